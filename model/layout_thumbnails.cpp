@@ -97,6 +97,16 @@ ThumbnailGeometry CurrentGeometry(sys::WindowHandle window) {
     return geometry;
 }
 
+// The current document's view in screen pixels.
+sys::Rect CurrentViewOnScreen() {
+    ShortRect view{};
+    GetDocViewRect(&view);
+    ShortPoint a{view.left, view.top}, b{view.right, view.bottom};
+    PortPointToScreen(&a);
+    PortPointToScreen(&b);
+    return {a.h, a.v, b.h, b.v};
+}
+
 void InvalidateDocumentWindowOf(std::int16_t slot) {
     if (const sys::WindowHandle w = GetDocumentWindowHandle(slot)) sys::InvalidateWindowRect(w, nullptr, false);
 }
@@ -281,6 +291,24 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
                                   GetLastPageNumber() + ThumbnailDrag.markedPageCount <= kMaxPalettePages;
                 if (targetDroppable) targetGeometry = CurrentGeometry(targetWindow);
             }
+        }
+        if (!CurrentViewOnScreen().Contains(at)) {
+            // Outside the view: no outline, and a view that could take the
+            // pages scrolls towards the pointer.
+            if (shown) InvertOutline(targetWindow, outline);
+            shown = false;
+            if (cursor != kDropNone) {
+                SetDropCursor(kDropNone);
+                cursor = kDropNone;
+            }
+            const DocumentSettings& t = CurrentDocument->settings;
+            if (t.pageSize[0] >= sourceWidth && t.pageSize[1] >= sourceHeight &&
+                ((t.layoutFlags & kLayoutFacingPages) || !facingUsed)) {
+                ShortPoint portPoint{static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y)};
+                ScreenPointToPort(&portPoint);
+                AutoScrollDuringDrag(6, portPoint, 0, 0, 0);
+            }
+            continue;
         }
         if (shown) InvertOutline(targetWindow, outline);
         outline = sys::OffsetRect(pressed, at.x - grab.x - pressed.left, at.y - grab.y - pressed.top);

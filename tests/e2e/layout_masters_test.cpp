@@ -262,5 +262,39 @@ TEST_F(LayoutMastersTest, ASingleSidedPageAreaScrollsARowForItsArrow) {
     RunScript(std::move(steps));
 }
 
+TEST_F(LayoutMastersTest, AFacingDocumentOpensWithItsSpineCentredAndMaximisesToItsSpreads) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckChecked);  // Facing Pages
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 11, 0, nullptr));
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 120, 400, true);
+    });
+    steps.push_back([] {
+        // The spine stands right of the middle of a narrow area: one column over.
+        EXPECT_EQ(PageAreaHOffset(), -24);
+        sys::MinMaxInfo info{};
+        sys::SendWindowMessage(Palette(), sys::kMessageGetMinMaxInfo, 0, reinterpret_cast<sys::LParam>(&info));
+        const sys::Rect outer = sys::GetWindowRect(Palette()), client = sys::GetClientRect(Palette());
+        const sys::Rect area = sys::GetWindowRect(Item(16));
+        const sys::Point areaAt = sys::ScreenToClient(Palette(), {area.left, area.top});
+        // Seven spread rows (page 1 alone, then pairs) and the columns of the
+        // pasteboard with two more for a facing document.
+        const int rows = 7, columns = GetSpreadColumnCount() + (GetSpreadColumnCount() < LargestSpreadColumns() ? 2 : 0);
+        const int height = areaAt.y + rows * 45 + 47 + sys::GetSystemMetric(sys::kMetricVScrollWidth) +
+                           (outer.Height() - client.Height());
+        const int width = areaAt.x + sys::GetSystemMetric(sys::kMetricHScrollHeight) + 28 + 24 * columns +
+                          (outer.Width() - client.Width());
+        EXPECT_EQ(info.maxSize.y, height);
+        EXPECT_EQ(info.maxSize.x, width);
+        EXPECT_EQ(info.maxPosition.x, outer.left);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e

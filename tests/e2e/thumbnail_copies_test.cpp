@@ -5,6 +5,7 @@
 // says why.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "model/document.h"
@@ -17,6 +18,7 @@
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
+#include "system/display/png_writer.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "ui/alert_answers.h"
@@ -95,6 +97,9 @@ TEST_F(ThumbnailCopiesTest, MarkedPagesDraggedIntoAnotherWindowAreCopiedThereOrR
         EXPECT_FALSE(IsPageMarked(2));
         EXPECT_TRUE(ThumbnailDrag.otherMarksPending);
         EXPECT_TRUE(gCodes.empty());
+        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "layout_palette";
+        fs::create_directories(folder);
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), (folder / "thumbnails_copied.png").string()));
         // The second document's pages are made smaller: nothing goes there.
         GetDocumentRecord(gSecond)->settings.pageSize[0] -= 0x10000;
         AimAt();
