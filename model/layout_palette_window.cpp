@@ -1220,6 +1220,10 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
             }
             UpdateMasterScrollRange();
             DrawMasterRows(window, paint.dc());
+            // The rename field lies over a row: it is drawn again after it.
+            if (LayoutPalette.renamingRow >= 0)
+                if (const sys::WindowHandle field = RenameField(); field && sys::IsWindowVisible(field))
+                    sys::InvalidateWindowRect(field, nullptr, true);
             return 0;
         }
         case sys::kMessageVScroll: {

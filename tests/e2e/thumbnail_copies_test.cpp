@@ -91,6 +91,7 @@ TEST_F(ThumbnailCopiesTest, MarkedPagesDraggedIntoAnotherWindowAreCopiedThereOrR
         ASSERT_EQ(GetLastPageNumber(), 2);
         EXPECT_EQ(FindPageEntry(1, true)->reserved2, 100u);
         EXPECT_EQ(FindPageEntry(2, true)->reserved2, 2u);
+        EXPECT_TRUE(IsPageMarked(2)) << "the copy came with its mark";
         CurrentDocument->changeFlags = 0;
         SetCurrentDocument(gFirst);
         EXPECT_EQ(GetLastPageNumber(), 3);
@@ -110,6 +111,7 @@ TEST_F(ThumbnailCopiesTest, MarkedPagesDraggedIntoAnotherWindowAreCopiedThereOrR
         EXPECT_EQ(gCodes[0], 29);
         SetCurrentDocument(gSecond);
         EXPECT_EQ(GetLastPageNumber(), 2);
+        EXPECT_FALSE(IsPageMarked(2)) << "the next press cleared the other document's marks";
         GetDocumentRecord(gSecond)->settings.pageSize[0] += 0x10000;
         CurrentDocument->changeFlags = 0;
         SetCurrentDocument(gFirst);
