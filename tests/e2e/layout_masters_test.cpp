@@ -36,6 +36,7 @@ namespace {
 std::vector<std::string> gAsked;
 std::int16_t gAnswer = 2;
 std::pair<std::uint16_t, std::uint16_t> gFirstAndLast;
+std::int32_t gSavedFlags216 = -1;
 std::int16_t RecordAndAnswer(const AlertQuestion&) {
     gAsked.emplace_back(GetMessageParameterText(0));
     return gAnswer;
@@ -59,6 +60,9 @@ protected:
     void TearDown() override {
         SetAlertAnswerHook(previous_);
         LayoutPalette.visibleMasterRows = 2;  // the program's start value, for the tests after
+        if (ApplicationPreferences* p = GetApplicationPreferences(); p && gSavedFlags216 >= 0)
+            p->flags216 = static_cast<std::uint16_t>(gSavedFlags216);
+        gSavedFlags216 = -1;
         ScriptedProgramTest::TearDown();
     }
     static sys::WindowHandle Palette() { return GetDocumentLayoutPalette(); }
@@ -95,6 +99,7 @@ protected:
     static void FiveMasters(std::vector<std::function<void()>>& steps) {
         steps.push_back([] {
             LayoutPalette.visibleMasterRows = 2;
+            if (const ApplicationPreferences* p = GetApplicationPreferences()) gSavedFlags216 = p->flags216;
             DropOnMasterIcons(false);
             ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
             while (CurrentDocument->settings.masterSpreadCount < 7)
@@ -207,6 +212,36 @@ TEST_F(LayoutMastersTest, DeletingAUsedMasterAsksAndCancelDeletesNoneOfTheSelect
         EXPECT_EQ(RowName(2), "E-Master E");
         // Its pages take the blank master.
         EXPECT_EQ(FindPageEntry(1, true)->master, 1);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(LayoutMastersTest, AMasterDroppedOnAnotherMastersIconReplacesItOnlyWhenTheQuestionIsAnsweredOk) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    FiveMasters(steps);
+    steps.push_back([] {
+        DropOnMasterIcons(true);
+        ASSERT_EQ(MasterSpreadForRow(1), 3);
+        Drag(OnRow(3, 8, 8), OnRow(1, 8, 8));
+    });
+    steps.push_back([] {
+        ASSERT_EQ(gAsked.size(), 1u);
+        EXPECT_EQ(gAsked[0], "OK to completely replace \"B-Master B\" with \"D-Master D\"?");
+        EXPECT_EQ(MasterSpreadForRow(1), 3) << "Cancel keeps the master";
+        gAnswer = 1;
+        ClearLayoutSelection(true);
+        Drag(OnRow(3, 8, 8), OnRow(1, 8, 8));
+    });
+    steps.push_back([] {
+        ASSERT_EQ(gAsked.size(), 2u);
+        // The copy is the last master spread, in B's row with B's prefix.
+        EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 7);
+        EXPECT_EQ(MasterSpreadForRow(1), 6);
+        EXPECT_EQ(RowName(1), "B-Master B");
+        EXPECT_EQ(RowName(3), "D-Master D");
+        DropOnMasterIcons(false);
         Unmodified();
     });
     RunScript(std::move(steps));
