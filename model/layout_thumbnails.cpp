@@ -15,6 +15,7 @@
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/scroll_bars.h"
+#include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
@@ -132,10 +133,40 @@ void ClearOtherDocumentPageMarks() {
     CountMarks();
 }
 
+// Every open document's scroll position at the start of a drag, so that
+// windows scrolled while the pages passed over them can be put back.
+struct SavedScroll {
+    std::int16_t h = 0;
+    std::int32_t v = 0;
+    bool open = false;
+};
+std::vector<SavedScroll> SaveScrollPositions() {
+    std::vector<SavedScroll> saved(kDocumentSlotCount);
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
+        if (const DocumentRecord* record = GetDocumentRecord(slot); record && slot != kClipboardDocumentSlot)
+            saved[static_cast<std::size_t>(slot)] = {record->scrollH, record->scrollV, true};
+    }
+    return saved;
+}
+// Puts back every other document that scrolled; the source is current after.
+void RestoreOtherScrollPositions(const std::vector<SavedScroll>& saved, std::int16_t source) {
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
+        const SavedScroll& s = saved[static_cast<std::size_t>(slot)];
+        const DocumentRecord* record = GetDocumentRecord(slot);
+        if (slot == source || !s.open || !record || (record->scrollH == s.h && record->scrollV == s.v)) continue;
+        SetCurrentDocument(slot);
+        UseCurrentDocumentPort();
+        ScrollViewTo(s.h, s.v);
+    }
+    SetCurrentDocument(source);
+    UseCurrentDocumentPort();
+}
+
 // Marked pages dragged into another document window: refused ones explain
 // themselves after the outline zooms back; accepted ones are copied there.
 void FinishDropInOtherDocument(bool droppable, const DropResult& result, const sys::Rect& outline,
-                               const sys::Rect& pressed, bool facingUsed, Fixed sourceWidth, Fixed sourceHeight) {
+                               const sys::Rect& pressed, bool facingUsed, Fixed sourceWidth, Fixed sourceHeight,
+                               const std::vector<SavedScroll>& saved) {
     const std::int16_t source = ThumbnailDrag.sourceSlot, target = ThumbnailDrag.targetSlot;
     DocumentRecord* targetRecord = GetDocumentRecord(target);
     if (!droppable || result.targetPage < 0) {
@@ -144,8 +175,7 @@ void FinishDropInOtherDocument(bool droppable, const DropResult& result, const s
             if (t.pageSize[0] < sourceWidth || t.pageSize[1] < sourceHeight) PostPendingError(kSmallerPageSize, 0);
             else if (!(t.layoutFlags & kLayoutFacingPages) && facingUsed) PostPendingError(kFacingMasterToSingle, 0);
         }
-        SetCurrentDocument(source);
-        UseCurrentDocumentPort();
+        RestoreOtherScrollPositions(saved, source);
         ZoomRectangle(outline, pressed, 8);
         if (GetPendingErrorCode() != 0) AlertPendingError();
         return;
@@ -163,6 +193,7 @@ void FinishDropInOtherDocument(bool droppable, const DropResult& result, const s
     ClearPageMarks(true);
     InvalidateDocumentWindowOf(source);
     InvalidateDocumentWindowOf(target);
+    RestoreOtherScrollPositions(saved, source);
 }
 
 }  // namespace
@@ -264,6 +295,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     const bool facingUsed = MarkedPagesUseFacingMaster();
     const Fixed sourceWidth = CurrentDocument->settings.pageSize[0], sourceHeight = CurrentDocument->settings.pageSize[1];
     const std::int16_t sourceSlot = CurrentDocumentSlot;
+    const std::vector<SavedScroll> saved = SaveScrollPositions();
     sys::WindowHandle targetWindow = window;
     bool targetDroppable = true;
     ThumbnailGeometry targetGeometry = geometry;
@@ -330,7 +362,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     if (ThumbnailDrag.targetSlot != sourceSlot) {
         const bool droppable = targetDroppable && DocumentSlotAt(at) == ThumbnailDrag.targetSlot &&
                                ResolveThumbnailDropTarget(at, page, outline, targetGeometry, true, &result);
-        FinishDropInOtherDocument(droppable, result, outline, pressed, facingUsed, sourceWidth, sourceHeight);
+        FinishDropInOtherDocument(droppable, result, outline, pressed, facingUsed, sourceWidth, sourceHeight, saved);
         return;
     }
     const sys::Rect grown{pressed.left - 1, pressed.top - 1, pressed.right + 1, pressed.bottom + 1};
@@ -342,6 +374,9 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     }
     if (pages > kMaxPalettePages || !ResolveThumbnailDropTarget(at, page, outline, geometry, false, &result) ||
         (result.targetPage < 0 && result.shift == 0)) {
+        // Nowhere to go: the outline flies back to the pressed page.
+        const sys::Rect from = DocumentSlotAt(at) < 0 ? sys::Rect{at.x - 5, at.y - 5, at.x + 5, at.y + 5} : outline;
+        ZoomRectangle(from, pressed, 8);
         return;
     }
     std::uint16_t flags = static_cast<std::uint16_t>(result.flags & ~kInsertNumberGroups);
