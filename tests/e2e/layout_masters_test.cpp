@@ -278,7 +278,9 @@ TEST_F(LayoutMastersTest, ABlankMasterDraggedInIsANewMasterAndDuplicateWorksInMa
 
 TEST_F(LayoutMastersTest, ASingleSidedPageAreaScrollsARowForItsArrow) {
     std::vector<std::function<void()>> steps;
-    NewDocumentSteps(steps);
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
+    });
     steps.push_back([] {
         ASSERT_TRUE(InsertPages(1, 19, 0, nullptr));
         DispatchMenuCommand(kCommandDocumentLayout);

@@ -18,6 +18,7 @@
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
+#include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
@@ -37,12 +38,12 @@ sys::Point gFrom, gTo;
 
 class ThumbnailCopiesTest : public ScriptedProgramTest {};
 
-// The screen points of a press on page 2 of the first document and a drop
+// The screen points of a press on a page of the first document and a drop
 // below the last spread of the second.
-void AimAt() {
+void AimAt(std::int32_t page = 2) {
     SetCurrentDocument(gFirst);
     ASSERT_TRUE(UseCurrentDocumentPort());
-    const sys::Rect two = GetThumbnailPageRect(2);
+    const sys::Rect two = GetThumbnailPageRect(page);
     gFrom = {(two.left + two.right) / 2, (two.top + two.bottom) / 2};
     SetCurrentDocument(gSecond);
     ASSERT_TRUE(UseCurrentDocumentPort());
@@ -65,7 +66,9 @@ TEST_F(ThumbnailCopiesTest, MarkedPagesDraggedIntoAnotherWindowAreCopiedThereOrR
     const AlertAnswerHook previous = SetAlertAnswerHook(&RecordCode);
     gCodes.clear();
     std::vector<std::function<void()>> steps;
-    NewDocumentSteps(steps);
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
+    });
     steps.push_back([] {
         gFirst = CurrentDocumentSlot;
         ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
@@ -116,6 +119,46 @@ TEST_F(ThumbnailCopiesTest, MarkedPagesDraggedIntoAnotherWindowAreCopiedThereOrR
         CurrentDocument->changeFlags = 0;
         SetCurrentDocument(gFirst);
         EXPECT_EQ(CurrentDocumentSlot, gFirst);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    SetAlertAnswerHook(previous);
+}
+
+TEST_F(ThumbnailCopiesTest, APageWithAFacingMasterIsNotCopiedIntoASingleSidedDocument) {
+    const AlertAnswerHook previous = SetAlertAnswerHook(&RecordCode);
+    gCodes.clear();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckChecked);  // Facing Pages
+    });
+    steps.push_back([] {
+        gFirst = CurrentDocumentSlot;
+        ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+        DispatchMenuCommand(706);
+    });
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
+    });
+    steps.push_back([] {
+        gSecond = CurrentDocumentSlot;
+        ASSERT_FALSE(CurrentDocument->settings.layoutFlags & kLayoutFacingPages);
+        DispatchMenuCommand(706);
+        sys::MoveWindow(GetDocumentWindowHandle(gFirst), 0, 0, 380, 460, true);
+        sys::MoveWindow(GetDocumentWindowHandle(gSecond), 390, 0, 380, 460, true);
+    });
+    steps.push_back([] {
+        AimAt(3);  // a right page, the blank facing master's
+        DragAcross();
+    });
+    steps.push_back([] {
+        ASSERT_EQ(gCodes.size(), 1u);
+        EXPECT_EQ(gCodes[0], 30);
+        EXPECT_EQ(CurrentDocumentSlot, gFirst);
+        SetCurrentDocument(gSecond);
+        EXPECT_EQ(GetLastPageNumber(), 1);
+        CurrentDocument->changeFlags = 0;
+        SetCurrentDocument(gFirst);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
