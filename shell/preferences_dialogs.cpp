@@ -26,6 +26,7 @@
 #include "plugins/include/vennar_plugin.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
+#include "shell/environment_dialog.h"
 #include "shell/group_box_class.h"
 #include "shell/keyboard_commands.h"
 #include "shell/model_services_shell.h"
@@ -556,6 +557,14 @@ void InitialiseToolPane() {
         const std::int16_t tool = kToolRows[row].tool;
         InsertListRowWithText(kToolList, kPositionLast, -1, GetToolName(tool));
         SetListRowValue(kToolList, row, kToolRows[row].icon);
+        // The row shows the tool's icon; a tool whose icon is missing keeps its name.
+        CellList icon = kNoHandle;
+        if (NewControlList(&icon) == kFrameworkOk) {
+            if (AddIconCell(icon, kPositionLast, 0, kToolRows[row].icon) == kFrameworkOk)
+                SetListRowCellList(kToolList, row, icon);
+            else
+                DisposeCellList(icon);
+        }
         gTool.records[static_cast<std::size_t>(row)] = TakeToolRecord(GetToolDefaultsRecord(tool));
         if (gDocumentDialog.requestedTab == 3 && kToolRows[row].icon == gDocumentDialog.requestedData) selected = row;
     }
@@ -934,7 +943,27 @@ constexpr std::uint16_t kAppSpeedScroll = 0x0020;  // flags28
 constexpr std::uint16_t kAppDragAndDrop = 0x0020;  // flags216
 constexpr std::int16_t kQuoteStylesId = 17;
 
-// The quote characters of a style, shown in the pop-up's row: the double
+constexpr std::int16_t kFirstQuoteStyleBitmap = 500;
+constexpr FourCharCode kQuoteStyleCell = MakeFourCharCode("qbmp");
+constexpr FourCharCode kBitmapResourceType = 2;
+constexpr std::int32_t kQuoteStyleWidth = 40, kQuoteStyleHeight = 12;
+
+// A row of the Quotes pop-up shows its style's bitmap.
+std::int32_t DrawQuoteStyleCell(CellDrawRequest* request) {
+    if (request->event == kCellEventMeasure) {
+        request->width = kQuoteStyleWidth + 4;
+        request->height = kQuoteStyleHeight;
+        return 1;
+    }
+    std::int16_t id = 0;
+    std::memcpy(&id, request->data, sizeof id);
+    const std::int32_t top = (request->top + request->bottom - kQuoteStyleHeight) / 2;
+    DrawFileBitmapResource(static_cast<sys::DeviceContext>(request->deviceContext), request->left + 2, top, id,
+                           kBitmapResourceType, 0, sys::kRopSourceCopy);
+    return 1;
+}
+
+// The quote characters of a style, the pop-up row's text: the double
 // pair, then the single pair.
 std::string QuoteStyleText(int style) {
     Handle styles = LoadResourceByType(kPreferencesType, kQuoteStylesId);
@@ -1026,8 +1055,15 @@ void InteractivePane(DialogEventRecord* event) {
             CreateEditField(kPasteboardField, 0, 0, kUnitPercent, 0, kFixedOne, 0);
             return;
         case kEventInitialise:
-            for (int style = 0; style < 5; ++style)
+            if (!FindCellKind(kQuoteStyleCell)) RegisterCellKind(kQuoteStyleCell, DrawQuoteStyleCell);
+            for (int style = 0; style < 5; ++style) {
                 InsertListRowWithText(kQuotesFormat, kPositionLast, -1, QuoteStyleText(style).c_str());
+                CellList cells = kNoHandle;
+                const std::int16_t bitmap = static_cast<std::int16_t>(kFirstQuoteStyleBitmap + style);
+                if (NewControlList(&cells) != kFrameworkOk) continue;
+                AddCustomCell(cells, kPositionLast, kQuoteStyleCell, 0, &bitmap, sizeof bitmap);
+                SetListRowCellList(kQuotesFormat, style, cells);
+            }
             ShowInteractive();
             return;
         case kEventAccept: AcceptInteractive(); return;

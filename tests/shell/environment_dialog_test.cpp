@@ -366,6 +366,30 @@ TEST_F(EnvironmentDialogTest, FileBitmapsComeFromTheProgramAlone) {
     sys::DeleteContext(screen);
 }
 
+// The animation's ninety frames are packed bitmap files of 64 by 96
+// pixels; the one after the last is missing, which starts the frames again.
+TEST_F(EnvironmentDialogTest, TheAnimationFramesAreThereAndDrawAtTheirOwnSize) {
+    sys::DeviceContext screen = sys::NewScreenInformationContext();
+    sys::DeviceContext memory = sys::NewMemoryContext(screen);
+    sys::DrawObject target = sys::NewCompatibleBitmap(screen, 80, 100);
+    sys::DrawObject old = sys::SelectDrawingObject(memory, target);
+    const FourCharCode frames = MakeFourCharCode("XZZY");
+    int drawn = 0;
+    for (std::int16_t id = 4000; id <= 4089; ++id) drawn += DrawFileBitmapResource(memory, 0, 0, id, frames, 0, sys::kRopSourceCopy);
+    EXPECT_EQ(drawn, 90);
+    EXPECT_EQ(DrawFileBitmapResource(memory, 0, 0, 4090, frames, 0, sys::kRopSourceCopy), 0);
+    sys::FillRectWithBrush(memory, {0, 0, 80, 100}, sys::GetStockDrawingObject(sys::kStockWhiteBrush));
+    ASSERT_EQ(DrawFileBitmapResource(memory, 0, 0, 4000, frames, 0, sys::kRopSourceCopy), 1);
+    EXPECT_EQ(sys::GetPixelColor(memory, 0, 0) & 0xFFFFFF, 0u) << "black around the ball";
+    EXPECT_EQ(sys::GetPixelColor(memory, 10, 86) & 0xFFFFFF, 0x5A5A5Au) << "the floor, top-down";
+    EXPECT_EQ(sys::GetPixelColor(memory, 63, 95) & 0xFFFFFF, 0u) << "the last pixel";
+    EXPECT_EQ(sys::GetPixelColor(memory, 64, 95) & 0xFFFFFF, 0xFFFFFFu) << "nothing beyond the frame";
+    sys::SelectDrawingObject(memory, old);
+    sys::DeleteDrawingObject(target);
+    sys::DeleteContext(memory);
+    sys::DeleteContext(screen);
+}
+
 // A bitmap file of 2 by 2 pixels at 8 bits (two colours), with its parts
 // changed by the case; a damaged one draws nothing and reads nothing beyond
 // its data.

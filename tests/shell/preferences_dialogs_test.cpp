@@ -16,6 +16,7 @@
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "platform/measurement.h"
+#include "platform/settings.h"
 #include "shell/command_dispatch.h"
 #include "shell/group_box_class.h"
 #include "shell/keyboard_commands.h"
@@ -25,7 +26,9 @@
 #include "shell/startup_tables.h"
 #include "shell/tool_defaults.h"
 #include "shell/view_state.h"
+#include "system/dialogs/color_dialog.h"
 #include "system/display/surface.h"
+#include "system/window/input.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
@@ -558,6 +561,111 @@ TEST_F(PreferencesDialogsTest, DefaultPrefsShowsTheFactoryZoomValuesUntilOk) {
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(static_cast<const ZoomToolRecord*>(kept)->minimum, stored.minimum);
     FreePointer(kept);
+}
+
+}  // namespace
+
+namespace {
+
+// A guide colour button offers the custom colours kept in the settings; a
+// custom colour added in the colour dialog is kept only when the user
+// confirms it there.
+TEST_F(PreferencesDialogsTest, CustomColoursAreStoredOnlyWhenTheColourDialogIsConfirmed) {
+    const sys::ColorRef margin = 0xFF0000;  // the margin guides' blue
+    for (const bool confirm : {false, true}) {
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            const Pane display = ShowPane(dialog, kDisplayTab);
+            const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(display.window, 7));  // Margin
+            const sys::Point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, centre);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, centre);
+        });
+        gSteps.push_back([&, confirm](sys::WindowHandle colours) {
+            PressButton(colours, sys::kColorAddCustomId);
+            PressButton(colours, confirm ? sys::kIdOk : sys::kIdCancel);
+        });
+        gSteps.push_back([&](sys::WindowHandle dialog) { PressOk(dialog); });
+        EXPECT_TRUE(RunApplicationPreferencesDialog(nullptr));
+        EXPECT_EQ(gNextStep, 3u);
+        EXPECT_EQ(SettingsReadNumber(0, SettingName("Preferences"), SettingName("ColorA"), 0xFFFFFF),
+                  confirm ? margin : 0xFFFFFFu)
+            << (confirm ? "confirmed" : "cancelled");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each row of the Quotes pop-up shows its style's bitmap: drawn alone, a
+// row's cells give the bitmap's pixels, and the five rows differ.
+TEST_F(PreferencesDialogsTest, TheQuotesRowsShowTheirStylesBitmaps) {
+    std::vector<std::string> rows;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane interactive = ShowPane(dialog, 1);
+        sys::DeviceContext screen = sys::NewScreenInformationContext();
+        sys::DeviceContext memory = sys::NewMemoryContext(screen);
+        sys::DrawObject target = sys::NewCompatibleBitmap(screen, 44, 12);
+        sys::DrawObject old = sys::SelectDrawingObject(memory, target);
+        OnPane(interactive, [&] {
+            for (std::int32_t row = 0; row < 5; ++row) {
+                CellList cells = kNoHandle;
+                std::string pixels;
+                if (GetListRowCellList(11, row, &cells) == 0 && cells != kNoHandle) {
+                    sys::FillRectWithBrush(memory, {0, 0, 44, 12}, sys::GetStockDrawingObject(sys::kStockGrayBrush));
+                    DrawCellList(cells, static_cast<std::uintptr_t>(memory), 0, 0, 44, 12);
+                    for (int y = 0; y < 12; ++y)
+                        for (int x = 2; x < 42; ++x)
+                            pixels += (sys::GetPixelColor(memory, x, y) & 0xFFFFFF) == 0 ? 'X' : '.';
+                }
+                rows.push_back(pixels);
+            }
+        });
+        sys::SelectDrawingObject(memory, old);
+        sys::DeleteDrawingObject(target);
+        sys::DeleteContext(memory);
+        sys::DeleteContext(screen);
+        SavePng(dialog, "application_interactive_quotes");
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(RunApplicationPreferencesDialog(nullptr));
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].size(), 480u) << i;
+        EXPECT_NE(rows[i].find('X'), std::string::npos) << "style " << i << " draws its bitmap";
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(rows[i], rows[j]) << i << " and " << j;
+    }
+    // The first style's opening double quote, from the bitmap's third row.
+    EXPECT_EQ(rows[0].substr(2 * 40, 10), "......X...");
+}
+
+}  // namespace
+
+namespace {
+
+// A Tool pane row shows its tool's icon; one whose icon is missing shows
+// the tool's name instead.
+TEST_F(PreferencesDialogsTest, ToolRowsShowTheToolsIcons) {
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    Handle icon = AllocateHandleClear(64);
+    AddResource(icon, MakeFourCharCode("cicn"), 8405, "");  // the rectangle text box tool's
+    SetCurrentResourceFile(previous);
+    FourCharCode withIcon = 0, withoutIcon = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane tool = ShowPane(dialog, kToolTab);
+        OnPane(tool, [&] {
+            CellList cells = kNoHandle;
+            if (GetListRowCellList(4, 1, &cells) == 0 && cells != kNoHandle) GetCellKind(cells, 0, &withIcon);
+            if (GetListRowCellList(4, 2, &cells) == 0 && cells != kNoHandle) GetCellKind(cells, 0, &withoutIcon);
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(RunDocumentPreferencesDialog(nullptr));
+    EXPECT_EQ(withIcon, kCellColorIcon);
+    EXPECT_EQ(withoutIcon, kCellText);
 }
 
 }  // namespace
