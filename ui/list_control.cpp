@@ -389,7 +389,7 @@ void PaintPopupField(sys::WindowHandle w, std::int32_t item, List& list, sys::De
     namespace ctl = sys::controls;
     const sys::Rect field = sys::GetClientRect(w);
     const bool enabled = sys::IsWindowEnabled(w);
-    ctl::FillSolid(dc, field, ctl::SystemColor(sys::kColorWindow));
+    ctl::FillSolid(dc, field, ctl::SystemColor(enabled ? sys::kColorWindow : sys::kColorButtonFace));
     ctl::DrawEdge3d(dc, field, true, true);
     const sys::Rect button = PopupButtonRect(field);
     ctl::DrawButtonFace(dc, button, false, false, ctl::SystemColor(sys::kColorButtonFace));

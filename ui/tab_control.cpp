@@ -214,8 +214,12 @@ std::uint32_t SwitchPage(const Key& key, std::int32_t page, bool validate) {
     }
     if (!CreatePage(*tabs, static_cast<std::size_t>(page))) return GetLastFrameworkError().code ? GetLastFrameworkError().code : Fail(kFrameworkNoWindow);
     tabs = &gTabs[key];
+    bool focusWasOnPage = false;
     if (tabs->current >= 0) {
         Page& old = tabs->pages[static_cast<std::size_t>(tabs->current)];
+        const sys::WindowHandle oldPane = GetFrameworkSystemWindow(old.window);
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        focusWasOnPage = oldPane && focus && (focus == oldPane || sys::IsChildWindow(oldPane, focus));
         ShowPage(old, false);
         if (Alive(old.window)) Deliver(old.window, 23, -1, 0, 0);
         tabs = &gTabs[key];
@@ -227,6 +231,12 @@ std::uint32_t SwitchPage(const Key& key, std::int32_t page, bool validate) {
     Page& now = tabs->pages[static_cast<std::size_t>(page)];
     ShowPage(now, true);
     now.shown = true;
+    // The focus does not stay behind on a hidden page: it goes to the first
+    // control of the page shown.
+    if (const sys::WindowHandle pane = GetFrameworkSystemWindow(now.window); pane && focusWasOnPage) {
+        if (const sys::WindowHandle first = sys::GetNextDialogTabItem(pane, 0, false)) sys::MoveDialogFocus(pane, first);
+        else if (const sys::WindowHandle strip = StripOf(*tabs)) sys::SetFocusWindow(strip);
+    }
     Deliver(now.window, 22, -1, 0, 0);
     return kFrameworkOk;
 }
@@ -389,8 +399,23 @@ bool HandOverToTabPages(std::uint32_t dialogId, std::uint32_t event) {
 }
 
 bool StepTabPage(std::uint32_t dialogId, bool forward) {
+    // The keys usually arrive in a control of the page shown: they step the
+    // tab control that holds the page.
+    std::pair<Key, std::size_t> holder{};
+    bool isPage = false;
+    if (auto page = gPageWindows.find(dialogId); page != gPageWindows.end()) {
+        holder = page->second;
+        isPage = true;
+    }
     for (auto& [key, tabs] : gTabs) {
         if (key.first != dialogId || tabs.pages.empty()) continue;
+        isPage = false;
+        break;
+    }
+    if (isPage && gTabs.count(holder.first)) dialogId = holder.first.first;
+    for (auto& [key, tabs] : gTabs) {
+        if (key.first != dialogId || tabs.pages.empty()) continue;
+        if (isPage && key != holder.first) continue;
         const std::int32_t count = static_cast<std::int32_t>(tabs.pages.size());
         const std::int32_t next = ((tabs.current < 0 ? 0 : tabs.current) + (forward ? 1 : count - 1)) % count;
         PushCurrentWindow(dialogId);
