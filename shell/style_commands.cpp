@@ -2,6 +2,7 @@
 
 #include "colour/colour_helpers.h"
 #include "editing/measurements.h"
+#include "editing/text_to_box_command.h"
 #include "geometry/stroke/line_drawing.h"
 #include "editing/text_undo.h"
 #include "editing/undo_state.h"
@@ -136,6 +137,12 @@ void FlipCommand(std::uint16_t command, CommandOutcome*) {
     FlipBoxContent(command == kCommandFlipTextHorizontal || command == kCommandFlipPictureHorizontal);
 }
 
+// Text to Box: with Alt held the box is anchored in place of the text.
+void TextToBoxCommand(std::uint16_t, CommandOutcome*) {
+    if (!HaveItem()) return;
+    TextToBezierBox((EventModifiers & kModifierAlt) != 0);
+}
+
 }  // namespace
 
 std::uint16_t TypeStyleBitOf(std::uint16_t command) {
@@ -148,6 +155,7 @@ void RegisterStyleCommands() {
     RegisterShellCommand(kCommandAlignLeft, kCommandAlignForced, AlignmentCommand, false, true);
     RegisterShellCommand(kCommandFirstColor, kCommandLastColor, ColorCommand, false, true);
     RegisterShellCommand(kCommandFirstShade, kCommandLastShade, ShadeCommand, false, true);
+    RegisterShellCommand(kCommandTextToBox, kCommandTextToBox, TextToBoxCommand, false, true);
     RegisterShellCommand(kCommandFlipTextHorizontal, kCommandFlipTextVertical, FlipCommand, false, true);
     RegisterShellCommand(kCommandFlipPictureHorizontal, kCommandFlipPictureVertical, FlipCommand, false, true);
     RegisterShellCommand(kCommandFirstLineStyle, kCommandLastLineStyle, LineStyleCommand, false, true);

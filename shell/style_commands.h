@@ -3,7 +3,7 @@
 // (Left to Forced) and the paragraph and character style sheets, which act
 // on a text box with the Content tool; the Color and Shade of the text,
 // the line or the picture; the flips of a text or picture box's content;
-// and a line's Line Style.
+// Text to Box; and a line's Line Style.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ constexpr std::uint16_t kCommandLastCharacterStyleSheet = 6999;
 constexpr std::uint16_t kCommandLastColor = 9000;
 constexpr std::uint16_t kCommandFirstShade = 2102;
 constexpr std::uint16_t kCommandLastShade = 2112;
+constexpr std::uint16_t kCommandTextToBox = 311;
 constexpr std::uint16_t kCommandFlipTextHorizontal = 320;
 constexpr std::uint16_t kCommandFlipTextVertical = 321;
 constexpr std::uint16_t kCommandFlipPictureHorizontal = 408;

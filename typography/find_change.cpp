@@ -509,10 +509,12 @@ bool FindNextInStory(bool fromStart) {
         if (!FindState.changeAll) SystemBeep();
         return false;
     }
-    // The match's box becomes the current one; the selection shown in the
-    // box left goes with it.
+    // The match's box becomes the current one; the selection shown goes
+    // with the match: hidden where it was and shown again at the match, in
+    // the same box too (so no stale highlight stays on the screen). During
+    // Change All only another box's display moves.
     bool shown = false;
-    if (box != current && current) {
+    if (current && (box != current || !FindState.changeAll)) {
         const StoryRecord* left = DerefStory(GetBoxStory(current));
         shown = left && left->selectionDisplayCount > 0;
         if (shown) HideTextSelection(current);

@@ -264,6 +264,8 @@ Handle CopyRecords(const std::uint8_t* bytes, std::int32_t size) {
 }
 
 // The document uses the language: in a paragraph format in use or in any
+// paragraph style sheet. The formats count always: the document record
+// keeps no formats-in-use flag that could limit the test to the first
 // paragraph style sheet.
 bool DocumentUsesLanguage(const DocumentRecord* d, int language) {
     const Handle formats = d->paraFormatPool;

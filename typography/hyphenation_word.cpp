@@ -222,7 +222,11 @@ int CopyStoryWindow(Handle story, std::int32_t from, std::int32_t count, int ver
             for (std::int32_t o = a; o < z; ++o) kept[placed++] = b[o - from];
             continue;
         }
-        if (version >= 10 || (word & kSpecialKindMask) == kSpecialNextBoxPage) continue;
+        if (version >= 10) continue;
+        // The program's next-box page number drops out; a group's data
+        // gives no byte of its own (its first character stands for it).
+        if (IsPageNumberWord(word) && (word & kSpecialKindMask) == kSpecialNextBoxPage) continue;
+        if ((word & kSpecialFlagsMask) == kSpecialContinuation) continue;
         std::uint8_t extracted[kHyphenationBufferSize];
         const std::int32_t n = ExtractStoryText(story, a, z - a, extracted, false);
         for (std::int32_t i = 0; i < n && placed < count; ++i) kept[placed++] = extracted[i];

@@ -182,6 +182,28 @@ TEST_F(StoryHyphenation, SpecialTextInTheWindowFollowsTheVersion) {
     }
 }
 
+// In versions 8 and 9 a special character that carries data is one byte of
+// the extracted text (its data gives none), and only the program's own
+// next-box page number drops out: a module's character of the same kind
+// number takes its byte.
+TEST_F(StoryHyphenation, SpecialTextDataAndModuleKindsInVersionsEightAndNine) {
+    const std::string text = "ab  hyphenation";
+    Handle story = MakeStory(text);
+    ASSERT_EQ(InsertSpecialRun(story, 3, 0x41424300 | kSpecialAnchor, 2, "xy", nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story, 0, 0x41424300 | kSpecialNextBoxPage, 0, nullptr, nullptr), 0);
+    // Offsets: [module 7]0 a1 b2 space3 [module 1]4 x5 y6 space7 h8 ... n18.
+    ASSERT_EQ(DerefStory(story)->length, 19);
+    for (int version : {8, 9}) {
+        SetDocumentVersion(version);
+        std::uint32_t mask = 0, special = 0;
+        LookupHyphenationWord(story, 0, 16, &mask, &special);
+        const std::uint8_t* b = GetHyphenationBuffer();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 1), 5), "\x04" "ab \x04") << version;
+        EXPECT_NE(b[6], 4) << "the data gives no byte of its own, version " << version;
+        EXPECT_NE(mask, 0u) << version;
+    }
+}
+
 // Suggested Hyphenation takes the word with the paragraph language's own
 // character tables, and puts the tables in force back afterwards.
 TEST_F(StoryHyphenation, SuggestionUsesTheLanguagesOwnCharacterTables) {
