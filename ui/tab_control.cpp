@@ -250,7 +250,9 @@ std::uint32_t CreateTabControl(std::int32_t item, std::intptr_t userData) {
     if (record == nullptr) return Fail(kFrameworkNoWindow);
     const sys::WindowHandle itemWindow = CurrentItemWindow(item);
     if (itemWindow == 0) return Fail(kFrameworkNoControl);
-    if (MakeTabStrip(record->window, itemWindow) == 0) return Fail(kFrameworkMemoryShort);
+    const sys::WindowHandle strip = MakeTabStrip(record->window, itemWindow);
+    if (strip == 0) return Fail(kFrameworkMemoryShort);
+    sys::SendWindowMessage(strip, sys::kTabDeleteAllItems, 0, 0);  // a tab control made again starts empty
     for (auto it = gTabs.begin(); it != gTabs.end();)
         it = FindRecord(it->first.first) ? std::next(it) : gTabs.erase(it);
     Tabs& tabs = gTabs[{record->id, item}];
