@@ -117,6 +117,14 @@ intptr_t FrameworkDialogProc(sys::WindowHandle w, std::uint32_t m, sys::WParam w
             }
             return 0;
         }
+        case sys::kMessageNotify: {
+            const auto* header = reinterpret_cast<const sys::NotifyHeader*>(lp);
+            bool refuse = false;
+            if (!header || !HandleTabStripNotify(record->id, static_cast<std::int32_t>(wp), header->code, &refuse)) return 0;
+            if (FindRecord(record->id) == nullptr) return 1;
+            sys::SetDialogMessageResult(w, refuse ? 1 : 0);
+            return 1;
+        }
         case sys::kMessageHScroll:
         case sys::kMessageVScroll:
             return HandleControlScroll(record, m, sys::LowWord(wp), static_cast<std::int16_t>(sys::HighWord(wp)),

@@ -15,6 +15,7 @@
 #include "system/menu/menu_tracking.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
+#include "system/controls/control_support.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/control_handlers.h"
@@ -162,6 +163,11 @@ void Repaint(std::int32_t item, List& list, std::int32_t row) {
     }
     const sys::WindowHandle w = CurrentItemWindow(item);
     if (w == 0) return;
+    if (list.kind == ListKind::kPopup) {
+        // A closed pop-up shows its chosen row in its field.
+        sys::InvalidateWindowRect(w, nullptr, false);
+        return;
+    }
     const sys::Rect r = RowRect(item, list, row);
     if (!r.IsEmpty()) sys::InvalidateWindowRect(w, &r, true);
 }
@@ -366,6 +372,86 @@ void Click(std::int32_t item, List& list, std::int32_t y, bool twice, bool contr
     }
 }
 
+// The item's own font (the dialog's), for rows drawn by the framework.
+sys::DrawObject ItemFont(sys::WindowHandle w, sys::WindowProcedure previous) {
+    const sys::LResult font = previous ? sys::CallWindowProcedure(previous, w, sys::kMessageGetFont, 0, 0) : 0;
+    return static_cast<sys::DrawObject>(font);
+}
+
+// A pop-up is a closed field showing its chosen row, with a drop button;
+// its rows come up as a menu under it.
+sys::Rect PopupButtonRect(const sys::Rect& field) {
+    const int width = sys::GetSystemMetric(sys::kMetricVScrollWidth);
+    return sys::Rect{field.right - 2 - width, field.top + 2, field.right - 2, field.bottom - 2};
+}
+
+void PaintPopupField(sys::WindowHandle w, std::int32_t item, List& list, sys::DeviceContext dc) {
+    namespace ctl = sys::controls;
+    const sys::Rect field = sys::GetClientRect(w);
+    const bool enabled = sys::IsWindowEnabled(w);
+    ctl::FillSolid(dc, field, ctl::SystemColor(enabled ? sys::kColorWindow : sys::kColorButtonFace));
+    ctl::DrawEdge3d(dc, field, true, true);
+    const sys::Rect button = PopupButtonRect(field);
+    ctl::DrawButtonFace(dc, button, false, false, ctl::SystemColor(sys::kColorButtonFace));
+    const int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
+    const sys::ColorRef arrow = ctl::SystemColor(enabled ? sys::kColorButtonText : sys::kColorGrayText);
+    for (int i = 0; i < 4; ++i) ctl::FillSolid(dc, sys::Rect{cx - 3 + i, cy - 1 + i, cx + 4 - i, cy + i}, arrow);
+    const sys::Rect inner{field.left + 3, field.top + 3, button.left - 1, field.bottom - 3};
+    if (inner.IsEmpty()) return;
+    const bool focus = sys::GetFocusWindow() == w;
+    if (focus) ctl::FillSolid(dc, inner, ctl::SystemColor(sys::kColorHighlight));
+    const std::int32_t row = FirstSelected(list);
+    if (row < 0) return;
+    const Row& chosen = list.rows[static_cast<std::size_t>(row)];
+    const int level = sys::SaveContext(dc);
+    sys::IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
+    sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    sys::SetTextColor(dc, sys::GetSystemColor(!enabled || !chosen.enabled ? sys::kColorGrayText
+                                              : focus                     ? sys::kColorHighlightText
+                                                                          : sys::kColorWindowText));
+    const Column& column = list.columns[0];
+    sys::Rect cell{inner.left, inner.top + (inner.Height() - kListRowHeight) / 2, inner.right, 0};
+    cell.bottom = cell.top + kListRowHeight;
+    if (column.draw) {
+        column.draw(item, row, static_cast<std::uintptr_t>(dc), &cell);
+    } else if (column.cellProc != 0) {
+        char text[kListCellTextSize];
+        if (GetListCellText(item, row, 0, text) == 0)
+            sys::DrawTextOut(dc, cell.left + 2, cell.top + 1, text, static_cast<int>(std::strlen(text)));
+    } else if (!chosen.cells.empty() && chosen.cells[0] != kNoHandle) {
+        DrawCellList(chosen.cells[0], static_cast<std::uintptr_t>(dc), cell.left + 2, cell.top, cell.right - 2, cell.bottom);
+    }
+    sys::RestoreContext(dc, level);
+    if (focus) ctl::DrawFocusRectangle(dc, inner);
+}
+
+// Arrow keys step the chosen row of a closed pop-up; Alt+Down and F4 open it.
+bool PopupKey(std::int32_t item, List& list, sys::WParam key) {
+    const std::int32_t count = static_cast<std::int32_t>(list.rows.size());
+    const std::int32_t now = FirstSelected(list);
+    std::int32_t next = now;
+    const bool alt = sys::GetKeyState(sys::kKeyMenu) & 0x8000;
+    if (key == 0x73 /* F4 */ || (alt && key == sys::kKeyDown)) return false;
+    if (key == sys::kKeyUp || key == sys::kKeyLeft) next = now - 1;
+    else if (key == sys::kKeyDown || key == sys::kKeyRight) next = now < 0 ? 0 : now + 1;
+    else if (key == sys::kKeyHome) next = 0;
+    else if (key == sys::kKeyEnd) next = count - 1;
+    else return true;
+    if (count == 0) return true;
+    // Rows that cannot be chosen are stepped over.
+    const std::int32_t step = next < now ? -1 : 1;
+    while (next >= 0 && next < count && !list.rows[static_cast<std::size_t>(next)].enabled) next += step;
+    if (next < 0 || next >= count || next == now) return true;
+    SelectListRow(item, next);
+    return true;
+}
+
+void DropPopup(sys::WindowHandle w, std::int32_t item) {
+    const sys::Rect r = sys::GetWindowRect(w);
+    std::int32_t row = -1;
+    ShowPopupMenuControl(item, {r.left, r.bottom}, &row);
+}
+
 sys::LResult ListWindowProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
     auto found = gListWindows.find(w);
     auto it = found == gListWindows.end() ? gLists.end() : gLists.find(found->second);
@@ -378,14 +464,35 @@ sys::LResult ListWindowProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp
             sys::PaintInfo paint;
             const std::uintptr_t dc = sys::BeginPaint(w, &paint);
             if (dc && PushDrawingWindow(key.first) == 0) {
-                DrawListRows(key.second, dc, paint.paint);
+                const auto context = static_cast<sys::DeviceContext>(dc);
+                const sys::DrawObject font = ItemFont(w, previous);
+                const sys::DrawObject old = font ? sys::SelectDrawingObject(context, font) : 0;
+                if (it->second.kind == ListKind::kPopup) PaintPopupField(w, key.second, it->second, context);
+                else DrawListRows(key.second, dc, paint.paint);
+                if (old) sys::SelectDrawingObject(context, old);
                 PopCurrentWindow();
             }
             sys::EndPaint(w, paint);
             return 0;
         }
+        case sys::kMessageKeyDown:
+            if (it->second.kind != ListKind::kPopup) break;
+            if (PushDrawingWindow(key.first) == 0) {
+                const bool handled = PopupKey(key.second, it->second, wp);
+                if (!handled) DropPopup(w, key.second);
+                PopCurrentWindow();
+            }
+            return 0;
         case sys::kMessageLeftButtonDown:
         case sys::kMessageLeftButtonDoubleClick:
+            if (it->second.kind == ListKind::kPopup) {
+                if (sys::IsWindowEnabled(w) && PushDrawingWindow(key.first) == 0) {
+                    if (sys::GetFocusWindow() != w) sys::SetFocusWindow(w);
+                    DropPopup(w, key.second);
+                    PopCurrentWindow();
+                }
+                return 0;
+            }
             if (PushDrawingWindow(key.first) == 0) {
                 Click(key.second, it->second, static_cast<std::int16_t>(sys::HighWord(lp)),
                       m == sys::kMessageLeftButtonDoubleClick, (wp & sys::kMouseKeyControl) != 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/control_resources.h"
+#include "system/controls/control_messages.h"
 #include "platform/memory.h"
 #include "system/controls/dialog.h"
 #include "system/controls/dialog_template.h"
@@ -71,6 +72,49 @@ Page* PageOf(Tabs* tabs, std::int32_t page, std::uint32_t* error) {
 
 bool Alive(std::uint32_t window) { return window != 0 && FindRecord(window) != nullptr; }
 
+bool IsTabStrip(sys::WindowHandle w) { return w != 0 && sys::GetWindowClassName(w) == sys::kTabControlClass; }
+
+// The dialog item that shows the row of tabs, 0 when it is gone.
+sys::WindowHandle StripOf(const Tabs& tabs) {
+    const sys::WindowHandle dialog = GetFrameworkSystemWindow(tabs.dialog);
+    const sys::WindowHandle w = dialog ? sys::GetDialogItem(dialog, static_cast<std::uint32_t>(tabs.item)) : 0;
+    return IsTabStrip(w) ? w : 0;
+}
+
+// A template may give the tab control's place with any item (a static frame):
+// the item is replaced by a tab strip of the same id, place, order and font.
+sys::WindowHandle MakeTabStrip(sys::WindowHandle dialog, sys::WindowHandle item) {
+    if (IsTabStrip(item)) return item;
+    const sys::Rect r = sys::GetWindowRect(item);
+    const sys::Point at = sys::ScreenToClient(dialog, {r.left, r.top});
+    const std::uint32_t id = sys::GetWindowId(item);
+    const std::uint32_t style = sys::kStyleChild | sys::kStyleClipSiblings | (sys::GetWindowStyle(item) & (sys::kStyleVisible | sys::kStyleDisabled));
+    const sys::WindowHandle strip = sys::CreateWindowWithClass(0, sys::kTabControlClass, "", style, at.x, at.y, r.Width(),
+                                                               r.Height(), dialog, id, 0, nullptr);
+    if (!strip) return 0;
+    sys::SendWindowMessage(strip, sys::kMessageSetFont, static_cast<sys::WParam>(sys::GetDialogFont(dialog)), 0);
+    sys::SetWindowPosition(strip, item, 0, 0, 0, 0, sys::kPosNoMove | sys::kPosNoSize | sys::kPosNoActivate);
+    sys::DestroyWindow(item);
+    return strip;
+}
+
+// The page area of the strip, in the dialog's client coordinates.
+sys::Rect PageArea(const Tabs& tabs) {
+    const sys::WindowHandle dialog = GetFrameworkSystemWindow(tabs.dialog);
+    const sys::WindowHandle item = sys::GetDialogItem(dialog, static_cast<std::uint32_t>(tabs.item));
+    if (!item) return {};
+    const sys::Rect r = sys::GetWindowRect(item);
+    const sys::Point at = sys::ScreenToClient(dialog, {r.left, r.top});
+    sys::Rect area{at.x, at.y, at.x + r.Width(), at.y + r.Height()};
+    if (IsTabStrip(item)) {
+        sys::Rect inner{0, 0, r.Width(), r.Height()};
+        sys::SendWindowMessage(item, sys::kTabAdjustRect, 0, reinterpret_cast<sys::LParam>(&inner));
+        area = sys::Rect{at.x + inner.left, at.y + inner.top, at.x + std::max(inner.left, inner.right),
+                         at.y + std::max(inner.top, inner.bottom)};
+    }
+    return area;
+}
+
 // Every page event goes through here: the template query is answered by the
 // page's own callback, and the page is then made a child of the dialog.
 void PageCallback(DialogEventRecord* event) {
@@ -117,14 +161,12 @@ bool CreatePage(Tabs& tabs, std::size_t index) {
     auto it = gTabs.find(opening.first);
     if (it == gTabs.end()) return false;
     it->second.pages[index].window = window;
-    // Laid over the tab item, in the dialog's client coordinates.
-    const sys::WindowHandle dialog = GetFrameworkSystemWindow(tabs.dialog);
+    // Laid over the page area below the row of tabs, above the strip.
     const sys::WindowHandle pane = GetFrameworkSystemWindow(window);
-    const sys::WindowHandle item = sys::GetDialogItem(dialog, static_cast<std::uint32_t>(tabs.item));
-    if (pane && item) {
-        const sys::Rect r = sys::GetWindowRect(item);
-        const sys::Point at = sys::ScreenToClient(dialog, {r.left, r.top});
-        sys::MoveWindow(pane, at.x, at.y, r.Width(), r.Height(), true);
+    const sys::Rect area = PageArea(tabs);
+    if (pane && !area.IsEmpty()) {
+        sys::MoveWindow(pane, area.left, area.top, area.Width(), area.Height(), true);
+        sys::SetWindowPosition(pane, sys::kInsertTop, 0, 0, 0, 0, sys::kPosNoMove | sys::kPosNoSize | sys::kPosNoActivate);
     }
     return true;
 }
@@ -160,6 +202,45 @@ std::int32_t Deliver(std::uint32_t window, std::uint32_t event, std::int32_t ite
     return result;
 }
 
+// Shows the page, creating it on first use; the page being left is asked
+// first unless the user's click already asked it. The strip follows.
+std::uint32_t SwitchPage(const Key& key, std::int32_t page, bool validate) {
+    Tabs* tabs = &gTabs[key];
+    if (page == tabs->current) return kFrameworkOk;
+    if (tabs->current >= 0 && validate) {
+        Page& old = tabs->pages[static_cast<std::size_t>(tabs->current)];
+        if (!PageValidates(old)) return kFrameworkOk;  // the page keeps the selection
+        tabs = &gTabs[key];
+    }
+    if (!CreatePage(*tabs, static_cast<std::size_t>(page))) return GetLastFrameworkError().code ? GetLastFrameworkError().code : Fail(kFrameworkNoWindow);
+    tabs = &gTabs[key];
+    bool focusWasOnPage = false;
+    if (tabs->current >= 0) {
+        Page& old = tabs->pages[static_cast<std::size_t>(tabs->current)];
+        const sys::WindowHandle oldPane = GetFrameworkSystemWindow(old.window);
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        focusWasOnPage = oldPane && focus && (focus == oldPane || sys::IsChildWindow(oldPane, focus));
+        ShowPage(old, false);
+        if (Alive(old.window)) Deliver(old.window, 23, -1, 0, 0);
+        tabs = &gTabs[key];
+    }
+    tabs->current = page;
+    if (const sys::WindowHandle strip = StripOf(*tabs))
+        if (sys::SendWindowMessage(strip, sys::kTabGetCurSel, 0, 0) != page)
+            sys::SendWindowMessage(strip, sys::kTabSetCurSel, static_cast<sys::WParam>(page), 0);
+    Page& now = tabs->pages[static_cast<std::size_t>(page)];
+    ShowPage(now, true);
+    now.shown = true;
+    // The focus does not stay behind on a hidden page: it goes to the first
+    // control of the page shown.
+    if (const sys::WindowHandle pane = GetFrameworkSystemWindow(now.window); pane && focusWasOnPage) {
+        if (const sys::WindowHandle first = sys::GetNextDialogTabItem(pane, 0, false)) sys::MoveDialogFocus(pane, first);
+        else if (const sys::WindowHandle strip = StripOf(*tabs)) sys::SetFocusWindow(strip);
+    }
+    Deliver(now.window, 22, -1, 0, 0);
+    return kFrameworkOk;
+}
+
 }  // namespace
 
 std::uint32_t CreateTabControl(std::int32_t item, std::intptr_t userData) {
@@ -167,7 +248,11 @@ std::uint32_t CreateTabControl(std::int32_t item, std::intptr_t userData) {
     if (item == -1) return Fail(kFrameworkBadArgument);
     FrameworkWindowRecord* record = CurrentRecord();
     if (record == nullptr) return Fail(kFrameworkNoWindow);
-    if (CurrentItemWindow(item) == 0) return Fail(kFrameworkNoControl);
+    const sys::WindowHandle itemWindow = CurrentItemWindow(item);
+    if (itemWindow == 0) return Fail(kFrameworkNoControl);
+    const sys::WindowHandle strip = MakeTabStrip(record->window, itemWindow);
+    if (strip == 0) return Fail(kFrameworkMemoryShort);
+    sys::SendWindowMessage(strip, sys::kTabDeleteAllItems, 0, 0);  // a tab control made again starts empty
     for (auto it = gTabs.begin(); it != gTabs.end();)
         it = FindRecord(it->first.first) ? std::next(it) : gTabs.erase(it);
     Tabs& tabs = gTabs[{record->id, item}];
@@ -197,6 +282,13 @@ std::uint32_t AddTabPage(std::int32_t tabItem, DialogEventCallback callback, std
     page.userData = userData;
     page.title = TemplateCaption(templateId);
     tabs->pages.insert(tabs->pages.begin() + at, page);
+    if (const sys::WindowHandle strip = StripOf(*tabs)) {
+        sys::TabItemRecord tab;
+        tab.mask = sys::kTabItemText;
+        std::string text = tabs->pages[static_cast<std::size_t>(at)].title;
+        tab.text = text.data();
+        sys::SendWindowMessage(strip, sys::kTabInsertItem, static_cast<sys::WParam>(at), reinterpret_cast<sys::LParam>(&tab));
+    }
     if (tabs->current >= at) ++tabs->current;
     // Page indexes of created pages moved.
     for (auto& [window, where] : gPageWindows)
@@ -210,27 +302,7 @@ std::uint32_t SelectTabPage(std::int32_t tabItem, std::int32_t page) {
     Tabs* tabs = Find(tabItem, &e);
     if (!tabs) return e;
     if (!PageOf(tabs, page, &e)) return e;
-    if (page == tabs->current) return kFrameworkOk;
-    const Key key{tabs->dialog, tabItem};
-    if (tabs->current >= 0) {
-        Page& old = tabs->pages[static_cast<std::size_t>(tabs->current)];
-        if (!PageValidates(old)) return kFrameworkOk;  // the page keeps the selection
-        tabs = &gTabs[key];
-    }
-    if (!CreatePage(*tabs, static_cast<std::size_t>(page))) return GetLastFrameworkError().code ? GetLastFrameworkError().code : Fail(kFrameworkNoWindow);
-    tabs = &gTabs[key];
-    if (tabs->current >= 0) {
-        Page& old = tabs->pages[static_cast<std::size_t>(tabs->current)];
-        ShowPage(old, false);
-        if (Alive(old.window)) Deliver(old.window, 23, -1, 0, 0);
-        tabs = &gTabs[key];
-    }
-    tabs->current = page;
-    Page& now = tabs->pages[static_cast<std::size_t>(page)];
-    ShowPage(now, true);
-    now.shown = true;
-    Deliver(now.window, 22, -1, 0, 0);
-    return kFrameworkOk;
+    return SwitchPage({tabs->dialog, tabItem}, page, true);
 }
 
 std::uint32_t GetTabPageWindow(std::int32_t tabItem, std::int32_t page, std::uint32_t* outWindow) {
@@ -329,8 +401,23 @@ bool HandOverToTabPages(std::uint32_t dialogId, std::uint32_t event) {
 }
 
 bool StepTabPage(std::uint32_t dialogId, bool forward) {
+    // The keys usually arrive in a control of the page shown: they step the
+    // tab control that holds the page.
+    std::pair<Key, std::size_t> holder{};
+    bool isPage = false;
+    if (auto page = gPageWindows.find(dialogId); page != gPageWindows.end()) {
+        holder = page->second;
+        isPage = true;
+    }
     for (auto& [key, tabs] : gTabs) {
         if (key.first != dialogId || tabs.pages.empty()) continue;
+        isPage = false;
+        break;
+    }
+    if (isPage && gTabs.count(holder.first)) dialogId = holder.first.first;
+    for (auto& [key, tabs] : gTabs) {
+        if (key.first != dialogId || tabs.pages.empty()) continue;
+        if (isPage && key != holder.first) continue;
         const std::int32_t count = static_cast<std::int32_t>(tabs.pages.size());
         const std::int32_t next = ((tabs.current < 0 ? 0 : tabs.current) + (forward ? 1 : count - 1)) % count;
         PushCurrentWindow(dialogId);
@@ -339,4 +426,28 @@ bool StepTabPage(std::uint32_t dialogId, bool forward) {
         return true;
     }
     return false;
+}
+
+bool HandleTabStripNotify(std::uint32_t dialogId, std::int32_t item, std::int32_t code, bool* refuse) {
+    *refuse = false;
+    auto it = gTabs.find({dialogId, item});
+    if (it == gTabs.end() || (code != sys::kTabSelChanging && code != sys::kTabSelChange)) return false;
+    const Key key = it->first;
+    if (code == sys::kTabSelChanging) {
+        // A page that refuses to let go keeps its tab.
+        Tabs& tabs = it->second;
+        if (tabs.current >= 0) *refuse = !PageValidates(tabs.pages[static_cast<std::size_t>(tabs.current)]);
+        return true;
+    }
+    const sys::WindowHandle strip = StripOf(it->second);
+    const std::int32_t page = strip ? static_cast<std::int32_t>(sys::SendWindowMessage(strip, sys::kTabGetCurSel, 0, 0)) : -1;
+    if (page < 0 || page >= static_cast<std::int32_t>(it->second.pages.size())) return true;
+    PushCurrentWindow(dialogId);
+    SwitchPage(key, page, false);
+    PopCurrentWindow();
+    auto again = gTabs.find(key);
+    // A page that could not be made leaves the strip on the page still shown.
+    if (again != gTabs.end() && again->second.current != page && strip && sys::IsWindow(strip))
+        sys::SendWindowMessage(strip, sys::kTabSetCurSel, static_cast<sys::WParam>(again->second.current), 0);
+    return true;
 }

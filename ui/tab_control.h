@@ -40,5 +40,9 @@ std::uint32_t SendEventToTabPages(std::int32_t tabItem, std::uint32_t selector, 
 // event to the created pages in page order. A page that refuses stops it.
 bool ValidateTabPagesOf(std::uint32_t dialogId);
 bool HandOverToTabPages(std::uint32_t dialogId, std::uint32_t event);
+// A tab strip's notice to its dialog: the user asks to leave the current page
+// (a refusal by the page sets *refuse) or has chosen another tab, which is
+// then shown. False when the notice is not about a tab control's strip.
+bool HandleTabStripNotify(std::uint32_t dialogId, std::int32_t item, std::int32_t code, bool* refuse);
 // Control+Tab and Control+Shift+Tab in a dialog: the next or previous page of its first tab control.
 bool StepTabPage(std::uint32_t dialogId, bool forward);

@@ -220,9 +220,12 @@ LResult ComboBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
     switch (m) {
         case kMessageCreate: {
             const CreateParameters* cp = reinterpret_cast<const CreateParameters*>(lp);
+            // The scroll-bar styles belong to the list, not to the field.
+            if (style & (kStyleVScroll | kStyleHScroll))
+                SetWindowLongValue(w, kLongStyle, style & ~(kStyleVScroll | kStyleHScroll));
             d->fieldHeight = FontHeight(w, 0) + 8;
             d->droppedHeight = std::max(d->fieldHeight, cp->height - d->fieldHeight);
-            uint32_t listStyle = kListNotify | (style & kComboSort ? kListSort : 0) | kStyleVScroll |
+            uint32_t listStyle = kListNotify | (style & kComboSort ? kListSort : 0) | kStyleVScroll | (style & kStyleHScroll) |
                                  (style & kComboOwnerDrawFixed ? kListOwnerDrawFixed : 0) |
                                  (style & kComboOwnerDrawVariable ? kListOwnerDrawVariable : 0) |
                                  (style & kComboHasStrings ? kListHasStrings : 0);

@@ -27,6 +27,8 @@
 #include "shell/tool_defaults.h"
 #include "shell/view_state.h"
 #include "system/dialogs/color_dialog.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
 #include "ui/framework.h"
@@ -173,6 +175,67 @@ TEST_F(PreferencesDialogsTest, WithNoDocumentTheDefaultsAreEditedAndWrittenAtOnc
     EXPECT_EQ(stored[52], 0) << "the file holds the change before the program quits";
     EXPECT_EQ(stored[55], 0);
     EXPECT_EQ(At<std::int16_t>(stored.data(), 60), 12);
+}
+
+TEST_F(PreferencesDialogsTest, TheTabsSwitchPanesOnAClickAndThePopUpsAreClosedFieldsInThePanesFont) {
+    int shownAfterClick = -1;
+    bool toolShown = false, generalHidden = false, paneBelowTabs = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane general = ShowPane(dialog, kGeneralTab);
+        const sys::WindowHandle strip = sys::GetDialogItem(dialog, kTabs);
+        ASSERT_EQ(sys::GetWindowClassName(strip), sys::kTabControlClass);
+        EXPECT_EQ(sys::SendWindowMessage(strip, sys::kTabGetItemCount, 0, 0), 5);
+        char title[32] = "";
+        sys::TabItemRecord tab;
+        tab.mask = sys::kTabItemText;
+        tab.text = title;
+        tab.textMax = sizeof title;
+        sys::SendWindowMessage(strip, sys::kTabGetItem, kToolTab, reinterpret_cast<sys::LParam>(&tab));
+        EXPECT_STREQ(title, "Tool");
+
+        // A pop-up of a pane: one closed row in the pane's font, its drop button drawn, no scroll bar.
+        const sys::WindowHandle popup = sys::GetDialogItem(general.window, 22);
+        EXPECT_EQ(static_cast<sys::DrawObject>(sys::SendWindowMessage(popup, sys::kMessageGetFont, 0, 0)),
+                  sys::GetDialogFont(general.window));
+        const sys::Rect field = sys::GetWindowRect(popup);
+        EXPECT_GE(field.Height(), kListRowHeight);
+        EXPECT_LT(field.Height(), 2 * kListRowHeight);
+        EXPECT_EQ(sys::GetWindowStyle(popup) & sys::kStyleVScroll, 0u);
+        EXPECT_EQ(sys::GetClientRect(popup).Width(), field.Width());
+        sys::UpdateWindow(dialog);
+        sys::WindowSurface surface;
+        sys::Point origin;
+        ASSERT_TRUE(sys::GetWindowSurface(popup, &surface, &origin));
+        const int buttonWidth = sys::GetSystemMetric(sys::kMetricVScrollWidth);
+        const int cx = field.Width() - 2 - buttonWidth / 2, cy = field.Height() / 2;
+        const sys::WindowHandle top = sys::GetTopLevelWindow(popup);
+        EXPECT_EQ(sys::GetSurfacePixel(top, origin.x + cx, origin.y + cy - 1), 0x000000u) << "the drop arrow";
+        EXPECT_EQ(sys::GetSurfacePixel(top, origin.x + field.Width() - buttonWidth, origin.y + 4), 0xC0C0C0u)
+            << "the button's face";
+
+        // A click on the Tool tab shows that pane under the row of tabs.
+        sys::Rect toolTab;
+        ASSERT_TRUE(sys::SendWindowMessage(strip, sys::kTabGetItemRect, kToolTab, reinterpret_cast<sys::LParam>(&toolTab)));
+        const sys::Point at{(toolTab.left + toolTab.right) / 2, (toolTab.top + toolTab.bottom) / 2};
+        sys::SendWindowMessage(strip, sys::kMessageLeftButtonDown, 0,
+                               static_cast<sys::LParam>(sys::MakeLong(static_cast<std::uint32_t>(at.x), static_cast<std::uint32_t>(at.y))));
+        shownAfterClick = CurrentTab(dialog);
+        const Pane tool = ShowPane(dialog, kToolTab);
+        toolShown = tool.window && sys::IsWindowVisible(tool.window);
+        generalHidden = !sys::IsWindowVisible(general.window);
+        const sys::Rect pane = sys::GetWindowRect(tool.window), strips = sys::GetWindowRect(strip);
+        paneBelowTabs = pane.top >= strips.top + toolTab.bottom && pane.bottom <= strips.bottom;
+        const sys::WindowHandle list = sys::GetDialogItem(tool.window, 4);
+        EXPECT_EQ(static_cast<sys::DrawObject>(sys::SendWindowMessage(list, sys::kMessageGetFont, 0, 0)),
+                  sys::GetDialogFont(tool.window));
+        SavePng(dialog, "document_tool_by_click");
+        PressButton(dialog, sys::kIdCancel);
+    });
+    RunDocumentPreferencesDialog(nullptr);
+    EXPECT_EQ(shownAfterClick, kToolTab);
+    EXPECT_TRUE(toolShown);
+    EXPECT_TRUE(generalHidden);
+    EXPECT_TRUE(paneBelowTabs);
 }
 
 TEST_F(PreferencesDialogsTest, ADamagedZeroUnitFactorShowsTheDefault) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "tests/ui/lists/framework_fixture.h"
+#include "system/controls/control_messages.h"
 #include "ui/tab_control.h"
 
 namespace {
@@ -183,6 +184,69 @@ TEST_F(TabControlTest, ControlTabCommandsStepThePages) {
     EXPECT_EQ(page, 0);
 }
 
+
+// The user's side: the item becomes a row of tabs named by the pages'
+// templates; a click asks the page shown, then shows the chosen one below
+// the tabs; Control+Tab in a control of a page steps the pages.
+TEST_F(TabControlTest, TheRowOfTabsSwitchesPagesOnAClick) {
+    const sys::WindowHandle dialog = GetFrameworkSystemWindow(id_);
+    const sys::WindowHandle strip = sys::GetDialogItem(dialog, kTabs);
+    ASSERT_EQ(sys::GetWindowClassName(strip), sys::kTabControlClass);
+    ASSERT_EQ(sys::SendWindowMessage(strip, sys::kTabGetItemCount, 0, 0), 2);
+    char title[32] = "";
+    sys::TabItemRecord tab;
+    tab.mask = sys::kTabItemText;
+    tab.text = title;
+    tab.textMax = sizeof title;
+    sys::SendWindowMessage(strip, sys::kTabGetItem, 1, reinterpret_cast<sys::LParam>(&tab));
+    EXPECT_STREQ(title, "Second Page");
+    ASSERT_EQ(SelectTabPage(kTabs, 0), 0u);
+    EXPECT_EQ(sys::SendWindowMessage(strip, sys::kTabGetCurSel, 0, 0), 0);
+
+    auto click = [&](int index) {
+        sys::Rect r;
+        ASSERT_TRUE(sys::SendWindowMessage(strip, sys::kTabGetItemRect, static_cast<sys::WParam>(index),
+                                           reinterpret_cast<sys::LParam>(&r)));
+        const auto x = static_cast<std::uint32_t>((r.left + r.right) / 2), y = static_cast<std::uint32_t>((r.top + r.bottom) / 2);
+        sys::SendWindowMessage(strip, sys::kMessageLeftButtonDown, 0, static_cast<sys::LParam>(sys::MakeLong(x, y)));
+    };
+    auto current = [&] {
+        std::int32_t page = -1;
+        GetCurrentTabPage(kTabs, &page, nullptr);
+        return page;
+    };
+    // A page that refuses to let go keeps its tab.
+    gPages.validateAnswer[0] = kEventRefused;
+    click(1);
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(sys::SendWindowMessage(strip, sys::kTabGetCurSel, 0, 0), 0);
+    gPages.validateAnswer[0] = 0;
+    gPages.events.clear();
+    click(1);
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(sys::SendWindowMessage(strip, sys::kTabGetCurSel, 0, 0), 1);
+    EXPECT_EQ(Seen(kEventValidate).size(), 1u) << "the page left is asked once";
+    std::uint32_t pages[2] = {0, 0};
+    GetTabPageWindow(kTabs, 0, &pages[0]);
+    GetTabPageWindow(kTabs, 1, &pages[1]);
+    const sys::WindowHandle first = GetFrameworkSystemWindow(pages[0]), second = GetFrameworkSystemWindow(pages[1]);
+    EXPECT_FALSE(sys::IsWindowVisible(first));
+    EXPECT_TRUE(sys::IsWindowVisible(second));
+    sys::Rect tabRect;
+    sys::SendWindowMessage(strip, sys::kTabGetItemRect, 1, reinterpret_cast<sys::LParam>(&tabRect));
+    const sys::Rect pane = sys::GetWindowRect(second), whole = sys::GetWindowRect(strip);
+    EXPECT_GE(pane.top, whole.top + tabRect.bottom) << "the page leaves the tabs in sight";
+    EXPECT_LE(pane.bottom, whole.bottom);
+    EXPECT_EQ(sys::ChildWindowFromPoint(dialog, sys::ScreenToClient(dialog, {pane.left + 2, pane.top + 2})), second);
+
+    // Control+Tab typed in the page's field steps the dialog's pages, and the focus follows.
+    const sys::WindowHandle field = sys::GetDialogItem(second, 41);
+    sys::SetFocusWindow(field);
+    sys::SendWindowMessage(second, sys::kMessageCommand, kCommandNextTabPage, 0);
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(sys::SendWindowMessage(strip, sys::kTabGetCurSel, 0, 0), 0);
+    EXPECT_EQ(sys::GetFocusWindow(), sys::GetDialogItem(first, 40));
+}
 
 TEST_F(TabControlTest, PagesEndWithTheirDialog) {
     SelectTabPage(kTabs, 0);
