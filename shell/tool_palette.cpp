@@ -1,9 +1,12 @@
 #include "shell/tool_palette.h"
 
 #include <cstring>
+#include <map>
 
 #include "editing/current_tool.h"
 #include "model/document.h"
+#include "platform/control_resources.h"
+#include "platform/icon_drawing.h"
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
@@ -111,6 +114,8 @@ struct ButtonData {
     std::uint32_t selected;
     CellList cells;
     std::uint32_t lastPress;  // tick of the last press, for the double click
+    std::int32_t iconId;      // the icon shown when the cells show none
+    std::int32_t markId;      // the pop-out mark, 0 none
 };
 static_assert(sizeof(ButtonData) <= 64);
 
@@ -134,6 +139,15 @@ ButtonData* DataOfItem(std::int32_t item) {
     return error || !handler ? nullptr : DataOfHandler(handler);
 }
 
+// The icon images by id, loaded once; 0 when the resources have none.
+sys::ImageListHandle IconImages(std::int32_t id) {
+    static std::map<std::int32_t, sys::ImageListHandle> loaded;
+    if (id <= 0 || id > 0x7FFF) return 0;
+    auto it = loaded.find(id);
+    if (it == loaded.end()) it = loaded.emplace(id, LoadIconImageList(static_cast<std::int16_t>(id))).first;
+    return it->second;
+}
+
 void PaintButton(ButtonData* data, sys::WindowHandle w, sys::DeviceContext dc) {
     const sys::Rect client = sys::GetClientRect(w);
     const bool down = data->pressed || data->selected;
@@ -144,12 +158,27 @@ void PaintButton(ButtonData* data, sys::WindowHandle w, sys::DeviceContext dc) {
         sys::FillRectWithBrush(dc, {client.left + 2, client.top + 2, client.right - 2, client.bottom - 2}, light);
         sys::DeleteDrawingObject(light);
     }
-    if (!data->cells) return;
-    std::int32_t width = 0, height = 0;
-    MeasureCellList(data->cells, dc, &width, &height);
     const std::int32_t shift = down ? 1 : 0;
-    const std::int32_t left = client.left + (client.Width() - width) / 2 + shift;
-    DrawCellList(data->cells, dc, left, client.top + shift, client.right, client.bottom + shift);
+    std::int32_t count = 0;
+    if (data->cells) GetCellCount(data->cells, &count);
+    std::int32_t width = 16;
+    if (count > 0) {
+        std::int32_t height = 0;
+        MeasureCellList(data->cells, dc, &width, &height);
+        const std::int32_t left = client.left + (client.Width() - width) / 2 + shift;
+        DrawCellList(data->cells, dc, left, client.top + shift, client.right, client.bottom + shift);
+    } else if (sys::ImageListHandle icon = IconImages(data->iconId)) {
+        // The program's own icons are icon groups of its resources.
+        const LongRect at{client.left + shift, client.top + shift, client.right + shift, client.bottom + shift};
+        DrawImageListIcon(dc, at, kIconCentreVertically | kIconCentreHorizontally, 0, icon);
+    }
+    if (data->markId != 0)
+        if (sys::ImageListHandle mark = IconImages(data->markId)) {
+            // Beside the icon, on the side the pop-out opens.
+            const std::int32_t left = client.left + (client.Width() + width) / 2 + 1 + shift;
+            const LongRect at{left, client.top + 2 + shift, left + 4, client.bottom - 2 + shift};
+            DrawImageListIcon(dc, at, 0, 0, mark);
+        }
 }
 
 void ToolButtonProc(ControlEventRecord* e) {
@@ -193,6 +222,18 @@ void SetButtonCells(std::int32_t item, CellList cells) {
         InvalidateControl(item, false);
     }
 }
+void SetButtonIcon(std::int32_t item, std::int32_t iconId) {
+    if (ButtonData* data = DataOfItem(item)) {
+        data->iconId = iconId;
+        InvalidateControl(item, false);
+    }
+}
+void SetButtonMark(std::int32_t item, std::int32_t markId) {
+    if (ButtonData* data = DataOfItem(item)) {
+        data->markId = markId;
+        InvalidateControl(item, false);
+    }
+}
 
 // The cell list of one icon; 0 when memory is out.
 CellList NewIconCells(std::int32_t iconId) {
@@ -217,7 +258,10 @@ void ReplaceIconCell(PaletteButtonRecord& b, std::int32_t iconId) {
     if (count > 0) DeleteCell(cells, 0);
     AddIconCell(cells, kPositionFirst, 0, static_cast<std::int16_t>(iconId));
     RestoreFrameworkError(saved);
-    if (b.itemId >= 0) SetButtonCells(b.itemId, cells);
+    if (b.itemId >= 0) {
+        SetButtonCells(b.itemId, cells);
+        SetButtonIcon(b.itemId, iconId);
+    }
 }
 
 // The pop-out mark beside the icon, at its own size.
@@ -308,9 +352,11 @@ void TemplateQuery(DialogEventRecord* e) {
     }
     gPendingOptions = 0;
     const std::uint32_t self = CurrentWindow();
-    const bool valid = LoadPaletteLayout(info.button.popOutId, static_cast<Handle>(info.button.popOutLayout)) == 1;
+    const Handle lent = static_cast<Handle>(info.button.popOutLayout);
+    const bool valid = LoadPaletteLayout(info.button.popOutId, lent) == 1;
     Handle layout = GetPaletteLayout();
-    if (layout == kNoHandle) return;
+    // Without the layout it was given bound, the window has nothing to show.
+    if (layout == kNoHandle || (lent != kNoHandle && layout != lent)) return;
     if (!valid) {
         PaletteLayoutHeader* h = LayoutHeader(layout);
         if (!given) {
@@ -366,7 +412,7 @@ void TemplateQuery(DialogEventRecord* e) {
             Button(layout, i).reserved = static_cast<std::int32_t>(window);
         }
         if (Button(layout, i).hasPopOut) {
-            Handle popOut = AllocateEmptyHandle();
+            Handle popOut = AllocateHandleClear(0);
             if (popOut == kNoHandle) continue;
             PaletteCreateInfo child{Button(layout, i), LayoutHeader(layout)->vertical ? 0 : 1, 1, self,
                                     LayoutHeader(layout)->customising};
@@ -716,7 +762,7 @@ Handle GetPaletteLayout() {
         std::int32_t size = 0;
         void* address = nullptr;
         if (GetContainerEntrySize(container, static_cast<std::uint32_t>(entry), &size) == 0 &&
-            size == static_cast<std::int32_t>(sizeof(LayoutLink)) &&
+            size >= static_cast<std::int32_t>(sizeof(LayoutLink)) &&
             GetContainerEntryPtr(container, static_cast<std::uint32_t>(entry), &address) == 0) {
             LayoutLink link{};
             std::memcpy(&link, address, sizeof link);
@@ -738,7 +784,7 @@ std::int32_t LoadPaletteLayout(std::int32_t layoutId, Handle layout) {
         layout = ReadPaletteLayout(layoutId, layout, &valid);
     }
     if (layout == kNoHandle) return 0;
-    LockHandle(layout);
+    // Left unlocked: the buttons are inserted and removed while it is bound.
     LayoutHeader(layout)->self = static_cast<std::uint32_t>(layout);
     LayoutHeader(layout)->layoutId = layoutId;
     DataContainer container = kNoHandle;
@@ -762,7 +808,7 @@ void SavePaletteLayout(Handle layout, bool fromWindow) {
             std::int32_t size = 0;
             void* address = nullptr;
             if (GetContainerEntrySize(container, static_cast<std::uint32_t>(entry), &size) == 0 &&
-                size == static_cast<std::int32_t>(sizeof(LayoutLink)) &&
+                size >= static_cast<std::int32_t>(sizeof(LayoutLink)) &&
                 GetContainerEntryPtr(container, static_cast<std::uint32_t>(entry), &address) == 0) {
                 LayoutLink link{};
                 std::memcpy(&link, address, sizeof link);
@@ -773,7 +819,6 @@ void SavePaletteLayout(Handle layout, bool fromWindow) {
         SetWindowUserData(-1);
     }
     if (target == kNoHandle) return;
-    UnlockHandle(target);
     const bool write = fromWindow ? layout == kNoHandle : layout != kNoHandle;
     if (!write) return;
     WritePaletteLayout(target);
@@ -795,9 +840,13 @@ void ArrangePaletteButtons(InitialRectangle* size) {
         GetCellCount(cells, &count);
         if (count > 1) DeleteCell(cells, 1);
         const Handle popOut = static_cast<Handle>(b.popOutLayout);
-        if (popOut != kNoHandle && GetHandleSize(popOut) >= kHeaderSize && Count(popOut) > 0)
-            AddMarkCell(cells, vertical ? kPopOutMarkColumn : kPopOutMarkRow);
-        if (b.itemId >= 0) SetButtonCells(b.itemId, cells);
+        const bool marked = popOut != kNoHandle && GetHandleSize(popOut) >= kHeaderSize && Count(popOut) > 0;
+        const std::int16_t mark = vertical ? kPopOutMarkColumn : kPopOutMarkRow;
+        if (marked) AddMarkCell(cells, mark);
+        if (b.itemId >= 0) {
+            SetButtonCells(b.itemId, cells);
+            SetButtonMark(b.itemId, marked ? mark : 0);
+        }
     }
     const FrameOffsets frame = CurrentFrameOffsets();
     if (size) {
@@ -833,9 +882,7 @@ PaletteLayoutHeader* ResizePaletteLayout(std::int32_t size, Handle layout) {
     if (layout == kNoHandle || size < kHeaderSize) return nullptr;
     const Handle self = static_cast<Handle>(LayoutHeader(layout)->self);
     const Handle target = self != kNoHandle ? self : layout;
-    UnlockHandle(target);
     const bool resized = ResizeHandle(target, size);
-    LockHandle(target);
     return resized ? LayoutHeader(target) : nullptr;
 }
 
@@ -853,7 +900,7 @@ std::uint32_t CreatePaletteButton(std::int32_t index) {
     {
         PaletteButtonRecord& b = Button(layout, index);
         if (b.hasPopOut && b.popOutLayout == 0) {
-            const Handle empty = AllocateEmptyHandle();
+            const Handle empty = AllocateHandleClear(0);
             if (empty == kNoHandle) return outOfMemory();
             Button(layout, index).popOutLayout = static_cast<std::uint32_t>(empty);
         }
@@ -875,7 +922,7 @@ std::uint32_t CreatePaletteButton(std::int32_t index) {
     std::uint32_t dataId = 0;
     void* address = nullptr;
     if (std::uint32_t e = GetControlHandlerData(handler, &dataId, &address)) return e;
-    *static_cast<ButtonData*>(address) = ButtonData{kButtonMagic, 0, 0, static_cast<CellList>(b.cellList), 0};
+    *static_cast<ButtonData*>(address) = ButtonData{kButtonMagic, 0, 0, static_cast<CellList>(b.cellList), 0, b.iconId, 0};
     if (std::uint32_t e = BindDialogControl(handler, item)) return e;
     if ((layout = GetPaletteLayout()) == kNoHandle) return kFrameworkNoWindow;
     Button(layout, index).itemId = item;
