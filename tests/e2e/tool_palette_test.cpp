@@ -474,7 +474,11 @@ TEST_F(ToolPaletteTest, ANewUserChoosesEachToolFromThePaletteAndDrawsABox) {
             EXPECT_TRUE(sys::SaveWindowAsPng(frame, OutputPath("drawn_box.png")));
         });
     }
-    steps.push_back([] { SavePicture(MainPalette(), "after_choosing.png"); });
+    steps.push_back([] {
+        SavePicture(MainPalette(), "after_choosing.png");
+        // Closes without asking to save.
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    });
     RunScript(std::move(steps));
 }
 
