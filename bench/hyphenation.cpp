@@ -16,6 +16,8 @@
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
 #include "system/module/module.h"
+#include "model/document.h"
+#include "typography/document_hyphenation.h"
 #include "typography/hyphenation_word.h"
 
 namespace {
@@ -70,7 +72,11 @@ void BM_HyphenateWordList(benchmark::State& state) {
     AllocateStartupRecords();
     TakeHyphenationResourceTables();
     CurrentHyphenationSettings() = HyphenationSettings{};
-    CurrentHyphenationSettings().enhanced[0] = 1;  // language 0 on its Enhanced patterns
+    InitDocumentTable();
+    const std::uint32_t enhanced[4] = {1, 0, 0, 0};  // language 0 on its Enhanced patterns
+    SetEnhancedSet(CurrentDocument->settings, enhanced);
+    SetExpandedFlag(CurrentDocument->settings, false);
+    CurrentDocument->settings.documentVersion = 10;
     HyphenDict* dict = hnj_hyphen_load("/usr/share/hyphen/hyph_en_US.dic");
     const std::vector<std::string> words = Words();
     if (dict == nullptr || words.empty()) {
@@ -96,6 +102,7 @@ void BM_HyphenateWordList(benchmark::State& state) {
     hnj_hyphen_free(dict);
     ForgetResourceTables();
     FreeStartupRecords();
+    ShutDownDocumentTable();
 }
 BENCHMARK(BM_HyphenateWordList)->Unit(benchmark::kMillisecond)->Iterations(3);
 

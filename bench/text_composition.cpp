@@ -30,6 +30,7 @@
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_pages.h"
+#include "typography/document_hyphenation.h"
 #include "typography/hyphenation_word.h"
 #include "typography/style_records.h"
 
@@ -140,7 +141,6 @@ void BM_ComposeJustifiedHyphenatedColumns(benchmark::State& state) {
     AllocateStartupRecords();
     TakeHyphenationResourceTables();
     CurrentHyphenationSettings() = HyphenationSettings{};
-    CurrentHyphenationSettings().enhanced[0] = 1;
     InitDocumentTable();
     CreateScratchFiles();
     if (!BuildFontTable(0, false, "Liberation Serif")) {
@@ -155,6 +155,10 @@ void BM_ComposeJustifiedHyphenatedColumns(benchmark::State& state) {
     document->settings.autoLeading = 0x3333;
     document->settings.viewScale = kFixedOne;
     document->settings.defaultTabInterval = 36 << 16;
+    const std::uint32_t enhanced[4] = {1, 0, 0, 0};  // language 0 on its Enhanced patterns
+    SetEnhancedSet(document->settings, enhanced);
+    SetExpandedFlag(document->settings, false);
+    document->settings.documentVersion = 10;
 
     // Standard spacing with automatic hyphenation, at most three hyphens in a row.
     HJRecord hj{};

@@ -74,7 +74,9 @@ bool ReadField(const char* text, std::int16_t unit, Fixed* value) {
 
 void InitBlendStyles() {
     if (!gStyles.empty()) gStyles.erase(gStyles.begin());
-    gStyles.insert(gStyles.begin(), MakeStyle(0, 0, 3, 2, GetIndexedString(500, 463).c_str()));
+    // Style id 0 stands for Solid (no blend) in an attachment: the built-in
+    // linear blend has an id of its own.
+    gStyles.insert(gStyles.begin(), MakeStyle(0, kLinearBlendStyleId, 3, 2, GetIndexedString(500, 463).c_str()));
 }
 
 bool RegisterBlendStyle(std::uint32_t creator, std::uint16_t styleId, std::uint16_t extra1, std::uint16_t extra2,
@@ -146,7 +148,7 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
                 shade = static_cast<Fixed>(item->frameShade);
             }
         }
-        std::int16_t style = blended ? static_cast<std::int16_t>(blend.styleId + 1) : 0;
+        std::int16_t style = blended ? static_cast<std::int16_t>(blend.styleId) : 0;
         Fixed angle = blended ? blend.angle : 0;
         if (first) {
             state = {color, shade, angle, style};
@@ -196,7 +198,7 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
     if (shownColor == state.color && shade == state.shade &&
         (part != kPaletteBackground || stylePosition == mixedFills || (stylePosition == 1 && state.style == 0) ||
          (blendStyle && angle == state.angle &&
-          (state.style == style.styleId + 1 || state.style == 0 || state.style == -1))))
+          (state.style == static_cast<std::int16_t>(style.styleId) || state.style == 0 || state.style == -1))))
         return true;
 
     for (ItemRecord* item : Targets()) {

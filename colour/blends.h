@@ -22,6 +22,8 @@ struct BlendAttachment {
     Fixed angle;               // more than -360 and less than 360 degrees
     std::uint32_t reserved;
 };
+// The program's own blend style, "Linear Blend".
+constexpr std::uint16_t kLinearBlendStyleId = 10000;
 struct BlendStyleEntry {
     std::uint32_t creator;
     std::uint16_t styleId;
@@ -57,7 +59,7 @@ struct PaletteColorState {
     std::int16_t color;  // -3 none, -2 mixed
     Fixed shade;         // kMixedFixed when mixed
     Fixed angle;
-    std::int16_t style;  // 0 no attachment; -1, -2 mixed
+    std::int16_t style;  // the blend style id; 0 no attachment; -1, -2 mixed
 };
 void GetPaletteColorState(std::int32_t part, PaletteColorState* out);
 

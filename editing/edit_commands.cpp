@@ -386,6 +386,9 @@ void InstallEditCommands() {
     installed = true;
     RegisterCommandHandler(kCommandCut, kCommandPaste, &EditCommand, true, true);
     RegisterCommandHandler(kCommandDelete, kCommandDelete, &EditCommand, true, true);
+    // The keyboard copy and cut of items fill the clipboard: the menus are
+    // adjusted at once, or Paste would stay greyed, and its key refused,
+    // until a menu next opened.
     RegisterCommandHandler(kCommandCopyItems, kCommandCutItems, &EditCommand, true, true);
     gNextAdjustment = GetMenuAdjustment();
     SetMenuAdjustment(&AdjustEditMenu);

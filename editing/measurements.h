@@ -190,6 +190,9 @@ bool ApplyTrackingField();
 void ApplyFontSize(Fixed size);
 // 1 Left to 5 Forced.
 void ApplyParagraphAlignment(std::int16_t alignment);
+// The current item's content flipped across (horizontal) or up and down, as
+// the palette's flip buttons do it.
+void FlipBoxContent(bool horizontal);
 
 // ---- Path points ----------------------------------------------------------------------
 // The selected points of the item's edited path (the document's edit mode

@@ -221,6 +221,8 @@ void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
 
 }  // namespace
 
+void FlipBoxContent(bool horizontal) { FlipCurrentItem(0, horizontal ? 31 : 32); }
+
 bool ApplyLineWidthText(ItemRecord* item) {
     if (item == nullptr) return true;
     const std::string text = GetMeasurementFieldText(63);

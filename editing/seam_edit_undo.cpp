@@ -9,10 +9,6 @@
 
 #include <utility>
 
-// Text to Box belongs to the Item menu; until it exists, Redo of its kind
-// leaves the document as it is.
-void TextToBezierBox(bool) {}
-
 // The item is recorded for Item Deletion undo while it still stands; its
 // content goes to the undo state (a lone text box's story with the copy, a
 // picture or a module item's content into the content slots) so that the

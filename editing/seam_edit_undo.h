@@ -1,5 +1,4 @@
-// The least of Item > Text to Box, which Redo repeats, until the command is
-// built (see the .cpp); and the deletion with undo.
+// The deletion of an item with its undo record.
 #pragma once
 
 #include <cstdint>
@@ -13,4 +12,3 @@
 // Deletes the item with Item Deletion undo; false when the deletion was
 // refused (by the user or a module) and nothing changed.
 bool DeleteItemWithUndoRecord(ItemRecord* item);
-void TextToBezierBox(bool anchored);

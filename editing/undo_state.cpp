@@ -6,6 +6,7 @@
 #include "editing/item_undo.h"
 #include "editing/model_services_editing.h"
 #include "editing/seam_edit_undo.h"
+#include "editing/text_to_box_command.h"
 #include "editing/text_undo.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"

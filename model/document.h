@@ -173,7 +173,7 @@ struct DocumentRecord {
     std::uint16_t windowWord2;           // 200
     Handle masterTextBoxes;              // 202: one ItemRef per master page
     Handle fontNameTables[3];            // 206
-    std::uint32_t reserved3;             // 218
+    Handle hyphenationMethods;           // 218: the method records in use (a copy of the ZHYF data)
     Handle paragraphStyles;              // 222
     Handle characterStyles;              // 226
     Handle hjList;                       // 230

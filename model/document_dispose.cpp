@@ -74,6 +74,7 @@ void DisposeDocumentData(DocumentRecord* record) {
     release(record->printHandle);
     release(record->auxiliaryDictionary);
     release(record->hyphenationExceptions);
+    release(record->hyphenationMethods);
     release(record->outputRecord);
     release(record->printSettings);
     release(record->spareList);
@@ -104,6 +105,7 @@ void DisposeDocumentData(DocumentRecord* record) {
     for (Handle handle : record->lazyTables) release(handle);
     record->textPageMap = record->printHandle = record->auxiliaryDictionary = kNoHandle;
     record->hyphenationExceptions = record->outputRecord = record->printSettings = kNoHandle;
+    record->hyphenationMethods = kNoHandle;
     record->spareList = record->spreadList = record->masterTextBoxes = kNoHandle;
     record->paragraphStyles = record->characterStyles = record->hjList = record->colorList = kNoHandle;
     record->dashStyles = record->listStyles = record->toolDefaults = kNoHandle;

@@ -200,11 +200,14 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
     bool started = false;
     DropFeedbackKind cursor = kDropNone;
     DropResult result;
+    bool armed = false;
     while (NextTrackingMouseMessage(&m)) {
         at = sys::ScreenToClient(window, m.point);
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (!started && (std::abs(at.x - press.x) >= width || std::abs(at.y - press.y) >= height)) started = true;
         if (!started) continue;
+        if (GetPageAreaRect().Contains(at)) armed = true;
+        else if (armed && AutoScrollPageArea(at)) outlines.visible = false;  // the scroll drew over them
         const sys::Rect outline = sys::OffsetRect(icon, at.x - grab.x - icon.left, at.y - grab.y - icon.top);
         const bool droppable = ResolvePaletteDropTarget(at, source, index, outline, false, &result);
         outlines.Show(outline);
@@ -311,9 +314,12 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
     DropFeedbackKind cursor = kDropNone;
     Outlines outlines;
     outlines.window = area;
+    bool armed = false;
     while (NextTrackingMouseMessage(&m)) {
         at = sys::ScreenToClient(area, m.point);
         if (m.message == sys::kMessageLeftButtonUp) break;
+        if (GetPageAreaRect().Contains(at)) armed = true;
+        else if (armed && AutoScrollPageArea(at)) outlines.visible = false;
         if (LayoutPalette.masterArea) {
             const sys::Point inMasters = sys::ScreenToClient(LayoutPalette.masterArea, m.point);
             if (sys::GetClientRect(LayoutPalette.masterArea).Contains(inMasters)) {

@@ -22,8 +22,10 @@
 #include "platform/startup.h"
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
+#include "shell/page_field.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
+#include "shell/screen_invalidation.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "system/controls/control_classes.h"
@@ -62,8 +64,10 @@ constexpr std::int16_t kCautionAlert = 513;
 constexpr std::int16_t kRemovePages = 17;  // 18 one page
 constexpr std::uint16_t kLayoutShownBit = kAppFlagsLayoutPaletteShown;
 constexpr std::int32_t kMasterRowHeight = 16;
+constexpr std::uint32_t kMessagePressBlankMaster = sys::kMessageUser + 0x191;
 
 Handle gPlacement = kNoHandle;
+void EndMasterRename(bool commit);
 sys::WindowHandle gPageArea = 0, gMasterArea = 0;
 
 void MarkShown(bool shown) {
@@ -95,11 +99,13 @@ sys::Point LParamPoint(sys::LParam lParam) {
             static_cast<std::int16_t>(sys::HighWord(static_cast<std::uint64_t>(lParam)))};
 }
 
+// The modifier keys as they were when the message being handled was sent.
 std::uint16_t Modifiers() {
+    auto held = [](int key) { return (sys::GetKeyState(key) & 0x8000) != 0; };
     std::uint16_t m = 0;
-    if (IsKeyHeldNow(sys::kKeyShift)) m |= kModifierShift;
-    if (IsKeyHeldNow(sys::kKeyControl)) m |= kModifierControl;
-    if (IsKeyHeldNow(sys::kKeyMenu)) m |= kModifierAlt;
+    if (held(sys::kKeyShift)) m |= kModifierShift;
+    if (held(sys::kKeyControl)) m |= kModifierControl;
+    if (held(sys::kKeyMenu)) m |= kModifierAlt;
     return m;
 }
 
@@ -189,6 +195,30 @@ void UpdatePageAreaScrollRanges() {
     sys::SendWindowMessage(LayoutPalette.pageVScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(vPos), 1);
     sys::SendWindowMessage(LayoutPalette.pageHScrollBar, sys::kScrollBarSetRange, 0, hMax);
     sys::SendWindowMessage(LayoutPalette.pageHScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(hPos), 1);
+}
+
+// The range is read into variables: the bar writes through both arguments.
+std::int32_t ScrollBarMaximum(sys::WindowHandle bar) {
+    std::int32_t min = 0, max = 0;
+    sys::SendWindowMessage(bar, sys::kScrollBarGetRange, reinterpret_cast<sys::WParam>(&min),
+                           reinterpret_cast<sys::LParam>(&max));
+    return max;
+}
+
+// A facing document opens with its spine near the middle of the area.
+void CentreSpineInPageArea() {
+    if (!Facing() || !LayoutPalette.pageHScrollBar) return;
+    const std::int32_t max = ScrollBarMaximum(LayoutPalette.pageHScrollBar);
+    if (max <= 0) return;
+    const sys::Rect area = GetPageAreaRect();
+    const std::int32_t s = 24 * CurrentDocument->settings.facing + LayoutPalette.facingMargin + area.left + 15;
+    const std::int32_t half = area.Width() / 2;
+    if (half + 12 >= s) return;
+    std::int32_t n = (s - half) / 24;
+    if ((s - half) % 24 >= 12) n++;
+    n = std::min(n, max);
+    SetPageAreaOffsets(-24 * n, PageAreaVOffset());
+    UpdatePageAreaScrollRanges();
 }
 
 void DrawIconAt(sys::DeviceContext dc, std::uint16_t image, std::int32_t x, std::int32_t y, bool selected,
@@ -317,7 +347,7 @@ void ScrollPageArea(int bar, std::uint32_t code, std::int32_t thumb) {
     const sys::Rect area = GetPageAreaRect();
     const bool vertical = bar == 1;
     const sys::WindowHandle scroll = vertical ? LayoutPalette.pageVScrollBar : LayoutPalette.pageHScrollBar;
-    const std::int32_t max = static_cast<std::int32_t>(sys::SendWindowMessage(scroll, sys::kScrollBarGetRange, 1, 0));
+    const std::int32_t max = ScrollBarMaximum(scroll);
     std::int32_t pos = vertical ? PageAreaVOffset() / -45 : PageAreaHOffset() / -24;
     const std::int32_t page = vertical ? std::max(area.Height() / 45, 1) : std::max(area.Width() / 28, 1);
     switch (code) {
@@ -380,9 +410,13 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
             ctl::DrawEdge3d(paint.dc(), client, true, false);
             if (DocumentShown() && LayoutPalette.layoutReady) {
                 if (LayoutPalette.needsRebuild || PageSelectionSize() != PageCount()) {
+                    const bool rebuild = LayoutPalette.needsRebuild != 0;
+                    EndMasterRename(false);
                     ResetPageSelection();
                     ResetMasterSelection();
                     LayoutPalette.needsRebuild = 0;
+                    UpdatePageAreaScrollRanges();
+                    if (rebuild) CentreSpineInPageArea();
                 }
                 UpdatePageAreaScrollRanges();
             }
@@ -411,6 +445,7 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
             return 0;
         case sys::kMessageVScroll:
         case sys::kMessageHScroll:
+            CommitLayoutRename();
             ScrollPageArea(message == sys::kMessageVScroll ? 1 : 0, sys::LowWord(wParam),
                            static_cast<std::int16_t>(sys::HighWord(wParam)));
             return 0;
@@ -488,7 +523,499 @@ std::int32_t HitTestMasterRow(sys::WindowHandle window, sys::Point p) {
     return r < MasterRows() && r < FirstMasterRow() + LayoutPalette.visibleMasterRows ? r : -1;
 }
 
+// ---- Master gestures ------------------------------------------------------------------
+
+constexpr std::int16_t kReplaceMasterText = 19;  // "OK to completely replace "^" with "^"?"
+constexpr std::int16_t kDeleteUsedMasterText = 20;  // "OK to delete "^" which is currently in use?"
+constexpr std::uint16_t kDropOnMastersBit = 0x0010;  // of the word at byte 216
+
+bool DropOnMasterIcons() {
+    const ApplicationPreferences* p = GetApplicationPreferences();
+    return p && (p->flags216 & kDropOnMastersBit);
+}
+
+bool SwapSelectionKeys() {
+    const ApplicationPreferences* p = GetApplicationPreferences();
+    return p && (p->flags26 & 0x0400);
+}
+
+std::int32_t SelectedMasterCount() {
+    std::int32_t n = 0;
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) n += IsMasterRowSelected(r);
+    return n;
+}
+
+std::int32_t FirstSelectedMasterRow() {
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++)
+        if (IsMasterRowSelected(r)) return r;
+    return -1;
+}
+
+// A visible row's rectangle in the master area's client pixels.
+bool MasterRowRect(std::int32_t row, sys::Rect* out) {
+    if (!gMasterArea) return false;
+    const std::int32_t first = FirstMasterRow();
+    if (row < first || row >= first + LayoutPalette.visibleMasterRows || row >= MasterRows()) return false;
+    const sys::Rect rows = MasterRowsRect(gMasterArea);
+    *out = {rows.left, rows.top + (row - first) * kMasterRowHeight, rows.right,
+            rows.top + (row - first + 1) * kMasterRowHeight};
+    return true;
+}
+
+void InvalidateMasterRow(std::int32_t row) {
+    sys::Rect r;
+    if (MasterRowRect(row, &r)) sys::InvalidateWindowRect(gMasterArea, &r, false);
+}
+
+sys::WindowHandle RenameField() {
+    return LayoutPalette.paletteWindow ? sys::GetDialogItem(LayoutPalette.paletteWindow, kIdRenameField) : 0;
+}
+
+// The edit field covers the name part of the row being renamed while that
+// row is visible.
+void PlaceRenameField() {
+    const sys::WindowHandle field = RenameField();
+    if (!field || LayoutPalette.renamingRow < 0) return;
+    sys::Rect r;
+    if (!MasterRowRect(LayoutPalette.renamingRow, &r)) {
+        sys::ShowWindow(field, sys::kShowHide);
+        return;
+    }
+    const sys::Point topLeft = sys::ScreenToClient(LayoutPalette.paletteWindow,
+                                                   sys::ClientToScreen(gMasterArea, {r.left + 16, r.bottom - 15}));
+    const sys::Point bottomRight =
+        sys::ScreenToClient(LayoutPalette.paletteWindow, sys::ClientToScreen(gMasterArea, {r.right - 2, r.bottom}));
+    sys::MoveWindow(field, topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y, true);
+    sys::BringWindowToTop(field);
+    sys::ShowWindow(field, sys::kShowNormal);
+}
+
+void BeginMasterRename(std::int32_t row, bool fill) {
+    const sys::WindowHandle field = RenameField();
+    const std::uint16_t index = MasterSpreadForRow(row);
+    if (!field || index == 65535) return;
+    LayoutPalette.renamingRow = static_cast<std::int16_t>(row);
+    if (fill) sys::SetWindowText(field, GetMasterPageName(static_cast<std::uint16_t>(index + 1)));
+    sys::SendWindowMessage(field, sys::kEditSetSel, 0, -1);
+    PlaceRenameField();
+    InvalidateMasterRow(row);
+    sys::SetFocusWindow(field);
+}
+
+// The typed name becomes the master's (Part of a rename's end): only when
+// it differs from the name shown.
+void CommitMasterRename(std::uint16_t index) {
+    const sys::WindowHandle field = RenameField();
+    if (!field || index == 65535 || !CurrentDocument) return;
+    const std::uint16_t master = static_cast<std::uint16_t>(index + 1);
+    const PageArrayHeader* header = GetPageArrayHeader(GetSpreadListEntry(index));
+    const std::string name =
+        ComposeMasterRename(sys::GetWindowText(field), MasterPrefixLetters(header ? header->prefixNumber : 0));
+    if (name == GetMasterPageName(master)) return;
+    SetMasterSpreadName(master, name.c_str());
+    InvalidateCurrentDocumentView();
+    PageFieldUpdate(0);
+    MarkDocumentChangedNoPrompt();
+    if (gPageArea) sys::InvalidateWindowRect(gPageArea, nullptr, false);
+}
+
+void EndMasterRename(bool commit) {
+    const std::int32_t row = LayoutPalette.renamingRow;
+    if (row < 0) return;
+    if (commit) CommitMasterRename(MasterSpreadForRow(row));
+    LayoutPalette.renamingRow = -1;
+    InvalidateMasterRow(row);
+    if (const sys::WindowHandle field = RenameField()) {
+        sys::SetWindowText(field, "");
+        sys::ShowWindow(field, sys::kShowHide);
+        if (sys::GetFocusWindow() == field) sys::SetFocusWindow(GetFrameWindow());
+    }
+}
+
+void CommitRenameHook() { EndMasterRename(true); }
+
+// Waits, with the mouse captured, until the pointer has gone the system's
+// double-click distance from the press (true) or the button is up (false).
+bool WaitForPaletteDragStart(sys::WindowHandle window, sys::Point press, sys::Point* release) {
+    const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
+    const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
+    sys::SetCaptureWindow(window);
+    sys::QueuedMessage m;
+    *release = press;
+    while (NextTrackingMouseMessage(&m)) {
+        const sys::Point at = sys::ScreenToClient(window, m.point);
+        *release = at;
+        if (m.message == sys::kMessageLeftButtonUp) return false;
+        if (std::abs(at.x - press.x) >= width || std::abs(at.y - press.y) >= height) return true;
+    }
+    return false;
+}
+
+void SelectMasterRowsFrom(std::int32_t from, std::int32_t to) {
+    const std::int32_t lo = std::min(from, to), hi = std::max(from, to);
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
+        const bool on = r >= lo && r <= hi;
+        if (IsMasterRowSelected(r) != on) {
+            SetMasterRowSelected(r, on);
+            InvalidateMasterRow(r);
+        }
+    }
+}
+
+// One step of the selection by mouse: state 0 for the press, then 1 or 2
+// (the pressed row was unselected / selected before).
+void SelectMasterRow(std::int32_t row, int state, std::int32_t anchor, bool toggle, bool extend) {
+    if (row < 0) {
+        if (state == 0) DeselectAllMasters();
+        return;
+    }
+    CommitLayoutRename();
+    if (extend) {
+        SelectMasterRowsFrom(anchor < 0 ? row : anchor, row);
+    } else if (toggle) {
+        if (state == 0) {
+            SetMasterRowSelected(row, !IsMasterRowSelected(row));
+            InvalidateMasterRow(row);
+        } else {
+            const std::int32_t lo = std::min(anchor, row), hi = std::max(anchor, row);
+            for (std::int32_t r = lo; r <= hi; r++) {
+                if (IsMasterRowSelected(r) != (state == 1)) {
+                    SetMasterRowSelected(r, state == 1);
+                    InvalidateMasterRow(r);
+                }
+            }
+        }
+    } else if (!IsMasterRowSelected(row)) {
+        for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
+            if (IsMasterRowSelected(r)) {
+                SetMasterRowSelected(r, false);
+                InvalidateMasterRow(r);
+            }
+        }
+        SetMasterRowSelected(row, true);
+        InvalidateMasterRow(row);
+    }
+    UpdateLayoutButtons();
+}
+
+// Scrolls the master list when the point is above or below its rows; the
+// row to treat as hovered, -1 when it did not scroll.
+std::int32_t AutoScrollMasterArea(sys::Point at, std::int32_t steps) {
+    if (!gMasterArea) return -1;
+    const sys::Rect rows = MasterRowsRect(gMasterArea);
+    if (at.x < rows.left || at.x >= rows.right || (at.y >= rows.top && at.y < rows.bottom)) return -1;
+    const ApplicationPreferences* prefs = GetApplicationPreferences();
+    const std::int32_t slow = prefs ? prefs->scrollRepeat : 0;
+    const std::int32_t by = steps < slow ? 1 : 2;
+    const std::int32_t max = std::max(0, MasterRows() - LayoutPalette.visibleMasterRows);
+    const std::int32_t first = FirstMasterRow();
+    const std::int32_t next = std::clamp(at.y < rows.top ? first - by : first + by, 0, max);
+    if (next == first) return -1;
+    const std::uint32_t start = TicksNow();
+    sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(next), 1);
+    sys::InvalidateWindowRect(gMasterArea, nullptr, false);
+    sys::UpdateWindow(gMasterArea);
+    PlaceRenameField();
+    while (TicksNow() - start < 6) sys::WaitForQueueEvent(0, 5);
+    return at.y < rows.top ? next : std::min(next + LayoutPalette.visibleMasterRows, MasterRows()) - 1;
+}
+
+// Where a master dropped on the list goes: a row to drop onto, or an
+// insertion before the 1-based position *insertAt.
+std::int32_t HitTestMasterDrop(sys::Point at, std::int32_t* insertAt) {
+    *insertAt = 0;
+    if (!gMasterArea) return -1;
+    const sys::Rect rows = MasterRowsRect(gMasterArea);
+    if (!rows.Contains(at)) return -1;
+    const bool onto = DropOnMasterIcons();
+    const std::int32_t margin = onto ? 0 : 4;
+    const std::int32_t first = FirstMasterRow();
+    std::int32_t last = -1;
+    for (std::int32_t r = first; r < MasterRows() && r < first + LayoutPalette.visibleMasterRows; r++) {
+        sys::Rect row;
+        if (!MasterRowRect(r, &row)) continue;
+        last = r;
+        if (r == first && at.y < row.top) return -1;
+        if (onto && sys::Rect{row.left, row.top, row.left + 16, row.top + 16}.Contains(at)) return r;
+        if (at.y >= row.top && at.y < row.top + margin) {
+            *insertAt = r + 1;
+            return -1;
+        }
+        if (at.y >= row.bottom - margin && at.y < row.bottom) {
+            *insertAt = r + 2;
+            return -1;
+        }
+    }
+    *insertAt = last + 2;
+    return -1;
+}
+
+// The inverted outlines of the selected visible rows, kept at the press
+// offset from the pointer; drawn over the whole palette.
+struct MasterRowOutlines {
+    std::vector<sys::Rect> rows;  // palette client pixels, with no offset
+    sys::Point shown{};
+    bool visible = false;
+
+    void Collect() {
+        rows.clear();
+        for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
+            sys::Rect row;
+            if (!IsMasterRowSelected(r) || !MasterRowRect(r, &row)) continue;
+            const sys::Point a = sys::ScreenToClient(LayoutPalette.paletteWindow,
+                                                     sys::ClientToScreen(gMasterArea, {row.left, row.top}));
+            rows.push_back({a.x, a.y, a.x + row.Width(), a.y + row.Height()});
+        }
+    }
+    void Draw(sys::Point offset) {
+        const sys::DeviceContext dc = sys::GetWindowDeviceContext(LayoutPalette.paletteWindow);
+        if (!dc) return;
+        for (const sys::Rect& r : rows) ctl::DrawFocusRectangle(dc, sys::OffsetRect(r, offset.x, offset.y));
+        sys::ReleaseWindowDeviceContext(LayoutPalette.paletteWindow, dc);
+    }
+    void Show(sys::Point offset) {
+        if (visible && offset == shown) return;
+        Hide();
+        Draw(offset);
+        shown = offset;
+        visible = true;
+    }
+    void Hide() {
+        if (visible) Draw(shown);
+        visible = false;
+    }
+};
+
+// Leaves master view; false when the view code refused.
+bool LeaveMasterViewForPalette() {
+    if (!CurrentDocument || !CurrentDocument->masterView) return true;
+    const std::uint16_t shown = CurrentDocument->shownMasterPage;
+    if (SetMasterPageView(0, true) != kMasterViewDone || CurrentDocument->masterView) return false;
+    const PageArrayHeader* header = shown >= 1 ? GetPageArrayHeader(GetSpreadListEntry(shown - 1)) : nullptr;
+    if (header && header->masterOrdinal >= 1) InvalidateMasterRow(header->masterOrdinal - 1);
+    return true;
+}
+
+void ApplyMasterFromPalette(std::uint16_t master, bool toMasters) {
+    if (!CurrentDocument) return;
+    if (!toMasters) {
+        if (!LeaveMasterViewForPalette()) return;
+        const std::int32_t pages = GetLastPageNumber();
+        LayoutPalette.suppressPageRefresh = 1;
+        bool any = false;
+        for (std::int32_t p = std::min(PageSelectionSize(), pages); p >= 1; p--) {
+            if (!IsPageSelected(p)) continue;
+            ApplyMasterToPages(static_cast<std::int16_t>(-static_cast<std::int16_t>(master)),
+                               static_cast<std::int16_t>(p), static_cast<std::int16_t>(p), 1);
+            any = true;
+        }
+        if (any) MarkDocumentModified();
+        LayoutPalette.suppressPageRefresh = 0;
+        if (GetLastPageNumber() != pages) ResetPageSelection();
+        if (gPageArea) sys::InvalidateWindowRect(gPageArea, nullptr, false);
+        return;
+    }
+    // The source is found again by its row after each replacement: deleting
+    // a master before it in the spread list renumbers it.
+    const PageArrayHeader* sourceHeader = GetPageArrayHeader(GetSpreadListEntry(master - 1));
+    const std::int32_t sourceRow = master > 2 && sourceHeader ? sourceHeader->masterOrdinal - 1 : -1;
+    auto sourceIndex = [&]() -> std::int32_t {
+        return sourceRow >= 0 ? MasterSpreadForRow(sourceRow) : master - 1;
+    };
+    std::vector<std::int32_t> targets;
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++)
+        if (IsMasterRowSelected(r) && r != sourceRow) targets.push_back(r);
+    if (targets.empty()) return;
+    const std::string sourceName = GetMasterPageName(master);
+    for (std::int32_t r : targets) {
+        const std::string targetName = GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(r) + 1));
+        SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(targetName.c_str()),
+                         reinterpret_cast<std::intptr_t>(sourceName.c_str()), 0);
+        SetAlertTextsFromList(kReplaceMasterText, 0, 0, 0);
+        if (AlertWithWarningIcon(kCautionAlert, nullptr) != kAlertButtonOk) return;
+    }
+    if (!LeaveMasterViewForPalette()) return;
+    bool replaced = false;
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        const std::int32_t source = sourceIndex();
+        const std::uint16_t target = MasterSpreadForRow(*it);
+        if (source < 0 || source == 65535 || target == 65535) continue;
+        replaced |= ReplaceMasterWithCopy(source, target);
+    }
+    CommitLayoutRename();
+    if (replaced) {
+        MarkDocumentModified();
+        InvalidateCurrentDocumentView();
+        InvalidateAreas();
+    }
+}
+
+// Alt-click on a master row or a blank-master icon: the master goes to the
+// selected masters (when the click is not on one of them) or the selected pages.
+void AltApplyMaster(std::uint16_t master, std::int32_t row) {
+    if (SelectedMasterCount() > 0 && !(row >= 0 && IsMasterRowSelected(row))) ApplyMasterFromPalette(master, true);
+    else if (LayoutPalette.selectedPageCount > 0) ApplyMasterFromPalette(master, false);
+}
+
+// Moves every selected run of masters before position target, the last run
+// first, keeping the runs' order; the selection moves with them.
+void MoveSelectedMasterRows(std::int32_t target) {
+    CommitLayoutRename();
+    std::vector<std::pair<std::int32_t, std::int32_t>> runs;  // positions, 1-based
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
+        if (!IsMasterRowSelected(r)) continue;
+        if (!runs.empty() && runs.back().second == r) runs.back().second = r + 1;
+        else runs.emplace_back(r + 1, r + 1);
+    }
+    std::int32_t movedAfter = 0;
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        const std::int32_t length = it->second - it->first + 1;
+        if (it->first >= target) {
+            // A run after the target: the runs moved before it pushed it down.
+            const std::int32_t first = it->first + movedAfter;
+            MoveMasterRows(first, it->second + movedAfter, target);
+            if (first > target) movedAfter += length;
+        } else {
+            // A run before the target ends just before it once moved: the
+            // earlier runs go in front of it.
+            MoveMasterRows(it->first, it->second, target);
+            if (it->second + 1 < target) target -= length;
+        }
+    }
+}
+
+// The drag of the selected rows: reordering, a drop onto a row (with the
+// setting) or, for one master, a page inserted in the page area.
+void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
+    const sys::WindowHandle window = gMasterArea;
+    MasterRowOutlines outlines;
+    outlines.Collect();
+    const std::int32_t dragged = SelectedMasterCount();
+    const std::uint16_t draggedIndex = MasterSpreadForRow(row);
+    sys::SetCaptureWindow(window);
+    sys::QueuedMessage m;
+    sys::Point at = press;
+    std::int32_t targetRow = -1, insertAt = 0, steps = 0;
+    DropFeedbackKind cursor = kDropNone;
+    bool ended = false;
+    auto showTarget = [&](std::int32_t r) {
+        if (r == targetRow) return;
+        outlines.Hide();
+        if (targetRow >= 0) {
+            SetMasterRowSelected(targetRow, false);
+            InvalidateMasterRow(targetRow);
+        }
+        targetRow = r;
+        if (r >= 0) {
+            SetMasterRowSelected(r, true);
+            InvalidateMasterRow(r);
+        }
+        sys::UpdateWindow(window);
+    };
+    // The first step is the point where the drag started: the moves before
+    // it went to the wait.
+    bool first = true;
+    m.message = sys::kMessageMouseMove;
+    m.point = sys::ClientToScreen(window, start);
+    while (first || NextTrackingMouseMessage(&m)) {
+        first = false;
+        at = sys::ScreenToClient(window, m.point);
+        if (m.message == sys::kMessageLeftButtonUp) break;
+        outlines.Show({at.x - press.x, at.y - press.y});
+        sys::Point hover = at;
+        if (AutoScrollMasterArea(at, steps++) >= 0) {
+            outlines.Hide();
+            outlines.Collect();
+            const sys::Rect rows = MasterRowsRect(window);
+            hover.y = at.y < rows.top ? rows.top : rows.bottom - 1;
+        } else {
+            steps = 0;
+        }
+        std::int32_t r = HitTestMasterDrop(hover, &insertAt);
+        if (r >= 0 && (dragged > 1 || r == row)) {
+            insertAt = r + 1;
+            r = -1;
+        }
+        if (r >= 0 && IsMasterRowSelected(r) && r != targetRow) {
+            // A selected row is one of those dragged: no target there.
+            r = -1;
+            insertAt = 0;
+        }
+        showTarget(r);
+        DropFeedbackKind shown = kDropNone;
+        if (r < 0 && insertAt > 0) shown = kDropNewSpread;
+        if (r < 0 && insertAt == 0 && gPageArea && dragged == 1 && draggedIndex != 65535) {
+            const sys::Point inArea = sys::ScreenToClient(gPageArea, m.point);
+            if (GetPageAreaRect().Contains(inArea)) {
+                outlines.Hide();
+                sys::ReleaseCaptureWindow();
+                const std::int32_t done =
+                    DragMasterIntoPageArea(LayoutPalette.paletteWindow, static_cast<std::uint16_t>(draggedIndex + 1),
+                                           press.x - MasterRowsRect(window).left, 8);
+                if (done != 0) {
+                    ended = true;
+                    break;
+                }
+                outlines.Collect();
+                sys::SetCaptureWindow(window);
+                continue;
+            }
+        }
+        if (shown != cursor) {
+            SetDropCursor(shown);
+            cursor = shown;
+        }
+    }
+    if (!ended) sys::ReleaseCaptureWindow();
+    outlines.Hide();
+    SetDropCursor(kDropNone);
+    if (ended) {
+        DeselectAllMasters();
+        InvalidateAreas();
+        return;
+    }
+    if (targetRow >= 0 && DropOnMasterIcons() && draggedIndex != 65535) {
+        SetMasterRowSelected(row, false);
+        ApplyMasterFromPalette(static_cast<std::uint16_t>(draggedIndex + 1), true);
+    } else if (targetRow < 0 && insertAt > 0) {
+        MoveSelectedMasterRows(insertAt);
+    }
+    UpdateMasterScrollRange();
+    InvalidateAreas();
+    if (LayoutPalette.paletteWindow) sys::UpdateWindow(LayoutPalette.paletteWindow);
+}
+
+// A click or double-click with one master selected: right of the icon it
+// renames the master; a double-click on the icon shows it in master view.
+void ClickMasterRow(sys::WindowHandle window, bool doubleClick, sys::Point at) {
+    const std::int32_t row = FirstSelectedMasterRow();
+    const std::uint16_t index = MasterSpreadForRow(row);
+    if (index == 65535) return;
+    if (at.x > MasterRowsRect(window).left + 16) {
+        sys::Rect r;
+        if (MasterRowRect(row, &r) && LayoutPalette.renamingRow != row) BeginMasterRename(row, true);
+        return;
+    }
+    if (!doubleClick) return;
+    const std::uint16_t master = static_cast<std::uint16_t>(index + 1);
+    if (CurrentDocument->masterView && CurrentDocument->shownMasterPage == master) return;
+    CommitLayoutRename();
+    const std::int32_t oldPage = CurrentDocument->masterView ? 0 : GetCurrentPageIndex();
+    const std::uint16_t before = CurrentDocument->masterView ? CurrentDocument->shownMasterPage : 0;
+    if (SetMasterPageView(static_cast<std::int16_t>(master), true) != kMasterViewDone) return;
+    if (oldPage > 0) RedrawIcon(oldPage);
+    InvalidateCurrentDocumentView();
+    InvalidateMasterRow(row);
+    if (before >= 1) {
+        const PageArrayHeader* header = GetPageArrayHeader(GetSpreadListEntry(before - 1));
+        if (header && header->masterOrdinal >= 1) InvalidateMasterRow(header->masterOrdinal - 1);
+    }
+    if (LayoutPalette.paletteWindow) sys::SendWindowMessage(LayoutPalette.paletteWindow, kMessagePaletteRefresh, 0, 0);
+}
+
 void TrackMasterAreaClick(sys::WindowHandle window, sys::Point press, bool doubleClick) {
+    if (!DocumentShown()) return;
+    if (MasterSelectionSize() != MasterRows()) ResetMasterSelection();
     const std::int32_t row = HitTestMasterRow(window, press);
     if (row < 0) {
         ClearLayoutSelection(true);
@@ -496,42 +1023,168 @@ void TrackMasterAreaClick(sys::WindowHandle window, sys::Point press, bool doubl
         return;
     }
     const std::uint16_t index = MasterSpreadForRow(row);
-    if (doubleClick && press.x < MasterRowsRect(window).left + 16 && index != 65535) {
-        // Show the master in the document window.
-        if (!(CurrentDocument->masterView && CurrentDocument->shownMasterPage == index + 1)) {
-            SetMasterPageView(static_cast<std::int16_t>(index + 1), true);
-        }
+    const std::uint16_t modifiers = Modifiers();
+    if (modifiers & kModifierAlt) {
+        sys::Point release;
+        const bool moved = WaitForPaletteDragStart(window, press, &release);
+        sys::ReleaseCaptureWindow();
+        if (!moved && index != 65535) AltApplyMaster(static_cast<std::uint16_t>(index + 1), row);
         InvalidateAreas();
         return;
     }
     DeselectAllPages(true);
-    const std::uint16_t modifiers = Modifiers();
-    if (modifiers & kModifierControl) {
-        SetMasterRowSelected(row, !IsMasterRowSelected(row));
-    } else if (!IsMasterRowSelected(row)) {
-        for (std::int32_t r = 0; r < MasterSelectionSize(); r++) SetMasterRowSelected(r, false);
-        SetMasterRowSelected(row, true);
+    const bool swap = SwapSelectionKeys();
+    const bool toggle = (modifiers & (swap ? kModifierShift : kModifierControl)) != 0;
+    const bool extend = (modifiers & (swap ? kModifierControl : kModifierShift)) != 0;
+    const bool wasSelected = IsMasterRowSelected(row);
+    std::int32_t anchor = row;
+    if (extend) {
+        const std::int32_t firstSelected = FirstSelectedMasterRow();
+        std::int32_t lastSelected = -1;
+        for (std::int32_t r = 0; r < MasterSelectionSize(); r++)
+            if (IsMasterRowSelected(r)) lastSelected = r;
+        anchor = firstSelected < 0 ? row : firstSelected <= row ? firstSelected : lastSelected;
     }
-    sys::InvalidateWindowRect(window, nullptr, false);
-    UpdateLayoutButtons();
-    // A drag of one master into the page area inserts a page there.
-    sys::SetCaptureWindow(window);
-    sys::QueuedMessage m;
-    const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
-    bool moved = false;
-    while (NextTrackingMouseMessage(&m)) {
-        const sys::Point at = sys::ScreenToClient(window, m.point);
-        if (std::abs(at.x - press.x) >= width || std::abs(at.y - press.y) >= width) moved = true;
-        if (m.message == sys::kMessageLeftButtonUp) break;
-        if (!moved || !gPageArea) continue;
-        const sys::Point inArea = sys::ScreenToClient(gPageArea, m.point);
-        if (sys::GetClientRect(gPageArea).Contains(inArea) && index != 65535) {
-            sys::ReleaseCaptureWindow();
-            DragMasterIntoPageArea(LayoutPalette.paletteWindow, static_cast<std::uint16_t>(index + 1), 0, 0);
-            return;
+    SelectMasterRow(row, 0, anchor, toggle, extend);
+    sys::UpdateWindow(window);
+    sys::Point release;
+    const bool moved = WaitForPaletteDragStart(window, press, &release);
+    if (moved && !toggle && !extend) {
+        sys::ReleaseCaptureWindow();
+        if (!IsMasterRowSelected(row)) SelectMasterRow(row, 0, row, false, false);
+        CommitLayoutRename();
+        DragMasterRows(press, release, row);
+        return;
+    }
+    if (moved) {
+        // Sweeping the rows with a key held selects or toggles them.
+        sys::QueuedMessage m;
+        std::int32_t lastRow = row, steps = 0;
+        while (NextTrackingMouseMessage(&m)) {
+            const sys::Point at = sys::ScreenToClient(window, m.point);
+            std::int32_t r = HitTestMasterRow(window, at);
+            const std::int32_t scrolled = AutoScrollMasterArea(at, steps++);
+            if (scrolled >= 0) r = scrolled;
+            else steps = 0;
+            if (r >= 0 && r != lastRow) {
+                SelectMasterRow(r, wasSelected ? 2 : 1, anchor, toggle, extend);
+                lastRow = r;
+                sys::UpdateWindow(window);
+            }
+            if (m.message == sys::kMessageLeftButtonUp) break;
         }
     }
     sys::ReleaseCaptureWindow();
+    if (!moved && SelectedMasterCount() == 1) ClickMasterRow(window, doubleClick, release);
+}
+
+// ---- Blank masters --------------------------------------------------------------------
+
+void DragBlankMasterIcon(std::uint16_t kind) {
+    const sys::WindowHandle palette = LayoutPalette.paletteWindow;
+    const sys::WindowHandle icon = sys::GetDialogItem(palette, kind == 1 ? kIdBlankSingle : kIdBlankFacing);
+    if (!palette || !icon || !gMasterArea) return;
+    const sys::Rect iconRect = sys::GetWindowRect(icon);
+    const sys::Point iconAt = sys::ScreenToClient(palette, {iconRect.left, iconRect.top});
+    const sys::Point press = sys::ScreenToClient(palette, sys::GetCursorPosition());
+    const sys::Point grab{press.x - iconAt.x, press.y - iconAt.y};
+    sys::Rect shown{};
+    bool visible = false;
+    auto frame = [&](const sys::Rect& r) {
+        const sys::DeviceContext dc = sys::GetWindowDeviceContext(palette);
+        if (!dc) return;
+        ctl::DrawFocusRectangle(dc, r);
+        sys::ReleaseWindowDeviceContext(palette, dc);
+    };
+    auto show = [&](sys::Point at) {
+        const sys::Rect r{at.x - grab.x, at.y - grab.y, at.x - grab.x + 16, at.y - grab.y + 16};
+        if (visible && r == shown) return;
+        if (visible) frame(shown);
+        frame(r);
+        shown = r;
+        visible = true;
+    };
+    auto hide = [&] {
+        if (visible) frame(shown);
+        visible = false;
+    };
+    std::int32_t targetRow = -1, insertAt = 0, steps = 0;
+    DropFeedbackKind cursor = kDropNone;
+    bool ended = false;
+    sys::SetCaptureWindow(palette);
+    sys::QueuedMessage m;
+    while (NextTrackingMouseMessage(&m)) {
+        if (m.message == sys::kMessageLeftButtonUp) break;
+        show(sys::ScreenToClient(palette, m.point));
+        sys::Point inMasters = sys::ScreenToClient(gMasterArea, m.point);
+        if (AutoScrollMasterArea(inMasters, steps++) >= 0) {
+            hide();
+            const sys::Rect rows = MasterRowsRect(gMasterArea);
+            inMasters.y = inMasters.y < rows.top ? rows.top : rows.bottom - 1;
+        } else {
+            steps = 0;
+        }
+        std::int32_t r = HitTestMasterDrop(inMasters, &insertAt);
+        if (r < 0 && insertAt > 0 && CurrentDocument->settings.masterSpreadCount >= kMaxMasterSpreads) insertAt = 0;
+        if (r != targetRow) {
+            hide();
+            if (targetRow >= 0) {
+                SetMasterRowSelected(targetRow, false);
+                InvalidateMasterRow(targetRow);
+            }
+            if (r >= 0) {
+                SetMasterRowSelected(r, true);
+                InvalidateMasterRow(r);
+            }
+            targetRow = r;
+            sys::UpdateWindow(gMasterArea);
+        }
+        const DropFeedbackKind want = r < 0 && insertAt > 0 ? kDropNewSpread : kDropNone;
+        if (want != cursor) {
+            SetDropCursor(want);
+            cursor = want;
+        }
+        if (r < 0 && insertAt == 0 && gPageArea &&
+            GetPageAreaRect().Contains(sys::ScreenToClient(gPageArea, m.point))) {
+            hide();
+            sys::ReleaseCaptureWindow();
+            if (DragMasterIntoPageArea(palette, kind, grab.x, grab.y) != 0) {
+                ended = true;
+                break;
+            }
+            sys::SetCaptureWindow(palette);
+        }
+    }
+    if (!ended) sys::ReleaseCaptureWindow();
+    hide();
+    SetDropCursor(kDropNone);
+    if (ended) return;
+    if (targetRow >= 0) {
+        ApplyMasterFromPalette(kind, true);
+    } else if (insertAt > 0) {
+        DuplicateMaster(kind, insertAt);
+        UpdateMasterScrollRange();
+    }
+    InvalidateAreas();
+}
+
+// A press on a blank-master icon (kind 1 single, 2 facing).
+void PressBlankMasterIcon(std::uint16_t kind) {
+    if (!DocumentShown()) return;
+    if (MasterSelectionSize() != MasterRows()) ResetMasterSelection();
+    const sys::WindowHandle palette = LayoutPalette.paletteWindow;
+    if (IsKeyHeldNow(sys::kKeyMenu)) {
+        const sys::Point press = sys::ScreenToClient(palette, sys::GetCursorPosition());
+        sys::Point release;
+        const bool moved = WaitForPaletteDragStart(palette, press, &release);
+        sys::ReleaseCaptureWindow();
+        if (!moved) AltApplyMaster(kind, -1);
+        InvalidateAreas();
+        return;
+    }
+    ClearLayoutSelection(true);
+    if (kind == 2 && !Facing()) return;
+    DragBlankMasterIcon(kind);
 }
 
 sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
@@ -567,9 +1220,14 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
             }
             UpdateMasterScrollRange();
             DrawMasterRows(window, paint.dc());
+            // The rename field lies over a row: it is drawn again after it.
+            if (LayoutPalette.renamingRow >= 0)
+                if (const sys::WindowHandle field = RenameField(); field && sys::IsWindowVisible(field))
+                    sys::InvalidateWindowRect(field, nullptr, true);
             return 0;
         }
         case sys::kMessageVScroll: {
+            CommitLayoutRename();
             std::int32_t pos = FirstMasterRow();
             switch (sys::LowWord(wParam)) {
                 case sys::kScrollLineUp: pos--; break;
@@ -582,6 +1240,7 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
             pos = std::clamp(pos, 0, std::max(0, MasterRows() - LayoutPalette.visibleMasterRows));
             sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(pos), 1);
             sys::InvalidateWindowRect(window, nullptr, false);
+            PlaceRenameField();
             return 0;
         }
         case sys::kMessageLeftButtonDown:
@@ -620,15 +1279,38 @@ sys::LResult LayoutPaletteSplitterProc(sys::WindowHandle window, std::uint32_t m
             std::int32_t yMax = client.bottom - (sys::GetSystemMetric(sys::kMetricHScrollHeight) + 92);
             yMax = std::max(yMin, yMin + (yMax - yMin) / 16 * 16);
             sys::SetCaptureWindow(window);
+            // The feedback bar: the splitter widened by 2 pixels, inverted
+            // over the palette's children.
+            const sys::Rect own = sys::GetWindowRect(window);
+            const sys::Point ownAt = sys::ScreenToClient(palette, {own.left, own.top});
+            const std::int32_t barOffset = ownAt.y - (yMin + (LayoutPalette.visibleMasterRows - 2) * 16);
+            const std::uint32_t style = sys::GetWindowStyle(palette);
+            auto drawBar = [&](std::int32_t at) {
+                sys::SetWindowLongValue(palette, sys::kLongStyle, static_cast<std::intptr_t>(style & ~sys::kStyleClipChildren));
+                if (const sys::DeviceContext dc = sys::GetWindowDeviceContext(palette)) {
+                    const std::int32_t top = at + barOffset;
+                    ctl::DrawFocusRectangle(dc, {ownAt.x - 2, top - 2, ownAt.x + own.Width() + 2, top + own.Height() + 2});
+                    sys::ReleaseWindowDeviceContext(palette, dc);
+                }
+                sys::SetWindowLongValue(palette, sys::kLongStyle, static_cast<std::intptr_t>(style));
+            };
             sys::QueuedMessage m;
             std::int32_t y = yMin + (LayoutPalette.visibleMasterRows - 2) * 16;
+            drawBar(y);
             while (NextTrackingMouseMessage(&m)) {
                 const sys::Point at = sys::ScreenToClient(palette, m.point);
+                if (m.message == sys::kMessageLeftButtonUp) break;
+                if (at.x < client.left || at.x >= client.right) continue;
                 std::int32_t snapped = at.y <= yMin ? yMin : yMin + (at.y - yMin + 7) / 16 * 16;
                 if (at.y >= yMax - 8) snapped = yMax;
-                y = std::clamp(snapped, yMin, yMax);
-                if (m.message == sys::kMessageLeftButtonUp) break;
+                snapped = std::clamp(snapped, yMin, yMax);
+                if (snapped != y) {
+                    drawBar(y);
+                    y = snapped;
+                    drawBar(y);
+                }
             }
+            drawBar(y);
             sys::ReleaseCaptureWindow();
             const std::int32_t rows = 2 + (y - yMin) / 16;
             if (rows != LayoutPalette.visibleMasterRows) {
@@ -724,13 +1406,45 @@ void ArrangeLayoutPalette(sys::WindowHandle palette) {
     sys::MoveWindow(sys::GetDialogItem(palette, kIdFrame), 0, 1, 36, h, true);
     sys::MoveWindow(sys::GetDialogItem(palette, kIdBlankSingle), 2, (h - 16) / 2 + 1, 16, 16, true);
     sys::MoveWindow(sys::GetDialogItem(palette, kIdBlankFacing), 18, (h - 16) / 2 + 1, 16, 16, true);
+    // The icons take presses over the frame behind them.
+    sys::BringWindowToTop(sys::GetDialogItem(palette, kIdBlankSingle));
+    sys::BringWindowToTop(sys::GetDialogItem(palette, kIdBlankFacing));
     const int masterHeight = LayoutPalette.visibleMasterRows * kMasterRowHeight + 6;
     sys::MoveWindow(sys::GetDialogItem(palette, kIdMasterArea), 0, h + 2, client.Width(), masterHeight, true);
     const int y = h + 2 + LayoutPalette.visibleMasterRows * kMasterRowHeight + 4;
     sys::MoveWindow(sys::GetDialogItem(palette, kIdSplitter), 0, y, client.Width(), 5, true);
     sys::MoveWindow(sys::GetDialogItem(palette, kIdPageArea), 0, y + 5, client.Width(),
                     std::max(client.bottom - (y + 5), 0), true);
+    PlaceRenameField();
     sys::InvalidateWindowRect(palette, nullptr, true);
+}
+
+// The window rectangle that shows every spread row and page column (the
+// pasteboard, plus the columns a full spread may still take), kept on the
+// desktop.
+sys::Rect ComputeLayoutPaletteMaxSize(sys::WindowHandle palette) {
+    const sys::Rect outer = sys::GetWindowRect(palette);
+    const sys::Rect client = sys::GetClientRect(palette);
+    const sys::Rect areaOnScreen = sys::GetWindowRect(gPageArea);
+    const sys::Point areaAt = sys::ScreenToClient(palette, {areaOnScreen.left, areaOnScreen.top});
+    const int cx = sys::GetSystemMetric(sys::kMetricVScrollWidth), cy = sys::GetSystemMetric(sys::kMetricHScrollHeight);
+    std::int32_t columns = 1, rows = 0;
+    if (DocumentShown()) {
+        UpdateFacingMargin();
+        rows = LayoutPalette.documentRowCount;
+        columns = GetSpreadColumnCount();
+        if (columns < LargestSpreadColumns()) columns += Facing() ? 2 : 1;
+    }
+    const std::int32_t bottom = areaAt.y + rows * 45 + 47 + cx;
+    const std::int32_t right = areaAt.x + cy + 28 + 24 * columns;
+    std::int32_t width = right + (outer.Width() - client.Width());
+    std::int32_t height = bottom + (outer.Height() - client.Height());
+    const sys::Rect desktop = sys::GetWindowRect(sys::GetDesktopWindowHandle());
+    width = width > desktop.Width() ? desktop.Width() : std::max(width, outer.Width());
+    height = height > desktop.Height() ? desktop.Height() : std::max(height, outer.Height());
+    std::int32_t left = std::clamp(outer.left, desktop.left, desktop.right - width);
+    std::int32_t top = std::clamp(outer.top, desktop.top, desktop.bottom - height);
+    return {left, top, left + width, top + height};
 }
 
 void EnableLayoutPalette(sys::WindowHandle palette, bool on) {
@@ -746,6 +1460,7 @@ void RefreshLayoutPalette(sys::WindowHandle palette) {
     if (!DocumentShown()) {
         if (LayoutPalette.active) {
             LayoutPalette.active = 0;
+            EndMasterRename(false);
             EnableLayoutPalette(palette, false);
             SizePageSelection(0);
             SizeMasterSelection(0);
@@ -764,6 +1479,7 @@ void RefreshLayoutPalette(sys::WindowHandle palette) {
     }
     if (LayoutPalette.shownSlot != static_cast<std::uint16_t>(CurrentDocumentSlot)) {
         LayoutPalette.shownSlot = static_cast<std::uint16_t>(CurrentDocumentSlot);
+        EndMasterRename(false);
         ResetMasterSelection();
         LayoutPalette.selectedPageCount = 0;
         LayoutPalette.anchorKind = kAnchorKindNone;
@@ -798,42 +1514,66 @@ void DrawBlankMasterIcon(const sys::DrawItemRecord& item) {
 }
 
 void DuplicateCommand() {
-    std::int32_t row = -1;
-    for (std::int32_t r = 0; r < MasterSelectionSize() && row < 0; r++)
-        if (IsMasterRowSelected(r)) row = r;
+    const std::int32_t row = FirstSelectedMasterRow();
     const std::uint16_t index = MasterSpreadForRow(row);
     if (index == 65535) return;
-    if (DuplicateMaster(static_cast<std::uint16_t>(index + 1), row + 2)) SetMasterRowSelected(row + 1, true);
+    if (CurrentDocument->masterView && CurrentDocument->shownMasterPage == index + 1) {
+        // The shown master's items are numbered and checked before the copy.
+        NumberMasterItems(GetSpreadListEntry(index));
+        if (ValidateMasterPage(true) != 0) return;
+    }
+    if (!DuplicateMaster(static_cast<std::uint16_t>(index + 1), row + 2)) return;
+    const std::int32_t added = row + 1;
+    SetMasterRowSelected(added, true);
+    UpdateMasterScrollRange();
+    const std::int32_t first = FirstMasterRow();
+    if (added < first || added >= first + LayoutPalette.visibleMasterRows) {
+        const std::int32_t pos = std::clamp<std::int32_t>(added - LayoutPalette.visibleMasterRows + 1, 0,
+                                                          std::max(0, MasterRows() - LayoutPalette.visibleMasterRows));
+        sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(pos), 1);
+    }
     InvalidateAreas();
 }
 
-void DeleteCommand() {
-    std::int32_t masters = 0;
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) masters += IsMasterRowSelected(r);
-    if (masters == 0) {
-        std::int32_t first = 0, last = 0;
-        std::int32_t p = PageSelectionSize();
-        while (p >= 1 && !IsPageSelected(p)) p--;
-        last = p;
-        while (p > 1 && IsPageSelected(p - 1)) p--;
-        first = p;
-        (void)last;
-        if (first >= 1) DeleteSelectedPages(first - 1, IsKeyHeldNow(sys::kKeyMenu));
-        return;
-    }
-    // Masters, from the last row: their pages get the blank master.
-    if (CurrentDocument->masterView && SetMasterPageView(0, true) != kMasterViewDone) return;
-    bool deleted = false;
-    for (std::int32_t r = MasterSelectionSize() - 1; r >= 0; r--) {
-        if (!IsMasterRowSelected(r)) continue;
+// Deletes the selected masters, asking first for each that pages use;
+// any answer but OK deletes none.
+void DeleteMasterPages() {
+    // The rows are taken before anything is deleted: a redraw on the way
+    // may reset the selection.
+    std::vector<std::int32_t> rows;
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++)
+        if (IsMasterRowSelected(r)) rows.push_back(r);
+    bool showsOne = false;
+    for (std::int32_t r : rows) {
         const std::uint16_t index = MasterSpreadForRow(r);
         if (index == 65535) continue;
+        const auto master = static_cast<std::int16_t>(index + 1);
+        if (CurrentDocument->masterView && CurrentDocument->shownMasterPage == master) showsOne = true;
+        Handle users = ListPagesUsingMaster(master);
+        const bool used = users != kNoHandle && GetHandleSize(users) >= 2;
+        DisposeHandleAndClear(&users);
+        if (!used) continue;
+        const std::string name = GetMasterPageName(static_cast<std::uint16_t>(master));
+        SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(name.c_str()), 0, 0);
+        SetAlertTextsFromList(kDeleteUsedMasterText, 0, 0, 0);
+        if (AlertWithStopIcon(kCautionAlert, nullptr) != kAlertButtonOk) return;
+    }
+    if (showsOne && !LeaveMasterViewForPalette()) return;
+    bool deleted = false;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const std::int32_t r = *it;
+        SetMasterRowSelected(r, false);
+        const std::uint16_t index = MasterSpreadForRow(r);
+        if (index == 65535) continue;
+        // Deleting renumbers the later masters' positions in list order; the
+        // palette's order is put back, then closed up over the deleted row.
         std::vector<std::uint8_t> positions;
         for (std::int32_t i = 0; i < CurrentDocument->settings.masterSpreadCount; i++) {
             const PageArrayHeader* header = GetPageArrayHeader(GetSpreadListEntry(i));
             if (i != index) positions.push_back(header ? header->masterOrdinal : 0);
         }
-        if (DeleteMasterPage(static_cast<std::int16_t>(index + 1))) {
+        const auto master = static_cast<std::int16_t>(index + 1);
+        if (DeleteMasterPage(showsOne ? static_cast<std::int16_t>(-master) : master)) {
             deleted = true;
             for (std::int32_t i = 2; i < CurrentDocument->settings.masterSpreadCount; i++)
                 if (PageArrayHeader* header = GetPageArrayHeader(GetSpreadListEntry(i)))
@@ -843,9 +1583,25 @@ void DeleteCommand() {
     }
     if (deleted) {
         MarkDocumentModified();
+        InvalidateCurrentDocumentView();
         ResetMasterSelection();
+        UpdateMasterScrollRange();
         InvalidateAreas();
     }
+}
+
+void DeleteCommand() {
+    if (SelectedMasterCount() == 0) {
+        std::int32_t p = PageSelectionSize();
+        while (p >= 1 && !IsPageSelected(p)) p--;
+        while (p > 1 && IsPageSelected(p - 1)) p--;
+        if (p >= 1) DeleteSelectedPages(p - 1, IsKeyHeldNow(sys::kKeyMenu));
+        return;
+    }
+    // A rename under way is dropped; its row stays selected.
+    EndMasterRename(false);
+    DeleteMasterPages();
+    if (gPageArea) sys::InvalidateWindowRect(gPageArea, nullptr, false);
 }
 
 intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
@@ -896,6 +1652,11 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
                 info->minTrackSize = {LayoutPalette.minimumWidth,
                                       LayoutPalette.minimumHeight + 16 * std::max(LayoutPalette.visibleMasterRows - 2, 0)};
             }
+            if (info && gPageArea) {
+                const sys::Rect max = ComputeLayoutPaletteMaxSize(window);
+                info->maxSize = {max.Width(), max.Height()};
+                info->maxPosition = {max.left, max.top};
+            }
             return 0;
         }
         case sys::kMessageClose:
@@ -906,12 +1667,22 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             const auto* item = reinterpret_cast<const sys::DrawItemRecord*>(lParam);
             if (item && (item->controlId == kIdBlankSingle || item->controlId == kIdBlankFacing)) {
                 DrawBlankMasterIcon(*item);
+                // A press becomes a drag, run once the button's own press is over.
+                if ((item->itemState & sys::kOwnerDrawStateSelected) && sys::IsWindowEnabled(item->item))
+                    sys::PostWindowMessage(window, kMessagePressBlankMaster, item->controlId == kIdBlankSingle ? 1 : 2, 0);
                 return 1;
             }
             return 0;
         }
         case sys::kMessageCommand: {
             const std::uint32_t id = sys::LowWord(wParam);
+            if (id == kIdRenameField) return 1;
+            if ((id == sys::kIdOk || id == 0) && LayoutPalette.renamingRow >= 0) {
+                // Enter ends the rename: the row is deselected and the name kept.
+                const std::int32_t row = LayoutPalette.renamingRow;
+                SetMasterRowSelected(row, false);
+                EndMasterRename(true);
+            }
             if (id == kIdDuplicate) DuplicateCommand();
             else if (id == kIdDelete) DeleteCommand();
             UpdateLayoutButtons();
@@ -920,8 +1691,17 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
         case kMessagePaletteRefresh:
             RefreshLayoutPalette(window);
             return 1;
+        case kMessagePressBlankMaster:
+            // Still pressed as far as the messages handled so far tell.
+            if (sys::GetKeyState(sys::kKeyLeftButton) & 0x8000) {
+                sys::ReleaseCaptureWindow();
+                PressBlankMasterIcon(static_cast<std::uint16_t>(wParam));
+                UpdateLayoutButtons();
+                sys::SetFocusWindow(GetFrameWindow());
+            }
+            return 1;
         case kMessagePaletteCommit:
-            CommitLayoutRename();
+            EndMasterRename(LayoutPalette.shownSlot == static_cast<std::uint16_t>(CurrentDocumentSlot));
             ClearLayoutSelection(true);
             InvalidateAreas();
             return 1;
@@ -972,6 +1752,17 @@ void OpenAtStartup() {
 
 void InvalidateLayoutAreas() { InvalidateAreas(); }
 
+bool AutoScrollPageArea(sys::Point at) {
+    if (!gPageArea || !DocumentShown()) return false;
+    const sys::Rect area = GetPageAreaRect();
+    const std::int32_t h = PageAreaHOffset(), v = PageAreaVOffset();
+    if (at.x < area.left) ScrollPageArea(0, sys::kScrollLineUp, 0);
+    else if (at.x >= area.right) ScrollPageArea(0, sys::kScrollLineDown, 0);
+    if (at.y < area.top) ScrollPageArea(1, sys::kScrollLineUp, 0);
+    else if (at.y >= area.bottom) ScrollPageArea(1, sys::kScrollLineDown, 0);
+    return PageAreaHOffset() != h || PageAreaVOffset() != v;
+}
+
 bool IsDocumentLayoutPaletteShown() { return LayoutPalette.paletteWindow != 0; }
 sys::WindowHandle GetDocumentLayoutPalette() { return LayoutPalette.paletteWindow; }
 sys::WindowHandle GetLayoutPageArea() { return gPageArea; }
@@ -1004,6 +1795,7 @@ void InstallDocumentLayoutPalette() {
     hooks.redrawPageIcon = RedrawIcon;
     hooks.setPageFieldText = SetFieldText;
     hooks.updateButtons = UpdateLayoutButtons;
+    hooks.commitRename = CommitRenameHook;
     SetLayoutPaletteWindowHooks(hooks);
     RegisterCommandHandler(kCommandDocumentLayout, kCommandDocumentLayout, LayoutCommand, true, false);
     SetStartupPaletteOpener(kStartupDocumentLayout, OpenAtStartup);

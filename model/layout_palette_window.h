@@ -27,6 +27,9 @@ sys::WindowHandle GetLayoutPageArea();
 void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_t modifiers);
 // A master (number) dragged into the page area from the master area.
 std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t master, std::int32_t dx, std::int32_t dy);
+// While a drag is followed: a pointer beyond the page area scrolls it a
+// column or a spread row that way; true when it scrolled.
+bool AutoScrollPageArea(sys::Point at);
 // Redraws both areas, the blank-master icons and the page field.
 void InvalidateLayoutAreas();
 // The Delete button with pages selected.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "model/document.h"
 #include "model/layout_drop.h"
@@ -10,13 +11,19 @@
 #include "model/spread.h"
 #include "model/spread_layout.h"
 #include "platform/graphics_port.h"
+#include "shell/busy_cursor.h"
+#include "shell/document_window.h"
+#include "shell/model_services_shell.h"
 #include "shell/scroll_bars.h"
+#include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "system/window/messages.h"
 #include "text/reflow.h"
 #include "ui/event_polling.h"
+#include "ui/pending_error.h"
+#include "ui/text_utilities.h"
 #include "ui/window_geometry.h"
 
 namespace {
@@ -45,6 +52,148 @@ void InvertOutline(sys::WindowHandle window, const sys::Rect& screen) {
     const sys::Point a = sys::ScreenToClient(window, {screen.left, screen.top});
     sys::controls::DrawFocusRectangle(dc, sys::Rect{a.x, a.y, a.x + screen.Width(), a.y + screen.Height()});
     sys::ReleaseWindowDeviceContext(window, dc);
+}
+
+constexpr std::int16_t kSmallerPageSize = 29;  // "You cannot move a page to a document with a smaller page size."
+constexpr std::int16_t kFacingMasterToSingle = 30;
+
+bool IsFacing() { return CurrentDocument && (CurrentDocument->settings.layoutFlags & kLayoutFacingPages); }
+
+// A marked page of a facing document whose master has two pages.
+bool MarkedPagesUseFacingMaster() {
+    if (!IsFacing()) return false;
+    for (std::int32_t p = 1; p <= GetLastPageNumber(); p++) {
+        if (!IsPageMarked(p)) continue;
+        const PageEntry* entry = FindPageEntry(static_cast<std::int16_t>(p), true);
+        SpreadRecord* master = entry && entry->master >= 1 ? GetSpreadListEntry(entry->master - 1) : nullptr;
+        if (master && CountSpreadPages(master) > 1) return true;
+    }
+    return false;
+}
+
+// The open document whose window holds the screen point, -1 none.
+std::int16_t DocumentSlotAt(sys::Point screen) {
+    for (sys::WindowHandle w = sys::WindowFromPoint(screen); w; w = sys::GetParentWindow(w)) {
+        for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
+            if (slot != kClipboardDocumentSlot && GetDocumentRecord(slot) && GetDocumentWindowHandle(slot) == w)
+                return slot;
+        }
+    }
+    return -1;
+}
+
+// The current document's Thumbnails geometry, from its page 1.
+ThumbnailGeometry CurrentGeometry(sys::WindowHandle window) {
+    ThumbnailGeometry geometry;
+    geometry.pageRect = ThumbnailRect;
+    geometry.view = sys::GetWindowRect(window);
+    geometry.firstPage = 1;
+    geometry.lastPage = std::min<std::int32_t>(GetLastPageNumber(), kMaxPalettePages);
+    const sys::Rect one = ThumbnailRect(1);
+    geometry.columnPitch = one.Width() + 2;
+    geometry.pageHeight = one.Height() + 2;
+    std::int32_t column = 0;
+    LocateDocumentPage(1, nullptr, &column);
+    geometry.spineX = one.left - 1 + (CurrentDocument->settings.facing - column) * geometry.columnPitch;
+    return geometry;
+}
+
+// The current document's view in screen pixels.
+sys::Rect CurrentViewOnScreen() {
+    ShortRect view{};
+    GetDocViewRect(&view);
+    ShortPoint a{view.left, view.top}, b{view.right, view.bottom};
+    PortPointToScreen(&a);
+    PortPointToScreen(&b);
+    return {a.h, a.v, b.h, b.v};
+}
+
+void InvalidateDocumentWindowOf(std::int16_t slot) {
+    if (const sys::WindowHandle w = GetDocumentWindowHandle(slot)) sys::InvalidateWindowRect(w, nullptr, false);
+}
+
+// Every other open document in Thumbnails view loses its marks; the
+// current document's are counted again.
+void ClearOtherDocumentPageMarks() {
+    const std::int16_t current = CurrentDocumentSlot;
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
+        DocumentRecord* record = GetDocumentRecord(slot);
+        if (slot == current || slot == kClipboardDocumentSlot || !record ||
+            !(record->settings.displayFlags & kViewThumbnails))
+            continue;
+        SetCurrentDocument(slot);
+        CountMarks();
+        if (ThumbnailDrag.markedPageCount > 0) {
+            ClearPageMarks(true);
+            InvalidateDocumentWindowOf(slot);
+        }
+    }
+    SetCurrentDocument(current);
+    UseCurrentDocumentPort();
+    CountMarks();
+}
+
+// Every open document's scroll position at the start of a drag, so that
+// windows scrolled while the pages passed over them can be put back.
+struct SavedScroll {
+    std::int16_t h = 0;
+    std::int32_t v = 0;
+    bool open = false;
+};
+std::vector<SavedScroll> SaveScrollPositions() {
+    std::vector<SavedScroll> saved(kDocumentSlotCount);
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
+        if (const DocumentRecord* record = GetDocumentRecord(slot); record && slot != kClipboardDocumentSlot)
+            saved[static_cast<std::size_t>(slot)] = {record->scrollH, record->scrollV, true};
+    }
+    return saved;
+}
+// Puts back every other document that scrolled; the source is current after.
+void RestoreOtherScrollPositions(const std::vector<SavedScroll>& saved, std::int16_t source) {
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
+        const SavedScroll& s = saved[static_cast<std::size_t>(slot)];
+        const DocumentRecord* record = GetDocumentRecord(slot);
+        if (slot == source || !s.open || !record || (record->scrollH == s.h && record->scrollV == s.v)) continue;
+        SetCurrentDocument(slot);
+        UseCurrentDocumentPort();
+        ScrollViewTo(s.h, s.v);
+    }
+    SetCurrentDocument(source);
+    UseCurrentDocumentPort();
+}
+
+// Marked pages dragged into another document window: refused ones explain
+// themselves after the outline zooms back; accepted ones are copied there.
+void FinishDropInOtherDocument(bool droppable, const DropResult& result, const sys::Rect& outline,
+                               const sys::Rect& pressed, bool facingUsed, Fixed sourceWidth, Fixed sourceHeight,
+                               const std::vector<SavedScroll>& saved) {
+    const std::int16_t source = ThumbnailDrag.sourceSlot, target = ThumbnailDrag.targetSlot;
+    DocumentRecord* targetRecord = GetDocumentRecord(target);
+    if (!droppable || result.targetPage < 0) {
+        if (targetRecord && (targetRecord->settings.displayFlags & kViewThumbnails)) {
+            const DocumentSettings& t = targetRecord->settings;
+            if (t.pageSize[0] < sourceWidth || t.pageSize[1] < sourceHeight) PostPendingError(kSmallerPageSize, 0);
+            else if (!(t.layoutFlags & kLayoutFacingPages) && facingUsed) PostPendingError(kFacingMasterToSingle, 0);
+        }
+        RestoreOtherScrollPositions(saved, source);
+        ZoomRectangle(outline, pressed, 8);
+        if (GetPendingErrorCode() != 0) AlertPendingError();
+        return;
+    }
+    SetCurrentDocument(source);
+    std::vector<std::int16_t> pages;
+    for (std::int32_t p = 1; p <= GetLastPageNumber(); p++)
+        if (IsPageMarked(p)) pages.push_back(static_cast<std::int16_t>(p));
+    SetCursorById(-1);
+    CopyPagesToDocument(source, target, pages, static_cast<std::int16_t>(result.targetPage), result.flags);
+    SetCurrentDocument(source);
+    UseCurrentDocumentPort();
+    InvalidateLayoutPalette();
+    ThumbnailDrag.otherMarksPending = 1;
+    ClearPageMarks(true);
+    InvalidateDocumentWindowOf(source);
+    InvalidateDocumentWindowOf(target);
+    RestoreOtherScrollPositions(saved, source);
 }
 
 }  // namespace
@@ -97,6 +246,10 @@ void ExtendPageMarks(std::int32_t page) {
 
 void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uint16_t modifiers) {
     if (!CurrentDocument) return;
+    if (ThumbnailDrag.otherMarksPending) {
+        ClearOtherDocumentPageMarks();
+        ThumbnailDrag.otherMarksPending = 0;
+    }
     CountMarks();
     ThumbnailDrag.sourceSlot = ThumbnailDrag.targetSlot = CurrentDocumentSlot;
     const std::int32_t pages = GetLastPageNumber();
@@ -139,20 +292,65 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     sys::Rect outline{};
     DropResult result;
     DropFeedbackKind cursor = kDropNone;
-    const bool facing = (CurrentDocument->settings.layoutFlags & kLayoutFacingPages) != 0;
+    const bool facingUsed = MarkedPagesUseFacingMaster();
+    const Fixed sourceWidth = CurrentDocument->settings.pageSize[0], sourceHeight = CurrentDocument->settings.pageSize[1];
+    const std::int16_t sourceSlot = CurrentDocumentSlot;
+    const std::vector<SavedScroll> saved = SaveScrollPositions();
+    sys::WindowHandle targetWindow = window;
+    bool targetDroppable = true;
+    ThumbnailGeometry targetGeometry = geometry;
     while (NextTrackingMouseMessage(&m)) {
         at = m.point;
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (!started && (std::abs(at.x - point.x) >= width || std::abs(at.y - point.y) >= height)) started = true;
         if (!started) continue;
-        if (shown) InvertOutline(window, outline);
+        // Another document's window under the pointer becomes the target.
+        const std::int16_t under = DocumentSlotAt(at);
+        if (under >= 0 && under != ThumbnailDrag.targetSlot) {
+            if (shown) InvertOutline(targetWindow, outline);
+            shown = false;
+            ThumbnailDrag.targetSlot = under;
+            SetCurrentDocument(under);
+            UseCurrentDocumentPort();
+            targetWindow = GetDocumentWindowHandle(under);
+            if (under == sourceSlot) {
+                targetDroppable = true;
+                targetGeometry = geometry;
+            } else {
+                const DocumentSettings& t = CurrentDocument->settings;
+                targetDroppable = (t.displayFlags & kViewThumbnails) && t.pageSize[0] >= sourceWidth &&
+                                  t.pageSize[1] >= sourceHeight && ((t.layoutFlags & kLayoutFacingPages) || !facingUsed) &&
+                                  GetLastPageNumber() + ThumbnailDrag.markedPageCount <= kMaxPalettePages;
+                if (targetDroppable) targetGeometry = CurrentGeometry(targetWindow);
+            }
+        }
+        if (!CurrentViewOnScreen().Contains(at)) {
+            // Outside the view: no outline, and a view that could take the
+            // pages scrolls towards the pointer.
+            if (shown) InvertOutline(targetWindow, outline);
+            shown = false;
+            if (cursor != kDropNone) {
+                SetDropCursor(kDropNone);
+                cursor = kDropNone;
+            }
+            const DocumentSettings& t = CurrentDocument->settings;
+            if (t.pageSize[0] >= sourceWidth && t.pageSize[1] >= sourceHeight &&
+                ((t.layoutFlags & kLayoutFacingPages) || !facingUsed)) {
+                ShortPoint portPoint{static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y)};
+                ScreenPointToPort(&portPoint);
+                AutoScrollDuringDrag(6, portPoint, 0, 0, 0);
+            }
+            continue;
+        }
+        if (shown) InvertOutline(targetWindow, outline);
         outline = sys::OffsetRect(pressed, at.x - grab.x - pressed.left, at.y - grab.y - pressed.top);
-        InvertOutline(window, outline);
+        InvertOutline(targetWindow, outline);
         shown = true;
-        const bool droppable = pages <= kMaxPalettePages &&
-                               ResolveThumbnailDropTarget(at, page, outline, geometry, false, &result);
+        const bool across = ThumbnailDrag.targetSlot != sourceSlot;
+        const bool droppable = targetDroppable && GetLastPageNumber() <= kMaxPalettePages &&
+                               ResolveThumbnailDropTarget(at, page, outline, targetGeometry, across, &result);
         DropFeedbackKind kind = droppable ? result.feedback : kDropNone;
-        if (!facing && (kind == kDropLeftPage || kind == kDropRightPage)) kind = kDropSinglePage;
+        if (!IsFacing() && (kind == kDropLeftPage || kind == kDropRightPage)) kind = kDropSinglePage;
         if (kind != cursor) {
             SetDropCursor(kind);
             cursor = kind;
@@ -160,7 +358,13 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     }
     sys::ReleaseCaptureWindow();
     SetDropCursor(kDropNone);
-    if (shown) InvertOutline(window, outline);
+    if (shown) InvertOutline(targetWindow, outline);
+    if (ThumbnailDrag.targetSlot != sourceSlot) {
+        const bool droppable = targetDroppable && DocumentSlotAt(at) == ThumbnailDrag.targetSlot &&
+                               ResolveThumbnailDropTarget(at, page, outline, targetGeometry, true, &result);
+        FinishDropInOtherDocument(droppable, result, outline, pressed, facingUsed, sourceWidth, sourceHeight, saved);
+        return;
+    }
     const sys::Rect grown{pressed.left - 1, pressed.top - 1, pressed.right + 1, pressed.bottom + 1};
     if (!started || grown.Contains(at)) {
         if (toggle) SetMark(page, !IsPageMarked(page));
@@ -170,6 +374,9 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     }
     if (pages > kMaxPalettePages || !ResolveThumbnailDropTarget(at, page, outline, geometry, false, &result) ||
         (result.targetPage < 0 && result.shift == 0)) {
+        // Nowhere to go: the outline flies back to the pressed page.
+        const sys::Rect from = DocumentSlotAt(at) < 0 ? sys::Rect{at.x - 5, at.y - 5, at.x + 5, at.y + 5} : outline;
+        ZoomRectangle(from, pressed, 8);
         return;
     }
     std::uint16_t flags = static_cast<std::uint16_t>(result.flags & ~kInsertNumberGroups);

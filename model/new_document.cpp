@@ -18,6 +18,7 @@
 #include "shell/new_items.h"
 #include "shell/view_scrolling.h"
 #include "text/model_services_text.h"
+#include "typography/hyphenation_methods.h"
 
 bool MasterGuidesMode = false;
 
@@ -400,6 +401,7 @@ std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, 
         settings.zeroPoint[1] = settings.pageOffset[0];
         record->currentSpread = 1;
         SetCurrentDocument(slot);
+        InstallDocumentHyphenationMethods(true);
         record->changeFlags = 0;
         ReflowChangedText(0);
         // The window opens on the first page's top-left corner, wherever

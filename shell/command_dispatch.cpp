@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "editing/current_tool.h"
 #include "editing/selection_marks.h"
+#include "editing/undo_state.h"
+#include "model/click_selection.h"
+#include "model/selection.h"
 #include "model/document.h"
 #include "shell/application.h"
 #include "shell/clipboard_window.h"
@@ -17,7 +21,11 @@
 #include "shell/message_loop.h"
 #include "shell/new_document_dialog.h"
 #include "shell/palette_shortcuts.h"
+#include "shell/view_state.h"
 #include "system/controls/control_messages.h"
+#include "text/story.h"
+#include "text/text_records.h"
+#include "text/text_selection_display.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
 #include "ui/framework_errors.h"
@@ -116,6 +124,25 @@ void FocusViewField(std::uint16_t, CommandOutcome*) {
     sys::SendWindowMessage(field, sys::kEditSetSel, 0, 0x7FFF);
 }
 
+// Select All: with the Item tool every shown item of the page's spread;
+// with the Content tool in a text box its whole story, redrawn.
+void SelectAll(std::uint16_t, CommandOutcome* outcome) {
+    if (!CurrentDocumentWindow()) return;
+    PrepareUndo(kUndoNothing);
+    if (CurrentTool == kToolItem) {
+        SelectAllOrMarquee(true);
+        outcome->adjustMenus = true;
+        return;
+    }
+    TextBoxRecord* box = CurrentTool == kToolContent ? AsTextBox(CurrentItem) : nullptr;
+    StoryRecord* story = box ? DerefStory(GetBoxStory(box)) : nullptr;
+    if (!story || (story->selectionStart == 0 && story->selectionEnd == story->length)) return;
+    const bool shown = story->selectionDisplayCount != 0 && UseCurrentDocumentPort();
+    if (shown) HideTextSelection(box);
+    SetStorySelection(GetBoxStory(box), 0, story->length);
+    if (shown) ShowTextSelection(box);
+}
+
 // Item > Shape, Merge and Split. The Bezier box chosen with Alt held is
 // made from the line's own path.
 void ShapeItem(std::uint16_t command, CommandOutcome*) {
@@ -136,6 +163,7 @@ std::vector<CommandEntry>& Table() {
         {kCommandMasterGuides, kCommandMasterGuides, MasterGuides, false, true},
         {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
         {kCommandFindChange, kCommandFindChange, FindChange, false, true},
+        {kCommandSelectAll, kCommandSelectAll, SelectAll, false, true},
         {kCommandSuggestedHyphenation, kCommandSuggestedHyphenation, SuggestedHyphenation, false, false},
         {kCommandLock, kCommandLock, LockCurrentItem, true, true},
         {kCommandRepaintDocument, kCommandRepaintDocument, RepaintDocument, false, true},

@@ -26,6 +26,7 @@ constexpr std::uint16_t kCommandMasterGuides = 605;
 constexpr std::uint16_t kCommandShowClipboard = 214;
 // Item > Lock: locks the current item, or unlocks it when it is locked.
 constexpr std::uint16_t kCommandLock = 513;
+constexpr std::uint16_t kCommandSelectAll = 208;
 constexpr std::uint16_t kCommandFindChange = 216;
 constexpr std::uint16_t kCommandSuggestedHyphenation = 805;
 constexpr std::uint16_t kCommandNewDocument = 2301;

@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "colour/default_colours.h"
 #include "editing/dash_stripe.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
@@ -19,7 +23,9 @@ constexpr std::int16_t kInterfaceWords = 500;
 constexpr std::int16_t kStandardName = 329;
 constexpr std::int16_t kNormalName = 328;
 constexpr std::int16_t kDefaultName = 330;
+constexpr std::int16_t kColorNames = 7000;
 constexpr std::int16_t kLineStyleNames = 7001;
+constexpr std::int32_t kBuiltInColorAttribute = 3;
 
 constexpr std::int32_t kNameSize = 64;
 constexpr std::int32_t kHjRecordSize = 112;
@@ -94,6 +100,33 @@ bool RenameStandardHj(Handle table) {
 
 }  // namespace
 
+bool RelocaliseColorNames(Handle list) {
+    if (list == kNoHandle || CountIndexedStrings(kColorNames) <= 0) return false;
+    // The ids first: renaming reorders the walk, which goes by name.
+    std::vector<ColorId> builtIn;
+    const std::int32_t limit = CountColors(list, kWalkAll) + 1;
+    for (ColorId id = GetFirstColorId(list, kWalkHidden); id != kNoColorId && static_cast<std::int32_t>(builtIn.size()) < limit;
+         id = GetNextColorId(list, kWalkHidden, id))
+        if (GetColorAttribute(list, id, kBuiltInColorAttribute) != 0) builtIn.push_back(id);
+    const auto wordOf = [](ColorId id) { return GetIndexedString(kColorNames, static_cast<std::int16_t>(id + 1)); };
+    const bool differs = std::any_of(builtIn.begin(), builtIn.end(), [&](ColorId id) {
+        char name[kNameSize] = {};
+        GetColorName(list, id, 0, sizeof name, name);
+        const std::string word = wordOf(id);
+        return !word.empty() && word != name;
+    });
+    if (!differs) return false;
+    const Handle copy = BeginColorListEdit(list);
+    if (copy == kNoHandle) return false;
+    for (ColorId id : builtIn)
+        if (const std::string word = wordOf(id); !word.empty()) SetColorName(copy, id, 0, word.c_str());
+    if (CommitColorListEdit(copy) == kNoHandle) {
+        CancelColorListEdit(copy);
+        return false;
+    }
+    return true;
+}
+
 bool RelocaliseLineStyleNames(Handle list) {
     const bool defaults = list == kNoHandle;
     if (defaults) list = PreferenceResource(MakeFourCharCode("LNDF"), 1);
@@ -152,8 +185,7 @@ void RelocaliseStyleNames(Handle paragraphStyles, Handle characterStyles, Handle
 }
 
 void RelocaliseDefaultNames() {
-    // The default colours are renamed by the colour code's own list, which it
-    // keeps with the colour models.
+    RelocaliseColorNames(GetDefaultColorList());
     RelocaliseLineStyleNames(kNoHandle);
     RelocalisePrintStyleName();
 }

@@ -1,12 +1,16 @@
 // The names the program gives its built-in defaults, put into the interface
 // language: the standard H&J, the normal paragraph and character style
-// sheets, the line styles and the default print style. A language switch
+// sheets, the built-in colours, the line styles and the default print style. A language switch
 // runs them; only names that still read otherwise change, and lists of the
 // preferences file that changed are written back to it.
 #pragma once
 
 #include "platform/memory.h"
 
+// When a built-in colour of the list is named otherwise than the language's
+// colour names say, every built-in colour takes its name again, through an
+// edit copy of the list that is then committed. Answers whether it renamed.
+bool RelocaliseColorNames(Handle list);
 // Each built-in dash and stripe (not added by the user) with id i takes name
 // i + 1 of the language's line-style names. Without a list the preferences
 // file's LNDF 1 is renamed and written. Answers whether a name changed.
@@ -19,5 +23,6 @@ bool RelocalisePrintStyleName();
 // sheet of their list has it. A null list means the defaults (HJHL 1, STYP 1,
 // STYT 1 of the preferences file), which are written back when they change.
 void RelocaliseStyleNames(Handle paragraphStyles, Handle characterStyles, Handle hjs);
-// The application defaults: the line styles of LNDF 1 and the default print style.
+// The application defaults: the default colour list, the line styles of LNDF 1
+// and the default print style.
 void RelocaliseDefaultNames();

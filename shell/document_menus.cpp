@@ -16,6 +16,8 @@
 #include "shell/menu_handle_table.h"
 #include "shell/model_services_shell.h"
 #include "typography/default_para_styles.h"
+#include "text/current_format.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"
@@ -231,6 +233,8 @@ std::int32_t AddStyleSheetMenuEntries(sys::MenuHandle menu, Handle list) {
         positions.insert(positions.begin() + static_cast<std::ptrdiff_t>(low) + 1, static_cast<std::int16_t>(n));
         positions.pop_back();
     }
+    // The entries keep their texts: only a system older than this program's
+    // (version 4 without NT) drew them as icon and text.
     SplitOverlongMenu(menu, 1);
     return count;
 }
@@ -295,6 +299,24 @@ std::string FormatLeadingText(Fixed leading, std::int16_t incremental) {
     std::string text = buffer;
     if (incremental && leading >= 0) text.insert(text.begin(), '+');
     return text;
+}
+
+Fixed GetDropCapSize(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return 0;
+    const std::int32_t start = std::min(s->selectionStart, s->selectionEnd);
+    const std::int32_t end = std::max(s->selectionStart, s->selectionEnd);
+    std::int32_t run = 0, paragraphStart = 0;
+    const std::int32_t format = FindParaRunAt(story, start, &run, &paragraphStart);
+    ParaFormatRecord paragraph{};
+    if (format < 0 || !GetParaFormatRecord(GetStoryDocument(story), format, &paragraph)) return 0;
+    if (paragraph.attributes.dropCapLines == 0) return 0;
+    const std::int32_t dropCapEnd = OffsetAfterCharacters(story, paragraphStart, paragraph.attributes.dropCapChars);
+    if (start >= dropCapEnd || (end != start && end > dropCapEnd)) return 0;
+    GetStyledCharAt(story, dropCapEnd);
+    const Fixed size = CurrentTextFormats.character.attributes.size;
+    ResetCurrentFormats();
+    return size;
 }
 
 const char* CopyListedName(Handle list, std::int32_t index) {

@@ -7,6 +7,7 @@
 #include "shell/auto_save.h"
 #include "shell/document_menus.h"
 #include "shell/go_to_page_dialog.h"
+#include "shell/preferences_dialogs.h"
 
 #include <string>
 #include <vector>
@@ -598,6 +599,7 @@ void InstallFrameWindow() {
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
     RegisterGoToPageCommand();
+    RegisterPreferencesDialogCommands();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();

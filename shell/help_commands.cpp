@@ -5,6 +5,7 @@
 #include "platform/resource_manager.h"
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
+#include "shell/environment_dialog.h"
 #include "shell/menu_commands.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
@@ -26,8 +27,7 @@ void HelpTopics(std::uint16_t, CommandOutcome*) {
 
 void About(std::uint16_t, CommandOutcome*) {
     if (GetCurrentEvent().modifiers & (kModifierControl | kModifierAlt)) {
-        // The Environment dialog is not part of the program yet.
-        SystemBeep();
+        RunEnvironmentDialog(GetFrameWindow());
         return;
     }
     RunAboutBox(GetFrameWindow());

@@ -5,10 +5,13 @@
 #include "editing/selection_marks.h"
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
+#include "editing/undo_state.h"
 #include "model/group.h"
+#include "model/item_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/stacking_order.h"
+#include "plugins/callback_registry.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"
@@ -25,10 +28,39 @@ bool HaveDocument() {
     return CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kClipboardDocumentSlot;
 }
 
-// The Modify dialog, Space/Align and the conversion of a box's content
-// belong to subsystems not in the program yet: the user hears that nothing
+// The Modify dialog and Space/Align belong to subsystems not in the
+// program yet: the user hears that nothing
 // happened.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
+
+// The Modify dialog and its Frame pane of a module's item are the module's
+// to show: callback 160 (Modify) or 169 (Frame) asks first.
+struct ModuleModifyRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    ItemRecord* item;
+    std::int16_t value;
+    std::uint8_t reserved[6];
+};
+static_assert(sizeof(ModuleModifyRecord) == 24);
+
+// Whether the program's own dialog is wanted for a module's item: for
+// Modify only when a module cleared the value, for Frame unless one set it.
+bool ModuleLeavesDialogToProgram(ItemRecord* item, std::uint16_t command) {
+    const bool frame = command == kCommandFramePane;
+    const std::int32_t callback = frame ? kCallbackModuleFrame : kCallbackModuleModify;
+    ModuleModifyRecord record{callback, 0, item, static_cast<std::int16_t>(frame ? 0 : 1), {}};
+    DispatchModuleCallback(kTargetEveryone, callback, &record);
+    return record.value == 0;
+}
+
+void ModifyCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveDocument() || !CurrentItem) return;
+    if (CurrentItem->kind == kItemModule && command <= kCommandFramePane &&
+        !ModuleLeavesDialogToProgram(CurrentItem, command))
+        return;
+    NotAvailable(command, nullptr);
+}
 
 void DeleteCurrentItem(std::uint16_t, CommandOutcome*) {
     if (HaveDocument() && CurrentItem) DeleteItemWithUndoRecord(CurrentItem);
@@ -121,8 +153,13 @@ void ContentCommand(std::uint16_t command, CommandOutcome*) {
             if ((TextBoxHoldsText(item) || PictureBoxHoldsPicture(item)) && !ContentMayGo()) return;
             break;
     }
-    // Changing a box's content kind is the document model's, not built yet.
-    SystemBeep();
+    // The new item stands where the old one was; the old content cannot come
+    // back with Undo, so nothing before the change can be undone either.
+    PrepareUndo(kUndoNothing);
+    const std::uint8_t kind = command == kCommandContentPicture ? kItemPictureBox
+                              : command == kCommandContentText  ? kItemTextBox
+                                                                : kItemPlain;
+    if (ChangeItemKind(item, kind)->kind == kind) MarkDocumentModified();
 }
 
 }  // namespace
@@ -154,7 +191,7 @@ std::uint16_t NextPathEditingMode(std::uint16_t mode, std::uint16_t command) {
 }
 
 void RegisterItemCommands() {
-    RegisterShellCommand(kCommandFirstModifyPane, kCommandClippingPane, NotAvailable, true, true);
+    RegisterShellCommand(kCommandFirstModifyPane, kCommandClippingPane, ModifyCommand, true, true);
     RegisterShellCommand(kCommandDeleteItem, kCommandDeleteItem, DeleteCurrentItem, true, true);
     RegisterShellCommand(kCommandGroup, kCommandConstrain, GroupCommand, true, true);
     RegisterShellCommand(kCommandSendBackward, kCommandBringToFront, StackingCommand, true, true);

@@ -10,7 +10,12 @@
 
 // 501 Modify... to 504 Clipping... open the Modify dialog on their pane.
 constexpr std::uint16_t kCommandFirstModifyPane = 501;
+constexpr std::uint16_t kCommandFramePane = 502;
 constexpr std::uint16_t kCommandClippingPane = 504;
+// A module's item: the module is asked before Modify (160) and Frame (169)
+// open the program's dialog.
+constexpr std::int32_t kCallbackModuleModify = 160;
+constexpr std::int32_t kCallbackModuleFrame = 169;
 constexpr std::uint16_t kCommandDeleteItem = 508;
 constexpr std::uint16_t kCommandGroup = 510;
 constexpr std::uint16_t kCommandUngroup = 511;

@@ -247,9 +247,10 @@ void DoShapeCommand(std::int16_t command) {
     }
     copy->shape = shape;
     if (!BuildGeometry(item, copy, shape, &keepPath)) {
-        // Nothing of the new shape could be made: the copy must not free a
-        // path it does not own.
-        if (IsOwnPath(shape) && copy->geometry.path == kNoHandle) copy->shape = kShapeRectangle;
+        // Nothing of the new shape could be made. A path shape's handle
+        // shares its bytes with the box rectangle left there, so the copy
+        // must not be freed as if it owned a path.
+        if (IsOwnPath(shape)) copy->shape = kShapeRectangle;
         DisposeItemCopy();
         return;
     }

@@ -16,6 +16,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_transfer.h"
 #include "plugins/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/busy_cursor.h"
@@ -100,15 +101,15 @@ void DoSplitCommand(std::int16_t command) {
     InvalidateItemCaches(item, 0x81FF);
     ItemRecord* previous = item;
     for (std::int16_t i = 1; i < count; i++) {
-        ItemRecord* piece = nullptr;
-        if (DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, item, &piece) != 0 || !piece) {
+        // A piece of a chained text box stands alone, with a story of its own.
+        ItemRecord* piece = CopyItemToDocument(CurrentDocumentSlot, item, CurrentDocumentSlot, previous);
+        if (!piece) {
             DisposePathAndClear(&pieces[i]);
             continue;
         }
         DisposeItemPath(piece);
         SetItemPath(piece, pieces[i]);
         piece->group = kNoItem;
-        RelinkItemAfter(piece, previous);
         RotateItemAboutPoint(piece, angle, centreV, centreH, false);
         InvalidateItemCaches(piece, 0x81FF);
         InvalidateItem(piece, 0, true);

@@ -7,6 +7,7 @@
 // Called by the menu dispatcher (commands 1701, 1702) and by Redo.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/item.h"
@@ -22,6 +23,8 @@ struct SplitItemCallbackRecord {
     std::int16_t pieceCount;
     std::int16_t refusal;
 };
+static_assert(offsetof(SplitItemCallbackRecord, item) == 8 && offsetof(SplitItemCallbackRecord, pieceCount) == 16 &&
+              offsetof(SplitItemCallbackRecord, refusal) == 18);
 
 // Works on the current item when it is a box with its own path.
 void DoSplitCommand(std::int16_t command);

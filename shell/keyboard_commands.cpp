@@ -86,8 +86,7 @@ void TypographicCharacter(std::uint16_t command, CommandOutcome*) {
     if (ItemKeyHandlers& handlers = GetItemKeyHandlers(); handlers.textKey) handlers.textKey(event);
 }
 
-void FitAsWithAlt(std::uint16_t, CommandOutcome* outcome) {
-    outcome->adjustMenus = true;  // as Fit in Window has them adjusted
+void FitAsWithAlt(std::uint16_t, CommandOutcome*) {
     GetCurrentEvent().modifiers |= kModifierAlt;
     AcceleratorCommand = false;
     RunViewZoomCommand(kCommandFitInWindow);
@@ -150,7 +149,7 @@ void RegisterKeyboardCommands() {
     RegisterShellCommand(kCommandFirstTypographicChar, kCommandLastTypographicChar, TypographicCharacter, false,
                            false);
     RegisterShellCommand(kCommandDocumentPreferencesTab1, kCommandDocumentPreferencesTab4, NotAvailable, false, true);
-    RegisterShellCommand(kCommandFitAsWithAlt, kCommandFitAsWithAlt, FitAsWithAlt, false, false);
+    RegisterShellCommand(kCommandFitAsWithAlt, kCommandFitAsWithAlt, FitAsWithAlt, false, true);
     RegisterShellCommand(static_cast<std::uint16_t>(kFontMenuFirstCommand), kLastFontCommand, FontCommand, true, true);
     RegisterShellCommand(kCommandFirstKeyLineStyle, kCommandLastKeyLineStyle, NotAvailable, false, true);
     RegisterShellCommand(kFirstModuleCommand, kLastModuleCommand, ModuleMenuCommand, false, true);

@@ -23,6 +23,7 @@
 #include "shell/key_function_tables.h"
 #include "shell/language_modules.h"
 #include "shell/main_initialisation.h"
+#include "shell/model_services_shell.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_handle_table.h"
 #include "shell/document_menus.h"
@@ -120,15 +121,12 @@ std::uint32_t LoadedModuleId() {
 }
 
 // Callback 7 around a separator at the end of the Utilities menu: when the
-// modules added nothing below it the separator goes again, otherwise a menu
-// too tall for the screen is split into columns.
+// modules added nothing below it (entries they insert above it do not count)
+// the separator goes again, otherwise a menu too tall for the screen is
+// split into columns.
 void SendMenusRebuilt() {
     const sys::MenuHandle utilities = GetMenuSlot(kMenuSlotUtilities);
-    int before = -1;
-    if (utilities != 0) {
-        sys::AppendMenuItem(utilities, sys::kMenuSeparator, 0, "");
-        before = sys::GetMenuItemCount(utilities);
-    }
+    if (utilities != 0) sys::AppendMenuItem(utilities, sys::kMenuSeparator, 0, "");
     MenusRebuiltRecord record{};
     record.utilities = utilities;
     record.typeStyle = GetMenuSlot(kMenuSlotTypeStyle);
@@ -156,21 +154,36 @@ void SendMenusRebuilt() {
     info.mask = sys::kMenuInfoType;
     const bool separatorLast = last >= 0 && sys::GetMenuItemInfo(utilities, static_cast<std::uint32_t>(last), true, info) &&
                                (info.type & sys::kMenuSeparator) != 0;
-    if (count == before && separatorLast)
+    if (separatorLast)
         sys::DeleteMenuItem(utilities, static_cast<std::uint32_t>(last), sys::kMenuByPosition);
     else
         SplitOverlongMenu(utilities, kUtilitiesSplitPosition);
 }
 
-// Every open document's built-in line styles, normal style sheets and
-// standard H&J take the new language's names; a table a document lacks is
-// left out rather than standing for the defaults.
-void RelocaliseOpenDocuments() {
+// Every open document's built-in colours and line styles take the new
+// language's names, each document current while its lists change.
+void RelocaliseOpenDocumentLists() {
+    const std::int16_t previousSlot = CurrentDocumentSlot;
+    DocumentRecord* const previousDocument = CurrentDocument;
+    ItemRecord* const previousItem = CurrentItem;
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; ++slot) {
+        if (!IsDocumentSlotInUse(slot) || GetDocumentRecord(slot) == nullptr) continue;
+        SetCurrentDocument(slot);
+        if (CurrentDocument->colorList != kNoHandle) RelocaliseColorNames(CurrentDocument->colorList);
+        if (CurrentDocument->dashStyles != kNoHandle) RelocaliseLineStyleNames(CurrentDocument->dashStyles);
+    }
+    CurrentDocumentSlot = previousSlot;
+    CurrentDocument = previousDocument;
+    CurrentItem = previousItem;
+}
+
+// Every open document's normal style sheets and standard H&J likewise; a
+// table a document lacks is left out rather than standing for the defaults.
+void RelocaliseOpenDocumentStyles() {
     for (std::int16_t slot = 0; slot < kDocumentSlotCount; ++slot) {
         if (!IsDocumentSlotInUse(slot)) continue;
         DocumentRecord* document = GetDocumentRecord(slot);
         if (document == nullptr) continue;
-        if (document->dashStyles != kNoHandle) RelocaliseLineStyleNames(document->dashStyles);
         if (document->paragraphStyles != kNoHandle && document->characterStyles != kNoHandle &&
             document->hjList != kNoHandle)
             RelocaliseStyleNames(document->paragraphStyles, document->characterStyles, document->hjList);
@@ -244,6 +257,7 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
     if (first) ChooseKeyboardModule(false);
     if (renameDefaults) RelocaliseDefaultNames();
     if (!first) {
+        RelocaliseOpenDocumentLists();
         SettingsWriteNumber(0, kSettingPreferences, kSettingProgLanguageID, static_cast<std::uint16_t>(language));
         LookupToolTip(0, 0, 0);
         LanguageChangedRecord changed{};
@@ -256,7 +270,7 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
             sys::SetWindowText(clipboard, GetIndexedString(kInterfaceWords, kClipboardTitleString));
         RenameThumbnailViews();
         RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
-        RelocaliseOpenDocuments();
+        RelocaliseOpenDocumentStyles();
         ReopenPalettes(reopen);
     }
     SetCursorById(kCursorIdArrow);

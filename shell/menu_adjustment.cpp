@@ -1,7 +1,5 @@
 #include "shell/menu_adjustment.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 
 #include "editing/dash_stripe.h"
@@ -12,9 +10,14 @@
 #include "model/item_list.h"
 #include "model/master_pages.h"
 #include "model/spread.h"
+#include "pictures/object_menu.h"
 #include "pictures/picture_box.h"
+#include "platform/graphics_port.h"
 #include "model/selection.h"
 #include "platform/resource_manager.h"
+#include "platform/settings.h"
+#include "geometry/clip/path_normalize.h"
+#include "geometry/paths/path_record.h"
 #include "plugins/callback_registry.h"
 #include "shell/application.h"
 #include "shell/auto_save.h"
@@ -114,20 +117,10 @@ TextState ReadTextState() {
 // that can be kerned against.
 bool CaretCanKern(const TextState& t) {
     if (t.story->selectionStart <= 0) return false;
+    // The character's format is made current for the document's port.
+    UseCurrentDocumentPort();
     const std::uint8_t before = GetCharBeforeSpecialGroup(t.storyHandle, t.story->selectionStart);
     return before >= 0x20;
-}
-
-// A preset of the Size or Width menu: the leading number of its text, in points.
-bool PresetAt(sys::MenuHandle menu, int position, Fixed* value) {
-    bool found = false;
-    const std::string text = sys::GetMenuString(menu, static_cast<std::uint32_t>(position - 1), sys::kMenuByPosition, &found);
-    if (!found) return false;
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == '&' || text[i] == ' ')) i++;
-    if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) return false;
-    *value = static_cast<Fixed>(std::strtod(text.c_str() + i, nullptr) * 65536.0 + 0.5);
-    return true;
 }
 
 Fixed FixedMultiply(Fixed a, Fixed b) { return static_cast<Fixed>((static_cast<std::int64_t>(a) * b) >> 16); }
@@ -320,8 +313,11 @@ void AdjustPathEditingMenus(ItemRecord* item) {
     EnableEntry(menu, kItemMenuMerge, flatGroup);
     EnableEntry(Slot(kMenuSlotMerge), 7, flatGroup && allLines);
     bool split = false;
-    if (ShapeInMask(item->shape, kOwnPathShapeMask) && !LineShape(item) && item->anchorId == 0 && !building)
-        split = (ItemMenuMask & ItemMenuBit(kItemMenuSplit)) != 0;
+    if (ShapeInMask(item->shape, kOwnPathShapeMask) && !LineShape(item) && item->anchorId == 0 && !building) {
+        // A member that stands for its group keeps its own path: ask the path.
+        const Handle path = GetItemPath(item);
+        if (path != kNoHandle && PathData(path)) split = !IsPathSimple(path) || PathData(path)->subPathCount > 1;
+    }
     EnableEntry(menu, kItemMenuSplit, split);
     const bool runaroundKind = LineShape(item) || item->kind == kItemPlain || item->kind == kItemTextBox ||
                                item->kind == kItemPictureBox || item->kind == kItemModule;
@@ -504,9 +500,14 @@ std::uint32_t AdjustItemStyle(const MenuFacts& f, const DocumentRecord* d, const
                 }
             } else {
                 *mask |= kBarPictureStyle;
+                // Colour and shade mean something only for pictures of one or grey channels.
                 EnableEntry(picture, 1, kind < 3);
                 EnableEntry(picture, 2, kind < 3);
+                EnableEntry(Slot(kMenuSlotColor), 0, kind < 3);
+                EnableEntry(Slot(kMenuSlotShade), 0, kind < 3);
                 EnableEntry(picture, 403, true);
+                CheckEntry(picture, 403, (box->pictureFlags & kPictureNegative) != 0);
+                CheckEntry(picture, 405, box->pictureSettings[picture_fields::kContrastKind] != 0);
                 EnableEntry(picture, 405, kind > 1);
                 EnableEntry(picture, 406, kind == 1 || kind == 2);
                 flips = true;
@@ -578,9 +579,7 @@ void AdjustLineAndTextChecks(const TextState& t) {
         const int count = width ? sys::GetMenuItemCount(width) : 0;
         for (int p = count; p >= 2; p--) {
             // An entry whose text is no measurement (Hairline) stands for width 0.
-            Fixed preset = 0;
-            PresetAt(width, p, &preset);
-            const bool hit = !matched && FixedMultiply(preset, factor) == item->frameWidth;
+            const bool hit = !matched && FixedMultiply(GetWidthPreset(p), factor) == item->frameWidth;
             CheckEntry(width, p, hit);
             matched = matched || hit;
         }
@@ -623,7 +622,7 @@ void AdjustLineAndTextChecks(const TextState& t) {
     const sys::MenuHandle colours = Slot(kMenuSlotColor);
     for (std::int32_t k = 0; k < ColorMenuEntryCount(); k++)
         CheckEntry(colours, kCommandFirstColor + k, ColorMenuIdAt(k) == colour);
-    if (t.editing || AsPictureBox(item) || (item && LineShape(item) && !textPath)) CheckShade(shade);
+    CheckShade(shade);
     // Size and alignment.
     if (AsTextBox(item)) {
         const sys::MenuHandle style = Slot(kMenuSlotTextStyle);
@@ -638,8 +637,8 @@ void AdjustLineAndTextChecks(const TextState& t) {
             const int count = menu ? sys::GetMenuItemCount(menu) : 0;
             int chosen = 0;
             for (int p = count; p >= 2 && size != 0x80000000u; p--) {
-                Fixed preset = 0;
-                if (PresetAt(menu, p, &preset) && static_cast<std::uint32_t>(FixedMultiply(preset, factor)) == size) {
+                const Fixed preset = GetSizePreset(p);
+                if (preset != 0 && static_cast<std::uint32_t>(FixedMultiply(preset, factor)) == size) {
                     chosen = p;
                     break;
                 }
@@ -720,11 +719,13 @@ std::uint32_t RulesWithDocument(const MenuFacts& f, std::int16_t* redraw) {
     CheckEntry(view, 701, (v & kViewFit) != 0);
     CheckEntry(view, 706, (v & kViewThumbs) != 0);
     EnableEntry(view, 706, !master);
+    // The zoom entries name the scale as the user sees it, not in screen pixels.
     static const Fixed zooms[4] = {0x8000, 0xC000, 0x10000, 0x20000};
+    const Fixed shown = GetDisplayScale(d);
     int chosen = 0;
     if (!(v & (kViewFit | kViewThumbs)))
         for (int i = 0; i < 4 && !chosen; i++)
-            if (d->settings.viewScale == zooms[i]) chosen = i + 2;
+            if (shown == zooms[i]) chosen = i + 2;
     for (int position = 2; position <= 5; position++) CheckEntry(view, position, position == chosen);
 
     const UtilityIds u = Utilities(f);
@@ -857,14 +858,27 @@ void CheckMenuRadio(sys::MenuHandle menu, std::int32_t first, std::int32_t last,
 
 void SetShortcutKeyNamer(ShortcutKeyNamer namer) { gKeyNamer = namer; }
 
+bool OwnClipboardDataAbsent() { return !IsPrivateClipboardDataPresent(); }
+
 void SetMenuTextWithShortcut(sys::MenuHandle menu, std::int32_t entry, const std::string& given) {
     if (!menu && entry < 100) return;
     // Without key names the text keeps the shortcut it was written with.
     std::string text = gKeyNamer ? given.substr(0, given.find_first_of("\t\b")) : given;
     if (gKeyNamer) {
         const MessageLoopTables& tables = GetMessageLoopTables();
-        const bool styleMenu = menu && (menu == Slot(kMenuSlotPictureStyle) || menu == Slot(kMenuSlotLineStyle) ||
-                                        menu == Slot(kMenuSlotTextStyle) || menu == Slot(kMenuSlotTypeStyle));
+        // Each Style menu has its own keys, whichever of them stands in the bar.
+        sys::AcceleratorHandle styleTable = 0;
+        bool styleMenu = false;
+        if (menu && menu == Slot(kMenuSlotPictureStyle)) {
+            styleMenu = true;
+            styleTable = GetAcceleratorTable(AcceleratorTable::kPictureStyle);
+        } else if (menu && menu == Slot(kMenuSlotLineStyle)) {
+            styleMenu = true;
+            styleTable = GetAcceleratorTable(AcceleratorTable::kLineStyle);
+        } else if (menu && (menu == Slot(kMenuSlotTextStyle) || menu == Slot(kMenuSlotTypeStyle))) {
+            styleMenu = true;
+            styleTable = GetAcceleratorTable(AcceleratorTable::kTextStyle);
+        }
         const auto find = [&](sys::AcceleratorHandle table) -> bool {
             for (const sys::AcceleratorEntry& e : sys::GetAcceleratorEntries(table)) {
                 if (e.command == entry && !(e.flags & sys::kAcceleratorNoInvert)) {
@@ -874,8 +888,9 @@ void SetMenuTextWithShortcut(sys::MenuHandle menu, std::int32_t entry, const std
             }
             return false;
         };
-        if (styleMenu) find(tables.style);
-        else if (!find(tables.main)) find(tables.functionKeys);
+        if (styleMenu) find(styleTable);
+        else if (!find(tables.main) && SettingsReadNumber(0, kSettingPreferences, kSettingShowFKeysInMenu, 0) != 0)
+            find(tables.functionKeys);
     }
     sys::MenuHandle owner = menu;
     std::uint32_t item = static_cast<std::uint32_t>(entry - 1);
@@ -931,6 +946,16 @@ MenuFacts GatherMenuFacts() {
     if (f.documents > 1 && front && IsDocumentWindow(front)) {
         const std::uint16_t word = static_cast<std::uint16_t>(sys::GetWindowWordValue(front, 0));
         f.documentSlot = (word & kDocumentWindowWordBit) ? static_cast<std::int16_t>(word & 0xFF) : -1;
+        if (f.documentSlot < 0) SetCurrentDocument(-1);
+    } else {
+        // No document window in front: the document stays current only for a
+        // palette working on it, or behind another window of the client
+        // (the clipboard document never).
+        const bool forPalette = f.documents > 1 && f.frontIsPalette && f.activePalette;
+        const bool behindChild = front != 0 && front == top && CurrentDocumentSlot != kClipboardDocumentSlot;
+        // Without a menu bar the program's windows are not made (nothing can
+        // stand in front): the document its caller made current stays so.
+        if (GetMainMenuBar() != 0 && !forPalette && !behindChild) SetCurrentDocument(-1);
     }
     if (f.documentSlot >= 0) {
         SetCurrentDocument(f.documentSlot);
@@ -950,7 +975,8 @@ MenuFacts GatherMenuFacts() {
 }
 
 void AdjustMenusWith(const MenuFacts& facts, std::int16_t redraw) {
-    if (!IsPrivateClipboardDataPresent()) {
+    GraphicsPort* const savedPort = CurrentPort();
+    if (OwnClipboardDataAbsent()) {
         // Another program took the clipboard: the program's own content is gone.
         DropStaleClipboardState();
     }
@@ -998,6 +1024,8 @@ void AdjustMenusWith(const MenuFacts& facts, std::int16_t redraw) {
         CheckEntry(Slot(kMenuSlotTextStyle), 307, false);
         ResetMenuCheckCaches();
     }
+    AdjustObjectMenuEntries(GetFrameWindow(), GetMainMenuBar());
+    SetCurrentPort(savedPort);
 }
 
 void RunMenuAdjustment(std::int16_t redraw) { AdjustMenusWith(GatherMenuFacts(), redraw); }

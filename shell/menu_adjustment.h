@@ -117,6 +117,9 @@ void CheckMenuRadio(sys::MenuHandle menu, std::int32_t first, std::int32_t last,
 // the first accelerator of the menu's table that runs the command and is
 // shown (no no-invert flag), right-aligned after 0x08.
 void SetMenuTextWithShortcut(sys::MenuHandle menu, std::int32_t entry, const std::string& text);
+// True when neither of the program's private clipboard formats is on the
+// system clipboard (another program took it).
+bool OwnClipboardDataAbsent();
 // The key name an accelerator shows; the menu-bar construction installs it
 // (none: texts are set as given, with the shortcut they were written with).
 using ShortcutKeyNamer = std::string (*)(const sys::AcceleratorEntry& entry);

@@ -55,6 +55,9 @@ constexpr std::int16_t kAltWord = 191;
 constexpr std::int16_t kLanguageNames = 499;
 constexpr int kProgramLanguagePosition = 24;  // 0-based, in the Edit menu
 constexpr std::uint16_t kFirstLanguageCommand = 225;
+// The languages' ids end where the text Style menu's (301 on) begin.
+constexpr std::uint16_t kLastLanguageCommand =
+    kFirstLanguageCommand + kMaxLanguageModules - 1 < 300 ? kFirstLanguageCommand + kMaxLanguageModules - 1 : 300;
 constexpr std::int16_t kPointSizeFormat = 106;
 constexpr std::int16_t kFontSizeFormat = 109;
 constexpr std::uint8_t kUnitPoints = 4;
@@ -282,6 +285,10 @@ void PublishTables() {
     SetPaletteAcceleratorTable(gTables[5]);
 }
 
+std::string WithShortcut(const std::string& text, const sys::AcceleratorEntry& entry) {
+    return text.substr(0, text.find_first_of("\t\b")) + '\b' + KeyNameText(entry);
+}
+
 void WriteShortcuts(sys::MenuHandle menu, sys::AcceleratorHandle table) {
     if (menu == 0 || table == 0) return;
     for (const sys::AcceleratorEntry& entry : sys::GetAcceleratorEntries(table)) {
@@ -290,12 +297,15 @@ void WriteShortcuts(sys::MenuHandle menu, sys::AcceleratorHandle table) {
         int position = -1;
         if (!sys::FindMenuItem(menu, entry.command, sys::kMenuByCommand, &owner, &position) || owner == 0) continue;
         const std::int32_t state = sys::GetMenuState(owner, static_cast<std::uint32_t>(position), sys::kMenuByPosition);
-        // Owner-drawn entries keep only their data: their pictures carry no text.
-        if (state < 0 || (state & sys::kMenuOwnerDraw) != 0) continue;
-        std::string text = EntryText(owner, position);
-        text = text.substr(0, text.find_first_of("\t\b"));
-        text += '\b';
-        text += KeyNameText(entry);
+        if (state < 0) continue;
+        if ((state & sys::kMenuOwnerDraw) != 0) {
+            // An owner-drawn entry draws the text kept for its command; a
+            // picture without text has nothing to put a shortcut behind.
+            OwnerDrawnMenuEntry* drawn = FindOwnerDrawnMenuEntry(entry.command);
+            if (drawn != nullptr && !drawn->text.empty()) drawn->text = WithShortcut(drawn->text, entry);
+            continue;
+        }
+        const std::string text = WithShortcut(EntryText(owner, position), entry);
         sys::MenuItemInfo info;
         info.mask = sys::kMenuInfoText;
         info.text = text;
@@ -362,8 +372,7 @@ void BuildMenuBar() {
         sys::DeleteMenuItem(style, kStoryLanguageSeparator, sys::kMenuByPosition);
     }
     if (first)
-        RegisterCommandHandler(kFirstLanguageCommand, kFirstLanguageCommand + kMaxLanguageModules - 1,
-                               SwitchToChosenLanguage, false, false);
+        RegisterCommandHandler(kFirstLanguageCommand, kLastLanguageCommand, SwitchToChosenLanguage, false, false);
     if (frame != 0) sys::DrawMenuBar(frame);
 }
 

@@ -4,6 +4,7 @@
 #include "shell/item_commands.h"
 #include "shell/keyboard_commands.h"
 #include "shell/page_commands.h"
+#include "shell/style_commands.h"
 #include "shell/view_commands.h"
 #include "shell/window_commands.h"
 
@@ -27,4 +28,5 @@ void RegisterMenuCommands() {
     RegisterWindowCommands();
     RegisterHelpCommands();
     RegisterKeyboardCommands();
+    RegisterStyleCommands();
 }

@@ -1,5 +1,6 @@
 // The shell's handlers of the command table: the Item, Page, View,
-// Utilities, Window and Help menus and the keyboard-only commands.
+// Utilities, Window and Help menus, the keyboard-only commands and the
+// Style menu's sizes, type styles and alignments.
 // InstallFrameWindow registers them with the dispatcher before the other
 // subsystems register theirs.
 #pragma once

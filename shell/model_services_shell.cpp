@@ -230,7 +230,16 @@ void GetDefaultDocumentSettings(DocumentSettings* out) {
     Put<Fixed>(b, 304, kFixedOne);
 }
 
-PasteboardPreferences GetPasteboardPreferences() { return {kFixedOne, IntToFixed(36)}; }
+// The width beside the pages is the application preferences' pasteboard
+// width; one outside 0 to 100 % (a damaged record) is not used.
+PasteboardPreferences GetPasteboardPreferences() {
+    PasteboardPreferences preferences{kFixedOne, IntToFixed(36)};
+    if (const ApplicationPreferences* application = GetApplicationPreferences()) {
+        if (application->pasteboardWidth >= 0 && application->pasteboardWidth <= kFixedOne)
+            preferences.widthFraction = application->pasteboardWidth;
+    }
+    return preferences;
+}
 
 Fixed GetScreenPixelsPerPoint() { return kFixedOne; }
 

@@ -22,6 +22,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_placement.h"
+#include "model/master_links.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
@@ -317,6 +318,8 @@ bool AddNewItemToDocument(ItemRecord* item, ItemRecord* parent) {
     MarkDocumentModified();
     SelectItem(fresh);
     if (ReturnTool != CurrentTool) SetCurrentTool(ReturnTool, 0);
+    // A master item drawn past its page's left edge is marked as such.
+    UpdateMasterItemEdgeFlag(fresh, 0);
     return true;
 }
 

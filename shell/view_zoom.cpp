@@ -635,11 +635,8 @@ void ScrollRectIntoView(const ShortRect& rect, ItemRecord* item) {
 
 namespace {
 
-void ZoomCommand(std::uint16_t command, CommandOutcome* outcome) {
-    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return;
-    outcome->adjustMenus = true;
-    RunViewZoomCommand(command);
-}
+// The zoom adjusts the menus itself when the fit or thumbnails state changes.
+void ZoomCommand(std::uint16_t command, CommandOutcome*) { RunViewZoomCommand(command); }
 
 }  // namespace
 
@@ -698,4 +695,4 @@ void RezoomTiledWindows() {
     if (again != 0) sys::SendWindowMessage(client, sys::kMessageMdiActivate, again, 0);
 }
 
-void RegisterZoomCommands() { RegisterCommandHandler(kCommandFitInWindow, kCommandThumbnails, ZoomCommand, true, true); }
+void RegisterZoomCommands() { RegisterCommandHandler(kCommandFitInWindow, kCommandThumbnails, ZoomCommand, false, true); }

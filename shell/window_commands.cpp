@@ -46,5 +46,5 @@ bool CloseUnownedChild(sys::WindowHandle window, std::uint16_t flags) {
 void RegisterWindowCommands() {
     RegisterShellCommand(kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true);
     RegisterShellCommand(kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false);
-    RegisterShellCommand(kCommandCloseAll, kCommandCloseAll, CloseAll, true, true);
+    RegisterShellCommand(kCommandCloseAll, kCommandCloseAll, CloseAll, false, true);
 }

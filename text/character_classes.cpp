@@ -81,6 +81,48 @@ void SetCharacterTables(const std::uint8_t* classes, const std::uint8_t* lower, 
 
 void ResetCharacterTables() { Current() = MadeFromCharacterSet(); }
 
+namespace {
+
+struct LanguageTables {
+    std::array<const std::uint8_t*, kCharacterTableLanguages> classes{};
+    std::array<const std::uint8_t*, kCharacterTableLanguages> lower{};
+};
+LanguageTables& Languages() {
+    static LanguageTables tables;
+    return tables;
+}
+
+}  // namespace
+
+void SetLanguageCharacterTables(int language, const std::uint8_t* classes, const std::uint8_t* lower) {
+    if (language < 0 || language >= kCharacterTableLanguages) return;
+    Languages().classes[static_cast<std::size_t>(language)] = classes;
+    Languages().lower[static_cast<std::size_t>(language)] = lower;
+}
+
+const std::uint8_t* GetLanguageClassTable(int language) {
+    return language < 0 || language >= kCharacterTableLanguages ? nullptr
+                                                                 : Languages().classes[static_cast<std::size_t>(language)];
+}
+const std::uint8_t* GetLanguageLowerCaseTable(int language) {
+    return language < 0 || language >= kCharacterTableLanguages ? nullptr
+                                                                 : Languages().lower[static_cast<std::size_t>(language)];
+}
+
+LanguageCharacterTables::LanguageCharacterTables(int language) {
+    const std::uint8_t* classes = GetLanguageClassTable(language);
+    const std::uint8_t* lower = GetLanguageLowerCaseTable(language);
+    swapped_ = classes != nullptr || lower != nullptr;
+    if (!swapped_) return;
+    std::memcpy(classes_, GetCharacterClassTable(), 256);
+    std::memcpy(lower_, GetLowerCaseTable(), 256);
+    SetCharacterTables(classes, lower, nullptr, nullptr);
+}
+
+LanguageCharacterTables::~LanguageCharacterTables() {
+    if (swapped_) SetCharacterTables(classes_, lower_, nullptr, nullptr);
+}
+
 bool IsCharClass(std::uint8_t c, std::int32_t classBit) {
     switch (classBit) {
         case 2:

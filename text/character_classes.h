@@ -35,6 +35,28 @@ void SetCharacterTables(const std::uint8_t* classes, const std::uint8_t* lower, 
 // Back to the tables made from the character set.
 void ResetCharacterTables();
 
+// A language's own class (word-boundary) and lower-case tables, by
+// language code 0 to 99; null where the language has none. The tables are
+// the caller's and must outlive their use here.
+constexpr int kCharacterTableLanguages = 100;
+void SetLanguageCharacterTables(int language, const std::uint8_t* classes, const std::uint8_t* lower);
+const std::uint8_t* GetLanguageClassTable(int language);
+const std::uint8_t* GetLanguageLowerCaseTable(int language);
+// While it lives, the language's own tables (those it has) are in force;
+// the tables that were are put back when it goes.
+class LanguageCharacterTables {
+public:
+    explicit LanguageCharacterTables(int language);
+    ~LanguageCharacterTables();
+    LanguageCharacterTables(const LanguageCharacterTables&) = delete;
+    LanguageCharacterTables& operator=(const LanguageCharacterTables&) = delete;
+
+private:
+    bool swapped_ = false;
+    std::uint8_t classes_[256] = {};
+    std::uint8_t lower_[256] = {};
+};
+
 // For class 2, 4, 8, 16 or 32: whether the character's class has that bit;
 // false for any other class.
 bool IsCharClass(std::uint8_t c, std::int32_t classBit);

@@ -7,6 +7,10 @@
 
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
+#include "editing/master_view.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
 #include "text/reflow.h"
@@ -16,6 +20,7 @@
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "text/text_keys.h"
+#include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
 #include "ui/quote_style.h"
 
@@ -504,16 +509,95 @@ bool FindNextInStory(bool fromStart) {
         if (!FindState.changeAll) SystemBeep();
         return false;
     }
-    if (box != current) {
-        // The match's box becomes the current one.
-        CurrentTextBox = box;
+    // The match's box becomes the current one; the selection shown goes
+    // with the match: hidden where it was and shown again at the match, in
+    // the same box too (so no stale highlight stays on the screen). During
+    // Change All only another box's display moves.
+    bool shown = false;
+    if (current && (box != current || !FindState.changeAll)) {
+        const StoryRecord* left = DerefStory(GetBoxStory(current));
+        shown = left && left->selectionDisplayCount > 0;
+        if (shown) HideTextSelection(current);
     }
+    // In master view the window shows the master page that holds the box.
+    if (box != current && CurrentDocument && CurrentDocument->masterView) {
+        const SpreadRecord* spread = SpreadAt(box->spread);
+        for (std::int16_t i = 1; i <= CountViewSpreads(); i++) {
+            if (GetSpreadByIndex(i) != spread) continue;
+            if (CurrentDocument->shownMasterPage != static_cast<std::uint16_t>(i)) SetMasterPageView(i, true);
+            break;
+        }
+    }
+    // The box becomes the current item; the frames of both are drawn again
+    // so the handles follow it.
+    if (CurrentItem != box) {
+        if (CurrentItem) InvalidateItemFrame(CurrentItem);
+        SetCurrentItem(box);
+        InvalidateItemFrame(box);
+    }
+    CurrentTextBox = box;
     FindState.found = true;
     FindState.foundStart = start;
     FindState.foundEnd = end;
     FindState.currentBox = box;
     SetStorySelection(GetBoxStory(box), start, end);
+    if (shown) ShowTextSelection(box);
+    if (!FindState.changeAll) ScrollTextRangeIntoView(box, start, end);
     return true;
+}
+
+TextBoxRecord* MatchTextAttributes(ItemRecord* item, const FindAttributeCriteria& criteria, bool walkItems,
+                                   std::int32_t* start, std::int32_t* end, bool* restart, ItemRecord** currentItem,
+                                   bool withText, bool* found, std::int32_t* outStart, std::int32_t* outEnd) {
+    *found = false;
+    if (!item) return nullptr;
+    const ItemRecord* spread = walkItems ? ItemAt(item->spread) : nullptr;
+    // Until the current item is reached the items are passed over, unless
+    // the search restarts.
+    bool passing = !*restart && *currentItem != nullptr;
+    *restart = false;
+    for (ItemRecord* it = item; it; it = walkItems ? ItemAt(it->next) : nullptr) {
+        if (walkItems && (it->kind == kItemSpread || ItemAt(it->spread) != spread)) break;
+        if (passing) {
+            if (it != *currentItem) continue;
+            passing = false;
+        }
+        TextBoxRecord* box = it->kind == kItemTextBox ? AsTextBox(it) : nullptr;
+        Handle story = box ? GetBoxStory(box) : kNoHandle;
+        if (!box || ItemAt(box->previousBox) || !story) continue;
+        const bool inCurrent = it == *currentItem;
+        std::int32_t s = 0, e = 0;
+        bool hit = false;
+        if (withText) {
+            bool textFound = false;
+            s = inCurrent ? *start : 0;
+            e = s;
+            hit = FindTextInStory(1, box, &textFound, &s, &e) && textFound;
+        } else {
+            hit = MatchStoryAttributes(story, criteria, inCurrent ? *end : 0, inCurrent ? *start : 0, &s, &e);
+            // Within the current box the start never moves back.
+            if (hit && inCurrent && s < *start) s = *start;
+        }
+        if (!hit) continue;
+        *found = true;
+        *outStart = s;
+        *outEnd = e;
+        *currentItem = box;
+        if (!inCurrent) *start = *end = 0;
+        return box;
+    }
+    return nullptr;
+}
+
+void PrepareFindStart(std::int32_t* foundStart, std::int32_t* foundEnd, TextBoxRecord** currentBox) {
+    TextBoxRecord* box = CurrentTextBox;
+    const StoryRecord* record = DerefStory(GetBoxStory(box));
+    *currentBox = record ? box : nullptr;
+    *foundStart = record ? record->selectionStart : 0;
+    *foundEnd = record ? record->selectionEnd : 0;
+    FindState.currentBox = *currentBox;
+    FindState.foundStart = *foundStart;
+    FindState.foundEnd = *foundEnd;
 }
 
 std::int16_t ReplaceFoundText(std::int32_t* start, std::int32_t* end) {

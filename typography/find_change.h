@@ -123,6 +123,24 @@ bool MatchStoryAttributes(Handle story, const FindAttributeCriteria& criteria, s
 // False when nothing was found.
 bool FindNextInStory(bool fromStart);
 
+// The attribute matcher over items: with walkItems, item is a spread's
+// first item and the spread's items are followed, otherwise item alone is
+// examined; only text boxes that begin a chain count, and items before
+// *currentItem are passed over unless *restart (which is cleared). withText
+// runs the text matcher on each story instead of the criteria. In the
+// current item the search goes on from the previous match [*start, *end),
+// in later boxes from the story's start. A match: *found, its range in
+// *outStart and *outEnd (within the current item never before *start), the
+// box becomes *currentItem and, for another box, *start and *end become 0.
+// Answers the box or null.
+TextBoxRecord* MatchTextAttributes(ItemRecord* item, const FindAttributeCriteria& criteria, bool walkItems,
+                                   std::int32_t* start, std::int32_t* end, bool* restart, ItemRecord** currentItem,
+                                   bool withText, bool* found, std::int32_t* outStart, std::int32_t* outEnd);
+
+// The search starts from the current text box and its selection: they
+// become the found range and the box searched.
+void PrepareFindStart(std::int32_t* foundStart, std::int32_t* foundEnd, TextBoxRecord** currentBox);
+
 // Replaces the text of [*start, *end) in the current box's story by the
 // Change To text (in the found text's capitalisation with Ignore Case, with
 // straight quotes made typographic when typographer's quotes are on); the

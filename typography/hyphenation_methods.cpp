@@ -3,10 +3,22 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
+#include "files/document/document_file.h"
+#include "model/document.h"
+#include "model/tagged_data.h"
+#include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
+#include "shell/preference_records.h"
+#include "shell/preferences_file.h"
+#include "text/text_records.h"
+#include "text/text_formats.h"
+#include "typography/document_hyphenation.h"
+#include "typography/style_records.h"
+#include "ui/pending_error.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_services.h"
 #include "typography/hyphenation_word.h"
@@ -233,3 +245,186 @@ bool CommitMethodChoices(const MethodChoice choices[kMethodChoiceLanguages], std
     return true;
 }
 
+
+namespace {
+
+constexpr std::uint32_t kMethodListTag = MakeTag("ZHYF");
+constexpr FourCharCode kHyphenationType = MakeFourCharCode("HYPH");
+constexpr std::int16_t kMethodListResource = 500;
+constexpr std::int32_t kRecordSize = static_cast<std::int32_t>(sizeof(HyphenationMethodRecord));
+
+// A copy of the whole records of the data (a partial record at the end is
+// left out); kNoHandle for none.
+Handle CopyRecords(const std::uint8_t* bytes, std::int32_t size) {
+    const std::int32_t whole = size - size % kRecordSize;
+    if (bytes == nullptr || whole <= 0) return kNoHandle;
+    Handle copy = kNoHandle;
+    if (CopyBytesToNewHandle(bytes, &copy, whole) != 0) return kNoHandle;
+    return copy;
+}
+
+// The document uses the language: in a paragraph format in use or in any
+// paragraph style sheet. The formats count always: the document record
+// keeps no formats-in-use flag that could limit the test to the first
+// paragraph style sheet.
+bool DocumentUsesLanguage(const DocumentRecord* d, int language) {
+    const Handle formats = d->paraFormatPool;
+    const std::int32_t formatCount = formats == kNoHandle ? 0 : GetHandleSize(formats) / 100;
+    for (std::int32_t i = 0; i < formatCount; ++i) {
+        ParaFormatRecord format;
+        std::memcpy(&format, DerefHandleAs<const std::uint8_t>(formats) + i * 100, sizeof format);
+        if (format.useCount > 0 && format.attributes.language == language) return true;
+    }
+    const Handle styles = d->paragraphStyles;
+    const std::int32_t styleCount = styles == kNoHandle ? 0 : GetHandleSize(styles) / kParaStyleRecordSize;
+    for (std::int32_t i = 0; i < styleCount; ++i) {
+        const std::int8_t styleLanguage = static_cast<std::int8_t>(
+            DerefHandleAs<const std::uint8_t>(styles)[i * kParaStyleRecordSize + offsetof(ParaStyleRecord, paragraph) +
+                                                      offsetof(ParaAttributeSet, language)]);
+        if (styleLanguage == language) return true;
+    }
+    return false;
+}
+
+int FirstStyleSheetLanguage(const DocumentRecord* d) {
+    const Handle styles = d->paragraphStyles;
+    if (styles == kNoHandle || GetHandleSize(styles) < kParaStyleRecordSize) return -1;
+    return static_cast<std::int8_t>(
+        DerefHandleAs<const std::uint8_t>(styles)[offsetof(ParaStyleRecord, paragraph) + offsetof(ParaAttributeSet, language)]);
+}
+
+void ReplaceDocumentRecords(DocumentRecord* d, Handle records) {
+    if (d->hyphenationMethods != kNoHandle && d->hyphenationMethods != records) FreeHandle(d->hyphenationMethods);
+    d->hyphenationMethods = records;
+}
+
+// HYPH 500 of the preferences file, the list for new documents and for
+// choices made with no document open; kNoHandle without the file.
+Handle PreferenceMethodList() {
+    const std::int16_t preferences = GetPreferencesFileReference();
+    if (preferences == 0) return kNoHandle;
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(preferences);
+    const Handle list = LoadResourceFromCurrentFile(kHyphenationType, kMethodListResource);
+    SetCurrentResourceFile(current);
+    return list;
+}
+
+bool WritePreferenceMethodList(Handle records) {
+    const std::int16_t preferences = GetPreferencesFileReference();
+    if (preferences == 0) return false;
+    const std::int32_t size = records == kNoHandle ? 0 : GetHandleSize(records);
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(preferences);
+    Handle list = LoadResourceFromCurrentFile(kHyphenationType, kMethodListResource);
+    bool written = false;
+    if (list == kNoHandle) {
+        list = AllocateHandle(size);
+        if (list != kNoHandle) {
+            if (size > 0) std::memcpy(DerefHandle(list), DerefHandle(records), static_cast<std::size_t>(size));
+            AddResource(list, kHyphenationType, kMethodListResource, "");
+            if (GetResourceError() != kResourceOk) FreeHandle(list);
+            else written = SavePreferencesFile(list) == 0;
+        }
+    } else if (ResizeHandle(list, size)) {
+        if (size > 0) std::memcpy(DerefHandle(list), DerefHandle(records), static_cast<std::size_t>(size));
+        written = SavePreferencesFile(list) == 0;
+    }
+    SetCurrentResourceFile(current);
+    return written;
+}
+
+}  // namespace
+
+bool CommitMethodChoices(const MethodChoice choices[kMethodChoiceLanguages]) {
+    const bool documentOpen = OpenDocumentWindowCount >= 2 && CurrentDocument != nullptr;
+    DocumentSettings* target = documentOpen ? &CurrentDocument->settings : GetDefaultDocumentPreferences();
+    if (target == nullptr) return false;
+    std::uint32_t enhanced[4], specialRules[4];
+    GetEnhancedSet(*target, enhanced);
+    bool expanded = GetExpandedFlag(*target);
+    Handle records = kNoHandle;
+    if (documentOpen) {
+        const Handle current = CurrentDocument->hyphenationMethods;
+        if (current != kNoHandle)
+            records = CopyRecords(DerefHandleAs<const std::uint8_t>(current), GetHandleSize(current));
+    } else if (const Handle list = PreferenceMethodList(); list != kNoHandle && GetHandleSize(list) > 0) {
+        records = CopyRecords(DerefHandleAs<const std::uint8_t>(list), GetHandleSize(list));
+    }
+    if (!CommitMethodChoices(choices, enhanced, &expanded, &records, specialRules)) {
+        if (records != kNoHandle) FreeHandle(records);
+        return false;
+    }
+    if (documentOpen) {
+        DocumentRecord* d = CurrentDocument;
+        // An empty list is not kept; the document's list is what it saves.
+        if (records != kNoHandle && GetHandleSize(records) == 0) {
+            FreeHandle(records);
+            records = kNoHandle;
+        }
+        if (records == kNoHandle) {
+            SetTaggedData(TaggedObject{0}, kTaggedDocument, kMethodListTag, kNoHandle);
+        } else if (SetTaggedData(TaggedObject{0}, kTaggedDocument, kMethodListTag, records) != kTaggedDone) {
+            FreeHandle(records);
+            return false;
+        }
+        ReplaceDocumentRecords(d, records);
+        SetMethodListState(d->settings, kMethodListAttached);
+        SetSpecialRuleSet(d->settings, specialRules);
+        MarkDocumentModified();
+    } else {
+        WritePreferenceMethodList(records);
+        if (records != kNoHandle) FreeHandle(records);
+        SetSpecialRuleSet(*target, specialRules);
+    }
+    SetEnhancedSet(*target, enhanced);
+    SetExpandedFlag(*target, expanded);
+    if (!documentOpen) SavePreferencesFile(GetDefaultDocumentPreferencesHandle());
+    return true;
+}
+
+std::int16_t InstallDocumentHyphenationMethods(bool isNew) {
+    DocumentRecord* d = CurrentDocument;
+    if (d == nullptr) return 0;
+    Handle list = kNoHandle;
+    if (isNew) {
+        const Handle preferences = PreferenceMethodList();
+        if (preferences != kNoHandle)
+            list = CopyRecords(DerefHandleAs<const std::uint8_t>(preferences), GetHandleSize(preferences));
+        if (list != kNoHandle && SetTaggedData(TaggedObject{0}, kTaggedDocument, kMethodListTag, list) != kTaggedDone) {
+            FreeHandle(list);
+            list = kNoHandle;
+        }
+        SetMethodListState(d->settings, kMethodListAttached);
+    } else {
+        const Handle stored = GetTaggedData(TaggedObject{0}, kTaggedDocument, kMethodListTag);
+        if (stored != kNoHandle) {
+            list = CopyRecords(DerefHandleAs<const std::uint8_t>(stored), GetHandleSize(stored));
+            FreeHandle(stored);
+        }
+    }
+    // A stored routine means nothing in this run: routines are found by id.
+    for (std::int32_t at = 0; list != kNoHandle && at + kRecordSize <= GetHandleSize(list); at += kRecordSize)
+        std::memset(DerefHandleAs<std::uint8_t>(list) + at + offsetof(HyphenationMethodRecord, routine), 0, 4);
+    ReplaceDocumentRecords(d, list);
+
+    MethodMessage message;
+    if (list != kNoHandle) {
+        message = CheckDocumentHyphenationMethods(list, [d](int language) { return DocumentUsesLanguage(d, language); });
+    } else if (!isNew) {
+        DocumentWithoutMethods without;
+        without.listState = GetMethodListState(d->settings);
+        without.firstSheetLanguage = FirstStyleSheetLanguage(d);
+        without.formatFlags = 0;  // the record keeps no format flags word
+        message = CheckDocumentWithoutMethods(without);
+    }
+    if (message.code != 0 && !QuietDocumentRead) {
+        SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(message.first.c_str()),
+                         message.second.empty() ? 0 : reinterpret_cast<std::intptr_t>(message.second.c_str()), 0);
+        AlertErrorCode(static_cast<std::int16_t>(message.code));
+    }
+    std::uint32_t specialRules[4];
+    ComputeSpecialRuleLanguages(list, specialRules);
+    SetSpecialRuleSet(d->settings, specialRules);
+    return static_cast<std::int16_t>(message.code);
+}

@@ -73,6 +73,19 @@ std::vector<std::string> MethodPopupNames(int language, const MethodChoice& choi
 bool CommitMethodChoices(const MethodChoice choices[kMethodChoiceLanguages], std::uint32_t enhanced[4], bool* expanded,
                          Handle* records, std::uint32_t specialRules[4]);
 
+// The pane's OK: commits the changed choices to the current document (its
+// sets and flag, its method list attached as ZHYF data, list state 2) or,
+// with no document open, to the default preferences and HYPH 500 of the
+// preferences file. False when memory ran out.
+bool CommitMethodChoices(const MethodChoice choices[kMethodChoiceLanguages]);
+
+// A document read (isNew false) or made (true) takes its method list (its
+// ZHYF data, or for a new one a copy of the preferences' HYPH 500), checks
+// it against the registered methods, tells the user unless the reader is
+// quiet, and computes its special-rules set. Answers the message code (0,
+// 92, 93, 135 or 137).
+std::int16_t InstallDocumentHyphenationMethods(bool isNew);
+
 // The message of the checks at opening (0 for none, else 92, 93, 135 or 137)
 // with its two texts; languageUsed tells whether the document uses a language.
 struct MethodMessage {

@@ -9,8 +9,10 @@
 #include "model/document.h"
 #include "model/memory_purge.h"
 #include "text/character_classes.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
+#include "typography/document_hyphenation.h"
 #include "typography/exception_list_store.h"
 #include "typography/hyphenation_dictionary.h"
 #include "typography/hyphenation_exceptions.h"
@@ -188,8 +190,12 @@ void ApplySpecialRules(const std::uint8_t* table, std::size_t size, std::uint8_t
 
 
 // The text the story call examines goes into the buffer from position 1:
-// raw, or with the text of special runs left out (version 10 and later) or
-// replaced by spaces (versions 8 and 9). Answers the bytes placed.
+// raw while the window holds ordinary text only (special-kind words below
+// 32); otherwise, from version 10, its ordinary pieces one after another,
+// and for versions 8 and 9 the text as extraction gives it (a previous-box
+// page number byte 1, a page number byte 2, a next-box page number nothing,
+// other special text the byte its module gives). The rest of the window is
+// spaces. Answers the bytes placed.
 int CopyStoryWindow(Handle story, std::int32_t from, std::int32_t count, int version) {
     std::uint8_t* b = gBuffer + 1;
     if (ReadStoryText(story, from, count, b) != count) return 0;
@@ -205,17 +211,25 @@ int CopyStoryWindow(Handle story, std::int32_t from, std::int32_t count, int ver
         const std::int32_t runEnd = runStart + runs[r].length;
         if (runEnd <= from) continue;
         CharFormatRecord format{};
-        const bool special = GetCharFormatRecord(CurrentDocumentSlot, runs[r].format, &format) &&
-                             format.attributes.specialKind >= 32;
+        const std::uint32_t word =
+            GetCharFormatRecord(CurrentDocumentSlot, runs[r].format, &format) ? format.attributes.specialKind : 0;
         const std::int32_t a = runStart > from ? runStart : from;
         const std::int32_t z = runEnd < from + count ? runEnd : from + count;
-        if (special) {
-            ordinary = false;
-            if (version < 10)
-                for (std::int32_t o = a; o < z; ++o) kept[placed++] = ' ';
+        // Page numbers count as ordinary text for the raw copy.
+        if (word >= 32) ordinary = false;
+        const bool plain = word < 32 && !(version < 10 && IsPageNumberWord(word));
+        if (plain) {
+            for (std::int32_t o = a; o < z; ++o) kept[placed++] = b[o - from];
             continue;
         }
-        for (std::int32_t o = a; o < z; ++o) kept[placed++] = b[o - from];
+        if (version >= 10) continue;
+        // The program's next-box page number drops out; a group's data
+        // gives no byte of its own (its first character stands for it).
+        if (IsPageNumberWord(word) && (word & kSpecialKindMask) == kSpecialNextBoxPage) continue;
+        if ((word & kSpecialFlagsMask) == kSpecialContinuation) continue;
+        std::uint8_t extracted[kHyphenationBufferSize];
+        const std::int32_t n = ExtractStoryText(story, a, z - a, extracted, false);
+        for (std::int32_t i = 0; i < n && placed < count; ++i) kept[placed++] = extracted[i];
     }
     if (ordinary) return count;
     std::memcpy(b, kept, static_cast<std::size_t>(placed));
@@ -227,10 +241,9 @@ int CopyStoryWindow(Handle story, std::int32_t from, std::int32_t count, int ver
 // the story offset of buffer position 1, *s the position just before the
 // word and *e the one just after it. False when there is no word to
 // hyphenate (none, too short before the line end, or holding 0x1F).
-bool FindStoryWord(Handle story, std::int32_t firstOffset, std::int32_t lastOffset, bool mayExtend,
+bool FindStoryWord(Handle story, std::int32_t firstOffset, std::int32_t lastOffset, int version, bool mayExtend,
                    std::int32_t* start, int* s, int* e) {
     const HyphenationSettings& settings = gSettings;
-    const int version = settings.version;
     const StoryRecord* record = DerefStory(story);
     if (record == nullptr || lastOffset < firstOffset || lastOffset < 0) return false;
     const std::int32_t length = record->length;
@@ -364,12 +377,13 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     if (outSpecialMask) *outSpecialMask = 0;
 
     const HyphenationSettings& s = gSettings;
-    const int version = s.version;
+    const DocumentHyphenation document = GetDocumentHyphenation();
+    const int version = document.version;
     const int language = s.language;
     const int hyphLanguage = HyphenationLanguage(language);
-    int enhancedOffset = HasBit(s.enhanced, hyphLanguage) ? 100 : 0;
+    int enhancedOffset = HasBit(document.enhanced, hyphLanguage) ? 100 : 0;
     RecordMethod record;
-    if (!HasBit(s.enhanced, language)) record = FindRecordMethod(s.methodRecords, language);
+    if (!HasBit(document.enhanced, language)) record = FindRecordMethod(document.methodRecords, language);
 
     std::uint8_t* b = gBuffer;
     int n = 0;
@@ -377,7 +391,7 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     int e = 0;
     std::int32_t start = -2;
     if (story != kNoHandle) {
-        if (!FindStoryWord(story, firstOffset, lastOffset, enhancedOffset != 0 || record.routine != nullptr, &start,
+        if (!FindStoryWord(story, firstOffset, lastOffset, version, enhancedOffset != 0 || record.routine != nullptr, &start,
                            &s0, &e))
             return;
         n = e - s0 - 1;
@@ -458,7 +472,7 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
         }
     }
     // 2. The word dictionary.
-    if (!decided && version >= 10 && s.expanded && w[0] >= 5 && w[0] <= 32) {
+    if (!decided && version >= 10 && document.expanded && w[0] >= 5 && w[0] <= 32) {
         std::uint32_t packed = 0;
         if (LookUpDictionaryHyphens(w, &packed)) {
             clearFlags();
@@ -502,7 +516,7 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     }
 
     // Special spelling rules follow a method, not a list or the dictionary.
-    const bool special = HasBit(s.specialRules, hyphLanguage);
+    const bool special = HasBit(document.specialRules, hyphLanguage);
     bool rulesRan = false;
     if (!decided && special) {
         const Handle rules = LoadHyphenationTable(HyphenationTable::kSpecialRules, hyphLanguage);

@@ -15,20 +15,16 @@
 constexpr int kHyphenationBufferSize = 256;
 std::uint8_t* GetHyphenationBuffer();
 
-// What the hyphenator reads of the current document and the current
-// paragraph's H&J. The document record and the H&J record do not carry
-// these yet: the composer and the dialogs set them here before a call.
+// What the hyphenator reads of the current paragraph: its language and its
+// H&J's limits. The caller (the line composer, Suggested Hyphenation) puts
+// them here before a call; the document's own settings (format version,
+// methods) come from the current document (typography/document_hyphenation).
 struct HyphenationSettings {
-    std::uint16_t version = 10;  // the document's file-format version
-    std::int16_t language = 0;   // the paragraph's language
+    std::int16_t language = 0;  // the paragraph's language
     std::uint8_t smallestWord = 6;
     std::uint8_t minimumBefore = 3;
     std::uint8_t minimumAfter = 2;
     bool breakCapitalized = true;
-    std::uint32_t enhanced[4] = {};      // bit n: language n uses its Enhanced patterns
-    bool expanded = false;               // language 0 uses the word dictionary
-    std::uint32_t specialRules[4] = {};  // bit n: language n's special spelling rules apply
-    Handle methodRecords = kNoHandle;    // the document's 44-byte method records
 };
 HyphenationSettings& CurrentHyphenationSettings();
 

@@ -10,6 +10,7 @@
 #include "system/draw/text.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "text/character_classes.h"
 #include "text/current_format.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -111,7 +112,7 @@ void DrawChangeMarks(sys::WindowHandle dialog) {
 }  // namespace
 
 intptr_t SuggestedHyphenationProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam,
-                                  sys::LParam) {
+                                  sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog:
             sys::SetDialogItemText(dialog, kSuggestedHyphenationText, gShown.text);
@@ -119,6 +120,12 @@ intptr_t SuggestedHyphenationProc(sys::WindowHandle dialog, std::uint32_t messag
             return 1;
         case sys::kMessagePaint:
             sys::PostWindowMessage(dialog, kSuggestedHyphenationRepaint, 0, 0);
+            return 0;
+        case sys::kMessageControlColorStatic:
+            // The word's text asks for its colours as it paints: the marks
+            // are drawn over it again once it has painted.
+            if (static_cast<sys::WindowHandle>(lParam) == sys::GetDialogItem(dialog, kSuggestedHyphenationText))
+                sys::PostWindowMessage(dialog, kSuggestedHyphenationRepaint, 0, 0);
             return 0;
         case kSuggestedHyphenationRepaint:
             DrawChangeMarks(dialog);
@@ -135,24 +142,31 @@ intptr_t SuggestedHyphenationProc(sys::WindowHandle dialog, std::uint32_t messag
     }
 }
 
-bool RunSuggestedHyphenation() {
-    if (!CurrentTextBox || CurrentTextBox->content == kNoHandle) {
-        SystemBeep();
-        return false;
-    }
+bool TakeSuggestedHyphenation(HyphenationSuggestion* out) {
+    if (!CurrentTextBox || CurrentTextBox->content == kNoHandle) return false;
     const Handle story = CurrentTextBox->content;
     const StoryRecord* record = DerefStory(story);
     if (record == nullptr) return false;
     std::int32_t offset = record->selectionStart;
     TakeParagraphSettings(story, offset);
+    // The word is found and hyphenated with the paragraph language's own
+    // character tables, where it has them.
+    const LanguageCharacterTables languageTables(CurrentHyphenationSettings().language);
     std::int32_t length = kLongestWord;
     std::uint8_t word[256] = {};
     GetWordAt(story, &offset, &length, word);
-    if (word[0] == 0) {
+    if (word[0] == 0) return false;
+    *out = SuggestHyphenation(std::string(reinterpret_cast<const char*>(word + 1), word[0]));
+    return true;
+}
+
+bool RunSuggestedHyphenation() {
+    HyphenationSuggestion shown;
+    if (!TakeSuggestedHyphenation(&shown)) {
         SystemBeep();
         return false;
     }
-    gShown = SuggestHyphenation(std::string(reinterpret_cast<const char*>(word + 1), word[0]));
+    gShown = shown;
     RunModalDialog(0, 0, SuggestedHyphenationProc, kSuggestedHyphenationTemplate, 0);
     gShown = {};
     return true;

@@ -208,6 +208,8 @@ std::uint32_t CreateButtonControl(std::int32_t item, CellList cells, std::uint32
     sys::WindowHandle w = CurrentItemWindow(item);
     if (!w) return Fail(kFrameworkNoControl);
     if (std::uint32_t e = BindCellControl(ButtonControlProc, item, cells, flags, 0, true)) return e;
+    // A click reaches the window as an item hit, as any push button's does.
+    window->controls[item].kind = ControlKind::kButton;
     std::uint32_t style = sys::GetWindowStyle(w) & ~sys::kButtonTypeMask;
     sys::SetWindowLongValue(w, sys::kLongStyle, style | sys::kButtonOwnerDraw);
     if (kind == kPushButtonDefault)

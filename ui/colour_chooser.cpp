@@ -30,7 +30,8 @@ bool Run(const char* title, const RgbColour48& colour, RgbColour48* out, bool* c
     request.flags = sys::kColorRgbInit;
     ReadCustomColours(request.customColors);
     const bool chosen = sys::ShowColorDialog(request);
-    WriteCustomColours(request.customColors);
+    // Custom colours the user added are kept only when the choice is confirmed.
+    if (chosen) WriteCustomColours(request.customColors);
     RgbColour48 result = colour;
     if (chosen) {
         auto repeat = [](std::uint32_t byte) { return static_cast<std::uint16_t>(byte << 8 | byte); };

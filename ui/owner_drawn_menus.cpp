@@ -192,5 +192,9 @@ void DrawBitmapMenuItem(const OwnerDrawItem& item, std::uint64_t data) {
 }
 
 void SetOwnerDrawnMenuEntry(std::uint32_t id, const OwnerDrawnMenuEntry& entry) { Entries()[id] = entry; }
+OwnerDrawnMenuEntry* FindOwnerDrawnMenuEntry(std::uint32_t id) {
+    auto it = Entries().find(id);
+    return it == Entries().end() ? nullptr : &it->second;
+}
 void ForgetOwnerDrawnMenuEntry(std::uint32_t id) { Entries().erase(id); }
 void ForgetOwnerDrawnMenuEntries() { Entries().clear(); }

@@ -47,6 +47,8 @@ struct OwnerDrawnMenuEntry {
     std::string text;
 };
 void SetOwnerDrawnMenuEntry(std::uint32_t id, const OwnerDrawnMenuEntry& entry);
+// The entry kept for the command id, null when there is none.
+OwnerDrawnMenuEntry* FindOwnerDrawnMenuEntry(std::uint32_t id);
 void ForgetOwnerDrawnMenuEntry(std::uint32_t id);
 void ForgetOwnerDrawnMenuEntries();
 

@@ -35,6 +35,7 @@
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_pages.h"
+#include "typography/hyphenation_methods.h"
 
 std::uint16_t DocumentOpenFlags = 0;
 bool QuietDocumentRead = false;
@@ -1577,6 +1578,9 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             document->changeFlags = kChangedPrompt;
         }
         if (state.big) DocumentByteOrder = kByteOrderIntel;
+        // The method records the document was hyphenated with are checked
+        // against the methods registered now.
+        InstallDocumentHyphenationMethods(false);
         // Spread and page numbers are not stored: they are made again, so
         // that the pages read are numbered, drawn and found.
         RenumberPages();

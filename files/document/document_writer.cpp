@@ -449,8 +449,13 @@ std::int16_t WriteSpreads() {
 std::int16_t WriteLazyEntries(Handle table, std::int32_t entrySize, bool (*stored)(const std::uint8_t*)) {
     const std::vector<std::uint8_t> entries = MarkedRecords(table, entrySize, 2);
     std::vector<std::uint8_t> marked = entries;
-    for (std::int32_t e = 0; (e + 1) * entrySize <= static_cast<std::int32_t>(marked.size()); e++)
+    // An entry whose data waits in the scratch file is marked as holding
+    // data too: its data follows in the file like that of a loaded one.
+    for (std::int32_t e = 0; (e + 1) * entrySize <= static_cast<std::int32_t>(marked.size()); e++) {
+        const std::uint8_t* original = DerefHandleAs<std::uint8_t>(table) + e * entrySize;
+        if (GetLong(original, 2) == 0 && GetLong(original, 6) != 0) SetLong(marked.data(), e * entrySize + 2, 1);
         SetLong(marked.data(), e * entrySize + 6, 0);
+    }
     std::int16_t error = PutBytes(marked.data(), static_cast<std::int32_t>(marked.size()));
     for (std::int32_t e = static_cast<std::int32_t>(entries.size()) / entrySize - 1; e >= 0 && !error; e--) {
         const std::uint8_t* original = DerefHandleAs<std::uint8_t>(table) + e * entrySize;

@@ -18,6 +18,7 @@
 #include "platform/font_cache.h"
 #include "platform/font_table.h"
 #include "platform/memory.h"
+#include "text/story.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -294,6 +295,21 @@ int16_t CharacterToPath(sys::DeviceContext dc, const TextToBoxCharacter& c, Hand
 
 }  // namespace
 
+namespace {
+
+// The trimmed range stays selected after the command, whatever its outcome.
+void SelectTrimmed(const TextToBoxSelection& sel, size_t first, size_t last) {
+  if (!sel.story || sel.characters.empty()) return;
+  if (first >= last) {
+    SetStorySelection(sel.story, sel.characters[first < sel.characters.size() ? first : 0].offset,
+                      sel.characters[first < sel.characters.size() ? first : 0].offset);
+    return;
+  }
+  SetStorySelection(sel.story, sel.characters[first].offset, sel.characters[last - 1].end);
+}
+
+}  // namespace
+
 int16_t TextToBoxPath(sys::DeviceContext dc, Handle* out) {
   *out = kNoHandle;
   TextToBoxSelection sel;
@@ -304,6 +320,7 @@ int16_t TextToBoxPath(sys::DeviceContext dc, Handle* out) {
   size_t first = 0, last = sel.characters.size();
   while (first < last && sel.characters[first].character == ' ' && !sel.characters[first].pageNumber) ++first;
   while (last > first && sel.characters[last - 1].character == ' ' && !sel.characters[last - 1].pageNumber) --last;
+  SelectTrimmed(sel, first, last);
   Handle result = NewEmptyPath();
   if (!result) return AlertErrorCode(-108);
   bool cautioned = false;
@@ -363,15 +380,28 @@ int16_t TextToBoxPath(sys::DeviceContext dc, Handle* out) {
 }
 
 ItemRecord* MakeBoxFromTextPath(Handle path, ItemRecord* textBox, bool anchored) {
-  if (!path || !textBox || anchored || !CurrentDocument) return nullptr;
-  if (NormalizePath(&path, kNormalizeNonZero, false, false) != 0) return nullptr;
+  if (!path || !textBox || !CurrentDocument) {
+    if (path) FreeHandle(path);
+    return nullptr;
+  }
+  if (NormalizePath(&path, kNormalizeNonZero, false, false) != 0) {
+    if (path) FreeHandle(path);
+    return nullptr;
+  }
   ItemRecord* box = AllocItemRecord(kItemPictureBox, true);
-  if (!box) return nullptr;
+  if (!box) {
+    FreeHandle(path);
+    return nullptr;
+  }
   box->kind = kItemPictureBox;
   box->shape = kShapePathBox;
   box->runaroundType = 0;
   SetItemPath(box, path);
   box->itemNumber = ++CurrentDocument->settings.itemCounter;
+  if (anchored) {
+    InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
+    return box;
+  }
   RelinkItemAfter(box, textBox);
   InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
   SetCurrentItem(box);
@@ -379,14 +409,16 @@ ItemRecord* MakeBoxFromTextPath(Handle path, ItemRecord* textBox, bool anchored)
   return box;
 }
 
-int16_t TextToBox(sys::DeviceContext dc, bool anchored) {
+int16_t TextToBox(sys::DeviceContext dc, bool anchored, ItemRecord** made) {
+  if (made) *made = nullptr;
   Handle path = kNoHandle;
   int16_t r = TextToBoxPath(dc, &path);
   if (r != 0 || !path) return r;
   TextToBoxSelection sel;
-  if (!g_reader || !g_reader(&sel) || !MakeBoxFromTextPath(path, sel.textBox, anchored || sel.anchored)) {
-    FreeHandle(path);
-    return -1;
-  }
+  ItemRecord* box = nullptr;
+  if (g_reader && g_reader(&sel)) box = MakeBoxFromTextPath(path, sel.textBox, anchored || sel.anchored);
+  else FreeHandle(path);
+  if (!box) return -108;
+  if (made) *made = box;
   return 0;
 }

@@ -72,6 +72,8 @@ struct TextToBoxCharacter {
   bool pageNumber;       // character 4 standing for a page number
   const char* numberText;  // the digits the page number shows
   Fixed advance;         // for the digits of a page number: each one's advance
+  int32_t offset;        // story offset of the unit, and the offset after it
+  int32_t end;
 };
 
 // What the composed lines tell of the selection: where its ends lie.
@@ -83,11 +85,11 @@ struct TextToBoxSelection {
   FixedRect spreadRect;                        // the text box's spread content rectangle
   bool anchored;
   ItemRecord* textBox;                         // the box (or text path) of the line
+  Handle story;                                // when set, left selecting the trimmed range
 };
 
-// The composed line's characters come from the text chain. Until the line
-// composer serves them, the caller (or a test) hands them in through this
-// reader; without it nothing can be converted.
+// The composed line's characters come from the text layer, which installs
+// its reader (a test may hand in its own); without one nothing is converted.
 using TextToBoxSelectionReader = bool (*)(TextToBoxSelection* out);
 void SetTextToBoxSelectionReader(TextToBoxSelectionReader reader);
 // Asks whether to go on when a style cannot be shown by outlines (caution
@@ -98,16 +100,19 @@ void SetTextToBoxConfirm(TextToBoxConfirm confirm);
 // The path of the selection's glyphs, placed and kept inside the spread:
 // 0 with *out the path, 154, 155, 158 or 159 after their alert, -27 when the
 // user cancelled at the caution, or -6 / -108 after their alert. Spaces at
-// both ends are left out.
+// both ends are left out; the story (when the reader names it) is left
+// selecting what remains, whatever the outcome.
 int16_t TextToBoxPath(sys::DeviceContext dc, Handle* out);
 
-// A new picture box of the path (normalised), placed on the text box's
-// spread in front of it with no runaround, and made the current item; the
-// path becomes the box's. Anchoring in the text needs anchored items of the
-// text chain, which are not there yet: nothing is made then.
+// A new picture box of the path (normalised) with no runaround; the path
+// becomes the box's. Not anchored, it is placed on the text box's spread in
+// front of it and made the current item; anchored, it is left for the text
+// layer to anchor in place of the selection. Null (the path freed) when it
+// could not be made.
 ItemRecord* MakeBoxFromTextPath(Handle path, ItemRecord* textBox, bool anchored);
 
-// The Text to Box command: the selected line's glyphs become a picture
-// box. 0 when a box was made, else what TextToBoxPath answered; a cancelled
-// caution makes no box.
-int16_t TextToBox(sys::DeviceContext dc, bool anchored);
+// The selected line's glyphs become a picture box (*made, when asked). 0
+// when a box was made, else what TextToBoxPath answered (-108 when the box
+// could not be made); a cancelled caution makes no box. An anchored box is
+// left for the caller to anchor in the text.
+int16_t TextToBox(sys::DeviceContext dc, bool anchored, ItemRecord** made = nullptr);

@@ -25,6 +25,7 @@
 #include "model/spread.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
+#include "shell/new_items.h"
 #include "ui/path_services.h"
 #include "ui/pending_error.h"
 
@@ -32,6 +33,9 @@ namespace {
 
 std::uint8_t gSavedMode = 0;
 ItemRecord* gParent = nullptr;
+// Whether the tool's default box has no background: it keeps none when
+// its drawing is finished.
+bool gDefaultNoBackground = false;
 
 constexpr std::uint8_t kEditingModeBits = 0xF0;
 constexpr std::uint8_t kEditingShapes = 0x20;
@@ -158,6 +162,9 @@ void BeginBezierItem(std::int16_t tool) {
     return;
   }
   item->kind = t->kind;
+  // The new item starts from its tool's default (frame, colours, runaround).
+  InitItemFromToolDefaults(item, 0, 0, tool);
+  gDefaultNoBackground = (item->flags & kBoxNoBackground) != 0;
   item->shape = t->shape;
   item->geometry.path = path;
   item->itemFlags |= kItemAsDrawn;
@@ -192,7 +199,7 @@ void FinishBezierDrawing(bool releaseBuffer, bool finish, bool redraw) {
       PathInsertPoint(path, 0, -1, kSmoothPointFlag, before.v, before.h, a.v, a.h, after.v, after.h);
       PathData(path)->flags |= kPathClosed;
     }
-    item->flags &= static_cast<std::uint16_t>(~kBoxNoBackground);
+    if (!gDefaultNoBackground) item->flags &= static_cast<std::uint16_t>(~kBoxNoBackground);
   }
   ItemRecord* parent = gParent ? gParent : GetSpreadByIndex(1);
   PlacementCheck placement;

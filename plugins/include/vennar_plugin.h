@@ -58,10 +58,12 @@ constexpr std::int32_t kCallbackDisabledCommands = 6;
 constexpr std::int32_t kCallbackMenus = 7;
 constexpr std::int32_t kCallbackMenuEnable = 8;
 constexpr std::int32_t kCallbackQueueEvent = 10;
+constexpr std::int32_t kCallbackModuleAbout = 24;
 constexpr std::int32_t kCallbackModuleMessage = 29;
 constexpr std::int32_t kCallbackMenuCommand = 30;
 constexpr std::int32_t kCallbackTextFilters = 98;
 constexpr std::int32_t kCallbackCreationPress = 68;
+constexpr std::int32_t kCallbackModuleDescription = 111;
 constexpr std::int32_t kCallbackModuleItemCursor = 157;
 constexpr std::int32_t kCallbackModuleItemContentPress = 158;
 constexpr std::int32_t kCallbackDocumentWindowEvent = 313;
@@ -87,6 +89,25 @@ struct MenuCommandRecord {
     std::uint8_t pad[3];
 };
 static_assert(sizeof(MenuCommandRecord) == 16 && offsetof(MenuCommandRecord, handled) == 12);
+
+// Callback 111, to one module: the Environment dialog asks for the
+// module's description, to be written into the text (256 bytes).
+struct ModuleDescriptionRecord {
+    CallbackHeader header;
+    char* text;  // 8
+};
+static_assert(offsetof(ModuleDescriptionRecord, text) == 8 && sizeof(ModuleDescriptionRecord) == 16);
+
+// Callback 24, to one module: the module shows its own about box over the
+// dialog window given.
+struct ModuleAboutRecord {
+    CallbackHeader header;
+    std::uint32_t dialog;        // 8: the window
+    std::uint8_t paletteDevice;  // 12: the screen has a palette
+    std::uint8_t pad[3];
+};
+static_assert(offsetof(ModuleAboutRecord, dialog) == 8 && offsetof(ModuleAboutRecord, paletteDevice) == 12 &&
+              sizeof(ModuleAboutRecord) == 16);
 
 // Callback 365: an error or alert about to be shown. A module that sets
 // handled with an answer other than 0xFFFF shows it itself.

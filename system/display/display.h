@@ -46,4 +46,15 @@ std::string CurrentDisplayName();
 // when the backend cannot start. Windows that exist are not moved over.
 bool SelectDisplay(std::string_view name);
 
+// What drives the display, for reports: a description ("sdl (x11)",
+// "headless"), the library file that holds the driver (empty when the
+// program draws alone) and that library's version when it tells one.
+struct DisplayDriverInfo {
+    std::string description;
+    std::string file;
+    bool hasVersion = false;
+    unsigned version[4] = {};
+};
+DisplayDriverInfo GetDisplayDriverInfo();
+
 }  // namespace sys

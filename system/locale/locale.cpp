@@ -122,6 +122,9 @@ void Load() {
     info.twelveHourClock = time.find("%I") != std::string::npos || time.find("%l") != std::string::npos;
     info.hourLeadingZero = time.find("%H") != std::string::npos || time.find("%I") != std::string::npos;
     info.timeSeparator = SeparatorOf(time, ":");
+    info.languageName = Utf8ToCodePage1252(Item(_NL_IDENTIFICATION_LANGUAGE));
+    const std::string territoryName = Utf8ToCodePage1252(Item(_NL_IDENTIFICATION_TERRITORY));
+    if (!info.languageName.empty() && !territoryName.empty()) info.languageName += " (" + territoryName + ")";
     info.morning = Utf8ToCodePage1252(Item(AM_STR));
     info.evening = Utf8ToCodePage1252(Item(PM_STR));
     info.metric = NumericItem(_NL_MEASUREMENT_MEASUREMENT) != 2;

@@ -17,6 +17,7 @@ struct LocaleInfo {
     std::string name;             // the locale's name as the C library knows it
     std::string language;         // ISO 639 code, lower case ("en"); empty for the C locale
     std::string territory;        // ISO 3166 code, upper case ("US")
+    std::string languageName;     // "English (United States)"; empty for the C locale
     std::string decimalSeparator;
     std::string thousandsSeparator;
     std::string listSeparator;

@@ -3,6 +3,7 @@
 #include "system/print/ppd.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
 #include <fstream>
@@ -147,6 +148,24 @@ bool ReadPpdFile(const std::string& path, PpdSummary& summary) {
     std::ostringstream text;
     text << in.rdbuf();
     return ParsePpd(text.str(), summary);
+}
+
+bool ReadPpdFileVersion(const std::string& path, unsigned version[4]) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || line.rfind("*PPD-Adobe", 0) != 0) return false;
+    // The version is near the top; a damaged file is not read to its end.
+    for (int lines = 0; lines < 200 && std::getline(in, line); ++lines) {
+        if (line.rfind("*FileVersion:", 0) != 0) continue;
+        const std::size_t quote = line.find('"');
+        if (quote == std::string::npos) return false;
+        unsigned parts[4] = {};
+        const int read = std::sscanf(line.c_str() + quote + 1, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]);
+        if (read < 1) return false;
+        for (int i = 0; i < 4; ++i) version[i] = parts[i];
+        return true;
+    }
+    return false;
 }
 
 }  // namespace sys

@@ -30,5 +30,8 @@ struct PpdSummary {
 
 bool ParsePpd(const std::string& text, PpdSummary& summary);
 bool ReadPpdFile(const std::string& path, PpdSummary& summary);
+// The "*FileVersion" of a PPD file as up to four numbers ("1.1" gives 1, 1,
+// 0, 0); false when the file is no PPD or gives no version.
+bool ReadPpdFileVersion(const std::string& path, unsigned version[4]);
 
 }  // namespace sys

@@ -133,6 +133,10 @@ bool GetPrinterDefaultDeviceMode(const std::string& name, DeviceMode& mode);
 // afresh (a file that is unchanged is left as it is) and returns the folder.
 std::string GetQueuePpdFolder();
 std::string RefreshQueuePpdFolder();
+// The file that describes the printer to the program: for a CUPS queue its
+// PPD file in that folder (fetched when it is not there yet); empty for the
+// file printer, an unknown printer or a queue without a PPD.
+std::string GetPrinterDriverFile(const std::string& name);
 void SetFilePrinterFolder(const std::string& folder);
 std::string GetFilePrinterFolder();
 

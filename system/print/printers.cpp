@@ -313,4 +313,15 @@ std::string RefreshQueuePpdFolder() {
     return folder;
 }
 
+std::string GetPrinterDriverFile(const std::string& name) {
+    PrinterInfo info;
+    if (!FindPrinter(name, info) || info.isFilePrinter) return {};
+    const std::string queue = info.name.substr(0, info.name.find('/'));
+    if (queue.empty() || queue.find_first_of("/.") == 0) return {};
+    const std::string path = GetQueuePpdFolder() + "/" + queue + ".ppd";
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) RefreshQueuePpdFolder();
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : std::string();
+}
+
 }  // namespace sys

@@ -39,13 +39,15 @@ TEST_F(BlendTest, ABlendIsWrittenForTheSecondColourAndSolidDropsIt) {
     EXPECT_EQ(+blend.secondColor, 5);
     EXPECT_EQ(+blend.secondShade, 0x8000);
     EXPECT_EQ(+blend.angle, 45 * 0x10000);
+    EXPECT_EQ(blend.creator, 0u);
+    EXPECT_EQ(blend.styleId, 10000) << "the built-in Linear Blend, not 0 (Solid)";
     EXPECT_EQ(+blend.extra1, 3);
     EXPECT_EQ(+blend.extra2, 2);
     EXPECT_EQ(box->backgroundColor, 2) << "the first colour stays";
 
     PaletteColorState state{};
     GetPaletteColorState(kPaletteBackground, &state);
-    EXPECT_EQ(state.style, 1);
+    EXPECT_EQ(state.style, 10000);
 
     ASSERT_TRUE(Apply(2, "", "", 1));
     EXPECT_FALSE(GetBlendAttachment(box, &blend));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_entries.h"
 #include "editing/dash_stripe.h"
 #include "model/document.h"
 #include "platform/resource_manager.h"
@@ -251,9 +252,9 @@ TEST_F(LanguageSwitchRun, AModuleThatCannotBeLoadedLeavesTheProgramsResources) {
 }
 
 // An open document's built-in names follow the switch too: its built-in
-// line styles and its first H&J.
+// colours, its built-in line styles and its first H&J.
 TEST_F(LanguageSwitchRun, OpenDocumentsTakeTheNewNames) {
-    std::string dotted, own, hj;
+    std::string dotted, own, hj, red, ownColour;
     bool opened = false;
     Rec().onTick = [&](int tick) {
         if (tick == 1) {
@@ -280,8 +281,17 @@ TEST_F(LanguageSwitchRun, OpenDocumentsTakeTheNewNames) {
             if (document->paragraphStyles == kNoHandle) document->paragraphStyles = AllocateHandle(0);
             if (document->characterStyles == kNoHandle) document->characterStyles = AllocateHandle(0);
 
+            EXPECT_EQ(SetColorName(document->colorList, 2, 0, "Rot"), 1);
+            const ColorId mine = AddNewColor(document->colorList);
+            EXPECT_EQ(SetColorName(document->colorList, mine, 0, "Hausfarbe"), 1);
+
             RegisterModuleFile(kLexopak);
             SwitchInterfaceLanguage(kInternationalEnglish);
+            char name[64] = {};
+            GetColorName(document->colorList, 2, 0, sizeof name, name);
+            red = name;
+            GetColorName(document->colorList, mine, 0, sizeof name, name);
+            ownColour = name;
             dotted = FindDashStyleById(document->dashStyles, 1)->name;
             own = FindDashStyleById(document->dashStyles, 3)->name;
             hj = DerefHandleAs<const char>(document->hjList) + 48;
@@ -293,6 +303,8 @@ TEST_F(LanguageSwitchRun, OpenDocumentsTakeTheNewNames) {
     EXPECT_EQ(dotted, "Dotted");
     EXPECT_EQ(own, "Mine") << "the user's own style keeps its name";
     EXPECT_EQ(hj, "Standard");
+    EXPECT_EQ(red, "Red");
+    EXPECT_EQ(ownColour, "Hausfarbe");
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // View, Utilities, Window and Help menus and every keyboard-only command
 // reaches a handler; the keys that type into text act only in a text box
 // with the Content tool; the special fonts beep when they are not
-// installed; Content > Text refuses a box too small for text; Edit > Shape,
-// Runaround and Clipping Path switch the path-editing mode; Shift+F4
-// without a master page beeps; Close All stops at the first Cancel; Tile
-// with Control fits every window; Help Topics says there is no help viewer.
+// installed; Content > Text refuses a box too small for text and Content
+// converts the item after asking for its text; Edit > Shape, Runaround and
+// Clipping Path switch the path-editing mode; Modify and Frame of a
+// module's item ask the module first; commands adjust the menus and
+// broadcast the update as their rows say; the Style menu's sizes, type
+// styles, alignments, style sheets, colours, shades, flips and line styles
+// change the selection; Select All; Shift+F4 without a master page beeps;
+// Close All stops at the first Cancel; Tile and Cascade with Control or Alt
+// zoom every window; Help Topics says there is no help viewer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +20,9 @@
 #include <vector>
 
 #include "editing/current_tool.h"
+#include "editing/edit_commands.h"
+#include "editing/dash_stripe.h"
+#include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"
@@ -22,6 +30,7 @@
 #include "model/item_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
 #include "platform/font_table.h"
 #include "page_points.h"
 #include "scripted_program.h"
@@ -32,6 +41,8 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/page_commands.h"
+#include "shell/document_menus.h"
+#include "shell/style_commands.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/view_zoom.h"
 #include "system/font/font.h"
@@ -44,8 +55,11 @@
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
 #include "text/text_keys.h"
+#include "tests/callback_subscriber.h"
 #include "ui/alert_answers.h"
 #include "ui/event_polling.h"
+#include "ui/menu_utilities.h"
+#include "ui/palette.h"
 
 namespace e2e {
 namespace {
@@ -93,6 +107,19 @@ PictureBoxRecord* AddPictureBox(Fixed width, Fixed height) {
     RelinkItemAfter(item, spread);
     SetCurrentItem(item);
     return AsPictureBox(item);
+}
+
+// A 2 pt line on the first page, the current item.
+ItemRecord* AddLine() {
+    ItemRecord* line = AddPictureBox(IntToFixed(100), IntToFixed(1));
+    if (!line) return nullptr;
+    line->kind = kItemPlain;
+    line->shape = kShapeLine;
+    line->geometry.ends[1] = line->geometry.ends[0];
+    line->geometry.ends[1].h += IntToFixed(100);
+    line->frameWidth = IntToFixed(2);
+    SetCurrentItem(line);
+    return line;
 }
 
 struct Alert {
@@ -237,8 +264,50 @@ TEST_F(MenuCommandsTest, ContentTextOnASmallBoxSaysItIsTooSmall) {
             DispatchMenuCommand(kCommandContentText);
             const bool told = !gAlerts.empty() && gAlerts[0].code == kMessageBoxTooSmall;
             EXPECT_EQ(told, c.tooSmall) << FixedRoundToInt(c.width) << " x " << FixedRoundToInt(c.height);
-            EXPECT_EQ(box->kind, kItemPictureBox);
+            ASSERT_NE(CurrentItem, nullptr);
+            EXPECT_EQ(CurrentItem->kind, c.tooSmall ? kItemPictureBox : kItemTextBox);
         }
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Item > Content gives the current item the new content kind in its place;
+// a box whose text would go asks first, and Cancel keeps it.
+TEST_F(MenuCommandsTest, ContentCommandsConvertTheItemAfterAskingForItsText) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        PictureBoxRecord* picture = AddPictureBox(IntToFixed(200), IntToFixed(100));
+        ASSERT_NE(picture, nullptr);
+        CurrentTool = kToolItem;
+        const std::uint32_t number = picture->itemNumber;
+        DispatchMenuCommand(kCommandContentText);
+        TextBoxRecord* text = AsTextBox(CurrentItem);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->itemNumber, number) << "the same item, of the new kind";
+        EXPECT_TRUE(CurrentDocument->changeFlags & 1);
+        CurrentTextBox = text;
+        InsertStoryText(0, 4, "kept");
+
+        gAnswer = 2;
+        gAlerts.clear();
+        DispatchMenuCommand(kCommandContentNone);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0].text, "This conversion will delete the box's content. OK to continue?");
+        ASSERT_EQ(CurrentItem, text) << "Cancel keeps the text box";
+        EXPECT_EQ(StoryText(text->content), "kept");
+
+        gAnswer = 1;
+        DispatchMenuCommand(kCommandContentNone);
+        ASSERT_NE(CurrentItem, nullptr);
+        EXPECT_EQ(CurrentItem->kind, kItemPlain);
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << "the content cannot come back";
+        gAlerts.clear();
+        DispatchMenuCommand(kCommandContentPicture);
+        ASSERT_NE(CurrentItem, nullptr);
+        EXPECT_EQ(CurrentItem->kind, kItemPictureBox);
+        EXPECT_TRUE(gAlerts.empty()) << "an empty item has nothing to lose";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
@@ -348,32 +417,396 @@ TEST_F(MenuCommandsTest, CloseAllStopsAtTheFirstCancel) {
     RunScript(std::move(steps));
 }
 
-// Tile with Control held zooms every document window to fit in its window.
+// The Style menu's Size, Type Style and Alignment entries change the
+// selected text of a text box with the Content tool, and nothing else.
+TEST_F(MenuCommandsTest, SizeTypeStyleAndAlignmentChangeTheSelectedText) {
+    struct Case {
+        std::uint16_t command;
+        std::int16_t attribute;  // negative: a paragraph attribute
+        std::int32_t expected;
+    };
+    constexpr std::int16_t kSize = 3, kStyle = 2, kAlignment = -18;
+    const Case cases[] = {
+        {kCommandFirstSize + 3, kSize, IntToFixed(12)}, {kCommandLastSize, kSize, IntToFixed(72)},
+        {kCommandPlain + 1, kStyle, kStyleBold},        {kCommandPlain + 2, kStyle, kStyleBold | kStyleItalic},
+        {kCommandPlain + 1, kStyle, kStyleItalic},      {kCommandPlain + 10, kStyle, kStyleItalic | kStyleSuperscript},
+        {kCommandPlain + 11, kStyle, kStyleItalic | kStyleSubscript},
+        {kCommandPlain, kStyle, 0},                     {kCommandAlignLeft + 2, kAlignment, 2},
+        {kCommandAlignForced, kAlignment, 4},
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        InsertStoryText(0, 5, "words");
+        SetStorySelection(box->content, 0, 5);
+        auto value = [&](std::int16_t attribute) {
+            return attribute < 0 ? GetParaAttribute(box->content, static_cast<std::int16_t>(-attribute), nullptr)
+                                 : GetCharAttribute(box->content, attribute, nullptr, false) & (attribute == kStyle ? 0xFF7F : -1);
+        };
+        for (const Case& c : cases) {
+            AdjustMenus(0);
+            DispatchMenuCommand(c.command);
+            EXPECT_EQ(value(c.attribute), c.expected) << c.command;
+        }
+        CurrentTool = kToolItem;
+        const std::int32_t size = value(kSize);
+        DispatchMenuCommand(kCommandFirstSize);
+        EXPECT_EQ(value(kSize), size) << "not with the Item tool";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Style > Paragraph and Character Style Sheet give the selected text the
+// style sheet of the entry (the first entry is No Style).
+TEST_F(MenuCommandsTest, StyleSheetEntriesGiveTheSelectedTextTheirStyleSheet) {
+    constexpr std::int16_t kParaStyleSheet = 55, kCharStyleSheet = 20;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        InsertStoryText(0, 5, "words");
+        SetStorySelection(box->content, 1, 3);
+        ASSERT_EQ(GetParaAttribute(box->content, kParaStyleSheet, nullptr), 1) << "Normal";
+        struct Case {
+            std::uint16_t command;
+            std::int16_t attribute;
+            std::int32_t expected;
+        };
+        const Case cases[] = {{kCommandFirstParagraphStyleSheet, kParaStyleSheet, static_cast<std::int16_t>(kNoStyleSheet)},
+                              {kCommandFirstParagraphStyleSheet + 1, kParaStyleSheet, 1},
+                              {kCommandFirstCharacterStyleSheet + 1, kCharStyleSheet, 1}};
+        for (const Case& c : cases) {
+            AdjustMenus(0);
+            DispatchMenuCommand(c.command);
+            EXPECT_EQ(c.attribute == kParaStyleSheet ? GetParaAttribute(box->content, c.attribute, nullptr)
+                                                     : GetCharAttribute(box->content, c.attribute, nullptr, false),
+                      c.expected)
+                << c.command;
+            const StoryRecord* story = DerefStory(box->content);
+            EXPECT_EQ(story->selectionStart, 1);
+            EXPECT_EQ(story->selectionEnd, 3) << "the selection stays";
+        }
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Style > Line Style gives the current line the document's dash or stripe
+// record of the entry; an entry beyond the list does nothing.
+TEST_F(MenuCommandsTest, LineStyleEntriesGiveTheLineTheirDashOrStripe) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        // Without the defaults of a preferences file the document starts with none.
+        if (CountDashStyles(CurrentDocument->dashStyles) < 2) {
+            if (CurrentDocument->dashStyles != kNoHandle) FreeHandle(CurrentDocument->dashStyles);
+            CurrentDocument->dashStyles = NewDefaultDashStyleList();
+        }
+        const Handle list = CurrentDocument->dashStyles;
+        const std::int32_t count = list ? GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord)) : 0;
+        ASSERT_GE(count, 2);
+        ItemRecord* line = AddLine();
+        ASSERT_NE(line, nullptr);
+        CurrentTool = kToolItem;
+        AdjustMenus(0);
+        const std::uint16_t second = DerefHandleAs<DashStyleRecord>(list)[1].id;
+        DispatchMenuCommand(kCommandFirstLineStyle + 1);
+        EXPECT_EQ(line->frameStyle, second);
+        DispatchMenuCommand(static_cast<std::uint16_t>(kCommandFirstLineStyle + count));
+        EXPECT_EQ(line->frameStyle, second) << "beyond the list";
+        DispatchMenuCommand(kCommandFirstLineStyle);
+        EXPECT_EQ(line->frameStyle, DerefHandleAs<DashStyleRecord>(list)[0].id);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Style > Color and Shade colour the selected text with the Content tool in
+// a text box, and a line.
+TEST_F(MenuCommandsTest, ColorAndShadeEntriesColourTheTextOrThePicture) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        RebuildDocumentMenus();
+        ASSERT_GE(ColorMenuEntryCount(), 2);
+        const std::int32_t k = ColorMenuEntryCount() - 1;
+        const std::uint16_t colour = static_cast<std::uint16_t>(ColorMenuIdAt(k));
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        InsertStoryText(0, 5, "words");
+        SetStorySelection(box->content, 0, 5);
+        AdjustMenus(0);
+        DispatchMenuCommand(static_cast<std::uint16_t>(kCommandFirstColor + k));
+        EXPECT_EQ(GetCharAttribute(box->content, 5, nullptr, false), colour);
+        DispatchMenuCommand(kCommandFirstShade + 8);
+        EXPECT_EQ(GetCharAttribute(box->content, 7, nullptr, false), (8 * 65536 + 5) / 10) << "80 %";
+
+        ItemRecord* line = AddLine();
+        ASSERT_NE(line, nullptr);
+        CurrentTool = kToolItem;
+        AdjustMenus(0);
+        DispatchMenuCommand(static_cast<std::uint16_t>(kCommandFirstColor + k));
+        EXPECT_EQ(line->frameColor, colour);
+        DispatchMenuCommand(kCommandFirstShade + 3);
+        EXPECT_EQ(static_cast<Fixed>(line->frameShade), (3 * 65536 + 5) / 10) << "30 %";
+        DispatchMenuCommand(kCommandLastShade);
+        EXPECT_EQ(static_cast<Fixed>(line->frameShade), kFixedOne) << "100 %";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Flip Horizontal and Flip Vertical flip a text box's content from the text
+// Style menu and a picture box's from the picture Style menu; each flip
+// undoes.
+TEST_F(MenuCommandsTest, FlipEntriesFlipTheBoxContent) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        constexpr std::uint16_t kBoth = kItemFlipHorizontal | kItemFlipVertical;
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        AdjustMenus(0);
+        DispatchMenuCommand(kCommandFlipTextHorizontal);
+        EXPECT_EQ(box->itemFlags & kBoth, kItemFlipHorizontal);
+        DispatchMenuCommand(kCommandFlipTextVertical);
+        EXPECT_EQ(box->itemFlags & kBoth, kBoth);
+        DispatchMenuCommand(kCommandFlipPictureHorizontal);
+        EXPECT_EQ(box->itemFlags & kBoth, kBoth) << "the picture entries leave a text box alone";
+
+        PictureBoxRecord* picture = AddPictureBox(IntToFixed(100), IntToFixed(100));
+        ASSERT_NE(picture, nullptr);
+        CurrentTool = kToolItem;
+        AdjustMenus(0);
+        DispatchMenuCommand(kCommandFlipPictureVertical);
+        EXPECT_EQ(picture->itemFlags & kBoth, kItemFlipVertical);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Select All (Ctrl+A) takes every item of the page with the Item tool,
+// and the whole story with the Content tool in a text box.
+TEST_F(MenuCommandsTest, SelectAllTakesTheItemsOrTheWholeStory) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        InsertStoryText(0, 5, "words");
+        SetStorySelection(box->content, 2, 2);
+        AdjustMenus(0);  // as the click into the text would
+        DispatchMenuCommand(kCommandSelectAll);
+        const StoryRecord* story = DerefStory(box->content);
+        EXPECT_EQ(story->selectionStart, 0);
+        EXPECT_EQ(story->selectionEnd, 5);
+
+        CurrentTool = kToolItem;
+        ItemRecord* picture = AddPictureBox(IntToFixed(100), IntToFixed(100));
+        ASSERT_NE(picture, nullptr);
+        SelectItem(picture);
+        AdjustMenus(0);
+        DispatchMenuCommand(kCommandSelectAll);
+        ASSERT_NE(CurrentItem, nullptr);
+        EXPECT_EQ(CurrentItem->kind, kItemGroup) << "the text box and the picture box together";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Tile and Cascade with Control held fit every document window in its
+// window, with Alt show thumbnails, with both show the actual size; the
+// window that was active is active again.
 TEST_F(MenuCommandsTest, TileWithControlFitsEveryWindow) {
+    constexpr std::uint16_t kFit = 0x0080, kThumbnails = 0x0200;
+    struct Case {
+        std::uint16_t command, modifiers, flags;
+        Fixed chosen;  // -1: left as it was
+    };
+    const Case cases[] = {
+        {kCommandTileVertically, kModifierControl, kFit, 0},
+        {kCommandCascade, kModifierAlt, kThumbnails, -1},
+        {kCommandTileHorizontally, kModifierControl | kModifierAlt, 0, kFixedOne},
+    };
     std::vector<std::function<void()>> steps;
     for (int i = 0; i < 2; i++) NewDocumentSteps(steps);
     steps.push_back([&] {
         const std::vector<sys::WindowHandle> windows = sys::GetChildWindows(GetMdiClientWindow());
         ASSERT_EQ(windows.size(), 2u);
         const sys::WindowHandle active = GetActiveDocumentWindow();
-        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
-            if (GetDocumentWindowHandle(slot) == 0) continue;
-            sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, GetDocumentWindowHandle(slot), 0);
-            DispatchMenuCommand(kCommandActualSize);
-            EXPECT_FALSE(CurrentDocument->settings.displayFlags & 0x0080);
+        for (const Case& c : cases) {
+            for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+                if (GetDocumentWindowHandle(slot) == 0) continue;
+                sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, GetDocumentWindowHandle(slot), 0);
+                DispatchMenuCommand(kCommandActualSize - 2);
+                EXPECT_FALSE(CurrentDocument->settings.displayFlags & (kFit | kThumbnails));
+            }
+            sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, active, 0);
+            GetCurrentEvent().modifiers = c.modifiers;
+            DispatchMenuCommand(c.command);
+            GetCurrentEvent().modifiers = 0;
+            if (c.command != kCommandCascade) {
+                const sys::Rect a = sys::GetWindowRect(windows[0]), b = sys::GetWindowRect(windows[1]);
+                EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+                    << c.command << " tiled";
+            }
+            for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+                if (GetDocumentWindowHandle(slot) == 0) continue;
+                EXPECT_EQ(GetDocumentRecord(slot)->settings.displayFlags & (kFit | kThumbnails), c.flags)
+                    << c.command << " slot " << slot;
+                EXPECT_EQ(GetChosenZoom(slot), c.chosen == -1 ? kFixedOne / 2 : c.chosen) << c.command << " slot " << slot;
+            }
+            EXPECT_EQ(GetActiveDocumentWindow(), active) << "the window that was active is active again";
         }
-        sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, active, 0);
-        GetCurrentEvent().modifiers = kModifierControl;
-        DispatchMenuCommand(kCommandTileVertically);
-        GetCurrentEvent().modifiers = 0;
-        const sys::Rect a = sys::GetWindowRect(windows[0]), b = sys::GetWindowRect(windows[1]);
-        EXPECT_TRUE(a.right <= b.left || b.right <= a.left) << "tiled";
-        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
-            if (GetDocumentWindowHandle(slot) == 0) continue;
-            EXPECT_TRUE(GetDocumentRecord(slot)->settings.displayFlags & 0x0080) << "slot " << slot << " fits";
-            EXPECT_EQ(GetChosenZoom(slot), 0);
+    });
+    RunScript(std::move(steps));
+}
+
+// Modify and Frame on a module's item ask the modules first (callbacks 160
+// and 169): the program's dialog is wanted for Modify only when a module
+// cleared the value, for Frame unless a module set it. The dialog is not in
+// the program, so wanting it beeps; any other item wants it at once.
+struct ModifyRecord {
+    std::int32_t callback, result;
+    ItemRecord* item;
+    std::int16_t value;
+};
+struct Asked {
+    std::int16_t callback;
+    ItemRecord* item;
+    std::int16_t value;
+};
+std::vector<Asked> gAsked;
+std::int16_t gAnswerValue = -1;  // what the module writes into the value; -1 leaves it
+void ModifyModule(std::int16_t callback, void* record) {
+    auto* r = static_cast<ModifyRecord*>(record);
+    gAsked.push_back({callback, r->item, r->value});
+    if (gAnswerValue >= 0) r->value = gAnswerValue;
+}
+
+TEST_F(MenuCommandsTest, ModifyAndFrameOfAModuleItemAskTheModuleFirst) {
+    struct Case {
+        std::uint16_t command;
+        std::int16_t answer;
+        std::int16_t callback, offered;
+        bool dialogWanted;
+    };
+    const Case cases[] = {
+        {501, -1, kCallbackModuleModify, 1, false}, {501, 0, kCallbackModuleModify, 1, true},
+        {502, -1, kCallbackModuleFrame, 0, true},   {502, 1, kCallbackModuleFrame, 0, false},
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        CurrentTool = kToolItem;
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ItemRecord* item = AllocItemRecord(kItemModule, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemModule;
+        item->shape = kShapeModuleRect;
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        SetCurrentItem(item);
+        test_callbacks::Listen({kCallbackModuleModify, kCallbackModuleFrame}, ModifyModule);
+        for (const Case& c : cases) {
+            gAsked.clear();
+            gAnswerValue = c.answer;
+            const std::uint32_t beeps = sys::GetMessageBeepCount();
+            DispatchMenuCommand(c.command);
+            ASSERT_EQ(gAsked.size(), 1u) << c.command;
+            EXPECT_EQ(gAsked[0].callback, c.callback);
+            EXPECT_EQ(gAsked[0].item, item);
+            EXPECT_EQ(gAsked[0].value, c.offered);
+            EXPECT_EQ(sys::GetMessageBeepCount(), beeps + (c.dialogWanted ? 1 : 0)) << c.command << " " << c.answer;
         }
-        EXPECT_EQ(GetActiveDocumentWindow(), active) << "the window that was active is active again";
+        gAsked.clear();
+        gAnswerValue = -1;
+        SetCurrentItem(AddPictureBox(IntToFixed(100), IntToFixed(100)));
+        const std::uint32_t beeps = sys::GetMessageBeepCount();
+        DispatchMenuCommand(501);
+        EXPECT_TRUE(gAsked.empty()) << "only a module's item is offered";
+        EXPECT_EQ(sys::GetMessageBeepCount(), beeps + 1);
+        test_callbacks::StopHost();
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Each command's row says whether the menus are adjusted after it and
+// whether the palettes hear the update broadcast: the zooms and Fit in
+// Window with Alt adjust only when the fit state changes, and Close All
+// broadcasts (the closing windows adjust the menus themselves). The
+// keyboard copy of items adjusts them, so that Paste and its key work at
+// once.
+int gAdjustments = 0;
+MenuAdjustment gRealAdjustment = nullptr;
+void CountAdjustment(std::int16_t mode) {
+    gAdjustments++;
+    if (gRealAdjustment) gRealAdjustment(mode);
+}
+
+TEST_F(MenuCommandsTest, CommandsAdjustAndBroadcastAsTheirRowsSay) {
+    struct Case {
+        std::uint16_t command;
+        int adjusted;  // -1: not the row's to say
+        bool broadcast;
+    };
+    // 703 first leaves the fitted view, so that 704 and 705 change no fit state.
+    const Case cases[] = {
+        {kCommandActualSize, 0, true},
+        {kCommandActualSize + 1, 0, true},
+        {kCommandCopyItems, 1, true},
+        {kCommandFitAsWithAlt, 1, true},
+        {kCommandCloseAll, -1, true},
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ASSERT_NE(AddPictureBox(IntToFixed(100), IntToFixed(100)), nullptr);
+        CurrentTool = kToolItem;
+        DispatchMenuCommand(kCommandActualSize - 1);
+        CurrentDocument->changeFlags = 0;
+        gRealAdjustment = GetMenuAdjustment();
+        SetMenuAdjustment(CountAdjustment);
+        for (const Case& c : cases) {
+            BroadcastPendingUpdates();
+            gAdjustments = 0;
+            GetCurrentEvent().modifiers = 0;
+            DispatchMenuCommand(c.command);
+            if (c.adjusted >= 0) EXPECT_EQ(gAdjustments > 0, c.adjusted == 1) << c.command;
+            EXPECT_EQ(GetPendingUpdates() != 0, c.broadcast) << c.command;
+        }
+        SetMenuAdjustment(gRealAdjustment);
+        EXPECT_TRUE(sys::GetChildWindows(GetMdiClientWindow()).empty()) << "Close All closed the document";
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(MenuCommandsTest, PasteTakesTheItemsCopiedWithCtrlAltCAtOnce) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ASSERT_NE(AddPictureBox(IntToFixed(100), IntToFixed(100)), nullptr);
+        CurrentTool = kToolItem;
+        AdjustMenus(0);
+        ASSERT_FALSE(IsMenuEntryAvailable(GetMenuEntryFlags(GetMainMenuBar(), kCommandPaste, false)))
+            << "nothing to paste yet";
+        auto items = [] {
+            int count = 0;
+            for (ItemRecord* item = GetNextItem(GetSpreadByIndex(1), false); item; item = GetNextItem(item, false))
+                count++;
+            return count;
+        };
+        const int before = items();
+        DispatchMenuCommand(kCommandCopyItems);
+        DispatchMenuCommand(kCommandPaste);
+        EXPECT_EQ(items(), before + 1);
+        CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }

@@ -32,6 +32,7 @@
 #include "system/window/input.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
+#include "typography/document_hyphenation.h"
 #include "typography/hyphenation_word.h"
 
 namespace e2e {
@@ -151,7 +152,7 @@ TEST_F(SuggestedHyphenationTest, ASpellingChangeAtABreakIsMarkedInRed) {
     TypeIntoNewDocument(steps, "blocker");
     steps.push_back([rules] {
         SetHyphenationTable(HyphenationTable::kSpecialRules, 0, rules);
-        CurrentHyphenationSettings().specialRules[0] = 1;
+        { const std::uint32_t on[4] = {1, 0, 0, 0}; SetSpecialRuleSet(CurrentDocument->settings, on); }
     });
     Suggest(steps, 2);
     steps.push_back([] {
@@ -170,7 +171,7 @@ TEST_F(SuggestedHyphenationTest, ASpellingChangeAtABreakIsMarkedInRed) {
     // The rule goes while the program's tables are still there.
     steps.push_back([rules] {
         SetHyphenationTable(HyphenationTable::kSpecialRules, 0, kNoHandle);
-        CurrentHyphenationSettings().specialRules[0] = 0;
+        { const std::uint32_t off[4] = {}; SetSpecialRuleSet(CurrentDocument->settings, off); }
         FreeHandle(rules);
         CurrentDocument->changeFlags = 0;
     });

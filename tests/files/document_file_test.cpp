@@ -36,6 +36,7 @@
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_pages.h"
+#include "typography/document_hyphenation.h"
 
 namespace {
 
@@ -829,4 +830,69 @@ TEST_F(DocumentFileTest, DamageFoundOnOpeningIsRepairedOrLeftAsTheUserAnswers) {
         EXPECT_EQ(basedOn, 0) << c.name << ": repaired";
     }
     SetDamageQuestion(nullptr);
+}
+
+namespace {
+
+struct MethodRecordBytes {
+    std::uint8_t bytes[44] = {};
+};
+MethodRecordBytes MethodRecord(const char (&id)[5], std::int16_t language, std::uint16_t version, const char* name,
+                               std::uint32_t routine) {
+    MethodRecordBytes r;
+    std::memcpy(r.bytes, id, 4);
+    std::memcpy(r.bytes + 4, &language, 2);
+    std::memcpy(r.bytes + 6, &version, 2);
+    std::strncpy(reinterpret_cast<char*>(r.bytes + 8), name, 31);
+    std::memcpy(r.bytes + 40, &routine, 4);
+    return r;
+}
+
+}  // namespace
+
+// The hyphenation choices are the document's own: its sets, its flag and its
+// method records (ZHYF data) come back when it is opened, and the hyphenator
+// reads them from it. A record's routine field is nothing after a reopening.
+TEST_F(DocumentFileTest, HyphenationMethodsTravelWithTheDocument) {
+    const std::int16_t slot = RichDocument();
+    DocumentRecord* d = GetDocumentRecord(slot);
+    const std::uint32_t enhanced[4] = {0x9, 0, 0x4, 0};
+    SetEnhancedSet(d->settings, enhanced);
+    SetExpandedFlag(d->settings, true);
+    const MethodRecordBytes record = MethodRecord("7SSZ", 1, 10, "C\xE9sure fran\xE7" "aise am\xE9lior\xE9" "e", 0xDEADBEEF);
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(record.bytes, &data, 44), 0);
+    ASSERT_EQ(SetTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("ZHYF"), data), kTaggedDone);
+    FreeHandle(data);
+    ASSERT_EQ(Save(slot, Path("methods.zvd")), 0);
+
+    QuietDocumentRead = true;
+    const std::int16_t reread = Open(Path("methods.zvd"));
+    QuietDocumentRead = false;
+    ASSERT_GE(reread, 0);
+    DocumentRecord* r = GetDocumentRecord(reread);
+    std::uint32_t back[4];
+    GetEnhancedSet(r->settings, back);
+    EXPECT_EQ(std::memcmp(back, enhanced, sizeof back), 0);
+    EXPECT_TRUE(GetExpandedFlag(r->settings));
+    ASSERT_NE(r->hyphenationMethods, kNoHandle);
+    ASSERT_EQ(GetHandleSize(r->hyphenationMethods), 44);
+    MethodRecordBytes expected = record;
+    std::memset(expected.bytes + 40, 0, 4);
+    EXPECT_EQ(std::memcmp(DerefHandle(r->hyphenationMethods), expected.bytes, 44), 0);
+
+    SetCurrentDocument(reread);
+    const DocumentHyphenation seen = GetDocumentHyphenation();
+    EXPECT_TRUE(seen.expanded);
+    EXPECT_EQ(seen.enhanced[2], 0x4u);
+    EXPECT_EQ(seen.methodRecords, r->hyphenationMethods);
+    EXPECT_EQ(seen.version, 10);
+
+    // A document saved without records opens without any.
+    SetTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("ZHYF"), kNoHandle);
+    ASSERT_EQ(Save(reread, Path("plain.zvd")), 0);
+    const std::int16_t plain = Open(Path("plain.zvd"));
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(GetDocumentRecord(plain)->hyphenationMethods, kNoHandle);
+    EXPECT_EQ(GetDocumentHyphenation().methodRecords, kNoHandle);
 }

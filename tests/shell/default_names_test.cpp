@@ -1,12 +1,15 @@
 // Built-in default names in the interface language: the normal style sheets,
-// the standard H&J and the built-in line styles are renamed, a user's own
-// entries and a name another entry already holds are left alone.
+// the standard H&J, the built-in line styles and colours are renamed, a
+// user's own entries and a name another entry already holds are left alone.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
 #include "editing/dash_stripe.h"
 #include "platform/resource_manager.h"
 #include "shell/default_names.h"
@@ -75,6 +78,33 @@ TEST_F(DefaultNames, BuiltInLineStylesTakeTheLanguagesNames) {
     EXPECT_STREQ(FindDashStyleById(list, 10)->name, "Triple");
     EXPECT_FALSE(RelocaliseLineStyleNames(list)) << "nothing left to rename";
     FreeHandle(list);
+}
+
+// Once one built-in colour reads otherwise, every built-in colour takes the
+// language's name again; the user's own colours keep theirs.
+TEST_F(DefaultNames, BuiltInColoursTakeTheLanguagesNamesOnceOneDiffers) {
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    Handle list = BuildDefaultColorList();
+    ASSERT_NE(list, kNoHandle);
+    const auto name = [&](ColorId id) {
+        char buffer[64] = {};
+        GetColorName(list, id, 0, sizeof buffer, buffer);
+        return std::string(buffer);
+    };
+    EXPECT_FALSE(RelocaliseColorNames(list)) << "every built-in name is the language's already";
+    ASSERT_EQ(SetColorName(list, 2, 0, "Rot"), 1);
+    ASSERT_EQ(SetColorName(list, 6, 0, "Kundenmagenta"), 1);
+    const ColorId own = AddNewColor(list);
+    ASSERT_EQ(SetColorName(list, own, 0, "Hausfarbe"), 1);
+    EXPECT_TRUE(RelocaliseColorNames(list));
+    EXPECT_EQ(name(2), "Red");
+    EXPECT_EQ(name(6), "Magenta") << "a built-in colour the user renamed gets the language's name back";
+    EXPECT_EQ(name(8), "Registration");
+    EXPECT_EQ(name(own), "Hausfarbe") << "the user's own colour keeps its name";
+    EXPECT_EQ(GetColorListHeader(list)->editFlag, 0) << "the list itself changed, not a copy left open";
+    EXPECT_FALSE(RelocaliseColorNames(list));
+    EXPECT_FALSE(RelocaliseColorNames(kNoHandle));
+    DisposeColorList(list);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "system/module/module.h"
 #include "system/window/window.h"
 #include "text/story.h"
+#include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"
 #include "typography/style_records.h"
@@ -182,6 +183,37 @@ TEST_F(DocumentMenusTest, TypeStylesOfTheSelection) {
     EXPECT_TRUE(GetSelectionTypeStyles(0, 0x0080).hasPlain);
 }
 
+// The drop cap is measured against the size of the text after it.
+TEST_F(DocumentMenusTest, TheDropCapSizeIsTheSizeOfTheTextAfterIt) {
+    TextBoxRecord* box = AddStoryBox(GetSpreadByIndex(1), {Pt(10), Pt(10), Pt(200), Pt(200)});
+    ASSERT_NE(box, nullptr);
+    const Handle story = GetBoxStory(box);
+    ASSERT_EQ(InsertStoryBytes(story, 0, "abcdef\rxyz", 10), 0);
+    const auto sized = [&](Fixed size) {
+        CharFormatRecord record{};
+        record.attributes = DerefStory(story)->insertionChar;
+        record.attributes.size = size;
+        return FindOrAddCharFormat(record, nullptr);
+    };
+    ASSERT_EQ(SetCharRunFormat(story, 0, 2, sized(Pt(36))), 0);
+    ASSERT_EQ(SetCharRunFormat(story, 2, 10, sized(Pt(12))), 0);
+    const auto select = [&](std::int32_t from, std::int32_t to) {
+        DerefStory(story)->selectionStart = from;
+        DerefStory(story)->selectionEnd = to;
+    };
+    select(0, 0);
+    SetParaAttribute(story, 19, 3, nullptr);  // three lines deep
+    SetParaAttribute(story, 20, 2, nullptr);  // two characters
+    struct Case {
+        std::int32_t from, to;
+        double size;  // 0: none
+    } cases[] = {{0, 0, 12}, {1, 1, 12}, {0, 2, 12}, {1, 2, 12}, {2, 2, 0}, {0, 3, 0}, {8, 8, 0}};
+    for (const Case& c : cases) {
+        select(c.from, c.to);
+        EXPECT_EQ(GetDropCapSize(story), Pt(c.size)) << c.from << "-" << c.to;
+    }
+}
+
 TEST_F(DocumentMenusTest, ShortcutTextsFollowTheKeyLimits) {
     struct Case {
         std::uint16_t key, modifiers;
@@ -196,7 +228,9 @@ TEST_F(DocumentMenusTest, ShortcutTextsFollowTheKeyLimits) {
     for (const Case& c : cases) {
         std::string text;
         EXPECT_EQ(FormatShortcutText(c.key, c.modifiers, &text), c.text != nullptr) << c.key;
-        if (c.text) EXPECT_EQ(text, c.text) << c.key;
+        if (c.text) {
+            EXPECT_EQ(text, c.text) << c.key;
+        }
     }
 }
 

@@ -281,6 +281,33 @@ TEST_F(MergeTest, UndoBringsTheGroupBackAndRedoMergesAgain) {
     ExpectConsistent();
 }
 
+TEST_F(MergeTest, MergedMultipleSelectionComesBackAsOne) {
+    for (bool pair : {true, false}) {
+        SCOPED_TRACE(pair ? "two items" : "three items");
+        ItemRecord* a = Box(100, 100, 100, 80);
+        ItemRecord* b = Box(150, 140, 100, 80);
+        ItemRecord* c = pair ? nullptr : Box(120, 90, 20, 20);
+        SetCurrentItem(nullptr);
+        GroupRecord* selection = NewGroupItem(spread_);
+        for (ItemRecord* item : {a, b, c})
+            if (item) AddItemToGroup(item, false);
+        UpdateGroupGeometry(selection);
+        ASSERT_TRUE(selection->groupFlags & kGroupTemporary);
+        SetCurrentItem(selection);
+        DoMergeCommand(kCommandMergeUnion);
+        ASSERT_EQ(CurrentItem, a);
+        ASSERT_EQ(UndoState.recorded, kUndoMerge);
+        UndoLastOperation();
+        GroupRecord* back = AsGroup(CurrentItem);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->groupFlags & kGroupTemporary);
+        EXPECT_EQ(back->memberCount, pair ? 2 : 3);
+        ExpectConsistent();
+        SetCurrentItem(nullptr);
+        PrepareUndo(kUndoNothing);
+    }
+}
+
 }  // namespace
 
 namespace {

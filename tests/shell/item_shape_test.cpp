@@ -87,6 +87,29 @@ TEST_F(ShapeTest, RectangleBecomesDiagonalOrOrthogonalLine) {
     EXPECT_LT(tall->geometry.ends[0].v, tall->geometry.ends[1].v);
 }
 
+TEST_F(ShapeTest, PathLineBecomesStraightBetweenItsEndsOrAcrossItsBounds) {
+    // Ends 200 pt apart are kept; ends 2 pt apart (under the 5 pt tolerance)
+    // give the corners of the outline's bounds.
+    ItemRecord* apart = PathLine({{100, 100}, {200, 150}, {300, 100}});
+    Convert(apart, 1307);
+    ASSERT_EQ(apart->shape, kShapeLine);
+    EXPECT_NEAR(PageH(apart->geometry.ends[0].h), 100, 0.01);
+    EXPECT_NEAR(PageH(apart->geometry.ends[1].h), 300, 0.01);
+    EXPECT_NEAR(PageV(apart->geometry.ends[1].v), 100, 0.01);
+
+    ItemRecord* close = PathLine({{100, 300}, {200, 350}, {102, 300}});
+    FixedRect outline{};
+    Handle path = MakeItemOutlinePath(close, 0, kOutlineUntransformed, GetOutlineParameter(), false);
+    GetPathBounds(path, &outline);
+    DisposeHandleAndClear(&path);
+    Convert(close, 1307);
+    ASSERT_EQ(close->shape, kShapeLine);
+    EXPECT_EQ(close->geometry.ends[0].v, outline.top);
+    EXPECT_EQ(close->geometry.ends[0].h, outline.left);
+    EXPECT_EQ(close->geometry.ends[1].v, outline.bottom);
+    EXPECT_EQ(close->geometry.ends[1].h, outline.right);
+}
+
 TEST_F(ShapeTest, OwnShapeDoesNothing) {
     ItemRecord* box = Box(20, 10, 200, 100);
     Convert(box, 1301);
@@ -233,11 +256,37 @@ TEST_F(ShapeTest, RefusedShapesLeaveTheItem) {
     EXPECT_EQ(ToolScratchItem, nullptr);
 }
 
+TEST_F(ShapeTest, ShapeThatCannotBeBuiltFreesNothingElse) {
+    // A box's rectangle and a path handle share the item's geometry bytes: a
+    // Bezier line whose path cannot be made must not free a handle whose id
+    // equals the box's top.
+    Handle bystander = AllocateHandleClear(16);
+    ASSERT_NE(bystander, kNoHandle);
+    ItemRecord* box = Box(100, 100, 80, 60);
+    const FixedRect was = box->geometry.box;
+    box->geometry.box.top = static_cast<Fixed>(bystander);
+    InvalidateItemCaches(box, kChangeAll);
+    SetCurrentItem(box);
+    FailAllocationsAfter(0);
+    DoShapeCommand(1309);
+    StopFailingAllocations();
+    EXPECT_EQ(GetHandleSize(bystander), 16);
+    EXPECT_EQ(box->shape, kShapeRectangle);
+    EXPECT_EQ(ToolScratchItem, nullptr);
+    box->geometry.box = was;
+    DisposeHandleAndClear(&bystander);
+}
+
 TEST_F(ShapeTest, UndoGivesTheOldShapeBack) {
     ItemRecord* box = Box(20, 10, 200, 100);
     const FixedRect was = box->geometry.box;
     Convert(box, 1309);
     ASSERT_EQ(box->shape, kShapePathLine);
+    // The box's outline, opened.
+    Handle line = GetItemPath(box);
+    EXPECT_EQ(PathData(line)->subPathCount, 1);
+    EXPECT_FALSE(PathData(line)->flags & kPathClosed);
+    EXPECT_FALSE(PathSubPath(line, 0)->flags & kSubPathRectangle);
     UndoLastOperation();
     EXPECT_EQ(box->shape, kShapeRectangle);
     EXPECT_EQ(std::memcmp(&box->geometry.box, &was, sizeof was), 0);

@@ -5,6 +5,8 @@
 #include "../callback_subscriber.h"
 #include "geometry/geometry_work.h"
 #include "shell/item_split.h"
+#include "text/story.h"
+#include "text/text_chain.h"
 
 namespace {
 
@@ -138,6 +140,43 @@ TEST_F(SplitTest, RefusingModuleLeavesNoUndoRecord) {
     EXPECT_EQ(PathData(ring->geometry.path)->subPathCount, 2);
     EXPECT_EQ(UndoState.recorded, kUndoNothing);
     EXPECT_FALSE(CanUndoOrRedo());
+}
+
+TEST_F(SplitTest, TextBoxesOfAChainSplitIntoSoundItems) {
+    for (bool continuing : {false, true}) {
+        SCOPED_TRACE(continuing ? "second box of the chain" : "first box of the chain");
+        TextBoxRecord* first = AddStoryBox(spread_, OnPage(100, 400, 100, 60));
+        InsertStoryBytes(first->content, 0, "words of the chain", 18);
+        TextBoxRecord* second = AddStoryBox(spread_, OnPage(100, 500, 100, 60));
+        ASSERT_TRUE(LinkTextBoxes(first, second));
+        TextBoxRecord* split = continuing ? second : first;
+        const FixedRect r = split->geometry.box;
+        Handle path = NewEmptyPath();
+        for (const FixedRect& part : {FixedRect{r.top, r.left, r.bottom, r.left + Pt(40)},
+                                      FixedRect{r.top, r.left + Pt(60), r.bottom, r.right}}) {
+            Handle one = NewRectPath(part);
+            PathAppendSubPathCopy(path, one, 0);
+            DisposeHandleAndClear(&one);
+        }
+        UpdatePathBounds(path);
+        split->shape = kShapePathBox;
+        split->geometry.path = path;
+        InvalidateItemCaches(split, kChangeAll);
+        SetCurrentItem(split);
+        DoSplitCommand(kCommandSplitAllPaths);
+        auto* piece = AsTextBox(GetNextItem(split, false));
+        ASSERT_NE(piece, nullptr);
+        ASSERT_NE(piece, first);
+        ASSERT_NE(piece, second);
+        EXPECT_EQ(piece->previousBox, kNoItem);
+        EXPECT_EQ(piece->nextBox, kNoItem);
+        EXPECT_NE(piece->content, split->content);
+        EXPECT_EQ(first->nextBox, RefOf(second));
+        ExpectConsistent();
+        UndoLastOperation();
+        ExpectConsistent();
+        PrepareUndo(kUndoNothing);
+    }
 }
 
 TEST_F(SplitTest, CancelledNormalisationChangesNothing) {

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "shell/language_modules.h"
 #include "system/module/module.h"
@@ -56,7 +58,8 @@ protected:
     std::string WithBuild(std::int16_t build) {
         std::ifstream in(kLexopak, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        const std::string tag = std::string("VNPE") + "VNAR";
+        // The edition (two letters, two zeros) and the product ("ZVP", a zero) before the build.
+        const std::string tag("PE\0\0ZVP\0", 8);
         int patched = 0;
         for (std::size_t at = bytes.find(tag); at != std::string::npos; at = bytes.find(tag, at + 1)) {
             std::memcpy(&bytes[at + tag.size()], &build, 2);
@@ -88,6 +91,57 @@ TEST_F(LanguageModules, ALoneModuleOfTheProgramsLanguageOffersNoChoice) {
     AdjustLanguageModuleList(kInternationalEnglish);
     EXPECT_EQ(GetLanguageModuleCount(), 0);
     EXPECT_TRUE(GetLanguageModulePath(kInternationalEnglish).empty());
+}
+
+// The program's newest and oldest accepted builds, and the module's own: 148,
+// behind the edition tag and the product tag "ZVP".
+TEST_F(LanguageModules, BuildRecordsHoldBuild148) {
+    const std::vector<std::uint8_t> expected = {4, 0, 0, 0, 'P', 'E', 0, 0, 'Z', 'V', 'P', 0, 148, 0};
+    const std::int16_t module = OpenResourceFileOnVolume(kLexopak.c_str(), 0, 1);
+    ASSERT_GT(module, 0);
+    const std::int16_t current = GetCurrentResourceFile();
+    for (auto [file, id] : {std::pair{GetProgramResourceFile(), 1}, {GetProgramResourceFile(), 2}, {module, 1}}) {
+        SetCurrentResourceFile(file);
+        const Handle record = LoadResourceFromCurrentFile(MakeFourCharCode("BNUM"), static_cast<std::int16_t>(id));
+        ASSERT_NE(record, kNoHandle) << file << " " << id;
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(record);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + GetHandleSize(record)), expected) << file << " " << id;
+    }
+    SetCurrentResourceFile(current);
+    CloseResourceFile(module);
+}
+
+// At most 102 modules: a qualifying file after them is not looked at.
+TEST_F(LanguageModules, TheHundredAndThirdModuleIsNotRegistered) {
+    std::vector<std::string> names;
+    for (std::int16_t language = 1; language <= 103; ++language) {
+        const std::string path = (folder / ("Module" + std::to_string(language))).string();
+        ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+        std::int16_t file = 0;
+        ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file), kResourceOk);
+        const std::int16_t previous = GetCurrentResourceFile();
+        SetCurrentResourceFile(file);
+        const std::uint8_t build[14] = {4, 0, 0, 0, 'P', 'E', 0, 0, 'Z', 'V', 'P', 0, 148, 0};
+        std::uint8_t version[8] = {4, 0, 0x80, 0, 0, 0, 0, 0};
+        std::memcpy(version + 4, &language, 2);
+        for (auto [type, bytes, size] : {std::tuple{MakeFourCharCode("BNUM"), build, std::int32_t{14}},
+                                         std::tuple{kVersionType, static_cast<const std::uint8_t*>(version), std::int32_t{8}}}) {
+            Handle handle = kNoHandle;
+            ASSERT_EQ(CopyBytesToNewHandle(bytes, &handle, size), 0);
+            AddResource(handle, type, 1, "");
+            WriteResourceData(handle);
+        }
+        ASSERT_EQ(UpdateResourceFile(file), kResourceOk);
+        CloseResourceFile(file);
+        SetCurrentResourceFile(previous);
+        names.push_back(path);
+    }
+    Register(names);
+    EXPECT_EQ(GetLanguageModuleCount(), 102);
+    EXPECT_EQ(GetLanguageModuleIndex(102), 102);
+    EXPECT_EQ(GetLanguageModuleIndex(103), 0);
+    AdjustLanguageModuleList(kUsEnglish);
+    EXPECT_EQ(GetLanguageCodeList().size(), 102u) << "no room is made for the program's own language";
 }
 
 TEST_F(LanguageModules, AcceptedBuildsAreTheProgramsRangeInclusive) {

@@ -229,27 +229,6 @@ TEST_F(MenuAdjustmentTest, KernIsGreyedAtTheStartOfAStoryAndShadesShowOther) {
     EXPECT_NE(GetLastAppliedMenuMask() & kBarTextStyle, 0u);
 }
 
-TEST_F(MenuAdjustmentTest, TheWidthMenuChecksHairlineForAWidthOfNothing) {
-    const MenuFacts f = WithDocument();
-    const sys::MenuHandle width = sys::NewPopupMenu();
-    const char* texts[] = {"&Other...", "&Hairline", "1 pt", "2 pt"};
-    for (int i = 0; i < 4; i++) sys::AppendMenuItem(width, sys::kMenuString, 1201 + i, texts[i]);
-    SetMenuSlot(width, -1, kMenuSlotWidth);
-    ItemRecord* line = AddBox(Spread(), kItemPlain, Rect());
-    ASSERT_NE(line, nullptr);
-    line->shape = kShapeOrthogonalLine;
-    struct Case {
-        Fixed width;
-        int checked;
-    } cases[] = {{0, 2}, {Pt(1), 3}, {Pt(2), 4}, {Pt(3), 1}};
-    for (const Case& c : cases) {
-        line->frameWidth = c.width;
-        SetCurrentItem(line);
-        AdjustMenusWith(f, 0);
-        for (int p = 1; p <= 4; p++) EXPECT_EQ(Checked(kMenuSlotWidth, p), p == c.checked) << c.width << " at " << p;
-    }
-}
-
 TEST_F(MenuAdjustmentTest, AnchoredItemsAloneHaveNoTextFormats) {
     const MenuFacts f = WithDocument();
     TextBoxRecord* box = AddStoryBox(Spread(), Rect());

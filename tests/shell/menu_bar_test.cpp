@@ -19,6 +19,7 @@
 
 #include "platform/file_manager.h"
 #include "platform/memory.h"
+#include "platform/measurement.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
@@ -27,10 +28,12 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_handle_table.h"
 #include "shell/message_loop.h"
+#include "shell/preference_records.h"
 #include "system/keyboard/keyboard_layout.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "ui/menu_utilities.h"
+#include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
 
 namespace fs = std::filesystem;
@@ -277,6 +280,23 @@ TEST_F(MenuBar, PresetsComeFromTheEntryTexts) {
     for (const auto& c : cases) EXPECT_EQ(c.preset(c.position), c.value) << c.what;
 }
 
+// Font sizes shown in millimetres: the Size entries read in that unit, their
+// presets stay the points their texts gave.
+TEST_F(MenuBar, SizeEntriesFollowTheFontSizeUnit) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    GetApplicationPreferences()->formatUnits[1] = kUnitMillimetres;
+    Build();
+    char seven[kMeasurementTextSize];
+    MeasurementToText(109, 7 << 16, seven);
+    const sys::MenuHandle size = GetMenuSlot(kMenuSlotSize);
+    EXPECT_EQ(Text(size, 1), seven);
+    EXPECT_NE(std::string(seven).find("mm"), std::string::npos) << seven;
+    EXPECT_EQ(GetSizePreset(2), 7 << 16);
+    EXPECT_EQ(GetSizePreset(12), 72 << 16);
+    EXPECT_EQ(Text(size, 0), "&Other...\bCtrl+Shift+\\") << "Other... is no measurement";
+    GetApplicationPreferences()->formatUnits[1] = kUnitPoints;
+}
+
 TEST_F(MenuBar, ShapeAndArrowheadEntriesDrawTheirPictures) {
     Build();
     struct { int slot; std::uint32_t first; int count; std::uint64_t firstPicture; } menus[] = {
@@ -305,6 +325,12 @@ TEST_F(MenuBar, FunctionKeysShowOnlyWhenTheSettingAsks) {
     AddShortcutsToMenus(0);
     EXPECT_EQ(lock(), "&Lock\bF6");
     EXPECT_EQ(sys::GetMenuString(bar, 102, sys::kMenuByCommand), "&Open...\bCtrl+O") << "written once, not twice";
+    // An owner-drawn entry draws its text with the shortcut behind it.
+    const OwnerDrawnMenuEntry* document = FindOwnerDrawnMenuEntry(11200);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->text, "Document\bShift+F4") << "Page > Display > Document";
+    AddShortcutsToMenus(0);
+    EXPECT_EQ(FindOwnerDrawnMenuEntry(11200)->text, "Document\bShift+F4") << "written once, not twice";
 }
 
 TEST_F(MenuBar, KeyNamesGiveModifiersInOrderThenTheCharacterOrTheName) {

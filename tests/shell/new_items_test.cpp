@@ -13,6 +13,7 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_placement.h"
+#include "model/master_links.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
@@ -169,6 +170,15 @@ TEST_F(NewItemsTest, ANewItemGoesInFrontAndWithAutoConstrainIntoItsBox) {
     EXPECT_EQ(GetConstrainingBox(constrained), back);
     *flags &= static_cast<std::uint8_t>(~0x40);
     ExpectConsistent();
+
+    // Drawn in master view past the page's left edge: marked as reaching it.
+    CurrentDocument->masterView = 1;
+    ItemRecord* master = NewAt(21, {page.top + Pt(100), page.left + Pt(20)});
+    master->geometry.box = {page.top + Pt(100), page.left - Pt(10), page.top + Pt(200), page.left + Pt(100)};
+    ASSERT_TRUE(AddNewItemToDocument(master, nullptr));
+    ASSERT_TRUE(ItemReachesLeftOfPage(CurrentItem, 0));
+    EXPECT_NE(CurrentItem->flags & kItemFlagMasterLeftEdge, 0);
+    CurrentDocument->masterView = 0;
 }
 
 TEST_F(NewItemsTest, ACopiedGroupHasMembersOfItsOwnAndAPartialCopySharesNone) {

@@ -166,6 +166,14 @@ TEST_F(KeyFunctions, TheKeyboardLanguageIsSupportedWhenLang3ListsItOrAcceptsAll)
     EXPECT_EQ(CheckKeyboardLanguage(42), 0) << "0xFF accepts every language";
 }
 
+// Without any resource file there is no list to ask: -3.
+TEST(KeyboardLanguage, WithoutALanguageListTheAnswerIsMinusThree) {
+    CloseAllResourceFiles();
+    EXPECT_EQ(CheckKeyboardLanguage(0), -3);
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    EXPECT_EQ(CheckKeyboardLanguage(0), 0);
+}
+
 // ---- Style menus --------------------------------------------------------------
 
 TEST(StyleMenus, FreeingThemKeepsTheSharedSubMenus) {

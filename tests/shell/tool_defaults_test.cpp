@@ -303,6 +303,40 @@ TEST_F(ToolDefaultsTest, ADocumentKeepsItsOwnCopyAndFreesIt) {
     FreePointer(built);
     EXPECT_EQ(GetHandleSize(CurrentDocument->toolDefaults), 4 + 8 * 24);
     EXPECT_EQ(HandleBytes(FileDirectory()), fileBefore);
+
+    // A document's default stored for another kind takes that kind's size,
+    // and is not read as the tool's own kind.
+    auto* plain = static_cast<ItemRecord*>(AllocatePointerClear(kItemRecordSize[kItemPlain]));
+    plain->kind = kItemPlain;
+    plain->shape = kShapeLine;
+    ASSERT_EQ(SaveToolDefaults(plain, 4, true), 0);
+    EXPECT_EQ(ReadToolDefaultItem(4, kToolDefaultsFromDocument), nullptr);
+    auto* box = static_cast<TextBoxRecord*>(AllocatePointerClear(kItemRecordSize[kItemTextBox]));
+    box->kind = kItemTextBox;
+    box->shape = kShapeRectangle;
+    box->columnCount = 4;
+    ASSERT_EQ(SaveToolDefaults(box, 4, true), 0);
+    auto* read = static_cast<TextBoxRecord*>(ReadToolDefaultItem(4, kToolDefaultsFromDocument));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->columnCount, 4);
+    FreePointer(read);
+
+    // Of two entries for one tool the later is the one found.
+    directory = CurrentDocument->toolDefaults;
+    const std::int32_t count = CountToolDefaultEntries(directory);
+    auto* line = static_cast<ItemRecord*>(GetToolDefaultsRecord(27));
+    line->frameWidth = 9 * kFixedOne;
+    Handle later = AllocateHandleClear(148);
+    std::memcpy(DerefHandle(later), line, 148);
+    FreePointer(line);
+    ASSERT_TRUE(ResizeHandle(directory, 4 + 8 * (count + 1)));
+    reinterpret_cast<ToolDefaultsEntry*>(DerefHandleAs<std::uint8_t>(directory) + 4)[count] = {27, 0, later};
+    const std::int32_t grown = count + 1;
+    std::memcpy(DerefHandle(directory), &grown, 4);
+    auto* found = static_cast<ItemRecord*>(ReadToolDefaultItem(27, kToolDefaultsFromDocument));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->frameWidth, 9 * kFixedOne);
+    FreePointer(found);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "text/text_backdrop.h"
 #include "text/text_selection_display.h"
 #include "platform/offscreen.h"
+#include "typography/find_change.h"
 
 namespace {
 
@@ -151,6 +152,31 @@ TEST_F(TextRedrawTest, AHighlightOrCaretDrawnTwiceLeavesThePixelsUnchanged) {
     InvertStoryRange(box->content, 0, 6);
     InvertStoryRange(box->content, 0, 6);
     EXPECT_TRUE(Take(area) == before);
+}
+
+// Find Next within the box whose selection is shown moves the highlight to
+// the match: hiding it afterwards leaves the box as it was painted.
+TEST_F(TextRedrawTest, FindNextInTheShownBoxMovesTheHighlightToTheMatch) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "a cat and a cat", "Liberation Sans", 20);
+    ComposeBox(box);
+    PaintAll({box});
+    CurrentTextBox = box;
+    const ShortRect area = ScreenRect(box);
+    const Snapshot before = Take(area);
+    FindSettings = {};
+    FindState = {};
+    BuildFoldingTables();
+    SetFindText(FindSettings.findWhat, "cat");
+    SetStorySelection(box->content, 0, 1);
+    ShowTextSelection(box);
+    ASSERT_TRUE(FindNextInStory(false));
+    EXPECT_EQ(DerefStory(box->content)->selectionStart, 2);
+    EXPECT_EQ(DerefStory(box->content)->selectionEnd, 5);
+    EXPECT_EQ(DerefStory(box->content)->selectionDisplayCount, 1);
+    HideTextSelection(box);
+    EXPECT_TRUE(Take(area) == before) << "only the match was highlighted";
+    FindSettings = {};
+    FindState = {};
 }
 
 std::uint32_t gTicks = 0;

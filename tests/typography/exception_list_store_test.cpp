@@ -13,7 +13,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/document/document_file.h"
+#include "model/document.h"
+#include "platform/file_manager.h"
 #include "platform/resource_manager.h"
+#include "shell/model_services_shell.h"
 #include "shell/preferences_file.h"
 #include "text/font_refresh.h"
 #include "text/scratch_file.h"
@@ -217,3 +221,74 @@ TEST_F(ExceptionListStore, WhatIsNotStored) {
 }
 
 }  // namespace
+
+namespace {
+
+std::int16_t SaveDocumentTo(std::int16_t slot, const std::string& path) {
+    DeleteFileByName(0, kRootDirectoryId, path.c_str());
+    if (CreateEmptyFile(0, kRootDirectoryId, path.c_str(), 0, 0) != 0) return -1;
+    std::int16_t ref = 0;
+    if (OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, &ref) != 0) return -1;
+    const std::int16_t error = WriteDocumentFile(slot, ref);
+    CloseFileReference(ref);
+    return error;
+}
+
+}  // namespace
+
+// A document's own list, the one it was given here and one purged to the
+// scratch file alike, is saved with the document and comes back when the
+// document is opened with its own tables; one without lists still opens.
+TEST_F(ExceptionListStore, ADocumentsOwnListsAreSavedWithIt) {
+    GetDocumentKerningTables(slot_)->own = true;
+    ASSERT_EQ(StoreExceptionList(3), 0);
+    ExceptionEdit.language = 3;
+    ASSERT_TRUE(InsertExceptionWord(ExceptionEdit.working, "drucker"));
+    ASSERT_EQ(StoreExceptionList(3), 0);
+    DocumentExceptionEntry* german = GetDocumentExceptionEntry(3);
+    ASSERT_NE(german, nullptr);
+    const std::uint32_t checksum = Value(german->checksum);
+    // The German list goes to the scratch file, as a purge leaves it.
+    ItemRecord holder{};
+    holder.content = Value(german->list);
+    ASSERT_EQ(PurgeItemData(&holder, kItemPictureData), 0);
+    FreeHandle(Value(german->list));
+    german->list = kNoHandle;
+    german->storedPosition = holder.contentReference;
+    // A kerning stamp of its own makes the document's tables count.
+    const std::uint32_t stamp = 0x1234;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&GetDocumentRecord(slot_)->settings) + 116, &stamp, 4);
+    const std::string path = temp_ + "/own-lists.zvd";
+    ASSERT_EQ(SaveDocumentTo(slot_, path), 0);
+
+    DocumentOpenFlags = 0x18;  // keep the document's own tables
+    const std::int16_t result = DocumentOpen(path.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
+    DocumentOpenFlags = 0;
+    ASSERT_EQ(result, 0);
+    const std::int16_t reread = CurrentDocumentSlot;
+    ASSERT_NE(reread, slot_);
+    GetDocumentKerningTables(reread)->own = true;
+    const Handle english = GetHyphenationExceptions(0);
+    const Handle germanBack = GetHyphenationExceptions(3);
+    EXPECT_TRUE(Holds(english, "printer"));
+    EXPECT_TRUE(Holds(germanBack, "drucker"));
+    ASSERT_NE(GetDocumentExceptionEntry(3), nullptr);
+    EXPECT_EQ(Value(GetDocumentExceptionEntry(3)->checksum), checksum);
+    EXPECT_EQ(GetHyphenationExceptions(5), kNoHandle);
+    GetDocumentKerningTables(reread)->own = false;
+    holder.content = kNoHandle;
+    FreeItemDiskCopy(&holder, kItemPictureData);
+
+    // Without lists of its own the document still saves and opens.
+    SetCurrentDocument(reread);
+    DisposeHandleAndClear(&GetDocumentRecord(reread)->hyphenationExceptions);
+    const std::string plain = temp_ + "/no-lists.zvd";
+    ASSERT_EQ(SaveDocumentTo(reread, plain), 0);
+    DocumentOpenFlags = 0x18;
+    EXPECT_EQ(DocumentOpen(plain.c_str(), 0, 0, MakeFourCharCode("ZVD\0")), 0);
+    DocumentOpenFlags = 0;
+    EXPECT_EQ(GetDocumentRecord(CurrentDocumentSlot)->hyphenationExceptions == kNoHandle ||
+                  Value(DerefHandleAs<DocumentExceptionEntry>(GetDocumentRecord(CurrentDocumentSlot)->hyphenationExceptions)->list) == kNoHandle,
+              true);
+    SetCurrentDocument(slot_);
+}

@@ -13,6 +13,10 @@
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
 #include "system/module/module.h"
+#include "editing/master_view.h"
+#include "model/group.h"
+#include "model/spread.h"
+#include "text/text_selection_display.h"
 #include "typography/style_records.h"
 #include "typography/style_tables.h"
 #include "ui/quote_style.h"
@@ -532,6 +536,110 @@ TEST_F(FindChangeTest, DocumentScopeWalksTheSpreadsBoxes) {
     EXPECT_EQ(Text(second), "two dog");
     EXPECT_EQ(Text(first), "dog one");
     EXPECT_EQ(CurrentTextBox, firstBox);
+}
+
+// A match in another box takes the shown selection with it: the box left
+// hides its selection, the box found shows its own.
+TEST_F(FindChangeTest, AMatchInAnotherBoxMovesTheShownSelection) {
+    Handle first = Current("cat one");
+    TextBoxRecord* firstBox = CurrentTextBox;
+    Handle second = Current("two cat");
+    TextBoxRecord* secondBox = CurrentTextBox;
+    CurrentTextBox = firstBox;
+    SetCurrentItem(firstBox);
+    ShowTextSelection(firstBox);
+    ASSERT_EQ(DerefStory(first)->selectionDisplayCount, 1);
+    FindSettings.documentScope = true;
+    Find("cat");
+    ASSERT_TRUE(FindNextInStory(true));
+    EXPECT_EQ(CurrentTextBox, secondBox);
+    EXPECT_EQ(CurrentItem, secondBox);
+    EXPECT_EQ(DerefStory(first)->selectionDisplayCount, 0);
+    EXPECT_EQ(DerefStory(second)->selectionDisplayCount, 1);
+    HideTextSelection(secondBox);
+}
+
+// The attribute matcher over a spread's items: it passes over the items
+// before the current one unless restarting, finds runs or text in the boxes
+// that begin chains, and moves the current item with a match.
+TEST_F(FindChangeTest, MatchTextAttributesWalksTheSpreadsItems) {
+    Handle plain = Current("plain text");
+    TextBoxRecord* plainBox = CurrentTextBox;
+    Handle bold = Current("some bold words");
+    TextBoxRecord* boldBox = CurrentTextBox;
+    Format(bold, 5, 9, [](CharFormatRecord& f) { f.attributes.style = kStyleBold; });
+    (void)plain;
+    // The newest box stands first on the spread.
+    ItemRecord* firstItem = ItemAt(GetSpreadByIndex(1)->next);
+    ASSERT_EQ(firstItem, boldBox);
+    const FindAttributeCriteria boldRuns{.style = kStyleBold, .mask = kCriterionStyle};
+    std::int32_t start = 0, end = 0, outStart = -1, outEnd = -1;
+    bool restart = true, found = false;
+    ItemRecord* currentItem = nullptr;
+    EXPECT_EQ(MatchTextAttributes(firstItem, boldRuns, true, &start, &end, &restart, &currentItem, false, &found,
+                                  &outStart, &outEnd),
+              boldBox);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(outStart, 5);
+    EXPECT_EQ(outEnd, 9);
+    EXPECT_EQ(currentItem, boldBox);
+    EXPECT_FALSE(restart);
+    // From the match on, nothing more is bold.
+    start = outStart;
+    end = outEnd;
+    EXPECT_EQ(MatchTextAttributes(firstItem, boldRuns, true, &start, &end, &restart, &currentItem, false, &found,
+                                  &outStart, &outEnd),
+              nullptr);
+    EXPECT_FALSE(found);
+    // Text mode: from the bold box's match on, "text" lies in the next box,
+    // whose offsets start again at 0.
+    Find("text");
+    EXPECT_EQ(MatchTextAttributes(firstItem, boldRuns, true, &start, &end, &restart, &currentItem, true, &found,
+                                  &outStart, &outEnd),
+              plainBox);
+    EXPECT_EQ(outStart, 6);
+    EXPECT_EQ(outEnd, 10);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(currentItem, plainBox);
+    // Without walking, only the given item is examined.
+    currentItem = nullptr;
+    EXPECT_EQ(MatchTextAttributes(firstItem, boldRuns, false, &start, &end, &restart, &currentItem, true, &found,
+                                  &outStart, &outEnd),
+              nullptr);
+}
+
+TEST_F(FindChangeTest, PrepareFindStartTakesTheCurrentSelection) {
+    Handle story = Current("find me here");
+    SetStorySelection(story, 5, 7);
+    std::int32_t start = -1, end = -1;
+    TextBoxRecord* box = nullptr;
+    PrepareFindStart(&start, &end, &box);
+    EXPECT_EQ(box, CurrentTextBox);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 7);
+    EXPECT_EQ(FindState.currentBox, CurrentTextBox);
+    CurrentTextBox = nullptr;
+    PrepareFindStart(&start, &end, &box);
+    EXPECT_EQ(box, nullptr);
+}
+
+// In master view a match on another master shows that master.
+TEST_F(FindChangeTest, AMatchOnAnotherMasterShowsThatMaster) {
+    ASSERT_EQ(SetMasterPageView(3, false), kMasterViewDone);
+    ASSERT_EQ(CurrentDocument->shownMasterPage, 3);
+    // The new box stands on the first spread of the view, master 1.
+    Handle story = Current("a cat");
+    TextBoxRecord* found = CurrentTextBox;
+    ASSERT_EQ(SpreadAt(found->spread), GetSpreadByIndex(1));
+    CurrentTextBox = nullptr;
+    FindSettings.documentScope = true;
+    Find("cat");
+    ASSERT_TRUE(FindNextInStory(true));
+    EXPECT_EQ(CurrentTextBox, found);
+    EXPECT_EQ(CurrentDocument->shownMasterPage, 1);
+    EXPECT_EQ(CurrentDocument->masterView, 1);
+    (void)story;
+    SetMasterPageView(0, false);
 }
 
 }  // namespace

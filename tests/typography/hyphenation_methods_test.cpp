@@ -2,18 +2,31 @@
 // choice, the special-rules set and the messages at opening.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "files/document/document_file.h"
+#include "model/document.h"
+#include "model/tagged_data.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "shell/preference_records.h"
+#include "shell/preferences_file.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
 #include "shell/startup_services.h"
 #include "system/module/module.h"
+#include "text/text_formats.h"
+#include "text/text_records.h"
+#include "typography/document_hyphenation.h"
 #include "typography/hyphenation_methods.h"
+#include "typography/style_records.h"
 #include "typography/hyphenation_word.h"
 
 namespace {
@@ -234,3 +247,118 @@ TEST_F(HyphenationMethods, TheProgramsDefaultRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The current document's first paragraph style sheet set to the language.
+void SetFirstSheetLanguage(std::int8_t language) {
+    Handle& styles = CurrentDocument->paragraphStyles;
+    if (styles == kNoHandle) styles = AllocateHandleClear(kParaStyleRecordSize);
+    ASSERT_GE(GetHandleSize(styles), kParaStyleRecordSize);
+    DerefHandleAs<std::uint8_t>(styles)[offsetof(ParaStyleRecord, paragraph) + offsetof(ParaAttributeSet, language)] =
+        static_cast<std::uint8_t>(language);
+}
+
+}  // namespace
+
+// Opening a document takes its stored records (their routine fields
+// cleared), tells of a missing module only for a used language, and the
+// special-rules set follows the records; the pane's OK attaches the list to
+// the document and drops an empty one.
+TEST_F(HyphenationMethods, ADocumentInstallsAndCommitsItsMethodList) {
+    InitDocumentTable();
+    ASSERT_NE(CurrentDocument, nullptr);
+    QuietDocumentRead = true;
+    const int savedCount = OpenDocumentWindowCount;
+    OpenDocumentWindowCount = 2;  // the document counts as open
+    const HyphenationMethodRecord absent{Id("ZSSf"), 1, 10, "French module", 0xDEADBEEF};
+    Handle stored = RecordList({absent});
+    ASSERT_EQ(SetTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("ZHYF"), stored), kTaggedDone);
+    FreeHandle(stored);
+    SetFirstSheetLanguage(1);
+    EXPECT_EQ(InstallDocumentHyphenationMethods(false), 93);
+    ASSERT_EQ(GetHandleSize(CurrentDocument->hyphenationMethods), 44);
+    EXPECT_EQ(DerefHandleAs<const HyphenationMethodRecord>(CurrentDocument->hyphenationMethods)->routine, 0u);
+    EXPECT_EQ(GetDocumentHyphenation().methodRecords, CurrentDocument->hyphenationMethods);
+    SetFirstSheetLanguage(0);
+    EXPECT_EQ(InstallDocumentHyphenationMethods(false), 0);
+
+    // The pane, with the document open: French on its module, then back.
+    Register("ZSSf", "French module", 10, 20, {1});
+    MethodChoice choices[kMethodChoiceLanguages];
+    LoadMethodChoices(std::array<std::uint32_t, 4>{}.data(), false, CurrentDocument->hyphenationMethods, true, choices);
+    EXPECT_EQ(choices[1].current, 1);
+    SetTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("ZHYF"), kNoHandle);
+    choices[1] = {0, 1};
+    choices[0] = {1, 2};  // language 0 on Expanded
+    ASSERT_TRUE(CommitMethodChoices(choices));
+    EXPECT_EQ(GetMethodListState(CurrentDocument->settings), kMethodListAttached);
+    EXPECT_TRUE(GetExpandedFlag(CurrentDocument->settings));
+    Handle attached = GetTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("ZHYF"));
+    ASSERT_NE(attached, kNoHandle);
+    ASSERT_EQ(GetHandleSize(attached), 44);
+    EXPECT_EQ(DerefHandleAs<const HyphenationMethodRecord>(attached)->version, 20);
+    FreeHandle(attached);
+    EXPECT_EQ(GetHandleSize(CurrentDocument->hyphenationMethods), 44);
+    choices[1] = {1, 0};
+    choices[0] = {2, 2};
+    ASSERT_TRUE(CommitMethodChoices(choices));
+    EXPECT_FALSE(HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("ZHYF")));
+    EXPECT_EQ(CurrentDocument->hyphenationMethods, kNoHandle);
+    EXPECT_TRUE(GetExpandedFlag(CurrentDocument->settings)) << "an unchanged language 0 keeps its flag";
+    OpenDocumentWindowCount = savedCount;
+    QuietDocumentRead = false;
+    ShutDownDocumentTable();
+}
+
+// With no document open the pane's OK goes to the default preferences and
+// to HYPH 500 of the preferences file.
+TEST_F(HyphenationMethods, WithNoDocumentTheChoicesGoToThePreferences) {
+    const std::string root = std::filesystem::temp_directory_path() / ("vennar-methods-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root + "/vennar");
+    const char* old = getenv("XDG_CONFIG_HOME");
+    const std::string oldConfig = old ? old : "";
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    if (isNew) ASSERT_EQ(InstallDefaultResources(), 0);
+    ASSERT_TRUE(LoadDefaultDocumentPreferences());
+    ASSERT_NE(GetDefaultDocumentPreferences(), nullptr);
+    const int savedCount = OpenDocumentWindowCount;
+    OpenDocumentWindowCount = 1;
+
+    Register("ZSSf", "French module", 10, 20, {1});
+    MethodChoice choices[kMethodChoiceLanguages];
+    const std::uint32_t none[4] = {};
+    LoadMethodChoices(none, false, kNoHandle, false, choices);
+    choices[1].current = 1;  // French on its module
+    choices[0] = {0, 2};     // language 0 on Expanded
+    ASSERT_TRUE(CommitMethodChoices(choices));
+    EXPECT_TRUE(GetExpandedFlag(*GetDefaultDocumentPreferences()));
+    std::uint32_t enhanced[4];
+    GetEnhancedSet(*GetDefaultDocumentPreferences(), enhanced);
+    EXPECT_EQ(enhanced[0] & 1u, 1u);
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    const Handle list = LoadResourceFromCurrentFile(MakeFourCharCode("HYPH"), 500);
+    SetCurrentResourceFile(current);
+    ASSERT_NE(list, kNoHandle);
+    // The file's records stay, but French's is the module's now.
+    int french = 0;
+    for (std::int32_t at = 0; at + 44 <= GetHandleSize(list); at += 44) {
+        const auto* r = reinterpret_cast<const HyphenationMethodRecord*>(DerefHandleAs<const std::uint8_t>(list) + at);
+        if (r->language != 1) continue;
+        ++french;
+        EXPECT_EQ(r->methodId, Id("ZSSf"));
+        EXPECT_EQ(r->version, 20);
+    }
+    EXPECT_EQ(french, 1);
+
+    OpenDocumentWindowCount = savedCount;
+    ForgetPreferenceRecords();
+    ClosePreferencesFile(false);
+    if (oldConfig.empty()) unsetenv("XDG_CONFIG_HOME");
+    else setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    std::filesystem::remove_all(root);
+    SetCurrentResourceFile(GetProgramResourceFile());
+}

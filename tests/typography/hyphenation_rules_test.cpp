@@ -15,6 +15,7 @@
 #include "tools/hyph/rule_table.h"
 #include "typography/hyphenation_suggestion.h"
 #include "typography/hyphenation_word.h"
+#include "tests/typography/hyphenation_document.h"
 
 namespace {
 
@@ -27,17 +28,20 @@ protected:
         SetCurrentResourceFile(GetProgramResourceFile());
         AllocateStartupRecords();
         TakeHyphenationResourceTables();
+        InitDocumentTable();
         CurrentHyphenationSettings() = HyphenationSettings{};
+        ResetDocumentHyphenation();
         CurrentHyphenationSettings().minimumBefore = 1;
         CurrentHyphenationSettings().minimumAfter = 2;
         CurrentHyphenationSettings().smallestWord = 3;
-        CurrentHyphenationSettings().specialRules[0] = 1;
+        SetDocumentSpecialRules(1);
     }
     void TearDown() override {
         SetHyphenationTable(HyphenationTable::kSpecialRules, 0, kNoHandle);
         if (rules != kNoHandle) FreeHandle(rules);
         ForgetResourceTables();
         FreeStartupRecords();
+        ShutDownDocumentTable();
     }
     void Rules(const std::vector<std::vector<std::uint8_t>>& list) {
         std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(list.size()), 0};
@@ -152,14 +156,14 @@ TEST_F(SpecialRules, TheProgramsTablesServeTheirLanguages) {
     EXPECT_EQ(LoadHyphenationTable(HyphenationTable::kSpecialRules, 0), kNoHandle);
     // German: the c of "ck" at a break gives way to a k.
     CurrentHyphenationSettings().language = 3;
-    CurrentHyphenationSettings().specialRules[0] = 1u << 3;
+    SetDocumentSpecialRules(1u << 3);
     CurrentHyphenationSettings().minimumBefore = 2;
     std::string marks;
     const std::string shown = Shown("drucker", &marks);
     EXPECT_NE(shown.find("-ck"), std::string::npos) << shown;
     EXPECT_NE(marks.find(":3k"), std::string::npos) << shown << " " << marks;
     // Without the language's bit the rules stay out.
-    CurrentHyphenationSettings().specialRules[0] = 0;
+    SetDocumentSpecialRules(0);
     Shown("drucker", &marks);
     EXPECT_EQ(marks, "");
 }

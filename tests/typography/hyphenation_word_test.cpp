@@ -18,6 +18,7 @@
 #include "typography/hyphenation_exceptions.h"
 #include "typography/hyphenation_suggestion.h"
 #include "typography/hyphenation_word.h"
+#include "tests/typography/hyphenation_document.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ protected:
         const Handle map = LoadResourceByType(MakeFourCharCode("LANG"), 2);
         ASSERT_NE(map, kNoHandle);
         SetHyphenationLanguageMap(DerefHandle(map), GetHandleSize(map));
+        InitDocumentTable();
         CurrentHyphenationSettings() = HyphenationSettings{};
+        ResetDocumentHyphenation();
         CurrentHyphenationSettings().minimumBefore = 2;
         CurrentHyphenationSettings().minimumAfter = 2;
         CurrentHyphenationSettings().smallestWord = 3;
@@ -44,6 +47,7 @@ protected:
         ForgetHyphenationDictionary();
         ForgetResourceTables();
         FreeStartupRecords();
+        ShutDownDocumentTable();
     }
     // The word with "-" where the hyphen mask allows a break.
     static std::string Breaks(const std::string& word, std::uint32_t* maskOut = nullptr) {
@@ -113,7 +117,7 @@ TEST_F(WordHyphenation, VersionBehaviours) {
         {9, "ruin", "ru-in"},
     };
     for (const Case& c : cases) {
-        CurrentHyphenationSettings().version = static_cast<std::uint16_t>(c.version);
+        SetDocumentVersion(c.version);
         EXPECT_EQ(Breaks(c.word), c.expected) << c.version << " " << c.word;
     }
 }
@@ -182,14 +186,14 @@ TEST_F(WordHyphenation, MethodRecordsFindTheirRoutineByIdNotByTheStoredField) {
     std::memcpy(record + 40, &stored, 4);
     Handle records = AllocateHandleClear(44);
     std::memcpy(DerefHandle(records), record, 44);
-    CurrentHyphenationSettings().methodRecords = records;
+    CurrentDocument->hyphenationMethods = records;
     // No routine registered under the id: the patterns serve the language.
     EXPECT_EQ(Breaks("computer"), "com-put-er");
     RegisterHyphenationRoutine(id, EveryOtherLetter);
     gRoutineCalls = 0;
     EXPECT_EQ(Breaks("computer"), "co-mp-ut-er");
     EXPECT_EQ(gRoutineCalls, 1);
-    CurrentHyphenationSettings().methodRecords = kNoHandle;
+    CurrentDocument->hyphenationMethods = kNoHandle;
     FreeHandle(records);
 }
 
@@ -213,15 +217,15 @@ TEST_F(WordHyphenation, DictionaryFromVersionTenWithExpanded) {
     Handle h = AllocateHandleClear(static_cast<std::int32_t>(bucket.size()));
     std::memcpy(DerefHandle(h), bucket.data(), bucket.size());
     SetDictionaryBucket(length, h);
-    CurrentHyphenationSettings().expanded = true;
+    SetDocumentExpanded(true);
     CurrentHyphenationSettings().minimumAfter = 1;
     EXPECT_EQ(Breaks("computer"), "comput-er");
     // A capitalised word is looked up whole in the catch-all range: absent.
     EXPECT_EQ(Breaks("Computer"), "Com-put-er");
-    CurrentHyphenationSettings().version = 9;
+    SetDocumentVersion(9);
     EXPECT_EQ(Breaks("computer"), "com-put-er");
     // A range reaching past its bucket finds nothing.
-    CurrentHyphenationSettings().version = 10;
+    SetDocumentVersion(10);
     const std::uint32_t far = 0x7FFFFFFFu ^ kDictionaryHeaderScramble;
     std::memcpy(DerefHandleAs<std::uint8_t>(h) + 8 + 8 * 2, &far, 4);
     EXPECT_EQ(Breaks("computer"), "com-put-er");
@@ -276,15 +280,15 @@ TEST_F(WordHyphenation, TheProgramsDictionaryServesTheExpandedMethod) {
         {"quantity", "quan-ti-ty", "quan-ti-ty"},
     };
     for (const Case& c : cases) {
-        CurrentHyphenationSettings().expanded = false;
+        SetDocumentExpanded(false);
         const std::string standard = Breaks(c.word);
         EXPECT_EQ(standard, c.patterns) << c.word;
-        CurrentHyphenationSettings().expanded = true;
+        SetDocumentExpanded(true);
         EXPECT_EQ(Breaks(c.word), c.expanded) << c.word << " (patterns: " << standard << ")";
         // Documents before version 10 never ask the dictionary.
-        CurrentHyphenationSettings().version = 9;
+        SetDocumentVersion(9);
         EXPECT_EQ(Breaks(c.word), standard) << c.word;
-        CurrentHyphenationSettings().version = 10;
+        SetDocumentVersion(10);
     }
 }
 
@@ -303,7 +307,7 @@ TEST_F(WordHyphenation, DictionaryBreaksReachLetterThirtyOne) {
     Handle h = AllocateHandleClear(static_cast<std::int32_t>(bytes.size()));
     std::memcpy(DerefHandle(h), bytes.data(), bytes.size());
     SetDictionaryBucket(32, h);
-    CurrentHyphenationSettings().expanded = true;
+    SetDocumentExpanded(true);
     std::uint32_t mask = 0;
     EXPECT_EQ(Breaks(letters, &mask), hyphenated);
     const std::uint8_t* b = GetHyphenationBuffer();

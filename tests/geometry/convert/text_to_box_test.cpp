@@ -16,6 +16,7 @@
 #include "geometry/convert/text_to_box.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_record.h"
+#include "model/item_operations.h"
 #include "platform/memory.h"
 #include "system/font/font.h"
 #include "platform/font_table.h"
@@ -421,10 +422,14 @@ TEST_F(TextToBoxDocumentTest, TheLineBecomesAPictureBoxUnlessTheCautionIsCancell
   EXPECT_EQ(box->shape, kShapePathBox);
   EXPECT_EQ(box->runaroundType, 0);
   EXPECT_GT(PathArea(box->geometry.path), 0);
-  // Anchoring in the text is not available: nothing is made.
+  // Anchored, the box is made for the text layer to anchor: not placed, not current.
   const ItemRecord* last = box;
-  EXPECT_NE(TextToBox(dc_, true), 0);
+  ItemRecord* anchored = nullptr;
+  ASSERT_EQ(TextToBox(dc_, true, &anchored), 0);
+  ASSERT_NE(anchored, nullptr);
   EXPECT_EQ(ItemAt(last->next), nullptr);
+  EXPECT_EQ(CurrentItem, box);
+  DisposeItem(anchored, false);
 }
 
 }  // namespace

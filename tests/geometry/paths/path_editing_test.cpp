@@ -24,6 +24,7 @@
 #include "model/geometry_snapshot.h"
 #include "model/item_placement.h"
 #include "model/selection.h"
+#include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "geometry/paths/bezier_drawing.h"
 #include "shell/content_click.h"
@@ -31,6 +32,7 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/tool_defaults.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/module/module.h"
@@ -550,6 +552,38 @@ TEST_F(BezierDrawingTest, ThreeClicksGiveThreeCornersJoinedStraightAndADoubleCli
     EXPECT_FALSE(Drawn(line));
     EXPECT_EQ(Anchors(line).size(), 4u);
     EXPECT_EQ(CurrentDocument->settings.editFlags & 0xF0, mode) << "the editing mode is back";
+}
+
+TEST_F(BezierDrawingTest, TheDrawnItemStartsFromItsToolsDefault) {
+    // The document's defaults: a 3 pt Bezier line, a box without background.
+    auto* line = static_cast<ItemRecord*>(GetToolDefaultsRecord(kPolylineTool));
+    ASSERT_NE(line, nullptr);
+    line->frameWidth = 3 * kFixedOne;
+    ASSERT_EQ(SaveToolDefaults(line, kPolylineTool, true), 0);
+    auto* box = static_cast<ItemRecord*>(AllocatePointerClear(kItemRecordSize[kItemPlain]));
+    box->kind = kItemPlain;
+    box->shape = kShapePathBox;
+    box->flags |= 0x0001;
+    box->frameWidth = 2 * kFixedOne;
+    ASSERT_EQ(SaveToolDefaults(box, kPolygonBoxTool, true), 0);
+
+    Draw(kPolylineTool, 20, 20);
+    ItemRecord* drawn = CurrentItem;
+    ASSERT_TRUE(Drawn(drawn));
+    EXPECT_EQ(drawn->frameWidth, 3 * kFixedOne);
+    Draw(kPolylineTool, 80, 20);
+    Draw(kPolylineTool, 80, 20, {}, 0, true);
+    EXPECT_FALSE(Drawn(drawn));
+
+    Draw(kPolygonBoxTool, 20, 40);
+    drawn = CurrentItem;
+    Draw(kPolygonBoxTool, 90, 40);
+    Draw(kPolygonBoxTool, 90, 90);
+    Draw(kPolygonBoxTool, 90, 90, {}, 0, true);
+    ASSERT_FALSE(Drawn(drawn));
+    EXPECT_EQ(drawn->kind, kItemPlain);
+    EXPECT_EQ(drawn->frameWidth, 2 * kFixedOne);
+    EXPECT_NE(drawn->flags & 0x0001, 0) << "no background, as its default";
 }
 
 TEST_F(BezierDrawingTest, ADragGivesAPointSymmetricalWhileDraggedAndSmoothAfter) {

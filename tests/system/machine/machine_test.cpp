@@ -24,4 +24,15 @@ TEST(Machine, PhysicalMemoryMatchesTheKernelSummary) {
     EXPECT_LT(ratio, 1.01);
 }
 
+// The memory report: all physical memory as the page count gives it, and no
+// more free than there is.
+TEST(Machine, MemoryStatusAgreesWithThePhysicalMemory) {
+    const sys::MemoryStatus status = sys::GetMemoryStatus();
+    const double ratio = static_cast<double>(status.totalPhysical) / static_cast<double>(sys::GetPhysicalMemoryBytes());
+    EXPECT_GT(ratio, 0.99);
+    EXPECT_LT(ratio, 1.01);
+    EXPECT_GT(status.availablePhysical, 0u);
+    EXPECT_LE(status.availablePhysical, status.totalPhysical);
+}
+
 }  // namespace

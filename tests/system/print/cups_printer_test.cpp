@@ -218,6 +218,22 @@ TEST_F(CupsPrinter, QueuePpdFolderHoldsEachQueuesPpd) {
     fs::remove_all(folder);
 }
 
+// The report of a printer's driver: the queue's PPD with its version; a raw
+// queue and the file printer have none.
+TEST_F(CupsPrinter, DriverFileIsTheQueuesPpdWithItsVersion) {
+    fs::remove_all(sys::GetQueuePpdFolder());
+    const std::string office = sys::GetPrinterDriverFile("vennar_office");
+    EXPECT_EQ(office, sys::GetQueuePpdFolder() + "/vennar_office.ppd") << "fetched when missing";
+    unsigned version[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(sys::ReadPpdFileVersion(office, version));
+    EXPECT_EQ(std::vector<unsigned>(version, version + 4), (std::vector<unsigned>{1, 0, 0, 0}));
+    EXPECT_EQ(sys::GetPrinterDriverFile("vennar_raw"), "");
+    EXPECT_EQ(sys::GetPrinterDriverFile(sys::kFilePrinterName), "");
+    EXPECT_EQ(sys::GetPrinterDriverFile("no such queue"), "");
+    EXPECT_FALSE(sys::ReadPpdFileVersion(root_ + "/cups-files.conf", version)) << "no PPD";
+    fs::remove_all(sys::GetQueuePpdFolder());
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,242 @@
+#include "editing/text_to_box_command.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editing/undo_state.h"
+#include "geometry/items/item_bounds.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "platform/memory.h"
+#include "platform/string_utils.h"
+#include "shell/busy_cursor.h"
+#include "system/draw/draw.h"
+#include "text/character_walk.h"
+#include "text/composed_lines.h"
+#include "text/current_format.h"
+#include "text/glyph_cache.h"
+#include "text/font_measure.h"
+#include "text/reflow.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/story_copy.h"
+#include "text/text_chain.h"
+#include "text/text_drawing.h"
+#include "text/text_formats.h"
+#include "text/text_records.h"
+#include "text/text_selection_display.h"
+
+namespace {
+
+// Asked for by the command running now: the reader tells the converter.
+bool g_anchored = false;
+
+// The digits of page numbers must outlive the walk that found them.
+std::deque<std::string>& NumberTexts() {
+    static std::deque<std::string> texts;
+    return texts;
+}
+
+TextToBoxCharacter FromCurrentFormat(std::uint8_t character, FixedPoint at) {
+    const CharAttributeSet& a = CurrentTextFormats.character.attributes;
+    TextToBoxCharacter c{};
+    c.character = character;
+    c.font = CurrentFont.fontId;
+    c.style = a.style;
+    c.size = static_cast<std::int16_t>(FixedRoundToInt(CurrentFont.size));
+    c.scale = CurrentFont.hScale ? CurrentFont.hScale : kFixedOne;
+    c.verticalScale = false;
+    // The walk's baseline already stands shifted.
+    c.baselineShift = 0;
+    c.position = at;
+    return c;
+}
+
+// Collects what drawing the line would show, each character at the pen
+// position drawing gives it, in page coordinates.
+class SelectionSink final : public TextLineSink {
+public:
+    SelectionSink(Handle story, std::int32_t start, std::int32_t end) : story_(story), start_(start), end_(end) {}
+    std::map<std::int32_t, TextToBoxCharacter> found;
+
+    void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed* advances, Fixed h,
+                Fixed v) override {
+        const bool capitals = CurrentTextFormats.character.attributes.style & (kStyleAllCaps | kStyleSmallCaps);
+        Fixed pen = h;
+        for (std::int32_t i = 0; i < to - from; ++i) {
+            const std::int32_t at = from + i;
+            if (at >= start_ && at < end_) {
+                const std::uint8_t ch = capitals ? UpperCaseChar(text[i]) : text[i];
+                found[at] = FromCurrentFormat(ch, TextToPage(v, pen));
+            }
+            pen += advances[i];
+        }
+    }
+    void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed v, bool, std::int32_t standsFor,
+                bool) override {
+        // Only page numbers stand for a character of the story; hyphens,
+        // pilcrows and leaders are not text that is converted.
+        if (standsFor < start_ || standsFor >= end_ || count <= 0) return;
+        if (!IsPageNumberWord(GetSpecialKindAt(story_, standsFor))) return;
+        NumberTexts().emplace_back(reinterpret_cast<const char*>(text), static_cast<std::size_t>(count));
+        TextToBoxCharacter c = FromCurrentFormat(kCharSpecial, TextToPage(v, h));
+        c.pageNumber = true;
+        c.numberText = NumberTexts().back().c_str();
+        c.advance = GetCharAdvance(text[0]);
+        found[standsFor] = c;
+    }
+    void SpaceMark(std::uint8_t, Fixed, Fixed, Fixed, Fixed) override {}
+    void Mark(InvisibleMark, Fixed, Fixed, Fixed) override {}
+    void Color(std::int16_t, Fixed) override {}
+    void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+
+private:
+    Handle story_;
+    std::int32_t start_, end_;
+};
+
+TextBoxRecord* SelectedTextBox() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return nullptr;
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    return box && DerefStory(GetBoxStory(box)) ? box : nullptr;
+}
+
+// The content rectangle of the spread the box stands on.
+FixedRect SpreadContentRect(TextBoxRecord* box) {
+    FixedRect r{};
+    if (ItemRecord* spread = ItemAt(box->spread)) GetBoxContentRect(spread, &r, false);
+    return r;
+}
+
+}  // namespace
+
+bool ReadTextToBoxSelection(TextToBoxSelection* out) {
+    TextBoxRecord* current = SelectedTextBox();
+    if (!current) return false;
+    const Handle story = GetBoxStory(current);
+    const StoryRecord* record = DerefStory(story);
+    if (IsSelectionEmpty(story)) return false;
+    const std::int32_t start = record->selectionStart, end = record->selectionEnd;
+    TextBoxRecord* head = GetChainHead(current);
+    TextBoxRecord *startBox = nullptr, *endBox = nullptr;
+    std::int32_t startLine = -1, endLine = -1;
+    Fixed h = 0;
+    const bool startFound = LocateTextOffset(head, start, false, &startBox, &startLine, &h);
+    const bool endFound = LocateTextOffset(head, end, true, &endBox, &endLine, &h);
+    *out = TextToBoxSelection{};
+    out->anchored = g_anchored && !ShapeInMask(current->shape, kLineShapeMask);
+    out->textBox = startBox ? static_cast<ItemRecord*>(startBox) : current;
+    out->endFound = startFound && endFound;
+    out->startBox = startBox ? startBox->itemNumber : -1;
+    out->endBox = endBox ? endBox->itemNumber : out->startBox;
+    out->startLine = startLine;
+    out->endLine = endFound ? endLine : startLine;
+    out->spreadRect = SpreadContentRect(startBox ? startBox : current);
+    out->story = story;
+    if (!out->endFound || out->startBox != out->endBox || out->startLine != out->endLine) {
+        // One character is enough for the converter to give the alert.
+        out->characters.push_back(TextToBoxCharacter{});
+        return true;
+    }
+
+    // The line walked as drawing walks it, with the same formats and pen.
+    NumberTexts().clear();
+    SelectionSink sink(story, start, end);
+    BeginTextBoxDrawing(startBox, kTextDrawScreen);
+    CharacterWalkParams params;
+    params.box = startBox;
+    params.line = startLine;
+    params.originH = TextDrawing.columns.frame.left;
+    params.originV = TextDrawing.columns.frame.top;
+    params.blackMask = true;
+    params.sink = &sink;
+    std::int32_t count = 0;
+    const WalkedChar* walked = WalkTextLine(params, &count, nullptr);
+    const std::vector<WalkedChar> units(walked, walked + std::max(0, count));
+    const Fixed baseline = TextDrawing.columns.frame.top + GetBoxLines(startBox)[startLine].baseline;
+    // Spaces, tabs and anchors draw no glyph: they keep their place in the
+    // line as the characters they are.
+    for (const WalkedChar& unit : units) {
+        if (unit.offset < start || unit.offset >= end) continue;
+        auto it = sink.found.find(unit.offset);
+        TextToBoxCharacter c;
+        if (it != sink.found.end()) {
+            c = it->second;
+        } else {
+            GetStyledCharAt(story, unit.offset);
+            PrepareFormatFont();
+            std::uint8_t ch = 0;
+            ReadStoryText(story, unit.offset, 1, &ch);
+            c = FromCurrentFormat(ch, TextToPage(baseline, unit.h));
+        }
+        c.offset = unit.offset;
+        c.end = std::max(unit.end, unit.offset + 1);
+        out->characters.push_back(c);
+    }
+    EndTextBoxDrawing();
+    return true;
+}
+
+namespace {
+
+// Puts the new box in the text in place of the selection: the selected text
+// goes to the undo holder, an anchor group takes its place and the box
+// stands directly before its text box, where the composer places it.
+bool AnchorBoxInText(ItemRecord* item, TextBoxRecord* box) {
+    const Handle story = GetBoxStory(box);
+    StoryRecord* record = DerefStory(story);
+    if (!record) return false;
+    const std::int32_t start = record->selectionStart, end = record->selectionEnd;
+    CurrentTextBox = box;
+    PrepareUndo(kUndoTextToBox);
+    if (CopyTextToHolder(kUndoTextHolder) || DeleteTextAndPlaceCaret(story, start, end, false, false)) {
+        PrepareUndo(kUndoNothing);
+        return false;
+    }
+    std::uint16_t id = 0;
+    if (InsertAnchorGroup(story, start, &id) != 0) {
+        // The text is back where it was.
+        PasteTextFromHolder(kUndoTextHolder);
+        PrepareUndo(kUndoNothing);
+        return false;
+    }
+    item->anchorId = id;
+    ItemRecord* before = ItemAt(box->spread);
+    for (ItemRecord* at = before ? ItemAt(before->next) : nullptr; at && at != box; at = ItemAt(at->next))
+        if (at != item) before = at;
+    // Relinked with its anchor id set, the box joins the text box's anchored run.
+    RelinkItemAfter(item, before);
+    const std::int32_t after = GetSpecialGroupEnd(story, start);
+    // Undo takes out what stands before the caret: the anchor group.
+    PastedTextCount = after - start;
+    SetStorySelection(story, after, after);
+    MarkTextForRecompose(box, 1);
+    ReflowChangedText(0);
+    InvalidateItem(box, 0, true);
+    return true;
+}
+
+}  // namespace
+
+void TextToBezierBox(bool anchored) {
+    TextBoxRecord* box = SelectedTextBox();
+    if (!box || IsSelectionEmpty(GetBoxStory(box))) return;
+    g_anchored = anchored && !ShapeInMask(box->shape, kLineShapeMask);
+    CurrentTextBox = box;
+    SetTextToBoxSelectionReader(ReadTextToBoxSelection);
+    const sys::DeviceContext dc = sys::NewScreenInformationContext();
+    ItemRecord* item = nullptr;
+    // Outlines of a long line take a while: the busy cursor shows if they do.
+    SetCursorById(-1);
+    TextToBox(dc, g_anchored, &item);
+    sys::DeleteContext(dc);
+    if (item && g_anchored && !AnchorBoxInText(item, box)) DisposeItem(item, true);
+    g_anchored = false;
+    SetCursorById(kCursorIdArrow);
+}

@@ -1,0 +1,3 @@
+#include "model/preference_keywords.h"
+
+bool ApplyPreferenceKeyword(const char*, const char*) { return true; }

@@ -1,0 +1,164 @@
+#include "shell/style_commands.h"
+
+#include "colour/colour_helpers.h"
+#include "editing/measurements.h"
+#include "editing/text_to_box_command.h"
+#include "geometry/stroke/line_drawing.h"
+#include "editing/text_undo.h"
+#include "editing/undo_state.h"
+#include "model/document.h"
+#include "model/selection.h"
+#include "platform/fixed.h"
+#include "platform/measurement.h"
+#include "shell/document_menus.h"
+#include "shell/menu_commands.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_records.h"
+#include "text/text_selection_display.h"
+#include "typography/apply_style_sheet.h"
+
+namespace {
+
+constexpr std::int16_t kCharStyle = 2;
+
+// The Size menu's sizes, in points, in the order of its entries.
+constexpr std::int32_t kSizes[kCommandLastSize - kCommandFirstSize + 1] = {7, 9, 10, 12, 14, 18, 24, 36, 48, 60, 72};
+
+constexpr std::uint16_t kStyleBits[kCommandSuperior - kCommandPlain + 1] = {
+    0,          kStyleBold,   kStyleItalic,      kStyleUnderline,    kStyleWordUnderline, kStyleStrikeThrough,
+    kStyleOutline, kStyleShadow, kStyleAllCaps, kStyleSmallCaps, kStyleSuperscript,  kStyleSubscript,
+    kStyleSuperior};
+
+// The text of a text box of the current document, edited with the Content tool.
+TextBoxRecord* EditedTextBox() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return nullptr;
+    if (CurrentTool != kToolContent || !CurrentItem || CurrentItem->kind != kItemTextBox) return nullptr;
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    return box && GetBoxStory(box) != kNoHandle ? box : nullptr;
+}
+
+// The sizes follow the Points/Inch preference, as the widths of the Width menu do.
+void SizeCommand(std::uint16_t command, CommandOutcome*) {
+    TextBoxRecord* box = EditedTextBox();
+    if (!box) return;
+    const Fixed ratio = GetMeasurementSettings().pointsPerInchRatio;
+    CurrentTextBox = box;
+    ApplyFontSize(FixedMultiply(IntToFixed(kSizes[command - kCommandFirstSize]), ratio > 0 ? ratio : kFixedOne));
+}
+
+// Plain clears every style; another entry turns its style on, or off when
+// the text has it already.
+void TypeStyleCommand(std::uint16_t command, CommandOutcome*) {
+    TextBoxRecord* box = EditedTextBox();
+    if (!box) return;
+    CurrentTextBox = box;
+    if (!PrepareTextUndo(kUndoStyleChange)) return;
+    SetSelectionCharAttribute(kCharStyle, TypeStyleBitOf(command));
+}
+
+void AlignmentCommand(std::uint16_t command, CommandOutcome*) {
+    TextBoxRecord* box = EditedTextBox();
+    if (!box) return;
+    CurrentTextBox = box;
+    ApplyParagraphAlignment(static_cast<std::int16_t>(command - kCommandAlignLeft + 1));
+}
+
+// Style Sheets: entry 0 is No Style, entry n the style sheet numbered n.
+// The step of typing or styling before it ends: what it kept for Undo no
+// longer fits the restyled runs.
+void StyleSheetCommand(std::uint16_t command, CommandOutcome*) {
+    TextBoxRecord* box = EditedTextBox();
+    if (!box) return;
+    const bool paragraph = command < kCommandFirstCharacterStyleSheet;
+    const std::uint16_t n = static_cast<std::uint16_t>(
+        command - (paragraph ? kCommandFirstParagraphStyleSheet : kCommandFirstCharacterStyleSheet));
+    CurrentTextBox = box;
+    const Handle story = GetBoxStory(box);
+    StoryRecord* record = DerefStory(story);
+    const bool shown = record && record->selectionDisplayCount != 0 && UseCurrentDocumentPort();
+    PrepareUndo(kUndoNothing);
+    if (shown) HideTextSelection(box);
+    ApplyParaStyleSheet(n == 0 ? kNoStyleSheet : n, true, paragraph);
+    if (paragraph) UpdateInsertionParaFormat(story);
+    ReflowChangedText(1);
+    if (shown) ShowTextSelection(box);
+}
+
+// Line Style > (style n): the line gets the current document's dash or
+// stripe record n, in the order of the menu.
+void LineStyleCommand(std::uint16_t command, CommandOutcome*) {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot || !CurrentItem)
+        return;
+    const Handle list = CurrentDocument->dashStyles;
+    const std::int32_t n = command - kCommandFirstLineStyle;
+    const std::int32_t count =
+        list != kNoHandle ? GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord)) : 0;
+    if (n >= count) return;
+    SetCurrentLineDashStyle(DerefHandleAs<DashStyleRecord>(list)[n].id);
+}
+
+// The selected text is the content of a text box under the Content tool;
+// the line or picture box otherwise takes the colour itself.
+Handle ContentStory() {
+    TextBoxRecord* box = EditedTextBox();
+    if (!box) return kNoHandle;
+    CurrentTextBox = box;
+    return GetBoxStory(box);
+}
+
+bool HaveItem() {
+    return CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kClipboardDocumentSlot && CurrentItem;
+}
+
+// Color > (colour): the colour of the entry, as the Color menu lists them.
+void ColorCommand(std::uint16_t command, CommandOutcome*) {
+    const std::int32_t k = command - kCommandFirstColor;
+    if (!HaveItem() || k >= ColorMenuEntryCount()) return;
+    ApplyColorToSelection(ContentStory(), static_cast<ColorId>(ColorMenuIdAt(k)), 0, true);
+}
+
+// Shade > 0% to 100%, in steps of 10 %.
+void ShadeCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveItem()) return;
+    const Fixed shade = static_cast<Fixed>(((command - kCommandFirstShade) * 65536 + 5) / 10);
+    ApplyColorToSelection(ContentStory(), 0, shade, false);
+}
+
+// Flip Horizontal and Flip Vertical of the text (320, 321) and picture
+// (408, 409) Style menus flip the box's content.
+void FlipCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveItem()) return;
+    const bool text = command == kCommandFlipTextHorizontal || command == kCommandFlipTextVertical;
+    if (CurrentItem->kind != (text ? kItemTextBox : kItemPictureBox)) return;
+    FlipBoxContent(command == kCommandFlipTextHorizontal || command == kCommandFlipPictureHorizontal);
+}
+
+// Text to Box: with Alt held the box is anchored in place of the text.
+void TextToBoxCommand(std::uint16_t, CommandOutcome*) {
+    if (!HaveItem()) return;
+    TextToBezierBox((EventModifiers & kModifierAlt) != 0);
+}
+
+}  // namespace
+
+std::uint16_t TypeStyleBitOf(std::uint16_t command) {
+    return command >= kCommandPlain && command <= kCommandSuperior ? kStyleBits[command - kCommandPlain] : 0;
+}
+
+void RegisterStyleCommands() {
+    RegisterShellCommand(kCommandFirstSize, kCommandLastSize, SizeCommand, false, false);
+    RegisterShellCommand(kCommandPlain, kCommandSuperior, TypeStyleCommand, false, false);
+    RegisterShellCommand(kCommandAlignLeft, kCommandAlignForced, AlignmentCommand, false, true);
+    RegisterShellCommand(kCommandFirstColor, kCommandLastColor, ColorCommand, false, true);
+    RegisterShellCommand(kCommandFirstShade, kCommandLastShade, ShadeCommand, false, true);
+    RegisterShellCommand(kCommandTextToBox, kCommandTextToBox, TextToBoxCommand, false, true);
+    RegisterShellCommand(kCommandFlipTextHorizontal, kCommandFlipTextVertical, FlipCommand, false, true);
+    RegisterShellCommand(kCommandFlipPictureHorizontal, kCommandFlipPictureVertical, FlipCommand, false, true);
+    RegisterShellCommand(kCommandFirstLineStyle, kCommandLastLineStyle, LineStyleCommand, false, true);
+    RegisterShellCommand(kCommandFirstParagraphStyleSheet, kCommandLastCharacterStyleSheet, StyleSheetCommand, false,
+                         true);
+}

@@ -1,0 +1,105 @@
+// The real program on the headless backend: a new user sets the document
+// defaults and the auto-save preferences from Edit > Preferences, a new
+// document takes the defaults, and the next start of the program finds both.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "shell/preference_records.h"
+#include "shell/preferences_dialogs.h"
+#include "system/controls/dialog.h"
+#include "system/display/surface.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/tab_control.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::int32_t kTabs = 4;
+
+class PreferencesDialogsProgramTest : public ScriptedProgramTest {
+protected:
+    static std::string OutputPath(const char* name) {
+        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "preferences_dialogs";
+        fs::create_directories(folder);
+        return (folder / name).string();
+    }
+    static void Command(std::uint16_t command) {
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, command, 0);
+    }
+    // The pane of the open dialog on that tab, brought to the front.
+    static std::uint32_t Pane(sys::WindowHandle dialog, int tab) {
+        std::uint32_t pane = 0;
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(kTabs, tab);
+        GetTabPageWindow(kTabs, tab, &pane);
+        PopCurrentWindow();
+        return pane;
+    }
+    static void Click(sys::WindowHandle window, std::uint32_t item) {
+        sys::SendWindowMessage(window, sys::kMessageCommand, sys::MakeLong(item, sys::kButtonClicked),
+                               sys::GetDialogItem(window, item));
+    }
+};
+
+TEST_F(PreferencesDialogsProgramTest, DefaultsAndAutoSaveChosenInTheDialogsLastIntoTheNextStart) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] { Command(kCommandDocumentPreferences); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Default Document Preferences");
+        const std::uint32_t general = Pane(dialog, 0);
+        PushCurrentWindow(general);
+        SelectListRow(22, 0);  // Horizontal Measure: Inches
+        ScrollListToSelection(22);
+        PopCurrentWindow();
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("program_document_preferences.png")));
+        Click(dialog, sys::kIdOk);
+    });
+    steps.push_back([] { Command(kCommandApplicationPreferences); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Application Preferences");
+        const sys::WindowHandle save = GetFrameworkSystemWindow(Pane(dialog, 2));
+        Click(save, 5);  // Auto Save
+        sys::SetDialogItemText(save, 7, "3");
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("program_application_preferences.png")));
+        Click(dialog, sys::kIdOk);
+    });
+    NewDocumentSteps(steps);
+    std::uint8_t unit = 0xFF;
+    steps.push_back([&] {
+        ASSERT_NE(CurrentDocument, nullptr);
+        unit = CurrentDocument->settings.measures[0];
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+    EXPECT_EQ(unit, 0) << "the new document starts in inches";
+
+    Rec() = Recorded{};
+    std::uint16_t flags216 = 0;
+    Fixed interval = 0;
+    std::uint8_t defaultUnit = 0xFF;
+    Rec().onTick = [&](int) {
+        flags216 = GetApplicationPreferences()->flags216;
+        interval = GetApplicationPreferences()->autoSaveInterval;
+        defaultUnit = GetDefaultDocumentPreferences()->measures[0];
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(flags216 & 0x0004) << "auto save stays on";
+    EXPECT_EQ(interval, IntToFixed(3));
+    EXPECT_EQ(defaultUnit, 0);
+}
+
+}  // namespace
+}  // namespace e2e
