@@ -65,9 +65,11 @@ void Close(ShortcutWindow window) {
     if (closed) gWindowIds[window] = 0;
 }
 
+// Showing opens the window unless it is open; the preference bit alone may
+// say shown for a window a start without its palettes never opened.
 void Toggle(ShortcutWindow window, bool show) {
     if (!show) Close(window);
-    else if (!IsShown(window)) Open(window);
+    else Open(window);
 }
 
 void SendToWindow(ShortcutWindow window, std::uint32_t event, std::intptr_t data1) {
@@ -163,10 +165,10 @@ void ShowFindChange(std::int16_t mode) {
 std::int32_t HandlePaletteShortcut(std::uint16_t command) {
     switch (command) {
         case kCommandToolPalette:
-            ToggleToolPalette(!IsShown(kShortcutToolPalette));
+            ToggleToolPalette(!IsOpen(kShortcutToolPalette));
             return 0;
         case kCommandTrapInfoPalette:
-            ToggleTrapInfoPalette(!IsShown(kShortcutTrapInfoPalette));
+            ToggleTrapInfoPalette(!IsOpen(kShortcutTrapInfoPalette));
             return 0;
         case kCommandNextTool: return StepTool(false);
         case kCommandPreviousTool: return StepTool(true);

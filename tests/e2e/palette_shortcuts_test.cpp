@@ -181,5 +181,24 @@ TEST_F(PaletteShortcutTest, ClosingTheSplashOpensThePalettesThePreferencesShow) 
     RunScript(std::move(steps));
 }
 
+// A start without a file leaves the palettes the preferences show unopened
+// while their bits still say shown: the command opens the palette all the same.
+TEST_F(PaletteShortcutTest, TheCommandOpensAToolPaletteThatIsMarkedShownButNotOpen) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        ToggleToolPalette(false);
+        ToolsShownByte() |= kToolsShown;
+        ASSERT_EQ(GetShortcutWindowId(kShortcutToolPalette), 0u);
+        DispatchMenuCommand(kCommandToolPalette);
+        EXPECT_NE(GetShortcutWindowId(kShortcutToolPalette), 0u);
+        DispatchMenuCommand(kCommandToolPalette);
+        EXPECT_EQ(GetShortcutWindowId(kShortcutToolPalette), 0u);
+        ToolsShownByte() |= kToolsShown;
+        DispatchMenuCommand(kCommandNextTool);
+        EXPECT_NE(GetShortcutWindowId(kShortcutToolPalette), 0u) << "Ctrl+Alt+Tab shows it too";
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
