@@ -13,10 +13,12 @@
 #include "shell/frame_window.h"
 #include "shell/main_initialisation.h"
 #include "shell/message_loop.h"
+#include "shell/palette_shortcuts.h"
 #include "shell/preferences_file.h"
 #include "shell/quit_cleanup.h"
 #include "shell/splash_window.h"
 #include "shell/startup_tables.h"
+#include "shell/tool_palette.h"
 #include "system/controls/controls.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
@@ -352,6 +354,9 @@ int RunApplication(const ApplicationArguments& arguments) {
     }
     sys::SetCursorShape(sys::LoadStandardCursor(sys::kCursorWait));
     InstallFrameWindow();
+    // Show Tools and the start-up open the tool palette (unless a caller put its own in place).
+    if (!GetShortcutWindowCallback(kShortcutToolPalette))
+        SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
     sys::RegisterStandardControls();
     std::error_code error;
     std::filesystem::current_path(sys::GetProgramFolder(), error);

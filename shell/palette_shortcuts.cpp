@@ -134,6 +134,10 @@ void SetShortcutWindowCallback(ShortcutWindow window, DialogEventCallback callba
     if (palette != kStartupPaletteCount) SetStartupPaletteOpener(palette, callback ? kStartupOpeners[window] : nullptr);
 }
 
+DialogEventCallback GetShortcutWindowCallback(ShortcutWindow window) {
+    return window < 0 || window >= kShortcutWindowCount ? nullptr : gCallbacks[window];
+}
+
 std::uint32_t GetShortcutWindowId(ShortcutWindow window) {
     if (window < 0 || window >= kShortcutWindowCount) return 0;
     std::uint32_t& id = gWindowIds[window];

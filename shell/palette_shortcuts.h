@@ -44,6 +44,7 @@ constexpr std::uint32_t kEventTabRequest = 0x30000003;
 // never opened). Installing one for a palette also lets the start-up open it
 // when the preferences mark it as shown.
 void SetShortcutWindowCallback(ShortcutWindow window, DialogEventCallback callback);
+DialogEventCallback GetShortcutWindowCallback(ShortcutWindow window);
 // The framework window id while it is open, else 0.
 std::uint32_t GetShortcutWindowId(ShortcutWindow window);
 

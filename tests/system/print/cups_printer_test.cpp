@@ -30,6 +30,12 @@ protected:
         if (!fs::exists(kCupsd) || !fs::exists(kLpadmin)) GTEST_SKIP() << "cupsd or lpadmin is not installed";
         root_ = MakeTempFolder("vennar-cups");
         ASSERT_FALSE(root_.empty());
+        // Each test keeps the queues' PPD copies in a folder of its own: tests
+        // run side by side and some of them empty the folder.
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        if (cache) savedCache_ = cache;
+        hadCache_ = cache != nullptr;
+        setenv("XDG_CACHE_HOME", (root_ + "/xdg-cache").c_str(), 1);
         for (const char* d : {"cache", "spool", "log", "state", "out", "bin/backend"}) fs::create_directories(root_ + "/" + d);
         fs::permissions(root_, fs::perms::all);
         fs::permissions(root_ + "/out", fs::perms::all);
@@ -78,6 +84,8 @@ protected:
             waitpid(pid_, nullptr, 0);
         }
         UseCupsServer("/nonexistent/cups.sock");
+        if (hadCache_) setenv("XDG_CACHE_HOME", savedCache_.c_str(), 1);
+        else unsetenv("XDG_CACHE_HOME");
         if (!root_.empty()) fs::remove_all(root_);
     }
     void WriteFile(const std::string& name, const std::string& text) {
@@ -92,6 +100,8 @@ protected:
         }
         return true;
     }
+    std::string savedCache_;
+    bool hadCache_ = false;
     std::string root_, socket_;
     pid_t pid_ = -1;
 };
