@@ -67,10 +67,15 @@ void ScrollInPort(std::int32_t dh, std::int32_t dv) {
         ShortRect view;
         GetDocViewRect(&view);
         const std::int16_t pageBefore = GetCurrentPageIndex();
+        // The pixels move as far as the position does: a scroll past the
+        // start stops there, and moving them further would leave the view
+        // showing the document off its place.
+        const std::int64_t h0 = CurrentDocument->scrollH, v0 = CurrentDocument->scrollV;
+        SetPositions(h0 - static_cast<std::int64_t>(dh), v0 - static_cast<std::int64_t>(dv));
+        dh = static_cast<std::int32_t>(h0 - CurrentDocument->scrollH);
+        dv = static_cast<std::int32_t>(v0 - CurrentDocument->scrollV);
         const std::int32_t ph = std::clamp(dh, -kLongestPixelMove, kLongestPixelMove);
         const std::int32_t pv = std::clamp(dv, -kLongestPixelMove, kLongestPixelMove);
-        SetPositions(CurrentDocument->scrollH - static_cast<std::int64_t>(dh),
-                     CurrentDocument->scrollV - static_cast<std::int64_t>(dv));
         UpdateVisibleSpreads();
         if (NoPixelScrollDocument != CurrentDocument) {
             if (SpeedScrollRegion != 0) {

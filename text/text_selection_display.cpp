@@ -1,6 +1,7 @@
 #include "text/text_selection_display.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "editing/current_tool.h"
 #include "geometry/items/item_services.h"
@@ -44,6 +45,27 @@ void LineSpan(TextBoxRecord* box, std::int32_t line, std::int32_t* start, std::i
         }
 }
 
+// A point of the text (frame coordinates) on the page. Text on a path
+// stands where its glyphs are drawn: h is the distance along the path, v
+// the distance across it, turned as the path runs at h.
+FixedPoint FramePointToPage(Fixed v, Fixed h) {
+    if (!TextDrawing.onPath) return TextToPage(v, h);
+    TransformRecord t;
+    GetItemGeometryHooks().textPathTransform(TextDrawing.box, h, &t);
+    return TransformPoint(v, h, &t);
+}
+
+// The distance of one view pixel in page units.
+Fixed PagePixel() {
+    const Fixed scale = ItemViewScale();
+    return scale > 0 ? static_cast<Fixed>(static_cast<std::int64_t>(kFixedOne) * kFixedOne / scale) : kFixedOne;
+}
+
+// Samples along a text path's strip: enough that a bend of the path is
+// followed within a few points.
+constexpr Fixed kPathStripStep = 4 * kFixedOne;
+constexpr int kPathStripSamples = 64;
+
 void InvertFrameRect(Fixed top, Fixed left, Fixed bottom, Fixed right) {
     const FixedRect& f = TextDrawing.columns.frame;
     if (!TextDrawing.transformed) {
@@ -52,11 +74,26 @@ void InvertFrameRect(Fixed top, Fixed left, Fixed bottom, Fixed right) {
         InvertShortRect(r);
         return;
     }
-    const FixedPoint c[4] = {TextToPage(f.top + top, f.left + left), TextToPage(f.top + top, f.left + right),
-                             TextToPage(f.top + bottom, f.left + right), TextToPage(f.top + bottom, f.left + left)};
-    sys::DrawPoint pts[4];
-    for (int i = 0; i < 4; ++i) pts[i] = {MapFixedCoordToView(c[i].h), MapFixedCoordToView(c[i].v)};
-    sys::DrawObject region = sys::NewPolygonRegion(pts, 4, 1);
+    std::vector<sys::DrawPoint> pts;
+    auto add = [&pts](const FixedPoint& p) { pts.push_back({MapFixedCoordToView(p.h), MapFixedCoordToView(p.v)}); };
+    if (TextDrawing.onPath) {
+        // The band follows the path: its top edge forwards, its bottom edge back.
+        // A caret keeps a pixel's width so that it shows.
+        right = std::max(right, left + PagePixel());
+        const std::int64_t span = static_cast<std::int64_t>(right) - left;
+        const int n = static_cast<int>(std::clamp<std::int64_t>(span / kPathStripStep, 1, kPathStripSamples));
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i <= n; ++i) {
+                const int step = pass == 0 ? i : n - i;
+                const Fixed h = static_cast<Fixed>(left + span * step / n);
+                add(FramePointToPage(f.top + (pass == 0 ? top : bottom), f.left + h));
+            }
+    } else {
+        for (const FixedPoint& c : {TextToPage(f.top + top, f.left + left), TextToPage(f.top + top, f.left + right),
+                                    TextToPage(f.top + bottom, f.left + right), TextToPage(f.top + bottom, f.left + left)})
+            add(c);
+    }
+    sys::DrawObject region = sys::NewPolygonRegion(pts.data(), static_cast<int>(pts.size()), 1);
     InvertRegion(region);
     sys::DeleteDrawingObject(region);
 }
@@ -191,17 +228,32 @@ void HideTextSelection(TextBoxRecord* box) {
     ReleaseTextLineOffscreen();
 }
 
-void ScrollTextRangeIntoView(TextBoxRecord* box, std::int32_t start, std::int32_t) {
+bool GetTextOffsetViewRect(TextBoxRecord* box, std::int32_t offset, ShortRect* out) {
     TextBoxRecord* found = nullptr;
     std::int32_t line = 0;
     Fixed h = 0;
-    if (!box || !CurrentDocument || !CurrentPort() || !LocateTextOffset(box, start, false, &found, &line, &h)) return;
+    if (!box || !LocateTextOffset(box, offset, false, &found, &line, &h)) return false;
     SetSpreadOrigin(GetItemSpreadIndex(found));
     BeginTextBoxDrawing(found, 0);
     const LineRecord& L = GetBoxLines(found)[line];
     const FixedRect& f = TextDrawing.columns.frame;
-    const ShortRect r = TextRectToView(f.top + L.top, f.left + h, f.top + L.bottom, f.left + h);
+    if (TextDrawing.onPath) {
+        const FixedPoint a = FramePointToPage(f.top + L.top, f.left + h);
+        const FixedPoint b = FramePointToPage(f.top + L.bottom, f.left + h);
+        out->top = MapFixedCoordToView(std::min(a.v, b.v));
+        out->left = MapFixedCoordToView(std::min(a.h, b.h));
+        out->bottom = MapFixedCoordToView(std::max(a.v, b.v));
+        out->right = MapFixedCoordToView(std::max(a.h, b.h));
+    } else {
+        *out = TextRectToView(f.top + L.top, f.left + h, f.top + L.bottom, f.left + h);
+    }
     EndTextBoxDrawing();
+    return true;
+}
+
+void ScrollTextRangeIntoView(TextBoxRecord* box, std::int32_t start, std::int32_t) {
+    ShortRect r;
+    if (!box || !CurrentDocument || !CurrentPort() || !GetTextOffsetViewRect(box, start, &r)) return;
     ShortRect view;
     GetDocViewRect(&view);
     // A margin of a few lines' height keeps the text off the edge.

@@ -36,6 +36,11 @@ extern std::uint32_t CaretBlinkTicks;
 // The clock of the blink (tests replace it); null puts back the program's.
 void SetCaretClock(std::uint32_t (*ticks)());
 
+// The view rectangle of the caret at a story offset: the line's height
+// where the offset stands (on a text path, where the path puts it); false
+// when no composed line holds the offset.
+bool GetTextOffsetViewRect(TextBoxRecord* box, std::int32_t offset, ShortRect* out);
+
 // Scrolls the view so that the range's start shows.
 void ScrollTextRangeIntoView(TextBoxRecord* box, std::int32_t start, std::int32_t end);
 

@@ -171,8 +171,13 @@ TEST_F(BezierDrawingE2eTest, ABezierTextPathTakesTypedTextAlongItsLine) {
         Click(ScreenOfPage(330, 300));
         Click(ScreenOfPage(330, 300));
     });
-    steps.push_back([&path] {
+    std::int32_t scrollH = 0, scrollV = 0;
+    int inkBefore = 0;
+    steps.push_back([&path, &scrollH, &scrollV, &inkBefore] {
         ASSERT_EQ(CurrentItem, path);
+        scrollH = CurrentDocument->scrollH;
+        scrollV = CurrentDocument->scrollV;
+        inkBefore = InkBetween(72, 250, 200, 305);
         EXPECT_FALSE(path->itemFlags & kItemAsDrawn);
         EXPECT_FALSE(PathData(path->geometry.path)->flags & kPathClosed) << "a text path stays open";
         EXPECT_EQ(CurrentTool, kToolContent);
@@ -182,10 +187,21 @@ TEST_F(BezierDrawingE2eTest, ABezierTextPathTakesTypedTextAlongItsLine) {
                                                   'L', 'I', 'N', 'E'})
             sys::InjectKeyStroke(key);
     });
-    steps.push_back([&path] {
+    steps.push_back([&path, &scrollH, &scrollV, &inkBefore] {
         std::uint8_t text[256] = {};
         ReadStoryTextString(AsTextBox(path)->content, 0, 255, text);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "along the line");
+        // The caret stayed in sight all along: the view did not move, and the
+        // text stands in it above the line's first stretch.
+        EXPECT_EQ(CurrentDocument->scrollH, scrollH);
+        EXPECT_EQ(CurrentDocument->scrollV, scrollV);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const sys::Rect client = sys::GetClientRect(window);
+        for (const sys::Point corner : {ScreenOfPage(72, 250), ScreenOfPage(200, 305)}) {
+            const sys::Point c = sys::ScreenToClient(window, corner);
+            EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.x < client.right && c.y < client.bottom);
+        }
+        EXPECT_GT(InkBetween(72, 250, 200, 305), inkBefore + 100) << "the typed text shows along the line";
         // The screenshot shows the text running along the line.
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("bezier_text_path_typed.png"));
         CurrentTool = kToolItem;

@@ -474,3 +474,56 @@ TEST_F(ViewZoomScrollTest, ZoomToolClicksStepAndMarqueesZoom) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A scroll moves the pixels that stay in view and paints what it uncovers:
+// afterwards the view shows what a full repaint at the new position shows,
+// also when the scroll asks to go past the start and stops there.
+TEST_F(ViewZoomScrollTest, AScrollLeavesTheViewAsAFullRepaintDrawsIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    // The pixels of the document view (the rulers left out).
+    auto pixels = [] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::UpdateWindow(window);
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        ResetViewOrigin();
+        ShortRect view;
+        GetDocViewRect(&view);
+        std::vector<std::uint32_t> all;
+        for (int y = view.top; y < view.bottom; y++)
+            for (int x = view.left; x < view.right; x++) all.push_back(Pixel(window, x, y));
+        return all;
+    };
+    struct Move {
+        int fromH, fromV, dh, dv;
+    };
+    const Move moves[] = {
+        {400, 300, 350, 0}, {400, 300, 0, 60}, {400, 300, 350, 60}, {400, 300, -350, -60},
+        {40, 30, 350, 60},  // past the start: the position stops at 0, 0
+        {40, 300, 350, -60},
+    };
+    for (const Move m : moves) {
+        steps.push_back([m, pixels] {
+            SCOPED_TRACE(testing::Message() << "from " << m.fromH << ", " << m.fromV << " by " << m.dh << ", " << m.dv);
+            ScrollViewTo(m.fromH, m.fromV);
+            pixels();
+            ScrollDocView(m.dh, m.dv);
+            const std::vector<std::uint32_t> scrolled = pixels();
+            sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+            const std::vector<std::uint32_t> repainted = pixels();
+            ASSERT_EQ(scrolled.size(), repainted.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < scrolled.size(); ++i) differ += scrolled[i] != repainted[i];
+            EXPECT_EQ(differ, 0u);
+            EXPECT_EQ(CurrentDocument->scrollH, std::max(0, m.fromH - m.dh));
+            EXPECT_EQ(CurrentDocument->scrollV, std::max(0, m.fromV - m.dv));
+        });
+    }
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -2,6 +2,7 @@
 // backdrop of a box without background, and the selection display on top.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -262,6 +263,61 @@ TEST_F(TextRedrawTest, FastTypingRedrawsTheCaretLineFirstAndTheRestWhenTypingPau
     EXPECT_TRUE(Take(lineRect(2)) == caretLine) << "the caret's line was right at once";
     EXPECT_FALSE(Take(lineRect(0)) == before0);
     GetTypingRedrawHooks() = saved;
+}
+
+// On a text path the caret and the highlight stand where the glyphs do:
+// along the line, at the offset's distance from its start.
+TEST_F(TextRedrawTest, TheSelectionOfATextPathRunsAlongItsLine) {
+    // A diagonal path from (300, 100) to (100, 400) in page points (pixels here).
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Along the path", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    ComposeBox(box);
+    ASSERT_GT(box->lineCount, 0);
+    PaintAll({box});
+    CurrentTextBox = box;
+    const double dx = 300, dy = -200, length = std::hypot(dx, dy);
+    auto across = [&](double x, double y) { return std::fabs(((x - 100) * dy - (y - 300) * dx) / length); };
+    auto along = [&](double x, double y) { return ((x - 100) * dx + (y - 300) * dy) / length; };
+    // The caret's rectangle: on the line, further along for a later offset.
+    double last = -1;
+    for (const std::int32_t offset : {0, 5, 14}) {
+        SCOPED_TRACE(offset);
+        ShortRect r{};
+        ASSERT_TRUE(GetTextOffsetViewRect(box, offset, &r));
+        EXPECT_LT(r.bottom - r.top, 40) << "one line's height, not the frame's";
+        const double x = (r.left + r.right) / 2.0, y = (r.top + r.bottom) / 2.0;
+        EXPECT_LT(across(x, y), 22);
+        EXPECT_GT(along(x, y), last);
+        EXPECT_LT(along(x, y), 200) << "within the typed text";
+        last = along(x, y);
+    }
+    ShortRect start{};
+    ASSERT_TRUE(GetTextOffsetViewRect(box, 0, &start));
+    EXPECT_LT(along((start.left + start.right) / 2.0, (start.top + start.bottom) / 2.0), 8) << "the line's start";
+    // The highlight and the caret invert pixels along the line only.
+    const ShortRect area{0, 0, kWidth, kHeight};
+    const Snapshot before = Take(area);
+    for (int caret = 0; caret < 2; ++caret) {
+        SCOPED_TRACE(caret ? "caret" : "highlight");
+        if (caret) SetStorySelection(box->content, 5, 5);
+        else SetStorySelection(box->content, 0, 9);
+        ShowTextSelection(box);
+        const Snapshot shown = Take(area);
+        std::size_t changed = 0, off = 0;
+        for (const auto& [p, c] : shown)
+            if (before.at(p) != c) {
+                ++changed;
+                off += across(p.first, p.second) > 24 || along(p.first, p.second) < -4 ||
+                       along(p.first, p.second) > 200;
+            }
+        EXPECT_GT(changed, caret ? 10u : 500u);
+        EXPECT_EQ(off, 0u);
+        HideTextSelection(box);
+        EXPECT_TRUE(Take(area) == before) << "hiding takes it off again";
+    }
 }
 
 }  // namespace
