@@ -44,6 +44,14 @@
 namespace e2e {
 namespace {
 
+// Fields of the packed layout records are compared by value: a reference to
+// one would stand at an address of the wrong alignment.
+template <typename T>
+T Copy(T value) {
+    return value;
+}
+
+
 namespace fs = std::filesystem;
 
 std::string OutputPath(const std::string& name) {
@@ -168,14 +176,14 @@ TEST_F(ToolPaletteTest, TheMainPaletteIsAColumnThatCtrlAndACaptionDoubleClickTur
         const std::uint32_t palette = MainPalette();
         EXPECT_EQ(CurrentTool, kToolContent) << "the palette opens with the Content tool";
         InPalette(palette, [](Handle l) {
-            EXPECT_NE(LayoutHeader(l)->vertical, 0);
+            EXPECT_NE(Copy(LayoutHeader(l)->vertical), 0);
             EXPECT_EQ(Tools(l), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 21, 39, 23, 24, 27, 26, 53, 30, 31}));
             std::vector<std::int32_t> tops;
-            for (std::int32_t i = 0; i < 7; i++) tops.push_back(LayoutButtons(l)[i].top);
+            for (std::int32_t i = 0; i < 7; i++) tops.push_back(Copy(LayoutButtons(l)[i].top));
             EXPECT_EQ(tops, (std::vector<std::int32_t>{0, 21, 42, 63, 86, 109, 130}));
-            EXPECT_EQ(LayoutHeader(l)->selectedIndex, 1) << "the Content tool's button is selected";
+            EXPECT_EQ(Copy(LayoutHeader(l)->selectedIndex), 1) << "the Content tool's button is selected";
             // Every button has its control and tool tip; the pop-outs' layouts are loaded.
-            for (std::int32_t i = 0; i < LayoutHeader(l)->count; i++) EXPECT_GE(LayoutButtons(l)[i].itemId, 0);
+            for (std::int32_t i = 0; i < LayoutHeader(l)->count; i++) EXPECT_GE(Copy(LayoutButtons(l)[i].itemId), 0);
             const Handle textBoxes = static_cast<Handle>(LayoutButtons(l)[4].popOutLayout);
             ASSERT_TRUE(IsValidPaletteLayout(textBoxes));
             EXPECT_EQ(Tools(textBoxes), (std::vector<std::int32_t>{32, 33, 34, 35, 36, 38}));
@@ -190,13 +198,13 @@ TEST_F(ToolPaletteTest, TheMainPaletteIsAColumnThatCtrlAndACaptionDoubleClickTur
     steps.push_back([] {
         const std::uint32_t palette = MainPalette();
         SendDialogEvent(palette, kEventDoubleClick, -1, 10, 10, nullptr);
-        InPalette(palette, [](Handle l) { EXPECT_NE(LayoutHeader(l)->vertical, 0); });
+        InPalette(palette, [](Handle l) { EXPECT_NE(Copy(LayoutHeader(l)->vertical), 0); });
         sys::InjectKey(sys::kKeyControl, false);
     });
     steps.push_back([] {
         const std::uint32_t palette = MainPalette();
         SendDialogEvent(palette, kEventDoubleClick, -1, 10, -8, nullptr);
-        InPalette(palette, [](Handle l) { EXPECT_NE(LayoutHeader(l)->vertical, 0) << "not without Ctrl"; });
+        InPalette(palette, [](Handle l) { EXPECT_NE(Copy(LayoutHeader(l)->vertical), 0) << "not without Ctrl"; });
         sys::InjectKey(sys::kKeyControl, true);
     });
     steps.push_back([] {
@@ -204,9 +212,9 @@ TEST_F(ToolPaletteTest, TheMainPaletteIsAColumnThatCtrlAndACaptionDoubleClickTur
         SendDialogEvent(palette, kEventDoubleClick, -1, 10, -8, nullptr);
         sys::InjectKey(sys::kKeyControl, false);
         InPalette(palette, [](Handle l) {
-            EXPECT_EQ(LayoutHeader(l)->vertical, 0);
+            EXPECT_EQ(Copy(LayoutHeader(l)->vertical), 0);
             std::vector<std::int32_t> lefts;
-            for (std::int32_t i = 0; i < 6; i++) lefts.push_back(LayoutButtons(l)[i].left);
+            for (std::int32_t i = 0; i < 6; i++) lefts.push_back(Copy(LayoutButtons(l)[i].left));
             EXPECT_EQ(lefts, (std::vector<std::int32_t>{0, 30, 60, 90, 122, 154}));
         });
         sys::Rect client{};
@@ -221,7 +229,7 @@ TEST_F(ToolPaletteTest, TheMainPaletteIsAColumnThatCtrlAndACaptionDoubleClickTur
         DispatchMenuCommand(kCommandToolPalette);
         EXPECT_EQ(MainPalette(), 0u);
         DispatchMenuCommand(kCommandToolPalette);
-        InPalette(MainPalette(), [](Handle l) { EXPECT_EQ(LayoutHeader(l)->vertical, 0); });
+        InPalette(MainPalette(), [](Handle l) { EXPECT_EQ(Copy(LayoutHeader(l)->vertical), 0); });
     });
     RunScript(std::move(steps));
 }
@@ -249,7 +257,7 @@ TEST_F(ToolPaletteTest, PopOutsOpenAtOnceInTheQuarterNearTheirMarkOrAfterTheDoub
         EXPECT_EQ(client.left, button.x + 30);
         EXPECT_EQ(client.top, button.y + 1);
         InPalette(popOut, [](Handle l) {
-            EXPECT_EQ(LayoutHeader(l)->vertical, 0) << "a column's pop-out is a row";
+            EXPECT_EQ(Copy(LayoutHeader(l)->vertical), 0) << "a column's pop-out is a row";
             EXPECT_EQ(Tools(l), (std::vector<std::int32_t>{32, 33, 34, 35, 36, 38}));
         });
         SavePicture(palette, "pop_out_owner.png");
@@ -278,12 +286,12 @@ TEST_F(ToolPaletteTest, PopOutsOpenAtOnceInTheQuarterNearTheirMarkOrAfterTheDoub
         EXPECT_EQ(OpenPopOutOf(palette), 0u);
         EXPECT_EQ(CurrentTool, 40);
         InPalette(palette, [&](Handle l) {
-            EXPECT_EQ(LayoutButtons(l)[textBox + 1].tool, 40);
-            EXPECT_EQ(LayoutButtons(l)[textBox + 1].iconId, 8416);
-            EXPECT_EQ(LayoutHeader(l)->selectedIndex, textBox + 1);
+            EXPECT_EQ(Copy(LayoutButtons(l)[textBox + 1].tool), 40);
+            EXPECT_EQ(Copy(LayoutButtons(l)[textBox + 1].iconId), 8416);
+            EXPECT_EQ(Copy(LayoutHeader(l)->selectedIndex), textBox + 1);
             const Handle popOut = static_cast<Handle>(LayoutButtons(l)[textBox + 1].popOutLayout);
             EXPECT_EQ(Tools(popOut), (std::vector<std::int32_t>{21, 41, 43}));
-            EXPECT_EQ(LayoutButtons(popOut)[0].iconId, 8404);
+            EXPECT_EQ(Copy(LayoutButtons(popOut)[0].iconId), 8404);
         });
 
         // A press on the selected tool opens its pop-out at once.
@@ -308,7 +316,7 @@ TEST_F(ToolPaletteTest, PopOutsOpenAtOnceInTheQuarterNearTheirMarkOrAfterTheDoub
         Move(palette, OnButton(pictures, concave));
         Release(palette, OnButton(pictures, concave));
         InPalette(palette, [&](Handle l) {
-            EXPECT_EQ(LayoutButtons(l)[pictureBox].tool, 40);
+            EXPECT_EQ(Copy(LayoutButtons(l)[pictureBox].tool), 40);
             const Handle popOut = static_cast<Handle>(LayoutButtons(l)[pictureBox].popOutLayout);
             EXPECT_EQ(FindPaletteButtonByTool(popOut, 40, nullptr, false), concave);
             EXPECT_EQ(FindPaletteButtonByTool(popOut, 21, nullptr, false), 0) << "21 heads its pop-out";
@@ -355,14 +363,14 @@ TEST_F(ToolPaletteTest, TheLinkingToolsAnimationStepsItsFramesAndPauses) {
         CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
         LayoutHeader(GetPaletteLayout())->selectedIndex = -1;
         ShowToolInPalette(kToolLinking);
-        EXPECT_EQ(LayoutHeader(GetPaletteLayout())->linkingFrame, kLinkingFirstFrame);
+        EXPECT_EQ(Copy(LayoutHeader(GetPaletteLayout())->linkingFrame), kLinkingFirstFrame);
         std::vector<std::uint32_t> rearms;
         std::vector<std::int32_t> shown;
         for (int i = 0; i < 11; i++) {
             TimerEventData timer{kTimerLinking, 0};
             SendDialogEvent(0, kEventTimer, -1, reinterpret_cast<std::intptr_t>(&timer), 0, nullptr);
             rearms.push_back(timer.rearm);
-            shown.push_back(LayoutHeader(GetPaletteLayout())->linkingFrame);
+            shown.push_back(Copy(LayoutHeader(GetPaletteLayout())->linkingFrame));
         }
         EXPECT_EQ(rearms, (std::vector<std::uint32_t>{100, 100, 100, 100, 100, 100, 100, 100, 100, 1000, 100}));
         EXPECT_EQ(shown, (std::vector<std::int32_t>{8431, 8432, 8433, 8434, 8435, 8436, 8437, 8438, 8439, 8430, 8431}));
@@ -371,11 +379,11 @@ TEST_F(ToolPaletteTest, TheLinkingToolsAnimationStepsItsFramesAndPauses) {
         ASSERT_EQ(PushCurrentWindow(palette), kFrameworkOk);
         // Another tool stops it; the next tick puts the Linking icon back and no more.
         ChooseTool(kToolContent);
-        EXPECT_EQ(LayoutHeader(GetPaletteLayout())->linkingFrame, 0);
+        EXPECT_EQ(Copy(LayoutHeader(GetPaletteLayout())->linkingFrame), 0);
         TimerEventData timer{kTimerLinking, 0};
         SendDialogEvent(0, kEventTimer, -1, reinterpret_cast<std::intptr_t>(&timer), 0, nullptr);
         EXPECT_EQ(timer.rearm, 0u);
-        EXPECT_EQ(LayoutButtons(GetPaletteLayout())[linking].iconId, kLinkingToolIcon);
+        EXPECT_EQ(Copy(LayoutButtons(GetPaletteLayout())[linking].iconId), kLinkingToolIcon);
         PopCurrentWindow();
     });
     RunScript(std::move(steps));
@@ -442,7 +450,7 @@ TEST_F(ToolPaletteTest, ANewUserChoosesEachToolFromThePaletteAndDrawsABox) {
             InPalette(MainPalette(), [&](Handle l) {
                 const std::int32_t selected = LayoutHeader(l)->selectedIndex;
                 ASSERT_GE(selected, 0);
-                EXPECT_EQ(LayoutButtons(l)[selected].tool, tool) << "its main button shows it";
+                EXPECT_EQ(Copy(LayoutButtons(l)[selected].tool), tool) << "its main button shows it";
             });
         });
         if (tool != 4) continue;
@@ -510,8 +518,8 @@ TEST_F(ToolPaletteTest, ADamagedStoredLayoutGivesWayToTheDefaultAndNothingElseIs
         SetCurrentResourceFile(kept);
         ASSERT_NE(stored, kNoHandle);
         EXPECT_TRUE(IsValidPaletteLayout(stored));
-        EXPECT_EQ(LayoutHeader(stored)->count, 14);
-        EXPECT_EQ(LayoutHeader(stored)->self, 0u);
+        EXPECT_EQ(Copy(LayoutHeader(stored)->count), 14);
+        EXPECT_EQ(Copy(LayoutHeader(stored)->self), 0u);
         for (std::int32_t i = 0; i < LayoutHeader(stored)->count; i++) {
             const PaletteButtonRecord& b = LayoutButtons(stored)[i];
             EXPECT_EQ(b.cellList | b.popOutLayout, 0u) << "no handles of this run are stored";
