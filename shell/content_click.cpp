@@ -331,7 +331,9 @@ void HandleContentClick(std::int16_t tool) {
         DispatchModuleCallback(kTargetEveryone, kCallbackCreationPress, &offer);
         if (offer.taken) {
             // a module made what the press asked for
-        } else if (CurrentItem && (CurrentDocument->settings.editFlags & (kEditModeShape | kEditModeRunaround | kEditModeClipping))) {
+        } else if (std::uint8_t kind = 0; CurrentItem && GetEditablePath(CurrentItem, &kind) != kNoHandle) {
+            // The edit mode alone is the document's: a plain box that is
+            // current has no points being edited and lets the press create.
             SystemBeep();
         } else {
             // The new item's track ends with the tool to return to current.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 #include <poll.h>
 
 #include "system/clipboard/clipboard.h"
@@ -210,7 +211,19 @@ private:
         SDL_Window* holder = SDL_GetKeyboardFocus();
         if (holder ? !Owner(SDL_GetWindowID(holder)) : !IsApplicationActive()) return;
         if (IsIconic(Owner(SDL_GetWindowID(w)))) return;
-        if (raise) SDL_RaiseWindow(w);
+        if (raise) {
+            SDL_RaiseWindow(w);
+            // The windows that stand above it (its palettes) stay above it,
+            // as the program's own order has them.
+            const std::vector<WindowHandle> tops = GetTopLevelWindows();
+            const auto at = std::find(tops.begin(), tops.end(), Owner(SDL_GetWindowID(w)));
+            for (auto it = at; it != tops.begin();) {
+                --it;
+                auto found = windows_.find(*it);
+                if (found != windows_.end() && (SDL_GetWindowFlags(found->second) & SDL_WINDOW_SHOWN))
+                    SDL_RaiseWindow(found->second);
+            }
+        }
         SDL_SetWindowInputFocus(w);
     }
     void KeyboardBackToActive() {

@@ -32,6 +32,7 @@
 #include "shell/preferences_file.h"
 #include "shell/ruler_marks.h"
 #include "shell/spread_painting.h"
+#include "editing/point_types.h"
 #include "shell/tool_palette.h"
 #include "shell/view_state.h"
 #include "system/display/png_writer.h"
@@ -529,6 +530,60 @@ TEST_F(ToolPaletteTest, ADamagedStoredLayoutGivesWayToTheDefaultAndNothingElseIs
         Handle textBoxes = ReadPaletteLayout(kTextBoxToolsLayout, kNoHandle, &valid);
         EXPECT_TRUE(valid) << "the pop-outs' layouts are stored too";
         if (textBoxes != kNoHandle) FreeHandle(textBoxes);
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The box just drawn stays current; the next drag with a creation tool draws
+// another beside it (the document's edit mode leaves a plain box alone).
+TEST_F(ToolPaletteTest, ASecondBoxIsDrawnAfterTheFirst) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    auto drag = [](int h, int v) {
+        return [h, v] {
+            ChooseTool(4);
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            SetSpreadOrigin(1);
+            const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+            auto screen = [&](int x, int y) {
+                const FixedPoint p = ScalePointToView(page.top + IntToFixed(y), page.left + IntToFixed(x));
+                ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+                PortPointToScreen(&q);
+                return sys::Point{q.h, q.v};
+            };
+            const sys::Point from = screen(h, v), to = screen(h + 120, v + 30);
+            ResetViewOrigin();
+            sys::InjectMouseMove(from);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+            sys::InjectMouseMove({from.x + 10, from.y + 5});
+            sys::InjectMouseMove(to);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+        };
+    };
+    static int items = 0;
+    auto count = [] {
+        int n = 0;
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) n++;
+        return n;
+    };
+    steps.push_back([&] { items = count(); });
+    steps.push_back(drag(40, 40));
+    steps.push_back([&] {
+        EXPECT_EQ(count(), items + 1);
+        ASSERT_NE(CurrentItem, nullptr);
+        CurrentDocument->settings.editFlags |= kEditModeShape;  // Item > Edit > Shape on
+    });
+    steps.push_back(drag(40, 140));
+    steps.push_back([&] {
+        EXPECT_EQ(count(), items + 2) << "the second drag drew a box too";
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }
