@@ -271,9 +271,11 @@ std::uint16_t HeldModifiers() {
 // --- Clip and pacing -----------------------------------------------------------
 
 TrackClip::TrackClip() {
-    if (!CurrentPort()) return;
+    GraphicsPort* port = CurrentPort();
+    if (!port) return;
     kept_ = sys::NewRectRegion(0, 0, 0, 0);
     GetClipRegion(kept_);
+    keptOrigin_ = {port->portRect.left, port->portRect.top};
     ruler_ = GetRulerRegion();
     sys::CombineRegions(ruler_, ruler_, kept_, sys::kCombineAnd);
     view_ = sys::NewRectRegion(0, 0, 0, 0);
@@ -285,6 +287,10 @@ TrackClip::TrackClip() {
 
 TrackClip::~TrackClip() {
     if (!kept_) return;
+    // The clip found is given back on the same pixels, though the drag may
+    // end with the port's origin elsewhere (a new item resets it).
+    if (GraphicsPort* port = CurrentPort())
+        sys::OffsetRegion(kept_, port->portRect.left - keptOrigin_.h, port->portRect.top - keptOrigin_.v);
     SetClipRegion(kept_);
     sys::DeleteDrawingObject(ruler_);
     sys::DeleteDrawingObject(view_);

@@ -91,6 +91,7 @@ public:
 
 private:
     sys::DrawObject kept_ = 0;
+    ShortPoint keptOrigin_{};
     sys::DrawObject view_ = 0;
     sys::DrawObject ruler_ = 0;
 };

@@ -391,7 +391,9 @@ std::int16_t AppStartup() {
     ResetFindChangeTexts();
     OpenDocumentWindowCount = 0;
     CurrentDocumentSlot = -1;
-    CurrentTool = 1;  // the Content tool
+    // The Content tool, and the tool a new item hands back to.
+    CurrentTool = 1;
+    ReturnTool = 1;
     AdjustMenus(1);
     SetPurgeProcedure(PurgeMemory);
     AllocatePrintRecords();

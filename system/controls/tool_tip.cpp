@@ -90,13 +90,18 @@ void Show(WindowHandle w, TipData& d) {
     const Tool& t = d.tools[static_cast<size_t>(d.current)];
     d.shown = TextOf(w, d, t);
     if (d.shown.empty()) return;
+    // A tip not shown yet has no pixels to lend a context: it is measured
+    // in a memory context with its font.
     DeviceContext dc = static_cast<DeviceContext>(GetWindowDeviceContext(w));
+    const bool own = !dc;
+    if (own) dc = NewMemoryContext(0);
     Rect measure{0, 0, 400, 100};
     if (dc) {
         DrawObject old = SelectDrawingObject(dc, d.font ? d.font : DefaultInterfaceFont());
         DrawLabel(dc, d.shown, measure, kLabelCalcRect | ((GetWindowStyle(w) & kToolTipNoPrefix) ? kLabelNoPrefix : 0));
         SelectDrawingObject(dc, old);
-        ReleaseWindowDeviceContext(w, dc);
+        if (own) DeleteContext(dc);
+        else ReleaseWindowDeviceContext(w, dc);
     }
     Point cursor = GetCursorPosition();
     int width = measure.Width() + 8, height = measure.Height() + 4;

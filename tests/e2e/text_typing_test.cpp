@@ -24,8 +24,11 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
+#include "shell/tool_palette.h"
 #include "shell/view_state.h"
+#include "system/display/surface.h"
 #include "system/window/input.h"
+#include "system/window/window.h"
 #include "text/composed_lines.h"
 #include "text/line_composer.h"
 #include "text/current_format.h"
@@ -164,6 +167,80 @@ TEST_F(TextTypingTest, KeysTypedAheadAreInsertedBeforeOneReflow) {
         SetLineComposer(nullptr);
         EXPECT_EQ(StoryText(box->content), std::string(40, 'x'));
         EXPECT_LT(gComposedLines, 10) << "one reflow, not one for each of the 40 keys";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The dark pixels the document window shows inside a box's frame, as it
+// stands (no repaint first: typing draws its lines at once).
+int InkInBox(const TextBoxRecord* box) {
+    const sys::WindowHandle window = GetActiveDocumentWindow();
+    const FixedRect& r = box->geometry.box;
+    const sys::Point a = sys::ScreenToClient(window, ScreenOfPage(box, {r.top, r.left}));
+    const sys::Point b = sys::ScreenToClient(window, ScreenOfPage(box, {r.bottom, r.right}));
+    sys::WindowSurface surface;
+    sys::Point origin{};
+    if (!sys::GetWindowSurface(window, &surface, &origin)) return -1;
+    int ink = 0;
+    for (int y = a.y + 2; y < b.y - 2; ++y)
+        for (int x = a.x + 2; x < b.x - 2; ++x) {
+            const std::uint32_t p = sys::GetSurfacePixel(sys::GetTopLevelWindow(window), origin.x + x, origin.y + y);
+            ink += (p & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && ((p >> 16) & 0xFF) < 0x80;
+        }
+    return ink;
+}
+
+// A text box just drawn with a text box tool takes typing at once (the tool
+// gives way to the Content tool the program starts with) and shows it, and
+// again after a press in it with the Content tool.
+TEST_F(TextTypingTest, ABoxJustDrawnTakesTypingAndShowsIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    steps.push_back([&] {
+        TextBoxRecord* automatic = FirstAutomaticBox();
+        ASSERT_NE(automatic, nullptr);
+        ChooseTool(4);
+        const FixedRect& r = automatic->geometry.box;
+        const sys::Point from = ScreenOfPage(automatic, {r.top + IntToFixed(30), r.left + IntToFixed(30)});
+        const sys::Point to = ScreenOfPage(automatic, {r.top + IntToFixed(90), r.left + IntToFixed(200)});
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 10, from.y + 5});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    int blank = 0;
+    steps.push_back([&] {
+        box = AsTextBox(CurrentItem);
+        ASSERT_NE(box, nullptr) << "the drag drew a text box";
+        ASSERT_FALSE(box->boxFlags & kBoxAutomatic);
+        EXPECT_EQ(CurrentTool, kToolContent) << "the text box tool gives way to the Content tool";
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        blank = InkInBox(box);
+        TypeKeys("Fresh");
+    });
+    int typed = 0;
+    steps.push_back([&] {
+        EXPECT_EQ(StoryText(box->content), "Fresh") << "typed straight after the drag";
+        typed = InkInBox(box);
+        EXPECT_GT(typed, blank + 20) << "the typed word shows";
+        // The Item tool, then the Content tool again and a press in the box.
+        ChooseTool(kToolItem);
+        ChooseTool(kToolContent);
+        const FixedRect& r = box->geometry.box;
+        Press(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(100)}));
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(CurrentItem, box);
+        EXPECT_EQ(CurrentTextBox, box);
+        TypeKeys(" box");
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(StoryText(box->content), "Fresh box");
+        EXPECT_GT(InkInBox(box), typed + 20) << "the second word shows too";
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("drawn_box_typed.png"));
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -136,7 +136,7 @@ TEST_F(DialogTest, MessageBoxesAnswerTheButtonChosen) {
 
 TEST_F(DialogTest, ToolTipsShowAfterTheDelayAndHideOnAPress) {
     WindowHandle d = Open(101);
-    WindowHandle tip = CreateWindowWithClass(kExStyleTopmost, kToolTipClass, "", kStylePopup, 0, 0, 10, 10, d, 0, 0, nullptr);
+    WindowHandle tip = CreateWindowWithClass(kExStyleTopmost, kToolTipClass, "", kStylePopup, 0, 0, 0, 0, d, 0, 0, nullptr);
     ASSERT_NE(tip, 0u);
     WindowHandle button = GetDialogItem(d, 1);
     ToolInfo info;
@@ -157,6 +157,11 @@ TEST_F(DialogTest, ToolTipsShowAfterTheDelayAndHideOnAPress) {
     info.param = reinterpret_cast<int64_t>(&text);
     SendWindowMessage(tip, kToolTipGetText, 0, reinterpret_cast<LParam>(&info));
     EXPECT_EQ(text, "Accept the settings");
+    // The tip is as large as its one line of text, not a fixed area.
+    const Rect shown = GetWindowRect(tip);
+    EXPECT_GT(shown.Width(), 40);
+    EXPECT_LT(shown.Width(), 250);
+    EXPECT_LT(shown.Height(), 40);
     InjectMouseButton(MouseButton::kLeft, true, Point{br.left + 5, br.top + 5});
     Pump(d);
     EXPECT_FALSE(IsWindowVisible(tip));
