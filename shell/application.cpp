@@ -17,6 +17,7 @@
 #include "shell/preferences_file.h"
 #include "shell/quit_cleanup.h"
 #include "shell/splash_window.h"
+#include "ui/modeless_slots.h"
 #include "shell/startup_tables.h"
 #include "shell/tool_palette.h"
 #include "system/controls/controls.h"
@@ -373,6 +374,8 @@ int RunApplication(const ApplicationArguments& arguments) {
             EnterStartFolder();
             CloseSplashWindow();
             ShowFrameWindow(gFrame, arguments.showCommand);
+            // The palettes the user left shown open again with the frame.
+            ShowStartupPalettes();
             ForwardCommandLine(gFrame, arguments.commandLine);
             sys::SetWindowTimer(gFrame, kApplicationTimerId, kApplicationTimerMs);
             if (arguments.quitAtOnce) sys::PostWindowMessage(gFrame, sys::kMessageClose, 0, 0);
