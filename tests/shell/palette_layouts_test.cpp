@@ -126,15 +126,24 @@ TEST_F(PaletteLayoutsTest, TheDefaultMainPaletteStandsInARowWithItsGaps) {
     Handle layout = DefaultLayout(kMainPaletteLayout);
     EXPECT_EQ(Tools(layout), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 21, 39, 23, 24, 27, 26, 53, 30, 31}));
     std::int32_t width = 0, height = 0;
-    ArrangePaletteButtons(layout, &width, &height);
+    ArrangePaletteButtons(layout, &width, &height, false);
     const std::int32_t expected[] = {0, 30, 60, 90, 122, 154, 184, 214, 244, 276, 306, 338, 370, 400};
     for (std::int32_t i = 0; i < 14; i++) EXPECT_EQ(+LayoutButtons(layout)[i].left, expected[i]) << i;
     EXPECT_EQ(width, 430);
     EXPECT_EQ(height, 21);
     LayoutHeader(layout)->vertical = 1;
-    ArrangePaletteButtons(layout, &width, &height);
+    ArrangePaletteButtons(layout, &width, &height, false);
     EXPECT_EQ(+LayoutButtons(layout)[4].top, 4 * 21 + 2);
     EXPECT_EQ(width, 30);
+    // On an older system neighbours overlap by a pixel, and the last one ends a pixel further.
+    ArrangePaletteButtons(layout, &width, &height, true);
+    EXPECT_EQ(+LayoutButtons(layout)[4].top, 4 * 20 + 2);
+    EXPECT_EQ(height, 14 * 20 + 5 * 2 + 1);
+    LayoutHeader(layout)->vertical = 0;
+    ArrangePaletteButtons(layout, &width, &height, true);
+    EXPECT_EQ(+LayoutButtons(layout)[5].left, 5 * 29 + 2 * 2);
+    EXPECT_EQ(width, 14 * 29 + 5 * 2 + 1);
+    EXPECT_EQ(height, 21);
     FreeHandle(layout);
 
     // The preferences choose among the pop-outs' buttons.
