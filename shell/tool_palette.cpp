@@ -369,11 +369,13 @@ void TemplateQuery(DialogEventRecord* e) {
     if (!valid) {
         PaletteLayoutHeader* h = LayoutHeader(layout);
         if (!given) {
-            // A first main palette stands near the frame's client corner.
+            // A first main palette stands with its outer corner on the
+            // frame's client corner; the saved place is its client area's.
             sys::Point origin{0, 0};
             if (sys::WindowHandle frame = GetFrameWindow()) origin = sys::ClientToScreen(frame, origin);
-            h->savedH = origin.x + 8;
-            h->savedV = origin.y + 8;
+            const FrameOffsets offsets = CurrentFrameOffsets();
+            h->savedH = origin.x + offsets.left;
+            h->savedV = origin.y + offsets.top;
         }
         h->layoutId = info.button.popOutId;
         h->vertical = info.vertical;

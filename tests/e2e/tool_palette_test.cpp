@@ -218,6 +218,11 @@ TEST_F(ToolPaletteTest, TheMainPaletteIsAColumnThatCtrlAndACaptionDoubleClickTur
         EXPECT_STREQ(LookupToolTip(kToolPaletteTips, 4, kProgramModuleIndex), "Rectangle Text Box tool");
         EXPECT_STREQ(LookupToolTip(kToolPaletteTips, 56, kProgramModuleIndex), "Freehand Text-Path tool");
         SavePicture(palette, "main_column.png");
+        // A first palette stands at the corner of the frame's client area.
+        const sys::Rect outer = sys::GetWindowRect(GetFrameworkSystemWindow(palette));
+        const sys::Point corner = sys::ClientToScreen(GetFrameWindow(), sys::Point{0, 0});
+        EXPECT_EQ(outer.left, corner.x);
+        EXPECT_EQ(outer.top, corner.y);
 
         // A double click inside the buttons turns nothing, even with Ctrl.
         sys::InjectKey(sys::kKeyControl, true);

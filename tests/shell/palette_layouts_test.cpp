@@ -66,6 +66,7 @@ TEST_F(PaletteLayoutsTest, AStoredLayoutIsTakenOnlyAtItsExactSizeAndWithoutRunTi
     // Run-time values of this run: a control, a place, a pop-out and a cell list.
     LayoutButtons(layout)[1].itemId = 7;
     LayoutButtons(layout)[1].left = 30;
+    LayoutButtons(layout)[1].top = 21;
     LayoutButtons(layout)[1].popOutLayout = 1234;
     LayoutButtons(layout)[1].cellList = 99;
     ASSERT_EQ(WritePaletteLayout(layout), 0);
@@ -79,6 +80,7 @@ TEST_F(PaletteLayoutsTest, AStoredLayoutIsTakenOnlyAtItsExactSizeAndWithoutRunTi
     EXPECT_EQ(+LayoutHeader(stored)->self, 0u);
     EXPECT_EQ(+kept.itemId, 0);
     EXPECT_EQ(+kept.left, 0);
+    EXPECT_EQ(+kept.top, 0);
     EXPECT_EQ(+kept.popOutLayout, 0u);
     EXPECT_EQ(+kept.cellList, 0u);
     ReleaseResourceHandle(stored);
