@@ -559,7 +559,11 @@ void PassToPopOut(Handle layout, std::uint32_t event, sys::Point client) {
 // May a button get the pressed look while the user is moving buttons?
 bool PressableWhileCustomising(Handle layout, const PaletteButtonRecord& b) {
     if (!LayoutHeader(layout)->customising) return true;
-    if (IsMainPalette(layout)) return (b.popOutId == kMainPaletteLayout || b.hasPopOut) && !NoExchange();
+    // In the main palette, without the no-exchange preference, a button that
+    // came from a pop-out shows no press (a release on it still moves it
+    // back); with the preference every button does, so that a pop-out can
+    // open and lend a copy of its button.
+    if (IsMainPalette(layout)) return NoExchange() || b.popOutId == kMainPaletteLayout || b.hasPopOut;
     if (!NoExchange()) return true;
     bool inParent = false;
     const std::int32_t tool = b.tool;

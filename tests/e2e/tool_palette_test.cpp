@@ -441,6 +441,11 @@ TEST_F(ToolPaletteTest, TheKeysStepThroughTheToolsAndDoubleClicksBeepOnTheSelect
         EXPECT_EQ(ReturnTool, kToolContent);
         EXPECT_EQ(EventModifiers & kModifierAlt, 0);
         InPalette(palette, [](Handle) { ChooseTool(kToolItem); });
+        // With no button selected the keys choose nothing.
+        InPalette(palette, [](Handle l) { LayoutHeader(l)->selectedIndex = -1; });
+        DispatchMenuCommand(kCommandNextTool);
+        EXPECT_EQ(CurrentTool, kToolItem);
+        InPalette(palette, [](Handle) { ChooseTool(kToolItem); });
         const std::uint32_t beeps = sys::GetMessageBeepCount();
         std::int32_t item = -1;
         InPalette(palette, [&](Handle l) { item = LayoutButtons(l)[0].itemId; });
@@ -686,6 +691,65 @@ TEST_F(ToolPaletteTest, PlugInToolsStandOnceInTheMainPaletteAndInTheirPopOut) {
         SetPaletteModuleToolSource(nullptr);
         RemoveStoredLayouts();
     });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Ctrl and a press on a pop-out's button: without the no-exchange preference
+// the button moves into the main palette behind its owner, and Ctrl and a
+// press there move it back to the front of its pop-out; with the preference
+// it is copied and the pop-out keeps it.
+TEST_F(ToolPaletteTest, CtrlMovesAPopOutsButtonIntoTheMainPaletteAndBack) {
+    std::vector<std::function<void()>> steps;
+    for (const bool noExchange : {false, true}) {
+        steps.push_back([noExchange] {
+            if (noExchange) PaletteOptions() |= kNoExchange;
+            OpenFresh();
+            sys::InjectKey(sys::kKeyControl, true);
+        });
+        steps.push_back([noExchange] {
+            const std::uint32_t palette = MainPalette();
+            const std::int32_t owner = IndexOfTool(palette, 21);
+            Press(palette, owner, 20, 3);
+            RunFrameworkTimers();
+            const std::uint32_t pictures = OpenPopOutOf(palette);
+            ASSERT_NE(pictures, 0u);
+            const sys::Point concave = OnButton(pictures, IndexOfTool(pictures, 40));
+            Move(palette, concave);
+            Release(palette, concave);
+            EXPECT_EQ(CurrentTool, 40);
+            InPalette(palette, [&](Handle l) {
+                EXPECT_EQ(Copy(LayoutButtons(l)[owner + 1].tool), 40) << "behind its owner";
+                EXPECT_EQ(Copy(LayoutButtons(l)[owner].tool), 21) << "the owner keeps its tool";
+                EXPECT_EQ(Copy(LayoutHeader(l)->selectedIndex), owner + 1);
+                EXPECT_EQ(Copy(LayoutHeader(l)->customising), 0);
+                const Handle popOut = static_cast<Handle>(LayoutButtons(l)[owner].popOutLayout);
+                EXPECT_EQ(FindPaletteButtonByTool(popOut, 40, nullptr, false) >= 0, noExchange);
+            });
+            SavePicture(palette, noExchange ? "customised_copy.png" : "customised_move.png");
+            if (noExchange) return;
+            // Back again: Ctrl and a press on the moved button in the main palette.
+            Press(palette, owner + 1);
+            Release(palette, OnButton(palette, owner + 1));
+            EXPECT_EQ(CurrentTool, 21) << "the moved tool was current: its owner's is";
+            InPalette(palette, [&](Handle l) {
+                EXPECT_EQ(Copy(LayoutButtons(l)[owner + 1].tool), 39);
+                const Handle popOut = static_cast<Handle>(LayoutButtons(l)[owner].popOutLayout);
+                EXPECT_EQ(Tools(popOut), (std::vector<std::int32_t>{40, 41, 43})) << "at the front";
+            });
+        });
+        steps.push_back([noExchange] {
+            sys::InjectKey(sys::kKeyControl, false);
+            if (noExchange) PaletteOptions() &= static_cast<std::uint16_t>(~kNoExchange);
+            ToggleToolPalette(false);
+            RemoveStoredLayouts();
+        });
+    }
     RunScript(std::move(steps));
 }
 
