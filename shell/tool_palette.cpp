@@ -1,7 +1,9 @@
 #include "shell/tool_palette.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "editing/current_tool.h"
 #include "model/document.h"
@@ -347,6 +349,23 @@ bool IsMainPalette(Handle layout) { return LayoutHeader(layout)->popOut == 0; }
 
 // ---- Events ------------------------------------------------------------------------
 
+// The layout ids whose palettes are being built, outermost first: building
+// a pop-out's or a further palette's layout runs inside its owner's.
+class LayoutsBeingBuilt {
+public:
+    explicit LayoutsBeingBuilt(std::int32_t id) { Stack().push_back(id); }
+    ~LayoutsBeingBuilt() { Stack().pop_back(); }
+    LayoutsBeingBuilt(const LayoutsBeingBuilt&) = delete;
+    LayoutsBeingBuilt& operator=(const LayoutsBeingBuilt&) = delete;
+    bool Holds(std::int32_t id) const { return std::find(Stack().begin(), Stack().end(), id) != Stack().end(); }
+
+private:
+    static std::vector<std::int32_t>& Stack() {
+        static std::vector<std::int32_t> ids;
+        return ids;
+    }
+};
+
 void TemplateQuery(DialogEventRecord* e) {
     auto* answer = reinterpret_cast<TemplateQueryAnswer*>(e->data1);
     const auto* given = reinterpret_cast<const PaletteCreateInfo*>(e->data2);
@@ -412,9 +431,15 @@ void TemplateQuery(DialogEventRecord* e) {
         }
     }
 
-    // Further palettes and the pop-outs' layouts, from the last button.
+    // Further palettes and the pop-outs' layouts, from the last button. A
+    // layout that names one being built already (a damaged stored layout
+    // whose pop-out is itself) gets no window or pop-out of it: it would
+    // build itself without end.
+    const LayoutsBeingBuilt building(LayoutHeader(layout)->layoutId);
     for (std::int32_t i = Count(layout) - 1; i >= 0; i--) {
-        if (Button(layout, i).reserved != 0) {
+        if (Button(layout, i).reserved != 0 && building.Holds(Button(layout, i).popOutId)) {
+            Button(layout, i).reserved = 0;
+        } else if (Button(layout, i).reserved != 0) {
             PaletteCreateInfo further{Button(layout, i), LayoutHeader(layout)->vertical, 0, self, 0};
             std::uint32_t window = 0;
             OpenDialogFromCallback(ToolPaletteEventProc, reinterpret_cast<std::intptr_t>(&further), &window);
@@ -422,7 +447,7 @@ void TemplateQuery(DialogEventRecord* e) {
             if (layout == kNoHandle) return;
             Button(layout, i).reserved = static_cast<std::int32_t>(window);
         }
-        if (Button(layout, i).hasPopOut) {
+        if (Button(layout, i).hasPopOut && !building.Holds(Button(layout, i).popOutId)) {
             Handle popOut = AllocateHandleClear(0);
             if (popOut == kNoHandle) continue;
             PaletteCreateInfo child{Button(layout, i), LayoutHeader(layout)->vertical ? 0 : 1, 1, self,

@@ -755,3 +755,43 @@ TEST_F(ToolPaletteTest, CtrlMovesAPopOutsButtonIntoTheMainPaletteAndBack) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A damaged stored layout whose button's pop-out, or further palette, is the
+// layout itself: the palette opens once, without that pop-out or window.
+TEST_F(ToolPaletteTest, AStoredLayoutThatIsItsOwnPopOutOpensOnce) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        HideTools();
+        RemoveStoredLayouts();
+        const std::int16_t kept = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        Handle layout = AllocateHandleClear(70);
+        LayoutHeader(layout)->version = GetPaletteLayoutVersion();
+        ASSERT_TRUE(InsertPaletteButton(layout, -1, 8400, 0, kMainPaletteLayout, false, false));
+        ASSERT_TRUE(InsertPaletteButton(layout, -1, 8405, 4, kMainPaletteLayout, true, true));
+        ASSERT_TRUE(InsertPaletteButton(layout, -1, 8401, 1, kMainPaletteLayout, false, false));
+        LayoutButtons(layout)[2].reserved = 1;  // a further palette of its own layout
+        LayoutHeader(layout)->layoutId = kMainPaletteLayout;
+        AddResource(layout, kPaletteLayoutType, kMainPaletteLayout, "");
+        WriteResourceData(layout);
+        ReleaseResourceHandle(layout);
+        SetCurrentResourceFile(kept);
+        EXPECT_EQ(SavePreferencesFile(), 0);
+        DispatchMenuCommand(kCommandToolPalette);
+        InPalette(MainPalette(), [](Handle l) {
+            EXPECT_EQ(Tools(l), (std::vector<std::int32_t>{0, 4, 1}));
+            const Handle popOut = static_cast<Handle>(LayoutButtons(l)[1].popOutLayout);
+            EXPECT_LE(popOut == kNoHandle ? 0 : GetHandleSize(popOut), 0) << "no pop-out of itself";
+            EXPECT_EQ(Copy(LayoutButtons(l)[2].reserved), 0) << "nor a further palette of itself";
+        });
+        ToggleToolPalette(false);
+        RemoveStoredLayouts();
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
