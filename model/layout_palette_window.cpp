@@ -44,6 +44,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
+#include "ui/tool_tips.h"
 #include "ui/window_geometry.h"
 #include "ui/window_placement.h"
 
@@ -292,15 +293,18 @@ void DrawPageArea(sys::DeviceContext dc) {
     UpdateFacingMargin();
     const std::int32_t h = PageAreaHOffset();
     const std::int32_t xEnd = std::min(area.right, GetPageAreaRightEdge());
-    // The strip left of the pasteboard in the button face, with its etched edge.
-    const std::int32_t edge = area.left + h + 15 - 4;
-    if (edge > area.left) {
+    // The margin left of the pasteboard in the button face, etched on both
+    // sides: its right edge is the pasteboard's left edge. The pasteboard and
+    // what lies right of it keep the area's background.
+    const std::int32_t edge = std::min(area.left + h + 15, xEnd);
+    if (h > -13 && edge > area.left) {
+        const auto shadow = sys::GetSystemColor(sys::kColorButtonShadow);
+        const auto light = sys::GetSystemColor(sys::kColorButtonHighlight);
         ctl::FillSolid(dc, {area.left, area.top, edge, area.bottom}, sys::GetSystemColor(sys::kColorButtonFace));
-        ctl::DrawLine(dc, edge - 1, area.top, edge - 1, area.bottom, sys::GetSystemColor(sys::kColorButtonShadow));
-    }
-    if (xEnd < area.right) {
-        ctl::FillSolid(dc, {std::max(xEnd, area.left), area.top, area.right, area.bottom},
-                       sys::GetSystemColor(sys::kColorButtonFace));
+        ctl::DrawLine(dc, area.left, area.top, area.left, area.bottom, shadow);
+        ctl::DrawLine(dc, area.left + 1, area.top, area.left + 1, area.bottom, light);
+        ctl::DrawLine(dc, edge - 2, area.top, edge - 2, area.bottom, shadow);
+        ctl::DrawLine(dc, edge - 1, area.top, edge - 1, area.bottom, light);
     }
     std::int32_t first = 0, last = 0;
     GetVisiblePageRange(&first, &last);
@@ -476,9 +480,16 @@ std::int32_t FirstMasterRow() {
                : 0;
 }
 
+// The last first row: the list scrolls one row past its last master (the
+// two blank masters are counted in the spreads, not listed).
+std::int32_t MasterScrollMaximum() {
+    if (!DocumentShown()) return 0;
+    return std::max(0, CurrentDocument->settings.masterSpreadCount - LayoutPalette.visibleMasterRows - 1);
+}
+
 void UpdateMasterScrollRange() {
     if (!LayoutPalette.masterScrollBar) return;
-    const std::int32_t max = std::max(0, MasterRows() - LayoutPalette.visibleMasterRows);
+    const std::int32_t max = MasterScrollMaximum();
     sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetRange, 0, max);
 }
 
@@ -707,7 +718,7 @@ std::int32_t AutoScrollMasterArea(sys::Point at, std::int32_t steps) {
     const ApplicationPreferences* prefs = GetApplicationPreferences();
     const std::int32_t slow = prefs ? prefs->scrollRepeat : 0;
     const std::int32_t by = steps < slow ? 1 : 2;
-    const std::int32_t max = std::max(0, MasterRows() - LayoutPalette.visibleMasterRows);
+    const std::int32_t max = MasterScrollMaximum();
     const std::int32_t first = FirstMasterRow();
     const std::int32_t next = std::clamp(at.y < rows.top ? first - by : first + by, 0, max);
     if (next == first) return -1;
@@ -1237,7 +1248,7 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
                 case sys::kScrollThumbPosition: pos = static_cast<std::int16_t>(sys::HighWord(wParam)); break;
                 default: return 0;
             }
-            pos = std::clamp(pos, 0, std::max(0, MasterRows() - LayoutPalette.visibleMasterRows));
+            pos = std::clamp(pos, 0, MasterScrollMaximum());
             sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(pos), 1);
             sys::InvalidateWindowRect(window, nullptr, false);
             PlaceRenameField();
@@ -1333,6 +1344,22 @@ sys::LResult LayoutPaletteSplitterProc(sys::WindowHandle window, std::uint32_t m
 // command of its id to the parent.
 sys::LResult BitmapButtonProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
+        case sys::kMessageCreate: {
+            // The text's third field names the window whose tips it takes.
+            const std::string text = sys::GetWindowText(window);
+            const std::size_t first = text.find(';');
+            const std::size_t second = first == std::string::npos ? first : text.find(';', first + 1);
+            if (second != std::string::npos) {
+                const int tips = std::atoi(text.c_str() + second + 1);
+                if (tips > 0)
+                    AttachToolTip(window, static_cast<std::uint16_t>(tips),
+                                  static_cast<std::uint16_t>(sys::GetWindowId(window)));
+            }
+            break;
+        }
+        case sys::kMessageDestroy:
+            RemoveToolTips(window);
+            break;
         case sys::kMessageEraseBackground:
             return 1;
         case sys::kMessagePaint: {
@@ -1529,7 +1556,7 @@ void DuplicateCommand() {
     const std::int32_t first = FirstMasterRow();
     if (added < first || added >= first + LayoutPalette.visibleMasterRows) {
         const std::int32_t pos = std::clamp<std::int32_t>(added - LayoutPalette.visibleMasterRows + 1, 0,
-                                                          std::max(0, MasterRows() - LayoutPalette.visibleMasterRows));
+                                                          MasterScrollMaximum());
         sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(pos), 1);
     }
     InvalidateAreas();
@@ -1622,6 +1649,9 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             SizePageSelection(0);
             SizeMasterSelection(0);
             ArrangeLayoutPalette(window);
+            for (std::int32_t id : {kIdBlankSingle, kIdBlankFacing})
+                AttachToolTip(sys::GetDialogItem(window, static_cast<std::uint32_t>(id)), kDocumentLayoutTemplate,
+                              static_cast<std::uint16_t>(id));
             LayoutPalette.active = 0;
             const bool open = DocumentShown();
             EnableLayoutPalette(window, open);
@@ -1631,6 +1661,8 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             return 1;
         }
         case sys::kMessageDestroy:
+            for (std::int32_t id : {kIdBlankSingle, kIdBlankFacing})
+                RemoveToolTips(sys::GetDialogItem(window, static_cast<std::uint32_t>(id)));
             LayoutPalette.paintedSlot = kLayoutNoSlot;
             FreeLayoutSelections();
             if (gPlacement != kNoHandle) {
