@@ -1743,8 +1743,28 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
     return 0;
 }
 
+// The rename field has a black 1-pixel frame that its own painting leaves
+// alone: its drawing is clipped to the inside.
+void FrameRenameField(sys::DeviceContext dc, sys::WindowHandle field) {
+    const sys::Rect r = sys::GetClientRect(field);
+    if (r.Width() < 3 || r.Height() < 3) return;
+    const sys::ColorRef black = sys::MakeColorRef(0, 0, 0);
+    ctl::FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, black);
+    ctl::FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, black);
+    ctl::FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, black);
+    ctl::FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, black);
+    const sys::DrawObject inside = sys::NewRectRegion({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+    sys::SelectClipRegion(dc, inside);
+    sys::DeleteDrawingObject(inside);
+}
+
 sys::LResult PaletteWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                sys::LParam lParam) {
+    if (message == sys::kMessageControlColorEdit && static_cast<sys::WindowHandle>(lParam) == RenameField() &&
+        lParam != 0) {
+        FrameRenameField(static_cast<sys::DeviceContext>(wParam), static_cast<sys::WindowHandle>(lParam));
+        return sys::DefaultDialogProcedure(window, message, wParam, lParam);
+    }
     if (DocumentLayoutPaletteProc(window, message, wParam, lParam) && message != sys::kMessageInitDialog &&
         message != sys::kMessageSize)
         return message == kMessagePaletteCommit ? 0 : 1;

@@ -253,5 +253,31 @@ TEST_F(LayoutPaletteWindowTest, ADocumentOpenedOrBroughtToTheFrontIsShownWithIts
     RunScript(std::move(steps));
 }
 
+TEST_F(LayoutPaletteWindowTest, TheRenameFieldHasABlackFrame) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { OpenPalette(200, 400); });
+    steps.push_back([] {
+        // A click on the name of the only master opens it for typing.
+        const sys::Point at = sys::ClientToScreen(Item(15), {2 + 40, 2 + 8});
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle field = Item(10);
+        ASSERT_TRUE(sys::IsWindowVisible(field));
+        sys::UpdateWindow(field);
+        const sys::Rect r = sys::GetClientRect(field);
+        for (const sys::Point p : {sys::Point{0, 0}, sys::Point{r.right - 1, r.bottom / 2}, sys::Point{r.right / 2, r.bottom - 1},
+                                   sys::Point{0, r.bottom - 1}})
+            EXPECT_EQ(Pixel(field, p.x, p.y) & 0xFFFFFF, 0u) << p.x << "," << p.y;
+        EXPECT_EQ(Pixel(field, r.right - 3, r.bottom / 2) & 0xFFFFFF, sys::GetSystemColor(sys::kColorWindow) & 0xFFFFFF);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
