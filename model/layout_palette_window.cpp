@@ -57,8 +57,6 @@ constexpr std::int32_t kIdPageField = 23, kIdDuplicate = 18, kIdDelete = 19, kId
                        kIdMasterArea = 15, kIdPageArea = 16;
 constexpr std::int16_t kMenuStrings = 500;
 constexpr std::int16_t kShowText = 35;     // "Show &Document Layout"; 36 "Hide ..."
-constexpr std::int16_t kPageWord = 286;    // "Page "
-constexpr std::int16_t kPagesCount = 464;  // "^ Pages"; 465 "^ Page"
 constexpr std::int16_t kMessages = 502;
 constexpr std::int16_t kCannotDeleteAll = 24;
 constexpr std::int16_t kCautionAlert = 513;
@@ -238,7 +236,7 @@ void DrawIconAt(sys::DeviceContext dc, std::uint16_t image, std::int32_t x, std:
 
 std::string MasterLabel(std::uint16_t master) {
     std::string name = GetMasterPageName(master);
-    const std::size_t dash = name.find('-');
+    const std::size_t dash = name.find(MasterNameSeparator());
     if (dash != std::string::npos && dash < 5) name.resize(dash);
     return name;
 }
@@ -275,8 +273,10 @@ void DrawPageIcon(sys::DeviceContext dc, std::int32_t page, bool current) {
     GetPageNumberText(static_cast<std::int16_t>(page), number, sizeof number);
     CurrentDocument->masterView = view;
     std::string text = number;
-    if (info.startsSection) text += "*";
-    sys::Rect numberRect{icon.left - 6, icon.bottom + 1, icon.right + 6, icon.bottom + 11};
+    if (info.startsSection) text += LayoutSectionMark();
+    // The label's 9 pixels under the icon, no wider than the icon: a
+    // redraw of this icon covers all of it.
+    sys::Rect numberRect{icon.left, icon.bottom + 1, icon.right, icon.bottom + 10};
     numberRect = sys::IntersectRects(numberRect, area);
     if (!numberRect.IsEmpty()) {
         ctl::DrawLabel(dc, text, numberRect, ctl::kLabelCenter | ctl::kLabelSingleLine | ctl::kLabelNoPrefix |

@@ -4,6 +4,7 @@
 // between openings, and what it shows when documents come and go.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/layout_palette_window.h"
 #include "model/master_apply.h"
 #include "model/master_pages.h"
+#include "model/page_numbering.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
 #include "model/spread_layout.h"
@@ -248,6 +250,41 @@ TEST_F(LayoutPaletteWindowTest, ADocumentOpenedOrBroughtToTheFrontIsShownWithIts
         EXPECT_EQ(LayoutPalette.selectedPageCount, 0);
         EXPECT_FALSE(IsPageSelected(3));
         EXPECT_EQ(sys::GetWindowText(LayoutPalette.pageField), "20 Pages");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(LayoutPaletteWindowTest, ThePageFieldNamesAPageItsSectionOrThePageCount) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 11, 0, nullptr));
+        PageEntry* start = FindPageEntry(4, true);
+        std::memcpy(start->sectionPrefix, "A-\0\0", 4);
+        start->numberFormat = 3;  // lower-case roman
+        start->sectionNumber = 4;
+        RenumberPages();
+        OpenPalette(200, 400);
+    });
+    steps.push_back([] {
+        SizePageSelection(12);
+        LayoutPalette.absoluteNumbering = 0;
+        EXPECT_EQ(LayoutPageFieldText(3), "Page A-iv*");
+        EXPECT_EQ(LayoutPageFieldText(5), "Page A-vi");
+        EXPECT_EQ(LayoutPageFieldText(0), "Page 1");
+        // After a page drag with Alt: the absolute number.
+        LayoutPalette.absoluteNumbering = 1;
+        EXPECT_EQ(LayoutPageFieldText(11), "Page +12");
+        EXPECT_EQ(LayoutPageFieldText(3), "Page +4*");
+        LayoutPalette.absoluteNumbering = 0;
+        // No page: the count while nothing is selected, else nothing.
+        EXPECT_EQ(LayoutPageFieldText(-1), "12 Pages");
+        SetPageSelected(2, true);
+        EXPECT_EQ(LayoutPageFieldText(-1), "");
+        ASSERT_TRUE(DeletePages(2, 12, 0));
+        SizePageSelection(1);
+        EXPECT_EQ(LayoutPageFieldText(-1), "1 Page");
         Unmodified();
     });
     RunScript(std::move(steps));
