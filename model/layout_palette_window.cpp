@@ -67,6 +67,7 @@ constexpr std::uint32_t kMessagePressBlankMaster = sys::kMessageUser + 0x191;
 
 Handle gPlacement = kNoHandle;
 void EndMasterRename(bool commit);
+void UpdateMasterScrollRange();
 sys::WindowHandle gPageArea = 0, gMasterArea = 0;
 
 void MarkShown(bool shown) {
@@ -419,8 +420,10 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
                     ResetPageSelection();
                     ResetMasterSelection();
                     LayoutPalette.needsRebuild = 0;
+                    LayoutPalette.masterRefreshPending = 0;
                     UpdatePageAreaScrollRanges();
                     if (rebuild) CentreSpineInPageArea();
+                    UpdateMasterScrollRange();
                 }
                 UpdatePageAreaScrollRanges();
             }
@@ -428,6 +431,9 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
             UpdateLayoutButtons();
             LayoutPalette.suppressPageRefresh = 0;
             LayoutPalette.pageAreaScrolling = 0;
+            // A palette not yet showing a document asks whether one is current now.
+            if (!LayoutPalette.active && LayoutPalette.paletteWindow && DocumentShown())
+                sys::PostWindowMessage(LayoutPalette.paletteWindow, kMessagePaletteRefresh, 0, 0);
             return 0;
         }
         case sys::kMessageDrawItem: {
@@ -1497,6 +1503,9 @@ void RefreshLayoutPalette(sys::WindowHandle palette) {
         }
         return;
     }
+    // While a modal dialog holds the palettes nothing changes; the page
+    // area's next paint asks again.
+    if (!sys::IsWindowEnabled(palette)) return;
     if (!LayoutPalette.active) {
         LayoutPalette.needsRebuild = 1;
         LayoutPalette.active = 1;

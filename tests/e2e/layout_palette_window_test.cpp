@@ -290,6 +290,37 @@ TEST_F(LayoutPaletteWindowTest, ThePageFieldNamesAPageItsSectionOrThePageCount) 
     RunScript(std::move(steps));
 }
 
+TEST_F(LayoutPaletteWindowTest, ThePageFieldOpensTheSectionDialogForOneSelectedPageOnly) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+        OpenPalette(200, 400);
+    });
+    steps.push_back([] {
+        SizePageSelection(3);
+        SetPageSelected(2, true);
+        SetPageSelected(3, true);
+        sys::PostWindowMessage(Item(16), sys::kMessageCommand, 23, 0);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow())) << "two pages selected";
+        SetPageSelected(2, false);
+        sys::PostWindowMessage(Item(16), sys::kMessageCommand, 23, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Section");
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(LayoutPaletteWindowTest, TheRenameFieldHasABlackFrame) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
