@@ -1446,8 +1446,9 @@ void ArrangeLayoutPalette(sys::WindowHandle palette) {
     sys::MoveWindow(sys::GetDialogItem(palette, kIdMasterArea), 0, h + 2, client.Width(), masterHeight, true);
     const int y = h + 2 + LayoutPalette.visibleMasterRows * kMasterRowHeight + 4;
     sys::MoveWindow(sys::GetDialogItem(palette, kIdSplitter), 0, y, client.Width(), 5, true);
-    sys::MoveWindow(sys::GetDialogItem(palette, kIdPageArea), 0, y + 5, client.Width(),
-                    std::max(client.bottom - (y + 5), 0), true);
+    // The splitter overlaps the sunken edges of both areas by 2 pixels.
+    sys::MoveWindow(sys::GetDialogItem(palette, kIdPageArea), 0, y + 3, client.Width(),
+                    std::max(client.bottom - (y + 3), 0), true);
     PlaceRenameField();
     sys::InvalidateWindowRect(palette, nullptr, true);
 }
