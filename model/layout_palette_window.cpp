@@ -337,7 +337,7 @@ void DrawPageField(const sys::DrawItemRecord& item) {
     const std::string text = sys::GetWindowText(item.item);
     if (enabled && !text.empty()) ctl::DrawEdge3d(dc, r, pressed, false);
     else ctl::DrawLine(dc, r.left, r.top, r.right, r.top, sys::GetSystemColor(sys::kColorButtonHighlight));
-    const sys::DrawObject old = sys::SelectDrawingObject(dc, GetInterfaceResources().smallFont);
+    const sys::DrawObject old = sys::SelectDrawingObject(dc, GetInterfaceResources().dialogFont);
     sys::SetBackgroundMode(dc, 1);
     sys::SetTextColor(dc, sys::GetSystemColor(enabled ? sys::kColorButtonText : sys::kColorGrayText));
     sys::Rect inner{r.left + 2, r.top, r.right - 2, r.bottom};
@@ -413,6 +413,12 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
             ctl::PaintScope paint(window, 0);
             const sys::Rect client = sys::GetClientRect(window);
             ctl::DrawEdge3d(paint.dc(), client, true, false);
+            if (!sys::IsWindowEnabled(window)) {
+                // Disabled (no document): the button face inside the edge.
+                ctl::FillSolid(paint.dc(), {client.left + 2, client.top + 2, client.right - 2, client.bottom - 2},
+                               sys::GetSystemColor(sys::kColorButtonFace));
+                return 0;
+            }
             if (DocumentShown() && LayoutPalette.layoutReady) {
                 if (LayoutPalette.needsRebuild || PageSelectionSize() != PageCount()) {
                     const bool rebuild = LayoutPalette.needsRebuild != 0;
@@ -1230,6 +1236,12 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
         case sys::kMessagePaint: {
             ctl::PaintScope paint(window, 0);
             ctl::DrawEdge3d(paint.dc(), sys::GetClientRect(window), true, false);
+            if (!sys::IsWindowEnabled(window)) {
+                const sys::Rect client = sys::GetClientRect(window);
+                ctl::FillSolid(paint.dc(), {client.left + 2, client.top + 2, client.right - 2, client.bottom - 2},
+                               sys::GetSystemColor(sys::kColorButtonFace));
+                return 0;
+            }
             if (DocumentShown() && LayoutPalette.layoutReady &&
                 (LayoutPalette.masterRefreshPending || MasterSelectionSize() != MasterRows())) {
                 if (MasterSelectionSize() != MasterRows()) ResetMasterSelection();

@@ -60,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(LayoutPaletteWindowTest, TheBlankMasterIconsAndTheButtonsShowTheirTips) {
+TEST_F(LayoutPaletteWindowTest, TheIconsAndButtonsShowTheirTipsAndWithoutADocumentTheAreasAreGrey) {
     std::vector<std::function<void()>> steps;
     steps.push_back([] {
         OpenPalette(180, 300);
@@ -72,6 +72,13 @@ TEST_F(LayoutPaletteWindowTest, TheBlankMasterIconsAndTheButtonsShowTheirTips) {
             const char* tip = GetAttachedToolTip(Item(c.id));
             ASSERT_NE(tip, nullptr) << c.id;
             EXPECT_STREQ(tip, c.tip);
+        }
+        // With no document both areas are disabled and show the button face.
+        sys::UpdateWindow(Palette());
+        const std::uint32_t face = sys::GetSystemColor(sys::kColorButtonFace) & 0xFFFFFF;
+        for (std::uint32_t id : {15u, 16u}) {
+            const sys::Rect r = sys::GetClientRect(Item(id));
+            EXPECT_EQ(Pixel(Item(id), r.right / 3, r.bottom / 2) & 0xFFFFFF, face) << id;
         }
         DispatchMenuCommand(kCommandDocumentLayout);
     });
