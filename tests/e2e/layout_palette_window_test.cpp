@@ -23,6 +23,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
@@ -323,6 +324,41 @@ TEST_F(LayoutPaletteWindowTest, ThePageFieldOpensTheSectionDialogForOneSelectedP
     });
     steps.push_back([] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(LayoutPaletteWindowTest, ANumberLabelJumpsToItsPageOnlyWhenReleasedOnIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 9, 0, nullptr));
+        OpenPalette(200, 600);
+    });
+    auto onLabel = [](std::int32_t page) {
+        const sys::Rect r = GetPageIconRect(page);
+        return sys::ClientToScreen(Item(16), {r.left + 13, r.bottom + 5});
+    };
+    steps.push_back([onLabel] {
+        ASSERT_EQ(GetCurrentPageIndex(), 1);
+        const sys::Point at = onLabel(6);
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([onLabel] {
+        EXPECT_EQ(GetCurrentPageIndex(), 6);
+        const sys::Point from = onLabel(3), to = onLabel(5);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(GetCurrentPageIndex(), 6) << "released on another label";
         Unmodified();
     });
     RunScript(std::move(steps));
