@@ -364,6 +364,29 @@ TEST_F(LayoutPaletteWindowTest, ANumberLabelJumpsToItsPageOnlyWhenReleasedOnIt) 
     RunScript(std::move(steps));
 }
 
+TEST_F(LayoutPaletteWindowTest, TheSplitterStopsWhereThePageAreaKeepsItsLeastHeight) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { OpenPalette(200, 400); });
+    steps.push_back([] {
+        const sys::Rect r = sys::GetWindowRect(Item(17));
+        const sys::Point from{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x, from.y + 1000});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x, from.y + 1000});
+    });
+    steps.push_back([] {
+        const sys::Rect masters = sys::GetWindowRect(Item(15));
+        const sys::Point top = sys::ScreenToClient(Palette(), {masters.left, masters.top});
+        const std::int32_t yMin = top.y + 34;
+        const std::int32_t yMax = sys::GetClientRect(Palette()).bottom - (sys::GetSystemMetric(sys::kMetricHScrollHeight) + 92);
+        EXPECT_EQ(LayoutPalette.visibleMasterRows, 2 + (yMax - yMin) / 16);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(LayoutPaletteWindowTest, TheRenameFieldHasABlackFrame) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
