@@ -387,7 +387,7 @@ TEST_F(LayoutPaletteWindowTest, TheSplitterStopsWhereThePageAreaKeepsItsLeastHei
     RunScript(std::move(steps));
 }
 
-TEST_F(LayoutPaletteWindowTest, TheRenameFieldHasABlackFrame) {
+TEST_F(LayoutPaletteWindowTest, TheRenameFieldHasABlackFrameAndItsNameIsKeptWhenThePaletteIsHidden) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([] { OpenPalette(200, 400); });
@@ -407,7 +407,13 @@ TEST_F(LayoutPaletteWindowTest, TheRenameFieldHasABlackFrame) {
                                    sys::Point{0, r.bottom - 1}})
             EXPECT_EQ(Pixel(field, p.x, p.y) & 0xFFFFFF, 0u) << p.x << "," << p.y;
         EXPECT_EQ(Pixel(field, r.right - 3, r.bottom / 2) & 0xFFFFFF, sys::GetSystemColor(sys::kColorWindow) & 0xFFFFFF);
-        sys::InjectKeyStroke(sys::kKeyEscape);
+        for (int key : {'B', 'O', 'D', 'Y'}) sys::InjectKeyStroke(key);
+    });
+    steps.push_back([] {
+        // Hidden from the View menu while the name is typed: the name is kept.
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_EQ(Palette(), 0u);
+        EXPECT_EQ(GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(0) + 1)), "A-body");
         Unmodified();
     });
     RunScript(std::move(steps));
