@@ -21,6 +21,7 @@
 
 #include "editing/current_tool.h"
 #include "editing/edit_commands.h"
+#include "editing/measurements.h"
 #include "editing/dash_stripe.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
@@ -32,6 +33,7 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "platform/font_table.h"
+#include "platform/graphics_port.h"
 #include "page_points.h"
 #include "scripted_program.h"
 #include "shell/document_window.h"
@@ -493,8 +495,13 @@ TEST_F(MenuCommandsTest, ASizeFromTheMenuBarSetsTheTextAgainAtOnce) {
         sys::UpdateWindow(GetActiveDocumentWindow());
         before = ink();
         lineDepth = GetBoxLines(box)[0].bottom - GetBoxLines(box)[0].top;
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        ASSERT_EQ(sys::GetDialogItemText(GetMeasurementsPalette().window, 51), "12 pt");
         AdjustMenus(0);
+        // The menu bar's own drawing leaves no document port current.
+        SetCurrentPort(nullptr);
         sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandLastSize, 0);
+        EXPECT_EQ(sys::GetDialogItemText(GetMeasurementsPalette().window, 51), "72 pt") << "the palette follows at once";
     });
     steps.push_back([&] {
         EXPECT_EQ(GetCharAttribute(box->content, 3, nullptr, false), IntToFixed(72));
