@@ -102,6 +102,8 @@ TEST_F(TextToBoxE2eTest, ADropCapAndATallWordBecomeBoxesOfTheirSize) {
         ASSERT_EQ(CurrentTextBox, box);
         TypeKeys(text);
     });
+    // Keys typed ahead are reflowed together once they are all in.
+    for (int i = 0; i < 10; ++i) steps.push_back([] {});
     steps.push_back([&] {
         ASSERT_GT(box->lineCount, 3);
         SetStorySelection(box->content, 0, 0);
@@ -134,6 +136,7 @@ TEST_F(TextToBoxE2eTest, ADropCapAndATallWordBecomeBoxesOfTheirSize) {
     convert(0, 1, "drop_cap.png", &dropHeight);
     convert(tall, tall + 4, "tall_word.png", &tallHeight);
     steps.push_back([&] {
+        ASSERT_GT(box->lineCount, 0);
         ASSERT_EQ(GetBoxLines(box)[0].dropCapChars, 1);
         // A 12 pt capital stands under 9 pt; over three lines it passes 24.
         EXPECT_GT(dropHeight, IntToFixed(24));
