@@ -21,6 +21,7 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/style_commands.h"
+#include "shell/view_zoom.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
 #include "text/composed_lines.h"
@@ -114,7 +115,10 @@ TEST_F(TextToBoxE2eTest, ADropCapAndATallWordBecomeBoxesOfTheirSize) {
         MarkTextForRecompose(box, 1);
         ReflowChangedText(0);
         InvalidateItem(box, 0, true);
+        // Close enough for a person to see the outlines in the screenshots.
+        ZoomDocumentView(IntToFixed(3), kZoomKeepTopLeft, nullptr);
     });
+    steps.push_back([] { sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("drop_cap_text.png")); });
     auto convert = [&](std::int32_t start, std::int32_t end, const char* png, Fixed* height) {
         steps.push_back([&, start, end] {
             SetCurrentItem(box);
