@@ -216,6 +216,57 @@ sys::Rect GetThumbnailPageRect(std::int32_t page) {
     return {a.h + 1, a.v + 1, b.h - 1, b.v - 1};
 }
 
+bool PreviousMarkedPageRun(std::int32_t* page, std::int32_t* first) {
+    std::int32_t p = std::min<std::int32_t>(*page, GetLastPageNumber() + 1) - 1;
+    while (p >= 1 && !IsPageMarked(p)) p--;
+    if (p < 1) return false;
+    *page = p;
+    while (p > 1 && IsPageMarked(p - 1)) p--;
+    *first = p;
+    return true;
+}
+
+bool ExtendToMarkedRun(std::int32_t* page) {
+    if (!IsPageMarked(*page)) return false;
+    while (IsPageMarked(*page + 1)) ++*page;
+    return true;
+}
+
+bool MoveMarkedPageRuns(std::int32_t target, std::uint16_t flags) {
+    if (!CurrentDocument) return false;
+    const std::int32_t dropTarget = target;
+    ExtendToMarkedRun(&target);
+    std::int32_t moved = 0;
+    bool any = false;
+    // A mark is a flag of its page and travels with it, and a run's marks
+    // are cleared before it moves: each search starts again from the end
+    // and finds the runs left where they stand now.
+    for (;;) {
+        std::int32_t last = GetLastPageNumber() + 1, first = 0;
+        if (!PreviousMarkedPageRun(&last, &first)) break;
+        for (std::int32_t q = first; q <= last; q++) SetMark(q, false);
+        std::uint16_t runFlags = flags;
+        std::int32_t index = 0, spreadPages = 0;
+        if ((runFlags & kInsertNewSpreads) && target != 0 &&
+            LocateDocumentPage(target, nullptr, nullptr, &index, &spreadPages) && index != spreadPages - 1) {
+            runFlags = static_cast<std::uint16_t>((runFlags & ~kInsertNewSpreads) | kInsertIntoAnchorSpread);
+        }
+        const std::int32_t moveTarget = (dropTarget >= first && dropTarget <= last) ? dropTarget : target;
+        // A run that could not move stays where it is, and the target is
+        // not shifted as if it had.
+        if (!MovePages(static_cast<std::int16_t>(first), static_cast<std::int16_t>(last),
+                       static_cast<std::int16_t>(moveTarget), runFlags)) {
+            continue;
+        }
+        any = true;
+        if (last < target) target -= last - first + 1;
+        else if (first <= target && target <= last) target = first - 1;
+        moved += last - first + 1;
+    }
+    for (std::int32_t i = 1; i <= moved && target + i <= GetLastPageNumber(); i++) SetMark(target + i, true);
+    return any;
+}
+
 void ClearPageMarks(bool unhighlight) {
     (void)unhighlight;
     if (!CurrentDocument) return;
@@ -398,39 +449,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
         ClearPageMarks(false);
         SetMark(result.targetPage < page ? result.targetPage + 1 : result.targetPage, true);
     } else {
-        // The marked runs, from the last, as the palette moves its selected runs.
-        std::int32_t target = result.targetPage;
-        while (IsPageMarked(target + 1) && IsPageMarked(target)) target++;
-        const std::int32_t count = ThumbnailDrag.markedPageCount;
-        std::int32_t moved = 0;
-        for (std::int32_t p = pages; p >= 1;) {
-            if (!IsPageMarked(p)) {
-                p--;
-                continue;
-            }
-            std::int32_t last = p, first = p;
-            while (first > 1 && IsPageMarked(first - 1)) first--;
-            for (std::int32_t q = first; q <= last; q++) SetMark(q, false);
-            std::int32_t from = first, to = last;
-            if (first > target) {
-                from += moved;
-                to += moved;
-            }
-            std::uint16_t runFlags = flags;
-            std::int32_t index = 0, spreadPages = 0;
-            if ((runFlags & kInsertNewSpreads) && target != 0 &&
-                LocateDocumentPage(target, nullptr, nullptr, &index, &spreadPages) && index != spreadPages - 1) {
-                runFlags = static_cast<std::uint16_t>((runFlags & ~kInsertNewSpreads) | kInsertIntoAnchorSpread);
-            }
-            if (MovePages(static_cast<std::int16_t>(from), static_cast<std::int16_t>(to),
-                          static_cast<std::int16_t>(target), runFlags)) {
-                if (to < target) target -= last - first + 1;
-                else if (from <= target && target <= to) target = from - 1;
-                moved += last - first + 1;
-            }
-            p = first - 1;
-        }
-        for (std::int32_t i = 1; i <= count && target + i <= GetLastPageNumber(); i++) SetMark(target + i, true);
+        MoveMarkedPageRuns(result.targetPage, flags);
     }
     NumberSpreadGroups();
     InvalidateLayoutPalette();
