@@ -146,6 +146,38 @@ TEST_F(LayoutPaletteTest, InThumbnailsAMarkedPageDraggedAboveTheFirstMovesThere)
     RunScript(std::move(steps));
 }
 
+// Marks travel with their pages: after the last run has moved, the runs
+// left are found where they now stand.
+TEST_F(LayoutPaletteTest, InThumbnailsTwoMarkedRunsDraggedAboveTheFirstKeepTheirOrder) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 5, 0, nullptr));
+        for (std::int16_t p = 1; p <= 6; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        for (std::int16_t p : {3, 5}) FindPageEntry(p, true)->pageFlags |= 0x0080;
+        DispatchMenuCommand(706);  // View > Thumbnails
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        const sys::Rect three = GetThumbnailPageRect(3), one = GetThumbnailPageRect(1);
+        const sys::Point from{three.left + three.Width() / 2, three.top + three.Height() / 2};
+        const sys::Point to{one.left + one.Width() / 2, one.top + 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Order(), "3 5 1 2 4 6 ");
+        std::string marks;
+        for (std::int16_t p = 1; p <= 6; p++) marks += IsPageMarked(p) ? '1' : '0';
+        EXPECT_EQ(marks, "110000");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 std::vector<std::string> gAlerts;
 std::int16_t AnswerCancel(const AlertQuestion& question) {
     // A template alert has no text of its own: its id, or the message shown.
