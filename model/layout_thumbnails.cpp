@@ -425,7 +425,9 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     }
     if (pages > kMaxPalettePages || !ResolveThumbnailDropTarget(at, page, outline, geometry, false, &result) ||
         (result.targetPage < 0 && result.shift == 0)) {
-        // Nowhere to go: the outline flies back to the pressed page.
+        // Nowhere to go: windows the pages passed over are put back and the
+        // outline flies back to the pressed page.
+        RestoreOtherScrollPositions(saved, sourceSlot);
         const sys::Rect from = DocumentSlotAt(at) < 0 ? sys::Rect{at.x - 5, at.y - 5, at.x + 5, at.y + 5} : outline;
         ZoomRectangle(from, pressed, 8);
         return;

@@ -13,6 +13,7 @@
 #include "model/layout_thumbnails.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
+#include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
@@ -163,6 +164,69 @@ TEST_F(ThumbnailCopiesTest, APageWithAFacingMasterIsNotCopiedIntoASingleSidedDoc
     });
     RunScript(std::move(steps));
     SetAlertAnswerHook(previous);
+}
+
+// The pages pass over another window, which scrolls while the pointer is
+// below its view, and come back to a place of their own window that takes
+// no drop: that window is put back as it was, and nothing moves.
+TEST_F(ThumbnailCopiesTest, AWindowScrolledOnTheWayIsPutBackWhenTheDropGoesNowhere) {
+    static std::int32_t scrolledFrom = 0;
+    static sys::Point below, nowhere;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);
+    });
+    steps.push_back([] {
+        gFirst = CurrentDocumentSlot;
+        ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+        for (std::int16_t p = 1; p <= 3; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(706);
+    });
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        gSecond = CurrentDocumentSlot;
+        ASSERT_TRUE(InsertPages(1, 29, 0, nullptr));
+        DispatchMenuCommand(706);
+        sys::MoveWindow(GetDocumentWindowHandle(gFirst), 0, 0, 380, 460, true);
+        sys::MoveWindow(GetDocumentWindowHandle(gSecond), 390, 0, 380, 460, true);
+    });
+    steps.push_back([] {
+        AimAt();
+        SetCurrentDocument(gSecond);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        scrolledFrom = CurrentDocument->scrollV;
+        ShortRect view{};
+        GetDocViewRect(&view);
+        ShortPoint a{static_cast<std::int16_t>((view.left + view.right) / 2), static_cast<std::int16_t>(view.bottom + 3)};
+        PortPointToScreen(&a);
+        below = {a.h, a.v};
+        SetCurrentDocument(gFirst);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        GetDocViewRect(&view);
+        ShortPoint b{static_cast<std::int16_t>(view.right - 6), static_cast<std::int16_t>(view.bottom - 6)};
+        PortPointToScreen(&b);
+        nowhere = {b.h, b.v};
+        sys::InjectMouseMove(gFrom);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, gFrom);
+        sys::InjectMouseMove({gFrom.x + 6, gFrom.y + 6});
+        sys::InjectMouseMove(gTo);
+        for (int i = 0; i < 4; i++) sys::InjectMouseMove({below.x + i, below.y});
+    });
+    steps.push_back([] {
+        // Still dragging (the drag lets the program's timer run).
+        EXPECT_NE(GetDocumentRecord(gSecond)->scrollV, scrolledFrom) << "the window under the pointer scrolled";
+        sys::InjectMouseMove(nowhere);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, nowhere);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocumentSlot, gFirst);
+        std::string order;
+        for (std::int16_t p = 1; p <= 3; p++) order += std::to_string(FindPageEntry(p, true)->reserved2) + " ";
+        EXPECT_EQ(order, "1 2 3 ");
+        EXPECT_EQ(GetDocumentRecord(gSecond)->scrollV, scrolledFrom);
+        for (std::int16_t slot : {gFirst, gSecond}) GetDocumentRecord(slot)->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
 }
 
 }  // namespace
