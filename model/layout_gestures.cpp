@@ -314,6 +314,17 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
     DropFeedbackKind cursor = kDropNone;
     Outlines outlines;
     outlines.window = area;
+    // The page a drop onto a page would take its master, shown selected.
+    std::int32_t shownTarget = 0;
+    auto showTarget = [&](std::int32_t page) {
+        if (page == shownTarget) return;
+        outlines.Hide();  // the icons are drawn again under them
+        if (shownTarget >= 1) SetPageSelected(shownTarget, false);
+        if (page >= 1) SetPageSelected(page, true);
+        RedrawPageIconPair(shownTarget, page);
+        sys::UpdateWindow(area);
+        shownTarget = page;
+    };
     bool armed = false;
     while (NextTrackingMouseMessage(&m)) {
         at = sys::ScreenToClient(area, m.point);
@@ -323,6 +334,7 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
         if (LayoutPalette.masterArea) {
             const sys::Point inMasters = sys::ScreenToClient(LayoutPalette.masterArea, m.point);
             if (sys::GetClientRect(LayoutPalette.masterArea).Contains(inMasters)) {
+                showTarget(0);
                 outlines.Hide();
                 sys::ReleaseCaptureWindow();
                 SetDropCursor(kDropNone);
@@ -331,6 +343,9 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
         }
         const sys::Rect outline{at.x - dx, at.y - dy, at.x - dx + 16, at.y - dy + 16};
         droppable = ResolvePaletteDropTarget(at, source, -1, outline, onMasters, &result);
+        const bool ontoPage = droppable && onMasters && result.feedback == kDropNone && result.targetPage >= 1 &&
+                              GetPageIconRect(result.targetPage).Contains(at);
+        showTarget(ontoPage ? result.targetPage : 0);
         outlines.Show(outline);
         const DropFeedbackKind shown =
             droppable ? ShownFeedback(result.feedback, source.image, IsKeyHeldNow(sys::kKeyMenu)) : kDropNone;
@@ -341,6 +356,7 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
     }
     sys::ReleaseCaptureWindow();
     outlines.Hide();
+    showTarget(0);
     SetDropCursor(kDropNone);
     droppable = ResolvePaletteDropTarget(at, source, -1, {}, onMasters, &result);
     if (!droppable || result.targetPage < 0) return -1;
