@@ -397,6 +397,34 @@ TEST_F(LayoutDropTest, MarkedRunsMoveInOrderAndStayMarked) {
     }
 }
 
+// Shift-click in Thumbnails: from the first marked page to the page, or
+// from the page to the last marked one.
+TEST_F(LayoutDropTest, ShiftClickExtendsTheMarks) {
+    MakeDocument(false, 8);
+    const struct {
+        std::initializer_list<std::int32_t> marked;
+        std::int32_t page;
+        const char* marks;
+    } cases[] = {
+        {{}, 4, "00010000"},
+        {{2}, 5, "01111000"},         // after the first: from it
+        {{4, 6}, 2, "01111100"},      // before the first: down to it
+        {{3, 4, 5}, 5, "00111000"},   // the last marked page itself
+        {{3, 7}, 5, "00111000"},      // pages past the range lose their marks
+        {{5}, 5, "00001000"},         // the only marked page changes nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marks);
+        for (std::int16_t p = 1; p <= 8; p++) FindPageEntry(p, true)->pageFlags &= ~kPageThumbnailMark;
+        Mark(c.marked);
+        ExtendPageMarks(c.page);
+        EXPECT_EQ(Marks(8), c.marks);
+        std::int32_t count = 0;
+        for (char m : std::string(c.marks)) count += m == '1';
+        EXPECT_EQ(ThumbnailDrag.markedPageCount, count);
+    }
+}
+
 // A refused run stays where it is, and the runs after it still go to the
 // place the drop named. 1,998 pages: a move of three pages that needs
 // placeholders would pass 2,000 pages; one page can move.
