@@ -45,12 +45,31 @@ void CountMarks() {
 
 sys::Rect ThumbnailRect(std::int32_t page) { return GetThumbnailPageRect(page); }
 
-// The drag outline, drawn by inverting on the screen.
-void InvertOutline(sys::WindowHandle window, const sys::Rect& screen) {
+// The current document's view in screen pixels.
+sys::Rect CurrentViewOnScreen() {
+    ShortRect view{};
+    GetDocViewRect(&view);
+    ShortPoint a{view.left, view.top}, b{view.right, view.bottom};
+    PortPointToScreen(&a);
+    PortPointToScreen(&b);
+    return {a.h, a.v, b.h, b.v};
+}
+
+// The drag outlines, drawn by inverting on the screen (drawing them again
+// erases them) and kept inside the current document's view: one at the
+// pointer, or one for each marked page at its offset from the pressed one.
+void InvertOutlines(sys::WindowHandle window, const sys::Rect& screen, const std::vector<sys::Point>& offsets) {
     const sys::DeviceContext dc = sys::GetWindowDeviceContext(window);
     if (!dc) return;
+    const sys::Rect view = CurrentViewOnScreen();
+    const sys::Point v = sys::ScreenToClient(window, {view.left, view.top});
+    const sys::DrawObject clip = sys::NewRectRegion(v.x, v.y, v.x + view.Width(), v.y + view.Height());
+    sys::SelectClipRegion(dc, clip);
     const sys::Point a = sys::ScreenToClient(window, {screen.left, screen.top});
-    sys::controls::DrawFocusRectangle(dc, sys::Rect{a.x, a.y, a.x + screen.Width(), a.y + screen.Height()});
+    const sys::Rect at{a.x, a.y, a.x + screen.Width(), a.y + screen.Height()};
+    if (offsets.empty()) sys::controls::DrawFocusRectangle(dc, at);
+    for (const sys::Point& o : offsets) sys::controls::DrawFocusRectangle(dc, sys::OffsetRect(at, o.x, o.y));
+    sys::DeleteDrawingObject(clip);
     sys::ReleaseWindowDeviceContext(window, dc);
 }
 
@@ -98,15 +117,6 @@ ThumbnailGeometry CurrentGeometry(sys::WindowHandle window) {
     return geometry;
 }
 
-// The current document's view in screen pixels.
-sys::Rect CurrentViewOnScreen() {
-    ShortRect view{};
-    GetDocViewRect(&view);
-    ShortPoint a{view.left, view.top}, b{view.right, view.bottom};
-    PortPointToScreen(&a);
-    PortPointToScreen(&b);
-    return {a.h, a.v, b.h, b.v};
-}
 
 void InvalidateDocumentWindowOf(std::int16_t slot) {
     if (const sys::WindowHandle w = GetDocumentWindowHandle(slot)) sys::InvalidateWindowRect(w, nullptr, false);
@@ -216,6 +226,37 @@ sys::Rect GetThumbnailPageRect(std::int32_t page) {
     return {a.h + 1, a.v + 1, b.h - 1, b.v - 1};
 }
 
+std::int32_t HitTestThumbnailPage(sys::Point screen, sys::Rect* rect, std::int32_t* spread) {
+    const std::int32_t pages = std::min<std::int32_t>(GetLastPageNumber(), kMaxPalettePages);
+    for (std::int32_t p = 1; p <= pages; p++) {
+        const sys::Rect r = ThumbnailRect(p);
+        if (!r.Contains(screen)) continue;
+        if (rect) *rect = r;
+        if (spread) LocateDocumentPage(p, spread, nullptr);
+        return p;
+    }
+    return 0;
+}
+
+void GetVisiblePageSpan(std::int32_t* first, std::int32_t* last) {
+    const sys::Rect view = CurrentViewOnScreen();
+    *first = 1;
+    *last = GetLastPageNumber();
+    bool seen = false;
+    std::int32_t p1 = 0, pl = 0;
+    for (std::int32_t s = 1; DocumentSpreadPages(s, &p1, &pl); s++) {
+        const sys::Rect r = ThumbnailRect(p1);
+        const bool inView = r.bottom > view.top && r.top < view.bottom;
+        if (!seen) {
+            if (inView) *first = p1;
+            seen = inView;
+        } else if (!inView) {
+            *last = pl;
+            return;
+        }
+    }
+}
+
 bool PreviousMarkedPageRun(std::int32_t* page, std::int32_t* first) {
     std::int32_t p = std::min<std::int32_t>(*page, GetLastPageNumber() + 1) - 1;
     while (p >= 1 && !IsPageMarked(p)) p--;
@@ -304,13 +345,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     CountMarks();
     ThumbnailDrag.sourceSlot = ThumbnailDrag.targetSlot = CurrentDocumentSlot;
     const std::int32_t pages = GetLastPageNumber();
-    std::int32_t page = 0;
-    for (std::int32_t p = 1; p <= pages && p <= kMaxPalettePages; p++) {
-        if (ThumbnailRect(p).Contains(point)) {
-            page = p;
-            break;
-        }
-    }
+    const std::int32_t page = HitTestThumbnailPage(point, nullptr, nullptr);
     if (page == 0) {
         ClearPageMarks(true);
         sys::InvalidateWindowRect(window, nullptr, false);
@@ -323,6 +358,17 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     }
     const sys::Rect pressed = ThumbnailRect(page);
     const sys::Point grab{point.x - pressed.left, point.y - pressed.top};
+    // Several marked pages: an outline for each of those in view.
+    std::vector<sys::Point> offsets;
+    if (ThumbnailDrag.markedPageCount >= 2) {
+        std::int32_t first = 0, last = 0;
+        GetVisiblePageSpan(&first, &last);
+        for (std::int32_t p = first; p <= last; p++) {
+            if (!IsPageMarked(p)) continue;
+            const sys::Rect r = ThumbnailRect(p);
+            offsets.push_back({r.left - pressed.left, r.top - pressed.top});
+        }
+    }
     ThumbnailGeometry geometry;
     geometry.pageRect = ThumbnailRect;
     const sys::Rect window_ = sys::GetWindowRect(window);
@@ -358,7 +404,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
         // Another document's window under the pointer becomes the target.
         const std::int16_t under = DocumentSlotAt(at);
         if (under >= 0 && under != ThumbnailDrag.targetSlot) {
-            if (shown) InvertOutline(targetWindow, outline);
+            if (shown) InvertOutlines(targetWindow, outline, offsets);
             shown = false;
             ThumbnailDrag.targetSlot = under;
             SetCurrentDocument(under);
@@ -378,7 +424,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
         if (!CurrentViewOnScreen().Contains(at)) {
             // Outside the view: no outline, and a view that could take the
             // pages scrolls towards the pointer.
-            if (shown) InvertOutline(targetWindow, outline);
+            if (shown) InvertOutlines(targetWindow, outline, offsets);
             shown = false;
             if (cursor != kDropNone) {
                 SetDropCursor(kDropNone);
@@ -393,9 +439,9 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
             }
             continue;
         }
-        if (shown) InvertOutline(targetWindow, outline);
+        if (shown) InvertOutlines(targetWindow, outline, offsets);
         outline = sys::OffsetRect(pressed, at.x - grab.x - pressed.left, at.y - grab.y - pressed.top);
-        InvertOutline(targetWindow, outline);
+        InvertOutlines(targetWindow, outline, offsets);
         shown = true;
         const bool across = ThumbnailDrag.targetSlot != sourceSlot;
         const bool droppable = targetDroppable && GetLastPageNumber() <= kMaxPalettePages &&
@@ -409,7 +455,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     }
     sys::ReleaseCaptureWindow();
     SetDropCursor(kDropNone);
-    if (shown) InvertOutline(targetWindow, outline);
+    if (shown) InvertOutlines(targetWindow, outline, offsets);
     if (ThumbnailDrag.targetSlot != sourceSlot) {
         const bool droppable = targetDroppable && DocumentSlotAt(at) == ThumbnailDrag.targetSlot &&
                                ResolveThumbnailDropTarget(at, page, outline, targetGeometry, true, &result);

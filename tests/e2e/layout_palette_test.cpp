@@ -146,6 +146,8 @@ TEST_F(LayoutPaletteTest, InThumbnailsAMarkedPageDraggedAboveTheFirstMovesThere)
     RunScript(std::move(steps));
 }
 
+sys::Point gThumbnailDrop;
+
 // Marks travel with their pages: after the last run has moved, the runs
 // left are found where they now stand.
 TEST_F(LayoutPaletteTest, InThumbnailsTwoMarkedRunsDraggedAboveTheFirstKeepTheirOrder) {
@@ -166,7 +168,13 @@ TEST_F(LayoutPaletteTest, InThumbnailsTwoMarkedRunsDraggedAboveTheFirstKeepTheir
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
         sys::InjectMouseMove({from.x + 6, from.y + 6});
         sys::InjectMouseMove(to);
-        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+        gThumbnailDrop = to;
+    });
+    steps.push_back([] { sys::InjectMouseMove({gThumbnailDrop.x + 1, gThumbnailDrop.y}); });
+    steps.push_back([] {
+        // Still dragging: an outline for each marked page.
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("thumbnails_drag.png")));
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {gThumbnailDrop.x + 1, gThumbnailDrop.y});
     });
     steps.push_back([] {
         EXPECT_EQ(Order(), "3 5 1 2 4 6 ");
