@@ -326,7 +326,19 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
         shownTarget = page;
     };
     bool armed = false;
-    while (NextTrackingMouseMessage(&m)) {
+    // Alt changes the cursor even while the mouse rests.
+    bool altHeld = IsKeyHeldNow(sys::kKeyMenu);
+    // The point where the pointer came in is the first one followed.
+    bool entering = true;
+    for (;;) {
+        if (entering) {
+            m = sys::QueuedMessage{};
+            m.message = sys::kMessageMouseMove;
+            m.point = sys::GetCursorPosition();
+            entering = false;
+        } else if (!NextTrackingMouseMessage(&m, &altHeld)) {
+            break;
+        }
         at = sys::ScreenToClient(area, m.point);
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (GetPageAreaRect().Contains(at)) armed = true;

@@ -262,10 +262,19 @@ bool MoveSelectedPageRuns(std::int32_t target, std::uint16_t flags) {
 
 bool IsKeyHeldNow(int key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; }
 
-bool NextTrackingMouseMessage(sys::QueuedMessage* m) {
+bool NextTrackingMouseMessage(sys::QueuedMessage* m) { return NextTrackingMouseMessage(m, nullptr); }
+
+bool NextTrackingMouseMessage(sys::QueuedMessage* m, bool* altHeld) {
     for (;;) {
         if (sys::PeekWindowMessage(m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) return true;
         if (!IsKeyHeldNow(sys::kKeyLeftButton)) return false;
+        if (altHeld && IsKeyHeldNow(sys::kKeyMenu) != *altHeld) {
+            *altHeld = !*altHeld;
+            *m = sys::QueuedMessage{};
+            m->message = sys::kMessageMouseMove;
+            m->point = sys::GetCursorPosition();
+            return true;
+        }
         if (sys::PeekWindowMessage(m, 0, sys::kMessageTimer, sys::kMessageTimer, sys::kPeekRemove)) {
             sys::DispatchWindowMessage(*m);
             continue;

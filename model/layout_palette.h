@@ -64,3 +64,6 @@ bool MoveSelectedPageRuns(std::int32_t target, std::uint16_t flags);
 // the mouse is followed); false once the button is up and nothing is queued.
 bool IsKeyHeldNow(int key);
 bool NextTrackingMouseMessage(sys::QueuedMessage* m);
+// The same, also returning a move to where the pointer rests when the Alt
+// key changes (*altHeld, updated), for drags whose feedback follows it.
+bool NextTrackingMouseMessage(sys::QueuedMessage* m, bool* altHeld);

@@ -21,10 +21,12 @@
 #include "platform/message_parameters.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
+#include "shell/busy_cursor.h"
 #include "shell/preference_records.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
 #include "system/controls/control_messages.h"
+#include "system/window/cursor.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -335,11 +337,15 @@ TEST_F(LayoutMastersTest, AMasterDraggedIntoThePageAreaInsertsAPageOrIsAppliedTo
         sys::InjectMouseMove(to);
         sys::InjectMouseMove({to.x + 1, to.y});
     });
-    steps.push_back([onPage] {
-        // Alt held while dragging: the drop opens the dialog.
-        const sys::Point to = onPage(1, 26 + 15, 14);
+    steps.push_back([] {
+        // Still dragging: a one-page master beside a page shows the cursor of
+        // one page; Alt, with the mouse at rest, that of several.
+        EXPECT_EQ(sys::GetCursorShape(), GetTableCursor(22));
         sys::InjectKey(sys::kKeyMenu, true);
-        sys::InjectMouseMove(to);
+    });
+    steps.push_back([onPage] {
+        EXPECT_EQ(sys::GetCursorShape(), GetTableCursor(24));
+        const sys::Point to = onPage(1, 26 + 15, 14);
         sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
     });
     steps.push_back([] {
