@@ -39,6 +39,7 @@ constexpr std::int16_t kCannotDeleteAll = 24;
 constexpr std::int16_t kCautionAlert = 513;
 constexpr std::int16_t kRemovePages = 17;  // 18: one page
 constexpr std::uint16_t kDropOnMastersBit = 0x0010;  // of the word at byte 216
+constexpr std::uint32_t kAutoScrollStepMs = 100;     // 6 ticks
 
 bool DropOnMasters() {
     const ApplicationPreferences* p = GetApplicationPreferences();
@@ -200,8 +201,10 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
     bool started = false;
     DropFeedbackKind cursor = kDropNone;
     DropResult result;
-    bool armed = false;
-    while (NextTrackingMouseMessage(&m)) {
+    bool armed = true;  // the press was inside the area
+    // Held beside the area, the drag goes on scrolling it, a step each 6 ticks.
+    auto resting = [&] { return started && armed && !GetPageAreaRect().Contains(at) ? kAutoScrollStepMs : 0u; };
+    while (NextTrackingMouseMessage(&m, nullptr, resting())) {
         at = sys::ScreenToClient(window, m.point);
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (!started && (std::abs(at.x - press.x) >= width || std::abs(at.y - press.y) >= height)) started = true;
@@ -336,7 +339,8 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
             m.message = sys::kMessageMouseMove;
             m.point = sys::GetCursorPosition();
             entering = false;
-        } else if (!NextTrackingMouseMessage(&m, &altHeld)) {
+        } else if (!NextTrackingMouseMessage(&m, &altHeld,
+                                             armed && !GetPageAreaRect().Contains(at) ? kAutoScrollStepMs : 0u)) {
             break;
         }
         at = sys::ScreenToClient(area, m.point);

@@ -396,7 +396,9 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     sys::WindowHandle targetWindow = window;
     bool targetDroppable = true;
     ThumbnailGeometry targetGeometry = geometry;
-    while (NextTrackingMouseMessage(&m)) {
+    // Held outside the view, the drag goes on scrolling it.
+    auto resting = [&] { return started && !CurrentViewOnScreen().Contains(at) ? 100u : 0u; };
+    while (NextTrackingMouseMessage(&m, nullptr, resting())) {
         at = m.point;
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (!started && (std::abs(at.x - point.x) >= width || std::abs(at.y - point.y) >= height)) started = true;

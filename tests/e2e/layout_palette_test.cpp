@@ -146,6 +146,45 @@ TEST_F(LayoutPaletteTest, InThumbnailsAMarkedPageDraggedAboveTheFirstMovesThere)
     RunScript(std::move(steps));
 }
 
+// A page dragged below the page area and held there goes on scrolling it
+// a row at a time; released outside the area it moves nowhere.
+TEST_F(LayoutPaletteTest, APageHeldBelowThePageAreaGoesOnScrollingIt) {
+    static sys::Point below;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 19, 0, nullptr));
+        for (std::int16_t p = 1; p <= 20; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 220, 400, true);
+    });
+    steps.push_back([] {
+        ASSERT_EQ(PageAreaVOffset(), 0);
+        const sys::Rect area = GetPageAreaRect();
+        below = sys::ClientToScreen(GetLayoutPageArea(), {area.left + 30, area.bottom + 2});
+        const sys::Point from = OnIcon(1, 10, 12);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(below);
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        // Still dragging, the mouse at rest: more than the one row of the move.
+        EXPECT_LT(PageAreaVOffset(), -45);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, below);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(FindPageEntry(1, true)->reserved2, 1u);
+        EXPECT_EQ(GetLastPageNumber(), 20);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 sys::Point gThumbnailDrop;
 
 // Marks travel with their pages: after the last run has moved, the runs
