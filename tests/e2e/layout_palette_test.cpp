@@ -17,10 +17,12 @@
 #include "model/page_operations.h"
 #include "model/spread.h"
 #include "scripted_program.h"
+#include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
+#include "system/window/cursor.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "ui/alert_answers.h"
@@ -165,10 +167,17 @@ TEST_F(LayoutPaletteTest, APageHeldBelowThePageAreaGoesOnScrollingIt) {
         ASSERT_EQ(PageAreaVOffset(), 0);
         const sys::Rect area = GetPageAreaRect();
         below = sys::ClientToScreen(GetLayoutPageArea(), {area.left + 30, area.bottom + 2});
-        const sys::Point from = OnIcon(1, 10, 12);
+        const sys::Point from = OnIcon(1, 10, 12), beside = OnIcon(3, 26 + 14, 14);
         sys::InjectMouseMove(from);
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
         sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(beside);
+        sys::InjectMouseMove({beside.x + 1, beside.y});
+    });
+    steps.push_back([] {
+        // Beside page 3: its outline there, and the cursor of one page.
+        EXPECT_EQ(sys::GetCursorShape(), GetTableCursor(22));
+        SavePicture("page_drag.png");
         sys::InjectMouseMove(below);
     });
     steps.push_back([] {});
