@@ -101,18 +101,21 @@ std::int16_t DocumentSlotAt(sys::Point screen) {
     return -1;
 }
 
-// The current document's Thumbnails geometry, from its page 1.
+// The current document's Thumbnails geometry, from the pages in its view:
+// the view's coordinates are 16-bit, so the rectangles of pages far from it
+// are cut off at the limit and would seem to stand anywhere (every point
+// would lie "below the last row" of a long document).
 ThumbnailGeometry CurrentGeometry(sys::WindowHandle window) {
     ThumbnailGeometry geometry;
     geometry.pageRect = ThumbnailRect;
     geometry.view = sys::GetWindowRect(window);
-    geometry.firstPage = 1;
-    geometry.lastPage = std::min<std::int32_t>(GetLastPageNumber(), kMaxPalettePages);
-    const sys::Rect one = ThumbnailRect(1);
+    GetVisiblePageSpan(&geometry.firstPage, &geometry.lastPage);
+    geometry.lastPage = std::min<std::int32_t>(geometry.lastPage, kMaxPalettePages);
+    const sys::Rect one = ThumbnailRect(geometry.firstPage);
     geometry.columnPitch = one.Width() + 2;
     geometry.pageHeight = one.Height() + 2;
     std::int32_t column = 0;
-    LocateDocumentPage(1, nullptr, &column);
+    LocateDocumentPage(geometry.firstPage, nullptr, &column);
     geometry.spineX = one.left - 1 + (CurrentDocument->settings.facing - column) * geometry.columnPitch;
     return geometry;
 }
@@ -174,7 +177,7 @@ void RestoreOtherScrollPositions(const std::vector<SavedScroll>& saved, std::int
 
 // Marked pages dragged into another document window: refused ones explain
 // themselves after the outline zooms back; accepted ones are copied there.
-void FinishDropInOtherDocument(bool droppable, const DropResult& result, const sys::Rect& outline,
+void FinishDropInOtherDocument(bool droppable, const DropResult& result, const sys::Rect& zoomFrom,
                                const sys::Rect& pressed, bool facingUsed, Fixed sourceWidth, Fixed sourceHeight,
                                const std::vector<SavedScroll>& saved) {
     const std::int16_t source = ThumbnailDrag.sourceSlot, target = ThumbnailDrag.targetSlot;
@@ -186,7 +189,7 @@ void FinishDropInOtherDocument(bool droppable, const DropResult& result, const s
             else if (!(t.layoutFlags & kLayoutFacingPages) && facingUsed) PostPendingError(kFacingMasterToSingle, 0);
         }
         RestoreOtherScrollPositions(saved, source);
-        ZoomRectangle(outline, pressed, 8);
+        ZoomRectangle(zoomFrom, pressed, 8);
         if (GetPendingErrorCode() != 0) AlertPendingError();
         return;
     }
@@ -369,17 +372,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
             offsets.push_back({r.left - pressed.left, r.top - pressed.top});
         }
     }
-    ThumbnailGeometry geometry;
-    geometry.pageRect = ThumbnailRect;
-    const sys::Rect window_ = sys::GetWindowRect(window);
-    geometry.view = window_;
-    geometry.firstPage = 1;
-    geometry.lastPage = std::min<std::int32_t>(pages, kMaxPalettePages);
-    geometry.columnPitch = pressed.Width() + 2;
-    geometry.pageHeight = pressed.Height() + 2;
-    std::int32_t column = 0;
-    LocateDocumentPage(page, nullptr, &column);
-    geometry.spineX = pressed.left - 1 + (CurrentDocument->settings.facing - column) * geometry.columnPitch;
+    ThumbnailGeometry geometry = CurrentGeometry(window);
     const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
     sys::SetCaptureWindow(window);
@@ -437,7 +430,12 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
                 ((t.layoutFlags & kLayoutFacingPages) || !facingUsed)) {
                 ShortPoint portPoint{static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y)};
                 ScreenPointToPort(&portPoint);
+                const std::int16_t h = CurrentDocument->scrollH;
+                const std::int32_t v = CurrentDocument->scrollV;
                 AutoScrollDuringDrag(6, portPoint, 0, 0, 0);
+                // Other pages are in view now.
+                if (targetDroppable && (CurrentDocument->scrollH != h || CurrentDocument->scrollV != v))
+                    targetGeometry = CurrentGeometry(targetWindow);
             }
             continue;
         }
@@ -458,10 +456,13 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     sys::ReleaseCaptureWindow();
     SetDropCursor(kDropNone);
     if (shown) InvertOutlines(targetWindow, outline, offsets);
+    // A refused drop flies back from the outline, or from a small square at
+    // the pointer when it is outside every document window.
+    const sys::Rect zoomFrom = DocumentSlotAt(at) < 0 ? sys::Rect{at.x - 5, at.y - 5, at.x + 5, at.y + 5} : outline;
     if (ThumbnailDrag.targetSlot != sourceSlot) {
         const bool droppable = targetDroppable && DocumentSlotAt(at) == ThumbnailDrag.targetSlot &&
-                               ResolveThumbnailDropTarget(at, page, outline, targetGeometry, true, &result);
-        FinishDropInOtherDocument(droppable, result, outline, pressed, facingUsed, sourceWidth, sourceHeight, saved);
+                               ResolveThumbnailDropTarget(at, page, outline, CurrentGeometry(targetWindow), true, &result);
+        FinishDropInOtherDocument(droppable, result, zoomFrom, pressed, facingUsed, sourceWidth, sourceHeight, saved);
         return;
     }
     const sys::Rect grown{pressed.left - 1, pressed.top - 1, pressed.right + 1, pressed.bottom + 1};
@@ -471,13 +472,12 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
         sys::InvalidateWindowRect(window, nullptr, false);
         return;
     }
-    if (pages > kMaxPalettePages || !ResolveThumbnailDropTarget(at, page, outline, geometry, false, &result) ||
+    if (pages > kMaxPalettePages || !ResolveThumbnailDropTarget(at, page, outline, CurrentGeometry(window), false, &result) ||
         (result.targetPage < 0 && result.shift == 0)) {
         // Nowhere to go: windows the pages passed over are put back and the
         // outline flies back to the pressed page.
         RestoreOtherScrollPositions(saved, sourceSlot);
-        const sys::Rect from = DocumentSlotAt(at) < 0 ? sys::Rect{at.x - 5, at.y - 5, at.x + 5, at.y + 5} : outline;
-        ZoomRectangle(from, pressed, 8);
+        ZoomRectangle(zoomFrom, pressed, 8);
         return;
     }
     std::uint16_t flags = static_cast<std::uint16_t>(result.flags & ~kInsertNumberGroups);

@@ -15,12 +15,14 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
+#include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
+#include "system/window/cursor.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "ui/alert_answers.h"
@@ -158,6 +160,79 @@ TEST_F(ThumbnailCopiesTest, APageWithAFacingMasterIsNotCopiedIntoASingleSidedDoc
         EXPECT_EQ(CurrentDocumentSlot, gFirst);
         SetCurrentDocument(gSecond);
         EXPECT_EQ(GetLastPageNumber(), 1);
+        CurrentDocument->changeFlags = 0;
+        SetCurrentDocument(gFirst);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    SetAlertAnswerHook(previous);
+}
+
+// A target that would pass 2,000 pages takes no drop, shows no drop cursor
+// and says nothing; one page fewer and the copy fills it to 2,000.
+TEST_F(ThumbnailCopiesTest, ADocumentThatWouldPassTwoThousandPagesTakesNothing) {
+    const AlertAnswerHook previous = SetAlertAnswerHook(&RecordCode);
+    gCodes.clear();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);
+    });
+    steps.push_back([] {
+        gFirst = CurrentDocumentSlot;
+        ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+        for (std::int16_t p : {2, 3}) FindPageEntry(p, true)->pageFlags |= kPageThumbnailMark;
+        DispatchMenuCommand(706);
+    });
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        gSecond = CurrentDocumentSlot;
+        ASSERT_TRUE(InsertPages(1, 1998, 0, nullptr));
+        ASSERT_EQ(GetLastPageNumber(), 1999);
+        DispatchMenuCommand(706);
+        sys::MoveWindow(GetDocumentWindowHandle(gFirst), 0, 0, 380, 460, true);
+        sys::MoveWindow(GetDocumentWindowHandle(gSecond), 390, 0, 380, 460, true);
+    });
+    steps.push_back([] {
+        AimAt();
+        sys::InjectMouseMove(gFrom);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, gFrom);
+        sys::InjectMouseMove({gFrom.x + 6, gFrom.y + 6});
+        sys::InjectMouseMove(gTo);
+        sys::InjectMouseMove({gTo.x + 1, gTo.y});
+    });
+    steps.push_back([] {
+        // Over the full document, still dragging: the arrow.
+        EXPECT_EQ(sys::GetCursorShape(), GetTableCursor(0));
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {gTo.x + 1, gTo.y});
+    });
+    steps.push_back([] {
+        EXPECT_TRUE(gCodes.empty());
+        EXPECT_EQ(GetDocumentRecord(gSecond)->settings.documentSpreadCount, 1999);
+        SetCurrentDocument(gFirst);
+        FindPageEntry(3, true)->pageFlags &= ~kPageThumbnailMark;
+        AimAt();
+        DragAcross();
+    });
+    steps.push_back([] {
+        SetCurrentDocument(gSecond);
+        ASSERT_EQ(GetLastPageNumber(), 2000);
+        // Within the long document itself a page moves too: its far pages do
+        // not seem to stand everywhere.
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        for (std::int16_t p = 1; p <= 3; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        const sys::Rect three = GetThumbnailPageRect(3), one = GetThumbnailPageRect(1);
+        const sys::Point from{(three.left + three.right) / 2, (three.top + three.bottom) / 2};
+        const sys::Point to{(one.left + one.right) / 2, one.top + 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([] {
+        SetCurrentDocument(gSecond);
+        EXPECT_EQ(FindPageEntry(1, true)->reserved2, 3u);
+        EXPECT_EQ(FindPageEntry(2, true)->reserved2, 1u);
         CurrentDocument->changeFlags = 0;
         SetCurrentDocument(gFirst);
         CurrentDocument->changeFlags = 0;
