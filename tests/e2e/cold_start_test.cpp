@@ -6,8 +6,10 @@
 
 #include <cstring>
 
+#include "editing/measurements.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
+#include "shell/palette_shortcuts.h"
 #include "shell/preference_records.h"
 #include "shell/splash_window.h"
 #include "text/scratch_file.h"
@@ -80,12 +82,18 @@ TEST_F(ColdStart, StartsRunsQuitsAndASecondStartReadsWhatItWrote) {
     gSplash = {};
     Rec() = Recorded{};
     std::int16_t speed = 0;
+    bool tools = false, measurements = false;
     Rec().onTick = [&](int) {
         speed = GetApplicationPreferences()->scrollSpeed;
+        tools = GetShortcutWindowId(kShortcutToolPalette) != 0;
+        measurements = IsMeasurementsPaletteShown();
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
     };
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(speed, 77);
+    // A start with no file to open shows the palettes the preferences keep shown.
+    EXPECT_TRUE(tools) << "the tool palette";
+    EXPECT_TRUE(measurements) << "the Measurements palette";
     EXPECT_NE(gSplash.status, "Creating Vennar Preferences file.");
     EXPECT_TRUE(ReadAll(PreferencesPath()) == written) << "nothing changed, so nothing new is written";
 }

@@ -207,7 +207,7 @@ TEST_F(FrameMessageTest, AWhatsThisClickAsksWithTheWindowsHelpId) {
     RunScript({[] {
         const sys::WindowHandle frame = GetFrameWindow();
         const sys::WindowHandle control = sys::CreateWindowWithClass(
-            0, sys::kStaticClass, "", sys::kStyleChild | sys::kStyleVisible, 10, 10, 40, 30,
+            0, sys::kStaticClass, "", sys::kStyleChild | sys::kStyleVisible, 300, 300, 40, 30,
             GetMdiClientWindow(), 321, 0, nullptr);
         ASSERT_NE(control, 0u);
         sys::SetWindowProperty(control, sys::kHelpIdProperty, 4711);

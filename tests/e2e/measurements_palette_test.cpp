@@ -107,6 +107,12 @@ protected:
         if (CurrentDocument) CurrentDocument->changeFlags = 0;
     }
     static sys::WindowHandle Palette() { return GetMeasurementsPalette().window; }
+    // View > Show Measurements; when the palette opened with the program (the
+    // preferences keep it shown), the refresh a new selection sends it.
+    static void ShowPalette() {
+        if (!IsMeasurementsPaletteShown()) DispatchMenuCommand(kCommandMeasurements);
+        else UpdateMeasurements(kMeasureCurrentItem);
+    }
     static std::string Field(std::uint32_t id) { return sys::GetDialogItemText(Palette(), id); }
     // A field's value in points.
     static Fixed Value(std::int32_t id, std::uint8_t code = kCodeHorizontal) {
@@ -149,7 +155,7 @@ TEST_F(MeasurementsPaletteTest, TypedPositionMovesTheBoxOnCommitAndBadFieldsKeep
     steps.push_back([&] {
         box = AddBox(kItemPictureBox, kShapeRectangle);
         start = Rect(box);
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
         EXPECT_TRUE(IsMeasurementsPaletteShown());
         // The box's origin 72 pt into the page and its size within its 1-pt border.
@@ -198,7 +204,7 @@ TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecorded
     NewDocumentSteps(steps);
     steps.push_back([&] {
         ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
         sys::SetDialogItemText(Palette(), 7, "scribble");
         UpdateMeasurements(kMeasureCurrentItem);
@@ -264,7 +270,7 @@ TEST_F(MeasurementsPaletteTest, PictureFieldsApplyWhenLeftWithinTheirLimits) {
     PictureBoxRecord* box = nullptr;
     steps.push_back([&] {
         box = AsPictureBox(AddBox(kItemPictureBox, kShapeRectangle));
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
         EXPECT_EQ(Field(15), "100%");
         EXPECT_EQ(Field(17), "100%");
@@ -356,7 +362,7 @@ TEST_F(MeasurementsPaletteTest, LinesShowTheirValuesByLineMode) {
         SetCurrentItem(line);
         CurrentTool = kToolItem;
         SetLineMode(0);
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
         SavePicture("line_endpoints.png");
         // Both ends are measured from the page of the left-hand one.
@@ -443,7 +449,7 @@ TEST_F(MeasurementsPaletteTest, OffThePasteboardBlamesTheFieldThatMovedIt) {
     steps.push_back([&] {
         ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
         const FixedRect start = Rect(box);
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
         struct Case {
             std::uint32_t field;
@@ -496,7 +502,7 @@ TEST_F(MeasurementsPaletteTest, PointFieldsShowAndSetTheSelectedPoints) {
             UpdateMeasurements(kMeasureCurrentItem);
         };
         auto shown = [&](std::uint32_t id) { return sys::IsWindowVisible(sys::GetDialogItem(Palette(), id)); };
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
 
         select({});
@@ -571,7 +577,7 @@ TEST_F(MeasurementsPaletteTest, ACornerRadiusRoundsAPictureBoxAndZeroSquaresIt) 
     NewDocumentSteps(steps);
     steps.push_back([&] {
         ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
         ASSERT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 13)));
         Type(13, "10 pt");
@@ -629,7 +635,7 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
     });
     steps.push_back([&] {
         ASSERT_EQ(CurrentTextBox, box);
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
         SavePicture("text_box.png");
         EXPECT_NE(Field(50), "") << "the insertion font";
@@ -671,6 +677,15 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
                                static_cast<sys::LParam>(sys::GetDialogItem(Palette(), 51)));
         EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(18));
         EXPECT_EQ(Field(51), "18 pt");
+        // A range shows the tracking field and its spinner; with nothing
+        // selected no text control stays, the spinner neither.
+        DerefStory(story)->selectionStart = 0;
+        DerefStory(story)->selectionEnd = 3;
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 59)));
+        SetCurrentItem(nullptr);
+        UpdateMeasurements(kMeasureCurrentItem);
+        for (std::uint32_t id : {15u, 17u, 50u, 51u, 58u, 59u}) EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), id))) << id;
     });
     steps.push_back(Unmodified);
     RunScript(steps);
@@ -684,7 +699,7 @@ TEST_F(MeasurementsPaletteTest, AnAnchoredBoxShowsItsAlignmentInPlaceOfXAndY) {
         box->anchorId = 1;
         box->itemFlags |= 0x0004;  // aligned with the text ascent
         box->flags &= static_cast<std::uint16_t>(~kItemFlagLocked);
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
         SavePicture("anchored.png");
         EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 3)));
@@ -713,7 +728,7 @@ TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
     {
         std::vector<std::function<void()>> steps;
         steps.push_back([&] {
-            DispatchMenuCommand(kCommandMeasurements);
+            ShowPalette();
             ASSERT_NE(Palette(), 0u);
             const sys::Rect r = sys::GetWindowRect(Palette());
             sys::MoveWindow(Palette(), 300, 200, r.right - r.left, r.bottom - r.top, true);
@@ -722,20 +737,21 @@ TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
         RunScript(steps);
     }
     std::vector<std::function<void()>> steps;
-    steps.push_back([] {
+    steps.push_back([&] {
         const ApplicationPreferences* preferences = GetApplicationPreferences();
         ASSERT_NE(preferences, nullptr);
         EXPECT_TRUE(preferences->flags24 & 0x20) << "the preferences remember the palette shown";
-        // What the first command does: the splash goes and the kept palettes open.
-        sys::SendWindowMessage(GetFrameWindow(), kMessageCloseSplash, 0, 0);
-    });
-    steps.push_back([&] {
         ASSERT_NE(Palette(), 0u) << "the palette shown at the end comes back at start-up";
         const sys::Rect r = sys::GetWindowRect(Palette());
         EXPECT_EQ(r.left, moved.left);
         EXPECT_EQ(r.top, moved.top);
+        // The first command's close of the splash leaves it as it is.
+        sys::SendWindowMessage(GetFrameWindow(), kMessageCloseSplash, 0, 0);
+        EXPECT_EQ(sys::GetWindowRect(Palette()).left, moved.left);
+    });
+    steps.push_back([&] {
         DispatchMenuCommand(kCommandMeasurements);
-        EXPECT_EQ(Palette(), 0u);
+        EXPECT_EQ(Palette(), 0u) << "Hide Measurements";
     });
     RunScript(steps);
 }
@@ -762,7 +778,7 @@ TEST_F(MeasurementsPaletteTest, PictureOffsetsFollowADragInTheBox) {
         box->pictureRecord = NewPictureFileRecord(head, "/nowhere/grey.bmp");
         ResetPictureFieldsForImport(box);
         CurrentTool = kToolContent;
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
         const Fixed fieldAcross = Value(19), fieldDown = Value(21, kCodeVertical);
         const Fixed startAcross = GetPictureField(box, picture_fields::kOffsetH);
@@ -806,7 +822,7 @@ TEST_F(MeasurementsPaletteTest, AFreehandStrokeShowsThePointerPosition) {
     steps.push_back([&] {
         SpreadRecord* spread = GetSpreadByIndex(1);
         const FixedRect page = GetPageEntry(spread, 0)->rect;
-        DispatchMenuCommand(kCommandMeasurements);
+        ShowPalette();
         ASSERT_NE(Palette(), 0u);
         ItemRecord* scratch = AllocItemRecord(kItemPlain, true);
         scratch->kind = kItemPlain;
