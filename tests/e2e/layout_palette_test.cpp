@@ -194,6 +194,45 @@ TEST_F(LayoutPaletteTest, APageHeldBelowThePageAreaGoesOnScrollingIt) {
     RunScript(std::move(steps));
 }
 
+// The right end of a facing spread dragged to its right shifts across the
+// spine by a column instead of moving, and stays selected.
+TEST_F(LayoutPaletteTest, ASpreadsRightEndDraggedRightShiftsAcrossTheSpine) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckChecked);  // Facing Pages
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 5, 0, nullptr));
+        for (std::int16_t p = 1; p <= 6; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 240, 420, true);
+    });
+    steps.push_back([] {
+        std::int32_t left = 0, right = 0;
+        ASSERT_TRUE(LocateDocumentPage(2, nullptr, &left));
+        ASSERT_TRUE(LocateDocumentPage(3, nullptr, &right));
+        ASSERT_EQ(left + 1, right);
+        ASSERT_EQ(left, CurrentDocument->settings.facing - 1);
+        SizePageSelection(6);
+        SetPageSelected(2, true);
+        SetPageSelected(3, true);
+        sys::InvalidateWindowRect(GetLayoutPageArea(), nullptr, false);
+        Drag(OnIcon(3, 10, 12), OnIcon(3, 26 + 10, 12));
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Order(), "1 2 3 4 5 6 ");
+        std::int32_t spread = 0, column = 0;
+        ASSERT_TRUE(LocateDocumentPage(2, &spread, &column));
+        EXPECT_EQ(spread, 2);
+        EXPECT_EQ(column, CurrentDocument->settings.facing) << "page 2 now stands right of the spine";
+        EXPECT_TRUE(IsPageSelected(2) && IsPageSelected(3));
+        EXPECT_EQ(LayoutPalette.selectedPageCount, 2);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 sys::Point gThumbnailDrop;
 
 // Marks travel with their pages: after the last run has moved, the runs
