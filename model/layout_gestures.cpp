@@ -271,12 +271,14 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
             bool moved = false;
             LayoutPalette.suppressPageRefresh = 1;
             if (LayoutPalette.selectedPageCount < 2) {
-                if (LayoutPalette.anchorPage == page)
-                    LayoutPalette.anchorPage = static_cast<std::int16_t>(target < page ? target + 1 : target);
                 moved = MovePages(static_cast<std::int16_t>(page), static_cast<std::int16_t>(page),
                                   static_cast<std::int16_t>(target), flags);
-                const std::int32_t newPage = target < page ? target + 1 : target;
-                SelectRun(std::clamp(newPage, 1, GetLastPageNumber()), 1);
+                // The anchor and the selection follow the page only where it went.
+                if (moved) {
+                    const std::int32_t newPage = std::clamp(target < page ? target + 1 : target, 1, GetLastPageNumber());
+                    if (LayoutPalette.anchorPage == page) LayoutPalette.anchorPage = static_cast<std::int16_t>(newPage);
+                    SelectRun(newPage, 1);
+                }
             } else {
                 moved = MoveSelectedPageRuns(target, flags);
             }

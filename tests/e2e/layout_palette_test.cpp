@@ -371,5 +371,34 @@ TEST_F(LayoutPaletteTest, AFacingDocumentShowsItsSpineSectionsAndSelectionAndThe
     RunScript(std::move(steps));
 }
 
+// A move the page operations refuse (a document of 2,000 pages has no room
+// for the page while it moves) leaves the selection on the page that stayed.
+TEST_F(LayoutPaletteTest, ARefusedMoveLeavesThePageSelectedWhereItStayed) {
+    const AlertAnswerHook previous = SetAlertAnswerHook(&AnswerCancel);
+    gAlerts.clear();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 1999, 0, nullptr));
+        for (std::int16_t p = 1; p <= 6; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 180, 420, true);
+    });
+    steps.push_back([] { Drag(OnIcon(6, 10, 12), OnIcon(2, 26 + 14, 14)); });
+    steps.push_back([] {
+        EXPECT_EQ(Order().substr(0, 12), "1 2 3 4 5 6 ");
+        EXPECT_FALSE(gAlerts.empty()) << "the refusal is reported";
+        EXPECT_TRUE(IsPageSelected(6));
+        EXPECT_FALSE(IsPageSelected(3));
+        EXPECT_EQ(LayoutPalette.anchorPage, 6);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+    SetAlertAnswerHook(previous);
+}
+
 }  // namespace
 }  // namespace e2e
