@@ -494,10 +494,12 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
             ReflowChangedText(0);
         }
     } else if (ThumbnailDrag.markedPageCount < 2) {
-        MovePages(static_cast<std::int16_t>(page), static_cast<std::int16_t>(page),
-                  static_cast<std::int16_t>(result.targetPage), flags);
-        ClearPageMarks(false);
-        SetMark(result.targetPage < page ? result.targetPage + 1 : result.targetPage, true);
+        // The mark follows the page only where it went.
+        if (MovePages(static_cast<std::int16_t>(page), static_cast<std::int16_t>(page),
+                      static_cast<std::int16_t>(result.targetPage), flags)) {
+            ClearPageMarks(false);
+            SetMark(result.targetPage < page ? result.targetPage + 1 : result.targetPage, true);
+        }
     } else {
         MoveMarkedPageRuns(result.targetPage, flags);
     }

@@ -233,6 +233,25 @@ TEST_F(ThumbnailCopiesTest, ADocumentThatWouldPassTwoThousandPagesTakesNothing) 
         SetCurrentDocument(gSecond);
         EXPECT_EQ(FindPageEntry(1, true)->reserved2, 3u);
         EXPECT_EQ(FindPageEntry(2, true)->reserved2, 1u);
+        // Page 3 beside page 1 would join its spread, which at 2,000 pages
+        // the page operations refuse: the mark stays on the page that stayed.
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        gCodes.clear();
+        const sys::Rect three = GetThumbnailPageRect(3), one = GetThumbnailPageRect(1);
+        const sys::Point from{(three.left + three.right) / 2, (three.top + three.bottom) / 2};
+        const sys::Point to{one.right + one.Width() / 3, (one.top + one.bottom) / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([] {
+        SetCurrentDocument(gSecond);
+        EXPECT_FALSE(gCodes.empty()) << "the refusal is reported";
+        EXPECT_EQ(FindPageEntry(3, true)->reserved2, 2u);
+        EXPECT_TRUE(IsPageMarked(3));
+        EXPECT_FALSE(IsPageMarked(2));
         CurrentDocument->changeFlags = 0;
         SetCurrentDocument(gFirst);
         CurrentDocument->changeFlags = 0;
