@@ -290,11 +290,19 @@ TEST_F(LayoutMastersTest, AMasterDraggedIntoThePageAreaInsertsAPageOrIsAppliedTo
         sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
     });
     FiveMasters(steps);
+    steps.push_back([] {
+        // A sixth row: the list of five cannot scroll, and a drag going down
+        // reaches the page area at once.
+        const sys::Rect r = sys::GetWindowRect(Item(17));
+        const sys::Point from{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        Drag(from, {from.x, from.y + 16});
+    });
     auto onPage = [](std::int32_t page, int dx, int dy) {
         const sys::Rect r = GetPageIconRect(page);
         return sys::ClientToScreen(GetLayoutPageArea(), {r.left + dx, r.top + dy});
     };
     steps.push_back([onPage] {
+        ASSERT_EQ(LayoutPalette.visibleMasterRows, 6);
         ASSERT_EQ(GetLastPageNumber(), 4);
         ASSERT_EQ(SetMasterPageView(static_cast<std::int16_t>(MasterSpreadForRow(0) + 1), true), kMasterViewDone);
         ClearLayoutSelection(true);
