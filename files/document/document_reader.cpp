@@ -728,6 +728,8 @@ std::int16_t ReadItem(ItemRecord** out) {
             Handle data = kNoHandle;
             error = ReadSideChain(item->contentReference, &data);
             if (!error) item->content = data;
+            // A file of the other byte order is never read again for it.
+            if (!error && R->big) item->contentReference = 0;
         }
         break;
     }
@@ -737,6 +739,7 @@ std::int16_t ReadItem(ItemRecord** out) {
             Handle data = kNoHandle;
             error = ReadSideChain(item->contentReference, &data);
             if (!error) item->content = data;
+            if (!error && R->big) item->contentReference = 0;
         }
         if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
         break;
