@@ -425,6 +425,12 @@ TEST_F(DocumentFileTest, PurgedPictureDataComesBackFromTheDocumentFile) {
     const DocumentBlockState* blocks = GetDocumentBlockState(reread);
     ASSERT_NE(blocks, nullptr);
     EXPECT_EQ(GetHandleSize(blocks->freeList), 0);
+    // Items going with their document leave the file's chains alone.
+    const bool kept = KeepDocumentFileCopies(true);
+    EXPECT_EQ(FreeItemDiskCopy(box, kItemPictureData), 0);
+    KeepDocumentFileCopies(kept);
+    EXPECT_EQ(box->contentReference, reference);
+    EXPECT_EQ(GetHandleSize(blocks->freeList), 0);
     ASSERT_EQ(ReloadItemDataForChange(box, kItemPictureData), box->content);
     EXPECT_EQ(box->contentReference, 0);
     const std::int32_t freed = GetHandleSize(blocks->freeList) / 4;
