@@ -408,6 +408,9 @@ void ShowMeasurementFields(std::int16_t layout, bool T, bool A) {
     // picture fields: the text groups come last so that they win.
     for (const Group& g : groups)
         if (!g.shown) ShowRange(w, g.first, g.last, false);
+    // The tracking spinner goes with the text part (the refresh shows it by
+    // the kerning rule only while that part is shown).
+    if (!(!P && T && (L == 2 || L == 4 || L == 5))) Show(w, 59, false);
     if (!P && T && (L == 2 || L == 4 || L == 5)) ShowRange(w, 16, 28, false), ShowRange(w, 45, 47, false);
     for (const Group& g : groups)
         if (g.shown) ShowRange(w, g.first, g.last, true);

@@ -20,6 +20,8 @@ void RedrawPageIconPair(std::int32_t oldPage, std::int32_t newPage);
 // the page count again.
 void ClearLayoutSelection(bool updateField);
 void UpdateLayoutPageField(std::int32_t pageIndex);
+// The mark after the number of a page that starts a section ("*").
+std::string LayoutSectionMark();
 // The field's text for a page (0-based; below 0 the page count or nothing).
 std::string LayoutPageFieldText(std::int32_t pageIndex);
 // Puts the palette's invalidation into the page operations' refresh.

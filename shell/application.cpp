@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -115,12 +116,28 @@ sys::LResult FrameProcedure(sys::WindowHandle window, std::uint32_t message, sys
     return sys::DefaultWindowProcedure(window, message, wParam, lParam);
 }
 
-// Step 11 of the start: the start folder of FLDR 1, made from the current
-// directory when the preferences file has none.
+// The folder the user started the program in, before the program's own
+// folder became the current directory.
+std::filesystem::path gLaunchFolder;
+
+// The folder a first start offers the file dialogs: where the user started
+// the program, or the home folder when that was the program's own folder
+// (where documents have no place and may not be writable).
+std::string FirstStartFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::path(sys::GetProgramFolder());
+    if (!gLaunchFolder.empty() && !std::filesystem::equivalent(gLaunchFolder, program, error))
+        return gLaunchFolder.string();
+    if (const char* home = std::getenv("HOME"); home && *home && std::filesystem::is_directory(home, error)) return home;
+    return std::filesystem::current_path(error).string();
+}
+
+// Step 11 of the start: the start folder of FLDR 1, made when the
+// preferences file has none.
 void EnterStartFolder() {
     Handle folder = LoadResourceByType(kStartFolderType, 1);
     if (folder == kNoHandle && GetPreferencesFileReference() != 0) {
-        std::string here = std::filesystem::current_path().string();
+        std::string here = FirstStartFolder();
         folder = AllocateHandle(kStartFolderSize);
         if (folder != kNoHandle) {
             std::memset(DerefHandle(folder), 0, kStartFolderSize);
@@ -360,6 +377,7 @@ int RunApplication(const ApplicationArguments& arguments) {
         SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
     sys::RegisterStandardControls();
     std::error_code error;
+    gLaunchFolder = std::filesystem::current_path(error);
     std::filesystem::current_path(sys::GetProgramFolder(), error);
 
     int exitCode = 0;

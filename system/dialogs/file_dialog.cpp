@@ -197,8 +197,11 @@ void Finish(WindowHandle d, FileDialogState& s, const std::string& path) {
         return;
     }
     if (!(r.flags & kFileNoChangeDir)) {
+        // The folder of the file chosen, which a typed path may put
+        // elsewhere than the folder shown.
         std::error_code ec;
-        fs::current_path(s.folder, ec);
+        const fs::path chosen = fs::path(path).parent_path();
+        fs::current_path(chosen.empty() ? fs::path(s.folder) : chosen, ec);
     }
     EndDialog(d, 1);
 }

@@ -677,6 +677,15 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
                                static_cast<sys::LParam>(sys::GetDialogItem(Palette(), 51)));
         EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(18));
         EXPECT_EQ(Field(51), "18 pt");
+        // A range shows the tracking field and its spinner; with nothing
+        // selected no text control stays, the spinner neither.
+        DerefStory(story)->selectionStart = 0;
+        DerefStory(story)->selectionEnd = 3;
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 59)));
+        SetCurrentItem(nullptr);
+        UpdateMeasurements(kMeasureCurrentItem);
+        for (std::uint32_t id : {15u, 17u, 50u, 51u, 58u, 59u}) EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), id))) << id;
     });
     steps.push_back(Unmodified);
     RunScript(steps);

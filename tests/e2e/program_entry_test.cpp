@@ -72,7 +72,13 @@ TEST_F(ProgramEntry, QuitKeepsTheDisplayFactorAndTheStartFolder) {
     fs::create_directories(last);
     const Fixed chosen = IntToFixed(3) / 2;
     Fixed screen = 0, stored = -1;
+    // Started from a folder of the user's own.
+    const fs::path launch = root / "my documents";
+    fs::create_directories(launch);
+    fs::current_path(launch);
+    fs::path first;
     Rec().onTick = [&](int) {
+        first = fs::current_path();
         screen = ScreenDisplayFactor(GetScreenProperties().pixelsPerInch);
         stored = GetApplicationPreferences()->displayFactor;
         SetDisplayFactor(chosen);
@@ -82,6 +88,7 @@ TEST_F(ProgramEntry, QuitKeepsTheDisplayFactorAndTheStartFolder) {
     ASSERT_EQ(Run(), 0);
     ASSERT_NE(screen, chosen);
     EXPECT_EQ(stored, 0) << "a new file keeps 0, the screen's own factor";
+    EXPECT_EQ(first, launch) << "a first start offers the folder it was started in, not the program's";
     fs::current_path(home);
 
     fs::path started;

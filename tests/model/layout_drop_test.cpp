@@ -361,6 +361,11 @@ TEST_F(LayoutDropTest, DuplicatedMasterTakesItsPositionAndAFailedCopyChangesNoth
     ASSERT_EQ(CurrentDocument->settings.masterSpreadCount, 4);
     EXPECT_EQ(MasterSpreadForRow(0), 3);  // the copy, listed first
     EXPECT_EQ(MasterSpreadForRow(1), 2);
+    // A master that cannot be copied: the list stays as it was.
+    EXPECT_FALSE(DuplicateMaster(99, 1));
+    EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 4);
+    EXPECT_EQ(MasterSpreadForRow(0), 3);
+    EXPECT_EQ(MasterSpreadForRow(1), 2);
     // At 129 master spreads no copy is made, and no master is renumbered.
     while (CurrentDocument->settings.masterSpreadCount < kMaxMasterSpreads) ASSERT_TRUE(DuplicateMaster(1, 1));
     const std::uint16_t lastRow = MasterSpreadForRow(kMaxMasterSpreads - 3);

@@ -192,6 +192,21 @@ TEST_F(FileDialogTest, SaveAsksBeforeReplacing) {
     EXPECT_EQ(save.fileName, folder_ + "/gamma.zvd");
 }
 
+// The dialog leaves the current directory in the folder of the file chosen,
+// also when a typed path leads out of the folder shown.
+TEST_F(FileDialogTest, TheCurrentFolderBecomesTheChosenFilesFolder) {
+    const fs::path kept = fs::current_path();
+    FileDialogRequest save = request_;
+    save.flags = 0;
+    save.defaultExtension = "zvd";
+    Type("sub/delta");
+    InjectKeyStroke(kKeyReturn);
+    ASSERT_TRUE(ShowSaveFileDialog(save));
+    EXPECT_EQ(save.fileName, folder_ + "/sub/delta.zvd");
+    EXPECT_EQ(fs::current_path(), fs::path(folder_ + "/sub"));
+    fs::current_path(kept);
+}
+
 TEST(FilePatterns, MatchWithoutRegardToCase) {
     struct Case {
         const char* name;
