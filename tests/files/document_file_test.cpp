@@ -410,14 +410,28 @@ TEST_F(DocumentFileTest, PurgedPictureDataComesBackFromTheDocumentFile) {
     EXPECT_EQ(HandleBytes(findPicture()->content), data);
     SetCurrentDocument(reread);
 
-    for (int point = 0;; point++) {
-        ASSERT_LT(point, 100);
-        FailFileTransfersAfter(point, 1, EIO);
-        const std::int16_t error = LoadPictureData(box, 0);
-        FailFileTransfersAfter(0, 0, 0);
-        if (error == 0 && box->content != kNoHandle) break;
-        EXPECT_EQ(box->content, kNoHandle) << point;
-        EXPECT_EQ(box->contentReference, reference) << point;
+    // Reads and allocations failing at each point in turn leave the box
+    // to read its data next time, and leak nothing.
+    for (bool memory : {false, true}) {
+        if (box->content != kNoHandle) {
+            ClearRecentPictureMark();
+            PurgePictureData(1 << 20);
+            ASSERT_EQ(box->content, kNoHandle);
+        }
+        for (int point = 0;; point++) {
+            ASSERT_LT(point, 100);
+            const std::int32_t handles = CountLiveHandles();
+            if (memory) FailAllocationsAfter(point, 1);
+            else FailFileTransfersAfter(point, 1, EIO);
+            const std::int16_t error = LoadPictureData(box, 0);
+            StopFailingAllocations();
+            FailFileTransfersAfter(0, 0, 0);
+            if (error == 0 && box->content != kNoHandle) break;
+            EXPECT_EQ(box->content, kNoHandle) << memory << " " << point;
+            EXPECT_EQ(box->contentReference, reference) << memory << " " << point;
+            EXPECT_EQ(CountLiveHandles(), handles) << memory << " " << point;
+        }
+        EXPECT_EQ(HandleBytes(box->content), data) << memory;
     }
     EXPECT_EQ(HandleBytes(box->content), data);
     EXPECT_EQ(box->contentReference, reference) << "what came back still has its copy";
