@@ -441,8 +441,9 @@ std::int16_t FreeItemDiskCopy(ItemRecord* item, ItemDataKind which) {
     if (!reference || *reference == 0) return 0;
     const std::int32_t value = *reference;
     if (value > 0 && NamesDataCopy(item, which)) {
-        // Items going with their document, or undo copies, leave the
-        // file's chains as they are.
+        // Items going with their document leave the file's chains as they
+        // are. Undo copies live in the clipboard document, which has no
+        // file: their references are only cleared.
         if (gKeepDocumentFileCopies) return 0;
         *reference = 0;
         return FreeDocumentFileChain(OwningDocumentSlot(item), value);

@@ -32,8 +32,8 @@ std::int16_t PurgeItemData(ItemRecord* item, ItemDataKind which);
 // document-file copies are kept (below) it is left as it is and 0 answered.
 std::int16_t FreeItemDiskCopy(ItemRecord* item, ItemDataKind which);
 // While set, FreeItemDiskCopy leaves copies in document files alone: set
-// while a document's items are freed at closing and while undo copies are
-// freed. Answers the old setting.
+// while a document's items are freed at closing or before it is read
+// again. Answers the old setting.
 bool KeepDocumentFileCopies(bool keep);
 // A new handle holding the disk copy (from the scratch file, or from the
 // open file of the document that holds the item), or 0 when there is none
