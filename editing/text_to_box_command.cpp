@@ -60,6 +60,8 @@ TextToBoxCharacter FromCurrentFormat(std::uint8_t character, FixedPoint at, std:
     const bool drop = g_dropCapScale > 0 && offset < g_dropCapEnd;
     Fixed size = CurrentFont.size;
     if (drop) size = static_cast<Fixed>((static_cast<std::int64_t>(size) << 16) / g_dropCapScale);
+    // So does a vertical scale, which the outline applies itself.
+    if ((a.flags & kCharScaleVertical) && a.scale > 0 && a.scale != kFixedOne) size = FixedDivide(size, a.scale);
     c.size = static_cast<std::int16_t>(FixedRoundToInt(size));
     c.dropCapScale = drop ? g_dropCapScale : 0;
     c.verticalScale = (a.flags & kCharScaleVertical) != 0;

@@ -276,10 +276,21 @@ bool MoveSelectedPageRuns(std::int32_t target, std::uint16_t flags) {
 
 bool IsKeyHeldNow(int key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; }
 
-bool NextTrackingMouseMessage(sys::QueuedMessage* m) {
+bool NextTrackingMouseMessage(sys::QueuedMessage* m) { return NextTrackingMouseMessage(m, nullptr); }
+
+bool NextTrackingMouseMessage(sys::QueuedMessage* m, bool* altHeld, std::uint32_t repeatMs) {
+    const std::uint32_t start = sys::GetTickCount();
     for (;;) {
         if (sys::PeekWindowMessage(m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) return true;
         if (!IsKeyHeldNow(sys::kKeyLeftButton)) return false;
+        const bool altChanged = altHeld && IsKeyHeldNow(sys::kKeyMenu) != *altHeld;
+        if (altChanged || (repeatMs != 0 && sys::GetTickCount() - start >= repeatMs)) {
+            if (altChanged) *altHeld = !*altHeld;
+            *m = sys::QueuedMessage{};
+            m->message = sys::kMessageMouseMove;
+            m->point = sys::GetCursorPosition();
+            return true;
+        }
         if (sys::PeekWindowMessage(m, 0, sys::kMessageTimer, sys::kMessageTimer, sys::kPeekRemove)) {
             sys::DispatchWindowMessage(*m);
             continue;

@@ -66,3 +66,8 @@ bool MoveSelectedPageRuns(std::int32_t target, std::uint16_t flags);
 // the mouse is followed); false once the button is up and nothing is queued.
 bool IsKeyHeldNow(int key);
 bool NextTrackingMouseMessage(sys::QueuedMessage* m);
+// The same, also returning a move to where the pointer rests when the Alt
+// key changes (*altHeld, updated, when given), for drags whose feedback
+// follows it, and with repeatMs when the mouse has rested that long (so
+// that a drag held beside an area goes on scrolling it).
+bool NextTrackingMouseMessage(sys::QueuedMessage* m, bool* altHeld, std::uint32_t repeatMs = 0);
