@@ -173,6 +173,8 @@ void RulerRectToItemRect(ItemRecord* item, const FixedRect& current, FixedPoint 
 void MoveResizeItemToRect(ItemRecord* item, const FixedRect& current, const FixedRect& target);
 bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle);
 void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height);
+// The smallest box its content fits (a table cell's minimum): {height, width}.
+FixedPoint GetBoxMinimumContentSize(ItemRecord* box);
 bool ApplyBoxFields();
 
 // ---- Text --------------------------------------------------------------------------
