@@ -140,6 +140,13 @@ sys::DrawObject MarksRegion(const HandleHitRecord& record) {
     return CurrentPort() && record.path ? MakePathEditMarksRegion(&record) : 0;
 }
 
+// Choosing a polygon tool readies the copy of the view its drawing is
+// traced over.
+const bool gBufferInstalled = [] {
+    GetToolDisplayServices().prepareDrawingBuffer = PrepareEditOffscreen;
+    return true;
+}();
+
 }  // namespace
 
 void InitHandleHitRecord(HandleHitRecord* out, ItemRecord* item, std::int16_t subPath, std::int16_t index,
@@ -246,8 +253,13 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     RenewPathEditSnapshot(&record);
     FixedRect pressArea = kEmptyFixedRect;
     if (!IsDrawn(scratch) || (drawn && Held(kModifierControl))) AddPathEditArea(&record, &pressArea, true, true);
-    // The feedback is traced with the XOR pen straight onto the view.
-    ReleaseEditOffscreen();
+    // Unless the item itself (or its picture) follows the drag, the feedback
+    // is composed over a copy of the view, without flicker; with no copy
+    // (none could be made, or a one-bit display) it is traced in XOR.
+    const bool oneBit = CurrentPort() && CurrentPort()->pixelMap && CurrentPort()->pixelMap->pixelSize == 1;
+    Handle buffer = kNoHandle;
+    if (!liveReshaping && !livePicture && !oneBit) buffer = CaptureEditOffscreen(&record, false);
+    else ReleaseEditOffscreen();
     PlacementCheck placement;
     BeginPlacementCheck(scratch, kPlacementReshape, &placement, nullptr);
 
@@ -261,7 +273,14 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     if (CurrentItem) {
         const FixedPoint start = drag ? GetItemHandlePoint(HandleOf(&record)) : pressPoint;
         const Fixed offsetV = start.v - pressPoint.v, offsetH = start.h - pressPoint.h;
-        if (drag) UpdatePointSelectionOnPress(&record, &drag);
+        if (drag) {
+            // The marks of the selected points go (over the copy their area
+            // is only gathered, to be composed again below).
+            if (buffer) GatherPathPointMarks(&record);
+            if (drawn && !Held(kModifierControl)) pressArea = PathEditBounds();
+            UpdatePointSelectionOnPress(&record, &drag);
+            if (buffer && !liveReshaping) DrawPathPointMarks(&record, false, false);
+        }
         PreviousPathPress() = GetCurrentEvent();
         RenewPathEditSnapshot(&record);
         if (IsLine(scratch) && !drawn) InvalidatePathEditMarks(&record);
@@ -289,8 +308,12 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             DrawRulerItemMarks();
         };
         auto eraseFeedback = [&] {
+            // Over the copy, the marks' present area is gathered and composed
+            // again from the copy with the next trace.
+            if (buffer && !liveReshaping) GatherPathPointMarks(&record);
             if (!shown) return;
-            traceFeedback();
+            if (buffer) DrawRulerItemMarks();
+            else traceFeedback();
             DragFeedbackState = 0;
             shown = false;
         };
@@ -366,6 +389,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             if (event.release) break;
         }
         eraseFeedback();
+        if (buffer && !liveReshaping) RestorePathEditArea();
         if (view) sys::ReleaseCaptureWindow();
         EventModifiers = pressModifiers;
 
@@ -445,7 +469,8 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     InitTrackRecord(&record);
     if (marksBefore) sys::DeleteDrawingObject(marksBefore);
     FreePathEditSnapshot();
-    ReleaseEditOffscreen();
+    // While an item is drawn the copy serves the next press too.
+    if (!IsDrawn(CurrentItem)) ReleaseEditOffscreen();
     if (image != kNoHandle) FreeHandle(image);
     if (prefs) prefs->flags26 = static_cast<std::uint16_t>((prefs->flags26 & ~kAppFlagsOffscreenDrawing) | savedQuickRedraw);
 }

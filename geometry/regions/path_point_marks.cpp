@@ -18,6 +18,8 @@
 #include "platform/graphics_port.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "system/window/window.h"
 
 namespace {
 
@@ -132,9 +134,34 @@ HandleHitRecord AtAnchor(const HandleHitRecord* hit, std::int32_t anchor) {
 
 // The view the edit buffer copies: the port's rectangle, as far as the
 // pixel map it draws into reaches.
+// The port draws in its own coordinates, which move with the drawing origin
+// (each spread has its own). The edit buffer is kept in the window's fixed
+// coordinates so that it stays right whichever origin is set when it is
+// filled or read. A pixel map in memory is read in its own bounds' terms; the
+// window's surface (no rows of its own) through the port, in its coordinates.
+bool InMemory(const GraphicsPort* port) { return port->pixelMap && PixelMapRowBytes(*port->pixelMap) != 0; }
+
+ShortRect ToBuffer(const GraphicsPort* port, ShortRect local) {
+    const ShortRect origin = InMemory(port) ? port->pixelMap->bounds : ShortRect{0, 0, 0, 0};
+    OffsetShortRect(&local, static_cast<std::int16_t>(origin.left - port->portRect.left),
+                    static_cast<std::int16_t>(origin.top - port->portRect.top));
+    return local;
+}
+
+ShortRect ScreenSource(const GraphicsPort* port, const ShortRect& local) {
+    return InMemory(port) ? ToBuffer(port, local) : local;
+}
+
+// The part of the port its pixel map holds, in the port's coordinates.
 ShortRect ViewArea(const GraphicsPort* port) {
     ShortRect r = port->portRect;
-    if (port->pixelMap && !IntersectShortRects(r, port->pixelMap->bounds, &r)) r = {0, 0, 0, 0};
+    if (InMemory(port)) {
+        const ShortRect& b = port->pixelMap->bounds;
+        const ShortRect held{port->portRect.left, port->portRect.top,
+                             static_cast<std::int16_t>(port->portRect.left + (b.right - b.left)),
+                             static_cast<std::int16_t>(port->portRect.top + (b.bottom - b.top))};
+        if (!IntersectShortRects(r, held, &r)) r = {0, 0, 0, 0};
+    }
     return r;
 }
 
@@ -424,12 +451,12 @@ void DrawPathPointMarks(const HandleHitRecord* hit, bool withNeighbours, bool co
         if (composed) {
             PixelMapRecord* target = SelectOffscreenBuffer(composed);
             PixelMapRecord* page = LockOffscreenBuffer(buffer);
-            CopyPixelRect(page, target, area, area, kCopyMode, 0);
+            CopyPixelRect(page, target, ToBuffer(screen, area), area, kCopyMode, 0);
             UnlockOffscreenBuffer(buffer);
         } else {
             // No room for the composition: restore the page in place.
             PixelMapRecord* page = LockOffscreenBuffer(buffer);
-            CopyPixelRect(page, screen->pixelMap, area, area, kCopyMode, 0);
+            CopyPixelRect(page, screen->pixelMap, ToBuffer(screen, area), area, kCopyMode, 0);
             UnlockOffscreenBuffer(buffer);
         }
     }
@@ -452,6 +479,25 @@ void DrawPathPointMarks(const HandleHitRecord* hit, bool withNeighbours, bool co
         PixelMapRecord* marks = LockOffscreenBuffer(composed);
         CopyPixelRect(marks, screen->pixelMap, area, area, kCopyMode, 0);
         DisposeOffscreenBuffer(composed);
+    }
+    gEditBounds = kEmptyFixedRect;
+}
+
+void GatherPathPointMarks(const HandleHitRecord* hit) {
+    const bool wasOn = gMarksOn;
+    gMarksOn = false;
+    DrawPathPointMarks(hit, true, false);
+    gMarksOn = wasOn;
+}
+
+void RestorePathEditArea() {
+    GraphicsPort* screen = CurrentPort();
+    ShortRect area{0, 0, 0, 0};
+    if (gEditBuffer && screen && screen->pixelMap && gEditBounds.top <= gEditBounds.bottom &&
+        IntersectShortRects(MarksToViewRect(gEditBounds), ViewArea(screen), &area)) {
+        PixelMapRecord* page = LockOffscreenBuffer(gEditBuffer);
+        CopyPixelRect(page, screen->pixelMap, ToBuffer(screen, area), area, kCopyMode, 0);
+        UnlockOffscreenBuffer(gEditBuffer);
     }
     gEditBounds = kEmptyFixedRect;
 }
@@ -552,7 +598,7 @@ bool MakeViewSizedBuffer() {
     GraphicsPort* port = CurrentPort();
     if (!port) return false;
     if (gEditBuffer) DisposeOffscreenBuffer(gEditBuffer);
-    const ShortRect r = ViewArea(port);
+    const ShortRect r = ToBuffer(port, ViewArea(port));
     gEditBuffer = NewOffscreenBuffer(kFormatMarked, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 1, kNoHandle,
                                      true, 0, &kWhite);
     gDirectMode = gEditBuffer == kNoHandle;
@@ -566,6 +612,7 @@ void PrepareEditOffscreen() {
     if (!gEditBuffer || !ClipMatchesBuffer()) {
         if (MakeViewSizedBuffer()) SaveBufferClip();
     }
+    ResetViewOrigin();
 }
 
 Handle CaptureEditOffscreen(const HandleHitRecord* hit, bool force) {
@@ -578,9 +625,36 @@ Handle CaptureEditOffscreen(const HandleHitRecord* hit, bool force) {
     if (gEditBuffer && !ClipMatchesBuffer()) ReleaseEditOffscreen();
     if (!gEditBuffer) fresh = MakeViewSizedBuffer();
     if (!gEditBuffer) return kNoHandle;
-    if ((fresh || force || counter != 0 || drawnWithControl) && port->pixelMap) {
+    const bool capture = fresh || force || counter != 0 || drawnWithControl;
+    if ((!IsBeingDrawn(hit) || force || counter != 0) && ItemOf(hit) && hit->path && port->window) {
+        // The moved anchors' marks must not be in the copy, or the drag
+        // would show them where they stood: their area is painted again
+        // with marks off (anchors as plain squares, no control points)
+        // before it is copied.
+        gEditBounds = kEmptyFixedRect;
+        GatherSelectedAreas(hit);
+        ShortRect area{0, 0, 0, 0};
+        if (gEditBounds.top <= gEditBounds.bottom &&
+            IntersectShortRects(MarksToViewRect(gEditBounds), ViewArea(port), &area)) {
+            const bool wasOn = gMarksOn;
+            gMarksOn = false;
+            const sys::DrawObject region = sys::NewRectRegion(area.left, area.top, area.right, area.bottom);
+            InvalidatePortRegion(region);
+            sys::DeleteDrawingObject(region);
+            sys::UpdateWindow(port->window);
+            gMarksOn = wasOn;
+            if (!capture && port->pixelMap) {
+                // Only that area changed since the last copy.
+                PixelMapRecord* map = LockOffscreenBuffer(gEditBuffer);
+                CopyPixelRect(port->pixelMap, map, ScreenSource(port, area), ToBuffer(port, area), kCopyMode, 0);
+                UnlockOffscreenBuffer(gEditBuffer);
+            }
+        }
+    }
+    if (capture && port->pixelMap) {
         PixelMapRecord* map = LockOffscreenBuffer(gEditBuffer);
-        CopyPixelRect(port->pixelMap, map, ViewArea(port), ViewArea(port), kCopyMode, 0);
+        const ShortRect all = ViewArea(port);
+        CopyPixelRect(port->pixelMap, map, ScreenSource(port, all), ToBuffer(port, all), kCopyMode, 0);
         UnlockOffscreenBuffer(gEditBuffer);
         SaveBufferClip();
     }

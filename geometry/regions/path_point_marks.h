@@ -66,6 +66,13 @@ void DrawPointMarks(const HandleHitRecord* hit);
 // record's path; with neighbours also the segments and anchors a move
 // redraws. Coloured draws with the marks colour even in direct mode.
 void DrawPathPointMarks(const HandleHitRecord* hit, bool withNeighbours, bool coloured);
+// Over an edit buffer: gathers the area of the selected anchors' marks into
+// the edit bounds without drawing, so that the next DrawPathPointMarks puts
+// the page back there from the buffer (the tracker's erase).
+void GatherPathPointMarks(const HandleHitRecord* hit);
+// Puts the page back from the edit buffer over the gathered area and empties
+// it (the last erase of a drag, so that no feedback outlives the press).
+void RestorePathEditArea();
 // Invalidates the screen area of the edited path and of its marks.
 void InvalidatePathEditMarks(const HandleHitRecord* hit);
 // That area as a new region in view pixels (the path grown by the marks'

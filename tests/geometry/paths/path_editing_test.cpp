@@ -20,6 +20,8 @@
 #include "geometry/paths/path_edit_tracking.h"
 #include "geometry/paths/path_point_editing.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/regions/path_point_marks.h"
+#include "editing/current_tool.h"
 #include "model/click_selection.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_placement.h"
@@ -117,6 +119,10 @@ protected:
         ClickSelect(false);
         EXPECT_EQ(CountLiveItems(), live) << "the scratch copy is gone after the press";
         if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, false);
+        if (!repaintAfterPress) return;
+        Repaint();
+    }
+    void Repaint() {
         sys::QueuedMessage m;
         while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
         ExpectConsistent();
@@ -145,6 +151,8 @@ protected:
     ApplicationPreferences* prefs = nullptr;
     std::filesystem::path config;
     std::uint32_t pressTime = 0;
+    // Off, a press leaves the screen as the drag left it (no repaint).
+    bool repaintAfterPress = true;
 };
 
 TEST_F(PathEditTest, DraggingAnAnchorMovesThatAnchorAloneAndTheOldShapeIsTheUndoState) {
@@ -163,6 +171,31 @@ TEST_F(PathEditTest, DraggingAnAnchorMovesThatAnchorAloneAndTheOldShapeIsTheUndo
     EXPECT_TRUE(Pixels() == pixels);
     UndoItemGeometryChange();
     EXPECT_EQ(Anchors(box), before);
+}
+
+TEST_F(PathEditTest, ADragOverTheCopyOfTheViewLeavesThePageAsItWasForTheRepaint) {
+    // A selected anchor shows its triangle before the press; the drag is
+    // composed over a copy of the view, which puts the page back at the
+    // release wherever the feedback went.
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    const std::int16_t corner = AnchorAt(box, At(10, 10));
+    ASSERT_GE(corner, 0);
+    PathSetPointFlags(box->geometry.path, 0, corner, kSelectedPointFlag, kPointFlagsSet);
+    const std::vector<std::uint32_t> pixels = Pixels();
+    repaintAfterPress = false;
+    Press(10, 10, {{15, 12}, {40, 30}, {60, 34}});
+    EXPECT_TRUE(Pixels() == pixels);
+    EXPECT_EQ(GetEditOffscreen(), kNoHandle) << "the copy goes with the press";
+    Repaint();
+    EXPECT_NE(AnchorAt(box, At(60, 34)), -1);
+}
+
+TEST_F(PathEditTest, ChoosingAPolygonToolPreparesTheCopyOfTheView) {
+    ReleaseEditOffscreen();
+    SetCurrentTool(kToolPolygonPictureBox, 0);
+    EXPECT_NE(GetEditOffscreen(), kNoHandle);
+    SetCurrentTool(kToolItem, 0);
+    ReleaseEditOffscreen();
 }
 
 TEST_F(PathEditTest, APressAndReleaseWithinTheHysteresisMovesNothing) {
@@ -542,10 +575,12 @@ TEST_F(BezierDrawingTest, ThreeClicksGiveThreeCornersJoinedStraightAndADoubleCli
     ItemRecord* line = CurrentItem;
     ASSERT_TRUE(Drawn(line));
     EXPECT_EQ(CurrentDocument->settings.editFlags & 0xF0, 0x20) << "shapes are edited while it is drawn";
+    EXPECT_NE(GetEditOffscreen(), kNoHandle) << "the copy of the view serves the next press";
     Draw(kPolylineTool, 80, 20);
     Draw(kPolylineTool, 80, 70);
     ASSERT_EQ(CurrentItem, line);
     EXPECT_TRUE(Drawn(line));
+    EXPECT_NE(GetEditOffscreen(), kNoHandle);
     ASSERT_EQ(Anchors(line), (std::vector<FixedPoint>{At(20, 20), At(80, 20), At(80, 70)}));
     for (std::int16_t k = 0; k < 3; ++k) EXPECT_EQ(Type(line, k), 0) << k;
     EXPECT_TRUE(Straight(line, 0));
@@ -556,6 +591,7 @@ TEST_F(BezierDrawingTest, ThreeClicksGiveThreeCornersJoinedStraightAndADoubleCli
     ASSERT_EQ(CurrentItem, line);
     EXPECT_FALSE(Drawn(line));
     EXPECT_EQ(Anchors(line).size(), 4u);
+    EXPECT_EQ(GetEditOffscreen(), kNoHandle) << "finishing releases the copy";
     EXPECT_EQ(CurrentDocument->settings.editFlags & 0xF0, mode) << "the editing mode is back";
 }
 

@@ -516,6 +516,15 @@ TEST_F(PointMarksTest, MarksMoveOverTheEditBufferWithoutLeavingTraces) {
     EXPECT_EQ(surface.Pixel(103, 43), 0x808080u);
     EXPECT_EQ(surface.Pixel(100, 70), 0xFFFFFFu);  // the mark at its new place
     EXPECT_TRUE(PathEditBounds().top > PathEditBounds().bottom);  // gathered areas are used up
+    // The last erase of a drag gathers the marks' area and puts the page
+    // back there.
+    GatherPathPointMarks(&hit);
+    EXPECT_EQ(surface.Pixel(100, 70), 0xFFFFFFu) << "gathering alone draws nothing";
+    RestorePathEditArea();
+    EXPECT_EQ(surface.Pixel(100, 70), 0x808080u);
+    EXPECT_EQ(surface.Pixel(103, 73), 0x808080u);
+    EXPECT_FALSE(Set(122, 78));  // the square at the control after
+    EXPECT_FALSE(Set(110, 75));  // the line to it
     ReleaseEditOffscreen();
     EXPECT_EQ(GetEditOffscreen(), kNoHandle);
     EXPECT_TRUE(PathMarksDirectMode());
