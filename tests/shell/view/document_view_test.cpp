@@ -20,6 +20,9 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_region_services.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/regions/path_point_marks.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/new_document.h"
@@ -492,6 +495,42 @@ TEST_F(DocumentViewTest, TheSelectedItemShowsItsHandles) {
     Paint();
     Save("selected_item");
     EXPECT_NE(aroundCorner(), plain) << "a handle at the corner";
+}
+
+// The copy of the view that path points are dragged over shows the page
+// with the selected anchors as plain squares, not with their marks, so that
+// the marks left behind do not stay where the points stood.
+TEST_F(DocumentViewTest, TheEditBufferHoldsSelectedAnchorsAsPlainSquares) {
+    CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
+    ItemRecord* box = AddPathBox(GetSpreadByIndex(1), {Pt(100), Pt(400), Pt(200), Pt(520)});
+    ShortRect r;
+    GetItemScreenRect(box, &r, false, 0);
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    OffsetShortRect(&r, origin.h, origin.v);
+    HandleHitRecord hit{};
+    hit.item = RefOf(box);
+    ASSERT_EQ(ConvertPathToBezier(box->geometry.path, true), 0);
+    hit.path = box->geometry.path;
+    hit.kind = 2;
+    hit.parameter = kNoHitParameter;
+    for (std::int16_t k = 0; k < CountDistinctAnchors(hit.path, 0); ++k) {
+        const FixedPoint a = PathGetPoint(hit.path, 0, k);
+        if (a.v == Pt(100) && a.h == Pt(400)) hit.pointIndex = k;
+    }
+    PathSetPointFlags(hit.path, 0, hit.pointIndex, kSelectedPointFlag, kPointFlagsSet);
+    SetCurrentItem(box);
+    CurrentDocument->currentSpread = 1;
+    Paint();
+    ASSERT_EQ(Pixel(r.left, r.top), 0xFFFFFFu) << "a selected corner shows as an outline";
+    ASSERT_NE(CaptureEditOffscreen(&hit, false), kNoHandle);
+    // The page from the copy where the marks stand.
+    GatherPathPointMarks(&hit);
+    RestorePathEditArea();
+    Save("edit_buffer");
+    EXPECT_NE(Pixel(r.left, r.top), 0xFFFFFFu) << "a painted square";
+    EXPECT_TRUE(PathMarksOn());
+    ReleaseEditOffscreen();
 }
 
 // With guides hidden an outline is not drawn: its ring is painted again.
