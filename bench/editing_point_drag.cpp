@@ -58,9 +58,22 @@ ItemRecord* AddStar(SpreadRecord* spread) {
     return item;
 }
 
+// The program with one document window, made once for every run.
+struct Program {
+    sys::WindowHandle window = 0;
+    ItemRecord* star = nullptr;
+    Program() {
+        const std::int16_t slot = bench::StartWithNewDocument(false);
+        if (slot < 0) return;
+        window = bench::OpenDocumentWindow(slot, "VennarPointDragBench", kWidth, kHeight);
+        if (window) star = AddStar(GetSpreadByIndex(1));
+    }
+};
+
 void BM_PointDragStep(benchmark::State& state) {
-    const std::int16_t slot = bench::StartWithNewDocument(false);
-    const sys::WindowHandle window = slot < 0 ? 0 : bench::OpenDocumentWindow(slot, "VennarPointDragBench", kWidth, kHeight);
+    static Program program;
+    const sys::WindowHandle window = program.window;
+    ItemRecord* star = program.star;
     if (!window) {
         state.SkipWithError("the program could not be set up");
         return;
@@ -69,7 +82,6 @@ void BM_PointDragStep(benchmark::State& state) {
     CurrentDocument->scrollH = 0;
     CurrentDocument->scrollV = 0;
     CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes: the anchors show
-    ItemRecord* star = AddStar(GetSpreadByIndex(1));
     HandleHitRecord hit{};
     hit.item = RefOf(star);
     hit.path = star->geometry.path;
