@@ -72,7 +72,9 @@ TEST_F(PreferencePanes, AutoLeadingTextIsAPercentageOrAnIncrement) {
         bool percent = !c.percent;
         EXPECT_EQ(ParseAutoLeading(c.text, &value, &percent), c.result) << c.text;
         EXPECT_EQ(percent, c.percent) << c.text;
-        if (c.result == AutoLeadingParse::kGood) EXPECT_NEAR(value, c.value, 1) << c.text;
+        if (c.result == AutoLeadingParse::kGood) {
+            EXPECT_NEAR(value, c.value, 1) << c.text;
+        }
     }
 }
 
@@ -82,7 +84,9 @@ TEST_F(PreferencePanes, AutoLeadingShownReadsBack) {
                                   {-3 * kPoint, false}}) {
         char text[kMeasurementTextSize] = {};
         FormatAutoLeading(value, percent, text);
-        if (!percent) EXPECT_EQ(text[0], value < 0 ? '-' : '+') << text;
+        if (!percent) {
+            EXPECT_EQ(text[0], value < 0 ? '-' : '+') << text;
+        }
         Fixed read = 0;
         bool readPercent = !percent;
         ASSERT_EQ(ParseAutoLeading(text, &read, &readPercent), AutoLeadingParse::kGood) << text;
@@ -179,7 +183,9 @@ TEST_F(PreferencePanes, WithNoDocumentTheDefaultsAreWrittenAtOnce) {
     setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     std::uint8_t isNew = 0;
     ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
-    if (isNew) ASSERT_EQ(InstallDefaultResources(), 0);
+    if (isNew) {
+        ASSERT_EQ(InstallDefaultResources(), 0);
+    }
     ASSERT_TRUE(LoadDefaultDocumentPreferences());
     OpenDocumentWindowCount = 1;
 
