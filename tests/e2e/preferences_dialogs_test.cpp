@@ -121,7 +121,16 @@ TEST_F(PreferencesDialogsProgramTest, TheParagraphAndCharacterPanesEditTheDocume
         GetListRowCount(22, &methodRows);
         SelectListRow(15, 0);  // Mode: Word Processing
         PopCurrentWindow();
-        sys::SetDialogItemText(pane, 7, "+2 pt");
+        sys::SetDialogItemText(pane, 7, "120%");
+        Click(dialog, sys::kIdOk);
+    });
+    std::vector<std::string> refusal;
+    steps.push_back([&] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog)) << "an auto leading of 120% keeps the dialog";
+        refusal = Rec().boxes;
+        Rec().boxes.clear();
+        sys::SetDialogItemText(GetFrameworkSystemWindow(Pane(dialog, 1)), 7, "+2 pt");
     });
     // Each pane is saved once the dialog has painted it.
     steps.push_back([&] {
@@ -148,6 +157,7 @@ TEST_F(PreferencesDialogsProgramTest, TheParagraphAndCharacterPanesEditTheDocume
     });
     RunScript(std::move(steps));
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+    EXPECT_EQ(refusal, (std::vector<std::string>{"Value must be between 0% and 100%."}));
     EXPECT_TRUE(closed) << "OK closed the dialog";
     EXPECT_EQ(shownLeading, "20%");
     EXPECT_EQ(shownOffset, "33%");
