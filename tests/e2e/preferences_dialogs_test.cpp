@@ -154,6 +154,16 @@ TEST_F(PreferencesDialogsProgramTest, TheParagraphAndCharacterPanesEditTheDocume
         ASSERT_NE(CurrentDocument, nullptr);
         settings = CurrentDocument->settings;
         CurrentDocument->changeFlags = 0;
+        CurrentDocument->settings.documentVersion = 5;
+        Command(kCommandDocumentPreferences);
+    });
+    // A document of format version 5 has no Accents for All Caps.
+    bool accentsShown = true;
+    steps.push_back([&] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        accentsShown = sys::IsWindowVisible(sys::GetDialogItem(GetFrameworkSystemWindow(Pane(dialog, 2)), 29));
+        Click(dialog, sys::kIdCancel);
     });
     RunScript(std::move(steps));
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
@@ -166,6 +176,7 @@ TEST_F(PreferencesDialogsProgramTest, TheParagraphAndCharacterPanesEditTheDocume
     EXPECT_EQ(settings.preferenceFlags & 0x0011, 0) << "an increment, word processing";
     EXPECT_NEAR(settings.superscript[0], FixedRatio(40, 100), 1);
     EXPECT_EQ(settings.preferenceFlags & 0x0200, 0) << "auto kerning off";
+    EXPECT_FALSE(accentsShown);
 }
 
 }  // namespace
