@@ -14,6 +14,9 @@
 #include "platform/resource_manager.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
+#include "shell/resource_tables.h"
+#include "shell/startup_records.h"
+#include "typography/document_hyphenation.h"
 #include "system/module/module.h"
 #include "typography/preference_panes.h"
 
@@ -130,6 +133,27 @@ TEST_F(PreferencePanes, ParagraphOkStoresADocumentsChangeOnly) {
     EXPECT_EQ(GetDefaultDocumentPreferences()->preferenceFlags & 1, shown.typesetting ? 1 : 0)
         << "the defaults stay as they were";
     ShutDownDocumentTable();
+}
+
+// A method chosen for a language is a change of its own: the document takes it.
+TEST_F(PreferencePanes, AMethodChoiceAloneIsStoredInTheDocument) {
+    AllocateStartupRecords();
+    TakeHyphenationResourceTables();
+    DocumentRecord* d = OpenDocument();
+    ASSERT_NE(d, nullptr);
+    MethodChoice choices[kMethodChoiceLanguages];
+    LoadMethodChoices(choices);
+    ASSERT_EQ(GetBuiltInMethods(0).count(), 3) << "Standard, Enhanced, Expanded";
+    ASSERT_TRUE(GetExpandedFlag(d->settings)) << "new documents hyphenate language 0 Expanded";
+    ASSERT_EQ(choices[0].current, 2);
+    choices[0].current = 0;  // Standard
+    const ParagraphPrefs shown = ReadParagraphPrefs(d->settings);
+    EXPECT_EQ(CommitParagraphPrefs(shown, shown, choices), PrefsCommit::kDocument);
+    EXPECT_FALSE(GetExpandedFlag(d->settings));
+    EXPECT_EQ(GetMethodListState(d->settings), kMethodListAttached);
+    ShutDownDocumentTable();
+    ForgetResourceTables();
+    FreeStartupRecords();
 }
 
 // Nothing differs, unless composition's mark is set: then OK stores (and clears it).
