@@ -30,6 +30,7 @@
 #include "text/text_drawing.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"
+#include "text/text_selection.h"
 #include "text/text_selection_display.h"
 
 namespace {
@@ -43,15 +44,28 @@ std::deque<std::string>& NumberTexts() {
     return texts;
 }
 
-TextToBoxCharacter FromCurrentFormat(std::uint8_t character, FixedPoint at) {
+// The drop cap of the line being read: its enlargement and the offset
+// after its characters (none when the scale is 0).
+Fixed g_dropCapScale = 0;
+std::int32_t g_dropCapEnd = -1;
+
+TextToBoxCharacter FromCurrentFormat(std::uint8_t character, FixedPoint at, std::int32_t offset) {
     const CharAttributeSet& a = CurrentTextFormats.character.attributes;
     TextToBoxCharacter c{};
     c.character = character;
     c.font = CurrentFont.fontId;
     c.style = a.style;
-    c.size = static_cast<std::int16_t>(FixedRoundToInt(CurrentFont.size));
-    c.scale = CurrentFont.hScale ? CurrentFont.hScale : kFixedOne;
-    c.verticalScale = false;
+    // The effective size carries the drop cap's enlargement: the outline
+    // takes the size without it and the enlargement exactly.
+    const bool drop = g_dropCapScale > 0 && offset < g_dropCapEnd;
+    Fixed size = CurrentFont.size;
+    if (drop) size = static_cast<Fixed>((static_cast<std::int64_t>(size) << 16) / g_dropCapScale);
+    // So does a vertical scale, which the outline applies itself.
+    if ((a.flags & kCharScaleVertical) && a.scale > 0 && a.scale != kFixedOne) size = FixedDivide(size, a.scale);
+    c.size = static_cast<std::int16_t>(FixedRoundToInt(size));
+    c.dropCapScale = drop ? g_dropCapScale : 0;
+    c.verticalScale = (a.flags & kCharScaleVertical) != 0;
+    c.scale = c.verticalScale ? (a.scale > 0 ? a.scale : kFixedOne) : (CurrentFont.hScale ? CurrentFont.hScale : kFixedOne);
     // The walk's baseline already stands shifted.
     c.baselineShift = 0;
     c.position = at;
@@ -73,7 +87,7 @@ public:
             const std::int32_t at = from + i;
             if (at >= start_ && at < end_) {
                 const std::uint8_t ch = capitals ? UpperCaseChar(text[i]) : text[i];
-                found[at] = FromCurrentFormat(ch, TextToPage(v, pen));
+                found[at] = FromCurrentFormat(ch, TextToPage(v, pen), at);
             }
             pen += advances[i];
         }
@@ -85,7 +99,7 @@ public:
         if (standsFor < start_ || standsFor >= end_ || count <= 0) return;
         if (!IsPageNumberWord(GetSpecialKindAt(story_, standsFor))) return;
         NumberTexts().emplace_back(reinterpret_cast<const char*>(text), static_cast<std::size_t>(count));
-        TextToBoxCharacter c = FromCurrentFormat(kCharSpecial, TextToPage(v, h));
+        TextToBoxCharacter c = FromCurrentFormat(kCharSpecial, TextToPage(v, h), standsFor);
         c.pageNumber = true;
         c.numberText = NumberTexts().back().c_str();
         c.advance = GetCharAdvance(text[0]);
@@ -147,6 +161,13 @@ bool ReadTextToBoxSelection(TextToBoxSelection* out) {
 
     // The line walked as drawing walks it, with the same formats and pen.
     NumberTexts().clear();
+    const LineRecord& line = GetBoxLines(startBox)[startLine];
+    g_dropCapScale = 0;
+    g_dropCapEnd = -1;
+    if (line.dropCapChars > 0 && line.dropCapScale > 0) {
+        g_dropCapScale = static_cast<Fixed>(line.dropCapScale) << 8;
+        g_dropCapEnd = AdvanceSpecialGroups(story, startBox->firstCharOffset + line.start, line.dropCapChars);
+    }
     SelectionSink sink(story, start, end);
     BeginTextBoxDrawing(startBox, kTextDrawScreen);
     CharacterWalkParams params;
@@ -170,10 +191,13 @@ bool ReadTextToBoxSelection(TextToBoxSelection* out) {
             c = it->second;
         } else {
             GetStyledCharAt(story, unit.offset);
+            // Measured as the walk measures it, drop cap included.
+            SetDropCapScale(unit.offset < g_dropCapEnd ? line.dropCapScale : 0);
             PrepareFormatFont();
+            SetDropCapScale(0);
             std::uint8_t ch = 0;
             ReadStoryText(story, unit.offset, 1, &ch);
-            c = FromCurrentFormat(ch, TextToPage(baseline, unit.h));
+            c = FromCurrentFormat(ch, TextToPage(baseline, unit.h), unit.offset);
         }
         c.offset = unit.offset;
         c.end = std::max(unit.end, unit.offset + 1);
@@ -195,7 +219,14 @@ bool AnchorBoxInText(ItemRecord* item, TextBoxRecord* box) {
     const std::int32_t start = record->selectionStart, end = record->selectionEnd;
     CurrentTextBox = box;
     PrepareUndo(kUndoTextToBox);
-    if (CopyTextToHolder(kUndoTextHolder) || DeleteTextAndPlaceCaret(story, start, end, false, false)) {
+    if (CopyTextToHolder(kUndoTextHolder)) {
+        PrepareUndo(kUndoNothing);
+        return false;
+    }
+    // The highlight comes off the text before the box takes its place.
+    InvertTextRange(story, start, end);
+    if (DeleteTextAndPlaceCaret(story, start, end, false, false)) {
+        InvertTextRange(story, start, end);
         PrepareUndo(kUndoNothing);
         return false;
     }

@@ -112,7 +112,11 @@ bool CanAddMarkedPagesToSpread(std::int16_t count, std::int16_t source, std::int
                             MovingSet::Marks);
 }
 
-std::int32_t GetSpineSideRoom(std::int32_t page, MovingSet set, std::uint16_t flags) {
+namespace {
+
+// movingHere: the moving pages belong to the current document (false for
+// pages dragged in from another one, which make no room in it).
+std::int32_t SpineSideRoom(std::int32_t page, MovingSet set, std::uint16_t flags, bool movingHere) {
     if (!CurrentDocument || Settings().pageSize[0] <= 0) return 0;
     std::int32_t n = std::max<std::int32_t>(MovingCount(set), 1);
     const std::int32_t most = kLargestSpreadWidth / Settings().pageSize[0];
@@ -129,7 +133,7 @@ std::int32_t GetSpineSideRoom(std::int32_t page, MovingSet set, std::uint16_t fl
         if (count <= 0) continue;
         std::int32_t used = right ? ColumnOf(GetPageEntry(spread, count - 1)) - facing + 1
                                   : facing - ColumnOf(GetPageEntry(spread, 0));
-        for (std::int32_t i = 0; i < count; i++) {
+        for (std::int32_t i = 0; movingHere && i < count; i++) {
             if (!Moves(spread->firstPageNumber + i, page, set)) continue;
             const std::int32_t column = ColumnOf(GetPageEntry(spread, i));
             const bool counted = right ? column >= facing : column < facing;
@@ -140,6 +144,12 @@ std::int32_t GetSpineSideRoom(std::int32_t page, MovingSet set, std::uint16_t fl
         if (largest == limit || n <= 0) return 0;
     }
     return largest == 0 ? limit - 1 : limit - largest;
+}
+
+}  // namespace
+
+std::int32_t GetSpineSideRoom(std::int32_t page, MovingSet set, std::uint16_t flags) {
+    return SpineSideRoom(page, set, flags, true);
 }
 
 bool GetSpreadEdgeShift(std::int32_t source, std::int32_t* columns, int side, MovingSet set) {
@@ -239,6 +249,10 @@ bool RoomFor(const DropScene& scene, std::int32_t count, std::int32_t spread, st
     return SpreadTakesPages(record, count, scene.source, pages, flags, room, countMoving, scene.set);
 }
 
+std::int32_t SideRoom(const DropScene& scene, std::uint16_t flags) {
+    return SpineSideRoom(scene.source, scene.set, flags, !scene.across);
+}
+
 bool NoOp(const DropScene& scene, std::int32_t target, std::uint16_t mode) {
     return scene.pageDrag && !scene.across && IsNullPageMove(scene.source, target, mode, scene.set);
 }
@@ -273,7 +287,7 @@ bool ResolveRightOfSpread(const DropScene& scene, sys::Point point, std::int32_t
         shift = std::min(shift, columns - 1);
         if (point.x > last.right + (shift + 1) * scene.shiftReach) return false;
         const std::uint16_t flags = out->flags & ~kInsertPairFromFirst;
-        if (!RoomFor(scene, shift + 1, spread, flags, GetSpineSideRoom(scene.source, scene.set, flags))) return false;
+        if (!RoomFor(scene, shift + 1, spread, flags, SideRoom(scene, flags))) return false;
         out->feedback = kDropRightPage;
         out->outline = PlaceOutline(outline, sourceIcon.left + (shift + 1) * scene.columnPitch, sourceIcon.top);
         out->shift = shift + 1;
@@ -282,7 +296,7 @@ bool ResolveRightOfSpread(const DropScene& scene, sys::Point point, std::int32_t
         return true;
     }
     if (NoOp(scene, spread, 1)) return false;
-    if (!RoomFor(scene, need, spread, out->flags, GetSpineSideRoom(scene.source, scene.set, out->flags))) return false;
+    if (!RoomFor(scene, need, spread, out->flags, SideRoom(scene, out->flags))) return false;
     if (point.x > last.right + scene.beside) return false;
     out->targetPage = pl;
     out->flags |= kInsertIntoAnchorSpread;
@@ -311,7 +325,7 @@ bool ResolveLeftOfSpread(const DropScene& scene, sys::Point point, std::int32_t 
         return shift != 0;
     }
     if (NoOp(scene, spread, 2)) return false;
-    if (!RoomFor(scene, need, spread, out->flags, GetSpineSideRoom(scene.source, scene.set, out->flags))) return false;
+    if (!RoomFor(scene, need, spread, out->flags, SideRoom(scene, out->flags))) return false;
     if (!Facing() || point.x < firstRect.left - scene.beside) return false;
     std::int32_t column = 0;
     if (p1 == 1 && LocateDocumentPage(1, nullptr, &column) && column == Settings().facing) return false;
@@ -352,7 +366,9 @@ bool ResolveNewSpreadAfter(const DropScene& scene, std::int32_t k, DropResult* o
 
 bool ResolveOnIcon(const DropScene& scene, sys::Point point, std::int32_t page, std::int32_t need,
                    const sys::Rect& outline, DropResult* out) {
-    if (scene.pageDrag && page == scene.source) {
+    // Pages from another document are never dropped on themselves: the
+    // page of that number here is another page.
+    if (scene.pageDrag && !scene.across && page == scene.source) {
         out->feedback = kDropNone;
         out->dropPage = page;
         return true;
@@ -379,7 +395,7 @@ bool ResolveOnIcon(const DropScene& scene, sys::Point point, std::int32_t page, 
     if (point.x >= icon.right - scene.edgeX) {
         if (NoOp(scene, page, 0x10)) return false;
         if (index == count - 1 && !(facing && spine - column == 1)) return MasterOntoPage(scene, page, out);
-        if (!simple && !RoomFor(scene, need, spread, out->flags, GetSpineSideRoom(scene.source, scene.set, out->flags))) {
+        if (!simple && !RoomFor(scene, need, spread, out->flags, SideRoom(scene, out->flags))) {
             return false;
         }
         out->feedback = leftOfSpine ? kDropPushLeft : kDropPushRight;
@@ -392,7 +408,7 @@ bool ResolveOnIcon(const DropScene& scene, sys::Point point, std::int32_t page, 
     if (point.x < icon.left + scene.edgeX) {
         if (NoOp(scene, page, 8)) return false;
         if (index == 0 && !simple && column != spine) return MasterOntoPage(scene, page, out);
-        if (!simple && !RoomFor(scene, need, spread, out->flags, GetSpineSideRoom(scene.source, scene.set, out->flags))) {
+        if (!simple && !RoomFor(scene, need, spread, out->flags, SideRoom(scene, out->flags))) {
             return false;
         }
         if (simple || !leftOfSpine) {

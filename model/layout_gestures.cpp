@@ -39,6 +39,7 @@ constexpr std::int16_t kCannotDeleteAll = 24;
 constexpr std::int16_t kCautionAlert = 513;
 constexpr std::int16_t kRemovePages = 17;  // 18: one page
 constexpr std::uint16_t kDropOnMastersBit = 0x0010;  // of the word at byte 216
+constexpr std::uint32_t kAutoScrollStepMs = 100;     // 6 ticks
 
 bool DropOnMasters() {
     const ApplicationPreferences* p = GetApplicationPreferences();
@@ -200,8 +201,10 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
     bool started = false;
     DropFeedbackKind cursor = kDropNone;
     DropResult result;
-    bool armed = false;
-    while (NextTrackingMouseMessage(&m)) {
+    bool armed = true;  // the press was inside the area
+    // Held beside the area, the drag goes on scrolling it, a step each 6 ticks.
+    auto resting = [&] { return started && armed && !GetPageAreaRect().Contains(at) ? kAutoScrollStepMs : 0u; };
+    while (NextTrackingMouseMessage(&m, nullptr, resting())) {
         at = sys::ScreenToClient(window, m.point);
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (!started && (std::abs(at.x - press.x) >= width || std::abs(at.y - press.y) >= height)) started = true;
@@ -268,12 +271,14 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
             bool moved = false;
             LayoutPalette.suppressPageRefresh = 1;
             if (LayoutPalette.selectedPageCount < 2) {
-                if (LayoutPalette.anchorPage == page)
-                    LayoutPalette.anchorPage = static_cast<std::int16_t>(target < page ? target + 1 : target);
                 moved = MovePages(static_cast<std::int16_t>(page), static_cast<std::int16_t>(page),
                                   static_cast<std::int16_t>(target), flags);
-                const std::int32_t newPage = target < page ? target + 1 : target;
-                SelectRun(std::clamp(newPage, 1, GetLastPageNumber()), 1);
+                // The anchor and the selection follow the page only where it went.
+                if (moved) {
+                    const std::int32_t newPage = std::clamp(target < page ? target + 1 : target, 1, GetLastPageNumber());
+                    if (LayoutPalette.anchorPage == page) LayoutPalette.anchorPage = static_cast<std::int16_t>(newPage);
+                    SelectRun(newPage, 1);
+                }
             } else {
                 moved = MoveSelectedPageRuns(target, flags);
             }
@@ -314,8 +319,32 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
     DropFeedbackKind cursor = kDropNone;
     Outlines outlines;
     outlines.window = area;
+    // The page a drop onto a page would take its master, shown selected.
+    std::int32_t shownTarget = 0;
+    auto showTarget = [&](std::int32_t page) {
+        if (page == shownTarget) return;
+        outlines.Hide();  // the icons are drawn again under them
+        if (shownTarget >= 1) SetPageSelected(shownTarget, false);
+        if (page >= 1) SetPageSelected(page, true);
+        RedrawPageIconPair(shownTarget, page);
+        sys::UpdateWindow(area);
+        shownTarget = page;
+    };
     bool armed = false;
-    while (NextTrackingMouseMessage(&m)) {
+    // Alt changes the cursor even while the mouse rests.
+    bool altHeld = IsKeyHeldNow(sys::kKeyMenu);
+    // The point where the pointer came in is the first one followed.
+    bool entering = true;
+    for (;;) {
+        if (entering) {
+            m = sys::QueuedMessage{};
+            m.message = sys::kMessageMouseMove;
+            m.point = sys::GetCursorPosition();
+            entering = false;
+        } else if (!NextTrackingMouseMessage(&m, &altHeld,
+                                             armed && !GetPageAreaRect().Contains(at) ? kAutoScrollStepMs : 0u)) {
+            break;
+        }
         at = sys::ScreenToClient(area, m.point);
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (GetPageAreaRect().Contains(at)) armed = true;
@@ -323,6 +352,7 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
         if (LayoutPalette.masterArea) {
             const sys::Point inMasters = sys::ScreenToClient(LayoutPalette.masterArea, m.point);
             if (sys::GetClientRect(LayoutPalette.masterArea).Contains(inMasters)) {
+                showTarget(0);
                 outlines.Hide();
                 sys::ReleaseCaptureWindow();
                 SetDropCursor(kDropNone);
@@ -331,6 +361,9 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
         }
         const sys::Rect outline{at.x - dx, at.y - dy, at.x - dx + 16, at.y - dy + 16};
         droppable = ResolvePaletteDropTarget(at, source, -1, outline, onMasters, &result);
+        const bool ontoPage = droppable && onMasters && result.feedback == kDropNone && result.targetPage >= 1 &&
+                              GetPageIconRect(result.targetPage).Contains(at);
+        showTarget(ontoPage ? result.targetPage : 0);
         outlines.Show(outline);
         const DropFeedbackKind shown =
             droppable ? ShownFeedback(result.feedback, source.image, IsKeyHeldNow(sys::kKeyMenu)) : kDropNone;
@@ -341,6 +374,7 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
     }
     sys::ReleaseCaptureWindow();
     outlines.Hide();
+    showTarget(0);
     SetDropCursor(kDropNone);
     droppable = ResolvePaletteDropTarget(at, source, -1, {}, onMasters, &result);
     if (!droppable || result.targetPage < 0) return -1;

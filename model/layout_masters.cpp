@@ -9,6 +9,7 @@
 #include "model/master_apply.h"
 #include "model/master_pages.h"
 #include "model/spread.h"
+#include "platform/resource_manager.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ PageArrayHeader* MasterHeader(std::int32_t index) {
 }
 
 }  // namespace
+
+std::string MasterNameSeparator() {
+    const std::string mark = GetIndexedString(500, 436);
+    return mark.empty() ? std::string("-") : mark;
+}
 
 std::uint16_t MasterSpreadForRow(std::int32_t row) {
     if (!CurrentDocument || MasterCount() <= 2 || row < 0) return 65535;
@@ -167,9 +173,10 @@ std::string ComposeMasterRename(const std::string& typed, const std::string& pre
         if (static_cast<unsigned char>(c) >= 0x20) text += c;
         if (text.size() >= 255) break;
     }
-    const std::size_t separator = text.find('-');
+    const std::string mark = MasterNameSeparator();
+    const std::size_t separator = text.find(mark);
     if (separator == std::string::npos) {
-        text = prefixLetters + "-" + text;
+        text = prefixLetters + mark + text;
     } else if (separator > 0) {
         std::string prefix;
         for (std::size_t i = 0; i < separator && prefix.size() < 3; i++) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+// The separator between a master's prefix and its name ("-").
+std::string MasterNameSeparator();
 // The 0-based spread-list index of the master in row r (0-based), 65535 none.
 std::uint16_t MasterSpreadForRow(std::int32_t row);
 // Adds delta (+1 or -1) to the position of every listed master whose

@@ -9,6 +9,7 @@
 #include "model/page_operations.h"
 #include "model/page_refresh.h"
 #include "model/spread.h"
+#include "platform/resource_manager.h"
 #include "shell/preference_records.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
@@ -23,6 +24,12 @@ bool PaletteKeptUpToDate() {
 }
 
 std::int32_t DocumentPageCount() { return CurrentDocument ? GetLastPageNumber() : 0; }
+
+// The field's words come from the interface language's list.
+constexpr std::int16_t kPaletteStrings = 500;
+constexpr std::int16_t kPageWord = 286;        // "Page "
+constexpr std::int16_t kSectionMark = 434;     // "*"
+constexpr std::int16_t kPagesCount = 464;      // "^ Pages"; 465 "^ Page"
 
 }  // namespace
 
@@ -69,7 +76,7 @@ std::string LayoutPageFieldText(std::int32_t pageIndex) {
         const auto page = static_cast<std::int16_t>(pageIndex + 1);
         const PageEntry* entry = FindPageEntry(page, true);
         if (!entry) return {};
-        std::string text = "Page ";
+        std::string text = GetIndexedString(kPaletteStrings, kPageWord);
         if (LayoutPalette.absoluteNumbering && !CurrentDocument->masterView) {
             text += "+" + std::to_string(page);
         } else {
@@ -80,14 +87,21 @@ std::string LayoutPageFieldText(std::int32_t pageIndex) {
             CurrentDocument->masterView = view;
             text += number;
         }
-        if (entry->numberFormat > 0) text += "*";
+        if (entry->numberFormat > 0) text += LayoutSectionMark();
         return text;
     }
     if (LayoutPalette.selectedPageCount == 0) {
         const std::int32_t pages = DocumentPageCount();
-        return std::to_string(pages) + (pages == 1 ? " Page" : " Pages");
+        std::string text = GetIndexedString(kPaletteStrings, pages == 1 ? kPagesCount + 1 : kPagesCount);
+        if (const std::size_t at = text.find('^'); at != std::string::npos) text.replace(at, 1, std::to_string(pages));
+        return text;
     }
     return {};
+}
+
+std::string LayoutSectionMark() {
+    const std::string mark = GetIndexedString(kPaletteStrings, kSectionMark);
+    return mark.substr(0, 1);
 }
 
 void UpdateLayoutPageField(std::int32_t pageIndex) {
@@ -262,10 +276,21 @@ bool MoveSelectedPageRuns(std::int32_t target, std::uint16_t flags) {
 
 bool IsKeyHeldNow(int key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; }
 
-bool NextTrackingMouseMessage(sys::QueuedMessage* m) {
+bool NextTrackingMouseMessage(sys::QueuedMessage* m) { return NextTrackingMouseMessage(m, nullptr); }
+
+bool NextTrackingMouseMessage(sys::QueuedMessage* m, bool* altHeld, std::uint32_t repeatMs) {
+    const std::uint32_t start = sys::GetTickCount();
     for (;;) {
         if (sys::PeekWindowMessage(m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) return true;
         if (!IsKeyHeldNow(sys::kKeyLeftButton)) return false;
+        const bool altChanged = altHeld && IsKeyHeldNow(sys::kKeyMenu) != *altHeld;
+        if (altChanged || (repeatMs != 0 && sys::GetTickCount() - start >= repeatMs)) {
+            if (altChanged) *altHeld = !*altHeld;
+            *m = sys::QueuedMessage{};
+            m->message = sys::kMessageMouseMove;
+            m->point = sys::GetCursorPosition();
+            return true;
+        }
         if (sys::PeekWindowMessage(m, 0, sys::kMessageTimer, sys::kMessageTimer, sys::kPeekRemove)) {
             sys::DispatchWindowMessage(*m);
             continue;

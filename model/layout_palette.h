@@ -20,6 +20,8 @@ void RedrawPageIconPair(std::int32_t oldPage, std::int32_t newPage);
 // the page count again.
 void ClearLayoutSelection(bool updateField);
 void UpdateLayoutPageField(std::int32_t pageIndex);
+// The mark after the number of a page that starts a section ("*").
+std::string LayoutSectionMark();
 // The field's text for a page (0-based; below 0 the page count or nothing).
 std::string LayoutPageFieldText(std::int32_t pageIndex);
 // Puts the palette's invalidation into the page operations' refresh.
@@ -64,3 +66,8 @@ bool MoveSelectedPageRuns(std::int32_t target, std::uint16_t flags);
 // the mouse is followed); false once the button is up and nothing is queued.
 bool IsKeyHeldNow(int key);
 bool NextTrackingMouseMessage(sys::QueuedMessage* m);
+// The same, also returning a move to where the pointer rests when the Alt
+// key changes (*altHeld, updated, when given), for drags whose feedback
+// follows it, and with repeatMs when the mouse has rested that long (so
+// that a drag held beside an area goes on scrolling it).
+bool NextTrackingMouseMessage(sys::QueuedMessage* m, bool* altHeld, std::uint32_t repeatMs = 0);

@@ -44,6 +44,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
+#include "ui/tool_tips.h"
 #include "ui/window_geometry.h"
 #include "ui/window_placement.h"
 
@@ -56,8 +57,6 @@ constexpr std::int32_t kIdPageField = 23, kIdDuplicate = 18, kIdDelete = 19, kId
                        kIdMasterArea = 15, kIdPageArea = 16;
 constexpr std::int16_t kMenuStrings = 500;
 constexpr std::int16_t kShowText = 35;     // "Show &Document Layout"; 36 "Hide ..."
-constexpr std::int16_t kPageWord = 286;    // "Page "
-constexpr std::int16_t kPagesCount = 464;  // "^ Pages"; 465 "^ Page"
 constexpr std::int16_t kMessages = 502;
 constexpr std::int16_t kCannotDeleteAll = 24;
 constexpr std::int16_t kCautionAlert = 513;
@@ -68,6 +67,7 @@ constexpr std::uint32_t kMessagePressBlankMaster = sys::kMessageUser + 0x191;
 
 Handle gPlacement = kNoHandle;
 void EndMasterRename(bool commit);
+void UpdateMasterScrollRange();
 sys::WindowHandle gPageArea = 0, gMasterArea = 0;
 
 void MarkShown(bool shown) {
@@ -237,7 +237,7 @@ void DrawIconAt(sys::DeviceContext dc, std::uint16_t image, std::int32_t x, std:
 
 std::string MasterLabel(std::uint16_t master) {
     std::string name = GetMasterPageName(master);
-    const std::size_t dash = name.find('-');
+    const std::size_t dash = name.find(MasterNameSeparator());
     if (dash != std::string::npos && dash < 5) name.resize(dash);
     return name;
 }
@@ -274,8 +274,10 @@ void DrawPageIcon(sys::DeviceContext dc, std::int32_t page, bool current) {
     GetPageNumberText(static_cast<std::int16_t>(page), number, sizeof number);
     CurrentDocument->masterView = view;
     std::string text = number;
-    if (info.startsSection) text += "*";
-    sys::Rect numberRect{icon.left - 6, icon.bottom + 1, icon.right + 6, icon.bottom + 11};
+    if (info.startsSection) text += LayoutSectionMark();
+    // The label's 9 pixels under the icon, no wider than the icon: a
+    // redraw of this icon covers all of it.
+    sys::Rect numberRect{icon.left, icon.bottom + 1, icon.right, icon.bottom + 10};
     numberRect = sys::IntersectRects(numberRect, area);
     if (!numberRect.IsEmpty()) {
         ctl::DrawLabel(dc, text, numberRect, ctl::kLabelCenter | ctl::kLabelSingleLine | ctl::kLabelNoPrefix |
@@ -292,15 +294,18 @@ void DrawPageArea(sys::DeviceContext dc) {
     UpdateFacingMargin();
     const std::int32_t h = PageAreaHOffset();
     const std::int32_t xEnd = std::min(area.right, GetPageAreaRightEdge());
-    // The strip left of the pasteboard in the button face, with its etched edge.
-    const std::int32_t edge = area.left + h + 15 - 4;
-    if (edge > area.left) {
+    // The margin left of the pasteboard in the button face, etched on both
+    // sides: its right edge is the pasteboard's left edge. The pasteboard and
+    // what lies right of it keep the area's background.
+    const std::int32_t edge = std::min(area.left + h + 15, xEnd);
+    if (h > -13 && edge > area.left) {
+        const auto shadow = sys::GetSystemColor(sys::kColorButtonShadow);
+        const auto light = sys::GetSystemColor(sys::kColorButtonHighlight);
         ctl::FillSolid(dc, {area.left, area.top, edge, area.bottom}, sys::GetSystemColor(sys::kColorButtonFace));
-        ctl::DrawLine(dc, edge - 1, area.top, edge - 1, area.bottom, sys::GetSystemColor(sys::kColorButtonShadow));
-    }
-    if (xEnd < area.right) {
-        ctl::FillSolid(dc, {std::max(xEnd, area.left), area.top, area.right, area.bottom},
-                       sys::GetSystemColor(sys::kColorButtonFace));
+        ctl::DrawLine(dc, area.left, area.top, area.left, area.bottom, shadow);
+        ctl::DrawLine(dc, area.left + 1, area.top, area.left + 1, area.bottom, light);
+        ctl::DrawLine(dc, edge - 2, area.top, edge - 2, area.bottom, shadow);
+        ctl::DrawLine(dc, edge - 1, area.top, edge - 1, area.bottom, light);
     }
     std::int32_t first = 0, last = 0;
     GetVisiblePageRange(&first, &last);
@@ -332,7 +337,7 @@ void DrawPageField(const sys::DrawItemRecord& item) {
     const std::string text = sys::GetWindowText(item.item);
     if (enabled && !text.empty()) ctl::DrawEdge3d(dc, r, pressed, false);
     else ctl::DrawLine(dc, r.left, r.top, r.right, r.top, sys::GetSystemColor(sys::kColorButtonHighlight));
-    const sys::DrawObject old = sys::SelectDrawingObject(dc, GetInterfaceResources().smallFont);
+    const sys::DrawObject old = sys::SelectDrawingObject(dc, GetInterfaceResources().dialogFont);
     sys::SetBackgroundMode(dc, 1);
     sys::SetTextColor(dc, sys::GetSystemColor(enabled ? sys::kColorButtonText : sys::kColorGrayText));
     sys::Rect inner{r.left + 2, r.top, r.right - 2, r.bottom};
@@ -408,6 +413,12 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
             ctl::PaintScope paint(window, 0);
             const sys::Rect client = sys::GetClientRect(window);
             ctl::DrawEdge3d(paint.dc(), client, true, false);
+            if (!sys::IsWindowEnabled(window)) {
+                // Disabled (no document): the button face inside the edge.
+                ctl::FillSolid(paint.dc(), {client.left + 2, client.top + 2, client.right - 2, client.bottom - 2},
+                               sys::GetSystemColor(sys::kColorButtonFace));
+                return 0;
+            }
             if (DocumentShown() && LayoutPalette.layoutReady) {
                 if (LayoutPalette.needsRebuild || PageSelectionSize() != PageCount()) {
                     const bool rebuild = LayoutPalette.needsRebuild != 0;
@@ -415,8 +426,10 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
                     ResetPageSelection();
                     ResetMasterSelection();
                     LayoutPalette.needsRebuild = 0;
+                    LayoutPalette.masterRefreshPending = 0;
                     UpdatePageAreaScrollRanges();
                     if (rebuild) CentreSpineInPageArea();
+                    UpdateMasterScrollRange();
                 }
                 UpdatePageAreaScrollRanges();
             }
@@ -424,6 +437,9 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
             UpdateLayoutButtons();
             LayoutPalette.suppressPageRefresh = 0;
             LayoutPalette.pageAreaScrolling = 0;
+            // A palette not yet showing a document asks whether one is current now.
+            if (!LayoutPalette.active && LayoutPalette.paletteWindow && DocumentShown())
+                sys::PostWindowMessage(LayoutPalette.paletteWindow, kMessagePaletteRefresh, 0, 0);
             return 0;
         }
         case sys::kMessageDrawItem: {
@@ -476,9 +492,16 @@ std::int32_t FirstMasterRow() {
                : 0;
 }
 
+// The last first row: the list scrolls one row past its last master (the
+// two blank masters are counted in the spreads, not listed).
+std::int32_t MasterScrollMaximum() {
+    if (!DocumentShown()) return 0;
+    return std::max(0, CurrentDocument->settings.masterSpreadCount - LayoutPalette.visibleMasterRows - 1);
+}
+
 void UpdateMasterScrollRange() {
     if (!LayoutPalette.masterScrollBar) return;
-    const std::int32_t max = std::max(0, MasterRows() - LayoutPalette.visibleMasterRows);
+    const std::int32_t max = MasterScrollMaximum();
     sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetRange, 0, max);
 }
 
@@ -707,7 +730,7 @@ std::int32_t AutoScrollMasterArea(sys::Point at, std::int32_t steps) {
     const ApplicationPreferences* prefs = GetApplicationPreferences();
     const std::int32_t slow = prefs ? prefs->scrollRepeat : 0;
     const std::int32_t by = steps < slow ? 1 : 2;
-    const std::int32_t max = std::max(0, MasterRows() - LayoutPalette.visibleMasterRows);
+    const std::int32_t max = MasterScrollMaximum();
     const std::int32_t first = FirstMasterRow();
     const std::int32_t next = std::clamp(at.y < rows.top ? first - by : first + by, 0, max);
     if (next == first) return -1;
@@ -1213,6 +1236,12 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
         case sys::kMessagePaint: {
             ctl::PaintScope paint(window, 0);
             ctl::DrawEdge3d(paint.dc(), sys::GetClientRect(window), true, false);
+            if (!sys::IsWindowEnabled(window)) {
+                const sys::Rect client = sys::GetClientRect(window);
+                ctl::FillSolid(paint.dc(), {client.left + 2, client.top + 2, client.right - 2, client.bottom - 2},
+                               sys::GetSystemColor(sys::kColorButtonFace));
+                return 0;
+            }
             if (DocumentShown() && LayoutPalette.layoutReady &&
                 (LayoutPalette.masterRefreshPending || MasterSelectionSize() != MasterRows())) {
                 if (MasterSelectionSize() != MasterRows()) ResetMasterSelection();
@@ -1237,7 +1266,7 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
                 case sys::kScrollThumbPosition: pos = static_cast<std::int16_t>(sys::HighWord(wParam)); break;
                 default: return 0;
             }
-            pos = std::clamp(pos, 0, std::max(0, MasterRows() - LayoutPalette.visibleMasterRows));
+            pos = std::clamp(pos, 0, MasterScrollMaximum());
             sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(pos), 1);
             sys::InvalidateWindowRect(window, nullptr, false);
             PlaceRenameField();
@@ -1333,6 +1362,22 @@ sys::LResult LayoutPaletteSplitterProc(sys::WindowHandle window, std::uint32_t m
 // command of its id to the parent.
 sys::LResult BitmapButtonProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
+        case sys::kMessageCreate: {
+            // The text's third field names the window whose tips it takes.
+            const std::string text = sys::GetWindowText(window);
+            const std::size_t first = text.find(';');
+            const std::size_t second = first == std::string::npos ? first : text.find(';', first + 1);
+            if (second != std::string::npos) {
+                const int tips = std::atoi(text.c_str() + second + 1);
+                if (tips > 0)
+                    AttachToolTip(window, static_cast<std::uint16_t>(tips),
+                                  static_cast<std::uint16_t>(sys::GetWindowId(window)));
+            }
+            break;
+        }
+        case sys::kMessageDestroy:
+            RemoveToolTips(window);
+            break;
         case sys::kMessageEraseBackground:
             return 1;
         case sys::kMessagePaint: {
@@ -1413,8 +1458,9 @@ void ArrangeLayoutPalette(sys::WindowHandle palette) {
     sys::MoveWindow(sys::GetDialogItem(palette, kIdMasterArea), 0, h + 2, client.Width(), masterHeight, true);
     const int y = h + 2 + LayoutPalette.visibleMasterRows * kMasterRowHeight + 4;
     sys::MoveWindow(sys::GetDialogItem(palette, kIdSplitter), 0, y, client.Width(), 5, true);
-    sys::MoveWindow(sys::GetDialogItem(palette, kIdPageArea), 0, y + 5, client.Width(),
-                    std::max(client.bottom - (y + 5), 0), true);
+    // The splitter overlaps the sunken edges of both areas by 2 pixels.
+    sys::MoveWindow(sys::GetDialogItem(palette, kIdPageArea), 0, y + 3, client.Width(),
+                    std::max(client.bottom - (y + 3), 0), true);
     PlaceRenameField();
     sys::InvalidateWindowRect(palette, nullptr, true);
 }
@@ -1470,6 +1516,9 @@ void RefreshLayoutPalette(sys::WindowHandle palette) {
         }
         return;
     }
+    // While a modal dialog holds the palettes nothing changes; the page
+    // area's next paint asks again.
+    if (!sys::IsWindowEnabled(palette)) return;
     if (!LayoutPalette.active) {
         LayoutPalette.needsRebuild = 1;
         LayoutPalette.active = 1;
@@ -1529,7 +1578,7 @@ void DuplicateCommand() {
     const std::int32_t first = FirstMasterRow();
     if (added < first || added >= first + LayoutPalette.visibleMasterRows) {
         const std::int32_t pos = std::clamp<std::int32_t>(added - LayoutPalette.visibleMasterRows + 1, 0,
-                                                          std::max(0, MasterRows() - LayoutPalette.visibleMasterRows));
+                                                          MasterScrollMaximum());
         sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(pos), 1);
     }
     InvalidateAreas();
@@ -1622,6 +1671,9 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             SizePageSelection(0);
             SizeMasterSelection(0);
             ArrangeLayoutPalette(window);
+            for (std::int32_t id : {kIdBlankSingle, kIdBlankFacing})
+                AttachToolTip(sys::GetDialogItem(window, static_cast<std::uint32_t>(id)), kDocumentLayoutTemplate,
+                              static_cast<std::uint16_t>(id));
             LayoutPalette.active = 0;
             const bool open = DocumentShown();
             EnableLayoutPalette(window, open);
@@ -1631,6 +1683,8 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             return 1;
         }
         case sys::kMessageDestroy:
+            for (std::int32_t id : {kIdBlankSingle, kIdBlankFacing})
+                RemoveToolTips(sys::GetDialogItem(window, static_cast<std::uint32_t>(id)));
             LayoutPalette.paintedSlot = kLayoutNoSlot;
             FreeLayoutSelections();
             if (gPlacement != kNoHandle) {
@@ -1711,8 +1765,28 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
     return 0;
 }
 
+// The rename field has a black 1-pixel frame that its own painting leaves
+// alone: its drawing is clipped to the inside.
+void FrameRenameField(sys::DeviceContext dc, sys::WindowHandle field) {
+    const sys::Rect r = sys::GetClientRect(field);
+    if (r.Width() < 3 || r.Height() < 3) return;
+    const sys::ColorRef black = sys::MakeColorRef(0, 0, 0);
+    ctl::FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, black);
+    ctl::FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, black);
+    ctl::FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, black);
+    ctl::FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, black);
+    const sys::DrawObject inside = sys::NewRectRegion({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+    sys::SelectClipRegion(dc, inside);
+    sys::DeleteDrawingObject(inside);
+}
+
 sys::LResult PaletteWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                sys::LParam lParam) {
+    if (message == sys::kMessageControlColorEdit && static_cast<sys::WindowHandle>(lParam) == RenameField() &&
+        lParam != 0) {
+        FrameRenameField(static_cast<sys::DeviceContext>(wParam), static_cast<sys::WindowHandle>(lParam));
+        return sys::DefaultDialogProcedure(window, message, wParam, lParam);
+    }
     if (DocumentLayoutPaletteProc(window, message, wParam, lParam) && message != sys::kMessageInitDialog &&
         message != sys::kMessageSize)
         return message == kMessagePaletteCommit ? 0 : 1;

@@ -45,12 +45,31 @@ void CountMarks() {
 
 sys::Rect ThumbnailRect(std::int32_t page) { return GetThumbnailPageRect(page); }
 
-// The drag outline, drawn by inverting on the screen.
-void InvertOutline(sys::WindowHandle window, const sys::Rect& screen) {
+// The current document's view in screen pixels.
+sys::Rect CurrentViewOnScreen() {
+    ShortRect view{};
+    GetDocViewRect(&view);
+    ShortPoint a{view.left, view.top}, b{view.right, view.bottom};
+    PortPointToScreen(&a);
+    PortPointToScreen(&b);
+    return {a.h, a.v, b.h, b.v};
+}
+
+// The drag outlines, drawn by inverting on the screen (drawing them again
+// erases them) and kept inside the current document's view: one at the
+// pointer, or one for each marked page at its offset from the pressed one.
+void InvertOutlines(sys::WindowHandle window, const sys::Rect& screen, const std::vector<sys::Point>& offsets) {
     const sys::DeviceContext dc = sys::GetWindowDeviceContext(window);
     if (!dc) return;
+    const sys::Rect view = CurrentViewOnScreen();
+    const sys::Point v = sys::ScreenToClient(window, {view.left, view.top});
+    const sys::DrawObject clip = sys::NewRectRegion(v.x, v.y, v.x + view.Width(), v.y + view.Height());
+    sys::SelectClipRegion(dc, clip);
     const sys::Point a = sys::ScreenToClient(window, {screen.left, screen.top});
-    sys::controls::DrawFocusRectangle(dc, sys::Rect{a.x, a.y, a.x + screen.Width(), a.y + screen.Height()});
+    const sys::Rect at{a.x, a.y, a.x + screen.Width(), a.y + screen.Height()};
+    if (offsets.empty()) sys::controls::DrawFocusRectangle(dc, at);
+    for (const sys::Point& o : offsets) sys::controls::DrawFocusRectangle(dc, sys::OffsetRect(at, o.x, o.y));
+    sys::DeleteDrawingObject(clip);
     sys::ReleaseWindowDeviceContext(window, dc);
 }
 
@@ -82,31 +101,25 @@ std::int16_t DocumentSlotAt(sys::Point screen) {
     return -1;
 }
 
-// The current document's Thumbnails geometry, from its page 1.
+// The current document's Thumbnails geometry, from the pages in its view:
+// the view's coordinates are 16-bit, so the rectangles of pages far from it
+// are cut off at the limit and would seem to stand anywhere (every point
+// would lie "below the last row" of a long document).
 ThumbnailGeometry CurrentGeometry(sys::WindowHandle window) {
     ThumbnailGeometry geometry;
     geometry.pageRect = ThumbnailRect;
     geometry.view = sys::GetWindowRect(window);
-    geometry.firstPage = 1;
-    geometry.lastPage = std::min<std::int32_t>(GetLastPageNumber(), kMaxPalettePages);
-    const sys::Rect one = ThumbnailRect(1);
+    GetVisiblePageSpan(&geometry.firstPage, &geometry.lastPage);
+    geometry.lastPage = std::min<std::int32_t>(geometry.lastPage, kMaxPalettePages);
+    const sys::Rect one = ThumbnailRect(geometry.firstPage);
     geometry.columnPitch = one.Width() + 2;
     geometry.pageHeight = one.Height() + 2;
     std::int32_t column = 0;
-    LocateDocumentPage(1, nullptr, &column);
+    LocateDocumentPage(geometry.firstPage, nullptr, &column);
     geometry.spineX = one.left - 1 + (CurrentDocument->settings.facing - column) * geometry.columnPitch;
     return geometry;
 }
 
-// The current document's view in screen pixels.
-sys::Rect CurrentViewOnScreen() {
-    ShortRect view{};
-    GetDocViewRect(&view);
-    ShortPoint a{view.left, view.top}, b{view.right, view.bottom};
-    PortPointToScreen(&a);
-    PortPointToScreen(&b);
-    return {a.h, a.v, b.h, b.v};
-}
 
 void InvalidateDocumentWindowOf(std::int16_t slot) {
     if (const sys::WindowHandle w = GetDocumentWindowHandle(slot)) sys::InvalidateWindowRect(w, nullptr, false);
@@ -164,7 +177,7 @@ void RestoreOtherScrollPositions(const std::vector<SavedScroll>& saved, std::int
 
 // Marked pages dragged into another document window: refused ones explain
 // themselves after the outline zooms back; accepted ones are copied there.
-void FinishDropInOtherDocument(bool droppable, const DropResult& result, const sys::Rect& outline,
+void FinishDropInOtherDocument(bool droppable, const DropResult& result, const sys::Rect& zoomFrom,
                                const sys::Rect& pressed, bool facingUsed, Fixed sourceWidth, Fixed sourceHeight,
                                const std::vector<SavedScroll>& saved) {
     const std::int16_t source = ThumbnailDrag.sourceSlot, target = ThumbnailDrag.targetSlot;
@@ -176,7 +189,7 @@ void FinishDropInOtherDocument(bool droppable, const DropResult& result, const s
             else if (!(t.layoutFlags & kLayoutFacingPages) && facingUsed) PostPendingError(kFacingMasterToSingle, 0);
         }
         RestoreOtherScrollPositions(saved, source);
-        ZoomRectangle(outline, pressed, 8);
+        ZoomRectangle(zoomFrom, pressed, 8);
         if (GetPendingErrorCode() != 0) AlertPendingError();
         return;
     }
@@ -216,6 +229,88 @@ sys::Rect GetThumbnailPageRect(std::int32_t page) {
     return {a.h + 1, a.v + 1, b.h - 1, b.v - 1};
 }
 
+std::int32_t HitTestThumbnailPage(sys::Point screen, sys::Rect* rect, std::int32_t* spread) {
+    const std::int32_t pages = std::min<std::int32_t>(GetLastPageNumber(), kMaxPalettePages);
+    for (std::int32_t p = 1; p <= pages; p++) {
+        const sys::Rect r = ThumbnailRect(p);
+        if (!r.Contains(screen)) continue;
+        if (rect) *rect = r;
+        if (spread) LocateDocumentPage(p, spread, nullptr);
+        return p;
+    }
+    return 0;
+}
+
+void GetVisiblePageSpan(std::int32_t* first, std::int32_t* last) {
+    const sys::Rect view = CurrentViewOnScreen();
+    *first = 1;
+    *last = GetLastPageNumber();
+    bool seen = false;
+    std::int32_t p1 = 0, pl = 0;
+    for (std::int32_t s = 1; DocumentSpreadPages(s, &p1, &pl); s++) {
+        const sys::Rect r = ThumbnailRect(p1);
+        const bool inView = r.bottom > view.top && r.top < view.bottom;
+        if (!seen) {
+            if (inView) *first = p1;
+            seen = inView;
+        } else if (!inView) {
+            *last = pl;
+            return;
+        }
+    }
+}
+
+bool PreviousMarkedPageRun(std::int32_t* page, std::int32_t* first) {
+    std::int32_t p = std::min<std::int32_t>(*page, GetLastPageNumber() + 1) - 1;
+    while (p >= 1 && !IsPageMarked(p)) p--;
+    if (p < 1) return false;
+    *page = p;
+    while (p > 1 && IsPageMarked(p - 1)) p--;
+    *first = p;
+    return true;
+}
+
+bool ExtendToMarkedRun(std::int32_t* page) {
+    if (!IsPageMarked(*page)) return false;
+    while (IsPageMarked(*page + 1)) ++*page;
+    return true;
+}
+
+bool MoveMarkedPageRuns(std::int32_t target, std::uint16_t flags) {
+    if (!CurrentDocument) return false;
+    const std::int32_t dropTarget = target;
+    ExtendToMarkedRun(&target);
+    std::int32_t moved = 0;
+    bool any = false;
+    // A mark is a flag of its page and travels with it, and a run's marks
+    // are cleared before it moves: each search starts again from the end
+    // and finds the runs left where they stand now.
+    for (;;) {
+        std::int32_t last = GetLastPageNumber() + 1, first = 0;
+        if (!PreviousMarkedPageRun(&last, &first)) break;
+        for (std::int32_t q = first; q <= last; q++) SetMark(q, false);
+        std::uint16_t runFlags = flags;
+        std::int32_t index = 0, spreadPages = 0;
+        if ((runFlags & kInsertNewSpreads) && target != 0 &&
+            LocateDocumentPage(target, nullptr, nullptr, &index, &spreadPages) && index != spreadPages - 1) {
+            runFlags = static_cast<std::uint16_t>((runFlags & ~kInsertNewSpreads) | kInsertIntoAnchorSpread);
+        }
+        const std::int32_t moveTarget = (dropTarget >= first && dropTarget <= last) ? dropTarget : target;
+        // A run that could not move stays where it is, and the target is
+        // not shifted as if it had.
+        if (!MovePages(static_cast<std::int16_t>(first), static_cast<std::int16_t>(last),
+                       static_cast<std::int16_t>(moveTarget), runFlags)) {
+            continue;
+        }
+        any = true;
+        if (last < target) target -= last - first + 1;
+        else if (first <= target && target <= last) target = first - 1;
+        moved += last - first + 1;
+    }
+    for (std::int32_t i = 1; i <= moved && target + i <= GetLastPageNumber(); i++) SetMark(target + i, true);
+    return any;
+}
+
 void ClearPageMarks(bool unhighlight) {
     (void)unhighlight;
     if (!CurrentDocument) return;
@@ -253,13 +348,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     CountMarks();
     ThumbnailDrag.sourceSlot = ThumbnailDrag.targetSlot = CurrentDocumentSlot;
     const std::int32_t pages = GetLastPageNumber();
-    std::int32_t page = 0;
-    for (std::int32_t p = 1; p <= pages && p <= kMaxPalettePages; p++) {
-        if (ThumbnailRect(p).Contains(point)) {
-            page = p;
-            break;
-        }
-    }
+    const std::int32_t page = HitTestThumbnailPage(point, nullptr, nullptr);
     if (page == 0) {
         ClearPageMarks(true);
         sys::InvalidateWindowRect(window, nullptr, false);
@@ -272,17 +361,18 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     }
     const sys::Rect pressed = ThumbnailRect(page);
     const sys::Point grab{point.x - pressed.left, point.y - pressed.top};
-    ThumbnailGeometry geometry;
-    geometry.pageRect = ThumbnailRect;
-    const sys::Rect window_ = sys::GetWindowRect(window);
-    geometry.view = window_;
-    geometry.firstPage = 1;
-    geometry.lastPage = std::min<std::int32_t>(pages, kMaxPalettePages);
-    geometry.columnPitch = pressed.Width() + 2;
-    geometry.pageHeight = pressed.Height() + 2;
-    std::int32_t column = 0;
-    LocateDocumentPage(page, nullptr, &column);
-    geometry.spineX = pressed.left - 1 + (CurrentDocument->settings.facing - column) * geometry.columnPitch;
+    // Several marked pages: an outline for each of those in view.
+    std::vector<sys::Point> offsets;
+    if (ThumbnailDrag.markedPageCount >= 2) {
+        std::int32_t first = 0, last = 0;
+        GetVisiblePageSpan(&first, &last);
+        for (std::int32_t p = first; p <= last; p++) {
+            if (!IsPageMarked(p)) continue;
+            const sys::Rect r = ThumbnailRect(p);
+            offsets.push_back({r.left - pressed.left, r.top - pressed.top});
+        }
+    }
+    ThumbnailGeometry geometry = CurrentGeometry(window);
     const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
     sys::SetCaptureWindow(window);
@@ -299,7 +389,9 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     sys::WindowHandle targetWindow = window;
     bool targetDroppable = true;
     ThumbnailGeometry targetGeometry = geometry;
-    while (NextTrackingMouseMessage(&m)) {
+    // Held outside the view, the drag goes on scrolling it.
+    auto resting = [&] { return started && !CurrentViewOnScreen().Contains(at) ? 100u : 0u; };
+    while (NextTrackingMouseMessage(&m, nullptr, resting())) {
         at = m.point;
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (!started && (std::abs(at.x - point.x) >= width || std::abs(at.y - point.y) >= height)) started = true;
@@ -307,7 +399,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
         // Another document's window under the pointer becomes the target.
         const std::int16_t under = DocumentSlotAt(at);
         if (under >= 0 && under != ThumbnailDrag.targetSlot) {
-            if (shown) InvertOutline(targetWindow, outline);
+            if (shown) InvertOutlines(targetWindow, outline, offsets);
             shown = false;
             ThumbnailDrag.targetSlot = under;
             SetCurrentDocument(under);
@@ -327,7 +419,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
         if (!CurrentViewOnScreen().Contains(at)) {
             // Outside the view: no outline, and a view that could take the
             // pages scrolls towards the pointer.
-            if (shown) InvertOutline(targetWindow, outline);
+            if (shown) InvertOutlines(targetWindow, outline, offsets);
             shown = false;
             if (cursor != kDropNone) {
                 SetDropCursor(kDropNone);
@@ -338,13 +430,18 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
                 ((t.layoutFlags & kLayoutFacingPages) || !facingUsed)) {
                 ShortPoint portPoint{static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y)};
                 ScreenPointToPort(&portPoint);
+                const std::int16_t h = CurrentDocument->scrollH;
+                const std::int32_t v = CurrentDocument->scrollV;
                 AutoScrollDuringDrag(6, portPoint, 0, 0, 0);
+                // Other pages are in view now.
+                if (targetDroppable && (CurrentDocument->scrollH != h || CurrentDocument->scrollV != v))
+                    targetGeometry = CurrentGeometry(targetWindow);
             }
             continue;
         }
-        if (shown) InvertOutline(targetWindow, outline);
+        if (shown) InvertOutlines(targetWindow, outline, offsets);
         outline = sys::OffsetRect(pressed, at.x - grab.x - pressed.left, at.y - grab.y - pressed.top);
-        InvertOutline(targetWindow, outline);
+        InvertOutlines(targetWindow, outline, offsets);
         shown = true;
         const bool across = ThumbnailDrag.targetSlot != sourceSlot;
         const bool droppable = targetDroppable && GetLastPageNumber() <= kMaxPalettePages &&
@@ -358,11 +455,14 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     }
     sys::ReleaseCaptureWindow();
     SetDropCursor(kDropNone);
-    if (shown) InvertOutline(targetWindow, outline);
+    if (shown) InvertOutlines(targetWindow, outline, offsets);
+    // A refused drop flies back from the outline, or from a small square at
+    // the pointer when it is outside every document window.
+    const sys::Rect zoomFrom = DocumentSlotAt(at) < 0 ? sys::Rect{at.x - 5, at.y - 5, at.x + 5, at.y + 5} : outline;
     if (ThumbnailDrag.targetSlot != sourceSlot) {
         const bool droppable = targetDroppable && DocumentSlotAt(at) == ThumbnailDrag.targetSlot &&
-                               ResolveThumbnailDropTarget(at, page, outline, targetGeometry, true, &result);
-        FinishDropInOtherDocument(droppable, result, outline, pressed, facingUsed, sourceWidth, sourceHeight, saved);
+                               ResolveThumbnailDropTarget(at, page, outline, CurrentGeometry(targetWindow), true, &result);
+        FinishDropInOtherDocument(droppable, result, zoomFrom, pressed, facingUsed, sourceWidth, sourceHeight, saved);
         return;
     }
     const sys::Rect grown{pressed.left - 1, pressed.top - 1, pressed.right + 1, pressed.bottom + 1};
@@ -372,11 +472,12 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
         sys::InvalidateWindowRect(window, nullptr, false);
         return;
     }
-    if (pages > kMaxPalettePages || !ResolveThumbnailDropTarget(at, page, outline, geometry, false, &result) ||
+    if (pages > kMaxPalettePages || !ResolveThumbnailDropTarget(at, page, outline, CurrentGeometry(window), false, &result) ||
         (result.targetPage < 0 && result.shift == 0)) {
-        // Nowhere to go: the outline flies back to the pressed page.
-        const sys::Rect from = DocumentSlotAt(at) < 0 ? sys::Rect{at.x - 5, at.y - 5, at.x + 5, at.y + 5} : outline;
-        ZoomRectangle(from, pressed, 8);
+        // Nowhere to go: windows the pages passed over are put back and the
+        // outline flies back to the pressed page.
+        RestoreOtherScrollPositions(saved, sourceSlot);
+        ZoomRectangle(zoomFrom, pressed, 8);
         return;
     }
     std::uint16_t flags = static_cast<std::uint16_t>(result.flags & ~kInsertNumberGroups);
@@ -393,44 +494,14 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
             ReflowChangedText(0);
         }
     } else if (ThumbnailDrag.markedPageCount < 2) {
-        MovePages(static_cast<std::int16_t>(page), static_cast<std::int16_t>(page),
-                  static_cast<std::int16_t>(result.targetPage), flags);
-        ClearPageMarks(false);
-        SetMark(result.targetPage < page ? result.targetPage + 1 : result.targetPage, true);
-    } else {
-        // The marked runs, from the last, as the palette moves its selected runs.
-        std::int32_t target = result.targetPage;
-        while (IsPageMarked(target + 1) && IsPageMarked(target)) target++;
-        const std::int32_t count = ThumbnailDrag.markedPageCount;
-        std::int32_t moved = 0;
-        for (std::int32_t p = pages; p >= 1;) {
-            if (!IsPageMarked(p)) {
-                p--;
-                continue;
-            }
-            std::int32_t last = p, first = p;
-            while (first > 1 && IsPageMarked(first - 1)) first--;
-            for (std::int32_t q = first; q <= last; q++) SetMark(q, false);
-            std::int32_t from = first, to = last;
-            if (first > target) {
-                from += moved;
-                to += moved;
-            }
-            std::uint16_t runFlags = flags;
-            std::int32_t index = 0, spreadPages = 0;
-            if ((runFlags & kInsertNewSpreads) && target != 0 &&
-                LocateDocumentPage(target, nullptr, nullptr, &index, &spreadPages) && index != spreadPages - 1) {
-                runFlags = static_cast<std::uint16_t>((runFlags & ~kInsertNewSpreads) | kInsertIntoAnchorSpread);
-            }
-            if (MovePages(static_cast<std::int16_t>(from), static_cast<std::int16_t>(to),
-                          static_cast<std::int16_t>(target), runFlags)) {
-                if (to < target) target -= last - first + 1;
-                else if (from <= target && target <= to) target = from - 1;
-                moved += last - first + 1;
-            }
-            p = first - 1;
+        // The mark follows the page only where it went.
+        if (MovePages(static_cast<std::int16_t>(page), static_cast<std::int16_t>(page),
+                      static_cast<std::int16_t>(result.targetPage), flags)) {
+            ClearPageMarks(false);
+            SetMark(result.targetPage < page ? result.targetPage + 1 : result.targetPage, true);
         }
-        for (std::int32_t i = 1; i <= count && target + i <= GetLastPageNumber(); i++) SetMark(target + i, true);
+    } else {
+        MoveMarkedPageRuns(result.targetPage, flags);
     }
     NumberSpreadGroups();
     InvalidateLayoutPalette();

@@ -7,6 +7,8 @@
 #include "pictures/picture_readers.h"
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
+#include "platform/dates.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -153,6 +155,17 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
             } else {
                 SetPictureInfoText(info->format, 64, TypeText(info->fileType).c_str());
             }
+        }
+        // A file that names no date of its own shows its modification date
+        // and time.
+        std::uint32_t modified = 0;
+        if (!info->date[0] &&
+            GetFileInfoAndDates(file.volume, file.directoryId, file.name, nullptr, &modified, nullptr, nullptr) == kFileOk &&
+            modified != 0) {
+            char date[260] = {}, time[260] = {};
+            FormatDateString(modified, 0, date);
+            FormatTimeString(modified, false, time);
+            SetPictureInfoText(info->date, 32, (std::string(date) + " " + time).c_str());
         }
     }
     return result;

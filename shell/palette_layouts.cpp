@@ -216,9 +216,10 @@ void AppendDefaultPaletteButtons(Handle layout, std::int32_t layoutId, bool redu
     }
 }
 
-void ArrangePaletteButtons(Handle layout, std::int32_t* width, std::int32_t* height) {
+void ArrangePaletteButtons(Handle layout, std::int32_t* width, std::int32_t* height, bool olderSystem) {
     const bool vertical = LayoutHeader(layout)->vertical != 0;
-    const std::int32_t step = vertical ? kPaletteButtonHeight : kPaletteButtonWidth;
+    const std::int32_t overlap = olderSystem ? 1 : 0;
+    const std::int32_t step = (vertical ? kPaletteButtonHeight : kPaletteButtonWidth) - overlap;
     std::int32_t along = 0;
     for (std::int32_t i = 0; i < Count(layout); i++) {
         PaletteButtonRecord& b = LayoutButtons(layout)[i];
@@ -227,8 +228,8 @@ void ArrangePaletteButtons(Handle layout, std::int32_t* width, std::int32_t* hei
         b.top = vertical ? along : 0;
         along += step;
     }
-    if (width) *width = vertical ? kPaletteButtonWidth : along;
-    if (height) *height = vertical ? along : kPaletteButtonHeight;
+    if (width) *width = vertical ? kPaletteButtonWidth : along + overlap;
+    if (height) *height = vertical ? along + overlap : kPaletteButtonHeight;
 }
 
 std::int32_t FindPaletteButtonByTool(Handle layout, std::int32_t tool, PaletteButtonRecord* exchange,

@@ -100,8 +100,9 @@ void RemovePaletteButton(Handle layout, std::int32_t index);
 void AppendDefaultPaletteButtons(Handle layout, std::int32_t layoutId, bool reducedPalette, bool noExchange);
 
 // Places the buttons along the row or column (30 or 21 pixels apart, two
-// more before a button with a gap) and answers the client size.
-void ArrangePaletteButtons(Handle layout, std::int32_t* width, std::int32_t* height);
+// more before a button with a gap) and answers the client size. On a system
+// older than version 4 neighbouring buttons overlap by one pixel.
+void ArrangePaletteButtons(Handle layout, std::int32_t* width, std::int32_t* height, bool olderSystem);
 
 // The index of the tool's button, searched from the last; with pop-outs
 // searched (their loaded layouts), a hit there answers its owning button.

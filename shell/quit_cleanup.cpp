@@ -25,6 +25,7 @@
 #include "shell/startup_records.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
+#include "text/line_composer.h"
 #include "text/scratch_file.h"
 #include "typography/font_change.h"
 #include "ui/cell_list.h"
@@ -97,6 +98,8 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     if (gKeyedTable != kNoHandle) FreeHandle(gKeyedTable);
     gKeyedTable = kNoHandle;
     ShutDownDocumentTable();
+    // The composer's text buffer lives in the memory that goes with the run.
+    DisposeComposerBuffer();
     FreeFontHandling();
     ClosePreferencesFile(true);
     ForgetPreferenceRecords();

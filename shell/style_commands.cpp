@@ -38,7 +38,16 @@ TextBoxRecord* EditedTextBox() {
     if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return nullptr;
     if (CurrentTool != kToolContent || !CurrentItem || CurrentItem->kind != kItemTextBox) return nullptr;
     TextBoxRecord* box = AsTextBox(CurrentItem);
-    return box && GetBoxStory(box) != kNoHandle ? box : nullptr;
+    if (!box || GetBoxStory(box) == kNoHandle) return nullptr;
+    // The text is drawn again in its window, whatever port the menu left.
+    UseCurrentDocumentPort();
+    return box;
+}
+
+// These commands send the palettes no update: the Measurements palette,
+// which shows the text's size and style, is refreshed itself.
+void RefreshTextMeasurements() {
+    if (IsMeasurementsPaletteShown()) UpdateMeasurements(kMeasureCurrentItem);
 }
 
 // The sizes follow the Points/Inch preference, as the widths of the Width menu do.
@@ -48,6 +57,7 @@ void SizeCommand(std::uint16_t command, CommandOutcome*) {
     const Fixed ratio = GetMeasurementSettings().pointsPerInchRatio;
     CurrentTextBox = box;
     ApplyFontSize(FixedMultiply(IntToFixed(kSizes[command - kCommandFirstSize]), ratio > 0 ? ratio : kFixedOne));
+    RefreshTextMeasurements();
 }
 
 // Plain clears every style; another entry turns its style on, or off when
@@ -58,6 +68,7 @@ void TypeStyleCommand(std::uint16_t command, CommandOutcome*) {
     CurrentTextBox = box;
     if (!PrepareTextUndo(kUndoStyleChange)) return;
     SetSelectionCharAttribute(kCharStyle, TypeStyleBitOf(command));
+    RefreshTextMeasurements();
 }
 
 void AlignmentCommand(std::uint16_t command, CommandOutcome*) {

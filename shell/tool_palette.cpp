@@ -1,7 +1,9 @@
 #include "shell/tool_palette.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "editing/current_tool.h"
 #include "model/document.h"
@@ -12,7 +14,10 @@
 #include "plugins/include/vennar_plugin.h"
 #include "shell/application.h"
 #include "shell/model_services_shell.h"
+#include "shell/menu_handle_table.h"
+#include "shell/message_loop.h"
 #include "shell/preference_records.h"
+#include "shell/preferences_dialogs.h"
 #include "shell/ruler_marks.h"
 #include "shell/tools.h"
 #include "system/window/messages.h"
@@ -21,6 +26,8 @@
 #include "ui/cell_list.h"
 #include "ui/control_handlers.h"
 #include "ui/data_container.h"
+#include "ui/event_polling.h"
+#include "ui/menu_utilities.h"
 #include "ui/palette.h"
 #include "ui/tool_tips.h"
 #include "ui/window_geometry.h"
@@ -32,6 +39,7 @@ constexpr std::int32_t kHeaderSize = sizeof(PaletteLayoutHeader);
 constexpr std::uint32_t kToolButtonClass = 241;
 constexpr std::int32_t kMaxModuleTools = 10;
 constexpr std::int16_t kModuleIconWidth = 22, kModuleIconHeight = 15;
+constexpr std::int32_t kToolTab = 3;  // of the Document Preferences dialog
 
 // Callbacks the palette sends to modules: a double click on a plug-in tool's
 // button (the module may open its own settings), a plug-in tool chosen.
@@ -60,7 +68,6 @@ struct LayoutLink {
 static_assert(sizeof(LayoutLink) == 10);
 
 PaletteModuleToolSource gModuleTools = nullptr;
-ToolPaneOpener gToolPaneOpener = nullptr;
 
 // What the template query leaves for the initialise event of the window it
 // describes.
@@ -79,6 +86,8 @@ void SetToolsShown(bool shown) {
     if (!record) return;
     record[24] = static_cast<std::uint8_t>(shown ? record[24] | kToolsShownBit : record[24] & ~kToolsShownBit);
 }
+
+bool OlderSystem() { return (SystemFlags & kSystemVersion4) == 0; }
 
 bool ControlHeld() { return (sys::GetKeyState(sys::kKeyControl) & 0x8000) != 0; }
 
@@ -340,6 +349,23 @@ bool IsMainPalette(Handle layout) { return LayoutHeader(layout)->popOut == 0; }
 
 // ---- Events ------------------------------------------------------------------------
 
+// The layout ids whose palettes are being built, outermost first: building
+// a pop-out's or a further palette's layout runs inside its owner's.
+class LayoutsBeingBuilt {
+public:
+    explicit LayoutsBeingBuilt(std::int32_t id) { Stack().push_back(id); }
+    ~LayoutsBeingBuilt() { Stack().pop_back(); }
+    LayoutsBeingBuilt(const LayoutsBeingBuilt&) = delete;
+    LayoutsBeingBuilt& operator=(const LayoutsBeingBuilt&) = delete;
+    bool Holds(std::int32_t id) const { return std::find(Stack().begin(), Stack().end(), id) != Stack().end(); }
+
+private:
+    static std::vector<std::int32_t>& Stack() {
+        static std::vector<std::int32_t> ids;
+        return ids;
+    }
+};
+
 void TemplateQuery(DialogEventRecord* e) {
     auto* answer = reinterpret_cast<TemplateQueryAnswer*>(e->data1);
     const auto* given = reinterpret_cast<const PaletteCreateInfo*>(e->data2);
@@ -353,6 +379,8 @@ void TemplateQuery(DialogEventRecord* e) {
     gPendingOptions = 0;
     const std::uint32_t self = CurrentWindow();
     const Handle lent = static_cast<Handle>(info.button.popOutLayout);
+    // A pop-out's layout not yet in memory comes in an empty handle.
+    const bool lentEmpty = lent == kNoHandle || GetHandleSize(lent) == 0;
     const bool valid = LoadPaletteLayout(info.button.popOutId, lent) == 1;
     Handle layout = GetPaletteLayout();
     // Without the layout it was given bound, the window has nothing to show.
@@ -360,11 +388,13 @@ void TemplateQuery(DialogEventRecord* e) {
     if (!valid) {
         PaletteLayoutHeader* h = LayoutHeader(layout);
         if (!given) {
-            // A first main palette stands near the frame's client corner.
+            // A first main palette stands with its outer corner on the
+            // frame's client corner; the saved place is its client area's.
             sys::Point origin{0, 0};
             if (sys::WindowHandle frame = GetFrameWindow()) origin = sys::ClientToScreen(frame, origin);
-            h->savedH = origin.x + 8;
-            h->savedV = origin.y + 8;
+            const FrameOffsets offsets = CurrentFrameOffsets();
+            h->savedH = origin.x + offsets.left;
+            h->savedV = origin.y + offsets.top;
         }
         h->layoutId = info.button.popOutId;
         h->vertical = info.vertical;
@@ -385,7 +415,7 @@ void TemplateQuery(DialogEventRecord* e) {
 
     // Plug-in tools: in the main palette, or in an empty temporary palette.
     const std::int32_t id = LayoutHeader(layout)->layoutId;
-    if (gModuleTools && (id == kMainPaletteLayout || (id == kModuleToolsLayout && info.button.popOutLayout == 0))) {
+    if (gModuleTools && (id == kMainPaletteLayout || (id == kModuleToolsLayout && lentEmpty))) {
         PaletteModuleTool tools[kMaxModuleTools];
         const std::int32_t n = gModuleTools(tools, kMaxModuleTools);
         const bool main = id == kMainPaletteLayout;
@@ -401,9 +431,15 @@ void TemplateQuery(DialogEventRecord* e) {
         }
     }
 
-    // Further palettes and the pop-outs' layouts, from the last button.
+    // Further palettes and the pop-outs' layouts, from the last button. A
+    // layout that names one being built already (a damaged stored layout
+    // whose pop-out is itself) gets no window or pop-out of it: it would
+    // build itself without end.
+    const LayoutsBeingBuilt building(LayoutHeader(layout)->layoutId);
     for (std::int32_t i = Count(layout) - 1; i >= 0; i--) {
-        if (Button(layout, i).reserved != 0) {
+        if (Button(layout, i).reserved != 0 && building.Holds(Button(layout, i).popOutId)) {
+            Button(layout, i).reserved = 0;
+        } else if (Button(layout, i).reserved != 0) {
             PaletteCreateInfo further{Button(layout, i), LayoutHeader(layout)->vertical, 0, self, 0};
             std::uint32_t window = 0;
             OpenDialogFromCallback(ToolPaletteEventProc, reinterpret_cast<std::intptr_t>(&further), &window);
@@ -411,7 +447,7 @@ void TemplateQuery(DialogEventRecord* e) {
             if (layout == kNoHandle) return;
             Button(layout, i).reserved = static_cast<std::int32_t>(window);
         }
-        if (Button(layout, i).hasPopOut) {
+        if (Button(layout, i).hasPopOut && !building.Holds(Button(layout, i).popOutId)) {
             Handle popOut = AllocateHandleClear(0);
             if (popOut == kNoHandle) continue;
             PaletteCreateInfo child{Button(layout, i), LayoutHeader(layout)->vertical ? 0 : 1, 1, self,
@@ -479,21 +515,31 @@ void Initialise(DialogEventRecord* e, Handle layout) {
     e->result = kEventHandled;
 }
 
+// Document Preferences is greyed in the Preferences sub-menu (a read-only
+// document): no tool settings can be changed now.
+bool DocumentPreferencesGreyed() {
+    const std::int32_t flags = GetMenuEntryFlags(GetMenuSlot(kMenuSlotPreferences), 2, true);
+    return flags >= 0 && !IsMenuEntryAvailable(flags);
+}
+
 void DoubleClickButton(DialogEventRecord* e, Handle layout) {
     std::int32_t index = -1;
     if (!FindPaletteButtonByItem(e->item, &index)) return;
     const std::int32_t tool = CurrentTool;
-    if (tool == kToolItem || tool == kToolContent || tool == kToolRotation || IsLinkingTool(tool)) {
+    if (DocumentPreferencesGreyed() || tool == kToolItem || tool == kToolContent || tool == kToolRotation ||
+        IsLinkingTool(tool)) {
         sys::MessageBeep(0);
     } else if (IsModuleTool(static_cast<std::int16_t>(tool))) {
         ModuleToolRecord record{};
         record.tool = tool;
         DispatchModuleCallback(kTargetEveryone, kCallbackModuleToolDoubleClicked, &record);
         if (!record.handled) sys::MessageBeep(0);
-    } else if (gToolPaneOpener) {
-        gToolPaneOpener(Button(layout, index).iconId);
     } else {
-        sys::MessageBeep(0);
+        // The Tool tab, with this button's tool selected.
+        const PreferencesRequest request{Button(layout, index).iconId, kToolTab};
+        e->result = kEventHandled;
+        RunDocumentPreferencesDialog(&request);
+        return;
     }
     e->result = kEventHandled;
 }
@@ -538,7 +584,11 @@ void PassToPopOut(Handle layout, std::uint32_t event, sys::Point client) {
 // May a button get the pressed look while the user is moving buttons?
 bool PressableWhileCustomising(Handle layout, const PaletteButtonRecord& b) {
     if (!LayoutHeader(layout)->customising) return true;
-    if (IsMainPalette(layout)) return (b.popOutId == kMainPaletteLayout || b.hasPopOut) && !NoExchange();
+    // In the main palette, without the no-exchange preference, a button that
+    // came from a pop-out shows no press (a release on it still moves it
+    // back); with the preference every button does, so that a pop-out can
+    // open and lend a copy of its button.
+    if (IsMainPalette(layout)) return NoExchange() || b.popOutId == kMainPaletteLayout || b.hasPopOut;
     if (!NoExchange()) return true;
     bool inParent = false;
     const std::int32_t tool = b.tool;
@@ -715,6 +765,10 @@ void TrackingEnded(DialogEventRecord* e, Handle layout) {
 void StepTool(DialogEventRecord* e, Handle layout) {
     const PaletteLayoutHeader* h = LayoutHeader(layout);
     if (h->selectedIndex < 0 || h->count == 0) return;
+    // The Alt of the keys that step is no Alt-choice: the tool stepped to
+    // does not become the one to return to.
+    GetCurrentEvent().modifiers &= static_cast<std::uint16_t>(~kModifierAlt);
+    EventModifiers &= static_cast<std::uint16_t>(~kModifierAlt);
     const std::int32_t next =
         e->data1 == 0 ? (h->selectedIndex + 1) % h->count : (h->selectedIndex + h->count - 1) % h->count;
     ChooseTool(Button(layout, next).tool);
@@ -738,8 +792,10 @@ void WindowEnds(Handle layout) {
             InWindow(further, [] { CloseCurrentDialog(kCloseCancel, 0, nullptr); });
         }
     }
-    if (LayoutHeader(layout)->layoutId == kModuleToolsLayout)
-        while (Count(layout) > 0) RemovePaletteButton(layout, Count(layout) - 1);
+    // The plug-in tools' buttons are made again from the modules of the next
+    // run; kept, they would come twice.
+    for (std::int32_t i = Count(layout) - 1; i >= 0; i--)
+        if (Button(layout, i).popOutId == kModuleToolsLayout) RemovePaletteButton(layout, i);
     sys::Rect client{};
     if (GetClientScreenRect(&client) == kFrameworkOk) {
         LayoutHeader(layout)->savedH = client.left;
@@ -752,24 +808,37 @@ void WindowEnds(Handle layout) {
 
 // ---- Layouts bound to windows -------------------------------------------------------
 
+namespace {
+
+// The current window's layout link: its entry in the window's data container
+// (the window's user value names it) and what it holds. False when the window
+// has none or the entry is too short for one (the container rounds entry
+// sizes up to whole words).
+bool ReadLayoutLink(DataContainer* container, std::uint32_t* entry, LayoutLink* link) {
+    std::intptr_t user = -1;
+    if (GetCurrentWindowContainer(container) != 0 || GetWindowUserData(&user) != 0 || user <= 0) return false;
+    *entry = static_cast<std::uint32_t>(user);
+    std::int32_t size = 0;
+    void* address = nullptr;
+    if (GetContainerEntrySize(*container, *entry, &size) != 0 || size < static_cast<std::int32_t>(sizeof(LayoutLink)) ||
+        GetContainerEntryPtr(*container, *entry, &address) != 0)
+        return false;
+    std::memcpy(link, address, sizeof *link);
+    return true;
+}
+
+}  // namespace
+
 Handle GetPaletteLayout() {
-    DataContainer container = kNoHandle;
-    std::intptr_t entry = -1;
     LastErrorPair saved;
     SaveFrameworkError(&saved);
+    DataContainer container = kNoHandle;
+    std::uint32_t entry = 0;
+    LayoutLink link{};
     Handle found = kNoHandle;
-    if (GetCurrentWindowContainer(&container) == 0 && GetWindowUserData(&entry) == 0 && entry > 0) {
-        std::int32_t size = 0;
-        void* address = nullptr;
-        if (GetContainerEntrySize(container, static_cast<std::uint32_t>(entry), &size) == 0 &&
-            size >= static_cast<std::int32_t>(sizeof(LayoutLink)) &&
-            GetContainerEntryPtr(container, static_cast<std::uint32_t>(entry), &address) == 0) {
-            LayoutLink link{};
-            std::memcpy(&link, address, sizeof link);
-            if (link.window == CurrentWindow() && IsValidPaletteLayout(static_cast<Handle>(link.layout)))
-                found = static_cast<Handle>(link.layout);
-        }
-    }
+    if (ReadLayoutLink(&container, &entry, &link) && link.window == CurrentWindow() &&
+        IsValidPaletteLayout(static_cast<Handle>(link.layout)))
+        found = static_cast<Handle>(link.layout);
     RestoreFrameworkError(saved);
     return found;
 }
@@ -803,18 +872,11 @@ void SavePaletteLayout(Handle layout, bool fromWindow) {
     Handle target = layout;
     if (fromWindow) {
         DataContainer container = kNoHandle;
-        std::intptr_t entry = -1;
-        if (GetCurrentWindowContainer(&container) == 0 && GetWindowUserData(&entry) == 0 && entry > 0) {
-            std::int32_t size = 0;
-            void* address = nullptr;
-            if (GetContainerEntrySize(container, static_cast<std::uint32_t>(entry), &size) == 0 &&
-                size >= static_cast<std::int32_t>(sizeof(LayoutLink)) &&
-                GetContainerEntryPtr(container, static_cast<std::uint32_t>(entry), &address) == 0) {
-                LayoutLink link{};
-                std::memcpy(&link, address, sizeof link);
-                if (target == kNoHandle && link.window == CurrentWindow()) target = static_cast<Handle>(link.layout);
-                FreeContainerEntry(container, static_cast<std::uint32_t>(entry));
-            }
+        std::uint32_t entry = 0;
+        LayoutLink link{};
+        if (ReadLayoutLink(&container, &entry, &link)) {
+            if (target == kNoHandle && link.window == CurrentWindow()) target = static_cast<Handle>(link.layout);
+            FreeContainerEntry(container, entry);
         }
         SetWindowUserData(-1);
     }
@@ -829,7 +891,7 @@ void ArrangePaletteButtons(InitialRectangle* size) {
     Handle layout = GetPaletteLayout();
     if (layout == kNoHandle) return;
     std::int32_t width = 0, height = 0;
-    ArrangePaletteButtons(layout, &width, &height);
+    ArrangePaletteButtons(layout, &width, &height, OlderSystem());
     const bool vertical = LayoutHeader(layout)->vertical != 0;
     for (std::int32_t i = 0; i < Count(layout); i++) {
         PaletteButtonRecord& b = Button(layout, i);
@@ -936,7 +998,7 @@ std::uint32_t CreatePaletteButton(std::int32_t index) {
 std::uint32_t CreatePaletteButtons() {
     Handle layout = GetPaletteLayout();
     if (layout == kNoHandle) return kFrameworkNoWindow;
-    ArrangePaletteButtons(layout, nullptr, nullptr);
+    ArrangePaletteButtons(layout, nullptr, nullptr, OlderSystem());
     for (std::int32_t i = 0; i < Count(layout); i++) {
         if (std::uint32_t e = CreatePaletteButton(i)) return e;
         if ((layout = GetPaletteLayout()) == kNoHandle) return kFrameworkNoWindow;
@@ -1032,7 +1094,6 @@ std::int32_t ChooseTool(std::int32_t tool) {
 }
 
 void SetPaletteModuleToolSource(PaletteModuleToolSource source) { gModuleTools = source; }
-void SetToolPaneOpener(ToolPaneOpener opener) { gToolPaneOpener = opener; }
 
 // ---- The callback ----------------------------------------------------------------------
 

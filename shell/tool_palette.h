@@ -108,8 +108,3 @@ struct PaletteModuleTool {
 using PaletteModuleToolSource = std::int32_t (*)(PaletteModuleTool* out, std::int32_t capacity);
 void SetPaletteModuleToolSource(PaletteModuleToolSource source);
 
-// Opens the Document Preferences dialog on its Tool tab showing the tool of
-// the icon; the preferences dialogs install it. Without one a double click
-// on a tool's button beeps.
-using ToolPaneOpener = void (*)(std::int32_t iconId);
-void SetToolPaneOpener(ToolPaneOpener opener);

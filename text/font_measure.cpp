@@ -162,6 +162,12 @@ void PrepareFormatFont() {
         size = static_cast<Fixed>((static_cast<std::int64_t>(size) * gDropCapScale) >> 8);
     f.size = size;
     f.hScale = hScale;
+    // A vertical scale makes the characters taller at their own widths: the
+    // size grows by it and the horizontal scale shrinks by as much.
+    if ((a.flags & kCharScaleVertical) && a.scale > 0 && a.scale != kFixedOne) {
+        f.size = FixedMultiply(size, a.scale);
+        f.hScale = FixedDivide(hScale, a.scale);
+    }
     {
         FormatFont vertical = f;
         vertical.hScale = kFixedOne;

@@ -186,8 +186,11 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
     // The earliest box of the chain that waits for composition.
     TextBoxRecord* start = nullptr;
     for (TextBoxRecord* cursor = GetChainHead(box); cursor; cursor = TextBoxAt(cursor->nextBox)) {
+        // A box that says it is composed but holds no lines (one just read
+        // from a file) waits as well.
+        const bool linesMissing = cursor->recomposeState == kStateComposed && !(cursor->compositionFlags & kLinesValid);
         if (cursor->recomposeState == kStateChainStart || cursor->recomposeState == kStateCompose ||
-            cursor->recomposeState == kStatePending) {
+            cursor->recomposeState == kStatePending || linesMissing) {
             start = cursor;
             break;
         }

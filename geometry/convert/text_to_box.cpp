@@ -18,6 +18,7 @@
 #include "platform/font_cache.h"
 #include "platform/font_table.h"
 #include "platform/memory.h"
+#include "system/font/type1_outline.h"
 #include "text/story.h"
 #include "ui/pending_error.h"
 
@@ -223,13 +224,17 @@ int16_t WalkNativeGlyphOutline(const std::vector<uint8_t>& data, const GlyphMatr
   return 0;
 }
 
-int16_t GlyphToPath(sys::DeviceContext dc, uint8_t character, const GlyphMatrix& matrix, Handle* out) {
+namespace {
+
+// Runs one outline walk into a fresh builder and hands back its path.
+template <typename Walk>
+int16_t BuildGlyphPath(Walk walk, Handle* out) {
   *out = kNoHandle;
   GlyphPathState& g = Glyph();
   g = GlyphPathState{};
   if (!PathBuilderCreate(&g.builder, 5, 80)) return -108;
   g.building = true;
-  int16_t result = GetTrueTypeGlyphOutline(dc, character, matrix, nullptr, GlyphPathCallbacks());
+  int16_t result = walk();
   if (g.failed && result == 0) result = -108;
   // The builder's path is freed once here on any failure: a callback that
   // could not go on reports it and never frees the path itself.
@@ -246,6 +251,39 @@ int16_t GlyphToPath(sys::DeviceContext dc, uint8_t character, const GlyphMatrix&
   return 0;
 }
 
+// The rasteriser's calls give {h, v} relative to the character origin.
+bool Type1MoveTo(int32_t x, int32_t y, void* context) { return BeginGlyphContour({x, y}, context); }
+bool Type1LineTo(int32_t x, int32_t y, void* context) { return AddGlyphLine({x, y}, context); }
+bool Type1CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y, void* context) {
+  return AddGlyphCurve({x1, y1}, {x2, y2}, {x, y}, context);
+}
+bool Type1Close(void* context) { return CloseGlyphContour(context); }
+
+}  // namespace
+
+int16_t GlyphToPath(sys::DeviceContext dc, uint8_t character, const GlyphMatrix& matrix, Handle* out) {
+  return BuildGlyphPath([&] { return GetTrueTypeGlyphOutline(dc, character, matrix, nullptr, GlyphPathCallbacks()); },
+                        out);
+}
+
+int16_t Type1GlyphToPath(sys::DeviceContext dc, uint8_t character, const GlyphMatrix& m, Handle* out) {
+  static const sys::OutlineSink sink = {Type1MoveTo, Type1LineTo, Type1CurveTo, Type1Close};
+  const sys::Mat2 scale{sys::FixedToFixed16(m.a), sys::FixedToFixed16(m.b), sys::FixedToFixed16(m.c),
+                        sys::FixedToFixed16(m.d)};
+  const int16_t r = BuildGlyphPath(
+      [&]() -> int16_t {
+        switch (sys::GetType1OutlineOf(dc, character, scale, sink, nullptr)) {
+          case sys::kOutlineDone: return 0;
+          case sys::kOutlineNotType1: return -6;
+          case sys::kOutlineRefused: return -108;
+          default: return 0;  // no outline: an empty character
+        }
+      },
+      out);
+  if (r == 0) PathTranslate(*out, m.tx, m.ty);
+  return r;
+}
+
 void SetTextToBoxSelectionReader(TextToBoxSelectionReader reader) { g_reader = reader; }
 void SetTextToBoxConfirm(TextToBoxConfirm confirm) { g_confirm = confirm; }
 
@@ -256,13 +294,21 @@ bool ConfirmOutlineStyles() {
   return RunAlert(kIconCaution, 513, nullptr) == kAlertButtonOk;
 }
 
-// The glyph matrix of a character: its scale and size, the baseline shift,
-// and the flip from outlines that grow upwards to the page's downward v.
-GlyphMatrix MatrixFor(const TextToBoxCharacter& c, FixedPoint at) {
-  Fixed a = kFixedOne, d = kFixedOne;
-  if (c.verticalScale) d = c.scale;
-  else a = c.scale;
+// The glyph matrix of a character: its scale (horizontal or vertical),
+// the drop cap enlargement, and the flip from outlines that grow upwards to
+// the page's downward v. Type 1 outlines come from an em of one unit, so
+// their matrix carries the size as well. The walk placed the character on
+// its baseline (drop cap lines and baseline shift included).
+GlyphMatrix MatrixFor(const TextToBoxCharacter& c, FixedPoint at, bool type1) {
+  Fixed a = type1 ? IntToFixed(c.size) : kFixedOne, d = a;
+  if (c.verticalScale) d = FixedMultiply(d, c.scale);
+  else a = FixedMultiply(a, c.scale);
+  if (c.dropCapScale > 0) {
+    a = FixedMultiply(a, c.dropCapScale);
+    d = FixedMultiply(d, c.dropCapScale);
+  }
   Fixed shift = FixedMultiply(IntToFixed(c.size), c.baselineShift);
+  if (c.dropCapScale > 0) shift = FixedMultiply(shift, c.dropCapScale);
   return {a, 0, 0, -d, at.h, at.v - shift};
 }
 
@@ -282,10 +328,13 @@ int16_t CharacterToPath(sys::DeviceContext dc, const TextToBoxCharacter& c, Hand
   } else {
     glyphs.push_back({c.character, c.position});
   }
+  const bool type1 = GetFontTechnology(static_cast<uint16_t>(c.font)) != kFontTechnologyTrueType;
+  if (type1 && !IsType1ServiceAvailable()) return -6;
   if (!SelectFontIntoDC(dc, c.font, int16_t(c.style & 0x3), c.size, kFixedOne)) return -6;
   for (auto [ch, at] : glyphs) {
     Handle glyph = kNoHandle;
-    int16_t r = GlyphToPath(dc, ch, MatrixFor(c, at), &glyph);
+    const GlyphMatrix m = MatrixFor(c, at, type1);
+    int16_t r = type1 ? Type1GlyphToPath(dc, ch, m, &glyph) : GlyphToPath(dc, ch, m, &glyph);
     if (r != 0) return r;
     ConcatenatePaths(*out, glyph, *out);
     FreeHandle(glyph);

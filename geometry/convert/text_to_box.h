@@ -58,6 +58,10 @@ const GlyphOutlineCallbacks& GlyphPathCallbacks();
 // The outline path of one character of the font selected into dc under the
 // matrix (page coordinates). 0 with *out set, or the walk's error.
 int16_t GlyphToPath(sys::DeviceContext dc, uint8_t character, const GlyphMatrix& matrix, Handle* out);
+// The same from the Type 1 rasteriser, whose outlines come from an em of one
+// unit: the matrix holds the size, and its translation moves the finished
+// path. -6 when the selected font is not one the rasteriser can serve.
+int16_t Type1GlyphToPath(sys::DeviceContext dc, uint8_t character, const GlyphMatrix& matrix, Handle* out);
 
 // One character of the selected line as the composed line gives it.
 struct TextToBoxCharacter {
@@ -74,6 +78,7 @@ struct TextToBoxCharacter {
   Fixed advance;         // for the digits of a page number: each one's advance
   int32_t offset;        // story offset of the unit, and the offset after it
   int32_t end;
+  Fixed dropCapScale;    // enlargement of a drop cap character; 0 for none
 };
 
 // What the composed lines tell of the selection: where its ends lie.

@@ -33,6 +33,9 @@
 #include "shell/preference_records.h"
 #include "shell/revert_to_saved.h"
 #include "shell/view_scrolling.h"
+#include "model/selection.h"
+#include "page_points.h"
+#include "system/window/input.h"
 #include "files/document/document_file.h"
 #include "ui/alert_answers.h"
 #include "ui/framework_errors.h"
@@ -96,6 +99,7 @@ protected:
         // The same view in both runs (where a document opens its view is
         // the reader's).
         ScrollViewTo(600, 40);
+        sys::InvalidateWindowRect(window, nullptr, true);
         sys::UpdateWindow(window);
         const sys::Rect client = sys::GetClientRect(window);
         std::vector<std::uint32_t> pixels;
@@ -131,9 +135,25 @@ TEST_F(DocumentFilesProgramTest, ASavedDocumentOpensInTheNextRunWithTheSamePixel
     int items = 0;
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
-    steps.push_back([] { AddBoxes(4); });
+    steps.push_back([] {
+        AddBoxes(4);
+        // A line typed into the automatic text box.
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        const FixedRect& r = box->geometry.box;
+        const sys::Point at = ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)});
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([] {
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        for (char c : std::string("KEPT TEXT")) sys::InjectKeyStroke(c == ' ' ? sys::kKeySpace : c, c == ' ' ? 0 : 1);
+    });
     steps.push_back([&] {
         items = CountItems();
+        SelectItem(nullptr);  // no handles or caret in the picture
         saved = WindowPixels();
         ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
         EXPECT_EQ(GetDocumentWindowTitle(CurrentDocumentSlot), "layout.ZVD");

@@ -21,10 +21,12 @@
 #include "platform/message_parameters.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
+#include "shell/busy_cursor.h"
 #include "shell/preference_records.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
 #include "system/controls/control_messages.h"
+#include "system/window/cursor.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -271,6 +273,104 @@ TEST_F(LayoutMastersTest, ABlankMasterDraggedInIsANewMasterAndDuplicateWorksInMa
         EXPECT_TRUE(IsMasterRowSelected(2));
         EXPECT_EQ(RowName(3), "B-Master B");
         ASSERT_EQ(SetMasterPageView(0, true), kMasterViewDone);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+// A master row dragged into the page area: beside a page it inserts a page
+// of that master there (master view is left first); with the drop onto
+// master icons on, over a page's icon it shows that page selected and
+// applies the master to it; with Alt the Insert Pages dialog opens set to
+// the drop's place and inserts nothing itself.
+TEST_F(LayoutMastersTest, AMasterDraggedIntoThePageAreaInsertsAPageOrIsAppliedToOne) {
+    static sys::Point overFour;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
+    });
+    FiveMasters(steps);
+    steps.push_back([] {
+        // A sixth row: the list of five cannot scroll, and a drag going down
+        // reaches the page area at once.
+        const sys::Rect r = sys::GetWindowRect(Item(17));
+        const sys::Point from{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        Drag(from, {from.x, from.y + 16});
+    });
+    auto onPage = [](std::int32_t page, int dx, int dy) {
+        const sys::Rect r = GetPageIconRect(page);
+        return sys::ClientToScreen(GetLayoutPageArea(), {r.left + dx, r.top + dy});
+    };
+    steps.push_back([onPage] {
+        ASSERT_EQ(LayoutPalette.visibleMasterRows, 6);
+        ASSERT_EQ(GetLastPageNumber(), 4);
+        ASSERT_EQ(SetMasterPageView(static_cast<std::int16_t>(MasterSpreadForRow(0) + 1), true), kMasterViewDone);
+        ClearLayoutSelection(true);
+        Drag(OnRow(0, 8, 8), onPage(2, 26 + 14, 14));
+    });
+    steps.push_back([onPage] {
+        EXPECT_FALSE(CurrentDocument->masterView);
+        ASSERT_EQ(GetLastPageNumber(), 5);
+        std::int32_t spread = 0;
+        ASSERT_TRUE(LocateDocumentPage(3, &spread, nullptr));
+        EXPECT_EQ(spread, 2) << "the new page joins page 2's spread";
+        EXPECT_EQ(FindPageEntry(3, true)->master, MasterSpreadForRow(0) + 1);
+        DropOnMasterIcons(true);
+        ClearLayoutSelection(true);
+        const sys::Point from = OnRow(1, 8, 8);
+        overFour = onPage(4, 13, 16);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(overFour);
+        sys::InjectMouseMove({overFour.x + 1, overFour.y});
+    });
+    steps.push_back([] { sys::InjectMouseMove({overFour.x + 2, overFour.y}); });
+    steps.push_back([] {
+        // Still dragging: the page the master would go to shows selected.
+        EXPECT_TRUE(IsPageSelected(4));
+        SavePicture("master_over_a_page.png");
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {overFour.x + 2, overFour.y});
+    });
+    steps.push_back([onPage] {
+        EXPECT_EQ(FindPageEntry(4, true)->master, MasterSpreadForRow(1) + 1);
+        EXPECT_FALSE(IsPageSelected(4));
+        EXPECT_EQ(GetLastPageNumber(), 5);
+        DropOnMasterIcons(false);
+        ClearLayoutSelection(true);
+        const sys::Point from = OnRow(0, 8, 8), to = onPage(1, 26 + 14, 14);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseMove({to.x + 1, to.y});
+    });
+    steps.push_back([] {
+        // Still dragging: a one-page master beside a page shows the cursor of
+        // one page; Alt, with the mouse at rest, that of several.
+        EXPECT_EQ(sys::GetCursorShape(), GetTableCursor(22));
+        sys::InjectKey(sys::kKeyMenu, true);
+    });
+    steps.push_back([onPage] {
+        EXPECT_EQ(sys::GetCursorShape(), GetTableCursor(24));
+        const sys::Point to = onPage(1, 26 + 15, 14);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Insert Pages");
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(dialog, 4)), "1");  // after page 1
+        EXPECT_EQ(sys::IsDialogButtonChecked(dialog, 6), sys::kCheckChecked);
+        sys::InjectKey(sys::kKeyMenu, false);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        if (sys::IsDialogWindow(sys::GetActiveWindow())) sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(GetLastPageNumber(), 5);
         Unmodified();
     });
     RunScript(std::move(steps));

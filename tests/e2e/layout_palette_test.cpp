@@ -17,10 +17,12 @@
 #include "model/page_operations.h"
 #include "model/spread.h"
 #include "scripted_program.h"
+#include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
+#include "system/window/cursor.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "ui/alert_answers.h"
@@ -146,6 +148,131 @@ TEST_F(LayoutPaletteTest, InThumbnailsAMarkedPageDraggedAboveTheFirstMovesThere)
     RunScript(std::move(steps));
 }
 
+// A page dragged below the page area and held there goes on scrolling it
+// a row at a time; released outside the area it moves nowhere.
+TEST_F(LayoutPaletteTest, APageHeldBelowThePageAreaGoesOnScrollingIt) {
+    static sys::Point below;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 19, 0, nullptr));
+        for (std::int16_t p = 1; p <= 20; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 220, 400, true);
+    });
+    steps.push_back([] {
+        ASSERT_EQ(PageAreaVOffset(), 0);
+        const sys::Rect area = GetPageAreaRect();
+        below = sys::ClientToScreen(GetLayoutPageArea(), {area.left + 30, area.bottom + 2});
+        const sys::Point from = OnIcon(1, 10, 12), beside = OnIcon(3, 26 + 14, 14);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(beside);
+        sys::InjectMouseMove({beside.x + 1, beside.y});
+    });
+    steps.push_back([] {
+        // Beside page 3: its outline there, and the cursor of one page.
+        EXPECT_EQ(sys::GetCursorShape(), GetTableCursor(22));
+        SavePicture("page_drag.png");
+        sys::InjectMouseMove(below);
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        // Still dragging, the mouse at rest: more than the one row of the move.
+        EXPECT_LT(PageAreaVOffset(), -45);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, below);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(FindPageEntry(1, true)->reserved2, 1u);
+        EXPECT_EQ(GetLastPageNumber(), 20);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+// The right end of a facing spread dragged to its right shifts across the
+// spine by a column instead of moving, and stays selected.
+TEST_F(LayoutPaletteTest, ASpreadsRightEndDraggedRightShiftsAcrossTheSpine) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckChecked);  // Facing Pages
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 5, 0, nullptr));
+        for (std::int16_t p = 1; p <= 6; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 240, 420, true);
+    });
+    steps.push_back([] {
+        std::int32_t left = 0, right = 0;
+        ASSERT_TRUE(LocateDocumentPage(2, nullptr, &left));
+        ASSERT_TRUE(LocateDocumentPage(3, nullptr, &right));
+        ASSERT_EQ(left + 1, right);
+        ASSERT_EQ(left, CurrentDocument->settings.facing - 1);
+        SizePageSelection(6);
+        SetPageSelected(2, true);
+        SetPageSelected(3, true);
+        sys::InvalidateWindowRect(GetLayoutPageArea(), nullptr, false);
+        Drag(OnIcon(3, 10, 12), OnIcon(3, 26 + 10, 12));
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Order(), "1 2 3 4 5 6 ");
+        std::int32_t spread = 0, column = 0;
+        ASSERT_TRUE(LocateDocumentPage(2, &spread, &column));
+        EXPECT_EQ(spread, 2);
+        EXPECT_EQ(column, CurrentDocument->settings.facing) << "page 2 now stands right of the spine";
+        EXPECT_TRUE(IsPageSelected(2) && IsPageSelected(3));
+        EXPECT_EQ(LayoutPalette.selectedPageCount, 2);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+sys::Point gThumbnailDrop;
+
+// Marks travel with their pages: after the last run has moved, the runs
+// left are found where they now stand.
+TEST_F(LayoutPaletteTest, InThumbnailsTwoMarkedRunsDraggedAboveTheFirstKeepTheirOrder) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 5, 0, nullptr));
+        for (std::int16_t p = 1; p <= 6; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        for (std::int16_t p : {3, 5}) FindPageEntry(p, true)->pageFlags |= 0x0080;
+        DispatchMenuCommand(706);  // View > Thumbnails
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        const sys::Rect three = GetThumbnailPageRect(3), one = GetThumbnailPageRect(1);
+        const sys::Point from{three.left + three.Width() / 2, three.top + three.Height() / 2};
+        const sys::Point to{one.left + one.Width() / 2, one.top + 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(to);
+        gThumbnailDrop = to;
+    });
+    steps.push_back([] { sys::InjectMouseMove({gThumbnailDrop.x + 1, gThumbnailDrop.y}); });
+    steps.push_back([] {
+        // Still dragging: an outline for each marked page.
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("thumbnails_drag.png")));
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {gThumbnailDrop.x + 1, gThumbnailDrop.y});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Order(), "3 5 1 2 4 6 ");
+        std::string marks;
+        for (std::int16_t p = 1; p <= 6; p++) marks += IsPageMarked(p) ? '1' : '0';
+        EXPECT_EQ(marks, "110000");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 std::vector<std::string> gAlerts;
 std::int16_t AnswerCancel(const AlertQuestion& question) {
     // A template alert has no text of its own: its id, or the message shown.
@@ -242,6 +369,35 @@ TEST_F(LayoutPaletteTest, AFacingDocumentShowsItsSpineSectionsAndSelectionAndThe
         Unmodified();
     });
     RunScript(std::move(steps));
+}
+
+// A move the page operations refuse (a document of 2,000 pages has no room
+// for the page while it moves) leaves the selection on the page that stayed.
+TEST_F(LayoutPaletteTest, ARefusedMoveLeavesThePageSelectedWhereItStayed) {
+    const AlertAnswerHook previous = SetAlertAnswerHook(&AnswerCancel);
+    gAlerts.clear();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 1999, 0, nullptr));
+        for (std::int16_t p = 1; p <= 6; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 180, 420, true);
+    });
+    steps.push_back([] { Drag(OnIcon(6, 10, 12), OnIcon(2, 26 + 14, 14)); });
+    steps.push_back([] {
+        EXPECT_EQ(Order().substr(0, 12), "1 2 3 4 5 6 ");
+        EXPECT_FALSE(gAlerts.empty()) << "the refusal is reported";
+        EXPECT_TRUE(IsPageSelected(6));
+        EXPECT_FALSE(IsPageSelected(3));
+        EXPECT_EQ(LayoutPalette.anchorPage, 6);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+    SetAlertAnswerHook(previous);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "editing/current_tool.h"
 #include "editing/edit_commands.h"
+#include "editing/measurements.h"
 #include "editing/dash_stripe.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
@@ -32,6 +33,7 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "platform/font_table.h"
+#include "platform/graphics_port.h"
 #include "page_points.h"
 #include "scripted_program.h"
 #include "shell/document_window.h"
@@ -45,11 +47,13 @@
 #include "shell/style_commands.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/view_zoom.h"
+#include "system/display/surface.h"
 #include "system/font/font.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/composed_lines.h"
+#include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
@@ -454,6 +458,55 @@ TEST_F(MenuCommandsTest, SizeTypeStyleAndAlignmentChangeTheSelectedText) {
         const std::int32_t size = value(kSize);
         DispatchMenuCommand(kCommandFirstSize);
         EXPECT_EQ(value(kSize), size) << "not with the Item tool";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A size chosen from the menu bar sets the selected text again at once, as
+// the keys do: the box's lines and its pixels follow before any repaint.
+TEST_F(MenuCommandsTest, ASizeFromTheMenuBarSetsTheTextAgainAtOnce) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    auto ink = [&] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const FixedRect& r = box->geometry.box;
+        const sys::Point a = sys::ScreenToClient(window, ScreenOfPage(box, {r.top, r.left}));
+        const sys::Point b = sys::ScreenToClient(window, ScreenOfPage(box, {r.top + IntToFixed(100), r.left + IntToFixed(300)}));
+        sys::WindowSurface surface;
+        sys::Point origin{};
+        int n = 0;
+        if (!sys::GetWindowSurface(window, &surface, &origin)) return -1;
+        for (int y = a.y + 2; y < b.y; ++y)
+            for (int x = a.x + 2; x < b.x; ++x)
+                n += (sys::GetSurfacePixel(sys::GetTopLevelWindow(window), origin.x + x, origin.y + y) & 0xFF) < 0x80;
+        return n;
+    };
+    int before = 0;
+    Fixed lineDepth = 0;
+    steps.push_back([&] {
+        box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        InsertStoryText(0, 5, "words");
+        ReflowChangedText(0);
+        SetStorySelection(box->content, 0, 5);
+        sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        before = ink();
+        lineDepth = GetBoxLines(box)[0].bottom - GetBoxLines(box)[0].top;
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        ASSERT_EQ(sys::GetDialogItemText(GetMeasurementsPalette().window, 51), "12 pt");
+        AdjustMenus(0);
+        // The menu bar's own drawing leaves no document port current.
+        SetCurrentPort(nullptr);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandLastSize, 0);
+        EXPECT_EQ(sys::GetDialogItemText(GetMeasurementsPalette().window, 51), "72 pt") << "the palette follows at once";
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetCharAttribute(box->content, 3, nullptr, false), IntToFixed(72));
+        EXPECT_GT(GetBoxLines(box)[0].bottom - GetBoxLines(box)[0].top, 3 * lineDepth) << "composed again at 72 pt";
+        EXPECT_GT(ink(), 4 * before) << "and drawn again";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

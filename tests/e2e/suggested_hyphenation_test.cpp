@@ -21,6 +21,7 @@
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "page_points.h"
+#include "text_steps.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
@@ -44,33 +45,12 @@ std::string OutputPath(const char* name) {
     return (folder / name).string();
 }
 
-void Press(sys::Point at) {
-    sys::InjectMouseMove(at);
-    sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
-    sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
-}
-
-void TypeKeys(const std::string& text) {
-    sys::SetFocusWindow(GetActiveDocumentWindow());
-    for (char c : text) {
-        if (std::islower(static_cast<unsigned char>(c))) sys::InjectKeyStroke(std::toupper(c));
-        else if (c == ' ') sys::InjectKeyStroke(sys::kKeySpace);
-        else if (c == '\r') sys::InjectKeyStroke(sys::kKeyReturn);
-    }
-}
-
 class SuggestedHyphenationTest : public ScriptedProgramTest {
 protected:
     // File > New, a press into the automatic text box, the text typed.
     void TypeIntoNewDocument(std::vector<std::function<void()>>& steps, const std::string& text) {
         NewDocumentSteps(steps);
-        steps.push_back([this] {
-            box = FirstAutomaticBox();
-            ASSERT_NE(box, nullptr);
-            CurrentTool = kToolContent;
-            const FixedRect& r = box->geometry.box;
-            Press(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
-        });
+        steps.push_back([this] { PressIntoAutomaticBox(&box); });
         steps.push_back([text] { TypeKeys(text); });
     }
     // The caret put at offset, then Utilities > Suggested Hyphenation.

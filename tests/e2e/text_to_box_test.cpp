@@ -16,53 +16,30 @@
 #include "model/item.h"
 #include "model/selection.h"
 #include "page_points.h"
+#include "text_steps.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/style_commands.h"
+#include "shell/view_zoom.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
 #include "text/composed_lines.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_chain.h"
+#include "text/text_attributes.h"
 #include "text/text_drawing.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kShift = 1;
-
 std::string OutputPath(const char* name) {
     const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "text_to_box";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
-}
-
-sys::Point ScreenOfOffset(TextBoxRecord* box, std::int32_t offset) {
-    std::int32_t line = 0;
-    Fixed h = 0;
-    TextBoxRecord* found = LocateTextLine(box, offset, false, &line, &h);
-    EXPECT_NE(found, nullptr);
-    if (!found) return {0, 0};
-    TextColumns columns{};
-    SetupTextColumns(found, &columns);
-    const LineRecord& r = GetBoxLines(found)[line];
-    return ScreenOfPage(found, {columns.frame.top + r.baseline - IntToFixed(3), columns.frame.left + h + IntToFixed(2)});
-}
-
-void Press(sys::Point at) {
-    sys::InjectMouseMove(at);
-    sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
-    sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
-}
-
-void TypeKeys(const std::string& text) {
-    sys::SetFocusWindow(GetActiveDocumentWindow());
-    for (char c : text) {
-        if (std::islower(static_cast<unsigned char>(c))) sys::InjectKeyStroke(std::toupper(c));
-        else if (std::isupper(static_cast<unsigned char>(c))) sys::InjectKeyStroke(c, kShift);
-        else if (c == ' ') sys::InjectKeyStroke(sys::kKeySpace);
-    }
 }
 
 // As the user chooses it: the menus are adjusted as they open, then the command runs.
@@ -77,13 +54,7 @@ TEST_F(TextToBoxE2eTest, ASelectedWordBecomesABoxOfItsOutlines) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     TextBoxRecord* box = nullptr;
-    steps.push_back([&] {
-        box = FirstAutomaticBox();
-        ASSERT_NE(box, nullptr);
-        CurrentTool = kToolContent;
-        const FixedRect& r = box->geometry.box;
-        Press(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
-    });
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
     steps.push_back([&] {
         ASSERT_EQ(CurrentTextBox, box);
         TypeKeys("Hello world");
@@ -111,6 +82,71 @@ TEST_F(TextToBoxE2eTest, ASelectedWordBecomesABoxOfItsOutlines) {
         const StoryRecord* s = DerefStory(box->content);
         EXPECT_EQ(s->selectionEnd, 5) << "the word stays selected";
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("converted.png"));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A paragraph's three-line drop cap and a word scaled vertically to 200 %
+// become boxes as tall as the composed text has them.
+TEST_F(TextToBoxE2eTest, ADropCapAndATallWordBecomeBoxesOfTheirSize) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    const std::string text =
+        "Drop caps stand three lines tall beside the text, which runs on beside them for a few more lines, "
+        "so that there are lines enough for the drop cap to stand beside, and then the text goes on under it "
+        "for a while longer, as text does.";
+    const std::int32_t tall = static_cast<std::int32_t>(text.find("tall"));
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentTextBox, box);
+        TypeKeys(text);
+    });
+    // Keys typed ahead are reflowed together once they are all in.
+    for (int i = 0; i < 10; ++i) steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_GT(box->lineCount, 3);
+        SetStorySelection(box->content, 0, 0);
+        SetParaAttribute(box->content, 19, 3, nullptr);
+        SetParaAttribute(box->content, 20, 1, nullptr);
+        SetStorySelection(box->content, tall, tall + 4);
+        SetSelectionCharAttribute(13, IntToFixed(2));  // vertical scale 200 %
+        MarkTextForRecompose(box, 1);
+        ReflowChangedText(0);
+        InvalidateItem(box, 0, true);
+        // Close enough for a person to see the outlines in the screenshots.
+        ZoomDocumentView(IntToFixed(3), kZoomKeepTopLeft, nullptr);
+    });
+    steps.push_back([] { sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("drop_cap_text.png")); });
+    auto convert = [&](std::int32_t start, std::int32_t end, const char* png, Fixed* height) {
+        steps.push_back([&, start, end] {
+            SetCurrentItem(box);
+            CurrentTextBox = box;
+            SetStorySelection(box->content, start, end);
+            Command(kCommandTextToBox);
+        });
+        steps.push_back([&, png, height] {
+            ItemRecord* made = CurrentItem;
+            ASSERT_NE(made, box);
+            ASSERT_EQ(made->kind, kItemPictureBox);
+            FixedRect b;
+            GetPathBounds(made->geometry.path, &b);
+            *height = b.bottom - b.top;
+            sys::SaveWindowAsPng(GetFrameWindow(), OutputPath(png));
+        });
+    };
+    static Fixed dropHeight = 0, tallHeight = 0;
+    convert(0, 1, "drop_cap.png", &dropHeight);
+    convert(tall, tall + 4, "tall_word.png", &tallHeight);
+    steps.push_back([&] {
+        ASSERT_GT(box->lineCount, 0);
+        ASSERT_EQ(GetBoxLines(box)[0].dropCapChars, 1);
+        // A 12 pt capital stands under 9 pt; over three lines it passes 24.
+        EXPECT_GT(dropHeight, IntToFixed(24));
+        // "tall" unscaled stands about 9 pt high.
+        EXPECT_GT(tallHeight, IntToFixed(15));
+        EXPECT_LT(tallHeight, IntToFixed(20));
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

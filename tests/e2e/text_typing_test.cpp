@@ -19,6 +19,7 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "page_points.h"
+#include "text_steps.h"
 #include "scripted_program.h"
 #include "model/item_operations.h"
 #include "shell/frame_window.h"
@@ -47,40 +48,6 @@ std::string OutputPath(const char* name) {
     return (folder / name).string();
 }
 
-// The screen point in the middle of the character at offset.
-sys::Point ScreenOfOffset(TextBoxRecord* box, std::int32_t offset) {
-    std::int32_t line = 0;
-    Fixed h = 0;
-    TextBoxRecord* found = LocateTextLine(box, offset, false, &line, &h);
-    EXPECT_NE(found, nullptr);
-    if (!found) return {0, 0};
-    TextColumns columns{};
-    SetupTextColumns(found, &columns);
-    const LineRecord& r = GetBoxLines(found)[line];
-    return ScreenOfPage(found, {columns.frame.top + r.baseline - IntToFixed(3), columns.frame.left + h + IntToFixed(2)});
-}
-
-void Press(sys::Point at) {
-    sys::InjectMouseMove(at);
-    sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
-    sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
-}
-
-// The keys a US keyboard types the text with.
-void TypeKeys(const std::string& text) {
-    sys::SetFocusWindow(GetActiveDocumentWindow());
-    for (char c : text) {
-        if (std::islower(static_cast<unsigned char>(c))) sys::InjectKeyStroke(std::toupper(c));
-        else if (std::isupper(static_cast<unsigned char>(c))) sys::InjectKeyStroke(c, kShift);
-        else if (c == ' ') sys::InjectKeyStroke(sys::kKeySpace);
-        else if (c == '"') sys::InjectKeyStroke(sys::kKeyOem7, kShift);
-        else if (c == '\'') sys::InjectKeyStroke(sys::kKeyOem7);
-        else if (c == '.') sys::InjectKeyStroke(sys::kKeyOemPeriod);
-        else if (c == ',') sys::InjectKeyStroke(sys::kKeyOemComma);
-        else if (c == '\r') sys::InjectKeyStroke(sys::kKeyReturn);
-    }
-}
-
 std::string StoryText(Handle story) {
     std::string text(static_cast<std::size_t>(GetStoryLength(story)), '\0');
     ReadStoryText(story, 0, static_cast<std::int32_t>(text.size()), text.data());
@@ -95,13 +62,7 @@ TEST_F(TextTypingTest, TypingIntoTheAutomaticTextBoxAndSteppingAWord) {
     TextBoxRecord* box = nullptr;
     const std::string first = "He said \"it's done\" today.";
     const std::string second = "A second paragraph follows.";
-    steps.push_back([&] {
-        box = FirstAutomaticBox();
-        ASSERT_NE(box, nullptr);
-        CurrentTool = kToolContent;
-        const FixedRect& r = box->geometry.box;
-        Press(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
-    });
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
     steps.push_back([&] {
         ASSERT_EQ(CurrentItem, box) << "the press selected the box";
         EXPECT_EQ(CurrentTextBox, box);
@@ -150,13 +111,7 @@ TEST_F(TextTypingTest, KeysTypedAheadAreInsertedBeforeOneReflow) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     TextBoxRecord* box = nullptr;
-    steps.push_back([&] {
-        box = FirstAutomaticBox();
-        ASSERT_NE(box, nullptr);
-        CurrentTool = kToolContent;
-        const FixedRect& r = box->geometry.box;
-        Press(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
-    });
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
     steps.push_back([&] {
         ASSERT_EQ(CurrentTextBox, box);
         SetLineComposer(CountingComposer);

@@ -25,6 +25,8 @@
 #include "platform/resource_manager.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
+#include "shell/menu_handle_table.h"
+#include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/palette_layouts.h"
 #include "shell/palette_shortcuts.h"
@@ -39,7 +41,10 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/event_polling.h"
 #include "ui/framework.h"
+#include "ui/menu_utilities.h"
+#include "ui/tab_control.h"
 #include "ui/tool_tips.h"
 
 namespace e2e {
@@ -143,6 +148,27 @@ std::uint16_t& PaletteOptions() {
 }
 constexpr std::uint16_t kNoExchange = 1 << 12;
 
+// A drag on the first page with the current tool, from (h, v) points of the
+// page's corner to 120 by 30 points further, as the mouse does it.
+void DragOnFirstPage(int h, int v) {
+    ASSERT_TRUE(UseCurrentDocumentPort());
+    SetSpreadOrigin(1);
+    const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+    auto screen = [&](int x, int y) {
+        const FixedPoint p = ScalePointToView(page.top + IntToFixed(y), page.left + IntToFixed(x));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        return sys::Point{q.h, q.v};
+    };
+    const sys::Point from = screen(h, v), to = screen(h + 120, v + 30);
+    ResetViewOrigin();
+    sys::InjectMouseMove(from);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+    sys::InjectMouseMove({from.x + 10, from.y + 5});
+    sys::InjectMouseMove(to);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+}
+
 class ToolPaletteTest : public ScriptedProgramTest {
 protected:
     // A fresh main palette from the default layouts.
@@ -192,6 +218,11 @@ TEST_F(ToolPaletteTest, TheMainPaletteIsAColumnThatCtrlAndACaptionDoubleClickTur
         EXPECT_STREQ(LookupToolTip(kToolPaletteTips, 4, kProgramModuleIndex), "Rectangle Text Box tool");
         EXPECT_STREQ(LookupToolTip(kToolPaletteTips, 56, kProgramModuleIndex), "Freehand Text-Path tool");
         SavePicture(palette, "main_column.png");
+        // A first palette stands at the corner of the frame's client area.
+        const sys::Rect outer = sys::GetWindowRect(GetFrameworkSystemWindow(palette));
+        const sys::Point corner = sys::ClientToScreen(GetFrameWindow(), sys::Point{0, 0});
+        EXPECT_EQ(outer.left, corner.x);
+        EXPECT_EQ(outer.top, corner.y);
 
         // A double click inside the buttons turns nothing, even with Ctrl.
         sys::InjectKey(sys::kKeyControl, true);
@@ -401,6 +432,20 @@ TEST_F(ToolPaletteTest, TheKeysStepThroughTheToolsAndDoubleClicksBeepOnTheSelect
         EXPECT_EQ(CurrentTool, kToolUnlinking) << "from the first to the last";
         DispatchMenuCommand(kCommandNextTool);
         EXPECT_EQ(CurrentTool, kToolItem) << "and back";
+        // The keys hold Alt; the tool stepped to is still no tool to return to.
+        InPalette(palette, [](Handle) { ChooseTool(kToolZoom); });
+        GetCurrentEvent().modifiers |= kModifierAlt;
+        EventModifiers |= kModifierAlt;
+        DispatchMenuCommand(kCommandNextTool);
+        EXPECT_EQ(CurrentTool, 4);
+        EXPECT_EQ(ReturnTool, kToolContent);
+        EXPECT_EQ(EventModifiers & kModifierAlt, 0);
+        InPalette(palette, [](Handle) { ChooseTool(kToolItem); });
+        // With no button selected the keys choose nothing.
+        InPalette(palette, [](Handle l) { LayoutHeader(l)->selectedIndex = -1; });
+        DispatchMenuCommand(kCommandNextTool);
+        EXPECT_EQ(CurrentTool, kToolItem);
+        InPalette(palette, [](Handle) { ChooseTool(kToolItem); });
         const std::uint32_t beeps = sys::GetMessageBeepCount();
         std::int32_t item = -1;
         InPalette(palette, [&](Handle l) { item = LayoutButtons(l)[0].itemId; });
@@ -455,24 +500,7 @@ TEST_F(ToolPaletteTest, ANewUserChoosesEachToolFromThePaletteAndDrawsABox) {
             });
         });
         if (tool != 4) continue;
-        steps.push_back([] {
-            ASSERT_TRUE(UseCurrentDocumentPort());
-            SetSpreadOrigin(1);
-            const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
-            auto screen = [&](int h, int v) {
-                const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
-                ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
-                PortPointToScreen(&q);
-                return sys::Point{q.h, q.v};
-            };
-            const sys::Point from = screen(40, 40), to = screen(160, 70);
-            ResetViewOrigin();
-            sys::InjectMouseMove(from);
-            sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
-            sys::InjectMouseMove({from.x + 10, from.y + 5});
-            sys::InjectMouseMove(to);
-            sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
-        });
+        steps.push_back([] { DragOnFirstPage(40, 40); });
         steps.push_back([] {
             ItemRecord* item = CurrentItem;
             ASSERT_NE(item, nullptr) << "the tool chosen in the palette drew its box";
@@ -548,22 +576,7 @@ TEST_F(ToolPaletteTest, ASecondBoxIsDrawnAfterTheFirst) {
     auto drag = [](int h, int v) {
         return [h, v] {
             ChooseTool(4);
-            ASSERT_TRUE(UseCurrentDocumentPort());
-            SetSpreadOrigin(1);
-            const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
-            auto screen = [&](int x, int y) {
-                const FixedPoint p = ScalePointToView(page.top + IntToFixed(y), page.left + IntToFixed(x));
-                ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
-                PortPointToScreen(&q);
-                return sys::Point{q.h, q.v};
-            };
-            const sys::Point from = screen(h, v), to = screen(h + 120, v + 30);
-            ResetViewOrigin();
-            sys::InjectMouseMove(from);
-            sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
-            sys::InjectMouseMove({from.x + 10, from.y + 5});
-            sys::InjectMouseMove(to);
-            sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+            DragOnFirstPage(h, v);
         };
     };
     static int items = 0;
@@ -584,6 +597,198 @@ TEST_F(ToolPaletteTest, ASecondBoxIsDrawnAfterTheFirst) {
     steps.push_back([&] {
         EXPECT_EQ(count(), items + 2) << "the second drag drew a box too";
         if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Two clicks of the mouse on a box tool's button open the Tool tab of the
+// Document Preferences dialog on that tool; while Document Preferences is
+// greyed they only beep.
+TEST_F(ToolPaletteTest, ADoubleClickOnABoxToolsButtonOpensTheToolTab) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        OpenFresh();
+        sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+        const sys::Point at = OnButton(MainPalette(), IndexOfTool(MainPalette(), 4), 5, 15);
+        sys::InjectMouseMove(at);
+        for (int i = 0; i < 2; i++) {
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        }
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentTool, 4) << "the first click chose the tool";
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Default Document Preferences");
+        std::int32_t tab = -1;
+        std::uint32_t pane = 0;
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(dialog)), kFrameworkOk);
+        GetCurrentTabPage(4, &tab, &pane);
+        PopCurrentWindow();
+        EXPECT_EQ(tab, 3);
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("tool_tab_from_palette.png")));
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked),
+                               sys::GetDialogItem(dialog, sys::kIdCancel));
+    });
+    steps.push_back([] {
+        EXPECT_NE(sys::GetWindowText(sys::GetActiveWindow()), "Default Document Preferences");
+        const sys::MenuHandle preferences = GetMenuSlot(kMenuSlotPreferences);
+        ASSERT_NE(preferences, 0u);
+        EnableMenuEntry(preferences, 2, false);
+        const std::uint32_t beeps = sys::GetMessageBeepCount();
+        std::int32_t item = -1;
+        InPalette(MainPalette(), [&](Handle l) { item = LayoutButtons(l)[IndexOfTool(MainPalette(), 4)].itemId; });
+        SendDialogEvent(MainPalette(), kEventItemHit, item, kHitButtonDoubleClicked, 0, nullptr);
+        EXPECT_EQ(sys::GetMessageBeepCount(), beeps + 1);
+        EXPECT_NE(sys::GetWindowText(sys::GetActiveWindow()), "Default Document Preferences");
+        EnableMenuEntry(preferences, 2, true);
+        ToggleToolPalette(false);
+    });
+    RunScript(std::move(steps));
+}
+
+// Registered plug-in tools: their buttons follow the main palette's, the
+// first opens the temporary palette of all of them, and a palette closed and
+// opened again shows each once.
+std::int32_t TwoModuleTools(PaletteModuleTool* out, std::int32_t capacity) {
+    if (capacity < 2) return 0;
+    out[0] = {5, kNoHandle};
+    out[1] = {6, kNoHandle};
+    return 2;
+}
+
+TEST_F(ToolPaletteTest, PlugInToolsStandOnceInTheMainPaletteAndInTheirPopOut) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        SetPaletteModuleToolSource(TwoModuleTools);
+        OpenFresh();
+        for (int round = 0; round < 2; round++) {
+            InPalette(MainPalette(), [&](Handle l) {
+                const std::vector<std::int32_t> tools = Tools(l);
+                ASSERT_EQ(tools.size(), 16u) << "round " << round;
+                EXPECT_EQ(tools[14], 5);
+                EXPECT_EQ(tools[15], 6);
+                const PaletteButtonRecord first = LayoutButtons(l)[14];
+                EXPECT_NE(first.hasPopOut, 0);
+                EXPECT_NE(first.gap, 0);
+                EXPECT_EQ(first.popOutId, kModuleToolsLayout);
+                EXPECT_EQ(Copy(LayoutButtons(l)[15].hasPopOut), 0);
+                const Handle popOut = static_cast<Handle>(first.popOutLayout);
+                ASSERT_TRUE(IsValidPaletteLayout(popOut));
+                EXPECT_EQ(Tools(popOut), (std::vector<std::int32_t>{5, 6})) << "round " << round;
+            });
+            ToggleToolPalette(false);
+            DispatchMenuCommand(kCommandToolPalette);
+        }
+        ToggleToolPalette(false);
+        SetPaletteModuleToolSource(nullptr);
+        RemoveStoredLayouts();
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Ctrl and a press on a pop-out's button: without the no-exchange preference
+// the button moves into the main palette behind its owner, and Ctrl and a
+// press there move it back to the front of its pop-out; with the preference
+// it is copied and the pop-out keeps it.
+TEST_F(ToolPaletteTest, CtrlMovesAPopOutsButtonIntoTheMainPaletteAndBack) {
+    std::vector<std::function<void()>> steps;
+    for (const bool noExchange : {false, true}) {
+        steps.push_back([noExchange] {
+            if (noExchange) PaletteOptions() |= kNoExchange;
+            OpenFresh();
+            sys::InjectKey(sys::kKeyControl, true);
+        });
+        steps.push_back([noExchange] {
+            const std::uint32_t palette = MainPalette();
+            const std::int32_t owner = IndexOfTool(palette, 21);
+            Press(palette, owner, 20, 3);
+            RunFrameworkTimers();
+            const std::uint32_t pictures = OpenPopOutOf(palette);
+            ASSERT_NE(pictures, 0u);
+            const sys::Point concave = OnButton(pictures, IndexOfTool(pictures, 40));
+            Move(palette, concave);
+            Release(palette, concave);
+            EXPECT_EQ(CurrentTool, 40);
+            InPalette(palette, [&](Handle l) {
+                EXPECT_EQ(Copy(LayoutButtons(l)[owner + 1].tool), 40) << "behind its owner";
+                EXPECT_EQ(Copy(LayoutButtons(l)[owner].tool), 21) << "the owner keeps its tool";
+                EXPECT_EQ(Copy(LayoutHeader(l)->selectedIndex), owner + 1);
+                EXPECT_EQ(Copy(LayoutHeader(l)->customising), 0);
+                const Handle popOut = static_cast<Handle>(LayoutButtons(l)[owner].popOutLayout);
+                EXPECT_EQ(FindPaletteButtonByTool(popOut, 40, nullptr, false) >= 0, noExchange);
+            });
+            SavePicture(palette, noExchange ? "customised_copy.png" : "customised_move.png");
+            if (noExchange) return;
+            // Back again: Ctrl and a press on the moved button in the main palette.
+            Press(palette, owner + 1);
+            Release(palette, OnButton(palette, owner + 1));
+            EXPECT_EQ(CurrentTool, 21) << "the moved tool was current: its owner's is";
+            InPalette(palette, [&](Handle l) {
+                EXPECT_EQ(Copy(LayoutButtons(l)[owner + 1].tool), 39);
+                const Handle popOut = static_cast<Handle>(LayoutButtons(l)[owner].popOutLayout);
+                EXPECT_EQ(Tools(popOut), (std::vector<std::int32_t>{40, 41, 43})) << "at the front";
+            });
+        });
+        steps.push_back([noExchange] {
+            sys::InjectKey(sys::kKeyControl, false);
+            if (noExchange) PaletteOptions() &= static_cast<std::uint16_t>(~kNoExchange);
+            ToggleToolPalette(false);
+            RemoveStoredLayouts();
+        });
+    }
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A damaged stored layout whose button's pop-out, or further palette, is the
+// layout itself: the palette opens once, without that pop-out or window.
+TEST_F(ToolPaletteTest, AStoredLayoutThatIsItsOwnPopOutOpensOnce) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        HideTools();
+        RemoveStoredLayouts();
+        const std::int16_t kept = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        Handle layout = AllocateHandleClear(70);
+        LayoutHeader(layout)->version = GetPaletteLayoutVersion();
+        ASSERT_TRUE(InsertPaletteButton(layout, -1, 8400, 0, kMainPaletteLayout, false, false));
+        ASSERT_TRUE(InsertPaletteButton(layout, -1, 8405, 4, kMainPaletteLayout, true, true));
+        ASSERT_TRUE(InsertPaletteButton(layout, -1, 8401, 1, kMainPaletteLayout, false, false));
+        LayoutButtons(layout)[2].reserved = 1;  // a further palette of its own layout
+        LayoutHeader(layout)->layoutId = kMainPaletteLayout;
+        AddResource(layout, kPaletteLayoutType, kMainPaletteLayout, "");
+        WriteResourceData(layout);
+        ReleaseResourceHandle(layout);
+        SetCurrentResourceFile(kept);
+        EXPECT_EQ(SavePreferencesFile(), 0);
+        DispatchMenuCommand(kCommandToolPalette);
+        InPalette(MainPalette(), [](Handle l) {
+            EXPECT_EQ(Tools(l), (std::vector<std::int32_t>{0, 4, 1}));
+            const Handle popOut = static_cast<Handle>(LayoutButtons(l)[1].popOutLayout);
+            EXPECT_LE(popOut == kNoHandle ? 0 : GetHandleSize(popOut), 0) << "no pop-out of itself";
+            EXPECT_EQ(Copy(LayoutButtons(l)[2].reserved), 0) << "nor a further palette of itself";
+        });
+        ToggleToolPalette(false);
+        RemoveStoredLayouts();
     });
     RunScript(std::move(steps));
 }

@@ -5,13 +5,20 @@
 #include "editing/text_to_box_command.h"
 
 #include <cstring>
+#include <memory>
 
 #include "edit_fixture.h"
 #include "editing/undo_state.h"
 #include "geometry/paths/path_record.h"
+#include "model/item_operations.h"
 #include "platform/font_table.h"
 #include "shell/command_dispatch.h"
 #include "shell/style_commands.h"
+#include "system/font/font.h"
+#include "text/current_format.h"
+#include "text/story.h"
+#include "text/text_formats.h"
+#include "text/text_selection.h"
 #include "text/composed_lines.h"
 #include "text/special_text.h"
 #include "text/text_attributes.h"
@@ -51,6 +58,42 @@ protected:
         CurrentTextBox = box;
         CurrentTool = kToolContent;
         SetStorySelection(box->content, start, end);
+    }
+    // Every character format of [start, end) edited.
+    template <typename Edit>
+    void Chars(TextBoxRecord* box, std::int32_t start, std::int32_t end, Edit edit) {
+        const std::int16_t slot = CurrentDocumentSlot;
+        for (std::int32_t at = start; at < end;) {
+            std::int32_t index = 0, runStart = 0;
+            const std::int32_t format = FindCharRunAt(box->content, at, &index, &runStart, true);
+            const std::int32_t runEnd = std::min(end, runStart + GetCharRuns(box->content)[index].length);
+            CharFormatRecord record{};
+            ASSERT_TRUE(GetCharFormatRecord(slot, format, &record));
+            edit(record.attributes);
+            bool added = false;
+            const std::int32_t made = FindOrAddCharFormatIn(slot, record, &added);
+            ASSERT_GE(made, 0);
+            ASSERT_EQ(SetCharRunFormat(box->content, at, runEnd, made), 0);
+            ReleaseCharFormatIn(slot, made, false);
+            at = runEnd;
+        }
+        ResetCurrentFormats();
+    }
+    template <typename Edit>
+    void Paragraphs(TextBoxRecord* box, Edit edit) {
+        const std::int16_t slot = CurrentDocumentSlot;
+        std::int32_t index = 0, runStart = 0;
+        const std::int32_t format = FindParaRunAt(box->content, 0, &index, &runStart);
+        ParaFormatRecord record{};
+        ASSERT_TRUE(GetParaFormatRecord(slot, format, &record));
+        record.attributes.hjIndex = 0;
+        edit(record.attributes);
+        bool added = false;
+        const std::int32_t made = FindOrAddParaFormatIn(slot, record, &added);
+        ASSERT_GE(made, 0);
+        ASSERT_EQ(SetParaRunFormat(box->content, 0, DerefStory(box->content)->length, made), 0);
+        ReleaseParaFormatIn(slot, made, false);
+        ResetCurrentFormats();
     }
     static std::int16_t answer_;
 };
@@ -129,9 +172,17 @@ TEST_F(TextToBoxCommandTest, TheLineBecomesABoxBelowItUnlessTheCautionIsCancelle
 TEST_F(TextToBoxCommandTest, AnAnchoredBoxTakesTheTextsPlaceUntilUndoAndComesBackWithRedo) {
     TextBoxRecord* box = TextBox("one Hello two");
     Select(box, 4, 9);
+    // The highlight of the selection is inverted off before the box takes its place.
+    static std::vector<std::pair<std::int32_t, std::int32_t>> inverted;
+    inverted.clear();
+    TextSelectionDisplay& display = GetTextSelectionDisplay();
+    const TextSelectionDisplay saved = display;
+    display.invertRange = [](Handle, std::int32_t start, std::int32_t end) { inverted.emplace_back(start, end); };
     EventModifiers = kModifierAlt;
     DispatchMenuCommand(kCommandTextToBox);
     EventModifiers = 0;
+    display = saved;
+    EXPECT_EQ(inverted, (std::vector<std::pair<std::int32_t, std::int32_t>>{{4, 9}}));
     EXPECT_TRUE(Alerts().empty());
     auto anchored = [&]() -> ItemRecord* {
         const std::string text = Text(box->content);
@@ -158,6 +209,105 @@ TEST_F(TextToBoxCommandTest, AnAnchoredBoxTakesTheTextsPlaceUntilUndoAndComesBac
     EXPECT_EQ(Text(box->content).find("Hello"), std::string::npos);
     EXPECT_EQ(UndoState.recorded, kUndoTextToBox);
     ExpectConsistent();
+}
+
+// The ink of one glyph as FreeType gives it at an exact size: its height
+// and width in points ('H' has straight sides, so the outline's points
+// bound it exactly).
+struct GlyphBox {
+    double width, height;
+};
+GlyphBox ReferenceBox(const char* family, std::uint8_t ch, double size) {
+    const std::shared_ptr<sys::FontFace> face = sys::OpenFontFace(family, false, false);
+    EXPECT_NE(face, nullptr) << family;
+    if (!face) return {0, 0};
+    std::vector<std::vector<sys::FontFace::OutlinePoint>> contours;
+    EXPECT_TRUE(face->Outline(ch, size, nullptr, contours, nullptr, nullptr));
+    double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+    for (const auto& contour : contours)
+        for (const auto& p : contour) {
+            left = std::min(left, p.x / 65536.0);
+            right = std::max(right, p.x / 65536.0);
+            bottom = std::min(bottom, p.y / 65536.0);
+            top = std::max(top, p.y / 65536.0);
+        }
+    return {right - left, top - bottom};
+}
+
+double ToPoints(Fixed f) { return f / 65536.0; }
+
+// A three-line drop cap and a run scaled vertically turned into boxes, in a
+// TrueType and a Type 1 font: the outline stands as big and where the
+// composed text has it.
+TEST_F(TextToBoxCommandTest, DropCapsAndVerticalScaleKeepTheComposedSizes) {
+    struct Case {
+        const char* name;
+        const char* family;
+        bool dropCap;
+        double verticalScale;  // 0: none
+    } cases[] = {
+        {"drop cap, TrueType", "Liberation Sans", true, 0},
+        {"drop cap, Type 1", "Nimbus Sans", true, 0},
+        {"vertical scale 50 %, TrueType", "Liberation Sans", false, 0.5},
+        {"vertical scale 180 %, Type 1", "Nimbus Sans", false, 1.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int16_t font = 0;
+        FindFontNumberByName(c.family, &font);
+        ASSERT_NE(font, 0);
+        const char* text =
+            "Here the text runs on beside its first letter for a few lines of the box, "
+            "long enough to pass the drop cap and go on under it for a line or two.";
+        TextBoxRecord* box = AddStoryBox(spread_, OnPage(100, 100, 300, 100));
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(strlen(text))), 0);
+        const std::int32_t length = DerefStory(box->content)->length;
+        Chars(box, 0, length, [&](CharAttributeSet& a) {
+            a.font = font;
+            a.size = Pt(12);
+        });
+        if (c.dropCap) {
+            Paragraphs(box, [](ParaAttributeSet& p) {
+                p.dropCapLines = 3;
+                p.dropCapChars = 1;
+            });
+        } else {
+            Chars(box, 0, 1, [&](CharAttributeSet& a) {
+                a.scale = Pt(c.verticalScale);
+                a.flags |= kCharScaleVertical;
+            });
+        }
+        Compose(box);
+        const LineRecord* lines = GetBoxLines(box);
+        ASSERT_GT(box->lineCount, 3);
+        double size = 12, height = 12 * (c.verticalScale ? c.verticalScale : 1);
+        double baseline = ToPoints(lines[0].baseline);
+        if (c.dropCap) {
+            ASSERT_EQ(lines[0].dropCapChars, 1);
+            ASSERT_GT(lines[0].dropCapScale, 256);
+            size = height = 12 * lines[0].dropCapScale / 256.0;
+            baseline = ToPoints(lines[2].baseline);  // the drop cap stands on the third line
+        }
+        const GlyphBox h = ReferenceBox(c.family, 'H', size);
+        const GlyphBox tall = ReferenceBox(c.family, 'H', height);
+
+        Select(box, 0, 1);
+        DispatchMenuCommand(kCommandTextToBox);
+        EXPECT_TRUE(Alerts().empty());
+        ItemRecord* made = CurrentItem;
+        ASSERT_NE(made, box);
+        ASSERT_EQ(made->kind, kItemPictureBox);
+        FixedRect b;
+        GetPathBounds(made->geometry.path, &b);
+        TextColumns columns{};
+        SetupTextColumns(box, &columns);
+        EXPECT_NEAR(ToPoints(b.right - b.left), h.width, 0.05);
+        EXPECT_NEAR(ToPoints(b.bottom - b.top), tall.height, 0.05);
+        // On its baseline, moved down by the size of the type.
+        EXPECT_NEAR(ToPoints(b.bottom), ToPoints(columns.frame.top) + baseline + 12, 0.05);
+        DisposeItem(made, true);
+        SetCurrentItem(box);
+    }
 }
 
 }  // namespace

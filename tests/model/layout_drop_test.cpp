@@ -6,6 +6,7 @@
 #include "model/layout_masters.h"
 #include "model/layout_palette.h"
 #include "model/layout_palette_state.h"
+#include "model/layout_thumbnails.h"
 #include "model/master_apply.h"
 #include "model/master_pages.h"
 #include "model/page_dialogs.h"
@@ -29,6 +30,12 @@ protected:
     void TearDown() override {
         FreeLayoutSelections();
         ModelTest::TearDown();
+    }
+
+    // A new document table, for a case of a table of cases.
+    void Restart() {
+        TearDown();
+        SetUp();
     }
 
     // Letter pages, 612 pt: the largest spread takes 5.
@@ -340,6 +347,132 @@ TEST_F(LayoutDropTest, SelectedRunsMoveInOrderAndStaySelected) {
     EXPECT_EQ(selected, "0000111100");
 }
 
+// Each page's original number, kept in a spare field so that moves show.
+void NumberPages() {
+    for (std::int16_t p = 1; p <= GetLastPageNumber(); p++)
+        FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(100 + p);
+}
+std::string Order(std::int16_t upTo) {
+    std::string order;
+    for (std::int16_t p = 1; p <= upTo; p++) order += std::to_string(FindPageEntry(p, true)->reserved2 - 100) + " ";
+    return order;
+}
+std::string Marks(std::int16_t upTo) {
+    std::string marks;
+    for (std::int32_t p = 1; p <= upTo; p++) marks += IsPageMarked(p) ? '1' : '0';
+    return marks;
+}
+void Mark(std::initializer_list<std::int32_t> pages) {
+    for (std::int32_t p : pages) FindPageEntry(static_cast<std::int16_t>(p), true)->pageFlags |= kPageThumbnailMark;
+    ThumbnailDrag.markedPageCount = static_cast<std::int16_t>(pages.size());
+}
+
+// A mark is a flag of its page and travels with it: the runs left after a
+// move are found where they now stand.
+TEST_F(LayoutDropTest, MarkedRunsMoveInOrderAndStayMarked) {
+    const struct {
+        std::initializer_list<std::int32_t> marked;
+        std::int32_t target;
+        std::uint16_t flags;
+        const char* order;
+        const char* marks;
+    } cases[] = {
+        {{3, 5}, 0, kInsertNewSpreads | kInsertBefore, "3 5 1 2 4 6 7 8 9 10 ", "1100000000"},
+        {{2, 5, 6, 9}, 7, kInsertNewSpreads, "1 3 4 7 2 5 6 9 8 10 ", "0000111100"},
+        {{8, 9}, 2, kInsertNewSpreads, "1 2 8 9 3 4 5 6 7 10 ", "0011000000"},
+        {{2, 3, 6}, 3, kInsertNewSpreads, "1 2 3 6 4 5 7 8 9 10 ", "0111000000"},  // the target inside a run
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        if (!first) Restart();
+        first = false;
+        MakeDocument(false, 10);
+        NumberPages();
+        Mark(c.marked);
+        ASSERT_TRUE(MoveMarkedPageRuns(c.target, c.flags));
+        EXPECT_EQ(Order(10), c.order);
+        EXPECT_EQ(Marks(10), c.marks);
+        ExpectConsistent();
+    }
+}
+
+// Shift-click in Thumbnails: from the first marked page to the page, or
+// from the page to the last marked one.
+TEST_F(LayoutDropTest, ShiftClickExtendsTheMarks) {
+    MakeDocument(false, 8);
+    const struct {
+        std::initializer_list<std::int32_t> marked;
+        std::int32_t page;
+        const char* marks;
+    } cases[] = {
+        {{}, 4, "00010000"},
+        {{2}, 5, "01111000"},         // after the first: from it
+        {{4, 6}, 2, "01111100"},      // before the first: down to it
+        {{3, 4, 5}, 5, "00111000"},   // the last marked page itself
+        {{3, 7}, 5, "00111000"},      // pages past the range lose their marks
+        {{5}, 5, "00001000"},         // the only marked page changes nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marks);
+        for (std::int16_t p = 1; p <= 8; p++) FindPageEntry(p, true)->pageFlags &= ~kPageThumbnailMark;
+        Mark(c.marked);
+        ExtendPageMarks(c.page);
+        EXPECT_EQ(Marks(8), c.marks);
+        std::int32_t count = 0;
+        for (char m : std::string(c.marks)) count += m == '1';
+        EXPECT_EQ(ThumbnailDrag.markedPageCount, count);
+    }
+}
+
+// A refused run stays where it is, and the runs after it still go to the
+// place the drop named. 1,998 pages: a move of three pages that needs
+// placeholders would pass 2,000 pages; one page can move.
+TEST_F(LayoutDropTest, ARefusedRunLeavesTheTargetOfTheOthers) {
+    for (const bool marks : {false, true}) {
+        SCOPED_TRACE(marks ? "marks" : "palette");
+        if (marks) Restart();
+        MakeDocument(true, 1998);
+        NumberPages();
+        if (marks) {
+            Mark({5, 9, 10, 11});
+            EXPECT_TRUE(MoveMarkedPageRuns(1, kInsertNewSpreads));
+        } else {
+            for (std::int32_t p : {5, 9, 10, 11}) SetPageSelected(p, true);
+            EXPECT_TRUE(MoveSelectedPageRuns(1, kInsertNewSpreads));
+        }
+        EXPECT_EQ(Order(12), "1 5 2 3 4 6 7 8 9 10 11 12 ");
+        if (marks) EXPECT_EQ(Marks(6), "010000");
+        else EXPECT_EQ(LayoutPalette.selectedPageCount, 1);
+        if (!marks) EXPECT_TRUE(IsPageSelected(2));
+        ExpectConsistent();
+    }
+}
+
+// Pages dragged in from another document's window are not the pages of
+// their numbers here: a drop on the page numbered as the dragged one goes
+// beside it, and no page of this document makes room as if it moved.
+TEST_F(LayoutDropTest, PagesFromAnotherDocumentDropOnThePageOfTheirNumber) {
+    MakeDocument(true, 8);
+    ThumbnailGeometry geometry;
+    geometry.pageRect = ThumbnailRect;
+    geometry.view = {0, 0, 600, 900};
+    geometry.firstPage = 1;
+    geometry.lastPage = 8;
+    geometry.columnPitch = 60;
+    geometry.pageHeight = 80;
+    geometry.spineX = 160;
+    ThumbnailDrag.markedPageCount = 1;
+    const sys::Rect page3 = ThumbnailRect(3);
+    DropResult result;
+    ASSERT_TRUE(ResolveThumbnailDropTarget({page3.left + 4, page3.top + 40}, 3, page3, geometry, true, &result));
+    EXPECT_EQ(result.targetPage, 2);
+    EXPECT_EQ(result.feedback, kDropPushRight);
+    // In its own document the page dropped on itself is a click.
+    ASSERT_TRUE(ResolveThumbnailDropTarget({page3.left + 4, page3.top + 40}, 3, page3, geometry, false, &result));
+    EXPECT_EQ(result.targetPage, -1);
+}
+
 TEST_F(LayoutDropTest, RenamedMastersKeepThreeLettersBeforeTheSeparator) {
     const struct {
         const char* typed;
@@ -360,6 +493,11 @@ TEST_F(LayoutDropTest, DuplicatedMasterTakesItsPositionAndAFailedCopyChangesNoth
     ASSERT_TRUE(DuplicateMaster(3, 1));
     ASSERT_EQ(CurrentDocument->settings.masterSpreadCount, 4);
     EXPECT_EQ(MasterSpreadForRow(0), 3);  // the copy, listed first
+    EXPECT_EQ(MasterSpreadForRow(1), 2);
+    // A master that cannot be copied: the list stays as it was.
+    EXPECT_FALSE(DuplicateMaster(99, 1));
+    EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 4);
+    EXPECT_EQ(MasterSpreadForRow(0), 3);
     EXPECT_EQ(MasterSpreadForRow(1), 2);
     // At 129 master spreads no copy is made, and no master is renumbered.
     while (CurrentDocument->settings.masterSpreadCount < kMaxMasterSpreads) ASSERT_TRUE(DuplicateMaster(1, 1));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -98,6 +100,9 @@ TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
         EXPECT_STREQ(info.format, c.format) << c.file;
         EXPECT_EQ(info.data != kNoHandle, c.data) << c.file;
         EXPECT_STREQ(info.name, c.file);
+        // Every file that is there has a date (its own, or when it was changed).
+        const bool exists = std::filesystem::exists(referee::Folder() + "/" + c.file);
+        EXPECT_EQ(info.date[0] != 0, exists) << c.file << ": " << info.date;
         DisposeHandleAndClear(&info.data);
     }
     EXPECT_EQ(CountLiveHandles(), handles);

@@ -66,6 +66,7 @@ TEST_F(PaletteLayoutsTest, AStoredLayoutIsTakenOnlyAtItsExactSizeAndWithoutRunTi
     // Run-time values of this run: a control, a place, a pop-out and a cell list.
     LayoutButtons(layout)[1].itemId = 7;
     LayoutButtons(layout)[1].left = 30;
+    LayoutButtons(layout)[1].top = 21;
     LayoutButtons(layout)[1].popOutLayout = 1234;
     LayoutButtons(layout)[1].cellList = 99;
     ASSERT_EQ(WritePaletteLayout(layout), 0);
@@ -79,6 +80,7 @@ TEST_F(PaletteLayoutsTest, AStoredLayoutIsTakenOnlyAtItsExactSizeAndWithoutRunTi
     EXPECT_EQ(+LayoutHeader(stored)->self, 0u);
     EXPECT_EQ(+kept.itemId, 0);
     EXPECT_EQ(+kept.left, 0);
+    EXPECT_EQ(+kept.top, 0);
     EXPECT_EQ(+kept.popOutLayout, 0u);
     EXPECT_EQ(+kept.cellList, 0u);
     ReleaseResourceHandle(stored);
@@ -126,15 +128,24 @@ TEST_F(PaletteLayoutsTest, TheDefaultMainPaletteStandsInARowWithItsGaps) {
     Handle layout = DefaultLayout(kMainPaletteLayout);
     EXPECT_EQ(Tools(layout), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 21, 39, 23, 24, 27, 26, 53, 30, 31}));
     std::int32_t width = 0, height = 0;
-    ArrangePaletteButtons(layout, &width, &height);
+    ArrangePaletteButtons(layout, &width, &height, false);
     const std::int32_t expected[] = {0, 30, 60, 90, 122, 154, 184, 214, 244, 276, 306, 338, 370, 400};
     for (std::int32_t i = 0; i < 14; i++) EXPECT_EQ(+LayoutButtons(layout)[i].left, expected[i]) << i;
     EXPECT_EQ(width, 430);
     EXPECT_EQ(height, 21);
     LayoutHeader(layout)->vertical = 1;
-    ArrangePaletteButtons(layout, &width, &height);
+    ArrangePaletteButtons(layout, &width, &height, false);
     EXPECT_EQ(+LayoutButtons(layout)[4].top, 4 * 21 + 2);
     EXPECT_EQ(width, 30);
+    // On an older system neighbours overlap by a pixel, and the last one ends a pixel further.
+    ArrangePaletteButtons(layout, &width, &height, true);
+    EXPECT_EQ(+LayoutButtons(layout)[4].top, 4 * 20 + 2);
+    EXPECT_EQ(height, 14 * 20 + 5 * 2 + 1);
+    LayoutHeader(layout)->vertical = 0;
+    ArrangePaletteButtons(layout, &width, &height, true);
+    EXPECT_EQ(+LayoutButtons(layout)[5].left, 5 * 29 + 2 * 2);
+    EXPECT_EQ(width, 14 * 29 + 5 * 2 + 1);
+    EXPECT_EQ(height, 21);
     FreeHandle(layout);
 
     // The preferences choose among the pop-outs' buttons.

@@ -1,6 +1,7 @@
 // Run-by-run walks: current formats, chunks, stored paragraph formats and
 // character conversion across pages.
 #include "text/current_format.h"
+#include "text/font_measure.h"
 #include "text/text_attributes.h"
 #include "text_fixture.h"
 
@@ -35,6 +36,23 @@ TEST_F(CurrentFormatTest, ChunksStopAtEveryRunBoundary) {
     EXPECT_EQ(CurrentTextFormats.character.attributes.size, Pt(12));
     ASSERT_EQ(InsertStoryBytes(story, 0, "x", 1), 0);
     EXPECT_EQ(CurrentTextFormats.charRunIndex, -1) << "an edit forgets what was loaded";
+}
+
+// A vertical scale makes the characters taller at the widths they had: the
+// screen's font and the composer's metrics both follow it.
+TEST_F(CurrentFormatTest, AVerticalScaleMakesCharactersTallerAtTheirWidths) {
+    Handle story = MakeStory("tall tall");
+    SetStorySelection(story, 5, 9);
+    SetCharAttribute(story, 13, Pt(2), nullptr, false);  // vertical scale 200 %
+    GetStyledCharAt(story, 1);
+    PrepareFormatFont();
+    const FormatFont plain = CurrentFont;
+    const Fixed plainWidth = GetCharWidth('t');
+    GetStyledCharAt(story, 6);
+    PrepareFormatFont();
+    EXPECT_EQ(CurrentFont.size, 2 * plain.size);
+    EXPECT_NEAR(CurrentFont.ascent, 2 * plain.ascent, 2);
+    EXPECT_NEAR(GetCharWidth('t'), plainWidth, 2) << "as wide as before";
 }
 
 TEST_F(CurrentFormatTest, AStoredParagraphFormatSharesItsTabs) {

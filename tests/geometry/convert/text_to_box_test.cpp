@@ -214,6 +214,44 @@ TEST(TextToBox, GlyphAreasAgreeWithFreeType) {
   }
 }
 
+// The Type 1 rasteriser's outlines come from an em of one unit: the matrix
+// carries the size, and its translation moves the finished path.
+TEST(TextToBox, Type1OutlinesAreScaledFromTheEmAndMovedToTheOrigin) {
+  FontFaceInfo info;
+  ASSERT_TRUE(FindFontFace("Nimbus Sans", false, false, &info));
+  ASSERT_EQ(info.technology, sys::kFontTechnologyType1);
+  FontContext fc("Nimbus Sans", -12);  // the selected size does not matter
+  const GlyphMatrix m = {Pt(200), 0, 0, -Pt(200), Pt(30), Pt(400)};
+  for (uint8_t ch : {'B', 'g', 'O', '&'}) {
+    SCOPED_TRACE(std::string(1, char(ch)));
+    Handle path = kNoHandle, flat = kNoHandle;
+    ASSERT_EQ(Type1GlyphToPath(fc.dc, ch, m, &path), 0);
+    EXPECT_EQ(ValidatePathRecord(path), 0);
+    const double reference = FreeTypeArea(info.path, ch, 200);
+    EXPECT_NEAR(PathArea(path), reference, reference * 0.005);
+    // The same outline as the native records give at the size, moved.
+    FontContext sized("Nimbus Sans", -200);
+    ASSERT_EQ(GlyphToPath(sized.dc, ch, {kFixedOne, 0, 0, -kFixedOne, Pt(30), Pt(400)}, &flat), 0);
+    FixedRect a, b;
+    GetPathBounds(path, &a);
+    GetPathBounds(flat, &b);
+    EXPECT_NEAR(a.top, b.top, Pt(0.02));
+    EXPECT_NEAR(a.left, b.left, Pt(0.02));
+    EXPECT_NEAR(a.bottom, b.bottom, Pt(0.02));
+    EXPECT_NEAR(a.right, b.right, Pt(0.02));
+    FreeHandle(path);
+    FreeHandle(flat);
+  }
+  // A space has no contours; a TrueType face is not the rasteriser's.
+  Handle path = kNoHandle;
+  ASSERT_EQ(Type1GlyphToPath(fc.dc, ' ', m, &path), 0);
+  EXPECT_TRUE(IsPathEmpty(&path));
+  FreeHandle(path);
+  FontContext trueType("DejaVu Sans", -12);
+  EXPECT_EQ(Type1GlyphToPath(trueType.dc, 'B', m, &path), -6);
+  EXPECT_EQ(path, kNoHandle);
+}
+
 TEST(TextToBox, AGlyphWithoutOutlineIsEmpty) {
   FontContext fc("DejaVu Sans", -100);
   for (uint8_t ch : {uint8_t(' '), uint8_t(0xA0)}) {

@@ -1,0 +1,69 @@
+// Steps of the program tests that work with text: a press with the Content
+// tool into the first page's automatic text box, keys typed as a US
+// keyboard types them, and the screen point of a story offset.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "editing/current_tool.h"
+#include "page_points.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+#include "text/composed_lines.h"
+#include "text/text_chain.h"
+
+namespace e2e {
+
+inline void Press(sys::Point at) {
+    sys::InjectMouseMove(at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+}
+
+// The keys a US keyboard types the text with (letters, space, quotes,
+// full stop, comma and Return).
+inline void TypeKeys(const std::string& text) {
+    constexpr int kShiftKey = 1;
+    sys::SetFocusWindow(GetActiveDocumentWindow());
+    for (char c : text) {
+        if (std::islower(static_cast<unsigned char>(c))) sys::InjectKeyStroke(std::toupper(c));
+        else if (std::isupper(static_cast<unsigned char>(c))) sys::InjectKeyStroke(c, kShiftKey);
+        else if (c == ' ') sys::InjectKeyStroke(sys::kKeySpace);
+        else if (c == '"') sys::InjectKeyStroke(sys::kKeyOem7, kShiftKey);
+        else if (c == '\'') sys::InjectKeyStroke(sys::kKeyOem7);
+        else if (c == '.') sys::InjectKeyStroke(sys::kKeyOemPeriod);
+        else if (c == ',') sys::InjectKeyStroke(sys::kKeyOemComma);
+        else if (c == '\r') sys::InjectKeyStroke(sys::kKeyReturn);
+    }
+}
+
+// The screen point in the middle of the character at offset.
+inline sys::Point ScreenOfOffset(TextBoxRecord* box, std::int32_t offset) {
+    std::int32_t line = 0;
+    Fixed h = 0;
+    TextBoxRecord* found = LocateTextLine(box, offset, false, &line, &h);
+    EXPECT_NE(found, nullptr);
+    if (!found) return {0, 0};
+    TextColumns columns{};
+    SetupTextColumns(found, &columns);
+    const LineRecord& r = GetBoxLines(found)[line];
+    return ScreenOfPage(found, {columns.frame.top + r.baseline - IntToFixed(3), columns.frame.left + h + IntToFixed(2)});
+}
+
+// The Content tool pressed into the automatic text box near its top left,
+// which makes it the box that takes typing; *box is that box.
+inline void PressIntoAutomaticBox(TextBoxRecord** box) {
+    *box = FirstAutomaticBox();
+    ASSERT_NE(*box, nullptr);
+    CurrentTool = kToolContent;
+    const FixedRect& r = (*box)->geometry.box;
+    Press(ScreenOfPage(*box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+}
+
+}  // namespace e2e
