@@ -164,6 +164,7 @@ struct ParagraphPaneState {
     // The auto leading as last read from its field.
     Fixed autoLeading = 0;
     bool percent = true;
+    std::string shownText;  // the Auto Leading text as shown
     MethodChoice choices[kMethodChoiceLanguages];
     std::int32_t popupRow = -1;  // the list row whose method pop-up is open
 };
@@ -173,6 +174,7 @@ void ShowAutoLeading(Fixed value, bool percent) {
     char text[kMeasurementTextSize] = {};
     FormatAutoLeading(value, percent, text);
     SetFieldValue(kAutoLeading, text, 0);
+    gParagraph.shownText = text;
 }
 
 // The Auto Leading field read and checked; false (with error 27 posted for
@@ -182,6 +184,12 @@ bool TakeAutoLeading() {
     std::int32_t unused = 0;
     std::int16_t invalid = 0;
     ReadFieldValue(kAutoLeading, text, &unused, &invalid);
+    // The shown text is rounded: left as shown, it keeps the stored value exactly.
+    if (gParagraph.shownText == text) {
+        gParagraph.autoLeading = gParagraph.shown.autoLeading;
+        gParagraph.percent = gParagraph.shown.percent;
+        return true;
+    }
     Fixed value = 0;
     bool percent = true;
     if (ParseAutoLeading(text, &value, &percent) == AutoLeadingParse::kGood) {

@@ -155,15 +155,27 @@ TEST_F(PreferencesDialogsProgramTest, TheParagraphAndCharacterPanesEditTheDocume
         settings = CurrentDocument->settings;
         CurrentDocument->changeFlags = 0;
         CurrentDocument->settings.documentVersion = 5;
+        CurrentDocument->settings.preferenceFlags &= ~0x0010;
+        CurrentDocument->settings.autoLeading = 0x12345;  // an increment shown rounded, "+1.138 pt"
         Command(kCommandDocumentPreferences);
     });
-    // A document of format version 5 has no Accents for All Caps.
+    // A document of format version 5 has no Accents for All Caps; OK without
+    // a change leaves the document as it was.
     bool accentsShown = true;
     steps.push_back([&] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        Pane(dialog, 1);
         accentsShown = sys::IsWindowVisible(sys::GetDialogItem(GetFrameworkSystemWindow(Pane(dialog, 2)), 29));
-        Click(dialog, sys::kIdCancel);
+        Click(dialog, sys::kIdOk);
+    });
+    std::uint8_t changedByNothing = 0xFF;
+    Fixed leadingKept = 0;
+    steps.push_back([&] {
+        ASSERT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        changedByNothing = CurrentDocument->changeFlags;
+        leadingKept = CurrentDocument->settings.autoLeading;
+        CurrentDocument->changeFlags = 0;  // closing asks nothing
     });
     RunScript(std::move(steps));
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
@@ -177,6 +189,8 @@ TEST_F(PreferencesDialogsProgramTest, TheParagraphAndCharacterPanesEditTheDocume
     EXPECT_NEAR(settings.superscript[0], FixedRatio(40, 100), 1);
     EXPECT_EQ(settings.preferenceFlags & 0x0200, 0) << "auto kerning off";
     EXPECT_FALSE(accentsShown);
+    EXPECT_EQ(changedByNothing, 0) << "no change, no store";
+    EXPECT_EQ(leadingKept, 0x12345);
 }
 
 }  // namespace

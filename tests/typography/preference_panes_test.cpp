@@ -16,8 +16,8 @@
 #include "shell/preferences_file.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
-#include "typography/document_hyphenation.h"
 #include "system/module/module.h"
+#include "typography/document_hyphenation.h"
 #include "typography/preference_panes.h"
 
 namespace {
@@ -64,6 +64,7 @@ TEST_F(PreferencePanes, AutoLeadingTextIsAPercentageOrAnIncrement) {
         {"+2 pt", AutoLeadingParse::kGood, false, 2 * kPoint},
         {"-3", AutoLeadingParse::kGood, false, -3 * kPoint},
         {"+63 pt", AutoLeadingParse::kGood, false, 63 * kPoint},
+        {"+1.138 pt", AutoLeadingParse::kGood, false, 74580},
         {"120%", AutoLeadingParse::kOutOfRange, true, 0},
         {"+70 pt", AutoLeadingParse::kOutOfRange, false, 0},
         {"-64", AutoLeadingParse::kOutOfRange, false, 0},
@@ -84,7 +85,7 @@ TEST_F(PreferencePanes, AutoLeadingTextIsAPercentageOrAnIncrement) {
 // What the field shows reads back as the same value; increments carry their sign.
 TEST_F(PreferencePanes, AutoLeadingShownReadsBack) {
     for (auto [value, percent] : {std::pair<Fixed, bool>{0x3333, true}, {2 * kPoint, false}, {0, false},
-                                  {-3 * kPoint, false}}) {
+                                  {-3 * kPoint, false}, {0x12345, false}}) {
         char text[kMeasurementTextSize] = {};
         FormatAutoLeading(value, percent, text);
         if (!percent) {
@@ -94,7 +95,7 @@ TEST_F(PreferencePanes, AutoLeadingShownReadsBack) {
         bool readPercent = !percent;
         ASSERT_EQ(ParseAutoLeading(text, &read, &readPercent), AutoLeadingParse::kGood) << text;
         EXPECT_EQ(readPercent, percent) << text;
-        EXPECT_NEAR(read, value, 1) << text;
+        EXPECT_NEAR(read, value, 20) << text;
     }
 }
 
