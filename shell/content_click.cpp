@@ -185,6 +185,13 @@ bool GuideMayTakePress(std::int16_t routing) {
     return !hit || hit->kind == kItemSpread;
 }
 
+// An item's shape rectangle in view pixels, pulled in by its frame's
+// width at the view scale when it is a box (a line's frame is its stroke).
+void GetItemInsideFrameScreenRect(ItemRecord* item, ShortRect* out) {
+    if (HasBoxFrame(item)) GetBoxContentShapeScreenRect(item, out, false);
+    else GetItemShapeScreenRect(item, out, false);
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
@@ -296,11 +303,7 @@ void HandleContentClick(std::int16_t tool) {
             IsCallbackSubscribed(kCallbackModuleItemContentPress) != 0) {
             // The item's view rectangle inside its frame.
             ShortRect inside{};
-            GetItemShapeScreenRect(CurrentItem, &inside, false);
-            const auto frame = static_cast<std::int16_t>(
-                FixedRoundToInt(FixedMultiply(CurrentItem->frameWidth, CurrentDocument->settings.viewScale)));
-            inside = {static_cast<std::int16_t>(inside.left + frame), static_cast<std::int16_t>(inside.top + frame),
-                      static_cast<std::int16_t>(inside.right - frame), static_cast<std::int16_t>(inside.bottom - frame)};
+            GetItemInsideFrameScreenRect(CurrentItem, &inside);
             const std::int16_t rect[4] = {inside.left, inside.top, inside.right, inside.bottom};
             ModuleItemContentPressRecord record{};
             record.item = CurrentItem;
