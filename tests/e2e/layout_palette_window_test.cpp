@@ -430,6 +430,12 @@ TEST_F(LayoutPaletteWindowTest, TheRenameFieldHasABlackFrameAndItsNameIsKeptWhen
 TEST_F(LayoutPaletteWindowTest, WhileAMasterIsRenamedTheEditMenuWorksOnTheNameAndNotOnTheDocument) {
     static ItemRecord* box = nullptr;
     static std::string name;
+    static int before = 0;
+    static auto onDocument = [] {
+        int count = 0;
+        for (ItemRecord* item = GetNextItem(GetSpreadByIndex(1), false); item; item = GetNextItem(item, false)) count++;
+        return count;
+    };
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([] { OpenPalette(200, 400); });
@@ -457,13 +463,7 @@ TEST_F(LayoutPaletteWindowTest, WhileAMasterIsRenamedTheEditMenuWorksOnTheNameAn
         EXPECT_EQ(FocusedPaletteWindow(), Palette());
         name = sys::GetWindowText(field);
         ASSERT_FALSE(name.empty());
-        auto onDocument = [] {
-            SpreadRecord* spread = GetSpreadByIndex(1);
-            int count = 0;
-            for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) count++;
-            return count;
-        };
-        const int before = onDocument();
+        before = onDocument();
         // Each as the user chooses it: the menus adjusted as they open, then the command.
         const struct {
             std::uint16_t command;
@@ -494,7 +494,7 @@ TEST_F(LayoutPaletteWindowTest, WhileAMasterIsRenamedTheEditMenuWorksOnTheNameAn
         EXPECT_EQ(GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(0) + 1)), name);
         sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
         sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandDelete, 0);
-        EXPECT_EQ(GetNextItem(GetSpreadByIndex(1), false), nullptr);
+        EXPECT_EQ(onDocument(), before - 1);
         Unmodified();
     });
     RunScript(std::move(steps));
