@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "editing/current_tool.h"
 #include "editing/edit_commands.h"
 #include "model/document.h"
+#include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/layout_masters.h"
@@ -27,6 +27,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
