@@ -109,6 +109,9 @@ MeasurementsPalette& GetMeasurementsPalette();
 // ---- The window ------------------------------------------------------------------
 // True while the palette window exists.
 bool IsMeasurementsPaletteShown();
+// While a print job or an EPS export draws the pages, they stand moved to
+// the output's origin: the palette neither shows nor applies positions.
+bool PagesMovedForOutput();
 // Command 715: opens the palette (marking it shown in the application
 // preferences) or closes it; the View menu entry says what it will do next.
 void ToggleMeasurementsPalette();
@@ -170,6 +173,8 @@ void RulerRectToItemRect(ItemRecord* item, const FixedRect& current, FixedPoint 
 void MoveResizeItemToRect(ItemRecord* item, const FixedRect& current, const FixedRect& target);
 bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle);
 void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height);
+// The smallest box its content fits (a table cell's minimum): {height, width}.
+FixedPoint GetBoxMinimumContentSize(ItemRecord* box);
 bool ApplyBoxFields();
 
 // ---- Text --------------------------------------------------------------------------

@@ -132,6 +132,12 @@ void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fix
     *height = vertical + 2 * item->frameWidth + kFixedOne;
 }
 
+FixedPoint GetBoxMinimumContentSize(ItemRecord* box) {
+    Fixed width = 0, height = 0;
+    if (box) GetMinimumBoxSize(box, 0, &width, &height);
+    return {height, width};
+}
+
 bool ApplyBoxFields() {
     MeasurementsPalette& P = GetMeasurementsPalette();
     ItemRecord* target = CurrentItem;

@@ -295,6 +295,7 @@ bool ValidateMeasurementField(std::int32_t L) {
 
 sys::LResult CommitMeasurements() {
     MeasurementsPalette& P = GetMeasurementsPalette();
+    if (PagesMovedForOutput()) return 0;
     if (P.leavingField != -1 && P.leavingField != P.focusedField) return 0;
     P.leavingField = P.focusedField ? P.focusedField : -1;
     const ApplicationPreferences* preferences = GetApplicationPreferences();

@@ -17,6 +17,7 @@
 #include "platform/resource_manager.h"
 #include "platform/transform.h"
 #include "print/eps_export.h"
+#include "print/item_drawing.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
@@ -152,10 +153,12 @@ void GetLineValues(ItemRecord* item, Fixed out[8], FixedPoint* translation) {
     if (translation) *translation = tr;
 }
 
+bool PagesMovedForOutput() { return EpsOutputMode != 0 || PrintDeviceKind() != kDeviceScreen; }
+
 void UpdateMeasurements(std::int16_t request) {
     MeasurementsPalette& P = GetMeasurementsPalette();
     P.points = PointFieldRecord{kPointsNone, {}, {}};
-    if (P.window == 0 || EpsOutputMode != 0) return;
+    if (P.window == 0 || PagesMovedForOutput()) return;
     bool force = false;
     if (request > 900) {
         request = static_cast<std::int16_t>(request - kMeasureForced);

@@ -5,6 +5,7 @@
 
 #include "geometry/items/item_caches.h"
 #include "model/geometry_snapshot.h"
+#include "model/memory_purge.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "shell/tool_defaults.h"
@@ -64,7 +65,10 @@ void DisposeDocumentData(DocumentRecord* record) {
     const std::int32_t count = CountSpreadListEntries();
     std::vector<SpreadRecord*> spreads;
     for (std::int32_t i = 0; i < count; i++) spreads.push_back(GetSpreadListEntry(i));
+    // The file is being given up (or read again): its chains stay as written.
+    const bool kept = KeepDocumentFileCopies(true);
     for (SpreadRecord* spread : spreads) DisposeSpreadRecord(spread);
+    KeepDocumentFileCopies(kept);
     CurrentDocument = saved;
     // The record is packed, so its handle fields are read and cleared by value.
     auto release = [](Handle handle) {

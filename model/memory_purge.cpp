@@ -138,11 +138,102 @@ std::int16_t ReadPurgeChain(std::int32_t first, Handle* out) {
 
 bool IsScratchItem(const ItemRecord* item) { return item == ToolScratchItem; }
 
+bool gKeepDocumentFileCopies = false;
+
+// The open document (not the clipboard's) whose spread list holds the
+// item's spread, or -1.
+std::int16_t OwningDocumentSlot(const ItemRecord* item) {
+    if (!item || item->spread == kNoItem) return -1;
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+        DocumentRecord* document = GetDocumentRecord(slot);
+        if (!document || !document->self || document->spreadList == kNoHandle) continue;
+        const std::int32_t count = GetHandleSize(document->spreadList) / static_cast<std::int32_t>(sizeof(ItemRef));
+        const auto* spreads = DerefHandleAs<ItemRef>(document->spreadList);
+        for (std::int32_t i = 0; i < count; i++)
+            if (spreads[i] == item->spread) return slot;
+    }
+    return -1;
+}
+
+// Whether a chain from that block of the document's own file can still be
+// read: the document holds its file open and the block lies in it.
+bool DocumentFileHolds(std::int16_t slot, std::int32_t first) {
+    DocumentRecord* document = GetDocumentRecord(slot);
+    const DocumentBlockState* blocks = GetDocumentBlockState(slot);
+    return document && blocks && document->documentFileRef != 0 && !(document->documentFlags & kDocumentFlagNoFile) &&
+           first > 2 && first <= blocks->blockCount;
+}
+
+// Streams 0 and 1 turned to an open document's own file for one read or
+// free, whatever they serve now (the writer may be filling another file),
+// and put back afterwards.
+class DocumentFileTurn {
+public:
+    explicit DocumentFileTurn(std::int16_t slot)
+        : file_(CurrentDocumentFile), order_(DocumentByteOrder), width_(DocumentLinkWidth),
+          slot_(CurrentDocumentSlot) {
+        std::memcpy(saved_, BlockStreams, sizeof saved_);
+        CurrentDocumentFile = static_cast<std::int16_t>(GetDocumentRecord(slot)->documentFileRef);
+        // Files of the other byte order keep no references into themselves.
+        DocumentByteOrder = kByteOrderIntel;
+        DocumentLinkWidth = GetDocumentBlockState(slot)->linkWidth;
+        CurrentDocumentSlot = slot;  // whose free blocks a freed chain joins
+        BlockStreams[kDocumentStream] = BlockStreams[kDocumentSideStream] = {0, 0, 0};
+        PositionedStream = -1;
+    }
+    ~DocumentFileTurn() {
+        std::memcpy(BlockStreams, saved_, sizeof saved_);
+        CurrentDocumentFile = file_;
+        DocumentByteOrder = order_;
+        DocumentLinkWidth = width_;
+        PositionedStream = -1;
+        CurrentDocumentSlot = slot_;
+    }
+    DocumentFileTurn(const DocumentFileTurn&) = delete;
+    DocumentFileTurn& operator=(const DocumentFileTurn&) = delete;
+
+private:
+    BlockStreamState saved_[kBlockStreamCount];
+    std::int16_t file_;
+    std::uint16_t order_;
+    std::int16_t width_;
+    std::int16_t slot_;
+};
+
+std::int16_t ReadDocumentFileChain(std::int16_t slot, std::int32_t first, Handle* out) {
+    *out = kNoHandle;
+    if (!DocumentFileHolds(slot, first)) return -43;
+    DocumentFileTurn turn(slot);
+    std::int16_t error = SeekBlockStream(kDocumentSideStream, first);
+    if (!error) error = ReadBlockStreamHandle(kDocumentSideStream, out);
+    if (error && *out) DisposeHandleAndClear(out);
+    return error;
+}
+
+std::int16_t FreeDocumentFileChain(std::int16_t slot, std::int32_t first) {
+    if (!DocumentFileHolds(slot, first)) return 0;
+    DocumentFileTurn turn(slot);
+    return FreeBlockChain(first, 0);
+}
+
+// A text box's reference is its story's place in the file, never a copy
+// of its content.
+bool NamesDataCopy(const ItemRecord* item, ItemDataKind which) {
+    return which != kItemPictureData || item->kind == kItemPictureBox || item->kind == kItemModule;
+}
+
+// Whether data whose reference names the document file can be freed with
+// no copy written: it reads back from that file.
+bool ReadsBackFromDocumentFile(const ItemRecord* item, ItemDataKind which, std::int32_t reference) {
+    return reference > 0 && NamesDataCopy(item, which) && DocumentFileHolds(OwningDocumentSlot(item), reference);
+}
+
 // Data whose only copy is in memory is freed only once it is on disk: a
 // failed write keeps the handle (and counts nothing for it).
 bool WriteBeforeFreeing(ItemRecord* item, ItemDataKind which) {
-    // Data read from the document file is read back from the scratch file
-    // once purged: the file's copy stays where it is.
+    // Data read from the document file comes back from there; only a file
+    // that can no longer be read asks for a copy of its own.
+    if (ReadsBackFromDocumentFile(item, which, *Reference(item, which))) return true;
     if (*Reference(item, which) > 0) {
         std::int32_t first = 0;
         if (WritePurgeChain(*DataHandle(item, which), &first) != 0) return false;
@@ -349,6 +440,14 @@ std::int16_t FreeItemDiskCopy(ItemRecord* item, ItemDataKind which) {
     std::int32_t* reference = item ? Reference(item, which) : nullptr;
     if (!reference || *reference == 0) return 0;
     const std::int32_t value = *reference;
+    if (value > 0 && NamesDataCopy(item, which)) {
+        // Items going with their document leave the file's chains as they
+        // are. Undo copies live in the clipboard document, which has no
+        // file: their references are only cleared.
+        if (gKeepDocumentFileCopies) return 0;
+        *reference = 0;
+        return FreeDocumentFileChain(OwningDocumentSlot(item), value);
+    }
     *reference = 0;
     if (value > 0) return 0;
     const std::int16_t error = FreeBlockChain(-value, 1);
@@ -356,11 +455,19 @@ std::int16_t FreeItemDiskCopy(ItemRecord* item, ItemDataKind which) {
     return error;
 }
 
+bool KeepDocumentFileCopies(bool keep) {
+    const bool old = gKeepDocumentFileCopies;
+    gKeepDocumentFileCopies = keep;
+    return old;
+}
+
 Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which) {
     std::int32_t* reference = item ? Reference(const_cast<ItemRecord*>(item), which) : nullptr;
-    if (!reference || *reference >= 0) return kNoHandle;
+    if (!reference || *reference == 0) return kNoHandle;
     Handle out = kNoHandle;
-    ReadPurgeChain(-*reference, &out);
+    if (*reference > 0 && !NamesDataCopy(item, which)) return kNoHandle;
+    if (*reference > 0) ReadDocumentFileChain(OwningDocumentSlot(item), *reference, &out);
+    else ReadPurgeChain(-*reference, &out);
     return out;
 }
 

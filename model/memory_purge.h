@@ -27,15 +27,20 @@ enum ItemDataKind : std::int16_t {
 // handle. The handle stays; the caller frees it. A failed write leaves the
 // reference 0 and answers the file error.
 std::int16_t PurgeItemData(ItemRecord* item, ItemDataKind which);
-// Frees the scratch-file copy and clears the reference; 0 or the file error.
-// A copy in the document file is left to that file: the reference is
-// cleared and nothing is freed there.
+// Frees the disk copy and clears the reference; 0 or the file error. A
+// copy in the document file joins that document's free blocks; while
+// document-file copies are kept (below) it is left as it is and 0 answered.
 std::int16_t FreeItemDiskCopy(ItemRecord* item, ItemDataKind which);
-// A new handle holding the scratch-file copy, or 0 when there is none or
-// it cannot be read (the reference is left as it was).
+// While set, FreeItemDiskCopy leaves copies in document files alone: set
+// while a document's items are freed at closing or before it is read
+// again. Answers the old setting.
+bool KeepDocumentFileCopies(bool keep);
+// A new handle holding the disk copy (from the scratch file, or from the
+// open file of the document that holds the item), or 0 when there is none
+// or it cannot be read (the reference is left as it was).
 Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which);
 
-// The item's handle, read back from its scratch-file copy first when it was
+// The item's handle, read back from its disk copy first when it was
 // purged (the reference stays: a later purge needs no write); 0 when there
 // is none or it cannot be read.
 Handle ReloadItemData(ItemRecord* item, ItemDataKind which);

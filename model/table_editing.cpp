@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "editing/measurements.h"
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -442,7 +443,13 @@ bool GetMinimumCellSizes(ItemRecord* item, std::vector<Fixed>* widths, std::vect
     heights->assign(static_cast<std::size_t>(s.rows), 0);
     for (std::size_t i = 0; i < s.cells.size(); i++) {
         Fixed w = 0, h = 0;
-        if (gMinimumSource) gMinimumSource(s.cells[i], &w, &h);
+        if (gMinimumSource) {
+            gMinimumSource(s.cells[i], &w, &h);
+        } else {
+            const FixedPoint size = GetBoxMinimumContentSize(s.cells[i]);
+            w = size.h;
+            h = size.v;
+        }
         Fixed& cw = (*widths)[i % static_cast<std::size_t>(s.columns)];
         Fixed& rh = (*heights)[i / static_cast<std::size_t>(s.columns)];
         cw = std::max(cw, w);

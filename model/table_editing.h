@@ -38,8 +38,8 @@ std::int16_t SetCellSpan(ItemRecord* item, ItemRecord* cell, std::int16_t column
 ItemRecord* MoveToAdjacentCell(ItemRecord* item, std::int16_t* column, std::int16_t* row, std::int16_t direction,
                                bool select);
 
-// The content minimum of a cell (the editing code's minimum box size);
-// tests and the editing subsystem install it. None: 0 by 0.
+// The content minimum of a cell: the editing code's minimum box size unless
+// a test installs another (null puts the editing code's back).
 using CellMinimumSize = void (*)(ItemRecord* cell, Fixed* width, Fixed* height);
 void SetCellMinimumSizeSource(CellMinimumSize source);
 bool GetMinimumCellSizes(ItemRecord* item, std::vector<Fixed>* widths, std::vector<Fixed>* heights);

@@ -268,12 +268,9 @@ std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t) {
             return 0;
         }
         ClearRecentPictureMark();
-        if (box->contentReference < 0) {
-            box->content = ReadItemDiskCopy(box, kItemPictureData);
-            if (box->content == kNoHandle) gFileErrorWord = kErrorMemoryFull;
-        }
-        // Data in the document file is read with the document, so a box of
-        // an open document whose reference is positive already holds it.
+        // From the scratch file or from the document's own file.
+        box->content = ReadItemDiskCopy(box, kItemPictureData);
+        if (box->content == kNoHandle) gFileErrorWord = kErrorMemoryFull;
         if (box->content != kNoHandle) MarkPictureRecentlyUsed(box);
     }
     gRecentData = box->content;

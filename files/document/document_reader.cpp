@@ -21,6 +21,7 @@
 #include "model/document.h"
 #include "model/document_check.h"
 #include "model/document_dispose.h"
+#include "model/memory_purge.h"
 #include "model/new_document.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
@@ -728,6 +729,8 @@ std::int16_t ReadItem(ItemRecord** out) {
             Handle data = kNoHandle;
             error = ReadSideChain(item->contentReference, &data);
             if (!error) item->content = data;
+            // A file of the other byte order is never read again for it.
+            if (!error && R->big) item->contentReference = 0;
         }
         break;
     }
@@ -737,6 +740,7 @@ std::int16_t ReadItem(ItemRecord** out) {
             Handle data = kNoHandle;
             error = ReadSideChain(item->contentReference, &data);
             if (!error) item->content = data;
+            if (!error && R->big) item->contentReference = 0;
         }
         if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
         break;
@@ -1627,8 +1631,11 @@ std::int16_t DocumentOpen(const char* name, std::int16_t folderRef, std::int16_t
         std::vector<SpreadRecord*> spreads;
         for (std::int32_t i = 0; i < GetHandleSize(document->spreadList) / 4; i++)
             spreads.push_back(SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[i]));
+        // Their references name the file given up, not the one read now.
+        const bool kept = KeepDocumentFileCopies(true);
         for (SpreadRecord* spread : spreads)
             if (spread) DisposeSpreadRecord(spread);
+        KeepDocumentFileCopies(kept);
         ResizeHandle(document->spreadList, 0);
     }
     DocumentSlotBeingRead = slot;

@@ -249,7 +249,7 @@ bool RunaroundStored(const ItemRecord* item) {
     return item->runaroundType >= 2 && (item->runaroundPath != 0 || item->runaroundReference != 0);
 }
 
-std::int16_t WriteItem(ItemRecord* item) {
+std::int16_t WriteItemRecord(ItemRecord* item) {
     const std::uint8_t kind = item->kind;
     std::uint8_t record[452] = {};
     std::memcpy(record, item, static_cast<std::size_t>(kItemRecordSize[kind]));
@@ -275,9 +275,12 @@ std::int16_t WriteItem(ItemRecord* item) {
     } else if (picture || kind == kItemModule) {
         Handle data = item->content;
         bool temporary = false;
-        if (data == kNoHandle && item->contentReference < 0) {
+        if (data == kNoHandle && item->contentReference != 0) {
+            // Data that cannot be read back fails the save rather than
+            // leaving the box empty in the file.
             data = ReadItemDiskCopy(item, kItemPictureData);
-            temporary = data != kNoHandle;
+            if (data == kNoHandle) return kErrorIO;
+            temporary = true;
         }
         if (data != kNoHandle) error = WriteHandleChain(data, &reference);
         if (temporary) FreeHandle(data);
@@ -365,6 +368,33 @@ std::int16_t WriteItem(ItemRecord* item) {
         break;
     default: break;
     }
+    return error;
+}
+
+// Paths purged to the disk are brought into memory for the write only, so
+// that the file holds them as if they had never left.
+std::int16_t WriteItem(ItemRecord* item) {
+    PictureBoxRecord* picture = AsPictureBox(item);
+    struct Path {
+        Handle* handle;
+        ItemDataKind kind;
+        bool stored;
+        bool loaded;
+    } paths[] = {
+        {&item->runaroundPath, kItemRunaroundPath, item->runaroundReference != 0 && (picture || item->runaroundType >= 2)},
+        {picture ? &picture->clippingPath : nullptr, kItemClippingPath,
+         picture && picture->clippingReference != 0 && picture->clippingType >= 2},
+    };
+    std::int16_t error = 0;
+    for (Path& path : paths) {
+        if (error || !path.stored || *path.handle != kNoHandle) continue;
+        *path.handle = ReadItemDiskCopy(item, path.kind);
+        path.loaded = *path.handle != kNoHandle;
+        if (!path.loaded) error = kErrorIO;
+    }
+    if (!error) error = WriteItemRecord(item);
+    for (Path& path : paths)
+        if (path.loaded) DisposeHandleAndClear(path.handle);
     return error;
 }
 
@@ -569,7 +599,8 @@ std::int16_t AdoptWrittenDocumentFile(std::int16_t documentSlot, std::int16_t fi
     }
     for (const WrittenReference& written : pending.references)
         if (ItemRecord* item = ItemAt(written.item)) {
-            FreeItemDiskCopy(item, kItemPictureData);
+            // A reference into the old file simply gives way to the new one.
+            if (item->contentReference < 0) FreeItemDiskCopy(item, kItemPictureData);
             item->contentReference = written.reference;
         }
     const std::int16_t old = static_cast<std::int16_t>(document->documentFileRef);

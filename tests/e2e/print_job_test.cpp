@@ -17,14 +17,18 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "editing/measurements.h"
+#include "files/document_opening.h"
 #include "files/document_saving.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_list.h"
 #include "model/page_operations.h"
+#include "model/selection.h"
 #include "model/spread.h"
 #include "platform/fixed.h"
 #include "platform/printer_access.h"
@@ -33,10 +37,24 @@
 #include "print/print_job.h"
 #include "print/print_settings.h"
 #include "ui/alert_answers.h"
+#include "ui/file_dialogs.h"
 #include "scripted_program.h"
 #include "shell/document_window.h"
+#include "shell/frame_window.h"
+#include "shell/tool_palette.h"
+#include "system/window/input.h"
+#include "page_points.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "shell/model_services_shell.h"
+#include "shell/menu_commands.h"
+#include "system/display/surface.h"
+#include "system/window/window.h"
 #include "system/print/print.h"
 #include "tests/callback_subscriber.h"
+#include "plugins/callback_registry.h"
+#include "ui/palette.h"
 
 namespace e2e {
 namespace {
@@ -377,6 +395,85 @@ TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumen
     EXPECT_GT(grey(72 - 20, 90 + 40), 192) << "left of it";
     EXPECT_GT(grey(72 + 120, 90 + 40), 192) << "right of it";
     EXPECT_GT(grey(72 + 50, 90 + 100), 192) << "below it";
+}
+
+// Printing leaves the document as it was on screen: the window shows what
+// it showed (selection marks and all), and the Measurements palette the same
+// position for the selected item.
+TEST_F(PrintJobProgramTest, AfterPrintingTheWindowAndTheMeasurementsAreAsBefore) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static std::vector<std::uint32_t> before;
+    static std::map<ItemRecord*, ItemGeometry> gGeometry;
+    static std::string x, y;
+    auto pixels = [] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::UpdateWindow(window);
+        sys::WindowSurface surface;
+        sys::Point origin{};
+        std::vector<std::uint32_t> all;
+        if (!sys::GetWindowSurface(window, &surface, &origin)) return all;
+        const sys::Rect client = sys::GetClientRect(window);
+        for (int v = 0; v < client.bottom; v++)
+            for (int h = 0; h < client.right; h++)
+                all.push_back(sys::GetSurfacePixel(sys::GetTopLevelWindow(window), origin.x + h, origin.y + v));
+        return all;
+    };
+    steps.push_back([&] {
+        // A text box drawn with the text box tool.
+        TextBoxRecord* automatic = FirstAutomaticBox();
+        ASSERT_NE(automatic, nullptr);
+        ChooseTool(4);
+        const FixedRect& r = automatic->geometry.box;
+        const sys::Point from = ScreenOfPage(automatic, {r.top + IntToFixed(60), r.left + IntToFixed(60)});
+        const sys::Point to = ScreenOfPage(automatic, {r.top + IntToFixed(160), r.left + IntToFixed(260)});
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 10, from.y + 5});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([] {
+        // Typed into it.
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        sys::InjectKeyStroke('H');
+        sys::InjectKeyStroke('I');
+    });
+    steps.push_back([&] {
+        ASSERT_NE(AsTextBox(CurrentItem), nullptr);
+        if (!IsMeasurementsPaletteShown()) DispatchMenuCommand(kCommandMeasurements);
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        x = GetMeasurementFieldText(3);
+        y = GetMeasurementFieldText(5);
+        for (ItemRecord* item = GetSpreadFirstItem(1, false); item; item = GetNextItem(item, false)) gGeometry[item] = item->geometry;
+        before = pixels();
+    });
+    steps.push_back([] {
+        // The palette is left while the page is being drawn (the status
+        // window takes the focus): it has nothing of the user's to apply.
+        GetMeasurementsPalette().focusedField = 3;
+        test_callbacks::Subscribe(199, [](void*) -> std::uint32_t {
+            sys::SendWindowMessage(GetMeasurementsPalette().window, kMessagePaletteCommit, 0, 0);
+            return 0;
+        });
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0);
+    });
+    steps.push_back([&] {
+        DeactivateSubscriptions(199, 0, 0xFFFF);
+        ASSERT_EQ(Printed().size(), 1u);
+        const std::vector<std::uint32_t> after = pixels();
+        ASSERT_EQ(after.size(), before.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < after.size(); i++) differing += after[i] != before[i];
+        EXPECT_EQ(differing, 0u) << "the window after printing";
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        EXPECT_EQ(GetMeasurementFieldText(3), x);
+        EXPECT_EQ(GetMeasurementFieldText(5), y);
+        for (ItemRecord* item = GetSpreadFirstItem(1, false); item; item = GetNextItem(item, false))
+            EXPECT_EQ(std::memcmp(&item->geometry, &gGeometry[item], sizeof item->geometry), 0) << "item " << +item->kind << " kept its place";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
 }
 
 // A private print server with one raw queue, the default, whose backend

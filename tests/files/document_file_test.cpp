@@ -26,9 +26,11 @@
 #include "model/document.h"
 #include "model/document_check.h"
 #include "model/item_list.h"
+#include "model/memory_purge.h"
 #include "model/new_document.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
+#include "pictures/picture_box.h"
 #include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
@@ -362,6 +364,140 @@ TEST_F(DocumentFileTest, TextPagesLoadFromTheNewFileOnceTheOldIsGone) {
     std::filesystem::remove(Path("a.zvd"));
     ResetTextPageCache(false);
     EXPECT_EQ(Dump(reread), expected);
+}
+
+// A picture read from its document file is purged with no copy written and
+// comes back from that file, also into a save; a read cut short keeps the
+// reference for the next try; once the data is changed its chain joins the
+// document's free blocks and the next purge writes a copy of its own.
+TEST_F(DocumentFileTest, PurgedPictureDataComesBackFromTheDocumentFile) {
+    const std::int16_t slot = RichDocument();
+    Bytes data(3000);
+    for (std::size_t i = 0; i < data.size(); i++) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    auto findPicture = [] {
+        for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
+            for (ItemRecord* item = ItemAt(GetSpreadListEntry(i)->next); item; item = ItemAt(item->next))
+                if (PictureBoxRecord* picture = AsPictureBox(item)) return picture;
+        return static_cast<PictureBoxRecord*>(nullptr);
+    };
+    PictureBoxRecord* written = findPicture();
+    ASSERT_NE(written, nullptr);
+    FreeHandle(written->content);
+    ASSERT_EQ(CopyBytesToNewHandle(data.data(), &written->content, static_cast<std::int32_t>(data.size())), 0);
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    PictureBoxRecord* box = findPicture();
+    ASSERT_NE(box, nullptr);
+    const std::int32_t reference = box->contentReference;
+    ASSERT_GT(reference, 0);
+    ASSERT_EQ(HandleBytes(box->content), data);
+
+    const std::int32_t scratchInUse = CountScratchBlocks() - CountFreeScratchBlocks();
+    MarkPictureRecentlyUsed(box);
+    ClearRecentPictureMark();
+    EXPECT_GE(PurgePictureData(1 << 20), static_cast<std::int32_t>(data.size()));
+    EXPECT_EQ(box->content, kNoHandle);
+    EXPECT_EQ(box->contentReference, reference);
+    EXPECT_LT(CountScratchBlocks() - CountFreeScratchBlocks(), scratchInUse + 2)
+        << "no copy of the data is written (the clipping path takes a block)";
+
+    // Saved while out of memory: the file gives the bytes.
+    ASSERT_EQ(Save(reread, Path("b.zvd")), 0);
+    EXPECT_EQ(box->content, kNoHandle);
+    ASSERT_GE(Open(Path("b.zvd")), 0);
+    ASSERT_NE(findPicture(), nullptr);
+    EXPECT_EQ(HandleBytes(findPicture()->content), data);
+    SetCurrentDocument(reread);
+
+    // Reads and allocations failing at each point in turn leave the box
+    // to read its data next time, and leak nothing.
+    for (bool memory : {false, true}) {
+        if (box->content != kNoHandle) {
+            ClearRecentPictureMark();
+            PurgePictureData(1 << 20);
+            ASSERT_EQ(box->content, kNoHandle);
+        }
+        for (int point = 0;; point++) {
+            ASSERT_LT(point, 100);
+            const std::int32_t handles = CountLiveHandles();
+            if (memory) FailAllocationsAfter(point, 1);
+            else FailFileTransfersAfter(point, 1, EIO);
+            const std::int16_t error = LoadPictureData(box, 0);
+            StopFailingAllocations();
+            FailFileTransfersAfter(0, 0, 0);
+            if (error == 0 && box->content != kNoHandle) break;
+            EXPECT_EQ(box->content, kNoHandle) << memory << " " << point;
+            EXPECT_EQ(box->contentReference, reference) << memory << " " << point;
+            EXPECT_EQ(CountLiveHandles(), handles) << memory << " " << point;
+        }
+        EXPECT_EQ(HandleBytes(box->content), data) << memory;
+    }
+    EXPECT_EQ(HandleBytes(box->content), data);
+    EXPECT_EQ(box->contentReference, reference) << "what came back still has its copy";
+
+    const DocumentBlockState* blocks = GetDocumentBlockState(reread);
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_EQ(GetHandleSize(blocks->freeList), 0);
+    // Items going with their document leave the file's chains alone.
+    const bool kept = KeepDocumentFileCopies(true);
+    EXPECT_EQ(FreeItemDiskCopy(box, kItemPictureData), 0);
+    KeepDocumentFileCopies(kept);
+    EXPECT_EQ(box->contentReference, reference);
+    EXPECT_EQ(GetHandleSize(blocks->freeList), 0);
+    ASSERT_EQ(ReloadItemDataForChange(box, kItemPictureData), box->content);
+    EXPECT_EQ(box->contentReference, 0);
+    const std::int32_t freed = GetHandleSize(blocks->freeList) / 4;
+    EXPECT_GE(freed, static_cast<std::int32_t>(data.size()) / kBlockSize);
+    for (std::int32_t i = 0; i < freed; i++) {
+        const std::int32_t block = DerefHandleAs<std::int32_t>(blocks->freeList)[i];
+        EXPECT_TRUE(block > 2 && block <= blocks->blockCount) << block;
+    }
+    ClearRecentPictureMark();
+    PurgePictureData(1 << 20);
+    EXPECT_EQ(box->content, kNoHandle);
+    EXPECT_LT(box->contentReference, 0);
+    ASSERT_EQ(LoadPictureData(box, 0), 0);
+    EXPECT_EQ(HandleBytes(box->content), data);
+}
+
+// A picture's runaround and clipping paths purged to the scratch file are
+// saved from their copies; a copy that cannot be read fails the save.
+TEST_F(DocumentFileTest, PurgedPathsAreSavedFromTheirCopies) {
+    const std::int16_t slot = RichDocument();
+    PictureBoxRecord* picture = nullptr;
+    for (ItemRecord* item = ItemAt(GetSpreadListEntry(CurrentDocument->settings.masterSpreadCount)->next); item;
+         item = ItemAt(item->next))
+        if (!picture) picture = AsPictureBox(item);
+    ASSERT_NE(picture, nullptr);
+    picture->runaroundType = 3;
+    const Bytes clip = HandleBytes(picture->clippingPath);
+    const Bytes runaround = HandleBytes(picture->runaroundPath);
+    for (ItemDataKind kind : {kItemClippingPath, kItemRunaroundPath}) ASSERT_EQ(PurgeItemData(picture, kind), 0);
+    DisposeHandleAndClear(&picture->clippingPath);
+    DisposeHandleAndClear(&picture->runaroundPath);
+    ASSERT_LT(picture->clippingReference, 0);
+    ASSERT_LT(picture->runaroundReference, 0);
+
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    EXPECT_EQ(picture->clippingPath, kNoHandle) << "the copies brought in for the save go again";
+    EXPECT_EQ(picture->runaroundPath, kNoHandle);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    PictureBoxRecord* back = nullptr;
+    for (ItemRecord* item = ItemAt(GetSpreadListEntry(CurrentDocument->settings.masterSpreadCount)->next); item;
+         item = ItemAt(item->next))
+        if (!back) back = AsPictureBox(item);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(HandleBytes(back->clippingPath), clip);
+    EXPECT_EQ(HandleBytes(back->runaroundPath), runaround);
+
+    SetCurrentDocument(slot);
+    const std::int32_t reference = picture->clippingReference;
+    picture->clippingReference = -(CountScratchBlocks() + 50);
+    EXPECT_NE(Save(slot, Path("b.zvd")), 0);
+    picture->clippingReference = reference;
+    EXPECT_EQ(picture->runaroundPath, kNoHandle);
 }
 
 TEST_F(DocumentFileTest, BadPrefixesAreRefused) {

@@ -617,6 +617,41 @@ TEST_F(TableGridTest, SizesAreDistributedByShareAboveTheirMinimums) {
     EXPECT_EQ(g.widths[0] + g.widths[1] + g.widths[2], Pt(310));
 }
 
+// A cell keeps the smallest box its content needs (twice its frame plus a
+// point, as the editing code measures a box) when its table is squeezed.
+TEST_F(TableGridTest, ASqueezedTableKeepsEachCellAtItsContentMinimum) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    GetTableCell(table, 0, 0)->frameWidth = Pt(20);
+    std::vector<Fixed> widths, heights;
+    ASSERT_TRUE(GetMinimumCellSizes(table, &widths, &heights));
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_EQ(widths[0], Pt(41));
+    EXPECT_EQ(widths[1], Pt(1));
+    EXPECT_EQ(heights[0], Pt(41));
+    EXPECT_EQ(heights[1], Pt(1));
+
+    // Squeezed until an even share is below 41 points both ways: the framed
+    // cell's column and row keep 41 and the others share what is left.
+    ItemRecord* box = GetGroupMember(table, 0);
+    TableGeometry before;
+    ASSERT_TRUE(GetTableGeometry(table, &before));
+    box->geometry.box.right -= Pt(180);
+    box->geometry.box.bottom -= Pt(30);
+    ASSERT_EQ(FitTableToBox(table), 0);
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    const Fixed across = before.widths[0] + before.widths[1] + before.widths[2] - Pt(180);
+    const Fixed down = before.heights[0] + before.heights[1] - Pt(30);
+    ASSERT_LT(across / 3, Pt(41));
+    ASSERT_LT(down / 2, Pt(41));
+    EXPECT_EQ(g.widths[0], Pt(41));
+    EXPECT_NEAR(g.widths[1] + g.widths[2], across - Pt(41), 2);
+    EXPECT_NEAR(g.widths[1], g.widths[2], 2);
+    EXPECT_EQ(g.heights[0], Pt(41));
+    EXPECT_NEAR(g.heights[1], down - Pt(41), 2);
+}
+
 TEST_F(TableGridTest, ALineColourChangeMovesNoCell) {
     GroupRecord* table = Table(3, 2);
     ASSERT_NE(table, nullptr);
