@@ -243,6 +243,8 @@ void DispatchMenuCommand(std::uint16_t command) {
     if (const sys::WindowHandle palette = FocusedPaletteWindow();
         palette != 0 && (command == kCommandCut || command == kCommandCopy || command == kCommandPaste ||
                          command == kCommandDelete)) {
+        // Copy ends the tool state first, whoever takes it.
+        if (command == kCommandCopy) PrepareUndo(kUndoNothing);
         sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(command, 1), 0);
         AdjustMenus(0);
         QueueUpdateBroadcast(1);
