@@ -48,6 +48,10 @@
 #include "system/display/surface.h"
 #include "system/menu/menu_tracking.h"
 #include "editing/current_tool.h"
+#include "shell/palette_layouts.h"
+#include "shell/palette_shortcuts.h"
+#include "shell/tool_palette.h"
+#include "ui/framework.h"
 #include "ui/menu_utilities.h"
 #include "model/layout_palette_state.h"
 #include "model/layout_palette_window.h"
@@ -853,11 +857,29 @@ TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
     ItemRecord* box = nullptr;
     FixedRect drawn{}, resized{};
     Screen before;
-    steps.push_back({"the picture box tool", [] {
+    // The tool palette opened with the program (the preferences show it):
+    // the person clicks the picture box tool's button.
+    steps.push_back({"the picture box tool's button", [this] {
                          ScrollToPage(-1);
                          ReturnTool = kToolItem;
-                         SetCurrentTool(kRectanglePictureBoxTool, 0);
-                     }, nullptr});
+                         const std::uint32_t palette = GetShortcutWindowId(kShortcutToolPalette);
+                         ASSERT_NE(palette, 0u) << "the tool palette is open";
+                         ASSERT_EQ(PushCurrentWindow(palette), kFrameworkOk);
+                         const Handle layout = GetPaletteLayout();
+                         const std::int32_t index =
+                             layout != kNoHandle ? FindPaletteButtonByTool(layout, kRectanglePictureBoxTool, nullptr, false) : -1;
+                         sys::Rect client{};
+                         GetClientScreenRect(&client);
+                         sys::Point at{};
+                         if (index >= 0) {
+                             const PaletteButtonRecord button = LayoutButtons(layout)[index];
+                             at = {client.left + button.left + 8, client.top + button.top + 12};
+                         }
+                         PopCurrentWindow();
+                         ASSERT_GE(index, 0);
+                         Click(at);
+                     },
+                     [] { return CurrentTool == kRectanglePictureBoxTool; }});
     steps.push_back({"drag out a box", [&] { before = Look(); drag({onPage(80, 100), onPage(90, 110), onPage(200, 180)}); },
                      [&] {
                          box = CurrentItem;
