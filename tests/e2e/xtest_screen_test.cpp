@@ -193,6 +193,43 @@ protected:
         XSync(x_, False);
     }
 
+    // A drag along the points, the button held from the first to the last.
+    void Drag(const std::vector<sys::Point>& path) {
+        Move(path[0].x, path[0].y);
+        Button(true);
+        for (std::size_t i = 1; i < path.size(); i++) Move(path[i].x, path[i].y);
+        Button(false);
+    }
+    // A click on the tool's button of the tool palette (open with the program).
+    void PickTool(std::int16_t tool) {
+        const std::uint32_t palette = GetShortcutWindowId(kShortcutToolPalette);
+        ASSERT_NE(palette, 0u) << "the tool palette is open";
+        ASSERT_EQ(PushCurrentWindow(palette), kFrameworkOk);
+        const Handle layout = GetPaletteLayout();
+        const std::int32_t index = layout != kNoHandle ? FindPaletteButtonByTool(layout, tool, nullptr, false) : -1;
+        sys::Rect client{};
+        GetClientScreenRect(&client);
+        sys::Point at{};
+        if (index >= 0) {
+            const PaletteButtonRecord button = LayoutButtons(layout)[index];
+            at = {client.left + button.left + 8, client.top + button.top + 12};
+        }
+        PopCurrentWindow();
+        ASSERT_GE(index, 0);
+        Click(at);
+    }
+    // The screen pixel of a point given in points from the first page's top-left corner.
+    static sys::Point OnFirstPage(int h, int v) {
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
+    }
+
     // ---- The person's eyes ----
     Screen Look() {
         Screen s;
@@ -831,23 +868,8 @@ TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
     constexpr std::int16_t kRectanglePictureBoxTool = 21;
     std::vector<Step> steps = NewDocumentByKeys();
     steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
-    // Screen pixels of a point given in points from the page's top-left corner.
-    auto onPage = [](int h, int v) {
-        UseCurrentDocumentPort();
-        SetSpreadOrigin(1);
-        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
-        const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
-        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
-        PortPointToScreen(&q);
-        ResetViewOrigin();
-        return sys::Point{q.h, q.v};
-    };
-    auto drag = [this](std::vector<sys::Point> path) {
-        Move(path[0].x, path[0].y);
-        Button(true);
-        for (std::size_t i = 1; i < path.size(); i++) Move(path[i].x, path[i].y);
-        Button(false);
-    };
+    auto onPage = OnFirstPage;
+    auto drag = [this](std::vector<sys::Point> path) { Drag(path); };
     auto keepWindow = [this](const char* name) { Keep(Look(), name, sys::GetWindowRect(GetActiveDocumentWindow())); };
     // The person presses the letter the Edit menu underlines in its Undo entry.
     auto undoEntry = [this] {
@@ -864,22 +886,7 @@ TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
     steps.push_back({"the picture box tool's button", [this] {
                          ScrollToPage(-1);
                          ReturnTool = kToolItem;
-                         const std::uint32_t palette = GetShortcutWindowId(kShortcutToolPalette);
-                         ASSERT_NE(palette, 0u) << "the tool palette is open";
-                         ASSERT_EQ(PushCurrentWindow(palette), kFrameworkOk);
-                         const Handle layout = GetPaletteLayout();
-                         const std::int32_t index =
-                             layout != kNoHandle ? FindPaletteButtonByTool(layout, kRectanglePictureBoxTool, nullptr, false) : -1;
-                         sys::Rect client{};
-                         GetClientScreenRect(&client);
-                         sys::Point at{};
-                         if (index >= 0) {
-                             const PaletteButtonRecord button = LayoutButtons(layout)[index];
-                             at = {client.left + button.left + 8, client.top + button.top + 12};
-                         }
-                         PopCurrentWindow();
-                         ASSERT_GE(index, 0);
-                         Click(at);
+                         PickTool(kRectanglePictureBoxTool);
                      },
                      [] { return CurrentTool == kRectanglePictureBoxTool; }});
     steps.push_back({"drag out a box", [&] { before = Look(); drag({onPage(80, 100), onPage(90, 110), onPage(200, 180)}); },
@@ -948,39 +955,9 @@ TEST_F(XtestScreen, TwoBoxesFromThePaletteAreMergedAndSplitThroughTheMenus) {
     constexpr std::int16_t kRectanglePictureBoxTool = 21;
     std::vector<Step> steps = NewDocumentByKeys();
     steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
-    auto onPage = [](int h, int v) {
-        UseCurrentDocumentPort();
-        SetSpreadOrigin(1);
-        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
-        const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
-        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
-        PortPointToScreen(&q);
-        ResetViewOrigin();
-        return sys::Point{q.h, q.v};
-    };
-    auto drag = [this](std::vector<sys::Point> path) {
-        Move(path[0].x, path[0].y);
-        Button(true);
-        for (std::size_t i = 1; i < path.size(); i++) Move(path[i].x, path[i].y);
-        Button(false);
-    };
-    auto pickTool = [this](std::int16_t tool) {
-        const std::uint32_t palette = GetShortcutWindowId(kShortcutToolPalette);
-        ASSERT_NE(palette, 0u) << "the tool palette is open";
-        ASSERT_EQ(PushCurrentWindow(palette), kFrameworkOk);
-        const Handle layout = GetPaletteLayout();
-        const std::int32_t index = layout != kNoHandle ? FindPaletteButtonByTool(layout, tool, nullptr, false) : -1;
-        sys::Rect client{};
-        GetClientScreenRect(&client);
-        sys::Point at{};
-        if (index >= 0) {
-            const PaletteButtonRecord button = LayoutButtons(layout)[index];
-            at = {client.left + button.left + 8, client.top + button.top + 12};
-        }
-        PopCurrentWindow();
-        ASSERT_GE(index, 0);
-        Click(at);
-    };
+    auto onPage = OnFirstPage;
+    auto drag = [this](std::vector<sys::Point> path) { Drag(path); };
+    auto pickTool = [this](std::int16_t tool) { PickTool(tool); };
     auto countItems = [] {
         int n = 0;
         for (ItemRecord* item = GetSpreadFirstItem(1, false); item; item = GetNextItem(item, false)) n++;
