@@ -62,12 +62,16 @@ private:
 
 bool SelectsByMouse(std::int16_t tool) { return tool == kToolItem || tool == kToolContent || tool == kToolRotation; }
 
-// The previous Item-tool press, for double clicks; time 0 is none.
-std::uint32_t gPreviousPressTime = 0;
+// The previous Item-tool press, for double clicks; time 0 is none. Its
+// time is kept on the 64-bit clock so that a double click across the 32-bit
+// millisecond wrap is still measured right.
+std::uint64_t gPreviousPressTime = 0;
 ShortPoint gPreviousPressPoint{0, 0};
 
+std::uint64_t TicksNow64() { return MillisecondsToTicks64(sys::GetTickCount64()); }
+
 void RememberPress(const QueueEventRecord& event) {
-    gPreviousPressTime = event.time;
+    gPreviousPressTime = GetCurrentEventTicks64();
     gPreviousPressPoint = {event.h, event.v};
 }
 
@@ -181,6 +185,13 @@ bool GuideMayTakePress(std::int16_t routing) {
     return !hit || hit->kind == kItemSpread;
 }
 
+// An item's shape rectangle in view pixels, pulled in by its frame's
+// width at the view scale when it is a box (a line's frame is its stroke).
+void GetItemInsideFrameScreenRect(ItemRecord* item, ShortRect* out) {
+    if (HasBoxFrame(item)) GetBoxContentShapeScreenRect(item, out, false);
+    else GetItemShapeScreenRect(item, out, false);
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
@@ -192,14 +203,15 @@ bool HandleItemDoubleClick(bool reset) {
         gPreviousPressTime = 0;
         return false;
     }
-    const std::uint32_t start = TicksNow();
+    const std::uint64_t start = TicksNow64();
     QueueEventRecord& event = GetCurrentEvent();
     CopyModifiersToEvent(&event);
-    const std::uint32_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
+    const std::uint64_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
     const ShortPoint at{event.h, event.v};
+    const std::uint64_t pressed = GetCurrentEventTicks64();
     const bool completes =
-        gPreviousPressTime != 0 && event.time - gPreviousPressTime < limit && !WaitForDragStart(at) &&
-        (event.modifiers & kAllModifiers) != kAllModifiers && TicksNow() - start < limit &&
+        gPreviousPressTime != 0 && pressed >= gPreviousPressTime && pressed - gPreviousPressTime < limit &&
+        !WaitForDragStart(at) && (event.modifiers & kAllModifiers) != kAllModifiers && TicksNow64() - start < limit &&
         std::abs(at.h - gPreviousPressPoint.h) < sys::GetSystemMetric(sys::kMetricDoubleClickWidth) &&
         std::abs(at.v - gPreviousPressPoint.v) < sys::GetSystemMetric(sys::kMetricDoubleClickHeight) &&
         IsMenuEntryAvailable(GetMenuEntryFlags(GetMainMenuBar(), kCommandModifyItem, false));
@@ -291,11 +303,7 @@ void HandleContentClick(std::int16_t tool) {
             IsCallbackSubscribed(kCallbackModuleItemContentPress) != 0) {
             // The item's view rectangle inside its frame.
             ShortRect inside{};
-            GetItemShapeScreenRect(CurrentItem, &inside, false);
-            const auto frame = static_cast<std::int16_t>(
-                FixedRoundToInt(FixedMultiply(CurrentItem->frameWidth, CurrentDocument->settings.viewScale)));
-            inside = {static_cast<std::int16_t>(inside.left + frame), static_cast<std::int16_t>(inside.top + frame),
-                      static_cast<std::int16_t>(inside.right - frame), static_cast<std::int16_t>(inside.bottom - frame)};
+            GetItemInsideFrameScreenRect(CurrentItem, &inside);
             const std::int16_t rect[4] = {inside.left, inside.top, inside.right, inside.bottom};
             ModuleItemContentPressRecord record{};
             record.item = CurrentItem;

@@ -389,7 +389,9 @@ std::int16_t AppStartup() {
     if (ApplicationPreferences* app = GetApplicationPreferences())
         SetFrameworkPreferenceSwitch((app->flags24 & kAppFlagsFrameworkSwitch) != 0);
     ResetFindChangeTexts();
-    OpenDocumentWindowCount = 0;
+    // The clipboard document's window counts as open (the count is 1 with no
+    // document), so that the preference panes and commands tell the defaults
+    // from a document's copy.
     CurrentDocumentSlot = -1;
     // The Content tool, and the tool a new item hands back to.
     CurrentTool = 1;

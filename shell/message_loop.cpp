@@ -12,6 +12,7 @@
 namespace {
 
 QueueEventRecord gCurrentEvent{};
+std::uint64_t gCurrentEventMs64 = 0;  // the current event's time, milliseconds on the 64-bit clock
 std::uint16_t gMousePressCount = 0;
 MessageLoopTables gTables;
 StyleSheetKeySource gStyleSheetKeys = nullptr;
@@ -24,6 +25,7 @@ void FillCurrentEvent(const sys::QueuedMessage& message) {
     gCurrentEvent.wParam = static_cast<std::uint32_t>(message.wParam);
     gCurrentEvent.lParam = static_cast<std::uint32_t>(message.lParam);
     gCurrentEvent.time = MillisecondsToTicks(message.time);
+    gCurrentEventMs64 = sys::WidenTickCount(message.time);
     gCurrentEvent.h = static_cast<std::int16_t>(message.point.x);
     gCurrentEvent.v = static_cast<std::int16_t>(message.point.y);
     gCurrentEvent.modifiers = 0;
@@ -61,6 +63,8 @@ bool Translate(sys::AcceleratorHandle table, const sys::QueuedMessage& message) 
 }  // namespace
 
 QueueEventRecord& GetCurrentEvent() { return gCurrentEvent; }
+
+std::uint64_t GetCurrentEventTicks64() { return MillisecondsToTicks64(gCurrentEventMs64); }
 
 std::uint16_t GetMousePressCount() { return gMousePressCount; }
 

@@ -21,6 +21,10 @@ struct ModuleEventRecord {
 };
 
 QueueEventRecord& GetCurrentEvent();
+// The current event's time in ticks on a clock that does not wrap: the
+// record's 32-bit time comes from a millisecond count that wraps after 49.7
+// days, so time spans across the wrap are measured with this one.
+std::uint64_t GetCurrentEventTicks64();
 // Left-button presses seen by the loop (the drawing tools read it).
 std::uint16_t GetMousePressCount();
 
@@ -30,6 +34,7 @@ std::uint16_t GetMousePressCount();
 constexpr std::uint32_t MillisecondsToTicks(std::uint32_t ms) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) * 3u / 50u);
 }
+constexpr std::uint64_t MillisecondsToTicks64(std::uint64_t ms) { return ms * 3u / 50u; }
 
 // The windows and tables the loop translates with; set once the frame and
 // the accelerator tables exist, cleared at shut-down.

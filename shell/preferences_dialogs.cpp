@@ -41,6 +41,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/font_refresh.h"
+#include "typography/preference_panes.h"
 #include "ui/cell_list.h"
 #include "ui/colour_chooser.h"
 #include "ui/control_handlers.h"
@@ -177,8 +178,6 @@ bool AnswerTemplate(DialogEventRecord* event, std::int16_t templateId) {
 void EmptyPane(DialogEventRecord* event, std::int16_t templateId) {
     if (!AnswerTemplate(event, templateId)) event->result = kEventNotHandled;
 }
-void ParagraphPane(DialogEventRecord* event) { EmptyPane(event, kParagraphPaneTemplate); }
-void CharacterPane(DialogEventRecord* event) { EmptyPane(event, kCharacterPaneTemplate); }
 void VennmodsPane(DialogEventRecord* event) { EmptyPane(event, kVennmodsPaneTemplate); }
 
 // ---- The two dialogs' common steps -------------------------------------------------
@@ -761,8 +760,8 @@ void TrappingPane(DialogEventRecord* event) {
 }
 
 constexpr PaneEntry kDocumentPanes[] = {{GeneralPane, kGeneralPaneTemplate},
-                                        {ParagraphPane, kParagraphPaneTemplate},
-                                        {CharacterPane, kCharacterPaneTemplate},
+                                        {ParagraphPrefsPaneProc, kParagraphPaneTemplate},
+                                        {CharacterPrefsPaneProc, kCharacterPaneTemplate},
                                         {ToolPane, kToolPaneTemplate},
                                         {TrappingPane, kTrappingPaneTemplate}};
 

@@ -26,6 +26,7 @@
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
 #include "text/line_composer.h"
+#include "text/story.h"
 #include "text/scratch_file.h"
 #include "typography/font_change.h"
 #include "ui/cell_list.h"
@@ -98,8 +99,10 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     if (gKeyedTable != kNoHandle) FreeHandle(gKeyedTable);
     gKeyedTable = kNoHandle;
     ShutDownDocumentTable();
-    // The composer's text buffer lives in the memory that goes with the run.
+    // The composer's text buffer lives in the memory that goes with the run,
+    // and so did the text box the text commands last worked on.
     DisposeComposerBuffer();
+    CurrentTextBox = nullptr;
     FreeFontHandling();
     ClosePreferencesFile(true);
     ForgetPreferenceRecords();

@@ -31,7 +31,6 @@ bool SuppressScrollBarUpdate = false;
 sys::DrawObject SpeedScrollRegion = 0;
 std::uint8_t SpeedScrollState = 0;
 std::int16_t AutoScrollKind = 0;
-std::int32_t WheelScrollLines = 3;
 
 namespace {
 
@@ -422,11 +421,13 @@ bool HandleDocumentWheel(sys::WindowHandle window, sys::WParam wParam, sys::LPar
     if ((keys & sys::kMouseKeyControl) == 0) {
         const sys::WindowHandle bar = GetDocumentScrollBar(window, true);
         const sys::LParam from = static_cast<sys::LParam>(bar);
-        if (WheelScrollLines < 0) {
+        // The user's setting is read at every notch, so a change applies at once.
+        const std::uint32_t lines = sys::GetWheelScrollLines();
+        if (lines == sys::kWheelPageScroll) {
             sys::PostWindowMessage(window, sys::kMessageVScroll, delta < 0 ? sys::kScrollPageDown : sys::kScrollPageUp,
                                    from);
         } else {
-            for (std::int32_t i = 0; i < WheelScrollLines; i++)
+            for (std::uint32_t i = 0; i < lines; i++)
                 sys::PostWindowMessage(window, sys::kMessageVScroll,
                                        delta < 0 ? sys::kScrollLineDown : sys::kScrollLineUp, from);
         }

@@ -82,8 +82,6 @@ void HandleDocumentScroll(sys::WindowHandle window, bool vertical, sys::WParam w
 // Without Control the lines are posted as scroll bar messages; with
 // Control the view zooms one step about the mouse.
 bool HandleDocumentWheel(sys::WindowHandle window, sys::WParam wParam, sys::LParam lParam);
-// Lines per wheel notch; -1 asks for a page each notch.
-extern std::int32_t WheelScrollLines;
 // The scroll bar windows of a document window.
 sys::WindowHandle GetDocumentScrollBar(sys::WindowHandle window, bool vertical);
 // True when a thumb drag (or any scroll bar scroll) is in progress.

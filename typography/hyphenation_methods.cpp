@@ -336,6 +336,19 @@ bool WritePreferenceMethodList(Handle records) {
 
 }  // namespace
 
+void LoadMethodChoices(MethodChoice out[kMethodChoiceLanguages]) {
+    const bool documentOpen = OpenDocumentWindowCount >= 2 && CurrentDocument != nullptr;
+    const DocumentSettings* source = documentOpen ? &CurrentDocument->settings : GetDefaultDocumentPreferences();
+    std::uint32_t enhanced[4] = {};
+    bool expanded = false;
+    if (source != nullptr) {
+        GetEnhancedSet(*source, enhanced);
+        expanded = GetExpandedFlag(*source);
+    }
+    const Handle records = documentOpen ? CurrentDocument->hyphenationMethods : PreferenceMethodList();
+    LoadMethodChoices(enhanced, expanded, records, documentOpen, out);
+}
+
 bool CommitMethodChoices(const MethodChoice choices[kMethodChoiceLanguages]) {
     const bool documentOpen = OpenDocumentWindowCount >= 2 && CurrentDocument != nullptr;
     DocumentSettings* target = documentOpen ? &CurrentDocument->settings : GetDefaultDocumentPreferences();

@@ -55,6 +55,9 @@ constexpr int kMethodChoiceLanguages = 100;
 // Expanded flag and method records.
 void LoadMethodChoices(const std::uint32_t enhanced[4], bool expanded, Handle records, bool documentOpen,
                        MethodChoice out[kMethodChoiceLanguages]);
+// The same, from the current document, or with no document open from the
+// default preferences and HYPH 500 of the preferences file.
+void LoadMethodChoices(MethodChoice out[kMethodChoiceLanguages]);
 // A row of the pane's method list: the language, its name and the name of
 // its current method; rows in case-insensitive order of the names, for the
 // languages that have patterns, a module taking over Standard, or a

@@ -358,7 +358,7 @@ void Layout(std::int32_t item, List& list, bool force) {
 
 // A click on a row: it becomes the selection (Control adds or removes it in a
 // list of several); a double click also reports item hit 22 with the row.
-void Click(std::int32_t item, List& list, std::int32_t y, bool twice, bool control) {
+void Click(std::int32_t item, List& list, std::int32_t x, std::int32_t y, bool twice, bool control) {
     const std::int32_t row = list.topRow + y / kListRowHeight;
     if (y < 0 || row >= static_cast<std::int32_t>(list.rows.size())) return;
     if (!list.rows[static_cast<std::size_t>(row)].enabled) return;
@@ -366,9 +366,24 @@ void Click(std::int32_t item, List& list, std::int32_t y, bool twice, bool contr
         SelectListRowRange(item, row, 1, !list.rows[static_cast<std::size_t>(row)].selected);
     else
         SelectListRow(item, row);
+    std::int32_t result = 0;
     if (twice) {
-        std::int32_t result = 0;
         NotifyItemHit(item, kHitDoubleClick, row, &result);
+        return;
+    }
+    // A click on a column that has a pop-up of its own lets the window open it for the row.
+    std::uint32_t error = 0;
+    const List* found = Find(item, &error);
+    if (found == nullptr) return;  // gone while the selection was told of
+    const List& now = *found;
+    for (std::size_t c = 0; c < now.columns.size(); ++c) {
+        const Column& column = now.columns[c];
+        if (column.popupItem == 0 || column.state == kControlHidden || x < column.left || x >= column.right) continue;
+        if (row >= static_cast<std::int32_t>(now.rows.size()) || !now.rows[static_cast<std::size_t>(row)].selected)
+            return;
+        ListCellClick click{row, static_cast<std::int32_t>(c)};
+        NotifyItemHit(item, kHitCellClick, reinterpret_cast<std::intptr_t>(&click), &result);
+        return;
     }
 }
 
@@ -494,7 +509,8 @@ sys::LResult ListWindowProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp
                 return 0;
             }
             if (PushDrawingWindow(key.first) == 0) {
-                Click(key.second, it->second, static_cast<std::int16_t>(sys::HighWord(lp)),
+                Click(key.second, it->second, static_cast<std::int16_t>(sys::LowWord(lp)),
+                      static_cast<std::int16_t>(sys::HighWord(lp)),
                       m == sys::kMessageLeftButtonDoubleClick, (wp & sys::kMouseKeyControl) != 0);
                 PopCurrentWindow();
             }

@@ -38,6 +38,13 @@ std::uint32_t CreatePopupMenuControl(std::int32_t* inOutItem, std::uint32_t flag
 // hit 7 with the row. *outRow is the row chosen, -1 when none.
 constexpr std::int32_t kHitPopupMenuChoice = 7;
 std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::int32_t* outRow);
+// A click on a row, in a column that has a pop-up, reports item hit 23 once
+// the row is selected; data2 points at the row and the column.
+constexpr std::int32_t kHitCellClick = 23;
+struct ListCellClick {
+    std::int32_t row;
+    std::int32_t column;
+};
 std::uint32_t DisposeListControl(std::int32_t item);
 bool IsListControl(std::int32_t item);
 

@@ -385,6 +385,14 @@ bool KillWindowTimer(WindowHandle window, uint64_t id) {
 
 uint32_t GetTickCount() { return static_cast<uint32_t>(NowMs()); }
 
+uint64_t GetTickCount64() { return NowMs(); }
+
+uint64_t WidenTickCount(uint32_t time) {
+    const uint64_t now = NowMs();
+    const uint32_t age = static_cast<uint32_t>(now) - time;
+    return age <= now ? now - age : 0;
+}
+
 void UseManualClock(bool manual) {
     auto& s = State();
     if (manual && !s.manualClock) s.manualNow = 1000;
@@ -394,5 +402,7 @@ void UseManualClock(bool manual) {
 void AdvanceManualClock(uint32_t ms) { State().manualNow += ms; }
 uint32_t GetDoubleClickTime() { return State().doubleClickTime; }
 void SetDoubleClickTime(uint32_t ms) { State().doubleClickTime = ms ? ms : 500; }
+uint32_t GetWheelScrollLines() { return State().wheelScrollLines; }
+void SetWheelScrollLines(uint32_t lines) { State().wheelScrollLines = lines; }
 
 }  // namespace sys

@@ -249,12 +249,20 @@ bool KillWindowTimer(WindowHandle window, uint64_t id);
 
 // ---- Time ---------------------------------------------------------------
 uint32_t GetTickCount();  // milliseconds
+// The same clock in 64 bits: it never wraps (the 32-bit count wraps after 49.7 days).
+uint64_t GetTickCount64();
+// A message's 32-bit time on the 64-bit clock, for a time no older than 49.7 days.
+uint64_t WidenTickCount(uint32_t time);
 // Tests run on a manual clock: it moves only when advanced, and a wait with
 // nothing else to do jumps to the next timer.
 void UseManualClock(bool manual);
 void AdvanceManualClock(uint32_t ms);
 uint32_t GetDoubleClickTime();
 void SetDoubleClickTime(uint32_t ms);
+// Lines one wheel notch scrolls (3 unless set); kWheelPageScroll scrolls a page.
+constexpr uint32_t kWheelPageScroll = 0xFFFFFFFF;
+uint32_t GetWheelScrollLines();
+void SetWheelScrollLines(uint32_t lines);
 
 // ---- Painting -----------------------------------------------------------
 bool InvalidateWindowRect(WindowHandle window, const Rect* rect, bool erase);  // client coordinates

@@ -143,6 +143,7 @@ struct WindowState {
     Point cursor{0, 0};
     ClickRecord lastClick;
     uint32_t doubleClickTime = 500;
+    uint32_t wheelScrollLines = 3;
 
     // Clock.
     bool manualClock = false;

@@ -995,6 +995,7 @@ void ResetWindowSystem() {
     s.manualClock = false;
     s.manualNow = 1000;
     s.doubleClickTime = 500;
+    s.wheelScrollLines = 3;
     s.beeps = 0;
     s.lastClick = ClickRecord{};
     s.waitSources.clear();

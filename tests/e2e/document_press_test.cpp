@@ -325,6 +325,36 @@ TEST_F(DocumentPressTest, ADoubleClickNeedsTimeDistanceAndModify) {
     sys::SetDoubleClickTime(doubleClickTime);
 }
 
+// The system's millisecond count wraps after 49.7 days; two presses that
+// straddle the wrap are still a double click.
+TEST_F(DocumentPressTest, ADoubleClickAcrossTheMillisecondWrapOpensModify) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    const std::uint32_t doubleClickTime = sys::GetDoubleClickTime();
+    steps.push_back([this] {
+        RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem,
+                               [](std::uint16_t, CommandOutcome*) { gModifyCommands++; }, false, false);
+        AddBoxes();
+        CurrentTool = kToolItem;
+        gModifyCommands = 0;
+        SetCurrentItem(nullptr);
+        sys::SetDoubleClickTime(2000);
+        // 100 ms before the 32-bit count wraps.
+        sys::AdvanceManualClock(0xFFFFFFFFu - sys::GetTickCount() - 100);
+        Press(ScreenOf(boxes[0], 50, 50));
+    });
+    steps.push_back([this] {
+        ASSERT_EQ(CurrentItem, boxes[0]);
+        sys::AdvanceManualClock(300);
+        ASSERT_LT(sys::GetTickCount(), 1000u) << "the count has wrapped";
+        Press(ScreenOf(boxes[0], 50, 50));
+    });
+    steps.push_back([] { EXPECT_EQ(gModifyCommands, 1); });
+    steps.push_back([doubleClickTime] { sys::SetDoubleClickTime(doubleClickTime); });
+    RunScript(std::move(steps));
+    sys::SetDoubleClickTime(doubleClickTime);
+}
+
 struct MenuEntry {
     std::uint32_t id;
     bool separator, greyed;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "platform/fixed.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/preference_records.h"
@@ -99,6 +100,97 @@ TEST_F(PreferencesDialogsProgramTest, DefaultsAndAutoSaveChosenInTheDialogsLastI
     EXPECT_TRUE(flags216 & 0x0004) << "auto save stays on";
     EXPECT_EQ(interval, IntToFixed(3));
     EXPECT_EQ(defaultUnit, 0);
+}
+
+// With a document open, its Paragraph and Character panes show its values
+// and OK puts what was typed and chosen into its preferences.
+TEST_F(PreferencesDialogsProgramTest, TheParagraphAndCharacterPanesEditTheDocument) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { Command(kCommandDocumentPreferences); });
+    std::string shownLeading, shownOffset;
+    std::int32_t methodRows = 0;
+    bool closed = false;
+    steps.push_back([&] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        const std::uint32_t paragraph = Pane(dialog, 1);
+        const sys::WindowHandle pane = GetFrameworkSystemWindow(paragraph);
+        shownLeading = sys::GetDialogItemText(pane, 7);
+        PushCurrentWindow(paragraph);
+        GetListRowCount(22, &methodRows);
+        SelectListRow(15, 0);  // Mode: Word Processing
+        PopCurrentWindow();
+        sys::SetDialogItemText(pane, 7, "120%");
+        Click(dialog, sys::kIdOk);
+    });
+    std::vector<std::string> refusal;
+    steps.push_back([&] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog)) << "an auto leading of 120% keeps the dialog";
+        refusal = Rec().boxes;
+        Rec().boxes.clear();
+        sys::SetDialogItemText(GetFrameworkSystemWindow(Pane(dialog, 1)), 7, "+2 pt");
+    });
+    // Each pane is saved once the dialog has painted it.
+    steps.push_back([&] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("program_paragraph_preferences.png")));
+        const sys::WindowHandle pane = GetFrameworkSystemWindow(Pane(dialog, 2));
+        shownOffset = sys::GetDialogItemText(pane, 14);
+        sys::SetDialogItemText(pane, 14, "40%");
+        Click(pane, 24);  // Auto Kern Above off
+    });
+    steps.push_back([&] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("program_character_preferences.png")));
+        Click(dialog, sys::kIdOk);
+    });
+    DocumentSettings settings{};
+    steps.push_back([&] {
+        closed = !sys::IsDialogWindow(sys::GetActiveWindow());
+        ASSERT_NE(CurrentDocument, nullptr);
+        settings = CurrentDocument->settings;
+        CurrentDocument->changeFlags = 0;
+        CurrentDocument->settings.documentVersion = 5;
+        CurrentDocument->settings.preferenceFlags &= ~0x0010;
+        CurrentDocument->settings.autoLeading = 0x12345;  // an increment shown rounded, "+1.138 pt"
+        Command(kCommandDocumentPreferences);
+    });
+    // A document of format version 5 has no Accents for All Caps; OK without
+    // a change leaves the document as it was.
+    bool accentsShown = true;
+    steps.push_back([&] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        Pane(dialog, 1);
+        accentsShown = sys::IsWindowVisible(sys::GetDialogItem(GetFrameworkSystemWindow(Pane(dialog, 2)), 29));
+        Click(dialog, sys::kIdOk);
+    });
+    std::uint8_t changedByNothing = 0xFF;
+    Fixed leadingKept = 0;
+    steps.push_back([&] {
+        ASSERT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        changedByNothing = CurrentDocument->changeFlags;
+        leadingKept = CurrentDocument->settings.autoLeading;
+        CurrentDocument->changeFlags = 0;  // closing asks nothing
+    });
+    RunScript(std::move(steps));
+    EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+    EXPECT_EQ(refusal, (std::vector<std::string>{"Value must be between 0% and 100%."}));
+    EXPECT_TRUE(closed) << "OK closed the dialog";
+    EXPECT_EQ(shownLeading, "20%");
+    EXPECT_EQ(shownOffset, "33%");
+    EXPECT_GT(methodRows, 0) << "the languages with hyphenation patterns are listed";
+    EXPECT_EQ(settings.autoLeading, IntToFixed(2));
+    EXPECT_EQ(settings.preferenceFlags & 0x0011, 0) << "an increment, word processing";
+    EXPECT_NEAR(settings.superscript[0], FixedRatio(40, 100), 1);
+    EXPECT_EQ(settings.preferenceFlags & 0x0200, 0) << "auto kerning off";
+    EXPECT_FALSE(accentsShown);
+    EXPECT_EQ(changedByNothing, 0) << "no change, no store";
+    EXPECT_EQ(leadingKept, 0x12345);
 }
 
 }  // namespace

@@ -176,13 +176,24 @@ TEST_F(ViewZoomScrollTest, TheWheelScrollsLinesAndWithControlZoomsAboutTheMouse)
     });
     steps.push_back([] {
         EXPECT_EQ(CurrentDocument->scrollV, 3 * 18) << "three lines of the initial step";
+        // The user's setting of lines per notch is read at every notch.
+        sys::SetWheelScrollLines(1);
+        sys::InjectMouseWheel(-sys::kWheelDelta, ViewCentre());
+    });
+    steps.push_back([] {
+        sys::SetWheelScrollLines(3);
+        EXPECT_EQ(CurrentDocument->scrollV, 4 * 18) << "one line more with the setting at 1";
+        sys::InjectMouseWheel(sys::kWheelDelta, ViewCentre());
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocument->scrollV, 18) << "three lines back up";
         sys::InjectKey(sys::kKeyShift, true);
         sys::InjectMouseWheel(-sys::kWheelDelta, ViewCentre());
         sys::InjectKey(sys::kKeyShift, false);
     });
     steps.push_back([&spot] {
         spot = UnderMouse();
-        EXPECT_EQ(CurrentDocument->scrollV, 3 * 18) << "Shift leaves the wheel to the system";
+        EXPECT_EQ(CurrentDocument->scrollV, 18) << "Shift leaves the wheel to the system";
         sys::InjectKey(sys::kKeyControl, true);
         sys::InjectMouseWheel(sys::kWheelDelta, UnderMouse().at);
         sys::InjectKey(sys::kKeyControl, false);
@@ -195,7 +206,7 @@ TEST_F(ViewZoomScrollTest, TheWheelScrollsLinesAndWithControlZoomsAboutTheMouse)
         EXPECT_NEAR(now.h, spot.h, 1.5);
         EXPECT_NEAR(now.v, spot.v, 1.5);
         // A wheel set to scroll pages posts one page per notch.
-        WheelScrollLines = -1;
+        sys::SetWheelScrollLines(sys::kWheelPageScroll);
         // 400 %: more than a page to go.
         ZoomDocumentView(FixedMultiply(4 * kFixedOne, GetScreenRatio()), kZoomKeepTopLeft, nullptr);
         ScrollViewTo(0, 0);
@@ -203,7 +214,7 @@ TEST_F(ViewZoomScrollTest, TheWheelScrollsLinesAndWithControlZoomsAboutTheMouse)
         sys::InjectMouseWheel(-sys::kWheelDelta, ViewCentre());
     });
     steps.push_back([&before] {
-        WheelScrollLines = 3;
+        sys::SetWheelScrollLines(3);
         ShortRect view;
         ASSERT_TRUE(UseCurrentDocumentPort());
         ResetViewOrigin();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "model/document.h"
@@ -15,6 +16,7 @@
 #include "scripted_program.h"
 #include "editing/current_tool.h"
 #include "editing/point_types.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
@@ -451,6 +453,91 @@ TEST_F(WindowCallbackTest, ModulesHearTheirItemSelectedUnderTheContentToolAndMay
         SpreadRecord* spread = GetSpreadByIndex(1);
         ASSERT_NE(ItemAt(spread->next), nullptr);
         EXPECT_EQ(ItemAt(spread->next)->kind, kItemModule) << "no new text box was put in front";
+        CurrentTool = ReturnTool = kToolItem;
+        test_callbacks::StopHost();
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+struct ContentPress {
+    ItemRecord* item;
+    Fixed viewScale;
+    std::int16_t rect[4];
+};
+std::vector<ContentPress> gContentPresses;
+
+std::uint32_t HearContentPress(void* record) {
+    const auto* r = static_cast<ModuleItemContentPressRecord*>(record);
+    ContentPress press{r->item, r->viewScale, {}};
+    std::copy(r->insideFrameRect, r->insideFrameRect + 4, press.rect);
+    gContentPresses.push_back(press);
+    return 0;
+}
+
+// A Content-tool press on a module's item hands the module the view scale
+// and the item's rectangle inside its frame, in view pixels.
+TEST_F(WindowCallbackTest, AContentPressOnAModuleItemGivesItsRectangleInsideTheFrame) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ItemRecord* item = nullptr;
+    steps.push_back([] {
+        test_callbacks::StartHost();
+        test_callbacks::Subscribe(kCallbackModuleItemContentPress, HearContentPress);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        item = AllocItemRecord(kItemModule, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemModule;
+        item->shape = kShapeRectangle;
+        item->frameWidth = IntToFixed(4);
+        // Near the page's centre, where a zoom keeps it in view.
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const Fixed v = (page.top + page.bottom) / 2, h = (page.left + page.right) / 2;
+        item->geometry.box = {v - IntToFixed(20), h - IntToFixed(20), v + IntToFixed(20), h + IntToFixed(20)};
+        RelinkItemAfter(item, spread);
+        CurrentTool = ReturnTool = kToolContent;
+    });
+    for (const std::uint16_t zoomCommand : {0, 705}) {  // as it opens, 200 %
+        steps.push_back([zoomCommand] {
+            if (zoomCommand) DispatchMenuCommand(zoomCommand);
+        });
+        steps.push_back([] {
+            gContentPresses.clear();
+            SelectItem(item);
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            SetSpreadOrigin(1);
+            const FixedRect& box = item->geometry.box;
+            const FixedPoint p = ScalePointToView((box.top + box.bottom) / 2, (box.left + box.right) / 2);
+            ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+            PortPointToScreen(&q);
+            ResetViewOrigin();
+            sys::InjectMouseMove({q.h, q.v});
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, {q.h, q.v});
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, {q.h, q.v});
+        });
+        steps.push_back([zoomCommand] {
+            ASSERT_EQ(gContentPresses.size(), 1u) << zoomCommand;
+            const ContentPress& press = gContentPresses[0];
+            EXPECT_EQ(press.item, item);
+            EXPECT_EQ(press.viewScale, CurrentDocument->settings.viewScale);
+            static Fixed opened = 0;
+            if (!zoomCommand) opened = press.viewScale;
+            else EXPECT_EQ(press.viewScale, 2 * opened) << "200 %";
+            // The item's shape at the view scale, less its 4-point frame on each side.
+            const long frame = std::lround(4 * FixedToDouble(CurrentDocument->settings.viewScale));
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            SetSpreadOrigin(1);
+            ShortRect shape{};
+            GetItemShapeScreenRect(item, &shape, false);
+            ResetViewOrigin();
+            const long expected[4] = {shape.left + frame, shape.top + frame, shape.right - frame, shape.bottom - frame};
+            EXPECT_TRUE(std::equal(expected, expected + 4, press.rect))
+                << zoomCommand << ": " << press.rect[0] << "," << press.rect[1] << "," << press.rect[2] << ","
+                << press.rect[3] << " frame " << frame;
+        });
+    }
+    steps.push_back([] {
+        SetCurrentItem(nullptr);
         CurrentTool = ReturnTool = kToolItem;
         test_callbacks::StopHost();
         CurrentDocument->changeFlags = 0;

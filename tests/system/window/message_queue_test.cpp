@@ -125,6 +125,20 @@ TEST_F(WindowTest, RegisteredMessagesAndIdleHook) {
     EXPECT_EQ(m.message, kMessageUser);
 }
 
+// A message's 32-bit time lands on the 64-bit clock also when the 32-bit
+// count wrapped between the message and now.
+TEST_F(WindowTest, MessageTimesWidenAcrossTheMillisecondWrap) {
+    AdvanceManualClock(0xFFFFFFFFu - GetTickCount() - 50);  // 50 ms before the wrap
+    const uint32_t before = GetTickCount();
+    const uint64_t before64 = GetTickCount64();
+    EXPECT_EQ(WidenTickCount(before), before64);
+    AdvanceManualClock(120);
+    EXPECT_EQ(GetTickCount(), 69u) << "the 32-bit count wrapped";
+    EXPECT_EQ(GetTickCount64(), before64 + 120);
+    EXPECT_EQ(WidenTickCount(before), before64) << "a time from before the wrap";
+    EXPECT_EQ(WidenTickCount(GetTickCount()), before64 + 120);
+}
+
 TEST_F(WindowTest, MessageTimeAndPositionFollowTheMessage) {
     WindowHandle w = MakeTop();
     Pump();

@@ -219,4 +219,36 @@ TEST_F(ColumnsTest, TheListWindowPaintsItsRowsAndTakesClicks) {
     EXPECT_EQ(Hits(kList), (std::vector<std::intptr_t>{kHitSelectionChanged, kHitDoubleClick}));
 }
 
+// A click on a row in a column with a pop-up reports the cell (after the
+// row is selected), so that the window can open the pop-up for it; clicks
+// elsewhere report only the selection.
+TEST_F(ColumnsTest, AClickInAPopUpColumnReportsItsCell) {
+    std::int32_t popup = 0, column = 0;
+    ASSERT_EQ(CreatePopupMenuControl(&popup, 0, nullptr), 0u);
+    ASSERT_EQ(AddListColumn(kList, 0, kSizeHeader, popup, nullptr, &column), 0u);
+    ASSERT_EQ(LayoutListColumns(kList), 0u);
+    const sys::Rect popupColumn = Column(column);
+    sys::WindowHandle window = 0;
+    ASSERT_EQ(GetControlWindow(kList, &window), 0u);
+    std::vector<ListCellClick> cells;
+    Lists().answer = [&](DialogEventRecord* e) {
+        if (e->event == kEventItemHit && e->data1 == kHitCellClick)
+            cells.push_back(*reinterpret_cast<const ListCellClick*>(e->data2));
+        return -1;
+    };
+    Lists().events.clear();
+    PopCurrentWindow();
+    const std::int32_t y = kListRowHeight + 3;  // the second row
+    sys::SendWindowMessage(window, sys::kMessageLeftButtonDown, 0, sys::MakeLong(4, y));
+    sys::SendWindowMessage(window, sys::kMessageLeftButtonDown, 0, sys::MakeLong(popupColumn.left + 2, y));
+    sys::SendWindowMessage(window, sys::kMessageLeftButtonDown, 0, sys::MakeLong(popupColumn.left + 2, 3));
+    ASSERT_EQ(PushCurrentWindow(id_), 0u);
+    EXPECT_EQ(Hits(kList), (std::vector<std::intptr_t>{kHitSelectionChanged, kHitCellClick, kHitSelectionChanged,
+                                                       kHitCellClick}));
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].row, 1);
+    EXPECT_EQ(cells[0].column, column);
+    EXPECT_EQ(cells[1].row, 0);
+}
+
 }  // namespace
