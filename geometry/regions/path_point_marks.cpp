@@ -55,8 +55,6 @@ constexpr ShapePoints kShapes[] = {
     {5, {{0, -3}, {3, 0}, {0, 3}, {-3, 0}, {0, -3}}},
     {4, {{-3, 3}, {0, -3}, {3, 3}, {-3, 3}}},
 };
-Handle gShapePolygons[3] = {kNoHandle, kNoHandle, kNoHandle};
-Handle gWorkPolygon = kNoHandle;
 
 Handle NewShapePolygon(const ShapePoints& shape) {
     const Handle polygon = AllocateHandleClear(kPolygonHeaderSize + 4 * 5);
@@ -74,15 +72,13 @@ Handle NewShapePolygon(const ShapePoints& shape) {
     return polygon;
 }
 
-// The shape copied into the work polygon and moved to (h, v).
+// The shape as a polygon of its own, moved to (h, v); the caller frees it.
+// Made at each use: a polygon kept from one run of the program would not
+// outlive the handles of that run.
 Handle PlacedShape(MarkShape shape, std::int16_t h, std::int16_t v) {
-    const int index = static_cast<int>(shape);
-    if (!gShapePolygons[index]) gShapePolygons[index] = NewShapePolygon(kShapes[index]);
-    if (!gWorkPolygon) gWorkPolygon = NewShapePolygon(kShapes[0]);
-    if (!gShapePolygons[index] || !gWorkPolygon) return kNoHandle;
-    std::memcpy(DerefHandle(gWorkPolygon), DerefHandle(gShapePolygons[index]), kPolygonHeaderSize + 4 * 5);
-    OffsetPolygon(gWorkPolygon, h, v);
-    return gWorkPolygon;
+    const Handle polygon = NewShapePolygon(kShapes[static_cast<int>(shape)]);
+    if (polygon) OffsetPolygon(polygon, h, v);
+    return polygon;
 }
 
 ItemRecord* ItemOf(const HandleHitRecord* hit) { return hit ? ItemAt(hit->item) : nullptr; }
@@ -285,6 +281,7 @@ void DrawHandleShape(MarkShape shape, std::int16_t h, std::int16_t v) {
     if (const Handle polygon = PlacedShape(shape, h, v)) {
         ErasePolygon(polygon);
         FramePolygon(polygon);
+        FreeHandle(polygon);
     }
 }
 
@@ -313,7 +310,10 @@ void DrawPointMark(const HandleHitRecord* hit, std::uint8_t which) {
         SetForeColorRGB(hit->kind == kHitRunaround  ? PreferenceColor(kRunaroundAnchorColour)
                         : hit->kind == kHitClipping ? PreferenceColor(kClippingAnchorColour)
                                                     : kBlack);
-        if (const Handle polygon = PlacedShape(MarkShape::kSquare, a.h, a.v)) PaintPolygon(polygon);
+        if (const Handle polygon = PlacedShape(MarkShape::kSquare, a.h, a.v)) {
+            PaintPolygon(polygon);
+            FreeHandle(polygon);
+        }
         SetForeColorRGB(fore);
         return;
     }
