@@ -5,6 +5,7 @@
 
 #include "pictures/picture_readers.h"
 #include "system/draw/draw.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
     std::uint8_t* rows = BitmapRows(data);
     std::int32_t x = 0, y = 0;
     int pass = 0;
-    bool done = false;
+    std::int32_t rowsDone = 0;
+    bool done = false, cancelled = false;
     static constexpr int kPassStart[4] = {0, 4, 2, 1};
     static constexpr int kPassStep[4] = {8, 8, 4, 2};
     auto put = [&](std::uint8_t pixel) {
@@ -120,6 +122,11 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
             rows[std::size_t(g.screenHeight - sy - 1) * std::size_t(rowBytes) + std::size_t(sx)] = pixel;
         if (++x < width) return;
         x = 0;
+        // Escape between rows ends the decoding.
+        if (CheckUserInterrupt(++rowsDone, height) != 0) {
+            cancelled = done = true;
+            return;
+        }
         if (!interlaced) {
             if (++y >= height) done = true;
             return;
@@ -137,6 +144,7 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
     bool afterClear = true;
     for (;;) {
         int code = 0;
+        if (cancelled) return kPictureCancelled;
         if (!ReadCode(g, size, &code)) return afterClear ? kPictureCorruptData : kPictureShortData;
         if (code == clear) {
             size = minimum + 1;

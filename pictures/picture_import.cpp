@@ -13,6 +13,7 @@
 #include "platform/folders.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
                                std::uint16_t mode) {
     ClearPictureFileInfo(info, mode);
     gFileError = 0;
+    // An Escape of an earlier operation does not stop this one.
+    ClearUserInterrupt();
     const PictureCategory category = SniffPictureFile(file, referenceType);
     std::int16_t result = kPictureNoReader;
     std::int16_t ref = 0;

@@ -18,6 +18,9 @@
 #include "converted_pixels.h"
 #include "pictures/clipboard_pictures.h"
 #include "referee.h"
+#include "system/window/messages.h"
+#include "ui/pending_error.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -146,6 +149,25 @@ TEST_F(PictureLinksTest, UndoOfGetPicturePutsTheOldPictureBack) {
     ASSERT_EQ(Place("cut.bmp"), kMessageUnreadablePicture);
     EXPECT_EQ(bytes(box->content), oldData);
     EXPECT_EQ(UndoState.undone, kUndoDeletion) << "Redo can take it out again";
+}
+
+// Escape while a picture is read stops the import: message 110 says #110
+// and the box keeps its picture; an Escape left from an earlier operation
+// does not stop the next import.
+TEST_F(PictureLinksTest, EscapeDuringTheImportLeavesTheBoxAsItWas) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:red BMP3:kept.bmp && "
+                             "convert -size 40x40 plasma:fractal -colors 64 long.gif"));
+    ASSERT_EQ(Place("kept.bmp"), 0);
+    const Handle kept = box->content;
+    // The key as the queue holds it, whichever window has the focus.
+    sys::PostWindowMessage(0, sys::kMessageKeyDown, sys::kKeyEscape, 0);
+    EXPECT_EQ(Place("long.gif"), kMessageUnreadablePicture);
+    EXPECT_STREQ(ExpandMessageParams("#^", false), "#110");
+    EXPECT_EQ(box->content, kept);
+    EXPECT_EQ(GetPictureFrameField(box).right, 20);
+    ASSERT_EQ(UserInterruptState(), kUserInterrupt);
+    EXPECT_EQ(Place("long.gif"), 0);
+    EXPECT_EQ(GetPictureFrameField(box).right, 40);
 }
 
 // An 8-bit bitmap in the form an importer gives it, with a table of the
