@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/edit_commands.h"
 #include "editing/master_view.h"
 #include "model/document.h"
 #include "model/layout_drop.h"
@@ -656,6 +657,17 @@ void EndMasterRename(bool commit) {
 }
 
 void CommitRenameHook() { EndMasterRename(true); }
+
+// The rename field's own message for an Edit command, 0 for other ids.
+std::uint32_t FieldEditMessage(std::uint32_t command) {
+    switch (command) {
+        case kCommandCut: return sys::kMessageCut;
+        case kCommandCopy: return sys::kMessageCopy;
+        case kCommandPaste: return sys::kMessagePaste;
+        case kCommandDelete: return sys::kMessageClear;
+        default: return 0;
+    }
+}
 
 // Waits, with the mouse captured, until the pointer has gone the system's
 // double-click distance from the press (true) or the button is up (false).
@@ -1693,6 +1705,7 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
                 DisposeWindowPlacement(gPlacement);
                 gPlacement = kNoHandle;
             }
+            if (FocusedPaletteWindow() == window) SetFocusedPaletteWindow(0);
             LayoutPalette.paletteWindow = 0;
             LayoutPalette.shownSlot = kLayoutResetSlot;
             LayoutPalette.active = 0;
@@ -1730,7 +1743,22 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
         }
         case sys::kMessageCommand: {
             const std::uint32_t id = sys::LowWord(wParam);
-            if (id == kIdRenameField) return 1;
+            if (id == kIdRenameField) {
+                // While a name is typed the palette, not the document, is what
+                // the menus address.
+                const std::uint32_t code = sys::HighWord(wParam);
+                if (code == sys::kEditSetFocusNote && LayoutPalette.renamingRow >= 0)
+                    SetFocusedPaletteWindow(window);
+                else if (code == sys::kEditKillFocusNote && FocusedPaletteWindow() == window)
+                    SetFocusedPaletteWindow(0);
+                return 1;
+            }
+            if (const std::uint32_t edit = FieldEditMessage(id); edit != 0) {
+                // The Edit commands the menus address to the palette work on the name.
+                if (const sys::WindowHandle field = RenameField();
+                    field && LayoutPalette.renamingRow >= 0 && sys::GetFocusWindow() == field)
+                    sys::SendWindowMessage(field, edit, 0, 0);
+            }
             if ((id == sys::kIdOk || id == 0) && LayoutPalette.renamingRow >= 0) {
                 // Enter ends the rename: the row is deselected and the name kept.
                 const std::int32_t row = LayoutPalette.renamingRow;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editing/current_tool.h"
+#include "editing/edit_commands.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "model/click_selection.h"
@@ -234,6 +235,20 @@ void DispatchMenuCommand(std::uint16_t command) {
     if (command == kCommandNextFont || command == kCommandPreviousFont) {
         command = FontCommandForStep(command);
         if (command == 0) return;
+    }
+
+    // While a palette's own field holds the focus, Cut, Copy, Paste and
+    // Delete are the palette's, as they would be a library's: the document
+    // behind it is left alone.
+    if (const sys::WindowHandle palette = FocusedPaletteWindow();
+        palette != 0 && (command == kCommandCut || command == kCommandCopy || command == kCommandPaste ||
+                         command == kCommandDelete)) {
+        // Copy ends the tool state first, whoever takes it.
+        if (command == kCommandCopy) PrepareUndo(kUndoNothing);
+        sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(command, 1), 0);
+        AdjustMenus(0);
+        QueueUpdateBroadcast(1);
+        return;
     }
 
     CommandOutcome outcome;

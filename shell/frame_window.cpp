@@ -410,6 +410,8 @@ void EnablePalettes(bool enable) {
 }
 
 void ActivateApp(sys::WindowHandle frame, bool active) {
+    // Coming back to the program: the palette that had the focus is forgotten.
+    if (active) SetFocusedPaletteWindow(0);
     // Another program comes in front: the frame's caption goes inactive
     // even though one of its document windows keeps its state.
     if (!active && OpenDocumentWindowCount > 1) sys::SendWindowMessage(frame, sys::kMessageNcActivate, 0, 0);

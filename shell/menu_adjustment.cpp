@@ -928,7 +928,8 @@ MenuFacts GatherMenuFacts() {
     f.clipboardWindowShown = clipboard != 0 && sys::IsWindowVisible(clipboard);
     // The palette that had the focus last, else the top document window.
     sys::WindowHandle front = 0;
-    const sys::WindowHandle active = sys::GetActiveWindow();
+    const sys::WindowHandle focused = FocusedPaletteWindow();
+    const sys::WindowHandle active = focused ? focused : sys::GetActiveWindow();
     if (active && IsFloatingPalette(active)) {
         front = active;
         f.activePalette = true;

@@ -24,6 +24,7 @@ std::uint16_t gPendingUpdates = 0;
 PaletteQuestionProc gQuestion = nullptr;
 bool gRegistered = false;
 sys::AcceleratorHandle gPaletteTable = 0;
+sys::WindowHandle gFocusedPalette = 0;
 // The procedure of a palette being made, for the messages of its creation.
 sys::WindowProcedure gPendingProcedure = nullptr;
 bool gPendingDialog = false;
@@ -196,6 +197,14 @@ sys::WindowHandle DeactivateActivePalette() {
     if (!IsFloatingPalette(active)) return 0;
     sys::SendWindowMessage(active, sys::kMessageActivate, sys::kActivateInactive, 0);
     return active;
+}
+
+void SetFocusedPaletteWindow(sys::WindowHandle palette) { gFocusedPalette = palette; }
+
+sys::WindowHandle FocusedPaletteWindow() {
+    // A palette closed with its field focused leaves no target behind.
+    if (gFocusedPalette != 0 && !sys::IsWindow(gFocusedPalette)) gFocusedPalette = 0;
+    return gFocusedPalette;
 }
 
 void SendToPalettes(std::uint32_t message, sys::WParam wParam, sys::LParam lParam, bool post) {

@@ -69,6 +69,12 @@ struct PaletteQuestionCallbackRecord {
 bool AskModulesWhetherPalette(sys::WindowHandle window, bool answer);
 // Sends the active palette WM_ACTIVATE (inactive); answers it, 0 when none.
 sys::WindowHandle DeactivateActivePalette();
+// The palette whose own field holds the keyboard focus, 0 when none: menu
+// adjustment and the Edit commands address it instead of the document
+// window. The palette sets it when its field gains the focus and clears it
+// when the field loses it; the activation of the program forgets it.
+void SetFocusedPaletteWindow(sys::WindowHandle palette);
+sys::WindowHandle FocusedPaletteWindow();
 void SendToPalettes(std::uint32_t message, sys::WParam wParam, sys::LParam lParam, bool post);
 
 // The palette accelerator table (the 600 series), loaded by the shell with

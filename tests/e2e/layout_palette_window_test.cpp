@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "editing/edit_commands.h"
 #include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/selection.h"
 #include "model/layout_masters.h"
 #include "model/layout_palette.h"
 #include "model/layout_palette_state.h"
@@ -23,12 +27,14 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
+#include "ui/palette.h"
 #include "ui/tool_tips.h"
 
 namespace e2e {
@@ -414,6 +420,82 @@ TEST_F(LayoutPaletteWindowTest, TheRenameFieldHasABlackFrameAndItsNameIsKeptWhen
         DispatchMenuCommand(kCommandDocumentLayout);
         ASSERT_EQ(Palette(), 0u);
         EXPECT_EQ(GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(0) + 1)), "A-body");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+// The Edit menu while a master's name is typed: its commands work on the
+// name and leave the document's selected box alone; once the name is entered
+// they reach the document again.
+TEST_F(LayoutPaletteWindowTest, WhileAMasterIsRenamedTheEditMenuWorksOnTheNameAndNotOnTheDocument) {
+    static ItemRecord* box = nullptr;
+    static std::string name;
+    static int before = 0;
+    static auto onDocument = [] {
+        int count = 0;
+        for (ItemRecord* item = GetNextItem(GetSpreadByIndex(1), false); item; item = GetNextItem(item, false)) count++;
+        return count;
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { OpenPalette(200, 400); });
+    steps.push_back([] {
+        // A plain box on the first page, selected with the Item tool.
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        box = AllocItemRecord(kItemPlain, true);
+        box->kind = kItemPlain;
+        box->shape = kShapeRectangle;
+        const Fixed left = GetPageEntry(spread, 0)->rect.left;
+        box->geometry.box = {IntToFixed(72), left + IntToFixed(72), IntToFixed(144), left + IntToFixed(180)};
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(box, spread);
+        CurrentTool = kToolItem;
+        SetCurrentItem(box);
+        const sys::Point at = sys::ClientToScreen(Item(15), {2 + 40, 2 + 8});
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle field = Item(10);
+        ASSERT_EQ(LayoutPalette.renamingRow, 0);
+        ASSERT_EQ(sys::GetFocusWindow(), field);
+        EXPECT_EQ(FocusedPaletteWindow(), Palette());
+        name = sys::GetWindowText(field);
+        ASSERT_FALSE(name.empty());
+        before = onDocument();
+        // Each as the user chooses it: the menus adjusted as they open, then the command.
+        const struct {
+            std::uint16_t command;
+            bool selectAll;
+            const char* field;  // nullptr: the name typed at first
+        } cases[] = {
+            {kCommandCopy, false, nullptr},   // the whole name was selected
+            {kCommandDelete, false, ""},      // clears the selected name
+            {kCommandPaste, false, nullptr},  // brings the copied name back
+            {kCommandCut, true, ""},
+            {kCommandPaste, false, nullptr},
+        };
+        for (const auto& c : cases) {
+            if (c.selectAll) sys::SendWindowMessage(field, sys::kEditSetSel, 0, -1);
+            sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+            sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, c.command, 0);
+            EXPECT_EQ(sys::GetWindowText(field), c.field ? std::string(c.field) : name) << c.command;
+            EXPECT_EQ(onDocument(), before) << c.command;
+            EXPECT_EQ(CurrentItem, box) << c.command;
+            EXPECT_EQ(LayoutPalette.renamingRow, 0) << c.command;
+        }
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        // The name entered, Delete is the document's again.
+        EXPECT_EQ(LayoutPalette.renamingRow, -1);
+        EXPECT_EQ(FocusedPaletteWindow(), 0u);
+        EXPECT_EQ(GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(0) + 1)), name);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandDelete, 0);
+        EXPECT_EQ(onDocument(), before - 1);
         Unmodified();
     });
     RunScript(std::move(steps));

@@ -48,6 +48,8 @@
 #include "system/display/surface.h"
 #include "system/menu/menu_tracking.h"
 #include "editing/current_tool.h"
+#include "shell/item_merge.h"
+#include "shell/item_split.h"
 #include "shell/palette_layouts.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/tool_palette.h"
@@ -189,6 +191,43 @@ protected:
         XTestFakeKeyEvent(x_, code, False, CurrentTime);
         if (alt) XTestFakeKeyEvent(x_, altKey, False, CurrentTime);
         XSync(x_, False);
+    }
+
+    // A drag along the points, the button held from the first to the last.
+    void Drag(const std::vector<sys::Point>& path) {
+        Move(path[0].x, path[0].y);
+        Button(true);
+        for (std::size_t i = 1; i < path.size(); i++) Move(path[i].x, path[i].y);
+        Button(false);
+    }
+    // A click on the tool's button of the tool palette (open with the program).
+    void PickTool(std::int16_t tool) {
+        const std::uint32_t palette = GetShortcutWindowId(kShortcutToolPalette);
+        ASSERT_NE(palette, 0u) << "the tool palette is open";
+        ASSERT_EQ(PushCurrentWindow(palette), kFrameworkOk);
+        const Handle layout = GetPaletteLayout();
+        const std::int32_t index = layout != kNoHandle ? FindPaletteButtonByTool(layout, tool, nullptr, false) : -1;
+        sys::Rect client{};
+        GetClientScreenRect(&client);
+        sys::Point at{};
+        if (index >= 0) {
+            const PaletteButtonRecord button = LayoutButtons(layout)[index];
+            at = {client.left + button.left + 8, client.top + button.top + 12};
+        }
+        PopCurrentWindow();
+        ASSERT_GE(index, 0);
+        Click(at);
+    }
+    // The screen pixel of a point given in points from the first page's top-left corner.
+    static sys::Point OnFirstPage(int h, int v) {
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
     }
 
     // ---- The person's eyes ----
@@ -829,23 +868,8 @@ TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
     constexpr std::int16_t kRectanglePictureBoxTool = 21;
     std::vector<Step> steps = NewDocumentByKeys();
     steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
-    // Screen pixels of a point given in points from the page's top-left corner.
-    auto onPage = [](int h, int v) {
-        UseCurrentDocumentPort();
-        SetSpreadOrigin(1);
-        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
-        const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
-        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
-        PortPointToScreen(&q);
-        ResetViewOrigin();
-        return sys::Point{q.h, q.v};
-    };
-    auto drag = [this](std::vector<sys::Point> path) {
-        Move(path[0].x, path[0].y);
-        Button(true);
-        for (std::size_t i = 1; i < path.size(); i++) Move(path[i].x, path[i].y);
-        Button(false);
-    };
+    auto onPage = OnFirstPage;
+    auto drag = [this](std::vector<sys::Point> path) { Drag(path); };
     auto keepWindow = [this](const char* name) { Keep(Look(), name, sys::GetWindowRect(GetActiveDocumentWindow())); };
     // The person presses the letter the Edit menu underlines in its Undo entry.
     auto undoEntry = [this] {
@@ -862,22 +886,7 @@ TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
     steps.push_back({"the picture box tool's button", [this] {
                          ScrollToPage(-1);
                          ReturnTool = kToolItem;
-                         const std::uint32_t palette = GetShortcutWindowId(kShortcutToolPalette);
-                         ASSERT_NE(palette, 0u) << "the tool palette is open";
-                         ASSERT_EQ(PushCurrentWindow(palette), kFrameworkOk);
-                         const Handle layout = GetPaletteLayout();
-                         const std::int32_t index =
-                             layout != kNoHandle ? FindPaletteButtonByTool(layout, kRectanglePictureBoxTool, nullptr, false) : -1;
-                         sys::Rect client{};
-                         GetClientScreenRect(&client);
-                         sys::Point at{};
-                         if (index >= 0) {
-                             const PaletteButtonRecord button = LayoutButtons(layout)[index];
-                             at = {client.left + button.left + 8, client.top + button.top + 12};
-                         }
-                         PopCurrentWindow();
-                         ASSERT_GE(index, 0);
-                         Click(at);
+                         PickTool(kRectanglePictureBoxTool);
                      },
                      [] { return CurrentTool == kRectanglePictureBoxTool; }});
     steps.push_back({"drag out a box", [&] { before = Look(); drag({onPage(80, 100), onPage(90, 110), onPage(200, 180)}); },
@@ -932,6 +941,124 @@ TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
     steps.push_back({"Redo turns it again", [this] { Key(XK_Return); }, [&] {
                          if (!CurrentItem || GetItemEffectiveAngle(CurrentItem) != IntToFixed(90)) return false;
                          keepWindow("tools_turn_redone.png");
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// A person draws two overlapping boxes with the tool palette's picture box
+// tool, selects both with Shift, combines them with Item > Merge > Combine
+// and breaks the result apart again with Item > Split > All Paths, choosing
+// each entry with the mouse in the menu bar and its sub-menus.
+TEST_F(XtestScreen, TwoBoxesFromThePaletteAreMergedAndSplitThroughTheMenus) {
+    constexpr std::int16_t kRectanglePictureBoxTool = 21;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    auto onPage = OnFirstPage;
+    auto drag = [this](std::vector<sys::Point> path) { Drag(path); };
+    auto pickTool = [this](std::int16_t tool) { PickTool(tool); };
+    auto countItems = [] {
+        int n = 0;
+        for (ItemRecord* item = GetSpreadFirstItem(1, false); item; item = GetNextItem(item, false)) n++;
+        return n;
+    };
+    // The screen point of a menu entry: the row of the first entry the test
+    // accepts, counted row by row (text entries one menu row high,
+    // separators 8 pixels).
+    auto rowOf = [](sys::WindowHandle window, sys::MenuHandle menu, const std::function<bool(int)>& wanted) {
+        const sys::Rect r = sys::GetWindowRect(window);
+        int y = r.top + 2;
+        for (int i = 0; i < sys::GetMenuItemCount(menu); ++i) {
+            const std::int32_t state = sys::GetMenuState(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+            const int height = (state & sys::kMenuSeparator) ? 8 : sys::MenuItemHeight();
+            if (wanted(i)) return sys::Point{r.left + 30, y + height / 2};
+            y += height;
+        }
+        ADD_FAILURE() << "no such entry";
+        return sys::Point{r.left + 30, r.top + 2};
+    };
+    auto itemMenu = [] { return sys::GetSubMenu(static_cast<sys::MenuHandle>(sys::GetWindowMenu(GetFrameWindow())), 3); };
+    // The entry of the Item menu whose sub-menu holds the command.
+    auto holding = [](std::int32_t command) {
+        return [command](sys::MenuHandle menu) {
+            return [menu, command](int i) {
+                const sys::MenuHandle sub = sys::GetSubMenu(menu, i);
+                if (!sub) return false;
+                for (int k = 0; k < sys::GetMenuItemCount(sub); ++k)
+                    if (sys::GetMenuItemId(sub, k) == command) return true;
+                return false;
+            };
+        };
+    };
+    auto choose = [&](std::int32_t command, const char* name) {
+        steps.push_back({std::string("click Item for ") + name, [&] {
+                             sys::Rect bar{};
+                             sys::GetMenuBarItemRect(GetFrameWindow(), 3, &bar);
+                             Click({(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
+                         },
+                         [] { return OpenMenus().size() == 1; }});
+        steps.push_back({std::string("rest on the entry holding ") + name, [&, command] {
+                             Move(rowOf(OpenMenus()[0], itemMenu(), holding(command)(itemMenu())).x,
+                                  rowOf(OpenMenus()[0], itemMenu(), holding(command)(itemMenu())).y);
+                         },
+                         [] { return OpenMenus().size() == 2; }});
+        steps.push_back({std::string("click ") + name, [&, command] {
+                             const sys::MenuHandle menu = itemMenu();
+                             sys::MenuHandle sub = 0;
+                             for (int i = 0; i < sys::GetMenuItemCount(menu) && !sub; ++i)
+                                 if (holding(command)(menu)(i)) sub = sys::GetSubMenu(menu, i);
+                             ASSERT_NE(sub, 0u);
+                             const sys::Point at =
+                                 rowOf(OpenMenus()[1], sub, [sub, command](int k) { return sys::GetMenuItemId(sub, k) == command; });
+                             Move(at.x, at.y);
+                             Click(at);
+                         },
+                         [] { return !sys::IsTrackingMenu(); }});
+    };
+    int before = 0;
+    steps.push_back({"the picture box tool's button", [&] {
+                         ScrollToPage(-1);
+                         ReturnTool = kToolItem;
+                         before = countItems();
+                         pickTool(kRectanglePictureBoxTool);
+                     },
+                     [] { return CurrentTool == kRectanglePictureBoxTool; }});
+    steps.push_back({"drag out the first box", [&] { drag({onPage(80, 100), onPage(90, 110), onPage(200, 180)}); },
+                     [&] { return countItems() == before + 1 && CurrentTool == kToolItem; }});
+    steps.push_back({"the tool again", [&] { pickTool(kRectanglePictureBoxTool); },
+                     [] { return CurrentTool == kRectanglePictureBoxTool; }});
+    steps.push_back({"drag out the second box over it", [&] { drag({onPage(150, 140), onPage(160, 150), onPage(260, 230)}); },
+                     [&] { return countItems() == before + 2 && CurrentTool == kToolItem; }});
+    steps.push_back({"Shift-click the first box", [&] {
+                         const KeyCode shift = XKeysymToKeycode(x_, XK_Shift_L);
+                         XTestFakeKeyEvent(x_, shift, True, CurrentTime);
+                         Click(onPage(100, 120));
+                         XTestFakeKeyEvent(x_, shift, False, CurrentTime);
+                         XSync(x_, False);
+                     },
+                     [] { return CurrentItem && CurrentItem->kind == kItemGroup; }});
+    choose(kCommandMergeCombine, "Merge > Combine");
+    // The screen is kept once it stops changing from one tick to the next.
+    Screen last;
+    auto settled = [&] {
+        const Screen now = Look();
+        const bool same = !last.pixels.empty() && now.Differences(last, sys::GetWindowRect(GetActiveDocumentWindow())) == 0;
+        last = now;
+        return same;
+    };
+    steps.push_back({"one box of both outlines", nullptr, [&] {
+                         if (countItems() != before + 1 || !CurrentItem || CurrentItem->kind != kItemPictureBox) return false;
+                         if (!settled()) return false;
+                         Keep(last, "tools_combined.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         last = Screen{};
+                         return true;
+                     }});
+    choose(kCommandSplitAllPaths, "Split > All Paths");
+    steps.push_back({"two boxes again", nullptr, [&] {
+                         if (countItems() != before + 2) return false;
+                         if (!settled()) return false;
+                         Keep(last, "tools_split.png", sys::GetWindowRect(GetActiveDocumentWindow()));
                          CurrentDocument->changeFlags = 0;
                          return true;
                      }});
