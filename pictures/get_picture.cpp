@@ -132,11 +132,13 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
                 kPictureOk) {
                 d.info.data = read.data;
                 d.info.dataComplete = read.fileType != kPictureTypeTiff;
-                // Readers that size a picture only while reading it give its bounds here.
+                // Readers that size a picture only while reading it give its
+                // bounds and colour class here.
                 if (d.info.boundsRight <= d.info.boundsLeft) {
                     d.info.boundsTop = read.boundsTop, d.info.boundsLeft = read.boundsLeft;
                     d.info.boundsBottom = read.boundsBottom, d.info.boundsRight = read.boundsRight;
                 }
+                if (d.info.colorClass == 0) d.info.colorClass = read.colorClass;
             }
         }
         SetItem(page, kItemName, d.info.name);

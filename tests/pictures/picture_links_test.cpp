@@ -11,6 +11,8 @@
 #include "../model/model_fixture.h"
 #include "editing/undo_state.h"
 #include "model/group.h"
+#include "model/selection.h"
+#include "shell/model_services_shell.h"
 #include "model/item_operations.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_links.h"
@@ -149,6 +151,15 @@ TEST_F(PictureLinksTest, UndoOfGetPicturePutsTheOldPictureBack) {
     ASSERT_EQ(Place("cut.bmp"), kMessageUnreadablePicture);
     EXPECT_EQ(bytes(box->content), oldData);
     EXPECT_EQ(UndoState.undone, kUndoDeletion) << "Redo can take it out again";
+    // Get Picture works under the Item tool too: Redo takes out the
+    // picture, not the box.
+    const std::int32_t tool = CurrentTool;
+    CurrentTool = kToolItem;
+    RedoLastOperation();
+    ASSERT_TRUE(IsItemRecordInUse(box));
+    EXPECT_EQ(box->content, kNoHandle);
+    EXPECT_EQ(UndoState.recorded, kUndoDeletion);
+    CurrentTool = tool;
 }
 
 // Escape while a picture is read stops the import: message 110 says #110
