@@ -342,18 +342,18 @@ std::int16_t ImportPcxFile(PictureStream& file, PictureFileInfo* info, std::uint
         info->bitsPerPixel = std::uint16_t(bits);
         info->resolution = std::int16_t(PixelsPerMetreToDpi(ppmX));
     };
-    if (!readData) {
-        // Only the description is wanted: no data is built.
-        describe();
-        return kPictureOk;
-    }
     // A line of each plane holds at least the picture's width: shorter ones
     // would leave a small file claiming a huge picture.
-    if (std::int64_t(bytesPerLine) * 8 < std::int64_t(width) * bitsPerPlane) return kPictureCorruptData;
+    if (readData && std::int64_t(bytesPerLine) * 8 < std::int64_t(width) * bitsPerPlane) return kPictureCorruptData;
     // Two bytes of run-length data give at most 63: a file far too short
     // for its picture fails before memory is taken for the picture.
-    if (std::int64_t(bytesPerLine) * planes * height > (file.Length() - 128) * 32) return kPictureShortData;
-    Handle data = NewConvertedBitmap(layout, ppmX, ppmY);
+    if (readData && std::int64_t(bytesPerLine) * planes * height > (file.Length() - 128) * 32)
+        return kPictureShortData;
+    // A description needs the headers and the colour table alone: they are
+    // built over a picture of one pixel, given the picture's size.
+    ConvertedBitmapLayout headersOnly;
+    if (!readData && !LayoutConvertedBitmap(1, 1, bits, colors, &headersOnly)) return kPictureNoTable;
+    Handle data = NewConvertedBitmap(readData ? layout : headersOnly, ppmX, ppmY);
     if (data == kNoHandle) return kPictureNoTable;
     auto fail = [&](std::int16_t code) {
         FreeHandle(data);
@@ -399,6 +399,18 @@ std::int16_t ImportPcxFile(PictureStream& file, PictureFileInfo* info, std::uint
                 table[i] = {v, v, v, 0};
             }
         }
+    }
+    if (!readData) {
+        sys::BitmapInfoHeader ih;
+        std::memcpy(&ih, static_cast<std::uint8_t*>(DerefHandle(data)) + kBitmapInfoOffset, sizeof ih);
+        ih.width = width;
+        ih.height = height;
+        std::memcpy(static_cast<std::uint8_t*>(DerefHandle(data)) + kBitmapInfoOffset, &ih, sizeof ih);
+        FinishRasterImport(data, info);
+        FreeHandle(data);
+        info->dataComplete = 0;
+        describe();
+        return kPictureOk;
     }
     {
         if (file.Seek(128) != kFileOk) return fail(kPictureShortData);

@@ -124,7 +124,9 @@ TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
         "convert -size 64x4 gradient:black-white -type Palette BMP3:grey.bmp && "
         "convert -size 16x16 pattern:checkerboard -monochrome -units PixelsPerInch -density 100 BMP3:mono.bmp && "
         "convert -size 32x32 plasma:fractal -colors 200 palette.gif && printf 'BM!' > three.bmp && "
-        "printf '%%!PS-Adobe-3.0 EPSF-3.0\\n' > road.eps"));
+        "printf '%%!PS-Adobe-3.0 EPSF-3.0\\n' > road.eps && "
+        "convert -size 16x16 plasma:fractal -units PixelsPerInch -density 100 PCX:true.pcx && "
+        "convert -size 16x16 plasma:fractal -colors 100 -type Palette -units PixelsPerInch -density 100 PCX:palette.pcx"));
     SetMeasurementSettingsReader([] {
         MeasurementSettings s{};
         s.horizontalUnit = kUnitPoints;
@@ -148,6 +150,8 @@ TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
         // Four greys in 4 bits: the depth tells what the bits can hold.
         {"grey.bmp", 0, "Windows DIB", "", "", "", "16 Grays"},
         {"mono.bmp", 0, "Windows DIB", "1", "11.52 pt \xD7 p11.52", "100 dpi", "Line Art"},
+        {"true.pcx", 0, "PCX Version 3.0", "", "11.52 pt \xD7 p11.52", "100 dpi", "True Color"},
+        {"palette.pcx", 0, "PCX Version 3.0", "", "11.52 pt \xD7 p11.52", "100 dpi", "256 Colors"},
         {"palette.gif", kDescribeReadData, "GIF Version 89a", "", "", "", "256 Colors"},
     };
     // Resources read on first use stay loaded: the second round counts.
