@@ -708,6 +708,12 @@ bool RestoreItemContent(std::int16_t) {
     if (!item || !IsItemRecordInUse(item) || !copy || copy->kind != item->kind) return false;
     InvalidateItem(item, 0, false);
     InvalidateItemCaches(item, kChangeAll);
+    // A picture placed since (Get Picture over the one that was kept) gives
+    // way to the one put back.
+    if (PictureBoxRecord* picture = AsPictureBox(item);
+        picture && (picture->content != kNoHandle || picture->pictureRecord != kNoHandle ||
+                    picture->contentTaggedData != kNoHandle || picture->contentReference != 0))
+        ClearPictureFromBox(picture);
     DisposeCopyData(item);
     const ItemRef next = item->next, group = item->group, spread = item->spread;
     std::memcpy(item, copy, static_cast<std::size_t>(RecordSize(copy)));

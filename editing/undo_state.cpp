@@ -220,7 +220,18 @@ void RedoLastOperation() {
     bool done = true;
     switch (kind) {
         case kUndoCut: CutCommand(); break;
-        case kUndoDeletion: DeleteCommand(); break;
+        case kUndoDeletion:
+            // A Deletion takes out content: a picture that Get Picture
+            // replaced under the Item tool goes again, not its box.
+            if (AsPictureBox(CurrentItem) && CurrentTool != kToolContent) {
+                const std::int16_t tool = CurrentTool;
+                CurrentTool = kToolContent;
+                DeleteCommand();
+                CurrentTool = tool;
+            } else {
+                DeleteCommand();
+            }
+            break;
         case kUndoPaste: RedoPaste(); break;
         case kUndoItemChange:
             UndoState.recorded = kUndoItemChange;

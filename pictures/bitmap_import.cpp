@@ -177,8 +177,17 @@ std::int16_t ImportBitmapFile(PictureStream& file, PictureFileInfo* info, std::u
         info->data = data;
         FinishRasterImport(data, info);
     } else {
-        info->bitsPerPixel = h.bitCount;
-        info->resolution = std::int16_t(PixelsPerMetreToDpi(h.xPelsPerMeter));
+        // The headers and the colour table alone give the size, the
+        // resolution and the colour class of a description.
+        const std::int64_t headerBytes = kBitmapInfoOffset + 40 + 4 * colorCount;
+        Handle described = AllocateHandleClear(std::int32_t(headerBytes));
+        if (described == kNoHandle) return kPictureShortData;
+        auto* bytes = static_cast<std::uint8_t*>(DerefHandle(described));
+        std::memcpy(bytes + kBitmapInfoOffset, &h, sizeof h);
+        if (colorCount > 0) std::memcpy(bytes + kBitmapInfoOffset + 40, colors.data(), std::size_t(colorCount) * 4);
+        FinishRasterImport(described, info);
+        FreeHandle(described);
+        info->dataComplete = 0;
     }
     if (mode & kImportDescribe) {
         std::string text = os2 ? "OS/2" : "Windows";

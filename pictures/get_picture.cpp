@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "editing/item_undo.h"
+#include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "pictures/picture_import.h"
@@ -48,9 +50,15 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
     }
     if (info.data == kNoHandle) return kErrorNoPictureData;
     // The old picture goes only now, so that a picture that cannot be read
-    // leaves the box as it was.
-    if (box->content != kNoHandle || box->contentReference != 0 || box->pictureRecord != kNoHandle)
+    // leaves the box (and the Undo of the last operation) as it was. It is
+    // kept for Undo, which brings it back in place of the new one.
+    if (box->content != kNoHandle || box->contentReference != 0 || box->pictureRecord != kNoHandle) {
+        PrepareUndo(kUndoDeletion);
+        KeepPictureContentForUndo(box);
         ClearPictureFromBox(box);
+    } else {
+        PrepareUndo(kUndoNothing);
+    }
     PlaceImportedPicture(box, &info, path, false);
     InvalidateItem(box, 16, false);
     if (CurrentDocument) MarkDocumentChangedNoPrompt();
@@ -95,20 +103,11 @@ void SetItem(sys::WindowHandle page, std::uint32_t id, const std::string& text) 
 
 std::string DimensionsText(const PictureFileInfo& info) {
     if (info.boundsRight <= info.boundsLeft || info.boundsBottom <= info.boundsTop) return GetIndexedString(500, 396);
-    std::string text = MeasurementToText(kUnitDocument, info.boundsRight - info.boundsLeft, nullptr);
+    std::string text = MeasurementToText(kUnitDocumentHorizontal, info.boundsRight - info.boundsLeft, nullptr);
     text += " \xD7 ";
-    text += MeasurementToText(kUnitDocument, info.boundsBottom - info.boundsTop, nullptr);
+    text += MeasurementToText(kUnitDocumentVertical, info.boundsBottom - info.boundsTop, nullptr);
     if (info.resolution > 0) text += " at " + std::to_string(info.resolution) + " dpi";
     return text;
-}
-
-std::string DepthText(const PictureFileInfo& info) {
-    if (info.bitsPerPixel == 0) return std::string();
-    if (info.bitsPerPixel == 1) return "Black and White";
-    if (info.colorClass == 2) return std::to_string(1u << std::min<unsigned>(info.bitsPerPixel, 16)) + " Grays";
-    if (info.bitsPerPixel >= 24) return "Millions of Colors";
-    if (info.bitsPerPixel >= 15) return "Thousands of Colors";
-    return std::to_string(1u << info.bitsPerPixel) + " Colors";
 }
 
 void RedrawPreview(sys::WindowHandle page) {
@@ -133,11 +132,13 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
                 kPictureOk) {
                 d.info.data = read.data;
                 d.info.dataComplete = read.fileType != kPictureTypeTiff;
-                // Readers that size a picture only while reading it give its bounds here.
+                // Readers that size a picture only while reading it give its
+                // bounds and colour class here.
                 if (d.info.boundsRight <= d.info.boundsLeft) {
                     d.info.boundsTop = read.boundsTop, d.info.boundsLeft = read.boundsLeft;
                     d.info.boundsBottom = read.boundsBottom, d.info.boundsRight = read.boundsRight;
                 }
+                if (d.info.colorClass == 0) d.info.colorClass = read.colorClass;
             }
         }
         SetItem(page, kItemName, d.info.name);
@@ -146,7 +147,7 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
         SetItem(page, kItemDimensions, DimensionsText(d.info));
         SetItem(page, kItemSize, d.info.fileLength == 0 ? std::string()
                                                          : std::to_string(std::max<std::uint32_t>((d.info.fileLength + 512) / 1024, 1)) + "K");
-        SetItem(page, kItemDepth, DepthText(d.info));
+        SetItem(page, kItemDepth, PictureColorDepthText(d.info));
     } else {
         for (std::uint32_t id = kItemName; id <= kItemDepth; ++id) SetItem(page, id, std::string());
         if (!d.path.empty()) {

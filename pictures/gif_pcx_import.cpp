@@ -5,6 +5,7 @@
 
 #include "pictures/picture_readers.h"
 #include "system/draw/draw.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
     std::uint8_t* rows = BitmapRows(data);
     std::int32_t x = 0, y = 0;
     int pass = 0;
-    bool done = false;
+    std::int32_t rowsDone = 0;
+    bool done = false, cancelled = false;
     static constexpr int kPassStart[4] = {0, 4, 2, 1};
     static constexpr int kPassStep[4] = {8, 8, 4, 2};
     auto put = [&](std::uint8_t pixel) {
@@ -120,6 +122,11 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
             rows[std::size_t(g.screenHeight - sy - 1) * std::size_t(rowBytes) + std::size_t(sx)] = pixel;
         if (++x < width) return;
         x = 0;
+        // Escape between rows ends the decoding.
+        if (CheckUserInterrupt(++rowsDone, height) != 0) {
+            cancelled = done = true;
+            return;
+        }
         if (!interlaced) {
             if (++y >= height) done = true;
             return;
@@ -137,6 +144,7 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
     bool afterClear = true;
     for (;;) {
         int code = 0;
+        if (cancelled) return kPictureCancelled;
         if (!ReadCode(g, size, &code)) return afterClear ? kPictureCorruptData : kPictureShortData;
         if (code == clear) {
             size = minimum + 1;
@@ -334,18 +342,18 @@ std::int16_t ImportPcxFile(PictureStream& file, PictureFileInfo* info, std::uint
         info->bitsPerPixel = std::uint16_t(bits);
         info->resolution = std::int16_t(PixelsPerMetreToDpi(ppmX));
     };
-    if (!readData) {
-        // Only the description is wanted: no data is built.
-        describe();
-        return kPictureOk;
-    }
     // A line of each plane holds at least the picture's width: shorter ones
     // would leave a small file claiming a huge picture.
-    if (std::int64_t(bytesPerLine) * 8 < std::int64_t(width) * bitsPerPlane) return kPictureCorruptData;
+    if (readData && std::int64_t(bytesPerLine) * 8 < std::int64_t(width) * bitsPerPlane) return kPictureCorruptData;
     // Two bytes of run-length data give at most 63: a file far too short
     // for its picture fails before memory is taken for the picture.
-    if (std::int64_t(bytesPerLine) * planes * height > (file.Length() - 128) * 32) return kPictureShortData;
-    Handle data = NewConvertedBitmap(layout, ppmX, ppmY);
+    if (readData && std::int64_t(bytesPerLine) * planes * height > (file.Length() - 128) * 32)
+        return kPictureShortData;
+    // A description needs the headers and the colour table alone: they are
+    // built over a picture of one pixel, given the picture's size.
+    ConvertedBitmapLayout headersOnly;
+    if (!readData && !LayoutConvertedBitmap(1, 1, bits, colors, &headersOnly)) return kPictureNoTable;
+    Handle data = NewConvertedBitmap(readData ? layout : headersOnly, ppmX, ppmY);
     if (data == kNoHandle) return kPictureNoTable;
     auto fail = [&](std::int16_t code) {
         FreeHandle(data);
@@ -391,6 +399,18 @@ std::int16_t ImportPcxFile(PictureStream& file, PictureFileInfo* info, std::uint
                 table[i] = {v, v, v, 0};
             }
         }
+    }
+    if (!readData) {
+        sys::BitmapInfoHeader ih;
+        std::memcpy(&ih, static_cast<std::uint8_t*>(DerefHandle(data)) + kBitmapInfoOffset, sizeof ih);
+        ih.width = width;
+        ih.height = height;
+        std::memcpy(static_cast<std::uint8_t*>(DerefHandle(data)) + kBitmapInfoOffset, &ih, sizeof ih);
+        FinishRasterImport(data, info);
+        FreeHandle(data);
+        info->dataComplete = 0;
+        describe();
+        return kPictureOk;
     }
     {
         if (file.Seek(128) != kFileOk) return fail(kPictureShortData);

@@ -1,7 +1,9 @@
 #include "pictures/picture_import.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "pictures/metafile_walk.h"
 #include "pictures/picture_readers.h"
@@ -9,6 +11,9 @@
 #include "pictures/raster_reader.h"
 #include "platform/dates.h"
 #include "platform/folders.h"
+#include "platform/measurement.h"
+#include "platform/resource_manager.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -21,6 +26,11 @@ std::string TypeText(std::uint32_t type) {
         if (c) s += c;
     }
     return s;
+}
+
+// The first "^" of a text becomes the value.
+void ReplaceCaret(std::string* text, const std::string& value) {
+    if (const std::size_t at = text->find('^'); at != std::string::npos) text->replace(at, 1, value);
 }
 
 const char* FileNamePart(const char* name) {
@@ -101,6 +111,8 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
                                std::uint16_t mode) {
     ClearPictureFileInfo(info, mode);
     gFileError = 0;
+    // An Escape of an earlier operation does not stop this one.
+    ClearUserInterrupt();
     const PictureCategory category = SniffPictureFile(file, referenceType);
     std::int16_t result = kPictureNoReader;
     std::int16_t ref = 0;
@@ -172,3 +184,69 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
 }
 
 FileError GetPictureFileError() { return gFileError; }
+
+std::string PictureColorDepthText(const PictureFileInfo& info) {
+    const std::uint16_t bits = info.bitsPerPixel;
+    switch (info.colorClass) {
+        case 1: return GetIndexedString(500, 369);
+        case 2:
+        case 3:
+            if (bits <= 16) {
+                std::string text = GetIndexedString(500, info.colorClass == 2 ? 370 : 371);
+                ReplaceCaret(&text, std::to_string(1u << bits));
+                return text;
+            }
+            return GetIndexedString(500, 372);
+        case 4:
+        case 5: return GetIndexedString(500, 372);
+        default: return GetIndexedString(500, 396);
+    }
+}
+
+std::int16_t DescribePictureFile(std::uint16_t flags, const FileSpec& file, std::uint32_t referenceType,
+                                 std::string* format, std::string* size, std::string* date, std::string* dimensions,
+                                 std::string* resolution, std::string& colorDepth, Handle* data,
+                                 const PicturePreviewArea* preview) {
+    const bool handOut = (flags & kDescribeReadData) && data;
+    if (data) *data = kNoHandle;
+    PictureFileInfo info{};
+    if (preview && preview->top < preview->bottom && preview->left < preview->right) {
+        info.previewLeft = preview->left, info.previewTop = preview->top;
+        info.previewRight = preview->right, info.previewBottom = preview->bottom;
+    }
+    const std::uint16_t mode = handOut ? kImportDescribe | kImportReadData : kImportDescribe;
+    const std::int16_t result = ImportPictureFile(file, referenceType, &info, mode);
+    switch (result) {
+        case kPictureCorruptData:
+        case kPictureNoTable:
+        case kPictureUnreadable:
+        case kPictureUnsupported:
+        case kPictureNoReader:
+        case 8:
+        case kPictureCannotOpen: DisposeHandleAndClear(&info.data); return kErrorFileNotFound;
+        default: break;
+    }
+    if (format && info.format[0]) *format = info.format;
+    if (size)
+        *size = info.fileLength == 0 ? "0" : std::to_string(std::max<std::uint32_t>((info.fileLength + 512u) / 1024u, 1));
+    if (date) *date = info.date;
+    if (dimensions) {
+        constexpr std::int16_t kTwoPlaces = DecimalsModifier(2);
+        *dimensions = MeasurementToText(std::int16_t(kUnitDocumentHorizontal + kTwoPlaces),
+                                        info.boundsRight - info.boundsLeft, nullptr);
+        *dimensions += " \xD7 ";
+        *dimensions += MeasurementToText(std::int16_t(kUnitDocumentVertical + kTwoPlaces),
+                                         info.boundsBottom - info.boundsTop, nullptr);
+    }
+    if (resolution && info.resolution >= 1) {
+        *resolution = GetIndexedString(500, (flags & kDescribeResolutionAt) ? 368 : 406);
+        if (flags & kDescribeResolutionAt) ReplaceCaret(resolution, std::to_string(info.resolution));
+        else resolution->insert(0, std::to_string(info.resolution));
+    }
+    colorDepth = PictureColorDepthText(info);
+    // Some readers read the picture whatever the mode: what is not handed
+    // out is the describer's to free.
+    if (handOut) *data = std::exchange(info.data, kNoHandle);
+    DisposeHandleAndClear(&info.data);
+    return 0;
+}

@@ -358,7 +358,7 @@ TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1092)), "panel.bmp");
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1093)), "Windows DIB");
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1094)), "16K");  // 90 x 60 x 3 bytes
-        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1097)), "Millions of Colors");
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1097)), "True Color");
         const std::string dimensions = sys::GetWindowText(sys::GetDialogItem(page, 1096));
         EXPECT_NE(dimensions.find(" \xD7 "), std::string::npos) << dimensions;
         sys::UpdateWindow(dialog);

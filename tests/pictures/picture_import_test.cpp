@@ -8,6 +8,9 @@
 #include <cstdlib>
 
 #include "converted_pixels.h"
+#include "platform/measurement.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
 #include "referee.h"
@@ -108,6 +111,94 @@ TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
     EXPECT_EQ(CountLiveHandles(), handles);
     EXPECT_EQ(GetPictureFileType((referee::Folder() + "/road.eps").c_str()), kPictureTypeEpsp);
     EXPECT_EQ(GetPictureFileType((referee::Folder() + "/road.tif").c_str()), kPictureTypeTiff);
+}
+
+// The describer's texts by the file's colour class and depth, in the
+// document's units; what a reader left in memory is freed unless asked for.
+TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(referee::Run(
+        "convert -size 144x72 xc:red -units PixelsPerInch -density 100 BMP3:true.bmp && "
+        "convert -size 64x4 gradient:black-white -type Palette BMP3:grey.bmp && "
+        "convert -size 16x16 pattern:checkerboard -monochrome -units PixelsPerInch -density 100 BMP3:mono.bmp && "
+        "convert -size 32x32 plasma:fractal -colors 200 palette.gif && printf 'BM!' > three.bmp && "
+        "printf '%%!PS-Adobe-3.0 EPSF-3.0\\n' > road.eps && "
+        "convert -size 16x16 plasma:fractal -units PixelsPerInch -density 100 PCX:true.pcx && "
+        "convert -size 16x16 plasma:fractal -colors 100 -type Palette -units PixelsPerInch -density 100 PCX:palette.pcx"));
+    SetMeasurementSettingsReader([] {
+        MeasurementSettings s{};
+        s.horizontalUnit = kUnitPoints;
+        s.verticalUnit = kUnitPicas;
+        s.pointsPerInchRatio = s.cicerosRatio = s.agateRatio = 0x10000;
+        return s;
+    });
+    struct Case {
+        const char* file;
+        std::uint16_t flags;
+        const char* format;
+        const char* size;
+        const char* dimensions;
+        const char* resolution;
+        const char* depth;
+    };
+    const std::vector<Case> cases = {
+        // 54 + 144 x 72 x 3 bytes; 144 and 72 pixels at 100 dpi.
+        {"true.bmp", kDescribeResolutionAt, "Windows DIB", "30", "103.68 pt \xD7 4p3.84", " at 100 dpi", "True Color"},
+        {"true.bmp", 0, "Windows DIB", "30", "103.68 pt \xD7 4p3.84", "100 dpi", "True Color"},
+        // Four greys in 4 bits: the depth tells what the bits can hold.
+        {"grey.bmp", 0, "Windows DIB", "", "", "", "16 Grays"},
+        {"mono.bmp", 0, "Windows DIB", "1", "11.52 pt \xD7 p11.52", "100 dpi", "Line Art"},
+        {"true.pcx", 0, "PCX Version 3.0", "", "11.52 pt \xD7 p11.52", "100 dpi", "True Color"},
+        {"palette.pcx", 0, "PCX Version 3.0", "", "11.52 pt \xD7 p11.52", "100 dpi", "256 Colors"},
+        {"palette.gif", kDescribeReadData, "GIF Version 89a", "", "", "", "256 Colors"},
+    };
+    // Resources read on first use stay loaded: the second round counts.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const std::int32_t handles = CountLiveHandles();
+            std::string format, size, date, dimensions, resolution, depth;
+            ASSERT_EQ(DescribePictureFile(c.flags, Spec(c.file), 0, &format, &size, &date, &dimensions, &resolution, depth,
+                                          nullptr, nullptr),
+                      0)
+                << c.file;
+            EXPECT_EQ(format, c.format) << c.file;
+            if (*c.size) EXPECT_EQ(size, c.size) << c.file;
+            if (*c.dimensions) EXPECT_EQ(dimensions, c.dimensions) << c.file;
+            else EXPECT_NE(dimensions.find(" \xD7 "), std::string::npos) << c.file;
+            if (*c.resolution) EXPECT_EQ(resolution, c.resolution) << c.file;
+            EXPECT_EQ(depth, c.depth) << c.file;
+            EXPECT_FALSE(date.empty()) << c.file;
+            // The GIF reader decodes whatever the mode: without a place to put
+            // it, the picture is not kept.
+            if (round == 1) EXPECT_EQ(CountLiveHandles(), handles) << c.file;
+        }
+    }
+    SetMeasurementSettingsReader(nullptr);
+    // Asked for, the data is the caller's; only the colour depth is required.
+    for (const char* file : {"true.bmp", "palette.gif"}) {
+        Handle data = kNoHandle;
+        std::string depth;
+        ASSERT_EQ(DescribePictureFile(kDescribeReadData, Spec(file), 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      depth, &data, nullptr),
+                  0)
+            << file;
+        ASSERT_NE(data, kNoHandle) << file;
+        EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(data)->kind, kPictureKindBitmap) << file;
+        DisposeHandleAndClear(&data);
+    }
+    // Files that cannot be read as pictures.
+    for (const char* file : {"three.bmp", "missing.bmp", "road.eps"}) {
+        std::string format = "kept", depth;
+        Handle data = kNoHandle;
+        EXPECT_EQ(DescribePictureFile(kDescribeReadData, Spec(file), 0, &format, nullptr, nullptr, nullptr, nullptr, depth,
+                                      &data, nullptr),
+                  kErrorFileNotFound)
+            << file;
+        EXPECT_EQ(format, "kept") << file;
+        EXPECT_EQ(data, kNoHandle) << file;
+    }
 }
 
 }  // namespace

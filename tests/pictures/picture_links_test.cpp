@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "editing/undo_state.h"
 #include "model/group.h"
+#include "model/selection.h"
+#include "shell/model_services_shell.h"
 #include "model/item_operations.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_links.h"
@@ -17,6 +20,9 @@
 #include "converted_pixels.h"
 #include "pictures/clipboard_pictures.h"
 #include "referee.h"
+#include "system/window/messages.h"
+#include "ui/pending_error.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -111,6 +117,68 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheShownSize) {
     EXPECT_EQ(GetPictureFrameField(box).right, 80);
     EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(7));
     EXPECT_EQ(GetPictureColor(box), 3);
+}
+
+// Get Picture over a picture keeps the old one for Undo, which puts it back
+// with its settings; into an empty box there is nothing to take back, and a
+// file that cannot be read changes neither the box nor the Undo.
+TEST_F(PictureLinksTest, UndoOfGetPicturePutsTheOldPictureBack) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:red BMP3:old.bmp && convert -size 30x30 xc:blue BMP3:new.bmp && "
+                             "head -c 300 new.bmp > cut.bmp"));
+    auto bytes = [](Handle h) {
+        const auto* p = DerefHandleAs<const std::uint8_t>(h);
+        return p ? std::vector<std::uint8_t>(p, p + GetHandleSize(h)) : std::vector<std::uint8_t>();
+    };
+    PrepareUndo(kUndoNothing);
+    ASSERT_EQ(Place("old.bmp"), 0);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing) << "the box held nothing to lose";
+    SetPictureField(box, picture_fields::kOffsetH, Pt(5));
+    const std::vector<std::uint8_t> oldData = bytes(box->content);
+    const std::string oldPath = GetPictureFileRecordPath(box->pictureRecord);
+    const std::int32_t handles = CountLiveHandles();
+
+    ASSERT_EQ(Place("new.bmp"), 0);
+    EXPECT_EQ(UndoState.recorded, kUndoDeletion);
+    EXPECT_EQ(GetPictureFrameField(box).right, 30);
+    UndoLastOperation();
+    EXPECT_EQ(bytes(box->content), oldData);
+    EXPECT_EQ(GetPictureFileRecordPath(box->pictureRecord), oldPath);
+    EXPECT_EQ(GetPictureFrameField(box).right, 20);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(5));
+    EXPECT_EQ(UndoState.undone, kUndoDeletion) << "Redo can take it out again";
+    EXPECT_EQ(CountLiveHandles(), handles) << "the new picture went with the Undo";
+
+    ASSERT_EQ(Place("cut.bmp"), kMessageUnreadablePicture);
+    EXPECT_EQ(bytes(box->content), oldData);
+    EXPECT_EQ(UndoState.undone, kUndoDeletion) << "Redo can take it out again";
+    // Get Picture works under the Item tool too: Redo takes out the
+    // picture, not the box.
+    const std::int32_t tool = CurrentTool;
+    CurrentTool = kToolItem;
+    RedoLastOperation();
+    ASSERT_TRUE(IsItemRecordInUse(box));
+    EXPECT_EQ(box->content, kNoHandle);
+    EXPECT_EQ(UndoState.recorded, kUndoDeletion);
+    CurrentTool = tool;
+}
+
+// Escape while a picture is read stops the import: message 110 says #110
+// and the box keeps its picture; an Escape left from an earlier operation
+// does not stop the next import.
+TEST_F(PictureLinksTest, EscapeDuringTheImportLeavesTheBoxAsItWas) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:red BMP3:kept.bmp && "
+                             "convert -size 40x40 plasma:fractal -colors 64 long.gif"));
+    ASSERT_EQ(Place("kept.bmp"), 0);
+    const Handle kept = box->content;
+    // The key as the queue holds it, whichever window has the focus.
+    sys::PostWindowMessage(0, sys::kMessageKeyDown, sys::kKeyEscape, 0);
+    EXPECT_EQ(Place("long.gif"), kMessageUnreadablePicture);
+    EXPECT_STREQ(ExpandMessageParams("#^", false), "#110");
+    EXPECT_EQ(box->content, kept);
+    EXPECT_EQ(GetPictureFrameField(box).right, 20);
+    ASSERT_EQ(UserInterruptState(), kUserInterrupt);
+    EXPECT_EQ(Place("long.gif"), 0);
+    EXPECT_EQ(GetPictureFrameField(box).right, 40);
 }
 
 // An 8-bit bitmap in the form an importer gives it, with a table of the

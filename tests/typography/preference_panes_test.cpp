@@ -22,6 +22,14 @@
 
 namespace {
 
+// Fields of the packed settings record are compared by value: a reference
+// to one would stand at an address of the wrong alignment.
+template <typename T>
+T Copy(T value) {
+    return value;
+}
+
+
 class PreferencePanes : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,11 +113,11 @@ TEST_F(PreferencePanes, ParagraphValuesGoToTheirFieldsAndBits) {
     s.optionFlags = 0x0041;
     ParagraphPrefs p{IntToFixed(-3), false, true, false, IntToFixed(10), IntToFixed(14)};
     StoreParagraphPrefs(s, p);
-    EXPECT_EQ(s.autoLeading, IntToFixed(-3));
+    EXPECT_EQ(Copy(s.autoLeading), IntToFixed(-3));
     EXPECT_EQ(s.preferenceFlags & 0x0011, 0x0001) << "Typesetting on, percent flag off";
-    EXPECT_EQ(s.optionFlags, 0x0043u) << "Maintain Leading off sets bit 1 only";
-    EXPECT_EQ(s.baselineGridStart, IntToFixed(10));
-    EXPECT_EQ(s.baselineGridIncrement, IntToFixed(14));
+    EXPECT_EQ(Copy(s.optionFlags), 0x0043u) << "Maintain Leading off sets bit 1 only";
+    EXPECT_EQ(Copy(s.baselineGridStart), IntToFixed(10));
+    EXPECT_EQ(Copy(s.baselineGridIncrement), IntToFixed(14));
     EXPECT_EQ(ReadParagraphPrefs(s), p);
 }
 
@@ -175,7 +183,7 @@ TEST_F(PreferencePanes, CharacterOkStoresADocumentsChangeOrItsMark) {
     d->settings.preferenceFlags |= 0x4000;
     EXPECT_EQ(CommitCharacterPrefs(off), PrefsCommit::kDocument);
     EXPECT_EQ(d->settings.preferenceFlags & 0xC000, 0);
-    EXPECT_NE(d->settings.autoKernAbove, IntToFixed(99));
+    EXPECT_NE(Copy(d->settings.autoKernAbove), IntToFixed(99));
 
     CharacterPrefs changed = off;
     changed.autoKern = true;
@@ -184,9 +192,9 @@ TEST_F(PreferencePanes, CharacterOkStoresADocumentsChangeOrItsMark) {
     changed.smallCaps[1] = 0x4000;
     changed.accentsForAllCaps = !stored.accentsForAllCaps;
     EXPECT_EQ(CommitCharacterPrefs(changed), PrefsCommit::kDocument);
-    EXPECT_EQ(d->settings.autoKernAbove, IntToFixed(12));
-    EXPECT_EQ(d->settings.superior[0], 0x8000) << "superior before small caps in the record";
-    EXPECT_EQ(d->settings.smallCaps[1], 0x4000);
+    EXPECT_EQ(Copy(d->settings.autoKernAbove), IntToFixed(12));
+    EXPECT_EQ(Copy(d->settings.superior[0]), 0x8000) << "superior before small caps in the record";
+    EXPECT_EQ(Copy(d->settings.smallCaps[1]), 0x4000);
     EXPECT_EQ((d->settings.preferenceFlags & 0x2000) != 0, changed.accentsForAllCaps);
     EXPECT_EQ(ReadCharacterPrefs(d->settings), changed);
     ShutDownDocumentTable();
