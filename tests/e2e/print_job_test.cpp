@@ -33,6 +33,7 @@
 #include "platform/fixed.h"
 #include "platform/printer_access.h"
 #include "print/postscript_stream.h"
+#include "print/item_drawing.h"
 #include "print/print_document.h"
 #include "print/print_job.h"
 #include "print/print_settings.h"
@@ -458,9 +459,8 @@ TEST_F(PrintJobProgramTest, AfterPrintingTheWindowAndTheMeasurementsAreAsBefore)
         });
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0);
     });
-    steps.push_back([&] {
+    auto check = [&] {
         DeactivateSubscriptions(199, 0, 0xFFFF);
-        ASSERT_EQ(Printed().size(), 1u);
         const std::vector<std::uint32_t> after = pixels();
         ASSERT_EQ(after.size(), before.size());
         std::size_t differing = 0;
@@ -472,8 +472,20 @@ TEST_F(PrintJobProgramTest, AfterPrintingTheWindowAndTheMeasurementsAreAsBefore)
         for (ItemRecord* item = GetSpreadFirstItem(1, false); item; item = GetNextItem(item, false))
             EXPECT_EQ(std::memcmp(&item->geometry, &gGeometry[item], sizeof item->geometry), 0) << "item " << +item->kind << " kept its place";
         CurrentDocument->changeFlags = 0;
-    });
+    };
+    // The steps go on at the ticks the job's own message pumping lets
+    // through: the window is looked at once the job has ended.
+    static bool looked = false;
+    looked = false;
+    for (int i = 0; i < 100; i++)
+        steps.push_back([&] {
+            if (looked || PrintDeviceKind() != kDeviceScreen || Printed().size() != 1) return;
+            looked = true;
+            check();
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+        });
     RunScript(steps);
+    EXPECT_TRUE(looked) << "the job ended";
 }
 
 // A private print server with one raw queue, the default, whose backend
