@@ -64,9 +64,9 @@ TEST(PictureSniffing, FirstBytesAndExtensionDecide) {
     EXPECT_EQ(PictureCategoryFileType(kCategoryUnknown, 0), 0u);
 }
 
-FileSpec Spec(const std::string& name) {
+FileSpec FileInFolder(const std::string& name) {
     FileSpec spec{};
-    // A missing file still gets its spec (and -43).
+    // A missing file still gets its file record (and -43).
     const FileError e = MakeFileSpec(0, 0, (referee::Folder() + "/" + name).c_str(), &spec);
     EXPECT_TRUE(e == kFileOk || e == kErrorFileNotFound);
     return spec;
@@ -98,7 +98,7 @@ TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
     for (const Case& c : cases) {
         PictureFileInfo info{};
         const std::uint16_t mode = kImportReadData | kImportDescribe;
-        EXPECT_EQ(ImportPictureFile(Spec(c.file), 0, &info, mode), c.result) << c.file;
+        EXPECT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, mode), c.result) << c.file;
         EXPECT_EQ(info.fileType, c.type) << c.file;
         EXPECT_STREQ(info.format, c.format) << c.file;
         EXPECT_EQ(info.data != kNoHandle, c.data) << c.file;
@@ -159,7 +159,7 @@ TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
         for (const Case& c : cases) {
             const std::int32_t handles = CountLiveHandles();
             std::string format, size, date, dimensions, resolution, depth;
-            ASSERT_EQ(DescribePictureFile(c.flags, Spec(c.file), 0, &format, &size, &date, &dimensions, &resolution, depth,
+            ASSERT_EQ(DescribePictureFile(c.flags, FileInFolder(c.file), 0, &format, &size, &date, &dimensions, &resolution, depth,
                                           nullptr, nullptr),
                       0)
                 << c.file;
@@ -180,7 +180,7 @@ TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
     for (const char* file : {"true.bmp", "palette.gif"}) {
         Handle data = kNoHandle;
         std::string depth;
-        ASSERT_EQ(DescribePictureFile(kDescribeReadData, Spec(file), 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+        ASSERT_EQ(DescribePictureFile(kDescribeReadData, FileInFolder(file), 0, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       depth, &data, nullptr),
                   0)
             << file;
@@ -192,7 +192,7 @@ TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
     for (const char* file : {"three.bmp", "missing.bmp", "road.eps"}) {
         std::string format = "kept", depth;
         Handle data = kNoHandle;
-        EXPECT_EQ(DescribePictureFile(kDescribeReadData, Spec(file), 0, &format, nullptr, nullptr, nullptr, nullptr, depth,
+        EXPECT_EQ(DescribePictureFile(kDescribeReadData, FileInFolder(file), 0, &format, nullptr, nullptr, nullptr, nullptr, depth,
                                       &data, nullptr),
                   kErrorFileNotFound)
             << file;
@@ -229,7 +229,7 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         ASSERT_TRUE(referee::Run(c.make)) << c.make;
         const std::string file = std::string("prev_") + c.name + ".tif";
         PictureFileInfo info{};
-        ASSERT_EQ(ImportPictureFile(Spec(file), 0, &info, kImportReadData), kPictureOk);
+        ASSERT_EQ(ImportPictureFile(FileInFolder(file), 0, &info, kImportReadData), kPictureOk);
         ASSERT_NE(info.data, kNoHandle);
         const auto* bitmap = DerefHandleAs<const std::uint8_t>(info.data) + kBitmapInfoOffset;
         std::uint16_t bitCount = 0;
