@@ -321,28 +321,6 @@ void SetCharAttribute(Handle story, std::int16_t attribute, std::int32_t value, 
 
 namespace {
 
-void ApplySelectionCharAttribute(Handle story, std::int16_t code, bool keepMask, std::int32_t value);
-
-}  // namespace
-
-// Without the 100 the text is set again and drawn here, the highlight
-// hidden around it unless the command is negative; with it the caller does
-// both.
-void SetSelectionCharAttribute(std::int16_t command, std::int32_t value) {
-    TextBoxRecord* box = CurrentTextBox;
-    const Handle story = GetBoxStory(box);
-    if (!DerefStory(story)) return;
-    const std::int16_t code = command < 0 ? static_cast<std::int16_t>(-command) : command;
-    const bool callerReflows = code % 300 >= 100;
-    const bool highlight = command > 0 && !callerReflows && DerefStory(story)->selectionDisplayCount != 0;
-    if (highlight) HideTextSelection(box);
-    ApplySelectionCharAttribute(story, static_cast<std::int16_t>(code % 100), code >= 300, value);
-    if (!callerReflows) ReflowAndRedrawText(story);
-    if (highlight) ShowTextSelection(box);
-}
-
-namespace {
-
 void ApplySelectionCharAttribute(Handle story, std::int16_t code, bool keepMask, std::int32_t value) {
     StoryRecord* s = DerefStory(story);
     if (!s) return;
@@ -373,6 +351,22 @@ void ApplySelectionCharAttribute(Handle story, std::int16_t code, bool keepMask,
 }
 
 }  // namespace
+
+// Without the 100 the text is set again and drawn here, the highlight
+// hidden around it unless the command is negative; with it the caller does
+// both.
+void SetSelectionCharAttribute(std::int16_t command, std::int32_t value) {
+    TextBoxRecord* box = CurrentTextBox;
+    const Handle story = GetBoxStory(box);
+    if (!DerefStory(story)) return;
+    const std::int16_t code = command < 0 ? static_cast<std::int16_t>(-command) : command;
+    const bool callerReflows = code % 300 >= 100;
+    const bool highlight = command > 0 && !callerReflows && DerefStory(story)->selectionDisplayCount != 0;
+    if (highlight) HideTextSelection(box);
+    ApplySelectionCharAttribute(story, static_cast<std::int16_t>(code % 100), code >= 300, value);
+    if (!callerReflows) ReflowAndRedrawText(story);
+    if (highlight) ShowTextSelection(box);
+}
 
 void SetBaselineShift(Handle story, Fixed points) {
     StoryRecord* s = DerefStory(story);
