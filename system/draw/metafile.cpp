@@ -614,7 +614,8 @@ bool PlayMetafileRecord(DeviceContext dc, DrawObject* handles, uint32_t count, c
             const uint16_t n = p.U(1);
             if (!p.ok || p.BytesFrom(2) < size_t(n) * 4) return false;
             std::vector<PaletteEntry> e(n);
-            std::memcpy(e.data(), p.Bytes(2), size_t(n) * 4);
+            // An empty palette copies nothing (its vector holds no storage).
+            if (n) std::memcpy(e.data(), p.Bytes(2), size_t(n) * 4);
             PutInSlot(handles, count, NewPalette(e.data(), n));
             break;
         }
