@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/current_tool.h"
 #include "editing/measurements.h"
 #include "files/document_opening.h"
 #include "files/document_saving.h"
@@ -442,6 +443,8 @@ TEST_F(PrintJobProgramTest, AfterPrintingTheWindowAndTheMeasurementsAreAsBefore)
     });
     steps.push_back([&] {
         ASSERT_NE(AsTextBox(CurrentItem), nullptr);
+        // The Item tool: no blinking caret changes the window between the pictures.
+        SetCurrentTool(kToolItem, 0);
         if (!IsMeasurementsPaletteShown()) DispatchMenuCommand(kCommandMeasurements);
         UpdateMeasurements(kMeasureForcedCurrentItem);
         x = GetMeasurementFieldText(3);
