@@ -157,13 +157,18 @@ void PlayArc(sys::DeviceContext dc, Params& p, bool pie) {
     const ShortPoint saved = port->penLocation;
     const std::int32_t ch = (ordered.left + ordered.right) / 2, cv = (ordered.top + ordered.bottom) / 2;
     const Fixed rh = Fixed(ordered.right - ordered.left) << 15, rv = Fixed(ordered.bottom - ordered.top) << 15;
+    // The end point of a rectangle spanning the whole coordinate range lies outside 16.16: sum it
+    // in 64 bits and keep the rounded coordinate in range.
+    const auto toCoordinate = [](std::int64_t fixed) {
+        return std::int16_t(std::clamp<std::int64_t>((fixed + 0x8000) >> 16, INT16_MIN, INT16_MAX));
+    };
     for (const std::int16_t angle : {a1, a2}) {
         port->penLocation = ShortPoint{std::int16_t(ch), std::int16_t(cv)};
         const std::int32_t degrees = ((angle + 270) % 360 + 360) % 360;
         const Fixed radians = FixedDivide(FixedMultiply(Fixed(degrees) << 16, kPi), Fixed(180) << 16);
-        const Fixed h = (Fixed(ch) << 16) + FixedMultiply(rh, FixedCosine(radians));
-        const Fixed v = (Fixed(cv) << 16) + FixedMultiply(rv, FixedSine(radians));
-        PsLineProc(Packed(ShortPoint{std::int16_t((h + 0x8000) >> 16), std::int16_t((v + 0x8000) >> 16)}));
+        const std::int64_t h = (std::int64_t(ch) << 16) + FixedMultiply(rh, FixedCosine(radians));
+        const std::int64_t v = (std::int64_t(cv) << 16) + FixedMultiply(rv, FixedSine(radians));
+        PsLineProc(Packed(ShortPoint{toCoordinate(h), toCoordinate(v)}));
     }
     port->penLocation = saved;
 }
