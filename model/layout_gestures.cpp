@@ -40,12 +40,20 @@ constexpr std::int16_t kCautionAlert = 513;
 constexpr std::int16_t kRemovePages = 17;  // 18: one page
 constexpr std::uint16_t kDropOnMastersBit = 0x0010;  // of the word at byte 216
 constexpr std::uint32_t kAutoScrollStepMs = 100;     // 6 ticks
+constexpr std::uint32_t kDragStepTicks = 2;
 
 bool DropOnMasters() {
     const ApplicationPreferences* p = GetApplicationPreferences();
     return p && (p->flags216 & kDropOnMastersBit);
 }
 
+
+// A drag step lasts at least 2 ticks, so that a fast mouse does not make
+// the palette resolve and redraw for every motion event it sends.
+void PaceDragStep() {
+    const std::uint32_t start = TicksNow();
+    while (TicksNow() - start < kDragStepTicks) sys::WaitForQueueEvent(0, 5);
+}
 
 bool Facing() { return CurrentDocument && (CurrentDocument->settings.layoutFlags & kLayoutFacingPages); }
 
@@ -85,16 +93,6 @@ struct Outlines {
         visible = false;
     }
 };
-
-DropFeedbackKind ShownFeedback(DropFeedbackKind kind, std::uint16_t image, bool altMaster) {
-    if ((image == kIconSingleMaster || image == kIconPlainPage) && (kind == kDropLeftPage || kind == kDropRightPage))
-        kind = kDropSinglePage;
-    if (altMaster) {
-        if (kind == kDropLeftPage || kind == kDropRightPage) kind = kDropFacingPages;
-        else if (kind == kDropSinglePage) kind = kDropSinglePages;
-    }
-    return kind;
-}
 
 void JumpToPage(std::int32_t page) {
     const std::int32_t old = GetCurrentPageIndex();
@@ -202,6 +200,7 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
     DropFeedbackKind cursor = kDropNone;
     DropResult result;
     bool armed = true;  // the press was inside the area
+    sys::Point stepped = press;
     // Held beside the area, the drag goes on scrolling it, a step each 6 ticks.
     auto resting = [&] { return started && armed && !GetPageAreaRect().Contains(at) ? kAutoScrollStepMs : 0u; };
     while (NextTrackingMouseMessage(&m, nullptr, resting())) {
@@ -214,11 +213,13 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
         const sys::Rect outline = sys::OffsetRect(icon, at.x - grab.x - icon.left, at.y - grab.y - icon.top);
         const bool droppable = ResolvePaletteDropTarget(at, source, index, outline, false, &result);
         outlines.Show(outline);
-        const DropFeedbackKind shown = droppable ? ShownFeedback(result.feedback, source.image, false) : kDropNone;
+        const DropFeedbackKind shown = droppable ? ShownDropFeedback(result.feedback, source.image, false) : kDropNone;
         if (shown != cursor) {
             SetDropCursor(shown);
             cursor = shown;
         }
+        if (at != stepped) PaceDragStep();
+        stepped = at;
     }
     sys::ReleaseCaptureWindow();
     SetDropCursor(kDropNone);
@@ -366,7 +367,7 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
         showTarget(ontoPage ? result.targetPage : 0);
         outlines.Show(outline);
         const DropFeedbackKind shown =
-            droppable ? ShownFeedback(result.feedback, source.image, IsKeyHeldNow(sys::kKeyMenu)) : kDropNone;
+            droppable ? ShownDropFeedback(result.feedback, source.image, IsKeyHeldNow(sys::kKeyMenu)) : kDropNone;
         if (shown != cursor) {
             SetDropCursor(shown);
             cursor = shown;
