@@ -40,20 +40,12 @@ constexpr std::int16_t kCautionAlert = 513;
 constexpr std::int16_t kRemovePages = 17;  // 18: one page
 constexpr std::uint16_t kDropOnMastersBit = 0x0010;  // of the word at byte 216
 constexpr std::uint32_t kAutoScrollStepMs = 100;     // 6 ticks
-constexpr std::uint32_t kDragStepTicks = 2;
 
 bool DropOnMasters() {
     const ApplicationPreferences* p = GetApplicationPreferences();
     return p && (p->flags216 & kDropOnMastersBit);
 }
 
-
-// A drag step lasts at least 2 ticks, so that a fast mouse does not make
-// the palette resolve and redraw for every motion event it sends.
-void PaceDragStep() {
-    const std::uint32_t start = TicksNow();
-    while (TicksNow() - start < kDragStepTicks) sys::WaitForQueueEvent(0, 5);
-}
 
 bool Facing() { return CurrentDocument && (CurrentDocument->settings.layoutFlags & kLayoutFacingPages); }
 

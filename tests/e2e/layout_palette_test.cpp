@@ -194,10 +194,11 @@ TEST_F(LayoutPaletteTest, APageHeldBelowThePageAreaGoesOnScrollingIt) {
     RunScript(std::move(steps));
 }
 
-// Each new point of a page drag takes at least 2 ticks: a run of motion
-// events (each its own, a key between them) keeps the clock moving past
-// the next tick of the script. Released on its own icon the page stays.
-TEST_F(LayoutPaletteTest, APageDragStepsNoFasterThanTwoTicks) {
+// Each new point of a page drag takes at least 2 ticks, in the palette
+// and in Thumbnails: a run of motion events (each its own, a key between
+// them) keeps the clock moving past the next tick of the script. Released
+// on its own icon or page the page stays.
+TEST_F(LayoutPaletteTest, PageDragsStepNoFasterThanTwoTicks) {
     static std::uint32_t started = 0;
     static sys::Point from;
     constexpr int kMoves = 24;
@@ -233,6 +234,29 @@ TEST_F(LayoutPaletteTest, APageDragStepsNoFasterThanTwoTicks) {
         EXPECT_GE(sys::GetTickCount() - started, kMoves * 17u);
         EXPECT_EQ(Order(), "1 2 3 4 5 6 ");
         EXPECT_TRUE(IsPageSelected(1));
+        sys::MoveWindow(Palette(), 1500, 40, 220, 400, true);  // clear of the pages
+        DispatchMenuCommand(706);  // View > Thumbnails
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        const sys::Rect two = GetThumbnailPageRect(2);
+        from = {two.left + two.Width() / 2, two.top + two.Height() / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+    });
+    steps.push_back([] {
+        started = sys::GetTickCount();
+        for (int i = 0; i < kMoves; i++) {
+            sys::InjectMouseMove({from.x + 8 + i, from.y + 8});
+            sys::InjectKey(sys::kKeyShift, i % 2 == 0);
+        }
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, from);
+    });
+    steps.push_back([] {
+        EXPECT_GE(sys::GetTickCount() - started, kMoves * 17u);
+        EXPECT_EQ(Order(), "1 2 3 4 5 6 ");
+        EXPECT_TRUE(IsPageMarked(2));
         Unmodified();
     });
     RunScript(std::move(steps));
