@@ -434,6 +434,17 @@ ItemRecord* MoveToAdjacentCell(ItemRecord* item, std::int16_t* column, std::int1
     return cell;
 }
 
+bool EnsureTableMemberOrder(ItemRecord* item) {
+    if (!item) item = CurrentItem;
+    if (!item) return false;
+    GroupRecord* group = AsGroup(item);
+    if (!group && (item->itemFlags & kItemTableFlag)) group = GroupAt(item->group);
+    // Only a table's group: an ordinary group keeps the order it was given.
+    if (!group || !(group->itemFlags & kItemTableFlag) || !(group->groupFlags & kGroupConstrained)) return false;
+    if (!RebuildGroupMembers(group)) return false;
+    return GetTableGroup(group) == group;
+}
+
 void SetCellMinimumSizeSource(CellMinimumSize source) { gMinimumSource = source; }
 
 bool GetMinimumCellSizes(ItemRecord* item, std::vector<Fixed>* widths, std::vector<Fixed>* heights) {
