@@ -68,9 +68,10 @@ std::int32_t MergeTableCellsEntry(ItemRecord* item, ItemRecord* cell, std::int32
     return SetCellSpan(item, cell, c, r);
 }
 
-std::int32_t RelayoutTableEntry(TableFitRecord* record) {
-    if (!record) return kTableErrorBadArgument;
-    return FitTableToBox(record->item);
+std::int32_t RelayoutTableEntry(ItemRecord* item) {
+    // No item would mean the current one: a module names its table.
+    if (!item) return kTableErrorNotTable;
+    return FitTableToBox(item);
 }
 
 std::uint32_t RepairTableGroupEntry(ItemRecord* item) { return EnsureTableMemberOrder(item) ? 1 : 0; }

@@ -27,13 +27,6 @@ constexpr std::uint32_t kHostGetDefaultCellRect = 1909;
 constexpr std::uint32_t kHostRepairTableGroup = 1910;
 constexpr std::uint32_t kHostSelectTableCells = 1911;
 
-// What the fitting entry is handed: a callback record whose third field
-// is the table (or one of its members).
-struct TableFitRecord {
-    std::uint32_t words[2];
-    ItemRecord* item;
-};
-
 // The entries' types, as a module declares them.
 using MakeTableGridFunction = ItemRecord* (*)(ItemRecord* box, ItemRecord* cellTemplate, std::int32_t columns,
                                               std::int32_t rows, const GridLineLook* vertical,
@@ -49,7 +42,9 @@ using MoveTableLinesFunction = std::uint32_t (*)(ItemRecord* item, std::int32_t 
 using TableCellFunction = void (*)(ItemRecord* cell);
 using MergeTableCellsFunction = std::int32_t (*)(ItemRecord* item, ItemRecord* cell, std::int32_t columns,
                                                  std::int32_t rows);
-using RelayoutTableFunction = std::int32_t (*)(TableFitRecord* record);
+// Fits the table of the item (the table or one of its members) to its box:
+// what the table-grid callback's record names is passed on alone.
+using RelayoutTableFunction = std::int32_t (*)(ItemRecord* item);
 using GetDefaultCellRectFunction = void (*)(FixedPoint* out);
 using RepairTableGroupFunction = std::uint32_t (*)(ItemRecord* item);
 using SelectTableCellsFunction = ItemRecord* (*)(ItemRecord* item, std::int16_t* column, std::int16_t* row,

@@ -125,15 +125,14 @@ TEST_F(TableHostFunctionsTest, LayoutAndFittingTakeTheModulesArrays) {
     EXPECT_EQ(layout(table, nullptr, heights, vertical, horizontal, 0), kTableErrorBadArgument);
     EXPECT_EQ(layout(Box(), widths, heights, vertical, horizontal, 0), kTableErrorNotTable);
 
-    // Fitting: the module hands a record whose third field is the table.
+    // Fitting the grid to a widened box, named by one of its cells.
     ItemRecord* box = GetGroupMember(AsGroup(table), 0);
     box->geometry.box.right += Pt(40);
-    TableFitRecord record{{0, 0}, table};
     auto relayout = Entry<RelayoutTableFunction>(kHostRelayoutTable);
-    EXPECT_EQ(relayout(&record), 0);
+    EXPECT_EQ(relayout(GetTableCell(table, 1, 1)), 0);
     ASSERT_TRUE(GetTableGeometry(table, &g));
     EXPECT_EQ(g.widths[0] + g.widths[1] + g.widths[2], Pt(240));
-    EXPECT_EQ(relayout(nullptr), kTableErrorBadArgument);
+    EXPECT_EQ(relayout(Box()), kTableErrorNotTable);
 }
 
 TEST_F(TableHostFunctionsTest, RowsAndColumnsAreInsertedDeletedAndMovedByNumber) {
