@@ -140,6 +140,8 @@ bool MoveLines(ItemRecord* item, std::int16_t from, std::int16_t to, std::int16_
 
 std::int16_t InsertLines(ItemRecord* item, ItemRecord* cellTemplate, const GridLineLook& look, std::int16_t at,
                          Fixed size, std::int16_t count, bool columnsMove) {
+    // Members reordered behind the table's back are put back first.
+    EnsureTableMemberOrder(item);
     TableState s;
     if (!ReadTableState(item, &s)) return kTableErrorNotTable;
     const int C = s.columns, R = s.rows;
@@ -218,6 +220,7 @@ std::int16_t InsertLines(ItemRecord* item, ItemRecord* cellTemplate, const GridL
 }
 
 std::int16_t DeleteLines(ItemRecord* item, std::int16_t at, std::int16_t count, bool columnsMove) {
+    EnsureTableMemberOrder(item);
     TableState s;
     if (!ReadTableState(item, &s)) return kTableErrorNotTable;
     const int C = s.columns, R = s.rows;

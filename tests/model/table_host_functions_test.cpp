@@ -219,6 +219,16 @@ TEST_F(TableHostFunctionsTest, RepairTableGroupPutsTheMembersBackInStackingOrder
     EXPECT_EQ(std::vector<ItemRef>(MemberTable(group), MemberTable(group) + group->memberCount), members);
     EXPECT_EQ(GetTableGroup(table), group);
     EXPECT_EQ(repair(Box()), 0u) << "a box outside any table";
+    // Inserting and deleting put the members back before they read the table.
+    const GridLineLook line = Line(2);
+    std::swap(MemberTable(group)[2], MemberTable(group)[3]);
+    EXPECT_EQ(Entry<InsertTableLinesFunction>(kHostInsertTableRows)(table, nullptr, &line, 2, Pt(10), 1), 0);
+    std::swap(MemberTable(group)[2], MemberTable(group)[3]);
+    EXPECT_EQ(Entry<DeleteTableLinesFunction>(kHostDeleteTableColumns)(table, 0, 1), 0);
+    std::int16_t columns = 0, rows = 0;
+    GetTableDims(table, &columns, &rows);
+    EXPECT_EQ(columns, 2);
+    EXPECT_EQ(rows, 3);
     GroupRecord* plain = MakePermanentGroup(spread, {Box(), Box()});
     const ItemRef first = MemberTable(plain)[0];
     std::swap(MemberTable(plain)[0], MemberTable(plain)[1]);
