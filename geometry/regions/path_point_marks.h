@@ -88,3 +88,7 @@ void PrepareEditOffscreen();
 Handle CaptureEditOffscreen(const HandleHitRecord* hit, bool force);
 void ReleaseEditOffscreen();
 Handle GetEditOffscreen();
+// While an item is drawn: the segment that arrives at the record's anchor
+// and the mark of the anchor before it are drawn into the edit buffer, black
+// on white (nothing for anchor 0 or without a buffer).
+void DrawSegmentIntoEditOffscreen(const HandleHitRecord* hit);
