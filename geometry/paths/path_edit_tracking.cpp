@@ -31,6 +31,8 @@
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
+#include "shell/scroll_bars.h"
+#include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/path_services.h"
@@ -134,6 +136,17 @@ HandleHitRecord OnItem(const HandleHitRecord& record, ItemRecord* item) {
     real.item = RefOf(item);
     real.path = PathOfKind(item, record.kind);
     return real;
+}
+
+// The mouse in the port's coordinates as the view's rectangle has them
+// (the window's client area starts at the port rectangle's top left).
+ShortPoint ToViewPort(ShortPoint screen) {
+    const GraphicsPort* port = CurrentPort();
+    if (!port) return screen;
+    sys::Point client{screen.h, screen.v};
+    if (port->window) client = sys::ScreenToClient(port->window, client);
+    return {static_cast<std::int16_t>(client.x + port->portRect.left),
+            static_cast<std::int16_t>(client.y + port->portRect.top)};
 }
 
 sys::DrawObject MarksRegion(const HandleHitRecord& record) {
@@ -317,7 +330,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             DragFeedbackState = 0;
             shown = false;
         };
-        auto step = [&](ShortPoint screen) {
+        auto step = [&](ShortPoint screen, bool releasing) {
             if (!drag) return;
             const FixedPoint mouse = IntoPath(ScreenPointToPage(screen), pathInverse);
             FixedPoint p = {mouse.v + dragOffsetV, mouse.h + dragOffsetH};
@@ -360,6 +373,20 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             ConstrainToAngle(&record, &p, dragStart);
             KeepPointPlaceable(&p, reference, &record, &placement);
             GetPointEditBounds(&record, &PathEditBounds());
+            // Beyond the view's edge the view scrolls and the handle follows
+            // the mouse over the moved page. The copy of the view no longer
+            // matches it: the view is copied again, the area the feedback
+            // covered (gathered above) painted afresh first.
+            const ShortPoint port = ToViewPort(screen);
+            if (!releasing && CanAutoScrollAt(port) &&
+                AutoScrollDuringDrag(4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+                if (buffer) buffer = CaptureEditOffscreen(&record, true);
+                const FixedPoint scrolled = IntoPath(ScreenPointToPage(screen), pathInverse);
+                p = {scrolled.v + dragOffsetV, scrolled.h + dragOffsetH};
+                ConstrainToAngle(&record, &p, dragStart);
+                KeepPointPlaceable(&p, reference, &record, &placement);
+                GetPointEditBounds(&record, &PathEditBounds());
+            }
             if (liveReshaping) {
                 // The item itself shows the shape at every step.
                 if (record.kind == kTrackHitOwnPath) {
@@ -385,7 +412,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         };
         TrackEvent event{};
         while (NextTrackEvent(&event)) {
-            step(event.point);
+            step(event.point, event.release);
             if (event.release) break;
         }
         eraseFeedback();

@@ -631,7 +631,9 @@ Handle CaptureEditOffscreen(const HandleHitRecord* hit, bool force) {
         // would show them where they stood: their area is painted again
         // with marks off (anchors as plain squares, no control points)
         // before it is copied.
-        gEditBounds = kEmptyFixedRect;
+        // A forced capture (the view scrolled under a drag) also paints
+        // afresh what the caller gathered: the feedback shown before.
+        if (!force) gEditBounds = kEmptyFixedRect;
         GatherSelectedAreas(hit);
         ShortRect area{0, 0, 0, 0};
         if (gEditBounds.top <= gEditBounds.bottom &&

@@ -14,7 +14,6 @@
 
 #include "../../model/view_window_fixture.h"
 #include "../../platform/port_fixture.h"
-#include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_conversions.h"
@@ -396,8 +395,12 @@ TEST_F(PathEditTest, APointMovedOffItsPageTakesAMasterCopyOutOfItsMaster) {
         ASSERT_EQ(ConvertPathToBezier(box->geometry.path, true), 0);
         for (std::int16_t i = 0; i < CountDistinctAnchors(box->geometry.path, 0); i++)
             PathSetPointFlags(box->geometry.path, 0, i, kSelectedPointFlag, kPointFlagsSet);
+        const std::int16_t corner = AnchorAt(box, At(10, 10));
         Press(10, 10, {{c.toH, 10}});
-        EXPECT_EQ(PathGetPoint(box->geometry.path, 0, AnchorAt(box, At(c.toH, 10))), At(c.toH, 10));
+        // Beyond the view's left edge the view scrolls on and the point goes
+        // further, off its page all the same.
+        if (c.keepsLink) EXPECT_EQ(PathGetPoint(box->geometry.path, 0, corner), At(c.toH, 10));
+        else EXPECT_LE(PathGetPoint(box->geometry.path, 0, corner).h, At(c.toH, 10).h);
         EXPECT_EQ(box->masterItemNumber != 0, c.keepsLink) << c.toH;
         SelectItem(nullptr);
     }
