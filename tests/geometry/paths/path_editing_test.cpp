@@ -38,6 +38,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/tool_defaults.h"
+#include "shell/snapping.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/module/module.h"
@@ -64,7 +65,9 @@ protected:
         CurrentDocument->scrollV = std::int16_t(FixedRoundToInt(pageTop));
         SetSpreadOrigin(1);
         CurrentTool = kToolItem;
-        // No hysteresis and no hold delay unless a test asks for them.
+        // No snapping to guides, no hysteresis and no hold delay unless a
+        // test asks for them.
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
         config = std::filesystem::temp_directory_path() / ("vennar_pathedit_" + std::to_string(getpid()));
         std::filesystem::create_directories(config);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -550,6 +553,35 @@ TEST_F(PathEditTest, UnderLiveReshapingTheItemFollowsEachStepAndTheOldShapeIsThe
     EXPECT_EQ(Anchors(box), before);
 }
 
+// With Snap to Guides on, a dragged anchor within the snap distance of a
+// guide lands on it; off, it stays where the mouse put it.
+TEST_F(PathEditTest, WithSnapToGuidesADraggedAnchorLandsOnTheGuideNearIt) {
+    DocumentSettings& s = CurrentDocument->settings;
+    s.displayFlags |= kViewBaselineGrid;
+    s.snapDistance = 6;
+    s.baselineGridIncrement = Pt(12);
+    // A grid line near the middle of the page, found as the snapping finds it.
+    s.displayFlags |= kViewSnapToGuides;
+    FixedPoint line{};
+    ResetViewOrigin();
+    ASSERT_EQ(SnapToGuides({100, 100}, false, true, 0, 0, 0, 0, &line, nullptr), kSnappedVertically);
+    SetSpreadOrigin(1);
+    const int lineV = FixedRoundToInt(line.v - pageTop);
+    for (const bool snap : {true, false}) {
+        SCOPED_TRACE(snap ? "snapping" : "not snapping");
+        ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+        const std::int16_t corner = AnchorAt(box, At(10, 10));
+        ASSERT_GE(corner, 0);
+        if (snap) s.displayFlags |= kViewSnapToGuides;
+        else s.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        Press(10, 10, {{60, 60}, {100, lineV + 2}});
+        const FixedPoint now = PathGetPoint(box->geometry.path, 0, corner);
+        EXPECT_EQ(now.v, snap ? line.v : At(100, lineV + 2).v);
+        EXPECT_EQ(now.h, At(100, lineV + 2).h) << "no guide across";
+        SelectItem(nullptr);
+    }
+}
+
 // --- Drawing Bezier items point by point ------------------------------------
 
 // Presses of a drawing tool go through the document's content click, as the
@@ -821,6 +853,28 @@ TEST_F(BezierDrawingTest, AnUnplaceableBoxIsCutToItsParentInset) {
     GetPathBounds(box->geometry.path, &bounds);
     EXPECT_GE(bounds.top, board.top + 128 - 16) << "cut 128 units inside the spread's edge";
     EXPECT_LT(bounds.top, board.top + Pt(2)) << "cut at the edge, not moved away";
+}
+
+// With Snap to Guides on, a point clicked near a guide while an item is
+// drawn lands on it.
+TEST_F(BezierDrawingTest, WithSnapToGuidesAPointClickedNearAGuideLandsOnIt) {
+    DocumentSettings& s = CurrentDocument->settings;
+    s.displayFlags |= kViewBaselineGrid | kViewSnapToGuides;
+    s.snapDistance = 6;
+    s.baselineGridIncrement = Pt(12);
+    FixedPoint line{};
+    ResetViewOrigin();
+    ASSERT_EQ(SnapToGuides({100, 100}, false, true, 0, 0, 0, 0, &line, nullptr), kSnappedVertically);
+    SetSpreadOrigin(1);
+    const int lineV = FixedRoundToInt(line.v - pageTop);
+    Draw(kPolylineTool, 20, lineV - 2);
+    ItemRecord* drawn = CurrentItem;
+    Draw(kPolylineTool, 150, lineV + 2);
+    ASSERT_TRUE(Drawn(drawn));
+    EXPECT_EQ(PathGetPoint(drawn->geometry.path, 0, 0).v, line.v);
+    EXPECT_EQ(PathGetPoint(drawn->geometry.path, 0, 1).v, line.v);
+    EXPECT_EQ(PathGetPoint(drawn->geometry.path, 0, 1).h, At(150, 0).h);
+    SetCurrentTool(kToolItem, 0);
 }
 
 // A text item whose shape was edited has its text composed for the new shape
