@@ -36,7 +36,10 @@
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_pages.h"
+#include "typography/font_lists.h"
+#include "typography/font_reconcile.h"
 #include "typography/hyphenation_methods.h"
+#include "typography/missing_fonts.h"
 
 std::uint16_t DocumentOpenFlags = 0;
 bool QuietDocumentRead = false;
@@ -1360,6 +1363,20 @@ void FreeLooseItems() {
     PendingStories.clear();
 }
 
+// Before the installed font lists are built there is nothing to map a
+// document's fonts onto: every font would count as missing.
+bool InstalledFontsKnown() { return GetInstalledFontNameList() != kNoHandle; }
+
+// The document's font ids become those of the fonts installed now, found by
+// the names its lists keep; a font that is not installed keeps its names
+// under an id of its own. A document without lists has them made from the
+// fonts its text uses.
+std::int16_t ApplyDocumentFontLists(DocumentRecord* document) {
+    if (!InstalledFontsKnown()) return 0;
+    if (GetHandleSize(document->fontNameTables[0]) > 0) return MapDocumentFonts(document, false);
+    return RecordDocumentFontNames(document);
+}
+
 // The application's stamps of the kerning, exception and frame tables.
 void ApplicationStamps(std::uint32_t stamps[3]) {
     DocumentSettings defaults;
@@ -1508,12 +1525,13 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         const bool kerningDiffers = static_cast<std::uint32_t>(HeaderLong(h, 116)) != application[1];
         const bool frameDiffers = static_cast<std::uint32_t>(HeaderLong(h, 208)) != application[2];
         const bool stampsDiffer = hyphenationDiffers || kerningDiffers || frameDiffers;
+        error = ApplyDocumentFontLists(document);
         // Whether the document's tables give way to the application's: the
         // answer was to use them, or, with no question asked, a hyphenation
         // or kerning stamp differed.
         bool replaceTables = false;
         bool adoptStamps = false;
-        if (stampsDiffer) {
+        if (!error && stampsDiffer) {
             bool keep = false;
             const bool asked = state.version >= 57 && !QuietDocumentRead;
             if (asked) {
@@ -1531,6 +1549,8 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             }
         }
         bool raised = false;
+        bool fontsMissing = false;
+        Handle missingFonts = kNoHandle;
         if (!error) {
             if (h.documentVersion < 2) {
                 h.documentVersion = 2;
@@ -1540,10 +1560,20 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             if (raised) Report(21);
             for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
                 if (SpreadRecord* spread = GetSpreadListEntry(i)) InvalidateStoriesForFonts(spread, reflowDue);
+            // The fonts the document names but this machine lacks; the
+            // document remembers that it was left with some, so that its
+            // text is composed again once they are there.
+            if (InstalledFontsKnown()) {
+                missingFonts = NewFontNameList();
+                if (missingFonts == kNoHandle) error = -108;
+                else fontsMissing = CheckDocumentFonts(document, missingFonts);
+            }
+            SetHeaderWord(h, 4, static_cast<std::uint16_t>(fontsMissing ? HeaderWord(h, 4) | 0x10 : HeaderWord(h, 4) & ~0x10));
+            SetDocumentHasMissingFonts(slot, fontsMissing);
             // The tables are checked as read: minor damage is repaired, and
             // serious damage lets the user give up the open.
             document->changeFlags = kChangedReadUnchanged;
-            const std::int16_t check = CheckDocumentTables(kCheckOnOpen);
+            const std::int16_t check = error ? 0 : CheckDocumentTables(kCheckOnOpen);
             if (check == kDocumentSeriouslyDamaged) {
                 if (AskOnDamage(kAlertDocumentDamaged) == kDamageAnswerAbort) error = kErrorUserAborted;
             } else if (check > 0 && !(check & 0xFF94)) {
@@ -1553,12 +1583,20 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             }
             if (!error) {
                 if (replaceTables) document->changeFlags |= kChangedNoPrompt;
+                // Missing fonts are reported unless the opener asked for
+                // no alerts or no Missing Fonts report, or reads the file
+                // only as a source.
+                if (fontsMissing) {
+                    if (!(DocumentOpenFlags & 0x06) && !QuietDocumentRead) RunMissingFontsDialog(missingFonts, 0);
+                    document->changeFlags |= kChangedNoPrompt;
+                }
                 if (adoptStamps) {
                     if (!(DocumentOpenFlags & 0x02)) Report(22);
                     document->changeFlags |= kChangedNoPrompt;
                 }
             }
         }
+        DisposeHandleAndClear(&missingFonts);
         if (!error && h.documentVersion > 10) {
             h.documentVersion = 10;
             if (!(DocumentOpenFlags & 0x02)) Report(90);

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "document_folder_fixture.h"
+#include "program_documents.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
+#include "files/document/document_header.h"
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
 #include "files/document/required_modules.h"
@@ -39,6 +41,9 @@
 #include "text/text_formats.h"
 #include "text/text_pages.h"
 #include "typography/document_hyphenation.h"
+#include "typography/font_lists.h"
+#include "typography/font_reconcile.h"
+#include "typography/missing_fonts.h"
 
 namespace {
 
@@ -95,6 +100,8 @@ std::string Dump(std::int16_t slot) {
     DocumentRecord* d = GetDocumentRecord(slot);
     std::ostringstream out;
     Bytes header = RecordBytes(&d->settings, 0, 488);
+    // Whether an H&J hyphenates is noted from the H&Js as they are read.
+    header[4] &= 0x7F;
     out << "header " << Hex(header) << "\n";
     for (int t = kTableSavedBy; t <= kTableTaggedData; t++) {
         if (t == kTableSavedBy) continue;  // the saver is noted on each save
@@ -106,6 +113,13 @@ std::string Dump(std::int16_t slot) {
                 std::memcpy(&tabs, &bytes[r + 92], 4);
                 out << "tabs " << Hex(HandleBytes(tabs)) << " ";
                 Blank(bytes, static_cast<std::int32_t>(r) + 92, 4);
+            }
+        if (t == kTableToolDefaults)
+            for (std::size_t e = 4; e + 8 <= bytes.size(); e += 8) {
+                Handle tool;
+                std::memcpy(&tool, &bytes[e + 4], 4);
+                out << "tool " << Hex(HandleBytes(tool)) << " ";
+                Blank(bytes, static_cast<std::int32_t>(e) + 4, 4);
             }
         if (t == kTableSharedData)
             for (std::size_t e = 0; e + 8 <= bytes.size(); e += 8) {
@@ -178,33 +192,16 @@ protected:
         setenv("TMPDIR", folder_.c_str(), 1);
         InitDocumentTable();
         ASSERT_EQ(CreateScratchFiles(), 0);
+        ASSERT_TRUE(program_documents::OpenProgramResourcesAndFonts());
     }
     void TearDown() override {
         CloseTestDocumentsAndFolder(folder_);
+        program_documents::CloseFonts();
     }
 
     std::int16_t NewDocument() {
         const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-        MasterGuidesMode = true;
-        const std::int16_t slot = ApplyDocumentSetup(true, "Untitled", Pt(792), Pt(612), margins, true, 2, Pt(12), true, 2);
-        MasterGuidesMode = false;
-        // One H&J and one style sheet of each kind, as the program's
-        // defaults give every new document, so that the check on opening
-        // finds a sound document.
-        if (DocumentRecord* d = GetDocumentRecord(slot)) {
-            for (auto [table, size] : {std::pair{&DocumentRecord::hjList, kHjRecordSize},
-                                       std::pair{&DocumentRecord::characterStyles, kCharStyleRecordSize},
-                                       std::pair{&DocumentRecord::paragraphStyles, kParaStyleRecordSize}}) {
-                Handle& field = d->*table;
-                if (field == kNoHandle || GetHandleSize(field) == 0) {
-                    if (field != kNoHandle) FreeHandle(field);
-                    field = AllocateHandleClear(size);
-                }
-            }
-            // The mark the reader gives every character style sheet it reads.
-            DerefHandleAs<std::uint8_t>(d->characterStyles)[71] |= 0x20;
-        }
-        return slot;
+        return program_documents::NewProgramDocument("Untitled", Pt(792), Pt(612), margins, true, 2, Pt(12), true, 2);
     }
 
     template <typename T>
@@ -333,9 +330,15 @@ TEST_F(DocumentFileTest, WritesTheFuzzSeedsWhenAsked) {
     ASSERT_EQ(Save(NewDocument(), std::string(folder) + "/new.zvd"), 0);
 }
 
+// A document read saves to the bytes it was read from. (The first save of
+// a new document may differ: reading notes in the header whether its H&Js
+// hyphenate, which a new document does not note.)
 TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
     const std::int16_t slot = RichDocument();
-    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    ASSERT_EQ(Save(slot, Path("new.zvd")), 0);
+    const std::int16_t first = Open(Path("new.zvd"));
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(Save(first, Path("a.zvd")), 0);
     const std::int16_t reread = Open(Path("a.zvd"));
     ASSERT_GE(reread, 0);
     ASSERT_EQ(Save(reread, Path("b.zvd")), 0);
@@ -1032,3 +1035,118 @@ TEST_F(DocumentFileTest, HyphenationMethodsTravelWithTheDocument) {
     EXPECT_EQ(GetDocumentRecord(plain)->hyphenationMethods, kNoHandle);
     EXPECT_EQ(GetDocumentHyphenation().methodRecords, kNoHandle);
 }
+
+namespace {
+
+// The font lists of a document: one font under the id given, named as the
+// installed font of that number names it, or by the names given.
+void SetDocumentFont(DocumentRecord* d, std::int16_t id, std::int16_t installedAs, const char* family = nullptr) {
+    FontNameEntry entry;
+    FontFaceRecord record;
+    ASSERT_TRUE(FindFontEntry(GetInstalledFontNameList(), GetInstalledFontFaceList(), installedAs, &entry, &record));
+    if (family) {
+        std::snprintf(entry.familyName, sizeof entry.familyName, "%s", family);
+        std::snprintf(entry.postScriptName, sizeof entry.postScriptName, "%s-Roman", family);
+        for (auto& face : record.faceNames) std::snprintf(face, sizeof face, "%s-Face", family);
+    }
+    entry.id = record.id = id;
+    DisposeHandleAndClear(&d->fontNameTables[0]);
+    DisposeHandleAndClear(&d->fontNameTables[1]);
+    d->fontNameTables[0] = NewFontNameList();
+    d->fontNameTables[1] = NewFontFaceList();
+    ASSERT_EQ(AppendFontFaceEntry(d->fontNameTables[0], d->fontNameTables[1], entry, record), 0);
+    SetFontListCount(d->fontNameTables[0], 1);
+}
+
+std::int16_t CharacterStyleFont(const DocumentRecord* d) {
+    std::int16_t font = 0;
+    std::memcpy(&font, DerefHandleAs<std::uint8_t>(d->characterStyles) + 84, 2);
+    return font;
+}
+
+std::vector<std::int16_t> TextFonts(const DocumentRecord* d) {
+    std::vector<std::int16_t> fonts;
+    for (std::int32_t i = 0; i < GetHandleSize(d->charFormatPool) / 64; i++) {
+        const CharFormatRecord& format = DerefHandleAs<CharFormatRecord>(d->charFormatPool)[i];
+        if (format.useCount > 0) fonts.push_back(format.attributes.font);
+    }
+    return fonts;
+}
+
+// A document opens with the fonts installed now: a font stored under the
+// number it had on another machine takes this machine's number for the
+// same face, in the style sheets and in the text.
+TEST_F(DocumentFileTest, StoredFontNumbersBecomeTheInstalledNumbersOfTheSameFonts) {
+    program_documents::AskedAlerts alerts;
+    const std::int16_t slot = RichDocument();
+    DocumentRecord* d = GetDocumentRecord(slot);
+    const std::int16_t installed = CharacterStyleFont(d);
+    ASSERT_GT(installed, 0);
+    ASSERT_FALSE(TextFonts(d).empty());
+    constexpr std::int16_t kElsewhere = 700;
+    ApplyFontIdMap(d, {{installed, kElsewhere}});
+    SetDocumentFont(d, kElsewhere, installed);
+    ASSERT_EQ(CharacterStyleFont(d), kElsewhere);
+    ASSERT_EQ(Save(slot, Path("moved.zvd")), 0);
+    const std::int16_t reread = Open(Path("moved.zvd"));
+    ASSERT_GE(reread, 0);
+    DocumentRecord* r = GetDocumentRecord(reread);
+    EXPECT_EQ(CharacterStyleFont(r), installed);
+    for (std::int16_t font : TextFonts(r)) EXPECT_EQ(font, installed);
+    FontNameEntry entry;
+    EXPECT_TRUE(FindFontEntry(r->fontNameTables[0], r->fontNameTables[1], installed, &entry, nullptr));
+    EXPECT_TRUE(alerts.ids.empty());
+    EXPECT_FALSE(DocumentHasMissingFonts(reread));
+}
+
+// A font this machine lacks is reported once the document is read (alert
+// 529, unless the opener asked for no alerts or no report), keeps its names
+// under an id of its own, and leaves the document changed and marked as
+// having missing fonts (header offset 4 bit 4), a mark that a later open
+// with every font present clears.
+TEST_F(DocumentFileTest, MissingFontsAreReportedKeptByNameAndRemembered) {
+    struct Case {
+        const char* name;
+        bool missing;
+        std::uint16_t openFlags;
+        bool markedBefore;  // saved with header offset 4 bit 4 set
+        std::vector<std::int16_t> alerts;
+    };
+    const Case cases[] = {
+        {"every font installed", false, 0, false, {}},
+        {"installed, marked by an earlier open", false, 0, true, {}},
+        {"a font not installed", true, 0, false, {kAlertMissingFonts}},
+        {"no Missing Fonts report asked", true, 0x04, false, {}},
+        {"no alerts asked", true, 0x02, false, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        program_documents::AskedAlerts alerts;
+        alerts.answer = 2;  // Continue
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        const std::int16_t font = CharacterStyleFont(d);
+        if (c.missing) SetDocumentFont(d, font, font, "Vennar Nowhere");
+        if (c.markedBefore) SetHeaderWord(d->settings, 4, static_cast<std::uint16_t>(HeaderWord(d->settings, 4) | 0x10));
+        const std::string name = "fonts" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        DocumentOpenFlags = c.openFlags;
+        const std::int16_t reread = Open(Path(name));
+        DocumentOpenFlags = 0;
+        ASSERT_GE(reread, 0) << c.name;
+        DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(alerts.ids, c.alerts) << c.name;
+        EXPECT_EQ(DocumentHasMissingFonts(reread), c.missing) << c.name;
+        EXPECT_EQ((HeaderWord(r->settings, 4) & 0x10) != 0, c.missing) << c.name;
+        EXPECT_EQ(r->changeFlags & kChangedNoPrompt, c.missing ? kChangedNoPrompt : 0) << c.name;
+        if (c.missing) {
+            EXPECT_LT(CharacterStyleFont(r), -1) << c.name;
+            FontNameEntry entry;
+            ASSERT_TRUE(FindFontEntry(r->fontNameTables[0], r->fontNameTables[1], CharacterStyleFont(r), &entry, nullptr))
+                << c.name;
+            EXPECT_STREQ(entry.familyName, "Vennar Nowhere") << c.name;
+        }
+    }
+}
+
+}  // namespace
