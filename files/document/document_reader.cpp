@@ -55,6 +55,7 @@ constexpr FourCharCode kTemplateFileType = MakeFourCharCode("ZVT\0");
 DocumentMessageHandler MessageHandler = nullptr;
 ModifierKeySource KeySource = nullptr;
 DamageQuestion DamageAsker = nullptr;
+PreferencesQuestion PreferencesAsker = nullptr;
 
 // Change flags of a document just read: none of the change bits.
 constexpr std::uint8_t kChangedReadUnchanged = 0x04;
@@ -1350,6 +1351,15 @@ void SetDocumentMessageHandler(DocumentMessageHandler handler) { MessageHandler 
 void ReportDocumentMessage(std::int16_t message) { Report(message); }
 void SetModifierKeySource(ModifierKeySource source) { KeySource = source; }
 void SetDamageQuestion(DamageQuestion question) { DamageAsker = question; }
+void SetPreferencesQuestion(PreferencesQuestion question) { PreferencesAsker = question; }
+
+void GetApplicationStamps(std::uint32_t stamps[3]) {
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    stamps[0] = static_cast<std::uint32_t>(HeaderLong(defaults, 112));
+    stamps[1] = static_cast<std::uint32_t>(HeaderLong(defaults, 116));
+    stamps[2] = static_cast<std::uint32_t>(HeaderLong(defaults, 208));
+}
 
 namespace {
 
@@ -1375,15 +1385,6 @@ std::int16_t ApplyDocumentFontLists(DocumentRecord* document) {
     if (!InstalledFontsKnown()) return 0;
     if (GetHandleSize(document->fontNameTables[0]) > 0) return MapDocumentFonts(document, false);
     return RecordDocumentFontNames(document);
-}
-
-// The application's stamps of the kerning, exception and frame tables.
-void ApplicationStamps(std::uint32_t stamps[3]) {
-    DocumentSettings defaults;
-    GetDefaultDocumentSettings(&defaults);
-    stamps[0] = static_cast<std::uint32_t>(HeaderLong(defaults, 112));
-    stamps[1] = static_cast<std::uint32_t>(HeaderLong(defaults, 116));
-    stamps[2] = static_cast<std::uint32_t>(HeaderLong(defaults, 208));
 }
 
 std::int16_t ReadSections(FourCharCode fileType) {
@@ -1520,7 +1521,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         h.itemCounter = highest;
         // Preference stamps against the application's.
         std::uint32_t application[3];
-        ApplicationStamps(application);
+        GetApplicationStamps(application);
         const bool hyphenationDiffers = (HeaderWord(h, 4) & 0x80) && static_cast<std::uint32_t>(HeaderLong(h, 112)) != application[0];
         const bool kerningDiffers = static_cast<std::uint32_t>(HeaderLong(h, 116)) != application[1];
         const bool frameDiffers = static_cast<std::uint32_t>(HeaderLong(h, 208)) != application[2];
@@ -1536,7 +1537,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             const bool asked = state.version >= 57 && !QuietDocumentRead;
             if (asked) {
                 if (DocumentOpenFlags & 0x08) keep = (DocumentOpenFlags & 0x10) != 0;
-                else keep = false;
+                else keep = PreferencesAsker && !PreferencesAsker();
             }
             if (keep) {
                 error = ReadDocumentOwnTables(state.version);

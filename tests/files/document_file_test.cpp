@@ -1150,3 +1150,57 @@ TEST_F(DocumentFileTest, MissingFontsAreReportedKeptByNameAndRemembered) {
 }
 
 }  // namespace
+
+namespace {
+
+// Settings stored with a document that differ from the preferences' are the
+// user's choice (alert 518): keeping them reads the document's own tables,
+// using the preferences' leaves them unread and takes the preferences'
+// stamps. The alert lists only what differs.
+TEST_F(DocumentFileTest, ADocumentWhoseSettingsDifferAsksWhetherToKeepThem) {
+    std::uint32_t application[3];
+    GetApplicationStamps(application);
+    struct Case {
+        const char* name;
+        std::int16_t answer;
+        bool ownTablesRead;
+    };
+    const Case cases[] = {{"keep the document's", 1, true}, {"use the preferences'", 2, false}};
+    SetPreferencesQuestion(CheckNonmatchingPrefs);
+    int n = 0;
+    for (const Case& c : cases) {
+        program_documents::AskedAlerts alerts;
+        alerts.answer = c.answer;
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        SetHeaderLong(d->settings, 116, static_cast<std::int32_t>(application[1] + 1));
+        SetDocumentTable(d, kOwnTracking, HandleOf("tracking records"));
+        const std::string name = "ask" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        const std::int16_t reread = Open(Path(name));
+        ASSERT_GE(reread, 0) << c.name;
+        DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(alerts.ids, std::vector<std::int16_t>{kAlertNonmatchingPreferences}) << c.name;
+        EXPECT_EQ(static_cast<std::uint32_t>(HeaderLong(r->settings, 116)), c.ownTablesRead ? application[1] + 1 : application[1])
+            << c.name;
+        EXPECT_EQ(HandleBytes(GetDocumentTable(r, kOwnTracking)).size(), c.ownTablesRead ? 16u : 0u) << c.name;
+        EXPECT_EQ((r->changeFlags & kChangedNoPrompt) != 0, !c.ownTablesRead) << c.name;
+    }
+    SetPreferencesQuestion(nullptr);
+
+    SetCurrentDocument(NewDocument());
+    DocumentSettings& h = CurrentDocument->settings;
+    SetHeaderLong(h, 208, static_cast<std::int32_t>(application[2] + 1));
+    EXPECT_EQ(NonmatchingPreferencesList(), "- Frame data does not match.\r\n");
+    SetHeaderLong(h, 208, static_cast<std::int32_t>(application[2]));
+    SetHeaderLong(h, 112, static_cast<std::int32_t>(application[0] + 1));
+    SetHeaderLong(h, 116, static_cast<std::int32_t>(application[1] + 1));
+    SetHeaderWord(h, 4, static_cast<std::uint16_t>(HeaderWord(h, 4) & ~0x80));
+    EXPECT_EQ(NonmatchingPreferencesList(), "- Kerning/tracking does not match.\r\n")
+        << "exceptions count only where the document hyphenates";
+    SetHeaderWord(h, 4, static_cast<std::uint16_t>(HeaderWord(h, 4) | 0x80));
+    EXPECT_EQ(NonmatchingPreferencesList(),
+              "- Kerning/tracking does not match.\r\n- Hyphenation exceptions do not match.\r\n");
+}
+
+}  // namespace
