@@ -18,6 +18,7 @@
 #include "files/document/document_tables.h"
 #include "files/document/required_modules.h"
 #include "files/old_version_records.h"
+#include "geometry/items/item_caches.h"
 #include "model/document.h"
 #include "model/document_check.h"
 #include "model/document_dispose.h"
@@ -1373,6 +1374,31 @@ void FreeLooseItems() {
     PendingStories.clear();
 }
 
+// The text settings of the header that composition follows: header offset 2
+// bits 0 and 15, offset 6 bit 4.
+constexpr std::uint16_t kTextSettingBits2 = 0x8001;
+constexpr std::uint16_t kTextSettingBits6 = 0x0010;
+
+// When the document's creator version or text settings are not the
+// program's, they become the program's and the runaround of the pictures
+// on every spread from the third on is made again; true then.
+bool TakeApplicationTextSettings(DocumentSettings& h) {
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    const bool differs = h.documentVersion != 10 || ((HeaderWord(h, 2) ^ HeaderWord(defaults, 2)) & kTextSettingBits2) ||
+                         ((HeaderWord(h, 6) ^ HeaderWord(defaults, 6)) & kTextSettingBits6);
+    if (!differs) return false;
+    h.documentVersion = 10;
+    SetHeaderWord(h, 0, static_cast<std::uint16_t>(HeaderWord(h, 0) | 0x0004));
+    SetHeaderWord(h, 2, static_cast<std::uint16_t>((HeaderWord(h, 2) & ~kTextSettingBits2) | (HeaderWord(defaults, 2) & kTextSettingBits2)));
+    SetHeaderWord(h, 6, static_cast<std::uint16_t>((HeaderWord(h, 6) & ~kTextSettingBits6) | (HeaderWord(defaults, 6) & kTextSettingBits6)));
+    for (std::int32_t i = 2; i < CountSpreadListEntries(); i++)
+        if (SpreadRecord* spread = GetSpreadListEntry(i))
+            for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+                if (item->kind == kItemPictureBox) FreeRunaroundCache(item);
+    return true;
+}
+
 // Before the installed font lists are built there is nothing to map a
 // document's fonts onto: every font would count as missing.
 bool InstalledFontsKnown() { return GetInstalledFontNameList() != kNoHandle; }
@@ -1557,8 +1583,13 @@ std::int16_t DocumentRead(FourCharCode fileType) {
                 h.documentVersion = 2;
                 raised = true;
             }
-            const bool reflowDue = raised || replaceTables || (HeaderWord(h, 4) & 0x10) || h.documentVersion > 10;
-            if (raised) Report(21);
+            bool reflowDue = raised || replaceTables || (HeaderWord(h, 4) & 0x10) || h.documentVersion > 10;
+            // Alt held: a document composed with other text settings takes
+            // the program's and is composed again, without the old-document
+            // message.
+            const bool textSettingsTaken = Held(0x12) && TakeApplicationTextSettings(h);
+            if (textSettingsTaken) reflowDue = true;
+            if (raised && !textSettingsTaken) Report(21);
             for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
                 if (SpreadRecord* spread = GetSpreadListEntry(i)) InvalidateStoriesForFonts(spread, reflowDue);
             // The fonts the document names but this machine lacks; the
@@ -1573,7 +1604,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             SetDocumentHasMissingFonts(slot, fontsMissing);
             // The tables are checked as read: minor damage is repaired, and
             // serious damage lets the user give up the open.
-            document->changeFlags = kChangedReadUnchanged;
+            document->changeFlags = textSettingsTaken ? kChangedNoPrompt : kChangedReadUnchanged;
             const std::int16_t check = error ? 0 : CheckDocumentTables(kCheckOnOpen);
             if (check == kDocumentSeriouslyDamaged) {
                 if (AskOnDamage(kAlertDocumentDamaged) == kDamageAnswerAbort) error = kErrorUserAborted;

@@ -1204,3 +1204,59 @@ TEST_F(DocumentFileTest, ADocumentWhoseSettingsDifferAsksWhetherToKeepThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Alt held while a document opens: a document composed by another creator
+// version or with other text settings takes the program's (creator version
+// 10, header offset 0 bit 2 noted), without the old-document message, and
+// counts as changed without asking on closing. A document with the
+// program's settings stays as it was.
+TEST_F(DocumentFileTest, AltWhileOpeningTakesTheProgramsTextSettings) {
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    struct Case {
+        const char* name;
+        std::uint16_t creator;
+        bool otherSettings;  // header offset 6 bit 4 not the program's
+        bool alt;
+        std::vector<std::int16_t> messages;
+        std::uint16_t creatorRead;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the program's settings", 10, false, true, {}, 10, false},
+        {"other settings", 10, true, true, {}, 10, true},
+        {"another creator", 5, false, true, {}, 10, true},
+        {"an old document", 1, false, true, {}, 10, true},
+        {"an old document without Alt", 1, false, false, {21}, 2, false},
+    };
+    static bool altHeld;
+    SetModifierKeySource([](std::int16_t key) { return key == 0x12 && altHeld; });
+    SetDocumentMessageHandler(NoteMessage);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        d->settings.documentVersion = c.creator;
+        if (c.otherSettings) SetHeaderWord(d->settings, 6, static_cast<std::uint16_t>(HeaderWord(d->settings, 6) ^ 0x10));
+        SetHeaderWord(d->settings, 0, static_cast<std::uint16_t>(HeaderWord(d->settings, 0) & ~0x04));
+        const std::string name = "alt" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        Messages.clear();
+        altHeld = c.alt;
+        const std::int16_t reread = Open(Path(name));
+        altHeld = false;
+        ASSERT_GE(reread, 0) << c.name;
+        const DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(Messages, c.messages) << c.name;
+        EXPECT_EQ(r->settings.documentVersion, c.creatorRead) << c.name;
+        EXPECT_EQ((HeaderWord(r->settings, 0) & 0x04) != 0, c.taken) << c.name;
+        EXPECT_EQ(HeaderWord(r->settings, 6) & 0x10, HeaderWord(defaults, 6) & 0x10) << c.name;
+        EXPECT_EQ(r->changeFlags, c.taken ? kChangedNoPrompt : 0x04) << c.name;
+    }
+    SetDocumentMessageHandler(nullptr);
+    SetModifierKeySource(nullptr);
+}
+
+}  // namespace
