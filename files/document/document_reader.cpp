@@ -34,9 +34,11 @@
 #include "text/font_refresh.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_pages.h"
+#include "text/text_records.h"
 #include "typography/font_lists.h"
 #include "typography/font_reconcile.h"
 #include "typography/hyphenation_methods.h"
@@ -1399,6 +1401,32 @@ bool TakeApplicationTextSettings(DocumentSettings& h) {
     return true;
 }
 
+// Whether a character format names a special character of a module that is
+// not present (the text then composes otherwise than it was saved): message
+// 88 at the first such owner, unless the opener asked for no alerts. Owners
+// of the program's own characters, the placeholder of older Macintosh
+// files and, from creator version 10, markers are not asked about.
+constexpr std::int16_t kSpecialCharacterQuery = 177;
+bool ModuleSpecialCharactersMissing(const DocumentRecord* document, bool big, std::uint16_t version,
+                                    std::uint16_t creator) {
+    const Handle pool = document->charFormatPool;
+    std::uint32_t previous = 0;
+    bool asked = false;
+    for (std::int32_t i = 0; i < GetHandleSize(pool) / static_cast<std::int32_t>(sizeof(CharFormatRecord)); i++) {
+        const std::uint32_t owner = DerefHandleAs<CharFormatRecord>(pool)[i].attributes.specialKind;
+        if (big && version <= 56 && owner == 0x80000000u) continue;
+        if (IsOwnSpecialKind(owner)) continue;
+        if (creator >= 10 && (owner & (kSpecialOpening | kSpecialClosing))) continue;
+        if (asked && owner == previous) continue;
+        previous = owner;
+        asked = true;
+        if (IsSpecialCharacterHandled(owner, kSpecialCharacterQuery, nullptr)) continue;
+        if (!(DocumentOpenFlags & 0x02)) Report(88);
+        return true;
+    }
+    return false;
+}
+
 // Before the installed font lists are built there is nothing to map a
 // document's fonts onto: every font would count as missing.
 bool InstalledFontsKnown() { return GetInstalledFontNameList() != kNoHandle; }
@@ -1583,7 +1611,9 @@ std::int16_t DocumentRead(FourCharCode fileType) {
                 h.documentVersion = 2;
                 raised = true;
             }
-            bool reflowDue = raised || replaceTables || (HeaderWord(h, 4) & 0x10) || h.documentVersion > 10;
+            const bool specialsMissing =
+                state.version >= 54 && ModuleSpecialCharactersMissing(document, state.big, state.version, h.documentVersion);
+            bool reflowDue = raised || replaceTables || (HeaderWord(h, 4) & 0x10) || h.documentVersion > 10 || specialsMissing;
             // Alt held: a document composed with other text settings takes
             // the program's and is composed again, without the old-document
             // message.
@@ -1600,7 +1630,8 @@ std::int16_t DocumentRead(FourCharCode fileType) {
                 if (missingFonts == kNoHandle) error = -108;
                 else fontsMissing = CheckDocumentFonts(document, missingFonts);
             }
-            SetHeaderWord(h, 4, static_cast<std::uint16_t>(fontsMissing ? HeaderWord(h, 4) | 0x10 : HeaderWord(h, 4) & ~0x10));
+            const bool composeAgain = fontsMissing || specialsMissing;
+            SetHeaderWord(h, 4, static_cast<std::uint16_t>(composeAgain ? HeaderWord(h, 4) | 0x10 : HeaderWord(h, 4) & ~0x10));
             SetDocumentHasMissingFonts(slot, fontsMissing);
             // The tables are checked as read: minor damage is repaired, and
             // serious damage lets the user give up the open.

@@ -1260,3 +1260,47 @@ TEST_F(DocumentFileTest, AltWhileOpeningTakesTheProgramsTextSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character format that names a special character of a module that is
+// not present asks for the text to be composed again: message 88 (unless
+// the opener asked for no alerts) and header offset 4 bit 4. The program's
+// own special characters, and markers from creator version 10, ask nothing.
+TEST_F(DocumentFileTest, SpecialCharactersOfAbsentModulesAskForReflow) {
+    struct Case {
+        const char* name;
+        std::uint32_t owner;
+        std::uint16_t openFlags;
+        std::vector<std::int16_t> messages;
+        bool composeAgain;
+    };
+    const Case cases[] = {
+        {"the program's own", 0x0104, 0, {}, false},
+        {"a module's", 0xABCD04, 0, {88}, true},
+        {"a module's, no alerts", 0xABCD04, 0x02, {}, true},
+        {"a module's marker", 0xABCD44, 0, {}, false},
+    };
+    SetDocumentMessageHandler(NoteMessage);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        CharFormatRecord format = DerefHandleAs<CharFormatRecord>(GetDocumentRecord(slot)->charFormatPool)[0];
+        format.attributes.specialKind = c.owner;
+        bool added = false;
+        ASSERT_GE(FindOrAddCharFormat(format, &added), 0);
+        ASSERT_TRUE(added);
+        const std::string name = "special" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        Messages.clear();
+        DocumentOpenFlags = c.openFlags;
+        const std::int16_t reread = Open(Path(name));
+        DocumentOpenFlags = 0;
+        ASSERT_GE(reread, 0) << c.name;
+        EXPECT_EQ(Messages, c.messages) << c.name;
+        EXPECT_EQ((HeaderWord(GetDocumentRecord(reread)->settings, 4) & 0x10) != 0, c.composeAgain) << c.name;
+    }
+    SetDocumentMessageHandler(nullptr);
+}
+
+}  // namespace
