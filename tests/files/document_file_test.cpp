@@ -24,15 +24,20 @@
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
 #include "files/document/required_modules.h"
+#include "files/document_opening.h"
+#include "files/picture_check.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/document_check.h"
+#include "model/group.h"
 #include "model/item_list.h"
 #include "model/memory_purge.h"
 #include "model/new_document.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
+#include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
 #include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
@@ -1301,6 +1306,92 @@ TEST_F(DocumentFileTest, SpecialCharactersOfAbsentModulesAskForReflow) {
         EXPECT_EQ((HeaderWord(GetDocumentRecord(reread)->settings, 4) & 0x10) != 0, c.composeAgain) << c.name;
     }
     SetDocumentMessageHandler(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A 2 x 2 pixel, 24-bit bitmap of one colour.
+void WriteBitmap(const std::string& path, std::uint8_t shade) {
+    Bytes bmp(70, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 70);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, 16);
+    for (std::size_t row = 0; row < 2; row++)
+        for (std::size_t b = 0; b < 6; b++) bmp[54 + row * 8 + b] = shade;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+}
+
+PictureBoxRecord* FirstPictureBox(std::int16_t slot) {
+    DocumentRecord* d = GetDocumentRecord(slot);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+        if (PictureBoxRecord* box = AsPictureBox(item)) return box;
+    return nullptr;
+}
+
+// Opened from the Open command (mode 2), a document whose picture file was
+// changed since it was placed updates it when its auto picture import is
+// on, asks first (alert 513) when it is on with verification, and leaves it
+// when it is off or the open asks for no check (mode 0).
+TEST_F(DocumentFileTest, AnOpenedDocumentsChangedPicturesAreUpdatedOrAskedAboutAsItsSettingSays) {
+    struct Case {
+        const char* name;
+        std::uint16_t setting;
+        std::int16_t mode;
+        std::vector<std::int16_t> alerts;
+        std::int16_t statusAfter;
+    };
+    const Case cases[] = {
+        {"off", 0, 2, {}, kLinkModified},
+        {"on, opened without the check", kAutoPictureImportOn, 0, {}, kLinkModified},
+        {"on", kAutoPictureImportOn, 2, {}, kLinkOk},
+        {"on with verification", kAutoPictureImportVerify, 2, {kAlertUpdatePictures}, kLinkModified},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string picture = Path("picture" + std::to_string(n) + ".bmp");
+        const std::string name = "pictures" + std::to_string(n++) + ".zvd";
+        WriteBitmap(picture, 0x20);
+        const std::int16_t slot = NewDocument();
+        SetCurrentDocument(slot);
+        PictureBoxRecord* box = AddItem<PictureBoxRecord>(kItemPictureBox, kShapeRectangle);
+        SetCurrentItem(box);
+        ASSERT_EQ(GetPictureCommand(picture.c_str()), 0) << c.name;
+        SetCurrentItem(nullptr);
+        ASSERT_EQ(GetPictureLinkStatus(box, false), kLinkOk) << c.name;
+        DocumentSettings& h = GetDocumentRecord(slot)->settings;
+        SetHeaderWord(h, 0, static_cast<std::uint16_t>((HeaderWord(h, 0) & ~kAutoPictureImportMask) | c.setting));
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        WriteBitmap(picture, 0xC0);
+        const std::uint32_t later = GetFileModificationDate(picture.c_str()) + 600;
+        ASSERT_EQ(SetFileDates(0, 0, picture.c_str(), nullptr, nullptr, &later), kFileOk);
+
+        program_documents::AskedAlerts alerts;
+        alerts.answer = 2;
+        FileDialogReply reply{};
+        reply.good = 1;
+        reply.fileType = MakeFourCharCode("ZVD\0");
+        std::int16_t volume = 0;
+        reply.folder = RegisterPath(folder_, -1, &volume, false);
+        std::snprintf(reply.path, sizeof reply.path, "%s", Path(name).c_str());
+        DocumentOpenOptions = kOpenOptionNoAlert;
+        ASSERT_EQ(OpenDocumentWindow(reply, c.mode), 0) << c.name;
+        DocumentOpenOptions = 0;
+        EXPECT_EQ(alerts.ids, c.alerts) << c.name;
+        PictureBoxRecord* reread = FirstPictureBox(CurrentDocumentSlot);
+        ASSERT_NE(reread, nullptr) << c.name;
+        EXPECT_EQ(GetPictureLinkStatus(reread, false), c.statusAfter) << c.name;
+    }
 }
 
 }  // namespace
