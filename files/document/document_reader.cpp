@@ -1427,6 +1427,43 @@ bool ModuleSpecialCharactersMissing(const DocumentRecord* document, bool big, st
     return false;
 }
 
+// The trapping settings of the header (offsets 228-244): a document that
+// carries them as tagged data "Vtp1" takes them from there (and the tagged
+// data goes); one that has never had them (offset 244 bit 3 clear) takes
+// the defaults'. True when the header changed.
+constexpr std::uint32_t kTrappingTag = MakeTag("Vtp1");
+constexpr std::uint16_t kTrappingSet = 0x0008;
+constexpr std::uint16_t kTrappingKnockoutAll = 0x0010;
+bool SettleTrappingSettings(DocumentSettings& h) {
+    std::uint8_t stored[24] = {};
+    if (HasTaggedData(TaggedObject{0}, kTaggedDocument, kTrappingTag)) {
+        // A shorter record than the fields read leaves the rest 0.
+        ReadTaggedData(TaggedObject{0}, kTaggedDocument, kTrappingTag, stored, sizeof stored);
+        std::uint16_t methods = 0, processing = 0;
+        std::memcpy(&methods, stored + 8, 2);
+        std::memcpy(&processing, stored + 22, 2);
+        SetHeaderLong(h, 228, Long(stored, 0));
+        SetHeaderLong(h, 232, 0);
+        SetHeaderLong(h, 236, Long(stored, 4));
+        SetHeaderLong(h, 240, Long(stored, 16));
+        std::uint16_t flags = HeaderWord(h, 244) & ~0x0007;
+        if (methods & 0x02) flags |= 0x01;
+        if (processing & 0x01) flags |= 0x02;
+        if (processing & 0x08) flags |= 0x04;
+        SetHeaderWord(h, 244, static_cast<std::uint16_t>((flags & ~kTrappingKnockoutAll) | kTrappingSet));
+        SetTaggedData(TaggedObject{0}, kTaggedDocument, kTrappingTag, kNoHandle);
+        return true;
+    }
+    if (HeaderWord(h, 244) & kTrappingSet) return false;
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    for (std::int32_t at : {228, 236, 240}) SetHeaderLong(h, at, HeaderLong(defaults, at));
+    SetHeaderLong(h, 232, 0);
+    const std::uint16_t flags = static_cast<std::uint16_t>((HeaderWord(h, 244) & ~0x0007) | (HeaderWord(defaults, 244) & 0x0007));
+    SetHeaderWord(h, 244, static_cast<std::uint16_t>((flags & ~kTrappingKnockoutAll) | kTrappingSet));
+    return true;
+}
+
 // Before the installed font lists are built there is nothing to map a
 // document's fonts onto: every font would count as missing.
 bool InstalledFontsKnown() { return GetInstalledFontNameList() != kNoHandle; }
@@ -1689,6 +1726,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         // Spread and page numbers are not stored: they are made again, so
         // that the pages read are numbered, drawn and found.
         RenumberPages();
+        if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;
     }
     FreeLooseItems();
     if (error) {

@@ -1395,3 +1395,63 @@ TEST_F(DocumentFileTest, AnOpenedDocumentsChangedPicturesAreUpdatedOrAskedAboutA
 }
 
 }  // namespace
+
+namespace {
+
+// The trapping settings of a document: taken from its "Vtp1" tagged data
+// when it carries one (which then goes), from the defaults when it never had
+// any (offset 244 bit 3 clear), else kept; taking them counts as a change.
+TEST_F(DocumentFileTest, TrappingSettingsComeFromTheirTaggedDataOrTheDefaults) {
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    struct Case {
+        const char* name;
+        bool tagged;
+        std::uint16_t flags244;
+        std::int32_t overprint, knockout, amount, indeterminate;
+        std::uint16_t flagsRead;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"settled", false, 0x0009, 0x1111, 0x2222, 0x3333, 0x4444, 0x0009, false},
+        {"never set", false, 0x0010, HeaderLong(defaults, 228), 0, HeaderLong(defaults, 236), HeaderLong(defaults, 240),
+         static_cast<std::uint16_t>((HeaderWord(defaults, 244) & 0x07) | 0x08), true},
+        {"tagged", true, 0x0019, 0x8000, 0, 0x10000, 0x20000, 0x000F, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentSettings& h = GetDocumentRecord(slot)->settings;
+        SetHeaderLong(h, 228, 0x1111);
+        SetHeaderLong(h, 232, 0x2222);
+        SetHeaderLong(h, 236, 0x3333);
+        SetHeaderLong(h, 240, 0x4444);
+        SetHeaderWord(h, 244, c.flags244);
+        if (c.tagged) {
+            Bytes record(24, 0);
+            const std::int32_t values[] = {0x8000, 0x10000};
+            std::memcpy(&record[0], values, 8);
+            const std::int32_t indeterminate = 0x20000;
+            std::memcpy(&record[16], &indeterminate, 4);
+            record[8] = 0x02;   // absolute
+            record[22] = 0x09;  // ignore white, process trapping
+            Handle data = kNoHandle;
+            CopyBytesToNewHandle(record.data(), &data, 24);
+            ASSERT_EQ(SetTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("Vtp1"), data), kTaggedDone);
+        }
+        const std::string name = "trap" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        const std::int16_t reread = Open(Path(name));
+        ASSERT_GE(reread, 0) << c.name;
+        const DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(HeaderLong(r->settings, 228), c.overprint) << c.name;
+        EXPECT_EQ(HeaderLong(r->settings, 232), c.knockout) << c.name;
+        EXPECT_EQ(HeaderLong(r->settings, 236), c.amount) << c.name;
+        EXPECT_EQ(HeaderLong(r->settings, 240), c.indeterminate) << c.name;
+        EXPECT_EQ(HeaderWord(r->settings, 244), c.flagsRead) << c.name;
+        EXPECT_FALSE(HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("Vtp1"))) << c.name;
+        EXPECT_EQ((r->changeFlags & kChangedNoPrompt) != 0, c.changed) << c.name;
+    }
+}
+
+}  // namespace
