@@ -43,6 +43,7 @@
 #include "typography/font_reconcile.h"
 #include "typography/hyphenation_methods.h"
 #include "typography/missing_fonts.h"
+#include "ui/progress.h"
 
 std::uint16_t DocumentOpenFlags = 0;
 bool QuietDocumentRead = false;
@@ -1162,10 +1163,16 @@ std::int16_t ReadSpreadItems() {
         std::vector<ItemRecord*> items;
         ItemRecord* lastListed = spread;
         ItemRecord* lastGroup = nullptr;
+        // The bar advances per item, each spread taking an equal share.
+        PushProgressRange(i, i + 1, total);
         for (std::int32_t n = 0; n < count && !error; n++) {
             ItemRecord* item = nullptr;
             error = ReadItem(&item);
-            if (error) return error;
+            if (!error) UpdateProgressBar(n + 1, count);
+            if (error) {
+                PopProgressRange(false);
+                return error;
+            }
             item->spread = RefOf(spread);
             item->next = kNoItem;
             items.push_back(item);
@@ -1186,7 +1193,10 @@ std::int16_t ReadSpreadItems() {
             if (box && i < masters && (box->autoTextFlags & 0x0002)) {
                 const std::int32_t index = masterPagesBefore + (box->autoTextFlags & 0x0001);
                 // An index beyond the table names no master page.
-                if (index < 0 || index >= autoBoxes) return Bad();
+                if (index < 0 || index >= autoBoxes) {
+                    PopProgressRange(false);
+                    return Bad();
+                }
                 DerefHandleAs<ItemRef>(d->masterTextBoxes)[index] = RefOf(box);
             }
             if (!R->big && item->kind >= kItemTextBox && item->frameStyle == 135) {
@@ -1197,6 +1207,7 @@ std::int16_t ReadSpreadItems() {
                 }
             }
         }
+        PopProgressRange(true);
         error = ResolveGroupMembers(spread, items);
         for (ItemRecord* item : items) {
             TextBoxRecord* box = AsTextBox(item);
@@ -1505,7 +1516,11 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (error) return error;
     if (HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("VZLK")))
         d->documentFlags = static_cast<std::uint16_t>(d->documentFlags | kStateLocked);
+    // Files of the other byte order take the first half of the bar: their
+    // conversion is the second.
+    if (R->big) PushProgressRange(0, 1, 2);
     error = ReadSpreadItems();
+    if (R->big) PopProgressRange(!error);
     if (!error) {
         RelinkChains();
         ClearFormatUses();
@@ -1549,6 +1564,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         BlockStreamError = kErrorBadReference;
         return kErrorBadReference;
     }
+    const bool barWasShown = IsProgressShown();
     ReadState state;
     state.slot = slot;
     state.document = document;
@@ -1729,6 +1745,8 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;
     }
     FreeLooseItems();
+    // The bar goes with the read, unless it belongs to an operation around it.
+    if (!barWasShown) UpdateProgressBar(100, 0);
     if (error) {
         DocumentByteOrder = kByteOrderIntel;
         DocumentLinkWidth = 4;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,6 +50,7 @@
 #include "typography/font_lists.h"
 #include "typography/font_reconcile.h"
 #include "typography/missing_fonts.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -1452,6 +1454,43 @@ TEST_F(DocumentFileTest, TrappingSettingsComeFromTheirTaggedDataOrTheDefaults) {
         EXPECT_FALSE(HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("Vtp1"))) << c.name;
         EXPECT_EQ((r->changeFlags & kChangedNoPrompt) != 0, c.changed) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::int32_t> ShownPercents;
+bool BarShownAtTheEnd = false;
+void NoteProgress(const ProgressDisplay& display) {
+    if (display.shown) ShownPercents.push_back(display.percent);
+    BarShownAtTheEnd = display.shown;
+}
+
+// The progress bar shows while a document's items are read and goes when
+// the read ends, whether it succeeded or not.
+TEST_F(DocumentFileTest, TheProgressBarShowsWhileItemsAreReadAndGoesAtTheEnd) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("progress.zvd")), 0);
+    Bytes bytes = FileBytes(Path("progress.zvd"));
+    SetProgressPaintProc(NoteProgress);
+    ShownPercents.clear();
+    ASSERT_GE(Open(Path("progress.zvd")), 0);
+    // It is painted at most once a second: a short read shows where it began.
+    ASSERT_FALSE(ShownPercents.empty());
+    EXPECT_LT(ShownPercents.front(), 100);
+    EXPECT_TRUE(std::is_sorted(ShownPercents.begin(), ShownPercents.end()));
+    EXPECT_FALSE(BarShownAtTheEnd);
+    EXPECT_FALSE(IsProgressShown());
+    // A file cut short fails; the bar goes all the same.
+    bytes.resize(bytes.size() - 256);
+    PutFile(Path("short.zvd"), bytes);
+    ShownPercents.clear();
+    std::int16_t error = 0;
+    EXPECT_LT(Open(Path("short.zvd"), &error), 0);
+    EXPECT_NE(error, 0);
+    EXPECT_FALSE(IsProgressShown());
+    SetProgressPaintProc(nullptr);
 }
 
 }  // namespace
