@@ -1629,6 +1629,9 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         // Preference stamps against the application's.
         std::uint32_t application[3];
         GetApplicationStamps(application);
+        // Files of this byte order older than version 63 kept no frame data
+        // to compare.
+        if (!state.big && state.version < 63) SetHeaderLong(h, 208, static_cast<std::int32_t>(application[2]));
         const bool hyphenationDiffers = (HeaderWord(h, 4) & 0x80) && static_cast<std::uint32_t>(HeaderLong(h, 112)) != application[0];
         const bool kerningDiffers = static_cast<std::uint32_t>(HeaderLong(h, 116)) != application[1];
         const bool frameDiffers = static_cast<std::uint32_t>(HeaderLong(h, 208)) != application[2];
