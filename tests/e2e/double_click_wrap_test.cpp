@@ -1,9 +1,10 @@
 // Double clicks across the 49.7-day wrap of the system's millisecond count
 // in the real program: two presses that straddle the wrap are a double
 // click for every press that looks for one (a word of text, a ruler guide,
-// a picture that then does not move, the Document Layout palette's page
-// icon, the last point of a line being drawn); a second press after the
-// double-click time across the same wrap is not.
+// a picture that then does not move, an Alt press on a picture, the
+// Document Layout palette's page icon, the last point of a line being
+// drawn); a second press after the double-click time across the same wrap
+// is not.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -82,6 +83,7 @@ TextBoxRecord* gText = nullptr;
 PictureBoxRecord* gPicture = nullptr;
 FixedPoint gPictureOffsets{};
 std::int32_t gScrollV = 0;
+std::uint32_t gBeeps = 0;
 
 FixedPoint PictureOffsets() {
     return {GetPictureField(gPicture, picture_fields::kOffsetV), GetPictureField(gPicture, picture_fields::kOffsetH)};
@@ -176,6 +178,18 @@ TEST_F(DoubleClickWrapTest, PressesAcrossTheMillisecondWrapAreADoubleClickOnlyWi
              else Press(OnPage(330, 150));
          },
          [] { return PictureOffsets() == gPictureOffsets; }},
+        {"an Alt press on the selected picture, which beeps instead of scrolling",
+         [] {
+             SetCurrentTool(kToolContent, 0);
+             SetCurrentItem(gPicture);
+             gBeeps = sys::GetMessageBeepCount();
+         },
+         [](bool) {
+             sys::InjectKey(sys::kKeyMenu, true);
+             Press(OnPage(330, 150));
+             sys::InjectKey(sys::kKeyMenu, false);
+         },
+         [] { return sys::GetMessageBeepCount() == gBeeps + 1; }},
         {"a page icon of the Document Layout palette, which jumps to its page",
          [] {
              if (!GetDocumentLayoutPalette()) {
