@@ -19,6 +19,7 @@
 #include "model/spread.h"
 #include "model/spread_layout.h"
 #include "platform/resource_manager.h"
+#include "shell/message_loop.h"
 #include "shell/preference_records.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
@@ -132,7 +133,7 @@ void ClickPage(std::int32_t page, std::uint16_t modifiers, bool wasSelected) {
 
 void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_t modifiers) {
     if (!CurrentDocument || !LayoutPalette.layoutReady) return;
-    static std::uint32_t lastClickTime = 0;
+    static std::uint64_t lastClickTime = 0;  // ticks on the clock that does not wrap
     static std::int32_t lastClickPage = 0;
     if (PageSelectionSize() != GetLastPageNumber()) AdjustPageSelectionAfterChange(0, 0, 0);
     std::int32_t index = -1;
@@ -217,8 +218,9 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
     SetDropCursor(kDropNone);
     outlines.Hide();
     LayoutPalette.clickFinished = 1;
-    const std::uint32_t now = TicksNow();
-    const bool doubleClick = !started && lastClickPage == page && now - lastClickTime < sys::GetDoubleClickTime() * 3 / 50;
+    const std::uint64_t now = TicksNow64();
+    const bool doubleClick =
+        !started && lastClickPage == page && now - lastClickTime < MillisecondsToTicks(sys::GetDoubleClickTime());
     lastClickTime = now;
     lastClickPage = page;
     if (doubleClick && LayoutPalette.selectedPageCount == 1 && IsPageSelected(page)) {
