@@ -1319,9 +1319,9 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         for (ItemRecord* item = GetNextItem(ref.spread, true); item; item = GetNextItem(item, true)) {
             if (OnPage(item, ref.spread, ref.index)) needed += EstimateItemDataSize(item, true, false, true);
         }
-        // A user master comes along with its page once, all its items with it.
+        // A user master a listed page uses counts once, with all its items.
         const std::uint16_t master = GetPageEntry(ref.spread, ref.index)->master;
-        if (sourceSlot != destinationSlot && master > kMasterBlankFacing && mastersBrought.insert(master).second) {
+        if (master > kMasterBlankFacing && mastersBrought.insert(master).second) {
             if (SpreadRecord* masterSpread = GetSpreadListEntry(master - 1)) {
                 for (ItemRecord* item = GetNextItem(masterSpread, true); item; item = GetNextItem(item, true))
                     needed += EstimateItemDataSize(item, true, false, true);

@@ -461,6 +461,23 @@ TEST_F(PageOperationsTest, AMastersDataCountsTowardsTheScratchSpaceACopyNeeds) {
     SetCurrentDocument(target);
     EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 3) << "nothing was brought";
     ASSERT_TRUE(CopyPagesToDocument(0, target, {1}, 1, 0));
+
+    // The estimate is the same for a copy within the document (whose new
+    // pages take no master of their own).
+    SetCurrentDocument(0);
+    CurrentDocument->settings.newPageMaster = 1;
+    const std::int32_t pages = GetLastPageNumber();
+    SetScratchFreeSpaceSource([](std::int64_t* freeBytes) {
+        *freeBytes = 2 << 20;
+        return true;
+    });
+    const bool copiedHere = CopyPagesToDocument(0, 0, {1}, 1, 0);
+    SetScratchFreeSpaceSource(nullptr);
+    TakeTextStorageError();
+    EXPECT_FALSE(copiedHere);
+    SetCurrentDocument(0);
+    EXPECT_EQ(GetLastPageNumber(), pages) << "no page was added";
+    ExpectConsistent();
 }
 
 
