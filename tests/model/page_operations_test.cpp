@@ -761,3 +761,34 @@ TEST_F(PageOperationsTest, PagesMovedOrCopiedWithTheMasterFlagGetNoSecondSetOfMa
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a copied page was a right-hand one is judged in its own
+// document, whatever page width the destination has: a right-hand page
+// that lands on the left takes its master's left page.
+TEST_F(PageOperationsTest, ARightHandPageCopiedToTheLeftOfWiderPagesTakesTheLeftMasterPage) {
+    const std::int16_t source = NewDocument(true, false, nullptr, Pt(300), Pt(400));
+    ASSERT_GE(source, 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_EQ(CountSpreadPages(master), 2);
+    ASSERT_TRUE(EnterMasterView(3));
+    const FixedRect left = GetPageEntry(master, 0)->rect, right = GetPageEntry(master, 1)->rect;
+    ItemRecord* onLeft = AddBox(master, kItemPlain, {Pt(60), left.left + Pt(40), Pt(90), left.left + Pt(90)});
+    ItemRecord* onRight = AddBox(master, kItemPlain, {Pt(60), right.left + Pt(40), Pt(90), right.left + Pt(90)});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ASSERT_EQ(DocumentPage(1)->pageFlags & kPageSideMask, 1) << "page 1 is a right-hand page";
+    ASSERT_NE(FindItemByMasterNumber(GetSpreadByIndex(1), onRight->masterItemNumber, -1, 0), nullptr);
+    const std::int16_t target = NewDocument(true, false, nullptr, Pt(600), Pt(400));
+    ASSERT_GE(target, 0);
+    // After page 1 of a facing document: the copy is a left-hand page.
+    ASSERT_TRUE(CopyPagesToDocument(source, target, {1}, 1, 0));
+    SetCurrentDocument(target);
+    ExpectConsistent();
+    EXPECT_EQ(DocumentPage(2)->pageFlags & kPageSideMask, 0);
+    SpreadRecord* spread = GetSpreadByIndex(2);
+    ASSERT_NE(spread, nullptr);
+    EXPECT_NE(FindItemByMasterNumber(spread, onLeft->masterItemNumber, -1, 0), nullptr);
+}
+
+}  // namespace
