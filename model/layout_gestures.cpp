@@ -86,16 +86,6 @@ struct Outlines {
     }
 };
 
-DropFeedbackKind ShownFeedback(DropFeedbackKind kind, std::uint16_t image, bool altMaster) {
-    if ((image == kIconSingleMaster || image == kIconPlainPage) && (kind == kDropLeftPage || kind == kDropRightPage))
-        kind = kDropSinglePage;
-    if (altMaster) {
-        if (kind == kDropLeftPage || kind == kDropRightPage) kind = kDropFacingPages;
-        else if (kind == kDropSinglePage) kind = kDropSinglePages;
-    }
-    return kind;
-}
-
 void JumpToPage(std::int32_t page) {
     const std::int32_t old = GetCurrentPageIndex();
     if (!ReturnToDocumentPages()) return;
@@ -202,6 +192,7 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
     DropFeedbackKind cursor = kDropNone;
     DropResult result;
     bool armed = true;  // the press was inside the area
+    sys::Point stepped = press;
     // Held beside the area, the drag goes on scrolling it, a step each 6 ticks.
     auto resting = [&] { return started && armed && !GetPageAreaRect().Contains(at) ? kAutoScrollStepMs : 0u; };
     while (NextTrackingMouseMessage(&m, nullptr, resting())) {
@@ -214,11 +205,13 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
         const sys::Rect outline = sys::OffsetRect(icon, at.x - grab.x - icon.left, at.y - grab.y - icon.top);
         const bool droppable = ResolvePaletteDropTarget(at, source, index, outline, false, &result);
         outlines.Show(outline);
-        const DropFeedbackKind shown = droppable ? ShownFeedback(result.feedback, source.image, false) : kDropNone;
+        const DropFeedbackKind shown = droppable ? ShownDropFeedback(result.feedback, source.image, false) : kDropNone;
         if (shown != cursor) {
             SetDropCursor(shown);
             cursor = shown;
         }
+        if (at != stepped) PaceDragStep();
+        stepped = at;
     }
     sys::ReleaseCaptureWindow();
     SetDropCursor(kDropNone);
@@ -366,7 +359,7 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
         showTarget(ontoPage ? result.targetPage : 0);
         outlines.Show(outline);
         const DropFeedbackKind shown =
-            droppable ? ShownFeedback(result.feedback, source.image, IsKeyHeldNow(sys::kKeyMenu)) : kDropNone;
+            droppable ? ShownDropFeedback(result.feedback, source.image, IsKeyHeldNow(sys::kKeyMenu)) : kDropNone;
         if (shown != cursor) {
             SetDropCursor(shown);
             cursor = shown;
