@@ -13,6 +13,9 @@
 #include "platform/graphics_port.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
+#include "print/postscript_text_lines.h"
+#include "pictures/picture_display.h"
+#include "text/text_drawing.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
@@ -116,6 +119,21 @@ void FillItemShapePs(ItemRecord* item, Fixed inset, const Fixed* hole) {
     EndPsDrawing();
 }
 
+// What a box holds, over its background and under its frame: on
+// PostScript a text box's lines go out as text runs; elsewhere the screen's
+// own drawing puts them on the port. A picture reaches PostScript through
+// the picture output of its own, not through the screen's preview.
+void DrawItemContent(ItemRecord* item) {
+    if (TextBoxRecord* text = AsTextBox(item)) {
+        ResetPen();
+        if (gDeviceKind > 0) DrawTextBoxForPs(text);
+        else DrawTextBoxContent(text);
+    } else if (PictureBoxRecord* picture = AsPictureBox(item); picture && gDeviceKind <= 0) {
+        ResetPen();
+        DrawPictureBoxContent(picture, 0, false);
+    }
+}
+
 }  // namespace
 
 std::int16_t& PrintDeviceKind() { return gDeviceKind; }
@@ -166,6 +184,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         }
     }
     if (IsLineItem(item)) DrawLineItem(item);
+    DrawItemContent(item);
     if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0) {
         if (gDeviceKind > 0) {
             // A plain frame: the ring between the shape and the shape
