@@ -68,33 +68,70 @@ bool Interrupted() {
 
 void WritePathPoint(const FixedPoint& p) { WritePsPoint(p.h, p.v, 2); }
 
+// One sub-path of a path record as PostScript path words; false when it
+// has no points.
+bool WritePsSubPath(Handle path, std::int16_t s) {
+    const SubPathRecord* sub = PathSubPath(path, s);
+    if (!sub) return false;
+    const FixedPoint* points = SubPathPoints(sub);
+    const std::int32_t anchors = SubPathAnchorCount(sub);
+    if (anchors <= 0) return false;
+    if (IsBezierSubPath(sub)) {
+        WritePathPoint(points[1]);
+        WritePsOperator(801, 14, kPsLineAfter);
+        for (std::int32_t i = 1; i < anchors; ++i) {
+            WritePathPoint(points[3 * (i - 1) + 2]);
+            WritePathPoint(points[3 * i]);
+            WritePathPoint(points[3 * i + 1]);
+            WritePsOperator(801, 94, kPsLineAfter);
+        }
+    } else {
+        for (std::int32_t i = 0; i < anchors; ++i) {
+            WritePathPoint(points[i]);
+            WritePsOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
+        }
+    }
+    WritePsOperator(801, 92, kPsLineAfter);
+    return true;
+}
+
 // The sub-paths of a path record as PostScript path words.
 void WritePsPath(Handle path) {
     const PathRecord* record = PathData(path);
     if (!record) return;
-    for (std::int16_t s = 0; s < record->subPathCount; ++s) {
-        const SubPathRecord* sub = PathSubPath(path, s);
-        if (!sub) continue;
-        const FixedPoint* points = SubPathPoints(sub);
-        const std::int32_t anchors = SubPathAnchorCount(sub);
-        if (anchors <= 0) continue;
-        if (IsBezierSubPath(sub)) {
-            WritePathPoint(points[1]);
-            WritePsOperator(801, 14, kPsLineAfter);
-            for (std::int32_t i = 1; i < anchors; ++i) {
-                WritePathPoint(points[3 * (i - 1) + 2]);
-                WritePathPoint(points[3 * i]);
-                WritePathPoint(points[3 * i + 1]);
-                WritePsOperator(801, 94, kPsLineAfter);
+    for (std::int16_t s = 0; s < record->subPathCount; ++s) WritePsSubPath(path, s);
+}
+
+// A dashed frame: each dash is a closed piece of the frame's area, filled
+// on its own so that pieces meeting at a corner never cancel each other.
+void FillDashedFramePs(ItemRecord* item) {
+    Handle pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);
+    if (!pieces) return;
+    SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    std::int16_t verb = kPaintVerb;
+    if (BeginPsDrawing(&verb)) {
+        if (!PsSurveyDrawing()) {
+            SetPsPenAndPaint(kPaintVerb, nullptr);
+            const bool clip = WritePsClipForDrawing();
+            const PathRecord* record = PathData(pieces);
+            const std::int16_t count = record ? record->subPathCount : 0;
+            for (std::int16_t s = 0; s < count && GetPsStreamError() == 0; ++s) {
+                WritePsOperator(801, 67, kPsLineAfter);
+                WritePsSubPath(pieces, s);
+                WritePsOperator(801, 2, kPsSpaceAfter);
+                WritePsOperator(801, 24, kPsLineAfter);
             }
-        } else {
-            for (std::int32_t i = 0; i < anchors; ++i) {
-                WritePathPoint(points[i]);
-                WritePsOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
-            }
+            if (clip) WritePsOperator(801, 75, kPsLineAfter);
         }
-        WritePsOperator(801, 92, kPsLineAfter);
+        EndPsDrawing();
     }
+    ResetItemDrawingColor();
+    DisposeHandleAndClear(&pieces);
+}
+
+bool HasDashedFrame(const ItemRecord* item) {
+    DashStyleRecord style{};
+    return GetItemStyleRecord(item, &style) && style.kind == kDashKind && style.count >= 2;
 }
 
 // On PostScript an item's area is a path filled even-odd in the current
@@ -186,7 +223,9 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (IsLineItem(item)) DrawLineItem(item);
     DrawItemContent(item);
     if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0) {
-        if (gDeviceKind > 0) {
+        if (gDeviceKind > 0 && HasDashedFrame(item)) {
+            FillDashedFramePs(item);
+        } else if (gDeviceKind > 0) {
             // A plain frame: the ring between the shape and the shape
             // inset by the frame's width.
             SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));

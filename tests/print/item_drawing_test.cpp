@@ -4,6 +4,7 @@
 #include "print/item_drawing.h"
 
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/item_outline.h"
 #include "geometry/items/item_shapes.h"
 #include "platform/graphics_device.h"
 #include "print/postscript_drawing.h"
@@ -86,6 +87,35 @@ TEST_F(PsItems, BoxesFramesAndLinesPrintAsTheScreenDrawsThem) {
         }
     EXPECT_GT(inked, 2000) << "the boxes reach the screen";
     EXPECT_LT(differing, kWidth * kHeight / 100) << "see test-output/items_page.ps";
+}
+
+TEST_F(PsItems, ADashedFramePrintsItsDashesAndGaps) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    ItemRecord* box = Box(kShapeRectangle, 20, 20, 100, 180, 4);
+    box->flags |= 0x0001;  // transparent: only the frame
+    box->frameStyle = 3;
+    DashStyleRecord style{};
+    ASSERT_TRUE(GetItemStyleRecord(box, &style));
+    ASSERT_EQ(style.kind, kDashKind);
+    const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "dashed_frame");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    // Along the top edge, the screen's gaps stay white in print and its dashes are inked.
+    int gaps = 0, inkedGaps = 0, dashes = 0, blankDashes = 0;
+    for (int x = 30; x < 170; ++x) {
+        const int y = 21;
+        const bool screenInk = (surface->Pixel(x, y) & 0xFF) < 128;
+        bool near = false, nearWhite = false;
+        for (int dx = -1; dx <= 1; ++dx) near |= r.At(x + dx, y) < 128, nearWhite |= r.At(x + dx, y) >= 128;
+        if (screenInk) ++dashes, blankDashes += !near;
+        else ++gaps, inkedGaps += !nearWhite;
+    }
+    EXPECT_GT(gaps, 20) << "the screen shows gaps";
+    EXPECT_GT(dashes, 20);
+    EXPECT_LE(inkedGaps, 2) << "see test-output/dashed_frame.ps";
+    EXPECT_LE(blankDashes, 2);
+    psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
 TEST_F(PsItems, TheErrorHandlerBracketsEachItemWithItsMarkers) {
