@@ -102,9 +102,11 @@ void WritePsPath(Handle path) {
     for (std::int16_t s = 0; s < record->subPathCount; ++s) WritePsSubPath(path, s);
 }
 
-// A dashed frame: each dash is a closed piece of the frame's area, filled
-// on its own so that pieces meeting at a corner never cancel each other.
-void FillDashedFramePs(ItemRecord* item) {
+// The inked area of a dashed frame or of a styled line: each dash is a
+// closed piece, filled on its own so that pieces meeting at a corner never
+// cancel each other. A line's pieces stay within the line's own area (their
+// caps never show beyond it), which clips them.
+void FillFramePiecesPs(ItemRecord* item, Handle within = kNoHandle) {
     Handle pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);
     if (!pieces) return;
     SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
@@ -112,7 +114,15 @@ void FillDashedFramePs(ItemRecord* item) {
     if (BeginPsDrawing(&verb)) {
         if (!PsSurveyDrawing()) {
             SetPsPenAndPaint(kPaintVerb, nullptr);
-            const bool clip = WritePsClipForDrawing();
+            bool clip = WritePsClipForDrawing();
+            if (within) {
+                if (!clip) WritePsOperator(801, 23, kPsLineAfter);
+                WritePsOperator(801, 96, kPsLineAfter);
+                WritePsPath(within);
+                WritePsOperator(801, 95, kPsSpaceAfter);
+                WritePsOperator(801, 96, kPsLineAfter);
+                clip = true;
+            }
             const PathRecord* record = PathData(pieces);
             const std::int16_t count = record ? record->subPathCount : 0;
             for (std::int16_t s = 0; s < count && GetPsStreamError() == 0; ++s) {
@@ -127,6 +137,34 @@ void FillDashedFramePs(ItemRecord* item) {
     }
     ResetItemDrawingColor();
     DisposeHandleAndClear(&pieces);
+}
+
+// A line of two pixels or more: a solid line fills its own area, a styled
+// one its pieces within that area.
+void FillLinePs(ItemRecord* item) {
+    if (item->lineFlags & kLineColorNone) return;
+    Handle area = MakeItemOutlinePath(item, 0, kOutlineInView, 0, true);
+    if (!area) return;
+    if (item->frameStyle != 0) {
+        FillFramePiecesPs(item, area);
+    } else {
+        SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+        std::int16_t verb = kPaintVerb;
+        if (BeginPsDrawing(&verb)) {
+            if (!PsSurveyDrawing()) {
+                SetPsPenAndPaint(kPaintVerb, nullptr);
+                const bool clip = WritePsClipForDrawing();
+                WritePsOperator(801, 67, kPsLineAfter);
+                WritePsPath(area);
+                WritePsOperator(801, 2, kPsSpaceAfter);
+                WritePsOperator(801, 24, kPsLineAfter);
+                if (clip) WritePsOperator(801, 75, kPsLineAfter);
+            }
+            EndPsDrawing();
+        }
+        ResetItemDrawingColor();
+    }
+    DisposeHandleAndClear(&area);
 }
 
 bool HasDashedFrame(const ItemRecord* item) {
@@ -220,11 +258,17 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
             ResetItemDrawingColor();
         }
     }
-    if (IsLineItem(item)) DrawLineItem(item);
+    if (IsLineItem(item)) {
+        // A line of two pixels or more is an area, which the screen paints
+        // as a region; PostScript fills its outline instead.
+        const bool area = FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne;
+        if (gDeviceKind > 0 && area) FillLinePs(item);
+        else DrawLineItem(item);
+    }
     DrawItemContent(item);
     if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0) {
         if (gDeviceKind > 0 && HasDashedFrame(item)) {
-            FillDashedFramePs(item);
+            FillFramePiecesPs(item);
         } else if (gDeviceKind > 0) {
             // A plain frame: the ring between the shape and the shape
             // inset by the frame's width.

@@ -126,6 +126,13 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
         ComposeTextChain(box, 0, kNoChangeEnd, false, false);
     if (!GetBoxLines(box)) return;
     BeginTextBoxDrawing(box, kTextDrawPostScript);
+    // Paragraph rules are shapes in page coordinates, drawn through the
+    // port's PostScript procedures before the text transform is in force.
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        const LineRecord* lines = GetBoxLines(box);
+        if (!lines) break;
+        if (lines[i].kind == kLineRule) DrawTextLine(box, i, 0, 0, nullptr);
+    }
     // Text on a path is placed glyph by glyph in the transforms of the path.
     if (!TextDrawing.onPath) BeginPsTextBox(&TextDrawing.transform);
     PsLineSink sink;
@@ -134,8 +141,8 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
         const LineRecord* lines = GetBoxLines(box);
         if (!lines) break;
         const LineRecord L = lines[i];
-        // Rules, skips, column ends and the overflow mark carry no text; a
-        // greeked line prints as nothing.
+        // Rules (drawn above), skips, column ends and the overflow mark
+        // carry no text; a greeked line prints as nothing.
         if (L.kind == kLineRule || L.kind >= kLineSkip || (L.flags & kLineGreeked)) continue;
         Handle story = GetBoxStory(box);
         const StoryRecord* record = DerefStory(story);

@@ -118,6 +118,46 @@ TEST_F(PsItems, ADashedFramePrintsItsDashesAndGaps) {
     psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
+// A hairline is stroked with the pen, a wider line filled as an area; either
+// one drawn first on a page inks itself and nothing of the page's clip.
+TEST_F(PsItems, LinesPrintAtTheirWidthAndOnlyThemselves) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    struct Case {
+        double width;
+        std::uint16_t style;
+        double inkedShare;  // of the line's full area at least
+    };
+    for (const Case& c : {Case{1, 0, 0.8}, Case{4, 0, 0.8}, Case{4, 3, 0.3}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " pt, style " + std::to_string(c.style));
+        const double width = c.width;
+        ItemRecord* line = AddBox(spread, kItemPlain, {});
+        line->shape = kShapeLine;
+        line->geometry.ends[0] = {Pt(60), Pt(40)};
+        line->geometry.ends[1] = {Pt(60), Pt(160)};
+        line->frameWidth = Pt(width);
+        line->frameColor = 1;
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        line->frameStyle = c.style;
+        const std::string job = Printed([&] { DrawItemForOutput(line, false, 0); });
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "first_line");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        int inked = 0, outside = 0, screen = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                screen += (surface->Pixel(x, y) & 0xFF) < 128;
+                if (r.At(x, y) >= 128) continue;
+                ++inked;
+                outside += x < 36 || x > 164 || std::abs(y - 60) > width / 2 + 2;
+            }
+        EXPECT_GE(inked, int(120 * width * c.inkedShare)) << "see test-output/first_line.ps";
+        EXPECT_LE(inked, int(120 * (width + 2)));
+        if (c.style != 0) EXPECT_LT(inked, int(120 * width * 0.8)) << "the dashes leave gaps";
+        // A hairline covers every pixel it touches in Ghostscript, one row on the screen.
+        if (width >= 2) EXPECT_LT(std::abs(inked - screen), inked / 5 + 20) << "as the screen inks it: " << screen;
+        EXPECT_EQ(outside, 0) << "nothing but the line, not the page's clip rectangle";
+    }
+}
+
 TEST_F(PsItems, TheErrorHandlerBracketsEachItemWithItsMarkers) {
     SetOutputFlags(kPortrait | (1u << 18));
     ItemRecord* box = Box(kShapeRectangle, 10, 20, 30, 40, 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "colour/colour_list.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
@@ -100,6 +101,39 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
         EXPECT_LT(Far(printed, screen), printed.size() / 50 + 1);
         EXPECT_LT(Far(screen, printed), screen.size() / 50 + 1);
         psjob::ExpectRefereed(job, kPageWidth, kPageHeight);
+    }
+}
+
+TEST_F(PsTextBoxes, ParagraphRulesPrintUnderTheirLines) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    for (double angle : {0.0, 15.0}) {
+        SCOPED_TRACE(angle);
+        SetCurrentPort(&port_);
+        EraseShortRect(ShortRect{0, 0, TextDisplayTest::kHeight, TextDisplayTest::kWidth});
+        TextBoxRecord* box = TextBox(20, 10, 170, 60, "ruled\r", "Liberation Sans", 14);
+        box->flags |= kTransparentBackground;
+        Paragraphs(box, [](ParaAttributeSet& p) {
+            p.flags |= kParaRuleBelow;
+            p.ruleBelow.width = Pt(3);
+            p.ruleBelow.color = kColorBlack;
+            p.ruleBelow.shade = kFixedOne;
+            p.ruleBelow.offset = Pt(6);
+        });
+        if (angle != 0) SetItemAngle(box, Pt(angle));
+        Draw(box);
+        const std::string name = angle == 0 ? "text_box_rule" : "text_box_rule_turned";
+        Save(name);
+        const PixelSet screen = Ink(0, 0, kPageWidth, kPageHeight);
+        const std::string job = Printed(box);
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight, name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        PixelSet printed;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                if (r.At(x, y) < 128) printed.insert({x, y});
+        EXPECT_GT(printed.size(), screen.size() * 8 / 10);
+        EXPECT_LT(Far(printed, screen), printed.size() / 50 + 1);
+        EXPECT_LT(Far(screen, printed), screen.size() / 50 + 1) << "the rule is printed";
     }
 }
 
