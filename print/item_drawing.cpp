@@ -14,6 +14,8 @@
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text_lines.h"
+#include "plugins/callback_registry.h"
+#include "shell/view_state.h"
 #include "pictures/picture_display.h"
 #include "text/text_drawing.h"
 #include "shell/frame_window.h"
@@ -194,6 +196,52 @@ void FillItemShapePs(ItemRecord* item, Fixed inset, const Fixed* hole) {
     EndPsDrawing();
 }
 
+constexpr std::int32_t kCallbackItemDrawing = 97;
+constexpr std::int32_t kCallbackModuleItemContent = 153;
+
+// Modules hear each item before (phase 1) and after (phase 2) it is drawn;
+// before, whatever they do to the view is undone.
+void TellModulesOfItem(ItemRecord* item, std::int16_t phase) {
+    if (!IsCallbackSubscribed(kCallbackItemDrawing)) return;
+    struct {
+        CallbackHeader header;
+        ItemRecord* item;
+        std::int16_t phase;
+    } record{{}, item, phase};
+    ViewStateRecord view{};
+    if (phase == 1) SaveViewState(&view);
+    DispatchModuleCallback(kTargetEveryone, kCallbackItemDrawing, &record);
+    if (phase == 1) RestoreViewState(view);
+}
+
+// A module's item draws itself, clipped to its shape.
+void DrawModuleItemContent(ModuleItemRecord* item) {
+    if ((item->moduleItemIndex & 0xFFFF) == 0xFFFF) return;
+    const sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
+    const sys::DrawObject shape = MakeItemRegion(item, 0, kShapeWantRegion | kShapeAtViewScale);
+    if (saved && shape) {
+        GetClipRegion(saved);
+        const sys::DrawObject narrowed = sys::NewRectRegion(0, 0, 0, 0);
+        if (narrowed) {
+            sys::CombineRegions(narrowed, saved, shape, sys::kCombineAnd);
+            SetClipRegion(narrowed);
+            sys::DeleteDrawingObject(narrowed);
+        }
+    }
+    FixedRect content = item->geometry.box;
+    struct {
+        CallbackHeader header;
+        ItemRecord* item;
+        Fixed viewScale;
+        FixedRect* content;
+    } record{{}, item, ItemViewScale(), &content};
+    DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemContent, &record);
+    if (saved && shape) SetClipRegion(saved);
+    if (saved) sys::DeleteDrawingObject(saved);
+    if (shape) sys::DeleteDrawingObject(shape);
+    ResetPen();
+}
+
 // What a box holds, over its background and under its frame: on
 // PostScript a text box's lines go out as text runs; elsewhere the screen's
 // own drawing puts them on the port. A picture reaches PostScript through
@@ -206,6 +254,8 @@ void DrawItemContent(ItemRecord* item) {
     } else if (PictureBoxRecord* picture = AsPictureBox(item); picture && gDeviceKind <= 0) {
         ResetPen();
         DrawPictureBoxContent(picture, 0, false);
+    } else if (ModuleItemRecord* module = AsModuleItem(item)) {
+        DrawModuleItemContent(module);
     }
 }
 
@@ -226,6 +276,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (item->kind != kItemSpread && Interrupted()) return;
     if (!IsItemShown(item)) return;
     if (gDeviceKind != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
+    TellModulesOfItem(item, 1);
     const bool markers = ErrorHandlerOn();
     if (markers) WriteItemMarker(item);
     PenState pen;
@@ -282,4 +333,5 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     }
     SetPenState(&pen);
     if (markers) WriteItemMarker(nullptr);
+    TellModulesOfItem(item, 2);
 }

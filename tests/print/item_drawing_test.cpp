@@ -8,6 +8,7 @@
 #include "geometry/items/item_shapes.h"
 #include "platform/graphics_device.h"
 #include "print/postscript_drawing.h"
+#include "tests/callback_subscriber.h"
 #include "tests/geometry/items/item_document_test.h"
 #include "tests/platform/port_fixture.h"
 #include "tests/print/ps_drawing_port.h"
@@ -156,6 +157,60 @@ TEST_F(PsItems, LinesPrintAtTheirWidthAndOnlyThemselves) {
         if (width >= 2) EXPECT_LT(std::abs(inked - screen), inked / 5 + 20) << "as the screen inks it: " << screen;
         EXPECT_EQ(outside, 0) << "nothing but the line, not the page's clip rectangle";
     }
+}
+
+// What modules hear of each item drawn: (callback, item, phase or the
+// view scale).
+struct Heard {
+    std::int16_t callback;
+    const void* item;
+    std::int32_t value;
+    bool operator==(const Heard&) const = default;
+};
+std::vector<Heard> gHeard;
+
+TEST_F(PsItems, ModulesHearEachItemAroundItsDrawingAndDrawTheirOwnItems) {
+    ItemRecord* box = Box(kShapeRectangle, 10, 10, 40, 40, 0);
+    ModuleItemRecord* module = AsModuleItem(AddBox(spread, kItemModule, {Pt(50), Pt(50), Pt(80), Pt(90)}));
+    ASSERT_NE(module, nullptr);
+    module->moduleItemIndex = 0;
+    gHeard.clear();
+    test_callbacks::Listen({97, 153}, [](std::int16_t id, void* record) {
+        struct Record {
+            CallbackHeader header;
+            ItemRecord* item;
+            std::int32_t value;  // the phase (16 bits) or the view scale
+        };
+        const Record* r = static_cast<const Record*>(record);
+        gHeard.push_back({id, r->item, id == 97 ? std::int32_t(std::int16_t(r->value)) : r->value});
+        if (id == 153) {
+            struct Content {
+                CallbackHeader header;
+                ItemRecord* item;
+                Fixed viewScale;
+                FixedRect* content;
+            };
+            const FixedRect* content = static_cast<const Content*>(record)->content;
+            EXPECT_EQ(content->left, Pt(50));
+            EXPECT_EQ(content->bottom, Pt(80));
+        }
+    });
+    for (const std::int16_t kind : {std::int16_t(kDeviceScreen), std::int16_t(kDevicePostScript)}) {
+        SCOPED_TRACE(kind);
+        gHeard.clear();
+        PrintDeviceKind() = kind;
+        DrawItemForOutput(box, false, 0);
+        DrawItemForOutput(module, false, 0);
+        module->moduleItemIndex = 0xFFFF;  // a kind no module gives
+        DrawItemForOutput(module, false, 0);
+        module->moduleItemIndex = 0;
+        PrintDeviceKind() = kDeviceScreen;
+        const std::vector<Heard> expected = {{97, box, 1},    {97, box, 2},    {97, module, 1}, {153, module, kFixedOne},
+                                             {97, module, 2}, {97, module, 1}, {97, module, 2}};
+        EXPECT_EQ(gHeard.size(), expected.size());
+        EXPECT_TRUE(gHeard == expected);
+    }
+    test_callbacks::StopHost();
 }
 
 TEST_F(PsItems, TheErrorHandlerBracketsEachItemWithItsMarkers) {
