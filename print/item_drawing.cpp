@@ -277,6 +277,10 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (!IsItemShown(item)) return;
     if (gDeviceKind != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
     TellModulesOfItem(item, 1);
+    // Item colours reach the port as the screen shows them; grey and
+    // separated pages take each one's grey or plate value from it.
+    const bool convert = PsColorConversion();
+    if (gDeviceKind > 0) PsColorConversion() = true;
     const bool markers = ErrorHandlerOn();
     if (markers) WriteItemMarker(item);
     PenState pen;
@@ -333,5 +337,6 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     }
     SetPenState(&pen);
     if (markers) WriteItemMarker(nullptr);
+    PsColorConversion() = convert;
     TellModulesOfItem(item, 2);
 }

@@ -1,9 +1,12 @@
 // Text boxes on a PostScript page: the composed lines come out as text runs
 // that Ghostscript shows where the screen draws the same box, upright,
 // turned, on a path and styled, and the resource survey writes none of it.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
@@ -134,6 +137,121 @@ TEST_F(PsTextBoxes, ParagraphRulesPrintUnderTheirLines) {
         EXPECT_GT(printed.size(), screen.size() * 8 / 10);
         EXPECT_LT(Far(printed, screen), printed.size() / 50 + 1);
         EXPECT_LT(Far(screen, printed), screen.size() / 50 + 1) << "the rule is printed";
+    }
+}
+
+// A page of every kind of box and line this printing draws, each in its
+// shape, colour, frame and text styles, printed in grey and in colour: the
+// rendering stays within a pixel of the screen's drawing of the same items.
+TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    std::vector<TextBoxRecord*> items;
+    const auto box = [&](double top, double left, double width, double depth, const std::string& text,
+                         std::uint8_t shape, std::uint16_t background, double shade, double frame,
+                         std::uint16_t style = 0) {
+        TextBoxRecord* b = TextBox(top, left, width, depth, text, "Liberation Sans", 10, style);
+        b->shape = shape;
+        b->cornerRadius = Pt(6);
+        b->backgroundColor = background;
+        b->backgroundShade = static_cast<std::uint32_t>(Pt(shade));
+        b->frameWidth = Pt(frame);
+        b->frameColor = kColorBlack;
+        b->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        InvalidateItemCaches(b, kChangeAll);
+        items.push_back(b);
+        return b;
+    };
+    const auto line = [&](double v0, double h0, double v1, double h1, double width, std::uint16_t style,
+                          const std::string& text = "") {
+        TextBoxRecord* l = box(0, 0, 10, 10, text, kShapeLine, 0, 0, width);
+        l->geometry.ends[0] = {Pt(v0), Pt(h0)};
+        l->geometry.ends[1] = {Pt(v1), Pt(h1)};
+        l->frameStyle = style;
+        l->flags |= kTransparentBackground;
+        InvalidateItemCaches(l, kChangeAll);
+    };
+    box(6, 6, 60, 34, "", kShapeRectangle, kColorRed, 1, 2);
+    box(6, 72, 60, 34, "", kShapeOval, kColorGreen, 0.5, 3);
+    box(6, 138, 56, 34, "", kShapeRoundedRect, kColorBlue, 0.8, 1);
+    TextBoxRecord* dashed = box(46, 6, 60, 30, "Dashes", kShapeRectangle, kColorWhite, 0, 3);
+    dashed->frameStyle = 3;
+    InvalidateItemCaches(dashed, kChangeAll);
+    box(46, 72, 120, 16, "Bold italic", kShapeRectangle, kColorWhite, 0, 0, kStyleBold | kStyleItalic);
+    box(62, 72, 120, 16, "Underlined", kShapeRectangle, kColorWhite, 0, 0, kStyleUnderline);
+    TextBoxRecord* turned = box(80, 120, 70, 16, "Turned", kShapeRectangle, kColorWhite, 0, 0);
+    turned->flags |= kTransparentBackground;
+    SetItemAngle(turned, Pt(25));
+    line(90, 6, 90, 100, 1, 0);
+    line(100, 6, 100, 100, 4, 0);
+    line(112, 6, 112, 100, 4, 3);
+    line(110, 110, 60, 195, 0, 0, "On a path");
+
+    // Grey, colour, and the magenta plate of a separated page.
+    for (const int pass : {0, 1, 2}) {
+        const bool colour = pass == 1, plate = pass == 2;
+        SCOPED_TRACE(pass);
+        SetCurrentPort(&port_);
+        EraseShortRect(ShortRect{0, 0, TextDisplayTest::kHeight, TextDisplayTest::kWidth});
+        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
+        const std::string name = plate ? "trip_page_magenta" : colour ? "trip_page_colour" : "trip_page_grey";
+        Save(name);
+        Take();
+        ForgetPsFont();
+        SetColourOutput(colour);
+        if (plate) {
+            SetOutputFlags(kPortrait | kPsOutputSeparations);
+            GetColorPrintState().plate = 6;
+            GetColorPrintState().printFlags |= 4u;
+        }
+        Header();
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        const std::string job = Take();
+        if (plate) {
+            SetOutputFlags(kPortrait);
+            GetColorPrintState().plate = -1;
+            GetColorPrintState().printFlags &= ~4u;
+        }
+        const psjob::Rendered r = psjob::RunGhostscript(job, colour ? "ppmraw" : "pgmraw", kPageWidth, kPageHeight, name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        ASSERT_EQ(r.width, kPageWidth);
+        int differing = 0;
+        for (int y = 0; y < kPageHeight; ++y)
+            for (int x = 0; x < kPageWidth; ++x) {
+                const sys::ColorRef p = At(x, y);
+                const int rgb[3] = {int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)};
+                int grey = (2 * rgb[0] + 5 * rgb[1] + rgb[2]) / 8;
+                if (plate) {
+                    // The magenta ink the screen's colour takes, less the black it shares.
+                    const int black = 255 - std::max({rgb[0], rgb[1], rgb[2]});
+                    grey = 255 - ((255 - rgb[1]) - black);
+                }
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                        const int px = x + dx, py = y + dy;
+                        if (px < 0 || py < 0 || px >= kPageWidth || py >= kPageHeight) continue;
+                        if (!colour) {
+                            near = std::abs(grey - r.At(px, py)) <= 64;
+                        } else {
+                            near = true;
+                            for (int c = 0; c < 3; ++c) near = near && std::abs(rgb[c] - r.At(px, py, c)) <= 64;
+                        }
+                    }
+                differing += !near;
+            }
+        EXPECT_LT(differing, kPageWidth * kPageHeight / 100)
+            << "see test-output/" << name << ".ps and text_display/" << name << ".png";
+        psjob::ExpectRefereed(job, kPageWidth, kPageHeight);
     }
 }
 
