@@ -142,8 +142,9 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
         if (!lines) break;
         const LineRecord L = lines[i];
         // Rules (drawn above), skips, column ends and the overflow mark
-        // carry no text; a greeked line prints as nothing.
-        if (L.kind == kLineRule || L.kind >= kLineSkip || (L.flags & kLineGreeked)) continue;
+        // carry no text. Greeking belongs to the screen: a line composed
+        // while the view was too small to read it prints its characters.
+        if (L.kind == kLineRule || L.kind >= kLineSkip) continue;
         Handle story = GetBoxStory(box);
         const StoryRecord* record = DerefStory(story);
         if (!record) break;

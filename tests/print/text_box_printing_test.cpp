@@ -255,6 +255,19 @@ TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
     }
 }
 
+TEST_F(PsTextBoxes, TextGreekedOnTheScreenPrintsItsCharacters) {
+    TextBoxRecord* box = TextBox(20, 10, 170, 40, "Small on screen", "Liberation Sans", 18);
+    box->flags |= kTransparentBackground;
+    CurrentDocument->settings.viewScale = kFixedOne / 10;
+    SetCurrentPort(&port_);
+    ComposeBox(box);
+    CurrentDocument->settings.viewScale = kFixedOne;
+    ASSERT_GT(box->lineCount, 0);
+    ASSERT_TRUE(GetBoxLines(box)[0].flags & kLineGreeked) << "composed at 10 %, the line is greeked";
+    const std::string job = Printed(box);
+    EXPECT_NE(job.find("(Small)"), std::string::npos) << job.substr(job.rfind("vpbpg"));
+}
+
 TEST_F(PsTextBoxes, TheResourceSurveyWritesNoText) {
     TextBoxRecord* box = TextBox(20, 10, 170, 40, "Surveyed only", "Liberation Sans", 18);
     box->flags |= kTransparentBackground;
