@@ -90,7 +90,8 @@ void DownloadPsFont(const char* family, std::int16_t face) {
 // A printer is sent each face it does not hold once per job; an EPS file
 // only lists what it uses.
 void EnsurePsFontResident(const char* family, std::int16_t face, const std::string& name) {
-    if (IsResidentPsFont(name)) return;
+    // Output gathered in memory is not the job's: the printer sees none of it.
+    if (IsResidentPsFont(name) || (GetPsStreamFlags() & kPsStreamMemoryMode)) return;
     if (!PsExportingEps()) DownloadPsFont(family, face);
     gResidentFonts.push_back(name);
 }
