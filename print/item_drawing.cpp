@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/paths/path_record.h"
@@ -111,7 +114,7 @@ void WritePsPath(Handle path) {
 void FillFramePiecesPs(ItemRecord* item, Handle within = kNoHandle) {
     Handle pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);
     if (!pieces) return;
-    SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
     std::int16_t verb = kPaintVerb;
     if (BeginPsDrawing(&verb)) {
         if (!PsSurveyDrawing()) {
@@ -150,7 +153,7 @@ void FillLinePs(ItemRecord* item) {
     if (item->frameStyle != 0) {
         FillFramePiecesPs(item, area);
     } else {
-        SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+        SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
         std::int16_t verb = kPaintVerb;
         if (BeginPsDrawing(&verb)) {
             if (!PsSurveyDrawing()) {
@@ -261,6 +264,15 @@ void DrawItemContent(ItemRecord* item) {
 
 }  // namespace
 
+bool PrintsOnEveryPlate(std::uint16_t colorId) {
+    return colorId == kColorRegistration || IsFullCmykColor(colorId);
+}
+
+void SetOutputItemColor(std::uint16_t colorId, Fixed shade) {
+    SetItemDrawingColor(colorId, shade);
+    if (gDeviceKind > 0) PsColorConversion() = !PrintsOnEveryPlate(colorId);
+}
+
 std::int16_t& PrintDeviceKind() { return gDeviceKind; }
 
 std::int32_t ErrorHandlerItemCode(const ItemRecord* item) {
@@ -298,7 +310,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         if (overlaps && (!postScript || !background)) {
             ResetPen();
             if (postScript) {
-                SetItemDrawingColor(0, kFixedOne);  // white
+                SetOutputItemColor(0, kFixedOne);  // white
                 FillItemShapePs(item, frameInset, nullptr);
                 ResetItemDrawingColor();
             } else {
@@ -307,7 +319,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         }
         if (background) {
             ResetPen();
-            SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+            SetOutputItemColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
             if (postScript) FillItemShapePs(item, frameInset, nullptr);
             else DrawItemShape(kPaintVerb, item, frameInset);
             ResetItemDrawingColor();
@@ -317,8 +329,12 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         // A line of two pixels or more is an area, which the screen paints
         // as a region; PostScript fills its outline instead.
         const bool area = FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne;
-        if (gDeviceKind > 0 && area) FillLinePs(item);
-        else DrawLineItem(item);
+        if (gDeviceKind > 0 && area) {
+            FillLinePs(item);
+        } else {
+            if (gDeviceKind > 0) PsColorConversion() = !PrintsOnEveryPlate(item->frameColor);
+            DrawLineItem(item);
+        }
     }
     DrawItemContent(item);
     if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0) {
@@ -327,7 +343,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         } else if (gDeviceKind > 0) {
             // A plain frame: the ring between the shape and the shape
             // inset by the frame's width.
-            SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+            SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
             const Fixed width = item->frameWidth;
             FillItemShapePs(item, 0, &width);
             ResetItemDrawingColor();

@@ -5,6 +5,7 @@
 
 #include "geometry/items/item_services.h"
 #include "model/document.h"
+#include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text_runs.h"
 #include "text/character_walk.h"
@@ -100,7 +101,7 @@ private:
         run.invisiblesHeight = (f.ascent + f.descent) / 6;
         run.underline.offset = 0x2000;     // an eighth of the size below the baseline
         run.underline.thickness = 0x0E39;  // an eighteenth of the size, as the screen draws it
-        SetItemDrawingColor(colorId_, shade_);
+        SetOutputItemColor(colorId_, shade_);
         std::int16_t verb = kPaintVerb;
         if (BeginPsDrawing(&verb)) {
             if (!PsSurveyDrawing()) {

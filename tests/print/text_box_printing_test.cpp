@@ -255,6 +255,61 @@ TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
     }
 }
 
+// On the magenta plate black leaves nothing and registration prints in
+// full, boxes and text alike; a red box prints magenta.
+TEST_F(PsTextBoxes, RegistrationPrintsOnEveryPlateAndBlackOnlyOnItsOwn) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    struct Box {
+        std::uint16_t colour;
+        int h;
+        bool inked;
+    };
+    const Box boxes[] = {{kColorBlack, 10, false}, {kColorRegistration, 70, true}, {kColorRed, 130, true}};
+    std::vector<TextBoxRecord*> items;
+    for (const Box& b : boxes) {
+        TextBoxRecord* box = TextBox(10, b.h, 50, 40, "", "Liberation Sans", 18);
+        box->backgroundColor = b.colour;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        items.push_back(box);
+        if (b.colour == kColorRed) continue;
+        TextBoxRecord* text = TextBox(70, b.h, 60, 30, "Mg", "Liberation Sans", 24, 0, b.colour);
+        text->flags |= kTransparentBackground;
+        items.push_back(text);
+    }
+    for (TextBoxRecord* item : items) ComposeBox(item);
+    InstallPostScriptColorHooks();
+    Take();
+    ForgetPsFont();
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().plate = kColorMagenta;
+    GetColorPrintState().printFlags |= 4u;
+    Header();
+    BeginPage();
+    PsDrawingPort drawing;
+    drawing.Open(kPageWidth, kPageHeight);
+    drawing.port.drawingProcs = &drawing.procs;
+    ResetPsDrawingState(&drawing.port);
+    PrintDeviceKind() = kDevicePostScript;
+    for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
+    PrintDeviceKind() = kDeviceScreen;
+    drawing.Close();
+    EndPage();
+    SetOutputFlags(kPortrait);
+    GetColorPrintState().plate = -1;
+    GetColorPrintState().printFlags &= ~4u;
+    SetPsColorHooks({});
+    const psjob::Rendered r = psjob::RunGhostscript(Take(), "pgmraw", kPageWidth, kPageHeight, "magenta_plate");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.colour);
+        int text = 0;
+        for (int y = 70; y < 100; ++y)
+            for (int x = b.h; x < b.h + 60; ++x) text += r.At(x, y) < 128;
+        EXPECT_EQ(r.At(b.h + 25, 30) < 128, b.inked) << "the box";
+        if (b.colour != kColorRed) EXPECT_EQ(text > 50, b.inked) << "the text: " << text;
+    }
+}
+
 TEST_F(PsTextBoxes, TextGreekedOnTheScreenPrintsItsCharacters) {
     TextBoxRecord* box = TextBox(20, 10, 170, 40, "Small on screen", "Liberation Sans", 18);
     box->flags |= kTransparentBackground;
