@@ -1,7 +1,9 @@
 #include "print/item_drawing.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 
@@ -270,7 +272,18 @@ bool PrintsOnEveryPlate(std::uint16_t colorId) {
 
 void SetOutputItemColor(std::uint16_t colorId, Fixed shade) {
     SetItemDrawingColor(colorId, shade);
-    if (gDeviceKind > 0) PsColorConversion() = !PrintsOnEveryPlate(colorId);
+    if (gDeviceKind <= 0) return;
+    const bool separating = GetPsOutputFlags() & kPsOutputSeparations;
+    if (separating && !PrintsOnEveryPlate(colorId) && GetColorAttribute(GetCurrentColorList(), colorId, 1) != 0) {
+        // A spot colour is an ink of its own: its shade on its own plate,
+        // nothing on the others.
+        const bool own = GetColorPrintState().plate == std::int16_t(colorId);
+        const auto grey = std::uint16_t(own ? 0xFFFF - std::clamp<Fixed>(shade, 0, 0xFFFF) : 0xFFFF);
+        SetForeColorRGB(RGBColor{grey, grey, grey});
+        PsColorConversion() = false;
+        return;
+    }
+    PsColorConversion() = !PrintsOnEveryPlate(colorId);
 }
 
 std::int16_t& PrintDeviceKind() { return gDeviceKind; }

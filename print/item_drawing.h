@@ -20,9 +20,10 @@ std::int16_t& PrintDeviceKind();
 void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps);
 
 // An item's colour for drawing: on a PostScript page the colour as the
-// screen shows it, taken for its grey or for its ink on the current plate;
-// a colour in all four inks at full strength (the registration colour
-// among them) prints as it shows on every plate.
+// screen shows it, taken for its grey or for its process ink on the current
+// plate; a spot colour prints at its shade on its own plate only, and a
+// colour in all four inks at full strength (the registration colour among
+// them) as it shows on every plate.
 void SetOutputItemColor(std::uint16_t colorId, Fixed shade);
 bool PrintsOnEveryPlate(std::uint16_t colorId);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "print/item_drawing.h"
@@ -170,9 +171,9 @@ TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
         l->flags |= kTransparentBackground;
         InvalidateItemCaches(l, kChangeAll);
     };
-    box(6, 6, 60, 34, "", kShapeRectangle, kColorRed, 1, 2);
-    box(6, 72, 60, 34, "", kShapeOval, kColorGreen, 0.5, 3);
-    box(6, 138, 56, 34, "", kShapeRoundedRect, kColorBlue, 0.8, 1);
+    box(6, 6, 60, 34, "", kShapeRectangle, kColorMagenta, 1, 2);
+    box(6, 72, 60, 34, "", kShapeOval, kColorCyan, 0.5, 3);
+    box(6, 138, 56, 34, "", kShapeRoundedRect, kColorYellow, 0.8, 1);
     TextBoxRecord* dashed = box(46, 6, 60, 30, "Dashes", kShapeRectangle, kColorWhite, 0, 3);
     dashed->frameStyle = 3;
     InvalidateItemCaches(dashed, kChangeAll);
@@ -256,57 +257,63 @@ TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
 }
 
 // On the magenta plate black leaves nothing and registration prints in
-// full, boxes and text alike; a red box prints magenta.
-TEST_F(PsTextBoxes, RegistrationPrintsOnEveryPlateAndBlackOnlyOnItsOwn) {
+// full, boxes and text alike, and a box of the spot colour Red prints only
+// on the Red plate.
+TEST_F(PsTextBoxes, RegistrationPrintsOnEveryPlateAndBlackAndSpotsOnlyOnTheirOwn) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
-    struct Box {
-        std::uint16_t colour;
-        int h;
-        bool inked;
-    };
-    const Box boxes[] = {{kColorBlack, 10, false}, {kColorRegistration, 70, true}, {kColorRed, 130, true}};
-    std::vector<TextBoxRecord*> items;
-    for (const Box& b : boxes) {
-        TextBoxRecord* box = TextBox(10, b.h, 50, 40, "", "Liberation Sans", 18);
-        box->backgroundColor = b.colour;
-        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
-        items.push_back(box);
-        if (b.colour == kColorRed) continue;
-        TextBoxRecord* text = TextBox(70, b.h, 60, 30, "Mg", "Liberation Sans", 24, 0, b.colour);
-        text->flags |= kTransparentBackground;
-        items.push_back(text);
-    }
-    for (TextBoxRecord* item : items) ComposeBox(item);
-    InstallPostScriptColorHooks();
-    Take();
-    ForgetPsFont();
-    SetOutputFlags(kPortrait | kPsOutputSeparations);
-    GetColorPrintState().plate = kColorMagenta;
-    GetColorPrintState().printFlags |= 4u;
-    Header();
-    BeginPage();
-    PsDrawingPort drawing;
-    drawing.Open(kPageWidth, kPageHeight);
-    drawing.port.drawingProcs = &drawing.procs;
-    ResetPsDrawingState(&drawing.port);
-    PrintDeviceKind() = kDevicePostScript;
-    for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
-    PrintDeviceKind() = kDeviceScreen;
-    drawing.Close();
-    EndPage();
-    SetOutputFlags(kPortrait);
-    GetColorPrintState().plate = -1;
-    GetColorPrintState().printFlags &= ~4u;
-    SetPsColorHooks({});
-    const psjob::Rendered r = psjob::RunGhostscript(Take(), "pgmraw", kPageWidth, kPageHeight, "magenta_plate");
-    ASSERT_EQ(r.status, 0) << r.messages;
-    for (const Box& b : boxes) {
-        SCOPED_TRACE(b.colour);
-        int text = 0;
-        for (int y = 70; y < 100; ++y)
-            for (int x = b.h; x < b.h + 60; ++x) text += r.At(x, y) < 128;
-        EXPECT_EQ(r.At(b.h + 25, 30) < 128, b.inked) << "the box";
-        if (b.colour != kColorRed) EXPECT_EQ(text > 50, b.inked) << "the text: " << text;
+    ASSERT_NE(GetColorAttribute(GetCurrentColorList(), kColorRed, 1), 0u) << "Red is a spot colour";
+    for (const std::int16_t onPlate : {std::int16_t(kColorMagenta), std::int16_t(kColorRed)}) {
+        SCOPED_TRACE(onPlate);
+        struct Box {
+            std::uint16_t colour;
+            int h;
+            bool inked;
+        };
+        const bool red = onPlate == kColorRed;
+        const Box boxes[] = {{kColorBlack, 10, false}, {kColorRegistration, 70, true}, {kColorRed, 130, red}};
+        std::vector<TextBoxRecord*> items;
+        for (const Box& b : boxes) {
+            TextBoxRecord* box = TextBox(10, b.h, 50, 40, "", "Liberation Sans", 18);
+            box->backgroundColor = b.colour;
+            box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+            items.push_back(box);
+            if (b.colour == kColorRed) continue;
+            TextBoxRecord* text = TextBox(70, b.h, 60, 30, "Mg", "Liberation Sans", 24, 0, b.colour);
+            text->flags |= kTransparentBackground;
+            items.push_back(text);
+        }
+        for (TextBoxRecord* item : items) ComposeBox(item);
+        InstallPostScriptColorHooks();
+        Take();
+        ForgetPsFont();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = onPlate;
+        GetColorPrintState().printFlags |= 4u;
+        Header();
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        SetPsColorHooks({});
+        const psjob::Rendered r = psjob::RunGhostscript(Take(), "pgmraw", kPageWidth, kPageHeight, red ? "red_plate" : "magenta_plate");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        for (const Box& b : boxes) {
+            SCOPED_TRACE(b.colour);
+            int text = 0;
+            for (int y = 70; y < 100; ++y)
+                for (int x = b.h; x < b.h + 60; ++x) text += r.At(x, y) < 128;
+            EXPECT_EQ(r.At(b.h + 25, 30) < 128, b.inked) << "the box";
+            if (b.colour != kColorRed) EXPECT_EQ(text > 50, b.inked) << "the text: " << text;
+        }
     }
 }
 
