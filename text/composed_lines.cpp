@@ -313,6 +313,10 @@ struct BoxRun {
     LineRecord overwritten;  // the old record the last stored text line replaced
     bool overwrittenValid;
     bool liftRight, liftBottom;  // limits a layout module lifted
+    // A keep the previous column of this box left open, with its counts,
+    // for widow control at the first paragraph end of the next column.
+    bool columnPending;
+    std::int32_t columnA, columnB;
 };
 
 void LoadParagraphAt(BoxRun& run, std::int32_t offset) {
@@ -381,8 +385,29 @@ std::int32_t TryPageInsertion(BoxRun& run) {
     SpreadRecord* spread = GetSpreadByIndex(location.spreadIndex);
     const std::int32_t pages = CountSpreadPages(spread);
     if (pages > 1 && location.pageIndex != pages - 1) return kLineOverflow;
+    const std::int16_t lastPage = static_cast<std::int16_t>(GetViewLastPageNumber());
     std::int16_t after = page;
-    if (setting == 3) after = static_cast<std::int16_t>(GetViewLastPageNumber());
+    if (setting == 2) {
+        // End of Section: after the last page before the next section
+        // starts; a section that runs to the end takes pages after the box's.
+        for (std::int16_t p = static_cast<std::int16_t>(page + 1); p <= lastPage; ++p) {
+            const PageEntry* later = FindPageEntry(p, false);
+            if (later && later->numberFormat > 0) {
+                after = static_cast<std::int16_t>(p - 1);
+                break;
+            }
+        }
+    } else if (setting == 3) {
+        after = lastPage;
+    }
+    if (after != page && setting != 3) {
+        // Pages go in only at a spread's end, where they do not push a
+        // facing partner apart.
+        PageLocation at{};
+        LocatePage(&at, after, false);
+        if (at.pageNumber != static_cast<std::uint16_t>(after)) return kLineOverflow;
+        if (CountSpreadPages(GetSpreadByIndex(at.spreadIndex)) - 1 != at.pageIndex) return kLineOverflow;
+    }
     const PageEntry* entry = FindPageEntry(after, false);
     if (!entry || !MasterHasAutomaticTextBox(entry->master)) return kLineOverflow;
     AutoInsertPage = after;
@@ -467,18 +492,43 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     std::int32_t last = startLine - 1;
     while (last >= 0 && IsLineSentinel(lines[last].kind)) --last;
     if (last < 0) return false;
-    // The records before the last kept line, column by column.
-    std::int32_t column = 0, columnFirst = 0, paragraphFirst = 0;
+    // The records before the last kept line, column by column, with the keep
+    // state composing them left: the open keep group and what a column end
+    // left pending for the next column.
+    std::int32_t column = 0, columnFirst = 0, paragraphFirst = 0, group = -1;
+    bool columnPending = false;
+    std::int32_t columnA = 0, columnB = 0;
     for (std::int32_t i = 0; i <= last; ++i) {
         const LineRecord& r = lines[i];
-        if (r.kind == kLineColumnEnd) {
-            ++column;
+        if (r.kind == kLineColumnEnd || r.kind == kLineSkip) {
+            if (r.kind == kLineColumnEnd) {
+                // Lines the keep rules moved on left nothing pending.
+                columnPending = false;
+                if (paragraphFirst < i && group <= i) {
+                    LoadParagraphAt(run, box->firstCharOffset + r.start);
+                    KeepBook at{i, paragraphFirst, columnFirst, group};
+                    NoteKeepAtColumnEnd(&at, run.para);
+                    columnPending = at.pending;
+                    columnA = at.a;
+                    columnB = at.b;
+                }
+                ++column;
+            }
             columnFirst = paragraphFirst = i + 1;
-        } else if (r.kind == kLineSkip) {
-            columnFirst = paragraphFirst = i + 1;
-        } else if (!IsLineSentinel(r.kind) && i > 0 && !IsLineSentinel(lines[i - 1].kind) &&
-                   (lines[i - 1].flags & kLineEndsParagraph)) {
-            paragraphFirst = i;
+            group = -1;
+        } else if (!IsLineSentinel(r.kind) && (r.flags & kLineEndsParagraph)) {
+            // Where the keep group stood after this paragraph: the records
+            // were not yet stored before rules that go with the line.
+            LoadParagraphAt(run, box->firstCharOffset + r.start);
+            const std::int32_t stored = i - CountRuleRecordsBefore(lines, i, box->lineCount);
+            const std::int32_t nextStart = i + 1 < box->lineCount ? lines[i + 1].start : r.start;
+            std::uint8_t ending = 0;
+            if (nextStart > 0) ReadStoryText(run.story, box->firstCharOffset + nextStart - 1, 1, &ending);
+            group = NextKeepGroup(KeepBook{stored, paragraphFirst, columnFirst, group}, run.para, ending == kCharNewColumn);
+            columnPending = false;
+            paragraphFirst = i + 1;
+            while (paragraphFirst <= last && lines[paragraphFirst].kind == kLineRule && (lines[paragraphFirst].flags & kRuleBelow))
+                ++paragraphFirst;
         }
     }
     const LineRecord& r = lines[last];
@@ -496,11 +546,16 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     run.keep.next = last + 1;
     run.keep.column = columnFirst;
     run.keep.paragraph = (r.flags & kLineEndsParagraph) ? last + 1 : paragraphFirst;
+    run.keep.group = group;
+    run.columnPending = columnPending;
+    run.columnA = columnA;
+    run.columnB = columnB;
     run.offset = box->firstCharOffset + (last + 1 < box->lineCount ? lines[last + 1].start : r.start);
     if (run.offset < box->firstCharOffset || run.offset > run.state.storyLength) {
         run.offset = box->firstCharOffset;
         s.columnIndex = 0;
         run.keep = KeepBook{0, 0, 0, -1, false, 0, 0, run.keep.pendingFromPrevious, run.keep.previousA, run.keep.previousB};
+        run.columnPending = false;
         StartColumn(run);
         return false;
     }
@@ -610,6 +665,45 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     return Reuse::Restart;
 }
 
+// Widow control inside a box: the last n text lines of the previous column
+// (with their rule records) move after its column end record, and the
+// column starts again from the first of them. False when the previous
+// column has no such lines to give.
+bool TakeBackFromPreviousColumn(BoxRun& run, std::int32_t n) {
+    LineRecord* lines = Records(run.table);
+    const std::int32_t end = run.keep.column - 1;
+    if (!lines || n <= 0 || end <= 0 || lines[end].kind != kLineColumnEnd) return false;
+    std::int32_t last = end - 1;
+    while (last >= 0 && lines[last].kind >= kLineSkip) --last;
+    if (last < 0 || last - n + 1 <= 0) return false;
+    const std::int32_t m = n + CountRuleRecordsBefore(lines, last - n + 1, end);
+    const std::int32_t first = last - m + 1;
+    // The previous column keeps at least one record of its own.
+    if (first <= 0 || (IsLineSentinel(lines[first - 1].kind) && lines[first - 1].kind != kLineRule)) return false;
+    const std::int32_t movedStart = lines[first].start;
+    LineRecord columnEnd = lines[end];
+    columnEnd.start = movedStart;
+    columnEnd.dropCapChars = static_cast<std::uint8_t>(std::min(255, columnEnd.dropCapChars + n));
+    lines[first] = columnEnd;
+    CompositionState& s = run.state;
+    const std::int32_t before = first - 1;
+    s.indentCountdown = 0;
+    s.hangingIndent = 0;
+    if (!IsLineSentinel(lines[before].kind) && !(lines[before].flags & kLineEndsParagraph)) {
+        s.indentCountdown = lines[before].indentCountdown;
+        s.hangingIndent = static_cast<Fixed>(lines[before].indent) * 8192;
+    }
+    run.keep.next = first + 1;
+    StartColumn(run);
+    run.offset = movedStart + s.boxStart;
+    s.wrapEdgeColumn = -1;
+    s.nestingLevel = kNestingNotComputed;
+    s.flags |= kComposeLoadParagraph;
+    if (run.tracking && FirstChangedLine.box == run.box && FirstChangedLine.line > first)
+        FirstChangedLine.line = static_cast<std::int16_t>(first);
+    return true;
+}
+
 void StoreStoryEnd(BoxRun& run) {
     LineRecord end = EndRecord(run.state.storyLength - run.state.boxStart, kLineStoryEnd, run.state, false);
     if (run.lineBox) end.top = kLineShapeStoryEndTop;
@@ -701,6 +795,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         restart = false;
         run.reused = false;
         run.extraLineDone = false;
+        run.columnPending = false;
         s.boxStart = box->firstCharOffset;
         s.columnIndex = 0;
         run.keep = KeepBook{0, 0, 0, -1, false, 0, 0, run.keep.pendingFromPrevious, run.keep.previousA, run.keep.previousB};
@@ -804,7 +899,21 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                     if (run.keep.paragraph - rules == run.keep.column) {
                         std::int32_t a = run.keep.previousA, b = run.keep.previousB;
                         const std::int32_t n = LinesToTakeBack(run.keep, run.para, &a, &b);
-                        if (n > 0 && s.columnIndex == 0 && previous) {
+                        if (s.columnIndex > 0) {
+                            // Continued from the previous column of this box.
+                            KeepBook column = run.keep;
+                            column.pendingFromPrevious = run.columnPending;
+                            std::int32_t ca = run.columnA, cb = run.columnB;
+                            const std::int32_t taken = LinesToTakeBack(column, run.para, &ca, &cb);
+                            run.columnPending = false;
+                            run.keep.pendingFromPrevious = false;
+                            if (taken > 0 && TakeBackFromPreviousColumn(run, taken)) {
+                                run.columnPending = ca != 0 || cb != 0;
+                                run.columnA = ca;
+                                run.columnB = cb;
+                                continue;
+                            }
+                        } else if (n > 0 && previous) {
                             std::int16_t carried = 0;
                             PullLinesFromPreviousBox(box, n, &carried);
                             box->pulledLineCount = static_cast<std::uint8_t>(box->pulledLineCount + n);
@@ -823,6 +932,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                         restart = true;
                         break;
                     }
+                    run.columnPending = false;
                     run.keep.group = NextKeepGroup(run.keep, run.para, s.lastCharCode == kLastCharNewColumn);
                 }
                 // A relative rule below the previous paragraph, placed while this
@@ -881,6 +991,9 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 const LineRecord end = EndRecord(run.offset - s.boxStart, code, s, keepOpen);
                 if (!Store(run, end)) break;
                 if (furtherColumn) {
+                    run.columnPending = run.keep.pending;
+                    run.columnA = run.keep.a;
+                    run.columnB = run.keep.b;
                     run.keep.pending = false;
                     s.columnIndex = static_cast<std::uint16_t>(s.columnIndex + 1);
                     StartColumn(run);
