@@ -82,8 +82,16 @@ bool EmptyBox(TextBoxRecord* box, std::int32_t end) {
 // recomposition may start), 0 when the box has no valid lines.
 std::int32_t StartLineFor(TextBoxRecord* box, std::int32_t offset) {
     if (!(box->compositionFlags & kLinesValid) || box->lineCount <= 0 || offset < box->firstCharOffset) return 0;
-    const std::int32_t at = GetBoxLinesAt(box, offset);
+    std::int32_t at = GetBoxLinesAt(box, offset);
     if (at <= 0) return 0;
+    // Records a removal emptied at the change (a whole last line removed,
+    // the story end) hold none of it: the line before them does.
+    const LineRecord* lines = GetBoxLines(box);
+    while (at > 0 && lines[at].start >= 0 && lines[at].start + box->firstCharOffset >= offset) {
+        const std::int32_t next = at + 1 < box->lineCount ? lines[at + 1].start : lines[at].start;
+        if (!IsLineSentinel(lines[at].kind) && next != lines[at].start) break;
+        --at;
+    }
     const std::int32_t before = GetLastTextLineBefore(box, at);
     return before > 0 ? before : 0;
 }
