@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/wrap_spans.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/regions/item_regions.h"
 #include "model/document.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
@@ -285,6 +288,32 @@ bool OldLinesRespectHyphenLimit(TextBoxRecord* box, std::int32_t line, std::int3
     return IsLineSentinel(lines[i].kind) || (lines[i].flags & kLineEndsWithBreak);
 }
 
+void GetColumnFreeArea(const ShapeRegion& runaround, bool* plain, Fixed* top, Fixed* bottom, Fixed* left, Fixed* right) {
+    *plain = true;
+    if (ShapeRegionKind(runaround) != kShapeRegionPath || IsShapeRegionEmpty(runaround)) return;
+    ShapeRegion area = runaround;
+    ShapeRegion column = NewFixedRectShapeRegion({*top, *left, *bottom, *right}, kWantPath);
+    if (ShapeRegionKind(column) != kShapeRegionPath || !ShapeRegionSubtract(&column, &area, &column)) {
+        // Without room to work it out the column is taken line by line.
+        DisposeShapeRegion(&column);
+        *plain = false;
+        return;
+    }
+    if (IsShapeRegionEmpty(column)) {
+        *top = *bottom = *left = *right = 0;
+    } else if (IsShapeRegionRectangular(column)) {
+        FixedRect rest{};
+        GetPathBounds(column.handle, &rest);
+        *top = rest.top;
+        *left = rest.left;
+        *bottom = rest.bottom;
+        *right = rest.right;
+    } else {
+        *plain = false;
+    }
+    DisposeShapeRegion(&column);
+}
+
 // --- Composing one box ---------------------------------------------------------------
 
 namespace {
@@ -343,6 +372,11 @@ void StartColumn(BoxRun& run) {
     s.columnWidth = run.columns.width;
     s.columnOrigin = s.columnLeft;
     s.firstBaselineMinimum = run.box->firstBaselineOffset != 0 ? run.box->firstBaselineOffset - run.box->textInsets[0] : 0;
+    if (!(s.flags & kComposeNoRunaround) && !run.liftRight && !run.liftBottom) {
+        bool plain = true;
+        GetColumnFreeArea(s.runaround, &plain, &s.columnTop, &s.columnBottom, &s.columnLeft, &s.columnRight);
+        if (!plain) s.flags = static_cast<std::uint16_t>(s.flags & ~kComposePlainColumn);
+    }
     s.nextReference = s.columnTop;
     s.hyphenAllowance = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
     s.nextGridLine = 0;
@@ -762,7 +796,6 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     s.frameDepth = run.columns.frame.bottom - run.columns.frame.top;
     s.gridIncrement = CurrentDocument ? BaselineGridIncrement() : 0;
     s.flags = full ? kComposeFull : 0;
-    s.flags |= kComposeNoRunaround;
     if (!box->previousBox && !box->nextBox && storyLength > 0 && box->shape == kShapeRectangle &&
         GetSpecialGroupEnd(run.story, 0) >= storyLength)
         s.flags |= kComposeNoDepthLimit;
@@ -773,6 +806,16 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     run.tracking = full && run.story == EditedStory && redrawBox != nullptr;
     if (run.tracking) SaveOldLines(run, redrawBox, redrawLine);
     UndoAlignment(run);
+    // The area text keeps out of, in the text frame's coordinates.
+    s.runaround = GetTextBoxWrapRegion(box);
+    if (ShapeRegionKind(s.runaround) == kShapeRegionPath && !IsShapeRegionEmpty(s.runaround)) {
+        PathTranslate(s.runaround.handle, -run.columns.frame.left, -run.columns.frame.top);
+        GetShapeRegionBounds(s.runaround, &s.runaroundBounds);
+    } else {
+        DisposeShapeRegion(&s.runaround);
+        s.runaround = ShapeRegion{};
+        s.flags |= kComposeNoRunaround;
+    }
     EnterTextBoxContext(box);
     // A layout module may lift the column's right edge or its depth limit.
     bool liftRight = false, liftBottom = false;
@@ -1008,6 +1051,8 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     }
     if (CompositionError == 0 && !run.reused && code == kLineStoryEnd && run.offset >= storyLength) StoreStoryEnd(run);
     LeaveTextBoxContext();
+    DisposeWrapEdges();
+    DisposeShapeRegion(&s.runaround);
     // The table keeps the records used.
     const std::int32_t used = run.keep.next;
     box->lineCount = static_cast<std::int16_t>(used);

@@ -75,6 +75,11 @@ bool GetPendingKeepCounts(TextBoxRecord* box, std::uint8_t* first, std::uint8_t*
 void ReconcileNextBox(TextBoxRecord* box, std::int32_t* inOutEnd, std::int16_t* carriedIndent);
 void AdvanceLineState(CompositionState* state, bool endedWithHyphen);
 bool OldLinesRespectHyphenLimit(TextBoxRecord* box, std::int32_t line, std::int32_t allowance);
+// The part of a column (top, left, bottom, right, in the text frame's
+// coordinates) that the runaround area leaves: plain when that part is a
+// rectangle (the limits become it; all 0 when nothing is left) or the area
+// is empty (the limits stay).
+void GetColumnFreeArea(const ShapeRegion& runaround, bool* plain, Fixed* top, Fixed* bottom, Fixed* left, Fixed* right);
 
 // Composes one box; the offset where its text ends. full: the box is
 // visible or composition started from it; startLine: the first line that

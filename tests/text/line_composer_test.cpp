@@ -12,7 +12,11 @@
 #include "geometry/paths/path_record.h"
 #include "platform/font_table.h"
 #include "system/font/font.h"
+#include "geometry/items/item_caches.h"
+#include "model/runaround.h"
+#include "text/composed_lines.h"
 #include "text/composition_records.h"
+#include "text/text_chain.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/line_composer.h"
@@ -743,6 +747,62 @@ TEST_F(LineComposerTest, InstalledFontWidthsAreFreeTypesAdvances) {
         EXPECT_NEAR(FixedToDouble(lines[0].right - lines[0].left), expected, 1.0 / 64);
     }
     FreeFontTable();
+}
+
+
+// In a box, an item in front pushes the lines aside, or below itself when it
+// leaves no room beside it.
+TEST_F(LineComposerTest, ABoxKeepsItsLinesOutOfTheRunaroundOfItemsInFront) {
+    struct Case {
+        const char* what;
+        double left, right;  // the item's sides in the text frame, points
+        bool skip;           // lines move down past it
+    };
+    const Case cases[] = {
+        {"an item on the right half", 100, 260, false},
+        {"an item across the box", -10, 260, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (int i = 0; i < 150; i++) text += "word ";
+        SetText(text);
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        box_->wrapAreaFlags[kWrapAreaComputed] = 0;
+        TextColumns columns{};
+        SetupTextColumns(box_, &columns);
+        const FixedRect& frame = columns.frame;
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {frame.top + Pt(40), frame.left + Pt(c.left), frame.top + Pt(80), frame.left + Pt(c.right)};
+        item->runaroundType = kRunaroundItem;
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, GetSpreadByIndex(1));
+        ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+        int beside = 0, skips = 0, wide = 0;
+        const LineRecord* lines = GetBoxLines(box_);
+        ASSERT_NE(lines, nullptr);
+        for (std::int32_t i = 0; i < box_->lineCount; i++) {
+            const LineRecord& r = lines[i];
+            if (r.kind == kLineSkip) ++skips;
+            if (IsLineSentinel(r.kind)) continue;
+            if (r.right > Pt(100)) ++wide;
+            // The free spans are found in whole points: a line below the item
+            // may reach a point into its band.
+            if (r.bottom <= Pt(40) || r.top >= Pt(79)) continue;
+            ++beside;
+            EXPECT_LE(r.right, Pt(100)) << "a line at " << FixedToDouble(r.baseline) << " runs under the item";
+        }
+        EXPECT_EQ(skips, c.skip ? 1 : 0);
+        EXPECT_EQ(beside > 0, !c.skip);
+        EXPECT_GT(wide, 0) << "lines above and below take the whole width";
+        UnlinkItem(item);
+        FreeItemRecord(item);
+        DisposeHandleAndClear(&box_->lineTable);
+    }
 }
 
 }  // namespace
