@@ -487,31 +487,88 @@ void UndoAlignment(BoxRun& run) {
 }
 
 // The overflow mark, an 8 pt square, beside the last line before the
-// overflow record: after the line's text when the column leaves room, else
-// against the column's right edge; 0x7FFFFFFF when there is no line.
+// overflow record: after the line's text where the column (and the items in
+// front) leave room, else against the free span's right end; an earlier line
+// when the last one has no room beside it; 0x7FFFFFFF when none has.
 void PlaceOverflowMark(BoxRun& run) {
     LineRecord* lines = Records(run.table);
     const std::int32_t at = run.keep.next - 1;
-    LineRecord& overflow = lines[at];
-    std::int32_t beside = at - 1;
-    if (beside >= 0 && lines[beside].kind == kLineColumnEnd) --beside;
-    while (beside >= 0 && IsLineSentinel(lines[beside].kind) && lines[beside].kind != kLineRule) --beside;
     constexpr Fixed kMark = 8 * 65536;
-    if (beside < 0 || run.state.columnRight - run.state.columnLeft < kMark) {
-        overflow.left = kOverflowMarkNoRoom;
-        overflow.baseline = run.state.nextReference;
-        overflow.indent = 0;
-        return;
+    const CompositionState& s = run.state;
+    const bool wraps = !(s.flags & kComposeNoRunaround) && ShapeRegionKind(s.runaround) == kShapeRegionPath;
+    auto place = [&](std::int32_t beside, Fixed left, Fixed top) {
+        LineRecord& overflow = lines[at];
+        overflow.left = left;
+        overflow.baseline = top;
+        overflow.indent = static_cast<std::int16_t>(beside);
+        LineRecord& line = lines[beside];
+        line.top = std::min(line.top, top);
+        line.bottom = std::max(line.bottom, top + kMark);
+    };
+    bool candidate = false;
+    std::int32_t candidateLine = -1;
+    Fixed candidateLeft = 0, candidateTop = 0;
+    std::int32_t edgeColumn = -1;
+    for (std::int32_t beside = at - 1; beside >= 0; --beside) {
+        const LineRecord& line = lines[beside];
+        if (line.kind == kLineBoxEnd || line.kind == kLineOverflow || line.kind == kLineStoryEnd) break;
+        if (IsLineSentinel(line.kind) && line.kind != kLineRule) continue;
+        // The line's column: the column ends before it.
+        std::int32_t column = 0;
+        for (std::int32_t k = 0; k < beside; ++k)
+            if (lines[k].kind == kLineColumnEnd) ++column;
+        const Fixed columnLeft = column * run.columns.pitch;
+        const Fixed columnRight = run.liftRight ? s.columnRight : columnLeft + run.columns.width;
+        if (columnRight - columnLeft < kMark) continue;
+        const Fixed end = line.right;
+        Fixed start = line.bottom - kMark;
+        if (start < 65536) start = std::max<Fixed>(start, 0);
+        if (!wraps) {
+            place(beside, end + kMark <= columnRight ? end : columnRight - kMark, start);
+            return;
+        }
+        if (edgeColumn != column) {
+            BuildWrapEdges(kShapeRegionPath, s.runaround.handle, columnLeft, columnRight,
+                           s.frameDepth, kNoHandle, 0, 0, false);
+            edgeColumn = column;
+        }
+        bool retried = false;
+        for (int tries = 0; tries < 64; ++tries) {
+            Fixed top = kMark, left = kMark;
+            const Fixed width = FindFreeSpan(start, &top, &left, 0, 0, false);
+            // Only room within the line's own band stands beside it.
+            if (width < kMark || top > line.bottom) {
+                if (!retried && !candidate && line.top < start) {
+                    retried = true;
+                    start = std::max<Fixed>(line.top, 0);
+                    continue;
+                }
+                break;
+            }
+            if (left >= end) {
+                place(beside, left, top);
+                return;
+            }
+            if (left + width >= end + kMark || candidate) {
+                place(beside, std::min(end, left + width - kMark), top);
+                return;
+            }
+            // Room that would cover text: kept in case nothing better turns up.
+            candidate = true;
+            candidateLine = beside;
+            candidateLeft = left + width - kMark;
+            candidateTop = top;
+            start = top + kMark;
+        }
+        if (candidate) {
+            place(candidateLine, candidateLeft, candidateTop);
+            return;
+        }
     }
-    LineRecord& line = lines[beside];
-    const Fixed end = line.right;
-    overflow.left = end + kMark <= run.state.columnRight ? end : run.state.columnRight - kMark;
-    Fixed top = line.bottom - kMark;
-    if (top < 65536) top = std::max<Fixed>(top, 0);
-    overflow.baseline = top;
-    overflow.indent = static_cast<std::int16_t>(beside);
-    line.top = std::min(line.top, top);
-    line.bottom = std::max(line.bottom, top + kMark);
+    LineRecord& overflow = lines[at];
+    overflow.left = kOverflowMarkNoRoom;
+    overflow.baseline = s.nextReference;
+    overflow.indent = 0;
 }
 
 // --- Replaying and reusing old lines ------------------------------------------------
@@ -818,16 +875,20 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     }
     EnterTextBoxContext(box);
     // A layout module may lift the column's right edge or its depth limit.
-    bool liftRight = false, liftBottom = false;
+    bool liftRight = false, liftBottom = false, callAfter = false;
     if ((box->itemFlags & kItemLayoutModule) && run.columns.count == 1) {
-        LayoutModuleCallbackRecord layout{{}, box, 1, 0, 0, 0, 0};
+        LayoutModuleCallbackRecord layout{{}, box, 1, 0, 0, {0, 0}, 0, 0};
         DispatchModuleCallback(kTargetEveryone, kCallbackLayoutModule, &layout);
-        for (const std::int16_t answer : {layout.answer, layout.secondAnswer}) {
-            if (answer < 0 || answer > 3) continue;  // no such answer
-            liftRight = liftRight || (answer & 1);
-            liftBottom = liftBottom || (answer & 2);
+        if (layout.answer >= 0 && layout.answer <= 3) {  // other answers mean nothing
+            liftRight = (layout.answer & 1) != 0;
+            liftBottom = (layout.answer & 2) != 0;
         }
+        callAfter = layout.callAfter[0] == 3 || layout.callAfter[1] == 3;
     }
+    // A module that asks for layout after layout is given a few rounds, not
+    // the whole run of the program.
+    constexpr int kMostRelayouts = 8;
+    int relayouts = 0;
 
     std::int32_t oldCount = (box->compositionFlags & kLinesValid) ? box->lineCount : 0;
     std::int32_t restartLine = startLine;
@@ -1046,6 +1107,25 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 }
                 if (code == kLineOverflow) PlaceOverflowMark(run);
                 break;
+            }
+        }
+        if (!restart && callAfter && CompositionError == 0) {
+            // The layout module hears how deep and wide the lines came out.
+            LayoutModuleCallbackRecord layout{{}, box, 2, 0, 0, {0, 0}, 0, 0};
+            const LineRecord* lines = Records(run.table);
+            for (std::int32_t i = 0; i < run.keep.next; ++i) {
+                if (IsLineSentinel(lines[i].kind)) continue;
+                layout.usedDepth = lines[i].baseline + lines[i].descent;
+                if (liftRight) layout.widestLine = std::max(layout.widestLine, lines[i].right - s.columnLeft);
+            }
+            DispatchModuleCallback(kTargetEveryone, kCallbackLayoutModule, &layout);
+            if (layout.relayout != 0 && relayouts++ < kMostRelayouts) {
+                SetupTextColumns(box, &run.columns);
+                s.frameDepth = run.columns.frame.bottom - run.columns.frame.top;
+                oldCount = 0;
+                restartLine = 0;
+                restart = true;
+                code = kLineStoryEnd;
             }
         }
     }

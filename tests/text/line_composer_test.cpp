@@ -13,6 +13,7 @@
 #include "platform/font_table.h"
 #include "system/font/font.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/regions/item_regions.h"
 #include "model/runaround.h"
 #include "text/composed_lines.h"
 #include "text/composition_records.h"
@@ -750,6 +751,28 @@ TEST_F(LineComposerTest, InstalledFontWidthsAreFreeTypesAdvances) {
 }
 
 
+// An item with item runaround in front of the box, placed in the text
+// frame's coordinates.
+ItemRecord* AddObstacle(const FixedRect& frame, const FixedRect& at) {
+    ItemRecord* item = AllocItemRecord(kItemPlain, true);
+    item->kind = kItemPlain;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {frame.top + at.top, frame.left + at.left, frame.top + at.bottom, frame.left + at.right};
+    item->runaroundType = kRunaroundItem;
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(item, GetSpreadByIndex(1));
+    return item;
+}
+// The bounds of the area the box's text keeps out of, in frame coordinates.
+FixedRect WrapAreaBounds(TextBoxRecord* box, const FixedRect& frame) {
+    box->wrapAreaFlags[kWrapAreaComputed] = 0;
+    ShapeRegion area = GetTextBoxWrapRegion(box);
+    FixedRect bounds{};
+    if (ShapeRegionKind(area) == kShapeRegionPath) GetPathBounds(area.handle, &bounds);
+    DisposeShapeRegion(&area);
+    return {bounds.top - frame.top, bounds.left - frame.left, bounds.bottom - frame.top, bounds.right - frame.left};
+}
+
 // In a box, an item in front pushes the lines aside, or below itself when it
 // leaves no room beside it.
 TEST_F(LineComposerTest, ABoxKeepsItsLinesOutOfTheRunaroundOfItemsInFront) {
@@ -774,13 +797,8 @@ TEST_F(LineComposerTest, ABoxKeepsItsLinesOutOfTheRunaroundOfItemsInFront) {
         TextColumns columns{};
         SetupTextColumns(box_, &columns);
         const FixedRect& frame = columns.frame;
-        ItemRecord* item = AllocItemRecord(kItemPlain, true);
-        item->kind = kItemPlain;
-        item->shape = kShapeRectangle;
-        item->geometry.box = {frame.top + Pt(40), frame.left + Pt(c.left), frame.top + Pt(80), frame.left + Pt(c.right)};
-        item->runaroundType = kRunaroundItem;
-        item->itemNumber = ++CurrentDocument->settings.itemCounter;
-        RelinkItemAfter(item, GetSpreadByIndex(1));
+        ItemRecord* item = AddObstacle(frame, {Pt(40), Pt(c.left), Pt(80), Pt(c.right)});
+        const FixedRect area = WrapAreaBounds(box_, frame);
         ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
         int beside = 0, skips = 0, wide = 0;
         const LineRecord* lines = GetBoxLines(box_);
@@ -789,12 +807,10 @@ TEST_F(LineComposerTest, ABoxKeepsItsLinesOutOfTheRunaroundOfItemsInFront) {
             const LineRecord& r = lines[i];
             if (r.kind == kLineSkip) ++skips;
             if (IsLineSentinel(r.kind)) continue;
-            if (r.right > Pt(100)) ++wide;
-            // The free spans are found in whole points: a line below the item
-            // may reach a point into its band.
-            if (r.bottom <= Pt(40) || r.top >= Pt(79)) continue;
+            if (r.right > area.left) ++wide;
+            if (r.bottom <= area.top || r.top >= area.bottom) continue;
             ++beside;
-            EXPECT_LE(r.right, Pt(100)) << "a line at " << FixedToDouble(r.baseline) << " runs under the item";
+            EXPECT_LE(r.right, area.left) << "a line at " << FixedToDouble(r.baseline) << " runs under the item";
         }
         EXPECT_EQ(skips, c.skip ? 1 : 0);
         EXPECT_EQ(beside > 0, !c.skip);
@@ -803,6 +819,38 @@ TEST_F(LineComposerTest, ABoxKeepsItsLinesOutOfTheRunaroundOfItemsInFront) {
         FreeItemRecord(item);
         DisposeHandleAndClear(&box_->lineTable);
     }
+}
+
+
+// The overflow mark of a full box stands beside the last line where neither
+// the line's text nor an item in front covers it.
+TEST_F(LineComposerTest, TheOverflowMarkKeepsClearOfItemsInFront) {
+    std::string text;
+    for (int i = 0; i < 300; i++) text += "word ";
+    SetText(text);
+    box_->recomposeState = kStateChainStart;
+    TextColumns columns{};
+    SetupTextColumns(box_, &columns);
+    const FixedRect& frame = columns.frame;
+    // The last line of the box stands 216 to 226 pt down the frame; the item
+    // covers its band from about 92 pt on.
+    ItemRecord* item = AddObstacle(frame, {Pt(214), Pt(92), Pt(228), Pt(260)});
+    const FixedRect covered = WrapAreaBounds(box_, frame);
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    const LineRecord* lines = GetBoxLines(box_);
+    ASSERT_NE(lines, nullptr);
+    const LineRecord& overflow = lines[box_->lineCount - 1];
+    ASSERT_EQ(overflow.kind, kLineOverflow);
+    ASSERT_NE(overflow.left, kOverflowMarkNoRoom);
+    const LineRecord& beside = lines[overflow.indent];
+    EXPECT_GT(beside.bottom, covered.top) << "beside the last line";
+    const bool clear = overflow.left + Pt(8) <= covered.left || overflow.baseline >= covered.bottom ||
+                       overflow.baseline + Pt(8) <= covered.top;
+    EXPECT_TRUE(clear) << "the mark at " << FixedToDouble(overflow.left) << ", " << FixedToDouble(overflow.baseline)
+                       << " covers the item";
+    UnlinkItem(item);
+    FreeItemRecord(item);
+    DisposeHandleAndClear(&box_->lineTable);
 }
 
 }  // namespace
