@@ -6,6 +6,7 @@
 
 #include "editing/current_tool.h"
 #include "geometry/items/item_bounds.h"
+#include "plugins/callback_registry.h"
 #include "text/character_walk.h"
 #include "model/document.h"
 #include "model/item_operations.h"
@@ -156,10 +157,13 @@ void SetupTextColumns(TextBoxRecord* box, TextColumns* out) {
     out->pitch = out->width + out->gutter;
 }
 
-void EnterTextBoxContext(TextBoxRecord* box) {
+void EnterTextBoxContext(TextBoxRecord* box, std::uint16_t drawing) {
     gContextStack.push_back(gContextBox);
     gContextBox = box;
-    ++gContextDepth;
+    if (++gContextDepth == 1) {
+        TextBoxWorkCallbackRecord record{{}, box, drawing, 1};
+        DispatchModuleCallback(kTargetEveryone, kCallbackTextBoxWork, &record);
+    }
 }
 
 void LeaveTextBoxContext() {
@@ -167,6 +171,10 @@ void LeaveTextBoxContext() {
     --gContextDepth;
     gContextBox = gContextStack.back();
     gContextStack.pop_back();
+    if (gContextDepth == 0) {
+        TextBoxWorkCallbackRecord record{{}, nullptr, 0, 0};
+        DispatchModuleCallback(kTargetEveryone, kCallbackTextBoxWork, &record);
+    }
 }
 
 TextBoxRecord* GetTextContextBox() { return gContextBox; }
