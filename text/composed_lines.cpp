@@ -615,7 +615,8 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
             const std::int32_t nextStart = i + 1 < box->lineCount ? lines[i + 1].start : r.start;
             std::uint8_t ending = 0;
             if (nextStart > 0) ReadStoryText(run.story, box->firstCharOffset + nextStart - 1, 1, &ending);
-            group = NextKeepGroup(KeepBook{stored, paragraphFirst, columnFirst, group}, run.para, ending == kCharNewColumn);
+            group = NextKeepGroup(KeepBook{stored, paragraphFirst, columnFirst, group}, run.para, ending == kCharNewColumn,
+                                  run.version);
             columnPending = false;
             paragraphFirst = i + 1;
             while (paragraphFirst <= last && lines[paragraphFirst].kind == kLineRule && (lines[paragraphFirst].flags & kRuleBelow))
@@ -1037,7 +1038,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                         break;
                     }
                     run.columnPending = false;
-                    run.keep.group = NextKeepGroup(run.keep, run.para, s.lastCharCode == kLastCharNewColumn);
+                    run.keep.group = NextKeepGroup(run.keep, run.para, s.lastCharCode == kLastCharNewColumn, run.version);
                 }
                 // A relative rule below the previous paragraph, placed while this
                 // line was set, goes ahead of this line's records.

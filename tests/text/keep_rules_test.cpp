@@ -66,6 +66,12 @@ TEST_F(KeepRulesTest, KeepGroupsAndLinesTakenBack) {
     EXPECT_EQ(NextKeepGroup({9, 2, 0, -1}, togetherNext, false), 8) << "otherwise its last M lines";
     EXPECT_EQ(NextKeepGroup({7, 7, 0, 3}, withNext, false), 3) << "a one-line paragraph keeps the open group";
     EXPECT_EQ(NextKeepGroup({7, 4, 0, 4}, KeepParagraph{}, false), 8) << "no Keep With Next: the next line";
+    // Documents before file version 8.
+    EXPECT_EQ(NextKeepGroup({7, 4, 0, -1}, withNext, false, 7), 7) << "keep with next: from the last line";
+    EXPECT_EQ(NextKeepGroup({7, 4, 7, -1}, withNext, false, 7), 8) << "a column that starts at the line: none";
+    EXPECT_EQ(NextKeepGroup({7, 5, 0, -1}, togetherNext, false, 7), 8) << "fewer than N + M lines: none";
+    EXPECT_EQ(NextKeepGroup({9, 2, 0, -1}, togetherNext, false, 7), 8) << "otherwise its last M lines";
+    EXPECT_EQ(NextKeepGroup({7, 7, 0, 3}, withNext, false, 7), 7) << "a one-line paragraph starts a group of its own";
     struct Case {
         std::int32_t a, b, n, aAfter, bAfter;
     };
