@@ -940,7 +940,25 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 LineEndCode = kLineBoxEnd;
             } else {
                 run.buffers.text = LineRecord{};
+                const CompositionState before = s;
+                const LineBuffers beforeBuffers = run.buffers;
+                TakeRunaroundBand();
                 after = GetLineComposer()(box, run.offset, &s, &run.buffers);
+                const RunaroundBand band = TakeRunaroundBand();
+                const LineRecord& set = run.buffers.text;
+                if (after >= 0 && band.judged && (s.flags & kComposeMadeText) &&
+                    (set.top < band.top || set.bottom > band.top + band.height)) {
+                    // Taller text than the line began with: fitted again into the
+                    // band the line needs.
+                    const Fixed leading = (before.flags & kComposeFirstLineOfColumn) ? 0 : set.baseline - before.nextReference;
+                    SetRunaroundBandHint(set.baseline - set.top, set.bottom - set.baseline, leading);
+                    s = before;
+                    run.buffers = beforeBuffers;
+                    LineEndCode = kLineStoryEnd;
+                    DeepestAnchoredItem = 0;
+                    after = GetLineComposer()(box, run.offset, &s, &run.buffers);
+                    SetRunaroundBandHint(0, 0, 0);
+                }
                 if (after < 0) {
                     CompositionError = static_cast<std::int16_t>(after);
                     after = run.offset;

@@ -853,4 +853,33 @@ TEST_F(LineComposerTest, TheOverflowMarkKeepsClearOfItemsInFront) {
     DisposeHandleAndClear(&box_->lineTable);
 }
 
+
+// A line whose text grows taller after its start is fitted beside an item
+// in front by the height it turns out to need.
+TEST_F(LineComposerTest, ALineOfTallerTextKeepsClearOfAnItemItsFirstLettersMiss) {
+    std::string text = "aa ";
+    for (int i = 0; i < 20; i++) text += "BBBB ";
+    SetText(text);
+    Char(3, static_cast<std::int32_t>(text.size()), [](CharAttributeSet& a) { a.size = Pt(30); });
+    box_->recomposeState = kStateChainStart;
+    TextColumns columns{};
+    SetupTextColumns(box_, &columns);
+    // 10 pt letters would stand 0 to 10 pt down the frame, 30 pt ones reach 30 pt.
+    ItemRecord* item = AddObstacle(columns.frame, {Pt(18), Pt(120), Pt(28), Pt(260)});
+    const FixedRect area = WrapAreaBounds(box_, columns.frame);
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    const LineRecord* lines = GetBoxLines(box_);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_FALSE(IsLineSentinel(lines[0].kind));
+    EXPECT_GT(lines[0].bottom, area.top) << "the first line reaches down beside the item";
+    for (std::int32_t i = 0; i < box_->lineCount; i++) {
+        const LineRecord& r = lines[i];
+        if (IsLineSentinel(r.kind) || r.bottom <= area.top || r.top >= area.bottom) continue;
+        EXPECT_LE(r.right, area.left) << "line " << i << " runs under the item";
+    }
+    UnlinkItem(item);
+    FreeItemRecord(item);
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
 }  // namespace
