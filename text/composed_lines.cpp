@@ -14,6 +14,7 @@
 #include "text/special_text.h"
 #include "text/anchored_items.h"
 #include "text/current_format.h"
+#include "text/font_measure.h"
 #include "text/keep_rules.h"
 #include "text/line_composer.h"
 #include "text/story.h"
@@ -571,6 +572,35 @@ void PlaceOverflowMark(BoxRun& run) {
     overflow.indent = 0;
 }
 
+// A drop cap or indent-here indent ends with its paragraph, and a paragraph
+// of fewer lines than its drop cap pushes what follows below the drop cap.
+void EndParagraphIndent(BoxRun& run, std::int32_t lineIndex) {
+    CompositionState& s = run.state;
+    const LineRecord* lines = Records(run.table);
+    const LineRecord& line = lines[lineIndex];
+    if (line.indentCountdown == 0) return;
+    const std::int32_t dropLines = run.para.dropCapLines;
+    std::int32_t first = std::clamp(run.keep.paragraph, 0, lineIndex);
+    while (first < lineIndex && IsLineSentinel(lines[first].kind)) ++first;
+    // An indent-here indent carried in from the previous box is not a drop cap.
+    const bool carried = run.version >= 8 && run.box->carriedIndent != 0 && s.indentCountdown >= kIndentHereInLine &&
+                         s.hangingIndent == static_cast<Fixed>(run.box->carriedIndent) * 8192;
+    if (dropLines > 0 && lineIndex - first + 1 < dropLines && !carried) {
+        Fixed lead = 0;
+        GetLeadingAfterDropCap(run.story, s.paragraphStart, CurrentTextFormats.paragraph.attributes.dropCapChars, &lead);
+        LoadParaFormatOfRun(run.story, run.paraRun);
+        const LineRecord& top = lines[first];
+        const Fixed pushed = top.baseline + (dropLines - 1) * lead;
+        if (pushed > line.baseline) {
+            s.previousBaseline = pushed;
+            s.nextReference = pushed + top.advance;
+            s.previousDepth = pushed + top.descent;
+        }
+    }
+    s.hangingIndent = 0;
+    s.indentCountdown = 0;
+}
+
 // --- Replaying and reusing old lines ------------------------------------------------
 
 // Takes the old records before startLine as they are and sets the state as
@@ -586,7 +616,7 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     // The records before the last kept line, column by column, with the keep
     // state composing them left: the open keep group and what a column end
     // left pending for the next column.
-    std::int32_t column = 0, columnFirst = 0, paragraphFirst = 0, group = -1;
+    std::int32_t column = 0, columnFirst = 0, paragraphFirst = 0, group = -1, endingFirst = 0;
     bool columnPending = false;
     std::int32_t columnA = 0, columnB = 0;
     for (std::int32_t i = 0; i <= last; ++i) {
@@ -618,6 +648,7 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
             group = NextKeepGroup(KeepBook{stored, paragraphFirst, columnFirst, group}, run.para, ending == kCharNewColumn,
                                   run.version);
             columnPending = false;
+            endingFirst = paragraphFirst;
             paragraphFirst = i + 1;
             while (paragraphFirst <= last && lines[paragraphFirst].kind == kLineRule && (lines[paragraphFirst].flags & kRuleBelow))
                 ++paragraphFirst;
@@ -642,6 +673,16 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     run.columnPending = columnPending;
     run.columnA = columnA;
     run.columnB = columnB;
+    if (r.flags & kLineEndsParagraph) {
+        // What the paragraph's end did after its last line: its indent ends,
+        // a paragraph shorter than its drop cap pushes on, its space after.
+        LoadParagraphAt(run, box->firstCharOffset + r.start);
+        run.keep.paragraph = endingFirst;
+        EndParagraphIndent(run, last);
+        run.keep.paragraph = last + 1;
+        s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceAfter;
+        s.nextReference += CurrentTextFormats.paragraph.attributes.spaceAfter;
+    }
     run.offset = box->firstCharOffset + (last + 1 < box->lineCount ? lines[last + 1].start : r.start);
     if (run.offset < box->firstCharOffset || run.offset > run.state.storyLength) {
         run.offset = box->firstCharOffset;
@@ -1070,6 +1111,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 }
                 run.overwrittenValid = run.keep.next < oldCount;
                 if (run.overwrittenValid) run.overwritten = Records(run.table)[run.keep.next];
+                const std::int32_t lineIndex = run.keep.next;
                 if (!Store(run, line)) break;
                 if (s.flags & kComposeMadeRuleBelow) {
                     const bool newBreak = s.lastCharCode == kLastCharNewBox || s.lastCharCode == kLastCharNewColumn;
@@ -1083,6 +1125,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 }
                 if (run.tracking && LastChangedLine.offset < 0) LastChangedLine = {box, static_cast<std::int16_t>(run.lastStored), after};
                 run.offset = after;
+                if (endsParagraph) EndParagraphIndent(run, lineIndex);
                 if (endsParagraph && after < storyLength) {
                     // Space after this paragraph, space before the next.
                     s.nextReference += CurrentTextFormats.paragraph.attributes.spaceAfter;

@@ -882,4 +882,58 @@ TEST_F(LineComposerTest, ALineOfTallerTextKeepsClearOfAnItemItsFirstLettersMiss)
     DisposeHandleAndClear(&box_->lineTable);
 }
 
+
+// A paragraph's drop cap or indent-here indent ends with it, and a paragraph
+// shorter than its drop cap pushes the next one below the drop cap.
+TEST_F(LineComposerTest, AParagraphsHangingIndentEndsWithItAndItsDropCapPushesTheNextOneBelow) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::uint8_t dropCapLines;
+        Fixed nextBaseline;  // of the second paragraph's first line, below the first line's
+    };
+    const Case cases[] = {
+        {"a one-line paragraph with a drop cap of three lines", "Abc\rdef ghi", 3, Pt(36)},
+        {"an indent-here paragraph", "aa\x1E" "bb\rdef ghi", 0, Pt(12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetText(c.text);
+        const std::int32_t second = static_cast<std::int32_t>(c.text.find('\r')) + 1;
+        struct Range {
+            std::int32_t start, end;
+            std::uint8_t drop;
+        };
+        for (const Range& range : {Range{0, second - 1, c.dropCapLines},
+                                   Range{second, static_cast<std::int32_t>(c.text.size()), 0}}) {
+            const std::int32_t start = range.start, end = range.end;
+            const std::uint8_t drop = range.drop;
+            std::int32_t index = 0, runStart = 0;
+            ParaFormatRecord record{};
+            ASSERT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(box_->content, start, &index, &runStart), &record));
+            record.attributes.hjIndex = 0;
+            record.attributes.leading = Pt(12);
+            record.attributes.dropCapLines = static_cast<std::uint8_t>(drop);
+            record.attributes.dropCapChars = drop ? 1 : 0;
+            bool added = false;
+            const std::int32_t made = FindOrAddParaFormatIn(slot_, record, &added);
+            ASSERT_GE(made, 0);
+            ASSERT_EQ(SetParaRunFormat(box_->content, start, end, made), 0);
+            ReleaseParaFormatIn(slot_, made, false);
+        }
+        ResetCurrentFormats();
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+        const LineRecord* lines = GetBoxLines(box_);
+        ASSERT_NE(lines, nullptr);
+        ASSERT_GE(box_->lineCount, 3);
+        EXPECT_EQ(lines[1].start, second);
+        EXPECT_EQ(lines[1].baseline - lines[0].baseline, c.nextBaseline);
+        EXPECT_EQ(lines[1].left, 0) << "no hanging indent in the next paragraph";
+        EXPECT_EQ(lines[1].indent, 0);
+        DisposeHandleAndClear(&box_->lineTable);
+    }
+}
+
 }  // namespace
