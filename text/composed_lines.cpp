@@ -40,6 +40,15 @@ constexpr std::int16_t kLastInsertablePage = 2000;
 
 Fixed BaselineGridIncrement() { return CurrentDocument->settings.baselineGridIncrement; }
 
+// The first baseline grid line in spread coordinates: the grid starts its
+// distance below the top of the page, which stands centred in the spread's
+// height, as the view shows the grid and snaps to it.
+Fixed BaselineGridOrigin() {
+    if (!CurrentDocument) return 0;
+    const DocumentSettings& s = CurrentDocument->settings;
+    return ((s.spreadHeight - s.pageSize[1] + kFixedHalf) >> 1) - kFixedHalf + s.baselineGridStart;
+}
+
 // The master spread has an automatic text box for one of its pages.
 bool MasterHasAutomaticTextBox(std::uint16_t master) {
     if (!CurrentDocument || master < 1 || CurrentDocument->masterTextBoxes == kNoHandle) return false;
@@ -380,7 +389,7 @@ void StartColumn(BoxRun& run) {
     }
     s.nextReference = s.columnTop;
     s.hyphenAllowance = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
-    s.nextGridLine = 0;
+    s.nextGridLine = BaselineGridOrigin();
     if (run.liftRight) s.columnRight = kNoLimit;
     if (run.liftBottom) s.columnBottom = kNoLimit;
     run.keep.column = run.keep.next;

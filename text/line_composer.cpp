@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/wrap_spans.h"
 #include "model/document.h"
 #include "platform/memory.h"
@@ -637,7 +638,10 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     bool gridLocked = false;
     Fixed nextGridLine = state->nextGridLine;
     if ((para.flags & kParaLockToGrid) && state->gridIncrement > 0) {
-        const Fixed frameTop = box->geometry.box.top + box->textInsets[0];
+        // Baselines count from the text frame, grid lines from the spread.
+        FixedRect frame{};
+        GetBoxContentRect(box, &frame, true);
+        const Fixed frameTop = frame.top;
         const Fixed inSpread = frameTop + baseline;
         while (nextGridLine < inSpread) nextGridLine += state->gridIncrement;
         baseline = nextGridLine - frameTop;

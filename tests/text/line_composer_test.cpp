@@ -12,6 +12,7 @@
 #include "geometry/paths/path_record.h"
 #include "platform/font_table.h"
 #include "system/font/font.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/regions/item_regions.h"
 #include "model/runaround.h"
@@ -470,7 +471,9 @@ TEST_F(LineComposerTest, GridLockedLinesSitOnGridLines) {
         });
         const auto lines = ComposeAll(Pt(20));
         ASSERT_GE(lines.size(), 3u);
-        const Fixed frameTop = box_->geometry.box.top + box_->textInsets[0];
+        FixedRect frame{};
+        GetBoxContentRect(box_, &frame, true);
+        const Fixed frameTop = frame.top;
         for (const LineRecord& line : lines) {
             EXPECT_EQ((line.flags & kLineGridLocked) != 0, locked);
             if (locked) {
@@ -934,6 +937,39 @@ TEST_F(LineComposerTest, AParagraphsHangingIndentEndsWithItAndItsDropCapPushesTh
         EXPECT_EQ(lines[1].indent, 0);
         DisposeHandleAndClear(&box_->lineTable);
     }
+}
+
+
+// Lines locked to the baseline grid sit on the grid lines the view shows:
+// the grid starts its distance below the page's top.
+TEST_F(LineComposerTest, AGridLockedBoxSetsItsLinesOnThePagesGridLines) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.baselineGridStart = Pt(40);
+    settings.baselineGridIncrement = Pt(12);
+    box_->frameWidth = Pt(2);
+    std::string text;
+    for (int i = 0; i < 60; i++) text += "word ";
+    SetText(text);
+    Para([](ParaAttributeSet& p) {
+        p.leading = Pt(11);
+        p.flags |= kParaLockToGrid;
+    });
+    box_->recomposeState = kStateChainStart;
+    box_->lineCount = 0;
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    const LineRecord* lines = GetBoxLines(box_);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_GE(box_->lineCount, 3);
+    FixedRect frame{};
+    GetBoxContentRect(box_, &frame, true);
+    const Fixed pageTop = ((settings.spreadHeight - settings.pageSize[1] + kFixedHalf) >> 1) - kFixedHalf;
+    for (std::int32_t i = 0; i + 1 < box_->lineCount; i++) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(lines[i].flags & kLineGridLocked);
+        EXPECT_EQ((frame.top + lines[i].baseline - pageTop - Pt(40)) % Pt(12), 0);
+    }
+    box_->frameWidth = 0;
+    DisposeHandleAndClear(&box_->lineTable);
 }
 
 }  // namespace
