@@ -356,6 +356,9 @@ struct BoxRun {
     // for widow control at the first paragraph end of the next column.
     bool columnPending;
     std::int32_t columnA, columnB;
+    // Lines were taken back in this box: the records after them are no
+    // longer the old lines, so none is matched against them.
+    bool movedBack;
 };
 
 void LoadParagraphAt(BoxRun& run, std::int32_t offset) {
@@ -717,7 +720,7 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
                     std::int32_t* restartLine) {
     TextBoxRecord* box = run.box;
     const std::int32_t L = run.keep.next;
-    if (!run.full || run.keep.pending || run.keep.pendingFromPrevious || *oldCount <= 0) return Reuse::None;
+    if (!run.full || run.movedBack || run.keep.pending || run.keep.pendingFromPrevious || *oldCount <= 0) return Reuse::None;
     if (L + 1 >= *oldCount || line.flags & kLineContinuation) return Reuse::None;
     if (lineEnd <= run.changeEnd || lineEnd - (line.start + box->firstCharOffset) < 2) return Reuse::None;
     if (DeepestAnchoredItem != 0 && line.baseline + line.advance < DeepestAnchoredItem) return Reuse::None;
@@ -1081,6 +1084,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                             run.columnPending = false;
                             run.keep.pendingFromPrevious = false;
                             if (taken > 0 && TakeBackFromPreviousColumn(run, taken)) {
+                                run.movedBack = true;
                                 run.columnPending = ca != 0 || cb != 0;
                                 run.columnA = ca;
                                 run.columnB = cb;
@@ -1089,6 +1093,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                         } else if (n > 0 && previous) {
                             std::int16_t carried = 0;
                             PullLinesFromPreviousBox(box, n, &carried);
+                            run.movedBack = true;
                             box->pulledLineCount = static_cast<std::uint8_t>(box->pulledLineCount + n);
                             box->carriedIndent = carried;
                             run.keep.pendingFromPrevious = GetPendingKeepCounts(box, &run.keep.previousA, &run.keep.previousB);
