@@ -972,4 +972,33 @@ TEST_F(LineComposerTest, AGridLockedBoxSetsItsLinesOnThePagesGridLines) {
     DisposeHandleAndClear(&box_->lineTable);
 }
 
+
+// An oval box keeps its lines inside the oval: short near the top, long
+// across the middle.
+TEST_F(LineComposerTest, AnOvalBoxKeepsItsLinesInsideItsShape) {
+    std::string text;
+    for (int i = 0; i < 200; i++) text += "word ";
+    SetText(text);
+    box_->shape = kShapeOval;
+    box_->recomposeState = kStateChainStart;
+    box_->lineCount = 0;
+    box_->wrapAreaFlags[kWrapAreaComputed] = 0;
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    const LineRecord* lines = GetBoxLines(box_);
+    ASSERT_NE(lines, nullptr);
+    Fixed topWidth = -1, middleWidth = 0;
+    for (std::int32_t i = 0; i < box_->lineCount; i++) {
+        const LineRecord& r = lines[i];
+        if (IsLineSentinel(r.kind)) continue;
+        if (topWidth < 0) topWidth = r.right - r.left;
+        if (r.top < Pt(114) && r.bottom > Pt(114)) middleWidth = r.right - r.left;
+    }
+    EXPECT_GT(topWidth, 0);
+    EXPECT_LT(topWidth, middleWidth / 2) << "the first line stands where the oval is narrow";
+    EXPECT_GT(middleWidth, Pt(180));
+    box_->shape = kShapeRectangle;
+    box_->wrapAreaFlags[kWrapAreaComputed] = 0;
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
 }  // namespace
