@@ -313,7 +313,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             UpdatePointSelectionOnPress(&record, &drag);
             if (buffer && !liveReshaping) DrawPathPointMarks(&record, false, false);
         }
-        PreviousPathPress() = GetCurrentEvent();
+        RememberPathPress();
         RenewPathEditSnapshot(&record);
         if (IsLine(scratch) && !drawn) InvalidatePathEditMarks(&record);
         SetCursorById(!drag ? kCursorArrow : liveReshaping ? kCursorLiveReshaping : kCursorDragging);

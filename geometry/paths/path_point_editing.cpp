@@ -30,6 +30,9 @@
 namespace {
 
 QueueEventRecord gPreviousPress{};
+// Its time on the clock that does not wrap: the record's 32-bit time jumps
+// back at the millisecond count's wrap.
+std::uint64_t gPreviousPressTicks = 0;
 Handle gPathBackup = kNoHandle;  // the record's path for runaround and clipping edits
 
 constexpr std::uint16_t kModifierKeys = kModifierShift | kModifierControl | kModifierAlt;
@@ -253,13 +256,16 @@ void UpdateAfterPathEdit(ItemRecord* item, const HandleHitRecord* record, const 
 
 }  // namespace
 
-QueueEventRecord& PreviousPathPress() { return gPreviousPress; }
+void RememberPathPress() {
+    gPreviousPress = GetCurrentEvent();
+    gPreviousPressTicks = GetCurrentEventTicks64();
+}
 
 bool IsDoubleClickOfPreviousPress() {
     const QueueEventRecord& press = GetCurrentEvent();
     if (gPreviousPress.message == 0) return false;
-    const std::uint32_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
-    if (press.time - gPreviousPress.time > limit) return false;
+    const std::uint64_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
+    if (GetCurrentEventTicks64() - gPreviousPressTicks > limit) return false;
     return std::abs(press.h - gPreviousPress.h) < sys::GetSystemMetric(sys::kMetricDoubleClickWidth) &&
            std::abs(press.v - gPreviousPress.v) < sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
 }

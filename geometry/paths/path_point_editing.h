@@ -28,9 +28,9 @@ constexpr std::int16_t kPathActionNone = 0;
 constexpr std::int16_t kPathActionSplit = 1;
 constexpr std::int16_t kPathActionPointChanged = 2;
 
-// The previous press handled by the tool (its time in ticks and its
-// position), for double clicks.
-QueueEventRecord& PreviousPathPress();
+// Keeps the current event as the previous press handled by the tool (its
+// time and position), for double clicks.
+void RememberPathPress();
 // Whether the current event is a double click of the previous press.
 bool IsDoubleClickOfPreviousPress();
 
