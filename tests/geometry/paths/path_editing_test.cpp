@@ -113,6 +113,7 @@ protected:
         event.v = std::int16_t(v);
         event.modifiers = modifiers;
         event.time = pressTime += soon ? 5 : 1000;
+        StampPressTime(event.time);
         if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
         sys::Point last{h, v};
@@ -138,6 +139,7 @@ protected:
         event.h = std::int16_t(h);
         event.v = std::int16_t(v);
         event.time = pressTime += 1000;
+        StampPressTime(event.time);
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
         sys::Point last{h, v};
         for (auto [mh, mv] : moves) {
@@ -176,6 +178,19 @@ protected:
     ApplicationPreferences* prefs = nullptr;
     std::filesystem::path config;
     std::uint32_t pressTime = 0;
+    // Double clicks are timed on the message loop's clock: the press passes
+    // it at `ticks` on a clock that stands still meanwhile, and the event
+    // the test made stays the current one.
+    static void StampPressTime(std::uint32_t ticks) {
+        sys::UseManualClock(true);
+        sys::AdvanceManualClock((ticks * 50 + 2) / 3);
+        const QueueEventRecord event = GetCurrentEvent();
+        sys::QueuedMessage message;
+        message.time = sys::GetTickCount();
+        RouteQueuedMessage(message);
+        GetCurrentEvent() = event;
+        sys::UseManualClock(false);
+    }
     // Off, a press leaves the screen as the drag left it (no repaint).
     bool repaintAfterPress = true;
 };
@@ -599,6 +614,7 @@ protected:
         event.v = std::int16_t(v);
         event.modifiers = modifiers;
         event.time = pressTime += soon ? 5 : 1000;
+        StampPressTime(event.time);
         if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         if (modifiers & kModifierControl) sys::InjectKey(sys::kKeyControl, true);
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
