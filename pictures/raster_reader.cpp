@@ -847,6 +847,9 @@ std::string RasterRejectionMessage(std::int16_t error) {
 RasterReadSummary GetRasterReadSummary() { return gReader ? gReader->s : RasterReadSummary{}; }
 std::uint32_t ChooseRasterColorModel() { return gReader ? ChooseModel(*gReader) : 0; }
 std::uint32_t GetExtraSampleCount() { return gReader ? gReader->s.extraSamples : 0; }
+void SetRasterAlphaIndex(std::uint32_t index) {
+    if (gReader) gReader->s.alphaIndex = index;
+}
 
 void ResetRasterStrips() {
     if (!gReader) return;
