@@ -286,6 +286,48 @@ TEST_F(PictureBoxesTest, GetPictureDrawsEachFormatAsTheRefereeReadsIt) {
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
 }
 
+// A picture whose data cannot be loaded (its disk copy is gone) shows the
+// low-memory notice over its box, through the picture's clip (here the
+// whole box, which the picture covers): the notice's black frame on the
+// box's edges and its three lines of black text inside, the rest white.
+TEST_F(PictureBoxesTest, APictureWhoseDataCannotBeLoadedShowsTheLowMemoryNotice) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 300x200 xc:white -density 72 -units PixelsPerInch BMP3:white.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    GetPictureSteps(steps, "white.bmp");
+    steps.push_back([this] {
+        ASSERT_NE(box->content, kNoHandle);
+        // The data is purged, and its copy cannot be read back.
+        const Handle kept = box->content;
+        box->content = kNoHandle;
+        box->contentReference = 0x7FFF0000;
+        InvalidatePictureCaches(box, 0x1FF);
+        SetCurrentItem(nullptr);
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("low_memory_notice.png")));
+        ShortRect shape;
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        GetItemShapeScreenRect(box, &shape, false);
+        ResetViewOrigin();
+        const ShortRect r = ToClient(shape);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        int black = 0, inside = 0;
+        for (int y = r.top + 4; y < r.bottom - 4; ++y)
+            for (int x = r.left + 4; x < r.right - 4; ++x, ++inside) black += (Pixel(window, x, y) & 0xFFFFFF) == 0;
+        EXPECT_GT(black, inside / 50) << "the text darkens the box";
+        EXPECT_LT(black, inside / 4) << "the notice's white leaves the rest";
+        EXPECT_EQ(Pixel(window, (r.left + r.right) / 2, r.top) & 0xFFFFFF, 0u) << "the frame's top edge";
+        EXPECT_EQ(Pixel(window, r.left, (r.top + r.bottom) / 2) & 0xFFFFFF, 0u) << "the frame's left edge";
+        box->contentReference = 0;
+        box->content = kept;
+        SetCurrentItem(box);
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(PictureBoxesTest, AnUnreadablePictureGivesMessage110AndLeavesTheBox) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
     ASSERT_TRUE(Make("convert -size 30x20 xc:red -density 72 -units PixelsPerInch BMP3:good.bmp && "
