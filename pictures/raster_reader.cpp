@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pictures/fax_decoding.h"
+#include "platform/resource_manager.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr std::uint32_t kCountNotGiven = 0x0FFFFFFF;
 constexpr std::int32_t kMaxBuffer = 0x180000;
 constexpr std::int32_t kMinBuffer = 0x10000;
 constexpr std::int64_t kMergeGap = 64;
+constexpr std::int16_t kBitReversalTable = 258;
 
 // Single value (1), single or array (2), text or array (3), for 253..320.
 std::uint8_t TagClass(std::uint16_t tag) {
@@ -40,6 +42,7 @@ struct Reader {
     int otherCount = 0;
     RasterReadSummary s;
     std::uint32_t fillOrder = 1;
+    Handle bitReversal = kNoHandle;  // DTFT 258, for fax data of FillOrder 2
     std::uint32_t rowsPerStrip = 0;
     std::uint32_t planes = 1;
     std::vector<std::uint32_t> palette;  // packed entries
@@ -433,6 +436,16 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     if (compression >= 2 && compression <= 4) {
         const std::int16_t err = r.fax.Begin(compression, Value(r, kTagT4Options), Value(r, kTagPhotometric) == 1, width);
         if (err != 0) return err == kRasterRejected ? Reject(err, kTagCompression, compression) : err;
+        if (r.fillOrder == 2) {
+            // Bytes stored least significant bit first are turned round by the program's table.
+            const Handle reversal = LoadResourceByType(MakeFourCharCode("DTFT"), kBitReversalTable);
+            if (!reversal || GetHandleSize(reversal) < 256) {
+                const std::int16_t e = GetResourceError();
+                return e != 0 ? e : kResourceNotFound;
+            }
+            MakeHandleUnpurgeable(reversal);
+            r.bitReversal = reversal;
+        }
     }
     if (thresh == 2 && bits == 1 && Value(r, kTagCellWidth) == 1 && Value(r, kTagCellLength) == 1) {
         const std::uint32_t cell = std::max<std::uint32_t>(1, std::uint32_t(Fixed(Value(r, kTagXResolution)) / (72 << 16)));
@@ -533,8 +546,10 @@ std::int16_t FillRasterBuffer(Reader& r) {
     r.bufferStart = position;
     r.bufferCount = got;
     r.readIndex = 0;
-    if (r.fillOrder == 2 && r.s.compression >= 2 && r.s.compression <= 4)
-        for (std::int32_t i = 0; i < got; ++i) r.buffer[std::size_t(i)] = FaxDecoder::ReverseBits(r.buffer[std::size_t(i)]);
+    if (r.bitReversal) {
+        const auto* reversed = static_cast<const std::uint8_t*>(DerefHandle(r.bitReversal));
+        for (std::int32_t i = 0; i < got; ++i) r.buffer[std::size_t(i)] = reversed[r.buffer[std::size_t(i)]];
+    }
     return 0;
 }
 
