@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/four_char_code.h"
@@ -19,27 +20,42 @@ bool PixelAt(const std::vector<std::uint8_t>& line, std::int32_t x) {
     return x >= 0 && ((line[std::size_t(x >> 3)] >> (7 - (x & 7))) & 1);
 }
 
-// The first pixel after `from` where the line changes to `black` (pixels
-// before the line are white), at most `last` + 1.
+// The first pixel from x on (at most last + 1) whose colour differs from
+// the pixel before it (pixels before the line are white): bytes of one
+// colour are passed whole, and the changing bit is found by counting zeros.
+std::int32_t NextChange(const std::vector<std::uint8_t>& line, std::int32_t x, std::int32_t last) {
+    if (x > last) return last + 1;
+    const std::uint8_t same = PixelAt(line, x - 1) ? 0xFF : 0x00;
+    std::int32_t index = x >> 3;
+    const std::int32_t lastIndex = last >> 3;
+    // The bits from x on that differ from the colour before x.
+    std::uint32_t differ = std::uint8_t((line[std::size_t(index)] ^ same) & (0xFFu >> (x & 7)));
+    if (differ == 0) {
+        // Eight bytes at a time while the line keeps its colour.
+        const std::uint64_t same8 = same ? ~std::uint64_t(0) : 0;
+        ++index;
+        while (index + 8 <= lastIndex + 1) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + index, 8);
+            if (word != same8) break;
+            index += 8;
+        }
+        for (; index <= lastIndex; ++index)
+            if ((differ = std::uint8_t(line[std::size_t(index)] ^ same)) != 0) break;
+        if (index > lastIndex) return last + 1;
+    }
+    const std::int32_t at = index * 8 + std::countl_zero(std::uint8_t(differ));
+    return std::min(at, last + 1);
+}
+
+// The first pixel after `from` where the line changes to `black`, at most
+// `last` + 1.
 std::int32_t FindChangingElement(const std::vector<std::uint8_t>& line, std::int32_t from, std::int32_t last,
                                  bool black) {
-    std::int32_t x = std::max(from + 1, 0);
-    bool previous = PixelAt(line, x - 1);
-    while (x <= last) {
-        // Whole bytes of one colour hold no change.
-        if ((x & 7) == 0 && x + 8 <= last + 1) {
-            const std::uint8_t byte = line[std::size_t(x >> 3)];
-            if (byte == (previous ? 0xFF : 0x00)) {
-                x += 8;
-                continue;
-            }
-        }
-        const bool pixel = PixelAt(line, x);
-        if (pixel == black && previous != black) return x;
-        previous = pixel;
-        ++x;
-    }
-    return last + 1;
+    const std::int32_t change = NextChange(line, std::max(from + 1, 0), last);
+    if (change > last || PixelAt(line, change) == black) return change;
+    // A change to the other colour: the next one is to this colour.
+    return NextChange(line, change + 1, last);
 }
 
 void SetBlackBits(std::uint8_t* row, std::int32_t start, std::int32_t count) {
@@ -147,12 +163,6 @@ void FaxDecoder::Reset() {
 
 void FaxDecoder::MarkStripStart() { flags_ |= kFaxStripStart; }
 
-int FaxDecoder::Bit() {
-    if (!Fill(1)) return -1;
-    --accBits_;
-    return int(acc_ >> accBits_) & 1;
-}
-
 void FaxDecoder::ReadTagBit() {
     if (flags_ & kFaxTwoDimensional) {
         if (Bit() == 0)
@@ -248,7 +258,6 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
     bool eolRead = false;
     while (a0 < width) {
         const std::int32_t b1 = FindChangingElement(reference_, a0, last, !black);
-        const std::int32_t b2 = FindChangingElement(reference_, b1, last, black);
         const std::int32_t start = std::max(a0, 0);
         int mode = -1;  // 0 pass, 1 horizontal, 2 vertical
         int delta = 0;
@@ -288,6 +297,7 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
         if (readError_) return 69;
         SetEolCount(0);
         if (mode == 0) {
+            const std::int32_t b2 = FindChangingElement(reference_, b1, last, black);
             if (black) SetBlackBits(row, start, b2 - start);
             a0 = b2;
         } else if (mode == 1) {

@@ -57,7 +57,11 @@ private:
     // Bits read ahead (by a table walk) are dropped with what is left of
     // the current byte.
     void DropBits() { accBits_ = 0; }
-    int Bit();
+    int Bit() {
+        if (accBits_ == 0 && !Fill(1)) return -1;
+        --accBits_;
+        return int(acc_ >> accBits_) & 1;
+    }
     std::int32_t WalkRun(bool black);
     std::int16_t Decode1D(std::uint8_t* row);
     std::int16_t Decode2D(std::uint8_t* row);
