@@ -143,8 +143,9 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
     FileSpec pictureFile{};
     if (!d.path.empty() && MakeFileSpec(0, 0, d.path.c_str(), &pictureFile) == kFileOk)
         result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &d.info, kImportDescribe);
-    // An Escape waiting after the description stops the preview.
-    if (result == kPictureOk && CheckUserInterrupt(-1, 0) != 0) result = kPictureCancelled;
+    // An Escape waiting after the description stops the preview (when
+    // there is one to stop).
+    if (result == kPictureOk && d.preview && CheckUserInterrupt(-1, 0) != 0) result = kPictureCancelled;
     if (result == kPictureOk && d.preview) {
         PictureFileInfo read{};
         result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &read, kImportReadData);
