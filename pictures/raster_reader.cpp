@@ -591,37 +591,54 @@ std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
 }
 
 // A row decoded straight from the buffer when its worst case is there.
-std::int16_t DecodePackBitsFromBuffer(Reader& r, std::uint8_t* dest, std::int32_t length) {
+// Runs decoded straight from the read buffer while a whole run (its count
+// byte and at most 128 bytes) is sure to lie in it and in the strip; the
+// pixels done so far are given back for the byte-wise rest.
+std::int32_t DecodePackBitsFromBuffer(Reader& r, std::uint8_t* dest, std::int32_t length, std::int16_t* error) {
+    const std::int64_t available = std::min<std::int64_t>(r.bufferCount - r.readIndex, r.stripLeft);
     const std::uint8_t* in = r.buffer.data() + r.readIndex;
     const std::uint8_t* const start = in;
+    const std::uint8_t* const safeEnd = in + std::max<std::int64_t>(available - 129, 0);
     std::int32_t done = 0;
-    while (done < length) {
+    *error = 0;
+    while (done < length && in < safeEnd) {
         const int n = std::int8_t(*in++);
         if (n >= 0) {
-            if (done + n + 1 > length) return kRasterRejected;
-            std::memcpy(dest + done, in, std::size_t(n) + 1);
+            if (done + n + 1 > length) {
+                *error = kRasterRejected;
+                break;
+            }
+            // Short runs are copied as one fixed block (the bytes past the
+            // run are written again by the runs that follow).
+            if (n < 16 && done + 16 <= length) std::memcpy(dest + done, in, 16);
+            else std::memcpy(dest + done, in, std::size_t(n) + 1);
             in += n + 1;
             done += n + 1;
         } else {
             const int run = n == -128 ? 129 : 1 - n;
-            if (done + run > length) return kRasterRejected;
-            std::memset(dest + done, *in++, std::size_t(run));
+            if (done + run > length) {
+                *error = kRasterRejected;
+                break;
+            }
+            if (run <= 16 && done + 16 <= length) std::memset(dest + done, *in, 16);
+            else std::memset(dest + done, *in, std::size_t(run));
+            ++in;
             done += run;
         }
     }
     const std::int32_t used = std::int32_t(in - start);
     r.readIndex += used;
     r.stripLeft -= used;
-    return 0;
+    return done;
 }
 
 std::int16_t DecodePackBitsRow(Reader& r, std::uint8_t* dest, std::int32_t length) {
-    const std::int64_t worst = std::int64_t(length) + length / 127 + 1;
-    if (r.bufferCount - r.readIndex >= worst && r.stripLeft >= worst) return DecodePackBitsFromBuffer(r, dest, length);
-    std::int32_t done = 0;
+    std::int16_t e = 0;
+    std::int32_t done = DecodePackBitsFromBuffer(r, dest, length, &e);
+    if (e != 0) return e;
     while (done < length) {
         std::uint8_t b;
-        std::int16_t e = ReadStripByteLimited(r, &b);
+        e = ReadStripByteLimited(r, &b);
         if (e != 0) return e;
         const int n = std::int8_t(b);
         if (n >= 0) {
@@ -639,6 +656,12 @@ std::int16_t DecodePackBitsRow(Reader& r, std::uint8_t* dest, std::int32_t lengt
             if (e != 0) return e;
             std::memset(dest + done, v, std::size_t(run));
             done += run;
+        }
+        // Back to the buffer once a whole run fits again.
+        if (done < length && std::min<std::int64_t>(r.bufferCount - r.readIndex, r.stripLeft) > 129) {
+            std::int16_t fast = 0;
+            done += DecodePackBitsFromBuffer(r, dest + done, length - done, &fast);
+            if (fast != 0) return fast;
         }
     }
     return 0;
