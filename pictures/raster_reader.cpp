@@ -590,7 +590,6 @@ std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
     return 0;
 }
 
-// A row decoded straight from the buffer when its worst case is there.
 // Runs decoded straight from the read buffer while a whole run (its count
 // byte and at most 128 bytes) is sure to lie in it and in the strip; the
 // pixels done so far are given back for the byte-wise rest.
