@@ -10,20 +10,11 @@
 #include "pictures/raster_reader.h"
 #include "pictures/raster_row_source.h"
 #include "platform/offscreen.h"
+#include "open_raster_read.h"
 #include "referee.h"
 #include "tiff_builder.h"
 
 namespace {
-
-struct OpenRead {
-    std::vector<std::uint8_t> bytes;
-    MemoryPictureStream stream;
-    std::int16_t error;
-    explicit OpenRead(std::vector<std::uint8_t> b)
-        : bytes(std::move(b)), stream(bytes.data(), bytes.size()),
-          error(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff)) {}
-    ~OpenRead() { ReleaseRasterRead(); }
-};
 
 // The mask's bits, top row first, one byte a pixel.
 std::vector<std::uint8_t> MaskBits(Handle mask, int* width = nullptr, bool* setIsBlack = nullptr) {
