@@ -125,8 +125,11 @@ void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fix
     Fixed horizontal = 0, vertical = 0;
     if (TextBoxRecord* box = AsTextBox(item)) {
         const std::int32_t n = columns > 0 ? columns : box->columnCount;
-        horizontal = box->textInsets[1] + box->textInsets[2] + box->gutter * (n - 1) + n;
-        vertical = box->textInsets[0] + box->textInsets[3];
+        // Only a rectangle keeps four insets; other shapes use the first on every side.
+        const bool separate = box->shape == kShapeRectangle;
+        horizontal = (separate ? box->textInsets[1] + box->textInsets[2] : 2 * box->textInsets[0]) +
+                     box->gutter * (n - 1) + n;
+        vertical = separate ? box->textInsets[0] + box->textInsets[3] : 2 * box->textInsets[0];
     }
     *width = horizontal + 2 * item->frameWidth + kFixedOne;
     *height = vertical + 2 * item->frameWidth + kFixedOne;

@@ -140,6 +140,8 @@ bool MoveLines(ItemRecord* item, std::int16_t from, std::int16_t to, std::int16_
 
 std::int16_t InsertLines(ItemRecord* item, ItemRecord* cellTemplate, const GridLineLook& look, std::int16_t at,
                          Fixed size, std::int16_t count, bool columnsMove) {
+    // Members reordered behind the table's back are put back first.
+    EnsureTableMemberOrder(item);
     TableState s;
     if (!ReadTableState(item, &s)) return kTableErrorNotTable;
     const int C = s.columns, R = s.rows;
@@ -218,6 +220,7 @@ std::int16_t InsertLines(ItemRecord* item, ItemRecord* cellTemplate, const GridL
 }
 
 std::int16_t DeleteLines(ItemRecord* item, std::int16_t at, std::int16_t count, bool columnsMove) {
+    EnsureTableMemberOrder(item);
     TableState s;
     if (!ReadTableState(item, &s)) return kTableErrorNotTable;
     const int C = s.columns, R = s.rows;
@@ -432,6 +435,17 @@ ItemRecord* MoveToAdjacentCell(ItemRecord* item, std::int16_t* column, std::int1
             ScrollItemIntoView(cell);
     }
     return cell;
+}
+
+bool EnsureTableMemberOrder(ItemRecord* item) {
+    if (!item) item = CurrentItem;
+    if (!item) return false;
+    GroupRecord* group = AsGroup(item);
+    if (!group && (item->itemFlags & kItemTableFlag)) group = GroupAt(item->group);
+    // Only a table's group: an ordinary group keeps the order it was given.
+    if (!group || !(group->itemFlags & kItemTableFlag) || !(group->groupFlags & kGroupConstrained)) return false;
+    if (!RebuildGroupMembers(group)) return false;
+    return GetTableGroup(group) == group;
 }
 
 void SetCellMinimumSizeSource(CellMinimumSize source) { gMinimumSource = source; }

@@ -38,6 +38,12 @@ std::int16_t SetCellSpan(ItemRecord* item, ItemRecord* cell, std::int16_t column
 ItemRecord* MoveToAdjacentCell(ItemRecord* item, std::int16_t* column, std::int16_t* row, std::int16_t direction,
                                bool select);
 
+// Refills the member table of the item's table group (the item itself, or
+// the group of a member carrying the table flag) from the stacking order,
+// so that a table whose members were reordered reads as one again. True
+// when the group is then a table.
+bool EnsureTableMemberOrder(ItemRecord* item);
+
 // The content minimum of a cell: the editing code's minimum box size unless
 // a test installs another (null puts the editing code's back).
 using CellMinimumSize = void (*)(ItemRecord* cell, Fixed* width, Fixed* height);

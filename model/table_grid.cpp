@@ -369,7 +369,13 @@ void SetCellSelected(ItemRecord* cell, bool selected) {
 
 void RedrawCellSelection(ItemRecord* cell) {
     TableCellData d{};
-    if (!cell || !ReadCellData(cell, &d) || !d.selected || d.columnSpan < 0 || !CurrentPort()) return;
+    if (!cell || !ReadCellData(cell, &d) || !d.selected) return;
+    InvertCellHighlight(cell);
+}
+
+void InvertCellHighlight(ItemRecord* cell) {
+    TableCellData d{};
+    if (!cell || !ReadCellData(cell, &d) || d.columnSpan < 0 || !CurrentPort()) return;
     SetSpreadOrigin(GetItemSpreadIndex(cell));
     ShapeRegion inside = MakeItemInsideFrameShape(cell, kShapeWantRegion | kShapeAtViewScale);
     InvertShapeRegion(inside);

@@ -78,6 +78,8 @@ void SetCellSelected(ItemRecord* cell, bool selected);
 // Inverts the highlight of a selected cell that is not covered (item
 // drawing calls it after drawing the cell).
 void RedrawCellSelection(ItemRecord* cell);
+// Inverts the highlight of a cell that is not covered, selected or not.
+void InvertCellHighlight(ItemRecord* cell);
 bool IsTableCell(ItemRecord* item);
 // The size of the text box tool's default box less 2 points each way: the
 // size a new cell is given.

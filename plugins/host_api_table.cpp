@@ -2,12 +2,20 @@
 
 #include <vector>
 
+#include "plugins/host_table_functions.h"
+
 std::int16_t* CurrentModuleStatusWord = nullptr;
 
 namespace {
 
 std::vector<HostFunctionAddress>& Registered() {
     static std::vector<HostFunctionAddress> slots(kHostApiSlotCount, 0);
+    // The program's own operations are there before any module asks.
+    static bool ownEntered = false;
+    if (!ownEntered) {
+        ownEntered = true;
+        RegisterTableHostFunctions();
+    }
     return slots;
 }
 

@@ -1,0 +1,116 @@
+#include "plugins/host_table_functions.h"
+
+#include <limits>
+#include <vector>
+
+#include "model/table_editing.h"
+
+namespace {
+
+// A module's word narrowed to the 16-bit value the table code takes, or
+// false when it does not fit (a wrapped count would name another row).
+bool Short(std::int32_t value, std::int16_t* out) {
+    if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
+        return false;
+    *out = static_cast<std::int16_t>(value);
+    return true;
+}
+
+ItemRecord* MakeTableGridEntry(ItemRecord* box, ItemRecord* cellTemplate, std::int32_t columns, std::int32_t rows,
+                               const GridLineLook* vertical, const GridLineLook* horizontal, const Fixed* insets) {
+    std::int16_t c = 0, r = 0;
+    if (!vertical || !horizontal || !Short(columns, &c) || !Short(rows, &r)) return nullptr;
+    return CreateTable(box, cellTemplate, c, r, *vertical, *horizontal, insets, nullptr);
+}
+
+std::int32_t LayoutTableCellsEntry(ItemRecord* item, const Fixed* widths, const Fixed* heights,
+                                   const GridLineLook* vertical, const GridLineLook* horizontal, std::uint32_t redraw) {
+    std::int16_t columns = 0, rows = 0;
+    if (!GetTableGroup(item)) return kTableErrorNotTable;
+    GetTableDims(item, &columns, &rows);
+    if (!widths || !heights || !vertical || !horizontal) return kTableErrorBadArgument;
+    // The arrays are as long as the table's dimensions say.
+    TableGeometry g;
+    g.widths.assign(widths, widths + columns);
+    g.heights.assign(heights, heights + rows);
+    g.vertical.assign(vertical, vertical + columns + 1);
+    g.horizontal.assign(horizontal, horizontal + rows + 1);
+    return LayoutTableCells(item, g, redraw != 0);
+}
+
+template <bool Columns>
+std::int32_t InsertEntry(ItemRecord* item, ItemRecord* cellTemplate, const GridLineLook* look, std::int32_t at,
+                         Fixed size, std::int32_t count) {
+    std::int16_t a = 0, n = 0;
+    if (!look || !Short(at, &a) || !Short(count, &n)) return kTableErrorBadArgument;
+    return Columns ? InsertTableColumns(item, cellTemplate, *look, a, size, n)
+                   : InsertTableRows(item, cellTemplate, *look, a, size, n);
+}
+
+template <bool Columns>
+std::int32_t DeleteEntry(ItemRecord* item, std::int32_t at, std::int32_t count) {
+    std::int16_t a = 0, n = 0;
+    if (!Short(at, &a) || !Short(count, &n)) return kTableErrorBadArgument;
+    return Columns ? DeleteTableColumns(item, a, n) : DeleteTableRows(item, a, n);
+}
+
+template <bool Columns>
+std::uint32_t MoveEntry(ItemRecord* item, std::int32_t from, std::int32_t to, std::int32_t count) {
+    std::int16_t f = 0, t = 0, n = 0;
+    if (!Short(from, &f) || !Short(to, &t) || !Short(count, &n)) return 0;
+    return (Columns ? MoveTableColumns(item, f, t, n) : MoveTableRows(item, f, t, n)) ? 1 : 0;
+}
+
+std::int32_t MergeTableCellsEntry(ItemRecord* item, ItemRecord* cell, std::int32_t columns, std::int32_t rows) {
+    // Spans below 1 all mean 1 by 1; only wide values are refused.
+    std::int16_t c = 0, r = 0;
+    if (!Short(columns, &c) || !Short(rows, &r)) return kTableErrorBadArgument;
+    return SetCellSpan(item, cell, c, r);
+}
+
+std::int32_t RelayoutTableEntry(ItemRecord* item) {
+    // No item would mean the current one: a module names its table.
+    if (!item) return kTableErrorNotTable;
+    return FitTableToBox(item);
+}
+
+std::uint32_t RepairTableGroupEntry(ItemRecord* item) { return EnsureTableMemberOrder(item) ? 1 : 0; }
+
+ItemRecord* SelectTableCellsEntry(ItemRecord* item, std::int16_t* column, std::int16_t* row, std::int32_t direction,
+                                  std::uint32_t select) {
+    std::int16_t d = 0;
+    if (!Short(direction, &d)) return nullptr;
+    return MoveToAdjacentCell(item, column, row, d, select != 0);
+}
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+}  // namespace
+
+void RegisterTableHostFunctions() {
+    struct Entry {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    };
+    const Entry entries[] = {
+        {kHostMakeTableGrid, Address(&MakeTableGridEntry)},
+        {kHostLayoutTableCells, Address(&LayoutTableCellsEntry)},
+        {kHostInsertTableRows, Address(&InsertEntry<false>)},
+        {kHostInsertTableColumns, Address(&InsertEntry<true>)},
+        {kHostDeleteTableRows, Address(&DeleteEntry<false>)},
+        {kHostDeleteTableColumns, Address(&DeleteEntry<true>)},
+        {kHostInsertTableRowAt, Address(&MoveEntry<false>)},
+        {kHostInsertTableColumnAt, Address(&MoveEntry<true>)},
+        {kHostInvertTableCellFrame, Address(&InvertCellHighlight)},
+        {kHostInvertTableCellIfFlagged, Address(&RedrawCellSelection)},
+        {kHostMergeTableCells, Address(&MergeTableCellsEntry)},
+        {kHostRelayoutTable, Address(&RelayoutTableEntry)},
+        {kHostGetDefaultCellRect, Address(&GetDefaultCellSize)},
+        {kHostRepairTableGroup, Address(&RepairTableGroupEntry)},
+        {kHostSelectTableCells, Address(&SelectTableCellsEntry)},
+    };
+    for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
+}
