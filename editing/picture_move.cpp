@@ -33,7 +33,7 @@
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
 
-std::uint32_t PictureLastClickTime = 0;
+std::uint64_t PictureLastClickTime = 0;
 PictureBoxRecord* ArmedPictureBox = nullptr;
 bool ArmedPictureMovesPreference = false;
 Fixed PictureDragViewScale = kFixedOne;
@@ -67,7 +67,7 @@ FixedPoint InBox(PictureBoxRecord* box, ShortPoint screen) {
     return TransformPoint(page.v, page.h, &inverse);
 }
 
-std::uint32_t DoubleClickTicks() { return sys::GetDoubleClickTime() * 3 / 50; }
+std::uint64_t DoubleClickTicks() { return MillisecondsToTicks(sys::GetDoubleClickTime()); }
 
 }  // namespace
 
@@ -139,13 +139,14 @@ void TrackItemDrag() {
     if (!box || IsItemLocked(box)) return;
     SnapCursorToGuides(false);
     const QueueEventRecord event = GetCurrentEvent();
-    if (PictureLastClickTime != 0 && event.time - PictureLastClickTime < DoubleClickTicks()) {
+    const std::uint64_t pressTicks = GetCurrentEventTicks64();
+    if (PictureLastClickTime != 0 && pressTicks - PictureLastClickTime < DoubleClickTicks()) {
         // A double-click would open an embedded object; there are none here.
         ClearPendingError();
         AlertPendingError();
         return;
     }
-    PictureLastClickTime = event.time;
+    PictureLastClickTime = pressTicks;
     UpdateDocumentWindowNow();
     if (ArmedPictureMovesPreference) {
         if (ArmedPictureBox && ArmedPictureBox != box) ArmedPictureBox = nullptr;

@@ -17,7 +17,7 @@
 #include "platform/fixed.h"
 
 // Program-wide state of picture moves.
-extern std::uint32_t PictureLastClickTime;  // ticks; 0 after a drag
+extern std::uint64_t PictureLastClickTime;  // ticks on the clock that does not wrap; 0 after a drag
 extern PictureBoxRecord* ArmedPictureBox;
 extern bool ArmedPictureMovesPreference;    // the application preference
 extern Fixed PictureDragViewScale;

@@ -32,7 +32,7 @@ constexpr std::int16_t kCursorHorizontalGuide = 8;
 constexpr std::int32_t kHeaderSize = static_cast<std::int32_t>(sizeof(GuideListHeader));
 constexpr std::int32_t kRecordSize = static_cast<std::int32_t>(sizeof(GuideRecord));
 
-std::uint32_t gLastGuideClick = 0;
+std::uint64_t gLastGuideClick = 0;  // ticks on the clock that does not wrap
 
 DocumentSettings& Settings() { return CurrentDocument->settings; }
 
@@ -315,9 +315,8 @@ bool TrackGuideClick() {
     GuideListHeader header;
     if (!ReadHeader(list, &header)) return false;
     const GuideRecord guide = ReadGuide(list, RecordOffset(header, hit.orientation, hit.index));
-    const QueueEventRecord& event = GetCurrentEvent();
-    const std::uint32_t doubleClickTicks = sys::GetDoubleClickTime() * 3 / 50;
-    if (event.time - gLastGuideClick < doubleClickTicks) {
+    const std::uint64_t pressed = GetCurrentEventTicks64();
+    if (pressed - gLastGuideClick < MillisecondsToTicks(sys::GetDoubleClickTime())) {
         gLastGuideClick = 0;
         GuideDoubleClickRecord record{};
         record.guideIndex = static_cast<std::uint32_t>(hit.orientation == kGuideVertical ? hit.index
@@ -326,7 +325,7 @@ bool TrackGuideClick() {
         DispatchModuleCallback(-1, kCallbackGuideDoubleClick, &record);
         if (record.guideList == 0) return true;
     }
-    gLastGuideClick = event.time;
+    gLastGuideClick = pressed;
     if (guide.flags & kGuideCannotMove) return true;
     SetCursorById(hit.orientation == kGuideVertical ? kCursorVerticalGuide : kCursorHorizontalGuide);
     if (!WaitForDragStart(CurrentPressPoint())) {

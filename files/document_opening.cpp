@@ -1,4 +1,5 @@
 #include "files/document_opening.h"
+#include "files/picture_check.h"
 
 #include <strings.h>
 
@@ -191,12 +192,14 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
     } else if (files.read != 0) {
         CloseFileReference(files.read);
     }
+    std::int16_t openedSlot = -1;
     if (result != 0) {
         if (isTemplate) DeleteFileByName(0, kRootDirectoryId, path.c_str());
         // 1: the user cancelled at the auto-save question; nothing to report.
         if (!(DocumentOpenOptions & kOpenOptionNoAlert) && result != kResultUserCancelled) AlertErrorCode(result);
     } else {
         const std::int16_t slot = CurrentDocumentSlot;
+        openedSlot = slot;
         DocumentRecord* record = CurrentDocument;
         ResetAutoSaveState(slot);
         AttachDocumentFiles(slot, files);
@@ -228,6 +231,8 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
     }
     DocumentsReady = true;
     InvalidateLayoutPalette();
+    // The pictures, as the document's auto picture import setting asks.
+    if (result == 0 && mode != 0) CheckDocumentPictures(openedSlot, mode == 3);
     return result;
 }
 

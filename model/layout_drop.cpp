@@ -575,3 +575,13 @@ bool ResolveThumbnailDropTarget(sys::Point point, std::int32_t source, const sys
     if (out->dropPage == 0) out->dropPage = out->targetPage;
     return true;
 }
+
+DropFeedbackKind ShownDropFeedback(DropFeedbackKind kind, std::uint16_t image, bool altWithMaster) {
+    if ((image == kIconSingleMaster || image == kIconPlainPage) && (kind == kDropLeftPage || kind == kDropRightPage))
+        kind = kDropSinglePage;
+    if (altWithMaster) {
+        if (kind == kDropLeftPage || kind == kDropRightPage) kind = kDropFacingPages;
+        else if (kind == kDropSinglePage) kind = kDropSinglePages;
+    }
+    return kind;
+}

@@ -60,6 +60,12 @@ bool IsNullPageMove(std::int32_t source, std::int32_t target, std::uint16_t mode
 bool CanAddMarkedPagesToSpread(std::int16_t count, std::int16_t source, std::int16_t pages, std::int16_t spread,
                                std::uint16_t flags, std::int16_t room);
 
+// The feedback a drag shows for a resolved kind: a one-page icon (a
+// one-page master, or a page whose master is not a facing one) beside a
+// facing page shows one page; with Alt a dragged master shows the cursors
+// of several pages, as the Insert Pages dialog it then opens may add more.
+DropFeedbackKind ShownDropFeedback(DropFeedbackKind kind, std::uint16_t image, bool altWithMaster);
+
 // A drop in the palette's page area. source describes the dragged page
 // (kind 6, page its number) or master (kind 7, master its number);
 // sourcePageIndex the dragged page (0-based, -1 for a master); outline the

@@ -19,6 +19,7 @@
 #include "model/spread.h"
 #include "model/spread_layout.h"
 #include "platform/resource_manager.h"
+#include "shell/message_loop.h"
 #include "shell/preference_records.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
@@ -86,16 +87,6 @@ struct Outlines {
     }
 };
 
-DropFeedbackKind ShownFeedback(DropFeedbackKind kind, std::uint16_t image, bool altMaster) {
-    if ((image == kIconSingleMaster || image == kIconPlainPage) && (kind == kDropLeftPage || kind == kDropRightPage))
-        kind = kDropSinglePage;
-    if (altMaster) {
-        if (kind == kDropLeftPage || kind == kDropRightPage) kind = kDropFacingPages;
-        else if (kind == kDropSinglePage) kind = kDropSinglePages;
-    }
-    return kind;
-}
-
 void JumpToPage(std::int32_t page) {
     const std::int32_t old = GetCurrentPageIndex();
     if (!ReturnToDocumentPages()) return;
@@ -142,7 +133,7 @@ void ClickPage(std::int32_t page, std::uint16_t modifiers, bool wasSelected) {
 
 void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_t modifiers) {
     if (!CurrentDocument || !LayoutPalette.layoutReady) return;
-    static std::uint32_t lastClickTime = 0;
+    static std::uint64_t lastClickTime = 0;  // ticks on the clock that does not wrap
     static std::int32_t lastClickPage = 0;
     if (PageSelectionSize() != GetLastPageNumber()) AdjustPageSelectionAfterChange(0, 0, 0);
     std::int32_t index = -1;
@@ -202,6 +193,7 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
     DropFeedbackKind cursor = kDropNone;
     DropResult result;
     bool armed = true;  // the press was inside the area
+    sys::Point stepped = press;
     // Held beside the area, the drag goes on scrolling it, a step each 6 ticks.
     auto resting = [&] { return started && armed && !GetPageAreaRect().Contains(at) ? kAutoScrollStepMs : 0u; };
     while (NextTrackingMouseMessage(&m, nullptr, resting())) {
@@ -214,18 +206,21 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
         const sys::Rect outline = sys::OffsetRect(icon, at.x - grab.x - icon.left, at.y - grab.y - icon.top);
         const bool droppable = ResolvePaletteDropTarget(at, source, index, outline, false, &result);
         outlines.Show(outline);
-        const DropFeedbackKind shown = droppable ? ShownFeedback(result.feedback, source.image, false) : kDropNone;
+        const DropFeedbackKind shown = droppable ? ShownDropFeedback(result.feedback, source.image, false) : kDropNone;
         if (shown != cursor) {
             SetDropCursor(shown);
             cursor = shown;
         }
+        if (at != stepped) PaceDragStep();
+        stepped = at;
     }
     sys::ReleaseCaptureWindow();
     SetDropCursor(kDropNone);
     outlines.Hide();
     LayoutPalette.clickFinished = 1;
-    const std::uint32_t now = TicksNow();
-    const bool doubleClick = !started && lastClickPage == page && now - lastClickTime < sys::GetDoubleClickTime() * 3 / 50;
+    const std::uint64_t now = TicksNow64();
+    const bool doubleClick =
+        !started && lastClickPage == page && now - lastClickTime < MillisecondsToTicks(sys::GetDoubleClickTime());
     lastClickTime = now;
     lastClickPage = page;
     if (doubleClick && LayoutPalette.selectedPageCount == 1 && IsPageSelected(page)) {
@@ -366,7 +361,7 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
         showTarget(ontoPage ? result.targetPage : 0);
         outlines.Show(outline);
         const DropFeedbackKind shown =
-            droppable ? ShownFeedback(result.feedback, source.image, IsKeyHeldNow(sys::kKeyMenu)) : kDropNone;
+            droppable ? ShownDropFeedback(result.feedback, source.image, IsKeyHeldNow(sys::kKeyMenu)) : kDropNone;
         if (shown != cursor) {
             SetDropCursor(shown);
             cursor = shown;

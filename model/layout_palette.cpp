@@ -13,6 +13,7 @@
 #include "shell/preference_records.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
+#include "ui/event_polling.h"
 
 namespace {
 
@@ -275,6 +276,11 @@ bool MoveSelectedPageRuns(std::int32_t target, std::uint16_t flags) {
 }
 
 bool IsKeyHeldNow(int key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; }
+
+void PaceDragStep() {
+    const std::uint32_t start = TicksNow();
+    while (TicksNow() - start < 2) sys::WaitForQueueEvent(0, 5);
+}
 
 bool NextTrackingMouseMessage(sys::QueuedMessage* m) { return NextTrackingMouseMessage(m, nullptr); }
 

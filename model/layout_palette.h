@@ -71,3 +71,7 @@ bool NextTrackingMouseMessage(sys::QueuedMessage* m);
 // follows it, and with repeatMs when the mouse has rested that long (so
 // that a drag held beside an area goes on scrolling it).
 bool NextTrackingMouseMessage(sys::QueuedMessage* m, bool* altHeld, std::uint32_t repeatMs = 0);
+// Ends a page drag's step at a new point: every step lasts at least 2
+// ticks, so that a fast mouse does not make the drag resolve and redraw
+// for every motion event it sends (the moves meanwhile merge into one).
+void PaceDragStep();

@@ -755,6 +755,15 @@ std::int32_t AutoScrollMasterArea(sys::Point at, std::int32_t steps) {
     return at.y < rows.top ? next : std::min(next + LayoutPalette.visibleMasterRows, MasterRows()) - 1;
 }
 
+// A master dropped in the page area puts the list back where the drag
+// found it: on its way down there the drag scrolled the list.
+void RestoreMasterScroll(std::int32_t first) {
+    if (!gMasterArea || FirstMasterRow() == first) return;
+    sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(first), 1);
+    sys::InvalidateWindowRect(gMasterArea, nullptr, false);
+    PlaceRenameField();
+}
+
 // Where a master dropped on the list goes: a row to drop onto, or an
 // insertion before the 1-based position *insertAt.
 std::int32_t HitTestMasterDrop(sys::Point at, std::int32_t* insertAt) {
@@ -927,6 +936,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
     outlines.Collect();
     const std::int32_t dragged = SelectedMasterCount();
     const std::uint16_t draggedIndex = MasterSpreadForRow(row);
+    const std::int32_t firstRow = FirstMasterRow();
     sys::SetCaptureWindow(window);
     sys::QueuedMessage m;
     sys::Point at = press;
@@ -988,6 +998,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
                     DragMasterIntoPageArea(LayoutPalette.paletteWindow, static_cast<std::uint16_t>(draggedIndex + 1),
                                            press.x - MasterRowsRect(window).left, 8);
                 if (done != 0) {
+                    if (done > 0) RestoreMasterScroll(firstRow);
                     ended = true;
                     break;
                 }
@@ -1146,6 +1157,7 @@ void DragBlankMasterIcon(std::uint16_t kind) {
     std::int32_t targetRow = -1, insertAt = 0, steps = 0;
     DropFeedbackKind cursor = kDropNone;
     bool ended = false;
+    const std::int32_t firstRow = FirstMasterRow();
     sys::SetCaptureWindow(palette);
     sys::QueuedMessage m;
     while (NextTrackingMouseMessage(&m)) {
@@ -1183,7 +1195,9 @@ void DragBlankMasterIcon(std::uint16_t kind) {
             GetPageAreaRect().Contains(sys::ScreenToClient(gPageArea, m.point))) {
             hide();
             sys::ReleaseCaptureWindow();
-            if (DragMasterIntoPageArea(palette, kind, grab.x, grab.y) != 0) {
+            const std::int32_t done = DragMasterIntoPageArea(palette, kind, grab.x, grab.y);
+            if (done != 0) {
+                if (done > 0) RestoreMasterScroll(firstRow);
                 ended = true;
                 break;
             }

@@ -391,6 +391,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     ThumbnailGeometry targetGeometry = geometry;
     // Held outside the view, the drag goes on scrolling it.
     auto resting = [&] { return started && !CurrentViewOnScreen().Contains(at) ? 100u : 0u; };
+    sys::Point stepped = point;
     while (NextTrackingMouseMessage(&m, nullptr, resting())) {
         at = m.point;
         if (m.message == sys::kMessageLeftButtonUp) break;
@@ -452,6 +453,8 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
             SetDropCursor(kind);
             cursor = kind;
         }
+        if (at != stepped) PaceDragStep();
+        stepped = at;
     }
     sys::ReleaseCaptureWindow();
     SetDropCursor(kDropNone);

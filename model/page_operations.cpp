@@ -1319,9 +1319,9 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         for (ItemRecord* item = GetNextItem(ref.spread, true); item; item = GetNextItem(item, true)) {
             if (OnPage(item, ref.spread, ref.index)) needed += EstimateItemDataSize(item, true, false, true);
         }
-        // A user master comes along with its page once, all its items with it.
+        // A user master a listed page uses counts once, with all its items.
         const std::uint16_t master = GetPageEntry(ref.spread, ref.index)->master;
-        if (sourceSlot != destinationSlot && master > kMasterBlankFacing && mastersBrought.insert(master).second) {
+        if (master > kMasterBlankFacing && mastersBrought.insert(master).second) {
             if (SpreadRecord* masterSpread = GetSpreadListEntry(master - 1)) {
                 for (ItemRecord* item = GetNextItem(masterSpread, true); item; item = GetNextItem(item, true))
                     needed += EstimateItemDataSize(item, true, false, true);
@@ -1350,8 +1350,9 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         if (sameDocument && number > destinationPage) number = static_cast<std::int16_t>(number + n);
         SetCurrentDocument(sourceSlot);
         PageRef from = LocateDocumentPage(number);
-        const bool facingSource = IsFacingDocument();
-        const std::int8_t sourceFacing = CurrentDocument->settings.facing;
+        // Its side in its own document: columns are counted in the source's page width.
+        const bool rightSide = from.spread && IsFacingDocument() &&
+                               PageColumn(GetPageEntry(from.spread, from.index)->rect.left) >= CurrentDocument->settings.facing;
         SetCurrentDocument(destinationSlot);
         PageRef to = LocateDocumentPage(static_cast<std::int16_t>(destinationPage + 1 + k));
         if (!from.spread || !to.spread) {
@@ -1391,7 +1392,6 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
             }
         }
         const bool facingMaster = IsFacingMasterSpread(toPage->master);
-        const bool rightSide = facingSource && PageColumn(fromPage->rect.left) >= sourceFacing;
         toPage->pageFlags = static_cast<std::uint16_t>((toPage->pageFlags & ~kPageSideMask) |
                                                        (facingMaster && rightSide ? 1 : 0));
         SetCurrentDocument(sourceSlot);

@@ -86,12 +86,14 @@ bool AcceptStepAndRepeat(sys::WindowHandle dialog) {
     ParseValueInRange(vertical.c_str(), -kLargestOffset, kLargestOffset, kUnitDocumentVertical, 1,
                       kMessageValueRange, kVerticalField, &v);
     ParseIntegerInRange(repeat.c_str(), 1, 99, 0, 0, kMessageNumberRange, kCountField, &count);
-    if (GetPendingErrorPriority() == kNoPendingError) {
-        PostPendingErrorIf(ExceedsTotalOffset(count, h), kMessageTooManyDuplicates, kHorizontalField);
-        PostPendingErrorIf(ExceedsTotalOffset(count, v), kMessageTooManyDuplicates, kVerticalField);
-    }
+    // Every check runs whatever an earlier one posted: the refusal on the
+    // lowest field is the one shown.
+    const bool tooFarAcross = ExceedsTotalOffset(count, h);
+    const bool tooFarDown = ExceedsTotalOffset(count, v);
+    PostPendingErrorIf(tooFarAcross, kMessageTooManyDuplicates, kHorizontalField);
+    PostPendingErrorIf(tooFarDown, kMessageTooManyDuplicates, kVerticalField);
     // The trial only runs with offsets the coordinates can hold.
-    if (GetPendingErrorPriority() == kNoPendingError) TryFarthestCopy(CurrentItem, h * count, v * count);
+    if (!tooFarAcross && !tooFarDown) TryFarthestCopy(CurrentItem, h * count, v * count);
     if (GetPendingErrorPriority() != kNoPendingError) {
         const std::int32_t item = AlertPendingError() & 0xFF;
         if (item != 0) SelectField(dialog, item);

@@ -1,6 +1,11 @@
 #include "print/item_drawing.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
 
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
@@ -13,6 +18,11 @@
 #include "platform/graphics_port.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
+#include "print/postscript_text_lines.h"
+#include "plugins/callback_registry.h"
+#include "shell/view_state.h"
+#include "pictures/picture_display.h"
+#include "text/text_drawing.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
@@ -65,33 +75,108 @@ bool Interrupted() {
 
 void WritePathPoint(const FixedPoint& p) { WritePsPoint(p.h, p.v, 2); }
 
+// One sub-path of a path record as PostScript path words; false when it
+// has no points.
+bool WritePsSubPath(Handle path, std::int16_t s) {
+    const SubPathRecord* sub = PathSubPath(path, s);
+    if (!sub) return false;
+    const FixedPoint* points = SubPathPoints(sub);
+    const std::int32_t anchors = SubPathAnchorCount(sub);
+    if (anchors <= 0) return false;
+    if (IsBezierSubPath(sub)) {
+        WritePathPoint(points[1]);
+        WritePsOperator(801, 14, kPsLineAfter);
+        for (std::int32_t i = 1; i < anchors; ++i) {
+            WritePathPoint(points[3 * (i - 1) + 2]);
+            WritePathPoint(points[3 * i]);
+            WritePathPoint(points[3 * i + 1]);
+            WritePsOperator(801, 94, kPsLineAfter);
+        }
+    } else {
+        for (std::int32_t i = 0; i < anchors; ++i) {
+            WritePathPoint(points[i]);
+            WritePsOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
+        }
+    }
+    WritePsOperator(801, 92, kPsLineAfter);
+    return true;
+}
+
 // The sub-paths of a path record as PostScript path words.
 void WritePsPath(Handle path) {
     const PathRecord* record = PathData(path);
     if (!record) return;
-    for (std::int16_t s = 0; s < record->subPathCount; ++s) {
-        const SubPathRecord* sub = PathSubPath(path, s);
-        if (!sub) continue;
-        const FixedPoint* points = SubPathPoints(sub);
-        const std::int32_t anchors = SubPathAnchorCount(sub);
-        if (anchors <= 0) continue;
-        if (IsBezierSubPath(sub)) {
-            WritePathPoint(points[1]);
-            WritePsOperator(801, 14, kPsLineAfter);
-            for (std::int32_t i = 1; i < anchors; ++i) {
-                WritePathPoint(points[3 * (i - 1) + 2]);
-                WritePathPoint(points[3 * i]);
-                WritePathPoint(points[3 * i + 1]);
-                WritePsOperator(801, 94, kPsLineAfter);
+    for (std::int16_t s = 0; s < record->subPathCount; ++s) WritePsSubPath(path, s);
+}
+
+// The inked area of a dashed frame or of a styled line: each dash is a
+// closed piece, filled on its own so that pieces meeting at a corner never
+// cancel each other. A line's pieces stay within the line's own area (their
+// caps never show beyond it), which clips them.
+void FillFramePiecesPs(ItemRecord* item, Handle within = kNoHandle) {
+    Handle pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);
+    if (!pieces) return;
+    SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    std::int16_t verb = kPaintVerb;
+    if (BeginPsDrawing(&verb)) {
+        if (!PsSurveyDrawing()) {
+            SetPsPenAndPaint(kPaintVerb, nullptr);
+            bool clip = WritePsClipForDrawing();
+            if (within) {
+                if (!clip) WritePsOperator(801, 23, kPsLineAfter);
+                WritePsOperator(801, 96, kPsLineAfter);
+                WritePsPath(within);
+                WritePsOperator(801, 95, kPsSpaceAfter);
+                WritePsOperator(801, 96, kPsLineAfter);
+                clip = true;
             }
-        } else {
-            for (std::int32_t i = 0; i < anchors; ++i) {
-                WritePathPoint(points[i]);
-                WritePsOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
+            const PathRecord* record = PathData(pieces);
+            const std::int16_t count = record ? record->subPathCount : 0;
+            for (std::int16_t s = 0; s < count && GetPsStreamError() == 0; ++s) {
+                WritePsOperator(801, 67, kPsLineAfter);
+                WritePsSubPath(pieces, s);
+                WritePsOperator(801, 2, kPsSpaceAfter);
+                WritePsOperator(801, 24, kPsLineAfter);
             }
+            if (clip) WritePsOperator(801, 75, kPsLineAfter);
         }
-        WritePsOperator(801, 92, kPsLineAfter);
+        EndPsDrawing();
     }
+    ResetItemDrawingColor();
+    DisposeHandleAndClear(&pieces);
+}
+
+// A line of two pixels or more: a solid line fills its own area, a styled
+// one its pieces within that area.
+void FillLinePs(ItemRecord* item) {
+    if (item->lineFlags & kLineColorNone) return;
+    Handle area = MakeItemOutlinePath(item, 0, kOutlineInView, 0, true);
+    if (!area) return;
+    if (item->frameStyle != 0) {
+        FillFramePiecesPs(item, area);
+    } else {
+        SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+        std::int16_t verb = kPaintVerb;
+        if (BeginPsDrawing(&verb)) {
+            if (!PsSurveyDrawing()) {
+                SetPsPenAndPaint(kPaintVerb, nullptr);
+                const bool clip = WritePsClipForDrawing();
+                WritePsOperator(801, 67, kPsLineAfter);
+                WritePsPath(area);
+                WritePsOperator(801, 2, kPsSpaceAfter);
+                WritePsOperator(801, 24, kPsLineAfter);
+                if (clip) WritePsOperator(801, 75, kPsLineAfter);
+            }
+            EndPsDrawing();
+        }
+        ResetItemDrawingColor();
+    }
+    DisposeHandleAndClear(&area);
+}
+
+bool HasDashedFrame(const ItemRecord* item) {
+    DashStyleRecord style{};
+    return GetItemStyleRecord(item, &style) && style.kind == kDashKind && style.count >= 2;
 }
 
 // On PostScript an item's area is a path filled even-odd in the current
@@ -116,7 +201,90 @@ void FillItemShapePs(ItemRecord* item, Fixed inset, const Fixed* hole) {
     EndPsDrawing();
 }
 
+constexpr std::int32_t kCallbackItemDrawing = 97;
+constexpr std::int32_t kCallbackModuleItemContent = 153;
+
+// Modules hear each item before (phase 1) and after (phase 2) it is drawn;
+// before, whatever they do to the view is undone.
+void TellModulesOfItem(ItemRecord* item, std::int16_t phase) {
+    if (!IsCallbackSubscribed(kCallbackItemDrawing)) return;
+    struct {
+        CallbackHeader header;
+        ItemRecord* item;
+        std::int16_t phase;
+    } record{{}, item, phase};
+    ViewStateRecord view{};
+    if (phase == 1) SaveViewState(&view);
+    DispatchModuleCallback(kTargetEveryone, kCallbackItemDrawing, &record);
+    if (phase == 1) RestoreViewState(view);
+}
+
+// A module's item draws itself, clipped to its shape.
+void DrawModuleItemContent(ModuleItemRecord* item) {
+    if ((item->moduleItemIndex & 0xFFFF) == 0xFFFF) return;
+    const sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
+    const sys::DrawObject shape = MakeItemRegion(item, 0, kShapeWantRegion | kShapeAtViewScale);
+    if (saved && shape) {
+        GetClipRegion(saved);
+        const sys::DrawObject narrowed = sys::NewRectRegion(0, 0, 0, 0);
+        if (narrowed) {
+            sys::CombineRegions(narrowed, saved, shape, sys::kCombineAnd);
+            SetClipRegion(narrowed);
+            sys::DeleteDrawingObject(narrowed);
+        }
+    }
+    FixedRect content = item->geometry.box;
+    struct {
+        CallbackHeader header;
+        ItemRecord* item;
+        Fixed viewScale;
+        FixedRect* content;
+    } record{{}, item, ItemViewScale(), &content};
+    DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemContent, &record);
+    if (saved && shape) SetClipRegion(saved);
+    if (saved) sys::DeleteDrawingObject(saved);
+    if (shape) sys::DeleteDrawingObject(shape);
+    ResetPen();
+}
+
+// What a box holds, over its background and under its frame: on
+// PostScript a text box's lines go out as text runs; elsewhere the screen's
+// own drawing puts them on the port. A picture reaches PostScript through
+// the picture output of its own, not through the screen's preview.
+void DrawItemContent(ItemRecord* item) {
+    if (TextBoxRecord* text = AsTextBox(item)) {
+        ResetPen();
+        if (gDeviceKind > 0) DrawTextBoxForPs(text);
+        else DrawTextBoxContent(text);
+    } else if (PictureBoxRecord* picture = AsPictureBox(item); picture && gDeviceKind <= 0) {
+        ResetPen();
+        DrawPictureBoxContent(picture, 0, false);
+    } else if (ModuleItemRecord* module = AsModuleItem(item)) {
+        DrawModuleItemContent(module);
+    }
+}
+
 }  // namespace
+
+bool PrintsOnEveryPlate(std::uint16_t colorId) {
+    return colorId == kColorRegistration || IsFullCmykColor(colorId);
+}
+
+void SetOutputItemColor(std::uint16_t colorId, Fixed shade) {
+    SetItemDrawingColor(colorId, shade);
+    if (gDeviceKind <= 0) return;
+    const bool separating = GetPsOutputFlags() & kPsOutputSeparations;
+    if (separating && !PrintsOnEveryPlate(colorId) && GetColorAttribute(GetCurrentColorList(), colorId, 1) != 0) {
+        // A spot colour is an ink of its own: its shade on its own plate,
+        // nothing on the others.
+        const bool own = GetColorPrintState().plate == std::int16_t(colorId);
+        const auto grey = std::uint16_t(own ? 0xFFFF - std::clamp<Fixed>(shade, 0, 0xFFFF) : 0xFFFF);
+        SetForeColorRGB(RGBColor{grey, grey, grey});
+        PsColorConversion() = false;
+        return;
+    }
+    PsColorConversion() = !PrintsOnEveryPlate(colorId);
+}
 
 std::int16_t& PrintDeviceKind() { return gDeviceKind; }
 
@@ -133,6 +301,11 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (item->kind != kItemSpread && Interrupted()) return;
     if (!IsItemShown(item)) return;
     if (gDeviceKind != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
+    TellModulesOfItem(item, 1);
+    // Item colours reach the port as the screen shows them; grey and
+    // separated pages take each one's grey or plate value from it.
+    const bool convert = PsColorConversion();
+    if (gDeviceKind > 0) PsColorConversion() = true;
     const bool markers = ErrorHandlerOn();
     if (markers) WriteItemMarker(item);
     PenState pen;
@@ -150,7 +323,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         if (overlaps && (!postScript || !background)) {
             ResetPen();
             if (postScript) {
-                SetItemDrawingColor(0, kFixedOne);  // white
+                SetOutputItemColor(0, kFixedOne);  // white
                 FillItemShapePs(item, frameInset, nullptr);
                 ResetItemDrawingColor();
             } else {
@@ -159,18 +332,31 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         }
         if (background) {
             ResetPen();
-            SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+            SetOutputItemColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
             if (postScript) FillItemShapePs(item, frameInset, nullptr);
             else DrawItemShape(kPaintVerb, item, frameInset);
             ResetItemDrawingColor();
         }
     }
-    if (IsLineItem(item)) DrawLineItem(item);
+    if (IsLineItem(item)) {
+        // A line of two pixels or more is an area, which the screen paints
+        // as a region; PostScript fills its outline instead.
+        const bool area = FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne;
+        if (gDeviceKind > 0 && area) {
+            FillLinePs(item);
+        } else {
+            if (gDeviceKind > 0) PsColorConversion() = !PrintsOnEveryPlate(item->frameColor);
+            DrawLineItem(item);
+        }
+    }
+    DrawItemContent(item);
     if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0) {
-        if (gDeviceKind > 0) {
+        if (gDeviceKind > 0 && HasDashedFrame(item)) {
+            FillFramePiecesPs(item);
+        } else if (gDeviceKind > 0) {
             // A plain frame: the ring between the shape and the shape
             // inset by the frame's width.
-            SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+            SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
             const Fixed width = item->frameWidth;
             FillItemShapePs(item, 0, &width);
             ResetItemDrawingColor();
@@ -180,4 +366,6 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     }
     SetPenState(&pen);
     if (markers) WriteItemMarker(nullptr);
+    PsColorConversion() = convert;
+    TellModulesOfItem(item, 2);
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/fixed.h"
+
 struct ItemRecord;
 
 // Where drawing goes: 0 the screen, negative another printer, positive a
@@ -16,6 +18,14 @@ std::int16_t& PrintDeviceKind();
 // outline: the outline drawn with the normal pen; overlaps: the item's area
 // is knocked out first (it meets items drawn before it).
 void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps);
+
+// An item's colour for drawing: on a PostScript page the colour as the
+// screen shows it, taken for its grey or for its process ink on the current
+// plate; a spot colour prints at its shade on its own plate only, and a
+// colour in all four inks at full strength (the registration colour among
+// them) as it shows on every plate.
+void SetOutputItemColor(std::uint16_t colorId, Fixed shade);
+bool PrintsOnEveryPlate(std::uint16_t colorId);
 
 // The kind code the error handler's item marker carries: text box 1, text
 // path 5, line 2, empty box 3, picture box 4, others 0.

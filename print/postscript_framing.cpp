@@ -1,4 +1,5 @@
 #include "print/postscript_framing.h"
+#include "print/postscript_text.h"
 
 #include <cstring>
 #include <string>
@@ -119,6 +120,7 @@ std::int16_t BeginPsJob(std::int16_t pageNumber) {
     Store<std::int16_t>(kCachedFontOffset + 2, -1);
     Store<std::uint32_t>(kCachedFontOffset + 4, 0xFFFF0000u);
     Store<std::uint32_t>(kCachedFontOffset + 8, 0xFFFF0000u);
+    ForgetResidentPsFonts();
     PsJobHeader(PsExportingEps() ? kPsHeaderProlog | kPsHeaderSetup : kPsHeaderDriverBlock, pageNumber, 0);
     return 0;
 }

@@ -4,19 +4,26 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/font_names.h"
 #include "platform/font_table.h"
 #include "platform/transform.h"
 #include "print/postscript_drawing.h"
+#include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
+#include "print/print_document.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
+#include "system/font/font.h"
+#include "system/print/print.h"
 
 namespace {
 
 std::string gFontName;
 Fixed gFontH = 0, gFontV = 0;
+// The fonts the printer holds for this job: those it was sent.
+std::vector<std::string> gResidentFonts;
 
 void Word(std::int16_t group, std::int16_t index, std::int16_t flags = kPsLineAfter) {
     WritePsOperator(group, index, flags);
@@ -40,6 +47,55 @@ std::string PsFontName(const char* family, std::int16_t face) {
 
 namespace {
 
+// The printer's driver sends the face to the printer, between the
+// program's own output: what the stream holds goes out first, and what the
+// driver may have changed (line width, grey) is written again afterwards.
+void DownloadPsFont(const char* family, std::int16_t face) {
+    const sys::DeviceContext dc = GetPrintDocumentState().printer;
+    if (!dc || !family || !*family) return;
+    Word(800, 63);  // s2qd
+    FinishPsOutput();
+    GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};
+    PsLastGreyLevel() = -2;
+    Word(800, 22);  // bu
+    FinishPsOutput();
+    sys::LogicalFont font;
+    font.height = -150;
+    font.weight = (face & 1) ? 700 : 400;
+    font.italic = (face & 2) ? 1 : 0;
+    std::strncpy(font.faceName, family, sizeof font.faceName - 1);
+    const sys::DrawObject object = sys::NewFontFromRecord(font);
+    const sys::DrawObject previous = object ? sys::SelectDrawingObject(dc, object) : 0;
+    if (object && GetPsStreamError() == 0) {
+        const std::uint16_t one = 1;
+        if (sys::PrinterEscape(dc, sys::kEscapeDownloadFace, sizeof one, &one, 0, nullptr) > 0) {
+            // A driver that sends a face under a name of its own: the
+            // PostScript name becomes a copy of it.
+            char driverName[256] = {};
+            const std::string name = PsFontName(family, face);
+            if (sys::PrinterEscape(dc, sys::kEscapeGetFaceName, 0, nullptr, sizeof driverName, driverName) > 0 &&
+                driverName[0] && name != driverName) {
+                WritePsText(("/" + std::string(driverName) + " /" + name + " ").c_str());
+                for (std::int16_t i = 1; i <= 3; ++i) Word(806, i);
+            }
+        }
+    }
+    if (previous) sys::SelectDrawingObject(dc, previous);
+    if (object) sys::DeleteDrawingObject(object);
+    FinishPsOutput();
+    Word(800, 130);  // bn
+    Word(800, 64);   // vps2ps
+}
+
+// A printer is sent each face it does not hold once per job; an EPS file
+// only lists what it uses.
+void EnsurePsFontResident(const char* family, std::int16_t face, const std::string& name) {
+    // Output gathered in memory is not the job's: the printer sees none of it.
+    if (IsResidentPsFont(name) || (GetPsStreamFlags() & kPsStreamMemoryMode)) return;
+    if (!PsExportingEps()) DownloadPsFont(family, face);
+    gResidentFonts.push_back(name);
+}
+
 bool SelectPsFontName(const std::string& name, Fixed hSize, Fixed vSize) {
     if (name == gFontName && hSize == gFontH && vSize == gFontV) return false;
     gFontName = name, gFontH = hSize, gFontV = vSize;
@@ -53,6 +109,14 @@ bool SelectPsFontName(const std::string& name, Fixed hSize, Fixed vSize) {
 
 void ForgetPsFont() { gFontName.clear(); }
 
+bool IsResidentPsFont(const std::string& name) {
+    for (const std::string& resident : gResidentFonts)
+        if (resident == name) return true;
+    return false;
+}
+void ForgetResidentPsFonts() { gResidentFonts.clear(); }
+const std::vector<std::string>& ResidentPsFonts() { return gResidentFonts; }
+
 bool SetPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize) {
     char family[256] = {};
     FontNameForId(fontNumber, family);
@@ -64,7 +128,9 @@ bool SetPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vS
         name = comma == std::string::npos ? "" : name.substr(comma + 1, close == std::string::npos ? std::string::npos : close - comma - 1);
         if (name == "unknown") name.clear();
     }
-    return SelectPsFontName(PsFontName(name.c_str(), face), hSize, vSize);
+    const std::string psName = PsFontName(name.c_str(), face);
+    if (!name.empty() && psName != gFontName && sys::IsFontFamilyInstalled(name)) EnsurePsFontResident(name.c_str(), face, psName);
+    return SelectPsFontName(psName, hSize, vSize);
 }
 
 bool PsExtTextOutProc(std::int32_t h, std::int32_t v, std::uint32_t options, const ShortRect* rect, const char* text,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/fixed.h"
 #include "platform/graphics_port.h"
@@ -21,5 +22,14 @@ bool PsExtTextOutProc(std::int32_t h, std::int32_t v, std::uint32_t options, con
 bool SetPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize);
 // Forgets the font in force (each page starts without one).
 void ForgetPsFont();
+
+// The faces the printer holds for this job. When a face is first selected
+// in a printed job the printer's driver is asked to send it (the download
+// escape, which sends what the printer's description does not list), and
+// its name is kept; an EPS file only keeps the name. Each job starts with
+// none.
+bool IsResidentPsFont(const std::string& name);
+void ForgetResidentPsFonts();
+const std::vector<std::string>& ResidentPsFonts();
 // The PostScript name the font selection takes for a family and face.
 std::string PsFontName(const char* family, std::int16_t face);

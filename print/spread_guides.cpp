@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editing/drag_feedback.h"
 #include "editing/selection_marks.h"
 #include "geometry/paths/path_hit_test.h"
 #include "model/document.h"
@@ -14,6 +15,7 @@
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/ruler_marks.h"
 #include "shell/view_state.h"
 #include "system/draw/draw.h"
 #include "system/window/messages.h"
@@ -146,6 +148,9 @@ void DrawRulerGuides(SpreadRecord* spread, const PageEntry* page, const FixedRec
 
 // The automatic text link icon of a master page in master page view: the
 // chain when the page has an automatic text box, else the broken chain.
+// While the Linking tool's marching outline is on this icon, a repaint
+// frames it again in the outline's current pattern, so that the outline
+// does not vanish until its next step.
 constexpr std::int16_t kIconInset = 5, kIconSize = 32;
 constexpr std::int16_t kLinkedIconBitmap = 1000, kUnlinkedIconBitmap = 1001;
 
@@ -173,6 +178,15 @@ void DrawMasterPageIcon(SpreadRecord* spread, std::int32_t index) {
     sys::SelectDrawingObject(memory, old);
     sys::DeleteContext(memory);
     sys::DeleteDrawingObject(bitmap);
+    if ((CurrentDocument->documentFlags & kWindowFlagMarchingOutline) && !GetMarchingOutlineItem() &&
+        GetMarchingOutlinePage() == index && GetSpreadByIndex(GetMarchingOutlineSpread()) == spread) {
+        PenState pen;
+        GetPenState(&pen);
+        ResetPen();
+        SetPenPatternResource(static_cast<std::int16_t>(kMarchingPatternBase + GetMarchingPhase()));
+        FrameShortRect(ShortRect{x0, y0, x1, y1});
+        SetPenState(&pen);
+    }
 }
 }  // namespace
 

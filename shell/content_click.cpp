@@ -68,8 +68,6 @@ bool SelectsByMouse(std::int16_t tool) { return tool == kToolItem || tool == kTo
 std::uint64_t gPreviousPressTime = 0;
 ShortPoint gPreviousPressPoint{0, 0};
 
-std::uint64_t TicksNow64() { return MillisecondsToTicks64(sys::GetTickCount64()); }
-
 void RememberPress(const QueueEventRecord& event) {
     gPreviousPressTime = GetCurrentEventTicks64();
     gPreviousPressPoint = {event.h, event.v};

@@ -384,6 +384,8 @@ std::int16_t AppStartup() {
     // A document found damaged on opening asks the user (519 repairs, 520
     // offers to give up the open).
     SetDamageQuestion([](std::int16_t alert) { return AlertWithWarningIcon(alert, nullptr); });
+    // Stored settings that differ from the preferences' are the user's choice.
+    SetPreferencesQuestion(CheckNonmatchingPrefs);
     InitSharedDrawingRecords();
     RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
     if (ApplicationPreferences* app = GetApplicationPreferences())

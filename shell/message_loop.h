@@ -35,6 +35,8 @@ constexpr std::uint32_t MillisecondsToTicks(std::uint32_t ms) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) * 3u / 50u);
 }
 constexpr std::uint64_t MillisecondsToTicks64(std::uint64_t ms) { return ms * 3u / 50u; }
+// Now, in ticks on the same clock as GetCurrentEventTicks64.
+inline std::uint64_t TicksNow64() { return MillisecondsToTicks64(sys::GetTickCount64()); }
 
 // The windows and tables the loop translates with; set once the frame and
 // the accelerator tables exist, cleared at shut-down.

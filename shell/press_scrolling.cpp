@@ -1,7 +1,6 @@
 #include "shell/press_scrolling.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "editing/mouse_drag.h"
 #include "editing/rulers.h"
@@ -21,14 +20,9 @@ namespace {
 
 constexpr std::int16_t kCursorIdGrabber = 3;
 
-// When the last Alt press began, on a clock that never runs back; 0 none.
-std::int64_t gAltPressMs = 0;
-
-std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-               .count() +
-           1;
-}
+// The last Alt press's event time in ticks, on the clock that does not
+// wrap; 0 none.
+std::uint64_t gAltPressTicks = 0;
 
 // The next mouse position of the drag; false once the button is up or the
 // window has lost the mouse (a focus change sends the release elsewhere).
@@ -53,20 +47,19 @@ bool TrackGrabberPress(sys::WindowHandle window, ShortPoint pressScreen) {
     if (!CurrentDocument) return false;
     // A second Alt press on the selected picture box is its own double
     // click, not a scroll.
-    const std::int64_t now = NowMs();
-    const std::int64_t interval = static_cast<std::int64_t>(sys::GetDoubleClickTime());
-    if (CurrentItem && CurrentItem->kind == kItemPictureBox && gAltPressMs != 0 && now - gAltPressMs <= interval &&
-        LocateSpreadUnderMouse(false)) {
-        gAltPressMs = 0;
+    const std::uint64_t now = GetCurrentEventTicks64();
+    if (CurrentItem && CurrentItem->kind == kItemPictureBox && gAltPressTicks != 0 &&
+        now - gAltPressTicks < MillisecondsToTicks(sys::GetDoubleClickTime()) && LocateSpreadUnderMouse(false)) {
+        gAltPressTicks = 0;
         SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
-        ItemRecord* hit = FindItemAtPoint(nullptr, false);
+        ItemRecord* hit = FindItemAtPoint(nullptr, true);
         ResetViewOrigin();
         if (hit == CurrentItem) {
             sys::MessageBeep(0);
             return true;
         }
     } else {
-        gAltPressMs = now;
+        gAltPressTicks = now;
     }
     if (!WaitForDragStart(pressScreen)) return true;
     SetCursorById(kCursorIdGrabber);

@@ -4,6 +4,7 @@
 
 #include "files/document/document_file.h"
 #include "files/file_kinds.h"
+#include "files/picture_check.h"
 #include "model/document.h"
 #include "model/document_dispose.h"
 #include "model/group.h"
@@ -131,6 +132,7 @@ void RevertToSaved(std::uint8_t argument) {
         DocumentNumberRecord after{kCallbackAfterRevert, 0, slot, 0};
         DispatchModuleCallback(kTargetEveryone, kCallbackAfterRevert, &after);
         record->changeFlags = 0;
+        CheckDocumentPictures(slot, false);
     }
     QueueUpdateBroadcast(0x0E);
     if (moduleAnswered) DocumentOpenFlags = 0;

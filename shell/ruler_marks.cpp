@@ -25,7 +25,6 @@ namespace {
 
 // Pattern XOR: every mark drawn twice is gone again.
 constexpr std::uint16_t kPenPatternXor = 10;
-constexpr std::int16_t kMarchingPatternBase = 200;
 
 ShortPoint gMousePositions[kDocumentSlotCount];
 bool gMousePositionsReady = false;
@@ -226,6 +225,8 @@ std::int16_t GetMarchingPhase() { return gMarchingPhase; }
 ItemRecord* GetMarchingOutlineItem() { return gOutlinedItem; }
 
 std::int16_t GetMarchingOutlinePage() { return gOutlinedPage; }
+
+std::int16_t GetMarchingOutlineSpread() { return gOutlinedSpread; }
 
 void DrawMarchingOutline(bool draw, bool animate, ItemRecord* item) {
     if (!CurrentDocument) return;

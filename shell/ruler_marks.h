@@ -38,6 +38,8 @@ void ForgetRulerMousePosition();
 // Toggles the extent marks of the scratch item in the rulers.
 void DrawRulerItemMarks();
 
+// The marching outline's patterns are PAT 200 + phase (1, 3, 5, 7).
+constexpr std::int16_t kMarchingPatternBase = 200;
 // The document's window flag that the marching outline is shown.
 constexpr std::uint16_t kWindowFlagMarchingOutline = 0x0008;
 
@@ -50,8 +52,9 @@ std::int16_t GetMarchingPhase();
 // page whose icon is outlined and its spread; the icon's rectangle in points.
 void SetMarchingOutlineTarget(ItemRecord* item, std::int16_t page, std::int16_t spread, const ShortRect& iconRect);
 ItemRecord* GetMarchingOutlineItem();
-// The page (0 the left or single page) whose icon is outlined.
+// The page (0 the left or single page) whose icon is outlined, and its spread.
 std::int16_t GetMarchingOutlinePage();
+std::int16_t GetMarchingOutlineSpread();
 
 // Draws the feedback of an item drag again over a freshly painted spread,
 // clipped to the drawable view and, for its ruler marks, to the rulers; only

@@ -239,7 +239,9 @@ bool IconOutlined() {
 }
 
 void OutlineIcon(std::int16_t side) {
-    SetMarchingOutlineTarget(nullptr, static_cast<std::int16_t>(side - 1), 1, IconRectPoints());
+    // In master view the shown master's spread index is the one in view.
+    SetMarchingOutlineTarget(nullptr, static_cast<std::int16_t>(side - 1),
+                             static_cast<std::int16_t>(CurrentDocument->shownMasterPage), IconRectPoints());
     DrawMarchingOutline(true, false, nullptr);
     CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
 }

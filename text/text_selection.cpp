@@ -9,6 +9,7 @@
 #include "editing/mouse_drag.h"
 #include "geometry/items/item_caches.h"
 #include "model/item_operations.h"
+#include "shell/message_loop.h"
 #include "shell/mouse_location.h"
 #include "shell/preference_records.h"
 #include "system/window/messages.h"
@@ -43,7 +44,7 @@ TextTrackingInput gInput{};
 
 // The tracking state kept between presses.
 struct PressSeries {
-    std::uint32_t lastTime = 0;
+    std::uint64_t lastTime = 0;  // ticks on the clock that does not wrap
     std::int16_t clicks = 0;
     std::int32_t line = -1;
     Fixed h = 0;
@@ -427,8 +428,8 @@ void TrackTextSelection(bool placeOnly) {
         return;
     }
     WordDragDirection = 0;
-    const std::uint32_t now = CurrentTextMouseEvent.time;
-    const std::uint32_t doubleTicks = sys::GetDoubleClickTime() * 3 / 50;
+    const std::uint64_t now = GetCurrentEventTicks64();
+    const std::uint64_t doubleTicks = MillisecondsToTicks(sys::GetDoubleClickTime());
     // The double-click width is in pixels: in points at the view's scale.
     const Fixed scale = CurrentDocument && CurrentDocument->settings.viewScale > 0 ? CurrentDocument->settings.viewScale
                                                                                    : kFixedOne;
@@ -526,8 +527,8 @@ bool DragTextSelection(std::int32_t offset) {
     if (!((preference && !ctrl && !alt) || (ctrl && !alt))) return false;
     const std::int32_t start = s->selectionStart, end = s->selectionEnd;
     if (start == end || offset < start || offset >= end) return false;
-    const std::uint32_t doubleTicks = sys::GetDoubleClickTime() * 3 / 50;
-    if (gSeries.lastTime != 0 && CurrentTextMouseEvent.time - gSeries.lastTime < doubleTicks) return false;
+    const std::uint64_t doubleTicks = MillisecondsToTicks(sys::GetDoubleClickTime());
+    if (gSeries.lastTime != 0 && GetCurrentEventTicks64() - gSeries.lastTime < doubleTicks) return false;
     if (!(gInput.dragStarts ? gInput.dragStarts : DefaultDragStarts)()) return false;
 
     std::int32_t drop = offset;

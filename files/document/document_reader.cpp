@@ -18,6 +18,7 @@
 #include "files/document/document_tables.h"
 #include "files/document/required_modules.h"
 #include "files/old_version_records.h"
+#include "geometry/items/item_caches.h"
 #include "model/document.h"
 #include "model/document_check.h"
 #include "model/document_dispose.h"
@@ -33,10 +34,16 @@
 #include "text/font_refresh.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_pages.h"
+#include "text/text_records.h"
+#include "typography/font_lists.h"
+#include "typography/font_reconcile.h"
 #include "typography/hyphenation_methods.h"
+#include "typography/missing_fonts.h"
+#include "ui/progress.h"
 
 std::uint16_t DocumentOpenFlags = 0;
 bool QuietDocumentRead = false;
@@ -52,6 +59,7 @@ constexpr FourCharCode kTemplateFileType = MakeFourCharCode("ZVT\0");
 DocumentMessageHandler MessageHandler = nullptr;
 ModifierKeySource KeySource = nullptr;
 DamageQuestion DamageAsker = nullptr;
+PreferencesQuestion PreferencesAsker = nullptr;
 
 // Change flags of a document just read: none of the change bits.
 constexpr std::uint8_t kChangedReadUnchanged = 0x04;
@@ -1155,10 +1163,16 @@ std::int16_t ReadSpreadItems() {
         std::vector<ItemRecord*> items;
         ItemRecord* lastListed = spread;
         ItemRecord* lastGroup = nullptr;
+        // The bar advances per item, each spread taking an equal share.
+        PushProgressRange(i, i + 1, total);
         for (std::int32_t n = 0; n < count && !error; n++) {
             ItemRecord* item = nullptr;
             error = ReadItem(&item);
-            if (error) return error;
+            if (!error) UpdateProgressBar(n + 1, count);
+            if (error) {
+                PopProgressRange(false);
+                return error;
+            }
             item->spread = RefOf(spread);
             item->next = kNoItem;
             items.push_back(item);
@@ -1179,7 +1193,10 @@ std::int16_t ReadSpreadItems() {
             if (box && i < masters && (box->autoTextFlags & 0x0002)) {
                 const std::int32_t index = masterPagesBefore + (box->autoTextFlags & 0x0001);
                 // An index beyond the table names no master page.
-                if (index < 0 || index >= autoBoxes) return Bad();
+                if (index < 0 || index >= autoBoxes) {
+                    PopProgressRange(false);
+                    return Bad();
+                }
                 DerefHandleAs<ItemRef>(d->masterTextBoxes)[index] = RefOf(box);
             }
             if (!R->big && item->kind >= kItemTextBox && item->frameStyle == 135) {
@@ -1190,6 +1207,7 @@ std::int16_t ReadSpreadItems() {
                 }
             }
         }
+        PopProgressRange(true);
         error = ResolveGroupMembers(spread, items);
         for (ItemRecord* item : items) {
             TextBoxRecord* box = AsTextBox(item);
@@ -1347,6 +1365,15 @@ void SetDocumentMessageHandler(DocumentMessageHandler handler) { MessageHandler 
 void ReportDocumentMessage(std::int16_t message) { Report(message); }
 void SetModifierKeySource(ModifierKeySource source) { KeySource = source; }
 void SetDamageQuestion(DamageQuestion question) { DamageAsker = question; }
+void SetPreferencesQuestion(PreferencesQuestion question) { PreferencesAsker = question; }
+
+void GetApplicationStamps(std::uint32_t stamps[3]) {
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    stamps[0] = static_cast<std::uint32_t>(HeaderLong(defaults, 112));
+    stamps[1] = static_cast<std::uint32_t>(HeaderLong(defaults, 116));
+    stamps[2] = static_cast<std::uint32_t>(HeaderLong(defaults, 208));
+}
 
 namespace {
 
@@ -1360,13 +1387,106 @@ void FreeLooseItems() {
     PendingStories.clear();
 }
 
-// The application's stamps of the kerning, exception and frame tables.
-void ApplicationStamps(std::uint32_t stamps[3]) {
+// The text settings of the header that composition follows: header offset 2
+// bits 0 and 15, offset 6 bit 4.
+constexpr std::uint16_t kTextSettingBits2 = 0x8001;
+constexpr std::uint16_t kTextSettingBits6 = 0x0010;
+
+// When the document's creator version or text settings are not the
+// program's, they become the program's and the runaround of the pictures
+// on every spread from the third on is made again; true then.
+bool TakeApplicationTextSettings(DocumentSettings& h) {
     DocumentSettings defaults;
     GetDefaultDocumentSettings(&defaults);
-    stamps[0] = static_cast<std::uint32_t>(HeaderLong(defaults, 112));
-    stamps[1] = static_cast<std::uint32_t>(HeaderLong(defaults, 116));
-    stamps[2] = static_cast<std::uint32_t>(HeaderLong(defaults, 208));
+    const bool differs = h.documentVersion != 10 || ((HeaderWord(h, 2) ^ HeaderWord(defaults, 2)) & kTextSettingBits2) ||
+                         ((HeaderWord(h, 6) ^ HeaderWord(defaults, 6)) & kTextSettingBits6);
+    if (!differs) return false;
+    h.documentVersion = 10;
+    SetHeaderWord(h, 0, static_cast<std::uint16_t>(HeaderWord(h, 0) | 0x0004));
+    SetHeaderWord(h, 2, static_cast<std::uint16_t>((HeaderWord(h, 2) & ~kTextSettingBits2) | (HeaderWord(defaults, 2) & kTextSettingBits2)));
+    SetHeaderWord(h, 6, static_cast<std::uint16_t>((HeaderWord(h, 6) & ~kTextSettingBits6) | (HeaderWord(defaults, 6) & kTextSettingBits6)));
+    for (std::int32_t i = 2; i < CountSpreadListEntries(); i++)
+        if (SpreadRecord* spread = GetSpreadListEntry(i))
+            for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+                if (item->kind == kItemPictureBox) FreeRunaroundCache(item);
+    return true;
+}
+
+// Whether a character format names a special character of a module that is
+// not present (the text then composes otherwise than it was saved): message
+// 88 at the first such owner, unless the opener asked for no alerts. Owners
+// of the program's own characters, the placeholder of older Macintosh
+// files and, from creator version 10, markers are not asked about.
+constexpr std::int16_t kSpecialCharacterQuery = 177;
+bool ModuleSpecialCharactersMissing(const DocumentRecord* document, bool big, std::uint16_t version,
+                                    std::uint16_t creator) {
+    const Handle pool = document->charFormatPool;
+    std::uint32_t previous = 0;
+    bool asked = false;
+    for (std::int32_t i = 0; i < GetHandleSize(pool) / static_cast<std::int32_t>(sizeof(CharFormatRecord)); i++) {
+        const std::uint32_t owner = DerefHandleAs<CharFormatRecord>(pool)[i].attributes.specialKind;
+        if (big && version <= 56 && owner == 0x80000000u) continue;
+        if (IsOwnSpecialKind(owner)) continue;
+        if (creator >= 10 && (owner & (kSpecialOpening | kSpecialClosing))) continue;
+        if (asked && owner == previous) continue;
+        previous = owner;
+        asked = true;
+        if (IsSpecialCharacterHandled(owner, kSpecialCharacterQuery, nullptr)) continue;
+        if (!(DocumentOpenFlags & 0x02)) Report(88);
+        return true;
+    }
+    return false;
+}
+
+// The trapping settings of the header (offsets 228-244): a document that
+// carries them as tagged data "Vtp1" takes them from there (and the tagged
+// data goes); one that has never had them (offset 244 bit 3 clear) takes
+// the defaults'. True when the header changed.
+constexpr std::uint32_t kTrappingTag = MakeTag("Vtp1");
+constexpr std::uint16_t kTrappingSet = 0x0008;
+constexpr std::uint16_t kTrappingKnockoutAll = 0x0010;
+bool SettleTrappingSettings(DocumentSettings& h) {
+    std::uint8_t stored[24] = {};
+    if (HasTaggedData(TaggedObject{0}, kTaggedDocument, kTrappingTag)) {
+        // A shorter record than the fields read leaves the rest 0.
+        ReadTaggedData(TaggedObject{0}, kTaggedDocument, kTrappingTag, stored, sizeof stored);
+        std::uint16_t methods = 0, processing = 0;
+        std::memcpy(&methods, stored + 8, 2);
+        std::memcpy(&processing, stored + 22, 2);
+        SetHeaderLong(h, 228, Long(stored, 0));
+        SetHeaderLong(h, 232, 0);
+        SetHeaderLong(h, 236, Long(stored, 4));
+        SetHeaderLong(h, 240, Long(stored, 16));
+        std::uint16_t flags = HeaderWord(h, 244) & ~0x0007;
+        if (methods & 0x02) flags |= 0x01;
+        if (processing & 0x01) flags |= 0x02;
+        if (processing & 0x08) flags |= 0x04;
+        SetHeaderWord(h, 244, static_cast<std::uint16_t>((flags & ~kTrappingKnockoutAll) | kTrappingSet));
+        SetTaggedData(TaggedObject{0}, kTaggedDocument, kTrappingTag, kNoHandle);
+        return true;
+    }
+    if (HeaderWord(h, 244) & kTrappingSet) return false;
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    for (std::int32_t at : {228, 236, 240}) SetHeaderLong(h, at, HeaderLong(defaults, at));
+    SetHeaderLong(h, 232, 0);
+    const std::uint16_t flags = static_cast<std::uint16_t>((HeaderWord(h, 244) & ~0x0007) | (HeaderWord(defaults, 244) & 0x0007));
+    SetHeaderWord(h, 244, static_cast<std::uint16_t>((flags & ~kTrappingKnockoutAll) | kTrappingSet));
+    return true;
+}
+
+// Before the installed font lists are built there is nothing to map a
+// document's fonts onto: every font would count as missing.
+bool InstalledFontsKnown() { return GetInstalledFontNameList() != kNoHandle; }
+
+// The document's font ids become those of the fonts installed now, found by
+// the names its lists keep; a font that is not installed keeps its names
+// under an id of its own. A document without lists has them made from the
+// fonts its text uses.
+std::int16_t ApplyDocumentFontLists(DocumentRecord* document) {
+    if (!InstalledFontsKnown()) return 0;
+    if (GetHandleSize(document->fontNameTables[0]) > 0) return MapDocumentFonts(document, false);
+    return RecordDocumentFontNames(document);
 }
 
 std::int16_t ReadSections(FourCharCode fileType) {
@@ -1396,7 +1516,11 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (error) return error;
     if (HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("VZLK")))
         d->documentFlags = static_cast<std::uint16_t>(d->documentFlags | kStateLocked);
+    // Files of the other byte order take the first half of the bar: their
+    // conversion is the second.
+    if (R->big) PushProgressRange(0, 1, 2);
     error = ReadSpreadItems();
+    if (R->big) PopProgressRange(!error);
     if (!error) {
         RelinkChains();
         ClearFormatUses();
@@ -1440,6 +1564,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         BlockStreamError = kErrorBadReference;
         return kErrorBadReference;
     }
+    const bool barWasShown = IsProgressShown();
     ReadState state;
     state.slot = slot;
     state.document = document;
@@ -1503,22 +1628,26 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         h.itemCounter = highest;
         // Preference stamps against the application's.
         std::uint32_t application[3];
-        ApplicationStamps(application);
+        GetApplicationStamps(application);
+        // Files of this byte order older than version 63 kept no frame data
+        // to compare.
+        if (!state.big && state.version < 63) SetHeaderLong(h, 208, static_cast<std::int32_t>(application[2]));
         const bool hyphenationDiffers = (HeaderWord(h, 4) & 0x80) && static_cast<std::uint32_t>(HeaderLong(h, 112)) != application[0];
         const bool kerningDiffers = static_cast<std::uint32_t>(HeaderLong(h, 116)) != application[1];
         const bool frameDiffers = static_cast<std::uint32_t>(HeaderLong(h, 208)) != application[2];
         const bool stampsDiffer = hyphenationDiffers || kerningDiffers || frameDiffers;
+        error = ApplyDocumentFontLists(document);
         // Whether the document's tables give way to the application's: the
         // answer was to use them, or, with no question asked, a hyphenation
         // or kerning stamp differed.
         bool replaceTables = false;
         bool adoptStamps = false;
-        if (stampsDiffer) {
+        if (!error && stampsDiffer) {
             bool keep = false;
             const bool asked = state.version >= 57 && !QuietDocumentRead;
             if (asked) {
                 if (DocumentOpenFlags & 0x08) keep = (DocumentOpenFlags & 0x10) != 0;
-                else keep = false;
+                else keep = PreferencesAsker && !PreferencesAsker();
             }
             if (keep) {
                 error = ReadDocumentOwnTables(state.version);
@@ -1531,19 +1660,39 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             }
         }
         bool raised = false;
+        bool fontsMissing = false;
+        Handle missingFonts = kNoHandle;
         if (!error) {
             if (h.documentVersion < 2) {
                 h.documentVersion = 2;
                 raised = true;
             }
-            const bool reflowDue = raised || replaceTables || (HeaderWord(h, 4) & 0x10) || h.documentVersion > 10;
-            if (raised) Report(21);
+            const bool specialsMissing =
+                state.version >= 54 && ModuleSpecialCharactersMissing(document, state.big, state.version, h.documentVersion);
+            bool reflowDue = raised || replaceTables || (HeaderWord(h, 4) & 0x10) || h.documentVersion > 10 || specialsMissing;
+            // Alt held: a document composed with other text settings takes
+            // the program's and is composed again, without the old-document
+            // message.
+            const bool textSettingsTaken = Held(0x12) && TakeApplicationTextSettings(h);
+            if (textSettingsTaken) reflowDue = true;
+            if (raised && !textSettingsTaken) Report(21);
             for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
                 if (SpreadRecord* spread = GetSpreadListEntry(i)) InvalidateStoriesForFonts(spread, reflowDue);
+            // The fonts the document names but this machine lacks; the
+            // document remembers that it was left with some, so that its
+            // text is composed again once they are there.
+            if (InstalledFontsKnown()) {
+                missingFonts = NewFontNameList();
+                if (missingFonts == kNoHandle) error = -108;
+                else fontsMissing = CheckDocumentFonts(document, missingFonts);
+            }
+            const bool composeAgain = fontsMissing || specialsMissing;
+            SetHeaderWord(h, 4, static_cast<std::uint16_t>(composeAgain ? HeaderWord(h, 4) | 0x10 : HeaderWord(h, 4) & ~0x10));
+            SetDocumentHasMissingFonts(slot, fontsMissing);
             // The tables are checked as read: minor damage is repaired, and
             // serious damage lets the user give up the open.
-            document->changeFlags = kChangedReadUnchanged;
-            const std::int16_t check = CheckDocumentTables(kCheckOnOpen);
+            document->changeFlags = textSettingsTaken ? kChangedNoPrompt : kChangedReadUnchanged;
+            const std::int16_t check = error ? 0 : CheckDocumentTables(kCheckOnOpen);
             if (check == kDocumentSeriouslyDamaged) {
                 if (AskOnDamage(kAlertDocumentDamaged) == kDamageAnswerAbort) error = kErrorUserAborted;
             } else if (check > 0 && !(check & 0xFF94)) {
@@ -1553,12 +1702,20 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             }
             if (!error) {
                 if (replaceTables) document->changeFlags |= kChangedNoPrompt;
+                // Missing fonts are reported unless the opener asked for
+                // no alerts or no Missing Fonts report, or reads the file
+                // only as a source.
+                if (fontsMissing) {
+                    if (!(DocumentOpenFlags & 0x06) && !QuietDocumentRead) RunMissingFontsDialog(missingFonts, 0);
+                    document->changeFlags |= kChangedNoPrompt;
+                }
                 if (adoptStamps) {
                     if (!(DocumentOpenFlags & 0x02)) Report(22);
                     document->changeFlags |= kChangedNoPrompt;
                 }
             }
         }
+        DisposeHandleAndClear(&missingFonts);
         if (!error && h.documentVersion > 10) {
             h.documentVersion = 10;
             if (!(DocumentOpenFlags & 0x02)) Report(90);
@@ -1588,8 +1745,11 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         // Spread and page numbers are not stored: they are made again, so
         // that the pages read are numbered, drawn and found.
         RenumberPages();
+        if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;
     }
     FreeLooseItems();
+    // The bar goes with the read, unless it belongs to an operation around it.
+    if (!barWasShown) UpdateProgressBar(100, 0);
     if (error) {
         DocumentByteOrder = kByteOrderIntel;
         DocumentLinkWidth = 4;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/item.h"
 #include "platform/memory.h"
@@ -37,3 +38,19 @@ constexpr std::int16_t kDamageAnswerAbort = 1;
 constexpr std::int16_t kDamageAnswerOpenAnyway = 2;
 using DamageQuestion = std::int16_t (*)(std::int16_t alert);
 void SetDamageQuestion(DamageQuestion question);
+
+// The question of a document whose kerning and tracking, exception or frame
+// stamps differ from the preferences' (alert 518): true to use the
+// preferences', false to keep the document's own tables. None installed:
+// the preferences' are used without asking.
+constexpr std::int16_t kAlertNonmatchingPreferences = 518;
+using PreferencesQuestion = bool (*)();
+void SetPreferencesQuestion(PreferencesQuestion question);
+// The application's stamps of the exception, kerning and tracking, and
+// frame tables (header offsets 112, 116 and 208 of the defaults).
+void GetApplicationStamps(std::uint32_t stamps[3]);
+// The lines of the current document's differences that alert 518 lists,
+// each ending with a line break.
+std::string NonmatchingPreferencesList();
+// Alert 518 for the current document; true for "&Use Vennar Preferences".
+bool CheckNonmatchingPrefs();

@@ -31,6 +31,9 @@
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
+#include "shell/scroll_bars.h"
+#include "shell/snapping.h"
+#include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/path_services.h"
@@ -134,6 +137,32 @@ HandleHitRecord OnItem(const HandleHitRecord& record, ItemRecord* item) {
     real.item = RefOf(item);
     real.path = PathOfKind(item, record.kind);
     return real;
+}
+
+// The mouse in the port's coordinates as the view's rectangle has them
+// (the window's client area starts at the port rectangle's top left).
+ShortPoint ToViewPort(ShortPoint screen) {
+    const GraphicsPort* port = CurrentPort();
+    if (!port) return screen;
+    sys::Point client{screen.h, screen.v};
+    if (port->window) client = sys::ScreenToClient(port->window, client);
+    return {static_cast<std::int16_t>(client.x + port->portRect.left),
+            static_cast<std::int16_t>(client.y + port->portRect.top)};
+}
+
+// The page point of the press, taken to a guide within the snap distance
+// when Snap to Guides is on (a point added while an item is drawn lands on
+// the guide).
+FixedPoint SnappedPressPoint(ShortPoint screen) {
+    const FixedPoint page = ScreenPointToPage(screen);
+    if (!CurrentDocument || !(CurrentDocument->settings.displayFlags & kViewSnapToGuides)) return page;
+    ViewStateRecord state;
+    SaveViewState(&state);
+    ResetViewOrigin();
+    FixedPoint snapped{};
+    const bool moved = SnapToGuides(screen, true, true, 0, 0, 0, 0, &snapped, nullptr) != 0;
+    RestoreViewState(state);
+    return moved ? snapped : page;
 }
 
 sys::DrawObject MarksRegion(const HandleHitRecord& record) {
@@ -240,8 +269,11 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     LocateItemPage(&pageBefore, item, true);
     const TransformRecord inverse = *GetItemInverseTransform(scratch);
     TransformRecord pathInverse = inverse;
-    if ((hit.kind == kTrackHitRunaround || hit.kind == kTrackHitClipping) && AsPictureBox(scratch))
+    TransformRecord pathForward = *GetItemTransform(scratch);
+    if ((hit.kind == kTrackHitRunaround || hit.kind == kTrackHitClipping) && AsPictureBox(scratch)) {
         pathInverse = *GetPictureInverseTransform(scratch);
+        pathForward = *GetPictureTransform(scratch);
+    }
 
     Handle image = kNoHandle;
     bool colouredPicture = false, livePicture = false, liveReshaping = false;
@@ -263,7 +295,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     PlacementCheck placement;
     BeginPlacementCheck(scratch, kPlacementReshape, &placement, nullptr);
 
-    const FixedPoint pressPoint = IntoPath(ScreenPointToPage(pressScreen), pathInverse);
+    const FixedPoint pressPoint = IntoPath(SnappedPressPoint(pressScreen), pathInverse);
     bool drag = false, finished = false;
     std::int16_t action = kPathActionNone;
     PressOnPathPart(pressPoint, &record, &placement, &drag, &action, &finished, &pressArea);
@@ -281,7 +313,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             UpdatePointSelectionOnPress(&record, &drag);
             if (buffer && !liveReshaping) DrawPathPointMarks(&record, false, false);
         }
-        PreviousPathPress() = GetCurrentEvent();
+        RememberPathPress();
         RenewPathEditSnapshot(&record);
         if (IsLine(scratch) && !drawn) InvalidatePathEditMarks(&record);
         SetCursorById(!drag ? kCursorArrow : liveReshaping ? kCursorLiveReshaping : kCursorDragging);
@@ -317,10 +349,25 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             DragFeedbackState = 0;
             shown = false;
         };
-        auto step = [&](ShortPoint screen) {
+        // The handle's position for the mouse: shifted by the drag offset
+        // and, with Snap to Guides on, taken to a guide within the snap
+        // distance (the guides lie on the page, so the snap is made there).
+        auto dragPoint = [&](ShortPoint screen) {
+            const FixedPoint page = ScreenPointToPage(screen);
+            const FixedPoint mouse = IntoPath(page, pathInverse);
+            const FixedPoint p = {mouse.v + dragOffsetV, mouse.h + dragOffsetH};
+            if (!(CurrentDocument->settings.displayFlags & kViewSnapToGuides)) return p;
+            const FixedPoint onPage = TransformPoint(p.v, p.h, &pathForward);
+            QueueEventRecord at{};
+            at.h = screen.h;
+            at.v = screen.v;
+            const FixedPoint snapped =
+                SnapMouseToGuides(0, &at, true, true, onPage.v - page.v, onPage.h - page.h, 0, 0);
+            return IntoPath(snapped, pathInverse);
+        };
+        auto step = [&](ShortPoint screen, bool releasing) {
             if (!drag) return;
-            const FixedPoint mouse = IntoPath(ScreenPointToPage(screen), pathInverse);
-            FixedPoint p = {mouse.v + dragOffsetV, mouse.h + dragOffsetH};
+            FixedPoint p = dragPoint(screen);
             if (ApproximateDistance(p.v, p.h, dragStart.v, dragStart.h, false) < threshold &&
                 TicksNow() - loopStart < thresholdTicks)
                 p = dragStart;
@@ -360,6 +407,19 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             ConstrainToAngle(&record, &p, dragStart);
             KeepPointPlaceable(&p, reference, &record, &placement);
             GetPointEditBounds(&record, &PathEditBounds());
+            // Beyond the view's edge the view scrolls and the handle follows
+            // the mouse over the moved page. The copy of the view no longer
+            // matches it: the view is copied again, the area the feedback
+            // covered (gathered above) painted afresh first.
+            const ShortPoint port = ToViewPort(screen);
+            if (!releasing && CanAutoScrollAt(port) &&
+                AutoScrollDuringDrag(4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+                if (buffer) buffer = CaptureEditOffscreen(&record, true);
+                p = dragPoint(screen);
+                ConstrainToAngle(&record, &p, dragStart);
+                KeepPointPlaceable(&p, reference, &record, &placement);
+                GetPointEditBounds(&record, &PathEditBounds());
+            }
             if (liveReshaping) {
                 // The item itself shows the shape at every step.
                 if (record.kind == kTrackHitOwnPath) {
@@ -385,7 +445,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         };
         TrackEvent event{};
         while (NextTrackEvent(&event)) {
-            step(event.point);
+            step(event.point, event.release);
             if (event.release) break;
         }
         eraseFeedback();

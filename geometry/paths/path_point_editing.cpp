@@ -1,5 +1,6 @@
 #include "geometry/paths/path_point_editing.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,16 +17,22 @@
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_invalidation.h"
+#include "model/item_operations.h"
+#include "plugins/callback_registry.h"
 #include "shell/busy_cursor.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "text/reflow.h"
 #include "ui/path_services.h"
 
 namespace {
 
 QueueEventRecord gPreviousPress{};
+// Its time on the clock that does not wrap: the record's 32-bit time jumps
+// back at the millisecond count's wrap.
+std::uint64_t gPreviousPressTicks = 0;
 Handle gPathBackup = kNoHandle;  // the record's path for runaround and clipping edits
 
 constexpr std::uint16_t kModifierKeys = kModifierShift | kModifierControl | kModifierAlt;
@@ -202,15 +209,63 @@ bool KeepEditIfPlaceable(HandleHitRecord* record, const HandleHitRecord& before,
     return true;
 }
 
+// A module's own item hears that its path was edited: a 24-byte record,
+// zero but for the item at byte 8.
+constexpr std::int32_t kCallbackModuleItemReshaped = 152;
+void NotifyModuleOfPathEdit(ItemRecord* item) {
+    struct {
+        std::uint32_t words[2];
+        ItemRecord* item;
+        std::uint32_t rest[2];
+    } notice{};
+    static_assert(sizeof(notice) == 24 && offsetof(decltype(notice), item) == 8);
+    notice.item = item;
+    DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemReshaped, &notice);
+}
+
+// After an edit that changed the item: its text is composed again (a text
+// box's or a text path's own, and the text that wraps round it), a picture
+// stays where it stood on the page, and the caches of the old shape go.
+void UpdateAfterPathEdit(ItemRecord* item, const HandleHitRecord* record, const ShapeRegion* wrapArea,
+                         const FixedRect& shapeRect, bool livePicture) {
+    TextBoxRecord* text = AsTextBox(item);
+    const bool holdsText = text && GetStoryLength(text->content) > 0;
+    InvalidateItem(item, 3, holdsText);
+    // An empty box still gets its (empty) line table for the new shape.
+    if (text && !holdsText) MarkBoxForReflow(text);
+    if (livePicture) InvalidateItemAndWrap(item, nullptr, false);
+    PictureBoxRecord* picture = AsPictureBox(item);
+    if (picture && (picture->pictureRecord || picture->content) && record && record->kind == kTrackHitOwnPath &&
+        shapeRect.right > shapeRect.left && shapeRect.bottom > shapeRect.top) {
+        // The picture stays where it stood on the page while the box's shape
+        // rectangle moves.
+        FixedRect now;
+        GetItemShapeRect(item, &now, false);
+        OffsetPictureInBox(picture, shapeRect.left - now.left, shapeRect.top - now.top);
+        InvalidateItemCaches(item, kChangeContent);
+    }
+    // Back to the plain cursor (a negative id here would ask for the busy one).
+    SetCursorById(kCursorIdArrow);
+    FreeRunaroundCache(item);
+    if (picture) FreePictureRenderCache(item);
+    if (item->kind == kItemModule) NotifyModuleOfPathEdit(item);
+    const bool clippingOnly = record && record->kind == kTrackHitClipping && item->runaroundType != 7;
+    if (AffectsTextWrap(item) && !IsDrawn(item) && !clippingOnly) InvalidateItemAndWrap(item, wrapArea, true);
+    else if (text) ReflowChangedText(0);
+}
+
 }  // namespace
 
-QueueEventRecord& PreviousPathPress() { return gPreviousPress; }
+void RememberPathPress() {
+    gPreviousPress = GetCurrentEvent();
+    gPreviousPressTicks = GetCurrentEventTicks64();
+}
 
 bool IsDoubleClickOfPreviousPress() {
     const QueueEventRecord& press = GetCurrentEvent();
     if (gPreviousPress.message == 0) return false;
-    const std::uint32_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
-    if (press.time - gPreviousPress.time > limit) return false;
+    const std::uint64_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
+    if (GetCurrentEventTicks64() - gPreviousPressTicks > limit) return false;
     return std::abs(press.h - gPreviousPress.h) < sys::GetSystemMetric(sys::kMetricDoubleClickWidth) &&
            std::abs(press.v - gPreviousPress.v) < sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
 }
@@ -507,35 +562,18 @@ void FinishPathEdit(const HandleHitRecord* record, ShapeRegion* wrapArea, const 
     if (record && record->kind == kTrackHitOwnPath && ShapeInMask(item->shape, kOwnPathShapeMask))
         InvalidatePathCache(item->geometry.path, -1);
     InvalidateItemCaches(item, kChangeReachMembers | kChangeAll);
-    const bool unchanged = (!drag && action != kPathActionPointChanged) || IsDrawn(item);
-    if (unchanged && !livePicture) {
-        if (wrapArea) DisposeShapeRegion(wrapArea);
-        MarkDocumentModified();
-        return;
-    }
-    // Text in a box whose shape changed is composed again.
-    InvalidateItem(item, 3, AsTextBox(item) != nullptr);
-    PictureBoxRecord* picture = AsPictureBox(item);
-    if (picture && (picture->pictureRecord || picture->content) && record && record->kind == kTrackHitOwnPath &&
-        shapeRect.right > shapeRect.left && shapeRect.bottom > shapeRect.top) {
-        // The picture stays where it stood on the page while the box's shape
-        // rectangle moves.
-        FixedRect now;
-        GetItemShapeRect(item, &now, false);
-        OffsetPictureInBox(picture, shapeRect.left - now.left, shapeRect.top - now.top);
-        InvalidateItemCaches(item, kChangeContent);
-    }
-    // Back to the plain cursor (a negative id here would ask for the busy one).
-    SetCursorById(kCursorIdArrow);
-    FreeRunaroundCache(item);
-    if (picture) FreePictureRenderCache(item);
-    const bool clippingOnly = record && record->kind == kTrackHitClipping && item->runaroundType != 7;
-    if (AffectsTextWrap(item) && !clippingOnly && wrapArea) {
-        InvalidateItem(item, 16, true);
-        InvalidateItemAndWrap(item, wrapArea, false);
-        DisposeShapeRegion(wrapArea);
-    } else if (wrapArea) {
-        DisposeShapeRegion(wrapArea);
+    const bool drawn = IsDrawn(item);
+    const bool unchanged = (!drag && action != kPathActionPointChanged) || drawn;
+    if (!unchanged || livePicture) UpdateAfterPathEdit(item, record, wrapArea, shapeRect, livePicture);
+    if (wrapArea) DisposeShapeRegion(wrapArea);
+    // While an item is drawn the copy of the view serves the next press: it
+    // takes the segment just finished, so that the next drag, composed over
+    // the copy, shows the part already drawn.
+    if (drawn && record && record->pointIndex > 0 && record->kind == kTrackHitOwnPath && GetEditOffscreen()) {
+        HandleHitRecord onItem = *record;
+        onItem.item = RefOf(item);
+        onItem.path = item->geometry.path;
+        DrawSegmentIntoEditOffscreen(&onItem);
     }
     MarkDocumentModified();
 }

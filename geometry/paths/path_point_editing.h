@@ -28,9 +28,9 @@ constexpr std::int16_t kPathActionNone = 0;
 constexpr std::int16_t kPathActionSplit = 1;
 constexpr std::int16_t kPathActionPointChanged = 2;
 
-// The previous press handled by the tool (its time in ticks and its
-// position), for double clicks.
-QueueEventRecord& PreviousPathPress();
+// Keeps the current event as the previous press handled by the tool (its
+// time and position), for double clicks.
+void RememberPathPress();
 // Whether the current event is a double click of the previous press.
 bool IsDoubleClickOfPreviousPress();
 
@@ -53,8 +53,11 @@ void ConstrainToAngle(const HandleHitRecord* record, FixedPoint* point, FixedPoi
 // Hands the scratch item's edited path of the current edit reference's kind
 // to the current item: a copy with copyOnly, else the handle itself.
 void CommitEditedPath(bool copyOnly);
-// After a commit: caches, text wrap and the document's modified state.
-// wrapArea is the wrap area taken at the press (disposed here).
+// After a commit: caches, the text of a text box or text path composed for
+// its new shape at once, the text wrapping round the item, a module's item
+// told (callback 152), the document's modified state; while an item is
+// drawn, the segment just finished goes into the edit buffer. wrapArea is
+// the wrap area taken at the press (disposed here).
 void FinishPathEdit(const HandleHitRecord* record, ShapeRegion* wrapArea, const FixedRect& shapeRect, bool livePicture,
                     bool drag, std::int16_t action);
 // Clears the selection of every distinct anchor of every sub-path.

@@ -631,7 +631,9 @@ Handle CaptureEditOffscreen(const HandleHitRecord* hit, bool force) {
         // would show them where they stood: their area is painted again
         // with marks off (anchors as plain squares, no control points)
         // before it is copied.
-        gEditBounds = kEmptyFixedRect;
+        // A forced capture (the view scrolled under a drag) also paints
+        // afresh what the caller gathered: the feedback shown before.
+        if (!force) gEditBounds = kEmptyFixedRect;
         GatherSelectedAreas(hit);
         ShortRect area{0, 0, 0, 0};
         if (gEditBounds.top <= gEditBounds.bottom &&
@@ -669,4 +671,38 @@ void ReleaseEditOffscreen() {
     gEditBuffer = kNoHandle;
     gDirectMode = true;
     if (gEditBufferClip != 0) sys::SetRectRegion(gEditBufferClip, 0, 0, 0, 0);
+}
+
+void DrawSegmentIntoEditOffscreen(const HandleHitRecord* hit) {
+    GraphicsPort* screen = CurrentPort();
+    if (!gEditBuffer || !screen || !ItemOf(hit) || !hit->path || hit->pointIndex <= 0) return;
+    const HandleHitRecord previous = AtAnchor(hit, hit->pointIndex - 1);
+    // The segment lies within its four points.
+    FixedRect bounds = kEmptyFixedRect;
+    for (std::uint8_t which : {kMarkAnchor, kMarkControlAfter}) AddPathPointToBounds(&previous, &bounds, which);
+    for (std::uint8_t which : {kMarkAnchor, kMarkControlBefore}) AddPathPointToBounds(hit, &bounds, which);
+    ShortRect area{0, 0, 0, 0};
+    if (!IntersectShortRects(MarksToViewRect(bounds), ViewArea(screen), &area)) return;
+    // Composed in a port of the area's size, over what the copy holds there.
+    const Handle composed = BeginOffscreenPort(kFormatMarked, kNoHandle, PackPoint(area.left, area.top),
+                                               PackPoint(area.right, area.bottom), 1, &kWhite);
+    if (!composed) return;
+    PixelMapRecord* target = SelectOffscreenBuffer(composed);
+    PixelMapRecord* page = LockOffscreenBuffer(gEditBuffer);
+    CopyPixelRect(page, target, ToBuffer(screen, area), area, kCopyMode, 0);
+    UnlockOffscreenBuffer(gEditBuffer);
+    {
+        SavedPen saved;
+        ResetPen();
+        SetForeColorRGB(kBlack);
+        SetBackColorRGB(kWhite);
+        DrawSegmentFeedback(&previous);
+        DrawPointMark(&previous, kMarkAnchor);
+    }
+    EndOffscreenPort();
+    PixelMapRecord* drawn = LockOffscreenBuffer(composed);
+    page = LockOffscreenBuffer(gEditBuffer);
+    CopyPixelRect(drawn, page, area, ToBuffer(screen, area), kCopyMode, 0);
+    UnlockOffscreenBuffer(gEditBuffer);
+    DisposeOffscreenBuffer(composed);
 }

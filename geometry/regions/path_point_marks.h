@@ -83,8 +83,14 @@ sys::DrawObject MakePathEditMarksRegion(const HandleHitRecord* hit);
 // The edit buffer. Prepare makes one of the current document window's size
 // when none fits its clip region; Capture copies the view into it (when
 // asked, new, or requested by a recapture) and answers it or kNoHandle (the
-// caller then works in direct mode); Release frees it.
+// caller then works in direct mode); a forced capture first paints afresh,
+// marks off, the area gathered in the edit bounds as well as the selected
+// anchors'. Release frees it.
 void PrepareEditOffscreen();
 Handle CaptureEditOffscreen(const HandleHitRecord* hit, bool force);
 void ReleaseEditOffscreen();
 Handle GetEditOffscreen();
+// While an item is drawn: the segment that arrives at the record's anchor
+// and the mark of the anchor before it are drawn into the edit buffer, black
+// on white (nothing for anchor 0 or without a buffer).
+void DrawSegmentIntoEditOffscreen(const HandleHitRecord* hit);

@@ -79,6 +79,10 @@ protected:
     static sys::Point OnRow(std::int32_t row, int x, int y) {
         return sys::ClientToScreen(Item(15), {2 + x, 2 + 16 * row + y});
     }
+    static std::int32_t FirstMasterRow() {
+        return static_cast<std::int32_t>(
+            sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarGetPos, 0, 0));
+    }
     static std::string RowName(std::int32_t row) {
         const std::uint16_t index = MasterSpreadForRow(row);
         return index == 65535 ? "" : GetMasterPageName(static_cast<std::uint16_t>(index + 1));
@@ -371,6 +375,49 @@ TEST_F(LayoutMastersTest, AMasterDraggedIntoThePageAreaInsertsAPageOrIsAppliedTo
     steps.push_back([] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_EQ(GetLastPageNumber(), 5);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+// On its way down to the page area a dragged master scrolls the list of
+// two rows to its end before the page area takes it; once it has inserted
+// its page the list is back where it was.
+TEST_F(LayoutMastersTest, AMasterDroppedInThePageAreaLeavesTheListWhereTheDragFoundIt) {
+    static sys::Point beside;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
+    });
+    steps.push_back([] {
+        LayoutPalette.visibleMasterRows = 2;
+        if (const ApplicationPreferences* p = GetApplicationPreferences()) gSavedFlags216 = p->flags216;
+        DropOnMasterIcons(false);
+        ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
+        while (CurrentDocument->settings.masterSpreadCount < 7)
+            ASSERT_TRUE(DuplicateMaster(1, CurrentDocument->settings.masterSpreadCount - 1));
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 220, 400, true);
+    });
+    steps.push_back([] {
+        ASSERT_EQ(FirstMasterRow(), 0);
+        const sys::Point from = OnRow(0, 8, 6);
+        const sys::Rect r = GetPageIconRect(2);
+        beside = sys::ClientToScreen(GetLayoutPageArea(), {r.right + 14, r.top + 14});
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+    });
+    for (int i = 0; i < 6; i++) steps.push_back([i] { sys::InjectMouseMove({beside.x + i, beside.y}); });
+    steps.push_back([] {
+        EXPECT_EQ(FirstMasterRow(), 4) << "the way down scrolled the list to its end";
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {beside.x + 5, beside.y});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(GetLastPageNumber(), 5);
+        EXPECT_EQ(FindPageEntry(3, true)->master, MasterSpreadForRow(0) + 1);
+        EXPECT_EQ(FirstMasterRow(), 0);
         Unmodified();
     });
     RunScript(std::move(steps));

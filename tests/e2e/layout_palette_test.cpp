@@ -194,6 +194,74 @@ TEST_F(LayoutPaletteTest, APageHeldBelowThePageAreaGoesOnScrollingIt) {
     RunScript(std::move(steps));
 }
 
+// Each new point of a page drag takes at least 2 ticks, in the palette
+// and in Thumbnails: a run of motion events (each its own, a key between
+// them) keeps the clock moving past the next tick of the script. Released
+// on its own icon or page the page stays.
+TEST_F(LayoutPaletteTest, PageDragsStepNoFasterThanTwoTicks) {
+    static std::uint32_t started = 0;
+    static sys::Point from;
+    constexpr int kMoves = 24;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);  // the dialog keeps the last choice
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 5, 0, nullptr));
+        for (std::int16_t p = 1; p <= 6; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 220, 400, true);
+    });
+    steps.push_back([] {
+        from = OnIcon(1, 10, 12);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+    });
+    steps.push_back([] {
+        // In the drag: the moves are taken one by one, after the keys.
+        started = sys::GetTickCount();
+        for (int i = 0; i < kMoves; i++) {
+            sys::InjectMouseMove({from.x + 8 + 3 * i, from.y + 20});
+            sys::InjectKey(sys::kKeyShift, i % 2 == 0);
+        }
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, from);
+    });
+    steps.push_back([] {
+        // 2 ticks are at least 17 ms; without the wait the script's next
+        // tick came 200 ms after the last.
+        EXPECT_GE(sys::GetTickCount() - started, kMoves * 17u);
+        EXPECT_EQ(Order(), "1 2 3 4 5 6 ");
+        EXPECT_TRUE(IsPageSelected(1));
+        sys::MoveWindow(Palette(), 1500, 40, 220, 400, true);  // clear of the pages
+        DispatchMenuCommand(706);  // View > Thumbnails
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        const sys::Rect two = GetThumbnailPageRect(2);
+        from = {two.left + two.Width() / 2, two.top + two.Height() / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+    });
+    steps.push_back([] {
+        started = sys::GetTickCount();
+        for (int i = 0; i < kMoves; i++) {
+            sys::InjectMouseMove({from.x + 8 + i, from.y + 8});
+            sys::InjectKey(sys::kKeyShift, i % 2 == 0);
+        }
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, from);
+    });
+    steps.push_back([] {
+        EXPECT_GE(sys::GetTickCount() - started, kMoves * 17u);
+        EXPECT_EQ(Order(), "1 2 3 4 5 6 ");
+        EXPECT_TRUE(IsPageMarked(2));
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 // The right end of a facing spread dragged to its right shifts across the
 // spine by a column instead of moving, and stays selected.
 TEST_F(LayoutPaletteTest, ASpreadsRightEndDraggedRightShiftsAcrossTheSpine) {

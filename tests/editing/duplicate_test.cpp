@@ -134,4 +134,29 @@ TEST_F(DuplicateTest, AGroupWhoseChainLeadsOutIsRefusedOnceAndNothingIsCopied) {
     SetModelMessageReporter(nullptr);
 }
 
+// A chain is checked through nested groups too, and refused once; the quiet
+// check of the group operations refuses without a word; a chain whose
+// boxes all lie in the selection may be duplicated.
+TEST_F(DuplicateTest, TheLinkCheckLooksIntoNestedGroupsAndTheQuietCheckSaysNothing) {
+    SetModelMessageReporter([](std::int16_t message) { AlertErrorCode(message); });
+    auto* inside = AsTextBox(AddBox(spread_, kItemTextBox, OnPage(100, 100, 60, 40)));
+    auto* outside = AsTextBox(AddBox(spread_, kItemTextBox, OnPage(300, 100, 60, 40)));
+    ASSERT_EQ(CreateBoxStory(inside, 0), 0);
+    ASSERT_TRUE(LinkTextBoxes(inside, outside));
+    GroupRecord* inner = MakePermanentGroup(spread_, {inside, Box(100, 200)});
+    GroupRecord* outer = MakePermanentGroup(spread_, {inner, Box(200, 200)});
+    Alerts().clear();
+    EXPECT_FALSE(CheckGroupLinksCopyable(outer, outer));
+    EXPECT_EQ(Alerts(), std::vector<std::int16_t>{kMessageLinksCannotBeDuplicated}) << "one alert";
+    Alerts().clear();
+    QuietLinkCheck = true;
+    EXPECT_FALSE(CheckGroupLinksCopyable(outer, outer));
+    QuietLinkCheck = false;
+    EXPECT_TRUE(Alerts().empty());
+    GroupRecord* whole = MakePermanentGroup(spread_, {outer, outside});
+    EXPECT_TRUE(CheckGroupLinksCopyable(whole, whole));
+    EXPECT_TRUE(Alerts().empty());
+    SetModelMessageReporter(nullptr);
+}
+
 }  // namespace

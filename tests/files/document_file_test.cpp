@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,20 +18,27 @@
 #include <vector>
 
 #include "document_folder_fixture.h"
+#include "program_documents.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
+#include "files/document/document_header.h"
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
 #include "files/document/required_modules.h"
+#include "files/document_opening.h"
+#include "files/picture_check.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/document_check.h"
+#include "model/group.h"
 #include "model/item_list.h"
 #include "model/memory_purge.h"
 #include "model/new_document.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
+#include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
 #include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
@@ -39,6 +47,10 @@
 #include "text/text_formats.h"
 #include "text/text_pages.h"
 #include "typography/document_hyphenation.h"
+#include "typography/font_lists.h"
+#include "typography/font_reconcile.h"
+#include "typography/missing_fonts.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -95,6 +107,8 @@ std::string Dump(std::int16_t slot) {
     DocumentRecord* d = GetDocumentRecord(slot);
     std::ostringstream out;
     Bytes header = RecordBytes(&d->settings, 0, 488);
+    // Whether an H&J hyphenates is noted from the H&Js as they are read.
+    header[4] &= 0x7F;
     out << "header " << Hex(header) << "\n";
     for (int t = kTableSavedBy; t <= kTableTaggedData; t++) {
         if (t == kTableSavedBy) continue;  // the saver is noted on each save
@@ -106,6 +120,13 @@ std::string Dump(std::int16_t slot) {
                 std::memcpy(&tabs, &bytes[r + 92], 4);
                 out << "tabs " << Hex(HandleBytes(tabs)) << " ";
                 Blank(bytes, static_cast<std::int32_t>(r) + 92, 4);
+            }
+        if (t == kTableToolDefaults)
+            for (std::size_t e = 4; e + 8 <= bytes.size(); e += 8) {
+                Handle tool;
+                std::memcpy(&tool, &bytes[e + 4], 4);
+                out << "tool " << Hex(HandleBytes(tool)) << " ";
+                Blank(bytes, static_cast<std::int32_t>(e) + 4, 4);
             }
         if (t == kTableSharedData)
             for (std::size_t e = 0; e + 8 <= bytes.size(); e += 8) {
@@ -178,33 +199,16 @@ protected:
         setenv("TMPDIR", folder_.c_str(), 1);
         InitDocumentTable();
         ASSERT_EQ(CreateScratchFiles(), 0);
+        ASSERT_TRUE(program_documents::OpenProgramResourcesAndFonts());
     }
     void TearDown() override {
         CloseTestDocumentsAndFolder(folder_);
+        program_documents::CloseFonts();
     }
 
     std::int16_t NewDocument() {
         const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-        MasterGuidesMode = true;
-        const std::int16_t slot = ApplyDocumentSetup(true, "Untitled", Pt(792), Pt(612), margins, true, 2, Pt(12), true, 2);
-        MasterGuidesMode = false;
-        // One H&J and one style sheet of each kind, as the program's
-        // defaults give every new document, so that the check on opening
-        // finds a sound document.
-        if (DocumentRecord* d = GetDocumentRecord(slot)) {
-            for (auto [table, size] : {std::pair{&DocumentRecord::hjList, kHjRecordSize},
-                                       std::pair{&DocumentRecord::characterStyles, kCharStyleRecordSize},
-                                       std::pair{&DocumentRecord::paragraphStyles, kParaStyleRecordSize}}) {
-                Handle& field = d->*table;
-                if (field == kNoHandle || GetHandleSize(field) == 0) {
-                    if (field != kNoHandle) FreeHandle(field);
-                    field = AllocateHandleClear(size);
-                }
-            }
-            // The mark the reader gives every character style sheet it reads.
-            DerefHandleAs<std::uint8_t>(d->characterStyles)[71] |= 0x20;
-        }
-        return slot;
+        return program_documents::NewProgramDocument("Untitled", Pt(792), Pt(612), margins, true, 2, Pt(12), true, 2);
     }
 
     template <typename T>
@@ -333,9 +337,15 @@ TEST_F(DocumentFileTest, WritesTheFuzzSeedsWhenAsked) {
     ASSERT_EQ(Save(NewDocument(), std::string(folder) + "/new.zvd"), 0);
 }
 
+// A document read saves to the bytes it was read from. (The first save of
+// a new document may differ: reading notes in the header whether its H&Js
+// hyphenate, which a new document does not note.)
 TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
     const std::int16_t slot = RichDocument();
-    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    ASSERT_EQ(Save(slot, Path("new.zvd")), 0);
+    const std::int16_t first = Open(Path("new.zvd"));
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(Save(first, Path("a.zvd")), 0);
     const std::int16_t reread = Open(Path("a.zvd"));
     ASSERT_GE(reread, 0);
     ASSERT_EQ(Save(reread, Path("b.zvd")), 0);
@@ -1032,3 +1042,455 @@ TEST_F(DocumentFileTest, HyphenationMethodsTravelWithTheDocument) {
     EXPECT_EQ(GetDocumentRecord(plain)->hyphenationMethods, kNoHandle);
     EXPECT_EQ(GetDocumentHyphenation().methodRecords, kNoHandle);
 }
+
+namespace {
+
+// The font lists of a document: one font under the id given, named as the
+// installed font of that number names it, or by the names given.
+void SetDocumentFont(DocumentRecord* d, std::int16_t id, std::int16_t installedAs, const char* family = nullptr) {
+    FontNameEntry entry;
+    FontFaceRecord record;
+    ASSERT_TRUE(FindFontEntry(GetInstalledFontNameList(), GetInstalledFontFaceList(), installedAs, &entry, &record));
+    if (family) {
+        std::snprintf(entry.familyName, sizeof entry.familyName, "%s", family);
+        std::snprintf(entry.postScriptName, sizeof entry.postScriptName, "%s-Roman", family);
+        for (auto& face : record.faceNames) std::snprintf(face, sizeof face, "%s-Face", family);
+    }
+    entry.id = record.id = id;
+    DisposeHandleAndClear(&d->fontNameTables[0]);
+    DisposeHandleAndClear(&d->fontNameTables[1]);
+    d->fontNameTables[0] = NewFontNameList();
+    d->fontNameTables[1] = NewFontFaceList();
+    ASSERT_EQ(AppendFontFaceEntry(d->fontNameTables[0], d->fontNameTables[1], entry, record), 0);
+    SetFontListCount(d->fontNameTables[0], 1);
+}
+
+std::int16_t CharacterStyleFont(const DocumentRecord* d) {
+    std::int16_t font = 0;
+    std::memcpy(&font, DerefHandleAs<std::uint8_t>(d->characterStyles) + 84, 2);
+    return font;
+}
+
+std::vector<std::int16_t> TextFonts(const DocumentRecord* d) {
+    std::vector<std::int16_t> fonts;
+    for (std::int32_t i = 0; i < GetHandleSize(d->charFormatPool) / 64; i++) {
+        const CharFormatRecord& format = DerefHandleAs<CharFormatRecord>(d->charFormatPool)[i];
+        if (format.useCount > 0) fonts.push_back(format.attributes.font);
+    }
+    return fonts;
+}
+
+// A document opens with the fonts installed now: a font stored under the
+// number it had on another machine takes this machine's number for the
+// same face, in the style sheets and in the text.
+TEST_F(DocumentFileTest, StoredFontNumbersBecomeTheInstalledNumbersOfTheSameFonts) {
+    program_documents::AskedAlerts alerts;
+    const std::int16_t slot = RichDocument();
+    DocumentRecord* d = GetDocumentRecord(slot);
+    const std::int16_t installed = CharacterStyleFont(d);
+    ASSERT_GT(installed, 0);
+    ASSERT_FALSE(TextFonts(d).empty());
+    constexpr std::int16_t kElsewhere = 700;
+    ApplyFontIdMap(d, {{installed, kElsewhere}});
+    SetDocumentFont(d, kElsewhere, installed);
+    ASSERT_EQ(CharacterStyleFont(d), kElsewhere);
+    ASSERT_EQ(Save(slot, Path("moved.zvd")), 0);
+    const std::int16_t reread = Open(Path("moved.zvd"));
+    ASSERT_GE(reread, 0);
+    DocumentRecord* r = GetDocumentRecord(reread);
+    EXPECT_EQ(CharacterStyleFont(r), installed);
+    for (std::int16_t font : TextFonts(r)) EXPECT_EQ(font, installed);
+    FontNameEntry entry;
+    EXPECT_TRUE(FindFontEntry(r->fontNameTables[0], r->fontNameTables[1], installed, &entry, nullptr));
+    EXPECT_TRUE(alerts.ids.empty());
+    EXPECT_FALSE(DocumentHasMissingFonts(reread));
+}
+
+// A font this machine lacks is reported once the document is read (alert
+// 529, unless the opener asked for no alerts or no report), keeps its names
+// under an id of its own, and leaves the document changed and marked as
+// having missing fonts (header offset 4 bit 4), a mark that a later open
+// with every font present clears.
+TEST_F(DocumentFileTest, MissingFontsAreReportedKeptByNameAndRemembered) {
+    struct Case {
+        const char* name;
+        bool missing;
+        std::uint16_t openFlags;
+        bool markedBefore;  // saved with header offset 4 bit 4 set
+        std::vector<std::int16_t> alerts;
+    };
+    const Case cases[] = {
+        {"every font installed", false, 0, false, {}},
+        {"installed, marked by an earlier open", false, 0, true, {}},
+        {"a font not installed", true, 0, false, {kAlertMissingFonts}},
+        {"no Missing Fonts report asked", true, 0x04, false, {}},
+        {"no alerts asked", true, 0x02, false, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        program_documents::AskedAlerts alerts;
+        alerts.answer = 2;  // Continue
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        const std::int16_t font = CharacterStyleFont(d);
+        if (c.missing) SetDocumentFont(d, font, font, "Vennar Nowhere");
+        if (c.markedBefore) SetHeaderWord(d->settings, 4, static_cast<std::uint16_t>(HeaderWord(d->settings, 4) | 0x10));
+        const std::string name = "fonts" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        DocumentOpenFlags = c.openFlags;
+        const std::int16_t reread = Open(Path(name));
+        DocumentOpenFlags = 0;
+        ASSERT_GE(reread, 0) << c.name;
+        DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(alerts.ids, c.alerts) << c.name;
+        EXPECT_EQ(DocumentHasMissingFonts(reread), c.missing) << c.name;
+        EXPECT_EQ((HeaderWord(r->settings, 4) & 0x10) != 0, c.missing) << c.name;
+        EXPECT_EQ(r->changeFlags & kChangedNoPrompt, c.missing ? kChangedNoPrompt : 0) << c.name;
+        if (c.missing) {
+            EXPECT_LT(CharacterStyleFont(r), -1) << c.name;
+            FontNameEntry entry;
+            ASSERT_TRUE(FindFontEntry(r->fontNameTables[0], r->fontNameTables[1], CharacterStyleFont(r), &entry, nullptr))
+                << c.name;
+            EXPECT_STREQ(entry.familyName, "Vennar Nowhere") << c.name;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Settings stored with a document that differ from the preferences' are the
+// user's choice (alert 518): keeping them reads the document's own tables,
+// using the preferences' leaves them unread and takes the preferences'
+// stamps. The alert lists only what differs.
+TEST_F(DocumentFileTest, ADocumentWhoseSettingsDifferAsksWhetherToKeepThem) {
+    std::uint32_t application[3];
+    GetApplicationStamps(application);
+    struct Case {
+        const char* name;
+        std::int16_t answer;
+        bool ownTablesRead;
+    };
+    const Case cases[] = {{"keep the document's", 1, true}, {"use the preferences'", 2, false}};
+    SetPreferencesQuestion(CheckNonmatchingPrefs);
+    int n = 0;
+    for (const Case& c : cases) {
+        program_documents::AskedAlerts alerts;
+        alerts.answer = c.answer;
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        SetHeaderLong(d->settings, 116, static_cast<std::int32_t>(application[1] + 1));
+        SetDocumentTable(d, kOwnTracking, HandleOf("tracking records"));
+        const std::string name = "ask" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        const std::int16_t reread = Open(Path(name));
+        ASSERT_GE(reread, 0) << c.name;
+        DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(alerts.ids, std::vector<std::int16_t>{kAlertNonmatchingPreferences}) << c.name;
+        EXPECT_EQ(static_cast<std::uint32_t>(HeaderLong(r->settings, 116)), c.ownTablesRead ? application[1] + 1 : application[1])
+            << c.name;
+        EXPECT_EQ(HandleBytes(GetDocumentTable(r, kOwnTracking)).size(), c.ownTablesRead ? 16u : 0u) << c.name;
+        EXPECT_EQ((r->changeFlags & kChangedNoPrompt) != 0, !c.ownTablesRead) << c.name;
+    }
+    SetPreferencesQuestion(nullptr);
+
+    SetCurrentDocument(NewDocument());
+    DocumentSettings& h = CurrentDocument->settings;
+    SetHeaderLong(h, 208, static_cast<std::int32_t>(application[2] + 1));
+    EXPECT_EQ(NonmatchingPreferencesList(), "- Frame data does not match.\r\n");
+    SetHeaderLong(h, 208, static_cast<std::int32_t>(application[2]));
+    SetHeaderLong(h, 112, static_cast<std::int32_t>(application[0] + 1));
+    SetHeaderLong(h, 116, static_cast<std::int32_t>(application[1] + 1));
+    SetHeaderWord(h, 4, static_cast<std::uint16_t>(HeaderWord(h, 4) & ~0x80));
+    EXPECT_EQ(NonmatchingPreferencesList(), "- Kerning/tracking does not match.\r\n")
+        << "exceptions count only where the document hyphenates";
+    SetHeaderWord(h, 4, static_cast<std::uint16_t>(HeaderWord(h, 4) | 0x80));
+    EXPECT_EQ(NonmatchingPreferencesList(),
+              "- Kerning/tracking does not match.\r\n- Hyphenation exceptions do not match.\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Alt held while a document opens: a document composed by another creator
+// version or with other text settings takes the program's (creator version
+// 10, header offset 0 bit 2 noted), without the old-document message, and
+// counts as changed without asking on closing. A document with the
+// program's settings stays as it was.
+TEST_F(DocumentFileTest, AltWhileOpeningTakesTheProgramsTextSettings) {
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    struct Case {
+        const char* name;
+        std::uint16_t creator;
+        bool otherSettings;  // header offset 6 bit 4 not the program's
+        bool alt;
+        std::vector<std::int16_t> messages;
+        std::uint16_t creatorRead;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the program's settings", 10, false, true, {}, 10, false},
+        {"other settings", 10, true, true, {}, 10, true},
+        {"another creator", 5, false, true, {}, 10, true},
+        {"an old document", 1, false, true, {}, 10, true},
+        {"an old document without Alt", 1, false, false, {21}, 2, false},
+    };
+    static bool altHeld;
+    SetModifierKeySource([](std::int16_t key) { return key == 0x12 && altHeld; });
+    SetDocumentMessageHandler(NoteMessage);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        d->settings.documentVersion = c.creator;
+        if (c.otherSettings) SetHeaderWord(d->settings, 6, static_cast<std::uint16_t>(HeaderWord(d->settings, 6) ^ 0x10));
+        SetHeaderWord(d->settings, 0, static_cast<std::uint16_t>(HeaderWord(d->settings, 0) & ~0x04));
+        const std::string name = "alt" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        Messages.clear();
+        altHeld = c.alt;
+        const std::int16_t reread = Open(Path(name));
+        altHeld = false;
+        ASSERT_GE(reread, 0) << c.name;
+        const DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(Messages, c.messages) << c.name;
+        EXPECT_EQ(r->settings.documentVersion, c.creatorRead) << c.name;
+        EXPECT_EQ((HeaderWord(r->settings, 0) & 0x04) != 0, c.taken) << c.name;
+        EXPECT_EQ(HeaderWord(r->settings, 6) & 0x10, HeaderWord(defaults, 6) & 0x10) << c.name;
+        EXPECT_EQ(r->changeFlags, c.taken ? kChangedNoPrompt : 0x04) << c.name;
+    }
+    SetDocumentMessageHandler(nullptr);
+    SetModifierKeySource(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A character format that names a special character of a module that is
+// not present asks for the text to be composed again: message 88 (unless
+// the opener asked for no alerts) and header offset 4 bit 4. The program's
+// own special characters, and markers from creator version 10, ask nothing.
+TEST_F(DocumentFileTest, SpecialCharactersOfAbsentModulesAskForReflow) {
+    struct Case {
+        const char* name;
+        std::uint32_t owner;
+        std::uint16_t openFlags;
+        std::vector<std::int16_t> messages;
+        bool composeAgain;
+    };
+    const Case cases[] = {
+        {"the program's own", 0x0104, 0, {}, false},
+        {"a module's", 0xABCD04, 0, {88}, true},
+        {"a module's, no alerts", 0xABCD04, 0x02, {}, true},
+        {"a module's marker", 0xABCD44, 0, {}, false},
+    };
+    SetDocumentMessageHandler(NoteMessage);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        CharFormatRecord format = DerefHandleAs<CharFormatRecord>(GetDocumentRecord(slot)->charFormatPool)[0];
+        format.attributes.specialKind = c.owner;
+        bool added = false;
+        ASSERT_GE(FindOrAddCharFormat(format, &added), 0);
+        ASSERT_TRUE(added);
+        const std::string name = "special" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        Messages.clear();
+        DocumentOpenFlags = c.openFlags;
+        const std::int16_t reread = Open(Path(name));
+        DocumentOpenFlags = 0;
+        ASSERT_GE(reread, 0) << c.name;
+        EXPECT_EQ(Messages, c.messages) << c.name;
+        EXPECT_EQ((HeaderWord(GetDocumentRecord(reread)->settings, 4) & 0x10) != 0, c.composeAgain) << c.name;
+    }
+    SetDocumentMessageHandler(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A 2 x 2 pixel, 24-bit bitmap of one colour.
+void WriteBitmap(const std::string& path, std::uint8_t shade) {
+    Bytes bmp(70, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 70);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 2);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, 16);
+    for (std::size_t row = 0; row < 2; row++)
+        for (std::size_t b = 0; b < 6; b++) bmp[54 + row * 8 + b] = shade;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+}
+
+PictureBoxRecord* FirstPictureBox(std::int16_t slot) {
+    DocumentRecord* d = GetDocumentRecord(slot);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+        if (PictureBoxRecord* box = AsPictureBox(item)) return box;
+    return nullptr;
+}
+
+// Opened from the Open command (mode 2), a document whose picture file was
+// changed since it was placed updates it when its auto picture import is
+// on, asks first (alert 513) when it is on with verification, and leaves it
+// when it is off or the open asks for no check (mode 0).
+TEST_F(DocumentFileTest, AnOpenedDocumentsChangedPicturesAreUpdatedOrAskedAboutAsItsSettingSays) {
+    struct Case {
+        const char* name;
+        std::uint16_t setting;
+        std::int16_t mode;
+        std::vector<std::int16_t> alerts;
+        std::int16_t statusAfter;
+    };
+    const Case cases[] = {
+        {"off", 0, 2, {}, kLinkModified},
+        {"on, opened without the check", kAutoPictureImportOn, 0, {}, kLinkModified},
+        {"on", kAutoPictureImportOn, 2, {}, kLinkOk},
+        {"on with verification", kAutoPictureImportVerify, 2, {kAlertUpdatePictures}, kLinkModified},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string picture = Path("picture" + std::to_string(n) + ".bmp");
+        const std::string name = "pictures" + std::to_string(n++) + ".zvd";
+        WriteBitmap(picture, 0x20);
+        const std::int16_t slot = NewDocument();
+        SetCurrentDocument(slot);
+        PictureBoxRecord* box = AddItem<PictureBoxRecord>(kItemPictureBox, kShapeRectangle);
+        SetCurrentItem(box);
+        ASSERT_EQ(GetPictureCommand(picture.c_str()), 0) << c.name;
+        SetCurrentItem(nullptr);
+        ASSERT_EQ(GetPictureLinkStatus(box, false), kLinkOk) << c.name;
+        DocumentSettings& h = GetDocumentRecord(slot)->settings;
+        SetHeaderWord(h, 0, static_cast<std::uint16_t>((HeaderWord(h, 0) & ~kAutoPictureImportMask) | c.setting));
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        WriteBitmap(picture, 0xC0);
+        const std::uint32_t later = GetFileModificationDate(picture.c_str()) + 600;
+        ASSERT_EQ(SetFileDates(0, 0, picture.c_str(), nullptr, nullptr, &later), kFileOk);
+
+        program_documents::AskedAlerts alerts;
+        alerts.answer = 2;
+        FileDialogReply reply{};
+        reply.good = 1;
+        reply.fileType = MakeFourCharCode("ZVD\0");
+        std::int16_t volume = 0;
+        reply.folder = RegisterPath(folder_, -1, &volume, false);
+        std::snprintf(reply.path, sizeof reply.path, "%s", Path(name).c_str());
+        DocumentOpenOptions = kOpenOptionNoAlert;
+        ASSERT_EQ(OpenDocumentWindow(reply, c.mode), 0) << c.name;
+        DocumentOpenOptions = 0;
+        EXPECT_EQ(alerts.ids, c.alerts) << c.name;
+        PictureBoxRecord* reread = FirstPictureBox(CurrentDocumentSlot);
+        ASSERT_NE(reread, nullptr) << c.name;
+        EXPECT_EQ(GetPictureLinkStatus(reread, false), c.statusAfter) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The trapping settings of a document: taken from its "Vtp1" tagged data
+// when it carries one (which then goes), from the defaults when it never had
+// any (offset 244 bit 3 clear), else kept; taking them counts as a change.
+TEST_F(DocumentFileTest, TrappingSettingsComeFromTheirTaggedDataOrTheDefaults) {
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    struct Case {
+        const char* name;
+        bool tagged;
+        std::uint16_t flags244;
+        std::int32_t overprint, knockout, amount, indeterminate;
+        std::uint16_t flagsRead;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"settled", false, 0x0009, 0x1111, 0x2222, 0x3333, 0x4444, 0x0009, false},
+        {"never set", false, 0x0010, HeaderLong(defaults, 228), 0, HeaderLong(defaults, 236), HeaderLong(defaults, 240),
+         static_cast<std::uint16_t>((HeaderWord(defaults, 244) & 0x07) | 0x08), true},
+        {"tagged", true, 0x0019, 0x8000, 0, 0x10000, 0x20000, 0x000F, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentSettings& h = GetDocumentRecord(slot)->settings;
+        SetHeaderLong(h, 228, 0x1111);
+        SetHeaderLong(h, 232, 0x2222);
+        SetHeaderLong(h, 236, 0x3333);
+        SetHeaderLong(h, 240, 0x4444);
+        SetHeaderWord(h, 244, c.flags244);
+        if (c.tagged) {
+            Bytes record(24, 0);
+            const std::int32_t values[] = {0x8000, 0x10000};
+            std::memcpy(&record[0], values, 8);
+            const std::int32_t indeterminate = 0x20000;
+            std::memcpy(&record[16], &indeterminate, 4);
+            record[8] = 0x02;   // absolute
+            record[22] = 0x09;  // ignore white, process trapping
+            Handle data = kNoHandle;
+            CopyBytesToNewHandle(record.data(), &data, 24);
+            ASSERT_EQ(SetTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("Vtp1"), data), kTaggedDone);
+        }
+        const std::string name = "trap" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        const std::int16_t reread = Open(Path(name));
+        ASSERT_GE(reread, 0) << c.name;
+        const DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(HeaderLong(r->settings, 228), c.overprint) << c.name;
+        EXPECT_EQ(HeaderLong(r->settings, 232), c.knockout) << c.name;
+        EXPECT_EQ(HeaderLong(r->settings, 236), c.amount) << c.name;
+        EXPECT_EQ(HeaderLong(r->settings, 240), c.indeterminate) << c.name;
+        EXPECT_EQ(HeaderWord(r->settings, 244), c.flagsRead) << c.name;
+        EXPECT_FALSE(HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("Vtp1"))) << c.name;
+        EXPECT_EQ((r->changeFlags & kChangedNoPrompt) != 0, c.changed) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::int32_t> ShownPercents;
+bool BarShownAtTheEnd = false;
+void NoteProgress(const ProgressDisplay& display) {
+    if (display.shown) ShownPercents.push_back(display.percent);
+    BarShownAtTheEnd = display.shown;
+}
+
+// The progress bar shows while a document's items are read and goes when
+// the read ends, whether it succeeded or not.
+TEST_F(DocumentFileTest, TheProgressBarShowsWhileItemsAreReadAndGoesAtTheEnd) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("progress.zvd")), 0);
+    Bytes bytes = FileBytes(Path("progress.zvd"));
+    SetProgressPaintProc(NoteProgress);
+    ShownPercents.clear();
+    ASSERT_GE(Open(Path("progress.zvd")), 0);
+    // It is painted at most once a second: a short read shows where it began.
+    ASSERT_FALSE(ShownPercents.empty());
+    EXPECT_LT(ShownPercents.front(), 100);
+    EXPECT_TRUE(std::is_sorted(ShownPercents.begin(), ShownPercents.end()));
+    EXPECT_FALSE(BarShownAtTheEnd);
+    EXPECT_FALSE(IsProgressShown());
+    // A file cut short fails; the bar goes all the same.
+    bytes.resize(bytes.size() - 256);
+    PutFile(Path("short.zvd"), bytes);
+    ShownPercents.clear();
+    std::int16_t error = 0;
+    EXPECT_LT(Open(Path("short.zvd"), &error), 0);
+    EXPECT_NE(error, 0);
+    EXPECT_FALSE(IsProgressShown());
+    SetProgressPaintProc(nullptr);
+}
+
+}  // namespace

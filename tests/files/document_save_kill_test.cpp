@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "program_documents.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document_saving.h"
@@ -45,8 +46,10 @@ protected:
         setenv("TMPDIR", folder.c_str(), 1);
         InitDocumentTable();
         ASSERT_EQ(CreateScratchFiles(), 0);
+        ASSERT_TRUE(program_documents::OpenProgramResourcesAndFonts());
     }
     void TearDown() override {
+        program_documents::CloseFonts();
         SetDocumentFileWriter(nullptr);
         for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
             DocumentRecord* d = GetDocumentRecord(slot);
@@ -98,9 +101,7 @@ protected:
 
 TEST_F(DocumentSaveKill, TheOldOrTheNewDocumentOpens) {
     const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-    MasterGuidesMode = true;
-    ApplyDocumentSetup(true, "Untitled", Pt(792), Pt(612), margins, true, 2, Pt(12), true, 2);
-    MasterGuidesMode = false;
+    ASSERT_GE(program_documents::NewProgramDocument("Untitled", Pt(792), Pt(612), margins, true, 2, Pt(12), true, 2), 0);
     const std::string path = folder + "/killed.ZVD";
     AddBoxes(3);
     ASSERT_EQ(SaveDocumentToPath(path), 0);

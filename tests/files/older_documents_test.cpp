@@ -11,6 +11,8 @@
 #include <string>
 
 #include "document_folder_fixture.h"
+#include "program_documents.h"
+#include "files/document/document_reading.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
@@ -339,6 +341,55 @@ TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
     for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
         modules += item->kind == kItemModule && item->shape == kShapeModuleRect;
     EXPECT_EQ(modules, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A file of this byte order older than version 63 carries no frame data of
+// its own: its frame stamp becomes the program's before the stamps are
+// compared, so it asks nothing about frames.
+TEST_F(OlderDocumentTest, AnOlderFilesFrameStampIsTheProgramsAndAsksNothing) {
+    std::uint32_t application[3];
+    GetApplicationStamps(application);
+    Layout l(false, 2);
+    Bytes header(272, 0);
+    l.Set16(header, 44, 1);                  // document spreads
+    l.Set32(header, 46, Pt(792) + Pt(72));   // spread height
+    l.Set32(header, 50, Pt(612) + Pt(72));   // spread width
+    header[97] = 1;                          // master spreads
+    l.Set32(header, 72, Pt(12));             // gutter
+    l.Set16(header, 146, 10);                // creator version
+    l.Set32(header, 148, application[0]);    // exception stamp
+    l.Set32(header, 152, application[1]);    // kerning stamp
+    l.Set32(header, 248, application[2] + 1);  // frame stamp
+    l.Set16(header, 166, 1);                 // master pages
+    l.Set32(header, 168, Pt(612));           // page width
+    l.Set32(header, 172, Pt(792));           // page height
+    l.Block({0, 0, 0, 60});  // saved by
+    l.Block();               // print record, replaced on this platform
+    l.Block({'L', 'a', 's', 'e', 'r', 0});  // printer description name
+    l.Block();               // auxiliary dictionary
+    l.Block();               // font list
+    l.Block();               // colour table
+    l.Block();               // its trapping
+    l.Block();               // style sheets
+    l.Block();               // H&Js
+    l.Block();               // tool defaults
+    l.Block();               // character formats
+    l.Block();               // paragraph formats
+    l.Block();               // tagged data
+    OldSpread(l, 60, Pt(612), 0, true);
+    OldSpread(l, 60, Pt(612), 0, true);
+    SetPreferencesQuestion(CheckNonmatchingPrefs);
+    program_documents::AskedAlerts alerts;
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(60, header), "frames.zvd", &error);
+    SetPreferencesQuestion(nullptr);
+    ASSERT_EQ(error, 0);
+    EXPECT_TRUE(alerts.ids.empty());
+    EXPECT_EQ(static_cast<std::uint32_t>(HeaderLong(GetDocumentRecord(slot)->settings, 208)), application[2]);
 }
 
 }  // namespace

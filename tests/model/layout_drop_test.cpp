@@ -206,6 +206,54 @@ TEST_F(LayoutDropTest, MastersDropOntoPagesOnlyWithTheSetting) {
     EXPECT_FALSE(ResolvePaletteDropTarget({-5, -5}, master, -1, {}, true, &result));
 }
 
+// What a dragged master shows beside a facing spread: a one-page master
+// shows one page, and with Alt every master shows the cursors of several
+// pages; pages dragged without a master keep theirs.
+TEST_F(LayoutDropTest, AMasterBesideASpreadShowsSeveralPagesWithAlt) {
+    MakeDocument(true, 6);
+    struct Case {
+        const char* what;
+        std::uint16_t image;
+        At at;  // beside page 2 (a left page) or page 3 (a right page)
+        bool alt;
+        DropFeedbackKind resolved, shown;
+    };
+    const Case cases[] = {
+        {"a facing master left of a spread", kIconFacingMaster, At::LeftOf, false, kDropLeftPage, kDropLeftPage},
+        {"a facing master right of a spread", kIconFacingMaster, At::RightOf, false, kDropRightPage, kDropRightPage},
+        {"a facing master left of a spread, Alt", kIconFacingMaster, At::LeftOf, true, kDropLeftPage,
+         kDropFacingPages},
+        {"a facing master right of a spread, Alt", kIconFacingMaster, At::RightOf, true, kDropRightPage,
+         kDropFacingPages},
+        {"a one-page master left of a spread", kIconSingleMaster, At::LeftOf, false, kDropLeftPage, kDropSinglePage},
+        {"a one-page master right of a spread", kIconSingleMaster, At::RightOf, false, kDropRightPage,
+         kDropSinglePage},
+        {"a one-page master left of a spread, Alt", kIconSingleMaster, At::LeftOf, true, kDropLeftPage,
+         kDropSinglePages},
+        {"a one-page master right of a spread, Alt", kIconSingleMaster, At::RightOf, true, kDropRightPage,
+         kDropSinglePages},
+        {"a one-page master between rows, Alt", kIconSingleMaster, At::GapBelow, true, kDropNewSpread,
+         kDropNewSpread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageIconInfo master;
+        master.kind = kAnchorKindMaster;
+        master.image = c.image;
+        master.master = 3;
+        const sys::Point at = c.at == At::LeftOf ? PointAt(2, At::LeftOf, 20)
+                              : c.at == At::RightOf ? PointAt(3, At::RightOf, 20)
+                                                    : PointAt(3, At::GapBelow);
+        DropResult result;
+        ASSERT_TRUE(ResolvePaletteDropTarget(at, master, -1, {}, false, &result));
+        EXPECT_EQ(result.feedback, c.resolved);
+        EXPECT_EQ(ShownDropFeedback(result.feedback, c.image, c.alt), c.shown);
+    }
+    // A page of a one-page master beside a facing page shows one page.
+    EXPECT_EQ(ShownDropFeedback(kDropRightPage, kIconPlainPage, false), kDropSinglePage);
+    EXPECT_EQ(ShownDropFeedback(kDropLeftPage, kIconLeftPage, false), kDropLeftPage);
+}
+
 TEST_F(LayoutDropTest, NoOpMovesAndSpreadEdges) {
     MakeDocument(true, 12);
     SizePageSelection(12);

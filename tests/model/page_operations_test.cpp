@@ -461,6 +461,23 @@ TEST_F(PageOperationsTest, AMastersDataCountsTowardsTheScratchSpaceACopyNeeds) {
     SetCurrentDocument(target);
     EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 3) << "nothing was brought";
     ASSERT_TRUE(CopyPagesToDocument(0, target, {1}, 1, 0));
+
+    // The estimate is the same for a copy within the document (whose new
+    // pages take no master of their own).
+    SetCurrentDocument(0);
+    CurrentDocument->settings.newPageMaster = 1;
+    const std::int32_t pages = GetLastPageNumber();
+    SetScratchFreeSpaceSource([](std::int64_t* freeBytes) {
+        *freeBytes = 2 << 20;
+        return true;
+    });
+    const bool copiedHere = CopyPagesToDocument(0, 0, {1}, 1, 0);
+    SetScratchFreeSpaceSource(nullptr);
+    TakeTextStorageError();
+    EXPECT_FALSE(copiedHere);
+    SetCurrentDocument(0);
+    EXPECT_EQ(GetLastPageNumber(), pages) << "no page was added";
+    ExpectConsistent();
 }
 
 
@@ -741,6 +758,37 @@ TEST_F(PageOperationsTest, PagesMovedOrCopiedWithTheMasterFlagGetNoSecondSetOfMa
     SetCurrentDocument(target);
     ExpectConsistent();
     EXPECT_EQ(CountItemsOnPage(2), onFourth);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a copied page was a right-hand one is judged in its own
+// document, whatever page width the destination has: a right-hand page
+// that lands on the left takes its master's left page.
+TEST_F(PageOperationsTest, ARightHandPageCopiedToTheLeftOfWiderPagesTakesTheLeftMasterPage) {
+    const std::int16_t source = NewDocument(true, false, nullptr, Pt(300), Pt(400));
+    ASSERT_GE(source, 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_EQ(CountSpreadPages(master), 2);
+    ASSERT_TRUE(EnterMasterView(3));
+    const FixedRect left = GetPageEntry(master, 0)->rect, right = GetPageEntry(master, 1)->rect;
+    ItemRecord* onLeft = AddBox(master, kItemPlain, {Pt(60), left.left + Pt(40), Pt(90), left.left + Pt(90)});
+    ItemRecord* onRight = AddBox(master, kItemPlain, {Pt(60), right.left + Pt(40), Pt(90), right.left + Pt(90)});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ASSERT_EQ(DocumentPage(1)->pageFlags & kPageSideMask, 1) << "page 1 is a right-hand page";
+    ASSERT_NE(FindItemByMasterNumber(GetSpreadByIndex(1), onRight->masterItemNumber, -1, 0), nullptr);
+    const std::int16_t target = NewDocument(true, false, nullptr, Pt(600), Pt(400));
+    ASSERT_GE(target, 0);
+    // After page 1 of a facing document: the copy is a left-hand page.
+    ASSERT_TRUE(CopyPagesToDocument(source, target, {1}, 1, 0));
+    SetCurrentDocument(target);
+    ExpectConsistent();
+    EXPECT_EQ(DocumentPage(2)->pageFlags & kPageSideMask, 0);
+    SpreadRecord* spread = GetSpreadByIndex(2);
+    ASSERT_NE(spread, nullptr);
+    EXPECT_NE(FindItemByMasterNumber(spread, onLeft->masterItemNumber, -1, 0), nullptr);
 }
 
 }  // namespace

@@ -308,6 +308,8 @@ TEST_F(ClickSelectTest, AThinLineIsTakenOnItsFrameButNotFromFartherAway) {
 TEST_F(ClickSelectTest, InShapeEditingAPressOnAnAnchorDragsThatPointAlone) {
     ItemRecord* shape = AddPathBox(spread, OnPage(10, 10, 60, 40));
     CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
+    // The points go where the mouse puts them, not to guides near it.
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
     SelectItem(shape);
     Handle path = shape->geometry.path;
     const FixedPoint corner = {Pt(10), pageLeft + Pt(10)};

@@ -113,6 +113,10 @@ TEST_F(StepAndRepeatDialogTest, EachRefusalKeepsTheDialogOpenOnItsFieldAndCopies
         {"off the pasteboard to the right", "10", "500", "0", kTooMany, kHorizontal},
         {"off the pasteboard below", "10", "0", "500", kTooMany, kVertical},
         {"off the pasteboard above", "10", "0", "-500", kTooMany, kVertical},
+        // Every check runs; the refusal on the lowest field is the one shown.
+        {"too far across, vertical unreadable", "99", "166", "x", kTooMany, kHorizontal},
+        {"off the pasteboard to the right, vertical unreadable", "10", "500", "x", kTooMany, kHorizontal},
+        {"too far down, horizontal unreadable", "99", "x", "166", kImproper, kHorizontal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,9 +4,11 @@
 #include "print/item_drawing.h"
 
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/item_outline.h"
 #include "geometry/items/item_shapes.h"
 #include "platform/graphics_device.h"
 #include "print/postscript_drawing.h"
+#include "tests/callback_subscriber.h"
 #include "tests/geometry/items/item_document_test.h"
 #include "tests/platform/port_fixture.h"
 #include "tests/print/ps_drawing_port.h"
@@ -86,6 +88,129 @@ TEST_F(PsItems, BoxesFramesAndLinesPrintAsTheScreenDrawsThem) {
         }
     EXPECT_GT(inked, 2000) << "the boxes reach the screen";
     EXPECT_LT(differing, kWidth * kHeight / 100) << "see test-output/items_page.ps";
+}
+
+TEST_F(PsItems, ADashedFramePrintsItsDashesAndGaps) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    ItemRecord* box = Box(kShapeRectangle, 20, 20, 100, 180, 4);
+    box->flags |= 0x0001;  // transparent: only the frame
+    box->frameStyle = 3;
+    DashStyleRecord style{};
+    ASSERT_TRUE(GetItemStyleRecord(box, &style));
+    ASSERT_EQ(style.kind, kDashKind);
+    const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "dashed_frame");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    // Along the top edge, the screen's gaps stay white in print and its dashes are inked.
+    int gaps = 0, inkedGaps = 0, dashes = 0, blankDashes = 0;
+    for (int x = 30; x < 170; ++x) {
+        const int y = 21;
+        const bool screenInk = (surface->Pixel(x, y) & 0xFF) < 128;
+        bool near = false, nearWhite = false;
+        for (int dx = -1; dx <= 1; ++dx) near |= r.At(x + dx, y) < 128, nearWhite |= r.At(x + dx, y) >= 128;
+        if (screenInk) ++dashes, blankDashes += !near;
+        else ++gaps, inkedGaps += !nearWhite;
+    }
+    EXPECT_GT(gaps, 20) << "the screen shows gaps";
+    EXPECT_GT(dashes, 20);
+    EXPECT_LE(inkedGaps, 2) << "see test-output/dashed_frame.ps";
+    EXPECT_LE(blankDashes, 2);
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// A hairline is stroked with the pen, a wider line filled as an area; either
+// one drawn first on a page inks itself and nothing of the page's clip.
+TEST_F(PsItems, LinesPrintAtTheirWidthAndOnlyThemselves) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    struct Case {
+        double width;
+        std::uint16_t style;
+        double inkedShare;  // of the line's full area at least
+    };
+    for (const Case& c : {Case{1, 0, 0.8}, Case{4, 0, 0.8}, Case{4, 3, 0.3}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " pt, style " + std::to_string(c.style));
+        const double width = c.width;
+        ItemRecord* line = AddBox(spread, kItemPlain, {});
+        line->shape = kShapeLine;
+        line->geometry.ends[0] = {Pt(60), Pt(40)};
+        line->geometry.ends[1] = {Pt(60), Pt(160)};
+        line->frameWidth = Pt(width);
+        line->frameColor = 1;
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        line->frameStyle = c.style;
+        const std::string job = Printed([&] { DrawItemForOutput(line, false, 0); });
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "first_line");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        int inked = 0, outside = 0, screen = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                screen += (surface->Pixel(x, y) & 0xFF) < 128;
+                if (r.At(x, y) >= 128) continue;
+                ++inked;
+                outside += x < 36 || x > 164 || std::abs(y - 60) > width / 2 + 2;
+            }
+        EXPECT_GE(inked, int(120 * width * c.inkedShare)) << "see test-output/first_line.ps";
+        EXPECT_LE(inked, int(120 * (width + 2)));
+        if (c.style != 0) EXPECT_LT(inked, int(120 * width * 0.8)) << "the dashes leave gaps";
+        // A hairline covers every pixel it touches in Ghostscript, one row on the screen.
+        if (width >= 2) EXPECT_LT(std::abs(inked - screen), inked / 5 + 20) << "as the screen inks it: " << screen;
+        EXPECT_EQ(outside, 0) << "nothing but the line, not the page's clip rectangle";
+    }
+}
+
+// What modules hear of each item drawn: (callback, item, phase or the
+// view scale).
+struct Heard {
+    std::int16_t callback;
+    const void* item;
+    std::int32_t value;
+    bool operator==(const Heard&) const = default;
+};
+std::vector<Heard> gHeard;
+
+TEST_F(PsItems, ModulesHearEachItemAroundItsDrawingAndDrawTheirOwnItems) {
+    ItemRecord* box = Box(kShapeRectangle, 10, 10, 40, 40, 0);
+    ModuleItemRecord* module = AsModuleItem(AddBox(spread, kItemModule, {Pt(50), Pt(50), Pt(80), Pt(90)}));
+    ASSERT_NE(module, nullptr);
+    module->moduleItemIndex = 0;
+    gHeard.clear();
+    test_callbacks::Listen({97, 153}, [](std::int16_t id, void* record) {
+        struct Record {
+            CallbackHeader header;
+            ItemRecord* item;
+            std::int32_t value;  // the phase (16 bits) or the view scale
+        };
+        const Record* r = static_cast<const Record*>(record);
+        gHeard.push_back({id, r->item, id == 97 ? std::int32_t(std::int16_t(r->value)) : r->value});
+        if (id == 153) {
+            struct Content {
+                CallbackHeader header;
+                ItemRecord* item;
+                Fixed viewScale;
+                FixedRect* content;
+            };
+            const FixedRect* content = static_cast<const Content*>(record)->content;
+            EXPECT_EQ(content->left, Pt(50));
+            EXPECT_EQ(content->bottom, Pt(80));
+        }
+    });
+    for (const std::int16_t kind : {std::int16_t(kDeviceScreen), std::int16_t(kDevicePostScript)}) {
+        SCOPED_TRACE(kind);
+        gHeard.clear();
+        PrintDeviceKind() = kind;
+        DrawItemForOutput(box, false, 0);
+        DrawItemForOutput(module, false, 0);
+        module->moduleItemIndex = 0xFFFF;  // a kind no module gives
+        DrawItemForOutput(module, false, 0);
+        module->moduleItemIndex = 0;
+        PrintDeviceKind() = kDeviceScreen;
+        const std::vector<Heard> expected = {{97, box, 1},    {97, box, 2},    {97, module, 1}, {153, module, kFixedOne},
+                                             {97, module, 2}, {97, module, 1}, {97, module, 2}};
+        EXPECT_EQ(gHeard.size(), expected.size());
+        EXPECT_TRUE(gHeard == expected);
+    }
+    test_callbacks::StopHost();
 }
 
 TEST_F(PsItems, TheErrorHandlerBracketsEachItemWithItsMarkers) {

@@ -152,6 +152,7 @@ protected:
         return n;
     }
     static void HearPlates() {
+        gInkPlates.clear();
         test_callbacks::Listen({67, 199}, [](std::int16_t id, void* record) {
             if (id == 199) {
                 gInkPlates.push_back(GetColorPrintState().plate);

@@ -1,13 +1,20 @@
 // The printed document: local device ports, spooler failures, and a
-// document started, cancelled, failed and ended on the file printer.
+// document started, cancelled, failed and ended on the file printer, with
+// the faces its text uses sent to the printer.
 #include "print/print_document.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/printer_access.h"
 #include "tests/print/ps_job_fixture.h"
 
+#include "platform/font_names.h"
+#include "platform/font_table.h"
+#include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
+#include "print/postscript_text.h"
 #include "system/display/display.h"
 #include "system/print/print.h"
 #include "system/window/messages.h"
@@ -119,6 +126,81 @@ TEST_F(PrintDocumentOnFile, NoPrinterNoPort) {
     GetPrintDocumentState().printer = 0;
     EXPECT_EQ(OpenPrintDocument(nullptr, nullptr), nullptr);
     EXPECT_EQ(GetPrintError(), -1);
+}
+
+// The job's own output goes to the printer as a printed job's does, so that
+// what the driver sends lies where it was sent.
+int ThroughThePrinter(sys::DeviceContext dc, int escape, int count, const void* data) {
+    const int size = escape == sys::kEscapePostScriptPassThrough ? count : count + 2;
+    return sys::PrinterEscape(dc, escape, size, data, 0, nullptr);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(PrintDocumentOnFile, EachFaceIsSentToThePrinterOnceBeforeItsFirstUse) {
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    const std::int16_t nimbus = FontNumberOfName("Nimbus Sans");
+    ASSERT_GT(nimbus, 0) << "the URW base fonts are installed";
+    GraphicsPort* port = OpenPrintDocument(nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    SavedStandardProcs().comment = DefaultCommentProc;
+    const PrinterEscapeProc previous = SetPrinterEscapeProc(ThroughThePrinter);
+    ForgetResidentPsFonts();
+    ForgetPsFont();
+    Header();
+    BeginPage();
+    SetPsFont(nimbus, 0, 12 << 16, 12 << 16);
+    WritePsText("10 20 m(Sent)M\r\n");
+    SetPsFont(nimbus, 0, 14 << 16, 14 << 16);  // another size: nothing sent again
+    ForgetPsFont();                             // as a new page does
+    SetPsFont(nimbus, 0, 12 << 16, 12 << 16);
+    SetPsFont(nimbus, 1, 12 << 16, 12 << 16);  // the bold face is a face of its own
+    WritePsText("10 40 m(Bold)M\r\n");
+    EndPage();
+    FinishPsOutput();
+    ClosePrintDocument(port);
+    SetPrinterEscapeProc(previous);
+    SavedStandardProcs().comment = psjob::Capture;
+    EXPECT_TRUE(IsResidentPsFont("NimbusSans-Regular"));
+    EXPECT_TRUE(IsResidentPsFont("NimbusSans-Bold"));
+    FreeFontTable();
+
+    ASSERT_EQ(FilesPrinted(), 1u);
+    const std::filesystem::path file = std::filesystem::directory_iterator(folder)->path();
+    std::stringstream read;
+    read << std::ifstream(file, std::ios::binary).rdbuf();
+    const std::string job = read.str();
+    std::ofstream(std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "faces_sent.ps", std::ios::binary) << job;
+    EXPECT_EQ(Occurrences(job, "%%BeginResource: font NimbusSans-Regular"), 1u);
+    EXPECT_EQ(Occurrences(job, "%%BeginResource: font NimbusSans-Bold"), 1u);
+    const std::size_t sent = job.find("%%BeginResource: font NimbusSans-Regular");
+    const std::size_t used = job.find("/NimbusSans-Regular 12 12 Z");
+    ASSERT_NE(used, std::string::npos);
+    EXPECT_LT(sent, used);
+    EXPECT_LT(job.rfind("s2qd", sent), sent);
+    EXPECT_GT(job.find("vps2ps", sent), sent);
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+TEST_F(PrintDocumentOnFile, AnEpsFileNamesItsFacesWithoutSendingThem) {
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    const std::int16_t nimbus = FontNumberOfName("Nimbus Sans");
+    ASSERT_GT(nimbus, 0);
+    ForgetResidentPsFonts();
+    ForgetPsFont();
+    Take();
+    SetOutputToFile(true);
+    SetPsFont(nimbus, 0, 12 << 16, 12 << 16);
+    SetOutputToFile(false);
+    FreeFontTable();
+    const std::string out = Take();
+    EXPECT_EQ(out.find("BeginResource"), std::string::npos) << out;
+    EXPECT_EQ(out.find("s2qd"), std::string::npos) << out;
+    EXPECT_TRUE(IsResidentPsFont("NimbusSans-Regular"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "shell/preference_records.h"
 #include "platform/resource_manager.h"
+#include "shell/message_loop.h"
 #include "system/module/module.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -48,9 +49,10 @@ protected:
         gSteps.clear();
         gStep = 0;
         gStepModifiers = 0;
-        time_ = 1000;
+        sys::UseManualClock(true);
     }
     void TearDown() override {
+        sys::UseManualClock(false);
         GetTextTrackingInput() = {};
         EditingTest::TearDown();
     }
@@ -67,22 +69,25 @@ protected:
         return FixedPoint{columns.frame.top + r.baseline - Pt(3), columns.frame.left + h + Pt(dh)};
     }
     // A press at the point, then the drag steps; ticks apart by `after`.
+    // The press passes the message loop, which times the current event.
     void Press(FixedPoint p, std::uint16_t modifiers = 0, std::vector<FixedPoint> steps = {}, std::uint32_t after = 5) {
-        time_ += after;
+        sys::AdvanceManualClock((after * 50 + 2) / 3);
+        sys::QueuedMessage message;
+        message.time = sys::GetTickCount();
+        RouteQueuedMessage(message);
         gSteps = std::move(steps);
         gStep = 0;
         gStepModifiers = modifiers;
         ModifierWord() = modifiers;
         CurrentTextMouseEvent = QueueEventRecord{};
         CurrentTextMouseEvent.message = 513;
-        CurrentTextMouseEvent.time = time_;
+        CurrentTextMouseEvent.time = MillisecondsToTicks(message.time);
         CurrentTextMouseEvent.h = static_cast<std::int16_t>((p.h * 4 + 0x8000) >> 16);
         CurrentTextMouseEvent.v = static_cast<std::int16_t>((p.v * 4 + 0x8000) >> 16);
         TrackTextSelection(false);
         ModifierWord() = 0;
     }
     std::pair<std::int32_t, std::int32_t> Selection() const { return {Rec()->selectionStart, Rec()->selectionEnd}; }
-    std::uint32_t time_ = 1000;
 };
 
 const std::string kText = "The quick brown fox jumps over the lazy dog.\rSecond paragraph here.";

@@ -24,9 +24,11 @@
 #include "editing/current_tool.h"
 #include "model/click_selection.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_operations.h"
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "platform/memory.h"
+#include "platform/offscreen.h"
 #include "platform/resource_manager.h"
 #include "geometry/paths/bezier_drawing.h"
 #include "shell/content_click.h"
@@ -36,6 +38,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/tool_defaults.h"
+#include "shell/snapping.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/module/module.h"
@@ -46,6 +49,7 @@
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_keys.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -61,7 +65,9 @@ protected:
         CurrentDocument->scrollV = std::int16_t(FixedRoundToInt(pageTop));
         SetSpreadOrigin(1);
         CurrentTool = kToolItem;
-        // No hysteresis and no hold delay unless a test asks for them.
+        // No snapping to guides, no hysteresis and no hold delay unless a
+        // test asks for them.
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
         config = std::filesystem::temp_directory_path() / ("vennar_pathedit_" + std::to_string(getpid()));
         std::filesystem::create_directories(config);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -107,6 +113,7 @@ protected:
         event.v = std::int16_t(v);
         event.modifiers = modifiers;
         event.time = pressTime += soon ? 5 : 1000;
+        StampPressTime(event.time);
         if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
         sys::Point last{h, v};
@@ -121,6 +128,26 @@ protected:
         if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, false);
         if (!repaintAfterPress) return;
         Repaint();
+    }
+    // The same press handed to the point-editing tracker on a record made
+    // for it (the item's own path, what the press names).
+    void PressOnAnchor(const HandleHitRecord& hit, int h, int v, std::initializer_list<std::pair<int, int>> moves) {
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.window = window;
+        event.h = std::int16_t(h);
+        event.v = std::int16_t(v);
+        event.time = pressTime += 1000;
+        StampPressTime(event.time);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
+        sys::Point last{h, v};
+        for (auto [mh, mv] : moves) {
+            last = {mh, mv};
+            sys::InjectMouseMove(last);
+        }
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, last);
+        TrackPathEdit(hit);
     }
     void Repaint() {
         sys::QueuedMessage m;
@@ -151,6 +178,19 @@ protected:
     ApplicationPreferences* prefs = nullptr;
     std::filesystem::path config;
     std::uint32_t pressTime = 0;
+    // Double clicks are timed on the message loop's clock: the press passes
+    // it at `ticks` on a clock that stands still meanwhile, and the event
+    // the test made stays the current one.
+    static void StampPressTime(std::uint32_t ticks) {
+        sys::UseManualClock(true);
+        sys::AdvanceManualClock((ticks * 50 + 2) / 3);
+        const QueueEventRecord event = GetCurrentEvent();
+        sys::QueuedMessage message;
+        message.time = sys::GetTickCount();
+        RouteQueuedMessage(message);
+        GetCurrentEvent() = event;
+        sys::UseManualClock(false);
+    }
     // Off, a press leaves the screen as the drag left it (no repaint).
     bool repaintAfterPress = true;
 };
@@ -373,8 +413,12 @@ TEST_F(PathEditTest, APointMovedOffItsPageTakesAMasterCopyOutOfItsMaster) {
         ASSERT_EQ(ConvertPathToBezier(box->geometry.path, true), 0);
         for (std::int16_t i = 0; i < CountDistinctAnchors(box->geometry.path, 0); i++)
             PathSetPointFlags(box->geometry.path, 0, i, kSelectedPointFlag, kPointFlagsSet);
+        const std::int16_t corner = AnchorAt(box, At(10, 10));
         Press(10, 10, {{c.toH, 10}});
-        EXPECT_EQ(PathGetPoint(box->geometry.path, 0, AnchorAt(box, At(c.toH, 10))), At(c.toH, 10));
+        // Beyond the view's left edge the view scrolls on and the point goes
+        // further, off its page all the same.
+        if (c.keepsLink) EXPECT_EQ(PathGetPoint(box->geometry.path, 0, corner), At(c.toH, 10));
+        else EXPECT_LE(PathGetPoint(box->geometry.path, 0, corner).h, At(c.toH, 10).h);
         EXPECT_EQ(box->masterItemNumber != 0, c.keepsLink) << c.toH;
         SelectItem(nullptr);
     }
@@ -524,6 +568,35 @@ TEST_F(PathEditTest, UnderLiveReshapingTheItemFollowsEachStepAndTheOldShapeIsThe
     EXPECT_EQ(Anchors(box), before);
 }
 
+// With Snap to Guides on, a dragged anchor within the snap distance of a
+// guide lands on it; off, it stays where the mouse put it.
+TEST_F(PathEditTest, WithSnapToGuidesADraggedAnchorLandsOnTheGuideNearIt) {
+    DocumentSettings& s = CurrentDocument->settings;
+    s.displayFlags |= kViewBaselineGrid;
+    s.snapDistance = 6;
+    s.baselineGridIncrement = Pt(12);
+    // A grid line near the middle of the page, found as the snapping finds it.
+    s.displayFlags |= kViewSnapToGuides;
+    FixedPoint line{};
+    ResetViewOrigin();
+    ASSERT_EQ(SnapToGuides({100, 100}, false, true, 0, 0, 0, 0, &line, nullptr), kSnappedVertically);
+    SetSpreadOrigin(1);
+    const int lineV = FixedRoundToInt(line.v - pageTop);
+    for (const bool snap : {true, false}) {
+        SCOPED_TRACE(snap ? "snapping" : "not snapping");
+        ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+        const std::int16_t corner = AnchorAt(box, At(10, 10));
+        ASSERT_GE(corner, 0);
+        if (snap) s.displayFlags |= kViewSnapToGuides;
+        else s.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        Press(10, 10, {{60, 60}, {100, lineV + 2}});
+        const FixedPoint now = PathGetPoint(box->geometry.path, 0, corner);
+        EXPECT_EQ(now.v, snap ? line.v : At(100, lineV + 2).v);
+        EXPECT_EQ(now.h, At(100, lineV + 2).h) << "no guide across";
+        SelectItem(nullptr);
+    }
+}
+
 // --- Drawing Bezier items point by point ------------------------------------
 
 // Presses of a drawing tool go through the document's content click, as the
@@ -541,6 +614,7 @@ protected:
         event.v = std::int16_t(v);
         event.modifiers = modifiers;
         event.time = pressTime += soon ? 5 : 1000;
+        StampPressTime(event.time);
         if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         if (modifiers & kModifierControl) sys::InjectKey(sys::kKeyControl, true);
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
@@ -795,6 +869,114 @@ TEST_F(BezierDrawingTest, AnUnplaceableBoxIsCutToItsParentInset) {
     GetPathBounds(box->geometry.path, &bounds);
     EXPECT_GE(bounds.top, board.top + 128 - 16) << "cut 128 units inside the spread's edge";
     EXPECT_LT(bounds.top, board.top + Pt(2)) << "cut at the edge, not moved away";
+}
+
+// With Snap to Guides on, a point clicked near a guide while an item is
+// drawn lands on it.
+TEST_F(BezierDrawingTest, WithSnapToGuidesAPointClickedNearAGuideLandsOnIt) {
+    DocumentSettings& s = CurrentDocument->settings;
+    s.displayFlags |= kViewBaselineGrid | kViewSnapToGuides;
+    s.snapDistance = 6;
+    s.baselineGridIncrement = Pt(12);
+    FixedPoint line{};
+    ResetViewOrigin();
+    ASSERT_EQ(SnapToGuides({100, 100}, false, true, 0, 0, 0, 0, &line, nullptr), kSnappedVertically);
+    SetSpreadOrigin(1);
+    const int lineV = FixedRoundToInt(line.v - pageTop);
+    Draw(kPolylineTool, 20, lineV - 2);
+    ItemRecord* drawn = CurrentItem;
+    Draw(kPolylineTool, 150, lineV + 2);
+    ASSERT_TRUE(Drawn(drawn));
+    EXPECT_EQ(PathGetPoint(drawn->geometry.path, 0, 0).v, line.v);
+    EXPECT_EQ(PathGetPoint(drawn->geometry.path, 0, 1).v, line.v);
+    EXPECT_EQ(PathGetPoint(drawn->geometry.path, 0, 1).h, At(150, 0).h);
+    SetCurrentTool(kToolItem, 0);
+}
+
+// A text item whose shape was edited has its text composed for the new shape
+// when the button comes up, an empty one its line table too; nothing waits
+// for the next paint.
+TEST_F(BezierDrawingTest, AnEditedTextItemIsComposedForItsNewShapeAtTheRelease) {
+    struct Case {
+        const char* what;
+        std::int16_t tool;
+        const char* text;
+    };
+    for (const Case c : {Case{"text box with text", 36, "The quick brown fox jumps over the lazy dog and runs away"},
+                         Case{"empty text box", 36, ""}, Case{"text path with text", 54, "Along the path"}}) {
+        SCOPED_TRACE(c.what);
+        ReturnTool = kToolContent;
+        for (auto [h, v] : {std::pair{20, 20}, {180, 20}, {180, 150}, {20, 150}}) Draw(c.tool, h, v);
+        Draw(c.tool, 20, 150, {}, 0, true);
+        ItemRecord* item = CurrentItem;
+        ASSERT_NE(item, nullptr);
+        ASSERT_FALSE(Drawn(item));
+        TextBoxRecord* box = AsTextBox(item);
+        ASSERT_NE(box, nullptr);
+        for (const char* ch = c.text; *ch; ++ch) {
+            QueueEventRecord key{};
+            key.message = kMessageChar;
+            key.wParam = static_cast<std::uint8_t>(*ch);
+            GetItemKeyHandlers().textKey(key);
+        }
+        ASSERT_EQ(box->recomposeState, kStateComposed);
+        // The top right anchor goes far to the left.
+        CurrentTool = kToolItem;
+        HandleHitRecord hit{};
+        InitHandleHitRecord(&hit, item, 0, 1, kMarkAnchor, kTrackHitOwnPath);
+        PressOnAnchor(hit, 180, 20, {{120, 20}, {60, 20}});
+        ASSERT_EQ(AnchorAt(item, At(60, 20)), 1) << "the anchor moved";
+        EXPECT_EQ(box->recomposeState, kStateComposed) << "composed at the release";
+        ASSERT_GT(box->lineCount, 0);
+        EXPECT_EQ(GetBoxLines(box)[box->lineCount - 1].start, std::int32_t(std::strlen(c.text))) << "all of it, and no more";
+        Repaint();
+        SetCurrentItem(nullptr);
+        DisposeItem(item, false);
+    }
+}
+
+// While an item is drawn the copy of the view is kept from press to press;
+// each press that adds an anchor draws the segment that reaches it into the
+// copy, so the next drag, composed over the copy, does not wipe it.
+TEST_F(BezierDrawingTest, EachSegmentDrawnGoesIntoTheCopyOfTheView) {
+    Draw(kPolylineTool, 20, 100);
+    Draw(kPolylineTool, 150, 100);
+    ASSERT_TRUE(Drawn(CurrentItem));
+    const Handle buffer = GetEditOffscreen();
+    ASSERT_NE(buffer, kNoHandle);
+    PixelMapRecord* map = LockOffscreenBuffer(buffer);
+    TestMap copy(200, 200, 32, {}, map->bounds);
+    copy.Fill(0xFFFFFF);
+    CopyPixelRect(map, &copy.map, map->bounds, map->bounds, kCopyMode, 0);
+    UnlockOffscreenBuffer(buffer);
+    // The copy in the view's pixels: dark along the segment, at its start
+    // the square of the anchor before, white away from it.
+    const ShortRect b = map->bounds;
+    auto dark = [&](int h, int v) { return copy.Pixel(h - b.left, v - b.top) != 0xFFFFFF; };
+    auto darkNear = [&](int h, int v) { return dark(h, v - 1) || dark(h, v) || dark(h, v + 1); };
+    for (int h : {30, 50, 85, 120, 140}) EXPECT_TRUE(darkNear(h, 100)) << h;
+    EXPECT_TRUE(dark(18, 98) && dark(21, 101) && !dark(17, 98)) << "the anchor's square";
+    EXPECT_FALSE(darkNear(85, 90) || darkNear(85, 110));
+    SetCurrentTool(kToolItem, 0);
+}
+
+TEST_F(PathEditTest, AModulesItemHearsOfEachEditOfItsPath) {
+    static std::vector<ItemRecord*> heard;
+    heard.clear();
+    test_callbacks::Listen({152}, [](std::int16_t callback, void* record) {
+        if (callback == 152) heard.push_back(static_cast<ItemRecord**>(record)[1]);
+    });
+    const FixedRect rect = OnPage(10, 10, 60, 40);
+    ItemRecord* item = AddBox(spread, kItemModule, rect);
+    item->shape = kShapePathBox;
+    item->geometry.path = NewRectPath(rect);
+    SelectItem(item);
+    Press(10, 10);
+    EXPECT_TRUE(heard.empty()) << "a press that changed nothing";
+    Press(10, 10, {{20, 16}});
+    test_callbacks::StopHost();
+    ASSERT_NE(AnchorAt(item, At(20, 16)), -1);
+    EXPECT_EQ(heard, std::vector<ItemRecord*>{item});
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+#include "print/postscript_text_lines.h"
+
+#include <algorithm>
+#include <string>
+
+#include "geometry/items/item_services.h"
+#include "model/document.h"
+#include "print/item_drawing.h"
+#include "print/postscript_drawing.h"
+#include "print/postscript_text_runs.h"
+#include "text/character_walk.h"
+#include "text/composed_lines.h"
+#include "text/current_format.h"
+#include "text/font_measure.h"
+#include "text/glyph_cache.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "text/text_drawing.h"
+#include "text/text_records.h"
+
+namespace {
+
+constexpr std::uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+std::uint8_t UpperCase(std::uint8_t c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<std::uint8_t>(c - 0x20);
+    return c;
+}
+
+// The walk's runs as PostScript text runs. Every run is fitted to the width
+// the walk gives it, so kerning, tracking and justification land where
+// composition put them; invisible marks are never printed.
+class PsLineSink final : public TextLineSink {
+public:
+    void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed* advances, Fixed h,
+                Fixed v) override {
+        const std::int32_t n = to - from;
+        if (n <= 0 || !text || !advances) return;
+        const std::uint16_t style = CurrentTextFormats.character.attributes.style;
+        std::string shown(reinterpret_cast<const char*>(text), std::size_t(n));
+        if (style & (kStyleAllCaps | kStyleSmallCaps))
+            for (char& c : shown) c = char(UpperCase(std::uint8_t(c)));
+        if (TextDrawing.onPath) {
+            // Each glyph stands on the path at its distance along it, turned
+            // as the path runs there.
+            Fixed pen = h;
+            for (std::int32_t i = 0; i < n; ++i) {
+                TransformRecord t{};
+                GetItemGeometryHooks().textPathTransform(TextDrawing.box, pen, &t);
+                // Along a straight stretch the glyphs share one transform.
+                if (!pathOpen_ || !(t == pathTransform_)) {
+                    if (pathOpen_) EndPsTextBox();
+                    BeginPsTextBox(&t);
+                    pathTransform_ = t;
+                    pathOpen_ = true;
+                }
+                Write(shown.data() + i, 1, pen, pen + advances[i], v, true);
+                pen += advances[i];
+            }
+            return;
+        }
+        Fixed end = h;
+        for (std::int32_t i = 0; i < n; ++i) end += advances[i];
+        Write(shown.data(), n, h, end, v, false);
+    }
+    void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed v, bool, std::int32_t, bool) override {
+        if (count <= 0 || !text) return;
+        Fixed end = h;
+        for (std::int32_t i = 0; i < count; ++i) end += GetCharAdvance(text[i]);
+        Write(reinterpret_cast<const char*>(text), count, h, end, v, TextDrawing.onPath);
+    }
+    void SpaceMark(std::uint8_t, Fixed, Fixed, Fixed, Fixed) override {}
+    void Mark(InvisibleMark, Fixed, Fixed, Fixed) override {}
+    void Color(std::int16_t colorId, Fixed shade) override {
+        colorId_ = std::uint16_t(colorId);
+        shade_ = shade;
+    }
+    void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+    void Close() {
+        if (pathOpen_) EndPsTextBox();
+        pathOpen_ = false;
+    }
+
+private:
+    void Write(const char* characters, std::int32_t count, Fixed start, Fixed end, Fixed baseline, bool onLine) {
+        const FormatFont& f = CurrentFont;
+        PsTextRun run;
+        run.characters = characters;
+        run.count = count;
+        run.startH = start;
+        run.penH = end;
+        run.baseline = baseline;
+        run.fontNumber = f.fontId;
+        run.style = f.style;
+        run.colorId = colorId_;
+        run.shade = shade_;
+        run.vSize = run.effectiveVSize = run.effectiveSize = f.size;
+        run.hSize = FixedMultiply(f.size, f.hScale);
+        run.smallCaps = CurrentTextFormats.character.attributes.style & kStyleSmallCaps;
+        run.onLine = onLine;
+        run.invisiblesHeight = (f.ascent + f.descent) / 6;
+        run.underline.offset = 0x2000;     // an eighth of the size below the baseline
+        run.underline.thickness = 0x0E39;  // an eighteenth of the size, as the screen draws it
+        SetOutputItemColor(colorId_, shade_);
+        std::int16_t verb = kPaintVerb;
+        if (BeginPsDrawing(&verb)) {
+            if (!PsSurveyDrawing()) {
+                SetPsPenAndPaint(kPaintVerb, kSolid);
+                WritePsTextRun(run);
+            }
+            EndPsDrawing();
+        }
+        ResetItemDrawingColor();
+    }
+    // The transform of the glyphs on a path written last, still in force.
+    TransformRecord pathTransform_{};
+    bool pathOpen_ = false;
+    std::uint16_t colorId_ = 1;
+    Fixed shade_ = kFixedOne;
+};
+
+}  // namespace
+
+void DrawTextBoxForPs(TextBoxRecord* box) {
+    if (!box || !DerefStory(GetBoxStory(box))) return;
+    if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid))
+        ComposeTextChain(box, 0, kNoChangeEnd, false, false);
+    if (!GetBoxLines(box)) return;
+    BeginTextBoxDrawing(box, kTextDrawPostScript);
+    // Paragraph rules are shapes in page coordinates, drawn through the
+    // port's PostScript procedures before the text transform is in force.
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        const LineRecord* lines = GetBoxLines(box);
+        if (!lines) break;
+        if (lines[i].kind == kLineRule) DrawTextLine(box, i, 0, 0, nullptr);
+    }
+    // Text on a path is placed glyph by glyph in the transforms of the path.
+    if (!TextDrawing.onPath) BeginPsTextBox(&TextDrawing.transform);
+    PsLineSink sink;
+    const FixedRect frame = TextDrawing.columns.frame;
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        const LineRecord* lines = GetBoxLines(box);
+        if (!lines) break;
+        const LineRecord L = lines[i];
+        // Rules (drawn above), skips, column ends and the overflow mark
+        // carry no text. Greeking belongs to the screen: a line composed
+        // while the view was too small to read it prints its characters.
+        if (L.kind == kLineRule || L.kind >= kLineSkip) continue;
+        Handle story = GetBoxStory(box);
+        const StoryRecord* record = DerefStory(story);
+        if (!record) break;
+        const std::int32_t s = box->firstCharOffset + L.start;
+        std::int32_t paraRun = 0, paraStart = 0;
+        if (FindParaRunAt(story, std::min(s, std::max(0, record->length - 1)), &paraRun, &paraStart) >= 0)
+            LoadParaFormatOfRun(story, paraRun);
+        CharacterWalkParams params;
+        params.box = box;
+        params.line = i;
+        params.originH = frame.left;
+        params.originV = frame.top;
+        params.sink = &sink;
+        std::int32_t count = 0;
+        WalkTextLine(params, &count, nullptr);
+    }
+    sink.Close();
+    if (!TextDrawing.onPath) EndPsTextBox();
+    EndTextBoxDrawing();
+}

@@ -1,0 +1,354 @@
+// Text boxes on a PostScript page: the composed lines come out as text runs
+// that Ghostscript shows where the screen draws the same box, upright,
+// turned, on a path and styled, and the resource survey writes none of it.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "print/item_drawing.h"
+#include "print/postscript_drawing.h"
+#include "print/postscript_text.h"
+#include "tests/print/ps_drawing_port.h"
+#include "tests/print/ps_job_fixture.h"
+#include "tests/text/display_fixture.h"
+
+namespace {
+
+constexpr std::uint16_t kTransparentBackground = 0x0001;
+
+class PsTextBoxes : public psjob::PsJobOn<TextDisplayTest> {
+protected:
+    using Job = psjob::PsJobOn<TextDisplayTest>;
+    static constexpr int kPageWidth = Job::kWidth, kPageHeight = Job::kHeight;
+
+    void TearDown() override {
+        PrintDeviceKind() = kDeviceScreen;
+        Job::TearDown();
+    }
+    // The box printed alone on a page.
+    std::string Printed(TextBoxRecord* box) {
+        Take();
+        ForgetPsFont();
+        Header();
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        DrawItemForOutput(box, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        return Take();
+    }
+    // Pixels of one set farther than two pixels from every pixel of the other.
+    static std::size_t Far(const PixelSet& from, const PixelSet& to) {
+        std::size_t far = 0;
+        for (const Pixel& p : from) {
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx) near = to.count({p.first + dx, p.second + dy}) != 0;
+            far += !near;
+        }
+        return far;
+    }
+};
+
+TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    struct Case {
+        const char* name;
+        double angle;
+        bool onPath;
+        std::uint16_t style;
+    };
+    const Case cases[] = {
+        {"upright", 0, false, 0},
+        {"turned", 20, false, 0},
+        {"on_a_path", 0, true, 0},
+        {"bold_underlined", 0, false, kStyleBold | kStyleUnderline},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCurrentPort(&port_);
+        EraseShortRect(ShortRect{0, 0, TextDisplayTest::kHeight, TextDisplayTest::kWidth});
+        TextBoxRecord* box = TextBox(20, 10, 170, 40, "Vennar prints this", "Liberation Sans", 18, c.style);
+        box->flags |= kTransparentBackground;
+        if (c.angle != 0) SetItemAngle(box, Pt(c.angle));
+        if (c.onPath) {
+            box->shape = kShapeLine;
+            box->geometry.ends[0] = {Pt(100), Pt(10)};
+            box->geometry.ends[1] = {Pt(40), Pt(190)};
+            InvalidateItemCaches(box, kChangeAll);
+        }
+        Draw(box);
+        const PixelSet screen = Ink(0, 0, kPageWidth, kPageHeight);
+        ASSERT_GT(screen.size(), 200u);
+        const std::string job = Printed(box);
+        EXPECT_NE(job.find(c.onPath ? "(V)" : "(Vennar"), std::string::npos) << "the text goes out as strings";
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight,
+                                                        std::string("text_box_") + c.name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        ASSERT_EQ(r.width, kPageWidth);
+        PixelSet printed;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                if (r.At(x, y) < 128) printed.insert({x, y});
+        Save(std::string("text_box_") + c.name);
+        EXPECT_GT(printed.size(), screen.size() * 7 / 10) << "see test-output/text_box_" << c.name << ".ps";
+        EXPECT_LT(Far(printed, screen), printed.size() / 50 + 1);
+        EXPECT_LT(Far(screen, printed), screen.size() / 50 + 1);
+        psjob::ExpectRefereed(job, kPageWidth, kPageHeight);
+    }
+}
+
+TEST_F(PsTextBoxes, ParagraphRulesPrintUnderTheirLines) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    for (double angle : {0.0, 15.0}) {
+        SCOPED_TRACE(angle);
+        SetCurrentPort(&port_);
+        EraseShortRect(ShortRect{0, 0, TextDisplayTest::kHeight, TextDisplayTest::kWidth});
+        TextBoxRecord* box = TextBox(20, 10, 170, 60, "ruled\r", "Liberation Sans", 14);
+        box->flags |= kTransparentBackground;
+        Paragraphs(box, [](ParaAttributeSet& p) {
+            p.flags |= kParaRuleBelow;
+            p.ruleBelow.width = Pt(3);
+            p.ruleBelow.color = kColorBlack;
+            p.ruleBelow.shade = kFixedOne;
+            p.ruleBelow.offset = Pt(6);
+        });
+        if (angle != 0) SetItemAngle(box, Pt(angle));
+        Draw(box);
+        const std::string name = angle == 0 ? "text_box_rule" : "text_box_rule_turned";
+        Save(name);
+        const PixelSet screen = Ink(0, 0, kPageWidth, kPageHeight);
+        const std::string job = Printed(box);
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight, name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        PixelSet printed;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x)
+                if (r.At(x, y) < 128) printed.insert({x, y});
+        EXPECT_GT(printed.size(), screen.size() * 8 / 10);
+        EXPECT_LT(Far(printed, screen), printed.size() / 50 + 1);
+        EXPECT_LT(Far(screen, printed), screen.size() / 50 + 1) << "the rule is printed";
+    }
+}
+
+// A page of every kind of box and line this printing draws, each in its
+// shape, colour, frame and text styles, printed in grey and in colour: the
+// rendering stays within a pixel of the screen's drawing of the same items.
+TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    std::vector<TextBoxRecord*> items;
+    const auto box = [&](double top, double left, double width, double depth, const std::string& text,
+                         std::uint8_t shape, std::uint16_t background, double shade, double frame,
+                         std::uint16_t style = 0) {
+        TextBoxRecord* b = TextBox(top, left, width, depth, text, "Liberation Sans", 10, style);
+        b->shape = shape;
+        b->cornerRadius = Pt(6);
+        b->backgroundColor = background;
+        b->backgroundShade = static_cast<std::uint32_t>(Pt(shade));
+        b->frameWidth = Pt(frame);
+        b->frameColor = kColorBlack;
+        b->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        InvalidateItemCaches(b, kChangeAll);
+        items.push_back(b);
+        return b;
+    };
+    const auto line = [&](double v0, double h0, double v1, double h1, double width, std::uint16_t style,
+                          const std::string& text = "") {
+        TextBoxRecord* l = box(0, 0, 10, 10, text, kShapeLine, 0, 0, width);
+        l->geometry.ends[0] = {Pt(v0), Pt(h0)};
+        l->geometry.ends[1] = {Pt(v1), Pt(h1)};
+        l->frameStyle = style;
+        l->flags |= kTransparentBackground;
+        InvalidateItemCaches(l, kChangeAll);
+    };
+    box(6, 6, 60, 34, "", kShapeRectangle, kColorMagenta, 1, 2);
+    box(6, 72, 60, 34, "", kShapeOval, kColorCyan, 0.5, 3);
+    box(6, 138, 56, 34, "", kShapeRoundedRect, kColorYellow, 0.8, 1);
+    TextBoxRecord* dashed = box(46, 6, 60, 30, "Dashes", kShapeRectangle, kColorWhite, 0, 3);
+    dashed->frameStyle = 3;
+    InvalidateItemCaches(dashed, kChangeAll);
+    box(46, 72, 120, 16, "Bold italic", kShapeRectangle, kColorWhite, 0, 0, kStyleBold | kStyleItalic);
+    box(62, 72, 120, 16, "Underlined", kShapeRectangle, kColorWhite, 0, 0, kStyleUnderline);
+    TextBoxRecord* turned = box(80, 120, 70, 16, "Turned", kShapeRectangle, kColorWhite, 0, 0);
+    turned->flags |= kTransparentBackground;
+    SetItemAngle(turned, Pt(25));
+    line(90, 6, 90, 100, 1, 0);
+    line(100, 6, 100, 100, 4, 0);
+    line(112, 6, 112, 100, 4, 3);
+    line(110, 110, 60, 195, 0, 0, "On a path");
+
+    // Grey, colour, and the magenta plate of a separated page.
+    for (const int pass : {0, 1, 2}) {
+        const bool colour = pass == 1, plate = pass == 2;
+        SCOPED_TRACE(pass);
+        SetCurrentPort(&port_);
+        EraseShortRect(ShortRect{0, 0, TextDisplayTest::kHeight, TextDisplayTest::kWidth});
+        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
+        const std::string name = plate ? "trip_page_magenta" : colour ? "trip_page_colour" : "trip_page_grey";
+        Save(name);
+        Take();
+        ForgetPsFont();
+        SetColourOutput(colour);
+        if (plate) {
+            SetOutputFlags(kPortrait | kPsOutputSeparations);
+            GetColorPrintState().plate = 6;
+            GetColorPrintState().printFlags |= 4u;
+        }
+        Header();
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        const std::string job = Take();
+        if (plate) {
+            SetOutputFlags(kPortrait);
+            GetColorPrintState().plate = -1;
+            GetColorPrintState().printFlags &= ~4u;
+        }
+        const psjob::Rendered r = psjob::RunGhostscript(job, colour ? "ppmraw" : "pgmraw", kPageWidth, kPageHeight, name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        ASSERT_EQ(r.width, kPageWidth);
+        int differing = 0;
+        for (int y = 0; y < kPageHeight; ++y)
+            for (int x = 0; x < kPageWidth; ++x) {
+                const sys::ColorRef p = At(x, y);
+                const int rgb[3] = {int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)};
+                int grey = (2 * rgb[0] + 5 * rgb[1] + rgb[2]) / 8;
+                if (plate) {
+                    // The magenta ink the screen's colour takes, less the black it shares.
+                    const int black = 255 - std::max({rgb[0], rgb[1], rgb[2]});
+                    grey = 255 - ((255 - rgb[1]) - black);
+                }
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                        const int px = x + dx, py = y + dy;
+                        if (px < 0 || py < 0 || px >= kPageWidth || py >= kPageHeight) continue;
+                        if (!colour) {
+                            near = std::abs(grey - r.At(px, py)) <= 64;
+                        } else {
+                            near = true;
+                            for (int c = 0; c < 3; ++c) near = near && std::abs(rgb[c] - r.At(px, py, c)) <= 64;
+                        }
+                    }
+                differing += !near;
+            }
+        EXPECT_LT(differing, kPageWidth * kPageHeight / 100)
+            << "see test-output/" << name << ".ps and text_display/" << name << ".png";
+        psjob::ExpectRefereed(job, kPageWidth, kPageHeight);
+    }
+}
+
+// On the magenta plate black leaves nothing and registration prints in
+// full, boxes and text alike, and a box of the spot colour Red prints only
+// on the Red plate.
+TEST_F(PsTextBoxes, RegistrationPrintsOnEveryPlateAndBlackAndSpotsOnlyOnTheirOwn) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    ASSERT_NE(GetColorAttribute(GetCurrentColorList(), kColorRed, 1), 0u) << "Red is a spot colour";
+    for (const std::int16_t onPlate : {std::int16_t(kColorMagenta), std::int16_t(kColorRed)}) {
+        SCOPED_TRACE(onPlate);
+        struct Box {
+            std::uint16_t colour;
+            int h;
+            bool inked;
+        };
+        const bool red = onPlate == kColorRed;
+        const Box boxes[] = {{kColorBlack, 10, false}, {kColorRegistration, 70, true}, {kColorRed, 130, red}};
+        std::vector<TextBoxRecord*> items;
+        for (const Box& b : boxes) {
+            TextBoxRecord* box = TextBox(10, b.h, 50, 40, "", "Liberation Sans", 18);
+            box->backgroundColor = b.colour;
+            box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+            items.push_back(box);
+            if (b.colour == kColorRed) continue;
+            TextBoxRecord* text = TextBox(70, b.h, 60, 30, "Mg", "Liberation Sans", 24, 0, b.colour);
+            text->flags |= kTransparentBackground;
+            items.push_back(text);
+        }
+        for (TextBoxRecord* item : items) ComposeBox(item);
+        InstallPostScriptColorHooks();
+        Take();
+        ForgetPsFont();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = onPlate;
+        GetColorPrintState().printFlags |= 4u;
+        Header();
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        SetPsColorHooks({});
+        const psjob::Rendered r = psjob::RunGhostscript(Take(), "pgmraw", kPageWidth, kPageHeight, red ? "red_plate" : "magenta_plate");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        for (const Box& b : boxes) {
+            SCOPED_TRACE(b.colour);
+            int text = 0;
+            for (int y = 70; y < 100; ++y)
+                for (int x = b.h; x < b.h + 60; ++x) text += r.At(x, y) < 128;
+            EXPECT_EQ(r.At(b.h + 25, 30) < 128, b.inked) << "the box";
+            if (b.colour != kColorRed) EXPECT_EQ(text > 50, b.inked) << "the text: " << text;
+        }
+    }
+}
+
+TEST_F(PsTextBoxes, TextGreekedOnTheScreenPrintsItsCharacters) {
+    TextBoxRecord* box = TextBox(20, 10, 170, 40, "Small on screen", "Liberation Sans", 18);
+    box->flags |= kTransparentBackground;
+    CurrentDocument->settings.viewScale = kFixedOne / 10;
+    SetCurrentPort(&port_);
+    ComposeBox(box);
+    CurrentDocument->settings.viewScale = kFixedOne;
+    ASSERT_GT(box->lineCount, 0);
+    ASSERT_TRUE(GetBoxLines(box)[0].flags & kLineGreeked) << "composed at 10 %, the line is greeked";
+    const std::string job = Printed(box);
+    EXPECT_NE(job.find("(Small)"), std::string::npos) << job.substr(job.rfind("vpbpg"));
+}
+
+TEST_F(PsTextBoxes, TheResourceSurveyWritesNoText) {
+    TextBoxRecord* box = TextBox(20, 10, 170, 40, "Surveyed only", "Liberation Sans", 18);
+    box->flags |= kTransparentBackground;
+    SetCurrentPort(&port_);
+    ComposeBox(box);
+    PsDrawingPort drawing;
+    drawing.Open(kPageWidth, kPageHeight);
+    drawing.port.drawingProcs = &drawing.procs;
+    ResetPsDrawingState(&drawing.port);
+    Take();
+    PsSurveyDrawing() = true;
+    PsPagePlateFlags() = 0;
+    PrintDeviceKind() = kDevicePostScript;
+    DrawItemForOutput(box, false, 0);
+    PrintDeviceKind() = kDeviceScreen;
+    PsSurveyDrawing() = false;
+    drawing.Close();
+    EXPECT_EQ(Take().find("Surveyed"), std::string::npos);
+    EXPECT_NE(PsPagePlateFlags() & (kPlateFlagGrey | kPlateFlagColor), 0u) << "the text's black is noted";
+}
+
+}  // namespace
