@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "editing/current_tool.h"
@@ -17,6 +18,7 @@
 #include "editing/undo_state.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
+#include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -27,6 +29,9 @@
 #include "platform/control_resources.h"
 #include "pictures/item_offscreen.h"
 #include "platform/graphics_port.h"
+#include "platform/offscreen.h"
+#include "platform/pixel_map.h"
+#include "platform/transform.h"
 #include "plugins/callback_registry.h"
 #include "shell/busy_cursor.h"
 #include "shell/model_services_shell.h"
@@ -92,6 +97,62 @@ void DrawLever(ShortPoint from, ShortPoint to) {
     SetPenState(&pen);
 }
 
+// The item's image as it stands unturned and unskewed about the centre of
+// its shape: every rotated image of the track is made from it.
+Handle RenderUnturnedImage(ItemRecord* item) {
+    FixedRect shape;
+    GetModelItemShapeRect(item, &shape, false);
+    SaveItemGeometry(item, true);
+    RotateItemAboutPoint(item, 0, shape.top + (shape.bottom - shape.top) / 2, shape.left + (shape.right - shape.left) / 2,
+                         false);
+    if (item->kind != kItemGroup) item->skew = 0;
+    InvalidateItemCaches(item, 0x0180);
+    FeedbackImage = 1;
+    ItemImageRendering = true;
+    const Handle image = RenderItemsOffscreen(item, nullptr, ItemViewScale(), nullptr, kItemImageOptions,
+                                              ToDibPixelFormat(kFormatMarked), nullptr, nullptr);
+    ItemImageRendering = false;
+    FeedbackImage = kNoHandle;
+    RestoreItemGeometry();
+    InvalidateItemCaches(item, 0x0180);
+    return image;
+}
+
+void DisposeImage(Handle* image) {
+    if (*image != kNoHandle && *image != 1) DisposeOffscreenBuffer(*image);
+    *image = kNoHandle;
+}
+
+// One pixel's bits of a map, by its depth; rows of a bitmap section whose
+// description gives a positive height run bottom-up.
+struct PixelRows {
+    PixelMapRecord* map;
+    std::int32_t rowBytes, height;
+    bool bottomUp;
+    explicit PixelRows(PixelMapRecord* m)
+        : map(m),
+          rowBytes(PixelMapRowBytes(*m)),
+          height(m->bounds.bottom - m->bounds.top),
+          bottomUp(m->bitmapDescription && m->bitmapDescription->height > 0) {}
+    std::uint8_t* Row(std::int32_t y) const { return map->baseAddress + std::ptrdiff_t(rowBytes) * (bottomUp ? height - 1 - y : y); }
+};
+
+void CopyOnePixel(const PixelRows& from, std::int32_t fx, std::int32_t fy, const PixelRows& to, std::int32_t tx,
+                  std::int32_t ty, int depth) {
+    const std::uint8_t* source = from.Row(fy);
+    std::uint8_t* destination = to.Row(ty);
+    if (depth < 8) {
+        const int perByte = 8 / depth, mask = (1 << depth) - 1;
+        const int fromShift = 8 - depth * (fx % perByte + 1), toShift = 8 - depth * (tx % perByte + 1);
+        const int bits = (source[fx / perByte] >> fromShift) & mask;
+        std::uint8_t& cell = destination[tx / perByte];
+        cell = std::uint8_t((cell & ~(mask << toShift)) | (bits << toShift));
+        return;
+    }
+    const int bytes = depth / 8;
+    std::memcpy(destination + std::ptrdiff_t(tx) * bytes, source + std::ptrdiff_t(fx) * bytes, std::size_t(bytes));
+}
+
 struct ModuleRotateRecord {
     std::uint32_t words[2];
     ItemRecord* item;
@@ -148,6 +209,65 @@ Fixed FindAllowedAngle(Fixed angle, Fixed centreV, Fixed centreH, Fixed offset, 
     return valid;
 }
 
+Handle MakeRotatedItemImage(ItemRecord* rotated) {
+    ItemRecord* scratch = ToolScratchItem;
+    if (!rotated || !scratch || FeedbackImage == kNoHandle || FeedbackImage == 1) return kNoHandle;
+    // Window pixels of the unturned image -> document points, moved to
+    // where the scratch item's shape now stands, through the scratch item's
+    // turn and skew, and back to window pixels.
+    FixedRect from, to;
+    GetModelItemShapeRect(rotated, &from, false);
+    GetModelItemShapeRect(scratch, &to, false);
+    TransformRecord view, fromView, move, forward, backward;
+    MakeViewScaleTransform(ItemViewScale(), &view);
+    if (!InvertTransform(&view, &fromView)) return kNoHandle;
+    MakeTranslateTransform(to.left - from.left, to.top - from.top, &move);
+    ConcatTransforms(&fromView, &move, &forward);
+    ConcatTransforms(&forward, GetItemTransform(scratch), &forward);
+    ConcatTransforms(&forward, &view, &forward);
+    if (!InvertTransform(&forward, &backward)) return kNoHandle;
+
+    PixelMapRecord* source = LockOffscreenBuffer(FeedbackImage);
+    if (!source) return kNoHandle;
+    const ShortRect s = source->bounds;
+    FixedRect turned;
+    GetTransformedRectBounds(&turned, IntToFixed(s.top), IntToFixed(s.left), IntToFixed(s.bottom), IntToFixed(s.right),
+                             &forward);
+    const auto floorInt = [](Fixed f) { return static_cast<std::int16_t>(f >> 16); };
+    const auto ceilInt = [](Fixed f) { return static_cast<std::int16_t>((f + kFixedOne - 1) >> 16); };
+    const std::int16_t left = floorInt(turned.left), top = floorInt(turned.top);
+    const std::int16_t right = ceilInt(turned.right), bottom = ceilInt(turned.bottom);
+    const int depth = source->pixelSize;
+    UnlockOffscreenBuffer(FeedbackImage);
+    if (right <= left || bottom <= top || !(depth == 1 || depth == 2 || depth == 4 || depth % 8 == 0)) return kNoHandle;
+    const Handle image = CloneOffscreenBuffer(FeedbackImage, PackPoint(left, top), PackPoint(right, bottom), 1, false);
+    if (image == kNoHandle) return kNoHandle;
+    source = LockOffscreenBuffer(FeedbackImage);
+    PixelMapRecord* target = LockOffscreenBuffer(image);
+    // Corners the turn uncovers are white: nothing, when copied in XOR.
+    if (target) FillOffscreenBuffer(target, -1, RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+    if (source && target && source->baseAddress && target->baseAddress && target->pixelSize == depth) {
+        const PixelRows in(source), out(target);
+        const std::int32_t width = s.right - s.left, height = s.bottom - s.top;
+        // Each pixel of the new image takes the unturned pixel under its centre.
+        for (std::int32_t y = top; y < bottom; ++y)
+            for (std::int32_t x = left; x < right; ++x) {
+                const FixedPoint p = TransformPoint(IntToFixed(y) + kFixedHalf, IntToFixed(x) + kFixedHalf, &backward);
+                const std::int32_t sx = (p.h >> 16) - s.left, sy = (p.v >> 16) - s.top;
+                if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+                CopyOnePixel(in, sx, sy, out, x - left, y - top, depth);
+            }
+    }
+    const bool copied = source && target && source->baseAddress && target->baseAddress && target->pixelSize == depth;
+    if (target) UnlockOffscreenBuffer(image);
+    if (source) UnlockOffscreenBuffer(FeedbackImage);
+    if (!copied) {
+        DisposeOffscreenBuffer(image);
+        return kNoHandle;
+    }
+    return image;
+}
+
 void TrackRotationTool() {
     ItemRecord* current = CurrentItem;
     if (!current || !CurrentDocument) return;
@@ -161,7 +281,10 @@ void TrackRotationTool() {
     DrawSelectionMarks(nullptr, 0);
 
     TrackMode mode = TrackMode::kNormal;
-    Handle image = kNoHandle;
+    // In Show Contents mode the image shown now and the one made for the
+    // next angle before the screen is touched; both come from FeedbackImage.
+    Handle shown = kNoHandle, prepared = kNoHandle;
+    FeedbackImage = kNoHandle;
     if (IsLiveRefreshPreferred()) {
         // A group always turns as an outline.
         if (rotated->kind != kItemGroup && RunHoldTest(press) == HoldResult::kHeld) {
@@ -177,17 +300,15 @@ void TrackRotationTool() {
         }
     } else if (RunHoldTest(press) == HoldResult::kHeld) {
         SetCursorById(-1);
-        ItemImageRendering = true;
-        image = RenderItemsOffscreen(rotated, nullptr, ItemViewScale(), nullptr, kItemImageOptions, kFormatMarked,
-                                     nullptr, nullptr);
-        ItemImageRendering = false;
-        if (image != kNoHandle) {
+        FeedbackImage = RenderUnturnedImage(rotated);
+        if (FeedbackImage != kNoHandle) {
             // The page is drawn without the item, which the image then shows.
             mode = TrackMode::kShowContents;
             InvalidateItem(rotated, 0, false);
             SetItemDragMark(rotated, 1);
             UpdateWindowWithoutMarks();
-            DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
+            shown = MakeRotatedItemImage(rotated);
+            DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), shown);
         }
     }
     const bool live = mode == TrackMode::kLiveRefresh;
@@ -214,7 +335,7 @@ void TrackRotationTool() {
                 SetClipRegion(clip->ViewRegion());
             }
         } else {
-            DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
+            DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), shown);
         }
     };
     {
@@ -233,14 +354,25 @@ void TrackRotationTool() {
             const ShortPoint end{static_cast<std::int16_t>(centrePixel.h + std::lround(length * std::cos(radians))),
                                  static_cast<std::int16_t>(centrePixel.v - std::lround(length * std::sin(radians)))};
             const bool endMoved = end.h != leverEnd.h || end.v != leverEnd.v;
-            const bool changes = (image == kNoHandle && active != leverWas) || std::abs(angle - lastAngle) > kAngleChange;
+            const bool changes = (FeedbackImage == kNoHandle && active != leverWas) || std::abs(angle - lastAngle) > kAngleChange;
+            if (changes && mode == TrackMode::kShowContents && prepared == kNoHandle) {
+                // The next image is ready before the old one goes.
+                if (!active) RotateItemAboutPoint(scratch, startAngle, centre.v, centre.h, true);
+                prepared = MakeRotatedItemImage(rotated);
+            }
             if (changes && (mode != TrackMode::kNormal || leverWas)) {
                 RotateItemAboutPoint(scratch, lastAngle, centre.v, centre.h, true);
                 eraseFeedback();
+                DisposeImage(&shown);
             }
             if (!live && leverWas && (endMoved || !active)) DrawLever(centrePixel, leverEnd);
             if (changes && (mode != TrackMode::kNormal || active)) {
                 RotateItemAboutPoint(scratch, angle, centre.v, centre.h, true);
+                if (mode == TrackMode::kShowContents) {
+                    DisposeImage(&shown);
+                    shown = prepared;
+                    prepared = kNoHandle;
+                }
                 lastAngle = angle;
                 if (live) {
                     // The step records and redraws the current item.
@@ -250,7 +382,7 @@ void TrackRotationTool() {
                     SetCurrentItem(current);
                     firstLive = false;
                 } else {
-                    DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
+                    DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), shown);
                 }
                 PaceTrackStep(true);
             }
@@ -262,7 +394,7 @@ void TrackRotationTool() {
             if (event.release) break;
         }
     }
-    if (leverWas || image != kNoHandle) {
+    if (leverWas || FeedbackImage != kNoHandle) {
         RotateItemAboutPoint(scratch, lastAngle, centre.v, centre.h, true);
         eraseFeedback();
     }
@@ -270,11 +402,13 @@ void TrackRotationTool() {
         DrawCentreMark(centrePixel);
         if (leverWas) DrawLever(centrePixel, leverEnd);
     }
-    if (image != kNoHandle) {
+    if (FeedbackImage != kNoHandle) {
         SetItemDragMark(rotated, 0);
-        DisposeHandleAndClear(&image);
+        DisposeImage(&FeedbackImage);
         if (!leverWas || angle == startAngle) InvalidateItem(rotated, 1, false);
     }
+    DisposeImage(&shown);
+    DisposeImage(&prepared);
     RestoreItemGeometry();
     clip.reset();
     EndPlacementCheck(&check);

@@ -30,3 +30,8 @@ Fixed LeverAngle(FixedPoint centre, FixedPoint point);
 // The lever is active once the point lies more than 10 view pixels from
 // the centre horizontally or vertically.
 bool IsLeverActive(FixedPoint centre, FixedPoint point, Fixed viewScale);
+
+// A new image of the item as the scratch item now stands: the unturned
+// image of a held track (FeedbackImage) carried through the scratch item's
+// place, turn and skew. None when there is no image or no memory.
+Handle MakeRotatedItemImage(ItemRecord* rotated);
