@@ -97,11 +97,73 @@ protected:
         return line;
     }
 
+    void CheckTurnedImagesOf(ItemRecord* bar);
+
     GraphicsPort port{};
     std::unique_ptr<TestMap> surface;
     SpreadRecord* spread = nullptr;
     Fixed pageLeft = 0;
 };
+
+// The image of a bar 60 wide and 20 high whose left half is inked, turned
+// with the scratch item about the bar's centre and about a point beside it.
+void DragFeedbackTest::CheckTurnedImagesOf(ItemRecord* bar) {
+    ShortRect at{};
+    GetItemScreenRect(bar, &at, false, 0);
+    FeedbackImage = NewOffscreenBuffer(ToDibPixelFormat(kFormatMarked), PackPoint(at.left, at.top),
+                                       PackPoint(at.right, at.bottom), 2, kNoHandle, false, 0, nullptr);
+    ASSERT_NE(FeedbackImage, kNoHandle);
+    PixelMapRecord* map = LockOffscreenBuffer(FeedbackImage);
+    FillOffscreenBuffer(map, -1, RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+    GraphicsPort imagePort{};
+    OpenGraphicsPort(&imagePort);
+    SetPortPixelMap(map);
+    const std::int16_t middle = std::int16_t((at.left + at.right) / 2);
+    PaintShortRect({at.left, at.top, middle, at.bottom});
+    CloseGraphicsPort(&imagePort);
+    SetCurrentPort(&port);
+    UnlockOffscreenBuffer(FeedbackImage);
+
+    // Scratch items as a track leaves them: turned about the bar's centre,
+    // and turned about a point to its right.
+    // On the canvas, whose left edge shows the page's left edge.
+    const int cx = (at.left + at.right) / 2 - FixedRoundToInt(pageLeft), cy = (at.top + at.bottom) / 2;
+    struct Case {
+        int degrees;
+        double pivotRight;  // points right of the bar's centre
+        int centreX, centreY;  // where the image's centre lands
+        int inkX, inkY;        // the inked half's side: -1, 0 or 1 on each axis
+    };
+    for (const Case t : {Case{90, 0, cx, cy, 0, 1}, Case{180, 0, cx, cy, 1, 0}, Case{0, 0, cx, cy, -1, 0},
+                         Case{90, 40, cx + 40, cy + 40, 0, 1}}) {
+        ItemRecord* scratch = CopyItemRecord(bar);
+        ASSERT_NE(scratch, nullptr);
+        SaveItemGeometry(scratch, true);
+        const Fixed v = bar->geometry.box.top + (bar->geometry.box.bottom - bar->geometry.box.top) / 2;
+        const Fixed h = bar->geometry.box.left + (bar->geometry.box.right - bar->geometry.box.left) / 2 + Pt(t.pivotRight);
+        RotateItemAboutPoint(scratch, IntToFixed(t.degrees), v, h, false);
+        Handle turned = MakeRotatedItemImage(bar);
+        ASSERT_NE(turned, kNoHandle) << t.degrees;
+        ToolScratchItem = scratch;
+        DrawTwice(turned, [&] {
+            const int x = t.centreX, y = t.centreY;
+            // The inked half lies on the side the turn took the bar's left end to.
+            const int l = x + (t.inkX > 0 ? 4 : t.inkX < 0 ? -26 : -6), r = x + (t.inkX > 0 ? 26 : t.inkX < 0 ? -4 : 6);
+            const int u = y + (t.inkY > 0 ? 4 : t.inkY < 0 ? -26 : -6), d = y + (t.inkY > 0 ? 26 : t.inkY < 0 ? -4 : 6);
+            EXPECT_GT(InkIn(l, u, r, d), (r - l) * (d - u) * 9 / 10) << t.degrees << ": the inked half";
+            // Mirrored through the centre: the bar's uninked half.
+            EXPECT_EQ(InkIn(2 * x - r, 2 * y - d, 2 * x - l, 2 * y - u), 0) << t.degrees << ": the blank half";
+            if (t.degrees == 90) EXPECT_EQ(InkIn(x - 30, y - 3, x - 12, y + 3), 0) << "nothing left where the bar lay";
+        });
+        DisposeOffscreenBuffer(turned);
+        // A group's members turned with the scratch group: they go back.
+        RestoreItemGeometry();
+        FreeItemGeometrySnapshot();
+        DisposeItemCopy();
+    }
+    DisposeOffscreenBuffer(FeedbackImage);
+}
+
 
 TEST_F(DragFeedbackTest, ThinLineIsTracedAsItselfThickOneIsFramed) {
     ToolScratchItem = HorizontalLine(1.5);
@@ -142,58 +204,13 @@ TEST_F(DragFeedbackTest, ItemImageFollowsTheScratchItem) {
 }
 
 TEST_F(DragFeedbackTest, AHeldTurnShowsTheItemsImageTurnedWithTheScratchItem) {
-    // A bar 60 wide and 20 high whose left half is inked in its image.
-    ItemRecord* bar = AddBox(spread, kItemPlain, OnPage(100, 60, 60, 20));
-    ShortRect at{};
-    GetItemScreenRect(bar, &at, false, 0);
-    FeedbackImage = NewOffscreenBuffer(ToDibPixelFormat(kFormatMarked), PackPoint(at.left, at.top),
-                                       PackPoint(at.right, at.bottom), 2, kNoHandle, false, 0, nullptr);
-    ASSERT_NE(FeedbackImage, kNoHandle);
-    PixelMapRecord* map = LockOffscreenBuffer(FeedbackImage);
-    FillOffscreenBuffer(map, -1, RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
-    GraphicsPort imagePort{};
-    OpenGraphicsPort(&imagePort);
-    SetPortPixelMap(map);
-    const std::int16_t middle = std::int16_t((at.left + at.right) / 2);
-    PaintShortRect({at.left, at.top, middle, at.bottom});
-    CloseGraphicsPort(&imagePort);
-    SetCurrentPort(&port);
-    UnlockOffscreenBuffer(FeedbackImage);
+    CheckTurnedImagesOf(AddBox(spread, kItemPlain, OnPage(100, 60, 60, 20)));
+}
 
-    // Scratch items as a track leaves them: turned about the bar's centre,
-    // and turned about a point to its right.
-    // On the canvas, whose left edge shows the page's left edge.
-    const int cx = (at.left + at.right) / 2 - FixedRoundToInt(pageLeft), cy = (at.top + at.bottom) / 2;
-    struct Case {
-        int degrees;
-        double pivotRight;  // points right of the bar's centre
-        int centreX, centreY;  // where the image's centre lands
-        int inkX, inkY;        // the inked half's side: -1, 0 or 1 on each axis
-    };
-    for (const Case t : {Case{90, 0, cx, cy, 0, 1}, Case{180, 0, cx, cy, 1, 0}, Case{0, 0, cx, cy, -1, 0},
-                         Case{90, 40, cx + 40, cy + 40, 0, 1}}) {
-        ItemRecord* scratch = CopyItemRecord(bar);
-        ASSERT_NE(scratch, nullptr);
-        const Fixed v = bar->geometry.box.top + (bar->geometry.box.bottom - bar->geometry.box.top) / 2;
-        const Fixed h = bar->geometry.box.left + (bar->geometry.box.right - bar->geometry.box.left) / 2 + Pt(t.pivotRight);
-        RotateItemAboutPoint(scratch, IntToFixed(t.degrees), v, h, false);
-        Handle turned = MakeRotatedItemImage(bar);
-        ASSERT_NE(turned, kNoHandle) << t.degrees;
-        ToolScratchItem = scratch;
-        DrawTwice(turned, [&] {
-            const int x = t.centreX, y = t.centreY;
-            // The inked half lies on the side the turn took the bar's left end to.
-            const int l = x + (t.inkX > 0 ? 4 : t.inkX < 0 ? -26 : -6), r = x + (t.inkX > 0 ? 26 : t.inkX < 0 ? -4 : 6);
-            const int u = y + (t.inkY > 0 ? 4 : t.inkY < 0 ? -26 : -6), d = y + (t.inkY > 0 ? 26 : t.inkY < 0 ? -4 : 6);
-            EXPECT_GT(InkIn(l, u, r, d), (r - l) * (d - u) * 9 / 10) << t.degrees << ": the inked half";
-            // Mirrored through the centre: the bar's uninked half.
-            EXPECT_EQ(InkIn(2 * x - r, 2 * y - d, 2 * x - l, 2 * y - u), 0) << t.degrees << ": the blank half";
-            if (t.degrees == 90) EXPECT_EQ(InkIn(x - 30, y - 3, x - 12, y + 3), 0) << "nothing left where the bar lay";
-        });
-        DisposeOffscreenBuffer(turned);
-        DisposeItemCopy();
-    }
-    DisposeOffscreenBuffer(FeedbackImage);
+TEST_F(DragFeedbackTest, AHeldTurnOfAGroupShowsItsImageTurnedWithTheScratchGroup) {
+    ItemRecord* left = AddBox(spread, kItemPlain, OnPage(100, 60, 30, 20));
+    ItemRecord* right = AddBox(spread, kItemPlain, OnPage(130, 60, 30, 20));
+    CheckTurnedImagesOf(MakePermanentGroup(spread, {left, right}));
 }
 
 TEST_F(DragFeedbackTest, DraggedPointShowsPointFeedbackButTheOutlineDuringAutoScroll) {
