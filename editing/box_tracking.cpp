@@ -306,6 +306,16 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     const bool textContent = !creating && IsUnlinkedTextBox(target);
     const bool textScalable = textContent;
     const bool controlAtPress = (CurrentPressModifiers() & kModifierControl) != 0;
+    // The scratch picture's values follow the resize while the palette
+    // shows them or the picture itself is shown: the frame of the picture
+    // in the box and its origin on the page, taken at the start.
+    const bool pictureMeasurements = !creating && IsMeasurementsPaletteShown() && AsPictureBox(target);
+    FixedPoint pictureFrame[3]{};
+    FixedPoint pictureOrigin{0, 0}, pictureTarget{0, 0};
+    if (pictureContent || pictureMeasurements) {
+        GetPictureReferencePoints(target, startRect, pictureFrame);
+        pictureOrigin = pictureTarget = GetPictureOrigin(target);
+    }
     TrackMode mode = TrackMode::kNormal;
     if (!creating && IsLiveRefreshPreferred() && current->kind != kItemGroup && target->anchorId == 0 &&
         (!textContent || !HoldsAnchoredItems(current))) {
@@ -326,6 +336,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
         UpdateWindowWithoutMarks();
     }
     if (!creating) SetCursorById(mode == TrackMode::kLiveRefresh ? kCursorLiveReshape : kCursorResize);
+    const bool pictureFollows = pictureMeasurements || (pictureContent && mode == TrackMode::kShowContents);
 
     bool drawn = false, controlNow = (CurrentPressModifiers() & kModifierControl) != 0, firstLive = true;
     FixedPoint lastP{0, 0};
@@ -366,6 +377,9 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
         }
         SearchHandlePosition(&p, *hit, &check, constrain, controlNow);
         const FixedRect r = ShapeRect(scratch);
+        if (pictureFollows)
+            pictureTarget = FollowPictureWhileResizing(scratch, target, pictureFrame, startRect, r,
+                                                       controlNow && mode != TrackMode::kLiveRefresh, pictureOrigin);
         if (drawn && (r != lastR || atEdge || controlNow != controlBefore)) {
             RestoreItemGeometry();
             if (lastR != startRect) MoveItemHandle(onScratch, lastP.v, lastP.h, lastMode, controlBefore ? 1 : 0);
@@ -388,6 +402,9 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             lastR = r;
             lastMode = constrain;
             drawn = true;
+            // The picture stays where it was on the page, or with Control
+            // follows the stretched frame.
+            if (pictureFollows && !marquee) PlaceScratchPictureAt(scratch, pictureTarget);
             if (mode == TrackMode::kLiveRefresh) {
                 // The step works on the current item: a table's cell is
                 // reshaped through its grid's box.
@@ -428,6 +445,13 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     const FixedRect finalRect = ShapeRect(scratch);
     // A group's members moved with the scratch group: they go back first.
     if (!creating) RestoreItemGeometry();
+    if (pictureFollows && mode != TrackMode::kLiveRefresh) {
+        // The scratch item stands for the box as it was when the resize is
+        // applied: its picture values go back with its geometry.
+        std::memcpy(AsPictureBox(scratch)->pictureSettings, AsPictureBox(target)->pictureSettings,
+                    sizeof AsPictureBox(scratch)->pictureSettings);
+        scratch->cacheFlags = static_cast<std::uint16_t>(scratch->cacheFlags & ~kCacheContentTransform);
+    }
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
         if (!firstLive) {

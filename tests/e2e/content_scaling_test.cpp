@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "editing/measurements.h"
 #include "model/selection.h"
 #include "shell/model_services_shell.h"
 #include "geometry/items/item_bounds.h"
@@ -18,11 +20,19 @@
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
+#include "platform/measurement.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "scripted_program.h"
+#include "shell/command_dispatch.h"
 #include "shell/view_state.h"
+#include "system/controls/dialog.h"
 #include "system/window/input.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "editing/track_record.h"
+#include "model/geometry_snapshot.h"
 #include "text/model_services_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
@@ -138,6 +148,84 @@ TEST_F(ContentScalingProgramTest, WithoutControlAPictureKeepsItsPlaceOnThePage) 
         EXPECT_NEAR(FixedToDouble(after.h), FixedToDouble(before.h), 0.01);
         EXPECT_NEAR(FixedToDouble(after.v), FixedToDouble(before.v), 0.01);
         EXPECT_EQ(GetPictureField(AsPictureBox(item), picture_fields::kScaleH), kFixedOne);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The texts the palette's fields are given while a track runs (the track
+// holds a scratch item), as the user sees them before the release.
+struct FieldWatch {
+    static std::vector<std::string>& Seen(int slot) {
+        static std::vector<std::string> seen[2];
+        return seen[slot];
+    }
+    static sys::WindowProcedure& Previous(int slot) {
+        static sys::WindowProcedure previous[2];
+        return previous[slot];
+    }
+    template <int slot>
+    static sys::LResult Procedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+        if (message == sys::kMessageSetText && l && ToolScratchItem) Seen(slot).emplace_back(reinterpret_cast<const char*>(l));
+        return sys::CallWindowProcedure(Previous(slot), window, message, w, l);
+    }
+    static void Watch(std::uint32_t scaleField, std::uint32_t offsetField) {
+        const sys::WindowHandle palette = GetMeasurementsPalette().window;
+        Seen(0).clear();
+        Seen(1).clear();
+        Previous(0) = sys::SetWindowProcedure(sys::GetDialogItem(palette, scaleField), &Procedure<0>);
+        Previous(1) = sys::SetWindowProcedure(sys::GetDialogItem(palette, offsetField), &Procedure<1>);
+    }
+    static void Unwatch(std::uint32_t scaleField, std::uint32_t offsetField) {
+        const sys::WindowHandle palette = GetMeasurementsPalette().window;
+        sys::SetWindowProcedure(sys::GetDialogItem(palette, scaleField), Previous(0));
+        sys::SetWindowProcedure(sys::GetDialogItem(palette, offsetField), Previous(1));
+    }
+};
+
+TEST_F(ContentScalingProgramTest, TheMeasurementsPaletteShowsThePicturesValuesWhileItsBoxIsResized) {
+    constexpr std::uint32_t kScaleAcross = 15, kOffsetAcross = 19;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* item = nullptr;
+    steps.push_back([&] {
+        if (!IsMeasurementsPaletteShown()) DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_TRUE(IsMeasurementsPaletteShown());
+        item = AddItem(kItemPictureBox, IntToFixed(120), IntToFixed(80));
+        auto* box = AsPictureBox(item);
+        SetPictureField(box, picture_fields::kScaleH, kFixedOne);
+        SetPictureField(box, picture_fields::kScaleV, kFixedOne);
+        box->pictureRecord = NewPictureFileRecord(PictureFileRecordHead{}, "missing.tif");
+        ASSERT_NE(box->pictureRecord, kNoHandle);
+        InvalidateItemCaches(item, 0x8080);
+        CurrentTool = kToolItem;
+        SetCurrentItem(item);
+        UpdateMeasurements(kMeasureCurrentItem);
+        FieldWatch::Watch(kScaleAcross, kOffsetAcross);
+        // The bottom-right handle with Control: 120 wide becomes 180.
+        DragHandle(item, 8, 60, 40, true);
+    });
+    steps.push_back([&] {
+        sys::InjectKey(sys::kKeyControl, false);
+        const auto& scales = FieldWatch::Seen(0);
+        ASSERT_FALSE(scales.empty()) << "the track refreshes the palette";
+        EXPECT_NE(scales.back().find("150"), std::string::npos) << "shown while dragging: " << scales.back();
+        EXPECT_GT(GetPictureField(AsPictureBox(item), picture_fields::kScaleH), kFixedOne) << "Control scaled the picture";
+        FieldWatch::Unwatch(kScaleAcross, kOffsetAcross);
+        FieldWatch::Watch(kScaleAcross, kOffsetAcross);
+        // The top-left handle without Control: the picture keeps its page
+        // place, so its offset in the box grows by the 30 points.
+        DragHandle(item, 1, -30, -20, false);
+    });
+    steps.push_back([&] {
+        FieldWatch::Unwatch(kScaleAcross, kOffsetAcross);
+        const auto& offsets = FieldWatch::Seen(1);
+        ASSERT_FALSE(offsets.empty()) << "the track refreshes the palette";
+        Fixed shown = 0;
+        EXPECT_TRUE(TextToMeasurement(kCodeHorizontal, 0, &shown, offsets.back().c_str())) << offsets.back();
+        const Fixed offset = GetPictureField(AsPictureBox(item), picture_fields::kOffsetH);
+        EXPECT_GT(offset, IntToFixed(20)) << "the picture kept its place";
+        EXPECT_NEAR(FixedToDouble(shown), FixedToDouble(offset), 0.1) << "shown while dragging: " << offsets.back();
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
