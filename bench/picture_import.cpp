@@ -11,6 +11,8 @@
 
 #include "pictures/raster_reader.h"
 #include "platform/file_manager.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
 
 namespace {
 
@@ -64,6 +66,8 @@ const std::string& Path(const Fixture& f) {
 }
 
 void OurReader(benchmark::State& state, const Fixture& f) {
+    // The fax code tables are resources of the program.
+    if (GetProgramResourceFile() == 0) InitResourceManager(sys::GetProgramModulePath().c_str());
     const std::string& path = Path(f);
     FileSpec spec{};
     MakeFileSpec(0, 0, path.c_str(), &spec);

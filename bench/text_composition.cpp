@@ -3,7 +3,10 @@
 // one column a page; and plain TeX setting the same words in the same
 // measure in the same run. Counters: our pages and pages per second, TeX's,
 // and "ratio" = our pages per second over TeX's (target >= 1). TeX is
-// skipped with a message when it is not installed.
+// skipped with a message when it is not installed. The same story is then
+// set with an item's runaround on every page (a 13 x 12 pica rectangle
+// against the column's right edge): "runaround_time_ratio" is its time over
+// the plain time (target <= 2).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/items/wrap_spans.h"
+#include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
@@ -68,10 +73,17 @@ std::vector<std::string> Paragraphs() {
 }
 
 // Pages of our composition of the story.
-int ComposePages(TextBoxRecord* box, Handle story, const HJRecord& hj, int* hyphenated, int* loose) {
+int ComposePages(TextBoxRecord* box, Handle story, const HJRecord& hj, int* hyphenated, int* loose,
+                 const ShapeRegion* runaround = nullptr) {
     const std::int32_t length = DerefStory(story)->length;
+    ShortRect bounds{};
+    if (runaround) GetShapeRegionBounds(*runaround, &bounds);
     auto column = [&] {
         CompositionState s{};
+        if (runaround) {
+            s.runaround = *runaround;
+            s.runaroundBounds = bounds;
+        }
         s.frameDepth = s.columnBottom = kColumnDepth;
         s.columnRight = s.columnWidth = kColumnWidth;
         s.flags = kComposeFull | kComposeFirstLineOfColumn;
@@ -233,6 +245,27 @@ void BM_ComposeJustifiedHyphenatedColumns(benchmark::State& state) {
         }
     }
     if (!tex) std::fprintf(stderr, "plain TeX is not installed (texlive-binaries, texlive-base): no comparison\n");
+
+    // The same story beside an item on every page.
+    ShapeRegion item = NewFixedRectShapeRegion({180 << 16, 156 << 16, 324 << 16, 330 << 16}, kWantPath);
+    if (ShapeRegionKind(item) == kShapeRegionPath) {
+        ResetCurrentFormats();
+        int hyphenated = 0, loose = 0;
+        auto start = std::chrono::steady_clock::now();
+        const int plainPages = ComposePages(&box, story, hj, &hyphenated, &loose);
+        const double plain = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ResetCurrentFormats();
+        start = std::chrono::steady_clock::now();
+        const int pages = ComposePages(&box, story, hj, &hyphenated, &loose, &item);
+        const double around = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        DisposeWrapEdges();
+        if (plainPages > 0 && pages > 0) {
+            state.counters["runaround_pages"] = pages;
+            state.counters["runaround_time_ratio"] = around / plain;
+            state.counters["runaround_page_time_ratio"] = (around / pages) / (plain / plainPages);
+        }
+    }
+    DisposeShapeRegion(&item);
     DisposeStory(story);
     DisposeComposerBuffer();
     ResetTextPageCache(false);

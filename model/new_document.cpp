@@ -19,6 +19,7 @@
 #include "shell/view_scrolling.h"
 #include "text/model_services_text.h"
 #include "typography/hyphenation_methods.h"
+#include "typography/style_tables.h"
 
 bool MasterGuidesMode = false;
 
@@ -375,6 +376,9 @@ std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, 
         settings.facing = facing ? 1 : 0;
         settings.layoutFlags = static_cast<std::uint16_t>(facing ? settings.layoutFlags | kLayoutFacingPages
                                                                  : settings.layoutFlags & ~kLayoutFacingPages);
+        // The settings came afresh from the defaults: they say again whether
+        // the document's H&Js hyphenate.
+        UpdateHjUseFlag(record);
         if (MasterGuidesMode) {
             settings.columns = columns;
             settings.gutter = gutter;

@@ -5,6 +5,7 @@
 #include "pictures/picture_readers.h"
 #include "platform/dib.h"
 #include "system/draw/draw.h"
+#include "ui/progress.h"
 #include <string>
 
 namespace {
@@ -26,6 +27,22 @@ bool MasksAllowed(int bits, const std::uint32_t masks[3]) {
         return (masks[0] == 0x7C00 && masks[1] == 0x3E0 && masks[2] == 0x1F) ||
                (masks[0] == 0xF800 && masks[1] == 0x7E0 && masks[2] == 0x1F);
     return bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+}
+
+// The pixel bytes in pieces; between whole pieces an interactive import
+// shows its progress, and either form stops on Escape. 0, 2 for a read
+// error, or 10 when cancelled.
+std::int16_t ReadPixelBytes(PictureStream& file, std::uint8_t* destination, std::int64_t count, std::uint16_t mode) {
+    const std::int64_t pieces = count / kPieceSize;
+    for (std::int64_t piece = 0; piece < pieces; ++piece) {
+        if (file.ReadExactly(destination + piece * kPieceSize, kPieceSize) != kFileOk) return kPictureShortData;
+        const bool interactive = (mode & kImportInteractive) != 0;
+        if (CheckUserInterrupt(interactive ? std::int32_t(piece + 1) : -1, interactive ? std::int32_t(pieces) : 0) != 0)
+            return kPictureCancelled;
+    }
+    const std::int32_t rest = std::int32_t(count - pieces * kPieceSize);
+    if (rest > 0 && file.ReadExactly(destination + pieces * kPieceSize, rest) != kFileOk) return kPictureShortData;
+    return kPictureOk;
 }
 
 }  // namespace
@@ -156,13 +173,9 @@ std::int16_t ImportBitmapFile(PictureStream& file, PictureFileInfo* info, std::u
             FreeHandle(data);
             return kPictureShortData;
         }
-        for (std::int64_t done = 0; done < available;) {
-            const std::int32_t n = std::int32_t(std::min<std::int64_t>(kPieceSize, available - done));
-            if (file.ReadExactly(pixels + done, n) != kFileOk) {
-                FreeHandle(data);
-                return kPictureShortData;
-            }
-            done += n;
+        if (const std::int16_t read = ReadPixelBytes(file, pixels, available, mode); read != kPictureOk) {
+            FreeHandle(data);
+            return read;
         }
         if (h.compression == sys::kCompressionRle8 || h.compression == sys::kCompressionRle4) {
             sys::BitmapInfoHeader check = h;

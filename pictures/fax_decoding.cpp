@@ -2,155 +2,127 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#include "platform/four_char_code.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
 
 namespace {
 
-struct Code {
-    const char* bits;
-    std::int32_t run;
-};
-
-// The modified Huffman codes of the fax recommendation.
-constexpr Code kWhite[] = {
-    {"00110101", 0}, {"000111", 1}, {"0111", 2}, {"1000", 3}, {"1011", 4}, {"1100", 5}, {"1110", 6},
-    {"1111", 7}, {"10011", 8}, {"10100", 9}, {"00111", 10}, {"01000", 11}, {"001000", 12}, {"000011", 13},
-    {"110100", 14}, {"110101", 15}, {"101010", 16}, {"101011", 17}, {"0100111", 18}, {"0001100", 19},
-    {"0001000", 20}, {"0010111", 21}, {"0000011", 22}, {"0000100", 23}, {"0101000", 24}, {"0101011", 25},
-    {"0010011", 26}, {"0100100", 27}, {"0011000", 28}, {"00000010", 29}, {"00000011", 30}, {"00011010", 31},
-    {"00011011", 32}, {"00010010", 33}, {"00010011", 34}, {"00010100", 35}, {"00010101", 36},
-    {"00010110", 37}, {"00010111", 38}, {"00101000", 39}, {"00101001", 40}, {"00101010", 41},
-    {"00101011", 42}, {"00101100", 43}, {"00101101", 44}, {"00000100", 45}, {"00000101", 46},
-    {"00001010", 47}, {"00001011", 48}, {"01010010", 49}, {"01010011", 50}, {"01010100", 51},
-    {"01010101", 52}, {"00100100", 53}, {"00100101", 54}, {"01011000", 55}, {"01011001", 56},
-    {"01011010", 57}, {"01011011", 58}, {"01001010", 59}, {"01001011", 60}, {"00110010", 61},
-    {"00110011", 62}, {"00110100", 63},
-    {"11011", 64}, {"10010", 128}, {"010111", 192}, {"0110111", 256}, {"00110110", 320}, {"00110111", 384},
-    {"01100100", 448}, {"01100101", 512}, {"01101000", 576}, {"01100111", 640}, {"011001100", 704},
-    {"011001101", 768}, {"011010010", 832}, {"011010011", 896}, {"011010100", 960}, {"011010101", 1024},
-    {"011010110", 1088}, {"011010111", 1152}, {"011011000", 1216}, {"011011001", 1280},
-    {"011011010", 1344}, {"011011011", 1408}, {"010011000", 1472}, {"010011001", 1536},
-    {"010011010", 1600}, {"011000", 1664}, {"010011011", 1728},
-};
-
-constexpr Code kBlack[] = {
-    {"0000110111", 0}, {"010", 1}, {"11", 2}, {"10", 3}, {"011", 4}, {"0011", 5}, {"0010", 6}, {"00011", 7},
-    {"000101", 8}, {"000100", 9}, {"0000100", 10}, {"0000101", 11}, {"0000111", 12}, {"00000100", 13},
-    {"00000111", 14}, {"000011000", 15}, {"0000010111", 16}, {"0000011000", 17}, {"0000001000", 18},
-    {"00001100111", 19}, {"00001101000", 20}, {"00001101100", 21}, {"00000110111", 22},
-    {"00000101000", 23}, {"00000010111", 24}, {"00000011000", 25}, {"000011001010", 26},
-    {"000011001011", 27}, {"000011001100", 28}, {"000011001101", 29}, {"000001101000", 30},
-    {"000001101001", 31}, {"000001101010", 32}, {"000001101011", 33}, {"000011010010", 34},
-    {"000011010011", 35}, {"000011010100", 36}, {"000011010101", 37}, {"000011010110", 38},
-    {"000011010111", 39}, {"000001101100", 40}, {"000001101101", 41}, {"000011011010", 42},
-    {"000011011011", 43}, {"000001010100", 44}, {"000001010101", 45}, {"000001010110", 46},
-    {"000001010111", 47}, {"000001100100", 48}, {"000001100101", 49}, {"000001010010", 50},
-    {"000001010011", 51}, {"000000100100", 52}, {"000000110111", 53}, {"000000111000", 54},
-    {"000000100111", 55}, {"000000101000", 56}, {"000001011000", 57}, {"000001011001", 58},
-    {"000000101011", 59}, {"000000101100", 60}, {"000001011010", 61}, {"000001100110", 62},
-    {"000001100111", 63},
-    {"0000001111", 64}, {"000011001000", 128}, {"000011001001", 192}, {"000001011011", 256},
-    {"000000110011", 320}, {"000000110100", 384}, {"000000110101", 448}, {"0000001101100", 512},
-    {"0000001101101", 576}, {"0000001001010", 640}, {"0000001001011", 704}, {"0000001001100", 768},
-    {"0000001001101", 832}, {"0000001110010", 896}, {"0000001110011", 960}, {"0000001110100", 1024},
-    {"0000001110101", 1088}, {"0000001110110", 1152}, {"0000001110111", 1216}, {"0000001010010", 1280},
-    {"0000001010011", 1344}, {"0000001010100", 1408}, {"0000001010101", 1472}, {"0000001011010", 1536},
-    {"0000001011011", 1600}, {"0000001100100", 1664}, {"0000001100101", 1728},
-};
-
-// The extended make-up codes, the same for both colours.
-constexpr Code kExtended[] = {
-    {"00000001000", 1792}, {"00000001100", 1856}, {"00000001101", 1920}, {"000000010010", 1984},
-    {"000000010011", 2048}, {"000000010100", 2112}, {"000000010101", 2176}, {"000000010110", 2240},
-    {"000000010111", 2304}, {"000000011100", 2368}, {"000000011101", 2432}, {"000000011110", 2496},
-    {"000000011111", 2560}, {"000000001111", kFaxUncompressedCode},
-};
-
-constexpr int kLongest = 13;
-
-// Run (or code) by length and value of the bits; -1 where no code ends.
-struct RunTable {
-    std::array<std::vector<std::int32_t>, kLongest + 1> byLength;
-    RunTable(const Code* codes, std::size_t n) {
-        for (int len = 1; len <= kLongest; ++len) byLength[std::size_t(len)].assign(std::size_t(1) << len, -1);
-        auto add = [&](const Code& c) {
-            const int len = int(std::strlen(c.bits));
-            std::uint32_t v = 0;
-            for (int i = 0; i < len; ++i) v = v << 1 | std::uint32_t(c.bits[i] - '0');
-            byLength[std::size_t(len)][v] = c.run;
-        };
-        for (std::size_t i = 0; i < n; ++i) add(codes[i]);
-        for (const Code& c : kExtended) add(c);
-    }
-};
-
-const RunTable& Table(bool black) {
-    static const RunTable white(kWhite, std::size(kWhite));
-    static const RunTable blackTable(kBlack, std::size(kBlack));
-    return black ? blackTable : white;
-}
+constexpr std::int16_t kWhiteRunTable = 256;
+constexpr std::int16_t kBlackRunTable = 257;
+// A walk that would not end (a table that loops) is an invalid code.
+constexpr int kLongestWalk = 4200;
 
 bool PixelAt(const std::vector<std::uint8_t>& line, std::int32_t x) {
     return x >= 0 && ((line[std::size_t(x >> 3)] >> (7 - (x & 7))) & 1);
 }
 
-// The first pixel after `from` where the line changes to `black` (pixels
-// before the line are white), at most `last` + 1.
+// The first pixel from x on (at most last + 1) whose colour differs from
+// the pixel before it (pixels before the line are white): bytes of one
+// colour are passed whole, and the changing bit is found by counting zeros.
+std::int32_t NextChange(const std::vector<std::uint8_t>& line, std::int32_t x, std::int32_t last) {
+    if (x > last) return last + 1;
+    const std::uint8_t same = PixelAt(line, x - 1) ? 0xFF : 0x00;
+    std::int32_t index = x >> 3;
+    const std::int32_t lastIndex = last >> 3;
+    // The bits from x on that differ from the colour before x.
+    std::uint32_t differ = std::uint8_t((line[std::size_t(index)] ^ same) & (0xFFu >> (x & 7)));
+    if (differ == 0) {
+        // Eight bytes at a time while the line keeps its colour.
+        const std::uint64_t same8 = same ? ~std::uint64_t(0) : 0;
+        ++index;
+        while (index + 8 <= lastIndex + 1) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + index, 8);
+            if (word != same8) break;
+            index += 8;
+        }
+        for (; index <= lastIndex; ++index)
+            if ((differ = std::uint8_t(line[std::size_t(index)] ^ same)) != 0) break;
+        if (index > lastIndex) return last + 1;
+    }
+    const std::int32_t at = index * 8 + std::countl_zero(std::uint8_t(differ));
+    return std::min(at, last + 1);
+}
+
+// The first pixel after `from` where the line changes to `black`, at most
+// `last` + 1.
 std::int32_t FindChangingElement(const std::vector<std::uint8_t>& line, std::int32_t from, std::int32_t last,
                                  bool black) {
-    std::int32_t x = std::max(from + 1, 0);
-    bool previous = PixelAt(line, x - 1);
-    while (x <= last) {
-        // Whole bytes of one colour hold no change.
-        if ((x & 7) == 0 && x + 8 <= last + 1) {
-            const std::uint8_t byte = line[std::size_t(x >> 3)];
-            if (byte == (previous ? 0xFF : 0x00)) {
-                x += 8;
-                continue;
-            }
-        }
-        const bool pixel = PixelAt(line, x);
-        if (pixel == black && previous != black) return x;
-        previous = pixel;
-        ++x;
-    }
-    return last + 1;
+    const std::int32_t change = NextChange(line, std::max(from + 1, 0), last);
+    if (change > last || PixelAt(line, change) == black) return change;
+    // A change to the other colour: the next one is to this colour.
+    return NextChange(line, change + 1, last);
 }
 
 void SetBlackBits(std::uint8_t* row, std::int32_t start, std::int32_t count) {
     for (std::int32_t x = start; x < start + count; ++x) row[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
 }
 
-template <typename NextBit>
-std::int32_t Walk(bool black, NextBit&& bit) {
-    const RunTable& t = Table(black);
-    std::uint32_t v = 0;
-    for (int len = 1; len <= kLongest; ++len) {
-        const int b = bit();
-        if (b < 0) return kFaxInvalidCode;
-        v = v << 1 | std::uint32_t(b);
-        if (len >= 12 && v == 1) return kFaxEolCode;
-        if (v == 0 && len >= 11) {
-            // Any number of zeros may stand before the 1 of an end of line.
-            for (int zeros = 0; zeros < 4096; ++zeros) {
-                const int z = bit();
-                if (z < 0) return kFaxInvalidCode;
-                if (z == 1) return kFaxEolCode;
-            }
-            return kFaxInvalidCode;
+}  // namespace
+
+std::int32_t FaxDecoder::WalkRunTable(const std::uint16_t* table, std::int32_t entries, const char* bits,
+                                      std::int32_t* used) {
+    std::int32_t at = 0, state = 0, need = 4;
+    const auto length = std::int32_t(std::strlen(bits));
+    for (int step = 0; step < kLongestWalk; ++step) {
+        std::int32_t value = 0;
+        for (std::int32_t i = 0; i < need; ++i, ++at) value = value << 1 | (at < length && bits[at] == '1');
+        if (state + value >= entries) break;
+        const std::uint16_t entry = table[state + value];
+        const std::int32_t c = std::int16_t(entry) >> 12, v = entry & 0xFFF;
+        if (c > 0) {
+            state = v, need = c;
+            continue;
         }
-        const std::int32_t run = t.byLength[std::size_t(len)][v];
-        if (run >= 0) return run;
+        if (used) *used = at + c;
+        return v;
     }
+    if (used) *used = at;
     return kFaxInvalidCode;
 }
 
-}  // namespace
+// The next `count` bits (at most 16) are in the accumulator; false on a read
+// error.
+bool FaxDecoder::Fill(int count) {
+    while (accBits_ < count) {
+        std::uint8_t byte = 0;
+        if (const std::int16_t e = (*next_)(&byte); e != 0) {
+            readError_ = e;
+            return false;
+        }
+        acc_ = acc_ << 8 | byte;
+        accBits_ += 8;
+    }
+    return true;
+}
 
-std::int32_t FaxDecoder::WalkRunTable(bool black, const std::function<int()>& bit) { return Walk(black, bit); }
-
+// One code of the white or black table: the bits of each state are taken
+// from the accumulator, and those the completed code did not need stay there.
 std::int32_t FaxDecoder::WalkRun(bool black) {
-    return Walk(black, [this] { return Bit(); });
+    const std::uint16_t* table = black ? blackTable_ : whiteTable_;
+    const std::int32_t entries = black ? blackEntries_ : whiteEntries_;
+    std::int32_t state = 0;
+    int need = 4;
+    for (int step = 0; step < kLongestWalk; ++step) {
+        if (!Fill(need)) return kFaxInvalidCode;
+        const std::int32_t value = std::int32_t(acc_ >> (accBits_ - need)) & ((1 << need) - 1);
+        accBits_ -= need;
+        if (state + value >= entries) return kFaxInvalidCode;
+        const std::uint16_t entry = table[state + value];
+        const int c = std::int16_t(entry) >> 12;
+        const std::int32_t v = entry & 0xFFF;
+        if (c > 0) {
+            state = v, need = c;
+            continue;
+        }
+        accBits_ -= c;  // given back
+        return v;
+    }
+    return kFaxInvalidCode;
 }
 
 std::int16_t FaxDecoder::Begin(std::uint32_t compression, std::uint32_t t4Options, bool complement,
@@ -158,6 +130,18 @@ std::int16_t FaxDecoder::Begin(std::uint32_t compression, std::uint32_t t4Option
     compression_ = compression;
     width_ = width;
     flags_ = 0;
+    // The run-length codes are walked through the program's two tables.
+    const Handle white = LoadResourceByType(MakeFourCharCode("DTFT"), kWhiteRunTable);
+    const Handle black = LoadResourceByType(MakeFourCharCode("DTFT"), kBlackRunTable);
+    if (!white || !black) {
+        const std::int16_t e = GetResourceError();
+        return e != 0 ? e : kResourceNotFound;
+    }
+    MakeHandleUnpurgeable(white);
+    MakeHandleUnpurgeable(black);
+    whiteHandle_ = white, blackHandle_ = black;
+    whiteEntries_ = GetHandleSize(white) / 2;
+    blackEntries_ = GetHandleSize(black) / 2;
     if (compression == 3) {
         flags_ |= kFaxGroup3 | kFaxEolCodes;
         if (t4Options & 1) flags_ |= kFaxTwoDimensional;
@@ -173,24 +157,11 @@ std::int16_t FaxDecoder::Begin(std::uint32_t compression, std::uint32_t t4Option
 
 void FaxDecoder::Reset() {
     flags_ |= kFaxImageStart;
-    bitsLeft_ = 0;
+    DropBits();
     std::fill(reference_.begin(), reference_.end(), 0);
 }
 
 void FaxDecoder::MarkStripStart() { flags_ |= kFaxStripStart; }
-
-int FaxDecoder::Bit() {
-    if (bitsLeft_ == 0) {
-        const std::int16_t e = (*next_)(&byte_);
-        if (e != 0) {
-            readError_ = e;
-            return -1;
-        }
-        bitsLeft_ = 8;
-    }
-    --bitsLeft_;
-    return (byte_ >> bitsLeft_) & 1;
-}
 
 void FaxDecoder::ReadTagBit() {
     if (flags_ & kFaxTwoDimensional) {
@@ -210,7 +181,7 @@ int FaxDecoder::ReadEol(bool eolJustRead) {
         if (stripEnd_ && *stripEnd_ && (*stripEnd_)()) {
             // The next strip holds it; what is left of this byte is padding.
             flags_ |= kFaxEolPending;
-            bitsLeft_ = 0;
+            DropBits();
             return 0;
         }
         int zeros = 0;
@@ -224,7 +195,7 @@ int FaxDecoder::ReadEol(bool eolJustRead) {
         if (zeros < 11) {
             flags_ |= kFaxEndOfData;
             SetEolCount(EolCount() + 1);
-            bitsLeft_ = 0;
+            DropBits();
             return 1;
         }
     }
@@ -274,7 +245,7 @@ std::int16_t FaxDecoder::Decode1D(std::uint8_t* row) {
         a0 += run;
         black = !black;
     }
-    if (compression_ == 2) bitsLeft_ = 0;  // every row starts on a byte
+    if (compression_ == 2) accBits_ -= accBits_ % 8;  // every row starts on a byte
     if (flags_ & kFaxGroup3) ReadEol(eolRead);
     return 0;
 }
@@ -287,7 +258,6 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
     bool eolRead = false;
     while (a0 < width) {
         const std::int32_t b1 = FindChangingElement(reference_, a0, last, !black);
-        const std::int32_t b2 = FindChangingElement(reference_, b1, last, black);
         const std::int32_t start = std::max(a0, 0);
         int mode = -1;  // 0 pass, 1 horizontal, 2 vertical
         int delta = 0;
@@ -327,6 +297,7 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
         if (readError_) return 69;
         SetEolCount(0);
         if (mode == 0) {
+            const std::int32_t b2 = FindChangingElement(reference_, b1, last, black);
             if (black) SetBlackBits(row, start, b2 - start);
             a0 = b2;
         } else if (mode == 1) {
@@ -363,17 +334,20 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
 std::int16_t FaxDecoder::DecodeRow(std::uint8_t* dest, const ByteSource& next, const StripEnd& stripEnd) {
     next_ = &next;
     stripEnd_ = &stripEnd;
+    if (!whiteHandle_ || !blackHandle_) return kResourceNotFound;
+    whiteTable_ = static_cast<const std::uint16_t*>(DerefHandle(whiteHandle_));
+    blackTable_ = static_cast<const std::uint16_t*>(DerefHandle(blackHandle_));
     readError_ = 0;
     const std::size_t bytes = (std::size_t(width_) + 7) / 8;
     const bool imageStart = (flags_ & kFaxImageStart) != 0;
     if (imageStart) {
         flags_ &= std::uint16_t(~(kFaxEndOfData | kFaxBlankRowDelivered | kFaxEolPending));
         SetEolCount(0);
-        bitsLeft_ = 0;
+        DropBits();
     }
     if (flags_ & kFaxStripStart) {
         if (flags_ & kFaxGroup4) {
-            bitsLeft_ = 0;
+            DropBits();
             std::fill(reference_.begin(), reference_.end(), 0);
         }
         flags_ &= ~kFaxStripStart;
@@ -400,7 +374,7 @@ std::int16_t FaxDecoder::DecodeRow(std::uint8_t* dest, const ByteSource& next, c
             std::memcpy(reference_.data(), dest, bytes);
         } else if (e == 0) {
             flags_ |= kFaxEndOfData;
-            bitsLeft_ = 0;
+            DropBits();
         }
     } else {
         if ((flags_ & kFaxGroup3) && imageStart) {
@@ -418,10 +392,4 @@ std::int16_t FaxDecoder::DecodeRow(std::uint8_t* dest, const ByteSource& next, c
     if (EolCount() >= 2 && EolCount() <= 3) flags_ |= kFaxEndOfData;
     flags_ &= ~kFaxImageStart;
     return e;
-}
-
-std::uint8_t FaxDecoder::ReverseBits(std::uint8_t b) {
-    b = std::uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-    b = std::uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
-    return std::uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }

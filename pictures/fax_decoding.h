@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/memory.h"
+
 // Fax option flags.
 constexpr std::uint16_t kFaxEolCodes = 0x0001;
 constexpr std::uint16_t kFaxTwoDimensional = 0x0002;
@@ -44,13 +46,22 @@ public:
     // black (complemented for files whose zero is black).
     std::int16_t DecodeRow(std::uint8_t* dest, const ByteSource& next, const StripEnd& stripEnd = {});
     std::uint16_t Flags() const { return flags_; }
-    static std::uint8_t ReverseBits(std::uint8_t b);
-    // One walk of the white (false) or black (true) run table over the bits
-    // given by `bit` (most significant first): a run length or a code above.
-    static std::int32_t WalkRunTable(bool black, const std::function<int()>& bit);
+    // One walk of a run table (DTFT 256 white, 257 black: 16-bit entries)
+    // over a string of '0' and '1' (zeros past its end): a run length or a
+    // code above, and in *used the bits the code took.
+    static std::int32_t WalkRunTable(const std::uint16_t* table, std::int32_t entries, const char* bits,
+                                     std::int32_t* used);
 
 private:
-    int Bit();
+    bool Fill(int count);
+    // Bits read ahead (by a table walk) are dropped with what is left of
+    // the current byte.
+    void DropBits() { accBits_ = 0; }
+    int Bit() {
+        if (accBits_ == 0 && !Fill(1)) return -1;
+        --accBits_;
+        return int(acc_ >> accBits_) & 1;
+    }
     std::int32_t WalkRun(bool black);
     std::int16_t Decode1D(std::uint8_t* row);
     std::int16_t Decode2D(std::uint8_t* row);
@@ -66,7 +77,12 @@ private:
     std::vector<std::uint8_t> reference_;
     const ByteSource* next_ = nullptr;
     const StripEnd* stripEnd_ = nullptr;
-    std::uint8_t byte_ = 0;
-    int bitsLeft_ = 0;
+    // Bits read and not yet used, the oldest most significant.
+    std::uint32_t acc_ = 0;
+    int accBits_ = 0;
+    Handle whiteHandle_ = kNoHandle, blackHandle_ = kNoHandle;  // DTFT 256 and 257
+    const std::uint16_t* whiteTable_ = nullptr;
+    const std::uint16_t* blackTable_ = nullptr;
+    std::int32_t whiteEntries_ = 0, blackEntries_ = 0;
     std::int16_t readError_ = 0;
 };

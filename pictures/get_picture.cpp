@@ -24,6 +24,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
+#include "ui/progress.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
@@ -34,14 +35,22 @@ constexpr std::int16_t kPictureTypesList = 627;
 constexpr std::int16_t kErrorUserCancelled = -128;
 constexpr std::uint16_t kHeaderFlagBit2 = 0x0004;
 
-std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile, const char* path) {
+// Reads the file into the box, unless `read` holds its complete picture
+// already (the dialog's preview read it); the box takes over that data.
+std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile, const char* path,
+                              PictureFileInfo* read) {
     PictureFileInfo info{};
-    const std::int16_t result =
-        ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &info,
-                          kImportReadData | kImportInteractive);
-    if (const FileError error = GetPictureFileError(); error != 0) {
-        DisposeHandleAndClear(&info.data);
-        return error;
+    std::int16_t result = kPictureOk;
+    if (read && read->data != kNoHandle) {
+        info = *read;
+        read->data = kNoHandle;
+    } else {
+        result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &info,
+                                   kImportReadData | kImportInteractive);
+        if (const FileError error = GetPictureFileError(); error != 0) {
+            DisposeHandleAndClear(&info.data);
+            return error;
+        }
     }
     if (result != kPictureOk && result != kPicturePreviewUnreadable) {
         DisposeHandleAndClear(&info.data);
@@ -89,11 +98,16 @@ constexpr std::uint32_t kItemName = 1092, kItemFormat = 1093, kItemSize = 1094, 
                         kItemDimensions = 1096, kItemDepth = 1097, kItemPreviewBox = 1041, kItemPreview = 1077,
                         kItemInterrupted = 500;
 
-// The dialog's state while it is open.
+// The dialog's state while it is open. `info` holds the description of the
+// selected file and the preview's data; `read` what the preview's read gave
+// besides its data, so that a complete picture is placed without reading
+// the file again.
 struct PictureDialogState {
     PictureFileInfo info{};
+    PictureFileInfo read{};
     std::string path;
     std::string lastPath;
+    std::string readPath;  // the file whose picture the data is
     bool fieldsHoldText = false;
     bool preview = true;
 };
@@ -114,33 +128,50 @@ void RedrawPreview(sys::WindowHandle page) {
     if (sys::WindowHandle item = sys::GetDialogItem(page, kItemPreview)) sys::InvalidateWindowRect(item, nullptr, true);
 }
 
+void ShowInterrupted(sys::WindowHandle page, bool shown) {
+    sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), shown ? sys::kShowNormal : sys::kShowHide);
+}
+
 void UpdatePicturePreviewPanel(sys::WindowHandle page) {
     PictureDialogState& d = *gDialog;
     if (d.path == d.lastPath) return;
     d.lastPath = d.path;
     DisposeHandleAndClear(&d.info.data);
-    sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), sys::kShowHide);
+    d.readPath.clear();
+    ShowInterrupted(page, false);
     std::int16_t result = kPictureCannotOpen;
     FileSpec pictureFile{};
     if (!d.path.empty() && MakeFileSpec(0, 0, d.path.c_str(), &pictureFile) == kFileOk)
         result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &d.info, kImportDescribe);
-    if (result == kPictureOk) {
-        d.fieldsHoldText = true;
-        if (d.preview) {
-            PictureFileInfo read{};
-            if (ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &read, kImportReadData) ==
-                kPictureOk) {
-                d.info.data = read.data;
-                d.info.dataComplete = read.fileType != kPictureTypeTiff;
-                // Readers that size a picture only while reading it give its
-                // bounds and colour class here.
-                if (d.info.boundsRight <= d.info.boundsLeft) {
-                    d.info.boundsTop = read.boundsTop, d.info.boundsLeft = read.boundsLeft;
-                    d.info.boundsBottom = read.boundsBottom, d.info.boundsRight = read.boundsRight;
-                }
-                if (d.info.colorClass == 0) d.info.colorClass = read.colorClass;
+    // An Escape waiting after the description stops the preview (when
+    // there is one to stop).
+    if (result == kPictureOk && d.preview && CheckUserInterrupt(-1, 0) != 0) result = kPictureCancelled;
+    if (result == kPictureOk && d.preview) {
+        PictureFileInfo read{};
+        result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &read, kImportReadData);
+        if (result == kPictureOk) {
+            d.info.data = read.data;
+            // A TIFF preview is a reduced reading, so the file is read again
+            // when it is placed; the other readers give the whole picture.
+            d.info.dataComplete = read.fileType != kPictureTypeTiff && read.fileType != kPictureTypeScitex;
+            d.read = read;
+            d.read.data = kNoHandle;
+            if (d.info.dataComplete) d.readPath = d.path;
+            // Readers that size a picture only while reading it give its
+            // bounds and colour class here.
+            if (d.info.boundsRight <= d.info.boundsLeft) {
+                d.info.boundsTop = read.boundsTop, d.info.boundsLeft = read.boundsLeft;
+                d.info.boundsBottom = read.boundsBottom, d.info.boundsRight = read.boundsRight;
             }
+            if (d.info.colorClass == 0) d.info.colorClass = read.colorClass;
+        } else if (result != kPictureCancelled) {
+            DisposeHandleAndClear(&read.data);
+            SetPictureInfoText(d.info.name, sizeof d.info.name, read.name);
+            SetPictureInfoText(d.info.format, sizeof d.info.format, read.format);
         }
+    }
+    if (result == kPictureOk || result == kPictureCancelled) {
+        d.fieldsHoldText = true;
         SetItem(page, kItemName, d.info.name);
         SetItem(page, kItemFormat, d.info.format);
         SetItem(page, kItemDate, d.info.date);
@@ -148,7 +179,15 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
         SetItem(page, kItemSize, d.info.fileLength == 0 ? std::string()
                                                          : std::to_string(std::max<std::uint32_t>((d.info.fileLength + 512) / 1024, 1)) + "K");
         SetItem(page, kItemDepth, PictureColorDepthText(d.info));
-    } else {
+    }
+    if (result == kPictureCancelled) {
+        // Selecting the file again reads it again; the dialog stays open.
+        d.lastPath.clear();
+        ShowInterrupted(page, true);
+        RedrawPreview(page);
+        return;
+    }
+    if (result != kPictureOk) {
         for (std::uint32_t id = kItemName; id <= kItemDepth; ++id) SetItem(page, id, std::string());
         if (!d.path.empty()) {
             SetItem(page, kItemName, d.info.name);
@@ -309,6 +348,7 @@ std::int16_t GetPictureCommand(const char* path) {
     PictureBoxRecord* box = AsPictureBox(CurrentItem);
     if (!box) return kMessageNoBoxActive;
     std::string chosen;
+    PictureFileInfo read{};  // the dialog's complete reading of the chosen file, if any
     if (path) {
         chosen = path;
     } else {
@@ -324,14 +364,25 @@ std::int16_t GetPictureCommand(const char* path) {
                                                  &reply, allTypes.c_str(), nullptr) &&
                                reply.good;
         gDialog = nullptr;
+        // The preview's complete picture of the chosen file is placed as it is.
+        if (chosenOne && state.info.data != kNoHandle && state.info.dataComplete && state.readPath == reply.path) {
+            read = state.read;
+            read.data = state.info.data;
+            state.info.data = kNoHandle;
+        }
         DisposeHandleAndClear(&state.info.data);
         if (!chosenOne) return kErrorUserCancelled;
         chosen = reply.path;
     }
     FileSpec pictureFile{};
     const FileError e = MakeFileSpec(0, 0, chosen.c_str(), &pictureFile);
-    if (e != kFileOk) return e;
-    return ResultFromImport(box, pictureFile, chosen.c_str());
+    if (e != kFileOk) {
+        DisposeHandleAndClear(&read.data);
+        return e;
+    }
+    const std::int16_t result = ResultFromImport(box, pictureFile, chosen.c_str(), &read);
+    DisposeHandleAndClear(&read.data);
+    return result;
 }
 
 void InstallPictureCommands() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "colour/colour_helpers.h"
+#include "editing/item_drag.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
@@ -12,9 +13,11 @@
 #include "geometry/items/item_shapes.h"
 #include "model/document.h"
 #include "pictures/picture_clip.h"
+#include "platform/control_resources.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "shell/view_state.h"
+#include "ui/text_utilities.h"
 
 namespace {
 
@@ -377,6 +380,16 @@ void DrawGreekedPicture(PictureBoxRecord* box) {
     if (quad) sys::DeleteDrawingObject(quad);
 }
 
+void DrawLowMemoryNotice(PictureBoxRecord* box) {
+    if (GetOutputMode() != kOutputScreen) return;
+    const sys::DrawObject notice = LoadBitmapFromResource(kLowMemoryNoticeBitmap);
+    if (!notice) return;
+    ShortRect r;
+    GetItemShapeScreenRect(box, &r, false);
+    DrawBitmapInRect(sys::Rect{r.left, r.top, r.right, r.bottom}, notice, kTransferOr);
+    sys::DeleteDrawingObject(notice);
+}
+
 void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     if (!box) return;
     const PictureFileRecordHead record = GetPictureFileRecordHead(box->pictureRecord);
@@ -420,6 +433,9 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
                     DrawPictureData(box->content, rect);
                 }
             }
+        } else if (!LiveDragFlag) {
+            // The data could not be loaded: the box says so.
+            DrawLowMemoryNotice(box);
         }
     }
     if (region) sys::DeleteDrawingObject(region);

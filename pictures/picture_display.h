@@ -14,6 +14,10 @@
 void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t unused, bool noClip);
 void DrawEmptyPictureBoxCross(PictureBoxRecord* box);
 void DrawGreekedPicture(PictureBoxRecord* box);
+// On screen, the notice that the picture could not be drawn (bitmap 100)
+// stretched over the box and ANDed with what is drawn there.
+constexpr std::int16_t kLowMemoryNoticeBitmap = 100;
+void DrawLowMemoryNotice(PictureBoxRecord* box);
 
 // The picture's screen rectangle at a scale: the content origin moved by
 // the offsets, the pixel frame times the picture scales.

@@ -77,8 +77,10 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
     }
     std::int16_t result = kPictureOk;
     if (mode & kImportReadData) {
-        const std::int16_t built = BuildRasterPreview(info);
-        if (built != 0) {
+        const std::int16_t built = BuildRasterPreview(info, true, (mode & kImportInteractive) != 0);
+        if (built == kPreviewCancelled) {
+            result = kPictureCancelled;
+        } else if (built != 0) {
             gFileError = built < 0 ? built : 0;
             result = built == kRasterNoMemory ? kPictureNoMemory : kPictureCorruptData;
         }

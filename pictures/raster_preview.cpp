@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pictures/raster_reader.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void RowToRgb(const RasterReadSummary& s, const std::uint8_t* row, std::uint32_t
 
 }  // namespace
 
-std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey) {
+std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey, bool interactive) {
     const RasterReadSummary s = GetRasterReadSummary();
     if (s.width == 0 || s.height == 0 || s.totalRowBytes <= 0) return kRasterEmptyStrip;
     std::int32_t step = 1;
@@ -90,6 +91,11 @@ std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey) {
     ResetRasterStrips();
     std::int16_t error = 0;
     for (std::uint32_t y = 0; y < s.height && error == 0; ++y) {
+        // Escape between rows ends the build; an interactive one shows its progress.
+        if (CheckUserInterrupt(interactive ? std::int32_t(y) : -1, std::int32_t(s.height)) != 0) {
+            error = kPreviewCancelled;
+            break;
+        }
         error = ReadRasterFileRow(row.data(), y % std::uint32_t(step) == 0);
         if (error != 0 || y % std::uint32_t(step) != 0) continue;
         const std::int32_t out = std::int32_t(y) / step;

@@ -15,5 +15,8 @@ constexpr std::int64_t kLargestRasterPreviewPixels = 16 * 1024 * 1024;
 // Reads every row of the open read into new converted picture data in
 // info->data and sets the resolution factors to the preview's pixels over
 // the picture's size in points. Grey pictures keep 256 levels with fullGrey,
-// else 16 levels reached by error diffusion. 0, a reader error, or -108.
-std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey = true);
+// else 16 levels reached by error diffusion. An interactive build shows its
+// progress; Escape stops either form with kPreviewCancelled. 0, a reader
+// error, or -108.
+constexpr std::int16_t kPreviewCancelled = 1;
+std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey = true, bool interactive = false);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pictures/fax_decoding.h"
+#include "platform/resource_manager.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr std::uint32_t kCountNotGiven = 0x0FFFFFFF;
 constexpr std::int32_t kMaxBuffer = 0x180000;
 constexpr std::int32_t kMinBuffer = 0x10000;
 constexpr std::int64_t kMergeGap = 64;
+constexpr std::int16_t kBitReversalTable = 258;
 
 // Single value (1), single or array (2), text or array (3), for 253..320.
 std::uint8_t TagClass(std::uint16_t tag) {
@@ -40,6 +42,7 @@ struct Reader {
     int otherCount = 0;
     RasterReadSummary s;
     std::uint32_t fillOrder = 1;
+    Handle bitReversal = kNoHandle;  // DTFT 258, for fax data of FillOrder 2
     std::uint32_t rowsPerStrip = 0;
     std::uint32_t planes = 1;
     std::vector<std::uint32_t> palette;  // packed entries
@@ -433,6 +436,16 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     if (compression >= 2 && compression <= 4) {
         const std::int16_t err = r.fax.Begin(compression, Value(r, kTagT4Options), Value(r, kTagPhotometric) == 1, width);
         if (err != 0) return err == kRasterRejected ? Reject(err, kTagCompression, compression) : err;
+        if (r.fillOrder == 2) {
+            // Bytes stored least significant bit first are turned round by the program's table.
+            const Handle reversal = LoadResourceByType(MakeFourCharCode("DTFT"), kBitReversalTable);
+            if (!reversal || GetHandleSize(reversal) < 256) {
+                const std::int16_t e = GetResourceError();
+                return e != 0 ? e : kResourceNotFound;
+            }
+            MakeHandleUnpurgeable(reversal);
+            r.bitReversal = reversal;
+        }
     }
     if (thresh == 2 && bits == 1 && Value(r, kTagCellWidth) == 1 && Value(r, kTagCellLength) == 1) {
         const std::uint32_t cell = std::max<std::uint32_t>(1, std::uint32_t(Fixed(Value(r, kTagXResolution)) / (72 << 16)));
@@ -533,8 +546,10 @@ std::int16_t FillRasterBuffer(Reader& r) {
     r.bufferStart = position;
     r.bufferCount = got;
     r.readIndex = 0;
-    if (r.fillOrder == 2 && r.s.compression >= 2 && r.s.compression <= 4)
-        for (std::int32_t i = 0; i < got; ++i) r.buffer[std::size_t(i)] = FaxDecoder::ReverseBits(r.buffer[std::size_t(i)]);
+    if (r.bitReversal) {
+        const auto* reversed = static_cast<const std::uint8_t*>(DerefHandle(r.bitReversal));
+        for (std::int32_t i = 0; i < got; ++i) r.buffer[std::size_t(i)] = reversed[r.buffer[std::size_t(i)]];
+    }
     return 0;
 }
 
@@ -575,38 +590,54 @@ std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
     return 0;
 }
 
-// A row decoded straight from the buffer when its worst case is there.
-std::int16_t DecodePackBitsFromBuffer(Reader& r, std::uint8_t* dest, std::int32_t length) {
+// Runs decoded straight from the read buffer while a whole run (its count
+// byte and at most 128 bytes) is sure to lie in it and in the strip; the
+// pixels done so far are given back for the byte-wise rest.
+std::int32_t DecodePackBitsFromBuffer(Reader& r, std::uint8_t* dest, std::int32_t length, std::int16_t* error) {
+    const std::int64_t available = std::min<std::int64_t>(r.bufferCount - r.readIndex, r.stripLeft);
     const std::uint8_t* in = r.buffer.data() + r.readIndex;
     const std::uint8_t* const start = in;
+    const std::uint8_t* const safeEnd = in + std::max<std::int64_t>(available - 129, 0);
     std::int32_t done = 0;
-    while (done < length) {
+    *error = 0;
+    while (done < length && in < safeEnd) {
         const int n = std::int8_t(*in++);
         if (n >= 0) {
-            if (done + n + 1 > length) return kRasterRejected;
-            std::memcpy(dest + done, in, std::size_t(n) + 1);
+            if (done + n + 1 > length) {
+                *error = kRasterRejected;
+                break;
+            }
+            // Short runs are copied as one fixed block (the bytes past the
+            // run are written again by the runs that follow).
+            if (n < 16 && done + 16 <= length) std::memcpy(dest + done, in, 16);
+            else std::memcpy(dest + done, in, std::size_t(n) + 1);
             in += n + 1;
             done += n + 1;
         } else {
             const int run = n == -128 ? 129 : 1 - n;
-            if (done + run > length) return kRasterRejected;
-            std::memset(dest + done, *in++, std::size_t(run));
+            if (done + run > length) {
+                *error = kRasterRejected;
+                break;
+            }
+            if (run <= 16 && done + 16 <= length) std::memset(dest + done, *in, 16);
+            else std::memset(dest + done, *in, std::size_t(run));
+            ++in;
             done += run;
         }
     }
     const std::int32_t used = std::int32_t(in - start);
     r.readIndex += used;
     r.stripLeft -= used;
-    return 0;
+    return done;
 }
 
 std::int16_t DecodePackBitsRow(Reader& r, std::uint8_t* dest, std::int32_t length) {
-    const std::int64_t worst = std::int64_t(length) + length / 127 + 1;
-    if (r.bufferCount - r.readIndex >= worst && r.stripLeft >= worst) return DecodePackBitsFromBuffer(r, dest, length);
-    std::int32_t done = 0;
+    std::int16_t e = 0;
+    std::int32_t done = DecodePackBitsFromBuffer(r, dest, length, &e);
+    if (e != 0) return e;
     while (done < length) {
         std::uint8_t b;
-        std::int16_t e = ReadStripByteLimited(r, &b);
+        e = ReadStripByteLimited(r, &b);
         if (e != 0) return e;
         const int n = std::int8_t(b);
         if (n >= 0) {
@@ -624,6 +655,12 @@ std::int16_t DecodePackBitsRow(Reader& r, std::uint8_t* dest, std::int32_t lengt
             if (e != 0) return e;
             std::memset(dest + done, v, std::size_t(run));
             done += run;
+        }
+        // Back to the buffer once a whole run fits again.
+        if (done < length && std::min<std::int64_t>(r.bufferCount - r.readIndex, r.stripLeft) > 129) {
+            std::int16_t fast = 0;
+            done += DecodePackBitsFromBuffer(r, dest + done, length - done, &fast);
+            if (fast != 0) return fast;
         }
     }
     return 0;
@@ -847,6 +884,9 @@ std::string RasterRejectionMessage(std::int16_t error) {
 RasterReadSummary GetRasterReadSummary() { return gReader ? gReader->s : RasterReadSummary{}; }
 std::uint32_t ChooseRasterColorModel() { return gReader ? ChooseModel(*gReader) : 0; }
 std::uint32_t GetExtraSampleCount() { return gReader ? gReader->s.extraSamples : 0; }
+void SetRasterAlphaIndex(std::uint32_t index) {
+    if (gReader) gReader->s.alphaIndex = index;
+}
 
 void ResetRasterStrips() {
     if (!gReader) return;

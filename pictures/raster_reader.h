@@ -102,6 +102,9 @@ struct RasterReadSummary {
 RasterReadSummary GetRasterReadSummary();
 std::uint32_t ChooseRasterColorModel();
 std::uint32_t GetExtraSampleCount();
+// The sample of each stored pixel that the row source takes as its alpha
+// (0: none); the mask builder points it at the extra channel it reads.
+void SetRasterAlphaIndex(std::uint32_t index);
 
 // Row reading: ResetRasterStrips, then ReadRasterFileRow once per row from
 // the top. `dest` holds at least totalRowBytes; with keep false the row is

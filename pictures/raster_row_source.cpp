@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "colour/builtin_models.h"
 #include "pictures/raster_reader.h"
@@ -12,6 +14,15 @@
 namespace {
 
 RasterRowSource gSource;
+
+// The pipeline's destination and the largest sum of a cell.
+struct Pipeline {
+    RasterPipelineSize size;
+    std::uint32_t largestSum = 1;
+    std::uint32_t channels = 1;
+    bool lightSums = false;  // RGB sums are of light; grey and line art of darkness
+};
+Pipeline gPipeline;
 
 constexpr std::int16_t kNoMemory = -108;
 
@@ -226,3 +237,97 @@ std::int16_t ReadRasterChannelRow(std::uint8_t* values) {
     }
     return 0;
 }
+
+std::uint32_t ChooseReductionFactor(Fixed resolution, Fixed target, std::uint32_t cell, bool keepTarget) {
+    cell = std::max<std::uint32_t>(cell, 1);
+    if (target <= 0 || resolution <= 0) return cell;
+    const std::int64_t res = resolution, want = target;
+    std::int64_t f = 0;
+    if (keepTarget) {
+        f = 2 * std::int64_t(cell);
+        while (res / f >= want) f += cell;
+    } else {
+        f = cell;
+        std::int64_t best = 0x7FFFFFFF;
+        for (;;) {
+            const std::int64_t distance = std::abs(want - res / f);
+            if (distance >= best) break;
+            best = distance;
+            f += cell;
+        }
+    }
+    return std::uint32_t(std::max<std::int64_t>(f - cell, cell));
+}
+
+std::int16_t SetupRasterPipeline(Fixed resolutionH, Fixed resolutionV, std::int16_t kind, bool sixteenBit) {
+    (void)sixteenBit;  // the 16-bit output belongs to printing, which does not read through here yet
+    if (!IsRasterReadOpen()) return kNoMemory;
+    const RasterReadSummary s = GetRasterReadSummary();
+    const RowLayout l = LayoutOfRead();
+    if (kind != kPipelineLineArt && kind != kPipelineGrey) return kNoMemory;
+    if (l.channels != 1 && !(l.channels == 3 && !l.lab)) return kNoMemory;
+    // Thresholded destinations search by single pixels.
+    std::uint32_t cellH = std::max<std::uint32_t>(GetRasterTagValue(kTagCellWidth), 1);
+    std::uint32_t cellV = std::max<std::uint32_t>(GetRasterTagValue(kTagCellLength), 1);
+    SetRasterTag(kTagThreshholding, false, std::uint32_t(kind));
+    if (kind == kPipelineLineArt) cellH = cellV = 1;
+    std::uint32_t h = ChooseReductionFactor(s.xResolution, resolutionH, cellH, false);
+    std::uint32_t v = ChooseReductionFactor(s.yResolution, resolutionV, cellV, false);
+    const std::uint64_t largest = l.bits >= 16 ? 0xFFFF : (1u << l.bits) - 1;
+    if (kind == kPipelineLineArt) {
+        h = std::min<std::uint32_t>(h, 16), v = std::min<std::uint32_t>(v, 16);
+    } else {
+        // A cell's sum fits in 16 bits.
+        while (h > 1 && v > 1 && largest * h * v > 0xFFFF) --h, --v;
+    }
+    h = std::min(h, std::max<std::uint32_t>(s.width, 1));
+    v = std::min(v, std::max<std::uint32_t>(s.height, 1));
+    SetRasterTag(kTagCellWidth, false, h);
+    SetRasterTag(kTagCellLength, false, v);
+    ResetRasterStrips();
+    RasterRowSource source = PrepareRasterRowSource(h, v, true);
+    source.flags &= ~kStraightBytes;  // the sums are mapped, never copied
+    source.valuesPerRow = source.trimmedWidth / source.cellWidth * (l.channels + (l.alpha ? 1 : 0));
+    SetRasterRowSource(source);
+    // What one stored sample adds at most: a bit, a byte (the high one of a
+    // 16-bit sample) or the sample itself.
+    const std::uint32_t contribution = l.bits == 1 ? 1 : l.bits >= 8 ? 255 : (1u << l.bits) - 1;
+    gPipeline = {};
+    gPipeline.size = {s.width / h, s.height / v, kind};
+    gPipeline.largestSum = std::max<std::uint32_t>(contribution * h * v, 1);
+    gPipeline.channels = l.channels;
+    gPipeline.lightSums = l.channels == 3;
+    return 0;
+}
+
+std::int16_t FetchPipelineRow(std::uint8_t* dest) {
+    if (!dest) return ReadRasterCellRow(nullptr);
+    const Pipeline& p = gPipeline;
+    const RasterRowSource& src = gSource;
+    std::vector<std::uint16_t> sums;
+    try {
+        sums.assign(std::max<std::size_t>(src.valuesPerRow, 1), 0);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+    if (const std::int16_t e = ReadRasterCellRow(sums.data())) return e;
+    const std::uint32_t per = src.valuesPerRow / std::max<std::uint32_t>(p.size.width, 1);
+    const std::uint32_t s = p.largestSum;
+    for (std::uint32_t x = 0; x < p.size.width; ++x) {
+        const std::uint16_t* cell = sums.data() + std::size_t(x) * per;
+        // The cell's darkness, 0 to s.
+        std::uint32_t dark = cell[0];
+        if (p.lightSums) dark = s - std::min<std::uint32_t>((std::uint32_t(cell[0]) + cell[1] + cell[2]) / 3, s);
+        dark = std::min(dark, s);
+        if (p.size.kind == kPipelineLineArt) {
+            const std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
+            if (x % 8 == 0) dest[x / 8] = 0;
+            if (dark < (s + 1) / 2) dest[x / 8] |= bit;
+        } else {
+            dest[x] = std::uint8_t(255 - dark * 255 / s);
+        }
+    }
+    return 0;
+}
+
+RasterPipelineSize GetRasterPipelineSize() { return gPipeline.size; }

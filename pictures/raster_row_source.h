@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/fixed.h"
+
 // What the row source reads besides the open read's own description: the
 // reduction factors and the pipeline's values.
 struct RasterRowSource {
@@ -42,3 +44,30 @@ std::int16_t ReadRasterCellRow(std::uint16_t* sums);
 // The same for the channel at the alpha index only: one byte per reduced
 // pixel, the OR of the cell's alpha samples (none for one-bit pictures).
 std::int16_t ReadRasterChannelRow(std::uint8_t* values);
+
+// The reduction factor of one direction, a multiple of `cell`: the one whose
+// resolution (resolution / factor) is nearest the target, the smaller on a
+// tie; with keepTarget the largest that keeps at least the target. At least
+// one cell; 1 for a target of 0 or less.
+std::uint32_t ChooseReductionFactor(Fixed resolution, Fixed target, std::uint32_t cell, bool keepTarget);
+
+// Picture kinds of a pipeline destination.
+constexpr std::int16_t kPipelineLineArt = 1;
+constexpr std::int16_t kPipelineGrey = 2;
+
+// Prepares the open read for rows reduced to the target resolutions (16.16
+// pixels per inch): the factors are chosen, kept in the CellWidth and
+// CellLength tags, the strips reset and the row source set up. Line art
+// gives rows of one bit a pixel, 1 for light cells (the cell's dark count
+// below half); greyscale one byte a pixel, 255 for white. Colour
+// destinations and pictures of other than 1 or 3 (RGB) samples are not
+// built yet: -108.
+std::int16_t SetupRasterPipeline(Fixed resolutionH, Fixed resolutionV, std::int16_t kind, bool sixteenBit);
+// One processed row into dest (the reduced width's bits or bytes); with
+// dest null the row is skipped. The row source's errors.
+std::int16_t FetchPipelineRow(std::uint8_t* dest);
+struct RasterPipelineSize {
+    std::uint32_t width = 0, height = 0;  // reduced pixels
+    std::int16_t kind = 0;
+};
+RasterPipelineSize GetRasterPipelineSize();

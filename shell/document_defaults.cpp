@@ -11,6 +11,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/tool_defaults.h"
 #include "shell/view_state.h"
+#include "typography/style_tables.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ std::int16_t LoadDocumentDefaults(DocumentRecord* record) {
     record->paragraphStyles = DefaultParagraphStyles();
     record->characterStyles = CopyOfResource("STYT", 1);
     record->hjList = CopyOfResource("HJHL", 1);
+    UpdateHjUseFlag(record);
     record->colorList = NewDocumentColorList();
     record->dashStyles = CopyOfResource("LNDF", 1);
     record->listStyles = CopyOfResource("LIST", 1);

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/wrap_spans.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/regions/item_regions.h"
 #include "model/document.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
@@ -11,6 +14,7 @@
 #include "text/special_text.h"
 #include "text/anchored_items.h"
 #include "text/current_format.h"
+#include "text/font_measure.h"
 #include "text/keep_rules.h"
 #include "text/line_composer.h"
 #include "text/story.h"
@@ -35,6 +39,15 @@ bool AutoInsertionToolAllows() { return CurrentTool != 30 && CurrentTool != 31; 
 constexpr std::int16_t kLastInsertablePage = 2000;
 
 Fixed BaselineGridIncrement() { return CurrentDocument->settings.baselineGridIncrement; }
+
+// The first baseline grid line in spread coordinates: the grid starts its
+// distance below the top of the page, which stands centred in the spread's
+// height, as the view shows the grid and snaps to it.
+Fixed BaselineGridOrigin() {
+    if (!CurrentDocument) return 0;
+    const DocumentSettings& s = CurrentDocument->settings;
+    return ((s.spreadHeight - s.pageSize[1] + kFixedHalf) >> 1) - kFixedHalf + s.baselineGridStart;
+}
 
 // The master spread has an automatic text box for one of its pages.
 bool MasterHasAutomaticTextBox(std::uint16_t master) {
@@ -285,6 +298,32 @@ bool OldLinesRespectHyphenLimit(TextBoxRecord* box, std::int32_t line, std::int3
     return IsLineSentinel(lines[i].kind) || (lines[i].flags & kLineEndsWithBreak);
 }
 
+void GetColumnFreeArea(const ShapeRegion& runaround, bool* plain, Fixed* top, Fixed* bottom, Fixed* left, Fixed* right) {
+    *plain = true;
+    if (ShapeRegionKind(runaround) != kShapeRegionPath || IsShapeRegionEmpty(runaround)) return;
+    ShapeRegion area = runaround;
+    ShapeRegion column = NewFixedRectShapeRegion({*top, *left, *bottom, *right}, kWantPath);
+    if (ShapeRegionKind(column) != kShapeRegionPath || !ShapeRegionSubtract(&column, &area, &column)) {
+        // Without room to work it out the column is taken line by line.
+        DisposeShapeRegion(&column);
+        *plain = false;
+        return;
+    }
+    if (IsShapeRegionEmpty(column)) {
+        *top = *bottom = *left = *right = 0;
+    } else if (IsShapeRegionRectangular(column)) {
+        FixedRect rest{};
+        GetPathBounds(column.handle, &rest);
+        *top = rest.top;
+        *left = rest.left;
+        *bottom = rest.bottom;
+        *right = rest.right;
+    } else {
+        *plain = false;
+    }
+    DisposeShapeRegion(&column);
+}
+
 // --- Composing one box ---------------------------------------------------------------
 
 namespace {
@@ -313,6 +352,13 @@ struct BoxRun {
     LineRecord overwritten;  // the old record the last stored text line replaced
     bool overwrittenValid;
     bool liftRight, liftBottom;  // limits a layout module lifted
+    // A keep the previous column of this box left open, with its counts,
+    // for widow control at the first paragraph end of the next column.
+    bool columnPending;
+    std::int32_t columnA, columnB;
+    // Lines were taken back in this box: the records after them are no
+    // longer the old lines, so none is matched against them.
+    bool movedBack;
 };
 
 void LoadParagraphAt(BoxRun& run, std::int32_t offset) {
@@ -339,9 +385,14 @@ void StartColumn(BoxRun& run) {
     s.columnWidth = run.columns.width;
     s.columnOrigin = s.columnLeft;
     s.firstBaselineMinimum = run.box->firstBaselineOffset != 0 ? run.box->firstBaselineOffset - run.box->textInsets[0] : 0;
+    if (!(s.flags & kComposeNoRunaround) && !run.liftRight && !run.liftBottom) {
+        bool plain = true;
+        GetColumnFreeArea(s.runaround, &plain, &s.columnTop, &s.columnBottom, &s.columnLeft, &s.columnRight);
+        if (!plain) s.flags = static_cast<std::uint16_t>(s.flags & ~kComposePlainColumn);
+    }
     s.nextReference = s.columnTop;
     s.hyphenAllowance = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
-    s.nextGridLine = 0;
+    s.nextGridLine = BaselineGridOrigin();
     if (run.liftRight) s.columnRight = kNoLimit;
     if (run.liftBottom) s.columnBottom = kNoLimit;
     run.keep.column = run.keep.next;
@@ -381,8 +432,29 @@ std::int32_t TryPageInsertion(BoxRun& run) {
     SpreadRecord* spread = GetSpreadByIndex(location.spreadIndex);
     const std::int32_t pages = CountSpreadPages(spread);
     if (pages > 1 && location.pageIndex != pages - 1) return kLineOverflow;
+    const std::int16_t lastPage = static_cast<std::int16_t>(GetViewLastPageNumber());
     std::int16_t after = page;
-    if (setting == 3) after = static_cast<std::int16_t>(GetViewLastPageNumber());
+    if (setting == 2) {
+        // End of Section: after the last page before the next section
+        // starts; a section that runs to the end takes pages after the box's.
+        for (std::int16_t p = static_cast<std::int16_t>(page + 1); p <= lastPage; ++p) {
+            const PageEntry* later = FindPageEntry(p, false);
+            if (later && later->numberFormat > 0) {
+                after = static_cast<std::int16_t>(p - 1);
+                break;
+            }
+        }
+    } else if (setting == 3) {
+        after = lastPage;
+    }
+    if (after != page && setting != 3) {
+        // Pages go in only at a spread's end, where they do not push a
+        // facing partner apart.
+        PageLocation at{};
+        LocatePage(&at, after, false);
+        if (at.pageNumber != static_cast<std::uint16_t>(after)) return kLineOverflow;
+        if (CountSpreadPages(GetSpreadByIndex(at.spreadIndex)) - 1 != at.pageIndex) return kLineOverflow;
+    }
     const PageEntry* entry = FindPageEntry(after, false);
     if (!entry || !MasterHasAutomaticTextBox(entry->master)) return kLineOverflow;
     AutoInsertPage = after;
@@ -428,31 +500,117 @@ void UndoAlignment(BoxRun& run) {
 }
 
 // The overflow mark, an 8 pt square, beside the last line before the
-// overflow record: after the line's text when the column leaves room, else
-// against the column's right edge; 0x7FFFFFFF when there is no line.
+// overflow record: after the line's text where the column (and the items in
+// front) leave room, else against the free span's right end; an earlier line
+// when the last one has no room beside it; 0x7FFFFFFF when none has.
 void PlaceOverflowMark(BoxRun& run) {
     LineRecord* lines = Records(run.table);
     const std::int32_t at = run.keep.next - 1;
-    LineRecord& overflow = lines[at];
-    std::int32_t beside = at - 1;
-    if (beside >= 0 && lines[beside].kind == kLineColumnEnd) --beside;
-    while (beside >= 0 && IsLineSentinel(lines[beside].kind) && lines[beside].kind != kLineRule) --beside;
     constexpr Fixed kMark = 8 * 65536;
-    if (beside < 0 || run.state.columnRight - run.state.columnLeft < kMark) {
-        overflow.left = kOverflowMarkNoRoom;
-        overflow.baseline = run.state.nextReference;
-        overflow.indent = 0;
-        return;
+    const CompositionState& s = run.state;
+    const bool wraps = !(s.flags & kComposeNoRunaround) && ShapeRegionKind(s.runaround) == kShapeRegionPath;
+    auto place = [&](std::int32_t beside, Fixed left, Fixed top) {
+        LineRecord& overflow = lines[at];
+        overflow.left = left;
+        overflow.baseline = top;
+        overflow.indent = static_cast<std::int16_t>(beside);
+        LineRecord& line = lines[beside];
+        line.top = std::min(line.top, top);
+        line.bottom = std::max(line.bottom, top + kMark);
+    };
+    bool candidate = false;
+    std::int32_t candidateLine = -1;
+    Fixed candidateLeft = 0, candidateTop = 0;
+    std::int32_t edgeColumn = -1;
+    for (std::int32_t beside = at - 1; beside >= 0; --beside) {
+        const LineRecord& line = lines[beside];
+        if (line.kind == kLineBoxEnd || line.kind == kLineOverflow || line.kind == kLineStoryEnd) break;
+        if (IsLineSentinel(line.kind) && line.kind != kLineRule) continue;
+        // The line's column: the column ends before it.
+        std::int32_t column = 0;
+        for (std::int32_t k = 0; k < beside; ++k)
+            if (lines[k].kind == kLineColumnEnd) ++column;
+        const Fixed columnLeft = column * run.columns.pitch;
+        const Fixed columnRight = run.liftRight ? s.columnRight : columnLeft + run.columns.width;
+        if (columnRight - columnLeft < kMark) continue;
+        const Fixed end = line.right;
+        Fixed start = line.bottom - kMark;
+        if (start < 65536) start = std::max<Fixed>(start, 0);
+        if (!wraps) {
+            place(beside, end + kMark <= columnRight ? end : columnRight - kMark, start);
+            return;
+        }
+        if (edgeColumn != column) {
+            BuildWrapEdges(kShapeRegionPath, s.runaround.handle, columnLeft, columnRight,
+                           s.frameDepth, kNoHandle, 0, 0, false);
+            edgeColumn = column;
+        }
+        bool retried = false;
+        for (int tries = 0; tries < 64; ++tries) {
+            Fixed top = kMark, left = kMark;
+            const Fixed width = FindFreeSpan(start, &top, &left, 0, 0, false);
+            // Only room within the line's own band stands beside it.
+            if (width < kMark || top > line.bottom) {
+                if (!retried && !candidate && line.top < start) {
+                    retried = true;
+                    start = std::max<Fixed>(line.top, 0);
+                    continue;
+                }
+                break;
+            }
+            if (left >= end) {
+                place(beside, left, top);
+                return;
+            }
+            if (left + width >= end + kMark || candidate) {
+                place(beside, std::min(end, left + width - kMark), top);
+                return;
+            }
+            // Room that would cover text: kept in case nothing better turns up.
+            candidate = true;
+            candidateLine = beside;
+            candidateLeft = left + width - kMark;
+            candidateTop = top;
+            start = top + kMark;
+        }
+        if (candidate) {
+            place(candidateLine, candidateLeft, candidateTop);
+            return;
+        }
     }
-    LineRecord& line = lines[beside];
-    const Fixed end = line.right;
-    overflow.left = end + kMark <= run.state.columnRight ? end : run.state.columnRight - kMark;
-    Fixed top = line.bottom - kMark;
-    if (top < 65536) top = std::max<Fixed>(top, 0);
-    overflow.baseline = top;
-    overflow.indent = static_cast<std::int16_t>(beside);
-    line.top = std::min(line.top, top);
-    line.bottom = std::max(line.bottom, top + kMark);
+    LineRecord& overflow = lines[at];
+    overflow.left = kOverflowMarkNoRoom;
+    overflow.baseline = s.nextReference;
+    overflow.indent = 0;
+}
+
+// A drop cap or indent-here indent ends with its paragraph, and a paragraph
+// of fewer lines than its drop cap pushes what follows below the drop cap.
+void EndParagraphIndent(BoxRun& run, std::int32_t lineIndex) {
+    CompositionState& s = run.state;
+    const LineRecord* lines = Records(run.table);
+    const LineRecord& line = lines[lineIndex];
+    if (line.indentCountdown == 0) return;
+    const std::int32_t dropLines = run.para.dropCapLines;
+    std::int32_t first = std::clamp(run.keep.paragraph, 0, lineIndex);
+    while (first < lineIndex && IsLineSentinel(lines[first].kind)) ++first;
+    // An indent-here indent carried in from the previous box is not a drop cap.
+    const bool carried = run.version >= 8 && run.box->carriedIndent != 0 && s.indentCountdown >= kIndentHereInLine &&
+                         s.hangingIndent == static_cast<Fixed>(run.box->carriedIndent) * 8192;
+    if (dropLines > 0 && lineIndex - first + 1 < dropLines && !carried) {
+        Fixed lead = 0;
+        GetLeadingAfterDropCap(run.story, s.paragraphStart, CurrentTextFormats.paragraph.attributes.dropCapChars, &lead);
+        LoadParaFormatOfRun(run.story, run.paraRun);
+        const LineRecord& top = lines[first];
+        const Fixed pushed = top.baseline + (dropLines - 1) * lead;
+        if (pushed > line.baseline) {
+            s.previousBaseline = pushed;
+            s.nextReference = pushed + top.advance;
+            s.previousDepth = pushed + top.descent;
+        }
+    }
+    s.hangingIndent = 0;
+    s.indentCountdown = 0;
 }
 
 // --- Replaying and reusing old lines ------------------------------------------------
@@ -467,18 +625,45 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     std::int32_t last = startLine - 1;
     while (last >= 0 && IsLineSentinel(lines[last].kind)) --last;
     if (last < 0) return false;
-    // The records before the last kept line, column by column.
-    std::int32_t column = 0, columnFirst = 0, paragraphFirst = 0;
+    // The records before the last kept line, column by column, with the keep
+    // state composing them left: the open keep group and what a column end
+    // left pending for the next column.
+    std::int32_t column = 0, columnFirst = 0, paragraphFirst = 0, group = -1, endingFirst = 0;
+    bool columnPending = false;
+    std::int32_t columnA = 0, columnB = 0;
     for (std::int32_t i = 0; i <= last; ++i) {
         const LineRecord& r = lines[i];
-        if (r.kind == kLineColumnEnd) {
-            ++column;
+        if (r.kind == kLineColumnEnd || r.kind == kLineSkip) {
+            if (r.kind == kLineColumnEnd) {
+                // Lines the keep rules moved on left nothing pending.
+                columnPending = false;
+                if (paragraphFirst < i && group <= i) {
+                    LoadParagraphAt(run, box->firstCharOffset + r.start);
+                    KeepBook at{i, paragraphFirst, columnFirst, group};
+                    NoteKeepAtColumnEnd(&at, run.para);
+                    columnPending = at.pending;
+                    columnA = at.a;
+                    columnB = at.b;
+                }
+                ++column;
+            }
             columnFirst = paragraphFirst = i + 1;
-        } else if (r.kind == kLineSkip) {
-            columnFirst = paragraphFirst = i + 1;
-        } else if (!IsLineSentinel(r.kind) && i > 0 && !IsLineSentinel(lines[i - 1].kind) &&
-                   (lines[i - 1].flags & kLineEndsParagraph)) {
-            paragraphFirst = i;
+            group = -1;
+        } else if (!IsLineSentinel(r.kind) && (r.flags & kLineEndsParagraph)) {
+            // Where the keep group stood after this paragraph: the records
+            // were not yet stored before rules that go with the line.
+            LoadParagraphAt(run, box->firstCharOffset + r.start);
+            const std::int32_t stored = i - CountRuleRecordsBefore(lines, i, box->lineCount);
+            const std::int32_t nextStart = i + 1 < box->lineCount ? lines[i + 1].start : r.start;
+            std::uint8_t ending = 0;
+            if (nextStart > 0) ReadStoryText(run.story, box->firstCharOffset + nextStart - 1, 1, &ending);
+            group = NextKeepGroup(KeepBook{stored, paragraphFirst, columnFirst, group}, run.para, ending == kCharNewColumn,
+                                  run.version);
+            columnPending = false;
+            endingFirst = paragraphFirst;
+            paragraphFirst = i + 1;
+            while (paragraphFirst <= last && lines[paragraphFirst].kind == kLineRule && (lines[paragraphFirst].flags & kRuleBelow))
+                ++paragraphFirst;
         }
     }
     const LineRecord& r = lines[last];
@@ -496,11 +681,26 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     run.keep.next = last + 1;
     run.keep.column = columnFirst;
     run.keep.paragraph = (r.flags & kLineEndsParagraph) ? last + 1 : paragraphFirst;
+    run.keep.group = group;
+    run.columnPending = columnPending;
+    run.columnA = columnA;
+    run.columnB = columnB;
+    if (r.flags & kLineEndsParagraph) {
+        // What the paragraph's end did after its last line: its indent ends,
+        // a paragraph shorter than its drop cap pushes on, its space after.
+        LoadParagraphAt(run, box->firstCharOffset + r.start);
+        run.keep.paragraph = endingFirst;
+        EndParagraphIndent(run, last);
+        run.keep.paragraph = last + 1;
+        s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceAfter;
+        s.nextReference += CurrentTextFormats.paragraph.attributes.spaceAfter;
+    }
     run.offset = box->firstCharOffset + (last + 1 < box->lineCount ? lines[last + 1].start : r.start);
     if (run.offset < box->firstCharOffset || run.offset > run.state.storyLength) {
         run.offset = box->firstCharOffset;
         s.columnIndex = 0;
         run.keep = KeepBook{0, 0, 0, -1, false, 0, 0, run.keep.pendingFromPrevious, run.keep.previousA, run.keep.previousB};
+        run.columnPending = false;
         StartColumn(run);
         return false;
     }
@@ -520,7 +720,7 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
                     std::int32_t* restartLine) {
     TextBoxRecord* box = run.box;
     const std::int32_t L = run.keep.next;
-    if (!run.full || run.keep.pending || run.keep.pendingFromPrevious || *oldCount <= 0) return Reuse::None;
+    if (!run.full || run.movedBack || run.keep.pending || run.keep.pendingFromPrevious || *oldCount <= 0) return Reuse::None;
     if (L + 1 >= *oldCount || line.flags & kLineContinuation) return Reuse::None;
     if (lineEnd <= run.changeEnd || lineEnd - (line.start + box->firstCharOffset) < 2) return Reuse::None;
     if (DeepestAnchoredItem != 0 && line.baseline + line.advance < DeepestAnchoredItem) return Reuse::None;
@@ -610,6 +810,45 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     return Reuse::Restart;
 }
 
+// Widow control inside a box: the last n text lines of the previous column
+// (with their rule records) move after its column end record, and the
+// column starts again from the first of them. False when the previous
+// column has no such lines to give.
+bool TakeBackFromPreviousColumn(BoxRun& run, std::int32_t n) {
+    LineRecord* lines = Records(run.table);
+    const std::int32_t end = run.keep.column - 1;
+    if (!lines || n <= 0 || end <= 0 || lines[end].kind != kLineColumnEnd) return false;
+    std::int32_t last = end - 1;
+    while (last >= 0 && lines[last].kind >= kLineSkip) --last;
+    if (last < 0 || last - n + 1 <= 0) return false;
+    const std::int32_t m = n + CountRuleRecordsBefore(lines, last - n + 1, end);
+    const std::int32_t first = last - m + 1;
+    // The previous column keeps at least one record of its own.
+    if (first <= 0 || (IsLineSentinel(lines[first - 1].kind) && lines[first - 1].kind != kLineRule)) return false;
+    const std::int32_t movedStart = lines[first].start;
+    LineRecord columnEnd = lines[end];
+    columnEnd.start = movedStart;
+    columnEnd.dropCapChars = static_cast<std::uint8_t>(std::min(255, columnEnd.dropCapChars + n));
+    lines[first] = columnEnd;
+    CompositionState& s = run.state;
+    const std::int32_t before = first - 1;
+    s.indentCountdown = 0;
+    s.hangingIndent = 0;
+    if (!IsLineSentinel(lines[before].kind) && !(lines[before].flags & kLineEndsParagraph)) {
+        s.indentCountdown = lines[before].indentCountdown;
+        s.hangingIndent = static_cast<Fixed>(lines[before].indent) * 8192;
+    }
+    run.keep.next = first + 1;
+    StartColumn(run);
+    run.offset = movedStart + s.boxStart;
+    s.wrapEdgeColumn = -1;
+    s.nestingLevel = kNestingNotComputed;
+    s.flags |= kComposeLoadParagraph;
+    if (run.tracking && FirstChangedLine.box == run.box && FirstChangedLine.line > first)
+        FirstChangedLine.line = static_cast<std::int16_t>(first);
+    return true;
+}
+
 void StoreStoryEnd(BoxRun& run) {
     LineRecord end = EndRecord(run.state.storyLength - run.state.boxStart, kLineStoryEnd, run.state, false);
     if (run.lineBox) end.top = kLineShapeStoryEndTop;
@@ -668,7 +907,6 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     s.frameDepth = run.columns.frame.bottom - run.columns.frame.top;
     s.gridIncrement = CurrentDocument ? BaselineGridIncrement() : 0;
     s.flags = full ? kComposeFull : 0;
-    s.flags |= kComposeNoRunaround;
     if (!box->previousBox && !box->nextBox && storyLength > 0 && box->shape == kShapeRectangle &&
         GetSpecialGroupEnd(run.story, 0) >= storyLength)
         s.flags |= kComposeNoDepthLimit;
@@ -679,18 +917,32 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     run.tracking = full && run.story == EditedStory && redrawBox != nullptr;
     if (run.tracking) SaveOldLines(run, redrawBox, redrawLine);
     UndoAlignment(run);
+    // The area text keeps out of, in the text frame's coordinates.
+    s.runaround = GetTextBoxWrapRegion(box);
+    if (ShapeRegionKind(s.runaround) == kShapeRegionPath && !IsShapeRegionEmpty(s.runaround)) {
+        PathTranslate(s.runaround.handle, -run.columns.frame.left, -run.columns.frame.top);
+        GetShapeRegionBounds(s.runaround, &s.runaroundBounds);
+    } else {
+        DisposeShapeRegion(&s.runaround);
+        s.runaround = ShapeRegion{};
+        s.flags |= kComposeNoRunaround;
+    }
     EnterTextBoxContext(box);
     // A layout module may lift the column's right edge or its depth limit.
-    bool liftRight = false, liftBottom = false;
+    bool liftRight = false, liftBottom = false, callAfter = false;
     if ((box->itemFlags & kItemLayoutModule) && run.columns.count == 1) {
-        LayoutModuleCallbackRecord layout{{}, box, 1, 0, 0, 0, 0};
+        LayoutModuleCallbackRecord layout{{}, box, 1, 0, 0, {0, 0}, 0, 0};
         DispatchModuleCallback(kTargetEveryone, kCallbackLayoutModule, &layout);
-        for (const std::int16_t answer : {layout.answer, layout.secondAnswer}) {
-            if (answer < 0 || answer > 3) continue;  // no such answer
-            liftRight = liftRight || (answer & 1);
-            liftBottom = liftBottom || (answer & 2);
+        if (layout.answer >= 0 && layout.answer <= 3) {  // other answers mean nothing
+            liftRight = (layout.answer & 1) != 0;
+            liftBottom = (layout.answer & 2) != 0;
         }
+        callAfter = layout.callAfter[0] == 3 || layout.callAfter[1] == 3;
     }
+    // A module that asks for layout after layout is given a few rounds, not
+    // the whole run of the program.
+    constexpr int kMostRelayouts = 8;
+    int relayouts = 0;
 
     std::int32_t oldCount = (box->compositionFlags & kLinesValid) ? box->lineCount : 0;
     std::int32_t restartLine = startLine;
@@ -701,6 +953,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         restart = false;
         run.reused = false;
         run.extraLineDone = false;
+        run.columnPending = false;
         s.boxStart = box->firstCharOffset;
         s.columnIndex = 0;
         run.keep = KeepBook{0, 0, 0, -1, false, 0, 0, run.keep.pendingFromPrevious, run.keep.previousA, run.keep.previousB};
@@ -740,7 +993,25 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 LineEndCode = kLineBoxEnd;
             } else {
                 run.buffers.text = LineRecord{};
+                const CompositionState before = s;
+                const LineBuffers beforeBuffers = run.buffers;
+                TakeRunaroundBand();
                 after = GetLineComposer()(box, run.offset, &s, &run.buffers);
+                const RunaroundBand band = TakeRunaroundBand();
+                const LineRecord& set = run.buffers.text;
+                if (after >= 0 && band.judged && (s.flags & kComposeMadeText) &&
+                    (set.top < band.top || set.bottom > band.top + band.height)) {
+                    // Taller text than the line began with: fitted again into the
+                    // band the line needs.
+                    const Fixed leading = (before.flags & kComposeFirstLineOfColumn) ? 0 : set.baseline - before.nextReference;
+                    SetRunaroundBandHint(set.baseline - set.top, set.bottom - set.baseline, leading);
+                    s = before;
+                    run.buffers = beforeBuffers;
+                    LineEndCode = kLineStoryEnd;
+                    DeepestAnchoredItem = 0;
+                    after = GetLineComposer()(box, run.offset, &s, &run.buffers);
+                    SetRunaroundBandHint(0, 0, 0);
+                }
                 if (after < 0) {
                     CompositionError = static_cast<std::int16_t>(after);
                     after = run.offset;
@@ -804,9 +1075,25 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                     if (run.keep.paragraph - rules == run.keep.column) {
                         std::int32_t a = run.keep.previousA, b = run.keep.previousB;
                         const std::int32_t n = LinesToTakeBack(run.keep, run.para, &a, &b);
-                        if (n > 0 && s.columnIndex == 0 && previous) {
+                        if (s.columnIndex > 0) {
+                            // Continued from the previous column of this box.
+                            KeepBook column = run.keep;
+                            column.pendingFromPrevious = run.columnPending;
+                            std::int32_t ca = run.columnA, cb = run.columnB;
+                            const std::int32_t taken = LinesToTakeBack(column, run.para, &ca, &cb);
+                            run.columnPending = false;
+                            run.keep.pendingFromPrevious = false;
+                            if (taken > 0 && TakeBackFromPreviousColumn(run, taken)) {
+                                run.movedBack = true;
+                                run.columnPending = ca != 0 || cb != 0;
+                                run.columnA = ca;
+                                run.columnB = cb;
+                                continue;
+                            }
+                        } else if (n > 0 && previous) {
                             std::int16_t carried = 0;
                             PullLinesFromPreviousBox(box, n, &carried);
+                            run.movedBack = true;
                             box->pulledLineCount = static_cast<std::uint8_t>(box->pulledLineCount + n);
                             box->carriedIndent = carried;
                             run.keep.pendingFromPrevious = GetPendingKeepCounts(box, &run.keep.previousA, &run.keep.previousB);
@@ -823,7 +1110,8 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                         restart = true;
                         break;
                     }
-                    run.keep.group = NextKeepGroup(run.keep, run.para, s.lastCharCode == kLastCharNewColumn);
+                    run.columnPending = false;
+                    run.keep.group = NextKeepGroup(run.keep, run.para, s.lastCharCode == kLastCharNewColumn, run.version);
                 }
                 // A relative rule below the previous paragraph, placed while this
                 // line was set, goes ahead of this line's records.
@@ -837,6 +1125,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 }
                 run.overwrittenValid = run.keep.next < oldCount;
                 if (run.overwrittenValid) run.overwritten = Records(run.table)[run.keep.next];
+                const std::int32_t lineIndex = run.keep.next;
                 if (!Store(run, line)) break;
                 if (s.flags & kComposeMadeRuleBelow) {
                     const bool newBreak = s.lastCharCode == kLastCharNewBox || s.lastCharCode == kLastCharNewColumn;
@@ -850,6 +1139,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 }
                 if (run.tracking && LastChangedLine.offset < 0) LastChangedLine = {box, static_cast<std::int16_t>(run.lastStored), after};
                 run.offset = after;
+                if (endsParagraph) EndParagraphIndent(run, lineIndex);
                 if (endsParagraph && after < storyLength) {
                     // Space after this paragraph, space before the next.
                     s.nextReference += CurrentTextFormats.paragraph.attributes.spaceAfter;
@@ -881,6 +1171,9 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 const LineRecord end = EndRecord(run.offset - s.boxStart, code, s, keepOpen);
                 if (!Store(run, end)) break;
                 if (furtherColumn) {
+                    run.columnPending = run.keep.pending;
+                    run.columnA = run.keep.a;
+                    run.columnB = run.keep.b;
                     run.keep.pending = false;
                     s.columnIndex = static_cast<std::uint16_t>(s.columnIndex + 1);
                     StartColumn(run);
@@ -892,9 +1185,30 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 break;
             }
         }
+        if (!restart && callAfter && CompositionError == 0) {
+            // The layout module hears how deep and wide the lines came out.
+            LayoutModuleCallbackRecord layout{{}, box, 2, 0, 0, {0, 0}, 0, 0};
+            const LineRecord* lines = Records(run.table);
+            for (std::int32_t i = 0; i < run.keep.next; ++i) {
+                if (IsLineSentinel(lines[i].kind)) continue;
+                layout.usedDepth = lines[i].baseline + lines[i].descent;
+                if (liftRight) layout.widestLine = std::max(layout.widestLine, lines[i].right - s.columnLeft);
+            }
+            DispatchModuleCallback(kTargetEveryone, kCallbackLayoutModule, &layout);
+            if (layout.relayout != 0 && relayouts++ < kMostRelayouts) {
+                SetupTextColumns(box, &run.columns);
+                s.frameDepth = run.columns.frame.bottom - run.columns.frame.top;
+                oldCount = 0;
+                restartLine = 0;
+                restart = true;
+                code = kLineStoryEnd;
+            }
+        }
     }
     if (CompositionError == 0 && !run.reused && code == kLineStoryEnd && run.offset >= storyLength) StoreStoryEnd(run);
     LeaveTextBoxContext();
+    DisposeWrapEdges();
+    DisposeShapeRegion(&s.runaround);
     // The table keeps the records used.
     const std::int32_t used = run.keep.next;
     box->lineCount = static_cast<std::int16_t>(used);

@@ -75,6 +75,11 @@ bool GetPendingKeepCounts(TextBoxRecord* box, std::uint8_t* first, std::uint8_t*
 void ReconcileNextBox(TextBoxRecord* box, std::int32_t* inOutEnd, std::int16_t* carriedIndent);
 void AdvanceLineState(CompositionState* state, bool endedWithHyphen);
 bool OldLinesRespectHyphenLimit(TextBoxRecord* box, std::int32_t line, std::int32_t allowance);
+// The part of a column (top, left, bottom, right, in the text frame's
+// coordinates) that the runaround area leaves: plain when that part is a
+// rectangle (the limits become it; all 0 when nothing is left) or the area
+// is empty (the limits stay).
+void GetColumnFreeArea(const ShapeRegion& runaround, bool* plain, Fixed* top, Fixed* bottom, Fixed* left, Fixed* right);
 
 // Composes one box; the offset where its text ends. full: the box is
 // visible or composition started from it; startLine: the first line that
@@ -85,8 +90,11 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                           std::int32_t redrawLine, std::int32_t changeEnd, std::int16_t* carriedIndent);
 
 // Callback 50: a layout module taking part in a one-column box (item flag
-// bit 6) answers, in mode 1, bit 0 to lift the column's right edge and
-// bit 1 to lift its depth limit; other answers are ignored.
+// bit 6) answers, in mode 1 before the box is composed, bit 0 to lift the
+// column's right edge and bit 1 to lift its depth limit (other answers are
+// ignored). A 3 in either of callAfter asks for mode 2 after the box is
+// composed, with the depth the lines used and, when the width was lifted,
+// the widest line; relayout set then composes the box again from the top.
 constexpr std::int16_t kCallbackLayoutModule = 50;
 constexpr std::uint16_t kItemLayoutModule = 0x0040;
 struct LayoutModuleCallbackRecord {
@@ -94,9 +102,10 @@ struct LayoutModuleCallbackRecord {
     ItemRecord* box;
     std::int16_t mode;
     std::int16_t answer;
-    std::int16_t secondAnswer;
-    Fixed usedDepth;
+    std::int16_t relayout;
+    std::int16_t callAfter[2];
     Fixed widestLine;
+    Fixed usedDepth;
 };
 
 // The page after which pages are to be added for a box that overflowed, and

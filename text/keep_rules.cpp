@@ -35,11 +35,19 @@ std::int32_t LinesToTakeBack(const KeepBook& book, const KeepParagraph& keep, st
     return 0;
 }
 
-std::int32_t NextKeepGroup(const KeepBook& book, const KeepParagraph& keep, bool newColumnBreak) {
+std::int32_t NextKeepGroup(const KeepBook& book, const KeepParagraph& keep, bool newColumnBreak,
+                           std::int16_t fileVersion) {
     // Without Keep With Next the group starts at the next line: nothing
     // before it is tied to what follows.
     if (!keep.keepWithNext || newColumnBreak) return book.next + 1;
     const std::int32_t lines = book.next - book.paragraph + 1;
+    if (fileVersion < 8) {
+        if (book.column == book.next ||
+            (keep.keepTogether && (keep.allLines || lines < keep.startLines + keep.endLines)))
+            return book.next + 1;
+        if (keep.keepTogether && lines > 1) return book.next - keep.endLines + 1;
+        return book.next;
+    }
     // A group opened by an earlier paragraph's Keep With Next.
     const bool open = book.group != -1 && book.group < book.paragraph;
     if (keep.keepTogether && (keep.allLines || lines < keep.startLines + keep.endLines))

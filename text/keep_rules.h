@@ -41,8 +41,10 @@ KeepParagraph KeepSettingsOf(const ParaAttributeSet& paragraph);
 // as the rule says.
 std::int32_t LinesToTakeBack(const KeepBook& book, const KeepParagraph& keep, std::int32_t* a, std::int32_t* b);
 // Where the keep group starts after the paragraph's last line (the next
-// line when nothing is kept with what follows).
-std::int32_t NextKeepGroup(const KeepBook& book, const KeepParagraph& keep, bool newColumnBreak);
+// line when nothing is kept with what follows). Documents before file
+// version 8 keep the groups they were laid out with.
+std::int32_t NextKeepGroup(const KeepBook& book, const KeepParagraph& keep, bool newColumnBreak,
+                           std::int16_t fileVersion = 10);
 // At a column end, box end or skip: the index from which lines move on to
 // the next column or box, or -1 when nothing moves. rulesBeforeGroup is the
 // number of rule records directly before the group's first line. A group

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/wrap_spans.h"
 #include "model/document.h"
 #include "platform/memory.h"
@@ -272,6 +273,20 @@ LineRecord MakeRuleRecord(const ParaRule& rule, bool below, bool percent, bool t
 
 void SetComposerHyphenator(ComposerHyphenator hyphenator) { gHyphenator = hyphenator; }
 
+namespace {
+RunaroundBand gLastBand{false, 0, 0};
+struct BandHint {
+    Fixed ascent, descent, leading;
+} gBandHint{0, 0, 0};
+}  // namespace
+
+RunaroundBand TakeRunaroundBand() {
+    const RunaroundBand band = gLastBand;
+    gLastBand = {false, 0, 0};
+    return band;
+}
+void SetRunaroundBandHint(Fixed ascent, Fixed descent, Fixed leading) { gBandHint = {ascent, descent, leading}; }
+
 void DisposeComposerBuffer() {
     DisposeHandleAndClear(&gBuffer.bytes);
     gBuffer = ComposerBuffer{};
@@ -290,6 +305,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         ~ReleaseBuffer() { gBuffer.story = kNoHandle; }
     } release;
     LineEndCode = kLineStoryEnd;
+    gLastBand = {false, 0, 0};
     state->flags &= static_cast<std::uint16_t>(
         ~(kComposeMadeText | kComposeMadeRuleAbove | kComposeMadeRuleBelow | kComposeEndsColumn | kComposeTrialKept));
     const Handle story = state->story ? state->story : box->content;
@@ -336,10 +352,12 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     if (!(state->flags & (kComposeNoRunaround | kComposePlainColumn)) &&
         ShapeRegionKind(state->runaround) == kShapeRegionPath) {
         walker.LoadFormatAt(std::max(0, std::min(offset, storyLength - 1)));
-        const Fixed ascent = CurrentFont.ascent, height = CurrentFont.ascent + CurrentFont.descent;
+        const Fixed ascent = std::max(CurrentFont.ascent, gBandHint.ascent);
+        const Fixed height = ascent + std::max(CurrentFont.descent, gBandHint.descent);
         const Fixed estimate = firstOfColumn ? std::max(state->nextReference + ascent, state->firstBaselineMinimum)
-                                             : state->nextReference + LeadingForSize(CurrentFont.size);
+                                             : state->nextReference + std::max(LeadingForSize(CurrentFont.size), gBandHint.leading);
         const Fixed top = estimate - ascent;
+        gLastBand = {true, top, height};
         const ShortRect& bounds = state->runaroundBounds;
         if (top < IntToFixed(bounds.bottom) && top + height > IntToFixed(bounds.top)) {
             if (state->wrapEdgeColumn != static_cast<std::int16_t>(state->columnIndex)) {
@@ -620,7 +638,10 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     bool gridLocked = false;
     Fixed nextGridLine = state->nextGridLine;
     if ((para.flags & kParaLockToGrid) && state->gridIncrement > 0) {
-        const Fixed frameTop = box->geometry.box.top + box->textInsets[0];
+        // Baselines count from the text frame, grid lines from the spread.
+        FixedRect frame{};
+        GetBoxContentRect(box, &frame, true);
+        const Fixed frameTop = frame.top;
         const Fixed inSpread = frameTop + baseline;
         while (nextGridLine < inSpread) nextGridLine += state->gridIncrement;
         baseline = nextGridLine - frameTop;

@@ -40,6 +40,20 @@ extern Fixed DeepestAnchoredItem;
 // is the box composer's.
 std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers);
 
+// Beside runaround a line is fitted into a band judged before its text is
+// set, from the format at its start. The band of the last line (judged
+// false when no runaround applied), and a hint that grows the next band to
+// the ascent, descent and leading a line turned out to need, so that the box
+// composer can set a line of taller text again (zeros clear it). Taking the
+// band clears it.
+struct RunaroundBand {
+    bool judged;
+    Fixed top;
+    Fixed height;
+};
+RunaroundBand TakeRunaroundBand();
+void SetRunaroundBandHint(Fixed ascent, Fixed descent, Fixed leading);
+
 // The composer's text buffer, readable while it holds the story: the byte at
 // offset, or -1 when the buffer does not hold it.
 std::int32_t ComposerBufferCharAt(Handle story, std::int32_t offset);

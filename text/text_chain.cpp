@@ -6,6 +6,7 @@
 
 #include "editing/current_tool.h"
 #include "geometry/items/item_bounds.h"
+#include "plugins/callback_registry.h"
 #include "text/character_walk.h"
 #include "model/document.h"
 #include "model/item_operations.h"
@@ -82,8 +83,16 @@ bool EmptyBox(TextBoxRecord* box, std::int32_t end) {
 // recomposition may start), 0 when the box has no valid lines.
 std::int32_t StartLineFor(TextBoxRecord* box, std::int32_t offset) {
     if (!(box->compositionFlags & kLinesValid) || box->lineCount <= 0 || offset < box->firstCharOffset) return 0;
-    const std::int32_t at = GetBoxLinesAt(box, offset);
+    std::int32_t at = GetBoxLinesAt(box, offset);
     if (at <= 0) return 0;
+    // Records a removal emptied at the change (a whole last line removed,
+    // the story end) hold none of it: the line before them does.
+    const LineRecord* lines = GetBoxLines(box);
+    while (at > 0 && lines[at].start >= 0 && lines[at].start + box->firstCharOffset >= offset) {
+        const std::int32_t next = at + 1 < box->lineCount ? lines[at + 1].start : lines[at].start;
+        if (!IsLineSentinel(lines[at].kind) && next != lines[at].start) break;
+        --at;
+    }
     const std::int32_t before = GetLastTextLineBefore(box, at);
     return before > 0 ? before : 0;
 }
@@ -148,10 +157,13 @@ void SetupTextColumns(TextBoxRecord* box, TextColumns* out) {
     out->pitch = out->width + out->gutter;
 }
 
-void EnterTextBoxContext(TextBoxRecord* box) {
+void EnterTextBoxContext(TextBoxRecord* box, std::uint16_t drawing) {
     gContextStack.push_back(gContextBox);
     gContextBox = box;
-    ++gContextDepth;
+    if (++gContextDepth == 1) {
+        TextBoxWorkCallbackRecord record{{}, box, drawing, 1};
+        DispatchModuleCallback(kTargetEveryone, kCallbackTextBoxWork, &record);
+    }
 }
 
 void LeaveTextBoxContext() {
@@ -159,6 +171,10 @@ void LeaveTextBoxContext() {
     --gContextDepth;
     gContextBox = gContextStack.back();
     gContextStack.pop_back();
+    if (gContextDepth == 0) {
+        TextBoxWorkCallbackRecord record{{}, nullptr, 0, 0};
+        DispatchModuleCallback(kTargetEveryone, kCallbackTextBoxWork, &record);
+    }
 }
 
 TextBoxRecord* GetTextContextBox() { return gContextBox; }

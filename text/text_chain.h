@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "plugins/include/vennar_plugin.h"
 
 // The text frame of a box (its content rectangle inside the text inset, in
 // item coordinates) and its columns.
@@ -24,8 +25,19 @@ void SetupTextColumns(TextBoxRecord* box, TextColumns* out);
 // Nested (counted) work on a box's text: the outermost begin tells the
 // modules (callback 303) and makes the box current for measuring; the
 // outermost end restores what was current before.
-void EnterTextBoxContext(TextBoxRecord* box);
+// drawing: the caller draws the text (1) rather than composing or measuring it (0).
+void EnterTextBoxContext(TextBoxRecord* box, std::uint16_t drawing = 0);
 void LeaveTextBoxContext();
+
+// Callback 303: work on a box's text begins (box, the caller's mode,
+// starting 1) or ends (all fields 0).
+constexpr std::int16_t kCallbackTextBoxWork = 303;
+struct TextBoxWorkCallbackRecord {
+    CallbackHeader header;
+    ItemRecord* box;
+    std::uint16_t mode;
+    std::uint16_t starting;
+};
 TextBoxRecord* GetTextContextBox();
 std::int32_t GetTextContextDepth();
 

@@ -221,7 +221,7 @@ ShortRect TextRectToView(Fixed top, Fixed left, Fixed bottom, Fixed right) {
 }
 
 void BeginTextBoxDrawing(TextBoxRecord* box, std::int16_t mode) {
-    EnterTextBoxContext(box);
+    EnterTextBoxContext(box, 1);
     TextDrawContext& c = TextDrawing;
     c = TextDrawContext{};
     c.box = box;

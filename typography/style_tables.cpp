@@ -200,6 +200,16 @@ std::int32_t CountCurrentHjSets() {
     return count;
 }
 
+void UpdateHjUseFlag(DocumentRecord* document) {
+    if (!document) return;
+    const Handle hjs = document->hjList;
+    bool hyphenates = false;
+    for (std::int32_t r = 0; r < GetHandleSize(hjs) / kHJBytes && !hyphenates; r++)
+        hyphenates = DerefHandleAs<std::uint8_t>(hjs)[r * kHJBytes + 14] != 0;
+    if (hyphenates) document->settings.layoutFlags |= kLayoutHjHyphenates;
+    else document->settings.layoutFlags &= static_cast<std::uint16_t>(~kLayoutHjHyphenates);
+}
+
 MemoryError CloneParaStyleTabLists(Handle table) {
     MemoryError last = 0;
     const std::int32_t count = GetHandleSize(table) / kParaStyleBytes;

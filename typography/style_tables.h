@@ -11,6 +11,8 @@
 #include "platform/memory.h"
 #include "typography/style_records.h"
 
+struct DocumentRecord;
+
 // Lookup modes of the named tables.
 constexpr std::int16_t kLookupByName = 1;    // without regard to case
 constexpr std::int16_t kLookupByIndex = 2;   // 0-based
@@ -45,6 +47,11 @@ HJRecord* LookupHJRecord(Handle table, char* name, std::int16_t* index, std::int
 // count); false with the index of the one that has it.
 bool IsHJNameFree(Handle table, Handle hjRecord, std::int16_t* index);
 std::int32_t CountCurrentHjSets();
+// Sets the document's H&J-hyphenates flag (layout flag 0x80) when any of its
+// H&J sets has Auto Hyphenation on, and clears it otherwise: after its H&J
+// table is made, read or changed.
+constexpr std::uint16_t kLayoutHjHyphenates = 0x0080;
+void UpdateHjUseFlag(DocumentRecord* document);
 
 // Gives every record of a paragraph style table a tab-list handle of its own.
 // A record whose copy fails is left with no tabs rather than sharing the

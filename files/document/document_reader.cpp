@@ -44,6 +44,7 @@
 #include "typography/hyphenation_methods.h"
 #include "typography/missing_fonts.h"
 #include "ui/progress.h"
+#include "typography/style_tables.h"
 
 std::uint16_t DocumentOpenFlags = 0;
 bool QuietDocumentRead = false;
@@ -366,12 +367,7 @@ std::int16_t ReadOldHJs() {
 std::int16_t ReadHJSection() {
     std::int16_t error = R->version < 64 ? ReadOldHJs() : ReadInto(kTableHJs, 48, 112);
     if (error) return error;
-    const Handle hjs = GetDocumentTable(R->document, kTableHJs);
-    bool anyHyphenation = false;
-    for (std::int32_t r = 0; r < GetHandleSize(hjs) / 112; r++)
-        if (DerefHandleAs<std::uint8_t>(hjs)[r * 112 + 14] != 0) anyHyphenation = true;
-    DocumentSettings& h = R->document->settings;
-    SetHeaderWord(h, 4, static_cast<std::uint16_t>(anyHyphenation ? HeaderWord(h, 4) | 0x80 : HeaderWord(h, 4) & ~0x80));
+    UpdateHjUseFlag(R->document);
     return 0;
 }
 

@@ -16,3 +16,6 @@ foreach(source ${prolog_sources})
 endforeach()
 file(WRITE ${OUT_DIR}/prolog.vrs.tmp "${listing}")
 configure_file(${OUT_DIR}/prolog.vrs.tmp ${OUT_DIR}/prolog.vrs COPYONLY)
+# The listing names the texts without holding them: it is touched on every
+# run (a prolog source changed) so that the resources are compiled again.
+file(TOUCH ${OUT_DIR}/prolog.vrs)

@@ -139,6 +139,22 @@ protected:
             sys::InjectKeyStroke(sys::kKeyReturn);
         });
     }
+    // The picture page below the Get Picture dialog's file list.
+    static sys::WindowHandle PicturePage() {
+        sys::WindowHandle page = 0;
+        for (sys::WindowHandle child : sys::GetChildWindows(sys::GetActiveWindow()))
+            if (sys::GetDialogItem(child, 1092)) page = child;
+        return page;
+    }
+    // Pixels of the dialog's preview area that are exactly the colour given.
+    static int PreviewPixelsOf(std::uint32_t colour) {
+        const sys::WindowHandle preview = sys::GetDialogItem(PicturePage(), 1077);
+        const sys::Rect r = sys::GetClientRect(preview);
+        int n = 0;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x) n += (Pixel(preview, x, y) & 0xFFFFFF) == colour;
+        return n;
+    }
     AlertAnswerHook previous = nullptr;
     fs::path folder;
     PictureBoxRecord* box = nullptr;
@@ -270,6 +286,48 @@ TEST_F(PictureBoxesTest, GetPictureDrawsEachFormatAsTheRefereeReadsIt) {
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
 }
 
+// A picture whose data cannot be loaded (its disk copy is gone) shows the
+// low-memory notice over its box, through the picture's clip (here the
+// whole box, which the picture covers): the notice's black frame on the
+// box's edges and its three lines of black text inside, the rest white.
+TEST_F(PictureBoxesTest, APictureWhoseDataCannotBeLoadedShowsTheLowMemoryNotice) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 300x200 xc:white -density 72 -units PixelsPerInch BMP3:white.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    GetPictureSteps(steps, "white.bmp");
+    steps.push_back([this] {
+        ASSERT_NE(box->content, kNoHandle);
+        // The data is purged, and its copy cannot be read back.
+        const Handle kept = box->content;
+        box->content = kNoHandle;
+        box->contentReference = 0x7FFF0000;
+        InvalidatePictureCaches(box, 0x1FF);
+        SetCurrentItem(nullptr);
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("low_memory_notice.png")));
+        ShortRect shape;
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        GetItemShapeScreenRect(box, &shape, false);
+        ResetViewOrigin();
+        const ShortRect r = ToClient(shape);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        int black = 0, inside = 0;
+        for (int y = r.top + 4; y < r.bottom - 4; ++y)
+            for (int x = r.left + 4; x < r.right - 4; ++x, ++inside) black += (Pixel(window, x, y) & 0xFFFFFF) == 0;
+        EXPECT_GT(black, inside / 50) << "the text darkens the box";
+        EXPECT_LT(black, inside / 4) << "the notice's white leaves the rest";
+        EXPECT_EQ(Pixel(window, (r.left + r.right) / 2, r.top) & 0xFFFFFF, 0u) << "the frame's top edge";
+        EXPECT_EQ(Pixel(window, r.left, (r.top + r.bottom) / 2) & 0xFFFFFF, 0u) << "the frame's left edge";
+        box->contentReference = 0;
+        box->content = kept;
+        SetCurrentItem(box);
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(PictureBoxesTest, AnUnreadablePictureGivesMessage110AndLeavesTheBox) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
     ASSERT_TRUE(Make("convert -size 30x20 xc:red -density 72 -units PixelsPerInch BMP3:good.bmp && "
@@ -307,21 +365,14 @@ TEST_F(PictureBoxesTest, AnUnreadablePictureGivesMessage110AndLeavesTheBox) {
     RunScript(std::move(steps));
 }
 
-// The Open dialog of Get Picture describes the file selected in its list
-// and shows a preview of it; OK then places that file.
-TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
-    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
-    ASSERT_TRUE(Make("convert -size 90x30 xc:red \\( -size 90x30 xc:blue \\) -append -density 72 -units PixelsPerInch "
-                     "-type TrueColor BMP3:panel.bmp"));
-    std::vector<std::function<void()>> steps;
-    NewDocumentSteps(steps);
-    steps.push_back([this] { AddPictureBox(); });
+// Get Picture's Open dialog showing the folder's pictures of every kind.
+void OpenPictureFolderSteps(std::vector<std::function<void()>>& steps, const fs::path& folder) {
     steps.push_back([] {
         // The File menu opens (and is adjusted for the new box) before Get Picture is chosen.
         sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0);
     });
-    steps.push_back([this] {
+    steps.push_back([folder] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         sys::SetDialogItemText(dialog, sys::kFileNameEditId, folder.string());
@@ -338,22 +389,35 @@ TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
         sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kFileTypeComboId, sys::kComboSelChange),
                                static_cast<sys::LParam>(types));
     });
+}
+
+// Selects a file in the dialog's list as a click would.
+void SelectListedFile(const std::string& name) {
+    const sys::WindowHandle dialog = sys::GetActiveWindow();
+    ASSERT_TRUE(sys::IsDialogWindow(dialog));
+    const sys::WindowHandle list = sys::GetDialogItem(dialog, sys::kFileListId);
+    const auto index = sys::SendWindowMessage(list, sys::kListFindString, static_cast<sys::WParam>(-1),
+                                              reinterpret_cast<sys::LParam>(name.c_str()));
+    ASSERT_GE(index, 0) << "the dialog shows the folder's pictures";
+    sys::SendWindowMessage(list, sys::kListSetCurSel, static_cast<sys::WParam>(index), 0);
+    sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kFileListId, sys::kListSelChange),
+                           static_cast<sys::LParam>(list));
+}
+
+// The Open dialog of Get Picture describes the file selected in its list
+// and shows a preview of it; OK then places that file.
+TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 90x30 xc:red \\( -size 90x30 xc:blue \\) -append -density 72 -units PixelsPerInch "
+                     "-type TrueColor BMP3:panel.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    OpenPictureFolderSteps(steps, folder);
+    steps.push_back([] { SelectListedFile("panel.bmp"); });
     steps.push_back([] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
-        ASSERT_TRUE(sys::IsDialogWindow(dialog));
-        const sys::WindowHandle list = sys::GetDialogItem(dialog, sys::kFileListId);
-        const auto index = sys::SendWindowMessage(list, sys::kListFindString, static_cast<sys::WParam>(-1),
-                                                  reinterpret_cast<sys::LParam>("panel.bmp"));
-        ASSERT_GE(index, 0) << "the dialog shows the folder's pictures";
-        sys::SendWindowMessage(list, sys::kListSetCurSel, static_cast<sys::WParam>(index), 0);
-        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kFileListId, sys::kListSelChange),
-                               static_cast<sys::LParam>(list));
-    });
-    steps.push_back([] {
-        const sys::WindowHandle dialog = sys::GetActiveWindow();
-        sys::WindowHandle page = 0;
-        for (sys::WindowHandle child : sys::GetChildWindows(dialog))
-            if (sys::GetDialogItem(child, 1092)) page = child;
+        const sys::WindowHandle page = PicturePage();
         ASSERT_NE(page, 0u) << "the picture page below the file list";
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1092)), "panel.bmp");
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1093)), "Windows DIB");
@@ -364,22 +428,69 @@ TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
         sys::UpdateWindow(dialog);
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("get_picture_dialog.png")));
         // The preview: the picture's red and blue halves in the preview area.
-        const sys::WindowHandle preview = sys::GetDialogItem(page, 1077);
-        const sys::Rect r = sys::GetClientRect(preview);
-        int red = 0, blue = 0;
-        for (int y = 0; y < r.bottom; ++y)
-            for (int x = 0; x < r.right; ++x) {
-                const std::uint32_t p = Pixel(preview, x, y) & 0xFFFFFF;
-                red += p == 0xFF0000, blue += p == 0x0000FF;
-            }
-        EXPECT_GT(red, 200);
-        EXPECT_GT(blue, 200);
+        EXPECT_GT(PreviewPixelsOf(0xFF0000), 200);
+        EXPECT_GT(PreviewPixelsOf(0x0000FF), 200);
         sys::InjectKeyStroke(sys::kKeyReturn);
     });
     steps.push_back([this] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         ASSERT_NE(box->content, kNoHandle);
         EXPECT_EQ(GetPictureFrameField(box).right, 90);
+    });
+    RunScript(std::move(steps));
+}
+
+// Escape while the dialog previews a file stops the preview, says so below
+// it and leaves the dialog open; selecting the file again reads it. A
+// bitmap the preview read whole is placed as read, without reading the file
+// again (the file changed after the preview does not show); a TIFF preview
+// is a reduced reading, and the file is read again when placed.
+TEST_F(PictureBoxesTest, TheDialogsPreviewStopsOnEscapeAndACompleteOneIsPlacedAsRead) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 90x60 xc:red -type TrueColor BMP3:whole.bmp && "
+                     "convert -size 30x20 xc:red -depth 8 -compress None reduced.tif"));
+    auto interruptedShown = [] {
+        const sys::WindowHandle note = sys::GetDialogItem(PicturePage(), 500);
+        return note != 0 && sys::IsWindowVisible(note);
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    OpenPictureFolderSteps(steps, folder);
+    steps.push_back([&] {
+        EXPECT_FALSE(interruptedShown());
+        // The key waits in the queue while the selection is handled.
+        sys::PostWindowMessage(0, sys::kMessageKeyDown, sys::kKeyEscape, 0);
+        SelectListedFile("whole.bmp");
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(sys::IsDialogWindow(sys::GetActiveWindow())) << "the dialog stays open";
+        EXPECT_TRUE(interruptedShown());
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1092)), "whole.bmp");
+        EXPECT_EQ(PreviewPixelsOf(0xFF0000), 0) << "no preview was read";
+        SelectListedFile("whole.bmp");
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(interruptedShown());
+        EXPECT_GT(PreviewPixelsOf(0xFF0000), 200);
+        ASSERT_TRUE(Make("convert -size 40x40 xc:blue -type TrueColor BMP3:whole.bmp"));
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        ASSERT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(GetPictureFrameField(box).right, 90) << "the picture the preview read";
+    });
+    OpenPictureFolderSteps(steps, folder);
+    steps.push_back([] { SelectListedFile("reduced.tif"); });
+    steps.push_back([&] {
+        EXPECT_GT(PreviewPixelsOf(0xFF0000), 50);
+        ASSERT_TRUE(Make("convert -size 40x25 xc:blue -depth 8 -compress None reduced.tif"));
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        ASSERT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(GetPictureFrameField(box).right, 40) << "the file as it is when placed";
     });
     RunScript(std::move(steps));
 }

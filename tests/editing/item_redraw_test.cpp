@@ -79,12 +79,14 @@ TEST_F(ItemRedrawTest, AGrowthRewrapsOnlyTheStripBetweenTheOldAndTheNewOutline) 
 }
 
 TEST_F(ItemRedrawTest, AContentOnlyRedrawRewrapsNothingWithoutAnOldArea) {
-    // A rewrapped box loses its text shape; the redraw composes it at once,
-    // so that is what shows which boxes were rewrapped.
+    // A rewrapped box loses its text shape, here a stale one that says
+    // nothing stands in front; the redraw may compose it at once and make it
+    // again with the obstacle, so either shows which boxes were rewrapped.
     const auto rewrapped = [&](bool flagsContentOnly) {
         inside->wrapAreaFlags[kWrapAreaComputed] = 1;
+        inside->wrapAreaFlags[kWrapAreaNotEmpty] = 0;
         RedrawChangedItem(obstacle, flagsContentOnly ? 16 : 0, nullptr, false);
-        return inside->wrapAreaFlags[kWrapAreaComputed] == 0;
+        return inside->wrapAreaFlags[kWrapAreaComputed] == 0 || inside->wrapAreaFlags[kWrapAreaNotEmpty] != 0;
     };
     EXPECT_FALSE(rewrapped(true));
     EXPECT_TRUE(rewrapped(false)) << "an outline change rewraps the text it covers";

@@ -337,15 +337,10 @@ TEST_F(DocumentFileTest, WritesTheFuzzSeedsWhenAsked) {
     ASSERT_EQ(Save(NewDocument(), std::string(folder) + "/new.zvd"), 0);
 }
 
-// A document read saves to the bytes it was read from. (The first save of
-// a new document may differ: reading notes in the header whether its H&Js
-// hyphenate, which a new document does not note.)
+// A new document, saved and read, saves to the bytes it was read from.
 TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
     const std::int16_t slot = RichDocument();
-    ASSERT_EQ(Save(slot, Path("new.zvd")), 0);
-    const std::int16_t first = Open(Path("new.zvd"));
-    ASSERT_GE(first, 0);
-    ASSERT_EQ(Save(first, Path("a.zvd")), 0);
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
     const std::int16_t reread = Open(Path("a.zvd"));
     ASSERT_GE(reread, 0);
     ASSERT_EQ(Save(reread, Path("b.zvd")), 0);
@@ -355,7 +350,8 @@ TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
     EXPECT_EQ(a.size() % 256, 0u);
     std::size_t differs = 0;
     while (differs < std::min(a.size(), b.size()) && a[differs] == b[differs]) differs++;
-    EXPECT_TRUE(a == b) << "first difference at byte " << differs << " of " << a.size() << " and " << b.size();
+    EXPECT_TRUE(a == b) << "first difference at byte " << differs << " of " << a.size() << " and " << b.size()
+                        << " (" << int(a[differs]) << " against " << int(b[differs]) << ")";
 }
 
 TEST_F(DocumentFileTest, TextPagesLoadFromTheNewFileOnceTheOldIsGone) {

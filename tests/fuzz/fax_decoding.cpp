@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "pictures/raster_reader.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
 
 namespace {
 
@@ -18,6 +20,9 @@ void Entry(std::vector<std::uint8_t>& b, std::uint16_t tag, std::uint16_t type, 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The fax code tables are the program's resources.
+    static const bool ready = InitResourceManager(sys::GetProgramModulePath().c_str()) > 0;
+    if (!ready) return 0;
     if (size < 4) return 0;
     const std::uint32_t compression = 2 + data[0] % 3;
     const std::uint32_t options = data[1] & 5;

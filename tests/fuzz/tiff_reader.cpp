@@ -4,8 +4,13 @@
 #include <vector>
 
 #include "pictures/raster_reader.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The fax code tables are the program's resources.
+    static const bool ready = InitResourceManager(sys::GetProgramModulePath().c_str()) > 0;
+    if (!ready) return 0;
     MemoryPictureStream stream(data, size);
     if (ReadRasterPicture(stream, 0, 0, kPictureTypeTiff) != 0) return 0;
     const RasterReadSummary s = GetRasterReadSummary();

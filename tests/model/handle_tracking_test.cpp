@@ -546,11 +546,14 @@ TEST_F(HandleTrackingTest, TextBehindAResizedItemIsRewrapped) {
     ItemRecord* box = Box(OnPage(40, 40, 40, 40));
     box->runaroundType = 1;  // the text runs around the item
     ASSERT_EQ(GetNextItem(spread, false), box);
+    // A stale cache that says nothing stands in front.
     behind->wrapAreaFlags[kWrapAreaComputed] = 1;
+    behind->wrapAreaFlags[kWrapAreaNotEmpty] = 0;
     SelectItem(box);
     Drag(80, 80, {120, 100});
     EXPECT_EQ(box->geometry.box, OnPage(40, 40, 80, 60));
-    EXPECT_FALSE(behind->wrapAreaFlags[kWrapAreaComputed]);
+    // Dropped, or made again (with the item) by the composition that followed.
+    EXPECT_TRUE(!behind->wrapAreaFlags[kWrapAreaComputed] || behind->wrapAreaFlags[kWrapAreaNotEmpty]);
 }
 
 TEST_F(HandleTrackingTest, ACellsHandleResizesItsTablesBoxAndTheTableFollows) {

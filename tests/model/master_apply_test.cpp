@@ -487,11 +487,14 @@ TEST_F(MasterOrderTest, APageCopyTakingTheMastersOrderRewrapsTheTextItNowCovers)
     // On the master the obstacle comes in front of the text.
     ASSERT_TRUE(EnterMasterView(3));
     RelinkItemAfter(obstacle, master);
+    // A stale cache that says nothing stands in front.
     textCopy->wrapAreaFlags[kWrapAreaComputed] = 1;
+    textCopy->wrapAreaFlags[kWrapAreaNotEmpty] = 0;
     ASSERT_EQ(LeaveMasterView(), 0);
     ExpectConsistent();
     EXPECT_EQ(GetNextItem(FindItemByMasterNumber(spread, obstacle->masterItemNumber, 0, 0), true), textCopy);
-    EXPECT_FALSE(textCopy->wrapAreaFlags[kWrapAreaComputed]);
+    // Dropped, or made again (with the obstacle) by the composition that followed.
+    EXPECT_TRUE(!textCopy->wrapAreaFlags[kWrapAreaComputed] || textCopy->wrapAreaFlags[kWrapAreaNotEmpty]);
 }
 
 

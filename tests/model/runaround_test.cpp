@@ -208,12 +208,18 @@ TEST_F(RunaroundTest, DeletingAnItemRewrapsTheTextThatRanAroundIt) {
     ItemRecord* obstacle = Box(20, 110, 40, 40);
     TextBoxRecord* behind = TextBox(10, 100, 100, 100, obstacle);
     TextBoxRecord* apart = TextBox(10, 400, 100, 50, behind);
+    // A cache that still holds the obstacle.
     behind->wrapAreaFlags[kWrapAreaComputed] = 1;
+    behind->wrapAreaFlags[kWrapAreaNotEmpty] = 1;
+    ShapeRegion cached = MakeRunaroundShape(obstacle, false, 0, kWantPath);
+    ASSERT_EQ(ShapeRegionKind(cached), kShapeRegionPath);
+    behind->wrapAreaPath = cached.handle;
     DisposeItem(obstacle, true);
     // Marked as a whole, then composed by the reflow.
     EXPECT_TRUE(behind->recomposeState == kRecomposeWhole ||
                 (behind->recomposeState == 0 && (behind->compositionFlags & 1)));
-    EXPECT_FALSE(behind->wrapAreaFlags[kWrapAreaComputed]);
+    // Dropped, or made again (without the obstacle) by the composition that followed.
+    EXPECT_TRUE(!behind->wrapAreaFlags[kWrapAreaComputed] || !behind->wrapAreaFlags[kWrapAreaNotEmpty]);
     EXPECT_EQ(apart->recomposeState, 0);
     ExpectConsistent();
 }

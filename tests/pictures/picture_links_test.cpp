@@ -162,23 +162,33 @@ TEST_F(PictureLinksTest, UndoOfGetPicturePutsTheOldPictureBack) {
     CurrentTool = tool;
 }
 
-// Escape while a picture is read stops the import: message 110 says #110
-// and the box keeps its picture; an Escape left from an earlier operation
-// does not stop the next import.
+// Escape while a picture is read stops the import, whatever the reader:
+// message 110 says #110 and the box keeps its picture; an Escape left from
+// an earlier operation does not stop the next import. The bitmap's pixels
+// span several pieces of the reader (each piece ends with a check).
 TEST_F(PictureLinksTest, EscapeDuringTheImportLeavesTheBoxAsItWas) {
     ASSERT_TRUE(referee::Run("convert -size 20x10 xc:red BMP3:kept.bmp && "
-                             "convert -size 40x40 plasma:fractal -colors 64 long.gif"));
+                             "convert -size 40x40 plasma:fractal -colors 64 long.gif && "
+                             "convert -size 40x100 plasma:fractal -type TrueColor BMP3:long.bmp && "
+                             "convert -size 40x30 plasma:fractal -depth 8 -compress None long.tif"));
     ASSERT_EQ(Place("kept.bmp"), 0);
     const Handle kept = box->content;
-    // The key as the queue holds it, whichever window has the focus.
-    sys::PostWindowMessage(0, sys::kMessageKeyDown, sys::kKeyEscape, 0);
-    EXPECT_EQ(Place("long.gif"), kMessageUnreadablePicture);
-    EXPECT_STREQ(ExpandMessageParams("#^", false), "#110");
-    EXPECT_EQ(box->content, kept);
-    EXPECT_EQ(GetPictureFrameField(box).right, 20);
-    ASSERT_EQ(UserInterruptState(), kUserInterrupt);
-    EXPECT_EQ(Place("long.gif"), 0);
-    EXPECT_EQ(GetPictureFrameField(box).right, 40);
+    const char* const names[] = {"long.gif", "long.bmp", "long.tif"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        // The key as the queue holds it, whichever window has the focus.
+        sys::PostWindowMessage(0, sys::kMessageKeyDown, sys::kKeyEscape, 0);
+        EXPECT_EQ(Place(name), kMessageUnreadablePicture);
+        EXPECT_STREQ(ExpandMessageParams("#^", false), "#110");
+        EXPECT_EQ(box->content, kept);
+        EXPECT_EQ(GetPictureFrameField(box).right, 20);
+        ASSERT_EQ(UserInterruptState(), kUserInterrupt);
+    }
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Place(name), 0);
+        EXPECT_EQ(GetPictureFrameField(box).right, 40) << "all three are 40 pixels wide";
+    }
 }
 
 // An 8-bit bitmap in the form an importer gives it, with a table of the

@@ -5,22 +5,11 @@
 #include <vector>
 
 #include "pictures/raster_reader.h"
+#include "open_raster_read.h"
 #include "referee.h"
 #include "tiff_builder.h"
 
 namespace {
-
-struct OpenRead {
-    std::vector<std::uint8_t> bytes;
-    MemoryPictureStream stream;
-    std::int16_t error;
-    explicit OpenRead(std::vector<std::uint8_t> b)
-        : bytes(std::move(b)), stream(bytes.data(), bytes.size()),
-          error(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff)) {
-        ResetRasterStrips();
-    }
-    ~OpenRead() { ReleaseRasterRead(); }
-};
 
 // An uncompressed picture whose rows start at 1000.
 TiffBuilder Picture(std::uint32_t width, std::uint32_t height, std::uint32_t bits, std::uint32_t photometric,

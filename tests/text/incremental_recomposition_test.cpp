@@ -86,4 +86,29 @@ TEST_F(IncrementalRecompositionTest, ALineAddedMovesTheRestUnlessTheGridHoldsThe
     }
 }
 
+TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
+    // The edit is in the second paragraph's second line: the first paragraph
+    // is taken as it stands, with its space after.
+    const std::string text = "aaaaa\rbbbbb ccccc ddddd";
+    auto make = [&](const std::string& t) {
+        TextBoxRecord* box = Box(60, 600, t);
+        ParaFormatRecord format{};
+        EXPECT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[0].format, &format));
+        format.useCount = 0;
+        format.attributes.spaceAfter = Pt(6);
+        EXPECT_EQ(SetParaRunFormat(box->content, 0, 1, FindOrAddParaFormatIn(slot_, format, nullptr)), 0);
+        return box;
+    };
+    TextBoxRecord* box = make(text);
+    Compose(box);
+    EditedStory = box->content;
+    ASSERT_EQ(InsertStoryBytes(box->content, 14, "x", 1), 0);
+    ReflowChangedText(1);
+    std::string typed = text;
+    typed.insert(14, "x");
+    TextBoxRecord* fresh = make(typed);
+    Compose(fresh);
+    ExpectSame(Lines(box), Lines(fresh), "typed");
+}
+
 }  // namespace

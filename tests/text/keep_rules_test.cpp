@@ -66,6 +66,12 @@ TEST_F(KeepRulesTest, KeepGroupsAndLinesTakenBack) {
     EXPECT_EQ(NextKeepGroup({9, 2, 0, -1}, togetherNext, false), 8) << "otherwise its last M lines";
     EXPECT_EQ(NextKeepGroup({7, 7, 0, 3}, withNext, false), 3) << "a one-line paragraph keeps the open group";
     EXPECT_EQ(NextKeepGroup({7, 4, 0, 4}, KeepParagraph{}, false), 8) << "no Keep With Next: the next line";
+    // Documents before file version 8.
+    EXPECT_EQ(NextKeepGroup({7, 4, 0, -1}, withNext, false, 7), 7) << "keep with next: from the last line";
+    EXPECT_EQ(NextKeepGroup({7, 4, 7, -1}, withNext, false, 7), 8) << "a column that starts at the line: none";
+    EXPECT_EQ(NextKeepGroup({7, 5, 0, -1}, togetherNext, false, 7), 8) << "fewer than N + M lines: none";
+    EXPECT_EQ(NextKeepGroup({9, 2, 0, -1}, togetherNext, false, 7), 8) << "otherwise its last M lines";
+    EXPECT_EQ(NextKeepGroup({7, 7, 0, 3}, withNext, false, 7), 7) << "a one-line paragraph starts a group of its own";
     struct Case {
         std::int32_t a, b, n, aAfter, bAfter;
     };
@@ -98,6 +104,98 @@ TEST_F(KeepRulesTest, AParagraphContinuedWithOneLineTakesOneBackFromThePendingBo
     EXPECT_EQ(boxes[0]->recomposeState, kStateComposed);
     EXPECT_EQ(boxes[1]->recomposeState, kStateComposed);
     EXPECT_EQ(Lines(boxes[0]).back().dropCapChars, 1) << "one line moved away before the end record";
+}
+
+TEST_F(KeepRulesTest, AParagraphContinuedInTheNextColumnTakesALineBackFromTheColumnBefore) {
+    // One box of two columns, four lines each; the second paragraph keeps
+    // its lines together 2 and 2.
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::int32_t> kinds, starts;
+    };
+    const Case cases[] = {
+        {"one line arrives: one comes back from the first column",
+         "zzzzz\raaaaa bbbbb ccccc ddddd",
+         {0, 0, 0, kLineColumnEnd, 0, 0, kLineStoryEnd},
+         {0, 6, 12, 18, 18, 24, 29}},
+        {"two lines arrive: nothing moves",
+         "zzzzz\raaaaa bbbbb ccccc ddddd eeeee",
+         {0, 0, 0, 0, kLineColumnEnd, 0, 0, kLineStoryEnd},
+         {0, 6, 12, 18, 24, 24, 30, 35}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextBoxRecord* box = Box(132, 48, c.text);
+        box->columnCount = 2;
+        box->gutter = Pt(12);
+        SetKeep(box->content, 6, 6, kTogether, 2, 2);
+        ASSERT_EQ(Compose(box), 0);
+        EXPECT_EQ(Kinds(box), c.kinds);
+        EXPECT_EQ(Starts(box), c.starts);
+        const std::vector<LineRecord> lines = Lines(box);
+        const std::size_t end = std::find(c.kinds.begin(), c.kinds.end(), kLineColumnEnd) - c.kinds.begin();
+        EXPECT_EQ(lines[end].dropCapChars, c.kinds.size() == 7 ? 1 : 0) << "lines moved away before the column end";
+        EXPECT_EQ(lines[end + 1].left, lines[0].left + Pt(72)) << "the next line stands in the second column";
+        EXPECT_EQ(lines[end + 1].baseline, lines[0].baseline) << "at the column's top";
+        EXPECT_EQ(box->recomposeState, kStateComposed);
+    }
+}
+
+// An edit composes from the line before it, after the old lines before that
+// are taken as they stand: the keep state they left must be the one a
+// composition from the top leaves there.
+TEST_F(KeepRulesTest, AnEditAfterTheFirstLinesKeepsTheRulesAsAFullComposition) {
+    struct Case {
+        const char* what;
+        int columns;  // one box of two columns, or two boxes of one
+        std::string text;
+        std::int32_t at;
+        std::string typed;       // inserted at `at`
+        std::int32_t removed;    // or this many bytes removed there
+        std::uint16_t flags;
+        std::uint8_t n, m;
+    };
+    const Case cases[] = {
+        {"all lines together grows past the box: it moves whole", 1, "yyyyy zzzzz\raaaaa bbbbb", 23, " ccccc", 0,
+         kTogether | kAll, 0, 0},
+        {"all lines together grows past the column: it moves whole", 2, "yyyyy zzzzz\raaaaa bbbbb", 23, " ccccc", 0,
+         kTogether | kAll, 0, 0},
+        {"a line removed in the next column: it takes one back", 2, "zzzzz\raaaaa bbbbb ccccc ddddd eeeee fffff ggggg", 42,
+         "", 5, kTogether, 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string edited = c.text;
+        edited.erase(static_cast<std::size_t>(c.at), static_cast<std::size_t>(c.removed));
+        edited.insert(static_cast<std::size_t>(c.at), c.typed);
+        auto make = [&](const std::string& text) {
+            std::vector<TextBoxRecord*> boxes;
+            if (c.columns == 2) {
+                boxes.push_back(Box(132, 48, text));
+                boxes[0]->columnCount = 2;
+                boxes[0]->gutter = Pt(12);
+            } else {
+                boxes = Chain(2, 60, 48, text);
+            }
+            const std::int32_t second = static_cast<std::int32_t>(text.find('\r')) + 1;
+            SetKeep(boxes[0]->content, second, second, c.flags, c.n, c.m);
+            return boxes;
+        };
+        std::vector<TextBoxRecord*> fresh = make(edited);
+        ASSERT_EQ(Compose(fresh[0]), 0);
+        std::vector<TextBoxRecord*> boxes = make(c.text);
+        ASSERT_EQ(Compose(boxes[0]), 0);
+        EditedStory = boxes[0]->content;
+        if (c.removed > 0) ASSERT_EQ(DeleteStoryRange(boxes[0]->content, c.at, c.at + c.removed), 0);
+        else ASSERT_EQ(InsertStoryBytes(boxes[0]->content, c.at, c.typed.data(), static_cast<std::int32_t>(c.typed.size())), 0);
+        ReflowChangedText(1);
+        for (std::size_t b = 0; b < fresh.size(); ++b) {
+            EXPECT_EQ(Kinds(boxes[b]), Kinds(fresh[b])) << "box " << b;
+            EXPECT_EQ(Starts(boxes[b]), Starts(fresh[b])) << "box " << b;
+        }
+        EditedStory = kNoHandle;
+    }
 }
 
 TEST_F(KeepRulesTest, AllLinesTogetherMovesAParagraphToTheNextBox) {

@@ -12,7 +12,13 @@
 #include "geometry/paths/path_record.h"
 #include "platform/font_table.h"
 #include "system/font/font.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/regions/item_regions.h"
+#include "model/runaround.h"
+#include "text/composed_lines.h"
 #include "text/composition_records.h"
+#include "text/text_chain.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/line_composer.h"
@@ -465,7 +471,9 @@ TEST_F(LineComposerTest, GridLockedLinesSitOnGridLines) {
         });
         const auto lines = ComposeAll(Pt(20));
         ASSERT_GE(lines.size(), 3u);
-        const Fixed frameTop = box_->geometry.box.top + box_->textInsets[0];
+        FixedRect frame{};
+        GetBoxContentRect(box_, &frame, true);
+        const Fixed frameTop = frame.top;
         for (const LineRecord& line : lines) {
             EXPECT_EQ((line.flags & kLineGridLocked) != 0, locked);
             if (locked) {
@@ -743,6 +751,254 @@ TEST_F(LineComposerTest, InstalledFontWidthsAreFreeTypesAdvances) {
         EXPECT_NEAR(FixedToDouble(lines[0].right - lines[0].left), expected, 1.0 / 64);
     }
     FreeFontTable();
+}
+
+
+// An item with item runaround in front of the box, placed in the text
+// frame's coordinates.
+ItemRecord* AddObstacle(const FixedRect& frame, const FixedRect& at) {
+    ItemRecord* item = AllocItemRecord(kItemPlain, true);
+    item->kind = kItemPlain;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {frame.top + at.top, frame.left + at.left, frame.top + at.bottom, frame.left + at.right};
+    item->runaroundType = kRunaroundItem;
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(item, GetSpreadByIndex(1));
+    return item;
+}
+// The bounds of the area the box's text keeps out of, in frame coordinates.
+FixedRect WrapAreaBounds(TextBoxRecord* box, const FixedRect& frame) {
+    box->wrapAreaFlags[kWrapAreaComputed] = 0;
+    ShapeRegion area = GetTextBoxWrapRegion(box);
+    FixedRect bounds{};
+    if (ShapeRegionKind(area) == kShapeRegionPath) GetPathBounds(area.handle, &bounds);
+    DisposeShapeRegion(&area);
+    return {bounds.top - frame.top, bounds.left - frame.left, bounds.bottom - frame.top, bounds.right - frame.left};
+}
+
+// In a box, an item in front pushes the lines aside, or below itself when it
+// leaves no room beside it.
+TEST_F(LineComposerTest, ABoxKeepsItsLinesOutOfTheRunaroundOfItemsInFront) {
+    struct Case {
+        const char* what;
+        double left, right;  // the item's sides in the text frame, points
+        bool skip;           // lines move down past it
+    };
+    const Case cases[] = {
+        {"an item on the right half", 100, 260, false},
+        {"an item across the box", -10, 260, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (int i = 0; i < 150; i++) text += "word ";
+        SetText(text);
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        box_->wrapAreaFlags[kWrapAreaComputed] = 0;
+        TextColumns columns{};
+        SetupTextColumns(box_, &columns);
+        const FixedRect& frame = columns.frame;
+        ItemRecord* item = AddObstacle(frame, {Pt(40), Pt(c.left), Pt(80), Pt(c.right)});
+        const FixedRect area = WrapAreaBounds(box_, frame);
+        ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+        int beside = 0, skips = 0, wide = 0;
+        const LineRecord* lines = GetBoxLines(box_);
+        ASSERT_NE(lines, nullptr);
+        for (std::int32_t i = 0; i < box_->lineCount; i++) {
+            const LineRecord& r = lines[i];
+            if (r.kind == kLineSkip) ++skips;
+            if (IsLineSentinel(r.kind)) continue;
+            if (r.right > area.left) ++wide;
+            if (r.bottom <= area.top || r.top >= area.bottom) continue;
+            ++beside;
+            EXPECT_LE(r.right, area.left) << "a line at " << FixedToDouble(r.baseline) << " runs under the item";
+        }
+        EXPECT_EQ(skips, c.skip ? 1 : 0);
+        EXPECT_EQ(beside > 0, !c.skip);
+        EXPECT_GT(wide, 0) << "lines above and below take the whole width";
+        UnlinkItem(item);
+        FreeItemRecord(item);
+        DisposeHandleAndClear(&box_->lineTable);
+    }
+}
+
+
+// The overflow mark of a full box stands beside the last line where neither
+// the line's text nor an item in front covers it.
+TEST_F(LineComposerTest, TheOverflowMarkKeepsClearOfItemsInFront) {
+    std::string text;
+    for (int i = 0; i < 300; i++) text += "word ";
+    SetText(text);
+    box_->recomposeState = kStateChainStart;
+    TextColumns columns{};
+    SetupTextColumns(box_, &columns);
+    const FixedRect& frame = columns.frame;
+    // The last line of the box stands 216 to 226 pt down the frame; the item
+    // covers its band from about 92 pt on.
+    ItemRecord* item = AddObstacle(frame, {Pt(214), Pt(92), Pt(228), Pt(260)});
+    const FixedRect covered = WrapAreaBounds(box_, frame);
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    const LineRecord* lines = GetBoxLines(box_);
+    ASSERT_NE(lines, nullptr);
+    const LineRecord& overflow = lines[box_->lineCount - 1];
+    ASSERT_EQ(overflow.kind, kLineOverflow);
+    ASSERT_NE(overflow.left, kOverflowMarkNoRoom);
+    const LineRecord& beside = lines[overflow.indent];
+    EXPECT_GT(beside.bottom, covered.top) << "beside the last line";
+    const bool clear = overflow.left + Pt(8) <= covered.left || overflow.baseline >= covered.bottom ||
+                       overflow.baseline + Pt(8) <= covered.top;
+    EXPECT_TRUE(clear) << "the mark at " << FixedToDouble(overflow.left) << ", " << FixedToDouble(overflow.baseline)
+                       << " covers the item";
+    UnlinkItem(item);
+    FreeItemRecord(item);
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
+
+// A line whose text grows taller after its start is fitted beside an item
+// in front by the height it turns out to need.
+TEST_F(LineComposerTest, ALineOfTallerTextKeepsClearOfAnItemItsFirstLettersMiss) {
+    std::string text = "aa ";
+    for (int i = 0; i < 20; i++) text += "BBBB ";
+    SetText(text);
+    Char(3, static_cast<std::int32_t>(text.size()), [](CharAttributeSet& a) { a.size = Pt(30); });
+    box_->recomposeState = kStateChainStart;
+    TextColumns columns{};
+    SetupTextColumns(box_, &columns);
+    // 10 pt letters would stand 0 to 10 pt down the frame, 30 pt ones reach 30 pt.
+    ItemRecord* item = AddObstacle(columns.frame, {Pt(18), Pt(120), Pt(28), Pt(260)});
+    const FixedRect area = WrapAreaBounds(box_, columns.frame);
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    const LineRecord* lines = GetBoxLines(box_);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_FALSE(IsLineSentinel(lines[0].kind));
+    EXPECT_GT(lines[0].bottom, area.top) << "the first line reaches down beside the item";
+    for (std::int32_t i = 0; i < box_->lineCount; i++) {
+        const LineRecord& r = lines[i];
+        if (IsLineSentinel(r.kind) || r.bottom <= area.top || r.top >= area.bottom) continue;
+        EXPECT_LE(r.right, area.left) << "line " << i << " runs under the item";
+    }
+    UnlinkItem(item);
+    FreeItemRecord(item);
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
+
+// A paragraph's drop cap or indent-here indent ends with it, and a paragraph
+// shorter than its drop cap pushes the next one below the drop cap.
+TEST_F(LineComposerTest, AParagraphsHangingIndentEndsWithItAndItsDropCapPushesTheNextOneBelow) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::uint8_t dropCapLines;
+        Fixed nextBaseline;  // of the second paragraph's first line, below the first line's
+    };
+    const Case cases[] = {
+        {"a one-line paragraph with a drop cap of three lines", "Abc\rdef ghi", 3, Pt(36)},
+        {"an indent-here paragraph", "aa\x1E" "bb\rdef ghi", 0, Pt(12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetText(c.text);
+        const std::int32_t second = static_cast<std::int32_t>(c.text.find('\r')) + 1;
+        struct Range {
+            std::int32_t start, end;
+            std::uint8_t drop;
+        };
+        for (const Range& range : {Range{0, second - 1, c.dropCapLines},
+                                   Range{second, static_cast<std::int32_t>(c.text.size()), 0}}) {
+            const std::int32_t start = range.start, end = range.end;
+            const std::uint8_t drop = range.drop;
+            std::int32_t index = 0, runStart = 0;
+            ParaFormatRecord record{};
+            ASSERT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(box_->content, start, &index, &runStart), &record));
+            record.attributes.hjIndex = 0;
+            record.attributes.leading = Pt(12);
+            record.attributes.dropCapLines = static_cast<std::uint8_t>(drop);
+            record.attributes.dropCapChars = drop ? 1 : 0;
+            bool added = false;
+            const std::int32_t made = FindOrAddParaFormatIn(slot_, record, &added);
+            ASSERT_GE(made, 0);
+            ASSERT_EQ(SetParaRunFormat(box_->content, start, end, made), 0);
+            ReleaseParaFormatIn(slot_, made, false);
+        }
+        ResetCurrentFormats();
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+        const LineRecord* lines = GetBoxLines(box_);
+        ASSERT_NE(lines, nullptr);
+        ASSERT_GE(box_->lineCount, 3);
+        EXPECT_EQ(lines[1].start, second);
+        EXPECT_EQ(lines[1].baseline - lines[0].baseline, c.nextBaseline);
+        EXPECT_EQ(lines[1].left, 0) << "no hanging indent in the next paragraph";
+        EXPECT_EQ(lines[1].indent, 0);
+        DisposeHandleAndClear(&box_->lineTable);
+    }
+}
+
+
+// Lines locked to the baseline grid sit on the grid lines the view shows:
+// the grid starts its distance below the page's top.
+TEST_F(LineComposerTest, AGridLockedBoxSetsItsLinesOnThePagesGridLines) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.baselineGridStart = Pt(40);
+    settings.baselineGridIncrement = Pt(12);
+    box_->frameWidth = Pt(2);
+    std::string text;
+    for (int i = 0; i < 60; i++) text += "word ";
+    SetText(text);
+    Para([](ParaAttributeSet& p) {
+        p.leading = Pt(11);
+        p.flags |= kParaLockToGrid;
+    });
+    box_->recomposeState = kStateChainStart;
+    box_->lineCount = 0;
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    const LineRecord* lines = GetBoxLines(box_);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_GE(box_->lineCount, 3);
+    FixedRect frame{};
+    GetBoxContentRect(box_, &frame, true);
+    const Fixed pageTop = ((settings.spreadHeight - settings.pageSize[1] + kFixedHalf) >> 1) - kFixedHalf;
+    for (std::int32_t i = 0; i + 1 < box_->lineCount; i++) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(lines[i].flags & kLineGridLocked);
+        EXPECT_EQ((frame.top + lines[i].baseline - pageTop - Pt(40)) % Pt(12), 0);
+    }
+    box_->frameWidth = 0;
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
+
+// An oval box keeps its lines inside the oval: short near the top, long
+// across the middle.
+TEST_F(LineComposerTest, AnOvalBoxKeepsItsLinesInsideItsShape) {
+    std::string text;
+    for (int i = 0; i < 200; i++) text += "word ";
+    SetText(text);
+    box_->shape = kShapeOval;
+    box_->recomposeState = kStateChainStart;
+    box_->lineCount = 0;
+    box_->wrapAreaFlags[kWrapAreaComputed] = 0;
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    const LineRecord* lines = GetBoxLines(box_);
+    ASSERT_NE(lines, nullptr);
+    Fixed topWidth = -1, middleWidth = 0;
+    for (std::int32_t i = 0; i < box_->lineCount; i++) {
+        const LineRecord& r = lines[i];
+        if (IsLineSentinel(r.kind)) continue;
+        if (topWidth < 0) topWidth = r.right - r.left;
+        if (r.top < Pt(114) && r.bottom > Pt(114)) middleWidth = r.right - r.left;
+    }
+    EXPECT_GT(topWidth, 0);
+    EXPECT_LT(topWidth, middleWidth / 2) << "the first line stands where the oval is narrow";
+    EXPECT_GT(middleWidth, Pt(180));
+    box_->shape = kShapeRectangle;
+    box_->wrapAreaFlags[kWrapAreaComputed] = 0;
+    DisposeHandleAndClear(&box_->lineTable);
 }
 
 }  // namespace

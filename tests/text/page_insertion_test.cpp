@@ -50,6 +50,45 @@ TEST_F(PageInsertionTest, PagesAreAddedUntilTheLastBoxEndsTheStory) {
     for (TextBoxRecord* b = box; b != last; b = TextBoxAt(b->nextBox)) EXPECT_EQ(Lines(b).back().kind, kLineBoxEnd);
 }
 
+// Which page the box after the first stands on, and how many pages the
+// document ends with, for each setting: pages 1-4, page 3 starts a section.
+TEST_F(PageInsertionTest, EachSettingAddsPagesWhereItSays) {
+    struct Case {
+        std::uint8_t setting;
+        std::int16_t secondBoxPage;  // the page the text goes on to
+        std::int16_t sectionStart;   // where the section start stands afterwards
+    };
+    const Case cases[] = {
+        {1, 2, 5},  // End of Story: right after the box's page
+        {2, 3, 5},  // End of Section: after page 2, before the section start
+        {3, 5, 3},  // End of Document: after the last page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.setting));
+        TextBoxRecord* box = AutomaticDocument();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(InsertPages(1, 3, kInsertApplyMaster, nullptr));
+        PageEntry* start = FindPageEntry(3, false);
+        ASSERT_NE(start, nullptr);
+        start->numberFormat = 1;
+        CurrentDocument->settings.autoPageInsertion = c.setting;
+        // A little over two pages of text.
+        const std::string text = Words(15 * 60 * 2 + 30);
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        ReflowChangedText(0);
+        EXPECT_EQ(GetLastPageNumber(), 6);
+        TextBoxRecord* second = TextBoxAt(box->nextBox);
+        ASSERT_NE(second, nullptr);
+        PageLocation location{};
+        ASSERT_NE(LocateItemPage(&location, second, true), nullptr);
+        EXPECT_EQ(location.pageNumber, c.secondBoxPage);
+        const PageEntry* moved = FindPageEntry(c.sectionStart, false);
+        ASSERT_NE(moved, nullptr);
+        EXPECT_GT(moved->numberFormat, 0);
+        EXPECT_EQ(Lines(LastOfChain(box)).back().kind, kLineStoryEnd);
+    }
+}
+
 TEST_F(PageInsertionTest, WithoutPageInsertionTheLastBoxOverflows) {
     TextBoxRecord* box = AutomaticDocument();
     ASSERT_NE(box, nullptr);

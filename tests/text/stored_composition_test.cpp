@@ -66,4 +66,79 @@ TEST_F(StoredCompositionTest, ALayoutModuleLiftsLimitsOnlyWithAnswersItMayGive) 
     }
 }
 
+struct LayoutCalls {
+    int mode2 = 0;
+    int relayouts = 0;  // how many times mode 2 asks for a new layout
+    Fixed usedDepth = 0;
+    Fixed widestLine = 0;
+} gLayout;
+std::uint32_t LayoutAfterComposing(void* record) {
+    auto* layout = static_cast<LayoutModuleCallbackRecord*>(record);
+    if (layout->mode == 1) {
+        layout->answer = 1;  // lift the width
+        layout->callAfter[1] = 3;
+    } else if (layout->mode == 2) {
+        ++gLayout.mode2;
+        gLayout.usedDepth = layout->usedDepth;
+        gLayout.widestLine = layout->widestLine;
+        if (gLayout.relayouts > 0) {
+            --gLayout.relayouts;
+            layout->relayout = 1;
+        }
+    }
+    return 0;
+}
+
+TEST_F(StoredCompositionTest, ALayoutModuleHearsTheDepthAndWidthAfterComposingAndMayAskAgain) {
+    Listen(kCallbackLayoutModule, LayoutAfterComposing);
+    struct Case {
+        int relayouts;  // asked for by the module
+        int mode2;      // calls after composing
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{100, 9}}) {
+        gLayout = LayoutCalls{};
+        gLayout.relayouts = c.relayouts;
+        TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb ccccc\rdd");
+        box->itemFlags |= kItemLayoutModule;
+        FixedWidthLineCalls = 0;
+        Compose(box);
+        EXPECT_EQ(gLayout.mode2, c.mode2) << c.relayouts;
+        EXPECT_EQ(FixedWidthLineCalls, 2 * c.mode2) << "each layout composes the box again from the top";
+        const std::vector<LineRecord> lines = Lines(box);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(gLayout.usedDepth, lines[1].baseline + lines[1].descent);
+        EXPECT_EQ(gLayout.widestLine, lines[0].right) << "the widest line, from the column's left";
+    }
+}
+
+std::vector<TextBoxWorkCallbackRecord> gWork;
+std::uint32_t NoteTextBoxWork(void* record) {
+    gWork.push_back(*static_cast<TextBoxWorkCallbackRecord*>(record));
+    return 0;
+}
+
+TEST_F(StoredCompositionTest, ModulesHearWhenWorkOnABoxsTextBeginsAndEnds) {
+    Listen(kCallbackTextBoxWork, NoteTextBoxWork);
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 12, Words(3));
+    gWork.clear();
+    Compose(boxes[0]);
+    ASSERT_EQ(gWork.size(), 4u) << "one begin and one end for each box";
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(gWork[2 * i].box, boxes[i]);
+        EXPECT_EQ(gWork[2 * i].starting, 1);
+        EXPECT_EQ(gWork[2 * i].mode, 0) << "composing, not drawing";
+        EXPECT_EQ(gWork[2 * i + 1].box, nullptr);
+        EXPECT_EQ(gWork[2 * i + 1].starting, 0);
+    }
+    // Nested work tells the modules once.
+    gWork.clear();
+    EnterTextBoxContext(boxes[0], 1);
+    EnterTextBoxContext(boxes[1]);
+    LeaveTextBoxContext();
+    LeaveTextBoxContext();
+    ASSERT_EQ(gWork.size(), 2u);
+    EXPECT_EQ(gWork[0].mode, 1);
+    EXPECT_EQ(gWork[0].box, boxes[0]);
+}
+
 }  // namespace
