@@ -976,6 +976,7 @@ TEST_F(BezierDrawingTest, AnEditedTextItemIsComposedForItsNewShapeAtTheRelease) 
         EXPECT_EQ(GetBoxLines(box)[box->lineCount - 1].start, std::int32_t(std::strlen(c.text))) << "all of it, and no more";
         Repaint();
         SetCurrentItem(nullptr);
+        CurrentTextBox = nullptr;  // typed into, and gone with the item
         DisposeItem(item, false);
     }
 }
