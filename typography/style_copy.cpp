@@ -5,10 +5,14 @@
 
 #include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
+#include "colour/blends.h"
 #include "colour/colour_list.h"
 #include "editing/dash_stripe.h"
 #include "editing/dash_style_copy.h"
+#include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
+#include "model/tagged_data.h"
+#include "pictures/picture_box.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
@@ -382,20 +386,54 @@ void WalkText(Walk& walk, TextBoxRecord* box) {
     }
 }
 
+// The colour fields of an item, in the walk's order: the frame (a line's)
+// colour and the gap colour of its style; for boxes also the background
+// colour and the blend's second colour; for picture boxes the picture
+// colour. A blend colour that changed is stored back into its tagged data.
+template <typename Visit>
+void ForEachItemColor(ItemRecord* item, Visit visit) {
+    const bool line = item->shape >= kShapeLine && item->shape <= kShapePathLine;
+    const bool box = item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
+    if (!line && !box) return;
+    visit(&item->frameColor);
+    std::uint16_t gap = GetLineGapColor(item);
+    const std::uint16_t gapBefore = gap;
+    visit(&gap);
+    if (gap != gapBefore) SetLineGapColor(item, gap, GetLineGapShade(item));
+    if (!box) return;
+    visit(&item->backgroundColor);
+    BlendAttachment blend{};
+    // A blend without a second colour (None) has nothing to map.
+    if (GetBlendAttachment(item, &blend) && !(blend.secondColor & 0x8000)) {
+        const std::uint16_t before = blend.secondColor;
+        visit(&blend.secondColor);
+        if (blend.secondColor != before) {
+            Handle data = kNoHandle;
+            if (CopyBytesToNewHandle(&blend, &data, sizeof blend) == 0 &&
+                SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, data) != kTaggedDone)
+                FreeHandle(data);
+        }
+    }
+    if (item->kind != kItemPictureBox) return;
+    auto* picture = static_cast<PictureBoxRecord*>(item);
+    std::uint16_t color = GetPictureColor(picture);
+    const std::uint16_t colorBefore = color;
+    visit(&color);
+    if (color != colorBefore) SetPictureColor(picture, color);
+}
+
 void WalkOne(Walk& walk, ItemRecord* item) {
     const bool query = walk.mode >= 0;
     if (item->kind == kItemTextBox) WalkText(walk, static_cast<TextBoxRecord*>(item));
     if (walk.found) return;
     if ((walk.apply() && walk.mapFlag) || query || walk.mode == kWalkReplace) {
-        const bool line = item->shape >= kShapeLine && item->shape <= kShapePathLine;
-        const bool box = item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
-        if (line || box) walk.Color(&item->frameColor);
-        if (box) walk.Color(&item->backgroundColor);
+        ForEachItemColor(item, [&walk](std::uint16_t* field) {
+            if (!walk.found) walk.Color(field);
+        });
     } else if (walk.itemMode == kWalkCollect) {
-        const bool line = item->shape >= kShapeLine && item->shape <= kShapePathLine;
-        const bool box = item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
-        if (line || box) CollectColor(walk.source, walk.destination, walk.maps.color, item->frameColor);
-        if (box) CollectColor(walk.source, walk.destination, walk.maps.color, item->backgroundColor);
+        ForEachItemColor(item, [&walk](std::uint16_t* field) {
+            CollectColor(walk.source, walk.destination, walk.maps.color, *field);
+        });
     }
     if (walk.found) return;
     ItemColorsCallback record{{0, 0}, kNoHandle, item, 0, 0};

@@ -6,9 +6,13 @@
 #include <map>
 #include <string>
 
+#include "colour/blends.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
+#include "geometry/stroke/line_drawing.h"
+#include "model/tagged_data.h"
+#include "pictures/picture_box.h"
 #include "text/text_attributes.h"
 #include "typography/font_lists.h"
 #include "typography/style_tables.h"
@@ -68,6 +72,33 @@ protected:
         char name[256] = {};
         GetColorName(list, id, 0, sizeof name, name);
         return name;
+    }
+    // A line or box of the given kind on the document's first spread.
+    ItemRecord* AddItem(std::int16_t slot, std::uint8_t kind, std::uint8_t shape) {
+        DocumentRecord* saved = CurrentDocument;
+        const std::int16_t savedSlot = CurrentDocumentSlot;
+        CurrentDocument = GetDocumentRecord(slot);
+        CurrentDocumentSlot = slot;
+        ItemRecord* item = AllocItemRecord(kind, true);
+        item->kind = kind;
+        item->shape = shape;
+        item->geometry.box = {Pt(72), Pt(72), Pt(144), Pt(144)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, GetSpreadByIndex(1));
+        CurrentDocument = saved;
+        CurrentDocumentSlot = savedSlot;
+        return item;
+    }
+    static void SetBlend(ItemRecord* item, std::uint16_t second) {
+        const BlendAttachment blend{0, kLinearBlendStyleId, 0, 0, second, 0x10000, 45 << 16, 0};
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, data), kTaggedDone);
+    }
+    static BlendAttachment Blend(ItemRecord* item) {
+        BlendAttachment blend{};
+        EXPECT_TRUE(GetBlendAttachment(item, &blend));
+        return blend;
     }
     std::int16_t other_ = -1;
 };
@@ -148,6 +179,40 @@ TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnceAndTheMoveReportsIt) {
     GetDocumentRecord(other_)->colorList = kNoHandle;
     EXPECT_EQ(MapColorForCopy(slot_, other_, 9), kMapFailed);
     EXPECT_EQ(MapColorForCopy(slot_, other_, 6), 6);
+}
+
+TEST_F(StyleCopy, MovedItemsBringTheirGapBlendAndPictureColours) {
+    const Handle from = Colors(slot_, {"Teal", "Rust", "Plum", "Sand"});
+    const Handle to = Colors(other_, {"Plum"});
+    ItemRecord* line = AddItem(slot_, kItemPlain, kShapeLine);
+    ItemRecord* picture = AddItem(slot_, kItemPictureBox, kShapeRectangle);
+    ItemRecord* blended = AddItem(slot_, kItemPlain, kShapeOval);
+    SetLineGapColor(line, 9, 0x10000);                            // Teal
+    SetLineGapColor(picture, 12, 0x8000);                         // Sand, the frame's gap
+    SetPictureColor(static_cast<PictureBoxRecord*>(picture), 10);  // Rust
+    SetBlend(picture, 11);                                        // Plum
+    SetBlend(blended, kPaletteNone);
+    // A query finds a colour used only as a gap, a blend or a picture colour.
+    StyleCopyMaps none;
+    for (std::uint16_t id : {9, 10, 11, 12}) {
+        ItemRecord* spread = SpreadAt(line->spread);
+        EXPECT_TRUE(MergeStyleTablesForCopy(spread, slot_, slot_, -1, static_cast<std::int16_t>(id), true, none)) << id;
+    }
+    EXPECT_FALSE(MergeStyleTablesForCopy(line, slot_, slot_, -1, 10, true, none)) << "a line has no picture colour";
+
+    StyleCopyMaps maps;
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
+    for (ItemRecord* item : {line, picture, blended}) MergeStyleTablesForCopy(item, slot_, other_, -1, kWalkCollect, true, maps);
+    for (ItemRecord* item : {line, picture, blended}) MergeStyleTablesForCopy(item, slot_, other_, other_, kWalkCollect, true, maps);
+    ReleaseStyleTablesForCopy(slot_, other_, &maps);
+    EXPECT_EQ(ColorName(to, GetLineGapColor(line)), "Teal");
+    EXPECT_EQ(GetLineGapShade(line), 0x10000) << "the shade stays";
+    EXPECT_EQ(ColorName(to, GetLineGapColor(picture)), "Sand");
+    EXPECT_EQ(ColorName(to, GetPictureColor(static_cast<PictureBoxRecord*>(picture))), "Rust");
+    EXPECT_EQ(Blend(picture).secondColor, 9) << "Plum was there already";
+    EXPECT_EQ(Blend(picture).angle, 45 << 16);
+    EXPECT_EQ(Blend(blended).secondColor, kPaletteNone) << "a blend to None stays None";
+    EXPECT_EQ(CountColors(to, 0), CountColors(from, 0));
 }
 
 TEST_F(StyleCopy, MapsBelongToTheirDocumentPair) {
