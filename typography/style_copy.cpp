@@ -11,6 +11,7 @@
 #include "editing/dash_style_copy.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
+#include "model/table_grid.h"
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
 #include "platform/four_char_code.h"
@@ -386,15 +387,9 @@ void WalkText(Walk& walk, TextBoxRecord* box) {
     }
 }
 
-// The colour fields of an item, in the walk's order: the frame (a line's)
-// colour and the gap colour of its style; for boxes also the background
-// colour and the blend's second colour; for picture boxes the picture
-// colour. A blend colour that changed is stored back into its tagged data.
+// Step by step as ForEachItemColor lists them.
 template <typename Visit>
-void ForEachItemColor(ItemRecord* item, Visit visit) {
-    const bool line = item->shape >= kShapeLine && item->shape <= kShapePathLine;
-    const bool box = item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
-    if (!line && !box) return;
+void ForEachFieldColor(ItemRecord* item, bool box, Visit visit) {
     visit(&item->frameColor);
     std::uint16_t gap = GetLineGapColor(item);
     const std::uint16_t gapBefore = gap;
@@ -420,6 +415,41 @@ void ForEachItemColor(ItemRecord* item, Visit visit) {
     const std::uint16_t colorBefore = color;
     visit(&color);
     if (color != colorBefore) SetPictureColor(picture, color);
+}
+
+// The grid line colours a table carries in its "ZZZY" data (12-byte
+// entries, the colour id at offset 6); the data is stored back when one changed.
+template <typename Visit>
+void ForEachGridLineColor(ItemRecord* item, Visit visit) {
+    constexpr std::int32_t kEntry = 12, kColorAt = 6;
+    Handle lines = GetTaggedData(TaggedItem(item), kTaggedItem, kTagTableLines);  // a copy
+    if (lines == kNoHandle) return;
+    const std::int32_t size = GetHandleSize(lines);
+    bool changed = false;
+    for (std::int32_t at = 0; size % kEntry == 0 && at < size; at += kEntry) {
+        std::uint16_t color;
+        std::memcpy(&color, DerefHandleAs<std::uint8_t>(lines) + at + kColorAt, 2);
+        const std::uint16_t before = color;
+        visit(&color);
+        if (color == before) continue;
+        std::memcpy(DerefHandleAs<std::uint8_t>(lines) + at + kColorAt, &color, 2);
+        changed = true;
+    }
+    if (changed && SetTaggedData(TaggedItem(item), kTaggedItem, kTagTableLines, lines) == kTaggedDone) return;
+    FreeHandle(lines);
+}
+
+// The colour fields of an item, in the walk's order: the frame (a line's)
+// colour and the gap colour of its style; for boxes also the background
+// colour and the blend's second colour; for picture boxes the picture
+// colour; then a table's grid line colours. A blend colour that changed is
+// stored back into its tagged data.
+template <typename Visit>
+void ForEachItemColor(ItemRecord* item, Visit visit) {
+    const bool line = item->shape >= kShapeLine && item->shape <= kShapePathLine;
+    const bool box = item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
+    if (line || box) ForEachFieldColor(item, box, visit);
+    ForEachGridLineColor(item, visit);
 }
 
 void WalkOne(Walk& walk, ItemRecord* item) {

@@ -11,6 +11,7 @@
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
 #include "geometry/stroke/line_drawing.h"
+#include "model/table_grid.h"
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
 #include "text/text_attributes.h"
@@ -192,6 +193,12 @@ TEST_F(StyleCopy, MovedItemsBringTheirGapBlendAndPictureColours) {
     SetPictureColor(static_cast<PictureBoxRecord*>(picture), 10);  // Rust
     SetBlend(picture, 11);                                        // Plum
     SetBlend(blended, kPaletteNone);
+    // A table box's grid lines: a Sand edge and a Black inner line.
+    TextBoxRecord* table = AddTextBox(slot_);
+    const GridLineLook looks[2] = {{0, 0, 12, 0x10000}, {Pt(1), 0, 1, 0x10000}};
+    Handle lines = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(looks, &lines, sizeof looks), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(table), kTaggedItem, kTagTableLines, lines), kTaggedDone);
     // A query finds a colour used only as a gap, a blend or a picture colour.
     StyleCopyMaps none;
     for (std::uint16_t id : {9, 10, 11, 12}) {
@@ -202,8 +209,9 @@ TEST_F(StyleCopy, MovedItemsBringTheirGapBlendAndPictureColours) {
 
     StyleCopyMaps maps;
     ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
-    for (ItemRecord* item : {line, picture, blended}) MergeStyleTablesForCopy(item, slot_, other_, -1, kWalkCollect, true, maps);
-    for (ItemRecord* item : {line, picture, blended}) MergeStyleTablesForCopy(item, slot_, other_, other_, kWalkCollect, true, maps);
+    std::vector<ItemRecord*> items{line, picture, blended, table};
+    for (ItemRecord* item : items) MergeStyleTablesForCopy(item, slot_, other_, -1, kWalkCollect, true, maps);
+    for (ItemRecord* item : items) MergeStyleTablesForCopy(item, slot_, other_, other_, kWalkCollect, true, maps);
     ReleaseStyleTablesForCopy(slot_, other_, &maps);
     EXPECT_EQ(ColorName(to, GetLineGapColor(line)), "Teal");
     EXPECT_EQ(GetLineGapShade(line), 0x10000) << "the shade stays";
@@ -212,6 +220,11 @@ TEST_F(StyleCopy, MovedItemsBringTheirGapBlendAndPictureColours) {
     EXPECT_EQ(Blend(picture).secondColor, 9) << "Plum was there already";
     EXPECT_EQ(Blend(picture).angle, 45 << 16);
     EXPECT_EQ(Blend(blended).secondColor, kPaletteNone) << "a blend to None stays None";
+    GridLineLook moved[2] = {};
+    ASSERT_EQ(ReadTaggedData(TaggedItem(table), kTaggedItem, kTagTableLines, moved, sizeof moved), 24);
+    EXPECT_EQ(moved[0].color, GetLineGapColor(picture)) << "the table's Sand is the picture frame's";
+    EXPECT_EQ(moved[1].color, 1);
+    EXPECT_EQ(moved[1].width, Pt(1));
     EXPECT_EQ(CountColors(to, 0), CountColors(from, 0));
 }
 
