@@ -16,6 +16,7 @@
 #include "pictures/picture_box.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
+#include "shell/document_menus.h"
 #include "shell/model_services_shell.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
@@ -547,7 +548,13 @@ void ReleaseStyleTablesForCopy(std::int16_t source, std::int16_t destination, St
         if (!added.empty() && gTrapCopier) gTrapCopier(source, destination, added);
     }
     FreeMaps(maps);
-    if (destination != kClipboardDocumentSlot) QueueUpdateBroadcast(kUpdateStyleMenus);
+    if (destination == kClipboardDocumentSlot) return;
+    QueueUpdateBroadcast(kUpdateStyleMenus);
+    // The destination's line style, colour, style sheet and master page
+    // menus list what the move added; menus shown for another document are
+    // built for the destination when it comes to the front.
+    ForgetDocumentMenus(destination);
+    if (destination == CurrentDocumentSlot && CurrentDocument) RebuildDocumentMenus();
 }
 
 std::uint16_t MapColorForCopy(std::int16_t source, std::int16_t destination, std::uint16_t id) {

@@ -12,6 +12,7 @@
 #include "colour/colour_models.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/table_grid.h"
+#include "shell/document_menus.h"
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
 #include "text/text_attributes.h"
@@ -226,6 +227,43 @@ TEST_F(StyleCopy, MovedItemsBringTheirGapBlendAndPictureColours) {
     EXPECT_EQ(moved[1].color, 1);
     EXPECT_EQ(moved[1].width, Pt(1));
     EXPECT_EQ(CountColors(to, 0), CountColors(from, 0));
+}
+
+TEST_F(StyleCopy, AMoveRebuildsTheDestinationsMenus) {
+    Colors(slot_, {"Teal", "Rust"});
+    Colors(other_, {});
+    ResetDocumentMenus();
+    DocumentRecord* saved = CurrentDocument;
+    const std::int16_t savedSlot = CurrentDocumentSlot;
+    auto move = [this](std::uint16_t color) {
+        TextBoxRecord* box = AddTextBox(slot_);
+        box->frameColor = color;
+        StyleCopyMaps maps;
+        ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
+        MergeStyleTablesForCopy(box, slot_, other_, other_, kWalkCollect, true, maps);
+        ReleaseStyleTablesForCopy(slot_, other_, &maps);
+    };
+    // The destination in front: its Color menu lists the added colour at once.
+    CurrentDocument = GetDocumentRecord(other_);
+    CurrentDocumentSlot = other_;
+    ASSERT_TRUE(RebuildColorMenu(other_));
+    const std::int32_t before = ColorMenuEntryCount();
+    move(9);
+    EXPECT_EQ(ColorMenuEntryCount(), before + 1);
+    // Menus built for the destination behind another document are built again for it.
+    CurrentDocument = GetDocumentRecord(slot_);
+    CurrentDocumentSlot = slot_;
+    ASSERT_FALSE(RebuildStyleSheetMenus(other_));
+    move(10);
+    EXPECT_TRUE(RebuildStyleSheetMenus(other_));
+    EXPECT_TRUE(RebuildColorMenu(other_));
+    EXPECT_EQ(ColorMenuEntryCount(), before + 2);
+    // Forgotten menus are not taken for those without a document.
+    move(9);
+    EXPECT_TRUE(RebuildColorMenu(-1));
+    CurrentDocument = saved;
+    CurrentDocumentSlot = savedSlot;
+    ResetDocumentMenus();
 }
 
 TEST_F(StyleCopy, MapsBelongToTheirDocumentPair) {
