@@ -1,5 +1,6 @@
 #include "typography/style_copy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -320,6 +321,14 @@ void WalkText(Walk& walk, TextBoxRecord* box) {
     }
     s = DerefStory(story);
     if (query && s->insertionChar.color == static_cast<std::uint16_t>(walk.mode)) return void(walk.found = true);
+    if (replace && !walk.apply()) {
+        // The caret types in the colour of the text at the selection again.
+        const std::int32_t at = s->selectionStart == s->selectionEnd ? std::max(0, s->selectionStart - 1) : s->selectionStart;
+        CharFormatRecord format;
+        if (GetCharFormatRecord(from, FindCharRunAt(story, at, nullptr, nullptr, false), &format))
+            DerefStory(story)->insertionChar.color = format.attributes.color;
+        s = DerefStory(story);
+    }
     if (collect) CollectColor(from, walk.destination, maps.color, s->insertionChar.color);
     if (walk.apply()) {
         std::uint16_t color = s->insertionChar.color;
@@ -350,8 +359,10 @@ void WalkText(Walk& walk, TextBoxRecord* box) {
                                              Entry(maps.color, p.ruleBelow.color) != kColorLeaveUnchanged);
         if (!(walk.apply() || replaceHere)) continue;
         reformatted = true;
-        p.ruleAbove.color = ColorAfter(from, walk.destination, maps.color, p.ruleAbove.color);
-        p.ruleBelow.color = ColorAfter(from, walk.destination, maps.color, p.ruleBelow.color);
+        // Replacing one rule colour leaves the other as it is.
+        for (std::uint16_t* rule : {&p.ruleAbove.color, &p.ruleBelow.color})
+            if (walk.apply() || Entry(maps.color, *rule) != kColorLeaveUnchanged)
+                *rule = ColorAfter(from, walk.destination, maps.color, *rule);
         if (walk.apply()) {
             p.hjIndex = static_cast<std::int16_t>(HJAfter(from, walk.destination, p.hjIndex, maps.hj));
             p.ruleAbove.style = MapDash(from, walk.destination, maps.dash, p.ruleAbove.style);

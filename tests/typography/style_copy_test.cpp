@@ -350,6 +350,40 @@ TEST_F(StyleCopy, AMissingFontKeepsOneNegativeIdPerSetOfNames) {
     EXPECT_EQ(GetFontListCount(empty->fontNameTables[0]), 1);
 }
 
+TEST_F(StyleCopy, ReplacingColoursInsideADocumentLeavesTheOthers) {
+    Colors(slot_, {"Teal", "Rust"});
+    TextBoxRecord* box = AddTextBox(slot_);
+    box->content = NewStory(slot_);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "ruled", 5), 0);
+    SetStorySelection(box->content, 0, 5);
+    SetCharAttribute(box->content, 5, 9, nullptr, false);  // Teal text
+    SetParaAttribute(box->content, 34, 7, nullptr);        // rule above Yellow
+    SetParaAttribute(box->content, 41, 6, nullptr);        // rule below Magenta
+    SetStorySelection(box->content, 5, 5);
+    DerefStory(box->content)->insertionChar.color = 9;
+    box->frameColor = 6;
+    SetLineGapColor(box, 9, 0x10000);
+    // Teal becomes Rust and Yellow Cyan; every other colour stays.
+    StyleCopyMaps maps;
+    maps.color = AllocateHandle(11 * 2);
+    ASSERT_NE(maps.color, kNoHandle);
+    for (std::int32_t i = 0; i < 11; i++) DerefHandleAs<std::uint16_t>(maps.color)[i] = kColorLeaveUnchanged;
+    DerefHandleAs<std::uint16_t>(maps.color)[9] = 10;
+    DerefHandleAs<std::uint16_t>(maps.color)[7] = 5;
+    MergeStyleTablesForCopy(box, slot_, slot_, -1, kWalkReplace, true, maps);
+    DisposeHandleAndClear(&maps.color);
+    CharFormatRecord text;
+    ASSERT_TRUE(GetCharFormatRecord(slot_, GetCharRuns(box->content)[0].format, &text));
+    EXPECT_EQ(text.attributes.color, 10);
+    EXPECT_EQ(DerefStory(box->content)->insertionChar.color, 10) << "the caret takes the text's new colour";
+    ParaFormatRecord para;
+    ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[0].format, &para));
+    EXPECT_EQ(para.attributes.ruleAbove.color, 5);
+    EXPECT_EQ(para.attributes.ruleBelow.color, 6);
+    EXPECT_EQ(box->frameColor, 6);
+    EXPECT_EQ(GetLineGapColor(box), 10);
+}
+
 TEST_F(StyleCopy, AColourQueryOverASpreadFindsAParagraphRuleColour) {
     TextBoxRecord* box = AddTextBox(slot_);
     box->content = NewStory(slot_);
