@@ -72,6 +72,86 @@ std::uint32_t AlertErrorCodeSlot(std::uint32_t code) {
 }
 std::uint32_t AlertPendingErrorSlot() { return static_cast<std::uint16_t>(AlertPendingError()); }
 
+// Modules pass every argument as a full register: narrow ones are cut to
+// their width here, and answers widen to 32 bits.
+using Arg = std::uintptr_t;
+std::int16_t Short(Arg value) { return static_cast<std::int16_t>(value); }
+Fixed FixedArg(Arg value) { return static_cast<Fixed>(static_cast<std::uint32_t>(value)); }
+template <typename T>
+T* At(Arg address) {
+    return reinterpret_cast<T*>(address);
+}
+
+void AppendPascalStringSlot(Arg destination, Arg source) {
+    AppendPascalString(At<std::uint8_t>(destination), At<const std::uint8_t>(source));
+}
+void CopyBytesSlot(Arg source, Arg destination, Arg count) {
+    if (static_cast<std::int32_t>(count) > 0)
+        MoveBytes(At<const void>(source), At<void>(destination), static_cast<std::int32_t>(count));
+}
+void SetFixedRectSlot(Arg rect, Arg left, Arg top, Arg right, Arg bottom) {
+    SetFixedRect(*At<FixedRect>(rect), FixedArg(left), FixedArg(top), FixedArg(right), FixedArg(bottom));
+}
+void OffsetFixedRectSlot(Arg rect, Arg dh, Arg dv) { OffsetFixedRect(*At<FixedRect>(rect), FixedArg(dh), FixedArg(dv)); }
+void InsetFixedRectSlot(Arg rect, Arg dh, Arg dv) { InsetFixedRect(*At<FixedRect>(rect), FixedArg(dh), FixedArg(dv)); }
+std::uint32_t IntersectFixedRectsSlot(Arg a, Arg b, Arg out) {
+    return IntersectFixedRects(*At<const FixedRect>(a), *At<const FixedRect>(b), At<FixedRect>(out)) ? 1 : 0;
+}
+void UnionFixedRectsSlot(Arg a, Arg b, Arg out) {
+    UnionFixedRects(*At<const FixedRect>(a), *At<const FixedRect>(b), *At<FixedRect>(out));
+}
+std::uint32_t EqualFixedRectsSlot(Arg a, Arg b) {
+    return EqualFixedRects(*At<const FixedRect>(a), *At<const FixedRect>(b)) ? 1 : 0;
+}
+std::uint32_t IsFixedRectEmptySlot(Arg rect) { return IsFixedRectEmpty(*At<const FixedRect>(rect)) ? 1 : 0; }
+void RoundFixedRectToShortSlot(Arg rect, Arg out) { RoundFixedRectToShort(*At<const FixedRect>(rect), *At<ShortRect>(out)); }
+void ConvertShortRectToFixedSlot(Arg rect, Arg out) {
+    ConvertShortRectToFixed(*At<const ShortRect>(rect), *At<FixedRect>(out));
+}
+void ScaleFixedRectSlot(Arg rect, Arg factor) { ScaleFixedRect(*At<FixedRect>(rect), FixedArg(factor)); }
+
+void ClearPendingErrorSlot() { ClearPendingError(); }
+std::uint32_t PostPendingErrorSlot(Arg code, Arg priority) { return PostPendingError(Short(code), Short(priority)) ? 1 : 0; }
+void SetMessageParamsSlot(Arg unit, Arg flag, Arg p0, Arg p1, Arg p2) {
+    SetMessageParams(Short(unit), Short(flag), static_cast<std::intptr_t>(p0), static_cast<std::intptr_t>(p1),
+                     static_cast<std::intptr_t>(p2));
+}
+void PostPendingErrorIfSlot(Arg condition, Arg code, Arg priority) {
+    PostPendingErrorIf(static_cast<std::uint32_t>(condition) != 0, Short(code), Short(priority));
+}
+std::uint32_t CheckValueInRangeSlot(Arg value, Arg minimum, Arg maximum, Arg format, Arg precision, Arg code,
+                                    Arg priority) {
+    return CheckValueInRange(FixedArg(value), FixedArg(minimum), FixedArg(maximum), Short(format), Short(precision),
+                             Short(code), Short(priority))
+               ? 1
+               : 0;
+}
+std::uint32_t CheckIntegerInRangeSlot(Arg value, Arg minimum, Arg maximum, Arg format, Arg precision, Arg code,
+                                      Arg priority) {
+    return CheckIntegerInRange(static_cast<std::int32_t>(value), static_cast<std::int32_t>(minimum),
+                               static_cast<std::int32_t>(maximum), Short(format), Short(precision), Short(code),
+                               Short(priority))
+               ? 1
+               : 0;
+}
+
+void StripFolderFromPathSlot(Arg path) { StripFolderFromPath(At<char>(path)); }
+std::uint32_t CompareLoweredStringsSlot(Arg a, Arg b) {
+    return static_cast<std::uint32_t>(CompareLoweredStrings(At<char>(a), At<char>(b)));
+}
+std::uint32_t SharedTextToMeasurementSlot(Arg unit, Arg mode, Arg value) {
+    return SharedTextToMeasurement(Short(unit), Short(mode), At<void>(value)) ? 1 : 0;
+}
+std::uint32_t TextToMeasurementSlot(Arg unit, Arg mode, Arg value, Arg text) {
+    return TextToMeasurement(Short(unit), Short(mode), At<void>(value), At<const char>(text)) ? 1 : 0;
+}
+std::uint32_t MeasurementToSharedTextSlot(Arg unit, Arg value) {
+    return static_cast<std::uint32_t>(MeasurementToSharedText(Short(unit), FixedArg(value)));
+}
+std::uintptr_t MeasurementToTextSlot(Arg unit, Arg value, Arg text) {
+    return reinterpret_cast<std::uintptr_t>(MeasurementToText(Short(unit), FixedArg(value), At<char>(text)));
+}
+
 template <typename F>
 HostSlotRoutine Routine(F* function) {
     return reinterpret_cast<HostSlotRoutine>(function);
@@ -89,6 +169,30 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"ComparePascalStrings", Routine(&ComparePascalStringsSlot)},
         {"AlertErrorCode", Routine(&AlertErrorCodeSlot)},
         {"AlertPendingError", Routine(&AlertPendingErrorSlot)},
+        {"AppendPascalString", Routine(&AppendPascalStringSlot)},
+        {"CopyBytes", Routine(&CopyBytesSlot)},
+        {"SetFixedRect", Routine(&SetFixedRectSlot)},
+        {"OffsetFixedRect", Routine(&OffsetFixedRectSlot)},
+        {"InsetFixedRect", Routine(&InsetFixedRectSlot)},
+        {"IntersectFixedRects", Routine(&IntersectFixedRectsSlot)},
+        {"UnionFixedRects", Routine(&UnionFixedRectsSlot)},
+        {"EqualFixedRects", Routine(&EqualFixedRectsSlot)},
+        {"IsFixedRectEmpty", Routine(&IsFixedRectEmptySlot)},
+        {"RoundFixedRectToShort", Routine(&RoundFixedRectToShortSlot)},
+        {"ConvertShortRectToFixed", Routine(&ConvertShortRectToFixedSlot)},
+        {"ScaleFixedRect", Routine(&ScaleFixedRectSlot)},
+        {"ClearPendingError", Routine(&ClearPendingErrorSlot)},
+        {"PostPendingError", Routine(&PostPendingErrorSlot)},
+        {"SetMessageParams", Routine(&SetMessageParamsSlot)},
+        {"PostPendingErrorIf", Routine(&PostPendingErrorIfSlot)},
+        {"CheckValueInRange", Routine(&CheckValueInRangeSlot)},
+        {"CheckIntegerInRange", Routine(&CheckIntegerInRangeSlot)},
+        {"StripFolderFromPath", Routine(&StripFolderFromPathSlot)},
+        {"CompareLoweredStrings", Routine(&CompareLoweredStringsSlot)},
+        {"SharedTextToMeasurement", Routine(&SharedTextToMeasurementSlot)},
+        {"TextToMeasurement", Routine(&TextToMeasurementSlot)},
+        {"MeasurementToSharedText", Routine(&MeasurementToSharedTextSlot)},
+        {"MeasurementToText", Routine(&MeasurementToTextSlot)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/fixed.h"
 #include "platform/measurement.h"
@@ -14,6 +15,7 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "system/module/module.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -137,8 +139,105 @@ TEST_F(HostRecord, ReservedSlotsAnswerTheirConstantsAndSlotsNotBuiltMarkTheModul
     EXPECT_EQ(std::count(missing.begin(), missing.end(), "ParseMeasurement"), 0);
     // A slot not built answers 0 and leaves the host itself unmarked.
     SetCurrentModuleIndex(0);
-    EXPECT_EQ(SlotAt<Answer>(record, offsetof(HostCallbackRecord, SetFixedRect))(), 0u);
+    EXPECT_EQ(SlotAt<Answer>(record, offsetof(HostCallbackRecord, RefreshPictureDisplay))(), 0u);
     EXPECT_EQ(GetModuleRecord(0)->status, 0);
+}
+
+// The utility slots reach the host's own operations: rectangles, strings,
+// bytes, the pending error and the measurement service, with every argument
+// passed as a full register.
+TEST_F(HostRecord, TheUtilitySlotsDoTheHostsOwnWork) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    using A = std::uintptr_t;
+    auto slot = [&](std::size_t offset) {
+        return reinterpret_cast<A>(SlotAt<void (*)()>(record, offset));
+    };
+    auto call = [&](std::size_t offset, auto... args) {
+        return reinterpret_cast<std::uintptr_t (*)(decltype(A(args))...)>(slot(offset))(A(args)...);
+    };
+    auto address = [](const void* p) { return reinterpret_cast<A>(p); };
+
+    FixedRect r{}, s{}, out{};
+    call(offsetof(HostCallbackRecord, SetFixedRect), address(&r), IntToFixed(1), IntToFixed(2), IntToFixed(11),
+         IntToFixed(12));
+    FixedRect expected{};
+    SetFixedRect(expected, IntToFixed(1), IntToFixed(2), IntToFixed(11), IntToFixed(12));
+    EXPECT_TRUE(EqualFixedRects(r, expected));
+    // A negative Fixed arrives in the low half of its register.
+    call(offsetof(HostCallbackRecord, OffsetFixedRect), address(&r), A(std::uint32_t(IntToFixed(-1))), IntToFixed(3));
+    OffsetFixedRect(expected, IntToFixed(-1), IntToFixed(3));
+    EXPECT_TRUE(EqualFixedRects(r, expected));
+    call(offsetof(HostCallbackRecord, InsetFixedRect), address(&r), IntToFixed(1), IntToFixed(1));
+    InsetFixedRect(expected, IntToFixed(1), IntToFixed(1));
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, EqualFixedRects), address(&r), address(&expected)) & 0xFF, 1u);
+    SetFixedRect(s, IntToFixed(100), IntToFixed(100), IntToFixed(200), IntToFixed(200));
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, IntersectFixedRects), address(&r), address(&s), address(&out)) & 0xFF,
+              0u);
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, IsFixedRectEmpty), address(&out)) & 0xFF, 1u);
+    call(offsetof(HostCallbackRecord, UnionFixedRects), address(&r), address(&s), address(&out));
+    EXPECT_EQ(out.right, IntToFixed(200));
+    EXPECT_EQ(out.left, r.left);
+    ShortRect screen{};
+    call(offsetof(HostCallbackRecord, RoundFixedRectToShort), address(&out), address(&screen));
+    EXPECT_EQ(screen.right, 200);
+    call(offsetof(HostCallbackRecord, ConvertShortRectToFixed), address(&screen), address(&s));
+    EXPECT_EQ(s.right, IntToFixed(200));
+    call(offsetof(HostCallbackRecord, ScaleFixedRect), address(&s), IntToFixed(2));
+    EXPECT_EQ(s.right, IntToFixed(400));
+
+    std::uint8_t text[256] = {3, 'a', 'b', 'c'};
+    const std::uint8_t more[] = {2, 'd', 'e'};
+    call(offsetof(HostCallbackRecord, AppendPascalString), address(text), address(more));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "abcde");
+    char bytes[8] = "xxxxxxx";
+    call(offsetof(HostCallbackRecord, CopyBytes), address("12345"), address(bytes), 3);
+    EXPECT_STREQ(bytes, "123xxxx") << "source, destination, count";
+    char path[] = "/some/folder/File.VNT";
+    call(offsetof(HostCallbackRecord, StripFolderFromPath), address(path));
+    EXPECT_STREQ(path, "File.VNT");
+    char one[] = "Alpha", two[] = "aLPHA";
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, CompareLoweredStrings), address(one), address(two)) & 0xFFFF, 0u);
+
+    call(offsetof(HostCallbackRecord, ClearPendingError));
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, PostPendingError), 157, 0x0203) & 0xFF, 1u);
+    EXPECT_EQ(GetPendingErrorCode(), 157);
+    call(offsetof(HostCallbackRecord, ClearPendingError));
+    EXPECT_EQ(GetPendingErrorCode(), 0);
+    call(offsetof(HostCallbackRecord, PostPendingErrorIf), 0, 158, 0x0100);
+    EXPECT_EQ(GetPendingErrorCode(), 0) << "no condition, no error";
+    call(offsetof(HostCallbackRecord, PostPendingErrorIf), 1, 158, 0x0100);
+    EXPECT_EQ(GetPendingErrorCode(), 158);
+    call(offsetof(HostCallbackRecord, ClearPendingError));
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, CheckIntegerInRange), 5, 1, 10, 0, 0, 159, 0x0100) & 0xFF, 0u);
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, CheckIntegerInRange), 11, 1, 10, 0, 0, 159, 0x0100) & 0xFF, 1u);
+    EXPECT_EQ(GetPendingErrorCode(), 159);
+    call(offsetof(HostCallbackRecord, ClearPendingError));
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, CheckValueInRange), A(std::uint32_t(IntToFixed(-5))), IntToFixed(0),
+                   IntToFixed(10), 2, 0, 160, 0x0100) &
+                  0xFF,
+              1u)
+        << "a negative value below the range";
+    call(offsetof(HostCallbackRecord, ClearPendingError));
+
+    Fixed value = 0;
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, TextToMeasurement), 2, 0, address(&value), address("3.5")) & 0xFF, 1u);
+    Fixed direct = 0;
+    ASSERT_TRUE(TextToMeasurement(2, 0, &direct, "3.5"));
+    EXPECT_EQ(value, direct);
+    char formatted[kMeasurementTextSize] = {};
+    call(offsetof(HostCallbackRecord, MeasurementToText), 2, IntToFixed(4), address(formatted));
+    char own[kMeasurementTextSize] = {};
+    MeasurementToText(2, IntToFixed(4), own);
+    EXPECT_STREQ(formatted, own);
+    call(offsetof(HostCallbackRecord, MeasurementToSharedText), 2, IntToFixed(7));
+    value = 0;
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, SharedTextToMeasurement), 2, 0, address(&value)) & 0xFF, 1u);
+    EXPECT_EQ(value, IntToFixed(7));
+
+    const std::vector<std::string> missing = ListSlotsNotBuilt();
+    for (const char* name : {"SetFixedRect", "CopyBytes", "PostPendingError", "MeasurementToText"})
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
 }
 
 }  // namespace
