@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "platform/fixed.h"
 #include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
 #include "platform/measurement.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
@@ -152,6 +153,14 @@ std::uintptr_t MeasurementToTextSlot(Arg unit, Arg value, Arg text) {
     return reinterpret_cast<std::uintptr_t>(MeasurementToText(Short(unit), FixedArg(value), At<char>(text)));
 }
 
+std::uint32_t DisposeHandleAndClearSlot(Arg variable) { return DisposeHandleAndClear(At<Handle>(variable)) ? 1 : 0; }
+std::uint32_t CopyHandleDataSlot(Arg source, Arg destination) {
+    return static_cast<std::uint16_t>(
+        CopyHandleData(static_cast<Handle>(source), static_cast<Handle>(destination)));
+}
+std::uint32_t FixedPolygonToShortPolygonSlot(Arg polygon) { return FixedPolygonToShortPolygon(static_cast<Handle>(polygon)); }
+void OffsetPolygonSlot(Arg polygon, Arg dh, Arg dv) { OffsetPolygon(static_cast<Handle>(polygon), Short(dh), Short(dv)); }
+
 template <typename F>
 HostSlotRoutine Routine(F* function) {
     return reinterpret_cast<HostSlotRoutine>(function);
@@ -193,6 +202,10 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"TextToMeasurement", Routine(&TextToMeasurementSlot)},
         {"MeasurementToSharedText", Routine(&MeasurementToSharedTextSlot)},
         {"MeasurementToText", Routine(&MeasurementToTextSlot)},
+        {"DisposeHandleAndClear", Routine(&DisposeHandleAndClearSlot)},
+        {"CopyHandleData", Routine(&CopyHandleDataSlot)},
+        {"FixedPolygonToShortPolygon", Routine(&FixedPolygonToShortPolygonSlot)},
+        {"OffsetPolygon", Routine(&OffsetPolygonSlot)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/fixed.h"
+#include "platform/graphics_port.h"
+#include "platform/memory.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
@@ -234,6 +236,40 @@ TEST_F(HostRecord, TheUtilitySlotsDoTheHostsOwnWork) {
     value = 0;
     EXPECT_EQ(call(offsetof(HostCallbackRecord, SharedTextToMeasurement), 2, 0, address(&value)) & 0xFF, 1u);
     EXPECT_EQ(value, IntToFixed(7));
+
+    // Handles: a module's variable is freed and cleared, data copied across,
+    // polygons converted and moved like the host's own.
+    Handle source = AllocateHandleClear(6), copy = AllocateHandleClear(1);
+    ASSERT_NE(source, kNoHandle);
+    ASSERT_NE(copy, kNoHandle);
+    std::memcpy(DerefHandleAs<char>(source), "hello", 6);
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, CopyHandleData), source, copy) & 0xFFFF, 0u);
+    ASSERT_EQ(GetHandleSize(copy), 6);
+    EXPECT_STREQ(DerefHandleAs<const char>(copy), "hello");
+    Handle variable = copy;
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, DisposeHandleAndClear), address(&variable)) & 0xFF, 1u);
+    EXPECT_EQ(variable, kNoHandle);
+
+    const std::uint16_t fixedSize = 18 + 2 * 8;
+    Handle fixedPolygon = AllocateHandleClear(fixedSize);
+    ASSERT_NE(fixedPolygon, kNoHandle);
+    const Fixed fixedValues[] = {IntToFixed(2), IntToFixed(3), IntToFixed(20), IntToFixed(30),
+                                 IntToFixed(2), IntToFixed(3), IntToFixed(20), IntToFixed(30)};
+    std::memcpy(DerefHandleAs<std::uint8_t>(fixedPolygon), &fixedSize, 2);
+    std::memcpy(DerefHandleAs<std::uint8_t>(fixedPolygon) + 2, fixedValues, sizeof fixedValues);
+    const auto converted = static_cast<Handle>(call(offsetof(HostCallbackRecord, FixedPolygonToShortPolygon), fixedPolygon));
+    const Handle hostOwn = FixedPolygonToShortPolygon(fixedPolygon);
+    ASSERT_NE(converted, kNoHandle);
+    ASSERT_EQ(GetHandleSize(converted), GetHandleSize(hostOwn));
+    EXPECT_EQ(std::memcmp(DerefHandleAs<std::uint8_t>(converted), DerefHandleAs<std::uint8_t>(hostOwn),
+                          static_cast<std::size_t>(GetHandleSize(hostOwn))),
+              0);
+    const PolygonRecord before = *DerefHandleAs<PolygonRecord>(converted);
+    call(offsetof(HostCallbackRecord, OffsetPolygon), converted, A(std::uint32_t(-3)), 5);
+    const PolygonRecord after = *DerefHandleAs<PolygonRecord>(converted);
+    EXPECT_EQ(after.points[0].h, before.points[0].h - 3);
+    EXPECT_EQ(after.points[0].v, before.points[0].v + 5);
+    for (Handle h : {source, fixedPolygon, converted, hostOwn}) FreeHandle(h);
 
     const std::vector<std::string> missing = ListSlotsNotBuilt();
     for (const char* name : {"SetFixedRect", "CopyBytes", "PostPendingError", "MeasurementToText"})
