@@ -161,6 +161,50 @@ std::uint32_t CopyHandleDataSlot(Arg source, Arg destination) {
 std::uint32_t FixedPolygonToShortPolygonSlot(Arg polygon) { return FixedPolygonToShortPolygon(static_cast<Handle>(polygon)); }
 void OffsetPolygonSlot(Arg polygon, Arg dh, Arg dv) { OffsetPolygon(static_cast<Handle>(polygon), Short(dh), Short(dv)); }
 
+// The platform table's pointer and resource operations.
+std::uintptr_t AllocatePointerEntry(Arg size) {
+    return reinterpret_cast<std::uintptr_t>(AllocatePointer(static_cast<std::int32_t>(size)));
+}
+std::uintptr_t AllocatePointerClearEntry(Arg size) {
+    return reinterpret_cast<std::uintptr_t>(AllocatePointerClear(static_cast<std::int32_t>(size)));
+}
+std::uint32_t FreePointerEntry(Arg address) { return FreePointer(At<void>(address)) ? 1 : 0; }
+std::uint32_t GetPointerSizeEntry(Arg address) { return static_cast<std::uint32_t>(GetPointerSize(At<const void>(address))); }
+void SetPointerSizeEntry(Arg address, Arg size) { SetPointerSize(At<void>(address), static_cast<std::int32_t>(size)); }
+std::uint32_t CloneHandleInPlaceEntry(Arg variable) {
+    return static_cast<std::uint16_t>(CloneHandleInPlace(At<Handle>(variable)));
+}
+void MakeHandlePurgeableEntry(Arg handle) { MakeHandlePurgeable(static_cast<Handle>(handle)); }
+void MakeHandleUnpurgeableEntry(Arg handle) { MakeHandleUnpurgeable(static_cast<Handle>(handle)); }
+std::uint32_t GetHandleStateEntry(Arg handle) { return GetHandleState(static_cast<Handle>(handle)); }
+std::uint32_t SetHandleStateEntry(Arg handle, Arg state) {
+    return static_cast<std::uint32_t>(SetHandleState(static_cast<Handle>(handle), static_cast<std::uint8_t>(state)));
+}
+std::uint32_t CopyBytesToNewHandleEntry(Arg source, Arg out, Arg size) {
+    return static_cast<std::uint16_t>(
+        CopyBytesToNewHandle(At<const void>(source), At<Handle>(out), static_cast<std::int32_t>(size)));
+}
+std::uint32_t GetResourceErrorEntry() { return static_cast<std::uint16_t>(GetResourceError()); }
+std::uint32_t CloseResourceFileEntry(Arg reference) {
+    return static_cast<std::uint16_t>(CloseResourceFile(Short(reference)));
+}
+std::uint32_t GetCurrentResourceFileEntry() { return static_cast<std::uint16_t>(GetCurrentResourceFile()); }
+void SetCurrentResourceFileEntry(Arg reference) { SetCurrentResourceFile(Short(reference)); }
+std::uint32_t GetResourceHomeFileEntry(Arg handle) {
+    return static_cast<std::uint16_t>(GetResourceHomeFile(static_cast<Handle>(handle)));
+}
+std::uint32_t LoadResourceByTypeEntry(Arg type, Arg id) {
+    return LoadResourceByType(static_cast<FourCharCode>(type), Short(id));
+}
+std::uint32_t LoadResourceFromCurrentFileEntry(Arg type, Arg id) {
+    return LoadResourceFromCurrentFile(static_cast<FourCharCode>(type), Short(id));
+}
+void ReleaseResourceHandleEntry(Arg handle) { ReleaseResourceHandle(static_cast<Handle>(handle)); }
+void DetachResourceHandleEntry(Arg handle) { DetachResourceHandle(static_cast<Handle>(handle)); }
+std::uint32_t CountResourcesOfTypeEntry(Arg type) {
+    return static_cast<std::uint16_t>(CountResourcesOfType(static_cast<FourCharCode>(type)));
+}
+
 template <typename F>
 HostSlotRoutine Routine(F* function) {
     return reinterpret_cast<HostSlotRoutine>(function);
@@ -241,6 +285,27 @@ void FillPlatformTable(PlatformTable* table) {
         {142, Routine(&GetHandleSize)},   {146, Routine(&ResizeHandle)},        {154, Routine(&LockHandle)},
         {158, Routine(&UnlockHandle)},    {170, Routine(&GetMemoryError)},      {342, Routine(&FixedMultiply)},
         {346, Routine(&FixedDivide)},     {350, Routine(&FixedRoundToInt)},     {338, Routine(&FixedRatio)},
+        {110, Routine(&AllocatePointerEntry)},
+        {114, Routine(&AllocatePointerClearEntry)},
+        {118, Routine(&FreePointerEntry)},
+        {122, Routine(&GetPointerSizeEntry)},
+        {126, Routine(&SetPointerSizeEntry)},
+        {150, Routine(&CloneHandleInPlaceEntry)},
+        {162, Routine(&MakeHandlePurgeableEntry)},
+        {166, Routine(&MakeHandleUnpurgeableEntry)},
+        {174, Routine(&GetHandleStateEntry)},
+        {178, Routine(&SetHandleStateEntry)},
+        {182, Routine(&CopyBytesToNewHandleEntry)},
+        {186, Routine(&GetResourceErrorEntry)},
+        {194, Routine(&CloseResourceFileEntry)},
+        {198, Routine(&GetCurrentResourceFileEntry)},
+        {202, Routine(&GetResourceHomeFileEntry)},
+        {206, Routine(&SetCurrentResourceFileEntry)},
+        {230, Routine(&CountResourcesOfTypeEntry)},
+        {246, Routine(&LoadResourceByTypeEntry)},
+        {250, Routine(&LoadResourceFromCurrentFileEntry)},
+        {266, Routine(&ReleaseResourceHandleEntry)},
+        {270, Routine(&DetachResourceHandleEntry)},
     };
     for (int offset = 22; offset <= 490; offset += 4) {
         const bool empty = offset == 70 || (offset >= 78 && offset <= 93) || (offset >= 418 && offset <= 433) ||

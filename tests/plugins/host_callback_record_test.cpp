@@ -276,4 +276,43 @@ TEST_F(HostRecord, TheUtilitySlotsDoTheHostsOwnWork) {
         EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
 }
 
+// The platform table's pointer and resource entries are the host's own
+// operations, called with full-register arguments.
+TEST_F(HostRecord, ThePlatformTablesPointerAndResourceEntriesWork) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    const auto* table = reinterpret_cast<const PlatformTable*>(record->value3596);
+    ASSERT_NE(table, nullptr);
+    using A = std::uintptr_t;
+    auto call = [&](int offset, auto... args) {
+        const A entry = table->entries[(offset - 22) / 4];
+        EXPECT_NE(entry, 0u) << offset;
+        return reinterpret_cast<std::uintptr_t (*)(decltype(A(args))...)>(entry)(A(args)...);
+    };
+
+    const A block = call(114, 24);
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(block)[23], 0) << "cleared";
+    EXPECT_EQ(call(122, block), 24u);
+    EXPECT_EQ(call(118, block) & 0xFF, 1u);
+
+    Handle made = kNoHandle;
+    EXPECT_EQ(call(182, A(reinterpret_cast<A>("abc")), A(reinterpret_cast<A>(&made)), 4) & 0xFFFF, 0u);
+    ASSERT_NE(made, kNoHandle);
+    EXPECT_STREQ(DerefHandleAs<const char>(made), "abc");
+    FreeHandle(made);
+
+    const std::int16_t current = GetCurrentResourceFile();
+    EXPECT_EQ(call(198) & 0xFFFF, std::uint16_t(current));
+    const Handle version = static_cast<Handle>(call(246, kVersionType, 1));
+    EXPECT_EQ(version, LoadResourceByType(kVersionType, 1));
+    ASSERT_NE(version, kNoHandle) << "the program's version resource";
+    EXPECT_EQ(static_cast<std::int16_t>(call(202, version)), GetResourceHomeFile(version));
+    EXPECT_EQ(static_cast<std::int16_t>(call(230, kVersionType)), CountResourcesOfType(kVersionType));
+    call(206, std::uint16_t(GetProgramResourceFile()));
+    EXPECT_EQ(GetCurrentResourceFile(), GetProgramResourceFile());
+    SetCurrentResourceFile(current);
+    EXPECT_EQ(call(186) & 0xFFFF, std::uint16_t(GetResourceError()));
+}
+
 }  // namespace
