@@ -100,12 +100,40 @@ void MoveResizeItemToRect(ItemRecord* item, const FixedRect& current, const Fixe
         MoveItemWithGroup(item, dh, dv, true);
         return;
     }
+    if (GroupRecord* group = AsGroup(item)) {
+        // The members follow the mapping of the group's rectangle onto the
+        // typed one; a turned group maps its corners as they stand. Stored
+        // boxes, the group's and its members', stand a point outside their
+        // shape rectangles: mapping the outer rectangles gives the group
+        // exactly the typed size.
+        const FixedRect from = {current.top - kFixedOne, current.left - kFixedOne, current.bottom + kFixedOne,
+                                current.right + kFixedOne};
+        const FixedRect to = {target.top - kFixedOne, target.left - kFixedOne, target.bottom + kFixedOne,
+                              target.right + kFixedOne};
+        TransformRecord mapping;
+        if (!IsItemTransformed(item)) {
+            MakeRectMappingTransform(from, to, &mapping);
+        } else {
+            const TransformRecord* own = GetItemTransform(item);
+            const FixedPoint a[3] = {TransformPoint(from.top, from.left, own), TransformPoint(from.bottom, from.right, own),
+                                     TransformPoint(from.bottom, from.left, own)};
+            const FixedPoint b[3] = {TransformPoint(to.top, to.left, own), TransformPoint(to.bottom, to.right, own),
+                                     TransformPoint(to.bottom, to.left, own)};
+            MakeThreePointTransform(a, b, &mapping);
+        }
+        TransformItemGeometry(group, &mapping, 0, nullptr);
+        if (GroupRecord* parent = GroupAt(group->group)) UpdateGroupGeometry(parent);
+        return;
+    }
     const FixedPoint a = Origin(item, current);
     if (ShapeInMask(item->shape, kBoxShapeMask)) {
         SetItemBoxRect(item, target, false);
         InvalidateItemCaches(item, 0x8180);
+    } else if (ShapeInMask(item->shape, kOwnPathShapeMask) && item->geometry.path != kNoHandle) {
+        MapPathRect(item->geometry.path, current, target);
+        InvalidateItemCaches(item, 0x8180);
     } else {
-        // Paths and groups keep their shape; they follow the typed origin.
+        // Straight lines take their ends from the line fields.
         MoveItemWithGroup(item, dh, dv, true);
         return;
     }
@@ -256,8 +284,26 @@ bool ApplyBoxFields() {
         return true;
     }
     // Tried on a copy first: a refused change leaves the item as it was.
+    // A group's copy shares its members, so the trial moves the real ones:
+    // their geometry is saved first and written back after it.
+    const bool group = AsGroup(target) != nullptr;
+    const Handle working = GeometrySnapshot;
+    const std::int32_t cursor = GeometrySnapshotCursor;
+    auto releaseSaved = [&] {
+        if (!group) return;
+        FreeItemGeometrySnapshot();
+        GeometrySnapshot = working;
+        GeometrySnapshotCursor = cursor;
+    };
+    if (group) {
+        GeometrySnapshot = kNoHandle;
+        SaveItemGeometry(target, true);
+    }
     ItemRecord* copy = CopyItemRecord(target);
-    if (copy == nullptr) return false;
+    if (copy == nullptr) {
+        releaseSaved();
+        return false;
+    }
     MoveResizeItemToRect(copy, R, typed);
     if (turned) SetItemAngleAboutCentre(copy, &angle);
     if (radiusChanged) SetCornerShape(copy, radius);
@@ -267,6 +313,11 @@ bool ApplyBoxFields() {
     const std::uint16_t result = CheckItemPlacement(copy, &check, true);
     EndPlacementCheck(&check);
     DisposeItemCopy();
+    if (group) {
+        RestoreItemGeometry();
+        releaseSaved();
+        if (GroupRecord* parent = GroupAt(target->group)) UpdateGroupGeometry(parent);
+    }
     if (result != 0) {
         const std::uint8_t code = PlacementMessage(result), side = PlacementSide(result);
         std::int32_t field = 9;

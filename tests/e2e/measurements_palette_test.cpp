@@ -199,6 +199,81 @@ TEST_F(MeasurementsPaletteTest, TypedPositionMovesTheBoxOnCommitAndBadFieldsKeep
     RunScript(steps);
 }
 
+// A multiple selection and a Bezier box take typed values as one item: X
+// moves every member once, W scales the members from the group's left edge,
+// and a Bezier box's points follow its new width.
+TEST_F(MeasurementsPaletteTest, TypedValuesMoveAndScaleAGroupAndABezierBox) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* first = AddBox(kItemPictureBox, kShapeRectangle);
+        ItemRecord* second = AddBox(kItemPictureBox, kShapeRectangle);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        second->geometry.box = {page.top + Pt(252), page.left + Pt(144), page.top + Pt(324), page.left + Pt(216)};
+        InvalidateItemCaches(second, 0x81FF);
+        SetCurrentItem(nullptr);
+        GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(group, nullptr);
+        AddItemToGroup(first, false);
+        AddItemToGroup(second, false);
+        UpdateGroupGeometry(group);
+        SetCurrentItem(group);
+        ShowPalette();
+        const FixedRect a = Rect(first), b = Rect(second), g = Rect(group);
+        const Fixed x = Value(3), width = Value(7);
+
+        Type(3, FormatMeasurement(kCodeHorizontal, x + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(Rect(first).left, a.left + Pt(36)) << "each member moves once";
+        EXPECT_EQ(Rect(second).left, b.left + Pt(36));
+        EXPECT_EQ(Rect(second).top, b.top);
+        EXPECT_EQ(Value(3), x + Pt(36));
+        UndoLastOperation();
+        EXPECT_EQ(Rect(first).left, a.left);
+        EXPECT_EQ(Rect(second).left, b.left);
+
+        UpdateMeasurements(kMeasureCurrentItem);
+        Type(7, FormatMeasurement(kCodeHorizontal, 2 * width).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        const Fixed tolerance = Pt(1) / 100;
+        EXPECT_NEAR(Rect(group).right - Rect(group).left, 2 * (g.right - g.left), tolerance);
+        EXPECT_NEAR(Rect(first).left, a.left, tolerance) << "the group's left edge stays";
+        EXPECT_NEAR(Rect(first).right - Rect(first).left, 2 * (a.right - a.left), tolerance);
+        // The members' stored boxes, a point outside their shapes, scale
+        // with the group's.
+        const double scale = static_cast<double>(2 * (g.right - g.left) + Pt(2)) / ((g.right - g.left) + Pt(2));
+        const Fixed outerLeft = g.left - Pt(1);
+        EXPECT_NEAR(second->geometry.box.left - outerLeft, scale * (b.left - Pt(1) - outerLeft), tolerance);
+        EXPECT_NEAR(second->geometry.box.right - outerLeft, scale * (b.right + Pt(1) - outerLeft), tolerance);
+        EXPECT_EQ(Rect(second).bottom - Rect(second).top, b.bottom - b.top) << "H was not typed";
+        EXPECT_NEAR(Value(7), 2 * width, tolerance);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        UndoLastOperation();
+        EXPECT_EQ(Rect(first).right, a.right);
+        EXPECT_EQ(Rect(second).left, b.left);
+
+        // A Bezier box: its points are mapped onto the typed rectangle.
+        SetCurrentItem(nullptr);
+        ItemRecord* bezier = AddBox(kItemPictureBox, kShapeRectangle);
+        bezier->shape = kShapePathBox;
+        bezier->geometry.path = NewRectPath({page.top + Pt(360), page.left + Pt(72), page.top + Pt(432), page.left + Pt(144)});
+        InvalidateItemCaches(bezier, 0x81FF);
+        SetCurrentItem(bezier);
+        UpdateMeasurements(kMeasureCurrentItem);
+        const FixedRect c = Rect(bezier);
+        const Fixed bx = Value(3), bw = Value(7);
+        Type(7, FormatMeasurement(kCodeHorizontal, bw + Pt(72)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_NEAR(Rect(bezier).right - Rect(bezier).left, (c.right - c.left) + Pt(72), tolerance);
+        EXPECT_EQ(Rect(bezier).left, c.left);
+        EXPECT_EQ(Value(3), bx);
+        EXPECT_NEAR(Value(7), bw + Pt(72), tolerance);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecordedForUndo) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
