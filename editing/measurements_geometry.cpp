@@ -74,6 +74,17 @@ void SetCornerShape(ItemRecord* item, Fixed radius) {
     InvalidateItemCaches(item, 0x81FF);
 }
 
+// The constrained group whose box the item is (the scratch copy of such a
+// box stands for its source), else none.
+GroupRecord* ConstrainedGroupOf(ItemRecord* item) {
+    if (item == nullptr) return nullptr;
+    ItemRecord* self = item == ToolScratchItem && ToolScratchSource ? ToolScratchSource : item;
+    GroupRecord* group = GroupAt(self->group);
+    if (group == nullptr || (group->groupFlags & kGroupConstrained) == 0 || GetGroupMember(group, 0) != self)
+        return nullptr;
+    return group;
+}
+
 }  // namespace
 
 void GetItemRulerOrigin(ItemRecord* item, FixedRect* rect, FixedPoint* origin) {
@@ -97,6 +108,13 @@ void RulerRectToItemRect(ItemRecord* item, const FixedRect& current, FixedPoint 
 void MoveResizeItemToRect(ItemRecord* item, const FixedRect& current, const FixedRect& target) {
     const Fixed dh = target.left - current.left, dv = target.top - current.top;
     if (Width(current) == Width(target) && Height(current) == Height(target)) {
+        // A constraining box takes its group along (itself as a member; a
+        // scratch copy of it besides).
+        if (GroupRecord* constrained = ConstrainedGroupOf(item)) {
+            MoveItemWithGroup(constrained, dh, dv, true);
+            if (item == ToolScratchItem) MoveItemWithGroup(item, dh, dv, true);
+            return;
+        }
         MoveItemWithGroup(item, dh, dv, true);
         return;
     }
@@ -286,7 +304,10 @@ bool ApplyBoxFields() {
     // Tried on a copy first: a refused change leaves the item as it was.
     // A group's copy shares its members, so the trial moves the real ones:
     // their geometry is saved first and written back after it.
-    const bool group = AsGroup(target) != nullptr;
+    // A constraining box stands for its group, whose members the trial moves.
+    GroupRecord* constrained = ConstrainedGroupOf(target);
+    ItemRecord* whole = constrained ? constrained : target;
+    const bool group = AsGroup(target) != nullptr || constrained != nullptr;
     const Handle working = GeometrySnapshot;
     const std::int32_t cursor = GeometrySnapshotCursor;
     auto releaseSaved = [&] {
@@ -297,7 +318,7 @@ bool ApplyBoxFields() {
     };
     if (group) {
         GeometrySnapshot = kNoHandle;
-        SaveItemGeometry(target, true);
+        SaveItemGeometry(whole, true);
     }
     ItemRecord* copy = CopyItemRecord(target);
     if (copy == nullptr) {
@@ -336,12 +357,12 @@ bool ApplyBoxFields() {
         }
     }
     if (!widthChanged) PrepareUndo(kUndoItemChange);
-    KeepUndoGeometryOf(target);
+    KeepUndoGeometryOf(whole);
     SetCurrentItem(target);
     DrawSelectionMarks(nullptr, 0);
-    InvalidateItem(target, moved ? 3 : 2, false);
+    InvalidateItem(whole, moved ? 3 : 2, false);
     ShapeRegion oldArea{};
-    GetItemUpdateRegion(target, &oldArea);
+    GetItemUpdateRegion(whole, &oldArea);
     if (moved || resized) MoveResizeItemToRect(target, R, typed);
     if (columnsChanged && text) text->columnCount = static_cast<std::uint8_t>(columns);
     if (turned) {
@@ -351,7 +372,8 @@ bool ApplyBoxFields() {
     }
     if (radiusChanged) SetCornerShape(target, radius);
     InvalidateItemCaches(target, 0x81FF);
-    RedrawChangedItem(target, moved ? 3 : 2, &oldArea, true);
+    if (constrained) UpdateGroupGeometry(constrained);
+    RedrawChangedItem(whole, moved ? 3 : 2, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
     return true;

@@ -201,7 +201,9 @@ TEST_F(MeasurementsPaletteTest, TypedPositionMovesTheBoxOnCommitAndBadFieldsKeep
 
 // A multiple selection and a Bezier box take typed values as one item: X
 // moves every member once, W scales the members from the group's left edge,
-// and a Bezier box's points follow its new width.
+// a Bezier box's points follow its new width, and a constraining box takes
+// its constrained items along (a rectangular box shown after the Bezier box
+// shows its corner radius again, so that the commit can read it).
 TEST_F(MeasurementsPaletteTest, TypedValuesMoveAndScaleAGroupAndABezierBox) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -269,6 +271,34 @@ TEST_F(MeasurementsPaletteTest, TypedValuesMoveAndScaleAGroupAndABezierBox) {
         EXPECT_EQ(Rect(bezier).left, c.left);
         EXPECT_EQ(Value(3), bx);
         EXPECT_NEAR(Value(7), bw + Pt(72), tolerance);
+
+        // A constraining box moves with the items it constrains.
+        SetCurrentItem(nullptr);
+        ItemRecord* outer = AddBox(kItemPictureBox, kShapeRectangle);
+        outer->geometry.box = {page.top + Pt(450), page.left + Pt(72), page.top + Pt(594), page.left + Pt(288)};
+        ItemRecord* inner = AddBox(kItemPictureBox, kShapeRectangle);
+        inner->geometry.box = {page.top + Pt(486), page.left + Pt(108), page.top + Pt(522), page.left + Pt(144)};
+        SetCurrentItem(nullptr);
+        GroupRecord* constrained = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(constrained, nullptr);
+        AddItemToGroup(outer, false);
+        AddItemToGroup(inner, false);
+        constrained->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        ToggleGroupConstraint(constrained);
+        UpdateGroupGeometry(constrained);
+        ASSERT_EQ(GetGroupMember(constrained, 0), outer);
+        SetCurrentItem(outer);
+        UpdateMeasurements(kMeasureCurrentItem);
+        const FixedRect o = Rect(outer), i = Rect(inner);
+        EXPECT_EQ(Field(13), FormatMeasurement(kCodeHorizontal, 0)) << "the radius shows again after the Bezier box";
+        Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_EQ(Rect(outer).left, o.left + Pt(36));
+        EXPECT_EQ(Rect(inner).left, i.left + Pt(36)) << "the constrained item goes along";
+        UndoLastOperation();
+        EXPECT_EQ(Rect(outer).left, o.left);
+        EXPECT_EQ(Rect(inner).left, i.left);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
