@@ -163,7 +163,15 @@ bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle) {
     if (GetItemEffectiveAngle(item) == *angle) return false;
     FixedRect r{};
     GetItemShapeRect(item, &r, false);
-    RotateItemAboutPoint(item, *angle, (r.top + r.bottom) / 2, (r.left + r.right) / 2, false);
+    const Fixed v = (r.top + r.bottom) / 2, h = (r.left + r.right) / 2;
+    if (GroupRecord* group = ConstrainedGroupOf(item)) {
+        // The box turns its whole group (a scratch copy of it turns as well).
+        const Fixed groupAngle = *angle + (GetItemEffectiveAngle(group) - GetItemEffectiveAngle(item));
+        if (item == ToolScratchItem) RotateItemAboutPoint(item, *angle, v, h, false);
+        RotateItemAboutPoint(group, groupAngle, v, h, false);
+        return true;
+    }
+    RotateItemAboutPoint(item, *angle, v, h, false);
     return true;
 }
 
@@ -365,11 +373,7 @@ bool ApplyBoxFields() {
     GetItemUpdateRegion(whole, &oldArea);
     if (moved || resized) MoveResizeItemToRect(target, R, typed);
     if (columnsChanged && text) text->columnCount = static_cast<std::uint8_t>(columns);
-    if (turned) {
-        FixedRect now{};
-        GetItemShapeRect(target, &now, false);
-        RotateItemAboutPoint(target, angle, (now.top + now.bottom) / 2, (now.left + now.right) / 2, false);
-    }
+    if (turned) SetItemAngleAboutCentre(target, &angle);
     if (radiusChanged) SetCornerShape(target, radius);
     InvalidateItemCaches(target, 0x81FF);
     if (constrained) UpdateGroupGeometry(constrained);

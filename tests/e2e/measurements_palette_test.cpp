@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -299,6 +300,23 @@ TEST_F(MeasurementsPaletteTest, TypedValuesMoveAndScaleAGroupAndABezierBox) {
         UndoLastOperation();
         EXPECT_EQ(Rect(outer).left, o.left);
         EXPECT_EQ(Rect(inner).left, i.left);
+        // Turning the box turns the group about the box's centre.
+        UpdateMeasurements(kMeasureCurrentItem);
+        const FixedPoint before = TransformPoint(i.top, i.left, GetItemTransform(inner));
+        Type(11, "30");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_EQ(GetItemEffectiveAngle(outer), Pt(30));
+        EXPECT_EQ(GetItemEffectiveAngle(inner), Pt(30)) << "the constrained item turns with its box";
+        const FixedPoint after = TransformPoint(Rect(inner).top, Rect(inner).left, GetItemTransform(inner));
+        const double cv = (o.top + o.bottom) / 2.0, ch = (o.left + o.right) / 2.0;
+        const double cs = std::cos(M_PI / 6), sn = std::sin(M_PI / 6);
+        // Turned anticlockwise on the page (v grows downwards).
+        const double dv = before.v - cv, dh = before.h - ch;
+        EXPECT_NEAR(after.h, ch + dh * cs + dv * sn, Pt(1) / 10);
+        EXPECT_NEAR(after.v, cv - dh * sn + dv * cs, Pt(1) / 10);
+        UndoLastOperation();
+        EXPECT_EQ(GetItemEffectiveAngle(inner), 0);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
