@@ -18,7 +18,9 @@
 #include "model/item_handles.h"
 #include "model/item_invalidation.h"
 #include "model/item_placement.h"
+#include "model/master_links.h"
 #include "model/selection.h"
+#include "model/spread.h"
 #include "shell/model_services_shell.h"
 #include "text/reflow.h"
 #include "platform/measurement.h"
@@ -367,6 +369,8 @@ bool ApplyBoxFields() {
     if (!widthChanged) PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(whole);
     SetCurrentItem(target);
+    PageLocation pageBefore{};
+    LocateItemPage(&pageBefore, target, true);
     DrawSelectionMarks(nullptr, 0);
     InvalidateItem(whole, moved ? 3 : 2, false);
     ShapeRegion oldArea{};
@@ -380,5 +384,7 @@ bool ApplyBoxFields() {
     RedrawChangedItem(whole, moved ? 3 : 2, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
+    // An item from a master page taken off its page is no longer that master item.
+    FollowMasterLinkAfterChange(target, pageBefore.pageNumber);
     return true;
 }

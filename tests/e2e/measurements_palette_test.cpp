@@ -322,6 +322,29 @@ TEST_F(MeasurementsPaletteTest, TypedValuesMoveAndScaleAGroupAndABezierBox) {
     RunScript(steps);
 }
 
+// A master item moved within its page stays linked to its master; moved
+// onto the pasteboard it is an item of its own.
+TEST_F(MeasurementsPaletteTest, AMasterItemTypedOffItsPageLosesItsMasterLink) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        box->masterItemNumber = 7;
+        ShowPalette();
+        Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(box->masterItemNumber, 7) << "still on its page";
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        Type(3, FormatMeasurement(kCodeHorizontal, (page.right - page.left) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_GT(Rect(box).left, page.right);
+        EXPECT_EQ(box->masterItemNumber, 0);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecordedForUndo) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
