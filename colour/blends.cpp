@@ -8,6 +8,8 @@
 #include "model/item_invalidation.h"
 #include "model/tagged_data.h"
 #include "editing/current_tool.h"
+#include "editing/item_redraw.h"
+#include "geometry/items/item_caches.h"
 #include "editing/text_undo.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
@@ -51,7 +53,18 @@ std::vector<ItemRecord*> Targets() {
 }
 
 bool IsLine(const ItemRecord* item) { return item->shape >= kShapeLine && item->shape <= kShapePathLine; }
+// Bit 0 of the flag word: a box without background, a line without colour.
 bool BackgroundNone(const ItemRecord* item) { return (item->flags & 1) != 0; }
+std::int16_t LineColor(const ItemRecord* item) {
+    return BackgroundNone(item) ? std::int16_t(-3) : static_cast<std::int16_t>(item->frameColor);
+}
+// The text of a text path is its content; its line is every other part.
+bool TakesLineColor(const ItemRecord* item, std::int32_t part) {
+    return IsLine(item) && !(part == kPaletteContent && item->kind == kItemTextBox);
+}
+// Runaround types whose area the picture computes from what it covers,
+// which the background decides.
+bool WrapFollowsBackground(const ItemRecord* item) { return item->runaroundType >= 2 && item->runaroundType <= 5; }
 
 void WriteAttachment(ItemRecord* item, const BlendAttachment& blend) {
     Handle data = kNoHandle;
@@ -124,7 +137,7 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
         std::int16_t color;
         Fixed shade;
         if (part == kPaletteFrame) {
-            color = static_cast<std::int16_t>(item->frameColor);
+            color = IsLine(item) ? LineColor(item) : static_cast<std::int16_t>(item->frameColor);
             shade = static_cast<Fixed>(item->frameShade);
         } else if (part == kPaletteContent) {
             color = 0;
@@ -144,7 +157,7 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
             color = BackgroundNone(item) ? -3 : static_cast<std::int16_t>(item->backgroundColor);
             shade = static_cast<Fixed>(item->backgroundShade);
             if (IsLine(item)) {
-                color = static_cast<std::int16_t>(item->frameColor);
+                color = LineColor(item);
                 shade = static_cast<Fixed>(item->frameShade);
             }
         }
@@ -206,7 +219,16 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
         Fixed itemShade = shade;
         BlendAttachment blend{};
         const bool blended = GetBlendAttachment(item, &blend);
-        if (part == kPaletteFrame || IsLine(item)) {
+        if (TakesLineColor(item, part)) {
+            if (itemColor == kPaletteMixed) itemColor = BackgroundNone(item) ? kPaletteNone : item->frameColor;
+            if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->frameShade);
+            // None is the line's no-colour flag, with colour 0 stored, as the Style menu sets it.
+            if (itemColor == kPaletteNone) item->flags |= 1;
+            else item->flags &= static_cast<std::uint16_t>(~1u);
+            item->frameColor = itemColor == kPaletteNone ? 0 : itemColor;
+            item->frameShade = static_cast<std::uint32_t>(itemShade);
+            InvalidateItemFrame(item);
+        } else if (part == kPaletteFrame) {
             if (itemColor == kPaletteMixed) itemColor = item->frameColor;
             if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->frameShade);
             // The item record has no frame None flag yet: None leaves the frame colour.
@@ -216,6 +238,7 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
         } else if (part == kPaletteBackground) {
             if (itemColor == kPaletteMixed) itemColor = BackgroundNone(item) ? kPaletteNone : item->backgroundColor;
             if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->backgroundShade);
+            const bool wasNone = BackgroundNone(item);
             if (fields.editingSecondColor && blendStyle) {
                 BlendAttachment fresh{style.creator, style.styleId, style.extra1, style.extra2, itemColor,
                                       itemShade, angle == kMixedFixed ? blend.angle : angle, 0};
@@ -238,6 +261,10 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
                 item->backgroundShade = static_cast<std::uint32_t>(itemShade);
             }
             InvalidateItem(item, 0, false);
+            if (WrapFollowsBackground(item) && wasNone != BackgroundNone(item)) {
+                FreeRunaroundCache(item);
+                InvalidateItemAndWrap(item, nullptr, false);
+            }
         } else if (PictureBoxRecord* picture = part == kPaletteContent ? AsPictureBox(item) : nullptr) {
             if (itemColor != kPaletteMixed && itemColor != kPaletteNone) SetPictureColor(picture, itemColor);
             if (itemShade != kMixedFixed) SetPictureField(picture, picture_fields::kShade, itemShade);

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/builtin_models.h"
+#include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
+#include "colour/colour_models.h"
+#include "colour/value_conversion.h"
 #include "platform/pixel_map.h"
 #include "print/postscript_bits.h"
 #include "print/postscript_metafile.h"
@@ -116,21 +120,26 @@ void ConvertForOutput(RGBColor* c) {
         *c = RGBColor{grey, grey, grey};
         return;
     }
-    const std::int16_t plate = GetColorPrintState().plate;
+    // The plate's ink in the separation model: the plate's colour as the
+    // list's process ink of one of that model's components.
+    const ColorPrintState& print = GetColorPrintState();
+    const FourCharCode model =
+        OutputModelForPurpose(kPurposeSeparation | kPurposeProcessDevice | (print.printFlags & 0x8000 ? kPurposeConvertSpots : 0));
+    const std::int32_t black = SendModelOperation(model, 403, -1, 0);
+    ProcessInkInfo ink{};
+    const ColorId plate = MapProcessColorId(0, static_cast<ColorId>(print.plate));
+    const std::int32_t component =
+        print.plate >= 0 && GetProcessInkInfo(0, plate, &ink) && ink.model == model ? ink.component : -1;
     if (Neutral(*c)) {
-        if (plate != 1) *c = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+        if (component < 0 || component != black) *c = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
         return;
     }
-    // Process inks of the colour: cyan, magenta, yellow less the black they share.
-    const std::int32_t cyan = 65535 - c->red, magenta = 65535 - c->green, yellow = 65535 - c->blue;
-    const std::int32_t black = std::min({cyan, magenta, yellow});
-    std::int32_t value = 0;
-    switch (plate) {
-        case 5: value = cyan - black; break;
-        case 6: value = magenta - black; break;
-        case 7: value = yellow - black; break;
-        case 1: value = black; break;
-        default: value = 0; break;
+    std::uint16_t value = 0;
+    if (component >= 0 && component < 8) {
+        const std::uint16_t rgb[3] = {c->red, c->green, c->blue};
+        std::uint16_t inks[8] = {};
+        ConvertColorComponents(kModelRgb, rgb, kPurposeDefined, 1, 0, model, kPurposeSeparation, inks);
+        value = inks[component];
     }
     const std::uint16_t grey = std::uint16_t(65535 - value);
     *c = RGBColor{grey, grey, grey};

@@ -1,7 +1,11 @@
 #include "colour/blends.h"
 #include "colour/colour_helpers.h"
 
+#include "editing/undo_state.h"
+#include "geometry/items/item_caches.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/runaround.h"
 #include "model/selection.h"
 #include "shell/model_services_shell.h"
 #include "text/story.h"
@@ -158,6 +162,76 @@ TEST_F(BlendTest, StyleMenuColoursGoToTheLineTheSelectedTextOrThePicture) {
     ApplyColorToSelection(kNoHandle, 0, 0x4000, false);
     EXPECT_EQ(GetPictureColor(picture), 5);
     EXPECT_EQ(GetPictureField(picture, picture_fields::kShade), 0x4000);
+}
+
+// A line's None is its no-colour flag, whichever way it was chosen; the
+// text of a text path takes the content colour, its line the others.
+TEST_F(BlendTest, ALinesNoneIsItsNoColourFlagAndATextPathsTextTakesTheContentColour) {
+    ItemRecord* line = AddBox(spread, kItemPlain, {Pt(10), Pt(200), Pt(10), Pt(400)});
+    line->shape = kShapeLine;
+    line->frameColor = 4;
+    SetCurrentItem(line);
+    ASSERT_TRUE(ApplyPaletteColor({kPaletteNone, "", "", false}, 1, kPaletteFrame));
+    EXPECT_TRUE(line->flags & 1);
+    EXPECT_EQ(line->frameColor, 0);
+    PaletteColorState state{};
+    for (const std::int32_t part : {kPaletteFrame, kPaletteBackground}) {
+        GetPaletteColorState(part, &state);
+        EXPECT_EQ(state.color, -3) << part;
+    }
+    ASSERT_TRUE(ApplyPaletteColor({5, "", "", false}, 1, kPaletteBackground));
+    EXPECT_FALSE(line->flags & 1);
+    EXPECT_EQ(line->frameColor, 5);
+    ApplyColorToSelection(kNoHandle, 0xFFFD, 0, true);
+    GetPaletteColorState(kPaletteFrame, &state);
+    EXPECT_EQ(state.color, -3) << "the Style menu's None shows as None";
+
+    TextBoxRecord* path = AddStoryBox(spread, {Pt(120), Pt(10), Pt(120), Pt(300)});
+    ASSERT_EQ(InsertStoryBytes(path->content, 0, "Along", 5), 0);
+    path->shape = kShapeLine;
+    path->frameColor = 2;
+    DerefStory(path->content)->selectionStart = 0;
+    DerefStory(path->content)->selectionEnd = 5;
+    SetCurrentItem(path);
+    const std::int16_t tool = CurrentTool;
+    CurrentTool = kToolContent;
+    CurrentTextBox = path;
+    ASSERT_TRUE(ApplyPaletteColor({3, "", "", false}, 1, kPaletteContent));
+    CharAttributeSet set{};
+    EXPECT_EQ(GetCharAttribute(path->content, 5, &set, false), 3);
+    EXPECT_EQ(path->frameColor, 2) << "the line keeps its colour";
+    ASSERT_TRUE(ApplyPaletteColor({6, "", "", false}, 1, kPaletteFrame));
+    EXPECT_EQ(path->frameColor, 6);
+    PrepareUndo(kUndoNothing);
+    CurrentTool = tool;
+    CurrentTextBox = nullptr;
+}
+
+// A runaround computed from the picture follows the background: text
+// behind is rewrapped when the background comes or goes, not when only
+// its colour changes.
+TEST_F(BlendTest, TextBehindIsRewrappedWhenABackgroundItsRunaroundFollowsComesOrGoes) {
+    const std::int32_t windows = OpenDocumentWindowCount;
+    OpenDocumentWindowCount = 1;  // text is rewrapped only where a window shows it
+    TextBoxRecord* behind = AddStoryBox(spread, {Pt(100), Pt(100), Pt(300), Pt(300)});
+    PictureBoxRecord* picture = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(150), Pt(150), Pt(250), Pt(250)}));
+    picture->flags |= 1;
+    SetCurrentItem(picture);
+    struct Case {
+        std::uint8_t runaround;
+        ColorId row;
+        bool rewrapped;
+    };
+    for (const Case c : {Case{3, 4, true}, Case{3, 5, false}, Case{3, kPaletteNone, true}, Case{kRunaroundItem, 4, false},
+                         Case{kRunaroundCustomPath, kPaletteNone, false}}) {
+        SCOPED_TRACE(testing::Message() << int(c.runaround) << " " << c.row);
+        picture->runaroundType = c.runaround;
+        behind->recomposeState = 0;
+        behind->wrapAreaFlags[kWrapAreaComputed] = 1;
+        ASSERT_TRUE(Apply(c.row, "", "", 1));
+        EXPECT_EQ(behind->recomposeState == kRecomposeWhole, c.rewrapped);
+    }
+    OpenDocumentWindowCount = windows;
 }
 
 TEST_F(BlendTest, AShadeAloneChangesEveryMemberAndKeepsEachColour) {

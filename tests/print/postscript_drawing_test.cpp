@@ -9,7 +9,11 @@
 #include <array>
 #include <functional>
 
+#include "colour/colour_conversion.h"
 #include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
+#include "colour/colour_validation.h"
 #include "platform/graphics_device.h"
 #include "print/postscript_metafile.h"
 #include "tests/platform/metafile_builder.h"
@@ -205,6 +209,11 @@ TEST_F(PsDrawing, PolygonsAreOnePathWhateverTheirSubPaths) {
 }
 
 TEST_F(PsDrawing, SeparatedPicturesTakeThePlatesComponent) {
+    // The plates are the colour list's process inks in the separation
+    // model, which a list gets when it is prepared, as every document's is.
+    ASSERT_EQ(LoadColorCurves(), 0);
+    InitColorModelRegistry();
+    ASSERT_TRUE(PrepareLoadedColorList(GetDefaultColorList()));
     SetOutputFlags(kPortrait | kPsOutputSeparations);
     PsColorConversion() = true;
     SetForeColorRGB(RGBColor{0x4000, 0x4000, 0x4000});
@@ -219,6 +228,7 @@ TEST_F(PsDrawing, SeparatedPicturesTakeThePlatesComponent) {
     ResetPsDrawingState(&port);
     GetColorPrintState().plate = 6;
     EXPECT_EQ(Written([] { PaintShortRect(ShortRect{0, 0, 10, 10}); }), "0 0 10 10 1 T rc\r\n") << "still grey 0";
+    FreeColorCurves();
 }
 
 TEST_F(PsDrawing, TheSurveyWritesNothingAndNotesGreyOrColour) {

@@ -1,0 +1,93 @@
+#include "colour/selection_colour.h"
+
+#include "colour/colour_helpers.h"
+#include "editing/item_redraw.h"
+#include "geometry/items/item_caches.h"
+#include "editing/text_undo.h"
+#include "model/document.h"
+#include "model/item_invalidation.h"
+#include "model/runaround.h"
+#include "model/selection.h"
+#include "pictures/picture_box.h"
+#include "plugins/callback_registry.h"
+#include "shell/model_services_shell.h"
+#include "text/text_attributes.h"
+
+namespace {
+
+constexpr ColorId kNoColor = 0xFFFD;
+// Character attributes the colour and shade commands set.
+constexpr std::int16_t kCharColor = 5;
+constexpr std::int16_t kCharShade = 7;
+// A picture's colour reaches its greyscale preview and its runaround, not
+// the previews of colour pictures, which do not take the picture colour.
+constexpr std::uint16_t kPictureColorChange = 0x0002 | kPictureChangeRunaround;
+
+// Lines of every kind, text paths among them.
+bool IsLine(const ItemRecord* item) { return item->shape >= kShapeLine && item->shape <= kShapePathLine; }
+
+void ApplyToLine(ItemRecord* item, ColorId colorId, Fixed shade, bool isColor) {
+    const bool none = (item->flags & 1) != 0;
+    if (isColor ? (colorId == kNoColor ? none : !none && item->frameColor == colorId)
+                : static_cast<Fixed>(item->frameShade) == shade)
+        return;
+    PrepareUndo(kUndoItemChange);
+    if (!isColor) {
+        item->frameShade = static_cast<std::uint32_t>(shade);
+    } else if (colorId == kNoColor) {
+        item->flags |= 1;
+        item->frameColor = 0;
+    } else {
+        item->flags &= static_cast<std::uint16_t>(~1u);
+        item->frameColor = colorId;
+    }
+    InvalidateItem(item, 0, false);
+    MarkDocumentModified();
+}
+
+void ApplyToText(Handle textStory, ColorId colorId, Fixed shade, bool isColor) {
+    if (!textStory) return;
+    const std::int16_t attribute = isColor ? kCharColor : kCharShade;
+    const std::int32_t value = isColor ? static_cast<std::int32_t>(colorId) : shade;
+    CharAttributeSet set{};
+    if (GetCharAttribute(textStory, attribute, &set, false) == value) return;
+    // Colour and shade changes in a row on the same text are one Undo.
+    if (!PrepareTextUndo(kUndoStyleChange)) return;
+    SetSelectionCharAttribute(attribute, value);
+}
+
+void ApplyToPicture(PictureBoxRecord* picture, ColorId colorId, Fixed shade, bool isColor) {
+    if (isColor ? GetPictureColor(picture) == colorId : GetPictureField(picture, picture_fields::kShade) == shade)
+        return;
+    PrepareUndo(kUndoItemChange);
+    InvalidatePictureCaches(picture, kPictureColorChange);
+    if (isColor) SetPictureColor(picture, colorId);
+    else SetPictureField(picture, picture_fields::kShade, shade);
+    InvalidateItem(picture, 0, false);
+    // The shapes computed from the picture follow its colour, and so does
+    // the text that runs around them; a drawn path or the box does not.
+    if (picture->runaroundType > kRunaroundItem && picture->runaroundType != kRunaroundCustomPath) {
+        FreeRunaroundCache(picture);
+        InvalidateItemAndWrap(picture, nullptr, false);
+    }
+    MarkDocumentModified();
+}
+
+}  // namespace
+
+void ApplyColorToSelection(Handle textStory, ColorId colorId, Fixed shade, bool isColor) {
+    ItemRecord* item = CurrentItem;
+    if (!item) return;
+    const bool textPath = item->kind == kItemTextBox && IsLine(item);
+    if (IsLine(item) && !(textPath && CurrentTool == kToolContent)) {
+        ApplyToLine(item, colorId, shade, isColor);
+    } else if (item->kind == kItemTextBox) {
+        ApplyToText(textStory, colorId, shade, isColor);
+    } else if (PictureBoxRecord* picture = AsPictureBox(item)) {
+        ApplyToPicture(picture, colorId, shade, isColor);
+    } else if (item->kind == kItemModule) {
+        const std::int32_t callback = isColor ? kCallbackModuleItemColor : kCallbackModuleItemShade;
+        ModuleItemColorRecord record{callback, 0, item, isColor ? static_cast<std::int32_t>(colorId) : shade, 0};
+        DispatchModuleCallback(kTargetEveryone, callback, &record);
+    }
+}

@@ -1,0 +1,127 @@
+// A separated page: each plate Ghostscript renders carries exactly the inks
+// of its own process colour, text and boxes alike, at their tints.
+#include <string>
+#include <vector>
+
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "colour/default_colours.h"
+#include "print/item_drawing.h"
+#include "print/postscript_drawing.h"
+#include "print/postscript_text.h"
+#include "tests/print/ps_drawing_port.h"
+#include "tests/print/ps_job_fixture.h"
+#include "tests/text/display_fixture.h"
+
+namespace {
+
+constexpr std::uint16_t kTransparentBackground = 0x0001;
+
+class PsSeparatedPlates : public psjob::PsJobOn<TextDisplayTest> {
+protected:
+    using Job = psjob::PsJobOn<TextDisplayTest>;
+    static constexpr int kPageWidth = Job::kWidth, kPageHeight = Job::kHeight;
+
+    void SetUp() override {
+        Job::SetUp();
+        // The document's own colour list, prepared as a new document's is
+        // (with the process inks the plates are mapped to).
+        if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+        ASSERT_NE(CurrentDocument->colorList, kNoHandle);
+    }
+    void TearDown() override {
+        PrintDeviceKind() = kDeviceScreen;
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        SetPsColorHooks({});
+        Job::TearDown();
+    }
+    // The items printed on one plate of a separated page, as Ghostscript
+    // renders it (dark where the plate carries ink).
+    psjob::Rendered Plate(const std::vector<TextBoxRecord*>& items, std::int16_t plate, const std::string& name) {
+        InstallPostScriptColorHooks();
+        Take();
+        ForgetPsFont();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = plate;
+        GetColorPrintState().printFlags |= 4u;
+        Header();
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        return psjob::RunGhostscript(Take(), "pgmraw", kPageWidth, kPageHeight, name);
+    }
+};
+
+TEST_F(PsSeparatedPlates, EachPlateCarriesExactlyItsOwnInks) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    struct Item {
+        const char* what;
+        std::uint16_t colour;
+        double shade;  // a box's tint; text is solid
+        int left, top;
+        bool text;
+    };
+    const Item layout[] = {
+        {"black text", kColorBlack, 1, 5, 5, true},
+        {"magenta text", kColorMagenta, 1, 55, 5, true},
+        {"cyan text", kColorCyan, 1, 105, 5, true},
+        {"magenta box", kColorMagenta, 1, 10, 60, false},
+        {"half magenta box", kColorMagenta, 0.5, 70, 60, false},
+    };
+    std::vector<TextBoxRecord*> items;
+    for (const Item& it : layout) {
+        TextBoxRecord* box = it.text ? TextBox(it.top, it.left, 45, 40, "Mg", "Liberation Sans", 28, 0, it.colour)
+                                     : TextBox(it.top, it.left, 50, 40, "");
+        if (it.text) {
+            box->flags |= kTransparentBackground;
+        } else {
+            box->backgroundColor = it.colour;
+            box->backgroundShade = static_cast<std::uint32_t>(it.shade * kFixedOne);
+        }
+        ComposeBox(box);
+        items.push_back(box);
+    }
+    const struct {
+        std::int16_t plate;
+        const char* name;
+    } plates[] = {{kColorCyan, "cyan"}, {kColorMagenta, "magenta"}, {kColorYellow, "yellow"}, {kColorBlack, "black"}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.name);
+        const psjob::Rendered r = Plate(items, p.plate, std::string("separated_") + p.name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        ASSERT_EQ(r.width, kPageWidth);
+        for (const Item& it : layout) {
+            SCOPED_TRACE(it.what);
+            const bool own = it.colour == p.plate;
+            if (it.text) {
+                int inked = 0;
+                for (int y = it.top; y < it.top + 40; ++y)
+                    for (int x = it.left; x < it.left + 45; ++x) inked += r.At(x, y) < 128;
+                if (own)
+                    EXPECT_GT(inked, 100) << "the text is on its plate";
+                else
+                    EXPECT_EQ(inked, 0) << "no other plate carries the text";
+            } else {
+                // The plate's grey is the ink's complement: a half tint is a
+                // middle grey. A box's colour reaches the plate through its
+                // screen colour, which leaves a trace of other inks.
+                const int expected = own ? static_cast<int>(255 * (1 - it.shade) + 0.5) : 255;
+                EXPECT_NEAR(r.At(it.left + 25, it.top + 20), expected, 8);
+            }
+        }
+    }
+}
+
+}  // namespace
