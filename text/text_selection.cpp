@@ -430,10 +430,9 @@ void TrackTextSelection(bool placeOnly) {
     WordDragDirection = 0;
     const std::uint64_t now = GetCurrentEventTicks64();
     const std::uint64_t doubleTicks = MillisecondsToTicks(sys::GetDoubleClickTime());
-    // The double-click width is in pixels: in points at the view's scale.
-    const Fixed scale = CurrentDocument && CurrentDocument->settings.viewScale > 0 ? CurrentDocument->settings.viewScale
-                                                                                   : kFixedOne;
-    const Fixed width = FixedDivide(IntToFixed(sys::GetSystemMetric(sys::kMetricDoubleClickWidth)), scale);
+    // The system's double-click width counts as that many points, whatever
+    // the view's scale.
+    const Fixed width = IntToFixed(sys::GetSystemMetric(sys::kMetricDoubleClickWidth));
     std::int32_t unitStart = p, unitEnd = p;
     if (gSeries.clicks > 0 && now - gSeries.lastTime < doubleTicks && line == gSeries.line &&
         std::abs(gHitH - gSeries.h) <= width) {

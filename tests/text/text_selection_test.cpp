@@ -122,14 +122,15 @@ TEST_F(TextSelectionTest, APressTooLateOnAnotherLineOrTooFarStartsANewSeries) {
     EXPECT_EQ(Selection(), std::make_pair(6, 6)) << "too late";
     Press(PointAt(50));
     EXPECT_EQ(Selection(), std::make_pair(50, 50)) << "another line";
-    // The double-click width is pixels: at 400 % a few points are many pixels.
+    // The double-click width counts as that many points, even at 400 %
+    // where it spans four times as many pixels.
     GetDocumentRecord(slot_)->settings.viewScale = IntToFixed(4);
     const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     Press(PointAt(6));
-    Press(PointAt(6, 0.5 + width / 4.0 + 0.6));
-    EXPECT_EQ(Selection().first, Selection().second) << "farther than the width in pixels";
+    Press(PointAt(6, 0.5 + width + 0.6));
+    EXPECT_EQ(Selection().first, Selection().second) << "farther than the width in points";
     Press(PointAt(6));
-    Press(PointAt(6, 0.5 + width / 4.0 - 0.3));
+    Press(PointAt(6, 0.5 + width - 0.3));
     EXPECT_LT(Selection().first, Selection().second) << "within it";
 }
 
