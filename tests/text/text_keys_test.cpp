@@ -12,6 +12,12 @@
 #include "shell/key_function_tables.h"
 #include "shell/preference_records.h"
 #include "system/module/module.h"
+#include "system/display/display.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+#include "text/composed_lines.h"
+#include "text/line_composer.h"
+#include "ui/event_polling.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/text_keys.h"
@@ -358,6 +364,53 @@ TEST_F(TextKeysTest, UpAndDownKeepTheColumnAcrossLinesAndBoxes) {
     Key(0x28);
     EXPECT_EQ(CountSystemBeeps() - beeps, 1);
     EXPECT_EQ(Selection(), std::make_pair(end, end));
+}
+
+namespace {
+int gComposedLines = 0;
+std::int32_t CountedComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    gComposedLines++;
+    return ComposeLine(box, offset, state, buffers);
+}
+}  // namespace
+
+// Keys already waiting when one is handled (a held key's repeats among them)
+// are inserted before the box is composed once.
+TEST_F(TextKeysTest, WaitingAndRepeatedKeysAreInsertedBeforeOneReflow) {
+    EditBox("ab", 200);
+    Select(2, 2);
+    SetLineComposer(CountedComposeLine);
+    gComposedLines = 0;
+    Char('c');
+    const int oneKey = gComposedLines;
+    ASSERT_GT(oneKey, 0);
+    // The keys go to a window of their own that has the focus.
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    sys::WindowClass wc;
+    wc.name = "VennarTyping";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarTyping", "", sys::kStyleVisible, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    sys::SetActiveWindow(window);
+    sys::SetFocusWindow(window);
+    QueueEventRecord e{};
+    while (TakeQueuedEvent(kMaskAll, &e)) {}
+    sys::InjectKey('D', true);
+    sys::InjectKey('D', true);  // auto-repeat
+    sys::InjectKey('D', false);
+    sys::InjectKey('E', true);
+    sys::InjectKey('E', false);
+    gComposedLines = 0;
+    Char('c');
+    SetLineComposer(nullptr);
+    EXPECT_EQ(StoryText(), "abccdde");
+    EXPECT_EQ(gComposedLines, oneKey) << "one reflow for all of them";
+    EXPECT_FALSE(PollEventQueue(kMaskKeyDown | kMaskAutoKey, &e));
+    sys::DestroyWindow(window);
+    sys::ResetWindowSystem();
 }
 
 TEST_F(TextKeysTest, AFullScratchVolumeInsertsNothingAndLosesNothing) {
