@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "text/special_text.h"
 #include "text/text_keys.h"
 #include "text/text_selection.h"
+#include "text/text_formats.h"
+#include "typography/apply_style_sheet.h"
+#include "typography/style_records.h"
 #include "text_editing_fixture.h"
 
 namespace {
@@ -411,6 +415,45 @@ TEST_F(TextKeysTest, WaitingAndRepeatedKeysAreInsertedBeforeOneReflow) {
     EXPECT_FALSE(PollEventQueue(kMaskKeyDown | kMaskAutoKey, &e));
     sys::DestroyWindow(window);
     sys::ResetWindowSystem();
+}
+
+// Return at the end of a paragraph whose style sheet names another Next
+// Style gives the new paragraph that style; inside a paragraph it changes none.
+TEST_F(TextKeysTest, ReturnAtAParagraphsEndTakesItsNextStyle) {
+    EditBox("Heading", 200);
+    DocumentRecord* d = GetDocumentRecord(slot_);
+    auto add = [&](const char* name) {
+        const std::int32_t count = d->paragraphStyles ? GetHandleSize(d->paragraphStyles) / kParaStyleBytes : 0;
+        ParaStyleRecord record{};
+        std::memset(record.header.name, 0, sizeof record.header.name);
+        std::strcpy(record.header.name, name);
+        record.header.basedOn = 0;
+        record.header.nextStyle = static_cast<std::int16_t>(count + 1);
+        record.tabs = kNoHandle;
+        EXPECT_TRUE(SetTableSize(&d->paragraphStyles, (count + 1) * kParaStyleBytes));
+        DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[count] = record;
+        return static_cast<std::uint16_t>(count + 1);
+    };
+    const std::uint16_t heading = add("Heading"), body = add("Body");
+    DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[heading - 1].header.nextStyle = static_cast<std::int16_t>(body);
+    Select(0, 0);
+    ASSERT_TRUE(ApplyParaStyleSheet(heading, false, true));
+    auto styleAt = [&](std::int32_t offset) {
+        std::int32_t index = 0, start = 0;
+        ParaFormatRecord record{};
+        EXPECT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(story_, offset, &index, &start), &record));
+        return record.styleSheet;
+    };
+    ASSERT_EQ(styleAt(0), heading);
+    Select(3, 3);
+    Char(13);
+    EXPECT_EQ(styleAt(4), heading) << "a break typed inside a paragraph";
+    const std::int32_t end = static_cast<std::int32_t>(StoryText().size());
+    Select(end, end);
+    Char(13);
+    EXPECT_EQ(StoryText(), "Hea\rding\r");
+    EXPECT_EQ(styleAt(end + 1), body);
+    EXPECT_EQ(styleAt(end - 1), heading) << "the paragraph typed in keeps its style";
 }
 
 TEST_F(TextKeysTest, AFullScratchVolumeInsertsNothingAndLosesNothing) {
