@@ -53,10 +53,13 @@ std::vector<ItemRecord*> Targets() {
 }
 
 bool IsLine(const ItemRecord* item) { return item->shape >= kShapeLine && item->shape <= kShapePathLine; }
-// Bit 0 of the flag word: a box without background, a line without colour.
+// Bit 0 of the flag word: a box without background.
 bool BackgroundNone(const ItemRecord* item) { return (item->flags & 1) != 0; }
+// Bit 0 of the line flags: a line without colour, which its drawing leaves out.
+constexpr std::uint8_t kLineNoColor = 0x01;
+bool LineNone(const ItemRecord* item) { return (item->lineFlags & kLineNoColor) != 0; }
 std::int16_t LineColor(const ItemRecord* item) {
-    return BackgroundNone(item) ? std::int16_t(-3) : static_cast<std::int16_t>(item->frameColor);
+    return LineNone(item) ? std::int16_t(-3) : static_cast<std::int16_t>(item->frameColor);
 }
 // The text of a text path is its content; its line is every other part.
 bool TakesLineColor(const ItemRecord* item, std::int32_t part) {
@@ -220,11 +223,11 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
         BlendAttachment blend{};
         const bool blended = GetBlendAttachment(item, &blend);
         if (TakesLineColor(item, part)) {
-            if (itemColor == kPaletteMixed) itemColor = BackgroundNone(item) ? kPaletteNone : item->frameColor;
+            if (itemColor == kPaletteMixed) itemColor = LineNone(item) ? kPaletteNone : item->frameColor;
             if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->frameShade);
             // None is the line's no-colour flag, with colour 0 stored, as the Style menu sets it.
-            if (itemColor == kPaletteNone) item->flags |= 1;
-            else item->flags &= static_cast<std::uint16_t>(~1u);
+            if (itemColor == kPaletteNone) item->lineFlags |= kLineNoColor;
+            else item->lineFlags &= static_cast<std::uint8_t>(~kLineNoColor);
             item->frameColor = itemColor == kPaletteNone ? 0 : itemColor;
             item->frameShade = static_cast<std::uint32_t>(itemShade);
             InvalidateItemFrame(item);

@@ -26,8 +26,12 @@ constexpr std::uint16_t kPictureColorChange = 0x0002 | kPictureChangeRunaround;
 // Lines of every kind, text paths among them.
 bool IsLine(const ItemRecord* item) { return item->shape >= kShapeLine && item->shape <= kShapePathLine; }
 
+// A line's no-colour flag is bit 0 of its line flags: its drawing leaves
+// such a line out, where colour 0 alone would draw it white.
+constexpr std::uint8_t kLineNoColor = 0x01;
+
 void ApplyToLine(ItemRecord* item, ColorId colorId, Fixed shade, bool isColor) {
-    const bool none = (item->flags & 1) != 0;
+    const bool none = (item->lineFlags & kLineNoColor) != 0;
     if (isColor ? (colorId == kNoColor ? none : !none && item->frameColor == colorId)
                 : static_cast<Fixed>(item->frameShade) == shade)
         return;
@@ -35,10 +39,10 @@ void ApplyToLine(ItemRecord* item, ColorId colorId, Fixed shade, bool isColor) {
     if (!isColor) {
         item->frameShade = static_cast<std::uint32_t>(shade);
     } else if (colorId == kNoColor) {
-        item->flags |= 1;
+        item->lineFlags |= kLineNoColor;
         item->frameColor = 0;
     } else {
-        item->flags &= static_cast<std::uint16_t>(~1u);
+        item->lineFlags &= static_cast<std::uint8_t>(~kLineNoColor);
         item->frameColor = colorId;
     }
     InvalidateItem(item, 0, false);

@@ -150,7 +150,9 @@ struct DocumentRecord {
     DocumentPort port;                   // 0
     std::uint32_t self;                  // 118: nonzero while the slot is in use
     std::uint16_t openedFromDirectory;   // 122
-    std::uint8_t readerWords1[6];        // 124
+    std::int16_t outlinedPage;           // 124: the page whose automatic text box icon is outlined
+    std::int16_t outlinedSpread;         // 126: and its spread
+    std::uint8_t readerWords1[2];        // 128
     std::uint32_t fileWord;              // 130
     std::uint8_t readerWords2[8];        // 134
     Handle textPageMap;                  // 142
@@ -167,7 +169,7 @@ struct DocumentRecord {
     std::int16_t currentSpread;          // 182
     std::uint16_t linkState;             // 184
     ItemRef currentItem;                 // 186
-    std::uint32_t reserved2;             // 190
+    ItemRef outlinedItem;                // 190: the box a link starts from (Linking tool)
     ItemRef editItem;                    // 194
     std::int16_t windowWord1;            // 198
     std::uint16_t windowWord2;           // 200

@@ -6,6 +6,7 @@
 #include "editing/picture_move.h"
 #include "editing/point_types.h"
 #include "editing/rotation_tool.h"
+#include "editing/selection_marks.h"
 #include "editing/ruler_guides.h"
 #include "shell/new_items.h"
 #include "shell/tools.h"
@@ -13,6 +14,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/bezier_drawing.h"
+#include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions.h"
 #include "model/click_selection.h"
 #include "model/document.h"
@@ -36,6 +38,7 @@
 #include "text/story.h"
 #include "text/text_selection.h"
 #include "system/window/messages.h"
+#include "platform/graphics_port.h"
 #include "plugins/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "print/spread_guides.h"
@@ -83,6 +86,27 @@ bool PressKeepsSelection(std::uint16_t keys) {
     if (MousePageLocation.spreadIndex != CurrentDocument->currentSpread) return false;
     ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
     return hit && hit->kind != kItemSpread && GetOutermostGroup(hit) == CurrentItem;
+}
+
+// The handle hit tests read the point they test from the item region
+// services; while this answers, that is the press's point in the port.
+std::uint32_t PressPointInPort() {
+    const QueueEventRecord& event = GetCurrentEvent();
+    ShortPoint point{event.h, event.v};
+    if (CurrentPort()) ScreenPointToPort(&point);
+    return PackShortPoint(point.h, point.v);
+}
+
+// True when the press lies on a handle of the current item (of a member of
+// the selection), as the selection by the mouse will find it.
+bool PressHitsSelectionHandle(HandleHitRecord* hit) {
+    if (!CurrentItem) return false;
+    ItemRegionServices& services = GetItemRegionServices();
+    const auto saved = services.currentEventPoint;
+    services.currentEventPoint = PressPointInPort;
+    const bool hits = HitTestSelectionHandles(CurrentItem, hit);
+    services.currentEventPoint = saved;
+    return hits;
 }
 
 bool HitsPathPoint() {
@@ -282,6 +306,10 @@ void HandleContentClick(std::int16_t tool) {
             UpdateCurrentDocumentWindow();
             return;
         }
+        // Whether the press keeps the selection, and whether a handle of
+        // the current item takes it, are known only before it selects.
+        const bool keeps = PressKeepsSelection(keys);
+        const bool onHandle = !controlAlone && PressHitsSelectionHandle(&handle);
         ClickSelect(shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing));
         // A press that selected is the first of a possible double click.
         if (!second && routing == kToolItem && CurrentItem) RememberPress(event);
@@ -292,10 +320,14 @@ void HandleContentClick(std::int16_t tool) {
             CurrentTextMouseEvent = event;
             TrackTextSelection(false);
         }
-        // And in a picture box it moves the picture.
-        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemPictureBox &&
-            AsPictureBox(CurrentItem)->pictureRecord != kNoHandle)
-            TrackItemDrag();
+        // A press that selects a picture box only starts its double-click
+        // time: a press soon after opens what the box holds, a later one
+        // moves the picture. A press on one of the box's handles has been
+        // the handle's.
+        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemPictureBox && !onHandle) {
+            if (!keeps) PictureLastClickTime = GetCurrentEventTicks64();
+            else if (AsPictureBox(CurrentItem)->pictureRecord != kNoHandle) TrackItemDrag();
+        }
         // A module's item takes the press itself.
         if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemModule &&
             IsCallbackSubscribed(kCallbackModuleItemContentPress) != 0) {

@@ -363,3 +363,10 @@ void ResetDocumentMenus() {
     gParagraphPositions.assign(1, 0);
     gCharacterPositions.assign(1, 0);
 }
+
+void ForgetDocumentMenus(std::int16_t slot) {
+    // Not kNotBuilt: that is also what the menus without a document remember.
+    constexpr std::int16_t kForgotten = -3;
+    for (std::int16_t* built : {&gBuilt.lineStyle, &gBuilt.color, &gBuilt.styleSheets})
+        if (*built == slot) *built = kForgotten;
+}

@@ -91,3 +91,6 @@ std::uint16_t MasterIndexOfDisplayEntry(std::uint32_t command);
 
 // Forgets what the menus were built for (tests, a rebuilt menu bar).
 void ResetDocumentMenus();
+// Forgets the menus built for the slot, whose tables changed underneath
+// them: the next rebuild for it builds them again.
+void ForgetDocumentMenus(std::int16_t slot);

@@ -29,12 +29,11 @@ constexpr std::uint16_t kPenPatternXor = 10;
 ShortPoint gMousePositions[kDocumentSlotCount];
 bool gMousePositionsReady = false;
 
-// The marching outline: phase 1, 3, 5 or 7 and the tick of the last step.
+// The marching outline: phase 1, 3, 5 or 7 and the tick of the last step,
+// and the icon rectangle of the automatic text box. What is outlined is the
+// document's own.
 std::int16_t gMarchingPhase = 1;
 std::uint32_t gMarchingTime = 0;
-ItemRecord* gOutlinedItem = nullptr;
-std::int16_t gOutlinedPage = 0;
-std::int16_t gOutlinedSpread = 0;
 ShortRect gIconRect{0, 0, 0, 0};
 
 // The off-screen paint: its buffer, the pixel map the port drew on before
@@ -214,19 +213,20 @@ void DrawRulerItemMarks() {
 }
 
 void SetMarchingOutlineTarget(ItemRecord* item, std::int16_t page, std::int16_t spread, const ShortRect& iconRect) {
-    gOutlinedItem = item;
-    gOutlinedPage = page;
-    gOutlinedSpread = spread;
     gIconRect = iconRect;
+    if (!CurrentDocument) return;
+    CurrentDocument->outlinedItem = RefOf(item);
+    CurrentDocument->outlinedPage = page;
+    CurrentDocument->outlinedSpread = spread;
 }
 
 std::int16_t GetMarchingPhase() { return gMarchingPhase; }
 
-ItemRecord* GetMarchingOutlineItem() { return gOutlinedItem; }
+ItemRecord* GetMarchingOutlineItem() { return CurrentDocument ? ItemAt(CurrentDocument->outlinedItem) : nullptr; }
 
-std::int16_t GetMarchingOutlinePage() { return gOutlinedPage; }
+std::int16_t GetMarchingOutlinePage() { return CurrentDocument ? CurrentDocument->outlinedPage : 0; }
 
-std::int16_t GetMarchingOutlineSpread() { return gOutlinedSpread; }
+std::int16_t GetMarchingOutlineSpread() { return CurrentDocument ? CurrentDocument->outlinedSpread : 0; }
 
 void DrawMarchingOutline(bool draw, bool animate, ItemRecord* item) {
     if (!CurrentDocument) return;
@@ -243,11 +243,11 @@ void DrawMarchingOutline(bool draw, bool animate, ItemRecord* item) {
     ShortRect icon = gIconRect;
     if (!item) {
         const DocumentSettings& s = CurrentDocument->settings;
-        SpreadRecord* spread = GetSpreadByIndex(gOutlinedSpread);
+        SpreadRecord* spread = GetSpreadByIndex(CurrentDocument->outlinedSpread);
         FixedRect bounds{};
         if (spread) bounds = spread->geometry.box;
         const Fixed scale = s.viewScale;
-        const Fixed left = FixedMultiply(s.pageSize[0], IntToFixed(gOutlinedPage)) + bounds.left;
+        const Fixed left = FixedMultiply(s.pageSize[0], IntToFixed(CurrentDocument->outlinedPage)) + bounds.left;
         auto px = [scale](Fixed c) { return static_cast<std::int16_t>(FixedRoundToInt(FixedMultiply(c, scale))); };
         icon = {px(IntToFixed(gIconRect.left) + left), px(IntToFixed(gIconRect.top) + bounds.top),
                 px(IntToFixed(gIconRect.right) + left), px(IntToFixed(gIconRect.bottom) + bounds.top)};
@@ -255,7 +255,7 @@ void DrawMarchingOutline(bool draw, bool animate, ItemRecord* item) {
     PenState pen;
     GetPenState(&pen);
     ResetPen();
-    const std::int16_t spread = item ? GetItemSpreadIndex(item) : gOutlinedSpread;
+    const std::int16_t spread = item ? GetItemSpreadIndex(item) : CurrentDocument->outlinedSpread;
     if (!draw && !animate) {
         CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
         if (!item) {

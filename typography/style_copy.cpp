@@ -1,16 +1,23 @@
 #include "typography/style_copy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
+#include "colour/blends.h"
 #include "colour/colour_list.h"
 #include "editing/dash_stripe.h"
 #include "editing/dash_style_copy.h"
+#include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
+#include "model/table_grid.h"
+#include "model/tagged_data.h"
+#include "pictures/picture_box.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
+#include "shell/document_menus.h"
 #include "shell/model_services_shell.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
@@ -314,6 +321,14 @@ void WalkText(Walk& walk, TextBoxRecord* box) {
     }
     s = DerefStory(story);
     if (query && s->insertionChar.color == static_cast<std::uint16_t>(walk.mode)) return void(walk.found = true);
+    if (replace && !walk.apply()) {
+        // The caret types in the colour of the text at the selection again.
+        const std::int32_t at = s->selectionStart == s->selectionEnd ? std::max(0, s->selectionStart - 1) : s->selectionStart;
+        CharFormatRecord format;
+        if (GetCharFormatRecord(from, FindCharRunAt(story, at, nullptr, nullptr, false), &format))
+            DerefStory(story)->insertionChar.color = format.attributes.color;
+        s = DerefStory(story);
+    }
     if (collect) CollectColor(from, walk.destination, maps.color, s->insertionChar.color);
     if (walk.apply()) {
         std::uint16_t color = s->insertionChar.color;
@@ -344,8 +359,10 @@ void WalkText(Walk& walk, TextBoxRecord* box) {
                                              Entry(maps.color, p.ruleBelow.color) != kColorLeaveUnchanged);
         if (!(walk.apply() || replaceHere)) continue;
         reformatted = true;
-        p.ruleAbove.color = ColorAfter(from, walk.destination, maps.color, p.ruleAbove.color);
-        p.ruleBelow.color = ColorAfter(from, walk.destination, maps.color, p.ruleBelow.color);
+        // Replacing one rule colour leaves the other as it is.
+        for (std::uint16_t* rule : {&p.ruleAbove.color, &p.ruleBelow.color})
+            if (walk.apply() || Entry(maps.color, *rule) != kColorLeaveUnchanged)
+                *rule = ColorAfter(from, walk.destination, maps.color, *rule);
         if (walk.apply()) {
             p.hjIndex = static_cast<std::int16_t>(HJAfter(from, walk.destination, p.hjIndex, maps.hj));
             p.ruleAbove.style = MapDash(from, walk.destination, maps.dash, p.ruleAbove.style);
@@ -382,20 +399,83 @@ void WalkText(Walk& walk, TextBoxRecord* box) {
     }
 }
 
+// Step by step as ForEachItemColor lists them.
+template <typename Visit>
+void ForEachFieldColor(ItemRecord* item, bool box, Visit visit) {
+    visit(&item->frameColor);
+    std::uint16_t gap = GetLineGapColor(item);
+    const std::uint16_t gapBefore = gap;
+    visit(&gap);
+    if (gap != gapBefore) SetLineGapColor(item, gap, GetLineGapShade(item));
+    if (!box) return;
+    visit(&item->backgroundColor);
+    BlendAttachment blend{};
+    // A blend without a second colour (None) has nothing to map.
+    if (GetBlendAttachment(item, &blend) && !(blend.secondColor & 0x8000)) {
+        const std::uint16_t before = blend.secondColor;
+        visit(&blend.secondColor);
+        if (blend.secondColor != before) {
+            Handle data = kNoHandle;
+            if (CopyBytesToNewHandle(&blend, &data, sizeof blend) == 0 &&
+                SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, data) != kTaggedDone)
+                FreeHandle(data);
+        }
+    }
+    if (item->kind != kItemPictureBox) return;
+    auto* picture = static_cast<PictureBoxRecord*>(item);
+    std::uint16_t color = GetPictureColor(picture);
+    const std::uint16_t colorBefore = color;
+    visit(&color);
+    if (color != colorBefore) SetPictureColor(picture, color);
+}
+
+// The grid line colours a table carries in its "ZZZY" data (12-byte
+// entries, the colour id at offset 6); the data is stored back when one changed.
+template <typename Visit>
+void ForEachGridLineColor(ItemRecord* item, Visit visit) {
+    constexpr std::int32_t kEntry = 12, kColorAt = 6;
+    Handle lines = GetTaggedData(TaggedItem(item), kTaggedItem, kTagTableLines);  // a copy
+    if (lines == kNoHandle) return;
+    const std::int32_t size = GetHandleSize(lines);
+    bool changed = false;
+    for (std::int32_t at = 0; size % kEntry == 0 && at < size; at += kEntry) {
+        std::uint16_t color;
+        std::memcpy(&color, DerefHandleAs<std::uint8_t>(lines) + at + kColorAt, 2);
+        const std::uint16_t before = color;
+        visit(&color);
+        if (color == before) continue;
+        std::memcpy(DerefHandleAs<std::uint8_t>(lines) + at + kColorAt, &color, 2);
+        changed = true;
+    }
+    if (changed && SetTaggedData(TaggedItem(item), kTaggedItem, kTagTableLines, lines) == kTaggedDone) return;
+    FreeHandle(lines);
+}
+
+// The colour fields of an item, in the walk's order: the frame (a line's)
+// colour and the gap colour of its style; for boxes also the background
+// colour and the blend's second colour; for picture boxes the picture
+// colour; then a table's grid line colours. A blend colour that changed is
+// stored back into its tagged data.
+template <typename Visit>
+void ForEachItemColor(ItemRecord* item, Visit visit) {
+    const bool line = item->shape >= kShapeLine && item->shape <= kShapePathLine;
+    const bool box = item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
+    if (line || box) ForEachFieldColor(item, box, visit);
+    ForEachGridLineColor(item, visit);
+}
+
 void WalkOne(Walk& walk, ItemRecord* item) {
     const bool query = walk.mode >= 0;
     if (item->kind == kItemTextBox) WalkText(walk, static_cast<TextBoxRecord*>(item));
     if (walk.found) return;
     if ((walk.apply() && walk.mapFlag) || query || walk.mode == kWalkReplace) {
-        const bool line = item->shape >= kShapeLine && item->shape <= kShapePathLine;
-        const bool box = item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
-        if (line || box) walk.Color(&item->frameColor);
-        if (box) walk.Color(&item->backgroundColor);
+        ForEachItemColor(item, [&walk](std::uint16_t* field) {
+            if (!walk.found) walk.Color(field);
+        });
     } else if (walk.itemMode == kWalkCollect) {
-        const bool line = item->shape >= kShapeLine && item->shape <= kShapePathLine;
-        const bool box = item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
-        if (line || box) CollectColor(walk.source, walk.destination, walk.maps.color, item->frameColor);
-        if (box) CollectColor(walk.source, walk.destination, walk.maps.color, item->backgroundColor);
+        ForEachItemColor(item, [&walk](std::uint16_t* field) {
+            CollectColor(walk.source, walk.destination, walk.maps.color, *field);
+        });
     }
     if (walk.found) return;
     ItemColorsCallback record{{0, 0}, kNoHandle, item, 0, 0};
@@ -479,7 +559,13 @@ void ReleaseStyleTablesForCopy(std::int16_t source, std::int16_t destination, St
         if (!added.empty() && gTrapCopier) gTrapCopier(source, destination, added);
     }
     FreeMaps(maps);
-    if (destination != kClipboardDocumentSlot) QueueUpdateBroadcast(kUpdateStyleMenus);
+    if (destination == kClipboardDocumentSlot) return;
+    QueueUpdateBroadcast(kUpdateStyleMenus);
+    // The destination's line style, colour, style sheet and master page
+    // menus list what the move added; menus shown for another document are
+    // built for the destination when it comes to the front.
+    ForgetDocumentMenus(destination);
+    if (destination == CurrentDocumentSlot && CurrentDocument) RebuildDocumentMenus();
 }
 
 std::uint16_t MapColorForCopy(std::int16_t source, std::int16_t destination, std::uint16_t id) {

@@ -261,11 +261,12 @@ void RememberPathPress() {
     gPreviousPressTicks = GetCurrentEventTicks64();
 }
 
-bool IsDoubleClickOfPreviousPress() {
+bool IsDoubleClickOfPreviousPress(bool atMost) {
     const QueueEventRecord& press = GetCurrentEvent();
     if (gPreviousPress.message == 0) return false;
     const std::uint64_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
-    if (GetCurrentEventTicks64() - gPreviousPressTicks > limit) return false;
+    const std::uint64_t since = GetCurrentEventTicks64() - gPreviousPressTicks;
+    if (atMost ? since > limit : since >= limit) return false;
     return std::abs(press.h - gPreviousPress.h) < sys::GetSystemMetric(sys::kMetricDoubleClickWidth) &&
            std::abs(press.v - gPreviousPress.v) < sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
 }
@@ -444,7 +445,7 @@ void UpdatePointSelectionOnPress(HandleHitRecord* record, bool* drag) {
     const Handle path = record->path;
     if (!scratch || !PathData(path)) return;
     const std::int16_t s = record->subPath, k = record->pointIndex;
-    if (!IsDrawn(scratch) && IsDoubleClickOfPreviousPress()) {
+    if (!IsDrawn(scratch) && IsDoubleClickOfPreviousPress(true)) {
         // Each double click takes in more: the sub-path, then every
         // sub-path, then lets the sub-path go.
         if (SelectSubPath(record, s)) return;

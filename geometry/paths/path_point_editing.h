@@ -31,8 +31,10 @@ constexpr std::int16_t kPathActionPointChanged = 2;
 // Keeps the current event as the previous press handled by the tool (its
 // time and position), for double clicks.
 void RememberPathPress();
-// Whether the current event is a double click of the previous press.
-bool IsDoubleClickOfPreviousPress();
+// Whether the current event is a double click of the previous press: near
+// it, and less than the double-click time after it, or with atMost no more
+// than that time (point selection takes a press at the very limit too).
+bool IsDoubleClickOfPreviousPress(bool atMost = false);
 
 // Decides what the press at point (the path's coordinates) does and does
 // it: drag says that what the record names follows the mouse. area gathers

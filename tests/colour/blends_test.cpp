@@ -135,10 +135,11 @@ TEST_F(BlendTest, StyleMenuColoursGoToTheLineTheSelectedTextOrThePicture) {
     line->frameColor = 2;
     SetCurrentItem(line);
     ApplyColorToSelection(kNoHandle, 0xFFFD, 0, true);
-    EXPECT_TRUE(line->flags & 1);
+    EXPECT_TRUE(line->lineFlags & 1);
+    EXPECT_FALSE(line->flags & 1) << "a line has no background to leave out";
     EXPECT_EQ(line->frameColor, 0);
     ApplyColorToSelection(kNoHandle, 4, 0, true);
-    EXPECT_FALSE(line->flags & 1);
+    EXPECT_FALSE(line->lineFlags & 1);
     EXPECT_EQ(line->frameColor, 4);
     ApplyColorToSelection(kNoHandle, 0, 0x8000, false);
     EXPECT_EQ(line->frameShade, 0x8000u);
@@ -172,7 +173,8 @@ TEST_F(BlendTest, ALinesNoneIsItsNoColourFlagAndATextPathsTextTakesTheContentCol
     line->frameColor = 4;
     SetCurrentItem(line);
     ASSERT_TRUE(ApplyPaletteColor({kPaletteNone, "", "", false}, 1, kPaletteFrame));
-    EXPECT_TRUE(line->flags & 1);
+    EXPECT_TRUE(line->lineFlags & 1);
+    EXPECT_FALSE(line->flags & 1) << "a line has no background to leave out";
     EXPECT_EQ(line->frameColor, 0);
     PaletteColorState state{};
     for (const std::int32_t part : {kPaletteFrame, kPaletteBackground}) {
@@ -180,7 +182,7 @@ TEST_F(BlendTest, ALinesNoneIsItsNoColourFlagAndATextPathsTextTakesTheContentCol
         EXPECT_EQ(state.color, -3) << part;
     }
     ASSERT_TRUE(ApplyPaletteColor({5, "", "", false}, 1, kPaletteBackground));
-    EXPECT_FALSE(line->flags & 1);
+    EXPECT_FALSE(line->lineFlags & 1);
     EXPECT_EQ(line->frameColor, 5);
     ApplyColorToSelection(kNoHandle, 0xFFFD, 0, true);
     GetPaletteColorState(kPaletteFrame, &state);

@@ -111,6 +111,7 @@ TEST_F(MasterIconOutlineTest, ARepaintFramesTheOutlinedIconAsTheOutlineDoes) {
 
         DrawMarchingOutline(false, false, nullptr);
         SetCurrentTool(kToolItem, 0);
+        EXPECT_EQ(SetMasterPageView(0, true), 0);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

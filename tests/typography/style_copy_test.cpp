@@ -6,9 +6,15 @@
 #include <map>
 #include <string>
 
+#include "colour/blends.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
+#include "geometry/stroke/line_drawing.h"
+#include "model/table_grid.h"
+#include "shell/document_menus.h"
+#include "model/tagged_data.h"
+#include "pictures/picture_box.h"
 #include "text/text_attributes.h"
 #include "typography/font_lists.h"
 #include "typography/style_tables.h"
@@ -68,6 +74,33 @@ protected:
         char name[256] = {};
         GetColorName(list, id, 0, sizeof name, name);
         return name;
+    }
+    // A line or box of the given kind on the document's first spread.
+    ItemRecord* AddItem(std::int16_t slot, std::uint8_t kind, std::uint8_t shape) {
+        DocumentRecord* saved = CurrentDocument;
+        const std::int16_t savedSlot = CurrentDocumentSlot;
+        CurrentDocument = GetDocumentRecord(slot);
+        CurrentDocumentSlot = slot;
+        ItemRecord* item = AllocItemRecord(kind, true);
+        item->kind = kind;
+        item->shape = shape;
+        item->geometry.box = {Pt(72), Pt(72), Pt(144), Pt(144)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, GetSpreadByIndex(1));
+        CurrentDocument = saved;
+        CurrentDocumentSlot = savedSlot;
+        return item;
+    }
+    static void SetBlend(ItemRecord* item, std::uint16_t second) {
+        const BlendAttachment blend{0, kLinearBlendStyleId, 0, 0, second, 0x10000, 45 << 16, 0};
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, data), kTaggedDone);
+    }
+    static BlendAttachment Blend(ItemRecord* item) {
+        BlendAttachment blend{};
+        EXPECT_TRUE(GetBlendAttachment(item, &blend));
+        return blend;
     }
     std::int16_t other_ = -1;
 };
@@ -148,6 +181,89 @@ TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnceAndTheMoveReportsIt) {
     GetDocumentRecord(other_)->colorList = kNoHandle;
     EXPECT_EQ(MapColorForCopy(slot_, other_, 9), kMapFailed);
     EXPECT_EQ(MapColorForCopy(slot_, other_, 6), 6);
+}
+
+TEST_F(StyleCopy, MovedItemsBringTheirGapBlendAndPictureColours) {
+    const Handle from = Colors(slot_, {"Teal", "Rust", "Plum", "Sand"});
+    const Handle to = Colors(other_, {"Plum"});
+    ItemRecord* line = AddItem(slot_, kItemPlain, kShapeLine);
+    ItemRecord* picture = AddItem(slot_, kItemPictureBox, kShapeRectangle);
+    ItemRecord* blended = AddItem(slot_, kItemPlain, kShapeOval);
+    SetLineGapColor(line, 9, 0x10000);                            // Teal
+    SetLineGapColor(picture, 12, 0x8000);                         // Sand, the frame's gap
+    SetPictureColor(static_cast<PictureBoxRecord*>(picture), 10);  // Rust
+    SetBlend(picture, 11);                                        // Plum
+    SetBlend(blended, kPaletteNone);
+    // A table box's grid lines: a Sand edge and a Black inner line.
+    TextBoxRecord* table = AddTextBox(slot_);
+    const GridLineLook looks[2] = {{0, 0, 12, 0x10000}, {Pt(1), 0, 1, 0x10000}};
+    Handle lines = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(looks, &lines, sizeof looks), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(table), kTaggedItem, kTagTableLines, lines), kTaggedDone);
+    // A query finds a colour used only as a gap, a blend or a picture colour.
+    StyleCopyMaps none;
+    for (std::uint16_t id : {9, 10, 11, 12}) {
+        ItemRecord* spread = SpreadAt(line->spread);
+        EXPECT_TRUE(MergeStyleTablesForCopy(spread, slot_, slot_, -1, static_cast<std::int16_t>(id), true, none)) << id;
+    }
+    EXPECT_FALSE(MergeStyleTablesForCopy(line, slot_, slot_, -1, 10, true, none)) << "a line has no picture colour";
+
+    StyleCopyMaps maps;
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
+    std::vector<ItemRecord*> items{line, picture, blended, table};
+    for (ItemRecord* item : items) MergeStyleTablesForCopy(item, slot_, other_, -1, kWalkCollect, true, maps);
+    for (ItemRecord* item : items) MergeStyleTablesForCopy(item, slot_, other_, other_, kWalkCollect, true, maps);
+    ReleaseStyleTablesForCopy(slot_, other_, &maps);
+    EXPECT_EQ(ColorName(to, GetLineGapColor(line)), "Teal");
+    EXPECT_EQ(GetLineGapShade(line), 0x10000) << "the shade stays";
+    EXPECT_EQ(ColorName(to, GetLineGapColor(picture)), "Sand");
+    EXPECT_EQ(ColorName(to, GetPictureColor(static_cast<PictureBoxRecord*>(picture))), "Rust");
+    EXPECT_EQ(Blend(picture).secondColor, 9) << "Plum was there already";
+    EXPECT_EQ(Blend(picture).angle, 45 << 16);
+    EXPECT_EQ(Blend(blended).secondColor, kPaletteNone) << "a blend to None stays None";
+    GridLineLook moved[2] = {};
+    ASSERT_EQ(ReadTaggedData(TaggedItem(table), kTaggedItem, kTagTableLines, moved, sizeof moved), 24);
+    EXPECT_EQ(moved[0].color, GetLineGapColor(picture)) << "the table's Sand is the picture frame's";
+    EXPECT_EQ(moved[1].color, 1);
+    EXPECT_EQ(moved[1].width, Pt(1));
+    EXPECT_EQ(CountColors(to, 0), CountColors(from, 0));
+}
+
+TEST_F(StyleCopy, AMoveRebuildsTheDestinationsMenus) {
+    Colors(slot_, {"Teal", "Rust"});
+    Colors(other_, {});
+    ResetDocumentMenus();
+    DocumentRecord* saved = CurrentDocument;
+    const std::int16_t savedSlot = CurrentDocumentSlot;
+    auto move = [this](std::uint16_t color) {
+        TextBoxRecord* box = AddTextBox(slot_);
+        box->frameColor = color;
+        StyleCopyMaps maps;
+        ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
+        MergeStyleTablesForCopy(box, slot_, other_, other_, kWalkCollect, true, maps);
+        ReleaseStyleTablesForCopy(slot_, other_, &maps);
+    };
+    // The destination in front: its Color menu lists the added colour at once.
+    CurrentDocument = GetDocumentRecord(other_);
+    CurrentDocumentSlot = other_;
+    ASSERT_TRUE(RebuildColorMenu(other_));
+    const std::int32_t before = ColorMenuEntryCount();
+    move(9);
+    EXPECT_EQ(ColorMenuEntryCount(), before + 1);
+    // Menus built for the destination behind another document are built again for it.
+    CurrentDocument = GetDocumentRecord(slot_);
+    CurrentDocumentSlot = slot_;
+    ASSERT_FALSE(RebuildStyleSheetMenus(other_));
+    move(10);
+    EXPECT_TRUE(RebuildStyleSheetMenus(other_));
+    EXPECT_TRUE(RebuildColorMenu(other_));
+    EXPECT_EQ(ColorMenuEntryCount(), before + 2);
+    // Forgotten menus are not taken for those without a document.
+    move(9);
+    EXPECT_TRUE(RebuildColorMenu(-1));
+    CurrentDocument = saved;
+    CurrentDocumentSlot = savedSlot;
+    ResetDocumentMenus();
 }
 
 TEST_F(StyleCopy, MapsBelongToTheirDocumentPair) {
@@ -232,6 +348,40 @@ TEST_F(StyleCopy, AMissingFontKeepsOneNegativeIdPerSetOfNames) {
     MapFontIdToDocument(slot_, third, &id);
     EXPECT_EQ(id, -2);
     EXPECT_EQ(GetFontListCount(empty->fontNameTables[0]), 1);
+}
+
+TEST_F(StyleCopy, ReplacingColoursInsideADocumentLeavesTheOthers) {
+    Colors(slot_, {"Teal", "Rust"});
+    TextBoxRecord* box = AddTextBox(slot_);
+    box->content = NewStory(slot_);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "ruled", 5), 0);
+    SetStorySelection(box->content, 0, 5);
+    SetCharAttribute(box->content, 5, 9, nullptr, false);  // Teal text
+    SetParaAttribute(box->content, 34, 7, nullptr);        // rule above Yellow
+    SetParaAttribute(box->content, 41, 6, nullptr);        // rule below Magenta
+    SetStorySelection(box->content, 5, 5);
+    DerefStory(box->content)->insertionChar.color = 9;
+    box->frameColor = 6;
+    SetLineGapColor(box, 9, 0x10000);
+    // Teal becomes Rust and Yellow Cyan; every other colour stays.
+    StyleCopyMaps maps;
+    maps.color = AllocateHandle(11 * 2);
+    ASSERT_NE(maps.color, kNoHandle);
+    for (std::int32_t i = 0; i < 11; i++) DerefHandleAs<std::uint16_t>(maps.color)[i] = kColorLeaveUnchanged;
+    DerefHandleAs<std::uint16_t>(maps.color)[9] = 10;
+    DerefHandleAs<std::uint16_t>(maps.color)[7] = 5;
+    MergeStyleTablesForCopy(box, slot_, slot_, -1, kWalkReplace, true, maps);
+    DisposeHandleAndClear(&maps.color);
+    CharFormatRecord text;
+    ASSERT_TRUE(GetCharFormatRecord(slot_, GetCharRuns(box->content)[0].format, &text));
+    EXPECT_EQ(text.attributes.color, 10);
+    EXPECT_EQ(DerefStory(box->content)->insertionChar.color, 10) << "the caret takes the text's new colour";
+    ParaFormatRecord para;
+    ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[0].format, &para));
+    EXPECT_EQ(para.attributes.ruleAbove.color, 5);
+    EXPECT_EQ(para.attributes.ruleBelow.color, 6);
+    EXPECT_EQ(box->frameColor, 6);
+    EXPECT_EQ(GetLineGapColor(box), 10);
 }
 
 TEST_F(StyleCopy, AColourQueryOverASpreadFindsAParagraphRuleColour) {

@@ -102,7 +102,7 @@ protected:
     // A press at (h, v) of the screen (the page at 100 %), the mouse moved
     // through the points given and released at the last.
     // A press comes long after the one before, unless soon asks for a
-    // double click.
+    // double click (soonTicks after it).
     void Press(int h, int v, std::initializer_list<std::pair<int, int>> moves = {}, std::uint16_t modifiers = 0,
                bool soon = false) {
         QueueEventRecord& event = GetCurrentEvent();
@@ -112,7 +112,7 @@ protected:
         event.h = std::int16_t(h);
         event.v = std::int16_t(v);
         event.modifiers = modifiers;
-        event.time = pressTime += soon ? 5 : 1000;
+        event.time = pressTime += soon ? soonTicks : 1000;
         StampPressTime(event.time);
         if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
@@ -178,6 +178,7 @@ protected:
     ApplicationPreferences* prefs = nullptr;
     std::filesystem::path config;
     std::uint32_t pressTime = 0;
+    std::uint32_t soonTicks = 5;
     // Double clicks are timed on the message loop's clock: the press passes
     // it at `ticks` on a clock that stands still meanwhile, and the event
     // the test made stays the current one.
@@ -448,6 +449,22 @@ TEST_F(PathEditTest, DoubleClicksSelectTheSubPathThenEverySubPathThenLetTheSubPa
     }
 }
 
+TEST_F(PathEditTest, ASecondPressAtTheVeryDoubleClickTimeStillSelectsTheSubPath) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    const std::uint32_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
+    const struct {
+        std::uint32_t after;
+        int selected;
+    } cases[] = {{limit, 4}, {limit + 1, 1}};
+    for (const auto& c : cases) {
+        DeselectAllPathPoints(box->geometry.path);
+        Press(10, 10);
+        soonTicks = c.after;
+        Press(10, 10, {}, 0, true);
+        EXPECT_EQ(CountSelected(box->geometry.path, 0), c.selected) << c.after << " ticks after";
+    }
+}
+
 TEST_F(PathEditTest, ARunaroundPathEditedByHandIsMarkedSoAndTheBoxKeepsItsShape) {
     ItemRecord* box = AddBox(spread, kItemPlain, OnPage(10, 10, 60, 40));
     box->runaroundType = 5;
@@ -613,7 +630,7 @@ protected:
         event.h = std::int16_t(h);
         event.v = std::int16_t(v);
         event.modifiers = modifiers;
-        event.time = pressTime += soon ? 5 : 1000;
+        event.time = pressTime += soon ? soonTicks : 1000;
         StampPressTime(event.time);
         if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         if (modifiers & kModifierControl) sys::InjectKey(sys::kKeyControl, true);
@@ -667,6 +684,34 @@ TEST_F(BezierDrawingTest, ThreeClicksGiveThreeCornersJoinedStraightAndADoubleCli
     EXPECT_EQ(Anchors(line).size(), 4u);
     EXPECT_EQ(GetEditOffscreen(), kNoHandle) << "finishing releases the copy";
     EXPECT_EQ(CurrentDocument->settings.editFlags & 0xF0, mode) << "the editing mode is back";
+}
+
+TEST_F(BezierDrawingTest, APressAtTheDoubleClickTimeAddsAPointRatherThanFinishing) {
+    const std::uint32_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
+    const struct {
+        std::uint32_t after;
+        bool finishes;
+    } cases[] = {{limit - 1, true}, {limit, false}};
+    for (const auto& c : cases) {
+        soonTicks = 5;
+        Draw(kPolylineTool, 20, 20);
+        ItemRecord* line = CurrentItem;
+        Draw(kPolylineTool, 80, 20);
+        Draw(kPolylineTool, 80, 70);
+        soonTicks = c.after;
+        Draw(kPolylineTool, 80, 70, {}, 0, true);
+        ASSERT_EQ(CurrentItem, line);
+        EXPECT_EQ(!Drawn(line), c.finishes) << c.after << " ticks after";
+        EXPECT_EQ(Anchors(line).size(), c.finishes ? 3u : 4u);
+        if (Drawn(line)) {
+            // Finish it with a quick double click.
+            soonTicks = 5;
+            Draw(kPolylineTool, 40, 60);
+            Draw(kPolylineTool, 40, 60, {}, 0, true);
+            ASSERT_FALSE(Drawn(line));
+        }
+        SelectItem(nullptr);
+    }
 }
 
 TEST_F(BezierDrawingTest, TheDrawnItemStartsFromItsToolsDefault) {
@@ -931,6 +976,7 @@ TEST_F(BezierDrawingTest, AnEditedTextItemIsComposedForItsNewShapeAtTheRelease) 
         EXPECT_EQ(GetBoxLines(box)[box->lineCount - 1].start, std::int32_t(std::strlen(c.text))) << "all of it, and no more";
         Repaint();
         SetCurrentItem(nullptr);
+        CurrentTextBox = nullptr;  // typed into, and gone with the item
         DisposeItem(item, false);
     }
 }
