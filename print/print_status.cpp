@@ -5,8 +5,11 @@
 
 #include "model/item.h"
 #include "model/page_numbering.h"
+#include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "print/page_output.h"
 #include "print/print_document.h"
+#include "print/printer_marks.h"
 #include "print/print_settings.h"
 #include "system/controls/dialog.h"
 #include "system/draw/draw.h"
@@ -69,6 +72,20 @@ void SetLine(std::uint32_t label, std::uint32_t textItem, std::string text, bool
     if (sys::GetDialogItemText(gStatus.window, textItem) != buffer) sys::SetDialogItemText(gStatus.window, textItem, buffer);
 }
 
+// A page by its number as printed; a spread printed whole by its first and
+// last pages.
+std::string StatusPageText(std::int16_t page, bool spreads) {
+    const std::string text = GetPageNumberText(page);
+    if (!spreads) return text;
+    PageLocation location{};
+    if (!LocatePage(&location, page, false)) return text;
+    const SpreadRecord* spread = GetSpreadByIndex(std::int16_t(location.spreadIndex));
+    const std::int32_t count = spread ? CountSpreadPages(spread) : 1;
+    if (count <= 1) return text;
+    const std::int32_t first = page - location.pageIndex;
+    return GetPageNumberText(std::int16_t(first)) + "..." + GetPageNumberText(std::int16_t(first + count - 1));
+}
+
 }  // namespace
 
 std::string PrintStatusTileText(std::int16_t column, std::int16_t row, std::int16_t counter, std::int16_t count) {
@@ -107,7 +124,12 @@ void UpdatePrintStatus(ItemRecord* item, std::int16_t page) {
     const PrintSettingsRecord* s = PrintSettings();
     if (page >= 0 && page != gStatus.lastPage) {
         gStatus.lastPage = page;
-        SetLine(kStatusPageLabel, kStatusPageText, GetPageNumberText(page), false);
+        SetLine(kStatusPageLabel, kStatusPageText, StatusPageText(page, s && (s->jobFlags & kJobSpreads)), false);
+        gStatus.itemCounter = 0;
+    }
+    if (s && (s->jobFlags & kJobSeparations) && CurrentPrintPlate() != gStatus.lastPlate) {
+        gStatus.lastPlate = CurrentPrintPlate();
+        SetLine(kStatusPlateLabel, kStatusPlateText, PrintPlateName(gStatus.lastPlate), false);
         gStatus.itemCounter = 0;
     }
     if (s && ((s->jobFlags & kJobTilingMask) >> kJobTilingShift) == 2 &&

@@ -43,6 +43,7 @@
 #include "scripted_program.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/page_field.h"
 #include "shell/tool_palette.h"
 #include "system/window/input.h"
 #include "page_points.h"
@@ -354,6 +355,28 @@ TEST_F(PrintJobProgramTest, CancelInTheStatusWindowStopsAfterThePageWithoutAMess
     EXPECT_TRUE(freed);
     EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 194), 1) << "the printed document is finished";
     EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1);
+}
+
+TEST_F(PrintJobProgramTest, ThePageFieldShowsThePageBeingPrintedAndThenTheViewsPageAgain) {
+    PrintJobServices services;
+    static std::vector<std::string> shown;
+    shown.clear();
+    services.printPage = [](bool* firstPage, std::int16_t*, std::int16_t) {
+        *firstPage = false;
+        shown.push_back(sys::GetWindowText(GetPageField(GetDocumentWindowHandle(CurrentDocumentSlot))));
+    };
+    SetPrintJobServices(services);
+    std::string after;
+    RunOnFivePages([&] {
+        SetJob(kJobBackToFront, 1);
+        const Handle record = RangeRecord(2, 4);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+        FreeHandle(record);
+        after = sys::GetWindowText(GetPageField(GetDocumentWindowHandle(CurrentDocumentSlot)));
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"4", "3", "2"}));
+    EXPECT_EQ(after, "1") << "the page the view shows";
+    EXPECT_TRUE(gMessages.empty());
 }
 
 TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumentsBox) {

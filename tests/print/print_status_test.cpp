@@ -1,6 +1,8 @@
 // The detailed Print Status window while a document prints on the file
-// printer: the tile line counts the tiles of a page, the bars fill, and
-// without the detailed window nothing is updated.
+// printer: the page line names a spread by its first and last pages, the
+// plate line follows the plate of a separated page, the tile line counts
+// the tiles of a page, the bars fill, and without the detailed window
+// nothing is updated.
 #include "print/print_status.h"
 
 #include <filesystem>
@@ -15,14 +17,17 @@
 #include "system/display/display.h"
 #include "system/print/print.h"
 #include "system/window/window.h"
+#include "model/page_operations.h"
+#include "print/page_output.h"
+#include "tests/model/model_fixture.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {
 
-class PrintStatus : public psjob::PsJob {
+class PrintStatus : public psjob::PsJobOn<ModelTest> {
 protected:
     void SetUp() override {
-        psjob::PsJob::SetUp();
+        psjob::PsJobOn<ModelTest>::SetUp();
         ASSERT_TRUE(sys::SelectDisplay("headless"));
         sys::ResetWindowSystem();
         folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / ("print_status_" + std::to_string(getpid()));
@@ -41,7 +46,7 @@ protected:
         SetPsStreamError(0);
         std::filesystem::remove_all(folder);
         sys::ResetWindowSystem();
-        psjob::PsJob::TearDown();
+        psjob::PsJobOn<ModelTest>::TearDown();
     }
     sys::WindowHandle Open(bool detailed) {
         PrintSettings()->jobOptions = detailed ? kOptionDetailedStatus : 0;
@@ -71,6 +76,50 @@ TEST_F(PrintStatus, TheTileLineCountsTheTilesOfAPageRowByRow) {
     }
     EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusTileLabel)));
     EXPECT_EQ(sys::GetDialogItemText(window, kStatusPageText), GetPageNumberText(1));
+}
+
+TEST_F(PrintStatus, ThePageLineNamesASpreadPrintedWholeByItsFirstAndLastPages) {
+    ASSERT_GE(NewDocument(true), 0);
+    ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));  // page 1 alone, pages 2 and 3 facing
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintSettingsRecord& s = *PrintSettings();
+    const struct {
+        std::uint32_t jobFlags;
+        std::int16_t page;
+        std::string shown;
+    } cases[] = {  // each page differs from the one before, so its line is set again
+        {kJobSpreads, 2, GetPageNumberText(2) + "..." + GetPageNumberText(3)},
+        {kJobSpreads, 3, GetPageNumberText(2) + "..." + GetPageNumberText(3)},
+        {kJobSpreads, 1, GetPageNumberText(1)},  // a spread of one page
+        {0, 2, GetPageNumberText(2)},
+    };
+    for (const auto& c : cases) {
+        s.jobFlags = c.jobFlags;
+        UpdatePrintStatus(&item, c.page);
+        EXPECT_EQ(sys::GetDialogItemText(window, kStatusPageText), c.shown) << c.page;
+    }
+}
+
+TEST_F(PrintStatus, ThePlateLineFollowsThePlateOfASeparatedPage) {
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintSettingsRecord& s = *PrintSettings();
+    const std::int16_t savedPlate = CurrentPrintPlate();
+    CurrentPrintPlate() = 6;
+    UpdatePrintStatus(&item, 1);
+    EXPECT_EQ(sys::GetDialogItemText(window, kStatusPlateText), "") << "a composite job has no plate line";
+    EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPlateLabel)));
+    s.jobFlags = kJobSeparations;
+    for (const auto& [plate, name] : {std::pair<std::int16_t, const char*>{5, "Cyan"}, {6, "Magenta"},
+                                      {7, "Yellow"}, {1, "Black"}}) {
+        CurrentPrintPlate() = plate;
+        UpdatePrintStatus(&item, 1);
+        EXPECT_EQ(sys::GetDialogItemText(window, kStatusPlateText), name);
+    }
+    EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPlateLabel)));
+    CurrentPrintPlate() = savedPlate;
+    s.jobFlags = 0;
 }
 
 TEST_F(PrintStatus, TheBarsFillWithTheItemsAndThePictureData) {
