@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/document.h"
 #include "model/item.h"
+#include "model/master_pages.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "platform/resource_manager.h"
 #include "print/page_output.h"
 #include "print/print_document.h"
 #include "print/printer_marks.h"
@@ -72,13 +75,26 @@ void SetLine(std::uint32_t label, std::uint32_t textItem, std::string text, bool
     if (sys::GetDialogItemText(gStatus.window, textItem) != buffer) sys::SetDialogItemText(gStatus.window, textItem, buffer);
 }
 
+constexpr std::int16_t kStatusStrings = 500;
+constexpr std::int16_t kLeftPagePrefix = 291, kRightPagePrefix = 292;
+
 // A page by its number as printed; a spread printed whole by its first and
 // last pages.
 std::string StatusPageText(std::int16_t page, bool spreads) {
-    const std::string text = GetPageNumberText(page);
-    if (!spreads) return text;
     PageLocation location{};
-    if (!LocatePage(&location, page, false)) return text;
+    const bool located = LocatePage(&location, page, false) != nullptr;
+    if (CurrentDocument && CurrentDocument->masterView) {
+        // A master page by its name, a facing master's pages by their sides.
+        const std::uint16_t master = CurrentDocument->shownMasterPage;
+        const std::string name = GetMasterPageName(master);
+        if (!IsFacingMasterSpread(master)) return name;
+        const std::string left = GetIndexedString(kStatusStrings, kLeftPagePrefix) + name;
+        const std::string right = GetIndexedString(kStatusStrings, kRightPagePrefix) + name;
+        if (spreads) return left + "..." + right;
+        return located && location.pageIndex != 0 ? right : left;
+    }
+    const std::string text = GetPageNumberText(page);
+    if (!spreads || !located) return text;
     const SpreadRecord* spread = GetSpreadByIndex(std::int16_t(location.spreadIndex));
     const std::int32_t count = spread ? CountSpreadPages(spread) : 1;
     if (count <= 1) return text;

@@ -1,11 +1,13 @@
 // The detailed Print Status window while a document prints on the file
-// printer: the page line names a spread by its first and last pages, the
+// printer: the page line names a spread by its first and last pages and a
+// master page by its name and side, the
 // plate line follows the plate of a separated page, the tile line counts
 // the tiles of a page, the bars fill, and without the detailed window
 // nothing is updated.
 #include "print/print_status.h"
 
 #include <filesystem>
+#include <tuple>
 
 #include "model/item.h"
 #include "model/page_numbering.h"
@@ -17,7 +19,10 @@
 #include "system/display/display.h"
 #include "system/print/print.h"
 #include "system/window/window.h"
+#include "model/master_apply.h"
+#include "model/master_pages.h"
 #include "model/page_operations.h"
+#include "model/spread.h"
 #include "print/page_output.h"
 #include "tests/model/model_fixture.h"
 #include "tests/print/ps_job_fixture.h"
@@ -78,7 +83,7 @@ TEST_F(PrintStatus, TheTileLineCountsTheTilesOfAPageRowByRow) {
     EXPECT_EQ(sys::GetDialogItemText(window, kStatusPageText), GetPageNumberText(1));
 }
 
-TEST_F(PrintStatus, ThePageLineNamesASpreadPrintedWholeByItsFirstAndLastPages) {
+TEST_F(PrintStatus, ThePageLineNamesSpreadsByTheirEndsAndMasterPagesByTheirSides) {
     ASSERT_GE(NewDocument(true), 0);
     ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));  // page 1 alone, pages 2 and 3 facing
     const sys::WindowHandle window = Open(true);
@@ -98,6 +103,30 @@ TEST_F(PrintStatus, ThePageLineNamesASpreadPrintedWholeByItsFirstAndLastPages) {
         s.jobFlags = c.jobFlags;
         UpdatePrintStatus(&item, c.page);
         EXPECT_EQ(sys::GetDialogItemText(window, kStatusPageText), c.shown) << c.page;
+    }
+    // In master page view a facing master's pages are named by their sides.
+    std::uint16_t single = 0, facing = 0;
+    for (std::uint16_t m = 1; m <= CurrentDocument->settings.masterSpreadCount; ++m)
+        (IsFacingMasterSpread(m) ? facing : single) = m;
+    ASSERT_NE(single, 0);
+    ASSERT_NE(facing, 0);
+    const std::string name = GetMasterPageName(facing);
+    for (auto [master, flags, page, shown] :
+         {std::tuple<std::uint16_t, std::uint32_t, std::int16_t, std::string>{facing, 0, 0, "L-" + name},
+          {facing, 0, 1, "R-" + name},
+          {facing, kJobSpreads, 0, "L-" + name + "...R-" + name},
+          {single, kJobSpreads, 0, GetMasterPageName(single)}}) {
+        ASSERT_TRUE(EnterMasterView(master));
+        // The view's pages are the masters' pages: this master's first page and the one beside it.
+        const SpreadRecord* spread = GetSpreadByIndex(std::int16_t(master));
+        ASSERT_NE(spread, nullptr);
+        page = std::int16_t(spread->firstPageNumber + page);
+        s.jobFlags = flags;
+        UpdatePrintStatus(nullptr, -2);
+        InitPrintStatusWindow(window);  // forgets the page last shown
+        UpdatePrintStatus(&item, page);
+        EXPECT_EQ(sys::GetDialogItemText(window, kStatusPageText), shown) << page;
+        LeaveMasterView();
     }
 }
 
