@@ -1,9 +1,8 @@
 // The detailed Print Status window while a document prints on the file
 // printer: the page line names a spread by its first and last pages and a
-// master page by its name and side, the
-// plate line follows the plate of a separated page, the tile line counts
-// the tiles of a page, the bars fill, and without the detailed window
-// nothing is updated.
+// master page by its name and side, the plate line follows the plate of a
+// separated page, the tile line counts the tiles of a page, the bars fill,
+// and without the detailed window nothing is updated.
 #include "print/print_status.h"
 
 #include <filesystem>
