@@ -18,7 +18,9 @@
 #include "model/item_handles.h"
 #include "model/item_invalidation.h"
 #include "model/item_placement.h"
+#include "model/master_links.h"
 #include "model/selection.h"
+#include "model/spread.h"
 #include "shell/model_services_shell.h"
 #include "text/reflow.h"
 #include "platform/measurement.h"
@@ -74,6 +76,17 @@ void SetCornerShape(ItemRecord* item, Fixed radius) {
     InvalidateItemCaches(item, 0x81FF);
 }
 
+// The constrained group whose box the item is (the scratch copy of such a
+// box stands for its source), else none.
+GroupRecord* ConstrainedGroupOf(ItemRecord* item) {
+    if (item == nullptr) return nullptr;
+    ItemRecord* self = item == ToolScratchItem && ToolScratchSource ? ToolScratchSource : item;
+    GroupRecord* group = GroupAt(self->group);
+    if (group == nullptr || (group->groupFlags & kGroupConstrained) == 0 || GetGroupMember(group, 0) != self)
+        return nullptr;
+    return group;
+}
+
 }  // namespace
 
 void GetItemRulerOrigin(ItemRecord* item, FixedRect* rect, FixedPoint* origin) {
@@ -97,15 +110,50 @@ void RulerRectToItemRect(ItemRecord* item, const FixedRect& current, FixedPoint 
 void MoveResizeItemToRect(ItemRecord* item, const FixedRect& current, const FixedRect& target) {
     const Fixed dh = target.left - current.left, dv = target.top - current.top;
     if (Width(current) == Width(target) && Height(current) == Height(target)) {
+        // A constraining box takes its group along (itself as a member; a
+        // scratch copy of it besides).
+        if (GroupRecord* constrained = ConstrainedGroupOf(item)) {
+            MoveItemWithGroup(constrained, dh, dv, true);
+            if (item == ToolScratchItem) MoveItemWithGroup(item, dh, dv, true);
+            return;
+        }
         MoveItemWithGroup(item, dh, dv, true);
+        return;
+    }
+    if (GroupRecord* group = AsGroup(item)) {
+        // The members follow the mapping of the group's rectangle onto the
+        // typed one; a turned group maps its corners as they stand. Stored
+        // boxes, the group's and its members', stand a point outside their
+        // shape rectangles: mapping the outer rectangles gives the group
+        // exactly the typed size.
+        const FixedRect from = {current.top - kFixedOne, current.left - kFixedOne, current.bottom + kFixedOne,
+                                current.right + kFixedOne};
+        const FixedRect to = {target.top - kFixedOne, target.left - kFixedOne, target.bottom + kFixedOne,
+                              target.right + kFixedOne};
+        TransformRecord mapping;
+        if (!IsItemTransformed(item)) {
+            MakeRectMappingTransform(from, to, &mapping);
+        } else {
+            const TransformRecord* own = GetItemTransform(item);
+            const FixedPoint a[3] = {TransformPoint(from.top, from.left, own), TransformPoint(from.bottom, from.right, own),
+                                     TransformPoint(from.bottom, from.left, own)};
+            const FixedPoint b[3] = {TransformPoint(to.top, to.left, own), TransformPoint(to.bottom, to.right, own),
+                                     TransformPoint(to.bottom, to.left, own)};
+            MakeThreePointTransform(a, b, &mapping);
+        }
+        TransformItemGeometry(group, &mapping, 0, nullptr);
+        if (GroupRecord* parent = GroupAt(group->group)) UpdateGroupGeometry(parent);
         return;
     }
     const FixedPoint a = Origin(item, current);
     if (ShapeInMask(item->shape, kBoxShapeMask)) {
         SetItemBoxRect(item, target, false);
         InvalidateItemCaches(item, 0x8180);
+    } else if (ShapeInMask(item->shape, kOwnPathShapeMask) && item->geometry.path != kNoHandle) {
+        MapPathRect(item->geometry.path, current, target);
+        InvalidateItemCaches(item, 0x8180);
     } else {
-        // Paths and groups keep their shape; they follow the typed origin.
+        // Straight lines take their ends from the line fields.
         MoveItemWithGroup(item, dh, dv, true);
         return;
     }
@@ -117,7 +165,15 @@ bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle) {
     if (GetItemEffectiveAngle(item) == *angle) return false;
     FixedRect r{};
     GetItemShapeRect(item, &r, false);
-    RotateItemAboutPoint(item, *angle, (r.top + r.bottom) / 2, (r.left + r.right) / 2, false);
+    const Fixed v = (r.top + r.bottom) / 2, h = (r.left + r.right) / 2;
+    if (GroupRecord* group = ConstrainedGroupOf(item)) {
+        // The box turns its whole group (a scratch copy of it turns as well).
+        const Fixed groupAngle = *angle + (GetItemEffectiveAngle(group) - GetItemEffectiveAngle(item));
+        if (item == ToolScratchItem) RotateItemAboutPoint(item, *angle, v, h, false);
+        RotateItemAboutPoint(group, groupAngle, v, h, false);
+        return true;
+    }
+    RotateItemAboutPoint(item, *angle, v, h, false);
     return true;
 }
 
@@ -256,8 +312,29 @@ bool ApplyBoxFields() {
         return true;
     }
     // Tried on a copy first: a refused change leaves the item as it was.
+    // A group's copy shares its members, so the trial moves the real ones:
+    // their geometry is saved first and written back after it.
+    // A constraining box stands for its group, whose members the trial moves.
+    GroupRecord* constrained = ConstrainedGroupOf(target);
+    ItemRecord* whole = constrained ? constrained : target;
+    const bool group = AsGroup(target) != nullptr || constrained != nullptr;
+    const Handle working = GeometrySnapshot;
+    const std::int32_t cursor = GeometrySnapshotCursor;
+    auto releaseSaved = [&] {
+        if (!group) return;
+        FreeItemGeometrySnapshot();
+        GeometrySnapshot = working;
+        GeometrySnapshotCursor = cursor;
+    };
+    if (group) {
+        GeometrySnapshot = kNoHandle;
+        SaveItemGeometry(whole, true);
+    }
     ItemRecord* copy = CopyItemRecord(target);
-    if (copy == nullptr) return false;
+    if (copy == nullptr) {
+        releaseSaved();
+        return false;
+    }
     MoveResizeItemToRect(copy, R, typed);
     if (turned) SetItemAngleAboutCentre(copy, &angle);
     if (radiusChanged) SetCornerShape(copy, radius);
@@ -267,6 +344,11 @@ bool ApplyBoxFields() {
     const std::uint16_t result = CheckItemPlacement(copy, &check, true);
     EndPlacementCheck(&check);
     DisposeItemCopy();
+    if (group) {
+        RestoreItemGeometry();
+        releaseSaved();
+        if (GroupRecord* parent = GroupAt(target->group)) UpdateGroupGeometry(parent);
+    }
     if (result != 0) {
         const std::uint8_t code = PlacementMessage(result), side = PlacementSide(result);
         std::int32_t field = 9;
@@ -285,23 +367,24 @@ bool ApplyBoxFields() {
         }
     }
     if (!widthChanged) PrepareUndo(kUndoItemChange);
-    KeepUndoGeometryOf(target);
+    KeepUndoGeometryOf(whole);
     SetCurrentItem(target);
+    PageLocation pageBefore{};
+    LocateItemPage(&pageBefore, target, true);
     DrawSelectionMarks(nullptr, 0);
-    InvalidateItem(target, moved ? 3 : 2, false);
+    InvalidateItem(whole, moved ? 3 : 2, false);
     ShapeRegion oldArea{};
-    GetItemUpdateRegion(target, &oldArea);
+    GetItemUpdateRegion(whole, &oldArea);
     if (moved || resized) MoveResizeItemToRect(target, R, typed);
     if (columnsChanged && text) text->columnCount = static_cast<std::uint8_t>(columns);
-    if (turned) {
-        FixedRect now{};
-        GetItemShapeRect(target, &now, false);
-        RotateItemAboutPoint(target, angle, (now.top + now.bottom) / 2, (now.left + now.right) / 2, false);
-    }
+    if (turned) SetItemAngleAboutCentre(target, &angle);
     if (radiusChanged) SetCornerShape(target, radius);
     InvalidateItemCaches(target, 0x81FF);
-    RedrawChangedItem(target, moved ? 3 : 2, &oldArea, true);
+    if (constrained) UpdateGroupGeometry(constrained);
+    RedrawChangedItem(whole, moved ? 3 : 2, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
+    // An item from a master page taken off its page is no longer that master item.
+    FollowMasterLinkAfterChange(target, pageBefore.pageNumber);
     return true;
 }

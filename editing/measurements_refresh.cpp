@@ -304,7 +304,11 @@ void UpdateMeasurements(std::int16_t request) {
     // The corner radius of picture boxes.
     if (layout == kLayoutPictureBox && item) {
         const bool radius = item->shape >= kShapeRectangle && item->shape <= kShapeBevelledRect && !tableCell;
-        sys::ShowWindow(sys::GetDialogItem(w, 13), radius ? sys::kShowNoActivate : sys::kShowHide);
+        // A radius field shown again after a Bezier box holds no text of its
+        // own (its slot was passed over while hidden): it is written anew.
+        const sys::WindowHandle field = sys::GetDialogItem(w, 13);
+        if (radius && field && !sys::IsWindowVisible(field)) P.lastValues[5] = kRewriteValue;
+        sys::ShowWindow(field, radius ? sys::kShowNoActivate : sys::kShowHide);
         sys::ShowWindow(sys::GetDialogItem(w, 14), radius ? sys::kShowNoActivate : sys::kShowHide);
         if (radius) SetPaletteLabel(14, 0);
         else if (P.focusedField == 13) P.focusedField = 0;

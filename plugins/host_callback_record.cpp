@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "platform/fixed.h"
 #include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
 #include "platform/measurement.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
@@ -72,6 +73,138 @@ std::uint32_t AlertErrorCodeSlot(std::uint32_t code) {
 }
 std::uint32_t AlertPendingErrorSlot() { return static_cast<std::uint16_t>(AlertPendingError()); }
 
+// Modules pass every argument as a full register: narrow ones are cut to
+// their width here, and answers widen to 32 bits.
+using Arg = std::uintptr_t;
+std::int16_t Short(Arg value) { return static_cast<std::int16_t>(value); }
+Fixed FixedArg(Arg value) { return static_cast<Fixed>(static_cast<std::uint32_t>(value)); }
+template <typename T>
+T* At(Arg address) {
+    return reinterpret_cast<T*>(address);
+}
+
+void AppendPascalStringSlot(Arg destination, Arg source) {
+    AppendPascalString(At<std::uint8_t>(destination), At<const std::uint8_t>(source));
+}
+void CopyBytesSlot(Arg source, Arg destination, Arg count) {
+    if (static_cast<std::int32_t>(count) > 0)
+        MoveBytes(At<const void>(source), At<void>(destination), static_cast<std::int32_t>(count));
+}
+void SetFixedRectSlot(Arg rect, Arg left, Arg top, Arg right, Arg bottom) {
+    SetFixedRect(*At<FixedRect>(rect), FixedArg(left), FixedArg(top), FixedArg(right), FixedArg(bottom));
+}
+void OffsetFixedRectSlot(Arg rect, Arg dh, Arg dv) { OffsetFixedRect(*At<FixedRect>(rect), FixedArg(dh), FixedArg(dv)); }
+void InsetFixedRectSlot(Arg rect, Arg dh, Arg dv) { InsetFixedRect(*At<FixedRect>(rect), FixedArg(dh), FixedArg(dv)); }
+std::uint32_t IntersectFixedRectsSlot(Arg a, Arg b, Arg out) {
+    return IntersectFixedRects(*At<const FixedRect>(a), *At<const FixedRect>(b), At<FixedRect>(out)) ? 1 : 0;
+}
+void UnionFixedRectsSlot(Arg a, Arg b, Arg out) {
+    UnionFixedRects(*At<const FixedRect>(a), *At<const FixedRect>(b), *At<FixedRect>(out));
+}
+std::uint32_t EqualFixedRectsSlot(Arg a, Arg b) {
+    return EqualFixedRects(*At<const FixedRect>(a), *At<const FixedRect>(b)) ? 1 : 0;
+}
+std::uint32_t IsFixedRectEmptySlot(Arg rect) { return IsFixedRectEmpty(*At<const FixedRect>(rect)) ? 1 : 0; }
+void RoundFixedRectToShortSlot(Arg rect, Arg out) { RoundFixedRectToShort(*At<const FixedRect>(rect), *At<ShortRect>(out)); }
+void ConvertShortRectToFixedSlot(Arg rect, Arg out) {
+    ConvertShortRectToFixed(*At<const ShortRect>(rect), *At<FixedRect>(out));
+}
+void ScaleFixedRectSlot(Arg rect, Arg factor) { ScaleFixedRect(*At<FixedRect>(rect), FixedArg(factor)); }
+
+void ClearPendingErrorSlot() { ClearPendingError(); }
+std::uint32_t PostPendingErrorSlot(Arg code, Arg priority) { return PostPendingError(Short(code), Short(priority)) ? 1 : 0; }
+void SetMessageParamsSlot(Arg unit, Arg flag, Arg p0, Arg p1, Arg p2) {
+    SetMessageParams(Short(unit), Short(flag), static_cast<std::intptr_t>(p0), static_cast<std::intptr_t>(p1),
+                     static_cast<std::intptr_t>(p2));
+}
+void PostPendingErrorIfSlot(Arg condition, Arg code, Arg priority) {
+    PostPendingErrorIf(static_cast<std::uint32_t>(condition) != 0, Short(code), Short(priority));
+}
+std::uint32_t CheckValueInRangeSlot(Arg value, Arg minimum, Arg maximum, Arg format, Arg precision, Arg code,
+                                    Arg priority) {
+    return CheckValueInRange(FixedArg(value), FixedArg(minimum), FixedArg(maximum), Short(format), Short(precision),
+                             Short(code), Short(priority))
+               ? 1
+               : 0;
+}
+std::uint32_t CheckIntegerInRangeSlot(Arg value, Arg minimum, Arg maximum, Arg format, Arg precision, Arg code,
+                                      Arg priority) {
+    return CheckIntegerInRange(static_cast<std::int32_t>(value), static_cast<std::int32_t>(minimum),
+                               static_cast<std::int32_t>(maximum), Short(format), Short(precision), Short(code),
+                               Short(priority))
+               ? 1
+               : 0;
+}
+
+void StripFolderFromPathSlot(Arg path) { StripFolderFromPath(At<char>(path)); }
+std::uint32_t CompareLoweredStringsSlot(Arg a, Arg b) {
+    return static_cast<std::uint32_t>(CompareLoweredStrings(At<char>(a), At<char>(b)));
+}
+std::uint32_t SharedTextToMeasurementSlot(Arg unit, Arg mode, Arg value) {
+    return SharedTextToMeasurement(Short(unit), Short(mode), At<void>(value)) ? 1 : 0;
+}
+std::uint32_t TextToMeasurementSlot(Arg unit, Arg mode, Arg value, Arg text) {
+    return TextToMeasurement(Short(unit), Short(mode), At<void>(value), At<const char>(text)) ? 1 : 0;
+}
+std::uint32_t MeasurementToSharedTextSlot(Arg unit, Arg value) {
+    return static_cast<std::uint32_t>(MeasurementToSharedText(Short(unit), FixedArg(value)));
+}
+std::uintptr_t MeasurementToTextSlot(Arg unit, Arg value, Arg text) {
+    return reinterpret_cast<std::uintptr_t>(MeasurementToText(Short(unit), FixedArg(value), At<char>(text)));
+}
+
+std::uint32_t DisposeHandleAndClearSlot(Arg variable) { return DisposeHandleAndClear(At<Handle>(variable)) ? 1 : 0; }
+std::uint32_t CopyHandleDataSlot(Arg source, Arg destination) {
+    return static_cast<std::uint16_t>(
+        CopyHandleData(static_cast<Handle>(source), static_cast<Handle>(destination)));
+}
+std::uint32_t FixedPolygonToShortPolygonSlot(Arg polygon) { return FixedPolygonToShortPolygon(static_cast<Handle>(polygon)); }
+void OffsetPolygonSlot(Arg polygon, Arg dh, Arg dv) { OffsetPolygon(static_cast<Handle>(polygon), Short(dh), Short(dv)); }
+
+// The platform table's pointer and resource operations.
+std::uintptr_t AllocatePointerEntry(Arg size) {
+    return reinterpret_cast<std::uintptr_t>(AllocatePointer(static_cast<std::int32_t>(size)));
+}
+std::uintptr_t AllocatePointerClearEntry(Arg size) {
+    return reinterpret_cast<std::uintptr_t>(AllocatePointerClear(static_cast<std::int32_t>(size)));
+}
+std::uint32_t FreePointerEntry(Arg address) { return FreePointer(At<void>(address)) ? 1 : 0; }
+std::uint32_t GetPointerSizeEntry(Arg address) { return static_cast<std::uint32_t>(GetPointerSize(At<const void>(address))); }
+void SetPointerSizeEntry(Arg address, Arg size) { SetPointerSize(At<void>(address), static_cast<std::int32_t>(size)); }
+std::uint32_t CloneHandleInPlaceEntry(Arg variable) {
+    return static_cast<std::uint16_t>(CloneHandleInPlace(At<Handle>(variable)));
+}
+void MakeHandlePurgeableEntry(Arg handle) { MakeHandlePurgeable(static_cast<Handle>(handle)); }
+void MakeHandleUnpurgeableEntry(Arg handle) { MakeHandleUnpurgeable(static_cast<Handle>(handle)); }
+std::uint32_t GetHandleStateEntry(Arg handle) { return GetHandleState(static_cast<Handle>(handle)); }
+std::uint32_t SetHandleStateEntry(Arg handle, Arg state) {
+    return static_cast<std::uint32_t>(SetHandleState(static_cast<Handle>(handle), static_cast<std::uint8_t>(state)));
+}
+std::uint32_t CopyBytesToNewHandleEntry(Arg source, Arg out, Arg size) {
+    return static_cast<std::uint16_t>(
+        CopyBytesToNewHandle(At<const void>(source), At<Handle>(out), static_cast<std::int32_t>(size)));
+}
+std::uint32_t GetResourceErrorEntry() { return static_cast<std::uint16_t>(GetResourceError()); }
+std::uint32_t CloseResourceFileEntry(Arg reference) {
+    return static_cast<std::uint16_t>(CloseResourceFile(Short(reference)));
+}
+std::uint32_t GetCurrentResourceFileEntry() { return static_cast<std::uint16_t>(GetCurrentResourceFile()); }
+void SetCurrentResourceFileEntry(Arg reference) { SetCurrentResourceFile(Short(reference)); }
+std::uint32_t GetResourceHomeFileEntry(Arg handle) {
+    return static_cast<std::uint16_t>(GetResourceHomeFile(static_cast<Handle>(handle)));
+}
+std::uint32_t LoadResourceByTypeEntry(Arg type, Arg id) {
+    return LoadResourceByType(static_cast<FourCharCode>(type), Short(id));
+}
+std::uint32_t LoadResourceFromCurrentFileEntry(Arg type, Arg id) {
+    return LoadResourceFromCurrentFile(static_cast<FourCharCode>(type), Short(id));
+}
+void ReleaseResourceHandleEntry(Arg handle) { ReleaseResourceHandle(static_cast<Handle>(handle)); }
+void DetachResourceHandleEntry(Arg handle) { DetachResourceHandle(static_cast<Handle>(handle)); }
+std::uint32_t CountResourcesOfTypeEntry(Arg type) {
+    return static_cast<std::uint16_t>(CountResourcesOfType(static_cast<FourCharCode>(type)));
+}
+
 template <typename F>
 HostSlotRoutine Routine(F* function) {
     return reinterpret_cast<HostSlotRoutine>(function);
@@ -89,6 +222,34 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"ComparePascalStrings", Routine(&ComparePascalStringsSlot)},
         {"AlertErrorCode", Routine(&AlertErrorCodeSlot)},
         {"AlertPendingError", Routine(&AlertPendingErrorSlot)},
+        {"AppendPascalString", Routine(&AppendPascalStringSlot)},
+        {"CopyBytes", Routine(&CopyBytesSlot)},
+        {"SetFixedRect", Routine(&SetFixedRectSlot)},
+        {"OffsetFixedRect", Routine(&OffsetFixedRectSlot)},
+        {"InsetFixedRect", Routine(&InsetFixedRectSlot)},
+        {"IntersectFixedRects", Routine(&IntersectFixedRectsSlot)},
+        {"UnionFixedRects", Routine(&UnionFixedRectsSlot)},
+        {"EqualFixedRects", Routine(&EqualFixedRectsSlot)},
+        {"IsFixedRectEmpty", Routine(&IsFixedRectEmptySlot)},
+        {"RoundFixedRectToShort", Routine(&RoundFixedRectToShortSlot)},
+        {"ConvertShortRectToFixed", Routine(&ConvertShortRectToFixedSlot)},
+        {"ScaleFixedRect", Routine(&ScaleFixedRectSlot)},
+        {"ClearPendingError", Routine(&ClearPendingErrorSlot)},
+        {"PostPendingError", Routine(&PostPendingErrorSlot)},
+        {"SetMessageParams", Routine(&SetMessageParamsSlot)},
+        {"PostPendingErrorIf", Routine(&PostPendingErrorIfSlot)},
+        {"CheckValueInRange", Routine(&CheckValueInRangeSlot)},
+        {"CheckIntegerInRange", Routine(&CheckIntegerInRangeSlot)},
+        {"StripFolderFromPath", Routine(&StripFolderFromPathSlot)},
+        {"CompareLoweredStrings", Routine(&CompareLoweredStringsSlot)},
+        {"SharedTextToMeasurement", Routine(&SharedTextToMeasurementSlot)},
+        {"TextToMeasurement", Routine(&TextToMeasurementSlot)},
+        {"MeasurementToSharedText", Routine(&MeasurementToSharedTextSlot)},
+        {"MeasurementToText", Routine(&MeasurementToTextSlot)},
+        {"DisposeHandleAndClear", Routine(&DisposeHandleAndClearSlot)},
+        {"CopyHandleData", Routine(&CopyHandleDataSlot)},
+        {"FixedPolygonToShortPolygon", Routine(&FixedPolygonToShortPolygonSlot)},
+        {"OffsetPolygon", Routine(&OffsetPolygonSlot)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;
@@ -124,6 +285,27 @@ void FillPlatformTable(PlatformTable* table) {
         {142, Routine(&GetHandleSize)},   {146, Routine(&ResizeHandle)},        {154, Routine(&LockHandle)},
         {158, Routine(&UnlockHandle)},    {170, Routine(&GetMemoryError)},      {342, Routine(&FixedMultiply)},
         {346, Routine(&FixedDivide)},     {350, Routine(&FixedRoundToInt)},     {338, Routine(&FixedRatio)},
+        {110, Routine(&AllocatePointerEntry)},
+        {114, Routine(&AllocatePointerClearEntry)},
+        {118, Routine(&FreePointerEntry)},
+        {122, Routine(&GetPointerSizeEntry)},
+        {126, Routine(&SetPointerSizeEntry)},
+        {150, Routine(&CloneHandleInPlaceEntry)},
+        {162, Routine(&MakeHandlePurgeableEntry)},
+        {166, Routine(&MakeHandleUnpurgeableEntry)},
+        {174, Routine(&GetHandleStateEntry)},
+        {178, Routine(&SetHandleStateEntry)},
+        {182, Routine(&CopyBytesToNewHandleEntry)},
+        {186, Routine(&GetResourceErrorEntry)},
+        {194, Routine(&CloseResourceFileEntry)},
+        {198, Routine(&GetCurrentResourceFileEntry)},
+        {202, Routine(&GetResourceHomeFileEntry)},
+        {206, Routine(&SetCurrentResourceFileEntry)},
+        {230, Routine(&CountResourcesOfTypeEntry)},
+        {246, Routine(&LoadResourceByTypeEntry)},
+        {250, Routine(&LoadResourceFromCurrentFileEntry)},
+        {266, Routine(&ReleaseResourceHandleEntry)},
+        {270, Routine(&DetachResourceHandleEntry)},
     };
     for (int offset = 22; offset <= 490; offset += 4) {
         const bool empty = offset == 70 || (offset >= 78 && offset <= 93) || (offset >= 418 && offset <= 433) ||

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -194,6 +195,151 @@ TEST_F(MeasurementsPaletteTest, TypedPositionMovesTheBoxOnCommitAndBadFieldsKeep
         EXPECT_EQ(GetMeasurementsPalette().focusedField, 3);
         sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
         EXPECT_EQ(Value(3), Pt(144));
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A multiple selection and a Bezier box take typed values as one item: X
+// moves every member once, W scales the members from the group's left edge,
+// a Bezier box's points follow its new width, and a constraining box takes
+// its constrained items along (a rectangular box shown after the Bezier box
+// shows its corner radius again, so that the commit can read it).
+TEST_F(MeasurementsPaletteTest, TypedValuesMoveAndScaleAGroupAndABezierBox) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* first = AddBox(kItemPictureBox, kShapeRectangle);
+        ItemRecord* second = AddBox(kItemPictureBox, kShapeRectangle);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        second->geometry.box = {page.top + Pt(252), page.left + Pt(144), page.top + Pt(324), page.left + Pt(216)};
+        InvalidateItemCaches(second, 0x81FF);
+        SetCurrentItem(nullptr);
+        GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(group, nullptr);
+        AddItemToGroup(first, false);
+        AddItemToGroup(second, false);
+        UpdateGroupGeometry(group);
+        SetCurrentItem(group);
+        ShowPalette();
+        const FixedRect a = Rect(first), b = Rect(second), g = Rect(group);
+        const Fixed x = Value(3), width = Value(7);
+
+        Type(3, FormatMeasurement(kCodeHorizontal, x + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(Rect(first).left, a.left + Pt(36)) << "each member moves once";
+        EXPECT_EQ(Rect(second).left, b.left + Pt(36));
+        EXPECT_EQ(Rect(second).top, b.top);
+        EXPECT_EQ(Value(3), x + Pt(36));
+        UndoLastOperation();
+        EXPECT_EQ(Rect(first).left, a.left);
+        EXPECT_EQ(Rect(second).left, b.left);
+
+        UpdateMeasurements(kMeasureCurrentItem);
+        Type(7, FormatMeasurement(kCodeHorizontal, 2 * width).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        const Fixed tolerance = Pt(1) / 100;
+        EXPECT_NEAR(Rect(group).right - Rect(group).left, 2 * (g.right - g.left), tolerance);
+        EXPECT_NEAR(Rect(first).left, a.left, tolerance) << "the group's left edge stays";
+        EXPECT_NEAR(Rect(first).right - Rect(first).left, 2 * (a.right - a.left), tolerance);
+        // The members' stored boxes, a point outside their shapes, scale
+        // with the group's.
+        const double scale = static_cast<double>(2 * (g.right - g.left) + Pt(2)) / ((g.right - g.left) + Pt(2));
+        const Fixed outerLeft = g.left - Pt(1);
+        EXPECT_NEAR(second->geometry.box.left - outerLeft, scale * (b.left - Pt(1) - outerLeft), tolerance);
+        EXPECT_NEAR(second->geometry.box.right - outerLeft, scale * (b.right + Pt(1) - outerLeft), tolerance);
+        EXPECT_EQ(Rect(second).bottom - Rect(second).top, b.bottom - b.top) << "H was not typed";
+        EXPECT_NEAR(Value(7), 2 * width, tolerance);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        UndoLastOperation();
+        EXPECT_EQ(Rect(first).right, a.right);
+        EXPECT_EQ(Rect(second).left, b.left);
+
+        // A Bezier box: its points are mapped onto the typed rectangle.
+        SetCurrentItem(nullptr);
+        ItemRecord* bezier = AddBox(kItemPictureBox, kShapeRectangle);
+        bezier->shape = kShapePathBox;
+        bezier->geometry.path = NewRectPath({page.top + Pt(360), page.left + Pt(72), page.top + Pt(432), page.left + Pt(144)});
+        InvalidateItemCaches(bezier, 0x81FF);
+        SetCurrentItem(bezier);
+        UpdateMeasurements(kMeasureCurrentItem);
+        const FixedRect c = Rect(bezier);
+        const Fixed bx = Value(3), bw = Value(7);
+        Type(7, FormatMeasurement(kCodeHorizontal, bw + Pt(72)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_NEAR(Rect(bezier).right - Rect(bezier).left, (c.right - c.left) + Pt(72), tolerance);
+        EXPECT_EQ(Rect(bezier).left, c.left);
+        EXPECT_EQ(Value(3), bx);
+        EXPECT_NEAR(Value(7), bw + Pt(72), tolerance);
+
+        // A constraining box moves with the items it constrains.
+        SetCurrentItem(nullptr);
+        ItemRecord* outer = AddBox(kItemPictureBox, kShapeRectangle);
+        outer->geometry.box = {page.top + Pt(450), page.left + Pt(72), page.top + Pt(594), page.left + Pt(288)};
+        ItemRecord* inner = AddBox(kItemPictureBox, kShapeRectangle);
+        inner->geometry.box = {page.top + Pt(486), page.left + Pt(108), page.top + Pt(522), page.left + Pt(144)};
+        SetCurrentItem(nullptr);
+        GroupRecord* constrained = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(constrained, nullptr);
+        AddItemToGroup(outer, false);
+        AddItemToGroup(inner, false);
+        constrained->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        ToggleGroupConstraint(constrained);
+        UpdateGroupGeometry(constrained);
+        ASSERT_EQ(GetGroupMember(constrained, 0), outer);
+        SetCurrentItem(outer);
+        UpdateMeasurements(kMeasureCurrentItem);
+        const FixedRect o = Rect(outer), i = Rect(inner);
+        EXPECT_EQ(Field(13), FormatMeasurement(kCodeHorizontal, 0)) << "the radius shows again after the Bezier box";
+        Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_EQ(Rect(outer).left, o.left + Pt(36));
+        EXPECT_EQ(Rect(inner).left, i.left + Pt(36)) << "the constrained item goes along";
+        UndoLastOperation();
+        EXPECT_EQ(Rect(outer).left, o.left);
+        EXPECT_EQ(Rect(inner).left, i.left);
+        // Turning the box turns the group about the box's centre.
+        UpdateMeasurements(kMeasureCurrentItem);
+        const FixedPoint before = TransformPoint(i.top, i.left, GetItemTransform(inner));
+        Type(11, "30");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_EQ(GetItemEffectiveAngle(outer), Pt(30));
+        EXPECT_EQ(GetItemEffectiveAngle(inner), Pt(30)) << "the constrained item turns with its box";
+        const FixedPoint after = TransformPoint(Rect(inner).top, Rect(inner).left, GetItemTransform(inner));
+        const double cv = (o.top + o.bottom) / 2.0, ch = (o.left + o.right) / 2.0;
+        const double cs = std::cos(M_PI / 6), sn = std::sin(M_PI / 6);
+        // Turned anticlockwise on the page (v grows downwards).
+        const double dv = before.v - cv, dh = before.h - ch;
+        EXPECT_NEAR(after.h, ch + dh * cs + dv * sn, Pt(1) / 10);
+        EXPECT_NEAR(after.v, cv - dh * sn + dv * cs, Pt(1) / 10);
+        UndoLastOperation();
+        EXPECT_EQ(GetItemEffectiveAngle(inner), 0);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A master item moved within its page stays linked to its master; moved
+// onto the pasteboard it is an item of its own.
+TEST_F(MeasurementsPaletteTest, AMasterItemTypedOffItsPageLosesItsMasterLink) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        box->masterItemNumber = 7;
+        ShowPalette();
+        Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(box->masterItemNumber, 7) << "still on its page";
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        Type(3, FormatMeasurement(kCodeHorizontal, (page.right - page.left) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_GT(Rect(box).left, page.right);
+        EXPECT_EQ(box->masterItemNumber, 0);
     });
     steps.push_back(Unmodified);
     RunScript(steps);

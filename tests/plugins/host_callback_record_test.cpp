@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/fixed.h"
+#include "platform/graphics_port.h"
+#include "platform/memory.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "system/module/module.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -137,8 +141,178 @@ TEST_F(HostRecord, ReservedSlotsAnswerTheirConstantsAndSlotsNotBuiltMarkTheModul
     EXPECT_EQ(std::count(missing.begin(), missing.end(), "ParseMeasurement"), 0);
     // A slot not built answers 0 and leaves the host itself unmarked.
     SetCurrentModuleIndex(0);
-    EXPECT_EQ(SlotAt<Answer>(record, offsetof(HostCallbackRecord, SetFixedRect))(), 0u);
+    EXPECT_EQ(SlotAt<Answer>(record, offsetof(HostCallbackRecord, RefreshPictureDisplay))(), 0u);
     EXPECT_EQ(GetModuleRecord(0)->status, 0);
+}
+
+// The utility slots reach the host's own operations: rectangles, strings,
+// bytes, the pending error and the measurement service, with every argument
+// passed as a full register.
+TEST_F(HostRecord, TheUtilitySlotsDoTheHostsOwnWork) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    using A = std::uintptr_t;
+    auto slot = [&](std::size_t offset) {
+        return reinterpret_cast<A>(SlotAt<void (*)()>(record, offset));
+    };
+    auto call = [&](std::size_t offset, auto... args) {
+        return reinterpret_cast<std::uintptr_t (*)(decltype(A(args))...)>(slot(offset))(A(args)...);
+    };
+    auto address = [](const void* p) { return reinterpret_cast<A>(p); };
+
+    FixedRect r{}, s{}, out{};
+    call(offsetof(HostCallbackRecord, SetFixedRect), address(&r), IntToFixed(1), IntToFixed(2), IntToFixed(11),
+         IntToFixed(12));
+    FixedRect expected{};
+    SetFixedRect(expected, IntToFixed(1), IntToFixed(2), IntToFixed(11), IntToFixed(12));
+    EXPECT_TRUE(EqualFixedRects(r, expected));
+    // A negative Fixed arrives in the low half of its register.
+    call(offsetof(HostCallbackRecord, OffsetFixedRect), address(&r), A(std::uint32_t(IntToFixed(-1))), IntToFixed(3));
+    OffsetFixedRect(expected, IntToFixed(-1), IntToFixed(3));
+    EXPECT_TRUE(EqualFixedRects(r, expected));
+    call(offsetof(HostCallbackRecord, InsetFixedRect), address(&r), IntToFixed(1), IntToFixed(1));
+    InsetFixedRect(expected, IntToFixed(1), IntToFixed(1));
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, EqualFixedRects), address(&r), address(&expected)) & 0xFF, 1u);
+    SetFixedRect(s, IntToFixed(100), IntToFixed(100), IntToFixed(200), IntToFixed(200));
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, IntersectFixedRects), address(&r), address(&s), address(&out)) & 0xFF,
+              0u);
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, IsFixedRectEmpty), address(&out)) & 0xFF, 1u);
+    call(offsetof(HostCallbackRecord, UnionFixedRects), address(&r), address(&s), address(&out));
+    EXPECT_EQ(out.right, IntToFixed(200));
+    EXPECT_EQ(out.left, r.left);
+    ShortRect screen{};
+    call(offsetof(HostCallbackRecord, RoundFixedRectToShort), address(&out), address(&screen));
+    EXPECT_EQ(screen.right, 200);
+    call(offsetof(HostCallbackRecord, ConvertShortRectToFixed), address(&screen), address(&s));
+    EXPECT_EQ(s.right, IntToFixed(200));
+    call(offsetof(HostCallbackRecord, ScaleFixedRect), address(&s), IntToFixed(2));
+    EXPECT_EQ(s.right, IntToFixed(400));
+
+    std::uint8_t text[256] = {3, 'a', 'b', 'c'};
+    const std::uint8_t more[] = {2, 'd', 'e'};
+    call(offsetof(HostCallbackRecord, AppendPascalString), address(text), address(more));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "abcde");
+    char bytes[8] = "xxxxxxx";
+    call(offsetof(HostCallbackRecord, CopyBytes), address("12345"), address(bytes), 3);
+    EXPECT_STREQ(bytes, "123xxxx") << "source, destination, count";
+    char path[] = "/some/folder/File.VNT";
+    call(offsetof(HostCallbackRecord, StripFolderFromPath), address(path));
+    EXPECT_STREQ(path, "File.VNT");
+    char one[] = "Alpha", two[] = "aLPHA";
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, CompareLoweredStrings), address(one), address(two)) & 0xFFFF, 0u);
+
+    call(offsetof(HostCallbackRecord, ClearPendingError));
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, PostPendingError), 157, 0x0203) & 0xFF, 1u);
+    EXPECT_EQ(GetPendingErrorCode(), 157);
+    call(offsetof(HostCallbackRecord, ClearPendingError));
+    EXPECT_EQ(GetPendingErrorCode(), 0);
+    call(offsetof(HostCallbackRecord, PostPendingErrorIf), 0, 158, 0x0100);
+    EXPECT_EQ(GetPendingErrorCode(), 0) << "no condition, no error";
+    call(offsetof(HostCallbackRecord, PostPendingErrorIf), 1, 158, 0x0100);
+    EXPECT_EQ(GetPendingErrorCode(), 158);
+    call(offsetof(HostCallbackRecord, ClearPendingError));
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, CheckIntegerInRange), 5, 1, 10, 0, 0, 159, 0x0100) & 0xFF, 0u);
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, CheckIntegerInRange), 11, 1, 10, 0, 0, 159, 0x0100) & 0xFF, 1u);
+    EXPECT_EQ(GetPendingErrorCode(), 159);
+    call(offsetof(HostCallbackRecord, ClearPendingError));
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, CheckValueInRange), A(std::uint32_t(IntToFixed(-5))), IntToFixed(0),
+                   IntToFixed(10), 2, 0, 160, 0x0100) &
+                  0xFF,
+              1u)
+        << "a negative value below the range";
+    call(offsetof(HostCallbackRecord, ClearPendingError));
+
+    Fixed value = 0;
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, TextToMeasurement), 2, 0, address(&value), address("3.5")) & 0xFF, 1u);
+    Fixed direct = 0;
+    ASSERT_TRUE(TextToMeasurement(2, 0, &direct, "3.5"));
+    EXPECT_EQ(value, direct);
+    char formatted[kMeasurementTextSize] = {};
+    call(offsetof(HostCallbackRecord, MeasurementToText), 2, IntToFixed(4), address(formatted));
+    char own[kMeasurementTextSize] = {};
+    MeasurementToText(2, IntToFixed(4), own);
+    EXPECT_STREQ(formatted, own);
+    call(offsetof(HostCallbackRecord, MeasurementToSharedText), 2, IntToFixed(7));
+    value = 0;
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, SharedTextToMeasurement), 2, 0, address(&value)) & 0xFF, 1u);
+    EXPECT_EQ(value, IntToFixed(7));
+
+    // Handles: a module's variable is freed and cleared, data copied across,
+    // polygons converted and moved like the host's own.
+    Handle source = AllocateHandleClear(6), copy = AllocateHandleClear(1);
+    ASSERT_NE(source, kNoHandle);
+    ASSERT_NE(copy, kNoHandle);
+    std::memcpy(DerefHandleAs<char>(source), "hello", 6);
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, CopyHandleData), source, copy) & 0xFFFF, 0u);
+    ASSERT_EQ(GetHandleSize(copy), 6);
+    EXPECT_STREQ(DerefHandleAs<const char>(copy), "hello");
+    Handle variable = copy;
+    EXPECT_EQ(call(offsetof(HostCallbackRecord, DisposeHandleAndClear), address(&variable)) & 0xFF, 1u);
+    EXPECT_EQ(variable, kNoHandle);
+
+    const std::uint16_t fixedSize = 18 + 2 * 8;
+    Handle fixedPolygon = AllocateHandleClear(fixedSize);
+    ASSERT_NE(fixedPolygon, kNoHandle);
+    const Fixed fixedValues[] = {IntToFixed(2), IntToFixed(3), IntToFixed(20), IntToFixed(30),
+                                 IntToFixed(2), IntToFixed(3), IntToFixed(20), IntToFixed(30)};
+    std::memcpy(DerefHandleAs<std::uint8_t>(fixedPolygon), &fixedSize, 2);
+    std::memcpy(DerefHandleAs<std::uint8_t>(fixedPolygon) + 2, fixedValues, sizeof fixedValues);
+    const auto converted = static_cast<Handle>(call(offsetof(HostCallbackRecord, FixedPolygonToShortPolygon), fixedPolygon));
+    const Handle hostOwn = FixedPolygonToShortPolygon(fixedPolygon);
+    ASSERT_NE(converted, kNoHandle);
+    ASSERT_EQ(GetHandleSize(converted), GetHandleSize(hostOwn));
+    EXPECT_EQ(std::memcmp(DerefHandleAs<std::uint8_t>(converted), DerefHandleAs<std::uint8_t>(hostOwn),
+                          static_cast<std::size_t>(GetHandleSize(hostOwn))),
+              0);
+    const PolygonRecord before = *DerefHandleAs<PolygonRecord>(converted);
+    call(offsetof(HostCallbackRecord, OffsetPolygon), converted, A(std::uint32_t(-3)), 5);
+    const PolygonRecord after = *DerefHandleAs<PolygonRecord>(converted);
+    EXPECT_EQ(after.points[0].h, before.points[0].h - 3);
+    EXPECT_EQ(after.points[0].v, before.points[0].v + 5);
+    for (Handle h : {source, fixedPolygon, converted, hostOwn}) FreeHandle(h);
+
+    const std::vector<std::string> missing = ListSlotsNotBuilt();
+    for (const char* name : {"SetFixedRect", "CopyBytes", "PostPendingError", "MeasurementToText"})
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
+}
+
+// The platform table's pointer and resource entries are the host's own
+// operations, called with full-register arguments.
+TEST_F(HostRecord, ThePlatformTablesPointerAndResourceEntriesWork) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    const auto* table = reinterpret_cast<const PlatformTable*>(record->value3596);
+    ASSERT_NE(table, nullptr);
+    using A = std::uintptr_t;
+    auto call = [&](int offset, auto... args) {
+        const A entry = table->entries[(offset - 22) / 4];
+        EXPECT_NE(entry, 0u) << offset;
+        return reinterpret_cast<std::uintptr_t (*)(decltype(A(args))...)>(entry)(A(args)...);
+    };
+
+    const A block = call(114, 24);
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(block)[23], 0) << "cleared";
+    EXPECT_EQ(call(122, block), 24u);
+    EXPECT_EQ(call(118, block) & 0xFF, 1u);
+
+    Handle made = kNoHandle;
+    EXPECT_EQ(call(182, A(reinterpret_cast<A>("abc")), A(reinterpret_cast<A>(&made)), 4) & 0xFFFF, 0u);
+    ASSERT_NE(made, kNoHandle);
+    EXPECT_STREQ(DerefHandleAs<const char>(made), "abc");
+    FreeHandle(made);
+
+    const std::int16_t current = GetCurrentResourceFile();
+    EXPECT_EQ(call(198) & 0xFFFF, std::uint16_t(current));
+    const Handle version = static_cast<Handle>(call(246, kVersionType, 1));
+    EXPECT_EQ(version, LoadResourceByType(kVersionType, 1));
+    ASSERT_NE(version, kNoHandle) << "the program's version resource";
+    EXPECT_EQ(static_cast<std::int16_t>(call(202, version)), GetResourceHomeFile(version));
+    EXPECT_EQ(static_cast<std::int16_t>(call(230, kVersionType)), CountResourcesOfType(kVersionType));
+    call(206, std::uint16_t(GetProgramResourceFile()));
+    EXPECT_EQ(GetCurrentResourceFile(), GetProgramResourceFile());
+    SetCurrentResourceFile(current);
+    EXPECT_EQ(call(186) & 0xFFFF, std::uint16_t(GetResourceError()));
 }
 
 }  // namespace
