@@ -259,6 +259,8 @@ void CheckPagePictures(SpreadRecord* spread, const FixedRect* pageRect, std::int
         }
         if (Output() == kOutputRough || item->kind != kItemPictureBox) continue;
         auto* box = static_cast<PictureBoxRecord*>(item);
+        // A picture that is not to print needs neither its file nor the job's questions.
+        if (box->pictureFlags & kPictureNoPrint) continue;
         if (deviceKind != kWalkOtherPrinter && item->content != kNoHandle) {
             if (box->pictureStorageKind <= 1) SetContentFlag(kContentKind01);
             const std::uint8_t s = item->shape;

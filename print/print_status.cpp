@@ -161,7 +161,7 @@ void UpdatePrintStatus(ItemRecord* item, std::int16_t page) {
     // The picture being sent, when the output sends pictures at all.
     const bool rough = s && (s->jobFlags & kJobOutputMask) == 0;
     const auto* box = item->kind == kItemPictureBox ? static_cast<const PictureBoxRecord*>(item) : nullptr;
-    if (box && box->pictureRecord != kNoHandle && !rough) {
+    if (box && box->pictureRecord != kNoHandle && !rough && !(box->pictureFlags & kPictureNoPrint)) {
         SetLine(kStatusPictureLabel, kStatusPicturePath, GetPictureFileRecordPath(box->pictureRecord), true);
     } else {
         sys::ShowWindow(sys::GetDialogItem(gStatus.window, kStatusPictureLabel), sys::kShowHide);

@@ -169,7 +169,7 @@ TEST_F(PrintStatus, TheBarsFillWithTheItemsAndThePictureData) {
     PrintStatusItemTotal() = 0;
 }
 
-TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLine) {
+TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLineWhenThePictureIsSent) {
     const sys::WindowHandle window = Open(true);
     ASSERT_NE(window, 0u);
     PrintSettings()->jobFlags = 1u << 22;  // Normal output
@@ -185,6 +185,12 @@ TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLine) {
     EXPECT_LT(shown.size(), path.size());
     EXPECT_NE(shown.find("harbour.tif"), std::string::npos) << shown;
     EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPictureLabel)));
+    box.pictureFlags = kPictureNoPrint;  // a picture not to print is not sent
+    UpdatePrintStatus(&box, 1);
+    EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath), "");
+    EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPictureLabel)));
+    box.pictureFlags = 0;
+    UpdatePrintStatus(&box, 1);
     PrintSettings()->jobFlags = 0;  // Rough: no pictures are sent
     UpdatePrintStatus(&box, 1);
     EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath), "");
