@@ -8,6 +8,7 @@
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
 #include "model/item_operations.h"
 #include "shell/message_loop.h"
 #include "shell/mouse_location.h"
@@ -430,9 +431,11 @@ void TrackTextSelection(bool placeOnly) {
     WordDragDirection = 0;
     const std::uint64_t now = GetCurrentEventTicks64();
     const std::uint64_t doubleTicks = MillisecondsToTicks(sys::GetDoubleClickTime());
-    // The system's double-click width counts as that many points, whatever
-    // the view's scale.
-    const Fixed width = IntToFixed(sys::GetSystemMetric(sys::kMetricDoubleClickWidth));
+    // The system's double-click width is in screen pixels; the hit points
+    // are page points, so it is brought to points at the view's scale.
+    const Fixed viewScale = ItemViewScale();
+    const Fixed width = FixedDivide(IntToFixed(sys::GetSystemMetric(sys::kMetricDoubleClickWidth)),
+                                    viewScale > 0 ? viewScale : kFixedOne);
     std::int32_t unitStart = p, unitEnd = p;
     if (gSeries.clicks > 0 && now - gSeries.lastTime < doubleTicks && line == gSeries.line &&
         std::abs(gHitH - gSeries.h) <= width) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,19 @@
 #include "shell/key_function_tables.h"
 #include "shell/preference_records.h"
 #include "system/module/module.h"
+#include "system/display/display.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+#include "text/composed_lines.h"
+#include "text/line_composer.h"
+#include "ui/event_polling.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/text_keys.h"
 #include "text/text_selection.h"
+#include "text/text_formats.h"
+#include "typography/apply_style_sheet.h"
+#include "typography/style_records.h"
 #include "text_editing_fixture.h"
 
 namespace {
@@ -358,6 +368,92 @@ TEST_F(TextKeysTest, UpAndDownKeepTheColumnAcrossLinesAndBoxes) {
     Key(0x28);
     EXPECT_EQ(CountSystemBeeps() - beeps, 1);
     EXPECT_EQ(Selection(), std::make_pair(end, end));
+}
+
+namespace {
+int gComposedLines = 0;
+std::int32_t CountedComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    gComposedLines++;
+    return ComposeLine(box, offset, state, buffers);
+}
+}  // namespace
+
+// Keys already waiting when one is handled (a held key's repeats among them)
+// are inserted before the box is composed once.
+TEST_F(TextKeysTest, WaitingAndRepeatedKeysAreInsertedBeforeOneReflow) {
+    EditBox("ab", 200);
+    Select(2, 2);
+    SetLineComposer(CountedComposeLine);
+    gComposedLines = 0;
+    Char('c');
+    const int oneKey = gComposedLines;
+    ASSERT_GT(oneKey, 0);
+    // The keys go to a window of their own that has the focus.
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    sys::WindowClass wc;
+    wc.name = "VennarTyping";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarTyping", "", sys::kStyleVisible, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    sys::SetActiveWindow(window);
+    sys::SetFocusWindow(window);
+    QueueEventRecord e{};
+    while (TakeQueuedEvent(kMaskAll, &e)) {}
+    sys::InjectKey('D', true);
+    sys::InjectKey('D', true);  // auto-repeat
+    sys::InjectKey('D', false);
+    sys::InjectKey('E', true);
+    sys::InjectKey('E', false);
+    gComposedLines = 0;
+    Char('c');
+    SetLineComposer(nullptr);
+    EXPECT_EQ(StoryText(), "abccdde");
+    EXPECT_EQ(gComposedLines, oneKey) << "one reflow for all of them";
+    EXPECT_FALSE(PollEventQueue(kMaskKeyDown | kMaskAutoKey, &e));
+    sys::DestroyWindow(window);
+    sys::ResetWindowSystem();
+}
+
+// Return at the end of a paragraph whose style sheet names another Next
+// Style gives the new paragraph that style; inside a paragraph it changes none.
+TEST_F(TextKeysTest, ReturnAtAParagraphsEndTakesItsNextStyle) {
+    EditBox("Heading", 200);
+    DocumentRecord* d = GetDocumentRecord(slot_);
+    auto add = [&](const char* name) {
+        const std::int32_t count = d->paragraphStyles ? GetHandleSize(d->paragraphStyles) / kParaStyleBytes : 0;
+        ParaStyleRecord record{};
+        std::memset(record.header.name, 0, sizeof record.header.name);
+        std::strcpy(record.header.name, name);
+        record.header.basedOn = 0;
+        record.header.nextStyle = static_cast<std::int16_t>(count + 1);
+        record.tabs = kNoHandle;
+        EXPECT_TRUE(SetTableSize(&d->paragraphStyles, (count + 1) * kParaStyleBytes));
+        DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[count] = record;
+        return static_cast<std::uint16_t>(count + 1);
+    };
+    const std::uint16_t heading = add("Heading"), body = add("Body");
+    DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[heading - 1].header.nextStyle = static_cast<std::int16_t>(body);
+    Select(0, 0);
+    ASSERT_TRUE(ApplyParaStyleSheet(heading, false, true));
+    auto styleAt = [&](std::int32_t offset) {
+        std::int32_t index = 0, start = 0;
+        ParaFormatRecord record{};
+        EXPECT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(story_, offset, &index, &start), &record));
+        return record.styleSheet;
+    };
+    ASSERT_EQ(styleAt(0), heading);
+    Select(3, 3);
+    Char(13);
+    EXPECT_EQ(styleAt(4), heading) << "a break typed inside a paragraph";
+    const std::int32_t end = static_cast<std::int32_t>(StoryText().size());
+    Select(end, end);
+    Char(13);
+    EXPECT_EQ(StoryText(), "Hea\rding\r");
+    EXPECT_EQ(styleAt(end + 1), body);
+    EXPECT_EQ(styleAt(end - 1), heading) << "the paragraph typed in keeps its style";
 }
 
 TEST_F(TextKeysTest, AFullScratchVolumeInsertsNothingAndLosesNothing) {

@@ -122,16 +122,21 @@ TEST_F(TextSelectionTest, APressTooLateOnAnotherLineOrTooFarStartsANewSeries) {
     EXPECT_EQ(Selection(), std::make_pair(6, 6)) << "too late";
     Press(PointAt(50));
     EXPECT_EQ(Selection(), std::make_pair(50, 50)) << "another line";
-    // The double-click width counts as that many points, even at 400 %
-    // where it spans four times as many pixels.
-    GetDocumentRecord(slot_)->settings.viewScale = IntToFixed(4);
+    // The double-click width is screen pixels: in points it shrinks as the
+    // view grows and grows as it shrinks.
     const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
-    Press(PointAt(6));
-    Press(PointAt(6, 0.5 + width + 0.6));
-    EXPECT_EQ(Selection().first, Selection().second) << "farther than the width in points";
-    Press(PointAt(6));
-    Press(PointAt(6, 0.5 + width - 0.3));
-    EXPECT_LT(Selection().first, Selection().second) << "within it";
+    ASSERT_GT(width, 0);
+    for (const double scale : {4.0, 1.0, 0.5}) {
+        SCOPED_TRACE(scale);
+        GetDocumentRecord(slot_)->settings.viewScale = static_cast<Fixed>(scale * 65536);
+        const double points = width / scale;
+        Press(PointAt(6), 0, {}, doubleTicks + 1);
+        Press(PointAt(6, 0.5 + points * 1.5));
+        EXPECT_EQ(Selection().first, Selection().second) << "farther than the width";
+        Press(PointAt(6), 0, {}, doubleTicks + 1);
+        Press(PointAt(6, 0.5 + points * 0.4));
+        EXPECT_LT(Selection().first, Selection().second) << "within it";
+    }
 }
 
 TEST_F(TextSelectionTest, ShiftClickExtendsFromTheFixedEnd) {
