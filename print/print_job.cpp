@@ -506,7 +506,9 @@ bool PrintJobLoop() {
                     while (remaining > 0 && GetPsStreamError() == 0) {
                         PageLocation location{};
                         if (!gSheetMode && LocatePage(&location, page, false) && sequence != 0) {
-                            const bool odd = location.pageNumber % 2 == 1;
+                            // Odd and even go by the number the page prints as, so a
+                            // section starting at 2 prints its odd-numbered pages.
+                            const bool odd = location.sectionNumber % 2 == 1;
                             if ((sequence == 1 && !odd) || (sequence == 2 && odd)) {
                                 page = std::int16_t(page + direction);
                                 --remaining;

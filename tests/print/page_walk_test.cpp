@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/page_numbering.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "shell/startup_records.h"
@@ -101,6 +102,18 @@ TEST_F(PageWalk, PagesInTheJobLoopsOrder) {
         Store<Handle>(468, kNoHandle);
         if (list != kNoHandle) FreeHandle(list);
     }
+    // Odd and even follow the numbers the pages print as: a section from 2.
+    PageEntry* first = FindPageEntry(1, false);
+    ASSERT_NE(first, nullptr);
+    first->numberFormat = 1;
+    first->sectionNumber = 2;
+    RenumberPages();
+    ASSERT_EQ(GetPageNumberText(2), "3");
+    for (const auto& [sequence, pages] : {std::pair<std::uint32_t, std::vector<std::int16_t>>{1, {2, 4}}, {2, {1, 3, 5}}}) {
+        Store<std::uint32_t>(8, sequence << 7);
+        EXPECT_EQ(Visited(1, 5), pages) << (sequence == 1 ? "odd" : "even") << " numbers";
+    }
+    Store<std::uint32_t>(8, 0u);
 }
 
 TEST_F(PageWalk, TheCheckCountsThePagesAndGoesOnWhenAllPicturesAreThere) {
