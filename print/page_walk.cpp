@@ -259,6 +259,8 @@ void CheckPagePictures(SpreadRecord* spread, const FixedRect* pageRect, std::int
         }
         if (Output() == kOutputRough || item->kind != kItemPictureBox) continue;
         auto* box = static_cast<PictureBoxRecord*>(item);
+        // A picture that is not to print needs neither its file nor the job's questions.
+        if (box->pictureFlags & kPictureNoPrint) continue;
         if (deviceKind != kWalkOtherPrinter && item->content != kNoHandle) {
             if (box->pictureStorageKind <= 1) SetContentFlag(kContentKind01);
             const std::uint8_t s = item->shape;
@@ -319,7 +321,7 @@ std::int32_t WalkPrintPages(std::int16_t first, std::int16_t last, PrintPageVisi
         PageLocation at{};
         LocatePage(&at, page, false);
         if (at.pageNumber >= kOnNoPage) return true;
-        if (!sheets && sequence != 0 && (at.pageNumber & 1) != (sequence == 1 ? 1 : 0)) return true;
+        if (!sheets && sequence != 0 && (at.sectionNumber & 1) != (sequence == 1 ? 1 : 0)) return true;
         SpreadRecord* spread = GetSpreadByIndex(std::int16_t(at.spreadIndex));
         const PageEntry* entry = spread ? GetPageEntry(spread, at.pageIndex) : nullptr;
         if (!entry) return true;

@@ -21,6 +21,8 @@
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/document_window.h"
+#include "shell/page_field.h"
+#include "shell/scroll_bars.h"
 #include "shell/startup_records.h"
 #include "shell/view_state.h"
 #include "system/print/print.h"
@@ -504,7 +506,9 @@ bool PrintJobLoop() {
                     while (remaining > 0 && GetPsStreamError() == 0) {
                         PageLocation location{};
                         if (!gSheetMode && LocatePage(&location, page, false) && sequence != 0) {
-                            const bool odd = location.pageNumber % 2 == 1;
+                            // Odd and even go by the number the page prints as, so a
+                            // section starting at 2 prints its odd-numbered pages.
+                            const bool odd = location.sectionNumber % 2 == 1;
                             if ((sequence == 1 && !odd) || (sequence == 2 && odd)) {
                                 page = std::int16_t(page + direction);
                                 --remaining;
@@ -532,6 +536,9 @@ bool PrintJobLoop() {
                             firstPage = true;
                         }
                         UseCurrentDocumentPort();
+                        ResetViewOrigin();
+                        // The window's page field follows the page being printed.
+                        if (!gSheetMode) PageFieldUpdate(std::uint16_t(page));
                         const std::int16_t before = page;
                         services.printPage(&firstPage, &page, rangeLast);
                         TakePrintError();
@@ -560,6 +567,8 @@ bool PrintJobLoop() {
         UseCurrentDocumentPort();
         const std::int16_t error = GetPsStreamError();
         if (error < 0 && error != kCancelled) AlertErrorCode(error);
+        UpdateDocScrollBars();
+        PageFieldUpdate(0);
     }
     PrintDeviceKind() = 0;
     ClosePrintSession();

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/document.h"
 #include "model/item.h"
+#include "model/master_pages.h"
 #include "model/page_numbering.h"
+#include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "platform/resource_manager.h"
+#include "print/page_output.h"
 #include "print/print_document.h"
+#include "print/printer_marks.h"
 #include "print/print_settings.h"
 #include "system/controls/dialog.h"
 #include "system/draw/draw.h"
@@ -69,6 +75,33 @@ void SetLine(std::uint32_t label, std::uint32_t textItem, std::string text, bool
     if (sys::GetDialogItemText(gStatus.window, textItem) != buffer) sys::SetDialogItemText(gStatus.window, textItem, buffer);
 }
 
+constexpr std::int16_t kStatusStrings = 500;
+constexpr std::int16_t kLeftPagePrefix = 291, kRightPagePrefix = 292;
+
+// A page by its number as printed; a spread printed whole by its first and
+// last pages.
+std::string StatusPageText(std::int16_t page, bool spreads) {
+    PageLocation location{};
+    const bool located = LocatePage(&location, page, false) != nullptr;
+    if (CurrentDocument && CurrentDocument->masterView) {
+        // A master page by its name, a facing master's pages by their sides.
+        const std::uint16_t master = CurrentDocument->shownMasterPage;
+        const std::string name = GetMasterPageName(master);
+        if (!IsFacingMasterSpread(master)) return name;
+        const std::string left = GetIndexedString(kStatusStrings, kLeftPagePrefix) + name;
+        const std::string right = GetIndexedString(kStatusStrings, kRightPagePrefix) + name;
+        if (spreads) return left + "..." + right;
+        return located && location.pageIndex != 0 ? right : left;
+    }
+    const std::string text = GetPageNumberText(page);
+    if (!spreads || !located) return text;
+    const SpreadRecord* spread = GetSpreadByIndex(std::int16_t(location.spreadIndex));
+    const std::int32_t count = spread ? CountSpreadPages(spread) : 1;
+    if (count <= 1) return text;
+    const std::int32_t first = page - location.pageIndex;
+    return GetPageNumberText(std::int16_t(first)) + "..." + GetPageNumberText(std::int16_t(first + count - 1));
+}
+
 }  // namespace
 
 std::string PrintStatusTileText(std::int16_t column, std::int16_t row, std::int16_t counter, std::int16_t count) {
@@ -107,7 +140,12 @@ void UpdatePrintStatus(ItemRecord* item, std::int16_t page) {
     const PrintSettingsRecord* s = PrintSettings();
     if (page >= 0 && page != gStatus.lastPage) {
         gStatus.lastPage = page;
-        SetLine(kStatusPageLabel, kStatusPageText, GetPageNumberText(page), false);
+        SetLine(kStatusPageLabel, kStatusPageText, StatusPageText(page, s && (s->jobFlags & kJobSpreads)), false);
+        gStatus.itemCounter = 0;
+    }
+    if (s && (s->jobFlags & kJobSeparations) && CurrentPrintPlate() != gStatus.lastPlate) {
+        gStatus.lastPlate = CurrentPrintPlate();
+        SetLine(kStatusPlateLabel, kStatusPlateText, PrintPlateName(gStatus.lastPlate), false);
         gStatus.itemCounter = 0;
     }
     if (s && ((s->jobFlags & kJobTilingMask) >> kJobTilingShift) == 2 &&
@@ -123,7 +161,7 @@ void UpdatePrintStatus(ItemRecord* item, std::int16_t page) {
     // The picture being sent, when the output sends pictures at all.
     const bool rough = s && (s->jobFlags & kJobOutputMask) == 0;
     const auto* box = item->kind == kItemPictureBox ? static_cast<const PictureBoxRecord*>(item) : nullptr;
-    if (box && box->pictureRecord != kNoHandle && !rough) {
+    if (box && box->pictureRecord != kNoHandle && !rough && !(box->pictureFlags & kPictureNoPrint)) {
         SetLine(kStatusPictureLabel, kStatusPicturePath, GetPictureFileRecordPath(box->pictureRecord), true);
     } else {
         sys::ShowWindow(sys::GetDialogItem(gStatus.window, kStatusPictureLabel), sys::kShowHide);

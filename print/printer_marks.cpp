@@ -71,13 +71,6 @@ std::string WithoutFolder(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string PlateName(std::int16_t plate) {
-    const int process = plate == 5 ? 0 : plate == 6 ? 1 : plate == 7 ? 2 : plate == 1 ? 3 : -1;
-    if (process >= 0) return GetIndexedString(kProcessPlateNames, std::int16_t(process + 1));
-    char name[257] = {};
-    if (CurrentDocument) GetColorName(CurrentDocument->colorList, ColorId(plate), 0, sizeof name, name);
-    return std::string(name).substr(0, 256);
-}
 
 // The colour bar values of one plate: the byte of its ink in each entry.
 std::vector<std::uint8_t> BarValues(std::int16_t id, int entries, int ink) {
@@ -93,6 +86,14 @@ std::vector<std::uint8_t> BarValues(std::int16_t id, int entries, int ink) {
 void Pair(std::int32_t a, std::int32_t b) { WritePsIntegerPair(a, b); }
 
 }  // namespace
+
+std::string PrintPlateName(std::int16_t plate) {
+    const int process = plate == 5 ? 0 : plate == 6 ? 1 : plate == 7 ? 2 : plate == 1 ? 3 : -1;
+    if (process >= 0) return GetIndexedString(kProcessPlateNames, std::int16_t(process + 1));
+    char name[257] = {};
+    if (CurrentDocument) GetColorName(CurrentDocument->colorList, ColorId(plate), 0, sizeof name, name);
+    return std::string(name).substr(0, 256);
+}
 
 void DrawMarkLine(std::int16_t h, std::int16_t v, std::int16_t dh, std::int16_t dv) {
     if (OnPostScript()) {
@@ -145,7 +146,7 @@ std::string PageInfoLabelText(std::int16_t pageNumber, std::int16_t column, std:
     if (Separating()) {
         text += "    ";
         text += GetIndexedString(kLabelStrings, 298);
-        text += PlateName(CurrentPrintPlate());
+        text += PrintPlateName(CurrentPrintPlate());
         text += GetIndexedString(kLabelStrings, 299);
     }
     return text;

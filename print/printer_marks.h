@@ -17,6 +17,10 @@ void PageInfoLabel(const PrintPageGeometry* g, std::int16_t pageNumber, std::int
 // The label's text before modules see it.
 std::string PageInfoLabelText(std::int16_t pageNumber, std::int16_t column, std::int16_t row, bool nameTile);
 
+// The name a plate goes by on the label and in the status window: the
+// process inks by their own names, spot plates by their colour's.
+std::string PrintPlateName(std::int16_t plate);
+
 // Crop marks and registration targets around the mark rectangles moved by
 // the tile offset (whole points); colour bars when separating.
 void DrawPrinterMarks(const PrintPageGeometry* g, std::int16_t dh, std::int16_t dv);

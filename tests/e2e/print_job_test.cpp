@@ -28,6 +28,7 @@
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_list.h"
+#include "model/page_numbering.h"
 #include "model/page_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
@@ -43,6 +44,7 @@
 #include "scripted_program.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/page_field.h"
 #include "shell/tool_palette.h"
 #include "system/window/input.h"
 #include "page_points.h"
@@ -354,6 +356,51 @@ TEST_F(PrintJobProgramTest, CancelInTheStatusWindowStopsAfterThePageWithoutAMess
     EXPECT_TRUE(freed);
     EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 194), 1) << "the printed document is finished";
     EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1);
+}
+
+TEST_F(PrintJobProgramTest, OddPagesAreThePagesNumberedOddInTheirSection) {
+    PrintJobServices services;
+    static std::vector<std::int16_t> visited;
+    visited.clear();
+    services.printPage = [](bool* firstPage, std::int16_t* page, std::int16_t) {
+        visited.push_back(*page);
+        *firstPage = false;
+    };
+    SetPrintJobServices(services);
+    RunOnFivePages([&] {
+        // The document's pages are numbered from 2.
+        PageEntry* first = FindPageEntry(1, false);
+        ASSERT_NE(first, nullptr);
+        first->numberFormat = 1;
+        first->sectionNumber = 2;
+        RenumberPages();
+        SetJob(1u << kJobPageSequenceShift, 1);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr));
+    });
+    EXPECT_EQ(visited, (std::vector<std::int16_t>{2, 4})) << "the pages numbered 3 and 5";
+    EXPECT_TRUE(gMessages.empty());
+}
+
+TEST_F(PrintJobProgramTest, ThePageFieldShowsThePageBeingPrintedAndThenTheViewsPageAgain) {
+    PrintJobServices services;
+    static std::vector<std::string> shown;
+    shown.clear();
+    services.printPage = [](bool* firstPage, std::int16_t*, std::int16_t) {
+        *firstPage = false;
+        shown.push_back(sys::GetWindowText(GetPageField(GetDocumentWindowHandle(CurrentDocumentSlot))));
+    };
+    SetPrintJobServices(services);
+    std::string after;
+    RunOnFivePages([&] {
+        SetJob(kJobBackToFront, 1);
+        const Handle record = RangeRecord(2, 4);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+        FreeHandle(record);
+        after = sys::GetWindowText(GetPageField(GetDocumentWindowHandle(CurrentDocumentSlot)));
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"4", "3", "2"}));
+    EXPECT_EQ(after, "1") << "the page the view shows";
+    EXPECT_TRUE(gMessages.empty());
 }
 
 TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumentsBox) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/page_numbering.h"
+#include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "shell/startup_records.h"
 #include "system/module/module.h"
@@ -100,6 +102,18 @@ TEST_F(PageWalk, PagesInTheJobLoopsOrder) {
         Store<Handle>(468, kNoHandle);
         if (list != kNoHandle) FreeHandle(list);
     }
+    // Odd and even follow the numbers the pages print as: a section from 2.
+    PageEntry* first = FindPageEntry(1, false);
+    ASSERT_NE(first, nullptr);
+    first->numberFormat = 1;
+    first->sectionNumber = 2;
+    RenumberPages();
+    ASSERT_EQ(GetPageNumberText(2), "3");
+    for (const auto& [sequence, pages] : {std::pair<std::uint32_t, std::vector<std::int16_t>>{1, {2, 4}}, {2, {1, 3, 5}}}) {
+        Store<std::uint32_t>(8, sequence << 7);
+        EXPECT_EQ(Visited(1, 5), pages) << (sequence == 1 ? "odd" : "even") << " numbers";
+    }
+    Store<std::uint32_t>(8, 0u);
 }
 
 TEST_F(PageWalk, TheCheckCountsThePagesAndGoesOnWhenAllPicturesAreThere) {
@@ -109,6 +123,36 @@ TEST_F(PageWalk, TheCheckCountsThePagesAndGoesOnWhenAllPicturesAreThere) {
     EXPECT_EQ(PrintRequestState(), 1);
     EXPECT_TRUE(gAsked.empty());
     EXPECT_EQ(Read<std::uint32_t>(444), 6u) << "content flags start with bits 1 and 2";
+}
+
+TEST_F(PageWalk, AMissingPictureIsAskedAboutUnlessItIsNotToPrint) {
+    // A box inside the first page, as the walk sees the page.
+    FixedRect page{};
+    WalkPrintPages(1, 1, [](std::int16_t, SpreadRecord*, const FixedRect& rect, void* data) {
+        *static_cast<FixedRect*>(data) = rect;
+        return true;
+    }, &page);
+    const FixedRect rect{page.top + Pt(100), page.left + Pt(100), page.top + Pt(200), page.left + Pt(200)};
+    PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, rect));
+    ASSERT_NE(box, nullptr);
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeEpsf;
+    box->pictureRecord = NewPictureFileRecord(head, "/nonexistent-folder/harbour.eps");
+    ASSERT_NE(box->pictureRecord, kNoHandle);
+    Store<std::uint32_t>(8, 1u << 22);  // Output Normal: pictures are sent
+    gAnswer = 2;  // No: print without listing them
+    for (const bool printed : {true, false}) {
+        SCOPED_TRACE(printed ? "a picture that prints" : "a picture not to print");
+        box->pictureFlags = printed ? 0 : kPictureNoPrint;
+        gAsked.clear();
+        PrintRequestState() = 0;
+        EXPECT_EQ(PreparePrintPages(1, 1, kWalkPostScript, true), kPageWalkGoOn);
+        EXPECT_EQ(MissingPictureCount(), printed ? 1 : 0);
+        EXPECT_EQ(gAsked.size(), printed ? 1u : 0u);
+        if (printed && !gAsked.empty()) EXPECT_EQ(gAsked[0].id, 517);
+        EXPECT_EQ(PrintRequestState(), 1);
+    }
+    Store<std::uint32_t>(8, 0u);
 }
 
 TEST_F(PageWalk, CollectionMakesTheJobsLists) {

@@ -1,9 +1,12 @@
 // The detailed Print Status window while a document prints on the file
-// printer: the tile line counts the tiles of a page, the bars fill, and
-// without the detailed window nothing is updated.
+// printer: the page line names a spread by its first and last pages and a
+// master page by its name and side, the plate line follows the plate of a
+// separated page, the tile line counts the tiles of a page, the bars fill,
+// and without the detailed window nothing is updated.
 #include "print/print_status.h"
 
 #include <filesystem>
+#include <tuple>
 
 #include "model/item.h"
 #include "model/page_numbering.h"
@@ -15,14 +18,20 @@
 #include "system/display/display.h"
 #include "system/print/print.h"
 #include "system/window/window.h"
+#include "model/master_apply.h"
+#include "model/master_pages.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "print/page_output.h"
+#include "tests/model/model_fixture.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {
 
-class PrintStatus : public psjob::PsJob {
+class PrintStatus : public psjob::PsJobOn<ModelTest> {
 protected:
     void SetUp() override {
-        psjob::PsJob::SetUp();
+        psjob::PsJobOn<ModelTest>::SetUp();
         ASSERT_TRUE(sys::SelectDisplay("headless"));
         sys::ResetWindowSystem();
         folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / ("print_status_" + std::to_string(getpid()));
@@ -41,7 +50,7 @@ protected:
         SetPsStreamError(0);
         std::filesystem::remove_all(folder);
         sys::ResetWindowSystem();
-        psjob::PsJob::TearDown();
+        psjob::PsJobOn<ModelTest>::TearDown();
     }
     sys::WindowHandle Open(bool detailed) {
         PrintSettings()->jobOptions = detailed ? kOptionDetailedStatus : 0;
@@ -73,6 +82,74 @@ TEST_F(PrintStatus, TheTileLineCountsTheTilesOfAPageRowByRow) {
     EXPECT_EQ(sys::GetDialogItemText(window, kStatusPageText), GetPageNumberText(1));
 }
 
+TEST_F(PrintStatus, ThePageLineNamesSpreadsByTheirEndsAndMasterPagesByTheirSides) {
+    ASSERT_GE(NewDocument(true), 0);
+    ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));  // page 1 alone, pages 2 and 3 facing
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintSettingsRecord& s = *PrintSettings();
+    const struct {
+        std::uint32_t jobFlags;
+        std::int16_t page;
+        std::string shown;
+    } cases[] = {  // each page differs from the one before, so its line is set again
+        {kJobSpreads, 2, GetPageNumberText(2) + "..." + GetPageNumberText(3)},
+        {kJobSpreads, 3, GetPageNumberText(2) + "..." + GetPageNumberText(3)},
+        {kJobSpreads, 1, GetPageNumberText(1)},  // a spread of one page
+        {0, 2, GetPageNumberText(2)},
+    };
+    for (const auto& c : cases) {
+        s.jobFlags = c.jobFlags;
+        UpdatePrintStatus(&item, c.page);
+        EXPECT_EQ(sys::GetDialogItemText(window, kStatusPageText), c.shown) << c.page;
+    }
+    // In master page view a facing master's pages are named by their sides.
+    std::uint16_t single = 0, facing = 0;
+    for (std::uint16_t m = 1; m <= CurrentDocument->settings.masterSpreadCount; ++m)
+        (IsFacingMasterSpread(m) ? facing : single) = m;
+    ASSERT_NE(single, 0);
+    ASSERT_NE(facing, 0);
+    const std::string name = GetMasterPageName(facing);
+    for (auto [master, flags, page, shown] :
+         {std::tuple<std::uint16_t, std::uint32_t, std::int16_t, std::string>{facing, 0, 0, "L-" + name},
+          {facing, 0, 1, "R-" + name},
+          {facing, kJobSpreads, 0, "L-" + name + "...R-" + name},
+          {single, kJobSpreads, 0, GetMasterPageName(single)}}) {
+        ASSERT_TRUE(EnterMasterView(master));
+        // The view's pages are the masters' pages: this master's first page and the one beside it.
+        const SpreadRecord* spread = GetSpreadByIndex(std::int16_t(master));
+        ASSERT_NE(spread, nullptr);
+        page = std::int16_t(spread->firstPageNumber + page);
+        s.jobFlags = flags;
+        UpdatePrintStatus(nullptr, -2);
+        InitPrintStatusWindow(window);  // forgets the page last shown
+        UpdatePrintStatus(&item, page);
+        EXPECT_EQ(sys::GetDialogItemText(window, kStatusPageText), shown) << page;
+        LeaveMasterView();
+    }
+}
+
+TEST_F(PrintStatus, ThePlateLineFollowsThePlateOfASeparatedPage) {
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintSettingsRecord& s = *PrintSettings();
+    const std::int16_t savedPlate = CurrentPrintPlate();
+    CurrentPrintPlate() = 6;
+    UpdatePrintStatus(&item, 1);
+    EXPECT_EQ(sys::GetDialogItemText(window, kStatusPlateText), "") << "a composite job has no plate line";
+    EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPlateLabel)));
+    s.jobFlags = kJobSeparations;
+    for (const auto& [plate, name] : {std::pair<std::int16_t, const char*>{5, "Cyan"}, {6, "Magenta"},
+                                      {7, "Yellow"}, {1, "Black"}}) {
+        CurrentPrintPlate() = plate;
+        UpdatePrintStatus(&item, 1);
+        EXPECT_EQ(sys::GetDialogItemText(window, kStatusPlateText), name);
+    }
+    EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPlateLabel)));
+    CurrentPrintPlate() = savedPlate;
+    s.jobFlags = 0;
+}
+
 TEST_F(PrintStatus, TheBarsFillWithTheItemsAndThePictureData) {
     const sys::WindowHandle window = Open(true);
     ASSERT_NE(window, 0u);
@@ -92,7 +169,7 @@ TEST_F(PrintStatus, TheBarsFillWithTheItemsAndThePictureData) {
     PrintStatusItemTotal() = 0;
 }
 
-TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLine) {
+TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLineWhenThePictureIsSent) {
     const sys::WindowHandle window = Open(true);
     ASSERT_NE(window, 0u);
     PrintSettings()->jobFlags = 1u << 22;  // Normal output
@@ -108,6 +185,12 @@ TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLine) {
     EXPECT_LT(shown.size(), path.size());
     EXPECT_NE(shown.find("harbour.tif"), std::string::npos) << shown;
     EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPictureLabel)));
+    box.pictureFlags = kPictureNoPrint;  // a picture not to print is not sent
+    UpdatePrintStatus(&box, 1);
+    EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath), "");
+    EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPictureLabel)));
+    box.pictureFlags = 0;
+    UpdatePrintStatus(&box, 1);
     PrintSettings()->jobFlags = 0;  // Rough: no pictures are sent
     UpdatePrintStatus(&box, 1);
     EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath), "");
