@@ -98,7 +98,7 @@ TEST_F(TableHostFunctionsTest, MakeTableGridBuildsTheGridOrRefusesAndLeavesTheBo
     const Case refused[] = {{65539, 2, true, "a column count past 16 bits is not read as 3"},
                             {3, -65534, true, "nor a row count"},
                             {0, 2, true, "no columns"},
-                            {3, 2, false, "no line specification"}};
+                            {3, 2, false, "no grid line look"}};
     for (const Case& c : refused) {
         ItemRecord* box = Box();
         EXPECT_EQ(make(box, nullptr, c.columns, c.rows, c.lines ? &line : nullptr, &line, nullptr), nullptr) << c.what;
@@ -163,7 +163,7 @@ TEST_F(TableHostFunctionsTest, RowsAndColumnsAreInsertedDeletedAndMovedByNumber)
         {[&] { return insertRows(table, nullptr, &line, 6, Pt(12), 2); }, 0, 2, 8, "two rows at the end"},
         {[&] { return insertColumns(table, nullptr, &line, 0, Pt(30), 1); }, 0, 3, 8, "a column in front"},
         {[&] { return insertRows(table, nullptr, nullptr, 0, Pt(12), 1); }, kTableErrorBadArgument, 3, 8,
-         "no line specification"},
+         "no grid line look"},
         {[&] { return insertRows(table, nullptr, &line, 0, Pt(12), wide); }, kTableErrorBadArgument, 3, 8,
          "a wide count"},
         {[&] { return deleteRows(table, 2, 3); }, 0, 3, 5, "three rows"},

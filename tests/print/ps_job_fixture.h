@@ -17,11 +17,13 @@
 #include <unistd.h>
 
 #include "platform/resource_manager.h"
+#include "print/item_drawing.h"
 #include "print/postscript_job_header.h"
 #include "print/postscript_stream.h"
 #include "shell/startup_records.h"
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
+#include "tests/print/ps_drawing_port.h"
 #include "ui/framework_errors.h"
 
 namespace psjob {
@@ -279,6 +281,22 @@ protected:
     static void EndPage() {
         WritePsText("end\r\nshowpage\r\n");
         FinishPsOutput();
+    }
+    // The items drawn for output on one page of a job, header first, as the
+    // print job draws them on a PostScript printer.
+    template <typename Items>
+    static void PrintOnPage(const Items& items) {
+        Header();
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kWidth, kHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (auto* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
     }
     // What went out since the last call.
     static std::string Take() {

@@ -46,17 +46,7 @@ protected:
         SetOutputFlags(kPortrait | kPsOutputSeparations);
         GetColorPrintState().plate = plate;
         GetColorPrintState().printFlags |= 4u;
-        Header();
-        BeginPage();
-        PsDrawingPort drawing;
-        drawing.Open(kPageWidth, kPageHeight);
-        drawing.port.drawingProcs = &drawing.procs;
-        ResetPsDrawingState(&drawing.port);
-        PrintDeviceKind() = kDevicePostScript;
-        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
-        PrintDeviceKind() = kDeviceScreen;
-        drawing.Close();
-        EndPage();
+        PrintOnPage(items);
         SetOutputFlags(kPortrait);
         GetColorPrintState() = ColorPrintState{};
         return psjob::RunGhostscript(Take(), "pgmraw", kPageWidth, kPageHeight, name);

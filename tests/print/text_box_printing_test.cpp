@@ -33,17 +33,7 @@ protected:
     std::string Printed(TextBoxRecord* box) {
         Take();
         ForgetPsFont();
-        Header();
-        BeginPage();
-        PsDrawingPort drawing;
-        drawing.Open(kPageWidth, kPageHeight);
-        drawing.port.drawingProcs = &drawing.procs;
-        ResetPsDrawingState(&drawing.port);
-        PrintDeviceKind() = kDevicePostScript;
-        DrawItemForOutput(box, false, 0);
-        PrintDeviceKind() = kDeviceScreen;
-        drawing.Close();
-        EndPage();
+        PrintOnPage(std::vector<TextBoxRecord*>{box});
         return Take();
     }
     // Pixels of one set farther than two pixels from every pixel of the other.
@@ -204,17 +194,7 @@ TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
             GetColorPrintState().plate = 6;
             GetColorPrintState().printFlags |= 4u;
         }
-        Header();
-        BeginPage();
-        PsDrawingPort drawing;
-        drawing.Open(kPageWidth, kPageHeight);
-        drawing.port.drawingProcs = &drawing.procs;
-        ResetPsDrawingState(&drawing.port);
-        PrintDeviceKind() = kDevicePostScript;
-        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
-        PrintDeviceKind() = kDeviceScreen;
-        drawing.Close();
-        EndPage();
+        PrintOnPage(items);
         const std::string job = Take();
         if (plate) {
             SetOutputFlags(kPortrait);
@@ -289,17 +269,7 @@ TEST_F(PsTextBoxes, RegistrationPrintsOnEveryPlateAndBlackAndSpotsOnlyOnTheirOwn
         SetOutputFlags(kPortrait | kPsOutputSeparations);
         GetColorPrintState().plate = onPlate;
         GetColorPrintState().printFlags |= 4u;
-        Header();
-        BeginPage();
-        PsDrawingPort drawing;
-        drawing.Open(kPageWidth, kPageHeight);
-        drawing.port.drawingProcs = &drawing.procs;
-        ResetPsDrawingState(&drawing.port);
-        PrintDeviceKind() = kDevicePostScript;
-        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
-        PrintDeviceKind() = kDeviceScreen;
-        drawing.Close();
-        EndPage();
+        PrintOnPage(items);
         SetOutputFlags(kPortrait);
         GetColorPrintState().plate = -1;
         GetColorPrintState().printFlags &= ~4u;
