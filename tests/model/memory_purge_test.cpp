@@ -107,8 +107,16 @@ TEST_F(PurgeMemoryTest, EachProcedureIsAskedItsShareAndKeepsItsReserveWhileOther
 
 TEST_F(PurgeMemoryTest, TheTableHoldsTheOwnersProcedures) {
     for (int i = 0; i < kPurgeProcedureCount; i++) SetPurgeTableEntry(i, saved_[i]);
-    // The intersection engine's tables are entry 10: counted, then freed.
-    EXPECT_EQ(GetPurgeTableEntry(10)(0), ClipTablesSize());
+    // The intersection engine's tables are entry 10: left alone while the
+    // engine works in them, else counted, then freed.
+    ASSERT_TRUE(AllocateClipTables(64));
+    const std::int32_t held = ClipTablesSize();
+    ASSERT_GT(held, 0);
+    EXPECT_EQ(GetPurgeTableEntry(10)(0), 0);
+    EXPECT_EQ(GetPurgeTableEntry(10)(1), 0);
+    EXPECT_EQ(ClipTablesSize(), held);
+    ClipEngine().busy = 0;
+    EXPECT_EQ(GetPurgeTableEntry(10)(0), held);
     GetPurgeTableEntry(10)(1);
     EXPECT_EQ(ClipTablesSize(), 0);
     EXPECT_EQ(GetPurgeTableEntry(11), nullptr);
