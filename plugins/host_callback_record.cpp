@@ -12,6 +12,7 @@
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
 #include "platform/string_utils.h"
+#include "plugins/host_table_functions.h"
 #include "plugins/module_table.h"
 #include "shell/message_loop.h"
 #include "shell/preferences_file.h"
@@ -265,7 +266,9 @@ HostSlotRoutine RoutineOf(const SlotEntry& slot) {
         }
     }
     const HostSlotRoutine built = BuiltRoutine(slot.name);
-    return built ? built : Routine(&SlotNotBuilt);
+    if (built) return built;
+    if (const HostFunctionAddress table = TableSlotAddress(slot.name)) return reinterpret_cast<HostSlotRoutine>(table);
+    return Routine(&SlotNotBuilt);
 }
 
 void StoreAt(HostCallbackRecord* record, std::size_t offset, const void* value, std::size_t width) {
@@ -450,6 +453,7 @@ HostCallbackRecord* GetHostCallbackRecord() { return gRecord; }
 std::vector<std::string> ListSlotsNotBuilt() {
     std::vector<std::string> names;
     for (const SlotEntry& slot : kSlots)
-        if (std::strcmp(slot.kind, "Z") != 0 && BuiltRoutine(slot.name) == 0) names.emplace_back(slot.name);
+        if (std::strcmp(slot.kind, "Z") != 0 && BuiltRoutine(slot.name) == 0 && TableSlotAddress(slot.name) == 0)
+            names.emplace_back(slot.name);
     return names;
 }
