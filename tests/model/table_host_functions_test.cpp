@@ -3,7 +3,9 @@
 // gives, with the module's full-width words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -352,6 +354,37 @@ TEST_F(TableHostFunctionsTest, TheCallbackRecordsTableSlotsEditTheTableAsTheNumb
     };
     for (const auto& [slot, number] : same)
         EXPECT_EQ(reinterpret_cast<HostFunctionAddress>(slot), Entry<HostFunctionAddress>(number)) << number;
+    DisposeHostCallbackRecord();
+}
+
+// The record's slots of host operations that take words cut each full
+// register to its parameter's width, and widen what they answer.
+TEST_F(TableHostFunctionsTest, TheRecordsWordSlotsCutEachRegisterToItsParameter) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    ItemRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    using W = std::uintptr_t;
+    auto call = [](HostSlotRoutine slot, auto... words) {
+        return reinterpret_cast<std::uintptr_t (*)(decltype(W(words))...)>(slot)(W(words)...);
+    };
+    auto address = [](const void* p) { return reinterpret_cast<W>(p); };
+    std::int16_t columns = 0, rows = 0;
+    call(record->GetTableDims, address(table), address(&columns), address(&rows));
+    EXPECT_EQ(columns, 3);
+    EXPECT_EQ(rows, 2);
+    // Column 2 and row 1 with junk above their 16 bits.
+    EXPECT_EQ(call(record->GetTableCell, address(table), W(0xABCD0002), W(0x12340001)), address(GetTableCell(table, 2, 1)));
+    EXPECT_NE(call(record->GetTableGroup, address(table)), 0u);
+    EXPECT_EQ(call(record->GetItemSpreadIndex, address(table)), W(1));
+    // Any non-zero word is a set flag.
+    EXPECT_EQ(call(record->GetSpreadFirstItem, W(0x70001), W(0x100)), address(GetSpreadFirstItem(1, true)));
+    CurrentDocument->changeFlags = 0;
+    call(record->MarkDocumentModified);
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+    const std::vector<std::string> missing = ListSlotsNotBuilt();
+    for (const char* name : {"GetTableDims", "MarkDocumentModified", "DeletePages", "RunAlert"})
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
     DisposeHostCallbackRecord();
 }
 
