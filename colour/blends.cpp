@@ -11,6 +11,7 @@
 #include "editing/item_redraw.h"
 #include "geometry/items/item_caches.h"
 #include "editing/text_undo.h"
+#include "editing/undo_state.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "platform/measurement.h"
@@ -19,6 +20,7 @@
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 #include "shell/model_services_shell.h"
+#include "shell/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
@@ -55,11 +57,11 @@ std::vector<ItemRecord*> Targets() {
 bool IsLine(const ItemRecord* item) { return item->shape >= kShapeLine && item->shape <= kShapePathLine; }
 // Bit 0 of the flag word: a box without background.
 bool BackgroundNone(const ItemRecord* item) { return (item->flags & 1) != 0; }
-// Bit 0 of the line flags: a line without colour, which its drawing leaves out.
-constexpr std::uint8_t kLineNoColor = 0x01;
-bool LineNone(const ItemRecord* item) { return (item->lineFlags & kLineNoColor) != 0; }
-std::int16_t LineColor(const ItemRecord* item) {
-    return LineNone(item) ? std::int16_t(-3) : static_cast<std::int16_t>(item->frameColor);
+// Bit 0 of the frame flags: a frame (a line) without colour.
+constexpr std::uint8_t kFrameNoColor = 0x01;
+bool FrameNone(const ItemRecord* item) { return (item->lineFlags & kFrameNoColor) != 0; }
+std::int16_t FrameColor(const ItemRecord* item) {
+    return FrameNone(item) ? std::int16_t(-3) : static_cast<std::int16_t>(item->frameColor);
 }
 // The text of a text path is its content; its line is every other part.
 bool TakesLineColor(const ItemRecord* item, std::int32_t part) {
@@ -140,7 +142,7 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
         std::int16_t color;
         Fixed shade;
         if (part == kPaletteFrame) {
-            color = IsLine(item) ? LineColor(item) : static_cast<std::int16_t>(item->frameColor);
+            color = FrameColor(item);
             shade = static_cast<Fixed>(item->frameShade);
         } else if (part == kPaletteContent) {
             color = 0;
@@ -160,7 +162,7 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
             color = BackgroundNone(item) ? -3 : static_cast<std::int16_t>(item->backgroundColor);
             shade = static_cast<Fixed>(item->backgroundShade);
             if (IsLine(item)) {
-                color = LineColor(item);
+                color = FrameColor(item);
                 shade = static_cast<Fixed>(item->frameShade);
             }
         }
@@ -217,25 +219,24 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
           (state.style == static_cast<std::int16_t>(style.styleId) || state.style == 0 || state.style == -1))))
         return true;
 
+    // The change is one Undo of the item; the selected text of a text box
+    // prepares its own text undo below instead.
+    UseCurrentDocumentPort();
+    if (!(part == kPaletteContent && CurrentItem && CurrentItem->kind == kItemTextBox)) PrepareUndo(kUndoItemChange);
+
     for (ItemRecord* item : Targets()) {
         ColorId itemColor = color;
         Fixed itemShade = shade;
         BlendAttachment blend{};
         const bool blended = GetBlendAttachment(item, &blend);
-        if (TakesLineColor(item, part)) {
-            if (itemColor == kPaletteMixed) itemColor = LineNone(item) ? kPaletteNone : item->frameColor;
+        if (TakesLineColor(item, part) || part == kPaletteFrame) {
+            if (itemColor == kPaletteMixed) itemColor = FrameNone(item) ? kPaletteNone : item->frameColor;
             if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->frameShade);
-            // None is the line's no-colour flag, with colour 0 stored, as the Style menu sets it.
-            if (itemColor == kPaletteNone) item->lineFlags |= kLineNoColor;
-            else item->lineFlags &= static_cast<std::uint8_t>(~kLineNoColor);
+            // None is the frame's (the line's) no-colour flag, with colour 0
+            // stored, as the Style menu and the Modify dialog set it.
+            if (itemColor == kPaletteNone) item->lineFlags |= kFrameNoColor;
+            else item->lineFlags &= static_cast<std::uint8_t>(~kFrameNoColor);
             item->frameColor = itemColor == kPaletteNone ? 0 : itemColor;
-            item->frameShade = static_cast<std::uint32_t>(itemShade);
-            InvalidateItemFrame(item);
-        } else if (part == kPaletteFrame) {
-            if (itemColor == kPaletteMixed) itemColor = item->frameColor;
-            if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->frameShade);
-            // The item record has no frame None flag yet: None leaves the frame colour.
-            if (itemColor != kPaletteNone) item->frameColor = itemColor;
             item->frameShade = static_cast<std::uint32_t>(itemShade);
             InvalidateItemFrame(item);
         } else if (part == kPaletteBackground) {

@@ -29,6 +29,10 @@ struct BlendTest : ModelTest {
         box->backgroundShade = 0x10000;
         SetCurrentItem(box);
     }
+    void TearDown() override {
+        PrepareUndo(kUndoNothing);
+        ModelTest::TearDown();
+    }
     bool Apply(ColorId row, const char* shade, const char* angle, std::int32_t position, bool second = false) {
         return ApplyPaletteColor({row, shade, angle, second}, position, kPaletteBackground);
     }
@@ -207,6 +211,44 @@ TEST_F(BlendTest, ALinesNoneIsItsNoColourFlagAndATextPathsTextTakesTheContentCol
     PrepareUndo(kUndoNothing);
     CurrentTool = tool;
     CurrentTextBox = nullptr;
+}
+
+// A box frame's None is the frame flags' no-colour bit, as for a line; the
+// arrowhead bits of the same byte are left alone.
+TEST_F(BlendTest, ABoxFramesNoneIsItsNoColourFlag) {
+    box->frameWidth = Pt(2);
+    box->frameColor = 4;
+    box->lineFlags = 0x08;
+    ASSERT_TRUE(ApplyPaletteColor({kPaletteNone, "", "", false}, 1, kPaletteFrame));
+    EXPECT_EQ(box->lineFlags, 0x09);
+    EXPECT_EQ(box->frameColor, 0);
+    EXPECT_FALSE(box->flags & 1) << "the background keeps its colour";
+    PaletteColorState state{};
+    GetPaletteColorState(kPaletteFrame, &state);
+    EXPECT_EQ(state.color, -3);
+    ASSERT_TRUE(ApplyPaletteColor({5, "", "", false}, 1, kPaletteFrame));
+    EXPECT_EQ(box->lineFlags, 0x08);
+    EXPECT_EQ(box->frameColor, 5);
+}
+
+// Each palette change is one item change that Undo takes back.
+TEST_F(BlendTest, UndoTakesBackTheColourThePaletteApplied) {
+    box->frameWidth = Pt(2);
+    box->frameColor = 4;
+    struct Case {
+        std::int32_t part;
+        ColorId row;
+    };
+    for (const Case c : {Case{kPaletteBackground, 5}, Case{kPaletteFrame, kPaletteNone}}) {
+        SCOPED_TRACE(c.part);
+        ASSERT_TRUE(ApplyPaletteColor({c.row, "40%", "", false}, 1, c.part));
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        UndoLastOperation();
+        EXPECT_EQ(box->backgroundColor, 2);
+        EXPECT_EQ(box->backgroundShade, 0x10000u);
+        EXPECT_EQ(box->frameColor, 4);
+        EXPECT_EQ(box->lineFlags & 1, 0);
+    }
 }
 
 // A runaround computed from the picture follows the background: text
