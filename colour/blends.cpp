@@ -130,7 +130,7 @@ bool NormaliseBlendAngle(Fixed* angle) {
     return true;
 }
 
-void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
+void GetPaletteColorState(std::int32_t part, PaletteColorState* out, bool secondColor) {
     PaletteColorState state{-3, kFull, 0, 0};
     bool first = true;
     std::uint32_t firstBlendCreator = 0;
@@ -164,6 +164,9 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
             if (IsLine(item)) {
                 color = FrameColor(item);
                 shade = static_cast<Fixed>(item->frameShade);
+            } else if (secondColor && blended) {
+                color = blend.secondColor == kPaletteNone ? std::int16_t(-3) : static_cast<std::int16_t>(blend.secondColor);
+                shade = blend.secondShade;
             }
         }
         std::int16_t style = blended ? static_cast<std::int16_t>(blend.styleId) : 0;
@@ -192,7 +195,7 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
 
 bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosition, std::int32_t part) {
     PaletteColorState state;
-    GetPaletteColorState(part, &state);
+    GetPaletteColorState(part, &state, fields.editingSecondColor);
     ClearPendingError();
     const std::int32_t mixedFills = CountBlendStyles() + 2;
     const bool blendStyle = stylePosition >= 2 && stylePosition < mixedFills;
@@ -204,7 +207,8 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
     }
     ColorId color = fields.rowColor;
     Fixed shade = state.shade;
-    if (!(part == kPaletteBackground && state.color == 0)) {
+    // None keeps the shade shown, as does a background shown in White.
+    if (color != kPaletteNone && !(part == kPaletteBackground && state.color == 0)) {
         if (!ReadField(fields.shadeText, kUnitPercent, &shade))
             return PostPendingError(kMessageImproperNumber, kErrorPriority), false;
         if (shade != kMixedFixed && (shade < 0 || shade > kFull))
@@ -240,8 +244,11 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
             item->frameShade = static_cast<std::uint32_t>(itemShade);
             InvalidateItemFrame(item);
         } else if (part == kPaletteBackground) {
-            if (itemColor == kPaletteMixed) itemColor = BackgroundNone(item) ? kPaletteNone : item->backgroundColor;
-            if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->backgroundShade);
+            // What the user left mixed keeps the member's own value of the colour edited.
+            const bool second = fields.editingSecondColor && blended;
+            if (itemColor == kPaletteMixed)
+                itemColor = second ? blend.secondColor : BackgroundNone(item) ? kPaletteNone : item->backgroundColor;
+            if (itemShade == kMixedFixed) itemShade = second ? blend.secondShade : static_cast<Fixed>(item->backgroundShade);
             const bool wasNone = BackgroundNone(item);
             if (fields.editingSecondColor && blendStyle) {
                 BlendAttachment fresh{style.creator, style.styleId, style.extra1, style.extra2, itemColor,

@@ -61,7 +61,9 @@ struct PaletteColorState {
     Fixed angle;
     std::int16_t style;  // the blend style id; 0 no attachment; -1, -2 mixed
 };
-void GetPaletteColorState(std::int32_t part, PaletteColorState* out);
+// The background part shows the blend's second colour while the palette
+// edits it (the box colour where there is no blend).
+void GetPaletteColorState(std::int32_t part, PaletteColorState* out, bool secondColor = false);
 
 // What the Colors palette hands over: its selected row's colour (None when
 // the None row is chosen, kPaletteMixed with no row selected), the texts of

@@ -80,6 +80,35 @@ TEST_F(BlendTest, AnglesOfAFullTurnBecomeZeroAndLargerOnesAreRefused) {
     }
 }
 
+// While the palette edits the blend's second colour it shows and compares
+// that colour, and what is left mixed keeps the second colour.
+TEST_F(BlendTest, TheSecondColourIsShownAndChangedOnItsOwn) {
+    ASSERT_TRUE(Apply(5, "100%", "45", 2, true));
+    PaletteColorState state{};
+    GetPaletteColorState(kPaletteBackground, &state, true);
+    EXPECT_EQ(state.color, 5);
+    GetPaletteColorState(kPaletteBackground, &state);
+    EXPECT_EQ(state.color, 2);
+    ASSERT_TRUE(Apply(kPaletteMixed, "50%", "", 2, true));
+    BlendAttachment blend{};
+    ASSERT_TRUE(GetBlendAttachment(box, &blend));
+    EXPECT_EQ(+blend.secondColor, 5);
+    EXPECT_EQ(+blend.secondShade, 0x8000);
+    EXPECT_EQ(box->backgroundShade, 0x10000u) << "the first colour's shade stays";
+    ASSERT_TRUE(Apply(2, "100%", "", 2, true));
+    ASSERT_TRUE(GetBlendAttachment(box, &blend));
+    EXPECT_EQ(+blend.secondColor, 2) << "the box colour can be the second colour too";
+    EXPECT_EQ(+blend.secondShade, 0x10000);
+    EXPECT_EQ(+blend.angle, 45 * 0x10000);
+}
+
+// None keeps the shade shown: its field is not read.
+TEST_F(BlendTest, NoneLeavesTheShadeFieldUnread) {
+    ASSERT_TRUE(Apply(kPaletteNone, "abc", "", 1));
+    EXPECT_TRUE(box->flags & 1);
+    EXPECT_EQ(box->backgroundShade, 0x10000u);
+}
+
 TEST_F(BlendTest, APictureBoxShowsAndTakesItsPictureColourAsContent) {
     PictureBoxRecord* picture = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(120), Pt(10), Pt(200), Pt(100)}));
     ASSERT_NE(picture, nullptr);
