@@ -14,12 +14,15 @@
 #include "editing/undo_state.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
+#include "plugins/callback_registry.h"
+#include "plugins/module_table.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 #include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
 #include "shell/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"
@@ -91,6 +94,7 @@ bool ReadField(const char* text, std::int16_t unit, Fixed* value) {
 }  // namespace
 
 void InitBlendStyles() {
+    SetItemBlendTest([](ItemRecord* item) { return GetItemBlend(item, nullptr); });
     if (!gStyles.empty()) gStyles.erase(gStyles.begin());
     // Style id 0 stands for Solid (no blend) in an attachment: the built-in
     // linear blend has an id of its own.
@@ -121,6 +125,16 @@ bool GetBlendAttachment(ItemRecord* item, BlendAttachment* out) {
     if (ReadTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, &blend, sizeof blend) != sizeof blend) return false;
     *out = blend;
     return true;
+}
+
+bool GetItemBlend(ItemRecord* item, BlendAttachment* out) {
+    BlendAttachment blend{};
+    if (!GetBlendAttachment(item, &blend)) return false;
+    const bool active = blend.creator != 0 ? FindModuleByCreator(blend.creator) != kNoModule
+                                           : blend.secondColor != item->backgroundColor ||
+                                                 blend.secondShade != static_cast<Fixed>(item->backgroundShade);
+    if (active && out) *out = blend;
+    return active;
 }
 
 bool NormaliseBlendAngle(Fixed* angle) {

@@ -8,6 +8,7 @@
 #include "model/runaround.h"
 #include "model/selection.h"
 #include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "pictures/picture_box.h"
@@ -77,6 +78,31 @@ TEST_F(BlendTest, AnglesOfAFullTurnBecomeZeroAndLargerOnesAreRefused) {
         EXPECT_EQ(GetBlendAttachment(box, &blend), c.accepted);
         if (c.accepted) EXPECT_EQ(+blend.angle, c.stored);
         else EXPECT_EQ(GetPendingErrorCode(), std::string(c.text) == "abc" ? kMessageImproperNumber : kMessageValueRange);
+    }
+}
+
+// A blend is active when it draws two colours: the program's own with a
+// second colour or shade of its own, or a module's while that module is
+// loaded. The drawing and hit code ask through the test start-up installs.
+TEST_F(BlendTest, OnlyABlendOfTwoColoursOrOfALoadedModuleIsActive) {
+    InitBlendStyles();
+    struct Case {
+        const char* what;
+        std::uint32_t creator;
+        ColorId second;
+        Fixed shade;
+        bool active;
+    };
+    for (const Case& c : {Case{"the box colour at its shade", 0, 2, 0x10000, false},
+                          Case{"another colour", 0, 5, 0x10000, true}, Case{"another shade", 0, 2, 0x8000, true},
+                          Case{"a module's, not loaded", MakeFourCharCode("XBLD"), 5, 0x10000, false}}) {
+        SCOPED_TRACE(c.what);
+        BlendAttachment blend{c.creator, 1, 0, 0, c.second, c.shade, 0, 0};
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+        EXPECT_TRUE(GetBlendAttachment(box, &blend)) << "stored either way";
+        EXPECT_EQ(IsItemBlendActive(box), c.active);
     }
 }
 
