@@ -179,7 +179,8 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out, bool second
                 color = FrameColor(item);
                 shade = static_cast<Fixed>(item->frameShade);
             } else if (secondColor && blended) {
-                color = blend.secondColor == kPaletteNone ? std::int16_t(-3) : static_cast<std::int16_t>(blend.secondColor);
+                color = blend.secondColor == kPaletteNone ? std::int16_t(-3)
+                                                          : static_cast<std::int16_t>(blend.secondColor);
                 shade = blend.secondShade;
             }
         }
@@ -262,7 +263,8 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
             const bool second = fields.editingSecondColor && blended;
             if (itemColor == kPaletteMixed)
                 itemColor = second ? blend.secondColor : BackgroundNone(item) ? kPaletteNone : item->backgroundColor;
-            if (itemShade == kMixedFixed) itemShade = second ? blend.secondShade : static_cast<Fixed>(item->backgroundShade);
+            if (itemShade == kMixedFixed)
+                itemShade = second ? blend.secondShade : static_cast<Fixed>(item->backgroundShade);
             const bool wasNone = BackgroundNone(item);
             if (fields.editingSecondColor && blendStyle) {
                 BlendAttachment fresh{style.creator, style.styleId, style.extra1, style.extra2, itemColor,
