@@ -44,6 +44,9 @@ std::int32_t PurgeModules(std::int32_t bytes) {
 std::int32_t PurgeTextPages(std::int32_t bytes) { return PurgeTextPageCache(bytes); }
 
 std::int32_t PurgeIntersectionBuffers(std::int32_t bytes) {
+    // A set operation in progress still works in its tables (a module can
+    // ask for a purge from a callback made while the engine runs).
+    if (ClipEngine().busy) return 0;
     const std::int32_t held = ClipTablesSize();
     if (bytes > 0 && held > 0) ReleaseClipTables();
     return held;
