@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/document/block_stream.h"
 #include "model/document.h"
 #include "model/memory_purge.h"
 #include "model/spread.h"
@@ -320,8 +321,10 @@ std::int16_t ReplaceKernTable(Handle table, std::int32_t number) {
             entry.flags |= kKernEntryReplaced;
             return 0;
         }
-        entry.flags = kKernEntryFree;
-        entry.scratchPosition = 0;
+        // A table the purge wrote out gives its scratch-file blocks back.
+        if (entry.scratchPosition > 0) FreeBlockChain(entry.scratchPosition, 1);
+        DerefHandleAs<KernTableEntry>(entries)[number - 1].flags = kKernEntryFree;
+        DerefHandleAs<KernTableEntry>(entries)[number - 1].scratchPosition = 0;
         std::int32_t keep = count;
         while (keep > 0 && (DerefHandleAs<KernTableEntry>(entries)[keep - 1].flags & kKernEntryFree)) --keep;
         ResizeHandle(entries, keep * static_cast<std::int32_t>(sizeof(KernTableEntry)));

@@ -14,6 +14,7 @@
 
 #include "model/document.h"
 #include "model/memory_purge.h"
+#include "text/scratch_file.h"
 #include "platform/font_cache.h"
 #include "platform/font_name_index.h"
 #include "tests/typography/font_fixture.h"
@@ -224,6 +225,10 @@ TEST_F(KerningTables, APurgedTableIsReadBackWhenTheComposerNextAsksForIt) {
     ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 0), 0);
     EXPECT_EQ(DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0].table, kNoHandle);
     EXPECT_NE(AcquireKernTable(kNoHandle, 1), kNoHandle);
+    // Deleted, the table gives its blocks in the scratch file back.
+    const std::int32_t freeBefore = CountFreeScratchBlocks(), blocksBefore = CountScratchBlocks();
+    ASSERT_EQ(ReplaceKernTable(kNoHandle, 1), 0);
+    EXPECT_LT(CountScratchBlocks() - CountFreeScratchBlocks(), blocksBefore - freeBefore);
     CurrentDocument->cacheFlags &= static_cast<std::uint16_t>(~kDocumentHoldsTables);
 }
 
