@@ -1,6 +1,6 @@
-// A document taking along the tables it composes with: the kerning and
-// tracking of its fonts, the hyphenation exceptions loaded and the bitmap
-// frames of its items, copied from the preferences file.
+// The kerning and tracking tables of the preferences file: edited in place
+// while no document composes with its own, and collected into a document
+// with the hyphenation exceptions loaded and the bitmap frames of its items.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -37,7 +37,7 @@ Bytes BytesOf(Handle h) {
     return Bytes(p, p + GetHandleSize(h));
 }
 
-class CollectDocumentTablesTest : public TypographyTest {
+class PreferenceTables : public TypographyTest {
 protected:
     void SetUp() override {
         TypographyTest::SetUp();
@@ -138,7 +138,7 @@ protected:
     std::int16_t savedSlot_ = -1;
 };
 
-TEST_F(CollectDocumentTablesTest, TheDocumentTakesItsFontsKerningItsExceptionsAndItsBitmapFrames) {
+TEST_F(PreferenceTables, TheDocumentTakesItsFontsKerningItsExceptionsAndItsBitmapFrames) {
     Handle exceptions = AllocateHandleClear(kEmptyExceptionListSize);
     ASSERT_TRUE(InsertExceptionWord(exceptions, "print-er"));
     SetHyphenationExceptions(5, exceptions);
@@ -188,13 +188,38 @@ TEST_F(CollectDocumentTablesTest, TheDocumentTakesItsFontsKerningItsExceptionsAn
     EXPECT_EQ(GetHandleSize(Table(kLazyFrameTables)), 2 * static_cast<std::int32_t>(sizeof(FrameTableEntry)));
 }
 
-TEST_F(CollectDocumentTablesTest, AMissingFrameElementEndsTheCollectionKeepingWhatWasCollected) {
+TEST_F(PreferenceTables, AMissingFrameElementEndsTheCollectionKeepingWhatWasCollected) {
     RemoveFromPreferences("FRME", 2 * 256 + 3);
     FramedBox(1, 2);
     EXPECT_EQ(CollectDocumentTables(), kErrorResourceMissing);
     EXPECT_EQ(GetHandleSize(*DocumentKernEntries(slot_)), static_cast<std::int32_t>(sizeof(KernTableEntry)))
         << "the kerning collected before stays";
     EXPECT_EQ(GetHandleSize(Table(kLazyFrameTables)), static_cast<std::int32_t>(sizeof(FrameTableEntry)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreferenceTables, KerningTablesAreAddedReplacedAndRemovedInThePreferencesFile) {
+    Handle added = HandleOf(kern_);
+    const std::int32_t id = AddKernTable(added, 1);
+    ASSERT_GT(id, 0);
+    EXPECT_NE(id, 300) << "an id no open file uses";
+    EXPECT_EQ(BytesOf(GetKernTable(id)), kern_);
+    std::int16_t home = 0;
+    GetResourceInfo(GetKernTable(id), &home, nullptr, nullptr);
+    EXPECT_EQ(home, id);
+    EXPECT_EQ(GetResourceHomeFile(GetKernTable(id)), GetPreferencesFileReference());
+
+    const Bytes other = {0, 0, 1, 0, 1, 0, 'T', 'o', 0xD0, 0xFF};
+    ASSERT_EQ(ReplaceKernTable(HandleOf(other), id), 0);
+    EXPECT_EQ(BytesOf(GetKernTable(id)), other) << "the same id, the new pairs";
+    ASSERT_EQ(ReplaceKernTable(kNoHandle, id), 0);
+    EXPECT_EQ(GetKernTable(id), kNoHandle);
+    EXPECT_EQ(ReplaceKernTable(kNoHandle, id), kErrorResourceMissing);
+    // The table the tracking record names is what the composer gets.
+    EXPECT_EQ(BytesOf(GetKernTable(300)), kern_);
 }
 
 }  // namespace
