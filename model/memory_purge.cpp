@@ -558,7 +558,7 @@ std::int32_t PurgeComposedLines(std::int32_t bytes) {
     const std::int16_t savedSlot = CurrentDocumentSlot;
     std::int32_t freed = 0;
     for (std::int16_t slot = kDocumentSlotCount - 1; slot >= 0 && !Enough(bytes, freed); slot--) {
-        if (!IsDocumentSlotInUse(slot)) continue;
+        if (!IsDocumentSlotInUse(slot) || slot == DocumentSlotBeingRead) continue;
         DocumentRecord* document = GetDocumentRecord(slot);
         if (!document || !document->spreadList) continue;
         CurrentDocument = document;
