@@ -853,6 +853,9 @@ TEST_F(DocumentFileTest, RequiredModulesThatAreMissingStopTheOpenOrWarn) {
         EXPECT_EQ(Messages, c.messages) << c.creator;
         if (!c.messages.empty() || c.result) {
             EXPECT_STREQ(GetRequiredModuleMessageName(), "Charts");
+            // The message shown names the module.
+            const std::string text = GetErrorMessageText(c.result ? c.result : c.messages[0]);
+            EXPECT_NE(text.find("the \"Charts\" ZovakVennmod"), std::string::npos) << text;
         }
     }
     SetDocumentMessageHandler(nullptr);
