@@ -35,6 +35,7 @@
 #include "shell/tool_defaults_conversion.h"
 #include "text/font_refresh.h"
 #include "text/model_services_text.h"
+#include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -1804,6 +1805,9 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         // that the pages read are numbered, drawn and found.
         RenumberPages();
         if (IsFacingDocument()) UpdatePageSideFlags();
+        // Text the checks above asked to be composed again is composed now,
+        // before the document is first shown.
+        ReflowChangedText(0);
         if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;
     }
     FreeLooseItems();

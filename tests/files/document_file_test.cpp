@@ -41,7 +41,9 @@
 #include "pictures/picture_links.h"
 #include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
+#include "text/composed_lines.h"
 #include "text/model_services_text.h"
+#include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
 #include "text/text_formats.h"
@@ -307,6 +309,8 @@ protected:
         // A master spread's item and a table of the document's own.
         ItemRecord* masterLine = AddItem<ItemRecord>(kItemPlain, kShapeOrthogonalLine, 0);
         masterLine->frameColor = 5;
+        // Composed, as a document is once it is shown.
+        ReflowChangedText(0);
         return slot;
     }
     ItemRecord* CurrentItemOfLast() {
@@ -1132,6 +1136,28 @@ TEST_F(DocumentFileTest, AFacingDocumentsPagesTakeTheirSidesFromTheirPlaces) {
         for (std::int32_t p = 0; p < CountSpreadPages(spread); p++) read.push_back(GetPageEntry(spread, p)->pageFlags & kPageSideMask);
     }
     EXPECT_EQ(read, sides);
+}
+
+// A document the reader finds must be composed again (here: made by a
+// newer program) is composed before it is shown: no text box is left
+// waiting, and its text has lines.
+TEST_F(DocumentFileTest, TextThatMustBeComposedAgainIsComposedWhileOpening) {
+    const std::int16_t slot = RichDocument();
+    GetDocumentRecord(slot)->settings.documentVersion = 12;
+    ASSERT_EQ(Save(slot, Path("newer.zvd")), 0);
+    const std::int16_t reread = Open(Path("newer.zvd"));
+    ASSERT_GE(reread, 0);
+    DocumentRecord* r = GetDocumentRecord(reread);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(r->spreadList)[r->settings.masterSpreadCount]);
+    std::int32_t boxes = 0;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+        if (TextBoxRecord* box = AsTextBox(item)) {
+            boxes++;
+            EXPECT_NE(box->recomposeState, kStateCompose) << item->itemNumber;
+            EXPECT_NE(box->recomposeState, kStateChainStart) << item->itemNumber;
+        }
+    EXPECT_GE(boxes, 3);
+    EXPECT_EQ(CountPendingReflows(), 0);
 }
 
 // Reconciling a document's fonts with the installed ones (as the reader and
