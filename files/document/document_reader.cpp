@@ -55,7 +55,6 @@
 
 std::uint16_t DocumentOpenFlags = 0;
 bool QuietDocumentRead = false;
-std::int16_t DocumentSlotBeingRead = -1;
 
 namespace {
 
