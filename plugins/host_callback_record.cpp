@@ -5,6 +5,19 @@
 #include <type_traits>
 
 #include "model/document.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_shapes.h"
+#include "model/group.h"
+#include "model/item.h"
+#include "model/item_handles.h"
+#include "model/item_operations.h"
+#include "model/item_transfer.h"
+#include "model/master_links.h"
+#include "pictures/item_offscreen.h"
+#include "pictures/picture_box.h"
+#include "shell/auto_save.h"
+#include "shell/spread_painting.h"
+#include "text/text_selection_display.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_info.h"
 #include "editing/master_view.h"
@@ -205,6 +218,11 @@ std::uint32_t CopyHandleDataSlot(Arg source, Arg destination) {
 }
 std::uint32_t FixedPolygonToShortPolygonSlot(Arg polygon) { return FixedPolygonToShortPolygon(static_cast<Handle>(polygon)); }
 void OffsetPolygonSlot(Arg polygon, Arg dh, Arg dv) { OffsetPolygon(static_cast<Handle>(polygon), Short(dh), Short(dv)); }
+
+// The auto-save slot fixes the operation's second argument at 0.
+std::uint32_t AutoSaveDocumentSlot(Arg slot) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(AutoSaveDocument(Short(slot), 0)));
+}
 
 // The platform table's pointer and resource operations.
 std::uintptr_t AllocatePointerEntry(Arg size) {
@@ -423,6 +441,51 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"GetItemSpreadIndex", Routine(&WordAdapter<&GetItemSpreadIndex>::Call)},
         {"SetMasterPageView", Routine(&WordAdapter<&SetMasterPageView>::Call)},
         {"ZoomDocumentView", Routine(&WordAdapter<&ZoomDocumentView>::Call)},
+        // No published item copies are handed out, so an item argument is
+        // the item itself and passes as it is.
+        {"DeleteStoryText", Routine(&WordAdapter<&DeleteStoryText>::Call)},
+        {"NoteTextChange", Routine(&WordAdapter<&NoteTextChange>::Call)},
+        {"ScrollItemIntoView", Routine(&WordAdapter<&ScrollItemIntoView>::Call)},
+        {"SetCurrentItem", Routine(&WordAdapter<&SetCurrentItem>::Call)},
+        {"InsertPages", Routine(&WordAdapter<&InsertPages>::Call)},
+        {"CopyItemToDocument", Routine(&WordAdapter<&CopyItemToDocument>::Call)},
+        {"GetNextItem", Routine(&WordAdapter<&GetNextItem>::Call)},
+        {"GetPreviousItem", Routine(&WordAdapter<&GetPreviousItem>::Call)},
+        {"GetSpreadLastItem", Routine(&WordAdapter<&GetSpreadLastItem>::Call)},
+        {"RelinkItemAfter", Routine(&WordAdapter<&RelinkItemAfter>::Call)},
+        {"LinkTextBoxes", Routine(&WordAdapter<&LinkTextBoxes>::Call)},
+        {"UnlinkTextBox", Routine(&WordAdapter<&UnlinkTextBox>::Call)},
+        {"NewGroupItem", Routine(&WordAdapter<&NewGroupItem>::Call)},
+        {"AddItemToGroup", Routine(&WordAdapter<&AddItemToGroup>::Call)},
+        {"RemoveItemFromGroup", Routine(&WordAdapter<&RemoveItemFromGroup>::Call)},
+        {"DissolveGroup", Routine(&WordAdapter<&DissolveGroup>::Call)},
+        {"ToggleGroupConstraint", Routine(&WordAdapter<&ToggleGroupConstraint>::Call)},
+        {"FindAnchorOffset", Routine(&WordAdapter<&FindAnchorOffset>::Call)},
+        {"FindAnchoredItemAt", Routine(&WordAdapter<&FindAnchoredItemAt>::Call)},
+        {"DisposeItem", Routine(&WordAdapter<&DisposeItem>::Call)},
+        {"FindItemAtPoint", Routine(&WordAdapter<&FindItemAtPoint>::Call)},
+        {"EnterTextBoxContext", Routine(&WordAdapter<&EnterTextBoxContext>::Call)},
+        {"UpdateGroupGeometry", Routine(&WordAdapter<&UpdateGroupGeometry>::Call)},
+        {"IsItemOffPage", Routine(&WordAdapter<&IsItemOffPage>::Call)},
+        {"GetBoxContentRect", Routine(&WordAdapter<&GetBoxContentRect>::Call)},
+        {"DrawItemShape", Routine(&WordAdapter<&DrawItemShape>::Call)},
+        {"IsPictureLocked", Routine(&WordAdapter<&IsPictureLocked>::Call)},
+        {"InvalidateItem", Routine(&WordAdapter<&InvalidateItem>::Call)},
+        {"InvalidateItemFrame", Routine(&WordAdapter<&InvalidateItemFrame>::Call)},
+        {"DrawItem", Routine(&WordAdapter<&DrawItem>::Call)},
+        {"GetItemBounds", Routine(&WordAdapter<&GetItemBounds>::Call)},
+        {"GetItemShapeScreenRect", Routine(&WordAdapter<&GetItemShapeScreenRect>::Call)},
+        {"GetFramePixelWidth", Routine(&WordAdapter<&GetFramePixelWidth>::Call)},
+        {"RotateItemAboutPoint", Routine(&WordAdapter<&RotateItemAboutPoint>::Call)},
+        {"RenderItemsOffscreen", Routine(&WordAdapter<&RenderItemsOffscreen>::Call)},
+        {"InvalidatePictureCaches", Routine(&WordAdapter<&InvalidatePictureCaches>::Call)},
+        {"GetGroupMember", Routine(&WordAdapter<&GetGroupMember>::Call)},
+        {"RebuildGroupMembers", Routine(&WordAdapter<&RebuildGroupMembers>::Call)},
+        {"FindChainBoxAtOffset", Routine(&WordAdapter<&FindChainBoxAtOffset>::Call)},
+        {"ScrollTextRangeIntoView", Routine(&WordAdapter<&ScrollTextRangeIntoView>::Call)},
+        {"GetItemScreenRect", Routine(&WordAdapter<&GetItemScreenRect>::Call)},
+        {"MarkPictureRecentlyUsed", Routine(&WordAdapter<&MarkPictureRecentlyUsed>::Call)},
+        {"AutoSaveDocument", Routine(&AutoSaveDocumentSlot)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

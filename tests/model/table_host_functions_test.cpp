@@ -13,6 +13,7 @@
 #include "system/display/display.h"
 #include "editing/measurements.h"
 #include "files/host_function_tables.h"
+#include "geometry/items/item_bounds.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
@@ -379,6 +380,14 @@ TEST_F(TableHostFunctionsTest, TheRecordsWordSlotsCutEachRegisterToItsParameter)
     EXPECT_EQ(call(record->GetItemSpreadIndex, address(table)), W(1));
     // Any non-zero word is a set flag.
     EXPECT_EQ(call(record->GetSpreadFirstItem, W(0x70001), W(0x100)), address(GetSpreadFirstItem(1, true)));
+    // Item arguments are the items themselves.
+    ItemRecord* first = GetSpreadFirstItem(1, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(call(record->GetNextItem, address(first), W(0)), address(GetNextItem(first, false)));
+    FixedRect bounds{}, expected{};
+    call(record->GetItemBounds, address(table), address(&bounds), W(0), W(0x50000));
+    GetItemBounds(table, &expected, false, 0);
+    EXPECT_TRUE(EqualFixedRects(bounds, expected));
     CurrentDocument->changeFlags = 0;
     call(record->MarkDocumentModified);
     EXPECT_NE(CurrentDocument->changeFlags, 0);
