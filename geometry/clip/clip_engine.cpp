@@ -1181,9 +1181,13 @@ bool ClearlyApart(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& 
   };
   int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
   int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
-  for (int64_t d : {adh, adv, bdh, bdv, int64_t{b0.h} - a0.h, int64_t{b0.v} - a0.v, int64_t{b1.h} - a0.h,
-                    int64_t{b1.v} - a0.v, int64_t{a1.h} - b0.h, int64_t{a1.v} - b0.v})
-    if (d >= kReach || d <= -kReach) return false;
+  // |d| >= kReach, without branches: d + kReach - 1 falls outside 0 ... 2 kReach - 2.
+  auto far = [](int64_t d) {
+    return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
+  };
+  if (far(adh) | far(adv) | far(bdh) | far(bdv) | far(int64_t{b0.h} - a0.h) | far(int64_t{b0.v} - a0.v) |
+      far(int64_t{b1.h} - a0.h) | far(int64_t{b1.v} - a0.v) | far(int64_t{a1.h} - b0.h) | far(int64_t{a1.v} - b0.v))
+    return false;
   int64_t marginA = 32 * (std::abs(adh) + std::abs(adv)), marginB = 32 * (std::abs(bdh) + std::abs(bdv));
   int s0 = side(a0, b0, adh, adv, marginA), s1 = side(a0, b1, adh, adv, marginA);
   if (s0 == 0 || s0 != s1) return false;
