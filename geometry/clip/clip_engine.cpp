@@ -1214,11 +1214,25 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
     if (changed) ClearFlagsBit1();
     return err;
   }
-  int32_t found = FindOrAddVertex(large, p);
-  if (found == -1) return kMemoryFull;
-  uint16_t x = static_cast<uint16_t>(found & 0xFFFF);
   uint16_t av0 = E(a).end[0].vertex, av1 = E(a).end[1].vertex;
   uint16_t bv0 = E(b).end[0].vertex, bv1 = E(b).end[1].vertex;
+  // A crossing at one of the four ends is that vertex: a search finds the
+  // nearest vertex, and no two searchable vertices share a point.
+  uint16_t x;
+  bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
+  if (searchable && p == a0)
+    x = av0;
+  else if (searchable && p == a1)
+    x = av1;
+  else if (searchable && p == b0)
+    x = bv0;
+  else if (searchable && p == b1)
+    x = bv1;
+  else {
+    int32_t found = FindOrAddVertex(large, p);
+    if (found == -1) return kMemoryFull;
+    x = static_cast<uint16_t>(found & 0xFFFF);
+  }
   bool atA = x == av0 || x == av1, atB = x == bv0 || x == bv1;
   if (atA && atB) return 0;
   if (!atA && x == bv1 && x != bv0) *touch = true;
