@@ -81,7 +81,11 @@ struct EdgeIndex {
   std::vector<uint16_t> prev;
   std::vector<uint32_t> mark;
   std::vector<uint16_t> candidates, shared, unused;  // kept for their capacity
-  std::vector<uint16_t> straightOfA, straightOfB;
+  struct Straight {
+    FixedRect box;  // the edge's box as it is now
+    uint16_t edge;
+  };
+  std::vector<Straight> straightOfA, straightOfB;
   std::vector<uint8_t> vertexSets;
   uint32_t counter = 0, query = 0;
   int32_t used = 0;  // edge slots filed since the last reset
@@ -1766,14 +1770,17 @@ int16_t SplitEdgesAtTouchingVertices() {
   }
   // For a handful of edges: the straight edges that a vertex of each set may
   // lie on (those not of that set).
-  std::vector<uint16_t>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
+  // Their boxes are kept beside them, so that the walks read one small array;
+  // only a cut changes a box (and adds an edge), and then all are read again.
+  std::vector<EdgeIndex::Straight>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
   straightOfA.clear();
   straightOfB.clear();
   auto fileStraight = [&](uint16_t edge) {
-    uint16_t flags = E(edge).flags;
+    const ClipEdge& e = E(edge);
+    uint16_t flags = e.flags;
     if (flags == 0 || (flags & kEdgeCurve)) return;
-    if (!(flags & kEdgeOfB)) straightOfA.push_back(edge);
-    if (!(flags & kEdgeOfA)) straightOfB.push_back(edge);
+    if (!(flags & kEdgeOfB)) straightOfA.push_back({e.bounds, edge});
+    if (!(flags & kEdgeOfA)) straightOfB.push_back({e.bounds, edge});
   };
   if (few)
     for (int32_t i = 0; i < g_engine.edgeCount; ++i) fileStraight(static_cast<uint16_t>(i));
@@ -1821,13 +1828,17 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (few) {
       // The other set's straight edges in the order they were made; a cut
       // adds its second piece at the end, where the walk still meets it.
-      std::vector<uint16_t>& list = other == kEdgeOfA ? straightOfA : straightOfB;
+      std::vector<EdgeIndex::Straight>& list = other == kEdgeOfA ? straightOfA : straightOfB;
       for (size_t k = 0; k < list.size(); ++k) {
-        uint16_t edge = list[k];
+        if (!near(list[k].box)) continue;
+        uint16_t edge = list[k].edge;
         const ClipEdge& e = E(edge);
-        if (e.flags == 0 || x.stamp[edge] == 0 || !near(e.bounds)) continue;
+        if (e.flags == 0 || x.stamp[edge] == 0) continue;
         int32_t before = g_engine.edgeCount;
         if (int16_t err = visit({e.bounds, edge, x.stamp[edge], -1})) return err;
+        if (g_engine.edgeCount == before) continue;
+        for (auto* l : {&straightOfA, &straightOfB})
+          for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
         for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
       }
       continue;
