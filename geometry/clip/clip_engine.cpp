@@ -704,14 +704,15 @@ struct Direction {
   Fixed t;
 };
 
+// A straight edge's direction is its far end alone: its curve is never read.
 Direction MakeDirection(uint16_t edge, int end) {
-  Direction d{edge, end, (E(edge).flags & kEdgeCurve) != 0, false, {}, {}, end == 0 ? 0 : kOne};
-  ClipEdgeCurve(edge, &d.c);
   const ClipEdge& e = E(edge);
+  Direction d{edge, end, (e.flags & kEdgeCurve) != 0, false, {}, {}, end == 0 ? 0 : kOne};
   if (!d.curve) {
     d.ref = V(e.end[1 - end].vertex).point;
     return d;
   }
+  ClipEdgeCurve(edge, &d.c);
   d.loop = Within64(d.c.p0, d.c.p3);
   const FixedPoint& anchor = end == 0 ? d.c.p0 : d.c.p3;
   const FixedPoint& control = end == 0 ? d.c.p1 : d.c.p2;
@@ -835,7 +836,8 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
     uint16_t ne = c.next;
     int nn = c.nextEnd;
     Direction next = MakeDirection(ne, nn);
-    int r = NewLiesBetween(at, cur, nw, next);
+    int r = !cur.curve && !nw.curve && !next.curve ? CompareDirectionsAtVertex(at, cur.ref, nw.ref, next.ref)
+                                                   : NewLiesBetween(at, cur, nw, next);
     if (r > 0) {
       InsertAfter(ce, cn, edge, end);
       return 0;
