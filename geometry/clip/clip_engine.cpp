@@ -1583,6 +1583,7 @@ constexpr Fixed kGatherMargin = 16 + 4 * 64;
 // followed the partner in the list is e itself and e was filed again, the
 // walk goes on from e's new place. Only the edges whose boxes can meet e's are
 // visited, found through the grid.
+// partner(flags, f): whether f partners an edge of those flags.
 // partnerSets(e): the set bits of which a partner of e carries at least one.
 template <typename Partner, typename PartnerSets, typename Progress>
 int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* touchOut, Partner partner,
@@ -1602,15 +1603,17 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     const ClipEdge* edges = g_tables.edges;
     if (edges[e].flags == 0) return 0;
     FixedRect box = edges[e].bounds;
+    uint16_t flags = edges[e].flags;
     uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
     while (f != kNoClipIndex) {
       const ClipEdge& other = edges[f];
       uint16_t nextF = other.link;
-      if (f != e && other.flags != 0 && partner(e, f) && EdgesMayMeet(box, ends, other)) {
+      if (other.flags != 0 && f != e && partner(flags, other) && EdgesMayMeet(box, ends, other)) {
         if (int16_t err = meet(e, f, stop)) return err;
         if (*stop) return 0;
         edges = g_tables.edges;
         if (edges[e].flags == 0) break;
+        flags = edges[e].flags;
         box = edges[e].bounds;
         ends[0] = edges[e].end[0].vertex, ends[1] = edges[e].end[1].vertex;
       }
@@ -1689,7 +1692,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         uint16_t f = candidates[next++];
         if (E(f).bucket != list || g_index.stamp[f] >= below) continue;  // left the list meanwhile
         below = g_index.stamp[f];
-        if (f == e || E(f).flags == 0 || !partner(e, f) || !EdgesMayMeet(E(e), E(f))) continue;
+        if (f == e || E(f).flags == 0 || !partner(E(e).flags, E(f)) || !EdgesMayMeet(E(e), E(f))) continue;
         uint16_t nextF = E(f).link;
         uint32_t filed = g_index.stamp[e];
         bool stop = false;
@@ -1966,7 +1969,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   if (!err)
     err = IntersectAllEdges(
         large, false, s.queryMode == kClipTestTouch, touch,
-        [](uint16_t e, uint16_t f) { return (SetBits(E(e).flags) & SetBits(E(f).flags)) == 0; },
+        [](uint16_t flags, const ClipEdge& f) { return (SetBits(flags) & SetBits(f.flags)) == 0; },
         [](uint16_t e) { return static_cast<uint8_t>(3 & ~SetBits(E(e).flags)); },
         [](int32_t) -> int16_t { return 0; }, true, 0);
   if (err) return err;
@@ -1982,11 +1985,11 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
 // caller-supplied partner rule and progress.
 int16_t IntersectEdgesForNormalize(bool large, int16_t (*progress)(int32_t), bool selfCrossing, uint16_t set,
                                    int32_t firstEdge) {
-  auto partner = [selfCrossing, set](uint16_t e, uint16_t f) {
-    uint16_t se = SetBits(E(e).flags), sf = SetBits(E(f).flags);
+  auto partner = [selfCrossing, set](uint16_t flags, const ClipEdge& f) {
+    uint16_t se = SetBits(flags), sf = SetBits(f.flags);
     if (!selfCrossing) return (se & sf) == 0;
     if (se != set) return false;
-    return E(f).bucket == kSpanBoth ? (sf & set) != 0 : sf == se;
+    return f.bucket == kSpanBoth ? (sf & set) != 0 : sf == se;
   };
   // Normalisation moves edges between the sets without filing them again, so
   // the cells' set bits say nothing here.
