@@ -1201,14 +1201,15 @@ bool ClearlyApart(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& 
   return t0 != 0 && t0 == t1;
 }
 
-// Whether two segments that share the end `at` meet there alone, as
-// IntersectSegments would answer: they lie at more than twice the slope
-// tolerance from parallel, each is at least a point long and all within 2^29
-// units, so that its approximate lengths (up to 1/8 long) and roundings
-// cannot bring its sine under the tolerance, and its crossing comes out
-// exactly at the shared end (which a vertex search finds unchanged).
-bool MeetOnlyAtSharedEnd(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0, const FixedPoint& b1,
-                         const FixedPoint& at) {
+}  // namespace
+
+// The segments lie at more than 1.5 times the slope tolerance from parallel,
+// each is at least a point long and all within 2^29 units: IntersectSegments'
+// approximate lengths (up to an eighth long) and roundings cannot bring its
+// sine under the tolerance, and its crossing comes out exactly at the shared
+// end (which a vertex search finds unchanged).
+bool ClipSegmentsMeetOnlyAtSharedEnd(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
+                                     const FixedPoint& b1, const FixedPoint& at) {
   constexpr int64_t kReach = int64_t{1} << 29;
   auto far = [](int64_t d) {
     return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
@@ -1225,8 +1226,6 @@ bool MeetOnlyAtSharedEnd(const FixedPoint& a0, const FixedPoint& a1, const Fixed
   return cross * cross >= 2.5e-5 * la2 * lb2;
 }
 
-}  // namespace
-
 int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
   *touch = false;
   OrderOperands(&a, &b);
@@ -1237,8 +1236,8 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
   {
     uint16_t av0 = ea.end[0].vertex, av1 = ea.end[1].vertex, bv0 = eb.end[0].vertex, bv1 = eb.end[1].vertex;
     // Pieces of two cut edges meet again at their cut: nothing more to find.
-    if ((av0 == bv0 || av0 == bv1) && MeetOnlyAtSharedEnd(a0, a1, b0, b1, a0)) return 0;
-    if ((av1 == bv0 || av1 == bv1) && MeetOnlyAtSharedEnd(a0, a1, b0, b1, a1)) return 0;
+    if ((av0 == bv0 || av0 == bv1) && ClipSegmentsMeetOnlyAtSharedEnd(a0, a1, b0, b1, a0)) return 0;
+    if ((av1 == bv0 || av1 == bv1) && ClipSegmentsMeetOnlyAtSharedEnd(a0, a1, b0, b1, a1)) return 0;
   }
   if (ClearlyApart(a0, a1, b0, b1)) return 0;
   int r = IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
