@@ -452,40 +452,61 @@ bool AllocateClipTables(int32_t anchors) {
 
 namespace {
 
+// The nearest filed vertex within t of p (a searchable point lying in
+// `strip`), or -1. Out of line: the many values of the search would otherwise
+// crowd the registers of the loops that enter the operands' points.
+[[gnu::noinline]] int32_t NearestVertex(FixedPoint p, Fixed t, int32_t strip) {
+  const ClipEngineState& s = g_engine;
+  // The strips the search reaches, worked out once a vertex lies near.
+  int32_t first = -1, last = -1;
+  const VertexCells& c = g_vertexCells;
+  int32_t best = -1, bestStrip = 0;
+  int64_t bestSum = 0;
+  int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
+  int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+  for (int64_t cv = v0; cv <= v1; ++cv)
+    for (int64_t ch = h0; ch <= h1; ++ch) {
+      uint64_t key = CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift);
+      for (int32_t i = c.heads[FindCellSlot(key)]; i >= 0; i = c.next[i]) {
+        const FixedPoint& q = V(static_cast<uint16_t>(i)).point;
+        int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
+        if (dv < 0) dv = -dv;
+        if (dh < 0) dh = -dh;
+        if (dv > t || dh > t) continue;
+        if (first < 0) {
+          first = last = strip;
+          if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
+          if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
+        }
+        int32_t in = c.strip[i];
+        if (in < first || in > last) continue;
+        int64_t sum = dv + dh;
+        if (best < 0 || sum < bestSum || (sum == bestSum && (in < bestStrip || (in == bestStrip && i < best))))
+          best = i, bestSum = sum, bestStrip = in;
+      }
+    }
+  return best;
+}
+
+// Whether any vertex is filed in the cells within t of p: most points of an
+// operand have none about them, and then the search has nothing to look at.
+[[gnu::always_inline]] inline bool AnyVertexCellNear(FixedPoint p, Fixed t) {
+  const VertexCells& c = g_vertexCells;
+  int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
+  int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+  for (int64_t cv = v0; cv <= v1; ++cv)
+    for (int64_t ch = h0; ch <= h1; ++ch)
+      if (c.heads[FindCellSlot(CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift))] >= 0) return true;
+  return false;
+}
+
 [[gnu::always_inline]] inline int32_t LookUpVertex(bool large, FixedPoint p) {
   ClipEngineState& s = g_engine;
   Fixed t = large ? 64 : 16;
   bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
   int32_t strip = StripOf(p.v);
-  if (searchable) {
-    // The strips the search reaches, worked out once a vertex lies near.
-    int32_t first = -1, last = -1;
-    const VertexCells& c = g_vertexCells;
-    int32_t best = -1, bestStrip = 0;
-    int64_t bestSum = 0;
-    int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
-    int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
-    for (int64_t cv = v0; cv <= v1; ++cv)
-      for (int64_t ch = h0; ch <= h1; ++ch) {
-        uint64_t key = CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift);
-        for (int32_t i = c.heads[FindCellSlot(key)]; i >= 0; i = c.next[i]) {
-          const FixedPoint& q = V(static_cast<uint16_t>(i)).point;
-          int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
-          if (dv < 0) dv = -dv;
-          if (dh < 0) dh = -dh;
-          if (dv > t || dh > t) continue;
-          if (first < 0) {
-            first = last = strip;
-            if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
-            if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
-          }
-          int32_t in = c.strip[i];
-          if (in < first || in > last) continue;
-          int64_t sum = dv + dh;
-          if (best < 0 || sum < bestSum || (sum == bestSum && (in < bestStrip || (in == bestStrip && i < best))))
-            best = i, bestSum = sum, bestStrip = in;
-        }
-      }
+  if (searchable && AnyVertexCellNear(p, t)) {
+    int32_t best = NearestVertex(p, t, strip);
     if (best >= 0) return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
   }
   if (s.vertexCount >= 0xFFFE) return -1;
