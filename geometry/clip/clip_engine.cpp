@@ -50,6 +50,12 @@ void RefreshTableAddresses() {
   g_tables.strips = s.strips ? DerefHandleAs<ClipStrip>(s.strips) : nullptr;
 }
 
+// A sub-path of a path whose record was looked up once: the operands stay
+// put while an operation reads them.
+[[gnu::always_inline]] inline SubPathRecord* SubPathOf(PathRecord* record, int16_t index) {
+  return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
+}
+
 ClipStrip* Strips() { return g_tables.strips; }
 uint16_t* CellMap() { return g_tables.cells; }
 
@@ -1480,14 +1486,15 @@ void AddToWork(const FixedRect& r) {
 int32_t MarkInteractingSubPaths(Handle a, Handle b) {
   g_engine.workBounds = {0x7FFF0000, 0x7FFF0000, static_cast<Fixed>(0x80010000), static_cast<Fixed>(0x80010000)};
   int32_t total = 0;
-  int16_t na = PathData(a)->subPathCount, nb = PathData(b)->subPathCount;
+  PathRecord *recordA = PathData(a), *recordB = PathData(b);
+  int16_t na = recordA->subPathCount, nb = recordB->subPathCount;
   for (int16_t i = static_cast<int16_t>(na - 1); i >= 0; --i) {
-    SubPathRecord* sa = PathSubPath(a, i);
+    SubPathRecord* sa = SubPathOf(recordA, i);
     FixedRect ra;
     GetSubPathBounds(sa, &ra);
     FixedRect grown = GrownRect(ra, 16);
     for (int16_t j = 0; j < nb; ++j) {
-      SubPathRecord* sb = PathSubPath(b, j);
+      SubPathRecord* sb = SubPathOf(recordB, j);
       FixedRect rb;
       GetSubPathBounds(sb, &rb);
       if (!RectsMeet(grown, rb)) continue;
@@ -1514,8 +1521,9 @@ void MarkCells(uint16_t c0, uint16_t c1, uint16_t bit) {
 }
 
 void MarkGridCells(Handle path, uint16_t bit) {
-  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
-    SubPathRecord* sp = PathSubPath(path, i);
+  PathRecord* record = PathData(path);
+  for (int16_t i = 0; i < record->subPathCount; ++i) {
+    SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     const FixedPoint* p = SubPathPoints(sp);
     int32_t anchors = Anchors(sp);
@@ -1542,13 +1550,14 @@ void MarkGridCells(Handle path, uint16_t bit) {
 }
 
 int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
-  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
-    SubPathRecord* sp = PathSubPath(path, i);
+  PathRecord* record = PathData(path);
+  for (int16_t i = 0; i < record->subPathCount; ++i) {
+    SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     bool bezier = IsBezierSubPath(sp);
     int32_t anchors = Anchors(sp);
     if (anchors == 0) continue;
-    const FixedPoint* p = SubPathPoints(PathSubPath(path, i));
+    const FixedPoint* p = SubPathPoints(sp);
     int32_t v = LookUpVertex(bezier || large, bezier ? p[1] : p[0]);
     if (v == -1) return kMemoryFull;
     uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
@@ -1973,9 +1982,9 @@ void ClassifyEdgeChain(uint16_t edge) {
 }
 
 void ClearCrossingBits(Handle path) {
-  if (!path || !PathData(path)) return;
-  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i)
-    PathSubPath(path, i)->flags &= ~kSubPathCrossesSomething;
+  PathRecord* record = path ? PathData(path) : nullptr;
+  if (!record) return;
+  for (int16_t i = 0; i < record->subPathCount; ++i) SubPathOf(record, i)->flags &= ~kSubPathCrossesSomething;
 }
 
 }  // namespace

@@ -51,18 +51,25 @@ bool MayEnter(int16_t mode, uint16_t flags, int end) {
   }
 }
 
+// A sub-path of a path whose record was looked up once.
+SubPathRecord* SubPathOf(PathRecord* record, int16_t index) {
+  return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
+}
+
 bool HasUntouchedSubPath(Handle path) {
-  if (!path || !PathData(path)) return false;
-  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i)
-    if (!(PathSubPath(path, i)->flags & kSubPathCrossesSomething)) return true;
+  PathRecord* record = path ? PathData(path) : nullptr;
+  if (!record) return false;
+  for (int16_t i = 0; i < record->subPathCount; ++i)
+    if (!(SubPathOf(record, i)->flags & kSubPathCrossesSomething)) return true;
   return false;
 }
 
 void EndOperation() {
   ClipEngineState& s = ClipEngine();
   for (Handle p : {s.pathA, s.pathB}) {
-    if (!p || !PathData(p)) continue;
-    for (int16_t i = 0; i < PathData(p)->subPathCount; ++i) PathSubPath(p, i)->flags &= ~kSubPathCrossesSomething;
+    PathRecord* record = p ? PathData(p) : nullptr;
+    if (!record) continue;
+    for (int16_t i = 0; i < record->subPathCount; ++i) SubPathOf(record, i)->flags &= ~kSubPathCrossesSomething;
   }
   s.pathA = s.pathB = kNoHandle;
   s.busy = 0;
