@@ -293,7 +293,9 @@ bool ResetVertexCells(int32_t anchors) {
   return i;
 }
 
-[[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, const FixedPoint& p, int32_t strip) {
+// Files a vertex in its cell, whose key and slot the search found (the slot
+// is looked up again when the table grows).
+[[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, uint64_t key, uint32_t slot, int32_t strip) {
   VertexCells& c = g_vertexCells;
   try {
     if (static_cast<int32_t>(c.next.size()) <= vertex) {
@@ -314,12 +316,11 @@ bool ResetVertexCells(int32_t anchors) {
           c.keys[slot] = keys[i];
           c.heads[slot] = heads[i];
         }
+      slot = FindCellSlot(key);
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  uint64_t key = CellKey(p.v, p.h);
-  uint32_t slot = FindCellSlot(key);
   if (c.heads[slot] < 0) {
     c.keys[slot] = key;
     ++c.filed;
@@ -494,12 +495,15 @@ namespace {
   return best;
 }
 
-// Whether any vertex is filed in the cells within t of p: most points of an
-// operand have none about them, and then the search has nothing to look at.
-[[gnu::always_inline]] inline bool AnyVertexCellNear(FixedPoint p, Fixed t) {
+// Whether any vertex is filed in the cells within t of p (its own cell known
+// already): most points of an operand have none about them, and then the
+// search has nothing to look at.
+[[gnu::always_inline]] inline bool AnyVertexCellNear(FixedPoint p, Fixed t, bool ownCellFiled) {
+  if (ownCellFiled) return true;
   const VertexCells& c = g_vertexCells;
   int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
   int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+  if (v0 == v1 && h0 == h1) return false;
   for (int64_t cv = v0; cv <= v1; ++cv)
     for (int64_t ch = h0; ch <= h1; ++ch)
       if (c.heads[FindCellSlot(CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift))] >= 0) return true;
@@ -511,7 +515,9 @@ namespace {
   Fixed t = large ? 64 : 16;
   bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
   int32_t strip = StripOf(p.v);
-  if (searchable && AnyVertexCellNear(p, t)) {
+  uint64_t key = CellKey(p.v, p.h);
+  uint32_t slot = FindCellSlot(key);
+  if (searchable && AnyVertexCellNear(p, t, g_vertexCells.heads[slot] >= 0)) {
     int32_t best = NearestVertex(p, t, strip);
     if (best >= 0) return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
   }
@@ -524,7 +530,7 @@ namespace {
   }
   uint16_t index = s.vertexCount;
   ClipStrip& st = Strips()[strip];
-  if (st.count >= kStripLimit || !FileVertexCell(index, p, strip)) return -1;
+  if (st.count >= kStripLimit || !FileVertexCell(index, key, slot, strip)) return -1;
   ++st.count;
   V(index) = ClipVertex{p, kNoClipIndex, BucketOfPoint(p), 0};
   ++s.vertexCount;
