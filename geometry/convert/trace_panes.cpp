@@ -15,7 +15,7 @@
 #include "ui/tab_control.h"
 
 TracePanes& CurrentTracePanes() {
-  static TracePanes panes = {0, {0, 0, 0, false}, {0, 0, 0, false}, nullptr, 0, kNoHandle, -1};
+  static TracePanes panes = {0, {0, 0, 0, false}, {0, 0, 0, false}, nullptr, 0, kNoHandle, -1, {0, 0, 0, 0}, 0};
   return panes;
 }
 

@@ -27,7 +27,8 @@ struct PaneSettings {
 // embedded path names are one handle of entries (a NUL-terminated name
 // padded to an even length, then 8 bytes of the path's offset and length);
 // clipNameOffset is where the picture's own clipping path's name stands in
-// it, negative when the picture has none.
+// it, negative when the picture has none. The picture's rectangle, grown by
+// the outset, stands in for a path pruned to nothing.
 constexpr std::uint8_t kPaneRunaroundCurrent = 0x10;
 struct TracePanes {
   std::uint8_t flags;
@@ -37,6 +38,8 @@ struct TracePanes {
   std::int32_t embeddedPathCount;
   Handle embeddedPathNames;
   std::int32_t clipNameOffset;
+  FixedRect pictureBounds;
+  Fixed outset;
 };
 TracePanes& CurrentTracePanes();
 

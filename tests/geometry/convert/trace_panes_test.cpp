@@ -30,7 +30,7 @@ class TracePanesTest : public ::testing::Test {
 protected:
   void TearDown() override {
     DisposeHandleAndClear(&CurrentTracePanes().embeddedPathNames);
-    CurrentTracePanes() = {0, {0, 0, 0, false}, {0, 0, 0, false}, nullptr, 0, kNoHandle, -1};
+    CurrentTracePanes() = {0, {0, 0, 0, false}, {0, 0, 0, false}, nullptr, 0, kNoHandle, -1, {0, 0, 0, 0}, 0};
   }
   // Entries as the picture code collects them: each name padded to an even
   // length, then the path's offset and length.
