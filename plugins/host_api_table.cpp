@@ -4,6 +4,7 @@
 
 #include "geometry/convert/trace_panes.h"
 #include "plugins/host_table_functions.h"
+#include "plugins/module_error_texts.h"
 
 std::int16_t* CurrentModuleStatusWord = nullptr;
 
@@ -17,6 +18,7 @@ std::vector<HostFunctionAddress>& Registered() {
         ownEntered = true;
         RegisterTableHostFunctions();
         RegisterTracePaneHostFunctions();
+        RegisterErrorTextHostFunctions();
     }
     return slots;
 }
