@@ -81,6 +81,24 @@ TEST_F(BlendTest, AnglesOfAFullTurnBecomeZeroAndLargerOnesAreRefused) {
     }
 }
 
+// The range message names its bounds: the angle's and the shade's.
+TEST_F(BlendTest, TheRangeErrorNamesTheBoundsOfTheField) {
+    struct Case {
+        const char* shade;
+        const char* angle;
+        const char* low;
+        const char* high;
+    };
+    for (const Case& c : {Case{"100%", "450", "-360\xB0", "360\xB0"}, Case{"150%", "45", "0%", "100%"}}) {
+        SCOPED_TRACE(c.angle);
+        ClearPendingError();
+        EXPECT_FALSE(Apply(4, c.shade, c.angle, 2, true));
+        ASSERT_EQ(GetPendingErrorCode(), kMessageValueRange);
+        const std::string text = ExpandMessageParams("^ to ^", false);
+        EXPECT_EQ(text, std::string(c.low) + " to " + c.high);
+    }
+}
+
 // A blend is active when it draws two colours: the program's own with a
 // second colour or shade of its own, or a module's while that module is
 // loaded. The drawing and hit code ask through the test start-up installs.
