@@ -374,4 +374,33 @@ TEST_F(BlendTest, AShadeAloneChangesEveryMemberAndKeepsEachColour) {
     EXPECT_EQ(GetPendingUpdates(), 0) << "nothing changed, nothing to tell";
 }
 
+// A group shows Solid mixed with one blend style as -1, and two different
+// blend styles as -2.
+TEST_F(BlendTest, AGroupShowsHowItsMembersBlendStylesDiffer) {
+    InitBlendStyles();
+    RegisterBlendStyle(MakeFourCharCode("TEST"), 5, 0, 0, "Test Blend");
+    ItemRecord* solid = AddBox(spread, kItemPlain, {Pt(120), Pt(10), Pt(200), Pt(100)});
+    ItemRecord* other = AddBox(spread, kItemPlain, {Pt(220), Pt(10), Pt(300), Pt(100)});
+    solid->backgroundColor = other->backgroundColor = 2;
+    solid->backgroundShade = other->backgroundShade = 0x10000;
+    SetCurrentItem(box);
+    ASSERT_TRUE(Apply(5, "100%", "45", 2, true));
+    SetCurrentItem(other);
+    ASSERT_TRUE(Apply(5, "100%", "45", 3, true));
+    PaletteColorState state{};
+    SetCurrentItem(MakePermanentGroup(spread, {box, solid}));
+    GetPaletteColorState(kPaletteBackground, &state);
+    EXPECT_EQ(state.style, -1);
+    EXPECT_EQ(state.angle, kMixedFixed);
+    ItemRecord* linear = AddBox(spread, kItemPlain, {Pt(320), Pt(10), Pt(400), Pt(100)});
+    linear->backgroundColor = 2;
+    linear->backgroundShade = 0x10000;
+    SetCurrentItem(linear);
+    ASSERT_TRUE(Apply(5, "100%", "45", 2, true));
+    SetCurrentItem(MakePermanentGroup(spread, {linear, other}));
+    GetPaletteColorState(kPaletteBackground, &state);
+    EXPECT_EQ(state.style, -2);
+    EXPECT_EQ(state.angle, 45 * 0x10000);
+}
+
 }  // namespace
