@@ -196,10 +196,8 @@ void ReflowChangedText(std::uint8_t flag) {
             InvalidateRecomposedBoxes(draw);
         }
     }
-    for (TextBoxRecord* head : WaitingChains()) {
-        ComposeTextChain(head, 0, kNoChangeEnd, flag != 0, false);
-        InvalidateRecomposedBoxes(false);
-    }
+    // Boxes marked without a recorded range are composed; their callers repaint.
+    for (TextBoxRecord* head : WaitingChains()) ComposeTextChain(head, 0, kNoChangeEnd, flag != 0, false);
     ProcessMovedAnchorList(true);
     DisposeMovedAnchorList();
     gReflowing = false;
