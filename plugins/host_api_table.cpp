@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "geometry/convert/trace_panes.h"
 #include "plugins/host_table_functions.h"
 
 std::int16_t* CurrentModuleStatusWord = nullptr;
@@ -15,6 +16,7 @@ std::vector<HostFunctionAddress>& Registered() {
     if (!ownEntered) {
         ownEntered = true;
         RegisterTableHostFunctions();
+        RegisterTracePaneHostFunctions();
     }
     return slots;
 }
