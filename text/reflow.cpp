@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
@@ -85,6 +86,21 @@ std::vector<TextBoxRecord*> WaitingChains() {
         }
     }
     return heads;
+}
+
+// Boxes whose lines the last chain composition changed are painted again
+// in their windows, but for those whose changed lines were just drawn.
+void InvalidateRecomposedBoxes(bool drawn) {
+    std::vector<TextBoxRecord*> shown;
+    if (drawn) {
+        std::int32_t guard = 0;
+        for (TextBoxRecord* b = FirstChangedLine.box; b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
+            shown.push_back(b);
+            if (b == LastChangedLine.box) break;
+        }
+    }
+    for (TextBoxRecord* box : GetRecomposedBoxes())
+        if (std::find(shown.begin(), shown.end(), box) == shown.end()) InvalidateItemRegion(box, 16);
 }
 
 }  // namespace
@@ -172,12 +188,15 @@ void ReflowChangedText(std::uint8_t flag) {
     for (const PendingReflow& entry : entries) {
         if (TextBoxRecord* head = FindChainStartForStory(entry.story)) {
             ComposeTextChain(head, entry.start, entry.end, flag != 0, false);
-            // The lines the edit changed are drawn at once in the window.
-            if (flag && LastChangedLine.offset >= 0 && FirstChangedLine.box && CurrentDocument && CurrentPort() &&
-                CurrentPort()->window)
-                RedrawChangedTextLines(&FirstChangedLine, &LastChangedLine, nullptr);
+            // The lines the edit changed are drawn at once in the window;
+            // other changed lines wait for the window's next paint.
+            const bool draw = flag && LastChangedLine.offset >= 0 && FirstChangedLine.box && CurrentDocument &&
+                              CurrentPort() && CurrentPort()->window;
+            if (draw) RedrawChangedTextLines(&FirstChangedLine, &LastChangedLine, nullptr);
+            InvalidateRecomposedBoxes(draw);
         }
     }
+    // Boxes marked without a recorded range are composed; their callers repaint.
     for (TextBoxRecord* head : WaitingChains()) ComposeTextChain(head, 0, kNoChangeEnd, flag != 0, false);
     ProcessMovedAnchorList(true);
     DisposeMovedAnchorList();
