@@ -374,7 +374,8 @@ TEST_F(DocumentPressTest, APressOnAHandleSoonAfterTheSelectingPressIsTheHandlesA
         gModifyCommands = 0;
         SetCurrentItem(nullptr);
         sys::SetDoubleClickTime(2000);
-        Press(ScreenOf(boxes[0], 50, 50));
+        // Within the double-click distance of the handle it shows.
+        Press(ScreenOf(boxes[0], 98, 50));
     });
     steps.push_back([this] {
         ASSERT_EQ(CurrentItem, boxes[0]);
