@@ -12,8 +12,10 @@
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/item_operations.h"
+#include "model/master_apply.h"
 #include "model/master_compare.h"
 #include "model/memory_purge.h"
+#include "model/page_operations.h"
 #include "model_fixture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
@@ -512,6 +514,45 @@ TEST_F(ItemPurgeTest, AKindChangeKeepsAPurgedRunaroundPath) {
         EXPECT_EQ(text->runaroundReference, 0) << inMemory;
         EXPECT_EQ(BlocksInUse(), blocks) << inMemory;
     }
+}
+
+// Page copies that a master application takes off their pages leave none
+// of their disk copies behind.
+TEST_F(ItemPurgeTest, PageCopiesTakenOffByAMasterLeaveNoDiskCopies) {
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_TRUE(EnterMasterView(3));
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    auto* box = AsPictureBox(
+        AddBox(master, kItemPictureBox, {page.top + Pt(40), page.left + Pt(40), page.top + Pt(90), page.left + Pt(140)}));
+    box->content = NewHandleWith(Pattern(200, 51));
+    box->clippingType = 2;
+    box->clippingPath = NewRectPath({page.top + Pt(41), page.left + Pt(41), page.top + Pt(89), page.left + Pt(139)});
+    box->runaroundType = 3;
+    box->runaroundPath = NewRectPath({page.top + Pt(42), page.left + Pt(42), page.top + Pt(88), page.left + Pt(138)});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    const std::int32_t blocks = BlocksInUse();
+    for (std::int16_t number = 1; number <= 3; number++) {
+        PageLocation location;
+        LocatePage(&location, number, true);
+        auto* copy = AsPictureBox(FindItemByMasterNumber(GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)),
+                                                         box->masterItemNumber,
+                                                         static_cast<std::int16_t>(location.pageIndex), 2));
+        ASSERT_NE(copy, nullptr) << number;
+        for (ItemDataKind kind : {kItemPictureData, kItemClippingPath, kItemRunaroundPath})
+            ASSERT_EQ(PurgeItemData(copy, kind), 0);
+        DisposeHandleAndClear(&copy->clippingPath);
+        DisposeHandleAndClear(&copy->runaroundPath);
+    }
+    ASSERT_GT(BlocksInUse(), blocks);
+    // Changed copies go too, so that every copy is taken off.
+    CurrentDocument->settings.preferenceFlags |= kPreferenceDeleteChanges;
+    const std::int32_t live = CountLiveItems();
+    ASSERT_TRUE(ApplyMasterToPages(1, 1, 3, 3));
+    EXPECT_EQ(CountLiveItems(), live - 3);
+    EXPECT_EQ(BlocksInUse(), blocks);
+    for (PictureBoxRecord* on = GetPictureLruHead(); on; on = AsPictureBox(ItemAt(on->purgeNext)))
+        ASSERT_TRUE(IsItemRecordInUse(on)) << "a freed record left on the purge list";
 }
 
 // Scratch files that cannot be written are not left behind in the folder.
