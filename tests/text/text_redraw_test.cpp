@@ -308,6 +308,40 @@ TEST_F(TextRedrawTest, FastTypingRedrawsTheCaretLineFirstAndTheRestWhenTypingPau
     GetTypingRedrawHooks() = saved;
 }
 
+// A keystroke that changes one line of a full box redraws that line, not
+// the lines below it down to the box's end record.
+TEST_F(TextRedrawTest, OnlyTheChangedLinesOfAFullBoxAreRedrawn) {
+    TypingRedrawHooks saved = GetTypingRedrawHooks();
+    GetTypingRedrawHooks() = {&gMode, [] { return false; }};
+    gMode = 0;
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r";
+    TextBoxRecord* box = TextBox(60, 60, 220, 120, text, "Liberation Sans", 18);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    const LineRecord* lines = GetBoxLines(box);
+    ASSERT_GE(box->lineCount, 5);
+    ASSERT_GE(lines[box->lineCount - 1].kind, kLineSentinelBase) << "the box ends in an end record";
+    PaintAll({box});
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    auto lineRect = [&](int i) {
+        return TextRectToViewForTest(columns.frame.top + lines[i].top, columns.frame.left,
+                                     columns.frame.top + lines[i].bottom, columns.frame.right);
+    };
+    const Snapshot painted1 = Take(lineRect(1));
+    // Marks over lines 1 and 3 show which lines the redraw touches.
+    InvertShortRect(lineRect(1));
+    InvertShortRect(lineRect(3));
+    const Snapshot marked3 = Take(lineRect(3));
+    const RedrawMark changed{box, 1, box->firstCharOffset + lines[1].start};
+    RedrawChangedTextLines(&changed, &changed, nullptr);
+    EXPECT_TRUE(Take(lineRect(1)) == painted1) << "the changed line is drawn again";
+    EXPECT_TRUE(Take(lineRect(3)) == marked3) << "a line below it is left alone";
+    GetTypingRedrawHooks() = saved;
+}
+
 // On a text path the caret and the highlight stand where the glyphs do:
 // along the line, at the offset's distance from its start.
 TEST_F(TextRedrawTest, TheSelectionOfATextPathRunsAlongItsLine) {
