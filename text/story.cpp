@@ -67,7 +67,7 @@ struct RunLookup {
     std::uint32_t generation = 0;
     std::int32_t index = 0;
     std::int32_t start = 0;
-} gCharLookup;
+} gCharLookup, gParaLookup;
 
 // Remembered lookups and loaded formats of an edited story go stale.
 void Edited(Handle story) {
@@ -911,7 +911,16 @@ std::int32_t FindParaRunAt(Handle story, std::int32_t offset, std::int32_t* outI
     if (!s || s->paraRunCount <= 0) return -1;
     const TextRunEntry* runs = ParaRuns(s);
     std::int32_t i = 0, start = 0;
+    // Composition asks again and again near one place of a long story: the
+    // search starts from the run found last (either way) while nothing was edited.
+    if (gParaLookup.story == story && gParaLookup.generation == gEditGeneration && gParaLookup.index < s->paraRunCount) {
+        i = gParaLookup.index;
+        start = gParaLookup.start;
+        while (i > 0 && offset < start) start -= runs[--i].length;
+        if (offset < start) i = start = 0;
+    }
     for (; i < s->paraRunCount - 1 && offset >= start + runs[i].length; i++) start += runs[i].length;
+    gParaLookup = {story, gEditGeneration, i, start};
     if (outIndex) *outIndex = i;
     if (outStart) *outStart = start;
     return runs[i].format;
