@@ -9,6 +9,7 @@
 
 DocumentRecord* CurrentDocument = nullptr;
 std::int16_t CurrentDocumentSlot = -1;
+std::int16_t DocumentSlotBeingRead = -1;
 ItemRecord* CurrentItem = nullptr;
 std::int32_t OpenDocumentWindowCount = 0;
 DocumentRecord* ClipboardDocument = nullptr;

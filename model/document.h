@@ -237,6 +237,9 @@ constexpr std::uint8_t kChangedPrompt = 0x03;
 
 extern DocumentRecord* CurrentDocument;      // the clipboard document after the current one closes
 extern std::int16_t CurrentDocumentSlot;     // -1 for none
+// The slot of the document being read from its file (-1 outside a read):
+// its records are half made, so the low-memory purge leaves it alone.
+extern std::int16_t DocumentSlotBeingRead;
 extern ItemRecord* CurrentItem;
 extern std::int32_t OpenDocumentWindowCount; // the clipboard document counts
 extern DocumentRecord* ClipboardDocument;

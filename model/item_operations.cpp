@@ -120,8 +120,15 @@ bool DuplicatePictureParts(PictureBoxRecord* copy, PictureBoxRecord* source) {
             ok = false;
         }
     }
-    if (source->clippingType <= 1) copy->clippingPath = kNoHandle;
-    ok = CloneOwned(&copy->clippingPath) && ok;
+    if (source->clippingType <= 1) {
+        copy->clippingPath = kNoHandle;
+    } else if (source->clippingPath == kNoHandle && source->clippingReference != 0) {
+        // Purged: the copy gets the path read back, not the source's disk copy.
+        copy->clippingPath = ReadItemDiskCopy(source, kItemClippingPath);
+        ok = copy->clippingPath != kNoHandle && ok;
+    } else {
+        ok = CloneOwned(&copy->clippingPath) && ok;
+    }
     ok = CloneOwned(&copy->pictureRecord) && ok;
     ok = CloneOwned(&copy->contentTaggedData) && ok;
     copy->pictureFlags = static_cast<std::uint16_t>((copy->pictureFlags & ~0x0FC0) | 0x01C0);
@@ -259,6 +266,11 @@ std::int16_t DuplicateItemRecord(std::int16_t sourceSlot, std::int16_t targetSlo
     if (path != kNoHandle) copy->geometry.path = kNoHandle;
     copy->taggedData = item->taggedData;
     copy->runaroundPath = HasRunaroundPath(item) ? item->runaroundPath : kNoHandle;
+    // The source's disk copy stays the source's: freeing or reusing it must
+    // not change what the copy reads back.
+    copy->runaroundReference = 0;
+    const bool runaroundPurged =
+        HasRunaroundPath(item) && item->runaroundPath == kNoHandle && item->runaroundReference != 0;
     bool ok = true;
     switch (item->kind) {
         case kItemSpread: ok = DuplicateSpreadParts(AsSpread(copy)); break;
@@ -282,7 +294,14 @@ std::int16_t DuplicateItemRecord(std::int16_t sourceSlot, std::int16_t targetSlo
         copy->geometry.path = path;
         ok = CloneOwned(&copy->geometry.path) && ok;
     }
-    ok = CloneOwned(&copy->runaroundPath) && ok;
+    if (runaroundPurged) {
+        // A purged path is read back into a handle of the copy's own; a copy
+        // without the path it is meant to have is no copy.
+        copy->runaroundPath = ReadItemDiskCopy(item, kItemRunaroundPath);
+        ok = copy->runaroundPath != kNoHandle && ok;
+    } else {
+        ok = CloneOwned(&copy->runaroundPath) && ok;
+    }
     ok = CloneOwned(&copy->taggedData) && ok;
     if (!ok) {
         DiscardCopy(copy);

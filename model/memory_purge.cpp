@@ -44,6 +44,9 @@ std::int32_t PurgeModules(std::int32_t bytes) {
 std::int32_t PurgeTextPages(std::int32_t bytes) { return PurgeTextPageCache(bytes); }
 
 std::int32_t PurgeIntersectionBuffers(std::int32_t bytes) {
+    // A set operation in progress still works in its tables (a module can
+    // ask for a purge from a callback made while the engine runs).
+    if (ClipEngine().busy) return 0;
     const std::int32_t held = ClipTablesSize();
     if (bytes > 0 && held > 0) ReleaseClipTables();
     return held;
@@ -555,7 +558,7 @@ std::int32_t PurgeComposedLines(std::int32_t bytes) {
     const std::int16_t savedSlot = CurrentDocumentSlot;
     std::int32_t freed = 0;
     for (std::int16_t slot = kDocumentSlotCount - 1; slot >= 0 && !Enough(bytes, freed); slot--) {
-        if (!IsDocumentSlotInUse(slot)) continue;
+        if (!IsDocumentSlotInUse(slot) || slot == DocumentSlotBeingRead) continue;
         DocumentRecord* document = GetDocumentRecord(slot);
         if (!document || !document->spreadList) continue;
         CurrentDocument = document;

@@ -2,8 +2,65 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "model/document.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_shapes.h"
+#include "model/group.h"
+#include "model/item.h"
+#include "model/item_handles.h"
+#include "model/item_operations.h"
+#include "model/item_transfer.h"
+#include "model/master_links.h"
+#include "pictures/item_offscreen.h"
+#include "pictures/picture_box.h"
+#include "shell/auto_save.h"
+#include "shell/spread_painting.h"
+#include "text/text_selection_display.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_info.h"
+#include "editing/master_view.h"
+#include "files/document/document_file.h"
+#include "files/file_kinds.h"
+#include "geometry/paths/path_record.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/layout_palette.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "model/table_grid.h"
+#include "platform/folders.h"
+#include "platform/offscreen.h"
+#include "print/postscript_stream.h"
+#include "print/print_job.h"
+#include "shell/busy_cursor.h"
+#include "shell/command_dispatch.h"
+#include "shell/document_menus.h"
+#include "shell/document_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
+#include "shell/snapping.h"
+#include "shell/view_scrolling.h"
+#include "shell/view_state.h"
+#include "shell/view_zoom.h"
+#include "system/window/window.h"
+#include "text/current_format.h"
+#include "text/font_measure.h"
+#include "text/reflow.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_chain.h"
+#include "typography/kerning_tables.h"
+#include "typography/missing_fonts.h"
+#include "typography/style_tables.h"
+#include "ui/file_dialogs.h"
+#include "ui/filter_registry.h"
+#include "ui/menu_utilities.h"
+#include "ui/plain_dialogs.h"
+#include "ui/progress.h"
+#include "ui/text_utilities.h"
 #include "platform/fixed.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -12,6 +69,7 @@
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
 #include "platform/string_utils.h"
+#include "plugins/host_table_functions.h"
 #include "plugins/module_table.h"
 #include "shell/message_loop.h"
 #include "shell/preferences_file.h"
@@ -161,6 +219,11 @@ std::uint32_t CopyHandleDataSlot(Arg source, Arg destination) {
 std::uint32_t FixedPolygonToShortPolygonSlot(Arg polygon) { return FixedPolygonToShortPolygon(static_cast<Handle>(polygon)); }
 void OffsetPolygonSlot(Arg polygon, Arg dh, Arg dv) { OffsetPolygon(static_cast<Handle>(polygon), Short(dh), Short(dv)); }
 
+// The auto-save slot fixes the operation's second argument at 0.
+std::uint32_t AutoSaveDocumentSlot(Arg slot) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(AutoSaveDocument(Short(slot), 0)));
+}
+
 // The platform table's pointer and resource operations.
 std::uintptr_t AllocatePointerEntry(Arg size) {
     return reinterpret_cast<std::uintptr_t>(AllocatePointer(static_cast<std::int32_t>(size)));
@@ -204,6 +267,45 @@ void DetachResourceHandleEntry(Arg handle) { DetachResourceHandle(static_cast<Ha
 std::uint32_t CountResourcesOfTypeEntry(Arg type) {
     return static_cast<std::uint16_t>(CountResourcesOfType(static_cast<FourCharCode>(type)));
 }
+
+
+// A host operation whose arguments are words, pointers and flags is served
+// as it stands: each full register is cut to the parameter's width (a flag
+// is any non-zero value) and the result widened to a word.
+template <typename T>
+T FromWord(std::uintptr_t word) {
+    if constexpr (std::is_same_v<T, bool>) return static_cast<std::uint32_t>(word) != 0;
+    else if constexpr (std::is_pointer_v<T>) return reinterpret_cast<T>(word);
+    else {
+        static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "a slot argument is a word");
+        return static_cast<T>(word);
+    }
+}
+template <typename R>
+std::uintptr_t ToWord(R result) {
+    if constexpr (std::is_same_v<R, bool>) return result ? 1 : 0;
+    else if constexpr (std::is_pointer_v<R>) return reinterpret_cast<std::uintptr_t>(result);
+    else if constexpr (std::is_signed_v<R>) return static_cast<std::uint32_t>(static_cast<std::int32_t>(result));
+    else {
+        static_assert(std::is_integral_v<R> || std::is_enum_v<R>, "a slot result is a word");
+        return static_cast<std::uintptr_t>(result);
+    }
+}
+template <typename>
+using Word = std::uintptr_t;
+template <auto F>
+struct WordAdapter;
+template <typename R, typename... P, R (*F)(P...)>
+struct WordAdapter<F> {
+    static std::uintptr_t Call(Word<P>... words) {
+        if constexpr (std::is_void_v<R>) {
+            F(FromWord<P>(words)...);
+            return 0;
+        } else {
+            return ToWord<R>(F(FromWord<P>(words)...));
+        }
+    }
+};
 
 template <typename F>
 HostSlotRoutine Routine(F* function) {
@@ -250,6 +352,140 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"CopyHandleData", Routine(&CopyHandleDataSlot)},
         {"FixedPolygonToShortPolygon", Routine(&FixedPolygonToShortPolygonSlot)},
         {"OffsetPolygon", Routine(&OffsetPolygonSlot)},
+        {"ReadItemValueInRange", Routine(&WordAdapter<&ReadItemValueInRange>::Call)},
+        {"GetStyledCharAt", Routine(&WordAdapter<&GetStyledCharAt>::Call)},
+        {"ReadStoryText", Routine(&WordAdapter<&ReadStoryText>::Call)},
+        {"InsertStoryText", Routine(&WordAdapter<&InsertStoryText>::Call)},
+        {"ReadStoryTextString", Routine(&WordAdapter<&ReadStoryTextString>::Call)},
+        {"ReflowChangedText", Routine(&WordAdapter<&ReflowChangedText>::Call)},
+        {"SetSelectionCharAttribute", Routine(&WordAdapter<&SetSelectionCharAttribute>::Call)},
+        {"GetCharAdvance", Routine(&WordAdapter<&GetCharAdvance>::Call)},
+        {"CloseDocWindow", Routine(&WordAdapter<&CloseDocWindow>::Call)},
+        {"FilterDialogCommand", Routine(&WordAdapter<&FilterDialogCommand>::Call)},
+        {"SetRadioGroup", Routine(&WordAdapter<&SetRadioGroup>::Call)},
+        {"SetCheckBoxState", Routine(&WordAdapter<&SetCheckBoxState>::Call)},
+        {"GetDialogTextClean", Routine(&WordAdapter<&GetDialogTextClean>::Call)},
+        {"GetDialogMeasurement", Routine(&WordAdapter<&GetDialogMeasurement>::Call)},
+        {"SetDialogTextIfChanged", Routine(&WordAdapter<&SetDialogTextIfChanged>::Call)},
+        {"SetDialogMeasurement", Routine(&WordAdapter<&SetDialogMeasurement>::Call)},
+        {"FillComboBoxFromMenu", Routine(&WordAdapter<&FillComboBoxFromMenu>::Call)},
+        {"RebuildColorMenu", Routine(&WordAdapter<&RebuildColorMenu>::Call)},
+        {"TruncateTextToWidth", Routine(&WordAdapter<&TruncateTextToWidth>::Call)},
+        {"AbbreviatePathToWidth", Routine(&WordAdapter<&AbbreviatePathToWidth>::Call)},
+        {"RunAlert", Routine(&WordAdapter<&RunAlert>::Call)},
+        {"HandleAlertDialogMessage", Routine(&WordAdapter<&HandleAlertDialogMessage>::Call)},
+        {"RunOpenFileDialog", Routine(&WordAdapter<&RunOpenFileDialog>::Call)},
+        {"RunSaveFileDialog", Routine(&WordAdapter<&RunSaveFileDialog>::Call)},
+        {"OpenFileWithFallback", Routine(&WordAdapter<&OpenFileWithFallback>::Call)},
+        {"GetNthColorInfo", Routine(&WordAdapter<&GetNthColorInfo>::Call)},
+        {"GetColorInfoByName", Routine(&WordAdapter<&GetColorInfoByName>::Call)},
+        {"GetColorInfo", Routine(&WordAdapter<&GetColorInfo>::Call)},
+        {"SetDrawingColor", Routine(&WordAdapter<&SetDrawingColor>::Call)},
+        {"ResetDrawingColor", Routine(&WordAdapter<&ResetDrawingColor>::Call)},
+        {"CountCurrentHjSets", Routine(&WordAdapter<&CountCurrentHjSets>::Call)},
+        {"GetDocViewRect", Routine(&WordAdapter<&GetDocViewRect>::Call)},
+        {"RebuildStyleSheetMenus", Routine(&WordAdapter<&RebuildStyleSheetMenus>::Call)},
+        {"RunPrintCommand", Routine(&WordAdapter<&RunPrintCommand>::Call)},
+        {"ScrollToPage", Routine(&WordAdapter<&ScrollToPage>::Call)},
+        {"GetLastPageNumber", Routine(&WordAdapter<&GetLastPageNumber>::Call)},
+        {"DeletePages", Routine(&WordAdapter<&DeletePages>::Call)},
+        {"MovePages", Routine(&WordAdapter<&MovePages>::Call)},
+        {"GetSpreadFirstItem", Routine(&WordAdapter<&GetSpreadFirstItem>::Call)},
+        {"RegisterTextImportFilter", Routine(&WordAdapter<&RegisterTextImportFilter>::Call)},
+        {"MarkDocumentModified", Routine(&WordAdapter<&MarkDocumentModified>::Call)},
+        {"SetCursorById", Routine(&WordAdapter<&SetCursorById>::Call)},
+        {"RecomposeAllText", Routine(&WordAdapter<&RecomposeAllText>::Call)},
+        {"WritePsLine", Routine(&WordAdapter<&WritePsLine>::Call)},
+        {"WritePsText", Routine(&WordAdapter<&WritePsText>::Call)},
+        {"WritePsData", Routine(&WordAdapter<&WritePsData>::Call)},
+        {"SetSpreadOrigin", Routine(&WordAdapter<&SetSpreadOrigin>::Call)},
+        {"SetCurrentSpreadOrigin", Routine(&WordAdapter<&SetCurrentSpreadOrigin>::Call)},
+        {"ResetViewOrigin", Routine(&WordAdapter<&ResetViewOrigin>::Call)},
+        {"GetCharAfterSpecialGroup", Routine(&WordAdapter<&GetCharAfterSpecialGroup>::Call)},
+        {"ExtractStoryText", Routine(&WordAdapter<&ExtractStoryText>::Call)},
+        {"DeleteTextAndPlaceCaret", Routine(&WordAdapter<&DeleteTextAndPlaceCaret>::Call)},
+        {"GetSpecialGroupEnd", Routine(&WordAdapter<&GetSpecialGroupEnd>::Call)},
+        {"GetSpecialGroupStart", Routine(&WordAdapter<&GetSpecialGroupStart>::Call)},
+        {"FindSpecialRun", Routine(&WordAdapter<&FindSpecialRun>::Call)},
+        {"FindSpecialRunBoundary", Routine(&WordAdapter<&FindSpecialRunBoundary>::Call)},
+        {"LeaveTextBoxContext", Routine(&WordAdapter<&LeaveTextBoxContext>::Call)},
+        {"SetCurrentDocument", Routine(&WordAdapter<&SetCurrentDocument>::Call)},
+        {"IsFacingMasterSpread", Routine(&WordAdapter<&IsFacingMasterSpread>::Call)},
+        {"GetKernTable", Routine(&WordAdapter<&GetKernTable>::Call)},
+        {"AddKernTable", Routine(&WordAdapter<&AddKernTable>::Call)},
+        {"ReleaseTextPage", Routine(&WordAdapter<&ReleaseTextPage>::Call)},
+        {"GetDocDrawRect", Routine(&WordAdapter<&GetDocDrawRect>::Call)},
+        {"LocateSpreadUnderMouse", Routine(&WordAdapter<&LocateSpreadUnderMouse>::Call)},
+        {"UpdateProgressBar", Routine(&WordAdapter<&UpdateProgressBar>::Call)},
+        {"InvalidateLayoutPalette", Routine(&WordAdapter<&InvalidateLayoutPalette>::Call)},
+        {"GetColorRgbById", Routine(&WordAdapter<&GetColorRgbById>::Call)},
+        {"CopyFileWithAttributes", Routine(&WordAdapter<&CopyFileWithAttributes>::Call)},
+        {"DispatchMenuCommand", Routine(&WordAdapter<&DispatchMenuCommand>::Call)},
+        {"DisposeOffscreenBuffer", Routine(&WordAdapter<&DisposeOffscreenBuffer>::Call)},
+        {"UnlockOffscreenBuffer", Routine(&WordAdapter<&UnlockOffscreenBuffer>::Call)},
+        {"CollectMatchingFiles", Routine(&WordAdapter<&CollectMatchingFiles>::Call)},
+        {"ScalePath", Routine(&WordAdapter<&ScalePath>::Call)},
+        {"FindCharRunAt", Routine(&WordAdapter<&FindCharRunAt>::Call)},
+        {"FindParaRunAt", Routine(&WordAdapter<&FindParaRunAt>::Call)},
+        {"EnableMenuEntry", Routine(&WordAdapter<&EnableMenuEntry>::Call)},
+        {"NewOffscreenBuffer", Routine(&WordAdapter<&NewOffscreenBuffer>::Call)},
+        {"GetTableGroup", Routine(&WordAdapter<&GetTableGroup>::Call)},
+        {"GetTableDims", Routine(&WordAdapter<&GetTableDims>::Call)},
+        {"GetTableCell", Routine(&WordAdapter<&GetTableCell>::Call)},
+        {"RunMissingFontsDialog", Routine(&WordAdapter<&RunMissingFontsDialog>::Call)},
+        {"CheckDocumentFonts", Routine(&WordAdapter<&CheckDocumentFonts>::Call)},
+        {"DocumentOpen", Routine(&WordAdapter<&DocumentOpen>::Call)},
+        {"SnapCursorToGuides", Routine(&WordAdapter<&SnapCursorToGuides>::Call)},
+        {"EndOffscreenPort", Routine(&WordAdapter<&EndOffscreenPort>::Call)},
+        {"ReleaseOffscreenDevice", Routine(&WordAdapter<&ReleaseOffscreenDevice>::Call)},
+        {"GetItemSpreadIndex", Routine(&WordAdapter<&GetItemSpreadIndex>::Call)},
+        {"SetMasterPageView", Routine(&WordAdapter<&SetMasterPageView>::Call)},
+        {"ZoomDocumentView", Routine(&WordAdapter<&ZoomDocumentView>::Call)},
+        // No published item copies are handed out, so an item argument is
+        // the item itself and passes as it is.
+        {"DeleteStoryText", Routine(&WordAdapter<&DeleteStoryText>::Call)},
+        {"NoteTextChange", Routine(&WordAdapter<&NoteTextChange>::Call)},
+        {"ScrollItemIntoView", Routine(&WordAdapter<&ScrollItemIntoView>::Call)},
+        {"SetCurrentItem", Routine(&WordAdapter<&SetCurrentItem>::Call)},
+        {"InsertPages", Routine(&WordAdapter<&InsertPages>::Call)},
+        {"CopyItemToDocument", Routine(&WordAdapter<&CopyItemToDocument>::Call)},
+        {"GetNextItem", Routine(&WordAdapter<&GetNextItem>::Call)},
+        {"GetPreviousItem", Routine(&WordAdapter<&GetPreviousItem>::Call)},
+        {"GetSpreadLastItem", Routine(&WordAdapter<&GetSpreadLastItem>::Call)},
+        {"RelinkItemAfter", Routine(&WordAdapter<&RelinkItemAfter>::Call)},
+        {"LinkTextBoxes", Routine(&WordAdapter<&LinkTextBoxes>::Call)},
+        {"UnlinkTextBox", Routine(&WordAdapter<&UnlinkTextBox>::Call)},
+        {"NewGroupItem", Routine(&WordAdapter<&NewGroupItem>::Call)},
+        {"AddItemToGroup", Routine(&WordAdapter<&AddItemToGroup>::Call)},
+        {"RemoveItemFromGroup", Routine(&WordAdapter<&RemoveItemFromGroup>::Call)},
+        {"DissolveGroup", Routine(&WordAdapter<&DissolveGroup>::Call)},
+        {"ToggleGroupConstraint", Routine(&WordAdapter<&ToggleGroupConstraint>::Call)},
+        {"FindAnchorOffset", Routine(&WordAdapter<&FindAnchorOffset>::Call)},
+        {"FindAnchoredItemAt", Routine(&WordAdapter<&FindAnchoredItemAt>::Call)},
+        {"DisposeItem", Routine(&WordAdapter<&DisposeItem>::Call)},
+        {"FindItemAtPoint", Routine(&WordAdapter<&FindItemAtPoint>::Call)},
+        {"EnterTextBoxContext", Routine(&WordAdapter<&EnterTextBoxContext>::Call)},
+        {"UpdateGroupGeometry", Routine(&WordAdapter<&UpdateGroupGeometry>::Call)},
+        {"IsItemOffPage", Routine(&WordAdapter<&IsItemOffPage>::Call)},
+        {"GetBoxContentRect", Routine(&WordAdapter<&GetBoxContentRect>::Call)},
+        {"DrawItemShape", Routine(&WordAdapter<&DrawItemShape>::Call)},
+        {"IsPictureLocked", Routine(&WordAdapter<&IsPictureLocked>::Call)},
+        {"InvalidateItem", Routine(&WordAdapter<&InvalidateItem>::Call)},
+        {"InvalidateItemFrame", Routine(&WordAdapter<&InvalidateItemFrame>::Call)},
+        {"DrawItem", Routine(&WordAdapter<&DrawItem>::Call)},
+        {"GetItemBounds", Routine(&WordAdapter<&GetItemBounds>::Call)},
+        {"GetItemShapeScreenRect", Routine(&WordAdapter<&GetItemShapeScreenRect>::Call)},
+        {"GetFramePixelWidth", Routine(&WordAdapter<&GetFramePixelWidth>::Call)},
+        {"RotateItemAboutPoint", Routine(&WordAdapter<&RotateItemAboutPoint>::Call)},
+        {"RenderItemsOffscreen", Routine(&WordAdapter<&RenderItemsOffscreen>::Call)},
+        {"InvalidatePictureCaches", Routine(&WordAdapter<&InvalidatePictureCaches>::Call)},
+        {"GetGroupMember", Routine(&WordAdapter<&GetGroupMember>::Call)},
+        {"RebuildGroupMembers", Routine(&WordAdapter<&RebuildGroupMembers>::Call)},
+        {"FindChainBoxAtOffset", Routine(&WordAdapter<&FindChainBoxAtOffset>::Call)},
+        {"ScrollTextRangeIntoView", Routine(&WordAdapter<&ScrollTextRangeIntoView>::Call)},
+        {"GetItemScreenRect", Routine(&WordAdapter<&GetItemScreenRect>::Call)},
+        {"MarkPictureRecentlyUsed", Routine(&WordAdapter<&MarkPictureRecentlyUsed>::Call)},
+        {"AutoSaveDocument", Routine(&AutoSaveDocumentSlot)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;
@@ -265,7 +501,9 @@ HostSlotRoutine RoutineOf(const SlotEntry& slot) {
         }
     }
     const HostSlotRoutine built = BuiltRoutine(slot.name);
-    return built ? built : Routine(&SlotNotBuilt);
+    if (built) return built;
+    if (const HostFunctionAddress table = TableSlotAddress(slot.name)) return reinterpret_cast<HostSlotRoutine>(table);
+    return Routine(&SlotNotBuilt);
 }
 
 void StoreAt(HostCallbackRecord* record, std::size_t offset, const void* value, std::size_t width) {
@@ -450,6 +688,7 @@ HostCallbackRecord* GetHostCallbackRecord() { return gRecord; }
 std::vector<std::string> ListSlotsNotBuilt() {
     std::vector<std::string> names;
     for (const SlotEntry& slot : kSlots)
-        if (std::strcmp(slot.kind, "Z") != 0 && BuiltRoutine(slot.name) == 0) names.emplace_back(slot.name);
+        if (std::strcmp(slot.kind, "Z") != 0 && BuiltRoutine(slot.name) == 0 && TableSlotAddress(slot.name) == 0)
+            names.emplace_back(slot.name);
     return names;
 }

@@ -1,5 +1,6 @@
 #include "plugins/host_table_functions.h"
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -113,4 +114,33 @@ void RegisterTableHostFunctions() {
         {kHostSelectTableCells, Address(&SelectTableCellsEntry)},
     };
     for (const Entry& e : entries) RegisterHostFunction(e.number, e.address);
+}
+
+HostFunctionAddress TableSlotAddress(const char* slotName) {
+    struct Slot {
+        const char* name;
+        HostFunctionAddress address;
+    };
+    // The default cell slot takes three words where the operation takes one
+    // point: it stays unserved rather than guess what the other two are.
+    static const Slot slots[] = {
+        {"MakeTableGrid", Address(&MakeTableGridEntry)},
+        {"LayoutPublishedTableCells", Address(&LayoutTableCellsEntry)},
+        {"InsertTableRows", Address(&InsertEntry<false>)},
+        {"InsertTableColumns", Address(&InsertEntry<true>)},
+        {"DeleteTableRows", Address(&DeleteEntry<false>)},
+        {"DeleteTableColumns", Address(&DeleteEntry<true>)},
+        {"InsertTableRowAt", Address(&MoveEntry<false>)},
+        {"InsertTableColumnAt", Address(&MoveEntry<true>)},
+        {"InvertTableCellFrame", Address(&InvertCellHighlight)},
+        {"InvertTableCellIfFlagged", Address(&RedrawCellSelection)},
+        {"MergeTableCells", Address(&MergeTableCellsEntry)},
+        {"RelayoutTable", Address(&RelayoutTableEntry)},
+        {"RepairTableGroup", Address(&RepairTableGroupEntry)},
+        {"SelectTableCells", Address(&SelectTableCellsEntry)},
+    };
+    if (!slotName) return 0;
+    for (const Slot& slot : slots)
+        if (std::strcmp(slot.name, slotName) == 0) return slot.address;
+    return 0;
 }

@@ -53,3 +53,8 @@ using SelectTableCellsFunction = ItemRecord* (*)(ItemRecord* item, std::int16_t*
 // Enters every table entry in the numbered table (the registry keeps them
 // for each table that is filled).
 void RegisterTableHostFunctions();
+
+// The entry that serves the host callback record's table slot of that name,
+// or 0: the slots whose arguments are the operation's own (grid line records
+// have one layout inside and outside) call the same entries as the numbers.
+HostFunctionAddress TableSlotAddress(const char* slotName);

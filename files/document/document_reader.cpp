@@ -48,7 +48,6 @@
 
 std::uint16_t DocumentOpenFlags = 0;
 bool QuietDocumentRead = false;
-std::int16_t DocumentSlotBeingRead = -1;
 
 namespace {
 

@@ -7,9 +7,6 @@
 #include "model/item.h"
 #include "platform/memory.h"
 
-// The slot of the document DocumentRead is reading (-1 outside a read).
-extern std::int16_t DocumentSlotBeingRead;
-
 // The 12 bytes of a chain's first box that its story keeps, and the
 // story's tagged data; an empty story also its insertion formats.
 std::int16_t ReadBoxStoryReference(TextBoxRecord* box);

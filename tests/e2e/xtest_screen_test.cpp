@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -261,12 +262,29 @@ protected:
 
     // Runs the program through the steps, then closes it.
     void Play(std::vector<Step> steps) {
+        using Clock = std::chrono::steady_clock;
         std::size_t at = 0;
         bool acted = false;
         int waited = 0;
+        Clock::time_point since{};
         bool closing = false;
+        int closingTicks = 0;
+        // Asks the program to close: menus end, a dialog is cancelled, the
+        // frame window is closed.
+        auto askToClose = [] {
+            sys::EndMenuTracking();
+            const sys::WindowHandle active = sys::GetActiveWindow();
+            if (active && sys::IsDialogWindow(active))
+                sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+        };
         Rec().onTick = [&](int) {
-            if (closing) return;
+            if (closing) {
+                // A close swallowed by a modal loop, or a question it raised,
+                // is asked again rather than left waiting for the test's timeout.
+                if (++closingTicks % 500 == 0) askToClose();
+                return;
+            }
             // The X server and SDL deliver what was typed a moment later.
             usleep(4000);
             if (at < steps.size()) {
@@ -274,12 +292,19 @@ protected:
                 if (!acted) {
                     acted = true;
                     waited = 0;
+                    since = Clock::now();
                     if (step.act) step.act();
                     return;
                 }
                 if (step.shows && !step.shows()) {
-                    if (++waited < 600) return;
+                    // A loaded machine (sanitizers, parallel tests) can take
+                    // seconds for one step: the wait is counted in ticks and time.
+                    if (++waited < 600 || Clock::now() - since < std::chrono::seconds(30)) return;
                     ADD_FAILURE() << "after \"" << step.what << "\" the screen did not show what it should";
+                    // Nothing is to be saved: the close must not stop to ask.
+                    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++)
+                        if (DocumentRecord* document = GetDocumentRecord(slot); document && document->self)
+                            document->changeFlags = 0;
                     Keep(Look(), (::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("_failed.png")).c_str(),
                          sys::Rect{0, 0, kScreenWidth, kScreenHeight});
                     at = steps.size();
@@ -290,11 +315,7 @@ protected:
                 }
             }
             closing = true;
-            sys::EndMenuTracking();
-            const sys::WindowHandle active = sys::GetActiveWindow();
-            if (active && sys::IsDialogWindow(active))
-                sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
-            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+            askToClose();
         };
         EXPECT_EQ(Run(), 0);
         Rec().onTick = nullptr;

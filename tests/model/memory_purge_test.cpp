@@ -11,6 +11,7 @@
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
+#include "model/item_operations.h"
 #include "model/memory_purge.h"
 #include "model_fixture.h"
 #include "pictures/picture_box.h"
@@ -106,8 +107,16 @@ TEST_F(PurgeMemoryTest, EachProcedureIsAskedItsShareAndKeepsItsReserveWhileOther
 
 TEST_F(PurgeMemoryTest, TheTableHoldsTheOwnersProcedures) {
     for (int i = 0; i < kPurgeProcedureCount; i++) SetPurgeTableEntry(i, saved_[i]);
-    // The intersection engine's tables are entry 10: counted, then freed.
-    EXPECT_EQ(GetPurgeTableEntry(10)(0), ClipTablesSize());
+    // The intersection engine's tables are entry 10: left alone while the
+    // engine works in them, else counted, then freed.
+    ASSERT_TRUE(AllocateClipTables(64));
+    const std::int32_t held = ClipTablesSize();
+    ASSERT_GT(held, 0);
+    EXPECT_EQ(GetPurgeTableEntry(10)(0), 0);
+    EXPECT_EQ(GetPurgeTableEntry(10)(1), 0);
+    EXPECT_EQ(ClipTablesSize(), held);
+    ClipEngine().busy = 0;
+    EXPECT_EQ(GetPurgeTableEntry(10)(0), held);
     GetPurgeTableEntry(10)(1);
     EXPECT_EQ(ClipTablesSize(), 0);
     EXPECT_EQ(GetPurgeTableEntry(11), nullptr);
@@ -342,6 +351,44 @@ TEST_F(ItemPurgeTest, AMovedRunaroundPathIsPurgedAsMovedNotAsItWas) {
         ASSERT_EQ(a->runaroundPath, kNoHandle);
         EXPECT_EQ(BytesOf(ReloadItemData(a, kItemRunaroundPath)), moved) << inMemory;
     }
+}
+
+// A copy of a box whose paths are purged owns its paths: freeing the
+// original's disk copies, reusing their blocks or discarding the copy must
+// not change what either reads back.
+TEST_F(ItemPurgeTest, ACopyOfABoxWithPurgedPathsOwnsItsPaths) {
+    PictureBoxRecord* a = Box(Pattern(60, 3));
+    a->clippingType = 2;
+    a->clippingPath = Rect(0, 0, 10, 20);
+    a->runaroundType = 3;
+    a->runaroundPath = Rect(1, 2, 30, 40);
+    const Bytes clip = BytesOf(a->clippingPath), runaround = BytesOf(a->runaroundPath);
+    for (ItemDataKind kind : {kItemRunaroundPath, kItemClippingPath}) ASSERT_EQ(PurgeItemData(a, kind), 0);
+    DisposeHandleAndClear(&a->runaroundPath);
+    DisposeHandleAndClear(&a->clippingPath);
+
+    ItemRecord* dropped = nullptr;
+    ASSERT_EQ(DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, a, &dropped), 0);
+    std::vector<ItemRecord*> discarded{dropped};
+    DiscardItemCopies(discarded);
+    Handle back = ReadItemDiskCopy(a, kItemRunaroundPath);
+    EXPECT_EQ(BytesOf(back), runaround);
+    DisposeHandleAndClear(&back);
+
+    ItemRecord* copyItem = nullptr;
+    ASSERT_EQ(DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, a, &copyItem), 0);
+    auto* copy = AsPictureBox(copyItem);
+    EXPECT_EQ(copy->runaroundReference, 0);
+    EXPECT_EQ(copy->clippingReference, 0);
+    for (ItemDataKind kind : {kItemRunaroundPath, kItemClippingPath}) FreeItemDiskCopy(a, kind);
+    PictureBoxRecord* other = Box(Pattern(20, 4));
+    other->clippingType = 2;
+    other->clippingPath = Rect(50, 50, 90, 70);
+    other->runaroundType = 3;
+    other->runaroundPath = Rect(60, 60, 80, 99);
+    for (ItemDataKind kind : {kItemRunaroundPath, kItemClippingPath}) ASSERT_EQ(PurgeItemData(other, kind), 0);
+    EXPECT_EQ(BytesOf(ReloadItemData(copy, kItemRunaroundPath)), runaround);
+    EXPECT_EQ(BytesOf(GetClippingPath(copy)), clip);
 }
 
 // Scratch files that cannot be written are not left behind in the folder.

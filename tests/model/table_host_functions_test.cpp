@@ -3,7 +3,9 @@
 // gives, with the module's full-width words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -11,12 +13,14 @@
 #include "system/display/display.h"
 #include "editing/measurements.h"
 #include "files/host_function_tables.h"
+#include "geometry/items/item_bounds.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/table_editing.h"
 #include "model/table_grid.h"
 #include "model_fixture.h"
+#include "plugins/host_callback_record.h"
 #include "plugins/host_table_functions.h"
 
 namespace {
@@ -314,6 +318,83 @@ TEST_F(TableHostFunctionsTest, ABoxMinimumCountsTheInsetsItsShapeUses) {
     const FixedPoint minimum = GetBoxMinimumContentSize(plain);
     EXPECT_EQ(minimum.h, Pt(7));
     EXPECT_EQ(minimum.v, Pt(7));
+}
+
+// The host callback record's table slots call the same operations as the
+// numbers, with the module's full-width words.
+TEST_F(TableHostFunctionsTest, TheCallbackRecordsTableSlotsEditTheTableAsTheNumbersDo) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    const GridLineLook line = Line(10);
+    auto* make = reinterpret_cast<MakeTableGridFunction>(record->MakeTableGrid);
+    ItemRecord* table = make(Box(), nullptr, 3, 2, &line, &line, nullptr);
+    ASSERT_NE(table, nullptr);
+    std::int16_t columns = 0, rows = 0;
+    GetTableDims(table, &columns, &rows);
+    EXPECT_EQ(columns, 3);
+    EXPECT_EQ(rows, 2);
+    auto* insertRows = reinterpret_cast<InsertTableLinesFunction>(record->InsertTableRows);
+    EXPECT_EQ(insertRows(table, nullptr, &line, 2, Pt(20), 2), 0);
+    auto* deleteColumns = reinterpret_cast<DeleteTableLinesFunction>(record->DeleteTableColumns);
+    EXPECT_EQ(deleteColumns(table, 0, 1), 0);
+    GetTableDims(table, &columns, &rows);
+    EXPECT_EQ(columns, 2);
+    EXPECT_EQ(rows, 4);
+    // A count that does not fit the operation's 16 bits is refused, as through the number.
+    EXPECT_EQ(deleteColumns(table, 0, 65537), kTableErrorBadArgument);
+    auto* merge = reinterpret_cast<MergeTableCellsFunction>(record->MergeTableCells);
+    EXPECT_EQ(merge(table, GetTableCell(table, 0, 0), 2, 2), 0);
+    EXPECT_EQ(reinterpret_cast<RelayoutTableFunction>(record->RelayoutTable)(table), 0);
+    // The others lead where their numbers lead.
+    const std::pair<HostSlotRoutine, std::uint32_t> same[] = {
+        {record->LayoutPublishedTableCells, kHostLayoutTableCells}, {record->InsertTableColumns, kHostInsertTableColumns},
+        {record->DeleteTableRows, kHostDeleteTableRows},           {record->InsertTableRowAt, kHostInsertTableRowAt},
+        {record->InsertTableColumnAt, kHostInsertTableColumnAt},   {record->InvertTableCellFrame, kHostInvertTableCellFrame},
+        {record->InvertTableCellIfFlagged, kHostInvertTableCellIfFlagged},
+        {record->RepairTableGroup, kHostRepairTableGroup},         {record->SelectTableCells, kHostSelectTableCells},
+    };
+    for (const auto& [slot, number] : same)
+        EXPECT_EQ(reinterpret_cast<HostFunctionAddress>(slot), Entry<HostFunctionAddress>(number)) << number;
+    DisposeHostCallbackRecord();
+}
+
+// The record's slots of host operations that take words cut each full
+// register to its parameter's width, and widen what they answer.
+TEST_F(TableHostFunctionsTest, TheRecordsWordSlotsCutEachRegisterToItsParameter) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    ItemRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    using W = std::uintptr_t;
+    auto call = [](HostSlotRoutine slot, auto... words) {
+        return reinterpret_cast<std::uintptr_t (*)(decltype(W(words))...)>(slot)(W(words)...);
+    };
+    auto address = [](const void* p) { return reinterpret_cast<W>(p); };
+    std::int16_t columns = 0, rows = 0;
+    call(record->GetTableDims, address(table), address(&columns), address(&rows));
+    EXPECT_EQ(columns, 3);
+    EXPECT_EQ(rows, 2);
+    // Column 2 and row 1 with junk above their 16 bits.
+    EXPECT_EQ(call(record->GetTableCell, address(table), W(0xABCD0002), W(0x12340001)), address(GetTableCell(table, 2, 1)));
+    EXPECT_NE(call(record->GetTableGroup, address(table)), 0u);
+    EXPECT_EQ(call(record->GetItemSpreadIndex, address(table)), W(1));
+    // Any non-zero word is a set flag.
+    EXPECT_EQ(call(record->GetSpreadFirstItem, W(0x70001), W(0x100)), address(GetSpreadFirstItem(1, true)));
+    // Item arguments are the items themselves.
+    ItemRecord* first = GetSpreadFirstItem(1, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(call(record->GetNextItem, address(first), W(0)), address(GetNextItem(first, false)));
+    FixedRect bounds{}, expected{};
+    call(record->GetItemBounds, address(table), address(&bounds), W(0), W(0x50000));
+    GetItemBounds(table, &expected, false, 0);
+    EXPECT_TRUE(EqualFixedRects(bounds, expected));
+    CurrentDocument->changeFlags = 0;
+    call(record->MarkDocumentModified);
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+    const std::vector<std::string> missing = ListSlotsNotBuilt();
+    for (const char* name : {"GetTableDims", "MarkDocumentModified", "DeletePages", "RunAlert"})
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
+    DisposeHostCallbackRecord();
 }
 
 }  // namespace

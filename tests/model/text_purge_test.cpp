@@ -23,6 +23,11 @@ TEST_F(ComposedLinesPurgeTest, LinesOutOfViewAreFreedAndComposeAgainTheSame) {
     const std::vector<std::int32_t> starts = Starts(box);
     ASSERT_GT(starts.size(), 1u);
     SetOutputMode(kOutputPostScript);  // nothing counts as in view
+    // A document being read from its file is not touched.
+    DocumentSlotBeingRead = CurrentDocumentSlot;
+    EXPECT_EQ(PurgeComposedLines(1 << 20), 0);
+    DocumentSlotBeingRead = -1;
+    EXPECT_EQ(box->lineCount, static_cast<std::int16_t>(starts.size()));
     const std::int32_t held = PurgeComposedLines(0);
     EXPECT_GE(held, GetHandleSize(box->lineTable));
     EXPECT_EQ(box->lineCount, static_cast<std::int16_t>(starts.size())) << "counting frees nothing";
