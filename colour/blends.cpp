@@ -11,14 +11,19 @@
 #include "editing/item_redraw.h"
 #include "geometry/items/item_caches.h"
 #include "editing/text_undo.h"
+#include "editing/undo_state.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
+#include "plugins/callback_registry.h"
+#include "plugins/module_table.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 #include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
+#include "shell/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
@@ -55,11 +60,11 @@ std::vector<ItemRecord*> Targets() {
 bool IsLine(const ItemRecord* item) { return item->shape >= kShapeLine && item->shape <= kShapePathLine; }
 // Bit 0 of the flag word: a box without background.
 bool BackgroundNone(const ItemRecord* item) { return (item->flags & 1) != 0; }
-// Bit 0 of the line flags: a line without colour, which its drawing leaves out.
-constexpr std::uint8_t kLineNoColor = 0x01;
-bool LineNone(const ItemRecord* item) { return (item->lineFlags & kLineNoColor) != 0; }
-std::int16_t LineColor(const ItemRecord* item) {
-    return LineNone(item) ? std::int16_t(-3) : static_cast<std::int16_t>(item->frameColor);
+// Bit 0 of the frame flags: a frame (a line) without colour.
+constexpr std::uint8_t kFrameNoColor = 0x01;
+bool FrameNone(const ItemRecord* item) { return (item->lineFlags & kFrameNoColor) != 0; }
+std::int16_t FrameColor(const ItemRecord* item) {
+    return FrameNone(item) ? std::int16_t(-3) : static_cast<std::int16_t>(item->frameColor);
 }
 // The text of a text path is its content; its line is every other part.
 bool TakesLineColor(const ItemRecord* item, std::int32_t part) {
@@ -89,6 +94,7 @@ bool ReadField(const char* text, std::int16_t unit, Fixed* value) {
 }  // namespace
 
 void InitBlendStyles() {
+    SetItemBlendTest([](ItemRecord* item) { return GetItemBlend(item, nullptr); });
     if (!gStyles.empty()) gStyles.erase(gStyles.begin());
     // Style id 0 stands for Solid (no blend) in an attachment: the built-in
     // linear blend has an id of its own.
@@ -121,6 +127,16 @@ bool GetBlendAttachment(ItemRecord* item, BlendAttachment* out) {
     return true;
 }
 
+bool GetItemBlend(ItemRecord* item, BlendAttachment* out) {
+    BlendAttachment blend{};
+    if (!GetBlendAttachment(item, &blend)) return false;
+    const bool active = blend.creator != 0 ? FindModuleByCreator(blend.creator) != kNoModule
+                                           : blend.secondColor != item->backgroundColor ||
+                                                 blend.secondShade != static_cast<Fixed>(item->backgroundShade);
+    if (active && out) *out = blend;
+    return active;
+}
+
 bool NormaliseBlendAngle(Fixed* angle) {
     if (*angle < -kTurn || *angle > kTurn) return false;
     while (*angle <= -kTurn) *angle += kTurn;
@@ -128,7 +144,7 @@ bool NormaliseBlendAngle(Fixed* angle) {
     return true;
 }
 
-void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
+void GetPaletteColorState(std::int32_t part, PaletteColorState* out, bool secondColor) {
     PaletteColorState state{-3, kFull, 0, 0};
     bool first = true;
     std::uint32_t firstBlendCreator = 0;
@@ -140,7 +156,7 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
         std::int16_t color;
         Fixed shade;
         if (part == kPaletteFrame) {
-            color = IsLine(item) ? LineColor(item) : static_cast<std::int16_t>(item->frameColor);
+            color = FrameColor(item);
             shade = static_cast<Fixed>(item->frameShade);
         } else if (part == kPaletteContent) {
             color = 0;
@@ -160,8 +176,12 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
             color = BackgroundNone(item) ? -3 : static_cast<std::int16_t>(item->backgroundColor);
             shade = static_cast<Fixed>(item->backgroundShade);
             if (IsLine(item)) {
-                color = LineColor(item);
+                color = FrameColor(item);
                 shade = static_cast<Fixed>(item->frameShade);
+            } else if (secondColor && blended) {
+                color = blend.secondColor == kPaletteNone ? std::int16_t(-3)
+                                                          : static_cast<std::int16_t>(blend.secondColor);
+                shade = blend.secondShade;
             }
         }
         std::int16_t style = blended ? static_cast<std::int16_t>(blend.styleId) : 0;
@@ -190,23 +210,28 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
 
 bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosition, std::int32_t part) {
     PaletteColorState state;
-    GetPaletteColorState(part, &state);
+    GetPaletteColorState(part, &state, fields.editingSecondColor);
     ClearPendingError();
     const std::int32_t mixedFills = CountBlendStyles() + 2;
     const bool blendStyle = stylePosition >= 2 && stylePosition < mixedFills;
     Fixed angle = state.angle;
     if (part == kPaletteBackground && blendStyle) {
         if (!ReadField(fields.angleText, kUnitDegrees, &angle)) return PostPendingError(kMessageImproperNumber, kErrorPriority), false;
-        if (angle != kMixedFixed && !NormaliseBlendAngle(&angle))
-            return PostPendingError(kMessageValueRange, kErrorPriority), false;
+        // The range message names the bounds of the field.
+        if (angle != kMixedFixed && !NormaliseBlendAngle(&angle)) {
+            CheckValueInRange(angle, -kTurn, kTurn, kUnitDegrees, 0, kMessageValueRange, kErrorPriority);
+            return false;
+        }
     }
     ColorId color = fields.rowColor;
     Fixed shade = state.shade;
-    if (!(part == kPaletteBackground && state.color == 0)) {
+    // None keeps the shade shown, as does a background shown in White.
+    if (color != kPaletteNone && !(part == kPaletteBackground && state.color == 0)) {
         if (!ReadField(fields.shadeText, kUnitPercent, &shade))
             return PostPendingError(kMessageImproperNumber, kErrorPriority), false;
-        if (shade != kMixedFixed && (shade < 0 || shade > kFull))
-            return PostPendingError(kMessageValueRange, kErrorPriority), false;
+        if (shade != kMixedFixed &&
+            CheckValueInRange(shade, 0, kFull, kUnitPercent, 0, kMessageValueRange, kErrorPriority))
+            return false;
     }
     BlendStyleEntry style{};
     if (blendStyle) GetBlendStyle(stylePosition - 2, &style);
@@ -217,30 +242,33 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
           (state.style == static_cast<std::int16_t>(style.styleId) || state.style == 0 || state.style == -1))))
         return true;
 
+    // The change is one Undo of the item; the selected text of a text box
+    // prepares its own text undo below instead.
+    UseCurrentDocumentPort();
+    if (!(part == kPaletteContent && CurrentItem && CurrentItem->kind == kItemTextBox)) PrepareUndo(kUndoItemChange);
+
     for (ItemRecord* item : Targets()) {
         ColorId itemColor = color;
         Fixed itemShade = shade;
         BlendAttachment blend{};
         const bool blended = GetBlendAttachment(item, &blend);
-        if (TakesLineColor(item, part)) {
-            if (itemColor == kPaletteMixed) itemColor = LineNone(item) ? kPaletteNone : item->frameColor;
+        if (TakesLineColor(item, part) || part == kPaletteFrame) {
+            if (itemColor == kPaletteMixed) itemColor = FrameNone(item) ? kPaletteNone : item->frameColor;
             if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->frameShade);
-            // None is the line's no-colour flag, with colour 0 stored, as the Style menu sets it.
-            if (itemColor == kPaletteNone) item->lineFlags |= kLineNoColor;
-            else item->lineFlags &= static_cast<std::uint8_t>(~kLineNoColor);
+            // None is the frame's (the line's) no-colour flag, with colour 0
+            // stored, as the Style menu and the Modify dialog set it.
+            if (itemColor == kPaletteNone) item->lineFlags |= kFrameNoColor;
+            else item->lineFlags &= static_cast<std::uint8_t>(~kFrameNoColor);
             item->frameColor = itemColor == kPaletteNone ? 0 : itemColor;
             item->frameShade = static_cast<std::uint32_t>(itemShade);
             InvalidateItemFrame(item);
-        } else if (part == kPaletteFrame) {
-            if (itemColor == kPaletteMixed) itemColor = item->frameColor;
-            if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->frameShade);
-            // The item record has no frame None flag yet: None leaves the frame colour.
-            if (itemColor != kPaletteNone) item->frameColor = itemColor;
-            item->frameShade = static_cast<std::uint32_t>(itemShade);
-            InvalidateItemFrame(item);
         } else if (part == kPaletteBackground) {
-            if (itemColor == kPaletteMixed) itemColor = BackgroundNone(item) ? kPaletteNone : item->backgroundColor;
-            if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->backgroundShade);
+            // What the user left mixed keeps the member's own value of the colour edited.
+            const bool second = fields.editingSecondColor && blended;
+            if (itemColor == kPaletteMixed)
+                itemColor = second ? blend.secondColor : BackgroundNone(item) ? kPaletteNone : item->backgroundColor;
+            if (itemShade == kMixedFixed)
+                itemShade = second ? blend.secondShade : static_cast<Fixed>(item->backgroundShade);
             const bool wasNone = BackgroundNone(item);
             if (fields.editingSecondColor && blendStyle) {
                 BlendAttachment fresh{style.creator, style.styleId, style.extra1, style.extra2, itemColor,

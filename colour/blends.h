@@ -46,7 +46,8 @@ constexpr std::int32_t kPaletteContent = 16;
 constexpr std::int32_t kPaletteBackground = 17;
 
 // The table of blend styles: "Linear Blend" first (made again after every
-// change of interface language), then the styles modules register.
+// change of interface language), then the styles modules register. Making
+// it also gives the drawing and hit code their test of active blends.
 void InitBlendStyles();
 bool RegisterBlendStyle(std::uint32_t creator, std::uint16_t styleId, std::uint16_t extra1, std::uint16_t extra2,
                         const char* name);
@@ -54,6 +55,10 @@ std::int32_t CountBlendStyles();
 bool GetBlendStyle(std::int32_t index, BlendStyleEntry* out);
 
 bool GetBlendAttachment(ItemRecord* item, BlendAttachment* out);
+// True when the item's background is an active blend: one of a module that
+// is loaded, or the program's own whose second colour or shade differs from
+// the box's. *out (when given) takes the attachment.
+bool GetItemBlend(ItemRecord* item, BlendAttachment* out);
 
 struct PaletteColorState {
     std::int16_t color;  // -3 none, -2 mixed
@@ -61,7 +66,9 @@ struct PaletteColorState {
     Fixed angle;
     std::int16_t style;  // the blend style id; 0 no attachment; -1, -2 mixed
 };
-void GetPaletteColorState(std::int32_t part, PaletteColorState* out);
+// The background part shows the blend's second colour while the palette
+// edits it (the box colour where there is no blend).
+void GetPaletteColorState(std::int32_t part, PaletteColorState* out, bool secondColor = false);
 
 // What the Colors palette hands over: its selected row's colour (None when
 // the None row is chosen, kPaletteMixed with no row selected), the texts of

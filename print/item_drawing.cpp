@@ -350,7 +350,9 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         }
     }
     DrawItemContent(item);
-    if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0) {
+    const bool frameHasColour = !(item->lineFlags & kLineColorNone) || item->frameKind == 2;
+    if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0 &&
+        frameHasColour) {
         if (gDeviceKind > 0 && HasDashedFrame(item)) {
             FillFramePiecesPs(item);
         } else if (gDeviceKind > 0) {

@@ -542,9 +542,8 @@ std::int16_t RecordDocumentFontNames(DocumentRecord* document) {
 
 std::int16_t ReconcileDocumentFonts(DocumentRecord* document) {
     if (!document) return 0;
-    if (GetHandleSize(document->fontNameTables[0]) > 0) MapDocumentFonts(document, false);
-    else RecordDocumentFontNames(document);
-    return 0;
+    if (GetHandleSize(document->fontNameTables[0]) > 0) return MapDocumentFonts(document, false);
+    return RecordDocumentFontNames(document);
 }
 
 void RemapPreferenceFonts() {

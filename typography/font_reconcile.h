@@ -53,7 +53,8 @@ struct FontMappingHook {
 };
 FontMappingHook* GetFontMappingHook();
 
-// MapDocumentFonts when the document has names, else RecordDocumentFontNames; 0.
+// MapDocumentFonts when the document has names, else RecordDocumentFontNames;
+// 0 or the memory error of either.
 std::int16_t ReconcileDocumentFonts(DocumentRecord* document);
 // 0, or the memory error with the document's lists and ids as they were.
 std::int16_t MapDocumentFonts(DocumentRecord* document, bool stylesOnly);

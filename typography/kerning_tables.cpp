@@ -3,13 +3,20 @@
 #include "typography/kerning_tables.h"
 
 #include <cstring>
+#include <vector>
 
+#include "files/document/block_stream.h"
 #include "model/document.h"
+#include "model/memory_purge.h"
+#include "model/spread.h"
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
 #include "typography/font_info.h"
+#include "typography/exception_list_store.h"
 #include "typography/font_lists.h"
+#include "typography/hyphenation_exceptions.h"
+#include "typography/hyphenation_word.h"
 #include "ui/framework_errors.h"
 #include "platform/unaligned.h"
 #include "plugins/callback_registry.h"
@@ -41,6 +48,28 @@ Handle CurrentTracks() {
 Handle CurrentMap() {
     if (DocumentKerningTables* d = CurrentDocumentTables()) return d->map;
     return GetKerningTableMap();
+}
+
+Handle CurrentEntries() {
+    if (!CurrentDocumentTables()) return kNoHandle;
+    const Handle* entries = DocumentKernEntries(CurrentDocumentSlot);
+    return entries ? *entries : kNoHandle;
+}
+std::int32_t EntryCount(Handle entries) {
+    return entries == kNoHandle ? 0 : GetHandleSize(entries) / static_cast<std::int32_t>(sizeof(KernTableEntry));
+}
+
+// The table of a document entry (1-based), read back from the scratch file
+// when the memory purge wrote it out; kNoHandle when there is none.
+Handle EntryTable(std::int32_t number) {
+    const Handle entries = CurrentEntries();
+    if (number < 1 || number > EntryCount(entries)) return kNoHandle;
+    const KernTableEntry& entry = DerefHandleAs<KernTableEntry>(entries)[number - 1];
+    if (entry.flags & kKernEntryFree) return kNoHandle;
+    if (entry.table == kNoHandle && entry.scratchPosition != 0 &&
+        ReloadDocumentTable(kCacheKerning, number - 1) != 0)
+        return kNoHandle;
+    return DerefHandleAs<KernTableEntry>(CurrentEntries())[number - 1].table;
 }
 
 // The record index of a font in the current tables, or -1.
@@ -93,17 +122,22 @@ DocumentKerningTables* GetDocumentKerningTables(std::int16_t slot) {
     return &gDocumentTables[slot];
 }
 
+Handle* DocumentKernEntries(std::int16_t slot) {
+    DocumentRecord* document = slot >= 0 && slot < kDocumentSlotCount ? GetDocumentRecord(slot) : nullptr;
+    return document ? &document->lazyTables[kLazyKerningTables] : nullptr;
+}
+
 void DisposeDocumentKerningTables(std::int16_t slot) {
     DocumentKerningTables* d = GetDocumentKerningTables(slot);
     if (!d) return;
-    if (d->entries != kNoHandle) {
-        const std::int32_t count = GetHandleSize(d->entries) / static_cast<std::int32_t>(sizeof(KernTableEntry));
-        for (std::int32_t i = 0; i < count; ++i) {
-            Handle table = DerefHandleAs<KernTableEntry>(d->entries)[i].table;
+    if (Handle* entries = DocumentKernEntries(slot); entries && *entries != kNoHandle) {
+        for (std::int32_t i = 0; i < EntryCount(*entries); ++i) {
+            Handle table = DerefHandleAs<KernTableEntry>(*entries)[i].table;
             DisposeHandleAndClear(&table);
         }
+        DisposeHandleAndClear(entries);
     }
-    for (Handle* h : {&d->nameIndex, &d->tracks, &d->map, &d->entries}) DisposeHandleAndClear(h);
+    for (Handle* h : {&d->nameIndex, &d->tracks, &d->map}) DisposeHandleAndClear(h);
     *d = DocumentKerningTables{};
 }
 
@@ -203,12 +237,11 @@ Handle GetKernTableAndTrack(std::int16_t fontId, Fixed size, std::uint16_t style
 }
 
 Handle AcquireKernTable(Handle table, std::int32_t number) {
-    if (DocumentKerningTables* d = CurrentDocumentTables()) {
-        const std::int32_t count = GetHandleSize(d->entries) / static_cast<std::int32_t>(sizeof(KernTableEntry));
-        if (number < 1 || number > count) return kNoHandle;
-        KernTableEntry& entry = DerefHandleAs<KernTableEntry>(d->entries)[number - 1];
-        entry.flags |= kKernEntryInUse;
-        return entry.table;
+    if (CurrentDocumentTables()) {
+        const Handle own = EntryTable(number);
+        if (own == kNoHandle) return kNoHandle;
+        DerefHandleAs<KernTableEntry>(CurrentEntries())[number - 1].flags |= kKernEntryInUse;
+        return own;
     }
     if (table == kNoHandle) table = GetKernTable(number);
     if (table == kNoHandle) return kNoHandle;
@@ -218,10 +251,10 @@ Handle AcquireKernTable(Handle table, std::int32_t number) {
 }
 
 void ReleaseKernTable(Handle table, std::int32_t number) {
-    if (DocumentKerningTables* d = CurrentDocumentTables()) {
-        const std::int32_t count = GetHandleSize(d->entries) / static_cast<std::int32_t>(sizeof(KernTableEntry));
-        if (number >= 1 && number <= count)
-            DerefHandleAs<KernTableEntry>(d->entries)[number - 1].flags &= static_cast<std::uint16_t>(~kKernEntryInUse);
+    if (CurrentDocumentTables()) {
+        const Handle entries = CurrentEntries();
+        if (number >= 1 && number <= EntryCount(entries))
+            DerefHandleAs<KernTableEntry>(entries)[number - 1].flags &= static_cast<std::uint16_t>(~kKernEntryInUse);
         return;
     }
     if (table != kNoHandle) MakeHandlePurgeable(table);
@@ -235,10 +268,8 @@ std::int32_t GetCurrentKernTableNumber() { return gCurrentNumber; }
 
 Handle GetKernTable(std::int32_t number) {
     Handle table = kNoHandle;
-    if (DocumentKerningTables* d = CurrentDocumentTables()) {
-        const std::int32_t count = GetHandleSize(d->entries) / static_cast<std::int32_t>(sizeof(KernTableEntry));
-        if (number < 1 || number > count) return kNoHandle;
-        table = DerefHandleAs<KernTableEntry>(d->entries)[number - 1].table;
+    if (CurrentDocumentTables()) {
+        table = EntryTable(number);
     } else {
         if (number < -32768 || number > 32767) return kNoHandle;
         table = LoadResourceByType(kKernType, static_cast<std::int16_t>(number));
@@ -249,14 +280,15 @@ Handle GetKernTable(std::int32_t number) {
 
 std::int32_t AddKernTable(Handle table, std::int16_t fontId) {
     if (table == kNoHandle) return -1;
-    if (DocumentKerningTables* d = DocumentTablesForEdit()) {
-        if (d->entries == kNoHandle && (d->entries = AllocateHandle(0)) == kNoHandle) return -1;
-        const std::int32_t count = GetHandleSize(d->entries) / static_cast<std::int32_t>(sizeof(KernTableEntry));
+    if (DocumentTablesForEdit()) {
+        Handle* entries = DocumentKernEntries(CurrentDocumentSlot);
+        if (!entries || (*entries == kNoHandle && (*entries = AllocateHandle(0)) == kNoHandle)) return -1;
+        const std::int32_t count = EntryCount(*entries);
         std::int32_t at = 0;
-        while (at < count && !(DerefHandleAs<KernTableEntry>(d->entries)[at].flags & kKernEntryFree)) ++at;
-        if (at == count && !ResizeHandle(d->entries, (count + 1) * static_cast<std::int32_t>(sizeof(KernTableEntry))))
+        while (at < count && !(DerefHandleAs<KernTableEntry>(*entries)[at].flags & kKernEntryFree)) ++at;
+        if (at == count && !ResizeHandle(*entries, (count + 1) * static_cast<std::int32_t>(sizeof(KernTableEntry))))
             return -1;
-        DerefHandleAs<KernTableEntry>(d->entries)[at] = KernTableEntry{0, table, 0};
+        DerefHandleAs<KernTableEntry>(*entries)[at] = KernTableEntry{0, table, 0};
         return at + 1;
     }
     const std::int16_t preferences = GetPreferencesFileReference();
@@ -276,10 +308,11 @@ std::int32_t AddKernTable(Handle table, std::int16_t fontId) {
 }
 
 std::int16_t ReplaceKernTable(Handle table, std::int32_t number) {
-    if (DocumentKerningTables* d = DocumentTablesForEdit()) {
-        const std::int32_t count = GetHandleSize(d->entries) / static_cast<std::int32_t>(sizeof(KernTableEntry));
+    if (DocumentTablesForEdit()) {
+        const Handle entries = CurrentEntries();
+        const std::int32_t count = EntryCount(entries);
         if (number < 1 || number > count) return -1;
-        KernTableEntry& entry = DerefHandleAs<KernTableEntry>(d->entries)[number - 1];
+        KernTableEntry& entry = DerefHandleAs<KernTableEntry>(entries)[number - 1];
         Handle old = entry.table;  // packed: not disposed through its address
         DisposeHandleAndClear(&old);
         entry.table = kNoHandle;
@@ -288,11 +321,13 @@ std::int16_t ReplaceKernTable(Handle table, std::int32_t number) {
             entry.flags |= kKernEntryReplaced;
             return 0;
         }
-        entry.flags = kKernEntryFree;
-        entry.scratchPosition = 0;
+        // A table the purge wrote out gives its scratch-file blocks back.
+        if (entry.scratchPosition > 0) FreeBlockChain(entry.scratchPosition, 1);
+        DerefHandleAs<KernTableEntry>(entries)[number - 1].flags = kKernEntryFree;
+        DerefHandleAs<KernTableEntry>(entries)[number - 1].scratchPosition = 0;
         std::int32_t keep = count;
-        while (keep > 0 && (DerefHandleAs<KernTableEntry>(d->entries)[keep - 1].flags & kKernEntryFree)) --keep;
-        ResizeHandle(d->entries, keep * static_cast<std::int32_t>(sizeof(KernTableEntry)));
+        while (keep > 0 && (DerefHandleAs<KernTableEntry>(entries)[keep - 1].flags & kKernEntryFree)) --keep;
+        ResizeHandle(entries, keep * static_cast<std::int32_t>(sizeof(KernTableEntry)));
         return 0;
     }
     if (number < -32768 || number > 32767) return -1;
@@ -424,17 +459,34 @@ void ComputeDocumentKerningChecksum() {
                                          : KerningChecksumOf(DerefHandleAs<const std::uint8_t>(d->tracks), GetHandleSize(d->tracks));
 }
 
-std::int16_t CollectDocumentTables() {
-    if (!CurrentDocument || CurrentDocumentSlot < 0) return 0;
-    DocumentKerningTables* d = GetDocumentKerningTables(CurrentDocumentSlot);
-    const bool own = d->own;
-    DisposeDocumentKerningTables(CurrentDocumentSlot);
-    d->own = own;
-    d->collected = true;
-    d->nameIndex = NewNameIndex();
-    d->tracks = AllocateHandle(0);
-    d->entries = AllocateHandle(0);
-    if (d->nameIndex == kNoHandle || d->tracks == kNoHandle || d->entries == kNoHandle) return -108;
+namespace {
+
+constexpr FourCharCode kFrameListType = MakeFourCharCode("FRAM");
+constexpr FourCharCode kFrameElementType = MakeFourCharCode("FRME");
+constexpr std::uint8_t kBitmapFrame = 1;
+
+// Appends bytes to a handle; false when it cannot grow.
+bool Append(Handle table, const void* bytes, std::int32_t count) {
+    const std::int32_t size = GetHandleSize(table);
+    if (!ResizeHandle(table, size + count)) return false;
+    std::memcpy(DerefHandleAs<std::uint8_t>(table) + size, bytes, static_cast<std::size_t>(count));
+    return true;
+}
+
+// A detached copy of a resource's data, or the error: -192 when it does not exist.
+std::int16_t CopyResource(FourCharCode type, std::int32_t id, Handle* out) {
+    *out = kNoHandle;
+    if (id < -32768 || id > 32767) return kErrorResourceMissing;
+    Handle resource = LoadResourceByType(type, static_cast<std::int16_t>(id));
+    if (resource == kNoHandle) {
+        const std::int16_t error = static_cast<std::int16_t>(GetResourceError());
+        return error != kResourceOk ? error : kErrorResourceMissing;
+    }
+    ReloadResourceData(resource);
+    return CopyBytesToNewHandle(DerefHandle(resource), out, GetHandleSize(resource)) == 0 ? 0 : -108;
+}
+
+std::int16_t CollectKerning(DocumentKerningTables* d, Handle entries) {
     Handle appNames = GetKernFontNames();
     Handle appTracks = GetTrackRecords();
     const Handle names = CurrentDocument->fontNameTables[0];
@@ -452,17 +504,15 @@ std::int16_t CollectDocumentTables() {
         KernTrackRecord record;
         std::memcpy(&record, DerefHandleAs<const std::uint8_t>(appTracks) + appIndex * kKernTrackRecordSize, sizeof record);
         if (record.kernTable != 0) {
-            Handle table = record.kernTable <= 32767 ? LoadResourceByType(kKernType, static_cast<std::int16_t>(record.kernTable))
-                                                     : kNoHandle;
-            if (table == kNoHandle) return kErrorResourceMissing;
             Handle copy = kNoHandle;
-            if (CopyBytesToNewHandle(DerefHandle(table), &copy, GetHandleSize(table)) != 0) return -108;
-            const std::int32_t count = GetHandleSize(d->entries) / static_cast<std::int32_t>(sizeof(KernTableEntry));
-            if (!ResizeHandle(d->entries, (count + 1) * static_cast<std::int32_t>(sizeof(KernTableEntry)))) {
+            if (const std::int16_t error = CopyResource(kKernType, static_cast<std::int32_t>(record.kernTable), &copy))
+                return error;
+            const std::int32_t count = EntryCount(entries);
+            const KernTableEntry made{0, copy, 0};
+            if (!Append(entries, &made, sizeof made)) {
                 FreeHandle(copy);
                 return -108;
             }
-            DerefHandleAs<KernTableEntry>(d->entries)[count] = KernTableEntry{0, copy, 0};
             record.kernTable = static_cast<std::uint32_t>(count + 1);
         }
         const std::int32_t trackSize = GetHandleSize(d->tracks);
@@ -473,4 +523,129 @@ std::int16_t CollectDocumentTables() {
         std::memcpy(bytes + at * kKernTrackRecordSize, &record, sizeof record);
     }
     return 0;
+}
+
+// The exception lists the program has loaded, each with its checksum, into
+// the document's entries (the document's own lists are not what it carries).
+std::int16_t CollectExceptions(DocumentKerningTables* d) {
+    DocumentRecord* document = CurrentDocument;
+    const std::int32_t tableSize = kExceptionLanguages * static_cast<std::int32_t>(sizeof(DocumentExceptionEntry));
+    if (document->hyphenationExceptions == kNoHandle &&
+        (document->hyphenationExceptions = AllocateHandleClear(tableSize)) == kNoHandle)
+        return -108;
+    if (GetHandleSize(document->hyphenationExceptions) < tableSize) {
+        const std::int32_t old = GetHandleSize(document->hyphenationExceptions);
+        if (!ResizeHandle(document->hyphenationExceptions, tableSize)) return -108;
+        std::memset(DerefHandleAs<std::uint8_t>(document->hyphenationExceptions) + old, 0,
+                    static_cast<std::size_t>(tableSize - old));
+    }
+    const bool own = d->own;
+    d->own = false;
+    std::int16_t error = 0;
+    for (int n = 0; n < kExceptionLanguages && error == 0; ++n) {
+        const Handle list = GetHyphenationExceptions(n);
+        if (list == kNoHandle || GetHandleSize(list) <= 0) continue;
+        Handle copy = kNoHandle;
+        if (CopyBytesToNewHandle(DerefHandle(list), &copy, GetHandleSize(list)) != 0) {
+            error = -108;
+            break;
+        }
+        DocumentExceptionEntry& entry = DerefHandleAs<DocumentExceptionEntry>(document->hyphenationExceptions)[n];
+        Handle old = entry.list;
+        DisposeHandleAndClear(&old);
+        entry.list = copy;
+        entry.storedPosition = 0;
+        entry.flags = 0;
+        entry.checksum = ComputeExceptionChecksum(DerefHandleAs<const std::uint8_t>(copy),
+                                                  static_cast<std::size_t>(GetHandleSize(copy)));
+    }
+    d->own = own;
+    return error;
+}
+
+bool FrameListed(Handle list, std::uint16_t id) {
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(list);
+    const std::int32_t size = GetHandleSize(list);
+    for (std::int32_t at = 0; at + 4 <= size;) {
+        if (Get<std::uint16_t>(bytes, at) == id) return true;
+        at += 4 + 2 * Get<std::uint16_t>(bytes, at + 2);
+    }
+    return false;
+}
+
+// One bitmap frame: {id, element count, element numbers} onto the list and
+// a copy of each element's FRME onto the elements.
+std::int16_t CollectFrame(std::uint16_t id, Handle list, Handle elements) {
+    Handle widths = kNoHandle;
+    const std::int16_t error = CopyResource(kFrameListType, std::int32_t{id} * 256, &widths);
+    if (error == kErrorResourceMissing) return 0;  // not a frame this program has
+    if (error) return error;
+    const std::int32_t size = GetHandleSize(widths);
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(widths);
+    const std::uint16_t count = size >= 2 ? Get<std::uint16_t>(bytes, 0) : 0;
+    if (size < 2 + 2 * count) {
+        FreeHandle(widths);
+        return kErrorResourceMissing;
+    }
+    std::vector<std::uint16_t> numbers(count);
+    for (std::uint16_t e = 0; e < count; ++e) numbers[e] = Get<std::uint16_t>(bytes, 2 + 2 * e);
+    FreeHandle(widths);
+    const std::uint16_t header[2] = {id, count};
+    if (!Append(list, header, sizeof header) || (count && !Append(list, numbers.data(), 2 * count))) return -108;
+    for (std::uint16_t number : numbers) {
+        const std::int32_t resourceId = std::int32_t{id} * 256 + number;
+        Handle copy = kNoHandle;
+        if (const std::int16_t e = CopyResource(kFrameElementType, resourceId, &copy)) return e;
+        const FrameTableEntry entry{static_cast<std::uint16_t>(resourceId), copy, 0};
+        if (!Append(elements, &entry, sizeof entry)) {
+            FreeHandle(copy);
+            return -108;
+        }
+    }
+    return 0;
+}
+
+std::int16_t CollectFrames() {
+    DocumentRecord* document = CurrentDocument;
+    Handle& list = document->lazyTables[kLazyFrameSection];
+    Handle& elements = document->lazyTables[kLazyFrameTables];
+    if ((list == kNoHandle && (list = AllocateHandle(0)) == kNoHandle) ||
+        (elements == kNoHandle && (elements = AllocateHandle(0)) == kNoHandle))
+        return -108;
+    const std::int32_t spreads =
+        document->spreadList ? GetHandleSize(document->spreadList) / static_cast<std::int32_t>(sizeof(ItemRef)) : 0;
+    for (std::int32_t s = 0; s < spreads; ++s) {
+        ItemRecord* spread = ItemAt(DerefHandleAs<ItemRef>(document->spreadList)[s]);
+        if (!spread) continue;
+        for (ItemRecord* item = ItemAt(spread->next); item && item != spread; item = ItemAt(item->next)) {
+            const bool line = item->shape >= kShapeLine && item->shape <= kShapePathLine;
+            if (line || item->frameKind != kBitmapFrame || FrameListed(list, item->frameStyle)) continue;
+            if (const std::int16_t error = CollectFrame(item->frameStyle, list, elements)) return error;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::int16_t CollectDocumentTables() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0) return 0;
+    DocumentKerningTables* d = GetDocumentKerningTables(CurrentDocumentSlot);
+    // Tables collected before go first, with their copies in the scratch file.
+    if (CurrentDocument->cacheFlags & kDocumentHoldsTables) PurgeDocumentCaches(true, 0);
+    const bool own = d->own;
+    DisposeDocumentKerningTables(CurrentDocumentSlot);
+    for (int word : {kLazyFrameSection, kLazyFrameTables}) DisposeHandleAndClear(&CurrentDocument->lazyTables[word]);
+    d->own = own;
+    d->collected = true;
+    CurrentDocument->cacheFlags |= kDocumentHoldsTables;
+    Handle* entries = DocumentKernEntries(CurrentDocumentSlot);
+    d->nameIndex = NewNameIndex();
+    d->tracks = AllocateHandle(0);
+    *entries = AllocateHandle(0);
+    if (d->nameIndex == kNoHandle || d->tracks == kNoHandle || *entries == kNoHandle) return -108;
+    std::int16_t error = CollectKerning(d, *entries);
+    if (!error) error = CollectExceptions(d);
+    if (!error) error = CollectFrames();
+    return error;
 }

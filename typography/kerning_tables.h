@@ -42,17 +42,22 @@ constexpr std::uint16_t kKernEntryInUse = 0x0001;
 constexpr std::uint16_t kKernEntryReplaced = 0x0002;
 constexpr std::uint16_t kKernEntryFree = 0x0004;
 
-// A document's own copies of the tables (kept per document slot).
+// A document's own copies of the tables (kept per document slot). Its
+// kerning tables are KernTableEntry records held with the document's other
+// lazily loaded tables (DocumentKernEntries), where the memory purge may
+// write a table out to the scratch file; it is read back when next asked for.
 struct DocumentKerningTables {
     bool own = false;  // the document composes with these
     bool collected = false;
     Handle nameIndex = kNoHandle;
     Handle tracks = kNoHandle;
     Handle map = kNoHandle;
-    Handle entries = kNoHandle;  // KernTableEntry records
     std::uint32_t checksum = 0;
 };
 DocumentKerningTables* GetDocumentKerningTables(std::int16_t slot);
+// The slot's KernTableEntry records; null without a document in the slot.
+Handle* DocumentKernEntries(std::int16_t slot);
+// The tables and entries, with each entry's table.
 void DisposeDocumentKerningTables(std::int16_t slot);
 
 // The record callback 17 hands to a module.
@@ -82,7 +87,10 @@ std::int16_t ReplaceKernTable(Handle table, std::int32_t number);
 void GetFontTrackRecord(std::int16_t fontId, KernTrackRecord* record);
 KernTrackRecord* FindFontTrackRecord(std::int16_t fontId);
 std::int16_t SetFontTrackRecord(std::int16_t fontId, const KernTrackRecord& record);
-// Copies into the current document the kerning tables its fonts need.
+// Copies into the current document the tables it needs to carry: the
+// kerning and tracking of its fonts, the hyphenation exceptions loaded and
+// the bitmap frames its items use. 0, or the first memory or resource error
+// (what was collected until then stays).
 std::int16_t CollectDocumentTables();
 // The tracking of a curve at a size (16.16 points divided by 100).
 bool TrackingOfCurve(const KernTrackRecord& record, Fixed size, Fixed* tracking);

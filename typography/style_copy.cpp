@@ -8,6 +8,7 @@
 #include "colour/colour_entries.h"
 #include "colour/blends.h"
 #include "colour/colour_list.h"
+#include "colour/trap_spec_copy.h"
 #include "editing/dash_stripe.h"
 #include "editing/dash_style_copy.h"
 #include "geometry/stroke/line_drawing.h"
@@ -33,8 +34,6 @@ namespace {
 
 constexpr std::uint16_t kColorNotMapped = 1;
 constexpr std::uint16_t kUpdateStyleMenus = 2;
-
-TrapSpecificationCopier gTrapCopier = nullptr;
 
 // The maps of each document pair whose move is under way.
 struct PairMaps {
@@ -504,8 +503,6 @@ void WalkOne(Walk& walk, ItemRecord* item) {
 
 }  // namespace
 
-void SetTrapSpecificationCopier(TrapSpecificationCopier copier) { gTrapCopier = copier; }
-
 bool GetStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleCopyMaps* maps) {
     if (!maps) return false;
     // A move is keyed by its document pair: another pair gets maps of its own.
@@ -548,7 +545,7 @@ void ReleaseStyleTablesForCopy(std::int16_t source, std::int16_t destination, St
     }
     if (!maps) return;
     if (HasColorList(destination)) {
-        std::vector<AddedColor> added;
+        std::vector<TrapColorPair> added;
         for (std::uint16_t id : TakeUnmarkedColors(destination)) {
             for (std::int32_t i = Entries(maps->color) - 1; i >= 0; i--) {
                 if (Entry(maps->color, i) != id) continue;
@@ -556,7 +553,9 @@ void ReleaseStyleTablesForCopy(std::int16_t source, std::int16_t destination, St
                 break;
             }
         }
-        if (!added.empty() && gTrapCopier) gTrapCopier(source, destination, added);
+        if (!added.empty())
+            CopyTrapSpecsForColors(added.data(), static_cast<std::int32_t>(added.size()), ColorListOf(source),
+                                   ColorListOf(destination));
     }
     FreeMaps(maps);
     if (destination == kClipboardDocumentSlot) return;

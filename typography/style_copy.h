@@ -43,8 +43,9 @@ bool GetStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleC
 bool MergeStyleTablesForCopy(ItemRecord* item, std::int16_t source, std::int16_t destination,
                              std::int16_t destinationIndex, std::int16_t colorQuery, bool mapFlag,
                              const StyleCopyMaps& maps);
-// Ends the pair's move: hands the colours the move added to the trap
-// specification hook, frees the maps and rebuilds the destination's menus.
+// Ends the pair's move: the colours the move added take their trap
+// specifications along, the maps are freed and the destination's menus
+// rebuilt.
 void ReleaseStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleCopyMaps* maps);
 
 std::uint16_t MapColorForCopy(std::int16_t source, std::int16_t destination, std::uint16_t id);
@@ -73,17 +74,6 @@ std::uint16_t MapDashStyleForCopy(std::int16_t source, std::int16_t destination,
 // GetStyleTablesForCopy and ReleaseStyleTablesForCopy): a copy nested in
 // another leaves the outer one's maps alone.
 bool StyleTablesForCopyUnderWay(std::int16_t source, std::int16_t destination);
-
-// A colour the move added: the trap specifications the source holds for it
-// are copied to the destination by the hook (none installed: nothing).
-struct AddedColor {
-    std::uint16_t sourceId;
-    std::uint16_t destinationId;
-    std::uint16_t kind;  // 4
-};
-using TrapSpecificationCopier = void (*)(std::int16_t source, std::int16_t destination,
-                                         const std::vector<AddedColor>& added);
-void SetTrapSpecificationCopier(TrapSpecificationCopier copier);
 
 // Callback 22: module item data takes part in the walk.
 constexpr std::int16_t kCallbackItemColors = 22;

@@ -164,9 +164,16 @@ bool IsProgramDocument(const FileDialogReply& reply) {
     return error == 0;
 }
 
+namespace {
+std::int16_t OldHeaderLanguage = -1;
+}  // namespace
+
+std::int16_t GetOldHeaderHyphenationLanguage() { return OldHeaderLanguage; }
+
 std::int16_t ReadDocumentHeader(std::int16_t fileRef, const HeaderSummary& summary, DocumentSettings* settings,
                                 Fixed* savedScale) {
     DocumentSettings& h = *settings;
+    OldHeaderLanguage = -1;
     const bool big = summary.byteOrder == kByteOrderMotorola;
     const std::uint16_t version = summary.formatVersion;
     std::int16_t error = SetDocumentPosition(fileRef, 1, kPrefixSize);
@@ -184,6 +191,7 @@ std::int16_t ReadDocumentHeader(std::int16_t fileRef, const HeaderSummary& summa
         const std::int16_t templateId = version == 63 ? 39 : version >= 59 ? 4 : 14;
         if (big && !SwapRecordByTemplate(old, templateId, size, kFromFileForm)) return kErrorBadFileFormat;
         ConvertOldHeader(old, size, h);
+        OldHeaderLanguage = old[92];
         if (big && version <= 58)
             SetHeaderWord(h, 2, static_cast<std::uint16_t>((HeaderWord(h, 2) & ~0x0400) | ((HeaderWord(h, 4) & 0x40) << 4)));
         if (version < 63 || (version == 63 && HeaderLong(h, 76) == 0)) SetHeaderLong(h, 76, 0x240000);

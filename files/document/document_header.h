@@ -26,6 +26,9 @@ extern std::uint16_t ReadingByteOrder;
 // older layouts, then undoes the masks and normalises. 0 or the file error.
 std::int16_t ReadDocumentHeader(std::int16_t fileRef, const HeaderSummary& summary, DocumentSettings* settings,
                                 Fixed* savedScale);
+// The default hyphenation language an older header kept (its byte 92), for
+// the language check of an old document; -1 after a current header.
+std::int16_t GetOldHeaderHyphenationLanguage();
 // The 20-byte prefix and the masked 512-byte header the writer stores.
 void EncodeDocumentPrefix(std::uint8_t prefix[kPrefixSize]);
 void EncodeDocumentHeader(const DocumentSettings& settings, Fixed savedScale, std::uint8_t header[kHeaderSize]);

@@ -17,6 +17,7 @@
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
 #include "files/document/required_modules.h"
+#include "files/conversion_notice.h"
 #include "files/old_version_records.h"
 #include "geometry/items/item_caches.h"
 #include "model/document.h"
@@ -26,6 +27,7 @@
 #include "model/new_document.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
+#include "model/spread_layout.h"
 #include "model/tagged_data.h"
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
@@ -33,6 +35,7 @@
 #include "shell/tool_defaults_conversion.h"
 #include "text/font_refresh.h"
 #include "text/model_services_text.h"
+#include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -45,6 +48,10 @@
 #include "typography/missing_fonts.h"
 #include "ui/progress.h"
 #include "typography/style_tables.h"
+#include "platform/resource_manager.h"
+#include "shell/main_initialisation.h"
+#include "shell/startup_services.h"
+#include "ui/pending_error.h"
 
 std::uint16_t DocumentOpenFlags = 0;
 bool QuietDocumentRead = false;
@@ -55,6 +62,8 @@ constexpr std::uint16_t kStateMacFile = 0x0200;
 constexpr std::uint16_t kStateVersionFlag = 0x0020;
 constexpr std::uint16_t kStateLocked = 0x0100;
 constexpr FourCharCode kTemplateFileType = MakeFourCharCode("ZVT\0");
+constexpr std::int16_t kStartupStrings = 500;
+constexpr std::int16_t kConvertingMacDocument = 430;
 
 DocumentMessageHandler MessageHandler = nullptr;
 ModifierKeySource KeySource = nullptr;
@@ -1433,6 +1442,64 @@ bool ModuleSpecialCharactersMissing(const DocumentRecord* document, bool big, st
     return false;
 }
 
+// Whether a hyphenation language can be served here: a method of the
+// program's or a module's, or a language the program's preferences mark in
+// either of their two language sets (offsets 248 and 328).
+bool HyphenationLanguageAvailable(std::int32_t language, const DocumentSettings& defaults) {
+    if (language < 0 || language >= 100) return false;
+    std::string name;
+    if (GetHyphenationMethodName(language, 1, &name)) return true;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&defaults);
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << (language % 8));
+    return (bytes[248 + language / 8] & bit) || (bytes[328 + language / 8] & bit);
+}
+
+// A document of creator version below 2 is old: it takes version 2, and the
+// languages of its style sheets and paragraph formats the default one (the
+// old header's, when it can be served, else the program's current
+// language); so do languages left negative in any document. A language that
+// cannot be served even through the program's alias table is reported
+// (message 91 with its name), the program's current language first, unless
+// the opener asked for no alerts or the language has no name. True when the
+// creator version was raised.
+constexpr std::int16_t kLanguageNames = 499;
+constexpr std::int16_t kMessageMissingHyphenation = 91;
+bool CheckHyphenationLanguages(DocumentRecord* document) {
+    DocumentSettings& h = document->settings;
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    const std::int16_t current = GetInterfaceLanguage();
+    std::int16_t fallback = GetOldHeaderHyphenationLanguage();
+    if (!HyphenationLanguageAvailable(fallback, defaults)) fallback = current;
+    const bool raised = h.documentVersion < 2;
+    if (raised) h.documentVersion = 2;
+    const std::uint8_t* alias = GetHyphenationLanguageMap();
+    std::int32_t missing = -1;
+    bool currentMissing = false;
+    auto check = [&](Handle records, std::int32_t size, std::int32_t at) {
+        for (std::int32_t r = 0; records != kNoHandle && (r + 1) * size <= GetHandleSize(records); r++) {
+            auto* language = reinterpret_cast<std::int8_t*>(DerefHandleAs<std::uint8_t>(records) + r * size + at);
+            if (raised || *language < 0) *language = static_cast<std::int8_t>(fallback);
+            const std::int32_t stored = static_cast<std::uint8_t>(*language);
+            const std::int32_t served = alias && stored < 100 ? alias[stored] : stored;
+            if (HyphenationLanguageAvailable(served, defaults)) continue;
+            if (missing < 0) missing = stored;
+            if (stored == current) currentMissing = true;
+        }
+    };
+    check(document->paragraphStyles, 244, 107);
+    check(document->paraFormatPool, 100, 19);
+    if (currentMissing) missing = current;
+    if (missing >= 0 && !(DocumentOpenFlags & 0x02)) {
+        const std::string name = GetIndexedString(kLanguageNames, static_cast<std::int16_t>(missing + 1));
+        if (!name.empty()) {
+            SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(name.c_str()), 0, 0);
+            Report(kMessageMissingHyphenation);
+        }
+    }
+    return raised;
+}
+
 // The trapping settings of the header (offsets 228-244): a document that
 // carries them as tagged data "Vtp1" takes them from there (and the tagged
 // data goes); one that has never had them (offset 244 bit 3 clear) takes
@@ -1479,9 +1546,7 @@ bool InstalledFontsKnown() { return GetInstalledFontNameList() != kNoHandle; }
 // under an id of its own. A document without lists has them made from the
 // fonts its text uses.
 std::int16_t ApplyDocumentFontLists(DocumentRecord* document) {
-    if (!InstalledFontsKnown()) return 0;
-    if (GetHandleSize(document->fontNameTables[0]) > 0) return MapDocumentFonts(document, false);
-    return RecordDocumentFontNames(document);
+    return InstalledFontsKnown() ? ReconcileDocumentFonts(document) : 0;
 }
 
 std::int16_t ReadSections(FourCharCode fileType) {
@@ -1580,6 +1645,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
     if (!error) {
         document->documentFlags = static_cast<std::uint16_t>(state.big ? document->documentFlags | kStateMacFile
                                                                        : document->documentFlags & ~kStateMacFile);
+        if (state.big) OpenConversionNotice(GetIndexedString(kStartupStrings, kConvertingMacDocument).c_str());
         DocumentSettings read{};
         Fixed savedScale = 0;
         error = ReadDocumentHeader(file, state.summary, &read, &savedScale);
@@ -1658,10 +1724,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         bool fontsMissing = false;
         Handle missingFonts = kNoHandle;
         if (!error) {
-            if (h.documentVersion < 2) {
-                h.documentVersion = 2;
-                raised = true;
-            }
+            raised = CheckHyphenationLanguages(document);
             const bool specialsMissing =
                 state.version >= 54 && ModuleSpecialCharactersMissing(document, state.big, state.version, h.documentVersion);
             bool reflowDue = raised || replaceTables || (HeaderWord(h, 4) & 0x10) || h.documentVersion > 10 || specialsMissing;
@@ -1740,6 +1803,10 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         // Spread and page numbers are not stored: they are made again, so
         // that the pages read are numbered, drawn and found.
         RenumberPages();
+        if (IsFacingDocument()) UpdatePageSideFlags();
+        // Text the checks above asked to be composed again is composed now,
+        // before the document is first shown.
+        ReflowChangedText(0);
         if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;
     }
     FreeLooseItems();
@@ -1752,6 +1819,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
     CurrentDocumentFile = 0;
     ReadingByteOrder = kByteOrderIntel;
     R = nullptr;
+    CloseConversionNotice();
     BlockStreamError = error;
     return error;
 }

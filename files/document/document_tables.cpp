@@ -1,5 +1,7 @@
 #include "files/document/document_tables.h"
 
+#include "model/memory_purge.h"
+
 namespace {
 
 template <typename Visit>
@@ -29,8 +31,13 @@ void WithField(DocumentRecord* d, DocumentTable table, Visit visit) {
     case kOwnKerningTable:
     case kOwnFrameStyles:
     case kOwnFrameBitmaps: {
-        const int index = table == kOwnKerningHeader ? 0 : table == kOwnTracking ? 1 : table == kOwnKerningTable ? 2
-                        : table == kOwnFrameStyles ? 3 : 4;
+        // In the order of the document's lazily loaded tables, where the
+        // memory purge and the kerning and frame tables find them.
+        const int index = table == kOwnKerningHeader ? kLazyKerningSectionA
+                        : table == kOwnTracking      ? kLazyKerningSectionB
+                        : table == kOwnKerningTable  ? kLazyKerningTables
+                        : table == kOwnFrameStyles   ? kLazyFrameSection
+                                                     : kLazyFrameTables;
         Handle h = d->lazyTables[index];
         visit(h);
         d->lazyTables[index] = h;

@@ -7,6 +7,7 @@
 #include "files/document/document_reading.h"
 #include "model/document.h"
 #include "model/tagged_data.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ std::int16_t CheckDocumentRequiredModules() {
         const std::uint8_t* entry = entries.data() + at - kRequiredModuleEntrySize;
         if (Loaded(Word(entry))) continue;
         MessageName.assign(reinterpret_cast<const char*>(entry + 4), strnlen(reinterpret_cast<const char*>(entry + 4), 32));
+        // The name is the "^" of whichever message follows.
+        SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(MessageName.c_str()), 0, 0);
         if (entry[38] != 2) return 102;
         ReportDocumentMessage(163);
     }

@@ -11,6 +11,7 @@
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/polygon_regions.h"
+#include "geometry/stroke/line_drawing.h"
 #include "model/item_handles.h"
 #include "model/master_links.h"
 #include "platform/graphics_port.h"
@@ -364,6 +365,9 @@ void PaintItemFrameRing(ItemRecord* item) {
 
 void DrawItemFrame(ItemRecord* item) {
   if (!item || item->frameWidth <= 0) return;
+  // A frame of no colour keeps its width (the content is inset by it) but
+  // paints nothing; a module's frame decides for itself.
+  if ((item->lineFlags & kLineColorNone) && item->frameKind != 2) return;
   if (item->frameKind == 2) {
     GetItemGeometryHooks().drawModuleFrame(item);
     return;

@@ -8,6 +8,7 @@
 #include "model/runaround.h"
 #include "model/selection.h"
 #include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "pictures/picture_box.h"
@@ -28,6 +29,10 @@ struct BlendTest : ModelTest {
         box->backgroundColor = 2;
         box->backgroundShade = 0x10000;
         SetCurrentItem(box);
+    }
+    void TearDown() override {
+        PrepareUndo(kUndoNothing);
+        ModelTest::TearDown();
     }
     bool Apply(ColorId row, const char* shade, const char* angle, std::int32_t position, bool second = false) {
         return ApplyPaletteColor({row, shade, angle, second}, position, kPaletteBackground);
@@ -74,6 +79,78 @@ TEST_F(BlendTest, AnglesOfAFullTurnBecomeZeroAndLargerOnesAreRefused) {
         if (c.accepted) EXPECT_EQ(+blend.angle, c.stored);
         else EXPECT_EQ(GetPendingErrorCode(), std::string(c.text) == "abc" ? kMessageImproperNumber : kMessageValueRange);
     }
+}
+
+// The range message names its bounds: the angle's and the shade's.
+TEST_F(BlendTest, TheRangeErrorNamesTheBoundsOfTheField) {
+    struct Case {
+        const char* shade;
+        const char* angle;
+        const char* low;
+        const char* high;
+    };
+    for (const Case& c : {Case{"100%", "450", "-360\xB0", "360\xB0"}, Case{"150%", "45", "0%", "100%"}}) {
+        SCOPED_TRACE(c.angle);
+        ClearPendingError();
+        EXPECT_FALSE(Apply(4, c.shade, c.angle, 2, true));
+        ASSERT_EQ(GetPendingErrorCode(), kMessageValueRange);
+        const std::string text = ExpandMessageParams("^ to ^", false);
+        EXPECT_EQ(text, std::string(c.low) + " to " + c.high);
+    }
+}
+
+// A blend is active when it draws two colours: the program's own with a
+// second colour or shade of its own, or a module's while that module is
+// loaded. The drawing and hit code ask through the test start-up installs.
+TEST_F(BlendTest, OnlyABlendOfTwoColoursOrOfALoadedModuleIsActive) {
+    InitBlendStyles();
+    struct Case {
+        const char* what;
+        std::uint32_t creator;
+        ColorId second;
+        Fixed shade;
+        bool active;
+    };
+    for (const Case& c : {Case{"the box colour at its shade", 0, 2, 0x10000, false},
+                          Case{"another colour", 0, 5, 0x10000, true}, Case{"another shade", 0, 2, 0x8000, true},
+                          Case{"a module's, not loaded", MakeFourCharCode("XBLD"), 5, 0x10000, false}}) {
+        SCOPED_TRACE(c.what);
+        BlendAttachment blend{c.creator, 1, 0, 0, c.second, c.shade, 0, 0};
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+        EXPECT_TRUE(GetBlendAttachment(box, &blend)) << "stored either way";
+        EXPECT_EQ(IsItemBlendActive(box), c.active);
+    }
+}
+
+// While the palette edits the blend's second colour it shows and compares
+// that colour, and what is left mixed keeps the second colour.
+TEST_F(BlendTest, TheSecondColourIsShownAndChangedOnItsOwn) {
+    ASSERT_TRUE(Apply(5, "100%", "45", 2, true));
+    PaletteColorState state{};
+    GetPaletteColorState(kPaletteBackground, &state, true);
+    EXPECT_EQ(state.color, 5);
+    GetPaletteColorState(kPaletteBackground, &state);
+    EXPECT_EQ(state.color, 2);
+    ASSERT_TRUE(Apply(kPaletteMixed, "50%", "", 2, true));
+    BlendAttachment blend{};
+    ASSERT_TRUE(GetBlendAttachment(box, &blend));
+    EXPECT_EQ(+blend.secondColor, 5);
+    EXPECT_EQ(+blend.secondShade, 0x8000);
+    EXPECT_EQ(box->backgroundShade, 0x10000u) << "the first colour's shade stays";
+    ASSERT_TRUE(Apply(2, "100%", "", 2, true));
+    ASSERT_TRUE(GetBlendAttachment(box, &blend));
+    EXPECT_EQ(+blend.secondColor, 2) << "the box colour can be the second colour too";
+    EXPECT_EQ(+blend.secondShade, 0x10000);
+    EXPECT_EQ(+blend.angle, 45 * 0x10000);
+}
+
+// None keeps the shade shown: its field is not read.
+TEST_F(BlendTest, NoneLeavesTheShadeFieldUnread) {
+    ASSERT_TRUE(Apply(kPaletteNone, "abc", "", 1));
+    EXPECT_TRUE(box->flags & 1);
+    EXPECT_EQ(box->backgroundShade, 0x10000u);
 }
 
 TEST_F(BlendTest, APictureBoxShowsAndTakesItsPictureColourAsContent) {
@@ -209,6 +286,44 @@ TEST_F(BlendTest, ALinesNoneIsItsNoColourFlagAndATextPathsTextTakesTheContentCol
     CurrentTextBox = nullptr;
 }
 
+// A box frame's None is the frame flags' no-colour bit, as for a line; the
+// arrowhead bits of the same byte are left alone.
+TEST_F(BlendTest, ABoxFramesNoneIsItsNoColourFlag) {
+    box->frameWidth = Pt(2);
+    box->frameColor = 4;
+    box->lineFlags = 0x08;
+    ASSERT_TRUE(ApplyPaletteColor({kPaletteNone, "", "", false}, 1, kPaletteFrame));
+    EXPECT_EQ(box->lineFlags, 0x09);
+    EXPECT_EQ(box->frameColor, 0);
+    EXPECT_FALSE(box->flags & 1) << "the background keeps its colour";
+    PaletteColorState state{};
+    GetPaletteColorState(kPaletteFrame, &state);
+    EXPECT_EQ(state.color, -3);
+    ASSERT_TRUE(ApplyPaletteColor({5, "", "", false}, 1, kPaletteFrame));
+    EXPECT_EQ(box->lineFlags, 0x08);
+    EXPECT_EQ(box->frameColor, 5);
+}
+
+// Each palette change is one item change that Undo takes back.
+TEST_F(BlendTest, UndoTakesBackTheColourThePaletteApplied) {
+    box->frameWidth = Pt(2);
+    box->frameColor = 4;
+    struct Case {
+        std::int32_t part;
+        ColorId row;
+    };
+    for (const Case c : {Case{kPaletteBackground, 5}, Case{kPaletteFrame, kPaletteNone}}) {
+        SCOPED_TRACE(c.part);
+        ASSERT_TRUE(ApplyPaletteColor({c.row, "40%", "", false}, 1, c.part));
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        UndoLastOperation();
+        EXPECT_EQ(box->backgroundColor, 2);
+        EXPECT_EQ(box->backgroundShade, 0x10000u);
+        EXPECT_EQ(box->frameColor, 4);
+        EXPECT_EQ(box->lineFlags & 1, 0);
+    }
+}
+
 // A runaround computed from the picture follows the background: text
 // behind is rewrapped when the background comes or goes, not when only
 // its colour changes.
@@ -257,6 +372,35 @@ TEST_F(BlendTest, AShadeAloneChangesEveryMemberAndKeepsEachColour) {
     BroadcastPendingUpdates();
     ASSERT_TRUE(Apply(kPaletteMixed, "20%", "", 1));
     EXPECT_EQ(GetPendingUpdates(), 0) << "nothing changed, nothing to tell";
+}
+
+// A group shows Solid mixed with one blend style as -1, and two different
+// blend styles as -2.
+TEST_F(BlendTest, AGroupShowsHowItsMembersBlendStylesDiffer) {
+    InitBlendStyles();
+    RegisterBlendStyle(MakeFourCharCode("TEST"), 5, 0, 0, "Test Blend");
+    ItemRecord* solid = AddBox(spread, kItemPlain, {Pt(120), Pt(10), Pt(200), Pt(100)});
+    ItemRecord* other = AddBox(spread, kItemPlain, {Pt(220), Pt(10), Pt(300), Pt(100)});
+    solid->backgroundColor = other->backgroundColor = 2;
+    solid->backgroundShade = other->backgroundShade = 0x10000;
+    SetCurrentItem(box);
+    ASSERT_TRUE(Apply(5, "100%", "45", 2, true));
+    SetCurrentItem(other);
+    ASSERT_TRUE(Apply(5, "100%", "45", 3, true));
+    PaletteColorState state{};
+    SetCurrentItem(MakePermanentGroup(spread, {box, solid}));
+    GetPaletteColorState(kPaletteBackground, &state);
+    EXPECT_EQ(state.style, -1);
+    EXPECT_EQ(state.angle, kMixedFixed);
+    ItemRecord* linear = AddBox(spread, kItemPlain, {Pt(320), Pt(10), Pt(400), Pt(100)});
+    linear->backgroundColor = 2;
+    linear->backgroundShade = 0x10000;
+    SetCurrentItem(linear);
+    ASSERT_TRUE(Apply(5, "100%", "45", 2, true));
+    SetCurrentItem(MakePermanentGroup(spread, {linear, other}));
+    GetPaletteColorState(kPaletteBackground, &state);
+    EXPECT_EQ(state.style, -2);
+    EXPECT_EQ(state.angle, 45 * 0x10000);
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ protected:
         DocumentByteOrder = kByteOrderIntel;
         DocumentLinkWidth = 4;
         CloseScratchFiles();
+        // The slot's blocks and free list go with the test's file.
+        if (CurrentDocumentSlot >= 0) ReleaseDocumentBlockState(CurrentDocumentSlot);
         ShutDownDocumentTable();
         std::filesystem::remove_all(folder_);
     }

@@ -41,7 +41,9 @@
 #include "pictures/picture_links.h"
 #include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
+#include "text/composed_lines.h"
 #include "text/model_services_text.h"
+#include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
 #include "text/text_formats.h"
@@ -51,6 +53,8 @@
 #include "typography/font_reconcile.h"
 #include "typography/missing_fonts.h"
 #include "ui/progress.h"
+#include "shell/startup_services.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -305,6 +309,8 @@ protected:
         // A master spread's item and a table of the document's own.
         ItemRecord* masterLine = AddItem<ItemRecord>(kItemPlain, kShapeOrthogonalLine, 0);
         masterLine->frameColor = 5;
+        // Composed, as a document is once it is shown.
+        ReflowChangedText(0);
         return slot;
     }
     ItemRecord* CurrentItemOfLast() {
@@ -851,6 +857,9 @@ TEST_F(DocumentFileTest, RequiredModulesThatAreMissingStopTheOpenOrWarn) {
         EXPECT_EQ(Messages, c.messages) << c.creator;
         if (!c.messages.empty() || c.result) {
             EXPECT_STREQ(GetRequiredModuleMessageName(), "Charts");
+            // The message shown names the module.
+            const std::string text = GetErrorMessageText(c.result ? c.result : c.messages[0]);
+            EXPECT_NE(text.find("the \"Charts\" ZovakVennmod"), std::string::npos) << text;
         }
     }
     SetDocumentMessageHandler(nullptr);
@@ -1102,6 +1111,73 @@ TEST_F(DocumentFileTest, StoredFontNumbersBecomeTheInstalledNumbersOfTheSameFont
     EXPECT_FALSE(DocumentHasMissingFonts(reread));
 }
 
+// The sides of a facing document's pages follow from where they stand, not
+// from what the file says.
+TEST_F(DocumentFileTest, AFacingDocumentsPagesTakeTheirSidesFromTheirPlaces) {
+    const std::int16_t slot = RichDocument();
+    DocumentRecord* d = GetDocumentRecord(slot);
+    std::vector<std::uint16_t> sides;
+    for (std::int32_t s = d->settings.masterSpreadCount; s < GetHandleSize(d->spreadList) / 4; s++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[s]);
+        for (std::int32_t p = 0; p < CountSpreadPages(spread); p++) {
+            PageEntry* page = GetPageEntry(spread, p);
+            sides.push_back(page->pageFlags & kPageSideMask);
+            page->pageFlags = static_cast<std::uint16_t>(page->pageFlags ^ 1);
+        }
+    }
+    ASSERT_NE(std::count(sides.begin(), sides.end(), 1), 0) << "a right page";
+    ASSERT_EQ(Save(slot, Path("sides.zvd")), 0);
+    const std::int16_t reread = Open(Path("sides.zvd"));
+    ASSERT_GE(reread, 0);
+    DocumentRecord* r = GetDocumentRecord(reread);
+    std::vector<std::uint16_t> read;
+    for (std::int32_t s = r->settings.masterSpreadCount; s < GetHandleSize(r->spreadList) / 4; s++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(r->spreadList)[s]);
+        for (std::int32_t p = 0; p < CountSpreadPages(spread); p++) read.push_back(GetPageEntry(spread, p)->pageFlags & kPageSideMask);
+    }
+    EXPECT_EQ(read, sides);
+}
+
+// A document the reader finds must be composed again (here: made by a
+// newer program) is composed before it is shown: no text box is left
+// waiting, and its text has lines.
+TEST_F(DocumentFileTest, TextThatMustBeComposedAgainIsComposedWhileOpening) {
+    const std::int16_t slot = RichDocument();
+    GetDocumentRecord(slot)->settings.documentVersion = 12;
+    ASSERT_EQ(Save(slot, Path("newer.zvd")), 0);
+    const std::int16_t reread = Open(Path("newer.zvd"));
+    ASSERT_GE(reread, 0);
+    DocumentRecord* r = GetDocumentRecord(reread);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(r->spreadList)[r->settings.masterSpreadCount]);
+    std::int32_t boxes = 0;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+        if (TextBoxRecord* box = AsTextBox(item)) {
+            boxes++;
+            EXPECT_NE(box->recomposeState, kStateCompose) << item->itemNumber;
+            EXPECT_NE(box->recomposeState, kStateChainStart) << item->itemNumber;
+        }
+    EXPECT_GE(boxes, 3);
+    EXPECT_EQ(CountPendingReflows(), 0);
+}
+
+// Reconciling a document's fonts with the installed ones (as the reader and
+// a change of the installed fonts do) reports running out of memory, with
+// the document's lists and ids as they were.
+TEST_F(DocumentFileTest, ReconcilingFontsReportsRunningOutOfMemory) {
+    const std::int16_t slot = RichDocument();
+    DocumentRecord* d = GetDocumentRecord(slot);
+    const Bytes names = HandleBytes(d->fontNameTables[0]);
+    ASSERT_FALSE(names.empty());
+    const std::int16_t font = CharacterStyleFont(d);
+    FailAllocationsAfter(0, -1);
+    const std::int16_t error = ReconcileDocumentFonts(d);
+    StopFailingAllocations();
+    EXPECT_EQ(error, -108);
+    EXPECT_EQ(HandleBytes(d->fontNameTables[0]), names);
+    EXPECT_EQ(CharacterStyleFont(d), font);
+    EXPECT_EQ(ReconcileDocumentFonts(d), 0);
+}
+
 // A font this machine lacks is reported once the document is read (alert
 // 529, unless the opener asked for no alerts or no report), keeps its names
 // under an id of its own, and leaves the document changed and marked as
@@ -1309,6 +1385,69 @@ TEST_F(DocumentFileTest, SpecialCharactersOfAbsentModulesAskForReflow) {
 }  // namespace
 
 namespace {
+
+// Paragraphs whose language no hyphenation method serves here ask for
+// message 91 with the language's name (unless the opener asked for no
+// alerts or the language has no name); a language the program serves
+// through another's patterns is not missing. An old document (creator
+// version below 2) gives every paragraph the default language first.
+std::vector<std::string> MessageTexts;
+void NoteMessageText(std::int16_t message) {
+    Messages.push_back(message);
+    MessageTexts.push_back(GetErrorMessageText(message));
+}
+
+TEST_F(DocumentFileTest, ParagraphsInALanguageWithoutHyphenationAreReported) {
+    struct Case {
+        const char* name;
+        std::int8_t language;
+        std::uint16_t creator;
+        std::uint16_t openFlags;
+        bool aliases;  // the program's language map installed
+        std::vector<std::int16_t> messages;
+        std::int8_t languageRead;
+    };
+    const Case cases[] = {
+        {"served", 0, 10, 0, true, {}, 0},
+        {"no method", 72, 10, 0, true, {91}, 72},
+        {"no method, alerts off", 72, 10, 0x02, true, {}, 72},
+        {"no method and no name", 30, 10, 0, true, {}, 30},
+        {"served through its alias", 14, 10, 0, true, {}, 14},
+        {"no alias table", 14, 10, 0, false, {91}, 14},
+        {"old document", 72, 1, 0, true, {21}, 0},
+    };
+    Handle map = LoadResourceByType(MakeFourCharCode("LANG"), 2);
+    ASSERT_NE(map, kNoHandle);
+    ASSERT_EQ(DerefHandleAs<std::uint8_t>(map)[14], 0) << "Japanese is hyphenated as U.S. English";
+    SetDocumentMessageHandler(NoteMessageText);
+    int n = 0;
+    for (const Case& c : cases) {
+        if (c.aliases) SetHyphenationLanguageMap(DerefHandle(map), GetHandleSize(map));
+        else SetHyphenationLanguageMap(nullptr, 0);
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        d->settings.documentVersion = c.creator;
+        auto* formats = DerefHandleAs<std::uint8_t>(d->paraFormatPool);
+        for (std::int32_t at = 0; at + 100 <= GetHandleSize(d->paraFormatPool); at += 100) formats[at + 19] = static_cast<std::uint8_t>(c.language);
+        const std::string name = "language" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        Messages.clear();
+        MessageTexts.clear();
+        DocumentOpenFlags = c.openFlags;
+        const std::int16_t reread = Open(Path(name));
+        DocumentOpenFlags = 0;
+        ASSERT_GE(reread, 0) << c.name;
+        EXPECT_EQ(Messages, c.messages) << c.name;
+        if (!Messages.empty() && Messages[0] == 91)
+            EXPECT_EQ(MessageTexts[0], std::string("This document contains paragraphs or style sheets that require ") +
+                                           (c.language == 72 ? "Bulgarian" : "Japanese") + " hyphenation.")
+                << c.name;
+        DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(static_cast<std::int8_t>(DerefHandleAs<std::uint8_t>(r->paraFormatPool)[19]), c.languageRead) << c.name;
+    }
+    SetHyphenationLanguageMap(nullptr, 0);
+    SetDocumentMessageHandler(nullptr);
+}
 
 // A 2 x 2 pixel, 24-bit bitmap of one colour.
 void WriteBitmap(const std::string& path, std::uint8_t shade) {

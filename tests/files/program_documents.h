@@ -15,6 +15,7 @@
 #include "model/new_document.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
+#include "shell/main_initialisation.h"
 #include "system/module/module.h"
 #include "typography/font_change.h"
 #include "typography/font_lists.h"
@@ -54,6 +55,17 @@ inline std::int16_t NewProgramDocument(const char* name, Fixed pageHeight, Fixed
     if (slot < 0) return slot;
     DocumentRecord* document = GetDocumentRecord(slot);
     if (MapDocumentFonts(document, false) != 0) return -1;
+    // Start-up gives the default style sheets without a language the
+    // interface language before any document takes them; here the
+    // document's copies and the formats made from them take it.
+    const auto noLanguageToInterface = [](Handle records, std::int32_t size, std::int32_t at) {
+        for (std::int32_t r = 0; records != kNoHandle && (r + 1) * size <= GetHandleSize(records); r++) {
+            std::uint8_t& language = DerefHandleAs<std::uint8_t>(records)[r * size + at];
+            if (language == 0xFF) language = static_cast<std::uint8_t>(GetInterfaceLanguage());
+        }
+    };
+    noLanguageToInterface(document->paragraphStyles, 244, 107);
+    noLanguageToInterface(document->paraFormatPool, 100, 19);
     document->changeFlags = 0;
     return slot;
 }

@@ -6,6 +6,8 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_shapes.h"
+#include "geometry/stroke/line_drawing.h"
+#include "model/item_operations.h"
 #include "platform/graphics_device.h"
 #include "print/postscript_drawing.h"
 #include "tests/callback_subscriber.h"
@@ -117,6 +119,25 @@ TEST_F(PsItems, ADashedFramePrintsItsDashesAndGaps) {
     EXPECT_LE(inkedGaps, 2) << "see test-output/dashed_frame.ps";
     EXPECT_LE(blankDashes, 2);
     psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// A frame of no colour prints nothing, plain or dashed, as the screen shows it.
+TEST_F(PsItems, AFrameOfNoColourPrintsNothing) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    for (std::uint16_t style : {0, 3}) {
+        ItemRecord* box = Box(kShapeRectangle, 20, 20, 100, 180, 4);
+        box->flags |= 0x0001;  // transparent: only the frame could ink
+        box->frameStyle = style;
+        box->lineFlags |= kLineColorNone;
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "no_colour_frame");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        int inked = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) inked += r.At(x, y) < 200;
+        EXPECT_EQ(inked, 0) << style;
+        DisposeItem(box, false);
+    }
 }
 
 // A hairline is stroked with the pen, a wider line filled as an area; either

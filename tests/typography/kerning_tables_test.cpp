@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/memory_purge.h"
+#include "text/scratch_file.h"
 #include "platform/font_cache.h"
 #include "platform/font_name_index.h"
 #include "tests/typography/font_fixture.h"
@@ -77,7 +79,7 @@ protected:
         for (const char* name : {"D050000L", "DejaVuSerif", "NimbusSans-Regular"})
             LookUpNameIndex(d->nameIndex, name, true, nullptr);
         d->tracks = AllocateHandleClear(3 * kKernTrackRecordSize);
-        d->entries = AllocateHandle(0);
+        *DocumentKernEntries(kSlot) = AllocateHandle(0);
         ASSERT_EQ(BuildDocumentKerningMap(), 0);
     }
     void TearDown() override {
@@ -187,12 +189,47 @@ TEST_F(KerningTables, AnEmptyTrackingRecordRemovesTheFontAndShiftsTheOthers) {
 
 TEST_F(KerningTables, ReplacingTheLastTableWithNothingCutsTheFreeEntriesOff) {
     for (int i = 1; i <= 3; ++i) ASSERT_EQ(AddKernTable(KernTable({{0, {{'A', 'V', -i}}}}), 0), i);
-    DocumentKerningTables* d = GetDocumentKerningTables(kSlot);
+    const Handle entries = *DocumentKernEntries(kSlot);
     ASSERT_EQ(ReplaceKernTable(kNoHandle, 2), 0);
-    EXPECT_EQ(GetHandleSize(d->entries), 3 * static_cast<std::int32_t>(sizeof(KernTableEntry)));
+    EXPECT_EQ(GetHandleSize(entries), 3 * static_cast<std::int32_t>(sizeof(KernTableEntry)));
     ASSERT_EQ(ReplaceKernTable(kNoHandle, 3), 0);
-    EXPECT_EQ(GetHandleSize(d->entries), 1 * static_cast<std::int32_t>(sizeof(KernTableEntry)));
+    EXPECT_EQ(GetHandleSize(entries), 1 * static_cast<std::int32_t>(sizeof(KernTableEntry)));
     EXPECT_EQ(AddKernTable(KernTable({{0, {{'T', 'o', -9}}}}), 0), 2) << "appended after the cut";
+}
+
+TEST_F(KerningTables, APurgedTableIsReadBackWhenTheComposerNextAsksForIt) {
+    Handle table = KernTable({{0x0000, {{'A', 'V', -80}, {'T', 'o', -40}}}});
+    const std::vector<std::uint8_t> bytes(DerefHandleAs<std::uint8_t>(table),
+                                          DerefHandleAs<std::uint8_t>(table) + GetHandleSize(table));
+    ASSERT_EQ(AddKernTable(table, 0), 1);
+    SetTrack(font_fixture::kFourFaces, Curve({}, {}, 1));
+    // The memory purge writes the document's table to the scratch file.
+    CurrentDocument->cacheFlags |= kDocumentHoldsTables;
+    ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 0), 0);
+    const KernTableEntry purged = DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0];
+    ASSERT_EQ(purged.table, kNoHandle);
+    ASSERT_NE(purged.scratchPosition, 0);
+
+    Handle back = GetKernTableAndTrack(font_fixture::kFourFaces, 12 << 16, 0, nullptr, nullptr, kNoHandle);
+    ASSERT_NE(back, kNoHandle);
+    EXPECT_EQ(std::vector<std::uint8_t>(DerefHandleAs<std::uint8_t>(back), DerefHandleAs<std::uint8_t>(back) + GetHandleSize(back)),
+              bytes);
+    const KernTableEntry entry = DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0];
+    EXPECT_EQ(entry.table, back);
+    EXPECT_NE(entry.flags & kKernEntryInUse, 0) << "in use: the next purge leaves it";
+    EXPECT_EQ(GetKernTable(1), back);
+    // In use it is not purged; released, it may go again and comes back once more.
+    ASSERT_EQ(PurgeDocumentCaches(false, 1 << 20), 0);
+    EXPECT_EQ(GetKernTable(1), back);
+    ReleaseKernTable(back, 1);
+    ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 0), 0);
+    EXPECT_EQ(DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0].table, kNoHandle);
+    EXPECT_NE(AcquireKernTable(kNoHandle, 1), kNoHandle);
+    // Deleted, the table gives its blocks in the scratch file back.
+    const std::int32_t freeBefore = CountFreeScratchBlocks(), blocksBefore = CountScratchBlocks();
+    ASSERT_EQ(ReplaceKernTable(kNoHandle, 1), 0);
+    EXPECT_LT(CountScratchBlocks() - CountFreeScratchBlocks(), blocksBefore - freeBefore);
+    CurrentDocument->cacheFlags &= static_cast<std::uint16_t>(~kDocumentHoldsTables);
 }
 
 // The font's own kerning, in the font family data, is the metrics file's

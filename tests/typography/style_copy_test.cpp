@@ -10,6 +10,9 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
+#include "colour/colour_tagged.h"
+#include "colour/colour_validation.h"
+#include "colour/trap_spec_copy.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/table_grid.h"
 #include "shell/document_menus.h"
@@ -37,7 +40,6 @@ protected:
             if (d && d->colorList != kNoHandle) DisposeColorList(d->colorList);
             if (d) d->colorList = kNoHandle;
         }
-        SetTrapSpecificationCopier(nullptr);
         TypographyTest::TearDown();
     }
     static std::uint16_t AddPara(std::int16_t slot, const char* name, std::int16_t basedOn = 0,
@@ -147,13 +149,10 @@ TEST_F(StyleCopy, MovedTextKeepsItsStylesByNameAndBringsWhatTheyReferTo) {
     EXPECT_TRUE(PoolProblems(other_).empty());
 }
 
-TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnceAndTheMoveReportsIt) {
+TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnce) {
     const Handle from = Colors(slot_, {"Teal", "Rust"});
     const Handle to = Colors(other_, {"Rust"});
     ASSERT_EQ(ColorName(from, 9), "Teal");
-    static std::vector<AddedColor> reported;
-    reported.clear();
-    SetTrapSpecificationCopier([](std::int16_t, std::int16_t, const std::vector<AddedColor>& added) { reported = added; });
     TextBoxRecord* a = AddTextBox(slot_);
     TextBoxRecord* b = AddTextBox(slot_);
     a->frameColor = b->frameColor = 9;
@@ -171,9 +170,6 @@ TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnceAndTheMoveReportsIt) {
     EXPECT_EQ(ColorName(to, a->frameColor), "Teal");
     EXPECT_EQ(b->frameColor, a->frameColor);
     EXPECT_EQ(a->backgroundColor, 9) << "Rust was there already";
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0].sourceId, 9);
-    EXPECT_EQ(reported[0].destinationId, a->frameColor);
     for (ColorId id = GetFirstColorId(to, 0); !(id & kColorIdEndBit); id = GetNextColorId(to, 0, id))
         EXPECT_EQ(GetColorAttribute(to, id, 5), 0u) << "no colour keeps the temporary mark";
     // Without colour lists only the fixed defaults keep their ids.
@@ -181,6 +177,69 @@ TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnceAndTheMoveReportsIt) {
     GetDocumentRecord(other_)->colorList = kNoHandle;
     EXPECT_EQ(MapColorForCopy(slot_, other_, 9), kMapFailed);
     EXPECT_EQ(MapColorForCopy(slot_, other_, 6), 6);
+}
+
+TEST_F(StyleCopy, AddedColoursTakeTheirTrapSpecificationsAlong) {
+    const Handle from = Colors(slot_, {"Teal", "Rust", "Olive"});
+    const Handle to = Colors(other_, {"Plum", "Rust"});
+    constexpr ColorId kTeal = 9, kRust = 10, kOlive = 11;
+    auto spec = [](Handle list, ColorId object, ColorId background, std::int32_t value) {
+        const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kTrapSpecType, 2);
+        ASSERT_NE(record, 0);
+        ASSERT_EQ(SetTaggedRecordItem(list, record, 0, object, 0), 0);
+        if (background != kTrapIndeterminate) ASSERT_EQ(SetTaggedRecordItem(list, record, 1, background, 0), 0);
+        const TrapSpecData data{object, background, kTrapIndeterminate, value, 1};
+        ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
+    };
+    auto value = [](Handle list, ColorId object, ColorId background) -> std::int32_t {
+        TrapSpecData data{};
+        const std::uint16_t record = FindTrapSpecRecord(list, object, background);
+        if (record == 0 || GetTaggedRecordData(list, record, sizeof data, &data) != sizeof data) return 0;
+        EXPECT_EQ(data.object, object);
+        EXPECT_EQ(data.background, background);
+        return data.value;
+    };
+    spec(from, kTeal, kRust, 0x20000);                     // Teal over Rust
+    spec(from, kRust, kTeal, -0x10000);                    // Rust over Teal: on Teal as its background
+    spec(from, kTeal, kTrapIndeterminate, 0x6FFFFFFF);     // Teal over anything
+    spec(from, kTeal, kOlive, 0x7FFFFFF8);                 // Olive is not in the destination
+    spec(from, kRust, kColorBlack, 0x30000);               // Rust is not added: stays behind
+    const ColorId destinationRust = FindColorByName(to, "Rust", 0);
+    spec(to, destinationRust, kColorWhite, 0x40000);
+
+    TextBoxRecord* box = AddTextBox(slot_);
+    box->frameColor = kTeal;
+    box->backgroundColor = kRust;
+    StyleCopyMaps maps;
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
+    MergeStyleTablesForCopy(box, slot_, other_, -1, kWalkCollect, true, maps);
+    MergeStyleTablesForCopy(box, slot_, other_, other_, kWalkCollect, true, maps);
+    ReleaseStyleTablesForCopy(slot_, other_, &maps);
+
+    const ColorId teal = box->frameColor;
+    ASSERT_EQ(ColorName(to, teal), "Teal");
+    EXPECT_EQ(box->backgroundColor, destinationRust);
+    EXPECT_EQ(value(to, teal, destinationRust), 0x20000);
+    EXPECT_EQ(value(to, destinationRust, teal), -0x10000) << "the other direction comes too";
+    EXPECT_EQ(value(to, teal, kTrapIndeterminate), 0x6FFFFFFF);
+    EXPECT_EQ(value(to, destinationRust, kColorBlack), 0) << "only the added colours' specifications are copied";
+    EXPECT_EQ(value(to, destinationRust, kColorWhite), 0x40000);
+    std::int16_t index = -1;
+    std::int32_t tealSpecs = 0;
+    for (std::uint16_t r = FirstTaggedRecordOfColor(to, teal, kColorCreatorProgram, kTrapSpecType, -1, &index); r != 0;
+         r = NextTaggedRecordOfColor(to, r, index, kColorCreatorProgram, kTrapSpecType, -1, &index))
+        ++tealSpecs;
+    EXPECT_EQ(tealSpecs, 3) << "Teal over Olive is left behind";
+    EXPECT_EQ(ValidateColorList(to, false), 0);
+
+    // Moving Teal again into a list that has it: the pair's record is replaced, not doubled.
+    EXPECT_EQ(CopyTrapSpecsForColors(std::vector<TrapColorPair>{{kTeal, teal, 4}}.data(), 1, from, to), 3);
+    index = -1;
+    tealSpecs = 0;
+    for (std::uint16_t r = FirstTaggedRecordOfColor(to, teal, kColorCreatorProgram, kTrapSpecType, -1, &index); r != 0;
+         r = NextTaggedRecordOfColor(to, r, index, kColorCreatorProgram, kTrapSpecType, -1, &index))
+        ++tealSpecs;
+    EXPECT_EQ(tealSpecs, 3);
 }
 
 TEST_F(StyleCopy, MovedItemsBringTheirGapBlendAndPictureColours) {

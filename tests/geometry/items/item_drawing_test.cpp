@@ -338,6 +338,27 @@ TEST_F(ItemDrawingTest, ABitmapFrameIsDrawnByTheFrameEditorOrAsItsRing) {
   EXPECT_EQ(CountPixels(window, 0, 0, 140, 100, 0xFF0000), 0);
 }
 
+// A frame of no colour paints nothing, plain, dashed or bitmap, whatever
+// colour it kept.
+TEST_F(ItemDrawingTest, AFrameOfNoColourPaintsNothing) {
+  for (std::uint8_t kind : {0, 1}) {
+    for (std::uint16_t style : {0, 3}) {
+      EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+      ItemRecord* box = Box(kShapeRectangle, 20, 20, 80, 120);
+      box->frameKind = kind;
+      box->frameStyle = style;
+      box->frameWidth = Pt(4);
+      box->frameColor = 2;  // red
+      box->lineFlags |= kLineColorNone;
+      DrawItemFrame(box);
+      EXPECT_EQ(CountPixels(window, 0, 0, 140, 100, 0xFF0000), 0) << int(kind) << " " << style;
+      box->lineFlags &= static_cast<std::uint8_t>(~kLineColorNone);
+      DrawItemFrame(box);
+      EXPECT_GT(CountPixels(window, 0, 0, 140, 100, 0xFF0000), 0) << int(kind) << " " << style;
+    }
+  }
+}
+
 TEST_F(ItemDrawingTest, AOnePixelPenFramesARotatedBoxWithARingInsideItsOutline) {
   ItemRecord* box = Box(kShapeRectangle, 50, 50, 150, 150);
   box->frameWidth = 0;

@@ -1,0 +1,44 @@
+// Trap specifications travelling with colours into another colour list.
+// A specification is a tagged record of the object colour (creator ZVKI,
+// type TRPD): item 0 the object colour, item 1 the background colour (none
+// for an indeterminate background), and 14 bytes of data: object id,
+// background id (0xFFFC indeterminate), third id (0xFFFC none), the signed
+// 32-bit trap value and 32 bits of flags. Called when items, text or
+// colours are brought from one document into another.
+#pragma once
+
+#include <cstdint>
+
+#include "colour/colour_list.h"
+
+constexpr FourCharCode kTrapSpecType = MakeFourCharCode("TRPD");
+constexpr std::uint16_t kTrapIndeterminate = 0xFFFC;
+
+#pragma pack(push, 2)
+struct TrapSpecData {
+    std::uint16_t object;
+    std::uint16_t background;
+    std::uint16_t third;
+    std::int32_t value;
+    std::uint32_t flags;
+};
+#pragma pack(pop)
+static_assert(sizeof(TrapSpecData) == 14);
+
+// One colour brought over: its id in the source list and in the target.
+struct TrapColorPair {
+    std::uint16_t sourceId;
+    std::uint16_t targetId;
+    std::uint16_t kind;  // 4
+};
+
+// The TRPD record of the pair in the list, or 0.
+std::uint16_t FindTrapSpecRecord(Handle list, ColorId object, ColorId background);
+// For each pair, every specification the source holds on the source colour
+// (as the object or as the background) is set in the target between the
+// target colour and the other colour: that one is found among the pairs,
+// else by name in the target; an indeterminate background stays
+// indeterminate; a specification whose other colour the target lacks is
+// left behind. The target's specification of the same pair is replaced.
+// The number of specifications set.
+std::int32_t CopyTrapSpecsForColors(const TrapColorPair* pairs, std::int32_t count, Handle source, Handle target);
