@@ -260,12 +260,20 @@ TEST_F(XtestTyping, TwoParagraphsTypedAWordDoubleClickedAndItsSizeStepped) {
         {"N", [&] { Key(XK_n); }, nullptr},
         {"D", [&] { Key(XK_d); }, [] { return IsDialogTitled("New Document"); }},
         {"Return", [&] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }},
-        {"click into the automatic text box",
+        // The first click selects the box of another story, the second
+        // places the caret in it.
+        {"click on the automatic text box",
          [&] {
              CurrentTool = kToolContent;
              box = FirstAutomaticBox();
              ASSERT_NE(box, nullptr);
              window = sys::GetWindowRect(GetActiveDocumentWindow());
+             const FixedRect& r = box->geometry.box;
+             Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+         },
+         [&] { return CurrentItem == box; }},
+        {"click into the automatic text box",
+         [&] {
              const FixedRect& r = box->geometry.box;
              Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
          },
