@@ -2,7 +2,7 @@
 // keystroke handler (inserted, the chain reflowed, the changed lines
 // redrawn) on page 500 of a story of about 1000 pages, beside a full
 // repaint of the same page's text in the same run, and beside the same
-// keystroke in a story of one page. Counters: the keystroke against the
+// keystroke in a story of one page that holds the same page's text. Counters: the keystroke against the
 // repaint (at most 0.25), against the one-page keystroke (at most 1.5), and
 // its share of a 16.7 ms frame.
 #include <benchmark/benchmark.h>
@@ -153,7 +153,12 @@ void BM_KeystrokeAgainstRepaint(benchmark::State& state) {
     const std::int32_t pages = GetLastPageNumber();
     TextBoxRecord* box = BoxOfPage(head, pages / 2);
     const std::int16_t bigSlot = CurrentDocumentSlot;
-    TextBoxRecord* small = NewDocumentWithText(Text(2000));
+    // The one-page story holds the text of that page, so that both
+    // keystrokes compose and draw the same lines.
+    std::string pageText(2000, ' ');
+    pageText.resize(static_cast<std::size_t>(
+        ReadStoryText(box->content, box->firstCharOffset, static_cast<std::int32_t>(pageText.size()), pageText.data())));
+    TextBoxRecord* small = NewDocumentWithText(pageText);
     const std::int16_t smallSlot = CurrentDocumentSlot;
     if (!small) {
         state.SkipWithError("no second document");

@@ -83,8 +83,11 @@ void MarkWalk(ItemRecord* item, std::int16_t mode) {
 std::vector<TextBoxRecord*> WaitingChains() {
     std::vector<TextBoxRecord*> heads;
     if (!CurrentDocument) return heads;
-    for (std::int32_t i = CountSpreadListEntries() - 1; i >= 0; --i) {
-        SpreadRecord* spread = GetSpreadListEntry(i);
+    // The spread list is read once; nothing here changes it.
+    const std::int32_t count = CountSpreadListEntries();
+    const ItemRef* list = count > 0 ? DerefHandleAs<ItemRef>(CurrentDocument->spreadList) : nullptr;
+    for (std::int32_t i = count - 1; list && i >= 0; --i) {
+        SpreadRecord* spread = SpreadAt(list[i]);
         for (ItemRecord* cursor = spread ? ItemAt(spread->next) : nullptr; cursor && cursor->kind != kItemSpread;
              cursor = ItemAt(cursor->next)) {
             TextBoxRecord* box = AsTextBox(cursor);
@@ -119,11 +122,16 @@ void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length,
     const Handle story = head->content;
     const bool edited = kind == kChangeText;
     const std::int32_t changeEnd = start + std::max(0, length);
+    // The chain is walked once: every box after the change is visited.
+    static std::vector<TextBoxRecord*> chain;
+    chain.clear();
+    for (TextBoxRecord* b = head; b && chain.size() <= 100000; b = TextBoxAt(b->nextBox)) chain.push_back(b);
     // The box where the change starts: the last one that begins before it.
-    TextBoxRecord* first = head;
-    std::int32_t guard = 0;
-    for (TextBoxRecord* b = TextBoxAt(head->nextBox); b && guard++ < 100000; b = TextBoxAt(b->nextBox))
-        if (b->firstCharOffset < start && b->firstCharOffset >= first->firstCharOffset) first = b;
+    std::size_t firstIndex = 0;
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        if (chain[i]->firstCharOffset < start && chain[i]->firstCharOffset >= chain[firstIndex]->firstCharOffset)
+            firstIndex = i;
+    TextBoxRecord* first = chain[firstIndex];
     Raise(first, kStateChainStart);
     // The old lines after the change keep naming their text, so that the
     // composer can find them again.
@@ -138,14 +146,14 @@ void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length,
             }
         }
     }
-    bool after = false;
-    guard = 0;
-    for (TextBoxRecord* b = head; b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
-        if (b == first) {
-            after = true;
-            continue;
-        }
-        if (!after) continue;
+    // The boxes after the first one's first place (a chain that leads back
+    // into itself shows a box more than once).
+    std::size_t shown = 0;
+    while (chain[shown] != first) ++shown;
+    const std::size_t end = std::min<std::size_t>(chain.size(), 100000);
+    for (std::size_t i = shown + 1; i < end; ++i) {
+        TextBoxRecord* b = chain[i];
+        if (b == first) continue;
         const std::int32_t oldFirst = b->firstCharOffset;
         if (edited && length != 0 && oldFirst >= start)
             b->firstCharOffset = length > 0 ? oldFirst + length : std::max(start, oldFirst + length);

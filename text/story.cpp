@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "model/document.h"
@@ -69,9 +70,37 @@ struct RunLookup {
     std::int32_t start = 0;
 } gCharLookup, gParaLookup;
 
-// Remembered lookups and loaded formats of an edited story go stale.
-void Edited(Handle story) {
-    gEditGeneration++;
+// The page a reader used last: character walks read one byte at a time, so
+// the page holding the next offset is usually the same one. Its place in
+// the page table (the index and the page's start) outlives an edit that
+// leaves the pages before it alone, so that searches of a long story
+// start there after each keystroke too.
+struct PageWindow {
+    Handle story = kNoHandle;
+    std::uint32_t editGeneration = 0;  // the page's bytes and count
+    std::uint32_t placeGeneration = 0;  // index and start
+    std::uint32_t cacheGeneration = 0;
+    std::int32_t index = 0;
+    std::int32_t start = 0;
+    std::int32_t count = 0;
+    Handle page = kNoHandle;
+} gWindow;
+
+// Remembered lookups and loaded formats of an edited story go stale. An
+// edit that changed no page ending before unchangedBefore (and no entry
+// ahead of such pages) keeps what the page window knows of those pages;
+// an insertion there keeps the run lookups that start before it too (the
+// runs ahead of them are left as they were).
+void Edited(Handle story, std::int32_t unchangedBefore = -1, bool runsKept = false) {
+    const std::uint32_t before = gEditGeneration++;
+    PageWindow& w = gWindow;
+    if (w.story == story && unchangedBefore >= 0) {
+        if (w.editGeneration == before && w.start + w.count < unchangedBefore) w.editGeneration = gEditGeneration;
+        if (w.placeGeneration == before && w.start < unchangedBefore) w.placeGeneration = gEditGeneration;
+    }
+    for (RunLookup* lookup : {&gCharLookup, &gParaLookup})
+        if (runsKept && lookup->story == story && lookup->generation == before && lookup->start < unchangedBefore)
+            lookup->generation = gEditGeneration;
     if (CurrentTextFormats.story == story) ResetCurrentFormats();
 }
 
@@ -125,8 +154,19 @@ std::uint32_t SpecialKindOf(std::int16_t slot, std::int32_t format) {
 // The page holding offset and its start; at a boundary the earlier page.
 std::int32_t FindPage(StoryRecord* s, std::int32_t offset, std::int32_t* pageStart) {
     const TextPageEntry* pages = Pages(s);
+    std::int32_t first = 0;
     std::int32_t start = 0;
-    for (std::int32_t i = 0; i < s->pageCount; i++) {
+    // From the window's page, back to one that starts before the offset:
+    // no page ahead of it ends at or after the offset.
+    const PageWindow& w = gWindow;
+    if (DerefStory(w.story) == s && w.placeGeneration == gEditGeneration && w.index < s->pageCount &&
+        w.index < GetHandleSize(s->pageTable) / kEntrySize) {
+        first = w.index;
+        start = w.start;
+        while (first > 0 && start >= offset) start -= pages[--first].count;
+        if (start >= offset) first = start = 0;
+    }
+    for (std::int32_t i = first; i < s->pageCount; i++) {
         if (offset <= start + pages[i].count && (offset < start + pages[i].count || i == s->pageCount - 1 ||
                                                  pages[i].count > 0)) {
             *pageStart = start;
@@ -632,21 +672,6 @@ std::int16_t ClearStory(Handle story) {
 
 // --- Text ----------------------------------------------------------------------
 
-namespace {
-
-// The page a reader used last: character walks read one byte at a time, so
-// the page holding the next offset is usually the same one.
-struct PageWindow {
-    Handle story = kNoHandle;
-    std::uint32_t editGeneration = 0;
-    std::uint32_t cacheGeneration = 0;
-    std::int32_t index = 0;
-    std::int32_t start = 0;
-    std::int32_t count = 0;
-    Handle page = kNoHandle;
-} gWindow;
-
-}  // namespace
 
 std::int32_t ReadStoryText(Handle story, std::int32_t offset, std::int32_t count, void* buffer) {
     StoryRecord* s = DerefStory(story);
@@ -666,7 +691,7 @@ std::int32_t ReadStoryText(Handle story, std::int32_t offset, std::int32_t count
     const TextPageEntry* pages = Pages(s);
     // The page table is searched from the last page read, backwards for an
     // offset before it: a long story is not walked from its start each time.
-    if (w.story == story && w.editGeneration == gEditGeneration && w.index < pageCount) {
+    if (w.story == story && w.placeGeneration == gEditGeneration && w.index < pageCount) {
         first = w.index;
         pageStart = w.start;
         while (first > 0 && pageStart > offset) pageStart -= pages[--first].count;
@@ -684,7 +709,7 @@ std::int32_t ReadStoryText(Handle story, std::int32_t offset, std::int32_t count
             done += n;
             s = DerefStory(story);
             pages = Pages(s);
-            w = {story, gEditGeneration, GetTextCacheGeneration(), i, pageStart, entry.count, page};
+            w = {story, gEditGeneration, gEditGeneration, GetTextCacheGeneration(), i, pageStart, entry.count, page};
         }
         pageStart = pageEnd;
     }
@@ -729,7 +754,7 @@ std::int16_t InsertStoryBytes(Handle story, std::int32_t offset, const void* byt
     MoveSelectionForInsert(s, offset, count);
     SizeTable(&s->charRuns, s->charRunCount);
     SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
-    Edited(story);
+    Edited(story, offset, true);
     NoteStoryTextChange(story, offset, count, kChangeText);
     return 0;
 }
@@ -783,7 +808,7 @@ std::int16_t DeleteStoryRange(Handle story, std::int32_t start, std::int32_t end
     JoinCharRunsNear(slot, s, start);
     SizeTable(&s->charRuns, s->charRunCount);
     SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
-    Edited(story);
+    Edited(story, start + 1);
     NoteStoryTextChange(story, start, start - end, kChangeText);
     CompactFormatPoolsIfDue(slot);
     return 0;

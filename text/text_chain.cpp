@@ -450,24 +450,41 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
         gLocated = {nullptr, -1, false, -1, 0};
         return nullptr;
     }
-    TextBoxRecord* head = GetChainHead(box);
     if (gLocated.box && gLocated.offset == offset && gLocated.atLineEnd == atLineEnd &&
-        GetChainHead(gLocated.box) == head) {
+        (gLocated.box == box || GetChainHead(gLocated.box) == GetChainHead(box))) {
         if (outLine) *outLine = gLocated.line;
         if (outPosition) *outPosition = gLocated.position;
         return gLocated.box;
     }
-    const std::int32_t length = GetStoryLength(head->content);
+    // A box whose composed successor starts before the offset cannot hold
+    // it: its lines are not searched.
+    auto passedOver = [offset](const TextBoxRecord* b, const TextBoxRecord* next) {
+        return next && (next->compositionFlags & kLinesValid) && next->lineCount > 0 &&
+               next->firstCharOffset >= b->firstCharOffset && offset > next->firstCharOffset;
+    };
+    // The boxes before this one are walked back to the chain's head once;
+    // only those not passed over are searched, in chain order, before the
+    // search goes on from this box (the head of a long chain is far away).
+    std::vector<TextBoxRecord*> earlier;
+    TextBoxRecord* head = box;
+    ItemRef headRef = RefOf(box);
+    bool linked = true;
     std::int32_t guard = 0;
-    for (TextBoxRecord* b = head; b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
+    while (head->previousBox != kNoItem && guard++ < 100000) {
+        const ItemRef previousRef = head->previousBox;
+        TextBoxRecord* previous = TextBoxAt(previousRef);
+        if (!previous) break;
+        // Links that do not lead both ways: the search walks forward from the head.
+        if (previous->nextBox != headRef) linked = false;
+        if (linked && !passedOver(previous, head)) earlier.push_back(previous);
+        head = previous;
+        headRef = previousRef;
+    }
+    const std::int32_t length = GetStoryLength(head->content);
+    // Whether the box's lines hold the offset: then it is located there.
+    auto search = [&](TextBoxRecord* b) {
         const LineRecord* lines = GetBoxLines(b);
-        if (!lines) continue;
-        // A box whose composed successor starts before the offset cannot
-        // hold it: its lines are not searched (a long chain is walked box by box).
-        if (const TextBoxRecord* next = TextBoxAt(b->nextBox);
-            next && (next->compositionFlags & kLinesValid) && next->lineCount > 0 &&
-            next->firstCharOffset >= b->firstCharOffset && offset > next->firstCharOffset)
-            continue;
+        if (!lines) return false;
         for (std::int32_t i = 0; i < b->lineCount; ++i) {
             const LineRecord& r = lines[i];
             if (IsLineSentinel(r.kind) || r.start < 0) continue;
@@ -484,8 +501,22 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
             gLocated = {b, offset, atLineEnd, i, position};
             if (outLine) *outLine = i;
             if (outPosition) *outPosition = position;
-            return b;
+            return true;
         }
+        return false;
+    };
+    TextBoxRecord* from = box;
+    std::int32_t walked = guard;
+    if (linked) {
+        for (auto it = earlier.rbegin(); it != earlier.rend(); ++it)
+            if (search(*it)) return *it;
+    } else {
+        from = head;
+        walked = 0;
+    }
+    for (TextBoxRecord* b = from; b && walked++ < 100000; b = TextBoxAt(b->nextBox)) {
+        if (!GetBoxLines(b)) continue;
+        if (!passedOver(b, TextBoxAt(b->nextBox)) && search(b)) return b;
         if (b->nextBox == kNoItem) break;
     }
     return nullptr;

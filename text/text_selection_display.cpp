@@ -186,11 +186,14 @@ void InvertCaretAt(TextBoxRecord* box, std::int32_t line, Fixed h) {
 
 void InvertStoryCaret(Handle story, bool drawing) {
     StoryRecord* record = DerefStory(story);
-    TextBoxRecord* head = ChainOfStory(story);
-    if (!record || !head) return;
+    // The box typed into stands for its chain; the chain's head is looked
+    // for only to take a drawn caret away (a long chain's head is far away).
+    TextBoxRecord* typed = CurrentTextBox;
+    if (!record || !typed || GetBoxStory(typed) != story) return;
     bool drawnInChain = false;
     if (!drawing && gDrawnCaret.story == story)
-        for (TextBoxRecord* b = head; b && !drawnInChain; b = TextBoxAt(b->nextBox)) drawnInChain = b == gDrawnCaret.box;
+        for (TextBoxRecord* b = GetChainHead(typed); b && !drawnInChain; b = TextBoxAt(b->nextBox))
+            drawnInChain = b == gDrawnCaret.box;
     if (drawnInChain && GetBoxLines(gDrawnCaret.box) && gDrawnCaret.line < gDrawnCaret.box->lineCount) {
         InvertCaretAt(gDrawnCaret.box, gDrawnCaret.line, gDrawnCaret.h);
         gDrawnCaret = DrawnCaret{};
@@ -201,7 +204,7 @@ void InvertStoryCaret(Handle story, bool drawing) {
     TextBoxRecord* box = nullptr;
     std::int32_t line = 0;
     Fixed h = 0;
-    if (!LocateTextOffset(head, record->selectionStart, atLineEnd, &box, &line, &h)) return;
+    if (!LocateTextOffset(typed, record->selectionStart, atLineEnd, &box, &line, &h)) return;
     InvertCaretAt(box, line, h);
     gDrawnCaret = drawing ? DrawnCaret{story, box, line, h} : DrawnCaret{};
 }
