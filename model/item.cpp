@@ -202,6 +202,16 @@ std::int32_t CountLiveItems() {
     return count;
 }
 
+bool AnyLiveItemRecord(std::uint8_t kind, bool (*test)(const ItemRecord*)) {
+    for (BlockHeader* block : Pools().blocks) {
+        if (!block || block->kind != kind) continue;
+        for (int slot = 0; slot < kSlotsPerBlock; slot++)
+            if ((block->usedSlots >> slot) & 1)
+                if (test(reinterpret_cast<const ItemRecord*>(SlotAddress(block, slot) + sizeof(SlotTag)))) return true;
+    }
+    return false;
+}
+
 Handle GetItemPath(const ItemRecord* item) { return item ? item->geometry.path : kNoHandle; }
 
 void SetItemPath(ItemRecord* item, Handle path) {

@@ -268,6 +268,9 @@ ItemRef RefOf(const ItemRecord* record);
 std::int32_t CountPoolBlocks(std::uint8_t kind);      // blocks that exist
 std::int32_t CountPoolListBlocks(std::uint8_t kind);  // blocks in the free-slot list
 std::int32_t CountLiveItems();
+// Whether any live record of the kind, in any document or none, passes the
+// test: a quick look for a rare state before a search through the spreads.
+bool AnyLiveItemRecord(std::uint8_t kind, bool (*test)(const ItemRecord*));
 
 // --- Typed access ------------------------------------------------------------
 

@@ -83,6 +83,12 @@ void MarkWalk(ItemRecord* item, std::int16_t mode) {
 std::vector<TextBoxRecord*> WaitingChains() {
     std::vector<TextBoxRecord*> heads;
     if (!CurrentDocument) return heads;
+    // Mostly no box anywhere waits: then the spreads need no search.
+    const auto waiting = [](const ItemRecord* item) {
+        const std::uint8_t state = static_cast<const TextBoxRecord*>(item)->recomposeState;
+        return state == kStateChainStart || state == kStateCompose;
+    };
+    if (!AnyLiveItemRecord(kItemTextBox, waiting)) return heads;
     // The spread list is read once; nothing here changes it.
     const std::int32_t count = CountSpreadListEntries();
     const ItemRef* list = count > 0 ? DerefHandleAs<ItemRef>(CurrentDocument->spreadList) : nullptr;
@@ -116,16 +122,44 @@ void InvalidateRecomposedBoxes(bool drawn) {
 
 }  // namespace
 
-void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length, std::uint16_t, std::int16_t kind) {
-    if (!box) return;
-    TextBoxRecord* head = GetChainHead(box);
+namespace {
+
+// The chain of a box, its head first: walked back from the box to the head
+// and on from the box to the end, each box once. Links that do not lead
+// both ways are walked forward from the head.
+std::vector<TextBoxRecord*>& CollectChain(TextBoxRecord* box) {
+    static std::vector<TextBoxRecord*> chain;
+    chain.clear();
+    TextBoxRecord* head = box;
+    ItemRef headRef = RefOf(box);
+    bool linked = true;
+    std::int32_t guard = 0;
+    while (head->previousBox != kNoItem && guard++ < 100000) {
+        const ItemRef previousRef = head->previousBox;
+        TextBoxRecord* previous = TextBoxAt(previousRef);
+        if (!previous) break;
+        if (previous->nextBox != headRef) linked = false;
+        if (linked) chain.push_back(previous);
+        head = previous;
+        headRef = previousRef;
+    }
+    TextBoxRecord* from = head;
+    if (linked) {
+        std::reverse(chain.begin(), chain.end());
+        from = box;
+    } else {
+        chain.clear();
+    }
+    for (TextBoxRecord* b = from; b && chain.size() <= 100000; b = TextBoxAt(b->nextBox)) chain.push_back(b);
+    return chain;
+}
+
+// The change recorded over a chain collected head first.
+void NoteChainChange(std::vector<TextBoxRecord*>& chain, std::int32_t start, std::int32_t length, std::int16_t kind) {
+    TextBoxRecord* head = chain.front();
     const Handle story = head->content;
     const bool edited = kind == kChangeText;
     const std::int32_t changeEnd = start + std::max(0, length);
-    // The chain is walked once: every box after the change is visited.
-    static std::vector<TextBoxRecord*> chain;
-    chain.clear();
-    for (TextBoxRecord* b = head; b && chain.size() <= 100000; b = TextBoxAt(b->nextBox)) chain.push_back(b);
     // The box where the change starts: the last one that begins before it.
     std::size_t firstIndex = 0;
     for (std::size_t i = 1; i < chain.size(); ++i)
@@ -164,9 +198,24 @@ void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length,
     Record(story, start, changeEnd, start, edited ? length : 0);
 }
 
+}  // namespace
+
+void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length, std::uint16_t, std::int16_t kind) {
+    if (!box) return;
+    NoteChainChange(CollectChain(box), start, length, kind);
+}
+
 void NoteStoryTextChange(Handle story, std::int32_t start, std::int32_t length, std::int16_t kind) {
     if (story == kNoHandle) return;
-    if (TextBoxRecord* head = ChainStartOfStory(story)) {
+    // The box being typed into leads to its chain at once.
+    if (CurrentTextBox && CurrentTextBox->content == story) {
+        std::vector<TextBoxRecord*>& chain = CollectChain(CurrentTextBox);
+        if (chain.front()->content == story) {
+            NoteChainChange(chain, start, length, kind);
+            return;
+        }
+    }
+    if (TextBoxRecord* head = FindChainStartForStory(story)) {
         NoteTextChange(head, start, length, 0, kind);
         return;
     }
