@@ -152,14 +152,14 @@ std::uint32_t SpecialKindOf(std::int16_t slot, std::int32_t format) {
 // --- Pages -----------------------------------------------------------------------
 
 // The page holding offset and its start; at a boundary the earlier page.
-std::int32_t FindPage(StoryRecord* s, std::int32_t offset, std::int32_t* pageStart) {
+std::int32_t FindPage(Handle story, StoryRecord* s, std::int32_t offset, std::int32_t* pageStart) {
     const TextPageEntry* pages = Pages(s);
     std::int32_t first = 0;
     std::int32_t start = 0;
     // From the window's page, back to one that starts before the offset:
     // no page ahead of it ends at or after the offset.
     const PageWindow& w = gWindow;
-    if (DerefStory(w.story) == s && w.placeGeneration == gEditGeneration && w.index < s->pageCount &&
+    if (w.story == story && w.placeGeneration == gEditGeneration && w.index < s->pageCount &&
         w.index < GetHandleSize(s->pageTable) / kEntrySize) {
         first = w.index;
         start = w.start;
@@ -223,7 +223,7 @@ void FreePage(std::int16_t slot, const TextPageEntry& entry) {
 std::int16_t InsertIntoPages(std::int16_t slot, StoryRecord* s, Handle storyHandle, std::int32_t offset,
                              const std::uint8_t* bytes, std::int32_t n) {
     std::int32_t pageStart = 0;
-    std::int32_t p = s->pageCount > 0 ? FindPage(s, offset, &pageStart) : -1;
+    std::int32_t p = s->pageCount > 0 ? FindPage(storyHandle, s, offset, &pageStart) : -1;
     if (p >= 0) {
         const TextPageEntry* pages = Pages(s);
         // At a boundary, take the following page when the earlier one is full.
@@ -862,7 +862,7 @@ Handle FindCachedTextPage(Handle story, std::int32_t offset, std::int32_t* outSt
     StoryRecord* s = DerefStory(story);
     if (!s || offset < 0 || offset >= s->length) return kNoHandle;
     std::int32_t start = 0;
-    const std::int32_t index = FindPage(s, offset, &start);
+    const std::int32_t index = FindPage(story, s, offset, &start);
     if (index < 0) return kNoHandle;
     // A boundary offset belongs to the page that starts there.
     std::int32_t i = index;

@@ -1,6 +1,10 @@
 // Edits seen from the selection, the insertion formats and the runs.
+#include <algorithm>
+#include <random>
+
 #include "text/reflow.h"
 #include "text/text_attributes.h"
+#include "text/text_pages.h"
 #include "text_fixture.h"
 
 namespace {
@@ -157,6 +161,97 @@ TEST_F(StoryEditTest, AFatalFileErrorClosesTheFilesAndIsReported) {
     EXPECT_FALSE(std::filesystem::exists(copy)) << "the temporary copy is deleted";
     EXPECT_TRUE(std::filesystem::exists(path)) << "a document's own file is kept";
     EXPECT_EQ(StoryScratchFile, 0);
+}
+
+
+// Reads, page lookups and run lookups remember where the last one was and
+// start from there after an edit that left what lies before it alone:
+// typing, breaks, other formats and removals near and far from the last
+// read, each followed by reads and lookups checked against the text and
+// against a walk of the tables from their start.
+TEST_F(StoryEditTest, LookupsNearTheLastReadFollowEveryEdit) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += std::string(30 + (i * 37) % 90, static_cast<char>('a' + i % 26)) + '\r';
+    Handle story = MakeStory(text);
+    std::mt19937 random(32);
+    auto pick = [&random](std::int32_t n) { return n > 0 ? static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(n)) : 0; };
+    std::int32_t last = 0;       // where the last read was
+    std::vector<std::int32_t> edges;  // the page and run bounds it found
+    auto check = [&](std::int32_t offset, const char* what) {
+        const std::int32_t length = static_cast<std::int32_t>(text.size());
+        if (length == 0) return;
+        offset = std::clamp(offset, 0, length - 1);
+        char buffer[64] = {};
+        const std::int32_t n = ReadStoryText(story, offset, 40, buffer);
+        ASSERT_EQ(std::string(buffer, static_cast<std::size_t>(n)), text.substr(static_cast<std::size_t>(offset), 40))
+            << what << " at " << offset;
+        last = offset;
+        std::int32_t start = -1, count = -1;
+        const Handle page = FindCachedTextPage(story, offset, &start, &count);
+        ASSERT_NE(page, kNoHandle) << what;
+        EXPECT_TRUE(start <= offset && offset < start + count) << what << " at " << offset;
+        edges = {start, start + count};
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(DerefHandleAs<TextPageRecord>(page)->data),
+                              static_cast<std::size_t>(count)),
+                  text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)))
+            << what << " at " << offset;
+        ReleaseTextPage(page);
+        const StoryRecord* s = DerefStory(story);
+        for (const bool para : {false, true}) {
+            const TextRunEntry* runs = para ? GetParaRuns(story) : GetCharRuns(story);
+            const std::int32_t runCount = para ? s->paraRunCount : s->charRunCount;
+            std::int32_t i = 0, runStart = 0;
+            for (; i < runCount - 1 && offset >= runStart + runs[i].length; i++) runStart += runs[i].length;
+            std::int32_t index = -1, found = -1;
+            const std::int32_t format =
+                para ? FindParaRunAt(story, offset, &index, &found) : FindCharRunAt(story, offset, &index, &found, false);
+            EXPECT_EQ(format, runs[i].format) << what << (para ? " paragraph" : " character") << " run at " << offset;
+            EXPECT_EQ(index, i) << what << (para ? " paragraph" : " character") << " run at " << offset;
+            EXPECT_EQ(found, runStart) << what << (para ? " paragraph" : " character") << " run at " << offset;
+            edges.push_back(found);
+        }
+    };
+    for (int step = 0; step < 600 && !HasFailure(); ++step) {
+        const std::int32_t length = static_cast<std::int32_t>(text.size());
+        // Mostly near the last read, before or after it, or just at the
+        // bounds of its page and runs; now and then anywhere.
+        std::int32_t at = step % 5 == 0 ? pick(length + 1) : last - 300 + pick(600);
+        if (step % 2 == 1 && !edges.empty()) at = edges[static_cast<std::size_t>(pick(static_cast<std::int32_t>(edges.size())))] - 1 + pick(3);
+        at = std::clamp(at, 0, length);
+        const char* what = "typing";
+        switch (pick(6)) {
+            case 0: {
+                what = "a removal";
+                const std::int32_t end = std::min(length, at + 1 + pick(400));
+                ASSERT_EQ(DeleteStoryRange(story, at, end), 0);
+                text.erase(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at));
+                break;
+            }
+            case 1: {
+                what = "a paragraph break";
+                ASSERT_EQ(InsertStoryBytes(story, at, "\r", 1), 0);
+                text.insert(static_cast<std::size_t>(at), "\r");
+                break;
+            }
+            case 2: {
+                what = "text in another size";
+                DerefStory(story)->insertionChar.size = (9 + pick(4)) << 16;
+                const std::string more(1 + static_cast<std::size_t>(pick(300)), 'Q');
+                ASSERT_EQ(InsertStoryBytes(story, at, more.data(), static_cast<std::int32_t>(more.size())), 0);
+                text.insert(static_cast<std::size_t>(at), more);
+                break;
+            }
+            default: {
+                ASSERT_EQ(InsertStoryBytes(story, at, "x", 1), 0);
+                text.insert(static_cast<std::size_t>(at), "x");
+            }
+        }
+        ASSERT_EQ(GetStoryLength(story), static_cast<std::int32_t>(text.size()));
+        check(last, what);
+        check(at - 1, what);
+        check(at, what);
+        check(pick(static_cast<std::int32_t>(text.size())), what);
+    }
 }
 
 }  // namespace

@@ -168,4 +168,53 @@ TEST_F(TextChainTest, FindsTheBoxAndTheLineOfAnOffset) {
     LocateTextLine(nullptr, 0, false, nullptr, nullptr);
 }
 
+
+// Searches and marks started from any box of a chain, the one typed into
+// among them, come out as from its head: a box typed into far down a long
+// chain does not walk it from the head, and must not answer differently.
+TEST_F(TextChainTest, EveryBoxOfAChainLocatesAndMarksAsItsHeadDoes) {
+    std::vector<TextBoxRecord*> boxes = Chain(5, 60, 24, Words(9));
+    ASSERT_EQ(Compose(boxes[0]), 0);
+    const std::int32_t length = GetStoryLength(boxes[0]->content);
+    auto located = [](TextBoxRecord* from, std::int32_t offset, bool atLineEnd) {
+        LocateTextLine(nullptr, 0, false, nullptr, nullptr);
+        std::int32_t line = -1;
+        TextBoxRecord* box = LocateTextLine(from, offset, atLineEnd, &line, nullptr);
+        return std::make_pair(box, line);
+    };
+    // The second box's lines go stale (its successor not composed), so the
+    // search looks into it before reaching the later boxes.
+    for (const bool stale : {false, true}) {
+        if (stale) boxes[2]->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+        for (std::int32_t offset = 0; offset <= length; ++offset)
+            for (const bool atLineEnd : {false, true})
+                for (std::size_t k = 1; k < boxes.size(); ++k)
+                    EXPECT_EQ(located(boxes[k], offset, atLineEnd), located(boxes[0], offset, atLineEnd))
+                        << "from box " << k << " at " << offset << (atLineEnd ? " at a line end" : "")
+                        << (stale ? " with stale lines" : "");
+    }
+    LocateTextLine(nullptr, 0, false, nullptr, nullptr);
+
+    for (const std::int32_t at : {2, 12, 26, 40}) {
+        std::vector<std::uint8_t> states;
+        std::vector<std::int32_t> offsets;
+        // First with no box typed into: the chain is found from its story.
+        for (int k = -1; k < 5; ++k) {
+            std::vector<TextBoxRecord*> chain = Chain(5, 60, 24, Words(9));
+            ASSERT_EQ(Compose(chain[0]), 0);
+            CurrentTextBox = k < 0 ? nullptr : chain[static_cast<std::size_t>(k)];
+            ASSERT_EQ(InsertStoryBytes(chain[0]->content, at, "x", 1), 0);
+            CurrentTextBox = nullptr;
+            if (k < 0) {
+                states = States(chain);
+                offsets = FirstOffsets(chain);
+            } else {
+                EXPECT_EQ(States(chain), states) << "typed into box " << k << " at " << at;
+                EXPECT_EQ(FirstOffsets(chain), offsets) << "typed into box " << k << " at " << at;
+            }
+            ReflowChangedText(0);
+        }
+    }
+}
+
 }  // namespace
