@@ -191,9 +191,28 @@ void InvertStoryCaret(Handle story, bool drawing) {
     TextBoxRecord* typed = CurrentTextBox;
     if (!record || !typed || GetBoxStory(typed) != story) return;
     bool drawnInChain = false;
-    if (!drawing && gDrawnCaret.story == story)
-        for (TextBoxRecord* b = GetChainHead(typed); b && !drawnInChain; b = TextBoxAt(b->nextBox))
+    if (!drawing && gDrawnCaret.story == story) {
+        // The box typed into is in its chain when the links back to the head
+        // lead forward again; only other boxes are looked for from the head.
+        if (gDrawnCaret.box == typed) {
+            drawnInChain = true;
+            ItemRef ref = RefOf(typed);
+            std::int32_t guard = 0;
+            for (TextBoxRecord* b = typed; b->previousBox != kNoItem && guard++ < 100000;) {
+                TextBoxRecord* previous = TextBoxAt(b->previousBox);
+                if (!previous) break;
+                if (previous->nextBox != ref) {
+                    drawnInChain = false;
+                    break;
+                }
+                ref = b->previousBox;
+                b = previous;
+            }
+        }
+        for (TextBoxRecord* b = drawnInChain ? nullptr : GetChainHead(typed); b && !drawnInChain;
+             b = TextBoxAt(b->nextBox))
             drawnInChain = b == gDrawnCaret.box;
+    }
     if (drawnInChain && GetBoxLines(gDrawnCaret.box) && gDrawnCaret.line < gDrawnCaret.box->lineCount) {
         InvertCaretAt(gDrawnCaret.box, gDrawnCaret.line, gDrawnCaret.h);
         gDrawnCaret = DrawnCaret{};
