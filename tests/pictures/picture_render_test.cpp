@@ -14,6 +14,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
+#include "geometry/regions/shape_region.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 
@@ -262,6 +263,43 @@ TEST_F(PictureRenderTest, ThePaletteMatchesTheScreenOnlyOnPaletteDisplaysOrOneBi
     const PixelMapRecord* device = DevicePixelMap(GetCurrentDevice());
     if (!device || device->pixelSize > 8) EXPECT_FALSE(PaletteMatchesScreen(b, kNoHandle)) << "a direct-colour screen";
     SetOneBitTargetFlag(saved);
+}
+
+TEST_F(PictureRenderTest, AMaskCoversWhatTheDrawingPaintsOrARasterPicturesRectangle) {
+    PictureBoxRecord* raster = HalvesBox();
+    Handle r = Keep(RenderRasterPicture(raster, kDirect32 | kFormatMaskSlot, 72, kFixedOne, kFixedOne, 0, 2, 2, nullptr, 0));
+    ASSERT_NE(r, kNoHandle);
+    auto maskBounds = [](Handle b) {
+        const OffscreenBuffer* o = DerefHandleAs<OffscreenBuffer>(b);
+        sys::DrawRect box{};
+        if (!o->maskPointer) return box;
+        ShapeRegion mask;
+        std::memcpy(&mask, o->maskSlot, sizeof mask);
+        sys::GetRegionBounds(mask.handle, &box);
+        return box;
+    };
+    EXPECT_EQ(maskBounds(r).right, 100);
+    EXPECT_EQ(maskBounds(r).bottom, 50);
+
+    // A metafile painting only the middle of its 100 x 100 frame.
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+    m.Rectangle(25, 25, 75, 75);
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 100, 100});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsBottom = head.boundsRight = IntToFixed(100);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/m.wmf");
+    ResetPictureFieldsForImport(box);
+    Handle b = Keep(RenderRasterPicture(box, kDirect32 | kFormatMaskSlot, 72, kFixedOne, kFixedOne, 0, 2, 2, nullptr, 0));
+    ASSERT_NE(b, kNoHandle);
+    const sys::DrawRect painted = maskBounds(b);
+    EXPECT_NEAR(painted.left, 25, 1);
+    EXPECT_NEAR(painted.top, 25, 1);
+    EXPECT_NEAR(painted.right, 75, 1);
+    EXPECT_NEAR(painted.bottom, 75, 1);
 }
 
 }  // namespace
