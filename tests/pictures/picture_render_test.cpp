@@ -14,7 +14,9 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/regions/shape_region.h"
+#include "model/document.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 
@@ -300,6 +302,48 @@ TEST_F(PictureRenderTest, AMaskCoversWhatTheDrawingPaintsOrARasterPicturesRectan
     EXPECT_NEAR(painted.top, 25, 1);
     EXPECT_NEAR(painted.right, 75, 1);
     EXPECT_NEAR(painted.bottom, 75, 1);
+}
+
+// A rotated metafile picture of the frame's width filled red.
+PictureBoxRecord* RotatedMetafileBox(SpreadRecord* spread, std::int16_t frameWidth) {
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(20), Pt(20), Pt(120), Pt(120)}));
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+    m.Rectangle(-10, -10, std::int16_t(frameWidth + 10), 300);
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, frameWidth, 200});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsRight = IntToFixed(frameWidth);
+    head.boundsBottom = IntToFixed(200);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/wide.wmf");
+    ResetPictureFieldsForImport(box);
+    SetPictureField(box, picture_fields::kAngle, IntToFixed(10));
+    InvalidatePictureCaches(box, kPictureChangeScale);
+    return box;
+}
+
+TEST_F(PictureRenderTest, ARotatedPictureTooLargeAtFullScaleIsDrawnSmallerWithTheNotice) {
+    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    auto leftEdgeIsBlack = [&](PictureBoxRecord* box) {
+        ShortRect r;
+        GetItemShapeScreenRect(box, &r, false);
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(std::int16_t(r.left - 10), std::int16_t(r.top - 10)),
+                                           PackPoint(std::int16_t(r.right + 10), std::int16_t(r.bottom + 10)), 0, &white);
+        EXPECT_NE(buffer, kNoHandle);
+        if (!buffer) return false;
+        SelectOffscreenBuffer(buffer);
+        DrawPictureBoxContent(box, 0, true);
+        EndOffscreenPort();
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
+        // The notice's frame runs down the box's left edge.
+        return p[std::size_t(h / 2) * std::size_t(w) + 10] == 0;
+    };
+    // 20,000 units at twice their size pass what one buffer holds: drawn at half.
+    EXPECT_TRUE(leftEdgeIsBlack(RotatedMetafileBox(spread, 20000)));
+    EXPECT_FALSE(leftEdgeIsBlack(RotatedMetafileBox(spread, 200)));
 }
 
 }  // namespace
