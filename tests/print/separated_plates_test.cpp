@@ -6,6 +6,8 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
+#include "colour/builtin_models.h"
+#include "colour/colour_models.h"
 #include "colour/default_colours.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
@@ -54,8 +56,10 @@ protected:
         PrintOnPage(items);
         SetOutputFlags(kPortrait);
         GetColorPrintState() = ColorPrintState{};
-        return psjob::RunGhostscript(Take(), "pgmraw", kPageWidth, kPageHeight, name);
+        job_ = Take();
+        return psjob::RunGhostscript(job_, "pgmraw", kPageWidth, kPageHeight, name);
     }
+    std::string job_;  // the last plate's job
 };
 
 TEST_F(PsSeparatedPlates, EachPlateCarriesExactlyItsOwnInks) {
@@ -187,6 +191,48 @@ TEST_F(PsSeparatedPlates, ASpotColouredLinePrintsOnItsOwnPlateOnly) {
             if (own) EXPECT_GT(inked, 40) << "the line is on its plate";
             else EXPECT_EQ(inked, 0) << "no other plate carries it";
         }
+    }
+}
+
+// Text in a colour of all four process inks at full shade is drawn on each
+// plate inside that plate's EPS colour set-up (no plate name, no custom
+// colours, the plate's number), which leaves the stacks as they were.
+TEST_F(PsSeparatedPlates, AllInkTextIsDrawnInEachPlatesColourSetUp) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const Handle list = CurrentDocument->colorList;
+    const ColorId allInk = AddNewColor(list);
+    ASSERT_NE(allInk, 0);
+    const std::uint16_t full[4] = {65535, 65535, 65535, 65535};
+    char value[kColorValueSize] = {};
+    ASSERT_TRUE(EncodeModelValueString(kModelCmyk, full, value));
+    ASSERT_EQ(SetColorValue(list, allInk, 1, kModelCmyk, value), 1);
+    SetColorAttribute(list, allInk, 1, 0);  // process, not a spot
+    ASSERT_TRUE(IsFullCmykColor(allInk));
+    TextBoxRecord* rich = TextBox(5, 5, 45, 40, "Mg", "Liberation Sans", 28, 0, allInk);
+    TextBoxRecord* black = TextBox(5, 105, 45, 40, "Mg", "Liberation Sans", 28, 0, kColorBlack);
+    for (TextBoxRecord* box : {rich, black}) box->flags |= kTransparentBackground, ComposeBox(box);
+    Store<std::uint32_t>(444, 1u << 7);  // the job separates EPS pictures: it has the set-up
+    const struct {
+        std::int16_t plate;
+        const char* name;
+    } plates[] = {{kColorCyan, "cyan"}, {kColorMagenta, "magenta"}, {kColorYellow, "yellow"}, {kColorBlack, "black"}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.name);
+        const psjob::Rendered r = Plate(std::vector<TextBoxRecord*>{rich, black}, p.plate, std::string("all_ink_") + p.name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "") << "nothing left on the stacks";
+        const std::string setUp = "null[]\r\n" + std::to_string(p.plate) + " epsdict begin epsetup\r\n";
+        const std::size_t at = job_.find(setUp);
+        ASSERT_NE(at, std::string::npos) << job_;
+        EXPECT_EQ(job_.find(setUp, at + 1), std::string::npos) << "once: the black text is not all-ink";
+        EXPECT_NE(job_.find("\r\nend\r\n", at), std::string::npos);
+        int richInk = 0, blackInk = 0;
+        for (int y = 5; y < 45; ++y)
+            for (int x = 5; x < 50; ++x) richInk += r.At(x, y) < 128, blackInk += r.At(x + 100, y) < 128;
+        EXPECT_GT(richInk, 100) << "all-ink text is on every plate";
+        if (p.plate == kColorBlack) EXPECT_GT(blackInk, 100);
+        else EXPECT_EQ(blackInk, 0);
+        psjob::ExpectRefereed(job_, kPageWidth, kPageHeight);
     }
 }
 
