@@ -217,8 +217,11 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
     Fixed angle = state.angle;
     if (part == kPaletteBackground && blendStyle) {
         if (!ReadField(fields.angleText, kUnitDegrees, &angle)) return PostPendingError(kMessageImproperNumber, kErrorPriority), false;
-        if (angle != kMixedFixed && !NormaliseBlendAngle(&angle))
-            return PostPendingError(kMessageValueRange, kErrorPriority), false;
+        // The range message names the bounds of the field.
+        if (angle != kMixedFixed && !NormaliseBlendAngle(&angle)) {
+            CheckValueInRange(angle, -kTurn, kTurn, kUnitDegrees, 0, kMessageValueRange, kErrorPriority);
+            return false;
+        }
     }
     ColorId color = fields.rowColor;
     Fixed shade = state.shade;
@@ -226,8 +229,9 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
     if (color != kPaletteNone && !(part == kPaletteBackground && state.color == 0)) {
         if (!ReadField(fields.shadeText, kUnitPercent, &shade))
             return PostPendingError(kMessageImproperNumber, kErrorPriority), false;
-        if (shade != kMixedFixed && (shade < 0 || shade > kFull))
-            return PostPendingError(kMessageValueRange, kErrorPriority), false;
+        if (shade != kMixedFixed &&
+            CheckValueInRange(shade, 0, kFull, kUnitPercent, 0, kMessageValueRange, kErrorPriority))
+            return false;
     }
     BlendStyleEntry style{};
     if (blendStyle) GetBlendStyle(stylePosition - 2, &style);

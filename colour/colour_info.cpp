@@ -8,8 +8,10 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_model_seam.h"
 #include "colour/colour_models.h"
+#include "colour/colour_output.h"
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
+#include "colour/value_conversion.h"
 #include "model/document.h"
 
 namespace {
@@ -51,7 +53,7 @@ std::int32_t FillColorInfo(Handle list, ColorId id, ColorInfoRecord* out) {
     GetColorName(list, id, 0, sizeof out->name, out->name);
     ConvertColorForInfo(list, id, kRgb, out->rgb);
     ConvertColorForInfo(list, id, kLab, out->lab);
-    ConvertColorForInfo(list, id, kCmyk, out->cmyk);
+    GetColorCmykValues(list, id, 0x10000, out->cmyk);
     RgbToHsb(out->rgb, out->hsb);
     FourCharCode model = 0;
     char value[kColorValueSize] = {};
@@ -196,12 +198,16 @@ bool RemoveColor(ColorId id) {
 std::int32_t GetColorCmykValues(Handle list, ColorId id, Fixed shade, std::uint16_t* out4) {
     list = ResolveColorList(list);
     if (!list || !out4) return 0;
-    std::uint16_t components[6] = {};
-    if (!ConvertColorForInfo(list, id, kCmyk, components)) return 0;
-    for (int i = 0; i < 4; ++i) {
-        std::int64_t value = (static_cast<std::int64_t>(components[i]) * (shade >= 0x10000 ? 0x10000 : shade)) >> 16;
-        out4[i] = static_cast<std::uint16_t>(value > 65535 ? 65535 : value < 0 ? 0 : value);
-    }
+    // The colour's CMYK where it has one (the process inks of a Multi-Ink
+    // colour among them), else its own value, converted at the shade.
+    FourCharCode model = 0;
+    char value[kColorValueSize] = {}, converted[kColorValueSize] = {};
+    if (!GetColorValueForModel(list, id, kCmyk, &model, value)) return 0;
+    const std::int32_t strength = shade >= 0x10000 ? 65535 : std::max<Fixed>(shade, 0);
+    if (!ConvertColorValue(model, value, kPurposeDefined, strength, 0, kCmyk, kPurposeSeparation, converted)) return 0;
+    std::uint16_t components[8] = {};
+    if (!DecodeModelValueString(kCmyk, converted, components)) return 0;
+    std::copy(components, components + 4, out4);
     return 0;
 }
 

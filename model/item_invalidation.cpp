@@ -1,6 +1,7 @@
 #include "model/item_invalidation.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -16,7 +17,11 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
+#include "text/anchored_items.h"
+#include "text/composed_lines.h"
 #include "text/model_services_text.h"
+#include "text/reflow.h"
+#include "text/text_chain.h"
 
 bool DeferComposition = false;
 bool DisposingGroup = false;
@@ -65,6 +70,8 @@ void MarkTextBoxForRecompose(TextBoxRecord* box) {
     box->wrapAreaFlags[kWrapAreaComputed] = 0;
     DisposeHandleAndClear(&box->wrapAreaPath);
     MarkForReflow(box);
+    // Its whole text is recorded as changed, so that the reflow shows the new lines.
+    MarkBoxForReflow(box);
 }
 
 namespace {
@@ -93,6 +100,26 @@ bool HasClippingPath(ItemRecord* item) {
 }  // namespace
 
 void SetScreenInvalidationHooks(const ScreenInvalidationHooks& hooks) { Hooks = hooks; }
+
+namespace {
+
+// A box of no chain is composed at once from its new text shape (its old
+// lines kept to compare with) and repainted only when its lines changed.
+// False when it is left for the next reflow instead.
+bool RecomposeUnlinkedBoxNow(TextBoxRecord* box, bool recomposeNow) {
+    if (!recomposeNow || DisposingGroup || IsComposingText() || box->previousBox != kNoItem || box->nextBox != kNoItem)
+        return false;
+    box->recomposeState = kRecomposeWhole;
+    ResetMovedAnchorList();
+    ComposeTextChain(box, 0, kNoChangeEnd, false, false);
+    ProcessMovedAnchorList(true);
+    DisposeMovedAnchorList();
+    const std::vector<TextBoxRecord*>& changed = GetRecomposedBoxes();
+    if (std::find(changed.begin(), changed.end(), box) != changed.end()) InvalidateItemRegion(box, 16);
+    return box->recomposeState == kStateComposed;
+}
+
+}  // namespace
 
 void InvalidateItemRegion(ItemRecord* item, std::uint16_t) {
     const std::int16_t spread = VisibleSpreadOf(item);
@@ -233,10 +260,7 @@ ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passe
                 // Its text shape is made again from the new obstacles.
                 box->wrapAreaFlags[kWrapAreaComputed] = 0;
                 DisposeHandleAndClear(&box->wrapAreaPath);
-                // Nothing composes lines yet: a box recomposed at once is
-                // marked like one left for the next reflow.
-                (void)recomposeNow;
-                MarkTextBoxForRecompose(box);
+                if (!RecomposeUnlinkedBoxNow(box, recomposeNow)) MarkTextBoxForRecompose(box);
             }
         }
         // Text behind a simple item with item runaround is hidden by it.

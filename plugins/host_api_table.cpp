@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "geometry/convert/trace_panes.h"
 #include "plugins/host_table_functions.h"
+#include "plugins/module_error_texts.h"
 
 std::int16_t* CurrentModuleStatusWord = nullptr;
 
@@ -15,6 +17,8 @@ std::vector<HostFunctionAddress>& Registered() {
     if (!ownEntered) {
         ownEntered = true;
         RegisterTableHostFunctions();
+        RegisterTracePaneHostFunctions();
+        RegisterErrorTextHostFunctions();
     }
     return slots;
 }

@@ -70,6 +70,7 @@
 #include "platform/startup.h"
 #include "platform/string_utils.h"
 #include "plugins/host_table_functions.h"
+#include "plugins/module_error_texts.h"
 #include "plugins/module_table.h"
 #include "shell/message_loop.h"
 #include "shell/preferences_file.h"
@@ -486,6 +487,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"GetItemScreenRect", Routine(&WordAdapter<&GetItemScreenRect>::Call)},
         {"MarkPictureRecentlyUsed", Routine(&WordAdapter<&MarkPictureRecentlyUsed>::Call)},
         {"AutoSaveDocument", Routine(&AutoSaveDocumentSlot)},
+        {"RegisterErrorText", Routine(&WordAdapter<&RegisterErrorText>::Call)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
@@ -16,6 +17,14 @@
 #include "text/text_backdrop.h"
 
 namespace {
+
+// The first box of the story's chain. The box being typed into leads there
+// at once; any other story is searched for through the spreads.
+TextBoxRecord* ChainStartOfStory(Handle story) {
+    if (CurrentTextBox && CurrentTextBox->content == story)
+        if (TextBoxRecord* head = GetChainHead(CurrentTextBox); head && head->content == story) return head;
+    return FindChainStartForStory(story);
+}
 
 std::vector<PendingReflow>& Pending() {
     static std::vector<PendingReflow> list;
@@ -87,6 +96,21 @@ std::vector<TextBoxRecord*> WaitingChains() {
     return heads;
 }
 
+// Boxes whose lines the last chain composition changed are painted again
+// in their windows, but for those whose changed lines were just drawn.
+void InvalidateRecomposedBoxes(bool drawn) {
+    std::vector<TextBoxRecord*> shown;
+    if (drawn) {
+        std::int32_t guard = 0;
+        for (TextBoxRecord* b = FirstChangedLine.box; b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
+            shown.push_back(b);
+            if (b == LastChangedLine.box) break;
+        }
+    }
+    for (TextBoxRecord* box : GetRecomposedBoxes())
+        if (std::find(shown.begin(), shown.end(), box) == shown.end()) InvalidateItemRegion(box, 16);
+}
+
 }  // namespace
 
 void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length, std::uint16_t, std::int16_t kind) {
@@ -134,7 +158,7 @@ void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length,
 
 void NoteStoryTextChange(Handle story, std::int32_t start, std::int32_t length, std::int16_t kind) {
     if (story == kNoHandle) return;
-    if (TextBoxRecord* head = FindChainStartForStory(story)) {
+    if (TextBoxRecord* head = ChainStartOfStory(story)) {
         NoteTextChange(head, start, length, 0, kind);
         return;
     }
@@ -170,14 +194,17 @@ void ReflowChangedText(std::uint8_t flag) {
     const std::vector<PendingReflow> entries = Pending();
     Pending().clear();
     for (const PendingReflow& entry : entries) {
-        if (TextBoxRecord* head = FindChainStartForStory(entry.story)) {
+        if (TextBoxRecord* head = ChainStartOfStory(entry.story)) {
             ComposeTextChain(head, entry.start, entry.end, flag != 0, false);
-            // The lines the edit changed are drawn at once in the window.
-            if (flag && LastChangedLine.offset >= 0 && FirstChangedLine.box && CurrentDocument && CurrentPort() &&
-                CurrentPort()->window)
-                RedrawChangedTextLines(&FirstChangedLine, &LastChangedLine, nullptr);
+            // The lines the edit changed are drawn at once in the window;
+            // other changed lines wait for the window's next paint.
+            const bool draw = flag && LastChangedLine.offset >= 0 && FirstChangedLine.box && CurrentDocument &&
+                              CurrentPort() && CurrentPort()->window;
+            if (draw) RedrawChangedTextLines(&FirstChangedLine, &LastChangedLine, nullptr);
+            InvalidateRecomposedBoxes(draw);
         }
     }
+    // Boxes marked without a recorded range are composed; their callers repaint.
     for (TextBoxRecord* head : WaitingChains()) ComposeTextChain(head, 0, kNoChangeEnd, flag != 0, false);
     ProcessMovedAnchorList(true);
     DisposeMovedAnchorList();

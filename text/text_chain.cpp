@@ -48,6 +48,39 @@ struct LocatedLine {
 };
 LocatedLine gLocated{nullptr, -1, false, -1, 0};
 
+// The lines each box held before the chain driver touched it, and the
+// boxes whose lines came out different, for the screen to show them again.
+struct HeldLines {
+    TextBoxRecord* box;
+    bool valid;
+    std::vector<LineRecord> lines;
+};
+std::vector<HeldLines> gHeld;
+std::vector<TextBoxRecord*> gRecomposed;
+
+void HoldLinesOf(TextBoxRecord* box) {
+    if (!box) return;
+    for (const HeldLines& held : gHeld)
+        if (held.box == box) return;
+    HeldLines held{box, (box->compositionFlags & kLinesValid) != 0 && box->lineCount > 0, {}};
+    if (const LineRecord* lines = held.valid ? GetBoxLines(box) : nullptr) held.lines.assign(lines, lines + box->lineCount);
+    else held.valid = false;
+    gHeld.push_back(std::move(held));
+}
+
+void NoteRecomposedBoxes() {
+    for (const HeldLines& held : gHeld) {
+        TextBoxRecord* box = held.box;
+        const bool valid = (box->compositionFlags & kLinesValid) != 0 && box->lineCount > 0;
+        const LineRecord* lines = valid ? GetBoxLines(box) : nullptr;
+        const bool same = valid == held.valid &&
+                          (!valid || (lines && held.lines.size() == static_cast<std::size_t>(box->lineCount) &&
+                                      std::memcmp(lines, held.lines.data(), held.lines.size() * sizeof(LineRecord)) == 0));
+        if (!same) gRecomposed.push_back(box);
+    }
+    gHeld.clear();
+}
+
 bool IsEmptyBoxRecord(const LineRecord& r) {
     LineRecord empty{};
     empty.kind = empty.descent = empty.advance = kLineStoryEnd;
@@ -198,7 +231,9 @@ TextBoxRecord* GetChainHead(TextBoxRecord* box) {
 
 std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std::int32_t changeEnd, bool,
                               bool interruptible) {
-    if (gComposing || !box) return 0;
+    if (gComposing) return 0;
+    gRecomposed.clear();
+    if (!box) return 0;
     // The earliest box of the chain that waits for composition.
     TextBoxRecord* start = nullptr;
     for (TextBoxRecord* cursor = GetChainHead(box); cursor; cursor = TextBoxAt(cursor->nextBox)) {
@@ -215,6 +250,9 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
     if (!start) return 0;
     gComposing = true;
     ResetRedrawMarks();
+    gHeld.clear();
+    // Keep rules may take lines back from the box before the first one composed.
+    HoldLinesOf(TextBoxAt(start->previousBox));
     std::uint32_t lastCheck = interruptible ? gHooks.ticks() : 0;
     std::int32_t result = 0;
     TextBoxRecord* current = start;
@@ -222,6 +260,7 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
     while (current && guard++ < 100000) {
         const std::int32_t startLine = current == start ? StartLineFor(current, changeStart) : 0;
         std::int16_t carried = 0;
+        HoldLinesOf(current);
         std::int32_t end = ComposeLines(current, true, startLine, current == start ? current : nullptr, startLine, changeEnd,
                                         &carried);
         if (CompositionError != 0) break;
@@ -236,6 +275,7 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
         if (!next || code == kLineOverflow) break;
         if (code == kLineStoryEnd) {
             for (TextBoxRecord* later = next; later; later = TextBoxAt(later->nextBox)) {
+                HoldLinesOf(later);
                 if (!EmptyBox(later, end)) break;
                 if (later->nextBox == kNoItem) break;
             }
@@ -272,9 +312,12 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
             }
         }
     }
+    NoteRecomposedBoxes();
     gComposing = false;
     return result;
 }
+
+const std::vector<TextBoxRecord*>& GetRecomposedBoxes() { return gRecomposed; }
 
 bool LinkTextBoxes(TextBoxRecord* first, TextBoxRecord* second, bool) {
     if (!first || !second || first == second) return false;
@@ -407,17 +450,24 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
         gLocated = {nullptr, -1, false, -1, 0};
         return nullptr;
     }
+    TextBoxRecord* head = GetChainHead(box);
     if (gLocated.box && gLocated.offset == offset && gLocated.atLineEnd == atLineEnd &&
-        GetChainHead(gLocated.box) == GetChainHead(box)) {
+        GetChainHead(gLocated.box) == head) {
         if (outLine) *outLine = gLocated.line;
         if (outPosition) *outPosition = gLocated.position;
         return gLocated.box;
     }
-    const std::int32_t length = GetStoryLength(GetChainHead(box)->content);
+    const std::int32_t length = GetStoryLength(head->content);
     std::int32_t guard = 0;
-    for (TextBoxRecord* b = GetChainHead(box); b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
+    for (TextBoxRecord* b = head; b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
         const LineRecord* lines = GetBoxLines(b);
         if (!lines) continue;
+        // A box whose composed successor starts before the offset cannot
+        // hold it: its lines are not searched (a long chain is walked box by box).
+        if (const TextBoxRecord* next = TextBoxAt(b->nextBox);
+            next && (next->compositionFlags & kLinesValid) && next->lineCount > 0 &&
+            next->firstCharOffset >= b->firstCharOffset && offset > next->firstCharOffset)
+            continue;
         for (std::int32_t i = 0; i < b->lineCount; ++i) {
             const LineRecord& r = lines[i];
             if (IsLineSentinel(r.kind) || r.start < 0) continue;

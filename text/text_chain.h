@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/item.h"
 #include "plugins/include/vennar_plugin.h"
@@ -48,6 +49,9 @@ std::int32_t GetTextContextDepth();
 std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std::int32_t changeEnd, bool draw,
                               bool interruptible);
 bool IsComposingText();
+// The boxes whose lines the last call of ComposeTextChain changed (a box
+// composed from no lines counts as changed).
+const std::vector<TextBoxRecord*>& GetRecomposedBoxes();
 
 // The clock and the Escape check of the chain driver (tests replace them);
 // nullptr puts the program's own back.

@@ -341,7 +341,11 @@ void SetModuleErrorTextReader(ModuleErrorTextReader reader) { gModuleTexts = rea
 const char* GetErrorMessageText(std::int16_t code) {
     std::string text;
     std::string number;
-    if (code < 0) {
+    char registered[256] = {};
+    if (code < 0 && gModuleTexts && gModuleTexts(code, registered, sizeof registered)) {
+        // A module's own text for one of the host's codes.
+        text = registered;
+    } else if (code < 0) {
         std::int16_t index = NegativeCodeIndex(code);
         text = GetIndexedString(kErrorListNegative, index);
         if (index == 28) number = std::to_string(code);

@@ -50,6 +50,12 @@ void RefreshTableAddresses() {
   g_tables.strips = s.strips ? DerefHandleAs<ClipStrip>(s.strips) : nullptr;
 }
 
+// A sub-path of a path whose record was looked up once: the operands stay
+// put while an operation reads them.
+[[gnu::always_inline]] inline SubPathRecord* SubPathOf(PathRecord* record, int16_t index) {
+  return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
+}
+
 ClipStrip* Strips() { return g_tables.strips; }
 uint16_t* CellMap() { return g_tables.cells; }
 
@@ -81,7 +87,11 @@ struct EdgeIndex {
   std::vector<uint16_t> prev;
   std::vector<uint32_t> mark;
   std::vector<uint16_t> candidates, shared, unused;  // kept for their capacity
-  std::vector<uint16_t> straightOfA, straightOfB;
+  struct Straight {
+    FixedRect box;  // the edge's box as it is now
+    uint16_t edge;
+  };
+  std::vector<Straight> straightOfA, straightOfB;
   std::vector<uint8_t> vertexSets;
   uint32_t counter = 0, query = 0;
   int32_t used = 0;  // edge slots filed since the last reset
@@ -283,7 +293,9 @@ bool ResetVertexCells(int32_t anchors) {
   return i;
 }
 
-[[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, const FixedPoint& p, int32_t strip) {
+// Files a vertex in its cell, whose key and slot the search found (the slot
+// is looked up again when the table grows).
+[[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, uint64_t key, uint32_t slot, int32_t strip) {
   VertexCells& c = g_vertexCells;
   try {
     if (static_cast<int32_t>(c.next.size()) <= vertex) {
@@ -304,12 +316,11 @@ bool ResetVertexCells(int32_t anchors) {
           c.keys[slot] = keys[i];
           c.heads[slot] = heads[i];
         }
+      slot = FindCellSlot(key);
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  uint64_t key = CellKey(p.v, p.h);
-  uint32_t slot = FindCellSlot(key);
   if (c.heads[slot] < 0) {
     c.keys[slot] = key;
     ++c.filed;
@@ -448,40 +459,66 @@ bool AllocateClipTables(int32_t anchors) {
 
 namespace {
 
+// The nearest filed vertex within t of p (a searchable point lying in
+// `strip`), or -1. Out of line: the many values of the search would otherwise
+// crowd the registers of the loops that enter the operands' points.
+[[gnu::noinline]] int32_t NearestVertex(FixedPoint p, Fixed t, int32_t strip) {
+  const ClipEngineState& s = g_engine;
+  // The strips the search reaches, worked out once a vertex lies near.
+  int32_t first = -1, last = -1;
+  const VertexCells& c = g_vertexCells;
+  int32_t best = -1, bestStrip = 0;
+  int64_t bestSum = 0;
+  int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
+  int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+  for (int64_t cv = v0; cv <= v1; ++cv)
+    for (int64_t ch = h0; ch <= h1; ++ch) {
+      uint64_t key = CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift);
+      for (int32_t i = c.heads[FindCellSlot(key)]; i >= 0; i = c.next[i]) {
+        const FixedPoint& q = V(static_cast<uint16_t>(i)).point;
+        int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
+        if (dv < 0) dv = -dv;
+        if (dh < 0) dh = -dh;
+        if (dv > t || dh > t) continue;
+        if (first < 0) {
+          first = last = strip;
+          if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
+          if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
+        }
+        int32_t in = c.strip[i];
+        if (in < first || in > last) continue;
+        int64_t sum = dv + dh;
+        if (best < 0 || sum < bestSum || (sum == bestSum && (in < bestStrip || (in == bestStrip && i < best))))
+          best = i, bestSum = sum, bestStrip = in;
+      }
+    }
+  return best;
+}
+
+// Whether any vertex is filed in the cells within t of p (its own cell known
+// already): most points of an operand have none about them, and then the
+// search has nothing to look at.
+[[gnu::always_inline]] inline bool AnyVertexCellNear(FixedPoint p, Fixed t, bool ownCellFiled) {
+  if (ownCellFiled) return true;
+  const VertexCells& c = g_vertexCells;
+  int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
+  int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+  if (v0 == v1 && h0 == h1) return false;
+  for (int64_t cv = v0; cv <= v1; ++cv)
+    for (int64_t ch = h0; ch <= h1; ++ch)
+      if (c.heads[FindCellSlot(CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift))] >= 0) return true;
+  return false;
+}
+
 [[gnu::always_inline]] inline int32_t LookUpVertex(bool large, FixedPoint p) {
   ClipEngineState& s = g_engine;
   Fixed t = large ? 64 : 16;
   bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
   int32_t strip = StripOf(p.v);
-  if (searchable) {
-    // The strips the search reaches, worked out once a vertex lies near.
-    int32_t first = -1, last = -1;
-    const VertexCells& c = g_vertexCells;
-    int32_t best = -1, bestStrip = 0;
-    int64_t bestSum = 0;
-    int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
-    int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
-    for (int64_t cv = v0; cv <= v1; ++cv)
-      for (int64_t ch = h0; ch <= h1; ++ch) {
-        uint64_t key = CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift);
-        for (int32_t i = c.heads[FindCellSlot(key)]; i >= 0; i = c.next[i]) {
-          const FixedPoint& q = V(static_cast<uint16_t>(i)).point;
-          int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
-          if (dv < 0) dv = -dv;
-          if (dh < 0) dh = -dh;
-          if (dv > t || dh > t) continue;
-          if (first < 0) {
-            first = last = strip;
-            if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
-            if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
-          }
-          int32_t in = c.strip[i];
-          if (in < first || in > last) continue;
-          int64_t sum = dv + dh;
-          if (best < 0 || sum < bestSum || (sum == bestSum && (in < bestStrip || (in == bestStrip && i < best))))
-            best = i, bestSum = sum, bestStrip = in;
-        }
-      }
+  uint64_t key = CellKey(p.v, p.h);
+  uint32_t slot = FindCellSlot(key);
+  if (searchable && AnyVertexCellNear(p, t, g_vertexCells.heads[slot] >= 0)) {
+    int32_t best = NearestVertex(p, t, strip);
     if (best >= 0) return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
   }
   if (s.vertexCount >= 0xFFFE) return -1;
@@ -493,7 +530,7 @@ namespace {
   }
   uint16_t index = s.vertexCount;
   ClipStrip& st = Strips()[strip];
-  if (st.count >= kStripLimit || !FileVertexCell(index, p, strip)) return -1;
+  if (st.count >= kStripLimit || !FileVertexCell(index, key, slot, strip)) return -1;
   ++st.count;
   V(index) = ClipVertex{p, kNoClipIndex, BucketOfPoint(p), 0};
   ++s.vertexCount;
@@ -700,14 +737,15 @@ struct Direction {
   Fixed t;
 };
 
+// A straight edge's direction is its far end alone: its curve is never read.
 Direction MakeDirection(uint16_t edge, int end) {
-  Direction d{edge, end, (E(edge).flags & kEdgeCurve) != 0, false, {}, {}, end == 0 ? 0 : kOne};
-  ClipEdgeCurve(edge, &d.c);
   const ClipEdge& e = E(edge);
+  Direction d{edge, end, (e.flags & kEdgeCurve) != 0, false, {}, {}, end == 0 ? 0 : kOne};
   if (!d.curve) {
     d.ref = V(e.end[1 - end].vertex).point;
     return d;
   }
+  ClipEdgeCurve(edge, &d.c);
   d.loop = Within64(d.c.p0, d.c.p3);
   const FixedPoint& anchor = end == 0 ? d.c.p0 : d.c.p3;
   const FixedPoint& control = end == 0 ? d.c.p1 : d.c.p2;
@@ -831,7 +869,8 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
     uint16_t ne = c.next;
     int nn = c.nextEnd;
     Direction next = MakeDirection(ne, nn);
-    int r = NewLiesBetween(at, cur, nw, next);
+    int r = !cur.curve && !nw.curve && !next.curve ? CompareDirectionsAtVertex(at, cur.ref, nw.ref, next.ref)
+                                                   : NewLiesBetween(at, cur, nw, next);
     if (r > 0) {
       InsertAfter(ce, cn, edge, end);
       return 0;
@@ -1181,9 +1220,13 @@ bool ClearlyApart(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& 
   };
   int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
   int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
-  for (int64_t d : {adh, adv, bdh, bdv, int64_t{b0.h} - a0.h, int64_t{b0.v} - a0.v, int64_t{b1.h} - a0.h,
-                    int64_t{b1.v} - a0.v, int64_t{a1.h} - b0.h, int64_t{a1.v} - b0.v})
-    if (d >= kReach || d <= -kReach) return false;
+  // |d| >= kReach, without branches: d + kReach - 1 falls outside 0 ... 2 kReach - 2.
+  auto far = [](int64_t d) {
+    return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
+  };
+  if (far(adh) | far(adv) | far(bdh) | far(bdv) | far(int64_t{b0.h} - a0.h) | far(int64_t{b0.v} - a0.v) |
+      far(int64_t{b1.h} - a0.h) | far(int64_t{b1.v} - a0.v) | far(int64_t{a1.h} - b0.h) | far(int64_t{a1.v} - b0.v))
+    return false;
   int64_t marginA = 32 * (std::abs(adh) + std::abs(adv)), marginB = 32 * (std::abs(bdh) + std::abs(bdv));
   int s0 = side(a0, b0, adh, adv, marginA), s1 = side(a0, b1, adh, adv, marginA);
   if (s0 == 0 || s0 != s1) return false;
@@ -1193,6 +1236,29 @@ bool ClearlyApart(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& 
 
 }  // namespace
 
+// The segments lie at more than 1.5 times the slope tolerance from parallel,
+// each is at least a point long and all within 2^29 units: IntersectSegments'
+// approximate lengths (up to an eighth long) and roundings cannot bring its
+// sine under the tolerance, and its crossing comes out exactly at the shared
+// end (which a vertex search finds unchanged).
+bool ClipSegmentsMeetOnlyAtSharedEnd(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
+                                     const FixedPoint& b1, const FixedPoint& at) {
+  constexpr int64_t kReach = int64_t{1} << 29;
+  auto far = [](int64_t d) {
+    return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
+  };
+  int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
+  int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
+  if (far(adh) | far(adv) | far(bdh) | far(bdv)) return false;
+  if (at.v == kFixedMax || at.v == kFixedMin || at.h == kFixedMax || at.h == kFixedMin) return false;
+  double la2 = double(adh) * adh + double(adv) * adv, lb2 = double(bdh) * bdh + double(bdv) * bdv;
+  constexpr double kPoint2 = 65536.0 * 65536.0;
+  if (la2 < kPoint2 || lb2 < kPoint2) return false;
+  // sine >= 0.005 (the tolerance is 200 / 65536, about 0.0031).
+  double cross = double(adh) * bdv - double(adv) * bdh;
+  return cross * cross >= 2.5e-5 * la2 * lb2;
+}
+
 int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
   *touch = false;
   OrderOperands(&a, &b);
@@ -1200,6 +1266,12 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
   FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
   FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
   FixedPoint p;
+  {
+    uint16_t av0 = ea.end[0].vertex, av1 = ea.end[1].vertex, bv0 = eb.end[0].vertex, bv1 = eb.end[1].vertex;
+    // Pieces of two cut edges meet again at their cut: nothing more to find.
+    if ((av0 == bv0 || av0 == bv1) && ClipSegmentsMeetOnlyAtSharedEnd(a0, a1, b0, b1, a0)) return 0;
+    if ((av1 == bv0 || av1 == bv1) && ClipSegmentsMeetOnlyAtSharedEnd(a0, a1, b0, b1, a1)) return 0;
+  }
   if (ClearlyApart(a0, a1, b0, b1)) return 0;
   int r = IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
   if (r != 0) r = KeepOutlines(r, a0, a1, b0, b1, &p);
@@ -1210,11 +1282,25 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
     if (changed) ClearFlagsBit1();
     return err;
   }
-  int32_t found = FindOrAddVertex(large, p);
-  if (found == -1) return kMemoryFull;
-  uint16_t x = static_cast<uint16_t>(found & 0xFFFF);
   uint16_t av0 = E(a).end[0].vertex, av1 = E(a).end[1].vertex;
   uint16_t bv0 = E(b).end[0].vertex, bv1 = E(b).end[1].vertex;
+  // A crossing at one of the four ends is that vertex: a search finds the
+  // nearest vertex, and no two searchable vertices share a point.
+  uint16_t x;
+  bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
+  if (searchable && p == a0)
+    x = av0;
+  else if (searchable && p == a1)
+    x = av1;
+  else if (searchable && p == b0)
+    x = bv0;
+  else if (searchable && p == b1)
+    x = bv1;
+  else {
+    int32_t found = FindOrAddVertex(large, p);
+    if (found == -1) return kMemoryFull;
+    x = static_cast<uint16_t>(found & 0xFFFF);
+  }
   bool atA = x == av0 || x == av1, atB = x == bv0 || x == bv1;
   if (atA && atB) return 0;
   if (!atA && x == bv1 && x != bv0) *touch = true;
@@ -1406,14 +1492,15 @@ void AddToWork(const FixedRect& r) {
 int32_t MarkInteractingSubPaths(Handle a, Handle b) {
   g_engine.workBounds = {0x7FFF0000, 0x7FFF0000, static_cast<Fixed>(0x80010000), static_cast<Fixed>(0x80010000)};
   int32_t total = 0;
-  int16_t na = PathData(a)->subPathCount, nb = PathData(b)->subPathCount;
+  PathRecord *recordA = PathData(a), *recordB = PathData(b);
+  int16_t na = recordA->subPathCount, nb = recordB->subPathCount;
   for (int16_t i = static_cast<int16_t>(na - 1); i >= 0; --i) {
-    SubPathRecord* sa = PathSubPath(a, i);
+    SubPathRecord* sa = SubPathOf(recordA, i);
     FixedRect ra;
     GetSubPathBounds(sa, &ra);
     FixedRect grown = GrownRect(ra, 16);
     for (int16_t j = 0; j < nb; ++j) {
-      SubPathRecord* sb = PathSubPath(b, j);
+      SubPathRecord* sb = SubPathOf(recordB, j);
       FixedRect rb;
       GetSubPathBounds(sb, &rb);
       if (!RectsMeet(grown, rb)) continue;
@@ -1440,8 +1527,9 @@ void MarkCells(uint16_t c0, uint16_t c1, uint16_t bit) {
 }
 
 void MarkGridCells(Handle path, uint16_t bit) {
-  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
-    SubPathRecord* sp = PathSubPath(path, i);
+  PathRecord* record = PathData(path);
+  for (int16_t i = 0; i < record->subPathCount; ++i) {
+    SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     const FixedPoint* p = SubPathPoints(sp);
     int32_t anchors = Anchors(sp);
@@ -1468,13 +1556,14 @@ void MarkGridCells(Handle path, uint16_t bit) {
 }
 
 int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
-  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
-    SubPathRecord* sp = PathSubPath(path, i);
+  PathRecord* record = PathData(path);
+  for (int16_t i = 0; i < record->subPathCount; ++i) {
+    SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     bool bezier = IsBezierSubPath(sp);
     int32_t anchors = Anchors(sp);
     if (anchors == 0) continue;
-    const FixedPoint* p = SubPathPoints(PathSubPath(path, i));
+    const FixedPoint* p = SubPathPoints(sp);
     int32_t v = LookUpVertex(bezier || large, bezier ? p[1] : p[0]);
     if (v == -1) return kMemoryFull;
     uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
@@ -1559,6 +1648,7 @@ constexpr Fixed kGatherMargin = 16 + 4 * 64;
 // followed the partner in the list is e itself and e was filed again, the
 // walk goes on from e's new place. Only the edges whose boxes can meet e's are
 // visited, found through the grid.
+// partner(flags, f): whether f partners an edge of those flags.
 // partnerSets(e): the set bits of which a partner of e carries at least one.
 template <typename Partner, typename PartnerSets, typename Progress>
 int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* touchOut, Partner partner,
@@ -1578,15 +1668,17 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     const ClipEdge* edges = g_tables.edges;
     if (edges[e].flags == 0) return 0;
     FixedRect box = edges[e].bounds;
+    uint16_t flags = edges[e].flags;
     uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
     while (f != kNoClipIndex) {
       const ClipEdge& other = edges[f];
       uint16_t nextF = other.link;
-      if (f != e && other.flags != 0 && partner(e, f) && EdgesMayMeet(box, ends, other)) {
+      if (other.flags != 0 && f != e && partner(flags, other) && EdgesMayMeet(box, ends, other)) {
         if (int16_t err = meet(e, f, stop)) return err;
         if (*stop) return 0;
         edges = g_tables.edges;
         if (edges[e].flags == 0) break;
+        flags = edges[e].flags;
         box = edges[e].bounds;
         ends[0] = edges[e].end[0].vertex, ends[1] = edges[e].end[1].vertex;
       }
@@ -1665,7 +1757,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         uint16_t f = candidates[next++];
         if (E(f).bucket != list || g_index.stamp[f] >= below) continue;  // left the list meanwhile
         below = g_index.stamp[f];
-        if (f == e || E(f).flags == 0 || !partner(e, f) || !EdgesMayMeet(E(e), E(f))) continue;
+        if (f == e || E(f).flags == 0 || !partner(E(e).flags, E(f)) || !EdgesMayMeet(E(e), E(f))) continue;
         uint16_t nextF = E(f).link;
         uint32_t filed = g_index.stamp[e];
         bool stop = false;
@@ -1748,14 +1840,17 @@ int16_t SplitEdgesAtTouchingVertices() {
   }
   // For a handful of edges: the straight edges that a vertex of each set may
   // lie on (those not of that set).
-  std::vector<uint16_t>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
+  // Their boxes are kept beside them, so that the walks read one small array;
+  // only a cut changes a box (and adds an edge), and then all are read again.
+  std::vector<EdgeIndex::Straight>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
   straightOfA.clear();
   straightOfB.clear();
   auto fileStraight = [&](uint16_t edge) {
-    uint16_t flags = E(edge).flags;
+    const ClipEdge& e = E(edge);
+    uint16_t flags = e.flags;
     if (flags == 0 || (flags & kEdgeCurve)) return;
-    if (!(flags & kEdgeOfB)) straightOfA.push_back(edge);
-    if (!(flags & kEdgeOfA)) straightOfB.push_back(edge);
+    if (!(flags & kEdgeOfB)) straightOfA.push_back({e.bounds, edge});
+    if (!(flags & kEdgeOfA)) straightOfB.push_back({e.bounds, edge});
   };
   if (few)
     for (int32_t i = 0; i < g_engine.edgeCount; ++i) fileStraight(static_cast<uint16_t>(i));
@@ -1803,13 +1898,17 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (few) {
       // The other set's straight edges in the order they were made; a cut
       // adds its second piece at the end, where the walk still meets it.
-      std::vector<uint16_t>& list = other == kEdgeOfA ? straightOfA : straightOfB;
+      std::vector<EdgeIndex::Straight>& list = other == kEdgeOfA ? straightOfA : straightOfB;
       for (size_t k = 0; k < list.size(); ++k) {
-        uint16_t edge = list[k];
+        if (!near(list[k].box)) continue;
+        uint16_t edge = list[k].edge;
         const ClipEdge& e = E(edge);
-        if (e.flags == 0 || x.stamp[edge] == 0 || !near(e.bounds)) continue;
+        if (e.flags == 0 || x.stamp[edge] == 0) continue;
         int32_t before = g_engine.edgeCount;
         if (int16_t err = visit({e.bounds, edge, x.stamp[edge], -1})) return err;
+        if (g_engine.edgeCount == before) continue;
+        for (auto* l : {&straightOfA, &straightOfB})
+          for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
         for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
       }
       continue;
@@ -1889,9 +1988,9 @@ void ClassifyEdgeChain(uint16_t edge) {
 }
 
 void ClearCrossingBits(Handle path) {
-  if (!path || !PathData(path)) return;
-  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i)
-    PathSubPath(path, i)->flags &= ~kSubPathCrossesSomething;
+  PathRecord* record = path ? PathData(path) : nullptr;
+  if (!record) return;
+  for (int16_t i = 0; i < record->subPathCount; ++i) SubPathOf(record, i)->flags &= ~kSubPathCrossesSomething;
 }
 
 }  // namespace
@@ -1935,7 +2034,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   if (!err)
     err = IntersectAllEdges(
         large, false, s.queryMode == kClipTestTouch, touch,
-        [](uint16_t e, uint16_t f) { return (SetBits(E(e).flags) & SetBits(E(f).flags)) == 0; },
+        [](uint16_t flags, const ClipEdge& f) { return (SetBits(flags) & SetBits(f.flags)) == 0; },
         [](uint16_t e) { return static_cast<uint8_t>(3 & ~SetBits(E(e).flags)); },
         [](int32_t) -> int16_t { return 0; }, true, 0);
   if (err) return err;
@@ -1951,11 +2050,11 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
 // caller-supplied partner rule and progress.
 int16_t IntersectEdgesForNormalize(bool large, int16_t (*progress)(int32_t), bool selfCrossing, uint16_t set,
                                    int32_t firstEdge) {
-  auto partner = [selfCrossing, set](uint16_t e, uint16_t f) {
-    uint16_t se = SetBits(E(e).flags), sf = SetBits(E(f).flags);
+  auto partner = [selfCrossing, set](uint16_t flags, const ClipEdge& f) {
+    uint16_t se = SetBits(flags), sf = SetBits(f.flags);
     if (!selfCrossing) return (se & sf) == 0;
     if (se != set) return false;
-    return E(f).bucket == kSpanBoth ? (sf & set) != 0 : sf == se;
+    return f.bucket == kSpanBoth ? (sf & set) != 0 : sf == se;
   };
   // Normalisation moves edges between the sets without filing them again, so
   // the cells' set bits say nothing here.

@@ -94,6 +94,10 @@ int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint controlA
                      bool keepCounts, uint16_t* out);
 int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool largeTolerance,
                            bool* touch);
+// Whether straight segments sharing the end `at` are sure to meet only there,
+// as IntersectSegments would find: IntersectLineEdges then passes them over.
+bool ClipSegmentsMeetOnlyAtSharedEnd(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
+                                     const FixedPoint& b1, const FixedPoint& at);
 int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool* touch);
 // Skips pairs whose boxes are more than 16 units apart, or that share a vertex
 // with merely touching boxes.

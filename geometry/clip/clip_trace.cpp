@@ -1,6 +1,7 @@
 // Turns the classified arrangement into the result of a set operation: the
 // edges that bound the result are selected by mode and walked into closed
 // contours; operand sub-paths that took no part are added whole.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -50,18 +51,25 @@ bool MayEnter(int16_t mode, uint16_t flags, int end) {
   }
 }
 
+// A sub-path of a path whose record was looked up once.
+SubPathRecord* SubPathOf(PathRecord* record, int16_t index) {
+  return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
+}
+
 bool HasUntouchedSubPath(Handle path) {
-  if (!path || !PathData(path)) return false;
-  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i)
-    if (!(PathSubPath(path, i)->flags & kSubPathCrossesSomething)) return true;
+  PathRecord* record = path ? PathData(path) : nullptr;
+  if (!record) return false;
+  for (int16_t i = 0; i < record->subPathCount; ++i)
+    if (!(SubPathOf(record, i)->flags & kSubPathCrossesSomething)) return true;
   return false;
 }
 
 void EndOperation() {
   ClipEngineState& s = ClipEngine();
   for (Handle p : {s.pathA, s.pathB}) {
-    if (!p || !PathData(p)) continue;
-    for (int16_t i = 0; i < PathData(p)->subPathCount; ++i) PathSubPath(p, i)->flags &= ~kSubPathCrossesSomething;
+    PathRecord* record = p ? PathData(p) : nullptr;
+    if (!record) continue;
+    for (int16_t i = 0; i < record->subPathCount; ++i) SubPathOf(record, i)->flags &= ~kSubPathCrossesSomething;
   }
   s.pathA = s.pathB = kNoHandle;
   s.busy = 0;
@@ -98,9 +106,12 @@ bool ContourClosed(const SubPathRecord* sp, bool bezier) {
   return n >= 4 && p[0] == p[n - 1];
 }
 
-// One contour from a selected edge; false when memory ran out.
-bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier) {
-  if (PathBuilderBeginSubPath(&b, 500) != 0) return false;
+// One contour from a selected edge; false when memory ran out. `left`: the
+// selected edges not yet walked, less those this contour walks.
+bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier, int32_t* left) {
+  // A contour runs along selected edges, each once: three points an edge at
+  // most, and three for its start (the builder grows past that if need be).
+  if (PathBuilderBeginSubPath(&b, 3 * std::max<int32_t>(*left, 0) + 3) != 0) return false;
   Current(b)->flags = bezier ? kSubPathBezier : 0;
   Current(b)->bounds = kEmptyFixedRect;
   int end = StartEnd(mode, E(edge).flags);
@@ -116,6 +127,7 @@ bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier) {
     if (bezier && (!emit(from.control) || !emit(to.control))) return false;
     if (!emit(V(to.vertex).point)) return false;
     E(cur).flags |= kEdgeDone;
+    --*left;
     if (to.vertex == start) {
       if (bezier) {
         if (!emit(remembered)) return false;
@@ -192,6 +204,7 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
   if (empty) *empty = true;
   int16_t count = s.edgeCount;
   bool anySelected = false;
+  int32_t selected = 0;
   for (int16_t i = 0; i < count; ++i) {
     ClipEdge& e = E(static_cast<uint16_t>(i));
     if (e.flags == 0) continue;
@@ -199,6 +212,7 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
     if (!Selects(mode, e.flags)) continue;
     e.flags |= kEdgeSelected;
     anySelected = true;
+    ++selected;
     if (s.queryMode == kClipTestEmpty) {
       if (empty) *empty = false;
       EndOperation();
@@ -222,7 +236,7 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
   for (int16_t i = 0; i < count; ++i) {
     uint16_t f = E(static_cast<uint16_t>(i)).flags;
     if (!(f & kEdgeSelected) || (f & kEdgeDone)) continue;
-    if (!TraceContour(builder, mode, static_cast<uint16_t>(i), curves)) {
+    if (!TraceContour(builder, mode, static_cast<uint16_t>(i), curves, &selected)) {
       FreeHandle(builder.path);
       if (result) MakePathEmpty(result);
       EndOperation();

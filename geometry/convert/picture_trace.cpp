@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/clip/path_normalize.h"
+#include "geometry/convert/trace_panes.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_builder.h"
@@ -273,11 +274,6 @@ ShapeRegion TracePictureClipShape(ItemRecord* box, uint16_t flags) {
 
 Handle TraceNonWhiteOutline(ItemRecord* box) { return TracePictureClipShape(box, 2).handle; }
 
-TracePaneState& CurrentTracePane() {
-  static TracePaneState pane = {{0, 0, 0, 0}, 0};
-  return pane;
-}
-
 void PruneSubPaths(Handle* path, Fixed minimumSize, bool outsideOnly) {
   if (!path || !*path || (minimumSize == 0 && !outsideOnly)) return;
   for (int16_t i = int16_t(PathData(*path)->subPathCount - 1); i >= 0; --i) {
@@ -294,7 +290,7 @@ void PruneSubPaths(Handle* path, Fixed minimumSize, bool outsideOnly) {
   }
   if (PathData(*path)->subPathCount == 0) {
     FreeHandle(*path);
-    const TracePaneState& pane = CurrentTracePane();
+    const TracePanes& pane = CurrentTracePanes();
     FixedRect r = pane.pictureBounds;
     InsetFixedRect(r, -pane.outset, -pane.outset);
     *path = NewRectPath(r);

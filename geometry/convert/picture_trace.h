@@ -51,17 +51,10 @@ void SetPictureMaskRenderer(PictureMaskRenderer renderer);
 ShapeRegion TracePictureClipShape(ItemRecord* box, uint16_t flags);
 Handle TraceNonWhiteOutline(ItemRecord* box);
 
-// What the current pane of the Modify dialog knows of its picture: the
-// rectangle that stands in for a path pruned to nothing.
-struct TracePaneState {
-  FixedRect pictureBounds;
-  Fixed outset;
-};
-TracePaneState& CurrentTracePane();
-
 // Removes noise (contours narrower or lower than minimumSize) and, with
 // outsideOnly, holes and inner contours while more than one is left. A path
-// pruned to nothing becomes the pane's picture rectangle grown by its outset.
+// pruned to nothing becomes the current pane's picture rectangle grown by its
+// outset (geometry/convert/trace_panes.h).
 void PruneSubPaths(Handle* path, Fixed minimumSize, bool outsideOnly);
 // Scales every point, controls included.
 void ScalePathXY(Handle* path, Fixed horizontalScale, Fixed verticalScale);

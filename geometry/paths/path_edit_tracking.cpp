@@ -4,7 +4,9 @@
 
 #include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
+#include "editing/chain_link_arrows.h"
 #include "editing/live_reshape.h"
+#include "editing/measurements.h"
 #include "editing/item_redraw.h"
 #include "editing/mouse_drag.h"
 #include "editing/text_undo.h"
@@ -33,6 +35,7 @@
 #include "shell/ruler_marks.h"
 #include "shell/scroll_bars.h"
 #include "shell/snapping.h"
+#include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -43,12 +46,16 @@ namespace {
 constexpr std::int16_t kCursorDragging = 4, kCursorLiveReshaping = 0x2C, kCursorArrow = 0;
 constexpr int kHalvingsBeforeMouseCheck = 7;
 constexpr int kMouseSlackPixels = 3;
+// Application preferences, word at byte 24: the Measurements palette is shown.
+constexpr std::uint16_t kPreferenceMeasurementsShown = 0x0020;
 
 bool IsDrawn(const ItemRecord* item) { return item && (item->itemFlags & kItemAsDrawn); }
 bool IsLine(const ItemRecord* item) { return item && ShapeInMask(item->shape, kLineShapeMask); }
 bool Held(std::uint16_t keys) { return (EventModifiers & keys) == keys; }
 
 bool Same(FixedPoint a, FixedPoint b) { return a.v == b.v && a.h == b.h; }
+
+bool LinkingToolCurrent() { return CurrentTool == kToolLinking || CurrentTool == kToolUnlinking; }
 
 Handle PathOfKind(ItemRecord* item, std::uint8_t kind) {
     switch (kind) {
@@ -261,6 +268,13 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         InitTrackRecord(&record);
         return;
     }
+    // The chain's arrows (XOR) go while the box changes shape and come back
+    // from its new shape at the end; the copy of the view is taken without them.
+    const bool chainShown = LinkingToolCurrent() && AsTextBox(item) && !ChainLinksSuppressed;
+    if (chainShown) {
+        DrawTextChainLinks(item);
+        ChainLinksSuppressed = true;
+    }
     // The area the text around the item wraps in, and the marks shown, before the edit.
     ShapeRegion wrapArea{};
     if (!drawn && (hit.kind != kTrackHitClipping || item->runaroundType == 7)) GetItemUpdateRegion(item, &wrapArea);
@@ -323,7 +337,9 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         const Fixed scale = ItemViewScale() > 0 ? ItemViewScale() : kFixedOne;
         const Fixed threshold = prefs ? FixedDivide(prefs->bezierValue244, scale) : 0;
         const std::uint32_t thresholdTicks = prefs ? static_cast<std::uint32_t>(prefs->bezierValue248) : 0;
-        const std::uint32_t loopStart = TicksNow();
+        // On the clock that does not wrap, so that a drag across the wrap of
+        // the millisecond count is held as long as any other.
+        const std::uint64_t loopStart = TicksNow64();
         FixedPoint last = start;
         bool lastShift = Held(kModifierShift);
         bool liveStepped = false;
@@ -369,7 +385,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             if (!drag) return;
             FixedPoint p = dragPoint(screen);
             if (ApproximateDistance(p.v, p.h, dragStart.v, dragStart.h, false) < threshold &&
-                TicksNow() - loopStart < thresholdTicks)
+                TicksNow64() - loopStart < thresholdTicks)
                 p = dragStart;
             // Dragging away from the anchor that closed a box curves both
             // segments that meet there: the drag pulls out anchor 0's
@@ -442,6 +458,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             shown = true;
             last = p;
             moved = moved || !Same(p, dragStart);
+            if (prefs && (prefs->flags24 & kPreferenceMeasurementsShown)) UpdateMeasurements(kMeasureScratchItem);
         };
         TrackEvent event{};
         while (NextTrackEvent(&event)) {
@@ -451,6 +468,8 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         eraseFeedback();
         if (buffer && !liveReshaping) RestorePathEditArea();
         if (view) sys::ReleaseCaptureWindow();
+        // The next drag moves the cursor onto a guide again, even the same one.
+        SnapCursorToGuides(false);
         EventModifiers = pressModifiers;
 
         // A point made symmetrical by the press comes out of its drag smooth.
@@ -527,6 +546,10 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     EndPlacementCheck(&placement);
     DisposeItemCopy();
     InitTrackRecord(&record);
+    if (chainShown) {
+        ChainLinksSuppressed = false;
+        if (CurrentItem == item) DrawTextChainLinks(item);
+    }
     if (marksBefore) sys::DeleteDrawingObject(marksBefore);
     FreePathEditSnapshot();
     // While an item is drawn the copy serves the next press too.

@@ -81,10 +81,17 @@ bool RunEngine(int16_t mode, Handle a, Handle b, Handle result) {
   return crossing || !empty;
 }
 
+// PathsMayOverlap with the paths' bounds known.
+bool MayOverlap(Handle a, Handle b, const FixedRect& boundsA, const FixedRect& boundsB);
+
 }  // namespace
 
-bool PathsMayOverlap(Handle a, Handle b) {
-  if (!RectsMeet(GrownRect(Bounds(a), 16), Bounds(b))) return false;
+bool PathsMayOverlap(Handle a, Handle b) { return MayOverlap(a, b, Bounds(a), Bounds(b)); }
+
+namespace {
+
+bool MayOverlap(Handle a, Handle b, const FixedRect& boundsA, const FixedRect& boundsB) {
+  if (!RectsMeet(GrownRect(boundsA, 16), boundsB)) return false;
   int16_t na = PathData(a)->subPathCount, nb = PathData(b)->subPathCount;
   if (na == 1 && nb == 1) return true;
   if (na == 0) return false;
@@ -101,19 +108,22 @@ bool PathsMayOverlap(Handle a, Handle b) {
   return false;
 }
 
+}  // namespace
+
 bool PathSubtract(Handle a, Handle b, Handle result) {
-  if (Empty(a) || Empty(b)) {
-    if (Empty(a))
+  bool emptyA = Empty(a);
+  if (emptyA || Empty(b)) {
+    if (emptyA)
       EmptyResult(result);
     else
       CopyTo(a, result);
-    return !Empty(a);
+    return !emptyA;
   }
-  if (!PathsMayOverlap(a, b)) {
+  FixedRect A = Bounds(a), B = Bounds(b);
+  if (!MayOverlap(a, b, A, B)) {
     CopyTo(a, result);
     return true;
   }
-  FixedRect A = Bounds(a), B = Bounds(b);
   bool ra = IsPathRectangle(a), rb = IsPathRectangle(b);
   if (ra && rb && A == B) {
     EmptyResult(result);
@@ -154,7 +164,12 @@ bool PathSubtract(Handle a, Handle b, Handle result) {
 }
 
 bool PathIntersect(Handle a, Handle b, Handle result) {
-  if (Empty(a) || Empty(b) || !PathsMayOverlap(a, b)) {
+  if (Empty(a) || Empty(b)) {
+    EmptyResult(result);
+    return false;
+  }
+  FixedRect A = Bounds(a), B = Bounds(b);
+  if (!MayOverlap(a, b, A, B)) {
     EmptyResult(result);
     return false;
   }
@@ -162,7 +177,6 @@ bool PathIntersect(Handle a, Handle b, Handle result) {
     CopyTo(a, result);
     return true;
   }
-  FixedRect A = Bounds(a), B = Bounds(b);
   bool ra = IsPathRectangle(a), rb = IsPathRectangle(b);
   if (ra && rb && A == B) {
     CopyTo(a, result);
@@ -180,13 +194,14 @@ bool PathIntersect(Handle a, Handle b, Handle result) {
 }
 
 bool PathUnion(Handle a, Handle b, Handle result) {
-  bool any = !(Empty(a) && Empty(b));
+  bool emptyA = Empty(a), emptyB = Empty(b);
+  bool any = !(emptyA && emptyB);
   if (!result) return any;
-  if (Empty(a)) {
+  if (emptyA) {
     CopyTo(b, result);
     return any;
   }
-  if (Empty(b)) {
+  if (emptyB) {
     CopyTo(a, result);
     return any;
   }
@@ -200,7 +215,7 @@ bool PathUnion(Handle a, Handle b, Handle result) {
     CopyTo(b, result);
     return true;
   }
-  if (!PathsMayOverlap(a, b)) {
+  if (!MayOverlap(a, b, A, B)) {
     Concatenated(a, b, result);
     return true;
   }
@@ -219,9 +234,10 @@ bool PathUnion(Handle a, Handle b, Handle result) {
 }
 
 bool PathExclusiveOr(Handle a, Handle b, Handle result) {
-  bool any = !(Empty(a) && Empty(b));
-  if (Empty(a) || Empty(b)) {
-    CopyTo(Empty(a) ? b : a, result);
+  bool emptyA = Empty(a), emptyB = Empty(b);
+  bool any = !(emptyA && emptyB);
+  if (emptyA || emptyB) {
+    CopyTo(emptyA ? b : a, result);
     return any;
   }
   FixedRect A = Bounds(a), B = Bounds(b);
@@ -238,7 +254,7 @@ bool PathExclusiveOr(Handle a, Handle b, Handle result) {
     Punch(b, a, result);
     return true;
   }
-  if (!PathsMayOverlap(a, b)) {
+  if (!MayOverlap(a, b, A, B)) {
     Concatenated(a, b, result);
     return true;
   }

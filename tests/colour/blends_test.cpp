@@ -81,6 +81,24 @@ TEST_F(BlendTest, AnglesOfAFullTurnBecomeZeroAndLargerOnesAreRefused) {
     }
 }
 
+// The range message names its bounds: the angle's and the shade's.
+TEST_F(BlendTest, TheRangeErrorNamesTheBoundsOfTheField) {
+    struct Case {
+        const char* shade;
+        const char* angle;
+        const char* low;
+        const char* high;
+    };
+    for (const Case& c : {Case{"100%", "450", "-360\xB0", "360\xB0"}, Case{"150%", "45", "0%", "100%"}}) {
+        SCOPED_TRACE(c.angle);
+        ClearPendingError();
+        EXPECT_FALSE(Apply(4, c.shade, c.angle, 2, true));
+        ASSERT_EQ(GetPendingErrorCode(), kMessageValueRange);
+        const std::string text = ExpandMessageParams("^ to ^", false);
+        EXPECT_EQ(text, std::string(c.low) + " to " + c.high);
+    }
+}
+
 // A blend is active when it draws two colours: the program's own with a
 // second colour or shade of its own, or a module's while that module is
 // loaded. The drawing and hit code ask through the test start-up installs.
@@ -354,6 +372,35 @@ TEST_F(BlendTest, AShadeAloneChangesEveryMemberAndKeepsEachColour) {
     BroadcastPendingUpdates();
     ASSERT_TRUE(Apply(kPaletteMixed, "20%", "", 1));
     EXPECT_EQ(GetPendingUpdates(), 0) << "nothing changed, nothing to tell";
+}
+
+// A group shows Solid mixed with one blend style as -1, and two different
+// blend styles as -2.
+TEST_F(BlendTest, AGroupShowsHowItsMembersBlendStylesDiffer) {
+    InitBlendStyles();
+    RegisterBlendStyle(MakeFourCharCode("TEST"), 5, 0, 0, "Test Blend");
+    ItemRecord* solid = AddBox(spread, kItemPlain, {Pt(120), Pt(10), Pt(200), Pt(100)});
+    ItemRecord* other = AddBox(spread, kItemPlain, {Pt(220), Pt(10), Pt(300), Pt(100)});
+    solid->backgroundColor = other->backgroundColor = 2;
+    solid->backgroundShade = other->backgroundShade = 0x10000;
+    SetCurrentItem(box);
+    ASSERT_TRUE(Apply(5, "100%", "45", 2, true));
+    SetCurrentItem(other);
+    ASSERT_TRUE(Apply(5, "100%", "45", 3, true));
+    PaletteColorState state{};
+    SetCurrentItem(MakePermanentGroup(spread, {box, solid}));
+    GetPaletteColorState(kPaletteBackground, &state);
+    EXPECT_EQ(state.style, -1);
+    EXPECT_EQ(state.angle, kMixedFixed);
+    ItemRecord* linear = AddBox(spread, kItemPlain, {Pt(320), Pt(10), Pt(400), Pt(100)});
+    linear->backgroundColor = 2;
+    linear->backgroundShade = 0x10000;
+    SetCurrentItem(linear);
+    ASSERT_TRUE(Apply(5, "100%", "45", 2, true));
+    SetCurrentItem(MakePermanentGroup(spread, {linear, other}));
+    GetPaletteColorState(kPaletteBackground, &state);
+    EXPECT_EQ(state.style, -2);
+    EXPECT_EQ(state.angle, 45 * 0x10000);
 }
 
 }  // namespace

@@ -255,4 +255,21 @@ TEST_F(ColourOutputTest, ScreenPrintAndGreyValuesOfTheDefaults) {
     EXPECT_EQ(std::vector<std::uint16_t>(cmyk, cmyk + 4), (std::vector<std::uint16_t>{0, 65278, 64764, 0}));
 }
 
+// A Multi-Ink colour of process inks has its CMYK in the inks themselves,
+// not in a round trip through its measured LAB; the description record
+// carries the same CMYK, and a shade scales it.
+TEST_F(ColourOutputTest, TheCmykOfProcessInksIsTheirOwnValue) {
+    const ColorId cyan = FindProcessInkColor(list, kModelCmyk, 0, kFindProcessInkCreate);
+    const ColorId magenta = FindProcessInkColor(list, kModelCmyk, 1, kFindProcessInkCreate);
+    const ColorId mix = MultiInk("Violet", {{cyan, 0x10000}, {magenta, 0x8000}});
+    std::uint16_t cmyk[4] = {};
+    GetColorCmykValues(list, mix, 0x10000, cmyk);
+    EXPECT_EQ(std::vector<std::uint16_t>(cmyk, cmyk + 4), (std::vector<std::uint16_t>{65535, 32768, 0, 0}));
+    GetColorCmykValues(list, mix, 0x8000, cmyk);
+    EXPECT_EQ(std::vector<std::uint16_t>(cmyk, cmyk + 4), (std::vector<std::uint16_t>{32768, 16384, 0, 0}));
+    ColorInfoRecord info{};
+    ASSERT_EQ(FillColorInfo(list, mix, &info), 1);
+    EXPECT_EQ(std::vector<std::uint16_t>(info.cmyk, info.cmyk + 4), (std::vector<std::uint16_t>{65535, 32768, 0, 0}));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "geometry/clip/clip_engine.h"
@@ -236,6 +237,43 @@ TEST_F(SetOperations, CrossingNextToACornerMakesNoSliver) {
   ASSERT_TRUE(PathIntersect(a, b, r));
   ASSERT_EQ(PathData(r)->subPathCount, 1);
   EXPECT_EQ(Corners(r, 0), 4);
+}
+
+// Pieces of two cut edges that meet at the cut are passed over without the
+// segment test only where that test would find the cut alone: never within
+// the slope tolerance (about 0.175 degrees), where nearly parallel pieces
+// must still be merged, and for any length, direction and end order.
+TEST(ClipEngine, PiecesMeetingAtTheirCutArePassedOverOnlyWhereTheSegmentTestFindsTheCut) {
+  const double degrees[] = {0.01, 0.1, 0.17, 0.176, 0.2, 0.25, 0.28, 0.3, 0.35, 0.5, 2, 30, 90, 179.5, 179.9, 179.99};
+  const double lengths[] = {0.01, 0.5, 1, 3, 200, 5000};
+  int skipped = 0;
+  for (double deg : degrees)
+    for (double la : lengths)
+      for (double lb : {1.0, 7.0, 900.0})
+        for (double start : {0.0, 0.4, 1.7, 2.9, 4.4})
+          for (int order = 0; order < 4; ++order) {
+            // Both leave the shared point `at`, a at `start` radians, b turned by `deg`.
+            FixedPoint at{Pt(300) + 12345, Pt(-200) + 777};
+            double tb = start + deg * M_PI / 180;
+            FixedPoint pa{at.v + static_cast<Fixed>(std::lround(la * 65536 * std::sin(start))),
+                          at.h + static_cast<Fixed>(std::lround(la * 65536 * std::cos(start)))};
+            FixedPoint pb{at.v + static_cast<Fixed>(std::lround(lb * 65536 * std::sin(tb))),
+                          at.h + static_cast<Fixed>(std::lround(lb * 65536 * std::cos(tb)))};
+            FixedPoint a0 = order & 1 ? pa : at, a1 = order & 1 ? at : pa;
+            FixedPoint b0 = order & 2 ? pb : at, b1 = order & 2 ? at : pb;
+            if (!ClipSegmentsMeetOnlyAtSharedEnd(a0, a1, b0, b1, at)) {
+              // Within the tolerance, and for pieces under a point, the test always runs.
+              EXPECT_FALSE(deg >= 0.35 && deg <= 179.65 && la >= 1.01 && lb >= 1.01) << deg << " " << la << " " << lb;
+              continue;
+            }
+            ++skipped;
+            EXPECT_TRUE(deg > 0.175 && deg < 179.825) << deg;
+            FixedPoint p{};
+            ASSERT_EQ(IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p), 1)
+                << deg << " " << la << " " << lb << " " << start << " " << order;
+            EXPECT_EQ(p, at) << deg << " " << la << " " << lb << " " << start << " " << order;
+          }
+  EXPECT_GT(skipped, 1000);
 }
 
 TEST(PointInPath, EdgesAndNesting) {

@@ -15,6 +15,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/regions/item_regions.h"
+#include "model/item_invalidation.h"
 #include "model/runaround.h"
 #include "text/composed_lines.h"
 #include "text/composition_records.h"
@@ -22,6 +23,7 @@
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/line_composer.h"
+#include "text/reflow.h"
 #include "text_fixture.h"
 #include "typography/style_records.h"
 
@@ -822,6 +824,58 @@ TEST_F(LineComposerTest, ABoxKeepsItsLinesOutOfTheRunaroundOfItemsInFront) {
         FreeItemRecord(item);
         DisposeHandleAndClear(&box_->lineTable);
     }
+}
+
+
+// Text rewrapped round an item that moved in front of it: a box of no chain
+// rewrapped at once is composed there and then and repainted only when its
+// lines came out different; one left for the next reflow is repainted by it.
+int gRepaints = 0;
+TEST_F(LineComposerTest, ABoxRewrappedAtOnceIsRepaintedOnlyWhenItsLinesChange) {
+    std::string text;
+    for (int i = 0; i < 20; i++) text += "word ";
+    SetText(text);
+    box_->recomposeState = kStateChainStart;
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    TextColumns columns{};
+    SetupTextColumns(box_, &columns);
+    const FixedRect& frame = columns.frame;
+    ASSERT_LT(GetBoxLines(box_)[box_->lineCount - 2].bottom, Pt(60)) << "the foot of the box is empty";
+    ItemRecord* item = AddObstacle(frame, {Pt(300), Pt(40), Pt(310), Pt(80)});
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect&) { ++gRepaints; };
+    SetScreenInvalidationHooks(hooks);
+    struct Step {
+        const char* what;
+        double top;  // the item's top in the frame
+        bool now;
+        bool repainted;
+    };
+    const Step steps[] = {
+        {"over the first line", 0, true, true},
+        {"at the empty foot of the box", 150, true, true},
+        {"a little higher at the foot", 140, true, false},
+        {"back down, left for the reflow", 150, false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        item->geometry.box = {frame.top + Pt(step.top), frame.left + Pt(40), frame.top + Pt(step.top + 10),
+                              frame.left + Pt(80)};
+        FreeRunaroundCache(item);
+        gRepaints = 0;
+        ShapeRegion area = MakeRunaroundShape(item, false, 0, kWantPath);
+        RewrapTextInRegion(item, &area, true, step.now);
+        DisposeShapeRegion(&area);
+        EXPECT_EQ(box_->recomposeState, step.now ? kStateComposed : kStateChainStart);
+        ReflowChangedText(0);
+        EXPECT_EQ(box_->recomposeState, kStateComposed);
+        EXPECT_EQ(gRepaints > 0, step.repainted);
+    }
+    SetScreenInvalidationHooks({});
+    UnlinkItem(item);
+    FreeItemRecord(item);
+    DisposeHandleAndClear(&box_->lineTable);
 }
 
 

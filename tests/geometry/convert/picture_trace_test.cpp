@@ -11,6 +11,7 @@
 
 #include "../items/item_document_test.h"
 #include "geometry/convert/picture_trace.h"
+#include "geometry/convert/trace_panes.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_segments.h"
@@ -240,7 +241,8 @@ TEST(PruneSubPaths, NoiseAndInnerContours) {
   ASSERT_EQ(PathData(path)->subPathCount, 1);
   EXPECT_NEAR(Area(path), 200, 0.01);
   // Pruning everything leaves the picture rectangle grown by the outset.
-  CurrentTracePane() = {{Pt(0), Pt(0), Pt(40), Pt(60)}, Pt(2)};
+  CurrentTracePanes().pictureBounds = {Pt(0), Pt(0), Pt(40), Pt(60)};
+  CurrentTracePanes().outset = Pt(2);
   PruneSubPaths(&path, Pt(50), false);
   ASSERT_TRUE(IsPathRectangle(path));
   EXPECT_NEAR(Area(path), 44 * 64, 0.01);

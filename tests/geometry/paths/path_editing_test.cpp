@@ -14,6 +14,8 @@
 
 #include "../../model/view_window_fixture.h"
 #include "../../platform/port_fixture.h"
+#include "editing/chain_link_arrows.h"
+#include "editing/measurements.h"
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_conversions.h"
@@ -27,6 +29,7 @@
 #include "model/item_operations.h"
 #include "model/item_placement.h"
 #include "model/selection.h"
+#include "platform/measurement.h"
 #include "platform/memory.h"
 #include "platform/offscreen.h"
 #include "platform/resource_manager.h"
@@ -39,6 +42,8 @@
 #include "shell/preference_records.h"
 #include "shell/tool_defaults.h"
 #include "shell/snapping.h"
+#include "shell/spread_painting.h"
+#include "system/controls/dialog.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/module/module.h"
@@ -611,6 +616,84 @@ TEST_F(PathEditTest, WithSnapToGuidesADraggedAnchorLandsOnTheGuideNearIt) {
         EXPECT_EQ(now.v, snap ? line.v : At(100, lineV + 2).v);
         EXPECT_EQ(now.h, At(100, lineV + 2).h) << "no guide across";
         SelectItem(nullptr);
+    }
+}
+
+// With the Measurements palette shown (as the preferences record it), each
+// step of a point drag shows the dragged shape in it; nothing else refreshes
+// the palette at the release, so the last step's shape is what it shows.
+TEST_F(PathEditTest, TheMeasurementsPaletteFollowsADraggedPoint) {
+    ToggleMeasurementsPalette();
+    ASSERT_TRUE(IsMeasurementsPaletteShown());
+    const sys::WindowHandle palette = GetMeasurementsPalette().window;
+    auto width = [&] {
+        Fixed w = 0;
+        EXPECT_TRUE(TextToMeasurement(kUnitDocumentHorizontal, 0, &w, sys::GetDialogItemText(palette, 7).c_str()));
+        return w;
+    };
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "shown in the preferences" : "not recorded as shown");
+        ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+        UpdateMeasurements(kMeasureCurrentItem);
+        ASSERT_NEAR(width(), Pt(60), Pt(1) / 10);
+        if (!recorded) prefs->flags24 &= static_cast<std::uint16_t>(~0x0020);
+        Press(70, 10, {{80, 10}, {100, 10}});
+        ASSERT_NE(AnchorAt(box, At(100, 10)), -1);
+        EXPECT_NEAR(width(), recorded ? Pt(90) : Pt(60), Pt(1) / 10);
+        SelectItem(nullptr);
+    }
+    prefs->flags24 |= 0x0020;
+    ToggleMeasurementsPalette();
+}
+
+// With a linking tool current the chain's arrows show; reshaping a box of
+// the chain takes its arrow along: afterwards exactly the arrow from its new
+// shape is on the screen.
+TEST_F(PathEditTest, ALinkingToolsArrowFollowsAnEditedBoxOfTheChain) {
+    struct Case {
+        const char* what;
+        std::int16_t tool;
+    };
+    for (const Case c : {Case{"linking", kToolLinking}, Case{"unlinking", kToolUnlinking}}) {
+        SCOPED_TRACE(c.what);
+        surface->Fill(0xFFFFFF);
+        TextBoxRecord* first = AddStoryBox(spread, OnPage(10, 10, 40, 30));
+        TextBoxRecord* second = AddStoryBox(spread, OnPage(140, 150, 40, 30));
+        for (TextBoxRecord* b : {first, second}) {
+            b->shape = kShapePathBox;
+            b->geometry.path = NewRectPath(b->geometry.box);
+            InvalidateItemCaches(b, kChangeReachMembers | kChangeAll);
+        }
+        first->nextBox = RefOf(second);
+        second->previousBox = RefOf(first);
+        CurrentTool = c.tool;
+        SetCurrentItem(first);
+        ChainLinksSuppressed = false;  // as every paint leaves it
+        DrawTextChainLinks(first);
+        // The arrow leaves the box's lower right corner for the second box.
+        auto darkIn = [&](int left, int top, int right, int bottom) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) n += surface->Pixel(x, y) != 0xFFFFFF;
+            return n;
+        };
+        ASSERT_GT(darkIn(90, 90, 110, 110), 0) << "the arrow crosses the gap";
+        HandleHitRecord hit{};
+        const std::int16_t corner = AnchorAt(first, At(50, 40));
+        ASSERT_GE(corner, 0);
+        InitHandleHitRecord(&hit, first, 0, corner, kMarkAnchor, kTrackHitOwnPath);
+        PressOnAnchor(hit, 50, 40, {{50, 70}, {50, 100}});
+        ASSERT_NE(AnchorAt(first, At(50, 100)), -1);
+        EXPECT_GT(darkIn(90, 120, 130, 150), 0) << "the arrow from the new corner";
+        EXPECT_FALSE(ChainLinksSuppressed);
+        // Drawn again (XOR) the arrows go: nothing of the old one is left.
+        DrawTextChainLinks(first);
+        EXPECT_EQ(darkIn(60, 45, 200, 200), 0);
+        CurrentTool = kToolItem;
+        SetCurrentItem(nullptr);
+        first->nextBox = second->previousBox = kNoItem;
+        DisposeItem(first, false);
+        DisposeItem(second, false);
     }
 }
 
