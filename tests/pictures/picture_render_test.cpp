@@ -302,6 +302,13 @@ TEST_F(PictureRenderTest, AMaskCoversWhatTheDrawingPaintsOrARasterPicturesRectan
     EXPECT_NEAR(painted.top, 25, 1);
     EXPECT_NEAR(painted.right, 75, 1);
     EXPECT_NEAR(painted.bottom, 75, 1);
+
+    // Disposing of a masked buffer takes its mask region with it.
+    const std::size_t objects = sys::CountDrawingObjects();
+    Handle again = RenderRasterPicture(box, kDirect32 | kFormatMaskSlot, 72, kFixedOne, kFixedOne, 0, 2, 2, nullptr, 0);
+    ASSERT_NE(again, kNoHandle);
+    DisposeOffscreenBuffer(again);
+    EXPECT_EQ(sys::CountDrawingObjects(), objects);
 }
 
 // A rotated metafile picture of the frame's width filled red.
