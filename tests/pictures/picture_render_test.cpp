@@ -353,4 +353,57 @@ TEST_F(PictureRenderTest, ARotatedPictureTooLargeAtFullScaleIsDrawnSmallerWithTh
     EXPECT_FALSE(leftEdgeIsBlack(RotatedMetafileBox(spread, 200)));
 }
 
+TEST_F(PictureRenderTest, TheScreenPreviewIsAnOffscreenBufferKeptWhileTheViewScaleHolds) {
+    PictureBoxRecord* box = HalvesBox();
+    CurrentDocument->settings.viewScale = kFixedOne / 2;
+    ASSERT_TRUE(BuildScreenPreview(box));
+    const Handle preview = box->renderOffscreen;
+    EXPECT_EQ(Bounds(preview).right, 50);
+    EXPECT_FALSE(IsPicturePreviewIncomplete(box));
+    ASSERT_TRUE(BuildScreenPreview(box));
+    EXPECT_EQ(box->renderOffscreen, preview) << "reused";
+    // A direct-colour picture's preview follows the view scale.
+    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    EXPECT_TRUE(IsPicturePreviewIncomplete(box));
+    ASSERT_TRUE(BuildScreenPreview(box));
+    EXPECT_EQ(Bounds(box->renderOffscreen).right, 200);
+    const std::size_t objects = sys::CountDrawingObjects();
+    DisposeScreenPreview(box);
+    EXPECT_EQ(box->renderOffscreen, 0u);
+    EXPECT_LT(sys::CountDrawingObjects(), objects) << "its bitmap went with it";
+}
+
+TEST_F(PictureRenderTest, RenderingScalesFollowTheViewButAGreyPictureNeverGainsPixels) {
+    // An 8-bit grey picture of 40 x 20.
+    const int width = 40, height = 20;
+    std::vector<std::uint8_t> dib(40 + 256 * 4 + width * height, 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 8};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    for (int i = 0; i < 256; ++i) dib[40 + i * 4] = dib[40 + i * 4 + 1] = dib[40 + i * 4 + 2] = std::uint8_t(i);
+    PictureBoxRecord* grey = HalvesBox();
+    FreeHandle(grey->content);
+    grey->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureBoxRecord* direct = HalvesBox();
+    struct Case {
+        PictureBoxRecord* box;
+        Fixed view;
+        bool skip;
+        Fixed expected;
+    } cases[] = {
+        {grey, 2 * kFixedOne, false, kFixedOne},       // limited to the picture's pixels
+        {grey, 2 * kFixedOne, true, 2 * kFixedOne},    // unless the device check is skipped
+        {grey, kFixedOne / 2, false, kFixedOne / 2},
+        {direct, 2 * kFixedOne, false, 2 * kFixedOne}, // direct colour keeps the view's scale
+        {grey, 8, false, 16},                           // never below 16/65536
+    };
+    for (const Case& c : cases) {
+        Fixed h = 0, v = 0;
+        EXPECT_EQ(ComputePictureRenderScale(c.box, c.view, c.skip, false, &h, &v), 1);
+        EXPECT_EQ(h, c.expected) << c.view << " " << c.skip;
+        EXPECT_EQ(v, c.expected);
+    }
+}
+
 }  // namespace
