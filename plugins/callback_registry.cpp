@@ -44,7 +44,6 @@ bool gShortcut = false;
 bool gTaggedShortcut = false;
 bool gChanged = false;
 std::uint32_t gNextModuleId = 0;
-std::uint32_t gScratchRecord[2];
 OlderInterfaceBridge gBridge = nullptr;
 // The module being loaded or called; the dispatcher keeps it around every call.
 std::int16_t gCurrent = static_cast<std::int16_t>(kNoModule);
@@ -194,7 +193,10 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
                                      CallbackHook after) {
     if (!gRegistry.exists) return kPluginCallbackIdOutOfRange;
     if (target >= 0 && target >= GetModuleCount()) return kPluginTargetOutOfRange;
-    if (record == nullptr) record = gScratchRecord;
+    // Each dispatch has its own scratch record: a nested one must not change
+    // the id that the later subscribers of this one read.
+    std::uint32_t scratch[2];
+    if (record == nullptr) record = scratch;
     auto* header = static_cast<CallbackHeader*>(record);
     header->callbackId = static_cast<std::uint32_t>(id);
     header->zero = 0;
@@ -249,7 +251,8 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
 std::uint32_t DispatchCallbackByTag(std::uint16_t tag, std::int32_t id, void* record, CallbackHook before,
                                     CallbackHook after) {
     if (!gRegistry.exists) return kPluginCallbackIdOutOfRange;
-    if (record == nullptr) record = gScratchRecord;
+    std::uint32_t scratch[2];
+    if (record == nullptr) record = scratch;
     auto* header = static_cast<CallbackHeader*>(record);
     header->callbackId = static_cast<std::uint32_t>(id);
     header->zero = 0;
