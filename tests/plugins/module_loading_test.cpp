@@ -312,6 +312,35 @@ TEST_F(ModuleLoading, AnOlderInterfaceModuleBringsTheHostCallbackRecord) {
     EXPECT_EQ(GetHostCallbackRecord(), nullptr);
 }
 
+// The host hears one of its own ids and, inside, sends a module a callback:
+// the module is current while it is called, the host again afterwards.
+std::vector<std::int16_t> gCurrentSeen;
+std::uint32_t NoteCurrent(ModuleRecord*, std::uint16_t, void*, std::uint32_t answer) {
+    gCurrentSeen.push_back(GetCurrentModuleIndex());
+    return answer;
+}
+std::uint32_t SendsToAlpha(void*) {
+    gCurrentSeen.push_back(GetCurrentModuleIndex());
+    MenuCommandRecord record{};
+    DispatchModuleCallback(Slot("Alpha"), kCallbackMenuCommand, &record, nullptr, NoteCurrent);
+    gCurrentSeen.push_back(GetCurrentModuleIndex());
+    return 0;
+}
+
+TEST_F(ModuleLoading, ANestedDispatchToAModuleGivesTheCallerItsModuleBack) {
+    Put("Alpha");
+    Put("Beta");
+    EXPECT_EQ(Load(), 3);
+    SetCurrentModuleIndex(0);
+    ASSERT_EQ(RegisterCallback(200, SendsToAlpha, kSubscriptionActive, 0, nullptr), 0u);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    gCurrentSeen.clear();
+    DispatchModuleCallback(kTargetEveryone, 200, nullptr);
+    EXPECT_EQ(gCurrentSeen, (std::vector<std::int16_t>{0, Slot("Alpha"), 0}));
+    EXPECT_EQ(GetCurrentModuleIndex(), static_cast<std::int16_t>(kNoModule));
+    EXPECT_EQ(Heard("Alpha").back().first, kCallbackMenuCommand);
+}
+
 TEST_F(ModuleLoading, WithoutModulesTheHostStandsAlone) {
     EXPECT_EQ(Load(), 1);
     EXPECT_FALSE(IsOlderInterfaceModuleLoaded());
