@@ -488,6 +488,8 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"MarkPictureRecentlyUsed", Routine(&WordAdapter<&MarkPictureRecentlyUsed>::Call)},
         {"AutoSaveDocument", Routine(&AutoSaveDocumentSlot)},
         {"RegisterErrorText", Routine(&WordAdapter<&RegisterErrorText>::Call)},
+        {"RegisterOldModuleIdentity", Routine(&WordAdapter<&RegisterOldModuleIdentity>::Call)},
+        {"RegisterOldModuleIdentityFromResource", Routine(&WordAdapter<&RegisterOldModuleIdentityFromResource>::Call)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

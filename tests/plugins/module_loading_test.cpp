@@ -341,6 +341,44 @@ TEST_F(ModuleLoading, ANestedDispatchToAModuleGivesTheCallerItsModuleBack) {
     EXPECT_EQ(Heard("Alpha").back().first, kCallbackMenuCommand);
 }
 
+// Until the older-interface bridge exists, the test stands in for it: it
+// gives each older module its first message during hook installation, with
+// the module current and its resource file in use, as the bridge would.
+std::uint32_t FirstMessageToOlderModules(std::int16_t, std::int32_t id, void*, std::uint32_t answer) {
+    if (id != kCallbackAddHooks) return answer;
+    using Entry = std::int32_t (*)(void*, std::int32_t, std::int32_t);
+    for (std::int16_t slot = 1; slot < GetModuleCount(); ++slot) {
+        const ModuleRecord* module = GetModuleRecord(slot);
+        if (module->kind != kModuleKindOlder || module->order == 0 || !module->entryPoint) continue;
+        const std::int16_t resources = GetCurrentResourceFile();
+        SetCurrentModuleIndex(slot);
+        SetCurrentResourceFile(static_cast<std::int16_t>(module->resourceFile));
+        reinterpret_cast<Entry>(module->entryPoint)(GetHostCallbackRecord(), 0, 0);
+        SetCurrentResourceFile(resources);
+        SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    }
+    return answer;
+}
+
+TEST_F(ModuleLoading, ObsoleteOlderModulesAreToldOfOnce) {
+    Put("Older");
+    Put("OlderPreview");
+    Put("OlderMonitor");
+    SetOlderInterfaceBridge(FirstMessageToOlderModules);
+    EXPECT_EQ(Load(), 4);
+    SetOlderInterfaceBridge(nullptr);
+    EXPECT_EQ(Value(Record("Older")->status), 0);
+    EXPECT_EQ(Creator(Slot("Older")), "TOLD") << "named through the host callback record";
+    EXPECT_NE(Value(Record("Older")->flags) & kModuleIdentityRegistered, 0);
+    EXPECT_EQ(Value(Record("Older")->kind), kModuleKindOlder);
+    EXPECT_EQ(Value(Record("OlderPreview")->status), kStatusObsolete);
+    EXPECT_EQ(Value(Record("OlderPreview")->statusDetail), 3u);
+    EXPECT_EQ(Value(Record("OlderMonitor")->status), kStatusObsolete);
+    EXPECT_EQ(Value(Record("OlderMonitor")->statusDetail), 8u);
+    ASSERT_EQ(gAlerts.size(), 1u) << "one message for all of them";
+    EXPECT_EQ(gAlerts[0], GetIndexedString(kModuleStatusList, kOlderModulesObsoleteText));
+}
+
 TEST_F(ModuleLoading, WithoutModulesTheHostStandsAlone) {
     EXPECT_EQ(Load(), 1);
     EXPECT_FALSE(IsOlderInterfaceModuleLoaded());
