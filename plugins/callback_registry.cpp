@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/resource_manager.h"
+#include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 
 // What the inline subscription test reads: each entry's count, in step.
@@ -431,8 +432,10 @@ std::uint32_t SetCallbackLimit(std::int32_t id, std::uint16_t limit) {
     if (!entry) return kPluginCallbackIdOutOfRange;
     const std::int16_t module = Current();
     const ModuleRecord* record = GetModuleRecord(module);
-    // Host switch 0 lets a module limit any id; it is not built, so clear.
-    if (module > 0 && record) {
+    // Host switch 0 lets a module limit any id.
+    const HostOptionRecord* options = GetHostOptionRecord();
+    const bool anyId = options && options->switches[0] != 0;
+    if (module > 0 && record && !anyId) {
         const std::uint32_t first = record->callbackIdBlock;
         if (first == 0xFFFFFFFF || std::uint32_t(id) < first || std::uint32_t(id) >= first + record->callbackIdBlockCount)
             return kPluginIdOutsideBlock;

@@ -379,6 +379,19 @@ TEST_F(ModuleLoading, ObsoleteOlderModulesAreToldOfOnce) {
     EXPECT_EQ(gAlerts[0], GetIndexedString(kModuleStatusList, kOlderModulesObsoleteText));
 }
 
+TEST_F(ModuleLoading, AModuleLimitsTheIdsOfItsOwnBlockUnlessHostSwitchZeroIsSet) {
+    Put("Alpha");
+    EXPECT_EQ(Load(), 2);
+    SetCurrentModuleIndex(Slot("Alpha"));
+    EXPECT_EQ(SetCallbackLimit(200, 3), kPluginIdOutsideBlock) << "a host id";
+    std::uint32_t first = 0;
+    ASSERT_EQ(AllocateCallbackIds(2, &first), 0u);
+    EXPECT_EQ(SetCallbackLimit(static_cast<std::int32_t>(first + 1), 3), 0u) << "an id of its block";
+    GetHostOptionRecord()->switches[0] = 1;
+    EXPECT_EQ(SetCallbackLimit(200, 3), 0u) << "the switch lets it limit any id";
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+}
+
 TEST_F(ModuleLoading, WithoutModulesTheHostStandsAlone) {
     EXPECT_EQ(Load(), 1);
     EXPECT_FALSE(IsOlderInterfaceModuleLoaded());
