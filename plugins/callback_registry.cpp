@@ -288,9 +288,15 @@ std::uint32_t DispatchCallbackByTag(std::uint16_t tag, std::int32_t id, void* re
 
 std::uint32_t CallModuleByCreator(std::uint32_t creator, std::int32_t id, void* record, CallbackHook before,
                                   CallbackHook after) {
-    const std::uint16_t slot = FindModuleByCreator(creator);
-    if (slot == kNoModule) return kPluginNoSuchCreator;
-    return DispatchModuleCallback(static_cast<std::int16_t>(slot), id, record, before, after);
+    // Only a loaded module answers: a disabled or refused one keeps its
+    // creator code in the table without any code behind it.
+    const std::int16_t count = GetModuleCount();
+    for (std::int16_t slot = 0; slot < count; ++slot) {
+        const ModuleRecord* module = GetModuleRecord(slot);
+        if (GetModuleCreator(slot) == creator && (slot == 0 || module->instance != nullptr))
+            return DispatchModuleCallback(slot, id, record, before, after);
+    }
+    return kPluginNoSuchCreator;
 }
 
 std::uint32_t SendModuleMessage(std::uint32_t creator, std::uint32_t value1, std::uint32_t value2) {

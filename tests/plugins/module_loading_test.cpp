@@ -202,6 +202,11 @@ TEST_F(ModuleLoading, ADisabledModuleIsDescribedButNotRun) {
     EXPECT_STREQ(disabled->name, "Alpha Tools");
     EXPECT_EQ(Value(disabled->order), 0);
     EXPECT_NE(Value(Record("Beta")->instance), nullptr);
+    MenuCommandRecord command{};
+    EXPECT_EQ(CallModuleByCreator(0x314C4154, kCallbackMenuCommand, &command), kPluginNoSuchCreator)
+        << "no loaded module has its creator code";
+    EXPECT_EQ(CallModuleByCreator(0x32454254, kCallbackMenuCommand, &command), 0u);
+    EXPECT_EQ(Heard("Beta").back().first, kCallbackMenuCommand) << "the loaded one is called";
 }
 
 TEST_F(ModuleLoading, ANameInBothFoldersLoadsOnceAndTheProgramFolderAloneIsRefused) {
