@@ -247,9 +247,10 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     if (local.right <= local.left || local.bottom <= local.top) return true;
     Fixed h, v;
     ComputePictureRenderScale(box, ViewScale(), false, false, &h, &v);
+    // A bitmap never gets more pixels than it has: the screen and the
+    // printers stretch it.
     const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
-    if (head->kind == kPictureKindBitmap && GetOutputMode() == kOutputScreen)
-        h = std::min(h, kFixedOne), v = std::min(v, kFixedOne);
+    if (head->kind == kPictureKindBitmap) h = std::min(h, kFixedOne), v = std::min(v, kFixedOne);
     const PixelFormat format = PixelFormat(0x1400 | kFormatDirect | 32);
     Handle buffer = kNoHandle;
     std::int32_t n = 1;
