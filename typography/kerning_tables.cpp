@@ -507,11 +507,17 @@ std::int16_t CollectKerning(DocumentKerningTables d) {
     Handle appNames = GetKernFontNames();
     Handle appTracks = GetTrackRecords();
     const Handle names = CurrentDocument->fontNameTables[0];
-    FontNameEntry entry;
+    FontNameEntry entry, installed;
     std::int32_t offset = kFontNameListHeaderSize;
     for (std::int16_t i = 0; i < GetFontListCount(names); ++i) {
         if (ReadFontEntry(names, &entry, &offset) != 0) break;
-        const char* name = entry.postScriptName[0] ? entry.postScriptName : entry.familyName;
+        // A font the document names is set in the installed font of its id,
+        // which may stand in under another name; the tables know it, and
+        // the map is built, by the installed font's name.
+        const FontNameEntry& known =
+            FindFontEntry(GetInstalledFontNameList(), GetInstalledFontFaceList(), entry.id, &installed, nullptr) ? installed
+                                                                                                                   : entry;
+        const char* name = known.postScriptName[0] ? known.postScriptName : known.familyName;
         const std::int16_t appIndex = LookUpNameIndex(appNames, name, false, nullptr);
         if (appIndex < 0 || (appIndex + 1) * kKernTrackRecordSize > GetHandleSize(appTracks)) continue;
         bool added = false;
