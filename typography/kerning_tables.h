@@ -71,6 +71,14 @@ Handle* DocumentKernEntries(std::int16_t slot);
 // with the application's tables again.
 void DisposeDocumentKerningTables(std::int16_t slot);
 
+// A kerning pair's value as a table stores it, in 1/4096 em: bit 15 set
+// with bit 14 clear is a magnitude with a minus sign, any other value a
+// signed 16-bit number.
+constexpr std::int16_t KernPairValue(std::uint16_t stored) {
+    return (stored & 0xC000) == 0x8000 ? static_cast<std::int16_t>(-(stored & 0x7FFF)) : static_cast<std::int16_t>(stored);
+}
+static_assert(KernPairValue(0x8014) == -20 && KernPairValue(0xFFEC) == -20 && KernPairValue(0x0014) == 20);
+
 // The record callback 17 hands to a module.
 struct KernTableCallbackRecord {
     std::uint32_t header[2];

@@ -269,6 +269,14 @@ TEST_F(DocumentKerning, KeptTablesComposeAsSavedAndThePreferencesServeWhenTaken)
     EXPECT_EQ(Width(kept), saved) << "each document with its own";
 }
 
+// A pair value stored as a magnitude with a minus sign kerns as the same
+// negative number does.
+TEST_F(DocumentKerning, APairStoredAsAMinusMagnitudeKernsAsItsNegative) {
+    const Fixed twosComplement = Width(NewTextDocument());
+    SetPreferenceKerning(0x8000 | 400, 0);
+    EXPECT_EQ(Width(NewTextDocument()), twosComplement);
+}
+
 // A kept document, composed (its table in use) and saved, saves again to
 // the same bytes, and its tables are those it was first saved with.
 TEST_F(DocumentKerning, KeptTablesSaveBackToTheSameBytes) {
