@@ -187,6 +187,19 @@ TEST_F(KerningTables, AnEmptyTrackingRecordRemovesTheFontAndShiftsTheOthers) {
     EXPECT_EQ(got.sizes[0], 10);
 }
 
+// The document's checksum over its own records is its kerning-and-tracking
+// stamp, the one the reader compares with the application's.
+TEST_F(KerningTables, TheDocumentsChecksumIsItsKerningStamp) {
+    SetTrack(font_fixture::kSingleFace, Curve({8}, {1}, 0));
+    SetTrack(font_fixture::kFourFaces, Curve({10, 20}, {3, -2}, 0));
+    const Handle tracks = DocumentTables(*CurrentDocument).tracks;
+    ComputeDocumentKerningChecksum();
+    std::uint32_t stamp = 0;
+    std::memcpy(&stamp, reinterpret_cast<const std::uint8_t*>(&CurrentDocument->settings) + kKerningStampOffset, 4);
+    EXPECT_EQ(stamp, KerningChecksumOf(DerefHandleAs<const std::uint8_t>(tracks), GetHandleSize(tracks)));
+    EXPECT_NE(stamp, 0u);
+}
+
 TEST_F(KerningTables, ReplacingTheLastTableWithNothingCutsTheFreeEntriesOff) {
     for (int i = 1; i <= 3; ++i) ASSERT_EQ(AddKernTable(KernTable({{0, {{'A', 'V', -i}}}}), 0), i);
     const Handle entries = *DocumentKernEntries(kSlot);
