@@ -677,6 +677,20 @@ std::int16_t CollectDocumentTables() {
     return error;
 }
 
+void ReleaseCollectedTables() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || (CurrentDocument->cacheFlags & kDocumentTablesServe)) return;
+    PurgeDocumentCaches(true, 0);
+    DisposeDocumentKerningTables(CurrentDocumentSlot);
+    Handle& exceptions = CurrentDocument->hyphenationExceptions;
+    if (exceptions == kNoHandle) return;
+    const std::int32_t count = GetHandleSize(exceptions) / static_cast<std::int32_t>(sizeof(DocumentExceptionEntry));
+    for (std::int32_t n = 0; n < count; ++n) {
+        Handle list = DerefHandleAs<DocumentExceptionEntry>(exceptions)[n].list;
+        DisposeHandleAndClear(&list);
+    }
+    DisposeHandleAndClear(&exceptions);
+}
+
 namespace {
 
 // The tables read are whole: the name index, one tracking record for each

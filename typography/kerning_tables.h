@@ -111,6 +111,10 @@ std::int16_t SetFontTrackRecord(std::int16_t fontId, const KernTrackRecord& reco
 // the bitmap frames its items use. 0, or the first memory or resource error
 // (what was collected until then stays).
 std::int16_t CollectDocumentTables();
+// Gives back the copies CollectDocumentTables made for the current
+// document while it composes with the application's tables (once they are
+// written to its file, say); a document's own tables stay.
+void ReleaseCollectedTables();
 // The tracking of a curve at a size (16.16 points divided by 100).
 bool TrackingOfCurve(const KernTrackRecord& record, Fixed size, Fixed* tracking);
 // True when the bytes are a whole KERN table: every style entry's pairs

@@ -510,24 +510,25 @@ std::int16_t WriteLazyEntries(Handle table, std::int32_t entrySize, bool (*store
 
 // A document that composes with the application's tables carries a copy
 // of them for its fonts (with the exceptions and frames), so that it
-// composes the same way where the preferences differ. Only running out of
-// memory stops the save: a table the preferences lack is simply not carried.
-std::int16_t CarryApplicationTables() {
-    DocumentRecord* d = Writer->document;
-    if (d->cacheFlags & kDocumentTablesServe) return 0;
+// composes the same way where the preferences differ; the copies go again
+// once written. Only running out of memory stops the save: a table the
+// preferences lack is simply not carried.
+template <typename Work>
+void AsCurrentDocument(Work work) {
     DocumentRecord* const savedDocument = CurrentDocument;
     const std::int16_t savedSlot = CurrentDocumentSlot;
-    CurrentDocument = d;
+    CurrentDocument = Writer->document;
     CurrentDocumentSlot = Writer->slot;
-    const std::int16_t error = CollectDocumentTables();
+    work();
     CurrentDocument = savedDocument;
     CurrentDocumentSlot = savedSlot;
-    return error == -108 ? error : 0;
 }
 
 std::int16_t WriteOwnTables() {
     DocumentRecord* d = Writer->document;
-    std::int16_t error = CarryApplicationTables();
+    const bool carried = !(d->cacheFlags & kDocumentTablesServe);
+    std::int16_t error = 0;
+    if (carried) AsCurrentDocument([&] { error = CollectDocumentTables() == -108 ? -108 : 0; });
     if (!error) error = PutHandle(GetDocumentTable(d, kOwnKerningHeader));
     if (!error) error = PutHandle(GetDocumentTable(d, kOwnTracking));
     if (!error)
@@ -540,6 +541,7 @@ std::int16_t WriteOwnTables() {
     if (!error) error = PutHandle(GetDocumentTable(d, kOwnFrameStyles));
     if (!error)
         error = WriteLazyEntries(GetDocumentTable(d, kOwnFrameBitmaps), 10, [](const std::uint8_t*) { return true; }, 0);
+    if (carried) AsCurrentDocument(ReleaseCollectedTables);
     return error;
 }
 

@@ -238,6 +238,11 @@ protected:
         EXPECT_GE(slot, 0);
         const Fixed width = Width(slot);
         EXPECT_EQ(Save(slot, name), 0);
+        // The copies it carried into the file are not kept in memory.
+        DocumentRecord* d = GetDocumentRecord(slot);
+        EXPECT_EQ(d->cacheFlags & kDocumentHoldsTables, 0);
+        EXPECT_EQ(DocumentTables(*d).entries, kNoHandle);
+        EXPECT_EQ(d->hyphenationExceptions, kNoHandle);
         SetPreferenceKerning(static_cast<std::uint16_t>(-100), 1);
         return width;
     }
