@@ -19,6 +19,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_transfer.h"
+#include "model/memory_purge.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
@@ -78,12 +79,21 @@ Handle CopyItemForUndo(ItemRecord* item) {
     auto* record = DerefHandleAs<ItemRecord>(copy);
     std::memcpy(record, item, static_cast<std::size_t>(size));
     ClearCopyCaches(record);
+    // The paths the copy keeps are its own, read back when they were purged:
+    // the item's disk copies end when it changes, and their blocks are reused.
+    record->runaroundReference = 0;
+    if (PictureBoxRecord* picture = AsPictureBox(record)) picture->clippingReference = 0;
     bool ok = CloneHandleInPlace(&record->taggedData) == 0 || record->taggedData == kNoHandle;
     if (ok && OwnsRunaroundPath(record) && record->runaroundPath != kNoHandle)
         ok = CloneHandleInPlace(&record->runaroundPath) == 0;
-    if (PictureBoxRecord* picture = AsPictureBox(record); ok && picture && OwnsClippingPath(record) &&
-                                                          picture->clippingPath != kNoHandle)
-        ok = CloneHandleInPlace(&picture->clippingPath) == 0;
+    else if (ok && OwnsRunaroundPath(record) && item->runaroundReference != 0)
+        ok = (record->runaroundPath = ReadItemDiskCopy(item, kItemRunaroundPath)) != kNoHandle;
+    if (PictureBoxRecord* picture = AsPictureBox(record); ok && picture && OwnsClippingPath(record)) {
+        if (picture->clippingPath != kNoHandle)
+            ok = CloneHandleInPlace(&picture->clippingPath) == 0;
+        else if (AsPictureBox(item)->clippingReference != 0)
+            ok = (picture->clippingPath = ReadItemDiskCopy(item, kItemClippingPath)) != kNoHandle;
+    }
     if (ok && OwnsPath(record) && record->geometry.path != kNoHandle) ok = CloneHandleInPlace(&record->geometry.path) == 0;
     if (!ok) {
         DisposeHandleAndClear(&copy);

@@ -108,6 +108,9 @@ bool DuplicatePictureParts(PictureBoxRecord* copy, PictureBoxRecord* source) {
     bool ok = true;
     Handle data = LoadPictureData(source);
     copy->content = data;
+    // Data on disk only that cannot be read back would leave the copy an
+    // empty box passing for a whole one.
+    if (data == kNoHandle && source->contentReference != 0) ok = false;
     if (data != kNoHandle && CloneHandleInPlace(&copy->content) != 0) {
         // No room for a second copy: the copy takes the data over, and the
         // source keeps a scratch copy to reload when next needed. Without a
@@ -386,9 +389,13 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
                 reinterpret_cast<const std::uint8_t*>(item) + kRunaroundFrom, kRunaroundTo - kRunaroundFrom);
     fresh->runaroundPath = kNoHandle;
     fresh->runaroundReference = 0;
-    if (item->runaroundType > 1 && item->runaroundPath != kNoHandle) {
+    if (item->runaroundType > 1 && (item->runaroundPath != kNoHandle || item->runaroundReference != 0)) {
+        // A purged path is read back: the old item's disk copy goes with it.
         Handle runaround = item->runaroundPath;
-        if (CloneHandleInPlace(&runaround) == 0) fresh->runaroundPath = runaround;
+        const bool had = runaround != kNoHandle
+                             ? CloneHandleInPlace(&runaround) == 0
+                             : (runaround = ReadItemDiskCopy(item, kItemRunaroundPath)) != kNoHandle;
+        if (had) fresh->runaroundPath = runaround;
         else fresh->runaroundType = 1;
     }
     CopyItemFrame(fresh, item);

@@ -18,6 +18,7 @@
 #include "model/master_compare.h"
 #include "model/master_links.h"
 #include "model/master_pages.h"
+#include "model/memory_purge.h"
 #include "model/model_strings.h"
 #include "model/new_document.h"
 #include "model/page_numbering.h"
@@ -550,9 +551,13 @@ void StripItemForReuse(ItemRecord* item) {
         DisposeHandleAndClear(&box->lineTable);
         box->lineCount = 0;
     } else if (PictureBoxRecord* picture = AsPictureBox(item)) {
+        // Disk copies go with their data: a record taken again must not
+        // read the old picture or path back, and one freed bare leaves none.
         DisposeHandleAndClear(&picture->content);
+        FreeItemDiskCopy(picture, kItemPictureData);
         DisposeHandleAndClear(&picture->pictureRecord);
         DisposeHandleAndClear(&picture->clippingPath);
+        FreeItemDiskCopy(picture, kItemClippingPath);
         DisposeHandleAndClear(&picture->contentTaggedData);
         picture->runaroundType = 1;
     } else if (item->kind == kItemModule) {
@@ -563,6 +568,7 @@ void StripItemForReuse(ItemRecord* item) {
     // A record taken again gets the master's runaround path; one that is not
     // is freed as a bare record, so its own path goes now.
     DisposeHandleAndClear(&item->runaroundPath);
+    FreeItemDiskCopy(item, kItemRunaroundPath);
     if (ShapeInMask(item->shape, kOwnPathShapeMask)) DisposeItemPath(item);
     std::memset(&item->geometry, 0, sizeof item->geometry);
     if (item->kind == kItemPictureBox) item->shape = kShapeRectangle;

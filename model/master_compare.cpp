@@ -129,6 +129,27 @@ bool HandlesEqual(Handle a, Handle b) {
     return sa == 0 || std::memcmp(DerefHandle(a), DerefHandle(b), static_cast<std::size_t>(sa)) == 0;
 }
 
+// A path as it stands: one purged to the disk is read back for the
+// comparison, and that copy goes with the view.
+class PathToCompare {
+public:
+    PathToCompare(const ItemRecord* item, Handle path, ItemDataKind which)
+        : path_(path), read_(path == kNoHandle ? ReadItemDiskCopy(item, which) : kNoHandle) {}
+    ~PathToCompare() { DisposeHandleAndClear(&read_); }
+    PathToCompare(const PathToCompare&) = delete;
+    PathToCompare& operator=(const PathToCompare&) = delete;
+    Handle get() const { return path_ != kNoHandle ? path_ : read_; }
+
+private:
+    Handle path_;
+    Handle read_;
+};
+
+bool PathsEqualAsStored(const ItemRecord* a, Handle pathA, const ItemRecord* b, Handle pathB, ItemDataKind which) {
+    const PathToCompare left(a, pathA, which), right(b, pathB, which);
+    return HandlesEqual(left.get(), right.get());
+}
+
 bool RunsEqual(Handle a, Handle b, std::int32_t count) {
     if ((a == kNoHandle) != (b == kNoHandle)) return false;
     if (a == kNoHandle || count == 0) return true;
@@ -239,7 +260,7 @@ bool AnchoredItemsEqual(TextBoxRecord* a, TextBoxRecord* b) {
 // The clipping settings and, from clipping type 2 on, the clipping path.
 bool ClippingEqual(const PictureBoxRecord* a, const PictureBoxRecord* b) {
     if (a->clippingType != b->clippingType || a->clipOptions != b->clipOptions) return false;
-    return a->clippingType < 2 || HandlesEqual(a->clippingPath, b->clippingPath);
+    return a->clippingType < 2 || PathsEqualAsStored(a, a->clippingPath, b, b->clippingPath, kItemClippingPath);
 }
 
 // The settings that place and show a picture in its box.
@@ -399,7 +420,7 @@ bool RunaroundEqual(const ItemRecord* a, const ItemRecord* b) {
         return false;
     }
     if (a->runaroundType < 2) return true;
-    return HandlesEqual(a->runaroundPath, b->runaroundPath);
+    return PathsEqualAsStored(a, a->runaroundPath, b, b->runaroundPath, kItemRunaroundPath);
 }
 
 bool MasterContentEqual(ItemRecord* a, ItemRecord* b, bool markPicture) {
@@ -535,9 +556,18 @@ bool CopyMasterPicture(PictureBoxRecord* picture, PictureBoxRecord* from) {
     }
     Handle record = from->pictureRecord, tags = from->contentTaggedData;
     Handle clip = from->clippingType >= 2 ? from->clippingPath : kNoHandle;
+    // A purged clipping path is read back into a handle of the copy's own.
+    const bool clipPurged = from->clippingType >= 2 && clip == kNoHandle && from->clippingReference != 0;
     Handle* copies[] = {&record, &tags, &clip};
     for (std::size_t i = 0; i < std::size(copies); i++) {
-        if (*copies[i] != kNoHandle && CloneHandleInPlace(copies[i]) != 0) {
+        bool failed = false;
+        if (copies[i] == &clip && clipPurged) {
+            clip = ReadItemDiskCopy(from, kItemClippingPath);
+            failed = clip == kNoHandle;
+        } else {
+            failed = *copies[i] != kNoHandle && CloneHandleInPlace(copies[i]) != 0;
+        }
+        if (failed) {
             *copies[i] = kNoHandle;
             for (std::size_t j = 0; j < i; j++) DisposeHandleAndClear(copies[j]);
             if (PictureDiffers && !handOver && data != kNoHandle) FreeHandle(data);
@@ -563,11 +593,12 @@ bool CopyMasterPicture(PictureBoxRecord* picture, PictureBoxRecord* from) {
     picture->pictureRecord = record;
     DisposeHandleAndClear(&picture->contentTaggedData);
     picture->contentTaggedData = tags;
+    // The copy's old path goes with its disk copy.
     DisposeHandleAndClear(&picture->clippingPath);
+    FreeItemDiskCopy(picture, kItemClippingPath);
     picture->clippingPath = clip;
     picture->clippingType = from->clippingType;
     picture->clipOptions = from->clipOptions;
-    picture->clippingReference = 0;
     return true;
 }
 
@@ -608,7 +639,13 @@ void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
                             copy->kind == kItemTextBox || copy->kind == kItemPictureBox || copy->kind == kItemModule;
     if (!runsAround) return;
     Handle path = master->runaroundPath;
-    if (path != kNoHandle && CloneHandleInPlace(&path) != 0) return;
+    if (path == kNoHandle && master->runaroundReference != 0) {
+        // Purged: read back into a handle of the copy's own.
+        path = ReadItemDiskCopy(master, kItemRunaroundPath);
+        if (path == kNoHandle) return;
+    } else if (path != kNoHandle && CloneHandleInPlace(&path) != 0) {
+        return;
+    }
     DisposeHandleAndClear(&copy->runaroundPath);
     copy->runaroundPath = path;
     FreeItemDiskCopy(copy, kItemRunaroundPath);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "editing/item_drag.h"
 #include "editing/mouse_drag.h"
 #include "editing/picture_move.h"
 #include "editing/point_types.h"
@@ -97,21 +98,34 @@ std::uint32_t PressPointInPort() {
     return PackShortPoint(point.h, point.v);
 }
 
+// While it lives, the handle hit tests read the press's point.
+class PressPointScope {
+public:
+    PressPointScope() : saved_(GetItemRegionServices().currentEventPoint) {
+        GetItemRegionServices().currentEventPoint = PressPointInPort;
+    }
+    ~PressPointScope() { GetItemRegionServices().currentEventPoint = saved_; }
+    PressPointScope(const PressPointScope&) = delete;
+    PressPointScope& operator=(const PressPointScope&) = delete;
+
+private:
+    std::uint32_t (*saved_)();
+};
+
 // True when the press lies on a handle of the current item (of a member of
 // the selection), as the selection by the mouse will find it.
 bool PressHitsSelectionHandle(HandleHitRecord* hit) {
     if (!CurrentItem) return false;
-    ItemRegionServices& services = GetItemRegionServices();
-    const auto saved = services.currentEventPoint;
-    services.currentEventPoint = PressPointInPort;
-    const bool hits = HitTestSelectionHandles(CurrentItem, hit);
-    services.currentEventPoint = saved;
-    return hits;
+    const PressPointScope press;
+    return HitTestSelectionHandles(CurrentItem, hit);
 }
 
+// A path, runaround or clipping point of the current item under the press.
 bool HitsPathPoint() {
+    if (!CurrentItem) return false;
+    const PressPointScope press;
     HandleHitRecord handle{};
-    return CurrentItem && HitTestItemHandles(CurrentItem, &handle) && handle.kind > kTrackHitBox;
+    return HitTestItemHandles(CurrentItem, &handle) && handle.kind > kTrackHitBox;
 }
 
 // Shift with the Content tool on a box of the current text box's story
@@ -214,6 +228,60 @@ void GetItemInsideFrameScreenRect(ItemRecord* item, ShortRect* out) {
     else GetItemShapeScreenRect(item, out, false);
 }
 
+// A module's item takes a Content-tool press itself: it is told the view
+// scale and where the item lies inside its frame.
+void OfferContentPressToModule() {
+    if (IsCallbackSubscribed(kCallbackModuleItemContentPress) == 0) return;
+    ShortRect inside{};
+    GetItemInsideFrameScreenRect(CurrentItem, &inside);
+    const std::int16_t rect[4] = {inside.left, inside.top, inside.right, inside.bottom};
+    ModuleItemContentPressRecord record{};
+    record.item = CurrentItem;
+    record.viewScale = CurrentDocument->settings.viewScale;
+    record.insideFrameRect = rect;
+    DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemContentPress, &record);
+}
+
+// The Content tool's work on the item the press left current. A press that
+// made it current only selects, unless it stays in the story that was being
+// edited (it goes on to the text) or lies on an unlocked line, which then
+// goes on once the mouse is dragged. The first press on a picture box starts
+// its double-click time.
+void ContentToolPress(bool keptSelection, Handle storyBefore) {
+    ItemRecord* item = CurrentItem;
+    bool dragWaited = false;
+    if (!keptSelection) {
+        const bool sameStory = item->kind == kItemTextBox && storyBefore != kNoHandle && item->content == storyBefore;
+        // A press on a handle of the box it selected has been the handle's.
+        HandleHitRecord handle{};
+        if (sameStory && PressHitsSelectionHandle(&handle)) return;
+        if (!sameStory) {
+            if (item->kind == kItemPictureBox) PictureLastClickTime = GetCurrentEventTicks64();
+            if (!ShapeInMask(item->shape, kLineShapeMask) || IsItemLocked(item)) return;
+            if (!WaitForDragStart(0, 0)) return;
+            dragWaited = true;
+        }
+    }
+    switch (item->kind) {
+        case kItemTextBox:
+            CurrentTextBox = AsTextBox(item);
+            CurrentTextMouseEvent = GetCurrentEvent();
+            TrackTextSelection(false);
+            break;
+        case kItemPictureBox:
+            if (AsPictureBox(item)->pictureRecord != kNoHandle) TrackItemDrag();
+            break;
+        case kItemModule: OfferContentPressToModule(); break;
+        case kItemPlain: {
+            // Nothing inside to work on: moved as the Item tool moves it.
+            const RoutingToolScope itemTool(kToolItem);
+            if (dragWaited || WaitForDragStart(0, 1)) DragSelectedItems(0);
+            break;
+        }
+        default: break;
+    }
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
@@ -295,8 +363,7 @@ void HandleContentClick(std::int16_t tool) {
         // A second press on the selection opens Item > Modify; a handle
         // of the selection takes the press first.
         HandleHitRecord handle{};
-        const bool second =
-            routing == kToolItem && PressKeepsSelection(keys) && !HitTestItemHandles(CurrentItem, &handle);
+        const bool second = routing == kToolItem && PressKeepsSelection(keys) && !PressHitsSelectionHandle(&handle);
         if (second && HandleItemDoubleClick(false)) {
             UpdateCurrentDocumentWindow();
             return;
@@ -306,41 +373,19 @@ void HandleContentClick(std::int16_t tool) {
             UpdateCurrentDocumentWindow();
             return;
         }
-        // Whether the press keeps the selection, and whether a handle of
-        // the current item takes it, are known only before it selects.
+        // Whether the press keeps the selection, whether a handle of the
+        // current item takes it and the story being edited are known only
+        // before it selects.
         const bool keeps = PressKeepsSelection(keys);
         const bool onHandle = !controlAlone && PressHitsSelectionHandle(&handle);
-        ClickSelect(shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing));
+        const Handle storyBefore = CurrentItem && CurrentItem->kind == kItemTextBox ? CurrentItem->content : kNoHandle;
+        const bool extends = shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing);
+        ClickSelect(extends);
         // A press that selected is the first of a possible double click.
         if (!second && routing == kToolItem && CurrentItem) RememberPress(event);
-        // With the Content tool a press in a text box places the caret or
-        // selects its text.
-        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemTextBox) {
-            CurrentTextBox = AsTextBox(CurrentItem);
-            CurrentTextMouseEvent = event;
-            TrackTextSelection(false);
-        }
-        // A press that selects a picture box only starts its double-click
-        // time: a press soon after opens what the box holds, a later one
-        // moves the picture. A press on one of the box's handles has been
-        // the handle's.
-        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemPictureBox && !onHandle) {
-            if (!keeps) PictureLastClickTime = GetCurrentEventTicks64();
-            else if (AsPictureBox(CurrentItem)->pictureRecord != kNoHandle) TrackItemDrag();
-        }
-        // A module's item takes the press itself.
-        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemModule &&
-            IsCallbackSubscribed(kCallbackModuleItemContentPress) != 0) {
-            // The item's view rectangle inside its frame.
-            ShortRect inside{};
-            GetItemInsideFrameScreenRect(CurrentItem, &inside);
-            const std::int16_t rect[4] = {inside.left, inside.top, inside.right, inside.bottom};
-            ModuleItemContentPressRecord record{};
-            record.item = CurrentItem;
-            record.viewScale = CurrentDocument->settings.viewScale;
-            record.insideFrameRect = rect;
-            DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemContentPress, &record);
-        }
+        // A press on one of the box's handles has been the handle's, one
+        // with Shift has added to the selection or taken from it.
+        if (routing == kToolContent && CurrentItem && !onHandle && !extends) ContentToolPress(keeps, storyBefore);
     } else if (IsBezierDrawingTool(routing)) {
         // The polygon and polyline tools draw point by point: a press on an
         // item being drawn adds to it (its hit test always answers), any

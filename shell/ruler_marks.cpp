@@ -16,6 +16,7 @@
 #include "platform/message_parameters.h"
 #include "platform/offscreen.h"
 #include "platform/transform.h"
+#include "shell/message_loop.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 
@@ -29,11 +30,11 @@ constexpr std::uint16_t kPenPatternXor = 10;
 ShortPoint gMousePositions[kDocumentSlotCount];
 bool gMousePositionsReady = false;
 
-// The marching outline: phase 1, 3, 5 or 7 and the tick of the last step,
-// and the icon rectangle of the automatic text box. What is outlined is the
-// document's own.
+// The marching outline: phase 1, 3, 5 or 7 and the tick of the last step
+// (on the clock the events are timed by), and the icon rectangle of the
+// automatic text box. What is outlined is the document's own.
 std::int16_t gMarchingPhase = 1;
-std::uint32_t gMarchingTime = 0;
+std::uint64_t gMarchingTime = 0;
 ShortRect gIconRect{0, 0, 0, 0};
 
 // The off-screen paint: its buffer, the pixel map the port drew on before
@@ -231,8 +232,8 @@ std::int16_t GetMarchingOutlineSpread() { return CurrentDocument ? CurrentDocume
 void DrawMarchingOutline(bool draw, bool animate, ItemRecord* item) {
     if (!CurrentDocument) return;
     if (animate) {
-        const std::uint32_t now = GetTickCount60();
-        if (now - gMarchingTime < 2) return;
+        const std::uint64_t now = TicksNow64();
+        if (now >= gMarchingTime && now - gMarchingTime < 2) return;
         gMarchingPhase = static_cast<std::int16_t>(gMarchingPhase + 2 > 7 ? 1 : gMarchingPhase + 2);
         gMarchingTime = now;
     } else if (draw) {

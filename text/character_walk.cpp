@@ -440,7 +440,10 @@ const WalkedChar* WalkTextLine(const CharacterWalkParams& params, std::int32_t* 
     return gWalked.data();
 }
 
+LocatedModuleRun LastLocatedModuleRun;
+
 std::int32_t LocateTextRunOffset(TextBoxRecord* box, std::int32_t line, Fixed h) {
+    LastLocatedModuleRun = LocatedModuleRun{};
     const LineRecord* lines = box ? GetBoxLines(box) : nullptr;
     if (!lines || line < 0 || line >= box->lineCount || IsLineSentinel(lines[line].kind)) return -1;
     CharacterWalkParams params;
@@ -450,16 +453,31 @@ std::int32_t LocateTextRunOffset(TextBoxRecord* box, std::int32_t line, Fixed h)
     const WalkedChar* walked = WalkTextLine(params, &count);
     const std::int32_t start = box->firstCharOffset + lines[line].start;
     if (count == 0) return start;
+    const Handle story = GetBoxStory(box);
+    // A module's run is hit when the point lies on it or, when it takes no
+    // width, when the offset found is one of its ends.
+    auto hit = [&](std::int32_t k, std::int32_t found) {
+        if (k < 0 || k >= count) return;
+        const WalkedChar& c = walked[k];
+        const std::uint32_t word = GetSpecialKindAt(story, c.offset);
+        if (word == 0 || IsOwnSpecialKind(word)) return;
+        const bool on = c.advance > 0 ? h >= c.h && h < c.h + c.advance : found == c.offset || found == c.end;
+        if (on) LastLocatedModuleRun = LocatedModuleRun{story, c.offset, word};
+    };
     // The line's own end: after a break the caret stays before it.
     const bool endsWithBreak = (lines[line].flags & kLineEndsWithBreak) != 0;
     for (std::int32_t k = 0; k < count; k++) {
         const WalkedChar& c = walked[k];
-        if (h < c.h + c.advance / 2) return c.offset;
+        if (h < c.h + c.advance / 2) {
+            hit(k, c.offset);
+            if (LastLocatedModuleRun.story == kNoHandle) hit(k - 1, c.offset);
+            return c.offset;
+        }
         if (k + 1 == count) {
-            const Handle story = GetBoxStory(box);
             const std::uint8_t last = CharAt(story, c.offset);
             if (endsWithBreak && (IsBreak(last) || last == 0x1D) && GetSpecialKindAt(story, c.offset) == 0)
                 return c.offset;
+            hit(k, c.end);
             return c.end;
         }
     }

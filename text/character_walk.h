@@ -89,5 +89,15 @@ const WalkedChar* WalkTextLine(const CharacterWalkParams& params, std::int32_t* 
 // position lies nearest h (h from the frame's left, the column offset
 // included as the line records hold it), and the position of an offset in
 // the line. -1 for a record that is not a text line.
+// A press that lands on a module's special run is remembered for the
+// module: the run's story, its group's offset and its special-kind word.
 std::int32_t LocateTextRunOffset(TextBoxRecord* box, std::int32_t line, Fixed h);
+struct LocatedModuleRun {
+    Handle story = kNoHandle;
+    std::int32_t offset = -1;
+    std::uint32_t word = 0;
+};
+// The module's run the last locate walk found at its point (story kNoHandle
+// for none); whoever uses it forgets it.
+extern LocatedModuleRun LastLocatedModuleRun;
 Fixed LocateTextRunPosition(TextBoxRecord* box, std::int32_t line, std::int32_t offset);

@@ -18,6 +18,14 @@
 
 namespace {
 
+// The first box of the story's chain. The box being typed into leads there
+// at once; any other story is searched for through the spreads.
+TextBoxRecord* ChainStartOfStory(Handle story) {
+    if (CurrentTextBox && CurrentTextBox->content == story)
+        if (TextBoxRecord* head = GetChainHead(CurrentTextBox); head && head->content == story) return head;
+    return FindChainStartForStory(story);
+}
+
 std::vector<PendingReflow>& Pending() {
     static std::vector<PendingReflow> list;
     return list;
@@ -150,7 +158,7 @@ void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length,
 
 void NoteStoryTextChange(Handle story, std::int32_t start, std::int32_t length, std::int16_t kind) {
     if (story == kNoHandle) return;
-    if (TextBoxRecord* head = FindChainStartForStory(story)) {
+    if (TextBoxRecord* head = ChainStartOfStory(story)) {
         NoteTextChange(head, start, length, 0, kind);
         return;
     }
@@ -186,7 +194,7 @@ void ReflowChangedText(std::uint8_t flag) {
     const std::vector<PendingReflow> entries = Pending();
     Pending().clear();
     for (const PendingReflow& entry : entries) {
-        if (TextBoxRecord* head = FindChainStartForStory(entry.story)) {
+        if (TextBoxRecord* head = ChainStartOfStory(entry.story)) {
             ComposeTextChain(head, entry.start, entry.end, flag != 0, false);
             // The lines the edit changed are drawn at once in the window;
             // other changed lines wait for the window's next paint.

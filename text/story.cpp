@@ -67,7 +67,7 @@ struct RunLookup {
     std::uint32_t generation = 0;
     std::int32_t index = 0;
     std::int32_t start = 0;
-} gCharLookup;
+} gCharLookup, gParaLookup;
 
 // Remembered lookups and loaded formats of an edited story go stale.
 void Edited(Handle story) {
@@ -661,15 +661,19 @@ std::int32_t ReadStoryText(Handle story, std::int32_t offset, std::int32_t count
     }
     const std::int16_t slot = GetStoryDocument(story);
     std::int32_t done = 0, pageStart = 0, first = 0;
-    // Walking forward, the page table is searched from the last page read.
-    if (w.story == story && w.editGeneration == gEditGeneration && offset >= w.start && w.index < s->pageCount) {
-        first = w.index;
-        pageStart = w.start;
-    }
     // Never beyond the table, whatever the count says.
     const std::int32_t pageCount = std::min(s->pageCount, GetHandleSize(s->pageTable) / kEntrySize);
+    const TextPageEntry* pages = Pages(s);
+    // The page table is searched from the last page read, backwards for an
+    // offset before it: a long story is not walked from its start each time.
+    if (w.story == story && w.editGeneration == gEditGeneration && w.index < pageCount) {
+        first = w.index;
+        pageStart = w.start;
+        while (first > 0 && pageStart > offset) pageStart -= pages[--first].count;
+        if (pageStart > offset) first = pageStart = 0;
+    }
     for (std::int32_t i = first; i < pageCount && done < count; i++) {
-        const TextPageEntry entry = Pages(s)[i];
+        const TextPageEntry entry = pages[i];
         const std::int32_t pageEnd = pageStart + entry.count;
         if (pageEnd > offset + done) {
             Handle page = kNoHandle;
@@ -679,6 +683,7 @@ std::int32_t ReadStoryText(Handle story, std::int32_t offset, std::int32_t count
             std::memcpy(out + done, PageData(page) + from, static_cast<std::size_t>(n));
             done += n;
             s = DerefStory(story);
+            pages = Pages(s);
             w = {story, gEditGeneration, GetTextCacheGeneration(), i, pageStart, entry.count, page};
         }
         pageStart = pageEnd;
@@ -906,7 +911,16 @@ std::int32_t FindParaRunAt(Handle story, std::int32_t offset, std::int32_t* outI
     if (!s || s->paraRunCount <= 0) return -1;
     const TextRunEntry* runs = ParaRuns(s);
     std::int32_t i = 0, start = 0;
+    // Composition asks again and again near one place of a long story: the
+    // search starts from the run found last (either way) while nothing was edited.
+    if (gParaLookup.story == story && gParaLookup.generation == gEditGeneration && gParaLookup.index < s->paraRunCount) {
+        i = gParaLookup.index;
+        start = gParaLookup.start;
+        while (i > 0 && offset < start) start -= runs[--i].length;
+        if (offset < start) i = start = 0;
+    }
     for (; i < s->paraRunCount - 1 && offset >= start + runs[i].length; i++) start += runs[i].length;
+    gParaLookup = {story, gEditGeneration, i, start};
     if (outIndex) *outIndex = i;
     if (outStart) *outStart = start;
     return runs[i].format;

@@ -10,6 +10,7 @@
 #include "editing/text_undo.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/memory_purge.h"
 #include "model/spread.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
@@ -146,10 +147,33 @@ ItemRecord* DuplicateAnchoredItem(std::int16_t, ItemRecord* item, std::int16_t t
     ItemRecord* copy = AllocItemRecord(item->kind, false);
     if (!copy) return nullptr;
     std::memcpy(copy, item, static_cast<std::size_t>(kItemRecordSize[item->kind]));
+    // What the source keeps only on disk is read back into handles of the
+    // copy's own; the source's disk copies stay the source's, so freeing or
+    // reusing them cannot change what the copy reads back.
+    Handle readBack[3] = {kNoHandle, kNoHandle, kNoHandle};
+    const ItemDataKind kinds[3] = {kItemPictureData, kItemClippingPath, kItemRunaroundPath};
+    PictureBoxRecord* sourcePicture = AsPictureBox(item);
+    const bool purged[3] = {
+        sourcePicture && sourcePicture->content == kNoHandle && sourcePicture->contentReference != 0,
+        sourcePicture && sourcePicture->clippingPath == kNoHandle && sourcePicture->clippingReference != 0,
+        item->runaroundPath == kNoHandle && item->runaroundReference != 0};
+    for (int i = 0; i < 3; i++) {
+        if (!purged[i]) continue;
+        readBack[i] = ReadItemDiskCopy(item, kinds[i]);
+        if (readBack[i] == kNoHandle) {
+            // A copy without the data it is meant to have is no copy.
+            for (Handle& h : readBack) DisposeHandleAndClear(&h);
+            FreeItemRecord(copy);
+            return nullptr;
+        }
+    }
+    copy->runaroundReference = 0;
+    if (PictureBoxRecord* picture = AsPictureBox(copy)) picture->contentReference = picture->clippingReference = 0;
     // Its own copies of what it owns; caches are rebuilt when needed.
     if (copy->taggedData) CloneHandleInPlace(&copy->taggedData);
     if (ShapeInMask(copy->shape, kOwnPathShapeMask) && copy->geometry.path) CloneHandleInPlace(&copy->geometry.path);
     if (copy->runaroundPath) CloneHandleInPlace(&copy->runaroundPath);
+    if (readBack[2]) copy->runaroundPath = readBack[2];
     std::memset(copy->caches, 0, sizeof copy->caches);
     copy->cacheFlags = 0;
     std::memset(copy->cacheWords, 0, sizeof copy->cacheWords);
@@ -177,8 +201,10 @@ ItemRecord* DuplicateAnchoredItem(std::int16_t, ItemRecord* item, std::int16_t t
         }
     } else if (PictureBoxRecord* picture = AsPictureBox(copy)) {
         if (picture->content) CloneHandleInPlace(&picture->content);
+        if (readBack[0]) picture->content = readBack[0];
         if (picture->pictureRecord) CloneHandleInPlace(&picture->pictureRecord);
         if (picture->clippingPath) CloneHandleInPlace(&picture->clippingPath);
+        if (readBack[1]) picture->clippingPath = readBack[1];
         if (picture->contentTaggedData) CloneHandleInPlace(&picture->contentTaggedData);
         picture->purgeNext = picture->purgePrevious = kNoItem;
         picture->renderPath = kNoHandle;

@@ -281,6 +281,10 @@ void PositionRangeToLineMarks(const PositionRange& range, RedrawMark* first, Red
             }
             if (column < p.column) continue;
             if (atOrBelow && (column > p.column || lines[i].top >= p.v)) return static_cast<std::int16_t>(i);
+            // Lines run down their column: the first text or rule line at or
+            // below the position ends the search (the end records after it
+            // keep tops of their own, which would take in the whole box).
+            if (!atOrBelow && (column > p.column || (lines[i].kind < kLineSkip && lines[i].top >= p.v))) break;
             if (!atOrBelow && (column == p.column && lines[i].top < p.v)) found = static_cast<std::int16_t>(i);
         }
         return found;

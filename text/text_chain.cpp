@@ -450,17 +450,24 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
         gLocated = {nullptr, -1, false, -1, 0};
         return nullptr;
     }
+    TextBoxRecord* head = GetChainHead(box);
     if (gLocated.box && gLocated.offset == offset && gLocated.atLineEnd == atLineEnd &&
-        GetChainHead(gLocated.box) == GetChainHead(box)) {
+        GetChainHead(gLocated.box) == head) {
         if (outLine) *outLine = gLocated.line;
         if (outPosition) *outPosition = gLocated.position;
         return gLocated.box;
     }
-    const std::int32_t length = GetStoryLength(GetChainHead(box)->content);
+    const std::int32_t length = GetStoryLength(head->content);
     std::int32_t guard = 0;
-    for (TextBoxRecord* b = GetChainHead(box); b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
+    for (TextBoxRecord* b = head; b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
         const LineRecord* lines = GetBoxLines(b);
         if (!lines) continue;
+        // A box whose composed successor starts before the offset cannot
+        // hold it: its lines are not searched (a long chain is walked box by box).
+        if (const TextBoxRecord* next = TextBoxAt(b->nextBox);
+            next && (next->compositionFlags & kLinesValid) && next->lineCount > 0 &&
+            next->firstCharOffset >= b->firstCharOffset && offset > next->firstCharOffset)
+            continue;
         for (std::int32_t i = 0; i < b->lineCount; ++i) {
             const LineRecord& r = lines[i];
             if (IsLineSentinel(r.kind) || r.start < 0) continue;

@@ -19,6 +19,7 @@
 #include "text/character_walk.h"
 #include "text/composed_lines.h"
 #include "text/font_measure.h"
+#include "text/special_kind_modules.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/story_copy.h"
@@ -374,6 +375,23 @@ void ApplyUnit(Handle story, std::int32_t us, std::int32_t ue) {
     if ((a == b) != TextCaretShown) ToggleTextCaret(story);
 }
 
+// A press on a module's special run goes to the module first (callback 183);
+// a module that answers it with its took-press flag ends the press there.
+// Only runs of a module's own kind without markers, or with the marker bits
+// alone, are offered. The run found by the hit test is forgotten either way.
+bool PressTakenByModuleRun(Handle story) {
+    const LocatedModuleRun run = LastLocatedModuleRun;
+    LastLocatedModuleRun = LocatedModuleRun{};
+    if (run.story != story || (run.word & 0xFFFFFF00u) == 0) return false;
+    if ((run.word & 0x60) != 0 && (run.word & 0xE0) != 0x60) return false;
+    SpecialKindCallbackRecord record{};
+    record.output = kCharSpecial;
+    record.story = run.story;
+    record.offset = static_cast<std::uint32_t>(run.offset);
+    record.word = run.word;
+    return CallSpecialKindModules(run.word, kCallbackSpecialHit, &record) && (record.flags & kSpecialCallbackTookPress);
+}
+
 // Tracks the drag from the unit the press selected.
 void TrackFrom(Handle story, std::int32_t us, std::int32_t ue, bool placeOnly) {
     ApplyUnit(story, us, ue);
@@ -471,12 +489,19 @@ void TrackTextSelection(bool placeOnly) {
             InvertTextRange(story, s->selectionStart, s->selectionEnd);
             s->selectionStart = s->selectionEnd = p;
             gSeries.anchorStart = gSeries.anchorEnd = p;
+            SetFlag(story, kStoryActiveEndIsEnd, true);
+            if (PressTakenByModuleRun(story)) {
+                gSeries.lastTime = now;
+                if (!TextCaretShown) ToggleTextCaret(story);
+                return;
+            }
         } else {
             const std::int32_t fixed = (s->flagsWord & kStoryActiveEndIsEnd) ? s->selectionStart : s->selectionEnd;
             gSeries.anchorStart = gSeries.anchorEnd = fixed;
         }
     }
     gSeries.lastTime = now;
+    LastLocatedModuleRun = LocatedModuleRun{};
     TrackFrom(story, unitStart, unitEnd, placeOnly);
     WordDragDirection = 0;
     UpdateInsertionCharFormat(story);

@@ -158,14 +158,17 @@ void InvertStoryRange(Handle story, std::int32_t start, std::int32_t end) {
     }
 }
 
-void InvertStoryCaret(Handle story) {
-    StoryRecord* record = DerefStory(story);
-    TextBoxRecord* head = ChainOfStory(story);
-    if (!record || !head) return;
+namespace {
+// Where the caret was last drawn: it is erased there, whatever the caret's
+// side has become since (a move sets the new side before the old caret goes).
+struct DrawnCaret {
+    Handle story = kNoHandle;
     TextBoxRecord* box = nullptr;
     std::int32_t line = 0;
     Fixed h = 0;
-    if (!LocateTextOffset(head, record->selectionStart, false, &box, &line, &h)) return;
+} gDrawnCaret;
+
+void InvertCaretAt(TextBoxRecord* box, std::int32_t line, Fixed h) {
     struct Caret {
         std::int32_t line;
         Fixed h;
@@ -179,10 +182,33 @@ void InvertStoryCaret(Handle story) {
         },
         &caret);
 }
+}  // namespace
+
+void InvertStoryCaret(Handle story, bool drawing) {
+    StoryRecord* record = DerefStory(story);
+    TextBoxRecord* head = ChainOfStory(story);
+    if (!record || !head) return;
+    bool drawnInChain = false;
+    if (!drawing && gDrawnCaret.story == story)
+        for (TextBoxRecord* b = head; b && !drawnInChain; b = TextBoxAt(b->nextBox)) drawnInChain = b == gDrawnCaret.box;
+    if (drawnInChain && GetBoxLines(gDrawnCaret.box) && gDrawnCaret.line < gDrawnCaret.box->lineCount) {
+        InvertCaretAt(gDrawnCaret.box, gDrawnCaret.line, gDrawnCaret.h);
+        gDrawnCaret = DrawnCaret{};
+        return;
+    }
+    // At an offset where a line ends the caret's side says which line shows it.
+    const bool atLineEnd = record->flagsWord & kStoryCaretAtLineEnd;
+    TextBoxRecord* box = nullptr;
+    std::int32_t line = 0;
+    Fixed h = 0;
+    if (!LocateTextOffset(head, record->selectionStart, atLineEnd, &box, &line, &h)) return;
+    InvertCaretAt(box, line, h);
+    gDrawnCaret = drawing ? DrawnCaret{story, box, line, h} : DrawnCaret{};
+}
 
 void SetTextCaretShown(bool shown) {
     if (shown == TextCaretVisible || !CurrentTextBox) return;
-    InvertStoryCaret(GetBoxStory(CurrentTextBox));
+    InvertStoryCaret(GetBoxStory(CurrentTextBox), shown);
     TextCaretVisible = shown;
     TextCaretShown = shown;
     gLastToggle = gClock();

@@ -22,8 +22,9 @@ void HideTextSelection(TextBoxRecord* box);
 // Inverts the highlight of [start, end) of the story, in every composed
 // line of its chain that the range reaches.
 void InvertStoryRange(Handle story, std::int32_t start, std::int32_t end);
-// Draws (or erases: the caret is inverted) the caret at the story's selection start.
-void InvertStoryCaret(Handle story);
+// Draws the caret at the story's selection start, on the line its caret side
+// picks; erasing inverts it where it was drawn.
+void InvertStoryCaret(Handle story, bool drawing);
 // The caret of the current text box shows.
 extern bool TextCaretVisible;
 // Shows or hides the current box's caret.

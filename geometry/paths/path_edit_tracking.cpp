@@ -337,7 +337,9 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         const Fixed scale = ItemViewScale() > 0 ? ItemViewScale() : kFixedOne;
         const Fixed threshold = prefs ? FixedDivide(prefs->bezierValue244, scale) : 0;
         const std::uint32_t thresholdTicks = prefs ? static_cast<std::uint32_t>(prefs->bezierValue248) : 0;
-        const std::uint32_t loopStart = TicksNow();
+        // On the clock that does not wrap, so that a drag across the wrap of
+        // the millisecond count is held as long as any other.
+        const std::uint64_t loopStart = TicksNow64();
         FixedPoint last = start;
         bool lastShift = Held(kModifierShift);
         bool liveStepped = false;
@@ -383,7 +385,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             if (!drag) return;
             FixedPoint p = dragPoint(screen);
             if (ApproximateDistance(p.v, p.h, dragStart.v, dragStart.h, false) < threshold &&
-                TicksNow() - loopStart < thresholdTicks)
+                TicksNow64() - loopStart < thresholdTicks)
                 p = dragStart;
             // Dragging away from the anchor that closed a box curves both
             // segments that meet there: the drag pulls out anchor 0's

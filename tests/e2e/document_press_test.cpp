@@ -2,7 +2,9 @@
 // selects the item under it, Shift adds a second one, a press on nothing
 // clears, a press on the selection drags it and one on a handle reshapes,
 // a press beside every spread changes nothing, and the context menu selects
-// before it offers the view and edit commands.
+// before it offers the view and edit commands. With the Content tool a press
+// that selects a box of another story only selects, and one that selects a
+// line drags it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,10 +31,12 @@
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/view_state.h"
+#include "shell/view_zoom.h"
 #include "system/menu/menu_tracking.h"
 #include "system/window/input.h"
 #include "text/model_services_text.h"
 #include "text/story.h"
+#include "text_steps.h"
 #include "ui/event_polling.h"
 #include "ui/menu_utilities.h"
 
@@ -353,6 +357,150 @@ TEST_F(DocumentPressTest, ADoubleClickAcrossTheMillisecondWrapOpensModify) {
     steps.push_back([doubleClickTime] { sys::SetDoubleClickTime(doubleClickTime); });
     RunScript(std::move(steps));
     sys::SetDoubleClickTime(doubleClickTime);
+}
+
+// A handle takes the press before a double click is looked for: a click on
+// it soon after the press that selected the box is no double click.
+TEST_F(DocumentPressTest, APressOnAHandleSoonAfterTheSelectingPressIsTheHandlesAlone) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    const std::uint32_t doubleClickTime = sys::GetDoubleClickTime();
+    static FixedRect before{};
+    steps.push_back([this] {
+        RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem,
+                               [](std::uint16_t, CommandOutcome*) { gModifyCommands++; }, false, false);
+        AddBoxes();
+        CurrentTool = kToolItem;
+        gModifyCommands = 0;
+        SetCurrentItem(nullptr);
+        sys::SetDoubleClickTime(2000);
+        // Within the double-click distance of the handle it shows.
+        Press(ScreenOf(boxes[0], 98, 50));
+    });
+    steps.push_back([this] {
+        ASSERT_EQ(CurrentItem, boxes[0]);
+        before = boxes[0]->geometry.box;
+        // The handle in the middle of the right edge, just inside the box.
+        Press(ScreenOf(boxes[0], 99, 50));
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(gModifyCommands, 0) << "a click on the handle opens nothing";
+        EXPECT_EQ(boxes[0]->geometry.box, before);
+        const sys::Point from = ScreenOf(boxes[0], 99, 50);
+        Press(from, {{from.x + 10, from.y}, {from.x + 30, from.y}});
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(gModifyCommands, 0);
+        EXPECT_GT(boxes[0]->geometry.box.right, before.right) << "the handle's drag widened the box";
+        EXPECT_EQ(boxes[0]->geometry.box.left, before.left);
+        CurrentDocument->changeFlags = 0;
+    });
+    steps.push_back([doubleClickTime] { sys::SetDoubleClickTime(doubleClickTime); });
+    RunScript(std::move(steps));
+    sys::SetDoubleClickTime(doubleClickTime);
+}
+
+// The first press on a text box of another story selects the box and shows
+// its text as it was; the press after it places the caret.
+TEST_F(DocumentPressTest, AContentToolPressIntoAnotherStoryOnlySelectsTheBox) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static TextBoxRecord* text = nullptr;
+    static ItemRecord* other = nullptr;
+    auto selection = [] {
+        const StoryRecord* story = DerefStory(text->content);
+        return std::make_pair(story->selectionStart, story->selectionEnd);
+    };
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandActualSize);
+        PressIntoAutomaticBox(&text);
+    });
+    steps.push_back([] {
+        ASSERT_EQ(CurrentItem, text);
+        TypeKeys("alpha beta gamma");
+    });
+    steps.push_back([selection] {
+        ASSERT_EQ(selection(), std::make_pair(16, 16));
+        // A text box of its own story, drawn over the page below the text.
+        SetCurrentTool(kToolRectangleTextBox, 0);
+        const sys::Point from = ScreenOf(text, 40, 200);
+        Press(from, {{from.x + 60, from.y + 40}, {from.x + 120, from.y + 80}});
+    });
+    steps.push_back([] {
+        other = CurrentItem;
+        ASSERT_NE(other, nullptr);
+        ASSERT_NE(other, text);
+        ASSERT_EQ(other->kind, kItemTextBox);
+        ASSERT_NE(other->content, text->content);
+        SetCurrentTool(kToolContent, 0);
+        e2e::Press(ScreenOfOffset(text, 7));
+    });
+    steps.push_back([selection] {
+        EXPECT_EQ(CurrentItem, text);
+        EXPECT_EQ(selection(), std::make_pair(16, 16)) << "the press that selected the box left the caret";
+        e2e::Press(ScreenOfOffset(text, 7));
+    });
+    steps.push_back([selection] {
+        EXPECT_EQ(selection(), std::make_pair(7, 7)) << "the next press placed it";
+        // Back in the other story: that press only selects again.
+        const sys::Point in = ScreenOf(other, 20, 20);
+        e2e::Press(in);
+    });
+    steps.push_back([selection] {
+        EXPECT_EQ(CurrentItem, other);
+        EXPECT_EQ(selection(), std::make_pair(7, 7));
+        CurrentDocument->changeFlags = 0;
+        SetCurrentTool(kToolItem, 0);
+    });
+    RunScript(std::move(steps));
+}
+
+// An unlocked line that a Content-tool press selects is dragged at once; a
+// locked one, like a box, only becomes selected.
+TEST_F(DocumentPressTest, TheContentToolDragsALineItSelectsUnlessItIsLocked) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    for (const bool locked : {false, true}) {
+        steps.push_back([this, locked] {
+            SpreadRecord* spread = GetSpreadByIndex(1);
+            const FixedRect page = GetPageEntry(spread, 0)->rect;
+            ItemRecord* line = AllocItemRecord(kItemPlain, true);
+            ASSERT_NE(line, nullptr);
+            line->kind = kItemPlain;
+            line->shape = kShapeLine;
+            line->frameWidth = IntToFixed(4);
+            line->geometry.ends[0] = {page.top + IntToFixed(100), page.left + IntToFixed(100)};
+            line->geometry.ends[1] = {page.top + IntToFixed(100), page.left + IntToFixed(300)};
+            if (locked) line->flags |= kItemFlagLocked;
+            line->itemNumber = ++CurrentDocument->settings.itemCounter;
+            RelinkItemAfter(line, spread);
+            boxes[0] = line;
+            SetCurrentItem(nullptr);
+            CurrentTool = kToolContent;
+            sys::UpdateWindow(GetActiveDocumentWindow());
+            ShortPoint q{};
+            {
+                EXPECT_TRUE(UseCurrentDocumentPort());
+                SetSpreadOrigin(1);
+                const FixedPoint p = ScalePointToView(page.top + IntToFixed(100), page.left + IntToFixed(200));
+                q = {static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+                PortPointToScreen(&q);
+                ResetViewOrigin();
+            }
+            const sys::Point from{q.h, q.v};
+            Press(from, {{from.x + 10, from.y + 10}, {from.x + 30, from.y + 40}});
+        });
+        steps.push_back([this, locked] {
+            ItemRecord* line = boxes[0];
+            EXPECT_EQ(CurrentItem, line) << locked;
+            const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+            if (locked) EXPECT_EQ(line->geometry.ends[0].h, page.left + IntToFixed(100)) << "a locked line stays";
+            else EXPECT_GT(line->geometry.ends[0].h, page.left + IntToFixed(100)) << "the drag moved the line right";
+            CurrentDocument->changeFlags = 0;
+        });
+    }
+    steps.push_back([] { CurrentTool = kToolItem; });
+    RunScript(std::move(steps));
 }
 
 struct MenuEntry {

@@ -57,13 +57,17 @@ inline sys::Point ScreenOfOffset(TextBoxRecord* box, std::int32_t offset) {
 }
 
 // The Content tool pressed into the automatic text box near its top left,
-// which makes it the box that takes typing; *box is that box.
+// which makes it the box that takes typing, and pressed there again, which
+// places the caret (the press that selects a box of another story only
+// selects it); *box is that box.
 inline void PressIntoAutomaticBox(TextBoxRecord** box) {
     *box = FirstAutomaticBox();
     ASSERT_NE(*box, nullptr);
     CurrentTool = kToolContent;
     const FixedRect& r = (*box)->geometry.box;
-    Press(ScreenOfPage(*box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+    const sys::Point at = ScreenOfPage(*box, {r.top + IntToFixed(20), r.left + IntToFixed(20)});
+    Press(at);
+    Press(at);
 }
 
 }  // namespace e2e

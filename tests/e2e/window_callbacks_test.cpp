@@ -475,12 +475,25 @@ std::uint32_t HearContentPress(void* record) {
     return 0;
 }
 
-// A Content-tool press on a module's item hands the module the view scale
-// and the item's rectangle inside its frame, in view pixels.
+// A Content-tool press on a module's selected item hands the module the view
+// scale and the item's rectangle inside its frame, in view pixels; the press
+// that selects the item is not handed on.
 TEST_F(WindowCallbackTest, AContentPressOnAModuleItemGivesItsRectangleInsideTheFrame) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     static ItemRecord* item = nullptr;
+    static const auto PressItemMiddle = [] {
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        const FixedRect& box = item->geometry.box;
+        const FixedPoint p = ScalePointToView((box.top + box.bottom) / 2, (box.left + box.right) / 2);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        sys::InjectMouseMove({q.h, q.v});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {q.h, q.v});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {q.h, q.v});
+    };
     steps.push_back([] {
         test_callbacks::StartHost();
         test_callbacks::Subscribe(kCallbackModuleItemContentPress, HearContentPress);
@@ -496,6 +509,13 @@ TEST_F(WindowCallbackTest, AContentPressOnAModuleItemGivesItsRectangleInsideTheF
         item->geometry.box = {v - IntToFixed(20), h - IntToFixed(20), v + IntToFixed(20), h + IntToFixed(20)};
         RelinkItemAfter(item, spread);
         CurrentTool = ReturnTool = kToolContent;
+        SetCurrentItem(nullptr);
+        gContentPresses.clear();
+        PressItemMiddle();
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentItem, item);
+        EXPECT_TRUE(gContentPresses.empty()) << "the press that selects the item is not the module's";
     });
     for (const std::uint16_t zoomCommand : {0, 705}) {  // as it opens, 200 %
         steps.push_back([zoomCommand] {
@@ -504,16 +524,7 @@ TEST_F(WindowCallbackTest, AContentPressOnAModuleItemGivesItsRectangleInsideTheF
         steps.push_back([] {
             gContentPresses.clear();
             SelectItem(item);
-            ASSERT_TRUE(UseCurrentDocumentPort());
-            SetSpreadOrigin(1);
-            const FixedRect& box = item->geometry.box;
-            const FixedPoint p = ScalePointToView((box.top + box.bottom) / 2, (box.left + box.right) / 2);
-            ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
-            PortPointToScreen(&q);
-            ResetViewOrigin();
-            sys::InjectMouseMove({q.h, q.v});
-            sys::InjectMouseButton(sys::MouseButton::kLeft, true, {q.h, q.v});
-            sys::InjectMouseButton(sys::MouseButton::kLeft, false, {q.h, q.v});
+            PressItemMiddle();
         });
         steps.push_back([zoomCommand] {
             ASSERT_EQ(gContentPresses.size(), 1u) << zoomCommand;

@@ -18,6 +18,9 @@
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_delete.h"
+#include "model/memory_purge.h"
+#include "geometry/paths/path_record.h"
+#include "text/scratch_file.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "platform/graphics_device.h"
@@ -152,6 +155,34 @@ TEST_F(UndoStateTest, APathChangeIsUndoneFromTheCopysOwnPath) {
     EXPECT_NE(std::string(static_cast<const char*>(DerefHandle(shape->geometry.path)), static_cast<std::size_t>(size)),
               original);
     ExpectConsistent();
+}
+
+// A runaround path purged before the change is kept in the copy as a path of
+// its own: the change ends the item's disk copy and other data reuses its
+// blocks, and Undo still brings the path back as it was.
+TEST_F(UndoStateTest, AChangeOfAnItemWithAPurgedRunaroundPathIsUndoneToThatPath) {
+    if (StoryScratchFile == 0) ASSERT_EQ(CreateScratchFiles(), 0);
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0));
+    box->runaroundType = 3;
+    box->runaroundPath = NewRectPath(OnPage(0));
+    const std::int32_t size = GetHandleSize(box->runaroundPath);
+    const std::string original(static_cast<const char*>(DerefHandle(box->runaroundPath)), static_cast<std::size_t>(size));
+    ASSERT_EQ(PurgeItemData(box, kItemRunaroundPath), 0);
+    DisposeHandleAndClear(&box->runaroundPath);
+    RecordChange(box);
+    // The change: the path read back for changing, moved, its disk copy gone.
+    Handle path = ReloadItemDataForChange(box, kItemRunaroundPath);
+    ASSERT_NE(path, kNoHandle);
+    static_cast<std::uint8_t*>(DerefHandle(path))[size - 1] ^= 0x55;
+    ItemRecord* other = AddBox(spread, kItemPlain, OnPage(100));
+    other->runaroundType = 3;
+    other->runaroundPath = NewRectPath(OnPage(100, 200, 30, 70));
+    ASSERT_EQ(PurgeItemData(other, kItemRunaroundPath), 0);
+    UndoLastOperation();
+    const Handle back = ReloadItemData(box, kItemRunaroundPath);
+    ASSERT_NE(back, kNoHandle);
+    ASSERT_EQ(GetHandleSize(back), size);
+    EXPECT_EQ(std::string(static_cast<const char*>(DerefHandle(back)), static_cast<std::size_t>(size)), original);
 }
 
 TEST_F(UndoStateTest, AnotherDocumentShowsCantUndoAndTheStateSurvivesItsDrops) {

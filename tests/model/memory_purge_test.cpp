@@ -12,7 +12,10 @@
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/item_operations.h"
+#include "model/master_apply.h"
+#include "model/master_compare.h"
 #include "model/memory_purge.h"
+#include "model/page_operations.h"
 #include "model_fixture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
@@ -389,6 +392,167 @@ TEST_F(ItemPurgeTest, ACopyOfABoxWithPurgedPathsOwnsItsPaths) {
     for (ItemDataKind kind : {kItemRunaroundPath, kItemClippingPath}) ASSERT_EQ(PurgeItemData(other, kind), 0);
     EXPECT_EQ(BytesOf(ReloadItemData(copy, kItemRunaroundPath)), runaround);
     EXPECT_EQ(BytesOf(GetClippingPath(copy)), clip);
+}
+
+// Every kind that runs around gets a runaround path of its own, whether the
+// source's path is in memory beside its disk copy or on disk only; a copy
+// discarded again leaves the source's disk copy as it was.
+TEST_F(ItemPurgeTest, EachKindsCopyOwnsItsRunaroundPathWhereverTheSourceKeepsIt) {
+    for (std::uint8_t kind : {kItemPictureBox, kItemTextBox, kItemPlain}) {
+        for (bool inMemory : {true, false}) {
+            ItemRecord* a = AddBox(spread, kind, {Pt(10), Pt(10), Pt(90), Pt(90)});
+            a->runaroundType = 3;
+            a->runaroundPath = Rect(1, 2, 30, 40);
+            const Bytes runaround = BytesOf(a->runaroundPath);
+            ASSERT_EQ(PurgeItemData(a, kItemRunaroundPath), 0);
+            if (!inMemory) DisposeHandleAndClear(&a->runaroundPath);
+            const std::int32_t reference = a->runaroundReference, blocks = BlocksInUse();
+
+            ItemRecord* dropped = nullptr;
+            ASSERT_EQ(DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, a, &dropped), 0);
+            EXPECT_EQ(dropped->runaroundReference, 0) << +kind << inMemory;
+            EXPECT_EQ(BytesOf(dropped->runaroundPath), runaround) << +kind << inMemory;
+            EXPECT_NE(dropped->runaroundPath, a->runaroundPath) << +kind << inMemory;
+            std::vector<ItemRecord*> discarded{dropped};
+            DiscardItemCopies(discarded);
+            EXPECT_EQ(a->runaroundReference, reference) << +kind << inMemory;
+            EXPECT_EQ(BlocksInUse(), blocks) << +kind << inMemory;
+            Handle back = ReadItemDiskCopy(a, kItemRunaroundPath);
+            EXPECT_EQ(BytesOf(back), runaround) << +kind << inMemory;
+            DisposeHandleAndClear(&back);
+            FreeItemDiskCopy(a, kItemRunaroundPath);
+        }
+    }
+}
+
+// Data on disk only that cannot be read back makes no copy: a copy without
+// its picture or paths would pass for a whole one. The source keeps its
+// disk copies, and nothing is left over.
+TEST_F(ItemPurgeTest, ACopyWhosePurgedDataCannotBeReadIsRefusedAndTheSourceKeepsIt) {
+    Box(Pattern(10, 21));  // the most recent data, so that the box's own is not
+    for (ItemDataKind kind : {kItemPictureData, kItemClippingPath, kItemRunaroundPath}) {
+        PictureBoxRecord* a = Box(Pattern(300, 22));
+        a->clippingType = 2;
+        a->clippingPath = Rect(0, 0, 10, 20);
+        a->runaroundType = 3;
+        a->runaroundPath = Rect(1, 2, 30, 40);
+        Handle* held = kind == kItemPictureData ? &a->content
+                       : kind == kItemClippingPath ? &a->clippingPath
+                                                   : &a->runaroundPath;
+        const Bytes want = BytesOf(*held);
+        ASSERT_EQ(PurgeItemData(a, kind), 0);
+        DisposeHandleAndClear(held);
+        const std::int32_t blocks = BlocksInUse(), handles = CountLiveHandles();
+
+        ItemRecord* copy = nullptr;
+        FailFileTransfersAfter(0, 1000, EIO);
+        const std::int16_t error = DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, a, &copy);
+        FailFileTransfersAfter(0, 0, 0);
+        EXPECT_NE(error, 0) << kind;
+        EXPECT_EQ(copy, nullptr) << kind;
+        EXPECT_EQ(BlocksInUse(), blocks) << kind;
+        EXPECT_EQ(CountLiveHandles(), handles) << kind;
+        Handle back = ReadItemDiskCopy(a, kind);
+        EXPECT_EQ(BytesOf(back), want) << kind;
+        DisposeHandleAndClear(&back);
+    }
+}
+
+// A page copy brought up to date from a master item whose paths are purged
+// gets the master's paths, and the copy's own disk copies end; purged paths
+// compare as what they hold.
+TEST_F(ItemPurgeTest, AMasterCopyTakesAndComparesPurgedPathsAsTheyAre) {
+    PictureBoxRecord* master = Box(Pattern(40, 31));
+    PictureBoxRecord* copy = Box(Pattern(40, 31));
+    Box(Pattern(10, 32));
+    for (PictureBoxRecord* box : {master, copy}) {
+        box->clippingType = 2;
+        box->runaroundType = 3;
+    }
+    master->clippingPath = Rect(0, 0, 10, 20);
+    master->runaroundPath = Rect(1, 2, 30, 40);
+    copy->clippingPath = Rect(5, 5, 15, 25);
+    copy->runaroundPath = Rect(6, 7, 35, 45);
+    const Bytes clip = BytesOf(master->clippingPath), runaround = BytesOf(master->runaroundPath);
+    auto purgePaths = [](PictureBoxRecord* box) {
+        for (ItemDataKind kind : {kItemRunaroundPath, kItemClippingPath}) ASSERT_EQ(PurgeItemData(box, kind), 0);
+        DisposeHandleAndClear(&box->runaroundPath);
+        DisposeHandleAndClear(&box->clippingPath);
+    };
+    purgePaths(master);
+    const std::int32_t blocks = BlocksInUse();
+    purgePaths(copy);
+    EXPECT_FALSE(MasterContentEqual(master, copy, false)) << "both purged, different paths";
+
+    CopyMasterContent(copy, master);
+    EXPECT_EQ(BytesOf(copy->clippingPath), clip);
+    EXPECT_EQ(BytesOf(copy->runaroundPath), runaround);
+    EXPECT_EQ(copy->clippingReference, 0);
+    EXPECT_EQ(copy->runaroundReference, 0);
+    EXPECT_EQ(BlocksInUse(), blocks) << "the copy's old disk copies end";
+    EXPECT_TRUE(MasterContentEqual(master, copy, false)) << "the master purged, the copy in memory";
+    purgePaths(copy);
+    EXPECT_TRUE(MasterContentEqual(master, copy, false)) << "both purged, same paths";
+}
+
+// A kind change carries a purged runaround path over as it does one in
+// memory, and the old box's disk copy ends with it.
+TEST_F(ItemPurgeTest, AKindChangeKeepsAPurgedRunaroundPath) {
+    Box(Pattern(10, 41));
+    for (bool inMemory : {true, false}) {
+        PictureBoxRecord* a = Box(Pattern(30, 42));
+        a->runaroundType = 3;
+        a->runaroundPath = Rect(1, 2, 30, 40);
+        const Bytes runaround = BytesOf(a->runaroundPath);
+        const std::int32_t blocks = BlocksInUse();
+        ASSERT_EQ(PurgeItemData(a, kItemRunaroundPath), 0);
+        if (!inMemory) DisposeHandleAndClear(&a->runaroundPath);
+        ItemRecord* text = ChangeItemKind(a, kItemTextBox);
+        ASSERT_NE(text, a) << inMemory;
+        EXPECT_EQ(text->runaroundType, 3) << inMemory;
+        EXPECT_EQ(BytesOf(text->runaroundPath), runaround) << inMemory;
+        EXPECT_EQ(text->runaroundReference, 0) << inMemory;
+        EXPECT_EQ(BlocksInUse(), blocks) << inMemory;
+    }
+}
+
+// Page copies that a master application takes off their pages leave none
+// of their disk copies behind.
+TEST_F(ItemPurgeTest, PageCopiesTakenOffByAMasterLeaveNoDiskCopies) {
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_TRUE(EnterMasterView(3));
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    auto* box = AsPictureBox(
+        AddBox(master, kItemPictureBox, {page.top + Pt(40), page.left + Pt(40), page.top + Pt(90), page.left + Pt(140)}));
+    box->content = NewHandleWith(Pattern(200, 51));
+    box->clippingType = 2;
+    box->clippingPath = NewRectPath({page.top + Pt(41), page.left + Pt(41), page.top + Pt(89), page.left + Pt(139)});
+    box->runaroundType = 3;
+    box->runaroundPath = NewRectPath({page.top + Pt(42), page.left + Pt(42), page.top + Pt(88), page.left + Pt(138)});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    const std::int32_t blocks = BlocksInUse();
+    for (std::int16_t number = 1; number <= 3; number++) {
+        PageLocation location;
+        LocatePage(&location, number, true);
+        auto* copy = AsPictureBox(FindItemByMasterNumber(GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)),
+                                                         box->masterItemNumber,
+                                                         static_cast<std::int16_t>(location.pageIndex), 2));
+        ASSERT_NE(copy, nullptr) << number;
+        for (ItemDataKind kind : {kItemPictureData, kItemClippingPath, kItemRunaroundPath})
+            ASSERT_EQ(PurgeItemData(copy, kind), 0);
+        DisposeHandleAndClear(&copy->clippingPath);
+        DisposeHandleAndClear(&copy->runaroundPath);
+    }
+    ASSERT_GT(BlocksInUse(), blocks);
+    // Changed copies go too, so that every copy is taken off.
+    CurrentDocument->settings.preferenceFlags |= kPreferenceDeleteChanges;
+    const std::int32_t live = CountLiveItems();
+    ASSERT_TRUE(ApplyMasterToPages(1, 1, 3, 3));
+    EXPECT_EQ(CountLiveItems(), live - 3);
+    EXPECT_EQ(BlocksInUse(), blocks);
+    for (PictureBoxRecord* on = GetPictureLruHead(); on; on = AsPictureBox(ItemAt(on->purgeNext)))
+        ASSERT_TRUE(IsItemRecordInUse(on)) << "a freed record left on the purge list";
 }
 
 // Scratch files that cannot be written are not left behind in the folder.

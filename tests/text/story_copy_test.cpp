@@ -4,6 +4,9 @@
 #include "text/story_copy.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "geometry/paths/path_record.h"
+#include "model/memory_purge.h"
+#include "text/scratch_file.h"
 
 #include <cstring>
 #include "text_fixture.h"
@@ -66,6 +69,41 @@ TEST_F(StoryCopyTest, ACopyIntoAnotherDocumentIsRepooledWithItsAnchoredItems) {
     // The source is unchanged.
     EXPECT_EQ(FindAnchoredItemAt(story, 3, source), a);
     EXPECT_EQ(source->anchoredCount, 2);
+}
+
+// An anchored item whose runaround path was purged to the scratch file is
+// copied with a path of its own: the source's disk copy can go, and its
+// blocks be reused, without changing the copy.
+TEST_F(StoryCopyTest, ACopiedAnchoredItemOwnsItsPurgedRunaroundPath) {
+    if (StoryScratchFile == 0) ASSERT_EQ(CreateScratchFiles(), 0);
+    TextBoxRecord* source = AddTextBox(slot_);
+    source->content = NewStory(slot_);
+    ASSERT_EQ(InsertStoryBytes(source->content, 0, "Anchor", 6), 0);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(source->content, 2, &id), 0);
+    ItemRecord* a = AddAnchored(source, id);
+    a->runaroundType = 3;
+    a->runaroundPath = NewRectPath({0, 0, Pt(20), Pt(30)});
+    const std::int32_t size = GetHandleSize(a->runaroundPath);
+    const std::vector<std::uint8_t> path(DerefHandleAs<std::uint8_t>(a->runaroundPath),
+                                         DerefHandleAs<std::uint8_t>(a->runaroundPath) + size);
+    ASSERT_EQ(PurgeItemData(a, kItemRunaroundPath), 0);
+    DisposeHandleAndClear(&a->runaroundPath);
+
+    TextBoxRecord* target = AddTextBox(slot_);
+    target->content = NewStory(slot_);
+    ASSERT_EQ(CopyStoryIntoBox(slot_, source, slot_, target), 0);
+    ItemRecord* copy = FindAnchoredItemAt(target->content, 2, target);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->runaroundReference, 0);
+    FreeItemDiskCopy(a, kItemRunaroundPath);
+    ItemRecord* other = AddAnchored(source, 99);
+    other->runaroundType = 3;
+    other->runaroundPath = NewRectPath({Pt(50), Pt(50), Pt(90), Pt(70)});
+    ASSERT_EQ(PurgeItemData(other, kItemRunaroundPath), 0);
+    ASSERT_NE(copy->runaroundPath, kNoHandle);
+    ASSERT_EQ(GetHandleSize(copy->runaroundPath), size);
+    EXPECT_EQ(std::memcmp(DerefHandle(copy->runaroundPath), path.data(), static_cast<std::size_t>(size)), 0);
 }
 
 // A style sheet table of named records: {name, based on, next, character style}.

@@ -155,6 +155,49 @@ TEST_F(TextRedrawTest, AHighlightOrCaretDrawnTwiceLeavesThePixelsUnchanged) {
     EXPECT_TRUE(Take(area) == before);
 }
 
+// A caret at an offset where a wrapped line ends stands at the end of that
+// line when its side says so (End, a click beyond the line's text), at the
+// start of the next otherwise; it is erased where it was drawn, although a
+// move sets the new side before the old caret goes.
+TEST_F(TextRedrawTest, TheCaretsSideChoosesTheLineThatShowsItAndItIsErasedWhereItWasDrawn) {
+    TextBoxRecord* box = TextBox(80, 80, 130, 100, "wrapping words across lines", "Liberation Sans", 20);
+    ComposeBox(box);
+    ASSERT_GE(box->lineCount, 2);
+    PaintAll({box});
+    CurrentTextBox = box;
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    const LineRecord* lines = GetBoxLines(box);
+    auto band = [&](int i) {
+        return TextRectToViewForTest(columns.frame.top + lines[i].top, columns.frame.left,
+                                     columns.frame.top + lines[i].bottom, columns.frame.right);
+    };
+    const ShortRect area = ScreenRect(box);
+    const Snapshot before = Take(area);
+    const std::int32_t wrap = box->firstCharOffset + lines[1].start;
+    auto changedIn = [&](const ShortRect& r) {
+        std::size_t n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += before.at({x, y}) != At(x, y);
+        return n;
+    };
+    for (bool atLineEnd : {true, false}) {
+        SCOPED_TRACE(atLineEnd ? "at the end of the first line" : "at the start of the second");
+        SetStorySelection(box->content, wrap, wrap);
+        StoryRecord* s = DerefStory(box->content);
+        if (atLineEnd) s->flagsWord |= kStoryCaretAtLineEnd;
+        else s->flagsWord &= static_cast<std::uint16_t>(~kStoryCaretAtLineEnd);
+        ShowTextSelection(box);
+        EXPECT_GT(changedIn(band(atLineEnd ? 0 : 1)), 0u);
+        EXPECT_EQ(changedIn(band(atLineEnd ? 1 : 0)), 0u);
+        // The side changes while the caret shows, as a move changes it first.
+        s = DerefStory(box->content);
+        s->flagsWord ^= kStoryCaretAtLineEnd;
+        HideTextSelection(box);
+        EXPECT_TRUE(Take(area) == before) << "the caret left no pixels behind";
+    }
+}
+
 // Find Next within the box whose selection is shown moves the highlight to
 // the match: hiding it afterwards leaves the box as it was painted.
 TEST_F(TextRedrawTest, FindNextInTheShownBoxMovesTheHighlightToTheMatch) {
@@ -262,6 +305,40 @@ TEST_F(TextRedrawTest, FastTypingRedrawsTheCaretLineFirstAndTheRestWhenTypingPau
     EXPECT_TRUE(Take(ScreenRect(box)) == all) << "after the pause the box is as a full repaint draws it";
     EXPECT_TRUE(Take(lineRect(2)) == caretLine) << "the caret's line was right at once";
     EXPECT_FALSE(Take(lineRect(0)) == before0);
+    GetTypingRedrawHooks() = saved;
+}
+
+// A keystroke that changes one line of a full box redraws that line, not
+// the lines below it down to the box's end record.
+TEST_F(TextRedrawTest, OnlyTheChangedLinesOfAFullBoxAreRedrawn) {
+    TypingRedrawHooks saved = GetTypingRedrawHooks();
+    GetTypingRedrawHooks() = {&gMode, [] { return false; }};
+    gMode = 0;
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r";
+    TextBoxRecord* box = TextBox(60, 60, 220, 120, text, "Liberation Sans", 18);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    const LineRecord* lines = GetBoxLines(box);
+    ASSERT_GE(box->lineCount, 5);
+    ASSERT_GE(lines[box->lineCount - 1].kind, kLineSentinelBase) << "the box ends in an end record";
+    PaintAll({box});
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    auto lineRect = [&](int i) {
+        return TextRectToViewForTest(columns.frame.top + lines[i].top, columns.frame.left,
+                                     columns.frame.top + lines[i].bottom, columns.frame.right);
+    };
+    const Snapshot painted1 = Take(lineRect(1));
+    // Marks over lines 1 and 3 show which lines the redraw touches.
+    InvertShortRect(lineRect(1));
+    InvertShortRect(lineRect(3));
+    const Snapshot marked3 = Take(lineRect(3));
+    const RedrawMark changed{box, 1, box->firstCharOffset + lines[1].start};
+    RedrawChangedTextLines(&changed, &changed, nullptr);
+    EXPECT_TRUE(Take(lineRect(1)) == painted1) << "the changed line is drawn again";
+    EXPECT_TRUE(Take(lineRect(3)) == marked3) << "a line below it is left alone";
     GetTypingRedrawHooks() = saved;
 }
 

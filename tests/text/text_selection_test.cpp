@@ -14,7 +14,10 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/character_walk.h"
+#include "text/reflow.h"
 #include "text/scratch_file.h"
+#include "text/special_kind_modules.h"
+#include "text/special_text.h"
 #include "text/story_copy.h"
 #include "text/text_keys.h"
 #include "text/text_selection.h"
@@ -276,6 +279,57 @@ TEST_F(TextDragTest, AMoveWithoutRoomForTheCutChangesNothing) {
     Press(PointAt(5), 0, {PointAt(13), PointAt(14, 0)}, 100);
     SetScratchFreeSpaceSource(nullptr);
     EXPECT_EQ(StoryText(), "one two three four");
+}
+
+// A press on a module's special run is offered to its module first
+// (callback 183): a module that takes it ends the press with the caret
+// there; runs with marker bits other than 0x60 alone are not offered.
+std::vector<SpecialKindCallbackRecord> gHits;
+bool gModuleTakes = false;
+void HitModule(std::int16_t callback, SpecialKindCallbackRecord* record, void*) {
+    if (callback != kCallbackSpecialHit) return;
+    gHits.push_back(*record);
+    if (gModuleTakes) record->flags |= kSpecialCallbackTookPress;
+}
+
+TEST_F(TextSelectionTest, APressOnAModulesRunIsOfferedToTheModuleFirst) {
+    constexpr std::uint32_t kCreator = 0x41424320;  // "ABC "
+    ASSERT_TRUE(RegisterSpecialKindModule(kCreator, HitModule, nullptr));
+    struct Case {
+        const char* name;
+        std::uint32_t word;
+        bool takes;
+        std::int32_t pressAt;  // the run stands at 4
+        std::size_t offered;
+        bool tracked;  // the drag went on to offset 12
+    };
+    const Case cases[] = {
+        {"taken", 0x41424301, true, 4, 1, false},
+        {"declined", 0x41424301, false, 4, 1, true},
+        {"both marker bits", 0x41424360, true, 4, 1, false},
+        {"a marker", 0x41424340, true, 4, 0, true},
+        {"a press elsewhere", 0x41424301, true, 7, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditBox("The quick brown fox");
+        ASSERT_EQ(InsertSpecialRun(story_, 4, c.word, 0, nullptr, nullptr), 0);
+        ReflowChangedText(0);
+        gHits.clear();
+        gModuleTakes = c.takes;
+        // A little left of the run, which takes no width: the offset found is its start.
+        const FixedPoint at = PointAt(c.pressAt, c.pressAt == 4 ? -0.5 : 0.5);
+        Press(at, 0, {PointAt(12), PointAt(12)}, 40);
+        ASSERT_EQ(gHits.size(), c.offered);
+        if (c.offered) {
+            EXPECT_EQ(gHits[0].story, story_);
+            EXPECT_EQ(gHits[0].offset, 4u);
+            EXPECT_EQ(gHits[0].word, c.word);
+        }
+        if (c.tracked) EXPECT_EQ(Selection(), std::make_pair(c.pressAt, 12));
+        else EXPECT_EQ(Selection(), std::make_pair(4, 4)) << "the module took the press";
+    }
+    UnregisterSpecialKindModule(kCreator, HitModule);
 }
 
 TEST_F(TextSelectionTest, WordBoundsByFlags) {

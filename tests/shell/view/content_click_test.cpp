@@ -1,7 +1,9 @@
 // Content clicks on the headless display: a Content-tool press that selects
 // a picture box leaves the picture where it is and starts the box's
 // double-click time, a press on one of its handles is the handle's alone,
-// and each document keeps its own Linking-tool outline.
+// an Alt press on a point of the current item drags the point, and each
+// document keeps its own Linking-tool outline, which steps on the clock
+// the events are timed by.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +13,8 @@
 #include "editing/picture_move.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/view_scale.h"
+#include "geometry/paths/path_record.h"
 #include "model/selection.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
@@ -24,6 +28,7 @@
 #include "shell/view_state.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
+#include "ui/event_polling.h"
 
 namespace {
 
@@ -67,14 +72,16 @@ protected:
         CurrentTool = kToolItem;
         CloseView();
     }
-    // A Content-tool press at (h, v) of the view, dragged by (dh, dv) and
-    // released, `after` ticks after the one before; the press passes the
-    // message loop, which times it.
-    void Press(int h, int v, int dh, int dv, std::uint32_t after) {
+    // A press of the tool (with the modifier keys) at (h, v) of the view,
+    // dragged by (dh, dv) and released, `after` ticks after the one before;
+    // the press passes the message loop, which times it.
+    void Press(int h, int v, int dh, int dv, std::uint32_t after, std::int16_t tool = kToolContent,
+               std::uint16_t modifiers = 0) {
         sys::AdvanceManualClock((after * 50 + 2) / 3);
         sys::QueuedMessage message;
         message.time = sys::GetTickCount();
         RouteQueuedMessage(message);
+        ModifierWord() = modifiers;
         QueueEventRecord& event = GetCurrentEvent();
         event = QueueEventRecord{};
         event.message = 513;
@@ -90,7 +97,8 @@ protected:
         sys::InjectMouseButton(sys::MouseButton::kLeft, false, {h + dh, v + dv});
         ASSERT_TRUE(LocateSpreadUnderMouse(false));
         SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
-        HandleContentClick(kToolContent);
+        HandleContentClick(tool);
+        ModifierWord() = 0;
         ResetViewOrigin();
         SetSpreadOrigin(1);
         Drain();  // what the press left of the mouse's messages
@@ -103,6 +111,14 @@ protected:
         GetSpreadOrigin(1, &origin);
         if (corner) return {std::int16_t(r.right + origin.h), std::int16_t(r.bottom + origin.v)};
         return {std::int16_t((r.left + r.right) / 2 + origin.h), std::int16_t((r.top + r.bottom) / 2 + origin.v)};
+    }
+    // The view pixel of a point of the first spread.
+    static ShortPoint ViewPixel(FixedPoint p) {
+        SetSpreadOrigin(1);
+        const FixedPoint view = ScalePointToView(p.v, p.h);
+        ShortPoint q{std::int16_t(FixedRoundToInt(view.h)), std::int16_t(FixedRoundToInt(view.v))};
+        PortPointToScreen(&q);
+        return q;
     }
     FixedPoint Offsets() const {
         return {GetPictureField(box, picture_fields::kOffsetV), GetPictureField(box, picture_fields::kOffsetH)};
@@ -140,6 +156,34 @@ TEST_F(ContentClickTest, APressOnAHandleOfTheSelectedPictureBoxIsTheHandlesAlone
     EXPECT_EQ(PictureLastClickTime, 0u) << "the handle's press is no first click on the picture";
 }
 
+// Alt zooms, except on a point of the current item: there the press is the
+// point's, with either tool.
+TEST_F(ContentClickTest, AnAltPressOnAPointOfTheCurrentItemDragsThePoint) {
+    CurrentDocument->settings.hitBytes[0] = 3;
+    CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
+    for (const std::int16_t tool : {kToolItem, kToolContent}) {
+        SCOPED_TRACE(tool);
+        ItemRecord* polygon = AddPathBox(spread, {Pt(20), pageLeft + Pt(20), Pt(80), pageLeft + Pt(80)});
+        SelectItem(polygon);
+        CurrentTool = tool;
+        Drain();
+        const FixedPoint corner = PathGetPoint(polygon->geometry.path, 0, 0);
+        const ShortPoint at = ViewPixel(corner);
+        const Fixed scale = CurrentDocument->settings.viewScale;
+        Press(at.h, at.v, 15, 10, 1000, tool, kModifierAlt);
+        EXPECT_EQ(CurrentDocument->settings.viewScale, scale) << "no zoom";
+        EXPECT_EQ(CurrentItem, polygon);
+        EXPECT_NE(PathGetPoint(polygon->geometry.path, 0, 0), corner) << "the point followed the drag";
+        // Away from the item's points Alt is the zoom's: nothing is dragged.
+        const FixedPoint moved = PathGetPoint(polygon->geometry.path, 0, 0);
+        const FixedRect bounds = polygon->geometry.box;
+        Press(at.h + 200, at.v + 150, 15, 10, 1000, tool, kModifierAlt);
+        EXPECT_EQ(PathGetPoint(polygon->geometry.path, 0, 0), moved);
+        EXPECT_EQ(polygon->geometry.box, bounds);
+        SelectItem(nullptr);
+    }
+}
+
 TEST_F(ContentClickTest, EachDocumentKeepsItsOwnLinkingOutline) {
     const std::int16_t first = CurrentDocumentSlot;
     ItemRecord* a = AddBox(spread, kItemTextBox, {Pt(10), pageLeft + Pt(10), Pt(60), pageLeft + Pt(60)});
@@ -167,6 +211,28 @@ TEST_F(ContentClickTest, EachDocumentKeepsItsOwnLinkingOutline) {
     EXPECT_EQ(GetMarchingOutlinePage(), 1);
     EXPECT_EQ(GetMarchingOutlineSpread(), 1);
     SetCurrentDocument(first);
+}
+
+// The outline steps once at least two ticks have passed since its last
+// step, by the clock the events are timed by.
+TEST_F(ContentClickTest, TheMarchingOutlineStepsEveryTwoTicksOfTheEventClock) {
+    ItemRecord* a = AddBox(spread, kItemTextBox, {Pt(10), pageLeft + Pt(10), Pt(60), pageLeft + Pt(60)});
+    SetMarchingOutlineTarget(a, 0, 1, ShortRect{0, 0, 0, 0});
+    CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
+    // On a whole tick (50 ms are 3 ticks), so that 17 ms later is one tick on.
+    sys::AdvanceManualClock(static_cast<std::uint32_t>(50 - sys::GetTickCount64() % 50));
+    DrawMarchingOutline(true, false, a);
+    EXPECT_EQ(GetMarchingPhase(), 1);
+    DrawMarchingOutline(true, true, a);
+    EXPECT_EQ(GetMarchingPhase(), 3) << "the first step comes at once";
+    const std::int16_t expected[] = {3, 5, 5, 7, 7, 1};
+    for (const std::int16_t phase : expected) {
+        sys::AdvanceManualClock(17);  // one tick
+        DrawMarchingOutline(true, true, a);
+        EXPECT_EQ(GetMarchingPhase(), phase);
+    }
+    DrawMarchingOutline(false, false, a);
+    CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
 }
 
 }  // namespace
