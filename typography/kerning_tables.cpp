@@ -562,8 +562,8 @@ std::int16_t CollectExceptions() {
         std::memset(DerefHandleAs<std::uint8_t>(document->hyphenationExceptions) + old, 0,
                     static_cast<std::size_t>(tableSize - old));
     }
-    const bool own = DocumentUsesOwnTables(CurrentDocumentSlot);
-    SetDocumentUsesOwnTables(CurrentDocumentSlot, false);
+    const std::uint16_t own = document->cacheFlags & kDocumentTablesServe;
+    document->cacheFlags = static_cast<std::uint16_t>(document->cacheFlags & ~kDocumentTablesServe);
     std::int16_t error = 0;
     for (int n = 0; n < kExceptionLanguages && error == 0; ++n) {
         const Handle list = GetHyphenationExceptions(n);
@@ -582,7 +582,7 @@ std::int16_t CollectExceptions() {
         entry.checksum = ComputeExceptionChecksum(DerefHandleAs<const std::uint8_t>(copy),
                                                   static_cast<std::size_t>(GetHandleSize(copy)));
     }
-    SetDocumentUsesOwnTables(CurrentDocumentSlot, own);
+    document->cacheFlags |= own;
     return error;
 }
 
@@ -664,11 +664,10 @@ std::int16_t CollectDocumentTables() {
     if (!CurrentDocument || CurrentDocumentSlot < 0) return 0;
     // Tables collected before go first, with their copies in the scratch file.
     if (CurrentDocument->cacheFlags & kDocumentHoldsTables) PurgeDocumentCaches(true, 0);
-    const bool own = DocumentUsesOwnTables(CurrentDocumentSlot);
+    const std::uint16_t own = CurrentDocument->cacheFlags & kDocumentTablesServe;
     DisposeDocumentKerningTables(CurrentDocumentSlot);
     for (int word : {kLazyFrameSection, kLazyFrameTables}) DisposeHandleAndClear(&CurrentDocument->lazyTables[word]);
-    SetDocumentUsesOwnTables(CurrentDocumentSlot, own);
-    CurrentDocument->cacheFlags |= kDocumentHoldsTables;
+    CurrentDocument->cacheFlags |= own | kDocumentHoldsTables;
     const DocumentKerningTables d = DocumentTables(*CurrentDocument);
     std::int16_t error = NewDocumentKerning(d);
     if (!error) error = CollectKerning(d);
