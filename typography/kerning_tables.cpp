@@ -514,9 +514,9 @@ std::int16_t CollectKerning(DocumentKerningTables d) {
         // A font the document names is set in the installed font of its id,
         // which may stand in under another name; the tables know it, and
         // the map is built, by the installed font's name.
-        const FontNameEntry& known =
-            FindFontEntry(GetInstalledFontNameList(), GetInstalledFontFaceList(), entry.id, &installed, nullptr) ? installed
-                                                                                                                   : entry;
+        const bool isInstalled =
+            FindFontEntry(GetInstalledFontNameList(), GetInstalledFontFaceList(), entry.id, &installed, nullptr);
+        const FontNameEntry& known = isInstalled ? installed : entry;
         const char* name = known.postScriptName[0] ? known.postScriptName : known.familyName;
         const std::int16_t appIndex = LookUpNameIndex(appNames, name, false, nullptr);
         if (appIndex < 0 || (appIndex + 1) * kKernTrackRecordSize > GetHandleSize(appTracks)) continue;
@@ -700,7 +700,8 @@ bool OwnKerningIsSound(const DocumentKerningTables& d) {
     const std::int32_t entries = EntryCount(d.entries);
     for (std::int32_t e = 0; e < entries; ++e) {
         const KernTableEntry entry = DerefHandleAs<KernTableEntry>(d.entries)[e];
-        if (!(entry.flags & kKernEntryFree) && entry.table != kNoHandle && !IsValidKernTable(entry.table)) return false;
+        const bool held = !(entry.flags & kKernEntryFree) && entry.table != kNoHandle;
+        if (held && !IsValidKernTable(entry.table)) return false;
     }
     const std::int32_t records = GetHandleSize(d.tracks) / kKernTrackRecordSize;
     for (std::int32_t r = 0; r < records; ++r) {

@@ -540,7 +540,8 @@ std::int16_t WriteOwnTables() {
         }, 0x03);
     if (!error) error = PutHandle(GetDocumentTable(d, kOwnFrameStyles));
     if (!error)
-        error = WriteLazyEntries(GetDocumentTable(d, kOwnFrameBitmaps), 10, [](const std::uint8_t*) { return true; }, 0);
+        error = WriteLazyEntries(GetDocumentTable(d, kOwnFrameBitmaps), 10, [](const std::uint8_t*) { return true; },
+                                 0);
     if (carried) AsCurrentDocument(ReleaseCollectedTables);
     return error;
 }

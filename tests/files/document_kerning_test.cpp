@@ -104,7 +104,8 @@ protected:
         const std::int16_t probe = NewTextDocument();
         ASSERT_GE(probe, 0);
         FontNameEntry entry;
-        ASSERT_TRUE(FindFontEntry(GetInstalledFontNameList(), GetInstalledFontFaceList(), TextFont(probe), &entry, nullptr));
+        ASSERT_TRUE(
+            FindFontEntry(GetInstalledFontNameList(), GetInstalledFontFaceList(), TextFont(probe), &entry, nullptr));
         fontName_ = entry.postScriptName[0] ? entry.postScriptName : entry.familyName;
         CloseDocument(probe);
         SetPreferenceKerning(static_cast<std::uint16_t>(-400), 0);
@@ -135,7 +136,8 @@ protected:
         Put("KERN", kTableId, HandleOf(KernPairs(stored)));
         FreeFontInfoTables();
         ASSERT_EQ(BuildFontInfoTables(), 0);
-        SetHeaderLong(*GetDefaultDocumentPreferences(), kKerningStampOffset, static_cast<std::int32_t>(GetKerningChecksum()));
+        const auto checksum = static_cast<std::int32_t>(GetKerningChecksum());
+        SetHeaderLong(*GetDefaultDocumentPreferences(), kKerningStampOffset, checksum);
         ResetTextFontCache();
     }
     static void Put(const char (&type)[5], std::int16_t id, Handle h) {
@@ -319,7 +321,8 @@ TEST_F(DocumentKerning, DamagedTablesFromAFileGiveWayToThePreferences) {
         void (*damage)(DocumentKerningTables&);
     };
     const Case cases[] = {
-        {"the name index cut short", [](DocumentKerningTables& d) { ResizeHandle(d.nameIndex, GetHandleSize(d.nameIndex) - 1); }},
+        {"the name index cut short",
+         [](DocumentKerningTables& d) { ResizeHandle(d.nameIndex, GetHandleSize(d.nameIndex) - 1); }},
         {"no tracking record for the name", [](DocumentKerningTables& d) { ResizeHandle(d.tracks, 0); }},
         {"a record naming a table the document lacks",
          [](DocumentKerningTables& d) { DerefHandleAs<KernTrackRecord>(d.tracks)->kernTable = 7; }},
