@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "editing/measurements.h"
+#include "editing/box_tracking.h"
 #include "editing/item_redraw.h"
+#include "editing/live_reshape.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
@@ -36,6 +38,13 @@ constexpr std::uint8_t kPlacementTyped = 3;
 
 Fixed Width(const FixedRect& r) { return r.right - r.left; }
 Fixed Height(const FixedRect& r) { return r.bottom - r.top; }
+
+// An angle in [0, 360), as the palette shows it.
+Fixed WithinTurn(Fixed angle) {
+    while (angle >= IntToFixed(360)) angle -= IntToFixed(360);
+    while (angle < 0) angle += IntToFixed(360);
+    return angle;
+}
 
 FixedPoint Origin(ItemRecord* item, const FixedRect& r) { return TransformPoint(r.top, r.left, GetItemTransform(item)); }
 
@@ -199,8 +208,16 @@ FixedPoint GetBoxMinimumContentSize(ItemRecord* box) {
 
 bool ApplyBoxFields() {
     MeasurementsPalette& P = GetMeasurementsPalette();
-    ItemRecord* target = CurrentItem;
-    if (target == nullptr || P.window == 0) return true;
+    ItemRecord* const current = CurrentItem;
+    if (current == nullptr || P.window == 0) return true;
+    // A table's cell stands for its whole table: the values are the table
+    // box's (the grid's first member), as the palette shows them.
+    const bool tableCell = (current->itemFlags & kItemTableFlag) != 0;
+    ItemRecord* target = current;
+    if (tableCell) {
+        GroupRecord* grid = current->kind == kItemGroup ? AsGroup(current) : GroupAt(current->group);
+        if (ItemRecord* box = grid ? GetGroupMember(grid, 0) : nullptr) target = box;
+    }
     FixedRect R{};
     FixedPoint O{};
     GetItemRulerOrigin(target, &R, &O);
@@ -302,7 +319,7 @@ bool ApplyBoxFields() {
         // Columns alone: the text flows anew, the box stays.
         if (!widthChanged) PrepareUndo(kUndoItemChange);
         KeepUndoGeometryOf(target);
-        SetCurrentItem(target);
+        SetCurrentItem(tableCell && CurrentTool != kToolItem ? target : current);
         if (columnsChanged && text) {
             text->columnCount = static_cast<std::uint8_t>(columns);
             InvalidateItem(target, 16, true);
@@ -368,7 +385,8 @@ bool ApplyBoxFields() {
     }
     if (!widthChanged) PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(whole);
-    SetCurrentItem(target);
+    // Under the Item tool a cell stays current; the other tools go on with the table.
+    SetCurrentItem(tableCell && CurrentTool != kToolItem ? target : current);
     PageLocation pageBefore{};
     LocateItemPage(&pageBefore, target, true);
     DrawSelectionMarks(nullptr, 0);
@@ -378,9 +396,19 @@ bool ApplyBoxFields() {
     if (moved || resized) MoveResizeItemToRect(target, R, typed);
     if (columnsChanged && text) text->columnCount = static_cast<std::uint8_t>(columns);
     if (turned) SetItemAngleAboutCentre(target, &angle);
+    // Items anchored in the text go where the box (or group) went.
+    if (whole->kind == kItemTextBox || whole->kind == kItemGroup) InvalidateAnchoredTransforms(whole);
     if (radiusChanged) SetCornerShape(target, radius);
     InvalidateItemCaches(target, 0x81FF);
     if (constrained) UpdateGroupGeometry(constrained);
+    // A group takes the angle most of its members share, which need not be
+    // the one typed: the field shows what the group has.
+    if (turned && AsGroup(target)) {
+        UpdateGroupGeometry(AsGroup(target));
+        const Fixed actual = WithinTurn(GetItemEffectiveAngle(target));
+        if (actual != WithinTurn(angle)) ShowStandardForm(11, kCodeDegrees, actual);
+    }
+    if (resized && target->kind == kItemModule) NotifyModuleOfResize(target);
     RedrawChangedItem(whole, moved ? 3 : 2, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);

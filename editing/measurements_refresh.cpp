@@ -11,6 +11,7 @@
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
+#include "model/group.h"
 #include "model/selection.h"
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
@@ -192,6 +193,10 @@ void UpdateMeasurements(std::int16_t request) {
     bool textRange = false, textFields = false;
     if (request == kMeasureCurrentItem && item) {
         tableCell = (item->itemFlags & kItemTableFlag) && item->kind != kItemGroup;
+        // A cell shows its table: the grid's first member.
+        if (tableCell)
+            if (GroupRecord* grid = GroupAt(item->group))
+                if (ItemRecord* box = GetGroupMember(grid, 0)) target = box;
         CollectSelectedPointValues(item, &P.points);
         const std::uint8_t shape = item->shape;
         const bool straight = ShapeInMask(shape, kStraightLineMask);
@@ -297,6 +302,11 @@ void UpdateMeasurements(std::int16_t request) {
         }
         P.focusedField = 0;
         ShowMeasurementFields(layout, T, anchored);
+        // A table's cells have no columns of their own.
+        if (layout == kLayoutTextBox && tableCell) {
+            sys::ShowWindow(sys::GetDialogItem(P.window, 13), sys::kShowHide);
+            sys::ShowWindow(sys::GetDialogItem(P.window, 14), sys::kShowHide);
+        }
         if (layout == kLayoutHorizontalGuide) v[0] = P.lastValues[0] ^ 1;
         if (layout == kLayoutVerticalGuide) v[1] = P.lastValues[1] ^ 1;
     }

@@ -58,6 +58,7 @@
 #include "system/window/messages.h"
 #include "ui/alert_answers.h"
 #include "ui/palette.h"
+#include "tests/callback_subscriber.h"
 
 namespace e2e {
 namespace {
@@ -748,6 +749,109 @@ TEST_F(MeasurementsPaletteTest, ACornerRadiusRoundsAPictureBoxAndZeroSquaresIt) 
         EXPECT_EQ(Commit(), 0);
         EXPECT_EQ(GetItemEffectiveAngle(box), 0);
         EXPECT_EQ(Field(11), "0\xB0");
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A table's cell shows its table's geometry (and no columns of its own);
+// a typed X moves the whole table, and the cell stays current under the
+// Item tool.
+TEST_F(MeasurementsPaletteTest, ATableCellShowsAndMovesItsWholeTable) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        ItemRecord* table = AddBox(kItemPictureBox, kShapeRectangle);
+        ItemRecord* cell = AddBox(kItemTextBox, kShapeRectangle);
+        cell->geometry.box = {page.top + Pt(72), page.left + Pt(72), page.top + Pt(108), page.left + Pt(144)};
+        InvalidateItemCaches(cell, 0x81FF);
+        table->itemFlags |= kItemTableFlag;
+        cell->itemFlags |= kItemTableFlag;
+        SetCurrentItem(nullptr);
+        GroupRecord* grid = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(grid, nullptr);
+        AddItemToGroup(table, false);
+        AddItemToGroup(cell, false);
+        grid->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        grid->itemFlags |= kItemTableFlag;
+        ToggleGroupConstraint(grid);
+        UpdateGroupGeometry(grid);
+        ASSERT_EQ(GetGroupMember(grid, 0), table);
+        SetCurrentItem(cell);
+        CurrentTool = kToolItem;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        const FixedRect t = Rect(table), c = Rect(cell);
+        EXPECT_NEAR(Value(7), t.right - t.left, Pt(1) / 10) << "the table's width, not the cell's";
+        EXPECT_NEAR(Value(9, kCodeVertical), t.bottom - t.top, Pt(1) / 10);
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 13))) << "a cell has no Cols";
+
+        Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_EQ(Rect(table).left, t.left + Pt(36));
+        EXPECT_EQ(Rect(cell).left, c.left + Pt(36)) << "the cell stays in its table";
+        EXPECT_EQ(Rect(cell).right - Rect(cell).left, c.right - c.left);
+        EXPECT_EQ(CurrentItem, cell);
+        UndoLastOperation();
+        EXPECT_EQ(Rect(table).left, t.left);
+        EXPECT_EQ(Rect(cell).left, c.left);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+std::vector<ItemRecord*> gResized;
+
+// A group of lines keeps the angle its lines give it, whatever was typed:
+// the angle field shows the group's. A module's own item hears that W
+// resized it.
+TEST_F(MeasurementsPaletteTest, ATurnedGroupShowsItsOwnAngleAndAModuleItemHearsItsResize) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* first = AddBox(kItemPlain, kShapeLine);
+        ItemRecord* second = AddBox(kItemPlain, kShapeLine);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        second->geometry.box = {page.top + Pt(252), page.left + Pt(144), page.top + Pt(324), page.left + Pt(216)};
+        InvalidateItemCaches(second, 0x81FF);
+        SetCurrentItem(nullptr);
+        GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(group, nullptr);
+        AddItemToGroup(first, false);
+        AddItemToGroup(second, false);
+        UpdateGroupGeometry(group);
+        SetCurrentItem(group);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        ASSERT_EQ(Field(11), "0\xB0");
+        Type(11, "30");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_NE(first->angle, 0) << "the lines turned";
+        const Fixed shown = GetItemEffectiveAngle(group);
+        ASSERT_NE(shown, Pt(30));
+        EXPECT_EQ(Field(11), FormatMeasurement(kCodeDegrees, shown)) << "not the typed 30";
+        UndoLastOperation();
+
+        SetCurrentItem(nullptr);
+        ItemRecord* module = AddBox(kItemModule, kShapeRectangle);
+        UpdateMeasurements(kMeasureCurrentItem);
+        gResized.clear();
+        test_callbacks::Subscribe(152, [](void* record) -> std::uint32_t {
+            gResized.push_back(static_cast<ItemRecord**>(record)[1]);
+            return 0;
+        });
+        Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(18)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gResized.empty()) << "a move is no resize";
+        Type(7, FormatMeasurement(kCodeHorizontal, Value(7) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        DeactivateSubscriptions(152, 0, 0xFFFF);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        ASSERT_EQ(gResized.size(), 1u);
+        EXPECT_EQ(gResized[0], module);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
