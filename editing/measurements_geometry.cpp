@@ -170,6 +170,22 @@ void MoveResizeItemToRect(ItemRecord* item, const FixedRect& current, const Fixe
     MoveItemWithGroup(item, (a.h - b.h) + dh, (a.v - b.v) + dv, true);
 }
 
+void SetItemOriginAndSize(ItemRecord* item, FixedPoint origin, FixedPoint size, bool* moved, bool* resized) {
+    *moved = *resized = false;
+    if (item == nullptr) return;
+    FixedRect current{};
+    FixedPoint at{};
+    GetItemRulerOrigin(item, &current, &at);
+    FixedRect typed{origin.v, origin.h, origin.v + size.v, origin.h + size.h};
+    RulerRectToItemRect(item, current, at, &typed);
+    if (typed == current) return;
+    *moved = typed.top != current.top || typed.left != current.left;
+    *resized = Width(typed) != Width(current) || Height(typed) != Height(current);
+    MoveResizeItemToRect(item, current, typed);
+    if (GroupRecord* group = AsGroup(item)) UpdateGroupGeometry(group);
+    else if (GroupRecord* constrained = ConstrainedGroupOf(item)) UpdateGroupGeometry(constrained);
+}
+
 bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle) {
     if (GetItemEffectiveAngle(item) == *angle) return false;
     FixedRect r{};

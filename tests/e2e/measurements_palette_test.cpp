@@ -802,6 +802,37 @@ TEST_F(MeasurementsPaletteTest, ATableCellShowsAndMovesItsWholeTable) {
     RunScript(steps);
 }
 
+// The Modify dialog's typed origin and size: ruler values in, the item's
+// rectangle out, and what changed reported.
+TEST_F(MeasurementsPaletteTest, AnOriginAndSizeMoveAndResizeFromRulerValues) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        FixedRect r{};
+        FixedPoint origin{};
+        GetItemRulerOrigin(box, &r, &origin);
+        const FixedPoint size{r.bottom - r.top, r.right - r.left};
+        bool moved = true, resized = true;
+        SetItemOriginAndSize(box, origin, size, &moved, &resized);
+        EXPECT_FALSE(moved);
+        EXPECT_FALSE(resized);
+        EXPECT_EQ(Rect(box), r);
+        SetItemOriginAndSize(box, {origin.v + Pt(10), origin.h + Pt(36)}, size, &moved, &resized);
+        EXPECT_TRUE(moved);
+        EXPECT_FALSE(resized);
+        EXPECT_EQ(Rect(box).left, r.left + Pt(36));
+        EXPECT_EQ(Rect(box).top, r.top + Pt(10));
+        SetItemOriginAndSize(box, {origin.v + Pt(10), origin.h + Pt(36)}, {size.v, size.h + Pt(20)}, &moved, &resized);
+        EXPECT_FALSE(moved);
+        EXPECT_TRUE(resized);
+        EXPECT_EQ(Rect(box).left, r.left + Pt(36));
+        EXPECT_EQ(Rect(box).right - Rect(box).left, size.h + Pt(20));
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 std::vector<ItemRecord*> gResized;
 
 // A group of lines keeps the angle its lines give it, whatever was typed:
