@@ -24,7 +24,10 @@
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "platform/graphics_port.h"
+#include "text/current_format.h"
+#include "text/special_text.h"
 #include "text/story.h"
+#include "text/text_records.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
@@ -333,8 +336,17 @@ void UpdateMeasurements(std::int16_t request) {
     // Kerning needs a character before the caret; tracking needs a range.
     if (textFields) {
         std::int32_t start = 0;
-        GetStorySelection(item, nullptr, &start, nullptr, nullptr);
-        const bool kerning = textRange || start > 0;
+        Handle story = kNoHandle;
+        GetStorySelection(item, &story, &start, nullptr, nullptr);
+        // A caret kerns against the character before it: none at the start,
+        // nor after a control character (an anchored item's place counts).
+        bool kerning = textRange;
+        if (!kerning && start > 0 && story != kNoHandle) {
+            const std::uint8_t before = GetCharBeforeSpecialGroup(story, start);
+            kerning = before >= 0x20 ||
+                      (before == kCharSpecial &&
+                       (CurrentTextFormats.character.attributes.specialKind & 0xFF) == kSpecialAnchor);
+        }
         GraphicsPort* port = CurrentPort();
         if (port) --port->penVisibility;
         sys::ShowWindow(sys::GetDialogItem(w, 17), kerning ? sys::kShowNoActivate : sys::kShowHide);

@@ -966,6 +966,14 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
         DerefStory(story)->selectionEnd = 3;
         UpdateMeasurements(kMeasureForcedCurrentItem);
         EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 59)));
+        // A caret kerns only after a character that can be kerned against.
+        ASSERT_EQ(InsertStoryBytes(story, 0, "ab\r", 3), 0);
+        for (const auto& [caret, shown] : {std::pair{3, false}, std::pair{2, true}, std::pair{0, false}}) {
+            SetStorySelection(story, caret, caret);
+            UpdateMeasurements(kMeasureCurrentItem);
+            EXPECT_EQ(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 17)), shown) << "caret at " << caret;
+            EXPECT_EQ(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 59)), shown) << "caret at " << caret;
+        }
         SetCurrentItem(nullptr);
         UpdateMeasurements(kMeasureCurrentItem);
         for (std::uint32_t id : {15u, 17u, 50u, 51u, 58u, 59u}) EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), id))) << id;
