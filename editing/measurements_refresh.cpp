@@ -196,10 +196,12 @@ void UpdateMeasurements(std::int16_t request) {
     bool textRange = false, textFields = false;
     if (request == kMeasureCurrentItem && item) {
         tableCell = (item->itemFlags & kItemTableFlag) && item->kind != kItemGroup;
-        // A cell shows its table: the grid's first member.
+        // A cell shows its table: the grid's first member (while the table
+        // itself is dragged, the scratch copy standing for it).
+        const ItemRecord* self = item == ToolScratchItem && ToolScratchSource ? ToolScratchSource : item;
         if (tableCell)
-            if (GroupRecord* grid = GroupAt(item->group))
-                if (ItemRecord* box = GetGroupMember(grid, 0)) target = box;
+            if (GroupRecord* grid = GroupAt(self->group))
+                if (ItemRecord* box = GetGroupMember(grid, 0); box && box != self) target = box;
         CollectSelectedPointValues(item, &P.points);
         const std::uint8_t shape = item->shape;
         const bool straight = ShapeInMask(shape, kStraightLineMask);
