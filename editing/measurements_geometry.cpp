@@ -6,6 +6,7 @@
 
 #include "editing/measurements.h"
 #include "editing/box_tracking.h"
+#include "editing/chain_link_arrows.h"
 #include "editing/item_redraw.h"
 #include "editing/live_reshape.h"
 #include "editing/selection_marks.h"
@@ -24,9 +25,15 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
+#include "system/window/window.h"
+#include "shell/spread_painting.h"
+#include "shell/document_window.h"
+#include "shell/view_state.h"
 #include "text/reflow.h"
+#include "text/text_selection_display.h"
 #include "platform/measurement.h"
 #include "platform/transform.h"
+#include "platform/graphics_port.h"
 #include "system/controls/dialog.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
@@ -405,7 +412,17 @@ bool ApplyBoxFields() {
     SetCurrentItem(tableCell && CurrentTool != kToolItem ? target : current);
     PageLocation pageBefore{};
     LocateItemPage(&pageBefore, target, true);
+    // The palette's own port is current while it commits: the marks and
+    // the chain's arrows are drawn in the document, from its spread.
+    GraphicsPort* const keptPort = CurrentPort();
+    if (GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot)) SetCurrentPort(port);
+    SetCurrentSpreadOrigin();
     DrawSelectionMarks(nullptr, 0);
+    if (CurrentTool == kToolContent && AsTextBox(CurrentItem) && TextCaretVisible) SetTextCaretShown(false);
+    // The chain's arrows are drawn by inversion: they are taken away where
+    // they stand before the box moves.
+    ToggleChainLinksOf(CurrentItem);
+    ChainLinksSuppressed = true;
     InvalidateItem(whole, moved ? 3 : 2, false);
     ShapeRegion oldArea{};
     GetItemUpdateRegion(whole, &oldArea);
@@ -428,6 +445,16 @@ bool ApplyBoxFields() {
     RedrawChangedItem(whole, moved ? 3 : 2, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
+    ChainLinksSuppressed = false;
+    // The redraw painted the arrows anew inside the item's area only (each
+    // painting draws them): inverting them once more would take them away
+    // there. The whole view is painted instead, arrows and all.
+    if ((CurrentTool == kToolLinking || CurrentTool == kToolUnlinking) && AsTextBox(CurrentItem))
+        if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) {
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+        }
+    SetCurrentPort(keptPort);
     // An item from a master page taken off its page is no longer that master item.
     FollowMasterLinkAfterChange(target, pageBefore.pageNumber);
     return true;

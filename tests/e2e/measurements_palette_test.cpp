@@ -59,6 +59,9 @@
 #include "ui/alert_answers.h"
 #include "ui/palette.h"
 #include "tests/callback_subscriber.h"
+#include "text/model_services_text.h"
+#include "text/text_chain.h"
+#include "shell/spread_painting.h"
 
 namespace e2e {
 namespace {
@@ -828,6 +831,59 @@ TEST_F(MeasurementsPaletteTest, AnOriginAndSizeMoveAndResizeFromRulerValues) {
         EXPECT_TRUE(resized);
         EXPECT_EQ(Rect(box).left, r.left + Pt(36));
         EXPECT_EQ(Rect(box).right - Rect(box).left, size.h + Pt(20));
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// The pixels of a window's client area, row by row.
+std::vector<std::uint32_t> ClientPixels(sys::WindowHandle window) {
+    std::vector<std::uint32_t> pixels;
+    sys::WindowSurface surface;
+    sys::Point origin{};
+    if (!sys::GetWindowSurface(window, &surface, &origin)) return pixels;
+    const sys::Rect client = sys::GetClientRect(window);
+    const sys::WindowHandle top = sys::GetTopLevelWindow(window);
+    for (int y = 0; y < client.bottom - client.top; ++y)
+        for (int x = 0; x < client.right - client.left; ++x) pixels.push_back(sys::GetSurfacePixel(top, origin.x + x, origin.y + y));
+    return pixels;
+}
+
+// A box moved by typed values looks as a fresh painting shows it: its
+// handles are drawn again in the document (the palette's port is current
+// while it commits), and under the Linking tool its chain's arrow goes
+// along, none left where the box was.
+TEST_F(MeasurementsPaletteTest, ABoxMovedByTypedValuesShowsItsHandlesAndItsChainsArrow) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        ItemRecord* first = AddBox(kItemTextBox, kShapeRectangle);
+        ItemRecord* second = AddBox(kItemTextBox, kShapeRectangle);
+        second->geometry.box = {page.top + Pt(288), page.left + Pt(144), page.top + Pt(360), page.left + Pt(288)};
+        InvalidateItemCaches(second, 0x81FF);
+        ASSERT_EQ(CreateBoxStory(AsTextBox(first), 0), 0);
+        ASSERT_EQ(CreateBoxStory(AsTextBox(second), 0), 0);
+        ASSERT_TRUE(LinkTextBoxes(AsTextBox(first), AsTextBox(second)));
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        for (const std::int16_t tool : {kToolItem, kToolLinking}) {
+            SetCurrentItem(first);
+            CurrentTool = tool;
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+            ShowPalette();
+            Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(72)).c_str());
+            EXPECT_EQ(Commit(), 0);
+            EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+            sys::UpdateWindow(window);
+            const std::vector<std::uint32_t> shown = ClientPixels(window);
+            ASSERT_FALSE(shown.empty());
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+            EXPECT_TRUE(ClientPixels(window) == shown) << "tool " << tool << ": the window differs from a fresh painting";
+        }
+        CurrentTool = ReturnTool = kToolItem;
     });
     steps.push_back(Unmodified);
     RunScript(steps);
