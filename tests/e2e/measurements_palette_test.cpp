@@ -884,6 +884,22 @@ TEST_F(MeasurementsPaletteTest, ABoxMovedByTypedValuesShowsItsHandlesAndItsChain
             EXPECT_TRUE(ClientPixels(window) == shown) << "tool " << tool << ": the window differs from a fresh painting";
         }
         CurrentTool = ReturnTool = kToolItem;
+        // The palette's buttons change the item in the document too.
+        ItemRecord* picture = AddBox(kItemPictureBox, kShapeRectangle);
+        picture->geometry.box = {page.top + Pt(400), page.left + Pt(72), page.top + Pt(480), page.left + Pt(216)};
+        InvalidateItemCaches(picture, 0x81FF);
+        SetCurrentItem(picture);
+        sys::InvalidateWindowRect(window, nullptr, true);
+        sys::UpdateWindow(window);
+        ShowPalette();
+        for (const std::uint32_t button : {31u, 32u}) {
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(static_cast<std::uint16_t>(button), sys::kButtonClicked), 0);
+            sys::UpdateWindow(window);
+            const std::vector<std::uint32_t> shown = ClientPixels(window);
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+            EXPECT_TRUE(ClientPixels(window) == shown) << "button " << button << ": the window differs from a fresh painting";
+        }
     });
     steps.push_back(Unmodified);
     RunScript(steps);
