@@ -400,6 +400,26 @@ void StartColumn(BoxRun& run) {
     run.keep.group = -1;
 }
 
+// The spelling change a hyphenation left for the word part the next line
+// begins: the break class of the last text line before the current index
+// (past column ends and skips, which do not end a word), or of the previous
+// box's last text line for the first line of a box.
+std::uint8_t CarriedLetterChange(const BoxRun& run) {
+    const LineRecord* lines = Records(run.table);
+    for (std::int32_t i = std::min(run.keep.next, run.capacity) - 1; i >= 0; --i) {
+        const LineRecord& r = lines[i];
+        if (r.kind == kLineSkip || r.kind == kLineColumnEnd) continue;
+        if (IsLineSentinel(r.kind)) return 0;
+        return (r.flags & kLineHyphenA) ? r.endHyphenChange : 0;
+    }
+    if (run.offset != run.box->firstCharOffset) return 0;
+    TextBoxRecord* previous = TextBoxAt(run.box->previousBox);
+    const std::int32_t at = previous ? GetLastTextLineBefore(previous, previous->lineCount) : -1;
+    if (at < 0) return 0;
+    const LineRecord& r = GetBoxLines(previous)[at];
+    return (r.flags & kLineHyphenA) ? r.endHyphenChange : 0;
+}
+
 bool Store(BoxRun& run, const LineRecord& record) {
     const std::int16_t error = StoreLineRecord(run.table, run.keep.next, &run.capacity, record);
     if (error != 0) {
@@ -993,6 +1013,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 LineEndCode = kLineBoxEnd;
             } else {
                 run.buffers.text = LineRecord{};
+                s.carriedLetterChange = CarriedLetterChange(run);
                 const CompositionState before = s;
                 const LineBuffers beforeBuffers = run.buffers;
                 TakeRunaroundBand();

@@ -86,6 +86,48 @@ inline std::uint8_t BufferChar(std::int32_t offset) {
     return DerefHandleAs<const std::uint8_t>(gBuffer.bytes)[offset - gBuffer.start];
 }
 
+// The hyphenator counts the bits of its special mask from the end of the
+// word, or from two past the last character that fits when the word runs
+// on beyond that; its hyphen mask always counts from the latter. The bit of
+// a break in the special mask is its bit in the hyphen mask less this.
+int SpecialMaskShift(std::int32_t first, std::int32_t last, std::int32_t limit) {
+    const std::uint8_t* classes = GetCharacterClassTable();
+    if (!classes) return 0;
+    const int version = CurrentDocument ? CurrentDocument->settings.documentVersion : 10;
+    auto byteAt = [&](std::int32_t at) -> int {
+        if (at < gBuffer.start || at >= limit || !EnsureBuffered(at)) return -1;
+        if (GetSpecialKindAt(gBuffer.story, at) != 0) return ' ';  // special runs read as spaces
+        return BufferChar(at);
+    };
+    auto word = [&](std::int32_t at) {
+        const int c = byteAt(at);
+        return c >= 0 && (classes[c] & kClassLetter) != 0;
+    };
+    auto apostrophe = [&](std::int32_t at) {
+        const int c = byteAt(at);
+        return c == 0x27 || (version >= 6 && c == 0x92);
+    };
+    std::int32_t q = last;
+    while (q >= first && !word(q)) --q;
+    if (q < first) return 0;
+    std::int32_t end = q + 1;  // after the word
+    while (end < last + 2) {
+        if (word(end)) {
+            ++end;
+            continue;
+        }
+        if (apostrophe(end)) {
+            const std::int32_t next = byteAt(end + 1) == 0x1F ? end + 2 : end + 1;
+            if (word(next) || byteAt(next) == 0x1F) {
+                ++end;
+                continue;
+            }
+        }
+        break;
+    }
+    return static_cast<int>(last + 2 - end);
+}
+
 // The H&J the paragraph uses; "Standard" when it names none.
 HJRecord ParagraphHJ() {
     HJRecord hj{};
@@ -119,6 +161,7 @@ struct Unit {
     bool rightIndentTab;
     bool dropCap;
     bool anchored;       // an anchored item's character
+    bool special;        // a special character with its markers and data
     Fixed kernBefore;    // pair kerning with the unit before
     Fixed base;          // advance without spacing extras (tabs: measured at the first pass)
     Fixed spaceWidth;    // a word space's own width
@@ -173,6 +216,7 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
         std::int32_t end = GetSpecialGroupEnd(w.story, at);
         if (end <= at) end = at + 1;
         u.end = std::min(end, limit);
+        u.special = true;
         u.base = IsPageNumberWord(kind) ? FormatBoxPageNumber(w.box, kind & kSpecialKindMask) : 0;
         if (IsOwnSpecialKind(kind) && (kind & 0xFF) == kSpecialAnchor) {
             if (ItemRecord* item = FindAnchoredItemAt(w.story, at, w.box)) {
@@ -217,6 +261,10 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
     w.previous = c;
     return u;
 }
+
+// The letter a hyphenation's spelling change may take away: a printing
+// character of ordinary text.
+bool IsDroppableLetter(const Unit& u) { return !u.special && !u.space && u.ch > 0x20; }
 
 Fixed Measured(const Unit& u, Fixed wordFactor, Fixed letterFactor) {
     if (u.space) return u.base + FixedMultiply(u.spaceWidth, wordFactor);
@@ -272,6 +320,17 @@ LineRecord MakeRuleRecord(const ParaRule& rule, bool below, bool percent, bool t
 }  // namespace
 
 void SetComposerHyphenator(ComposerHyphenator hyphenator) { gHyphenator = hyphenator; }
+
+bool GetBreakClass(std::uint8_t index, std::uint8_t* flags, std::uint8_t* character) {
+    if (flags) *flags = 0;
+    if (character) *character = 0;
+    const Handle table = CurrentSpecialChangeTable();
+    if (index == 0 || table == kNoHandle || GetHandleSize(table) < 2 * index) return false;
+    const auto* entry = DerefHandleAs<const std::uint8_t>(table) + 2 * (index - 1);
+    if (flags) *flags = entry[0];
+    if (character) *character = entry[1];
+    return true;
+}
 
 namespace {
 RunaroundBand gLastBand{false, 0, 0};
@@ -417,6 +476,12 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         walker.runEnd = -1;
     }
 
+    // A word part that begins after a hyphenation which dropped or replaced
+    // the letter at the break does not show that letter.
+    const std::uint8_t startChange = state->carriedLetterChange;
+    std::uint8_t startFlags = 0, startChar = 0;
+    const bool dropFirst = GetBreakClass(startChange, &startFlags, &startChar) && (startFlags & kBreakClassDropsLetter);
+
     // First pass: find the break.
     static std::vector<Unit> units;  // kept from line to line to spare the allocation
     units.clear();
@@ -432,6 +497,10 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             return kMemoryFull;
         }
         Unit u = ReadUnit(walker, at, limit);
+        if (dropFirst && at == offset && IsDroppableLetter(u)) {
+            u.base = u.letterUnit = u.kernBefore = 0;
+            walker.previous = 0;
+        }
         if (u.dropCap && walker.dropCapEnd > 0 && u.end > walker.dropCapEnd) walker.dropCapEnd = u.end;
         u.penBefore = pen;
         if (u.tab) u.base = TabAdvance(box, u, columnOffset + pen, limit, &tabStop);
@@ -457,6 +526,8 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
 
     // Choose the break of an overflowing line.
     bool hyphenated = false, discretionary = false;
+    std::uint8_t hyphenChange = 0;  // the break class of a hyphenation that changes letters
+    Fixed hyphenExtra = 0;          // the width of the letter it draws before the hyphen
     std::size_t count = units.size();
     if (overflow) {
         const std::size_t over = units.size() - 1;  // the unit that did not fit
@@ -490,6 +561,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             const std::int32_t first = units[wordStart].offset;
             const std::int32_t last = units[over - 1].offset;
             (gHyphenator ? gHyphenator : LookupHyphenationWord)(story, first, last, &mask, &special);
+            const int specialShift = special ? SpecialMaskShift(first, last, limit) : 0;
             for (int k = 0; k < 32 && mask; k++) {
                 if (!(mask & (1u << k))) continue;
                 const std::int32_t before = last + 1 - k;  // the hyphen stands before this character
@@ -498,12 +570,34 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
                 while (kept < over && units[kept].offset < before) kept++;
                 if (kept == wordStart || units[kept - 1].space) continue;
                 const Unit& lastUnit = units[kept - 1];
-                const Fixed width = lastUnit.penBefore + lastUnit.kernBefore +
-                                    Measured(lastUnit, measureSpacing[0], measureSpacing[1]) + lastUnit.hyphenWidth;
-                if (width <= measure) {
-                    hyphenKept = kept;
-                    break;
+                // A spelling change at this break: a letter drawn before the
+                // hyphen (added, or standing for the replaced one).
+                std::uint8_t changeKind = 0, changeChar = 0;
+                const int bit = k - specialShift;
+                if (special && bit >= 0 && bit < 32 && (special & (1u << bit)))
+                    changeChar = GetSpecialHyphenChange(special << (31 - bit), &changeKind);
+                if (changeKind > 3) changeKind = 0;
+                if (changeKind == 2) changeChar = 0;
+                Fixed extra = 0;
+                if (changeKind & kBreakClassDrawsLetter) {
+                    walker.inDropCap = lastUnit.offset < walker.dropCapEnd;
+                    walker.LoadFormatAt(lastUnit.offset);
+                    extra = GetCharWidth(changeChar) + CurrentFont.trackingExtra;
+                    walker.runEnd = -1;
                 }
+                const Fixed width = lastUnit.penBefore + lastUnit.kernBefore +
+                                    Measured(lastUnit, measureSpacing[0], measureSpacing[1]) + extra + lastUnit.hyphenWidth;
+                if (width > measure) continue;
+                if (changeKind != 0) {
+                    // Lines keep the change as its index in the document's table;
+                    // a change that cannot be kept is not made at all.
+                    const std::uint16_t index = RegisterSpecialHyphenChange(changeKind, changeChar, true);
+                    if (index == 0 || index > 255) continue;
+                    hyphenChange = static_cast<std::uint8_t>(index);
+                    hyphenExtra = extra;
+                }
+                hyphenKept = kept;
+                break;
             }
         }
         if (hyphenKept > 0) {
@@ -587,7 +681,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         ascent = std::max(ascent, CurrentFont.ascent);
         descent = std::max(descent, CurrentFont.descent);
     }
-    if (hyphenated || discretionary) base += units.back().hyphenWidth;
+    if (hyphenated || discretionary) base += units.back().hyphenWidth + hyphenExtra;
 
     // Spacing and alignment.
     const bool lastLine = forcedBreak || lineEnd >= storyLength || lineEnd >= paraEnd;
@@ -699,7 +793,8 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     line.indent = EighthsOfPoint(hanging);
     line.dropCapScale = dropCapLine ? dropScale : 0;
     line.dropCapChars = static_cast<std::uint8_t>(dropCapLine ? dropChars : 0);
-    line.endHyphenChange = 0;
+    line.startHyphenChange = startChange;
+    line.endHyphenChange = hyphenChange;
     line.baseline = baseline;
     line.top = baseline - ascent;
     line.bottom = baseline + descent;
@@ -757,7 +852,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     state->flags &= static_cast<std::uint16_t>(~kComposeFirstLineOfColumn);
     state->flags |= kComposeMadeText;
     if ((state->flags & kComposeTrialJustify) && !loose) state->flags |= kComposeTrialKept;
-    state->carriedLetterChange = 0;
+    state->carriedLetterChange = hyphenChange;
     if (forcedBreak) {
         state->lastCharCode = -static_cast<std::int32_t>(breakChar);
     } else if (!units.empty()) {
