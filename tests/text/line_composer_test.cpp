@@ -25,6 +25,13 @@
 #include "text/line_composer.h"
 #include "text/reflow.h"
 #include "text_fixture.h"
+#include "platform/resource_manager.h"
+#include "shell/resource_tables.h"
+#include "shell/startup_records.h"
+#include "system/module/module.h"
+#include "tests/typography/hyphenation_document.h"
+#include "text/character_walk.h"
+#include "typography/hyphenation_word.h"
 #include "typography/style_records.h"
 
 namespace {
@@ -1053,6 +1060,119 @@ TEST_F(LineComposerTest, AnOvalBoxKeepsItsLinesInsideItsShape) {
     box_->shape = kShapeRectangle;
     box_->wrapAreaFlags[kWrapAreaComputed] = 0;
     DisposeHandleAndClear(&box_->lineTable);
+}
+
+// Hyphenation that changes the spelling at the break, from the hyphenator's
+// special rules (a hand-made rule table over the language-0 patterns).
+class SpellingChangeTest : public LineComposerTest {
+protected:
+    void SetUp() override {
+        LineComposerTest::SetUp();
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        SetCurrentResourceFile(GetProgramResourceFile());
+        AllocateStartupRecords();
+        TakeHyphenationResourceTables();
+        ResetDocumentHyphenation();
+        SetDocumentSpecialRules(1);
+        SetComposerHyphenator(nullptr);
+        HJRecord hj = MakeHJ(1.0, 1.0, 1.0, 0.0, 0, true);
+        hj.minAfter = 3;  // no break before the last two letters
+        SetHJ(hj);
+    }
+    void TearDown() override {
+        SetHyphenationTable(HyphenationTable::kSpecialRules, 0, kNoHandle);
+        DisposeHandleAndClear(&rules_);
+        DisposeHandleAndClear(&CurrentSpecialChangeTable());
+        ForgetResourceTables();
+        FreeStartupRecords();
+        LineComposerTest::TearDown();
+    }
+    void Rule(const std::vector<std::uint8_t>& rule) {
+        std::vector<std::uint8_t> bytes = {1, 0};
+        bytes.insert(bytes.end(), rule.begin(), rule.end());
+        DisposeHandleAndClear(&rules_);
+        rules_ = AllocateHandleClear(static_cast<std::int32_t>(bytes.size()));
+        std::memcpy(DerefHandle(rules_), bytes.data(), bytes.size());
+        SetHyphenationTable(HyphenationTable::kSpecialRules, 0, rules_);
+    }
+    // What drawing the line puts on the page: its glyphs and strings in order.
+    struct Drawn final : TextLineSink {
+        std::string text;
+        void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* t, const Fixed*, Fixed, Fixed) override {
+            text.append(reinterpret_cast<const char*>(t), static_cast<std::size_t>(to - from));
+        }
+        void String(const std::uint8_t* t, std::int32_t n, Fixed, Fixed, bool, std::int32_t, bool) override {
+            text.append(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n));
+        }
+        void SpaceMark(std::uint8_t, Fixed, Fixed, Fixed, Fixed) override {}
+        void Mark(InvisibleMark, Fixed, Fixed, Fixed) override {}
+        void Color(std::int16_t, Fixed) override {}
+        void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+    };
+    Handle rules_ = kNoHandle;
+};
+
+TEST_F(SpellingChangeTest, ALetterChangedAtTheBreakIsComposedAndDrawnAlike) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> rule;
+        double width;
+        const char* first;   // the first line as drawn
+        const char* second;  // the second line as drawn
+        std::uint8_t kind;
+    };
+    const Case cases[] = {
+        // "ck" becomes "k-k": the c is replaced by a k before the hyphen.
+        {"replaced", {0x20, 6, 'c', 'k', 'k'}, 20, "zuk-", "ker", 3},
+        {"added", {0x10, 0, 'k', 'c'}, 22.5, "zucc-", "ker", 1},
+        {"dropped", {0x20, 4, 1, 'u', 'c'}, 22.5, "zuc-", "er", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rule(c.rule);
+        SetText("zucker");
+        box_->geometry.box = {Pt(72), Pt(72), Pt(174), Pt(74 + c.width)};
+        box_->columnCount = 1;
+        for (Fixed& inset : box_->textInsets) inset = 0;
+        box_->frameWidth = 0;
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+        const LineRecord* lines = GetBoxLines(box_);
+        ASSERT_NE(lines, nullptr);
+        ASSERT_GE(box_->lineCount, 2);
+        ASSERT_FALSE(IsLineSentinel(lines[1].kind));
+        // The break class the first line ends with is the one the next begins with.
+        const Handle table = CurrentSpecialChangeTable();
+        const std::uint8_t index = lines[0].endHyphenChange;
+        ASSERT_TRUE(index > 0 && table != kNoHandle && GetHandleSize(table) >= 2 * index);
+        EXPECT_EQ(DerefHandleAs<const std::uint8_t>(table)[2 * (index - 1)], c.kind);
+        EXPECT_NE(lines[0].flags & kLineHyphenA, 0);
+        EXPECT_EQ(lines[0].startHyphenChange, 0);
+        EXPECT_EQ(lines[1].startHyphenChange, lines[0].endHyphenChange);
+        const std::string expected[2] = {c.first, c.second};
+        for (std::int32_t i = 0; i < 2; i++) {
+            SCOPED_TRACE(i);
+            Drawn drawn;
+            CharacterWalkParams params;
+            params.box = box_;
+            params.line = i;
+            params.sink = &drawn;
+            std::int32_t count = 0;
+            WalkTextLine(params, &count);
+            EXPECT_EQ(drawn.text, expected[i]);
+            // As wide as drawn (letters 5 pt, the hyphen 2.5 pt), and the pen
+            // ends where the composer says the line does.
+            Fixed width = 0;
+            for (char ch : expected[i]) width += ch == '-' ? Pt(2.5) : Pt(5);
+            EXPECT_EQ(lines[i].right - lines[i].left, width);
+            EXPECT_EQ(LineDrawing.penH, lines[i].right);
+        }
+        DisposeHandleAndClear(&box_->lineTable);
+    }
 }
 
 }  // namespace
