@@ -359,7 +359,60 @@ struct BoxRun {
     // Lines were taken back in this box: the records after them are no
     // longer the old lines, so none is matched against them.
     bool movedBack;
+    // The box's own runaround area (items in front of it), and the offset
+    // before which the anchored items' runarounds are in the state's area.
+    ShapeRegion wrapBase;
+    std::int32_t anchoredThrough;
 };
+
+// The runaround of the anchored items in the text already composed joins
+// the area the next lines keep out of, in the text frame's coordinates:
+// an item's bounds widened by its runaround outsets. When composition goes
+// back (a restart, lines taken back), the area is made again from the
+// box's own, so that no line keeps out of its own item.
+void SyncAnchoredRunaround(BoxRun& run, const FixedRect& frame) {
+    TextBoxRecord* box = run.box;
+    if (box->anchoredCount == 0) return;
+    CompositionState& s = run.state;
+    bool changed = false;
+    if (run.offset < run.anchoredThrough) {
+        DisposeShapeRegion(&s.runaround);
+        s.runaround = ShapeRegionKind(run.wrapBase) == kShapeRegionPath ? DuplicateShapeRegion(run.wrapBase) : ShapeRegion{};
+        run.anchoredThrough = s.boxStart;
+        changed = true;
+    }
+    for (std::int32_t at = std::max(run.anchoredThrough, s.boxStart); at < run.offset;) {
+        std::int32_t found = at;
+        if (!FindSpecialRun(run.story, &found, 1, 1, nullptr, run.offset) || found < at || found >= run.offset) break;
+        at = found + 3;
+        ItemRecord* item = FindAnchoredItemAt(run.story, found, box);
+        if (!item || (item->itemFlags & kAnchorHidden)) continue;
+        const FixedRect& b = item->geometry.box;
+        const Fixed* out = item->runaroundOutsets;  // top, left, bottom, right
+        const FixedRect area{b.top - out[0] - frame.top, b.left - out[1] - frame.left, b.bottom + out[2] - frame.top,
+                             b.right + out[3] - frame.left};
+        if (area.bottom <= area.top || area.right <= area.left) continue;
+        ShapeRegion part = NewFixedRectShapeRegion(area, kWantPath);
+        if (ShapeRegionKind(part) != kShapeRegionPath) continue;
+        if (ShapeRegionKind(s.runaround) != kShapeRegionPath) {
+            DisposeShapeRegion(&s.runaround);
+            s.runaround = part;
+        } else {
+            ShapeRegionUnion(&s.runaround, &part, &s.runaround);
+            DisposeShapeRegion(&part);
+        }
+        changed = true;
+    }
+    run.anchoredThrough = std::max(run.anchoredThrough, run.offset);
+    if (!changed) return;
+    if (ShapeRegionKind(s.runaround) == kShapeRegionPath && !IsShapeRegionEmpty(s.runaround)) {
+        GetShapeRegionBounds(s.runaround, &s.runaroundBounds);
+        s.flags = static_cast<std::uint16_t>(s.flags & ~(kComposeNoRunaround | kComposePlainColumn));
+    } else {
+        s.flags |= kComposeNoRunaround;
+    }
+    s.wrapEdgeColumn = -1;  // the wrap edges are built again for the new area
+}
 
 void LoadParagraphAt(BoxRun& run, std::int32_t offset) {
     std::int32_t index = 0, start = 0;
@@ -947,6 +1000,9 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         s.runaround = ShapeRegion{};
         s.flags |= kComposeNoRunaround;
     }
+    if (box->anchoredCount > 0 && ShapeRegionKind(s.runaround) == kShapeRegionPath)
+        run.wrapBase = DuplicateShapeRegion(s.runaround);
+    run.anchoredThrough = box->firstCharOffset;
     EnterTextBoxContext(box);
     // A layout module may lift the column's right edge or its depth limit.
     bool liftRight = false, liftBottom = false, callAfter = false;
@@ -1014,6 +1070,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
             } else {
                 run.buffers.text = LineRecord{};
                 s.carriedLetterChange = CarriedLetterChange(run);
+                SyncAnchoredRunaround(run, run.columns.frame);
                 const CompositionState before = s;
                 const LineBuffers beforeBuffers = run.buffers;
                 TakeRunaroundBand();
@@ -1230,6 +1287,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     LeaveTextBoxContext();
     DisposeWrapEdges();
     DisposeShapeRegion(&s.runaround);
+    DisposeShapeRegion(&run.wrapBase);
     // The table keeps the records used.
     const std::int32_t used = run.keep.next;
     box->lineCount = static_cast<std::int16_t>(used);

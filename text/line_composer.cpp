@@ -20,6 +20,7 @@
 #include "geometry/items/wrap_spans.h"
 #include "model/document.h"
 #include "platform/memory.h"
+#include "text/anchored_items.h"
 #include "text/character_classes.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
@@ -168,7 +169,11 @@ struct Unit {
     Fixed letterUnit;    // the letter space unit of a spaced character
     Fixed hyphenWidth;   // the width of "-" in the unit's format
     Fixed size, ascent, descent;
+    Fixed textAscent;    // an anchored item's: the text's own ascent there
     Fixed penBefore;     // first pass, before kernBefore
+    Fixed penAt;         // second pass: where it is set, without spacing extras
+    Fixed spaceBefore;   // second pass: the spacing extras' totals before it
+    Fixed letterBefore;
 };
 
 struct Walker {
@@ -224,7 +229,10 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
                 const FixedRect& bounds = item->geometry.box;
                 u.base = std::max<Fixed>(0, bounds.right - bounds.left) + CurrentFont.trackingExtra;
                 u.letterUnit = LetterSpaceUnit();
-                u.ascent = std::max(u.ascent, bounds.bottom - bounds.top);
+                u.textAscent = u.ascent;
+                // One aligned with the ascent hangs from it; the text beside
+                // and below keeps out of its runaround.
+                if (!(item->itemFlags & kAnchorAscent)) u.ascent = std::max(u.ascent, bounds.bottom - bounds.top);
                 u.anchored = true;
             }
         }
@@ -645,6 +653,9 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             tabs++;
         }
         if (u.ch == 0x1E) indentHere = base;
+        u.penAt = base + u.kernBefore;
+        u.spaceBefore = spaceTotal;
+        u.letterBefore = letterTotal;
         base += advance;
         if (u.dropCap) dropCapWidth = base;
         if (i >= justifyFrom) {
@@ -799,8 +810,27 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     line.top = baseline - ascent;
     line.bottom = baseline + descent;
     line.alignmentShift = kAlignmentShiftNone;
-    for (const Unit& u : units)
-        if (u.anchored) DeepestAnchoredItem = std::max(DeepestAnchoredItem, baseline);
+    // Anchored items stand where the line sets their characters: on the
+    // baseline, or hanging from the text's ascent. The deepest of them (and
+    // of where a moved one was) is in the frame's coordinates, as lines are.
+    FixedRect frame{};
+    bool frameKnown = false;
+    for (std::size_t i = 0; i < content; i++) {
+        const Unit& u = units[i];
+        if (!u.anchored) continue;
+        DeepestAnchoredItem = std::max(DeepestAnchoredItem, baseline);
+        ItemRecord* item = FindAnchoredItemAt(story, u.offset, box);
+        if (!item) continue;
+        if (!frameKnown) {
+            GetBoxContentRect(box, &frame, true);
+            frameKnown = true;
+        }
+        const Fixed x = line.left + u.penAt + FixedMultiply(u.spaceBefore, wordFactor) + FixedMultiply(u.letterBefore, letterFactor);
+        const Fixed height = item->geometry.box.bottom - item->geometry.box.top;
+        const Fixed top = baseline - ((item->itemFlags & kAnchorAscent) ? u.textAscent : height);
+        const Fixed moved = PlaceAnchoredItem(box, item, frame.left + x, frame.top + top);
+        if (moved != 0) DeepestAnchoredItem = std::max(DeepestAnchoredItem, moved - frame.top);
+    }
 
     // A deferred rule (the box composer moved a relative rule below there)
     // stands its fraction of the way from the last paragraph's bottom to
