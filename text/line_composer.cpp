@@ -229,10 +229,22 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
                 const FixedRect& bounds = item->geometry.box;
                 u.base = std::max<Fixed>(0, bounds.right - bounds.left) + CurrentFont.trackingExtra;
                 u.letterUnit = LetterSpaceUnit();
-                u.textAscent = u.ascent;
-                // One aligned with the ascent hangs from it; the text beside
-                // and below keeps out of its runaround.
-                if (!(item->itemFlags & kAnchorAscent)) u.ascent = std::max(u.ascent, bounds.bottom - bounds.top);
+                // One aligned with the ascent hangs from the ascent of the text
+                // after it (its own format's at the story's end); the text
+                // beside and below keeps out of its runaround.
+                if (item->itemFlags & kAnchorAscent) {
+                    const StoryRecord* record = DerefStory(w.story);
+                    const std::int32_t length = record ? record->length : 0;
+                    std::int32_t after = u.end;
+                    while (after < length && GetSpecialKindAt(w.story, after) != 0)
+                        after = std::max(after + 1, GetSpecialGroupEnd(w.story, after));
+                    w.LoadFormatAt(after < length ? after : at);
+                    u.textAscent = CurrentFont.ascent + std::max<Fixed>(0, CurrentFont.baselineShift);
+                    u.ascent = u.textAscent;
+                    w.runEnd = -1;  // the next character loads its own format again
+                } else {
+                    u.ascent = std::max(u.ascent, bounds.bottom - bounds.top);
+                }
                 u.anchored = true;
             }
         }

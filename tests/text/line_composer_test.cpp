@@ -30,6 +30,7 @@
 #include "shell/startup_records.h"
 #include "system/module/module.h"
 #include "tests/typography/hyphenation_document.h"
+#include "text/anchored_items.h"
 #include "text/character_walk.h"
 #include "typography/hyphenation_word.h"
 #include "typography/style_records.h"
@@ -1059,6 +1060,68 @@ TEST_F(LineComposerTest, AnOvalBoxKeepsItsLinesInsideItsShape) {
     EXPECT_GT(middleWidth, Pt(180));
     box_->shape = kShapeRectangle;
     box_->wrapAreaFlags[kWrapAreaComputed] = 0;
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
+TEST_F(LineComposerTest, AnAnchoredItemStandsAtItsCharacterAndLaterLinesKeepOutOfIt) {
+    std::string text = "aa";
+    for (int i = 0; i < 60; i++) text += " word";
+    SetText(text);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box_, id);  // 20 pt tall, 20 + id pt wide
+    for (Fixed& outset : item->runaroundOutsets) outset = Pt(1);
+    struct Case {
+        const char* what;
+        bool ascent;     // hangs from the text's ascent (8 pt), else stands on the baseline
+        int besideIt;    // lines after the first that stand beside it
+    };
+    const Case cases[] = {{"on the baseline", false, 0}, {"hanging from the ascent", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        item->itemFlags = static_cast<std::uint16_t>(c.ascent ? kAnchorAscent : 0);
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        TextColumns columns{};
+        SetupTextColumns(box_, &columns);
+        const FixedRect& frame = columns.frame;
+        std::vector<LineRecord> first;
+        for (int pass = 0; pass < 2; pass++) {
+            ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+            const LineRecord* lines = GetBoxLines(box_);
+            ASSERT_NE(lines, nullptr);
+            const std::vector<LineRecord> now(lines, lines + box_->lineCount);
+            if (pass == 0) {
+                first = now;
+                continue;
+            }
+            // Composed again, no line keeps out of its own item.
+            ASSERT_EQ(now.size(), first.size());
+            for (std::size_t i = 0; i < now.size(); i++)
+                EXPECT_EQ(std::memcmp(&now[i], &first[i], sizeof(LineRecord)), 0) << "record " << i;
+        }
+        // After "aa", on the first line's baseline or hanging from its ascent.
+        const LineRecord& line = first[0];
+        const FixedRect& b = item->geometry.box;
+        EXPECT_EQ(b.left, frame.left + line.left + Pt(10));
+        EXPECT_EQ(b.top, frame.top + line.baseline - (c.ascent ? Pt(8) : Pt(20)));
+        EXPECT_EQ(line.kind, c.ascent ? Pt(8) : Pt(20));
+        // Lines whose band meets the item (with its outsets) set their text to its right.
+        const Fixed itemBottom = b.bottom + Pt(1) - frame.top, itemRight = b.right + Pt(1) - frame.left;
+        int beside = 0;
+        for (std::size_t i = 1; i < first.size(); i++) {
+            const LineRecord& r = first[i];
+            if (IsLineSentinel(r.kind)) continue;
+            if (r.top < itemBottom) {
+                ++beside;
+                EXPECT_GE(r.left, itemRight) << "line " << i;
+            } else {
+                EXPECT_EQ(r.left, 0) << "line " << i;
+            }
+        }
+        EXPECT_EQ(beside, c.besideIt);
+    }
     DisposeHandleAndClear(&box_->lineTable);
 }
 
