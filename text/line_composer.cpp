@@ -13,6 +13,7 @@
 #include "text/line_composer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +35,11 @@ std::int32_t LineEndCode = kLineStoryEnd;
 Fixed DeepestAnchoredItem = 0;
 
 namespace {
+
+Fixed AddWithinFixedRange(Fixed a, Fixed b) {
+    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    return static_cast<Fixed>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 
 constexpr std::int32_t kMaxLineCharacters = 65536;
 constexpr Fixed kNoDepthLimitDepth = IntToFixed(10000);
@@ -665,17 +671,19 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             tabs++;
         }
         if (u.ch == 0x1E) indentHere = base;
-        u.penAt = base + u.kernBefore;
+        u.penAt = AddWithinFixedRange(base, u.kernBefore);
         u.spaceBefore = spaceTotal;
         u.letterBefore = letterTotal;
-        base += advance;
+        // A line as wide as the widest box (the clipboard's holders) can
+        // reach the end of the 16.16 range: the sums stop there.
+        base = AddWithinFixedRange(base, advance);
         if (u.dropCap) dropCapWidth = base;
         if (i >= justifyFrom) {
             if (u.space) {
-                spaceTotal += u.spaceWidth;
+                spaceTotal = AddWithinFixedRange(spaceTotal, u.spaceWidth);
                 spaces++;
             } else {
-                letterTotal += u.letterUnit;
+                letterTotal = AddWithinFixedRange(letterTotal, u.letterUnit);
             }
         }
     }
@@ -704,7 +712,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         ascent = std::max(ascent, CurrentFont.ascent);
         descent = std::max(descent, CurrentFont.descent);
     }
-    if (hyphenated || discretionary) base += units.back().hyphenWidth + hyphenExtra;
+    if (hyphenated || discretionary) base = AddWithinFixedRange(base, units.back().hyphenWidth + hyphenExtra);
 
     // Spacing and alignment.
     const bool lastLine = forcedBreak || lineEnd >= storyLength || lineEnd >= paraEnd;
@@ -837,11 +845,14 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             GetBoxContentRect(box, &frame, true);
             frameKnown = true;
         }
-        const Fixed x = line.left + u.penAt + FixedMultiply(u.spaceBefore, wordFactor) + FixedMultiply(u.letterBefore, letterFactor);
+        const Fixed x = AddWithinFixedRange(
+            AddWithinFixedRange(line.left, u.penAt),
+            AddWithinFixedRange(FixedMultiply(u.spaceBefore, wordFactor), FixedMultiply(u.letterBefore, letterFactor)));
         const Fixed height = item->geometry.box.bottom - item->geometry.box.top;
         const Fixed top = baseline - ((item->itemFlags & kAnchorAscent) ? u.textAscent : height);
-        const Fixed moved = PlaceAnchoredItem(box, item, frame.left + x, frame.top + top);
-        if (moved != 0) DeepestAnchoredItem = std::max(DeepestAnchoredItem, moved - frame.top);
+        const Fixed moved =
+            PlaceAnchoredItem(box, item, AddWithinFixedRange(frame.left, x), AddWithinFixedRange(frame.top, top));
+        if (moved != 0) DeepestAnchoredItem = std::max(DeepestAnchoredItem, AddWithinFixedRange(moved, -frame.top));
     }
 
     // A deferred rule (the box composer moved a relative rule below there)

@@ -207,15 +207,15 @@ TEST_F(KerningTables, APurgedTableIsReadBackWhenTheComposerNextAsksForIt) {
     CurrentDocument->cacheFlags |= kDocumentHoldsTables;
     ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 0), 0);
     const KernTableEntry purged = DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0];
-    ASSERT_EQ(purged.table, kNoHandle);
-    ASSERT_NE(purged.scratchPosition, 0);
+    ASSERT_EQ(+purged.table, kNoHandle);
+    ASSERT_NE(+purged.scratchPosition, 0);
 
     Handle back = GetKernTableAndTrack(font_fixture::kFourFaces, 12 << 16, 0, nullptr, nullptr, kNoHandle);
     ASSERT_NE(back, kNoHandle);
     EXPECT_EQ(std::vector<std::uint8_t>(DerefHandleAs<std::uint8_t>(back), DerefHandleAs<std::uint8_t>(back) + GetHandleSize(back)),
               bytes);
     const KernTableEntry entry = DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0];
-    EXPECT_EQ(entry.table, back);
+    EXPECT_EQ(+entry.table, back);
     EXPECT_NE(entry.flags & kKernEntryInUse, 0) << "in use: the next purge leaves it";
     EXPECT_EQ(GetKernTable(1), back);
     // In use it is not purged; released, it may go again and comes back once more.
@@ -223,7 +223,7 @@ TEST_F(KerningTables, APurgedTableIsReadBackWhenTheComposerNextAsksForIt) {
     EXPECT_EQ(GetKernTable(1), back);
     ReleaseKernTable(back, 1);
     ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 0), 0);
-    EXPECT_EQ(DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0].table, kNoHandle);
+    EXPECT_EQ(DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0].table + 0, kNoHandle);
     EXPECT_NE(AcquireKernTable(kNoHandle, 1), kNoHandle);
     // Deleted, the table gives its blocks in the scratch file back.
     const std::int32_t freeBefore = CountFreeScratchBlocks(), blocksBefore = CountScratchBlocks();

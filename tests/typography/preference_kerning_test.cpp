@@ -165,19 +165,19 @@ TEST_F(PreferenceTables, TheDocumentTakesItsFontsKerningItsExceptionsAndItsBitma
 
     const DocumentExceptionEntry* entry =
         DerefHandleAs<DocumentExceptionEntry>(CurrentDocument->hyphenationExceptions) + 5;
-    ASSERT_NE(entry->list, kNoHandle);
-    EXPECT_NE(entry->list, exceptions) << "a copy";
+    ASSERT_NE(+entry->list, kNoHandle);
+    EXPECT_NE(+entry->list, exceptions) << "a copy";
     EXPECT_EQ(BytesOf(entry->list), BytesOf(exceptions));
-    EXPECT_EQ(entry->checksum, ComputeExceptionChecksum(DerefHandleAs<const std::uint8_t>(exceptions),
+    EXPECT_EQ(+entry->checksum, ComputeExceptionChecksum(DerefHandleAs<const std::uint8_t>(exceptions),
                                                         static_cast<std::size_t>(GetHandleSize(exceptions))));
-    EXPECT_EQ(DerefHandleAs<DocumentExceptionEntry>(CurrentDocument->hyphenationExceptions)[4].list, kNoHandle);
+    EXPECT_EQ(DerefHandleAs<DocumentExceptionEntry>(CurrentDocument->hyphenationExceptions)[4].list + 0, kNoHandle);
 
     EXPECT_EQ(BytesOf(Table(kLazyFrameSection)), (Bytes{2, 0, 2, 0, 1, 0, 3, 0}));
     Handle elements = Table(kLazyFrameTables);
     ASSERT_EQ(GetHandleSize(elements), 2 * static_cast<std::int32_t>(sizeof(FrameTableEntry)));
     const FrameTableEntry first = DerefHandleAs<FrameTableEntry>(elements)[0];
     const FrameTableEntry second = DerefHandleAs<FrameTableEntry>(elements)[1];
-    EXPECT_EQ(first.frameId, 2 * 256 + 1);
+    EXPECT_EQ(+first.frameId, 2 * 256 + 1);
     EXPECT_EQ(BytesOf(first.handle), frame1_);
     EXPECT_EQ(second.frameId, 2 * 256 + 3);
     EXPECT_EQ(BytesOf(second.handle), frame3_);
