@@ -1125,6 +1125,29 @@ TEST_F(LineComposerTest, AnAnchoredItemStandsAtItsCharacterAndLaterLinesKeepOutO
     DisposeHandleAndClear(&box_->lineTable);
 }
 
+TEST_F(LineComposerTest, LinesKeepTheNestingLevelOfMarkersAtTheirStart) {
+    constexpr std::uint32_t kOpen = 0x41424340, kClose = 0x41424320;
+    SetText("aaa bbb ccc ddd eee");
+    ASSERT_EQ(InsertSpecialRun(box_->content, 15, kClose, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(box_->content, 4, kOpen, 0, nullptr, nullptr), 0);
+    // One word a line: "aaa ", "(bbb ", "ccc ", "ddd) ", "eee".
+    box_->geometry.box = {Pt(72), Pt(72), Pt(374), Pt(94)};
+    box_->columnCount = 1;
+    for (Fixed& inset : box_->textInsets) inset = 0;
+    box_->frameWidth = 0;
+    box_->recomposeState = kStateChainStart;
+    box_->lineCount = 0;
+    box_->compositionFlags = 0;
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    const LineRecord* lines = GetBoxLines(box_);
+    ASSERT_NE(lines, nullptr);
+    std::vector<int> levels;
+    for (std::int32_t i = 0; i < box_->lineCount; i++)
+        if (!IsLineSentinel(lines[i].kind)) levels.push_back((lines[i].flags2 & kLine2NestingMask) >> kLine2NestingShift);
+    EXPECT_EQ(levels, (std::vector<int>{0, 0, 1, 1, 0}));
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
 // Hyphenation that changes the spelling at the break, from the hyphenator's
 // special rules (a hand-made rule table over the language-0 patterns).
 class SpellingChangeTest : public LineComposerTest {
