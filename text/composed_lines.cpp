@@ -363,7 +363,19 @@ struct BoxRun {
     // before which the anchored items' runarounds are in the state's area.
     ShapeRegion wrapBase;
     std::int32_t anchoredThrough;
+    std::int32_t nestingAt;  // the offset the state's nesting level is the level at
 };
+
+// The nesting level of bracketed special runs at the offset of the next
+// line: counted again after a line that held markers, and wherever
+// composition resumes or goes back.
+void UpdateNestingLevel(BoxRun& run) {
+    CompositionState& s = run.state;
+    if (s.nestingLevel != kNestingNotComputed && run.offset == run.nestingAt) return;
+    const std::int32_t depth = GetMarkerNestingDepth(run.story, run.offset);
+    s.nestingLevel = static_cast<std::uint16_t>(std::clamp<std::int32_t>(depth, 0, kLine2NestingMask >> kLine2NestingShift));
+    run.nestingAt = run.offset;
+}
 
 // The runaround of the anchored items in the text already composed joins
 // the area the next lines keep out of, in the text frame's coordinates:
@@ -1071,6 +1083,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 run.buffers.text = LineRecord{};
                 s.carriedLetterChange = CarriedLetterChange(run);
                 SyncAnchoredRunaround(run, run.columns.frame);
+                UpdateNestingLevel(run);
                 const CompositionState before = s;
                 const LineBuffers beforeBuffers = run.buffers;
                 TakeRunaroundBand();
@@ -1095,6 +1108,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                     after = run.offset;
                     break;
                 }
+                run.nestingAt = after;
             }
             code = LineEndCode;
             if (s.flags & kComposeEndsColumn) {

@@ -906,6 +906,13 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     state->flags |= kComposeMadeText;
     if ((state->flags & kComposeTrialJustify) && !loose) state->flags |= kComposeTrialKept;
     state->carriedLetterChange = hyphenChange;
+    // Markers in the line change the nesting level the next line starts at:
+    // the box composer counts it again there.
+    for (const Unit& u : units) {
+        if (!u.special) continue;
+        state->nestingLevel = kNestingNotComputed;
+        break;
+    }
     if (forcedBreak) {
         state->lastCharCode = -static_cast<std::int32_t>(breakChar);
     } else if (!units.empty()) {
