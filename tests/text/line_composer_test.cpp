@@ -1261,4 +1261,35 @@ TEST_F(SpellingChangeTest, ALetterChangedAtTheBreakIsComposedAndDrawnAlike) {
     }
 }
 
+TEST_F(SpellingChangeTest, TheChangeGoesOnToTheNextBoxOfTheChain) {
+    Rule({0x20, 6, 'c', 'k', 'k'});
+    SetText("zucker");
+    // Two boxes a line deep: the word breaks between them.
+    TextBoxRecord* next = AddTextBox(slot_);
+    for (TextBoxRecord* box : {box_, next}) {
+        box->geometry.box = {Pt(72), Pt(72), Pt(86), Pt(94)};
+        box->columnCount = 1;
+        for (Fixed& inset : box->textInsets) inset = 0;
+        box->frameWidth = 0;
+        box->lineCount = 0;
+        box->compositionFlags = 0;
+    }
+    next->content = box_->content;
+    box_->nextBox = RefOf(next);
+    next->previousBox = RefOf(box_);
+    box_->recomposeState = kStateChainStart;
+    next->recomposeState = kStateCompose;
+    ComposeTextChain(box_, 0, kNoChangeEnd, false, false);
+    const LineRecord* first = GetBoxLines(box_);
+    const LineRecord* second = GetBoxLines(next);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(next->firstCharOffset, 2);
+    EXPECT_NE(first[0].endHyphenChange, 0);
+    EXPECT_EQ(second[0].startHyphenChange, first[0].endHyphenChange);
+    EXPECT_EQ(second[0].right - second[0].left, Pt(15)) << "\"ker\": the c is shown before the hyphen";
+    DisposeHandleAndClear(&box_->lineTable);
+    DisposeHandleAndClear(&next->lineTable);
+    next->content = kNoHandle;
+}
+
 }  // namespace
