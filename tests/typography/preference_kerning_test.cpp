@@ -150,13 +150,13 @@ TEST_F(PreferenceTables, TheDocumentTakesItsFontsKerningItsExceptionsAndItsBitma
 
     ASSERT_EQ(CollectDocumentTables(), 0);
 
-    DocumentKerningTables* d = GetDocumentKerningTables(slot_);
-    EXPECT_TRUE(d->collected);
+    const DocumentKerningTables d = DocumentTables(*CurrentDocument);
     EXPECT_NE(CurrentDocument->cacheFlags & kDocumentHoldsTables, 0);
-    ASSERT_EQ(CountNameIndexEntries(d->nameIndex), 1) << "only the document's font that the tables list";
-    EXPECT_EQ(LookUpNameIndex(d->nameIndex, "Tester-Roman", false, nullptr), 0);
-    ASSERT_EQ(GetHandleSize(d->tracks), kKernTrackRecordSize);
-    const KernTrackRecord track = *DerefHandleAs<KernTrackRecord>(d->tracks);
+    EXPECT_FALSE(DocumentUsesOwnTables(slot_)) << "carried, not composed with";
+    ASSERT_EQ(CountNameIndexEntries(d.nameIndex), 1) << "only the document's font that the tables list";
+    EXPECT_EQ(LookUpNameIndex(d.nameIndex, "Tester-Roman", false, nullptr), 0);
+    ASSERT_EQ(GetHandleSize(d.tracks), kKernTrackRecordSize);
+    const KernTrackRecord track = *DerefHandleAs<KernTrackRecord>(d.tracks);
     EXPECT_EQ(track.sizes[0], 12);
     EXPECT_EQ(track.kernTable, 1u) << "the table field names the document's own entry";
     Handle entries = *DocumentKernEntries(slot_);
