@@ -315,6 +315,9 @@ TEST_F(DocumentPressTest, ADoubleClickNeedsTimeDistanceAndModify) {
         steps.push_back([this, c] {
             gModifyCommands = 0;
             SetCurrentItem(nullptr);
+            // A completed double click keeps its first press: the case before
+            // would make this case's first press a double click of its own.
+            HandleItemDoubleClick(true);
             sys::SetDoubleClickTime(c.late ? 40 : 2000);
             Press(ScreenOf(boxes[0], 50, 50));
         });
@@ -415,7 +418,7 @@ TEST_F(DocumentPressTest, ThePressLeavesTheItemMenuStateOfWhatItSelected) {
     steps.push_back([this] {
         ASSERT_EQ(CurrentItem, boxes[0]);
         EXPECT_NE(ItemMenuMask, 0xFFFFFFFFu) << "a box's state";
-        Press(ScreenOf(boxes[0], 50, 250));  // the page below the boxes
+        Press(ScreenOf(boxes[1], 400, 50));  // the pasteboard right of the page
     });
     steps.push_back([] {
         EXPECT_EQ(CurrentItem, nullptr);
