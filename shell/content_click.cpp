@@ -361,6 +361,8 @@ void HandleContentClick(std::int16_t tool) {
         // An Alt press zooms, not selects, unless it takes a path point of
         // the current item; a locked document takes no press.
         if ((keys & kModifierAlt) && !(keys & kModifierShift) && !HitsPathPoint()) {
+            // The zoom asks the current item's handles about the press too.
+            const PressPointScope press;
             ToggleZoomOnClick();
             return;
         }

@@ -13,6 +13,7 @@
 #include "text/line_composer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -33,6 +34,11 @@ std::int32_t LineEndCode = kLineStoryEnd;
 Fixed DeepestAnchoredItem = 0;
 
 namespace {
+
+Fixed AddWithinFixedRange(Fixed a, Fixed b) {
+    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    return static_cast<Fixed>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 
 constexpr std::int32_t kMaxLineCharacters = 65536;
 constexpr Fixed kNoDepthLimitDepth = IntToFixed(10000);
@@ -551,14 +557,16 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             tabs++;
         }
         if (u.ch == 0x1E) indentHere = base;
-        base += advance;
+        // A line as wide as the widest box (the clipboard's holders) can
+        // reach the end of the 16.16 range: the sums stop there.
+        base = AddWithinFixedRange(base, advance);
         if (u.dropCap) dropCapWidth = base;
         if (i >= justifyFrom) {
             if (u.space) {
-                spaceTotal += u.spaceWidth;
+                spaceTotal = AddWithinFixedRange(spaceTotal, u.spaceWidth);
                 spaces++;
             } else {
-                letterTotal += u.letterUnit;
+                letterTotal = AddWithinFixedRange(letterTotal, u.letterUnit);
             }
         }
     }
