@@ -97,8 +97,12 @@ bool HoldsPicture(ItemRecord* item) {
     return box && (box->pictureRecord != kNoHandle || box->content != kNoHandle);
 }
 
-// The notice a module's own item gets after a handle resized it; a table
-// cell no module answered for is offered to the table's module.
+// With the Content tool, the caret of the current text box goes while its
+// box changes; the blink brings it back.
+void HideCaretOfCurrentBox() {
+    if (CurrentTool == kToolContent && AsTextBox(CurrentItem) && TextCaretVisible) SetTextCaretShown(false);
+}
+
 constexpr std::int16_t kCallbackModuleItemResized = 152;
 constexpr std::int16_t kCallbackModuleCellResized = 328;
 struct ModuleResizeRecord {
@@ -107,7 +111,11 @@ struct ModuleResizeRecord {
     std::uint32_t answered;
     std::uint32_t spare;
 };
+static_assert(sizeof(ModuleResizeRecord) == 24);
+}  // namespace
 
+// The notice a module's own item gets after it was resized; a table cell
+// no module answered for is offered to the first module that takes cells.
 void NotifyModuleOfResize(ItemRecord* target) {
     ModuleResizeRecord record{};
     record.item = target;
@@ -115,17 +123,9 @@ void NotifyModuleOfResize(ItemRecord* target) {
     if (record.answered == 0 && (target->itemFlags & kItemTableFlag)) {
         ModuleResizeRecord cell{};
         cell.item = target;
-        DispatchModuleCallback(kTargetEveryone, kCallbackModuleCellResized, &cell);
+        DispatchModuleCallback(kTargetFirstEligible, kCallbackModuleCellResized, &cell);
     }
 }
-
-// With the Content tool, the caret of the current text box goes while its
-// box changes; the blink brings it back.
-void HideCaretOfCurrentBox() {
-    if (CurrentTool == kToolContent && AsTextBox(CurrentItem) && TextCaretVisible) SetTextCaretShown(false);
-}
-
-}  // namespace
 
 // A text box resized only at its bottom handle keeps its lines while all
 // its text still fits: nothing moves in a top-aligned single column of a

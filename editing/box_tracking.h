@@ -34,3 +34,7 @@ bool TrackMarqueeRect(std::int16_t spread, FixedRect* out);
 // and the whole story still ends in it above the new bottom.
 bool TextNeedsRecomposition(TextBoxRecord* box, std::int16_t handle, bool shift, bool scalingText,
                             const FixedRect& newRect);
+// After a module's own item (kind 5) was resized: callback 152 to every
+// module, then, when none answered and the item belongs to a table grid,
+// callback 328 to the first module that takes it.
+void NotifyModuleOfResize(ItemRecord* target);

@@ -126,20 +126,6 @@ void ForEachAnchoredItem(TextBoxRecord* box, void (*visit)(ItemRecord*)) {
     }
 }
 
-// The items anchored in a turned box's text, or in a turned group's text
-// boxes, take their transforms from it: theirs are computed again.
-void InvalidateAnchoredTransforms(ItemRecord* item) {
-    if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = 0; i < group->memberCount; i++) InvalidateAnchoredTransforms(GetGroupMember(group, i));
-        return;
-    }
-    if (TextBoxRecord* box = AsTextBox(item); box && box->anchoredCount > 0) {
-        ForEachAnchoredItem(box, [](ItemRecord* anchored) {
-            anchored->cacheFlags = static_cast<std::uint16_t>(anchored->cacheFlags & ~(kCacheTransform | kCacheContentTransform));
-        });
-    }
-}
-
 void ReshapeLine(ItemRecord* item, ItemRecord* scratch) {
     FixedPoint first{}, second{};
     GetItemBoundPoints(scratch, &first, &second);
@@ -176,6 +162,20 @@ void ReshapeBox(ItemRecord* item, ItemRecord* scratch, bool control, bool first)
 }
 
 }  // namespace
+
+// The items anchored in a turned box's text, or in a turned group's text
+// boxes, take their transforms from it: theirs are computed again.
+void InvalidateAnchoredTransforms(ItemRecord* item) {
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) InvalidateAnchoredTransforms(GetGroupMember(group, i));
+        return;
+    }
+    if (TextBoxRecord* box = AsTextBox(item); box && box->anchoredCount > 0) {
+        ForEachAnchoredItem(box, [](ItemRecord* anchored) {
+            anchored->cacheFlags = static_cast<std::uint16_t>(anchored->cacheFlags & ~(kCacheTransform | kCacheContentTransform));
+        });
+    }
+}
 
 void KeepPictureInPlace(ItemRecord* reference, ItemRecord* box) {
     PictureBoxRecord* picture = AsPictureBox(box);

@@ -171,6 +171,10 @@ sys::LResult CommitMeasurements();
 void GetItemRulerOrigin(ItemRecord* item, FixedRect* rect, FixedPoint* origin);
 void RulerRectToItemRect(ItemRecord* item, const FixedRect& current, FixedPoint origin, FixedRect* inOut);
 void MoveResizeItemToRect(ItemRecord* item, const FixedRect& current, const FixedRect& target);
+// A typed origin (ruler coordinates) and size {height, width}: the item
+// moves and resizes to them; moved and resized tell what changed (nothing
+// when the rectangle is the one it has).
+void SetItemOriginAndSize(ItemRecord* item, FixedPoint origin, FixedPoint size, bool* moved, bool* resized);
 bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle);
 void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height);
 // The smallest box its content fits (a table cell's minimum): {height, width}.

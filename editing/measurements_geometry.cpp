@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "editing/measurements.h"
+#include "editing/box_tracking.h"
+#include "editing/chain_link_arrows.h"
 #include "editing/item_redraw.h"
+#include "editing/live_reshape.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
@@ -22,9 +25,15 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
+#include "system/window/window.h"
+#include "shell/spread_painting.h"
+#include "shell/document_window.h"
+#include "shell/view_state.h"
 #include "text/reflow.h"
+#include "text/text_selection_display.h"
 #include "platform/measurement.h"
 #include "platform/transform.h"
+#include "platform/graphics_port.h"
 #include "system/controls/dialog.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
@@ -36,6 +45,13 @@ constexpr std::uint8_t kPlacementTyped = 3;
 
 Fixed Width(const FixedRect& r) { return r.right - r.left; }
 Fixed Height(const FixedRect& r) { return r.bottom - r.top; }
+
+// An angle in [0, 360), as the palette shows it.
+Fixed WithinTurn(Fixed angle) {
+    while (angle >= IntToFixed(360)) angle -= IntToFixed(360);
+    while (angle < 0) angle += IntToFixed(360);
+    return angle;
+}
 
 FixedPoint Origin(ItemRecord* item, const FixedRect& r) { return TransformPoint(r.top, r.left, GetItemTransform(item)); }
 
@@ -161,6 +177,22 @@ void MoveResizeItemToRect(ItemRecord* item, const FixedRect& current, const Fixe
     MoveItemWithGroup(item, (a.h - b.h) + dh, (a.v - b.v) + dv, true);
 }
 
+void SetItemOriginAndSize(ItemRecord* item, FixedPoint origin, FixedPoint size, bool* moved, bool* resized) {
+    *moved = *resized = false;
+    if (item == nullptr) return;
+    FixedRect current{};
+    FixedPoint at{};
+    GetItemRulerOrigin(item, &current, &at);
+    FixedRect typed{origin.v, origin.h, origin.v + size.v, origin.h + size.h};
+    RulerRectToItemRect(item, current, at, &typed);
+    if (typed == current) return;
+    *moved = typed.top != current.top || typed.left != current.left;
+    *resized = Width(typed) != Width(current) || Height(typed) != Height(current);
+    MoveResizeItemToRect(item, current, typed);
+    if (GroupRecord* group = AsGroup(item)) UpdateGroupGeometry(group);
+    else if (GroupRecord* constrained = ConstrainedGroupOf(item)) UpdateGroupGeometry(constrained);
+}
+
 bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle) {
     if (GetItemEffectiveAngle(item) == *angle) return false;
     FixedRect r{};
@@ -199,8 +231,16 @@ FixedPoint GetBoxMinimumContentSize(ItemRecord* box) {
 
 bool ApplyBoxFields() {
     MeasurementsPalette& P = GetMeasurementsPalette();
-    ItemRecord* target = CurrentItem;
-    if (target == nullptr || P.window == 0) return true;
+    ItemRecord* const current = CurrentItem;
+    if (current == nullptr || P.window == 0) return true;
+    // A table's cell stands for its whole table: the values are the table
+    // box's (the grid's first member), as the palette shows them.
+    const bool tableCell = (current->itemFlags & kItemTableFlag) != 0;
+    ItemRecord* target = current;
+    if (tableCell) {
+        GroupRecord* grid = current->kind == kItemGroup ? AsGroup(current) : GroupAt(current->group);
+        if (ItemRecord* box = grid ? GetGroupMember(grid, 0) : nullptr) target = box;
+    }
     FixedRect R{};
     FixedPoint O{};
     GetItemRulerOrigin(target, &R, &O);
@@ -302,7 +342,7 @@ bool ApplyBoxFields() {
         // Columns alone: the text flows anew, the box stays.
         if (!widthChanged) PrepareUndo(kUndoItemChange);
         KeepUndoGeometryOf(target);
-        SetCurrentItem(target);
+        SetCurrentItem(tableCell && CurrentTool != kToolItem ? target : current);
         if (columnsChanged && text) {
             text->columnCount = static_cast<std::uint8_t>(columns);
             InvalidateItem(target, 16, true);
@@ -368,22 +408,53 @@ bool ApplyBoxFields() {
     }
     if (!widthChanged) PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(whole);
-    SetCurrentItem(target);
+    // Under the Item tool a cell stays current; the other tools go on with the table.
+    SetCurrentItem(tableCell && CurrentTool != kToolItem ? target : current);
     PageLocation pageBefore{};
     LocateItemPage(&pageBefore, target, true);
+    // The palette's own port is current while it commits: the marks and
+    // the chain's arrows are drawn in the document, from its spread.
+    GraphicsPort* const keptPort = CurrentPort();
+    if (GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot)) SetCurrentPort(port);
+    SetCurrentSpreadOrigin();
     DrawSelectionMarks(nullptr, 0);
+    if (CurrentTool == kToolContent && AsTextBox(CurrentItem) && TextCaretVisible) SetTextCaretShown(false);
+    // The chain's arrows are drawn by inversion: they are taken away where
+    // they stand before the box moves.
+    ToggleChainLinksOf(CurrentItem);
+    ChainLinksSuppressed = true;
     InvalidateItem(whole, moved ? 3 : 2, false);
     ShapeRegion oldArea{};
     GetItemUpdateRegion(whole, &oldArea);
     if (moved || resized) MoveResizeItemToRect(target, R, typed);
     if (columnsChanged && text) text->columnCount = static_cast<std::uint8_t>(columns);
     if (turned) SetItemAngleAboutCentre(target, &angle);
+    // Items anchored in the text go where the box (or group) went.
+    if (whole->kind == kItemTextBox || whole->kind == kItemGroup) InvalidateAnchoredTransforms(whole);
     if (radiusChanged) SetCornerShape(target, radius);
     InvalidateItemCaches(target, 0x81FF);
     if (constrained) UpdateGroupGeometry(constrained);
+    // A group takes the angle most of its members share, which need not be
+    // the one typed: the field shows what the group has.
+    if (turned && AsGroup(target)) {
+        UpdateGroupGeometry(AsGroup(target));
+        const Fixed actual = WithinTurn(GetItemEffectiveAngle(target));
+        if (actual != WithinTurn(angle)) ShowStandardForm(11, kCodeDegrees, actual);
+    }
+    if (resized && target->kind == kItemModule) NotifyModuleOfResize(target);
     RedrawChangedItem(whole, moved ? 3 : 2, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
+    ChainLinksSuppressed = false;
+    // The redraw painted the arrows anew inside the item's area only (each
+    // painting draws them): inverting them once more would take them away
+    // there. The whole view is painted instead, arrows and all.
+    if ((CurrentTool == kToolLinking || CurrentTool == kToolUnlinking) && AsTextBox(CurrentItem))
+        if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) {
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+        }
+    SetCurrentPort(keptPort);
     // An item from a master page taken off its page is no longer that master item.
     FollowMasterLinkAfterChange(target, pageBefore.pageNumber);
     return true;

@@ -23,6 +23,8 @@
 #include "platform/measurement.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "platform/graphics_port.h"
+#include "shell/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
@@ -85,6 +87,22 @@ bool TextPart() {
     return P.fieldSet == 5 || ((P.fieldSet == 2 || P.fieldSet == 4) && CurrentTool == kToolContent);
 }
 
+// The palette's own port is current while it handles its controls: an
+// item it changes is redrawn, with its marks, in the document.
+class DocumentDrawing {
+public:
+    DocumentDrawing() : kept_(CurrentPort()) {
+        if (GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot)) SetCurrentPort(port);
+        SetCurrentSpreadOrigin();
+    }
+    ~DocumentDrawing() { SetCurrentPort(kept_); }
+    DocumentDrawing(const DocumentDrawing&) = delete;
+    DocumentDrawing& operator=(const DocumentDrawing&) = delete;
+
+private:
+    GraphicsPort* kept_;
+};
+
 void QueueRefreshAndReturn(sys::WindowHandle window) {
     QueueUpdateBroadcast(kUpdateGeneral);
     sys::SendWindowMessage(window, sys::kMessageCommand, sys::kIdOk, 0);
@@ -97,6 +115,7 @@ void FlipCurrentItem(sys::WindowHandle window, std::int32_t button) {
     if (item == nullptr) return;
     PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(item);
+    const DocumentDrawing drawing;
     ShapeRegion oldArea{};
     GetItemUpdateRegion(item, &oldArea);
     DrawSelectionMarks(nullptr, 0);
@@ -117,6 +136,7 @@ void SwitchAnchorAlignment(std::int32_t button) {
     if ((button == 29) == ascent) return;  // the pressed one changes nothing
     PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(item);
+    const DocumentDrawing drawing;
     DrawSelectionMarks(nullptr, 0);
     item->itemFlags ^= kAnchorAscent;
     RedrawChangedItem(item, 2, nullptr, true);
@@ -239,6 +259,7 @@ void SetItemLineWidth(ItemRecord* item, Fixed width) {
     if (item == nullptr || width == item->frameWidth) return;
     PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(item);
+    const DocumentDrawing drawing;
     ShapeRegion oldArea{};
     GetItemUpdateRegion(item, &oldArea);
     DrawSelectionMarks(nullptr, 0);

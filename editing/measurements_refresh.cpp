@@ -11,6 +11,7 @@
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
+#include "model/group.h"
 #include "model/selection.h"
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
@@ -23,7 +24,10 @@
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "platform/graphics_port.h"
+#include "text/current_format.h"
+#include "text/special_text.h"
 #include "text/story.h"
+#include "text/text_records.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
@@ -192,6 +196,12 @@ void UpdateMeasurements(std::int16_t request) {
     bool textRange = false, textFields = false;
     if (request == kMeasureCurrentItem && item) {
         tableCell = (item->itemFlags & kItemTableFlag) && item->kind != kItemGroup;
+        // A cell shows its table: the grid's first member (while the table
+        // itself is dragged, the scratch copy standing for it).
+        const ItemRecord* self = item == ToolScratchItem && ToolScratchSource ? ToolScratchSource : item;
+        if (tableCell)
+            if (GroupRecord* grid = GroupAt(self->group))
+                if (ItemRecord* box = GetGroupMember(grid, 0); box && box != self) target = box;
         CollectSelectedPointValues(item, &P.points);
         const std::uint8_t shape = item->shape;
         const bool straight = ShapeInMask(shape, kStraightLineMask);
@@ -297,6 +307,11 @@ void UpdateMeasurements(std::int16_t request) {
         }
         P.focusedField = 0;
         ShowMeasurementFields(layout, T, anchored);
+        // A table's cells have no columns of their own.
+        if (layout == kLayoutTextBox && tableCell) {
+            sys::ShowWindow(sys::GetDialogItem(P.window, 13), sys::kShowHide);
+            sys::ShowWindow(sys::GetDialogItem(P.window, 14), sys::kShowHide);
+        }
         if (layout == kLayoutHorizontalGuide) v[0] = P.lastValues[0] ^ 1;
         if (layout == kLayoutVerticalGuide) v[1] = P.lastValues[1] ^ 1;
     }
@@ -323,8 +338,17 @@ void UpdateMeasurements(std::int16_t request) {
     // Kerning needs a character before the caret; tracking needs a range.
     if (textFields) {
         std::int32_t start = 0;
-        GetStorySelection(item, nullptr, &start, nullptr, nullptr);
-        const bool kerning = textRange || start > 0;
+        Handle story = kNoHandle;
+        GetStorySelection(item, &story, &start, nullptr, nullptr);
+        // A caret kerns against the character before it: none at the start,
+        // nor after a control character (an anchored item's place counts).
+        bool kerning = textRange;
+        if (!kerning && start > 0 && story != kNoHandle) {
+            const std::uint8_t before = GetCharBeforeSpecialGroup(story, start);
+            kerning = before >= 0x20 ||
+                      (before == kCharSpecial &&
+                       (CurrentTextFormats.character.attributes.specialKind & 0xFF) == kSpecialAnchor);
+        }
         GraphicsPort* port = CurrentPort();
         if (port) --port->penVisibility;
         sys::ShowWindow(sys::GetDialogItem(w, 17), kerning ? sys::kShowNoActivate : sys::kShowHide);

@@ -25,6 +25,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/busy_cursor.h"
+#include "shell/cursor_choice.h"
 #include "shell/message_loop.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
@@ -46,6 +47,8 @@ ClickSelectionServices gServices = {SpreadUnderPress, FindItemAtPoint};
 
 // The spread of the press being handled.
 std::int16_t gPressSpread = 0;
+
+const NewSelectionPress* gNewSelectionPress = nullptr;
 
 ShortPoint PressPoint() { return CurrentPressPoint(); }
 std::uint16_t PressModifiers() { return CurrentPressModifiers() & (kModifierShift | kModifierControl | kModifierAlt); }
@@ -167,9 +170,20 @@ void EditPointsWhileSpaceHeld(const HandleHitRecord& hit) {
 
 void ClearSelection() { SelectItem(nullptr); }
 
+// The cursor of a press about to move the selection: held fast, left as
+// the arrow for an anchored item or in thumbnails view, else the mover.
+void SetDragCursor(const ItemRecord* item) {
+    std::int16_t id = kCursorMove;
+    if (IsLocked(item)) id = kCursorLocked;
+    else if (item->anchorId != 0 || (CurrentDocument->settings.displayFlags & kViewThumbnails)) id = kCursorArrow;
+    SetCursorById(id);
+}
+
 }  // namespace
 
 ClickSelectionServices& GetClickSelectionServices() { return gServices; }
+
+void SetNewSelectionPress(const NewSelectionPress* press) { gNewSelectionPress = press; }
 
 bool IsMultiPointEditing() { return gMultiPointEditing; }
 
@@ -259,18 +273,32 @@ void ClickSelectItem(bool extend, ItemRecord* hit) {
         }
         HandleHitRecord handle{};
         if (HitCurrentItemHandles(&handle)) {
-            if (MayDragHandle(handle)) TrackSelectionHandle(handle);
+            // The press that selected the item may be a click on it that
+            // only lands on a handle: in the content click the handle
+            // moves once the mouse is dragged.
+            if (MayDragHandle(handle) && (!gNewSelectionPress || WaitForDragStart(0, 0))) TrackSelectionHandle(handle);
             return;
         }
     }
     ItemRecord* current = CurrentItem;
     if (!current || !(CurrentTool == kToolItem || current->kind == kItemGroup)) return;
+    SetDragCursor(current);
+    // The press that selected the item may be the second of a double click
+    // (the first on a neighbour); the press on the selection has been asked
+    // by the content click already.
+    const NewSelectionPress* press = dragSelection ? nullptr : gNewSelectionPress;
+    const bool asksDoubleClick = press && press->itemDoubleClick && CurrentTool == kToolItem;
+    if (asksDoubleClick && press->itemDoubleClick(false)) return;
     if (IsLocked(current) || current->anchorId != 0) {
         // Held fast: the press is absorbed until the button comes up.
         FollowMouseUntilRelease(PressPoint(), [](ShortPoint) {});
         return;
     }
-    if (WaitForDragStart(0, 1)) DragSelectedItems(0);
+    if (WaitForDragStart(0, 1)) {
+        // A press that dragged is no first click of a double click.
+        if (asksDoubleClick) press->itemDoubleClick(true);
+        DragSelectedItems(0);
+    }
 }
 
 void ClickSelect(bool extend) {

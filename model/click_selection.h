@@ -27,6 +27,17 @@ struct ClickSelectionServices {
 };
 ClickSelectionServices& GetClickSelectionServices();
 
+// What the document window's content click asks of a press that changes the
+// selection: a handle of the item just selected moves only once the mouse
+// is dragged, and the Item tool's press asks whether it completed a double
+// click (reset forgets the previous press once the selection is dragged).
+struct NewSelectionPress {
+    bool (*itemDoubleClick)(bool reset);
+};
+// Null (the default) for the plain selection by the mouse; the press keeps
+// the record while it is handled.
+void SetNewSelectionPress(const NewSelectionPress* press);
+
 // While the space bar holds points of a path being dragged one after another.
 bool IsMultiPointEditing();
 

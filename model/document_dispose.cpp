@@ -69,6 +69,8 @@ void DisposeDocumentData(DocumentRecord* record) {
     const bool kept = KeepDocumentFileCopies(true);
     for (SpreadRecord* spread : spreads) DisposeSpreadRecord(spread);
     KeepDocumentFileCopies(kept);
+    // The tables the document carries, with each entry's table and scratch copy.
+    PurgeDocumentCaches(true, 0);
     CurrentDocument = saved;
     // The record is packed, so its handle fields are read and cleared by value.
     auto release = [](Handle handle) {

@@ -1,5 +1,7 @@
 #include "pictures/picture_box.h"
 
+#include "platform/offscreen.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -283,7 +285,9 @@ std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t) {
 void DisposeScreenPreview(PictureBoxRecord* box) {
     if (box->renderOffscreen != 0) {
         Handle preview = box->renderOffscreen;
-        FreeHandle(preview);
+        // A preview is an offscreen buffer, which owns its bitmap.
+        if (GetHandleSize(preview) >= std::int32_t(sizeof(OffscreenBuffer))) DisposeOffscreenBuffer(preview);
+        else FreeHandle(preview);
         box->renderOffscreen = 0;
     }
     PreviewFlags(box) &= static_cast<std::uint16_t>(~(kPreviewLevelMask | kPreviewCoarser));

@@ -13,6 +13,7 @@
 #include "geometry/items/item_shapes.h"
 #include "model/document.h"
 #include "pictures/picture_clip.h"
+#include "pictures/picture_render.h"
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
@@ -26,19 +27,12 @@ constexpr std::uint16_t kItemNoCross = 0x0020;
 constexpr std::uint16_t kItemAlwaysCross = 0x2000;
 constexpr std::uint16_t kItemNoBackground = 0x0001;  // its background colour is None
 constexpr std::uint16_t kRegistrationColor = 8;
-// Past this many pixels a preview is not kept and the picture is drawn directly.
+// Past this many pixels a transformed drawing is not drawn through one buffer.
 constexpr std::int64_t kLargestPreviewPixels = 4 * 1024 * 1024;
-// A picture rendered for a transformed drawing has at most this many pixels a side.
-constexpr std::int32_t kLargestRenderSide = 4096;
+// A transformed picture that cannot be rendered is tried at this many reductions.
+constexpr std::int32_t kRenderReductions = 19;
 
 bool gCrossShown = true;
-
-// The preview kept in the box: its head, then 0x00RRGGBB pixels top down.
-struct PreviewHead {
-    std::int32_t width, height;
-    Fixed viewScale;
-    ShortRect rect;
-};
 
 Fixed ViewScale() { return GetGeometrySettings().viewScale; }
 
@@ -128,9 +122,39 @@ sys::DrawObject MakeDrawingClip(PictureBoxRecord* box, bool noClip) {
     return out;
 }
 
-PreviewHead* Preview(PictureBoxRecord* box) {
-    if (box->renderOffscreen == 0) return nullptr;
-    return DerefHandleAs<PreviewHead>(static_cast<Handle>(box->renderOffscreen));
+// The box's screen preview, an offscreen buffer; null without one.
+OffscreenBuffer* Preview(PictureBoxRecord* box) {
+    const Handle h = static_cast<Handle>(box->renderOffscreen);
+    if (h == kNoHandle || GetHandleSize(h) < std::int32_t(sizeof(OffscreenBuffer))) return nullptr;
+    return DerefHandleAs<OffscreenBuffer>(h);
+}
+
+// The preview level kept in the preview flags (1 to 7).
+std::int32_t PreviewLevel(PictureBoxRecord* box) {
+    const std::int32_t level = (PreviewFlags(box) & kPreviewLevelMask) >> 7;
+    return level < 1 ? 1 : level;
+}
+
+// Copies the preview stretched over the rectangle.
+void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
+    GraphicsPort* port = CurrentPort();
+    OffscreenBuffer* preview = Preview(box);
+    if (!port || !preview || !preview->map.baseAddress || !preview->map.bitmapDescription) return;
+    const Handle h = static_cast<Handle>(box->renderOffscreen);
+    LockHandle(h);
+    preview = Preview(box);
+    sys::DibDescription dib;
+    dib.header = *preview->map.bitmapDescription;
+    const std::uint32_t colors = sys::DibColorCount(dib.header);
+    const auto* quads = reinterpret_cast<const sys::RgbQuad*>(preview->map.bitmapDescription + 1);
+    dib.colors.assign(quads, quads + colors);
+    if (dib.header.bitCount == 16) std::memcpy(dib.masks, quads, sizeof dib.masks);
+    const std::int32_t width = preview->map.bounds.right - preview->map.bounds.left;
+    const std::int32_t height = preview->map.bounds.bottom - preview->map.bounds.top;
+    const std::size_t bytes = std::size_t(PixelMapRowBytes(preview->map)) * std::size_t(height);
+    sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
+                          height, preview->map.baseAddress, bytes, dib, sys::kDibRgbColors, sys::kRopSourceCopy);
+    UnlockHandle(h);
 }
 
 // The corners of the picture on screen, and the affine map back from screen
@@ -214,24 +238,32 @@ void DrawTransformedPixels(PictureBoxRecord* box, const std::vector<std::uint32_
     if (quad) sys::DeleteDrawingObject(quad);
 }
 
-void DrawTransformed(PictureBoxRecord* box) {
+// Renders the picture at the scales its transform asks for (a raster
+// picture never above its own pixels), halving them until a buffer can be
+// made; false when none could be, true with the notice wanted when the
+// rendering is coarser than asked.
+bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     const FixedRect local = GetPictureLocalRect(box);
-    const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
-    if (lw <= 0 || lh <= 0) return;
-    // The rendering scale: screen pixels per picture unit along each axis,
-    // never more pixels than a bitmap has.
-    const TransformRecord* t = GetPictureTransform(box);
-    const FixedPoint o = TransformPoint(0, 0, t), e1 = TransformPoint(0, kFixedOne, t), e2 = TransformPoint(kFixedOne, 0, t);
-    const double s = FixedToDouble(ViewScale());
-    double rh = s * std::hypot(FixedToDouble(e1.h - o.h), FixedToDouble(e1.v - o.v));
-    double rv = s * std::hypot(FixedToDouble(e2.h - o.h), FixedToDouble(e2.v - o.v));
+    if (local.right <= local.left || local.bottom <= local.top) return true;
+    Fixed h, v;
+    ComputePictureRenderScale(box, ViewScale(), false, false, &h, &v);
+    // A bitmap never gets more pixels than it has: the screen and the
+    // printers stretch it.
     const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
-    if (head->kind == kPictureKindBitmap) rh = std::min(rh, 1.0), rv = std::min(rv, 1.0);
-    const auto sw = static_cast<std::int32_t>(std::clamp(std::ceil(lw * rh), 1.0, double(kLargestRenderSide)));
-    const auto sh = static_cast<std::int32_t>(std::clamp(std::ceil(lh * rv), 1.0, double(kLargestRenderSide)));
+    if (head->kind == kPictureKindBitmap) h = std::min(h, kFixedOne), v = std::min(v, kFixedOne);
+    const PixelFormat format = PixelFormat(0x1400 | kFormatDirect | 32);
+    Handle buffer = kNoHandle;
+    std::int32_t n = 1;
+    for (; n <= kRenderReductions && !buffer; ++n)
+        buffer = RenderRasterPicture(box, format, 0x48, h / n, v / n, kRenderAsShown, kRequestTransformedDrawing, 2,
+                                     nullptr, 0);
+    if (!buffer) return false;
+    *coarser = n - 1 > 1;
     std::vector<std::uint32_t> pixels;
-    if (!RenderPictureToPixels(box->content, sw, sh, &pixels)) return;
-    DrawTransformedPixels(box, pixels, sw, sh, local);
+    std::int32_t sw = 0, sh = 0;
+    if (ReadOffscreenPixels(buffer, &sw, &sh, &pixels)) DrawTransformedPixels(box, pixels, sw, sh, local);
+    DisposeOffscreenBuffer(buffer);
+    return true;
 }
 
 std::uint32_t RgbSum(std::uint16_t colorId, Fixed shade) {
@@ -298,31 +330,37 @@ void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale
 bool HasScreenPreview(PictureBoxRecord* box) { return box->renderOffscreen != 0; }
 
 bool IsPicturePreviewIncomplete(PictureBoxRecord* box) {
-    const PreviewHead* head = Preview(box);
-    if (!head) return true;
+    const OffscreenBuffer* preview = Preview(box);
+    if (!preview) return true;
     ShortRect rect;
-    ComputePictureScreenRect(box, &rect, ViewScale());
-    return head->width != rect.right - rect.left || head->height != rect.bottom - rect.top ||
-           head->viewScale != ViewScale();
+    ComputePictureScreenRect(box, &rect, ViewScale() / PreviewLevel(box));
+    Fixed h, v;
+    ComputePictureRenderScale(box, ViewScale() / PreviewLevel(box), false, false, &h, &v);
+    const ShortRect frame = GetPictureFrameField(box);
+    const std::int32_t width = std::int32_t(std::lround((frame.right - frame.left) * FixedToDouble(h)));
+    const std::int32_t height = std::int32_t(std::lround((frame.bottom - frame.top) * FixedToDouble(v)));
+    return preview->map.bounds.right - preview->map.bounds.left != width ||
+           preview->map.bounds.bottom - preview->map.bounds.top != height;
 }
 
 bool BuildScreenPreview(PictureBoxRecord* box) {
-    ShortRect rect;
-    ComputePictureScreenRect(box, &rect, ViewScale());
-    const std::int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (const PreviewHead* head = Preview(box)) {
-        if (head->width == width && head->height == height && head->viewScale == ViewScale()) return true;
+    const PixelFormat format = ToDibPixelFormat(GetScreenPixelFormat());
+    if (const OffscreenBuffer* preview = Preview(box)) {
+        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= 1) && preview->format == format &&
+            !IsPicturePreviewIncomplete(box))
+            return true;
+        if (PreviewFlags(box) & kPreviewKept) return false;
+        DisposeScreenPreview(box);
+    } else if (box->renderOffscreen != 0) {
         DisposeScreenPreview(box);
     }
-    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kLargestPreviewPixels) return false;
     if (LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return false;
-    std::vector<std::uint32_t> pixels;
-    if (!RenderPictureToPixels(box->content, width, height, &pixels)) return false;
-    Handle preview = AllocateHandle(static_cast<std::int32_t>(sizeof(PreviewHead) + pixels.size() * 4));
+    GraphicsPort* port = CurrentPort();
+    const std::int16_t resolution =
+        std::int16_t(port && port->pixelMap ? port->pixelMap->hResolution >> 16 : 72);
+    Handle preview = BuildPreviewAtScale(box, format, ViewScale(), resolution, kRenderAsShown, kRequestScreenPreview,
+                                         0, 0, 1);
     if (preview == kNoHandle) return false;
-    auto* head = DerefHandleAs<PreviewHead>(preview);
-    *head = PreviewHead{width, height, ViewScale(), rect};
-    std::memcpy(head + 1, pixels.data(), pixels.size() * 4);
     box->renderOffscreen = preview;
     PreviewFlags(box) = static_cast<std::uint16_t>((PreviewFlags(box) & ~(kPreviewLevelMask | kPreviewCoarser | kPreviewKept)) |
                                                    (1 << 7));
@@ -415,28 +453,29 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     }
     if (mode == kOutputPostScript) return;
     sys::DrawObject region = MakeDrawingClip(box, noClip);
+    bool notice = false;
     {
         ClipScope clip(region);
         if (IsGreeked(box)) {
             DrawGreekedPicture(box);
         } else if (LoadPictureData(box, 0) == 0 && box->content != kNoHandle) {
             if (IsPictureTransformed(box)) {
-                DrawTransformed(box);
+                bool coarser = false;
+                if (!DrawTransformed(box, &coarser) || coarser) notice = true;
             } else {
                 ShortRect rect;
                 ComputePictureScreenRect(box, &rect, ViewScale());
                 if (mode == kOutputScreen && BuildScreenPreview(box)) {
-                    const PreviewHead* head = Preview(box);
-                    BlitPixels(reinterpret_cast<const std::uint32_t*>(head + 1), head->width, head->height, rect.left,
-                               rect.top);
+                    DrawPreview(box, rect);
                 } else {
                     DrawPictureData(box->content, rect);
                 }
             }
-        } else if (!LiveDragFlag) {
+        } else {
             // The data could not be loaded: the box says so.
-            DrawLowMemoryNotice(box);
+            notice = true;
         }
+        if (notice && !LiveDragFlag) DrawLowMemoryNotice(box);
     }
     if (region) sys::DeleteDrawingObject(region);
     ClearRecentPictureMark();

@@ -275,6 +275,17 @@ void DisposeOffscreenBuffer(Handle buffer) {
     if (!b) return;
     if (b->ownsColorTable && b->map.colorTable) DisposeColorTable(b->map.colorTable);
     if (b->map.systemBitmap) sys::DeleteDrawingObject(b->map.systemBitmap);
+    if (b->format & kFormatMaskSlot) {
+        // The mask slot holds the buffer's own mask: a region (kind 1) or a
+        // one-bit buffer (kind 3).
+        std::uint16_t kind = 0;
+        std::uint32_t mask = 0;
+        std::memcpy(&kind, b->maskSlot, 2);
+        std::memcpy(&mask, b->maskSlot + 4, 4);
+        std::memset(b->maskSlot, 0, sizeof b->maskSlot);
+        if ((kind & 0xFF) == 1 && mask) sys::DeleteDrawingObject(sys::DrawObject(mask));
+        else if ((kind & 0xFF) == 3 && mask && Handle(mask) != buffer) DisposeOffscreenBuffer(Handle(mask));
+    }
     FreeHandle(buffer);
 }
 

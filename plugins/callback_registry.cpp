@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/resource_manager.h"
+#include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 
 // What the inline subscription test reads: each entry's count, in step.
@@ -44,7 +45,6 @@ bool gShortcut = false;
 bool gTaggedShortcut = false;
 bool gChanged = false;
 std::uint32_t gNextModuleId = 0;
-std::uint32_t gScratchRecord[2];
 OlderInterfaceBridge gBridge = nullptr;
 // The module being loaded or called; the dispatcher keeps it around every call.
 std::int16_t gCurrent = static_cast<std::int16_t>(kNoModule);
@@ -194,7 +194,10 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
                                      CallbackHook after) {
     if (!gRegistry.exists) return kPluginCallbackIdOutOfRange;
     if (target >= 0 && target >= GetModuleCount()) return kPluginTargetOutOfRange;
-    if (record == nullptr) record = gScratchRecord;
+    // Each dispatch has its own scratch record: a nested one must not change
+    // the id that the later subscribers of this one read.
+    std::uint32_t scratch[2];
+    if (record == nullptr) record = scratch;
     auto* header = static_cast<CallbackHeader*>(record);
     header->callbackId = static_cast<std::uint32_t>(id);
     header->zero = 0;
@@ -249,7 +252,8 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
 std::uint32_t DispatchCallbackByTag(std::uint16_t tag, std::int32_t id, void* record, CallbackHook before,
                                     CallbackHook after) {
     if (!gRegistry.exists) return kPluginCallbackIdOutOfRange;
-    if (record == nullptr) record = gScratchRecord;
+    std::uint32_t scratch[2];
+    if (record == nullptr) record = scratch;
     auto* header = static_cast<CallbackHeader*>(record);
     header->callbackId = static_cast<std::uint32_t>(id);
     header->zero = 0;
@@ -284,9 +288,15 @@ std::uint32_t DispatchCallbackByTag(std::uint16_t tag, std::int32_t id, void* re
 
 std::uint32_t CallModuleByCreator(std::uint32_t creator, std::int32_t id, void* record, CallbackHook before,
                                   CallbackHook after) {
-    const std::uint16_t slot = FindModuleByCreator(creator);
-    if (slot == kNoModule) return kPluginNoSuchCreator;
-    return DispatchModuleCallback(static_cast<std::int16_t>(slot), id, record, before, after);
+    // Only a loaded module answers: a disabled or refused one keeps its
+    // creator code in the table without any code behind it.
+    const std::int16_t count = GetModuleCount();
+    for (std::int16_t slot = 0; slot < count; ++slot) {
+        const ModuleRecord* module = GetModuleRecord(slot);
+        if (GetModuleCreator(slot) == creator && (slot == 0 || module->instance != nullptr))
+            return DispatchModuleCallback(slot, id, record, before, after);
+    }
+    return kPluginNoSuchCreator;
 }
 
 std::uint32_t SendModuleMessage(std::uint32_t creator, std::uint32_t value1, std::uint32_t value2) {
@@ -428,8 +438,10 @@ std::uint32_t SetCallbackLimit(std::int32_t id, std::uint16_t limit) {
     if (!entry) return kPluginCallbackIdOutOfRange;
     const std::int16_t module = Current();
     const ModuleRecord* record = GetModuleRecord(module);
-    // Host switch 0 lets a module limit any id; it is not built, so clear.
-    if (module > 0 && record) {
+    // Host switch 0 lets a module limit any id.
+    const HostOptionRecord* options = GetHostOptionRecord();
+    const bool anyId = options && options->switches[0] != 0;
+    if (module > 0 && record && !anyId) {
         const std::uint32_t first = record->callbackIdBlock;
         if (first == 0xFFFFFFFF || std::uint32_t(id) < first || std::uint32_t(id) >= first + record->callbackIdBlockCount)
             return kPluginIdOutsideBlock;

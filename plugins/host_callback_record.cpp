@@ -308,6 +308,22 @@ struct WordAdapter<F> {
     }
 };
 
+// The slots that change the current document leave its address in the
+// record's per-call area, where the module reads it.
+void RefreshRecordDocument() {
+    if (gRecord) gRecord->call134 = reinterpret_cast<std::uintptr_t>(CurrentDocument);
+}
+std::uintptr_t CloseDocWindowSlot(Arg window, Arg code) {
+    const std::uintptr_t result = WordAdapter<&CloseDocWindow>::Call(window, code);
+    RefreshRecordDocument();
+    return result;
+}
+std::uintptr_t SetCurrentDocumentSlot(Arg slot) {
+    WordAdapter<&SetCurrentDocument>::Call(slot);
+    RefreshRecordDocument();
+    return 0;
+}
+
 template <typename F>
 HostSlotRoutine Routine(F* function) {
     return reinterpret_cast<HostSlotRoutine>(function);
@@ -361,7 +377,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"ReflowChangedText", Routine(&WordAdapter<&ReflowChangedText>::Call)},
         {"SetSelectionCharAttribute", Routine(&WordAdapter<&SetSelectionCharAttribute>::Call)},
         {"GetCharAdvance", Routine(&WordAdapter<&GetCharAdvance>::Call)},
-        {"CloseDocWindow", Routine(&WordAdapter<&CloseDocWindow>::Call)},
+        {"CloseDocWindow", Routine(&CloseDocWindowSlot)},
         {"FilterDialogCommand", Routine(&WordAdapter<&FilterDialogCommand>::Call)},
         {"SetRadioGroup", Routine(&WordAdapter<&SetRadioGroup>::Call)},
         {"SetCheckBoxState", Routine(&WordAdapter<&SetCheckBoxState>::Call)},
@@ -410,7 +426,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"FindSpecialRun", Routine(&WordAdapter<&FindSpecialRun>::Call)},
         {"FindSpecialRunBoundary", Routine(&WordAdapter<&FindSpecialRunBoundary>::Call)},
         {"LeaveTextBoxContext", Routine(&WordAdapter<&LeaveTextBoxContext>::Call)},
-        {"SetCurrentDocument", Routine(&WordAdapter<&SetCurrentDocument>::Call)},
+        {"SetCurrentDocument", Routine(&SetCurrentDocumentSlot)},
         {"IsFacingMasterSpread", Routine(&WordAdapter<&IsFacingMasterSpread>::Call)},
         {"GetKernTable", Routine(&WordAdapter<&GetKernTable>::Call)},
         {"AddKernTable", Routine(&WordAdapter<&AddKernTable>::Call)},
@@ -488,6 +504,8 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"MarkPictureRecentlyUsed", Routine(&WordAdapter<&MarkPictureRecentlyUsed>::Call)},
         {"AutoSaveDocument", Routine(&AutoSaveDocumentSlot)},
         {"RegisterErrorText", Routine(&WordAdapter<&RegisterErrorText>::Call)},
+        {"RegisterOldModuleIdentity", Routine(&WordAdapter<&RegisterOldModuleIdentity>::Call)},
+        {"RegisterOldModuleIdentityFromResource", Routine(&WordAdapter<&RegisterOldModuleIdentityFromResource>::Call)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

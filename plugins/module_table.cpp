@@ -486,31 +486,16 @@ void ShutDownModules() {
     DisposeModuleTable();
 }
 
-std::uint8_t RegisterModuleIdentity(std::uint32_t creator, std::uint32_t value, std::uint16_t interfaceVersion,
-                                    std::uint32_t versionWord, std::uint32_t) {
-    const std::int16_t slot = GetCurrentModuleIndex();
-    ModuleRecord* record = GetModuleRecord(slot);
-    if (!record) return 0;
-    if (record->identityState != 2) record->identityState = 1;
-    record->interfaceVersion = interfaceVersion;
-    record->dataVersion = static_cast<std::uint16_t>(versionWord);
-    if (interfaceVersion != kModuleInterfaceVersion) {
-        record->status = kStatusInterfaceVersion;
-        return 0;
-    }
-    if (static_cast<std::int16_t>(versionWord & 0xFFFF) > kMostDataVersion) {
-        record->status = kStatusDataVersion;
-        return 0;
-    }
-    const std::uint8_t stage = static_cast<std::uint8_t>(versionWord >> 24);
-    const std::uint8_t release = static_cast<std::uint8_t>(versionWord >> 16);
-    if (!((stage == 0x80 && release >= 49) || (stage == 0x40 && release >= 41))) {
-        record->status = kStatusLibraryVersion;
-        return 0;
-    }
+namespace {
+
+// The checks both interfaces share once the versions are past: the kill
+// list, the creator code and another module holding it. A module of the
+// current interface is given its kind here; an older one keeps its own.
+std::uint8_t AcceptIdentity(std::int16_t slot, ModuleRecord* record, std::uint32_t creator, std::uint32_t value,
+                            std::uint8_t kind) {
     if (IsInKillList(creator)) return 0;
     if (creator == 0) return 0;
-    record->kind = kModuleKindCurrent;
+    if (kind != 0) record->kind = kind;
     for (std::int16_t other = 0; other < gTable.count; ++other) {
         if (other == slot || gTable.creators[std::size_t(other) * 2] != creator) continue;
         // The creator table already holds what each file's resource says: only
@@ -533,23 +518,82 @@ std::uint8_t RegisterModuleIdentity(std::uint32_t creator, std::uint32_t value, 
     return (record->flags & kModuleEnabled) ? 1 : 0;
 }
 
-std::uint8_t RegisterModuleIdentityFromResource(std::uint16_t resourceFile, std::uint32_t, std::uint16_t interfaceVersion,
-                                                std::uint32_t versionWord, std::uint32_t reserved) {
+// The creator code of an information resource that lets the module register
+// its identity; false when it does not.
+bool CreatorFromResource(std::uint16_t resourceFile, std::uint32_t* creator) {
     std::vector<std::uint8_t> info;
-    if (!ReadModuleInfo(static_cast<std::int16_t>(resourceFile), &info) || info[kModuleInfoMayRegister] == 0) return 0;
-    const std::uint32_t creator = ReadU32(info, kModuleInfoCreator);
-    ModuleRecord* record = GetModuleRecord(GetCurrentModuleIndex());
-    if (!record) return 0;
-    record->identityState = 2;
-    // The slot's own entry holds what its resource said; let the check of
-    // conflicts see the other slots only.
-    const std::uint8_t result = RegisterModuleIdentity(creator, 0, interfaceVersion, versionWord, reserved);
+    if (!ReadModuleInfo(static_cast<std::int16_t>(resourceFile), &info) || info[kModuleInfoMayRegister] == 0) return false;
+    *creator = ReadU32(info, kModuleInfoCreator);
+    return true;
+}
+
+// After a registration from a resource: the file must be the resource file
+// of a module with that creator code.
+std::uint8_t ConfirmResourceIdentity(ModuleRecord* record, std::uint16_t resourceFile, std::uint32_t creator,
+                                     std::uint8_t result) {
     if (result == 0) return 0;
     for (std::int16_t i = 1; i < gTable.count; ++i)
         if (gTable.records[std::size_t(i)].resourceFile == resourceFile && gTable.creators[std::size_t(i) * 2] != creator)
             return 0;
     record->flags |= kModuleIdentityFromResource;
     return result;
+}
+
+}  // namespace
+
+std::uint8_t RegisterModuleIdentity(std::uint32_t creator, std::uint32_t value, std::uint16_t interfaceVersion,
+                                    std::uint32_t versionWord, std::uint32_t) {
+    const std::int16_t slot = GetCurrentModuleIndex();
+    ModuleRecord* record = GetModuleRecord(slot);
+    if (!record) return 0;
+    if (record->identityState != 2) record->identityState = 1;
+    record->interfaceVersion = interfaceVersion;
+    record->dataVersion = static_cast<std::uint16_t>(versionWord);
+    if (interfaceVersion != kModuleInterfaceVersion) {
+        record->status = kStatusInterfaceVersion;
+        return 0;
+    }
+    if (static_cast<std::int16_t>(versionWord & 0xFFFF) > kMostDataVersion) {
+        record->status = kStatusDataVersion;
+        return 0;
+    }
+    const std::uint8_t stage = static_cast<std::uint8_t>(versionWord >> 24);
+    const std::uint8_t release = static_cast<std::uint8_t>(versionWord >> 16);
+    if (!((stage == 0x80 && release >= 49) || (stage == 0x40 && release >= 41))) {
+        record->status = kStatusLibraryVersion;
+        return 0;
+    }
+    return AcceptIdentity(slot, record, creator, value, kModuleKindCurrent);
+}
+
+std::uint8_t RegisterModuleIdentityFromResource(std::uint16_t resourceFile, std::uint32_t, std::uint16_t interfaceVersion,
+                                                std::uint32_t versionWord, std::uint32_t reserved) {
+    std::uint32_t creator = 0;
+    if (!CreatorFromResource(resourceFile, &creator)) return 0;
+    ModuleRecord* record = GetModuleRecord(GetCurrentModuleIndex());
+    if (!record) return 0;
+    record->identityState = 2;
+    // The slot's own entry holds what its resource said; let the check of
+    // conflicts see the other slots only.
+    const std::uint8_t result = RegisterModuleIdentity(creator, 0, interfaceVersion, versionWord, reserved);
+    return ConfirmResourceIdentity(record, resourceFile, creator, result);
+}
+
+std::uint8_t RegisterOldModuleIdentity(std::uint32_t creator, std::uint32_t value) {
+    const std::int16_t slot = GetCurrentModuleIndex();
+    ModuleRecord* record = GetModuleRecord(slot);
+    if (!record || slot == 0) return 0;
+    if (record->identityState != 2) record->identityState = 1;
+    return AcceptIdentity(slot, record, creator, value, 0);
+}
+
+std::uint8_t RegisterOldModuleIdentityFromResource(std::uint16_t resourceFile, std::uint32_t) {
+    std::uint32_t creator = 0;
+    if (!CreatorFromResource(resourceFile, &creator)) return 0;
+    ModuleRecord* record = GetModuleRecord(GetCurrentModuleIndex());
+    if (!record || GetCurrentModuleIndex() == 0) return 0;
+    record->identityState = 2;
+    return ConfirmResourceIdentity(record, resourceFile, creator, RegisterOldModuleIdentity(creator, 0));
 }
 
 std::uint32_t SetModuleOrder(std::uint16_t order) {

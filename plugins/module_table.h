@@ -101,6 +101,10 @@ std::uint8_t RegisterModuleIdentity(std::uint32_t creator, std::uint32_t value, 
 std::uint8_t RegisterModuleIdentityFromResource(std::uint16_t resourceFile, std::uint32_t reserved,
                                                 std::uint16_t interfaceVersion, std::uint32_t versionWord,
                                                 std::uint32_t reserved2);
+// The same for a module of the older interface, without the version checks;
+// handed out through the host callback record.
+std::uint8_t RegisterOldModuleIdentity(std::uint32_t creator, std::uint32_t value);
+std::uint8_t RegisterOldModuleIdentityFromResource(std::uint16_t resourceFile, std::uint32_t reserved);
 std::uint32_t SetModuleOrder(std::uint16_t order);
 std::uint32_t SetModuleErrorText(const char* text);
 // The module's own error text (status 16), or empty.

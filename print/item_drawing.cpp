@@ -7,6 +7,7 @@
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 
+#include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/paths/path_record.h"
@@ -146,13 +147,67 @@ void FillFramePiecesPs(ItemRecord* item, Handle within = kNoHandle) {
     DisposeHandleAndClear(&pieces);
 }
 
-// A line of two pixels or more: a solid line fills its own area, a styled
-// one its pieces within that area.
+// A plain line has no gaps to paint: its gap colour is None, or its style
+// is solid.
+bool IsPlainLine(const ItemRecord* item) {
+    if (item->lineFlags & kGapColorNone) return true;
+    if (GetLineCustomStyle(item) != 0) return false;
+    DashStyleRecord style{};
+    GetItemStyleRecord(item, &style);
+    return style.count < 2;
+}
+
+// The gaps of a styled line of two pixels or more in the gap colour: its
+// whole area when the dashes are painted over it, else the area less the
+// dashes, so that what lies under the dashes shows through.
+void FillLineGapsPs(ItemRecord* item, Handle area) {
+    Handle pieces = kNoHandle;
+    const bool gapsOnly = item->lineFlags & kLineColorNone;
+    if (gapsOnly) {
+        pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);
+        if (!pieces) return;
+        // Pieces meeting at a corner are merged first: the even-odd fill
+        // below would otherwise paint where two of them overlap.
+        NormalizePath(&pieces, kNormalizeNonZero, false, false);
+    }
+    SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
+    std::int16_t verb = kPaintVerb;
+    if (BeginPsDrawing(&verb)) {
+        if (!PsSurveyDrawing()) {
+            SetPsPenAndPaint(kPaintVerb, nullptr);
+            bool clip = WritePsClipForDrawing();
+            if (pieces) {
+                // Within the line's area only: the pieces' caps may pass its ends.
+                if (!clip) WritePsOperator(801, 23, kPsLineAfter);
+                WritePsOperator(801, 96, kPsLineAfter);
+                WritePsPath(area);
+                WritePsOperator(801, 95, kPsSpaceAfter);
+                WritePsOperator(801, 96, kPsLineAfter);
+                clip = true;
+            }
+            WritePsOperator(801, 67, kPsLineAfter);
+            WritePsPath(area);
+            if (pieces) WritePsPath(pieces);
+            WritePsOperator(801, 54, kPsLineAfter);
+            if (clip) WritePsOperator(801, 75, kPsLineAfter);
+        }
+        EndPsDrawing();
+    }
+    ResetItemDrawingColor();
+    DisposeHandleAndClear(&pieces);
+}
+
+// A line of two pixels or more: its gaps in their colour first, then a
+// solid line fills its own area, a styled one its pieces within that area.
 void FillLinePs(ItemRecord* item) {
-    if (item->lineFlags & kLineColorNone) return;
+    const bool plain = IsPlainLine(item);
+    if ((item->lineFlags & kLineColorNone) && plain) return;
     Handle area = MakeItemOutlinePath(item, 0, kOutlineInView, 0, true);
     if (!area) return;
-    if (item->frameStyle != 0) {
+    if (!plain) FillLineGapsPs(item, area);
+    if (item->lineFlags & kLineColorNone) {
+        // only its gaps
+    } else if (item->frameStyle != 0) {
         FillFramePiecesPs(item, area);
     } else {
         SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
@@ -172,6 +227,32 @@ void FillLinePs(ItemRecord* item) {
         ResetItemDrawingColor();
     }
     DisposeHandleAndClear(&area);
+}
+
+// While a thin line draws itself along its centre path, every colour it
+// sets (the gap colour, then the line colour) reaches the page as an item
+// colour does: a spot colour on its own plate and on no process plate.
+void (*gLineBaseColor)(std::uint16_t, Fixed) = nullptr;
+
+void SetOutputColorThrough(void (*base)(std::uint16_t, Fixed), std::uint16_t colorId, Fixed shade);
+
+void LineColorForOutput(std::uint16_t colorId, Fixed shade) {
+    SetOutputColorThrough(gLineBaseColor, colorId, shade);
+}
+
+// A line under two pixels: stroked with the pen along its (dashed) centre
+// path, the gaps under the dashes; a line of no colour draws its gaps only.
+void DrawThinLinePs(ItemRecord* item) {
+    const bool lineNone = item->lineFlags & kLineColorNone;
+    if (lineNone && IsPlainLine(item)) return;
+    ItemGeometryHooks& hooks = GetItemGeometryHooks();
+    gLineBaseColor = hooks.setDrawingColor;
+    hooks.setDrawingColor = LineColorForOutput;
+    if (!lineNone) SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    DrawLineAsPath(item, true);
+    ResetItemDrawingColor();
+    hooks.setDrawingColor = gLineBaseColor;
+    gLineBaseColor = nullptr;
 }
 
 bool HasDashedFrame(const ItemRecord* item) {
@@ -270,8 +351,10 @@ bool PrintsOnEveryPlate(std::uint16_t colorId) {
     return colorId == kColorRegistration || IsFullCmykColor(colorId);
 }
 
-void SetOutputItemColor(std::uint16_t colorId, Fixed shade) {
-    SetItemDrawingColor(colorId, shade);
+namespace {
+
+void SetOutputColorThrough(void (*base)(std::uint16_t, Fixed), std::uint16_t colorId, Fixed shade) {
+    base(colorId, shade);
     if (gDeviceKind <= 0) return;
     const bool separating = GetPsOutputFlags() & kPsOutputSeparations;
     if (separating && !PrintsOnEveryPlate(colorId) && GetColorAttribute(GetCurrentColorList(), colorId, 1) != 0) {
@@ -285,6 +368,10 @@ void SetOutputItemColor(std::uint16_t colorId, Fixed shade) {
     }
     PsColorConversion() = !PrintsOnEveryPlate(colorId);
 }
+
+}  // namespace
+
+void SetOutputItemColor(std::uint16_t colorId, Fixed shade) { SetOutputColorThrough(SetItemDrawingColor, colorId, shade); }
 
 std::int16_t& PrintDeviceKind() { return gDeviceKind; }
 
@@ -342,12 +429,9 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         // A line of two pixels or more is an area, which the screen paints
         // as a region; PostScript fills its outline instead.
         const bool area = FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne;
-        if (gDeviceKind > 0 && area) {
-            FillLinePs(item);
-        } else {
-            if (gDeviceKind > 0) PsColorConversion() = !PrintsOnEveryPlate(item->frameColor);
-            DrawLineItem(item);
-        }
+        if (gDeviceKind > 0 && area) FillLinePs(item);
+        else if (gDeviceKind > 0) DrawThinLinePs(item);
+        else DrawLineItem(item);
     }
     DrawItemContent(item);
     const bool frameHasColour = !(item->lineFlags & kLineColorNone) || item->frameKind == 2;

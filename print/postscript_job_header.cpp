@@ -103,13 +103,18 @@ void LeaveMemoryMode() {
 
 void SetPsJobHeaderHooks(const PsJobHeaderHooks& hooks) { gHooks = hooks; }
 
+bool PsJobHasEpsSeparation() {
+    if (GetPrintSettingsRecord() == kNoHandle) return false;
+    return (GetPsOutputFlags() & kPsOutputSeparations) && (Field<std::uint32_t>(kContentFlagsOffset) & kContentEpsToSeparate);
+}
+
 std::int16_t PsJobHeader(std::int16_t parts, std::int16_t pageNumber, std::int32_t) {
     const bool toFile = GetOutputToFile();
     const bool allAtOnce = toFile || parts == 7;
     const std::uint32_t output = GetPsOutputFlags();
     const bool separating = output & kPsOutputSeparations;
     const std::uint32_t content = Field<std::uint32_t>(kContentFlagsOffset);
-    const bool epsSeparation = separating && (content & kContentEpsToSeparate);
+    const bool epsSeparation = PsJobHasEpsSeparation();
     const bool marks = output & kOutputRegistrationMarks;
     const bool errorHandler = output & kOutputErrorHandler;
 

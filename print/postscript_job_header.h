@@ -31,4 +31,7 @@ constexpr std::int16_t kPsHeaderProlog = 2;       // part B: comments and the pr
 constexpr std::int16_t kPsHeaderSetup = 4;        // part C: the job set-up
 
 // Writes the requested parts of the header and returns the stream's error word.
+// Whether the job separates pages that hold EPS pictures to be separated:
+// only then does its header define the EPS separation dictionary (epsdict).
+bool PsJobHasEpsSeparation();
 std::int16_t PsJobHeader(std::int16_t parts, std::int16_t pageNumber, std::int32_t unused);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "colour/colour_helpers.h"
 #include "geometry/items/item_services.h"
 #include "model/document.h"
 #include "print/item_drawing.h"
@@ -94,6 +95,7 @@ private:
         run.style = f.style;
         run.colorId = colorId_;
         run.shade = shade_;
+        run.allInkColour = IsFullCmykColor(colorId_);
         run.vSize = run.effectiveVSize = run.effectiveSize = f.size;
         run.hSize = FixedMultiply(f.size, f.hScale);
         run.smallCaps = CurrentTextFormats.character.attributes.style & kStyleSmallCaps;

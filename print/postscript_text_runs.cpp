@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "colour/colour_helpers.h"
+#include "print/postscript_job_header.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text.h"
 
@@ -106,6 +107,17 @@ void WritePsTextRun(const PsTextRun& run) {
         Word(801, 14);
         gRun.lastBaseline = run.baseline;
     }
+    // A separated all-ink run at full shade on a plate it prints on: no
+    // plate name of its own and no custom colours, this plate's number.
+    // The set-up dictionary is in the job only when the job separates EPS
+    // pictures.
+    const bool allInk = Separating() && run.allInkColour && run.shade == kFixedOne &&
+                        ColorPrintsOnCurrentPlate(run.colorId, run.shade) && PsJobHasEpsSeparation();
+    if (allInk) {
+        Word(802, 24);
+        WritePsInteger(GetColorPrintState().plate);
+        Word(800, 57);
+    }
     if (allSpaces) {
         WritePsLine("");
     } else {
@@ -181,5 +193,6 @@ void WritePsTextRun(const PsTextRun& run) {
         line(p1, t1, absolute1);
         if (p2 != 0) line(p2, t2, absolute2);
     }
+    if (allInk) Word(801, 11);
     gRun.previousFlags = run.runFlags;
 }

@@ -24,6 +24,9 @@ struct PsTextRun {
     std::uint32_t style = 0;  // 1 bold, 2 italic, 4 underline, 8 outline, 16 shadow, 0x200 strike, 0x1000 word underline
     std::uint16_t colorId = 1;
     Fixed shade = 0x10000;
+    // The run drawer marks a colour that is 100 % of all four process inks;
+    // separated, such a run is drawn in the plate's EPS colour set-up.
+    bool allInkColour = false;
     Fixed hSize = 0, vSize = 0, effectiveVSize = 0, effectiveSize = 0;
     bool plainShowForms = false;  // the font set-up allows widthshow and ashow
     bool smallCaps = false;

@@ -24,7 +24,9 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "shell/auto_save.h"
+#include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
+#include "shell/cursor_choice.h"
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
@@ -62,6 +64,16 @@ public:
 
 private:
     std::int16_t saved_;
+};
+
+// While it lives, a press that changes the selection is the content
+// click's.
+class NewSelectionPressScope {
+public:
+    explicit NewSelectionPressScope(const NewSelectionPress* press) { SetNewSelectionPress(press); }
+    ~NewSelectionPressScope() { SetNewSelectionPress(nullptr); }
+    NewSelectionPressScope(const NewSelectionPressScope&) = delete;
+    NewSelectionPressScope& operator=(const NewSelectionPressScope&) = delete;
 };
 
 bool SelectsByMouse(std::int16_t tool) { return tool == kToolItem || tool == kToolContent || tool == kToolRotation; }
@@ -260,6 +272,8 @@ void ContentToolPress(bool keptSelection, Handle storyBefore) {
             if (!ShapeInMask(item->shape, kLineShapeMask) || IsItemLocked(item)) return;
             if (!WaitForDragStart(0, 0)) return;
             dragWaited = true;
+            // A press that dragged is no first click of a double click.
+            HandleItemDoubleClick(true);
         }
     }
     switch (item->kind) {
@@ -280,6 +294,20 @@ void ContentToolPress(bool keptSelection, Handle storyBefore) {
         }
         default: break;
     }
+}
+
+// A creating tool's press under auto-constrain selects as the selecting
+// tools do: the item under the press (none on nothing) becomes current
+// unless the press is on the current item of the current spread.
+void SelectForConstrainedCreation(std::uint16_t keys) {
+    ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+    if (hit && hit->kind == kItemSpread) hit = nullptr;
+    const bool changes = !CurrentItem || MousePageLocation.spreadIndex != CurrentDocument->currentSpread ||
+                         hit != CurrentItem || keys == kAllModifiers;
+    if (!changes) return;
+    SelectItem(nullptr);
+    CurrentDocument->currentSpread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
+    if (hit) SelectItem(hit);
 }
 
 void UpdateCurrentDocumentWindow() {
@@ -333,6 +361,8 @@ void HandleContentClick(std::int16_t tool) {
         // An Alt press zooms, not selects, unless it takes a path point of
         // the current item; a locked document takes no press.
         if ((keys & kModifierAlt) && !(keys & kModifierShift) && !HitsPathPoint()) {
+            // The zoom asks the current item's handles about the press too.
+            const PressPointScope press;
             ToggleZoomOnClick();
             return;
         }
@@ -358,6 +388,12 @@ void HandleContentClick(std::int16_t tool) {
         ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
         if (hit && hit != CurrentItem) SelectItem(hit);
         gTextPress(false);
+    } else if (CurrentItem && CurrentItem->kind == kItemGroup && !shiftAlone &&
+               (routing == kToolItem || routing == kToolContent)) {
+        // A selected group is the selection by the mouse's to work on,
+        // after its chance at a double click.
+        const RoutingToolScope scope(routing);
+        if (!HandleItemDoubleClick(false)) ClickSelect(false);
     } else if (SelectsByMouse(routing)) {
         const RoutingToolScope scope(routing);
         // A second press on the selection opens Item > Modify; a handle
@@ -380,9 +416,13 @@ void HandleContentClick(std::int16_t tool) {
         const bool onHandle = !controlAlone && PressHitsSelectionHandle(&handle);
         const Handle storyBefore = CurrentItem && CurrentItem->kind == kItemTextBox ? CurrentItem->content : kNoHandle;
         const bool extends = shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing);
-        ClickSelect(extends);
-        // A press that selected is the first of a possible double click.
-        if (!second && routing == kToolItem && CurrentItem) RememberPress(event);
+        {
+            // A press that selects with the Item tool may complete a double
+            // click begun on a neighbour.
+            static constexpr NewSelectionPress kNewSelection{HandleItemDoubleClick};
+            const NewSelectionPressScope newSelection(&kNewSelection);
+            ClickSelect(extends);
+        }
         // A press on one of the box's handles has been the handle's, one
         // with Shift has added to the selection or taken from it.
         if (routing == kToolContent && CurrentItem && !onHandle && !extends) ContentToolPress(keeps, storyBefore);
@@ -407,6 +447,13 @@ void HandleContentClick(std::int16_t tool) {
         TrackZoomMarquee();
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
         LinkingToolPress(routing);
+    } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) &&
+               (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain)) {
+        // The box under the press takes the new item in: it is selected
+        // first, and a press on nothing leaves nothing selected.
+        SelectForConstrainedCreation(keys);
+        SetCursorById((CurrentDocument->settings.displayFlags & kViewThumbnails) ? kCursorArrow : kCursorCrosshair);
+        StartItemCreation();
     } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing)) {
         // Modules may take a creation press first; an item whose points are
         // being edited keeps the press from making another.

@@ -10,6 +10,7 @@
 #include "shell/content_click.h"
 #include "shell/cursor_choice.h"
 #include "shell/frame_window.h"
+#include "shell/item_menu_mask.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
@@ -140,6 +141,9 @@ void HandleDocumentPress(sys::WindowHandle window, std::int16_t slot) {
             if (!LocateSpreadUnderMouse(false)) return;
             SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
             HandleContentClick(CurrentTool == kToolZoom || WantsSpaceZoom(&event, false) ? kToolZoom : CurrentTool);
+            // The Item menu's state follows the selection the press left,
+            // whether or not an item is still selected.
+            ComputeItemMenuState();
             ResetViewOrigin();
         } else {
             const sys::Point client = sys::ScreenToClient(window, {event.h, event.v});

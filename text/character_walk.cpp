@@ -15,6 +15,7 @@
 #include "text/composed_lines.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
+#include "text/line_composer.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_chain.h"
@@ -69,6 +70,7 @@ struct Walker {
     std::int32_t runIndex = -1;
     std::int32_t tabsLeft = 0;
     bool hasIndentHere = false;
+    bool skipFirst = false;     // a hyphenation's spelling change took the first letter away
 
     explicit Walker(const CharacterWalkParams& params) : p(params), box(params.box) {}
 
@@ -211,6 +213,12 @@ bool Walker::Setup() {
         dropEnd = AdvanceSpecialGroups(story, s, line.dropCapChars);
         inDropCap = true;
     }
+    std::uint8_t startFlags = 0, startLetter = 0;
+    if (GetBreakClass(line.startHyphenChange, &startFlags, &startLetter) && (startFlags & kBreakClassDropsLetter) &&
+        s < lineEnd && GetSpecialKindAt(story, s) == 0) {
+        const std::uint8_t c = CharAt(story, s);
+        skipFirst = c > 0x20 && !IsWordSpaceChar(c);
+    }
     if (s <= drawnEnd) {
         LoadFormat(s);
         if (tabsLeft == 0 && !inDropCap && !hasIndentHere) ApplyJustification();
@@ -278,6 +286,13 @@ void Walker::Run() {
     std::vector<std::uint8_t> runText;
     std::vector<Fixed> runAdvances;
     for (std::int32_t i = s; i <= drawnEnd;) {
+        if (skipFirst && i == s) {
+            // Not drawn and no width: the line before shows what stands for it.
+            Record(i, i + 1, LineDrawing.penH, 0);
+            LineDrawing.previousChar = 0;
+            ++i;
+            continue;
+        }
         LoadFormat(i);
         const std::uint8_t c = CharAt(story, i);
         const CharAttributeSet& a = CurrentTextFormats.character.attributes;
@@ -414,6 +429,12 @@ void Walker::Run() {
     endLeader();
     if ((line.flags & kLineHyphenMask) && drawnEnd >= s) {
         LoadFormat(drawnEnd);
+        // A spelling change at the break may set a letter before the hyphen.
+        std::uint8_t flags = 0, letter = 0;
+        if (GetBreakClass(line.endHyphenChange, &flags, &letter) && (flags & kBreakClassDrawsLetter)) {
+            if (p.sink) p.sink->String(&letter, 1, LineDrawing.penH, LineDrawing.penV, false, drawnEnd, true);
+            LineDrawing.penH += GetCharWidth(letter) + CurrentFont.trackingExtra;
+        }
         static const std::uint8_t hyphen = '-';
         if (p.sink) p.sink->String(&hyphen, 1, LineDrawing.penH, LineDrawing.penV, false, drawnEnd, true);
         LineDrawing.penH += GetCharWidth('-') + CurrentFont.trackingExtra;

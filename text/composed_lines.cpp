@@ -359,7 +359,72 @@ struct BoxRun {
     // Lines were taken back in this box: the records after them are no
     // longer the old lines, so none is matched against them.
     bool movedBack;
+    // The box's own runaround area (items in front of it), and the offset
+    // before which the anchored items' runarounds are in the state's area.
+    ShapeRegion wrapBase;
+    std::int32_t anchoredThrough;
+    std::int32_t nestingAt;  // the offset the state's nesting level is the level at
 };
+
+// The nesting level of bracketed special runs at the offset of the next
+// line: counted again after a line that held markers, and wherever
+// composition resumes or goes back.
+void UpdateNestingLevel(BoxRun& run) {
+    CompositionState& s = run.state;
+    if (s.nestingLevel != kNestingNotComputed && run.offset == run.nestingAt) return;
+    const std::int32_t depth = GetMarkerNestingDepth(run.story, run.offset);
+    s.nestingLevel = static_cast<std::uint16_t>(std::clamp<std::int32_t>(depth, 0, kLine2NestingMask >> kLine2NestingShift));
+    run.nestingAt = run.offset;
+}
+
+// The runaround of the anchored items in the text already composed joins
+// the area the next lines keep out of, in the text frame's coordinates:
+// an item's bounds widened by its runaround outsets. When composition goes
+// back (a restart, lines taken back), the area is made again from the
+// box's own, so that no line keeps out of its own item.
+void SyncAnchoredRunaround(BoxRun& run, const FixedRect& frame) {
+    TextBoxRecord* box = run.box;
+    if (box->anchoredCount == 0) return;
+    CompositionState& s = run.state;
+    bool changed = false;
+    if (run.offset < run.anchoredThrough) {
+        DisposeShapeRegion(&s.runaround);
+        s.runaround = ShapeRegionKind(run.wrapBase) == kShapeRegionPath ? DuplicateShapeRegion(run.wrapBase) : ShapeRegion{};
+        run.anchoredThrough = s.boxStart;
+        changed = true;
+    }
+    for (std::int32_t at = std::max(run.anchoredThrough, s.boxStart); at < run.offset;) {
+        std::int32_t found = at;
+        if (!FindSpecialRun(run.story, &found, 1, 1, nullptr, run.offset) || found < at || found >= run.offset) break;
+        at = found + 3;
+        ItemRecord* item = FindAnchoredItemAt(run.story, found, box);
+        if (!item || (item->itemFlags & kAnchorHidden)) continue;
+        const FixedRect& b = item->geometry.box;
+        const Fixed* out = item->runaroundOutsets;  // top, left, bottom, right
+        const FixedRect area{b.top - out[0] - frame.top, b.left - out[1] - frame.left, b.bottom + out[2] - frame.top,
+                             b.right + out[3] - frame.left};
+        if (area.bottom <= area.top || area.right <= area.left) continue;
+        ShapeRegion part = NewFixedRectShapeRegion(area, kWantPath);
+        if (ShapeRegionKind(part) != kShapeRegionPath) continue;
+        if (ShapeRegionKind(s.runaround) != kShapeRegionPath) {
+            DisposeShapeRegion(&s.runaround);
+            s.runaround = part;
+        } else {
+            ShapeRegionUnion(&s.runaround, &part, &s.runaround);
+            DisposeShapeRegion(&part);
+        }
+        changed = true;
+    }
+    run.anchoredThrough = std::max(run.anchoredThrough, run.offset);
+    if (!changed) return;
+    if (ShapeRegionKind(s.runaround) == kShapeRegionPath && !IsShapeRegionEmpty(s.runaround)) {
+        GetShapeRegionBounds(s.runaround, &s.runaroundBounds);
+        s.flags = static_cast<std::uint16_t>(s.flags & ~(kComposeNoRunaround | kComposePlainColumn));
+    } else {
+        s.flags |= kComposeNoRunaround;
+    }
+    s.wrapEdgeColumn = -1;  // the wrap edges are built again for the new area
+}
 
 void LoadParagraphAt(BoxRun& run, std::int32_t offset) {
     std::int32_t index = 0, start = 0;
@@ -398,6 +463,26 @@ void StartColumn(BoxRun& run) {
     run.keep.column = run.keep.next;
     run.keep.paragraph = run.keep.next;
     run.keep.group = -1;
+}
+
+// The spelling change a hyphenation left for the word part the next line
+// begins: the break class of the last text line before the current index
+// (past column ends and skips, which do not end a word), or of the previous
+// box's last text line for the first line of a box.
+std::uint8_t CarriedLetterChange(const BoxRun& run) {
+    const LineRecord* lines = Records(run.table);
+    for (std::int32_t i = std::min(run.keep.next, run.capacity) - 1; i >= 0; --i) {
+        const LineRecord& r = lines[i];
+        if (r.kind == kLineSkip || r.kind == kLineColumnEnd) continue;
+        if (IsLineSentinel(r.kind)) return 0;
+        return (r.flags & kLineHyphenA) ? r.endHyphenChange : 0;
+    }
+    if (run.offset != run.box->firstCharOffset) return 0;
+    TextBoxRecord* previous = TextBoxAt(run.box->previousBox);
+    const std::int32_t at = previous ? GetLastTextLineBefore(previous, previous->lineCount) : -1;
+    if (at < 0) return 0;
+    const LineRecord& r = GetBoxLines(previous)[at];
+    return (r.flags & kLineHyphenA) ? r.endHyphenChange : 0;
 }
 
 bool Store(BoxRun& run, const LineRecord& record) {
@@ -927,6 +1012,9 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         s.runaround = ShapeRegion{};
         s.flags |= kComposeNoRunaround;
     }
+    if (box->anchoredCount > 0 && ShapeRegionKind(s.runaround) == kShapeRegionPath)
+        run.wrapBase = DuplicateShapeRegion(s.runaround);
+    run.anchoredThrough = box->firstCharOffset;
     EnterTextBoxContext(box);
     // A layout module may lift the column's right edge or its depth limit.
     bool liftRight = false, liftBottom = false, callAfter = false;
@@ -993,6 +1081,9 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 LineEndCode = kLineBoxEnd;
             } else {
                 run.buffers.text = LineRecord{};
+                s.carriedLetterChange = CarriedLetterChange(run);
+                SyncAnchoredRunaround(run, run.columns.frame);
+                UpdateNestingLevel(run);
                 const CompositionState before = s;
                 const LineBuffers beforeBuffers = run.buffers;
                 TakeRunaroundBand();
@@ -1017,6 +1108,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                     after = run.offset;
                     break;
                 }
+                run.nestingAt = after;
             }
             code = LineEndCode;
             if (s.flags & kComposeEndsColumn) {
@@ -1209,6 +1301,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     LeaveTextBoxContext();
     DisposeWrapEdges();
     DisposeShapeRegion(&s.runaround);
+    DisposeShapeRegion(&run.wrapBase);
     // The table keeps the records used.
     const std::int32_t used = run.keep.next;
     box->lineCount = static_cast<std::int16_t>(used);

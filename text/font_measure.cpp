@@ -93,7 +93,7 @@ bool TablePair(std::uint8_t first, std::uint8_t second, std::int16_t* value) {
     for (std::int32_t i = 0; i < count && at + 8 + 4 * i <= size; i++) {
         const std::int32_t p = at + 4 + 4 * i;
         if (bytes[p] == first && bytes[p + 1] == second) {
-            *value = unaligned::Get<std::int16_t>(bytes, p + 2);
+            *value = KernPairValue(unaligned::Get<std::uint16_t>(bytes, p + 2));
             return true;
         }
     }

@@ -13,6 +13,7 @@
 #include "text/line_composer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "geometry/items/wrap_spans.h"
 #include "model/document.h"
 #include "platform/memory.h"
+#include "text/anchored_items.h"
 #include "text/character_classes.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
@@ -33,6 +35,11 @@ std::int32_t LineEndCode = kLineStoryEnd;
 Fixed DeepestAnchoredItem = 0;
 
 namespace {
+
+Fixed AddWithinFixedRange(Fixed a, Fixed b) {
+    const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    return static_cast<Fixed>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 
 constexpr std::int32_t kMaxLineCharacters = 65536;
 constexpr Fixed kNoDepthLimitDepth = IntToFixed(10000);
@@ -86,6 +93,48 @@ inline std::uint8_t BufferChar(std::int32_t offset) {
     return DerefHandleAs<const std::uint8_t>(gBuffer.bytes)[offset - gBuffer.start];
 }
 
+// The hyphenator counts the bits of its special mask from the end of the
+// word, or from two past the last character that fits when the word runs
+// on beyond that; its hyphen mask always counts from the latter. The bit of
+// a break in the special mask is its bit in the hyphen mask less this.
+int SpecialMaskShift(std::int32_t first, std::int32_t last, std::int32_t limit) {
+    const std::uint8_t* classes = GetCharacterClassTable();
+    if (!classes) return 0;
+    const int version = CurrentDocument ? CurrentDocument->settings.documentVersion : 10;
+    auto byteAt = [&](std::int32_t at) -> int {
+        if (at < gBuffer.start || at >= limit || !EnsureBuffered(at)) return -1;
+        if (GetSpecialKindAt(gBuffer.story, at) != 0) return ' ';  // special runs read as spaces
+        return BufferChar(at);
+    };
+    auto word = [&](std::int32_t at) {
+        const int c = byteAt(at);
+        return c >= 0 && (classes[c] & kClassLetter) != 0;
+    };
+    auto apostrophe = [&](std::int32_t at) {
+        const int c = byteAt(at);
+        return c == 0x27 || (version >= 6 && c == 0x92);
+    };
+    std::int32_t q = last;
+    while (q >= first && !word(q)) --q;
+    if (q < first) return 0;
+    std::int32_t end = q + 1;  // after the word
+    while (end < last + 2) {
+        if (word(end)) {
+            ++end;
+            continue;
+        }
+        if (apostrophe(end)) {
+            const std::int32_t next = byteAt(end + 1) == 0x1F ? end + 2 : end + 1;
+            if (word(next) || byteAt(next) == 0x1F) {
+                ++end;
+                continue;
+            }
+        }
+        break;
+    }
+    return static_cast<int>(last + 2 - end);
+}
+
 // The H&J the paragraph uses; "Standard" when it names none.
 HJRecord ParagraphHJ() {
     HJRecord hj{};
@@ -119,13 +168,18 @@ struct Unit {
     bool rightIndentTab;
     bool dropCap;
     bool anchored;       // an anchored item's character
+    bool special;        // a special character with its markers and data
     Fixed kernBefore;    // pair kerning with the unit before
     Fixed base;          // advance without spacing extras (tabs: measured at the first pass)
     Fixed spaceWidth;    // a word space's own width
     Fixed letterUnit;    // the letter space unit of a spaced character
     Fixed hyphenWidth;   // the width of "-" in the unit's format
     Fixed size, ascent, descent;
+    Fixed textAscent;    // an anchored item's: the text's own ascent there
     Fixed penBefore;     // first pass, before kernBefore
+    Fixed penAt;         // second pass: where it is set, without spacing extras
+    Fixed spaceBefore;   // second pass: the spacing extras' totals before it
+    Fixed letterBefore;
 };
 
 struct Walker {
@@ -173,6 +227,7 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
         std::int32_t end = GetSpecialGroupEnd(w.story, at);
         if (end <= at) end = at + 1;
         u.end = std::min(end, limit);
+        u.special = true;
         u.base = IsPageNumberWord(kind) ? FormatBoxPageNumber(w.box, kind & kSpecialKindMask) : 0;
         if (IsOwnSpecialKind(kind) && (kind & 0xFF) == kSpecialAnchor) {
             if (ItemRecord* item = FindAnchoredItemAt(w.story, at, w.box)) {
@@ -180,7 +235,22 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
                 const FixedRect& bounds = item->geometry.box;
                 u.base = std::max<Fixed>(0, bounds.right - bounds.left) + CurrentFont.trackingExtra;
                 u.letterUnit = LetterSpaceUnit();
-                u.ascent = std::max(u.ascent, bounds.bottom - bounds.top);
+                // One aligned with the ascent hangs from the ascent of the text
+                // after it (its own format's at the story's end); the text
+                // beside and below keeps out of its runaround.
+                if (item->itemFlags & kAnchorAscent) {
+                    const StoryRecord* record = DerefStory(w.story);
+                    const std::int32_t length = record ? record->length : 0;
+                    std::int32_t after = u.end;
+                    while (after < length && GetSpecialKindAt(w.story, after) != 0)
+                        after = std::max(after + 1, GetSpecialGroupEnd(w.story, after));
+                    w.LoadFormatAt(after < length ? after : at);
+                    u.textAscent = CurrentFont.ascent + std::max<Fixed>(0, CurrentFont.baselineShift);
+                    u.ascent = u.textAscent;
+                    w.runEnd = -1;  // the next character loads its own format again
+                } else {
+                    u.ascent = std::max(u.ascent, bounds.bottom - bounds.top);
+                }
                 u.anchored = true;
             }
         }
@@ -217,6 +287,10 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
     w.previous = c;
     return u;
 }
+
+// The letter a hyphenation's spelling change may take away: a printing
+// character of ordinary text.
+bool IsDroppableLetter(const Unit& u) { return !u.special && !u.space && u.ch > 0x20; }
 
 Fixed Measured(const Unit& u, Fixed wordFactor, Fixed letterFactor) {
     if (u.space) return u.base + FixedMultiply(u.spaceWidth, wordFactor);
@@ -272,6 +346,17 @@ LineRecord MakeRuleRecord(const ParaRule& rule, bool below, bool percent, bool t
 }  // namespace
 
 void SetComposerHyphenator(ComposerHyphenator hyphenator) { gHyphenator = hyphenator; }
+
+bool GetBreakClass(std::uint8_t index, std::uint8_t* flags, std::uint8_t* character) {
+    if (flags) *flags = 0;
+    if (character) *character = 0;
+    const Handle table = CurrentSpecialChangeTable();
+    if (index == 0 || table == kNoHandle || GetHandleSize(table) < 2 * index) return false;
+    const auto* entry = DerefHandleAs<const std::uint8_t>(table) + 2 * (index - 1);
+    if (flags) *flags = entry[0];
+    if (character) *character = entry[1];
+    return true;
+}
 
 namespace {
 RunaroundBand gLastBand{false, 0, 0};
@@ -417,6 +502,12 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         walker.runEnd = -1;
     }
 
+    // A word part that begins after a hyphenation which dropped or replaced
+    // the letter at the break does not show that letter.
+    const std::uint8_t startChange = state->carriedLetterChange;
+    std::uint8_t startFlags = 0, startChar = 0;
+    const bool dropFirst = GetBreakClass(startChange, &startFlags, &startChar) && (startFlags & kBreakClassDropsLetter);
+
     // First pass: find the break.
     static std::vector<Unit> units;  // kept from line to line to spare the allocation
     units.clear();
@@ -432,6 +523,10 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             return kMemoryFull;
         }
         Unit u = ReadUnit(walker, at, limit);
+        if (dropFirst && at == offset && IsDroppableLetter(u)) {
+            u.base = u.letterUnit = u.kernBefore = 0;
+            walker.previous = 0;
+        }
         if (u.dropCap && walker.dropCapEnd > 0 && u.end > walker.dropCapEnd) walker.dropCapEnd = u.end;
         u.penBefore = pen;
         if (u.tab) u.base = TabAdvance(box, u, columnOffset + pen, limit, &tabStop);
@@ -457,6 +552,8 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
 
     // Choose the break of an overflowing line.
     bool hyphenated = false, discretionary = false;
+    std::uint8_t hyphenChange = 0;  // the break class of a hyphenation that changes letters
+    Fixed hyphenExtra = 0;          // the width of the letter it draws before the hyphen
     std::size_t count = units.size();
     if (overflow) {
         const std::size_t over = units.size() - 1;  // the unit that did not fit
@@ -490,6 +587,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             const std::int32_t first = units[wordStart].offset;
             const std::int32_t last = units[over - 1].offset;
             (gHyphenator ? gHyphenator : LookupHyphenationWord)(story, first, last, &mask, &special);
+            const int specialShift = special ? SpecialMaskShift(first, last, limit) : 0;
             for (int k = 0; k < 32 && mask; k++) {
                 if (!(mask & (1u << k))) continue;
                 const std::int32_t before = last + 1 - k;  // the hyphen stands before this character
@@ -498,12 +596,34 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
                 while (kept < over && units[kept].offset < before) kept++;
                 if (kept == wordStart || units[kept - 1].space) continue;
                 const Unit& lastUnit = units[kept - 1];
-                const Fixed width = lastUnit.penBefore + lastUnit.kernBefore +
-                                    Measured(lastUnit, measureSpacing[0], measureSpacing[1]) + lastUnit.hyphenWidth;
-                if (width <= measure) {
-                    hyphenKept = kept;
-                    break;
+                // A spelling change at this break: a letter drawn before the
+                // hyphen (added, or standing for the replaced one).
+                std::uint8_t changeKind = 0, changeChar = 0;
+                const int bit = k - specialShift;
+                if (special && bit >= 0 && bit < 32 && (special & (1u << bit)))
+                    changeChar = GetSpecialHyphenChange(special << (31 - bit), &changeKind);
+                if (changeKind > 3) changeKind = 0;
+                if (changeKind == 2) changeChar = 0;
+                Fixed extra = 0;
+                if (changeKind & kBreakClassDrawsLetter) {
+                    walker.inDropCap = lastUnit.offset < walker.dropCapEnd;
+                    walker.LoadFormatAt(lastUnit.offset);
+                    extra = GetCharWidth(changeChar) + CurrentFont.trackingExtra;
+                    walker.runEnd = -1;
                 }
+                const Fixed width = lastUnit.penBefore + lastUnit.kernBefore +
+                                    Measured(lastUnit, measureSpacing[0], measureSpacing[1]) + extra + lastUnit.hyphenWidth;
+                if (width > measure) continue;
+                if (changeKind != 0) {
+                    // Lines keep the change as its index in the document's table;
+                    // a change that cannot be kept is not made at all.
+                    const std::uint16_t index = RegisterSpecialHyphenChange(changeKind, changeChar, true);
+                    if (index == 0 || index > 255) continue;
+                    hyphenChange = static_cast<std::uint8_t>(index);
+                    hyphenExtra = extra;
+                }
+                hyphenKept = kept;
+                break;
             }
         }
         if (hyphenKept > 0) {
@@ -551,14 +671,19 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             tabs++;
         }
         if (u.ch == 0x1E) indentHere = base;
-        base += advance;
+        u.penAt = AddWithinFixedRange(base, u.kernBefore);
+        u.spaceBefore = spaceTotal;
+        u.letterBefore = letterTotal;
+        // A line as wide as the widest box (the clipboard's holders) can
+        // reach the end of the 16.16 range: the sums stop there.
+        base = AddWithinFixedRange(base, advance);
         if (u.dropCap) dropCapWidth = base;
         if (i >= justifyFrom) {
             if (u.space) {
-                spaceTotal += u.spaceWidth;
+                spaceTotal = AddWithinFixedRange(spaceTotal, u.spaceWidth);
                 spaces++;
             } else {
-                letterTotal += u.letterUnit;
+                letterTotal = AddWithinFixedRange(letterTotal, u.letterUnit);
             }
         }
     }
@@ -587,7 +712,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         ascent = std::max(ascent, CurrentFont.ascent);
         descent = std::max(descent, CurrentFont.descent);
     }
-    if (hyphenated || discretionary) base += units.back().hyphenWidth;
+    if (hyphenated || discretionary) base = AddWithinFixedRange(base, units.back().hyphenWidth + hyphenExtra);
 
     // Spacing and alignment.
     const bool lastLine = forcedBreak || lineEnd >= storyLength || lineEnd >= paraEnd;
@@ -699,13 +824,36 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     line.indent = EighthsOfPoint(hanging);
     line.dropCapScale = dropCapLine ? dropScale : 0;
     line.dropCapChars = static_cast<std::uint8_t>(dropCapLine ? dropChars : 0);
-    line.endHyphenChange = 0;
+    line.startHyphenChange = startChange;
+    line.endHyphenChange = hyphenChange;
     line.baseline = baseline;
     line.top = baseline - ascent;
     line.bottom = baseline + descent;
     line.alignmentShift = kAlignmentShiftNone;
-    for (const Unit& u : units)
-        if (u.anchored) DeepestAnchoredItem = std::max(DeepestAnchoredItem, baseline);
+    // Anchored items stand where the line sets their characters: on the
+    // baseline, or hanging from the text's ascent. The deepest of them (and
+    // of where a moved one was) is in the frame's coordinates, as lines are.
+    FixedRect frame{};
+    bool frameKnown = false;
+    for (std::size_t i = 0; i < content; i++) {
+        const Unit& u = units[i];
+        if (!u.anchored) continue;
+        DeepestAnchoredItem = std::max(DeepestAnchoredItem, baseline);
+        ItemRecord* item = FindAnchoredItemAt(story, u.offset, box);
+        if (!item) continue;
+        if (!frameKnown) {
+            GetBoxContentRect(box, &frame, true);
+            frameKnown = true;
+        }
+        const Fixed x = AddWithinFixedRange(
+            AddWithinFixedRange(line.left, u.penAt),
+            AddWithinFixedRange(FixedMultiply(u.spaceBefore, wordFactor), FixedMultiply(u.letterBefore, letterFactor)));
+        const Fixed height = item->geometry.box.bottom - item->geometry.box.top;
+        const Fixed top = baseline - ((item->itemFlags & kAnchorAscent) ? u.textAscent : height);
+        const Fixed moved =
+            PlaceAnchoredItem(box, item, AddWithinFixedRange(frame.left, x), AddWithinFixedRange(frame.top, top));
+        if (moved != 0) DeepestAnchoredItem = std::max(DeepestAnchoredItem, AddWithinFixedRange(moved, -frame.top));
+    }
 
     // A deferred rule (the box composer moved a relative rule below there)
     // stands its fraction of the way from the last paragraph's bottom to
@@ -757,7 +905,14 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     state->flags &= static_cast<std::uint16_t>(~kComposeFirstLineOfColumn);
     state->flags |= kComposeMadeText;
     if ((state->flags & kComposeTrialJustify) && !loose) state->flags |= kComposeTrialKept;
-    state->carriedLetterChange = 0;
+    state->carriedLetterChange = hyphenChange;
+    // Markers in the line change the nesting level the next line starts at:
+    // the box composer counts it again there.
+    for (const Unit& u : units) {
+        if (!u.special) continue;
+        state->nestingLevel = kNestingNotComputed;
+        break;
+    }
     if (forcedBreak) {
         state->lastCharCode = -static_cast<std::int32_t>(breakChar);
     } else if (!units.empty()) {

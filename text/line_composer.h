@@ -65,5 +65,17 @@ using ComposerHyphenator = void (*)(Handle story, std::int32_t firstOffset, std:
                                     std::uint32_t* outHyphenMask, std::uint32_t* outSpecialMask);
 void SetComposerHyphenator(ComposerHyphenator hyphenator);
 
+// The document's break classes: the spelling changes hyphenation makes at a
+// break (a letter added, dropped or replaced), which a hyphenated line keeps
+// by their 1-based index (its end hyphenation change) and hands on to the
+// line that continues the word (its start hyphenation change). A class that
+// draws its letter has it set before the hyphen; one that drops a letter
+// takes away the first letter of the word part on the next line. Drawing
+// and composition read the same entry, so the line is as wide as drawn.
+constexpr std::uint8_t kBreakClassDrawsLetter = 0x01;
+constexpr std::uint8_t kBreakClassDropsLetter = 0x02;
+// False for index 0 or an index the table does not hold.
+bool GetBreakClass(std::uint8_t index, std::uint8_t* flags, std::uint8_t* character);
+
 // Frees the composer's text buffer (shut-down and tests).
 void DisposeComposerBuffer();

@@ -165,9 +165,7 @@ std::int16_t Commit(std::int16_t n, Handle working) {
 }  // namespace
 
 bool DocumentKeepsOwnExceptions() {
-    if (!HasCurrentDocument()) return false;
-    const DocumentKerningTables* tables = GetDocumentKerningTables(CurrentDocumentSlot);
-    return tables != nullptr && tables->own;
+    return HasCurrentDocument() && DocumentUsesOwnTables(CurrentDocumentSlot);
 }
 
 DocumentExceptionEntry* GetDocumentExceptionEntry(std::int16_t language) {
@@ -257,9 +255,8 @@ void ReflowForExceptionChange(bool force) {
         const std::uint32_t stamps[2] = {GetCombinedExceptionChecksum(), GetKerningChecksum()};
         for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; ++slot) {
             if (!IsDocumentSlotInUse(slot)) continue;
-            const DocumentKerningTables* tables = GetDocumentKerningTables(slot);
             DocumentRecord* document = GetDocumentRecord(slot);
-            if ((tables != nullptr && tables->own) || (!force && !DocumentHyphenates(document))) continue;
+            if (DocumentUsesOwnTables(slot) || (!force && !DocumentHyphenates(document))) continue;
             MarkDocumentText(document);
             std::memcpy(document->settings.signatures, stamps, sizeof stamps);
         }

@@ -211,8 +211,7 @@ void FontsChanged(std::int16_t) {
         }
         DisposeHandleAndClear(&before);
         DisposeHandleAndClear(&after);
-        if (DocumentKerningTables* tables = GetDocumentKerningTables(slot); tables && tables->own)
-            BuildDocumentKerningMap();
+        if (DocumentUsesOwnTables(slot)) BuildDocumentKerningMap();
         ForEachSpread([](SpreadRecord* spread, std::int16_t) { InvalidateStoriesForFonts(spread, false); });
         RecomposeViews(document);
         ResetViewOrigin();

@@ -25,35 +25,33 @@ namespace {
 
 constexpr FourCharCode kKernType = MakeFourCharCode("KERN");
 
-DocumentKerningTables gDocumentTables[kDocumentSlotCount];
 Handle gCurrentTable = kNoHandle;
 std::int32_t gCurrentNumber = 0;
 
 using unaligned::Get;
 
-DocumentKerningTables* CurrentDocumentTables() {
+// The current document when it composes with its own tables.
+DocumentRecord* CurrentDocumentTables() {
     if (!CurrentDocument || CurrentDocumentSlot < 0) return nullptr;
-    DocumentKerningTables* tables = GetDocumentKerningTables(CurrentDocumentSlot);
-    return tables && tables->own ? tables : nullptr;
+    return (CurrentDocument->cacheFlags & kDocumentTablesServe) ? CurrentDocument : nullptr;
 }
 
 Handle CurrentNames() {
-    if (DocumentKerningTables* d = CurrentDocumentTables()) return d->nameIndex;
+    if (DocumentRecord* d = CurrentDocumentTables()) return DocumentTables(*d).nameIndex;
     return GetKernFontNames();
 }
 Handle CurrentTracks() {
-    if (DocumentKerningTables* d = CurrentDocumentTables()) return d->tracks;
+    if (DocumentRecord* d = CurrentDocumentTables()) return DocumentTables(*d).tracks;
     return GetTrackRecords();
 }
 Handle CurrentMap() {
-    if (DocumentKerningTables* d = CurrentDocumentTables()) return d->map;
+    if (DocumentRecord* d = CurrentDocumentTables()) return DocumentTables(*d).map;
     return GetKerningTableMap();
 }
 
 Handle CurrentEntries() {
-    if (!CurrentDocumentTables()) return kNoHandle;
-    const Handle* entries = DocumentKernEntries(CurrentDocumentSlot);
-    return entries ? *entries : kNoHandle;
+    if (DocumentRecord* d = CurrentDocumentTables()) return DocumentTables(*d).entries;
+    return kNoHandle;
 }
 std::int32_t EntryCount(Handle entries) {
     return entries == kNoHandle ? 0 : GetHandleSize(entries) / static_cast<std::int32_t>(sizeof(KernTableEntry));
@@ -113,32 +111,50 @@ bool WalkStyleEntries(const std::uint8_t* bytes, std::int32_t size, Visit visit)
     return true;
 }
 
-DocumentKerningTables* DocumentTablesForEdit() { return CurrentDocumentTables(); }
+DocumentRecord* DocumentTablesForEdit() { return CurrentDocumentTables(); }
+
+// The entries and each entry's table.
+void DisposeEntries(Handle& entries) {
+    for (std::int32_t i = 0; i < EntryCount(entries); ++i) {
+        Handle table = DerefHandleAs<KernTableEntry>(entries)[i].table;
+        DisposeHandleAndClear(&table);
+    }
+    DisposeHandleAndClear(&entries);
+}
 
 }  // namespace
 
-DocumentKerningTables* GetDocumentKerningTables(std::int16_t slot) {
-    if (slot < 0 || slot >= kDocumentSlotCount) return nullptr;
-    return &gDocumentTables[slot];
+DocumentKerningTables DocumentTables(DocumentRecord& document) {
+    static_assert(kLazyKerningSectionB == kLazyKerningSectionA + 1 && kLazyFurtherHandle == kLazyKerningSectionA + 2);
+    Handle* words = document.lazyTables;
+    return {words[kLazyKerningSectionA], words[kLazyKerningSectionB], words[kLazyFurtherHandle],
+            words[kLazyKerningTables]};
+}
+
+bool DocumentUsesOwnTables(std::int16_t slot) {
+    const DocumentRecord* document = GetDocumentRecord(slot);
+    return document && document->self && (document->cacheFlags & kDocumentTablesServe);
+}
+
+void SetDocumentUsesOwnTables(std::int16_t slot, bool own) {
+    DocumentRecord* document = GetDocumentRecord(slot);
+    if (!document) return;
+    document->cacheFlags = static_cast<std::uint16_t>(own ? document->cacheFlags | kDocumentTablesServe
+                                                          : document->cacheFlags & ~kDocumentTablesServe);
 }
 
 Handle* DocumentKernEntries(std::int16_t slot) {
-    DocumentRecord* document = slot >= 0 && slot < kDocumentSlotCount ? GetDocumentRecord(slot) : nullptr;
+    DocumentRecord* document = GetDocumentRecord(slot);
     return document ? &document->lazyTables[kLazyKerningTables] : nullptr;
 }
 
 void DisposeDocumentKerningTables(std::int16_t slot) {
-    DocumentKerningTables* d = GetDocumentKerningTables(slot);
-    if (!d) return;
-    if (Handle* entries = DocumentKernEntries(slot); entries && *entries != kNoHandle) {
-        for (std::int32_t i = 0; i < EntryCount(*entries); ++i) {
-            Handle table = DerefHandleAs<KernTableEntry>(*entries)[i].table;
-            DisposeHandleAndClear(&table);
-        }
-        DisposeHandleAndClear(entries);
-    }
-    for (Handle* h : {&d->nameIndex, &d->tracks, &d->map}) DisposeHandleAndClear(h);
-    *d = DocumentKerningTables{};
+    DocumentRecord* document = GetDocumentRecord(slot);
+    if (!document) return;
+    DocumentKerningTables d = DocumentTables(*document);
+    DisposeEntries(d.entries);
+    for (Handle* h : {&d.nameIndex, &d.tracks, &d.map}) DisposeHandleAndClear(h);
+    SetDocumentUsesOwnTables(slot, false);
 }
 
 bool IsValidKernTable(Handle table) {
@@ -429,11 +445,11 @@ std::int16_t SetFontTrackRecord(std::int16_t fontId, const KernTrackRecord& reco
 }
 
 std::int16_t BuildDocumentKerningMap() {
-    if (CurrentDocumentSlot < 0) return 0;
-    DocumentKerningTables* d = GetDocumentKerningTables(CurrentDocumentSlot);
-    const std::int32_t records = GetHandleSize(d->tracks) / kKernTrackRecordSize;
-    if (d->map == kNoHandle && (d->map = AllocateHandle(0)) == kNoHandle) return -108;
-    if (!ResizeHandle(d->map, 4 * records)) return -108;
+    if (!CurrentDocument || CurrentDocumentSlot < 0) return 0;
+    DocumentKerningTables d = DocumentTables(*CurrentDocument);
+    const std::int32_t records = GetHandleSize(d.tracks) / kKernTrackRecordSize;
+    if (d.map == kNoHandle && (d.map = AllocateHandle(0)) == kNoHandle) return -108;
+    if (!ResizeHandle(d.map, 4 * records)) return -108;
     std::int32_t count = 0;
     const Handle names = GetInstalledFontNameList();
     const Handle faces = GetInstalledFontFaceList();
@@ -443,20 +459,21 @@ std::int16_t BuildDocumentKerningMap() {
     for (std::int16_t i = 0; i < GetFontListCount(names); ++i) {
         if (ReadFontFaceEntry(names, faces, &entry, &record, &offset) != 0) break;
         const std::int16_t found =
-            LookUpNameIndex(d->nameIndex, entry.postScriptName[0] ? entry.postScriptName : entry.familyName, false, nullptr);
+            LookUpNameIndex(d.nameIndex, entry.postScriptName[0] ? entry.postScriptName : entry.familyName, false, nullptr);
         if (found < 0) continue;
-        if ((count + 1) * 4 > GetHandleSize(d->map) && !ResizeHandle(d->map, (count + 1) * 4)) return -108;
-        InsertSortedPair(d->map, count++, entry.id, static_cast<std::uint16_t>(found));
+        if ((count + 1) * 4 > GetHandleSize(d.map) && !ResizeHandle(d.map, (count + 1) * 4)) return -108;
+        InsertSortedPair(d.map, count++, entry.id, static_cast<std::uint16_t>(found));
     }
-    ResizeHandle(d->map, count * 4);
+    ResizeHandle(d.map, count * 4);
     return 0;
 }
 
 void ComputeDocumentKerningChecksum() {
-    if (CurrentDocumentSlot < 0) return;
-    DocumentKerningTables* d = GetDocumentKerningTables(CurrentDocumentSlot);
-    d->checksum = d->tracks == kNoHandle ? 0
-                                         : KerningChecksumOf(DerefHandleAs<const std::uint8_t>(d->tracks), GetHandleSize(d->tracks));
+    if (!CurrentDocument || CurrentDocumentSlot < 0) return;
+    const Handle tracks = DocumentTables(*CurrentDocument).tracks;
+    const std::uint32_t checksum =
+        tracks == kNoHandle ? 0 : KerningChecksumOf(DerefHandleAs<const std::uint8_t>(tracks), GetHandleSize(tracks));
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + kKerningStampOffset, &checksum, 4);
 }
 
 namespace {
@@ -486,19 +503,25 @@ std::int16_t CopyResource(FourCharCode type, std::int32_t id, Handle* out) {
     return CopyBytesToNewHandle(DerefHandle(resource), out, GetHandleSize(resource)) == 0 ? 0 : -108;
 }
 
-std::int16_t CollectKerning(DocumentKerningTables* d, Handle entries) {
+std::int16_t CollectKerning(DocumentKerningTables d) {
     Handle appNames = GetKernFontNames();
     Handle appTracks = GetTrackRecords();
     const Handle names = CurrentDocument->fontNameTables[0];
-    FontNameEntry entry;
+    FontNameEntry entry, installed;
     std::int32_t offset = kFontNameListHeaderSize;
     for (std::int16_t i = 0; i < GetFontListCount(names); ++i) {
         if (ReadFontEntry(names, &entry, &offset) != 0) break;
-        const char* name = entry.postScriptName[0] ? entry.postScriptName : entry.familyName;
+        // A font the document names is set in the installed font of its id,
+        // which may stand in under another name; the tables know it, and
+        // the map is built, by the installed font's name.
+        const bool isInstalled =
+            FindFontEntry(GetInstalledFontNameList(), GetInstalledFontFaceList(), entry.id, &installed, nullptr);
+        const FontNameEntry& known = isInstalled ? installed : entry;
+        const char* name = known.postScriptName[0] ? known.postScriptName : known.familyName;
         const std::int16_t appIndex = LookUpNameIndex(appNames, name, false, nullptr);
         if (appIndex < 0 || (appIndex + 1) * kKernTrackRecordSize > GetHandleSize(appTracks)) continue;
         bool added = false;
-        const std::int16_t at = LookUpNameIndex(d->nameIndex, name, true, &added);
+        const std::int16_t at = LookUpNameIndex(d.nameIndex, name, true, &added);
         if (at < 0) return -108;
         if (!added) continue;
         KernTrackRecord record;
@@ -507,17 +530,17 @@ std::int16_t CollectKerning(DocumentKerningTables* d, Handle entries) {
             Handle copy = kNoHandle;
             if (const std::int16_t error = CopyResource(kKernType, static_cast<std::int32_t>(record.kernTable), &copy))
                 return error;
-            const std::int32_t count = EntryCount(entries);
+            const std::int32_t count = EntryCount(d.entries);
             const KernTableEntry made{0, copy, 0};
-            if (!Append(entries, &made, sizeof made)) {
+            if (!Append(d.entries, &made, sizeof made)) {
                 FreeHandle(copy);
                 return -108;
             }
             record.kernTable = static_cast<std::uint32_t>(count + 1);
         }
-        const std::int32_t trackSize = GetHandleSize(d->tracks);
-        if (!ResizeHandle(d->tracks, trackSize + kKernTrackRecordSize)) return -108;
-        auto* bytes = DerefHandleAs<std::uint8_t>(d->tracks);
+        const std::int32_t trackSize = GetHandleSize(d.tracks);
+        if (!ResizeHandle(d.tracks, trackSize + kKernTrackRecordSize)) return -108;
+        auto* bytes = DerefHandleAs<std::uint8_t>(d.tracks);
         std::memmove(bytes + (at + 1) * kKernTrackRecordSize, bytes + at * kKernTrackRecordSize,
                      static_cast<std::size_t>(trackSize - at * kKernTrackRecordSize));
         std::memcpy(bytes + at * kKernTrackRecordSize, &record, sizeof record);
@@ -527,7 +550,7 @@ std::int16_t CollectKerning(DocumentKerningTables* d, Handle entries) {
 
 // The exception lists the program has loaded, each with its checksum, into
 // the document's entries (the document's own lists are not what it carries).
-std::int16_t CollectExceptions(DocumentKerningTables* d) {
+std::int16_t CollectExceptions() {
     DocumentRecord* document = CurrentDocument;
     const std::int32_t tableSize = kExceptionLanguages * static_cast<std::int32_t>(sizeof(DocumentExceptionEntry));
     if (document->hyphenationExceptions == kNoHandle &&
@@ -539,8 +562,8 @@ std::int16_t CollectExceptions(DocumentKerningTables* d) {
         std::memset(DerefHandleAs<std::uint8_t>(document->hyphenationExceptions) + old, 0,
                     static_cast<std::size_t>(tableSize - old));
     }
-    const bool own = d->own;
-    d->own = false;
+    const std::uint16_t own = document->cacheFlags & kDocumentTablesServe;
+    document->cacheFlags = static_cast<std::uint16_t>(document->cacheFlags & ~kDocumentTablesServe);
     std::int16_t error = 0;
     for (int n = 0; n < kExceptionLanguages && error == 0; ++n) {
         const Handle list = GetHyphenationExceptions(n);
@@ -559,7 +582,7 @@ std::int16_t CollectExceptions(DocumentKerningTables* d) {
         entry.checksum = ComputeExceptionChecksum(DerefHandleAs<const std::uint8_t>(copy),
                                                   static_cast<std::size_t>(GetHandleSize(copy)));
     }
-    d->own = own;
+    document->cacheFlags |= own;
     return error;
 }
 
@@ -626,26 +649,92 @@ std::int16_t CollectFrames() {
     return 0;
 }
 
+// Empty tables of the document's own: a name index without names, no
+// tracking records and no kerning table entries.
+std::int16_t NewDocumentKerning(DocumentKerningTables d) {
+    d.nameIndex = NewNameIndex();
+    d.tracks = AllocateHandle(0);
+    d.entries = AllocateHandle(0);
+    return d.nameIndex == kNoHandle || d.tracks == kNoHandle || d.entries == kNoHandle ? -108 : 0;
+}
+
 }  // namespace
 
 std::int16_t CollectDocumentTables() {
     if (!CurrentDocument || CurrentDocumentSlot < 0) return 0;
-    DocumentKerningTables* d = GetDocumentKerningTables(CurrentDocumentSlot);
     // Tables collected before go first, with their copies in the scratch file.
     if (CurrentDocument->cacheFlags & kDocumentHoldsTables) PurgeDocumentCaches(true, 0);
-    const bool own = d->own;
+    const std::uint16_t own = CurrentDocument->cacheFlags & kDocumentTablesServe;
     DisposeDocumentKerningTables(CurrentDocumentSlot);
     for (int word : {kLazyFrameSection, kLazyFrameTables}) DisposeHandleAndClear(&CurrentDocument->lazyTables[word]);
-    d->own = own;
-    d->collected = true;
-    CurrentDocument->cacheFlags |= kDocumentHoldsTables;
-    Handle* entries = DocumentKernEntries(CurrentDocumentSlot);
-    d->nameIndex = NewNameIndex();
-    d->tracks = AllocateHandle(0);
-    *entries = AllocateHandle(0);
-    if (d->nameIndex == kNoHandle || d->tracks == kNoHandle || *entries == kNoHandle) return -108;
-    std::int16_t error = CollectKerning(d, *entries);
-    if (!error) error = CollectExceptions(d);
+    CurrentDocument->cacheFlags |= own | kDocumentHoldsTables;
+    const DocumentKerningTables d = DocumentTables(*CurrentDocument);
+    std::int16_t error = NewDocumentKerning(d);
+    if (!error) error = CollectKerning(d);
+    if (!error) error = CollectExceptions();
     if (!error) error = CollectFrames();
     return error;
+}
+
+void ReleaseCollectedTables() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || (CurrentDocument->cacheFlags & kDocumentTablesServe)) return;
+    PurgeDocumentCaches(true, 0);
+    DisposeDocumentKerningTables(CurrentDocumentSlot);
+    Handle& exceptions = CurrentDocument->hyphenationExceptions;
+    if (exceptions == kNoHandle) return;
+    const std::int32_t count = GetHandleSize(exceptions) / static_cast<std::int32_t>(sizeof(DocumentExceptionEntry));
+    for (std::int32_t n = 0; n < count; ++n) {
+        Handle list = DerefHandleAs<DocumentExceptionEntry>(exceptions)[n].list;
+        DisposeHandleAndClear(&list);
+    }
+    DisposeHandleAndClear(&exceptions);
+}
+
+namespace {
+
+// The tables read are whole: the name index, one tracking record for each
+// of its names, each record naming a kerning table the document has (or
+// none), each table's pairs inside its bytes.
+bool OwnKerningIsSound(const DocumentKerningTables& d) {
+    if (!AreValidTrackRecords(d.nameIndex, d.tracks)) return false;
+    const std::int32_t entries = EntryCount(d.entries);
+    for (std::int32_t e = 0; e < entries; ++e) {
+        const KernTableEntry entry = DerefHandleAs<KernTableEntry>(d.entries)[e];
+        const bool held = !(entry.flags & kKernEntryFree) && entry.table != kNoHandle;
+        if (held && !IsValidKernTable(entry.table)) return false;
+    }
+    const std::int32_t records = GetHandleSize(d.tracks) / kKernTrackRecordSize;
+    for (std::int32_t r = 0; r < records; ++r) {
+        KernTrackRecord record;
+        std::memcpy(&record, DerefHandleAs<const std::uint8_t>(d.tracks) + r * kKernTrackRecordSize, sizeof record);
+        if (record.kernTable == 0) continue;
+        if (record.kernTable > static_cast<std::uint32_t>(entries)) return false;
+        const KernTableEntry entry = DerefHandleAs<KernTableEntry>(d.entries)[record.kernTable - 1];
+        if (entry.flags & kKernEntryFree) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int16_t TakeDocumentOwnKerning() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0) return 0;
+    DocumentKerningTables d = DocumentTables(*CurrentDocument);
+    // A document that carried no tables of its own kerns and tracks nothing.
+    const bool none = GetHandleSize(d.nameIndex) <= 0 && GetHandleSize(d.tracks) <= 0 && EntryCount(d.entries) == 0;
+    std::int16_t result = 0;
+    if (d.entries == kNoHandle && (d.entries = AllocateHandle(0)) == kNoHandle) return -108;
+    if (none) {
+        DisposeEntries(d.entries);
+        for (Handle* h : {&d.nameIndex, &d.tracks}) DisposeHandleAndClear(h);
+        if (const std::int16_t error = NewDocumentKerning(d)) return error;
+    } else if (!OwnKerningIsSound(d)) {
+        DisposeEntries(d.entries);
+        for (Handle* h : {&d.nameIndex, &d.tracks, &d.map}) DisposeHandleAndClear(h);
+        if (const std::int16_t error = NewDocumentKerning(d)) return error;
+        if (const std::int16_t error = CollectKerning(d); error == -108) return error;
+        result = kOwnKerningRefused;
+    }
+    if (const std::int16_t error = BuildDocumentKerningMap()) return error;
+    return result;
 }

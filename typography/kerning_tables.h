@@ -15,10 +15,15 @@
 #include "platform/fixed.h"
 #include "platform/memory.h"
 
+struct DocumentRecord;
+
 constexpr std::uint16_t kKernSignificantStyles = 0x081B;
 constexpr std::uint16_t kKernFondStyles = 0x001B;
 constexpr std::int16_t kCallbackKernTable = 17;
 constexpr std::int16_t kErrorResourceMissing = -192;
+// The document's kerning-and-tracking stamp in its header: the checksum of
+// the tables it was composed with.
+constexpr std::int32_t kKerningStampOffset = 116;
 
 #pragma pack(push, 2)
 struct KernTrackRecord {
@@ -42,23 +47,37 @@ constexpr std::uint16_t kKernEntryInUse = 0x0001;
 constexpr std::uint16_t kKernEntryReplaced = 0x0002;
 constexpr std::uint16_t kKernEntryFree = 0x0004;
 
-// A document's own copies of the tables (kept per document slot). Its
-// kerning tables are KernTableEntry records held with the document's other
-// lazily loaded tables (DocumentKernEntries), where the memory purge may
-// write a table out to the scratch file; it is read back when next asked for.
+// A document's own copies of the tables live in its record, in the words
+// of its lazily loaded tables, where the memory purge finds them and may
+// write a kerning table out to the scratch file (it is read back when next
+// asked for): the font name index, the tracking records, the map {font id,
+// name index} against the installed fonts and the KernTableEntry records.
+// The record's cache flags say that it holds them (kDocumentHoldsTables)
+// and that it composes with them (kDocumentTablesServe).
 struct DocumentKerningTables {
-    bool own = false;  // the document composes with these
-    bool collected = false;
-    Handle nameIndex = kNoHandle;
-    Handle tracks = kNoHandle;
-    Handle map = kNoHandle;
-    std::uint32_t checksum = 0;
+    Handle& nameIndex;
+    Handle& tracks;
+    Handle& map;
+    Handle& entries;
 };
-DocumentKerningTables* GetDocumentKerningTables(std::int16_t slot);
+DocumentKerningTables DocumentTables(DocumentRecord& document);
+// Whether the document in the slot composes with its own copies (of the
+// kerning and tracking tables and of the hyphenation exceptions).
+bool DocumentUsesOwnTables(std::int16_t slot);
+void SetDocumentUsesOwnTables(std::int16_t slot, bool own);
 // The slot's KernTableEntry records; null without a document in the slot.
 Handle* DocumentKernEntries(std::int16_t slot);
-// The tables and entries, with each entry's table.
+// The tables and entries, with each entry's table; the document composes
+// with the application's tables again.
 void DisposeDocumentKerningTables(std::int16_t slot);
+
+// A kerning pair's value as a table stores it, in 1/4096 em: bit 15 set
+// with bit 14 clear is a magnitude with a minus sign, any other value a
+// signed 16-bit number.
+constexpr std::int16_t KernPairValue(std::uint16_t stored) {
+    return (stored & 0xC000) == 0x8000 ? static_cast<std::int16_t>(-(stored & 0x7FFF)) : static_cast<std::int16_t>(stored);
+}
+static_assert(KernPairValue(0x8014) == -20 && KernPairValue(0xFFEC) == -20 && KernPairValue(0x0014) == 20);
 
 // The record callback 17 hands to a module.
 struct KernTableCallbackRecord {
@@ -92,6 +111,10 @@ std::int16_t SetFontTrackRecord(std::int16_t fontId, const KernTrackRecord& reco
 // the bitmap frames its items use. 0, or the first memory or resource error
 // (what was collected until then stays).
 std::int16_t CollectDocumentTables();
+// Gives back the copies CollectDocumentTables made for the current
+// document while it composes with the application's tables (once they are
+// written to its file, say); a document's own tables stay.
+void ReleaseCollectedTables();
 // The tracking of a curve at a size (16.16 points divided by 100).
 bool TrackingOfCurve(const KernTrackRecord& record, Fixed size, Fixed* tracking);
 // True when the bytes are a whole KERN table: every style entry's pairs
@@ -101,5 +124,15 @@ bool IsValidKernTable(Handle table);
 bool AreValidTrackRecords(Handle nameIndex, Handle tracks);
 // Builds the current document's map against its own name index; 0 or -108.
 std::int16_t BuildDocumentKerningMap();
-// The current document's checksum from its own tracking records.
+// The current document's checksum from its own tracking records, stored as
+// its kerning-and-tracking stamp (header offset 116).
 void ComputeDocumentKerningChecksum();
+// The current document's own tables as read from its file, before it
+// composes with them: a name index that is not whole, tracking records that
+// are not one for each of its names, a record naming a kerning table the
+// document does not have, or a table whose pairs run past its end are
+// refused. The tables refused give way to a copy of the application's for
+// the document's fonts. 0 when the document's own were taken,
+// kOwnKerningRefused when they were refused, or the memory error.
+constexpr std::int16_t kOwnKerningRefused = 1;
+std::int16_t TakeDocumentOwnKerning();

@@ -45,6 +45,7 @@
 #include "typography/font_lists.h"
 #include "typography/font_reconcile.h"
 #include "typography/hyphenation_methods.h"
+#include "typography/kerning_tables.h"
 #include "typography/missing_fonts.h"
 #include "ui/progress.h"
 #include "typography/style_tables.h"
@@ -1350,8 +1351,14 @@ std::int16_t ReadLazyEntries(DocumentTable which, std::int32_t entrySize, std::i
 
 }  // namespace
 
-std::int16_t ReadDocumentOwnTables(std::uint16_t version) {
+std::int16_t ReadDocumentOwnTables(std::uint16_t version, bool* kerningRefused) {
+    if (kerningRefused) *kerningRefused = false;
     if (version < 55) return 0;
+    DocumentRecord* document = R->document;
+    // Tables the document held from before go, with their copies in the
+    // scratch file.
+    if (document == CurrentDocument && (document->cacheFlags & kDocumentHoldsTables)) PurgeDocumentCaches(true, 0);
+    document->cacheFlags |= kDocumentHoldsTables | kDocumentTablesServe;
     std::int16_t error = ReadInto(kOwnKerningHeader, -1, 0);
     if (!error) error = ReadInto(kOwnTracking, 28, 0);
     if (!error)
@@ -1362,6 +1369,15 @@ std::int16_t ReadDocumentOwnTables(std::uint16_t version) {
                                 [](const std::uint8_t* e) { return Long(e, 2) != 0 || Long(e, 6) != 0; }, false);
     if (!error) error = ReadInto(kOwnFrameStyles, 35, 0);
     if (!error) error = ReadLazyEntries(kOwnFrameBitmaps, 10, 0x7FFFFFFF, [](const std::uint8_t*) { return true; }, true);
+    // The kerning and tracking are looked over before the document composes
+    // with them, and mapped onto the installed fonts.
+    if (!error) {
+        error = TakeDocumentOwnKerning();
+        if (error == kOwnKerningRefused) {
+            if (kerningRefused) *kerningRefused = true;
+            error = 0;
+        }
+    }
     return error;
 }
 
@@ -1703,6 +1719,10 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         // or kerning stamp differed.
         bool replaceTables = false;
         bool adoptStamps = false;
+        bool kerningRefused = false;
+        // Until the answer is to keep its own, the document composes with
+        // the application's tables.
+        document->cacheFlags = static_cast<std::uint16_t>(document->cacheFlags & ~kDocumentTablesServe);
         if (!error && stampsDiffer) {
             bool keep = false;
             const bool asked = state.version >= 57 && !QuietDocumentRead;
@@ -1711,7 +1731,13 @@ std::int16_t DocumentRead(FourCharCode fileType) {
                 else keep = PreferencesAsker && !PreferencesAsker();
             }
             if (keep) {
-                error = ReadDocumentOwnTables(state.version);
+                error = ReadDocumentOwnTables(state.version, &kerningRefused);
+                // Its damaged kerning and tracking gave way to the
+                // application's: the text is composed again with them.
+                if (!error && kerningRefused) {
+                    SetHeaderLong(h, kKerningStampOffset, static_cast<std::int32_t>(application[1]));
+                    replaceTables = true;
+                }
             } else {
                 SetHeaderLong(h, 112, static_cast<std::int32_t>(application[0]));
                 SetHeaderLong(h, 116, static_cast<std::int32_t>(application[1]));
@@ -1756,6 +1782,11 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             } else if (check > 0 && !(check & 0xFF94)) {
                 AskOnDamage(kAlertDocumentNeedsRepair);
                 CheckDocumentTables(kCheckRepair);
+                document->changeFlags = kChangedPrompt;
+            } else if (kerningRefused) {
+                // Repaired already: the damaged tables were left for the
+                // application's.
+                AskOnDamage(kAlertDocumentNeedsRepair);
                 document->changeFlags = kChangedPrompt;
             }
             if (!error) {

@@ -10,8 +10,11 @@
 // The 12 bytes of a chain's first box that its story keeps, and the
 // story's tagged data; an empty story also its insertion formats.
 std::int16_t ReadBoxStoryReference(TextBoxRecord* box);
-// The document's own kerning and tracking, exception and frame tables.
-std::int16_t ReadDocumentOwnTables(std::uint16_t version);
+// The document's own kerning and tracking, exception and frame tables; the
+// document composes with them from now on. Damaged kerning and tracking
+// tables are refused (kerningRefused, optional, says so): the document
+// takes a copy of the application's for its fonts instead.
+std::int16_t ReadDocumentOwnTables(std::uint16_t version, bool* kerningRefused = nullptr);
 // The print-setup record of a new document (the default entry of PJOB 1).
 Handle DefaultPrintSetupRecord();
 

@@ -1,8 +1,10 @@
 // The document's tables as the file stores them, by section, and the field
 // of the document record each one lives in. A few have no named field in
-// the record yet (the saved-by version list, the colour list, the
-// document's own kerning, tracking and frame tables): they use fields the
-// record frees with the document, until their owners name one.
+// the record yet (the saved-by version list, the colour list): they use
+// fields the record frees with the document, until their owners name one.
+// The document's own kerning, tracking and frame tables are words of its
+// lazily loaded tables, where the kerning tables and the frames look for
+// them.
 #pragma once
 
 #include "model/document.h"

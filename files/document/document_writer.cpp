@@ -24,6 +24,7 @@
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_pages.h"
+#include "typography/kerning_tables.h"
 
 namespace {
 
@@ -475,8 +476,11 @@ std::int16_t WriteSpreads() {
 }
 
 // The document's own kerning, tracking, exception and frame tables follow
-// the items; a document using the application's tables stores them empty.
-std::int16_t WriteLazyEntries(Handle table, std::int32_t entrySize, bool (*stored)(const std::uint8_t*)) {
+// the items. residence: the bits of an entry's first byte that say only
+// where its data is while the document is open (in use, changed), stored
+// clear as the reader leaves them.
+std::int16_t WriteLazyEntries(Handle table, std::int32_t entrySize, bool (*stored)(const std::uint8_t*),
+                              std::uint8_t residence) {
     const std::vector<std::uint8_t> entries = MarkedRecords(table, entrySize, 2);
     std::vector<std::uint8_t> marked = entries;
     // An entry whose data waits in the scratch file is marked as holding
@@ -485,6 +489,7 @@ std::int16_t WriteLazyEntries(Handle table, std::int32_t entrySize, bool (*store
         const std::uint8_t* original = DerefHandleAs<std::uint8_t>(table) + e * entrySize;
         if (GetLong(original, 2) == 0 && GetLong(original, 6) != 0) SetLong(marked.data(), e * entrySize + 2, 1);
         SetLong(marked.data(), e * entrySize + 6, 0);
+        marked[static_cast<std::size_t>(e * entrySize)] &= static_cast<std::uint8_t>(~residence);
     }
     std::int16_t error = PutBytes(marked.data(), static_cast<std::int32_t>(marked.size()));
     for (std::int32_t e = static_cast<std::int32_t>(entries.size()) / entrySize - 1; e >= 0 && !error; e--) {
@@ -503,19 +508,41 @@ std::int16_t WriteLazyEntries(Handle table, std::int32_t entrySize, bool (*store
     return error;
 }
 
+// A document that composes with the application's tables carries a copy
+// of them for its fonts (with the exceptions and frames), so that it
+// composes the same way where the preferences differ; the copies go again
+// once written. Only running out of memory stops the save: a table the
+// preferences lack is simply not carried.
+template <typename Work>
+void AsCurrentDocument(Work work) {
+    DocumentRecord* const savedDocument = CurrentDocument;
+    const std::int16_t savedSlot = CurrentDocumentSlot;
+    CurrentDocument = Writer->document;
+    CurrentDocumentSlot = Writer->slot;
+    work();
+    CurrentDocument = savedDocument;
+    CurrentDocumentSlot = savedSlot;
+}
+
 std::int16_t WriteOwnTables() {
     DocumentRecord* d = Writer->document;
-    std::int16_t error = PutHandle(GetDocumentTable(d, kOwnKerningHeader));
+    const bool carried = !(d->cacheFlags & kDocumentTablesServe);
+    std::int16_t error = 0;
+    if (carried) AsCurrentDocument([&] { error = CollectDocumentTables() == -108 ? -108 : 0; });
+    if (!error) error = PutHandle(GetDocumentTable(d, kOwnKerningHeader));
     if (!error) error = PutHandle(GetDocumentTable(d, kOwnTracking));
     if (!error)
         error = WriteLazyEntries(GetDocumentTable(d, kOwnKerningTable), 10,
-                                 [](const std::uint8_t* e) { return (e[0] & 0x04) == 0; });
+                                 [](const std::uint8_t* e) { return (e[0] & 0x04) == 0; }, 0x03);
     if (!error)
         error = WriteLazyEntries(GetDocumentTable(d, kOwnExceptions), 14, [](const std::uint8_t* e) {
             return GetLong(e, 2) != 0 || GetLong(e, 6) != 0;
-        });
+        }, 0x03);
     if (!error) error = PutHandle(GetDocumentTable(d, kOwnFrameStyles));
-    if (!error) error = WriteLazyEntries(GetDocumentTable(d, kOwnFrameBitmaps), 10, [](const std::uint8_t*) { return true; });
+    if (!error)
+        error = WriteLazyEntries(GetDocumentTable(d, kOwnFrameBitmaps), 10, [](const std::uint8_t*) { return true; },
+                                 0);
+    if (carried) AsCurrentDocument(ReleaseCollectedTables);
     return error;
 }
 

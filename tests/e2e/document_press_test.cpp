@@ -18,6 +18,7 @@
 #include "model/group.h"
 #include "model/item.h"
 #include "model/item_list.h"
+#include "editing/current_tool.h"
 #include "model/item_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
@@ -27,6 +28,7 @@
 #include "shell/content_click.h"
 #include "shell/document_press.h"
 #include "shell/frame_window.h"
+#include "shell/item_menu_mask.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
@@ -313,6 +315,9 @@ TEST_F(DocumentPressTest, ADoubleClickNeedsTimeDistanceAndModify) {
         steps.push_back([this, c] {
             gModifyCommands = 0;
             SetCurrentItem(nullptr);
+            // A completed double click keeps its first press: the case before
+            // would make this case's first press a double click of its own.
+            HandleItemDoubleClick(true);
             sys::SetDoubleClickTime(c.late ? 40 : 2000);
             Press(ScreenOf(boxes[0], 50, 50));
         });
@@ -398,6 +403,53 @@ TEST_F(DocumentPressTest, APressOnAHandleSoonAfterTheSelectingPressIsTheHandlesA
     steps.push_back([doubleClickTime] { sys::SetDoubleClickTime(doubleClickTime); });
     RunScript(std::move(steps));
     sys::SetDoubleClickTime(doubleClickTime);
+}
+
+// The Item menu's state is worked out again after every press in the view:
+// one that leaves nothing selected leaves no item's state behind.
+TEST_F(DocumentPressTest, ThePressLeavesTheItemMenuStateOfWhatItSelected) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        AddBoxes();
+        CurrentTool = kToolItem;
+        Press(ScreenOf(boxes[0], 50, 50));
+    });
+    steps.push_back([this] {
+        ASSERT_EQ(CurrentItem, boxes[0]);
+        EXPECT_NE(ItemMenuMask, 0xFFFFFFFFu) << "a box's state";
+        Press(ScreenOf(boxes[1], 400, 50));  // the pasteboard right of the page
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentItem, nullptr);
+        EXPECT_EQ(ItemMenuMask, 0xFFFFFFFFu) << "no item's state";
+    });
+    RunScript(std::move(steps));
+}
+
+// Under auto-constrain a creating tool's press selects the box under it
+// first: the item drawn there joins that box, not the one selected before.
+TEST_F(DocumentPressTest, UnderAutoConstrainTheBoxUnderACreatingPressTakesTheNewItem) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        AddBoxes();
+        CurrentDocument->settings.layoutFlags |= kLayoutAutoConstrain;
+        SetCurrentItem(boxes[0]);
+        CurrentTool = kToolRectangleTextBox;
+        const sys::Point from = ScreenOf(boxes[1], 20, 20);
+        Press(from, {{from.x + 10, from.y + 10}, {from.x + 40, from.y + 40}});
+    });
+    steps.push_back([this] {
+        ItemRecord* made = nullptr;
+        for (ItemRecord* at = GetNextItem(GetSpreadByIndex(1), false); at && !made; at = GetNextItem(at, false))
+            if (at->kind == kItemTextBox && at->geometry.box.left > boxes[1]->geometry.box.left) made = at;
+        ASSERT_NE(made, nullptr) << "the press drew a text box";
+        EXPECT_EQ(GetConstrainingBox(made), boxes[1]);
+        CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
 }
 
 // The first press on a text box of another story selects the box and shows

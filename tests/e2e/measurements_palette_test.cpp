@@ -58,6 +58,10 @@
 #include "system/window/messages.h"
 #include "ui/alert_answers.h"
 #include "ui/palette.h"
+#include "tests/callback_subscriber.h"
+#include "text/model_services_text.h"
+#include "text/text_chain.h"
+#include "shell/spread_painting.h"
 
 namespace e2e {
 namespace {
@@ -753,6 +757,209 @@ TEST_F(MeasurementsPaletteTest, ACornerRadiusRoundsAPictureBoxAndZeroSquaresIt) 
     RunScript(steps);
 }
 
+// A table's cell shows its table's geometry (and no columns of its own);
+// a typed X moves the whole table, and the cell stays current under the
+// Item tool.
+TEST_F(MeasurementsPaletteTest, ATableCellShowsAndMovesItsWholeTable) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        ItemRecord* table = AddBox(kItemPictureBox, kShapeRectangle);
+        ItemRecord* cell = AddBox(kItemTextBox, kShapeRectangle);
+        cell->geometry.box = {page.top + Pt(72), page.left + Pt(72), page.top + Pt(108), page.left + Pt(144)};
+        InvalidateItemCaches(cell, 0x81FF);
+        table->itemFlags |= kItemTableFlag;
+        cell->itemFlags |= kItemTableFlag;
+        SetCurrentItem(nullptr);
+        GroupRecord* grid = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(grid, nullptr);
+        AddItemToGroup(table, false);
+        AddItemToGroup(cell, false);
+        grid->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        grid->itemFlags |= kItemTableFlag;
+        ToggleGroupConstraint(grid);
+        UpdateGroupGeometry(grid);
+        ASSERT_EQ(GetGroupMember(grid, 0), table);
+        SetCurrentItem(cell);
+        CurrentTool = kToolItem;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        const FixedRect t = Rect(table), c = Rect(cell);
+        EXPECT_NEAR(Value(7), t.right - t.left, Pt(1) / 10) << "the table's width, not the cell's";
+        EXPECT_NEAR(Value(9, kCodeVertical), t.bottom - t.top, Pt(1) / 10);
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 13))) << "a cell has no Cols";
+
+        Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_EQ(Rect(table).left, t.left + Pt(36));
+        EXPECT_EQ(Rect(cell).left, c.left + Pt(36)) << "the cell stays in its table";
+        EXPECT_EQ(Rect(cell).right - Rect(cell).left, c.right - c.left);
+        EXPECT_EQ(CurrentItem, cell);
+        UndoLastOperation();
+        EXPECT_EQ(Rect(table).left, t.left);
+        EXPECT_EQ(Rect(cell).left, c.left);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// The Modify dialog's typed origin and size: ruler values in, the item's
+// rectangle out, and what changed reported.
+TEST_F(MeasurementsPaletteTest, AnOriginAndSizeMoveAndResizeFromRulerValues) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        FixedRect r{};
+        FixedPoint origin{};
+        GetItemRulerOrigin(box, &r, &origin);
+        const FixedPoint size{r.bottom - r.top, r.right - r.left};
+        bool moved = true, resized = true;
+        SetItemOriginAndSize(box, origin, size, &moved, &resized);
+        EXPECT_FALSE(moved);
+        EXPECT_FALSE(resized);
+        EXPECT_EQ(Rect(box), r);
+        SetItemOriginAndSize(box, {origin.v + Pt(10), origin.h + Pt(36)}, size, &moved, &resized);
+        EXPECT_TRUE(moved);
+        EXPECT_FALSE(resized);
+        EXPECT_EQ(Rect(box).left, r.left + Pt(36));
+        EXPECT_EQ(Rect(box).top, r.top + Pt(10));
+        SetItemOriginAndSize(box, {origin.v + Pt(10), origin.h + Pt(36)}, {size.v, size.h + Pt(20)}, &moved, &resized);
+        EXPECT_FALSE(moved);
+        EXPECT_TRUE(resized);
+        EXPECT_EQ(Rect(box).left, r.left + Pt(36));
+        EXPECT_EQ(Rect(box).right - Rect(box).left, size.h + Pt(20));
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// The pixels of a window's client area, row by row.
+std::vector<std::uint32_t> ClientPixels(sys::WindowHandle window) {
+    std::vector<std::uint32_t> pixels;
+    sys::WindowSurface surface;
+    sys::Point origin{};
+    if (!sys::GetWindowSurface(window, &surface, &origin)) return pixels;
+    const sys::Rect client = sys::GetClientRect(window);
+    const sys::WindowHandle top = sys::GetTopLevelWindow(window);
+    for (int y = 0; y < client.bottom - client.top; ++y)
+        for (int x = 0; x < client.right - client.left; ++x) pixels.push_back(sys::GetSurfacePixel(top, origin.x + x, origin.y + y));
+    return pixels;
+}
+
+// A box moved by typed values looks as a fresh painting shows it: its
+// handles are drawn again in the document (the palette's port is current
+// while it commits), and under the Linking tool its chain's arrow goes
+// along, none left where the box was.
+TEST_F(MeasurementsPaletteTest, ABoxMovedByTypedValuesShowsItsHandlesAndItsChainsArrow) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        ItemRecord* first = AddBox(kItemTextBox, kShapeRectangle);
+        ItemRecord* second = AddBox(kItemTextBox, kShapeRectangle);
+        second->geometry.box = {page.top + Pt(288), page.left + Pt(144), page.top + Pt(360), page.left + Pt(288)};
+        InvalidateItemCaches(second, 0x81FF);
+        ASSERT_EQ(CreateBoxStory(AsTextBox(first), 0), 0);
+        ASSERT_EQ(CreateBoxStory(AsTextBox(second), 0), 0);
+        ASSERT_TRUE(LinkTextBoxes(AsTextBox(first), AsTextBox(second)));
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        for (const std::int16_t tool : {kToolItem, kToolLinking}) {
+            SetCurrentItem(first);
+            CurrentTool = tool;
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+            ShowPalette();
+            Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(72)).c_str());
+            EXPECT_EQ(Commit(), 0);
+            EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+            sys::UpdateWindow(window);
+            const std::vector<std::uint32_t> shown = ClientPixels(window);
+            ASSERT_FALSE(shown.empty());
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+            EXPECT_TRUE(ClientPixels(window) == shown) << "tool " << tool << ": the window differs from a fresh painting";
+        }
+        CurrentTool = ReturnTool = kToolItem;
+        // The palette's buttons change the item in the document too.
+        ItemRecord* picture = AddBox(kItemPictureBox, kShapeRectangle);
+        picture->geometry.box = {page.top + Pt(400), page.left + Pt(72), page.top + Pt(480), page.left + Pt(216)};
+        InvalidateItemCaches(picture, 0x81FF);
+        SetCurrentItem(picture);
+        sys::InvalidateWindowRect(window, nullptr, true);
+        sys::UpdateWindow(window);
+        ShowPalette();
+        for (const std::uint32_t button : {31u, 32u}) {
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(static_cast<std::uint16_t>(button), sys::kButtonClicked), 0);
+            sys::UpdateWindow(window);
+            const std::vector<std::uint32_t> shown = ClientPixels(window);
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+            EXPECT_TRUE(ClientPixels(window) == shown) << "button " << button << ": the window differs from a fresh painting";
+        }
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+std::vector<ItemRecord*> gResized;
+
+// A group of lines keeps the angle its lines give it, whatever was typed:
+// the angle field shows the group's. A module's own item hears that W
+// resized it.
+TEST_F(MeasurementsPaletteTest, ATurnedGroupShowsItsOwnAngleAndAModuleItemHearsItsResize) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* first = AddBox(kItemPlain, kShapeLine);
+        ItemRecord* second = AddBox(kItemPlain, kShapeLine);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        second->geometry.box = {page.top + Pt(252), page.left + Pt(144), page.top + Pt(324), page.left + Pt(216)};
+        InvalidateItemCaches(second, 0x81FF);
+        SetCurrentItem(nullptr);
+        GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(group, nullptr);
+        AddItemToGroup(first, false);
+        AddItemToGroup(second, false);
+        UpdateGroupGeometry(group);
+        SetCurrentItem(group);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        ASSERT_EQ(Field(11), "0\xB0");
+        Type(11, "30");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_NE(first->angle, 0) << "the lines turned";
+        const Fixed shown = GetItemEffectiveAngle(group);
+        ASSERT_NE(shown, Pt(30));
+        EXPECT_EQ(Field(11), FormatMeasurement(kCodeDegrees, shown)) << "not the typed 30";
+        UndoLastOperation();
+
+        SetCurrentItem(nullptr);
+        ItemRecord* module = AddBox(kItemModule, kShapeRectangle);
+        UpdateMeasurements(kMeasureCurrentItem);
+        gResized.clear();
+        test_callbacks::Subscribe(152, [](void* record) -> std::uint32_t {
+            gResized.push_back(static_cast<ItemRecord**>(record)[1]);
+            return 0;
+        });
+        Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(18)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gResized.empty()) << "a move is no resize";
+        Type(7, FormatMeasurement(kCodeHorizontal, Value(7) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        DeactivateSubscriptions(152, 0, 0xFFFF);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        ASSERT_EQ(gResized.size(), 1u);
+        EXPECT_EQ(gResized[0], module);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 // A press at a page point of the item's spread.
 void PressPage(const ItemRecord* item, FixedPoint page) {
     UseCurrentDocumentPort();
@@ -831,6 +1038,14 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
         DerefStory(story)->selectionEnd = 3;
         UpdateMeasurements(kMeasureForcedCurrentItem);
         EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 59)));
+        // A caret kerns only after a character that can be kerned against.
+        ASSERT_EQ(InsertStoryBytes(story, 0, "ab\r", 3), 0);
+        for (const auto& [caret, shown] : {std::pair{3, false}, std::pair{2, true}, std::pair{0, false}}) {
+            SetStorySelection(story, caret, caret);
+            UpdateMeasurements(kMeasureCurrentItem);
+            EXPECT_EQ(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 17)), shown) << "caret at " << caret;
+            EXPECT_EQ(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 59)), shown) << "caret at " << caret;
+        }
         SetCurrentItem(nullptr);
         UpdateMeasurements(kMeasureCurrentItem);
         for (std::uint32_t id : {15u, 17u, 50u, 51u, 58u, 59u}) EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), id))) << id;

@@ -40,6 +40,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
 #include "platform/file_manager.h"
+#include "platform/font_name_index.h"
 #include "shell/model_services_shell.h"
 #include "text/composed_lines.h"
 #include "text/model_services_text.h"
@@ -49,8 +50,10 @@
 #include "text/text_formats.h"
 #include "text/text_pages.h"
 #include "typography/document_hyphenation.h"
+#include "typography/font_info.h"
 #include "typography/font_lists.h"
 #include "typography/font_reconcile.h"
+#include "typography/kerning_tables.h"
 #include "typography/missing_fonts.h"
 #include "ui/progress.h"
 #include "shell/startup_services.h"
@@ -616,6 +619,7 @@ TEST_F(DocumentFileTest, OwnExceptionTablesWhoseOffsetsLeaveThemAreRefused) {
         const Handle words = ExceptionTable(c.letterOffset);
         std::memcpy(DerefHandleAs<std::uint8_t>(entries) + 2, &words, 4);
         SetDocumentTable(d, kOwnExceptions, entries);
+        SetDocumentUsesOwnTables(slot, true);
         // A kerning stamp of its own makes the document's tables count.
         const std::uint32_t stamp = 0x1234;
         std::memcpy(reinterpret_cast<std::uint8_t*>(&d->settings) + 116, &stamp, 4);
@@ -725,6 +729,17 @@ namespace {
 std::vector<std::int16_t> Messages;
 void NoteMessage(std::int16_t message) { Messages.push_back(message); }
 
+// Kerning and tracking tables of the document's own, composed with: one
+// font name and its tracking record.
+void GiveOwnTracking(std::int16_t slot) {
+    SetDocumentUsesOwnTables(slot, true);
+    DocumentKerningTables d = DocumentTables(*GetDocumentRecord(slot));
+    d.nameIndex = NewNameIndex();
+    LookUpNameIndex(d.nameIndex, "Tester-Roman", true, nullptr);
+    d.tracks = AllocateHandleClear(kKernTrackRecordSize);
+    DerefHandleAs<KernTrackRecord>(d.tracks)->sizes[0] = 12;
+}
+
 TEST_F(DocumentFileTest, CreatorVersionsAndStampsAreReconciledWithTheProgram) {
     struct Case {
         const char* name;
@@ -756,7 +771,7 @@ TEST_F(DocumentFileTest, CreatorVersionsAndStampsAreReconciledWithTheProgram) {
         d->settings.documentVersion = c.creator;
         const std::uint32_t stamp = c.kerningStamp ? c.kerningStamp : application;
         std::memcpy(reinterpret_cast<std::uint8_t*>(&d->settings) + 116, &stamp, 4);
-        SetDocumentTable(d, kOwnTracking, HandleOf("tracking records"));
+        GiveOwnTracking(slot);
         const std::string name = "stamps" + std::to_string(n++) + ".zvd";
         ASSERT_EQ(Save(slot, Path(name)), 0);
         Messages.clear();
@@ -772,7 +787,7 @@ TEST_F(DocumentFileTest, CreatorVersionsAndStampsAreReconciledWithTheProgram) {
         std::uint32_t readStamp;
         std::memcpy(&readStamp, reinterpret_cast<std::uint8_t*>(&r->settings) + 116, 4);
         EXPECT_EQ(readStamp, c.ownTablesRead ? stamp : application) << c.name;
-        EXPECT_EQ(HandleBytes(GetDocumentTable(r, kOwnTracking)).size(), c.ownTablesRead ? 16u : 0u) << c.name;
+        EXPECT_EQ(HandleBytes(GetDocumentTable(r, kOwnTracking)).size(), c.ownTablesRead ? 24u : 0u) << c.name;
     }
     SetDocumentMessageHandler(nullptr);
 }
@@ -1253,7 +1268,7 @@ TEST_F(DocumentFileTest, ADocumentWhoseSettingsDifferAsksWhetherToKeepThem) {
         const std::int16_t slot = RichDocument();
         DocumentRecord* d = GetDocumentRecord(slot);
         SetHeaderLong(d->settings, 116, static_cast<std::int32_t>(application[1] + 1));
-        SetDocumentTable(d, kOwnTracking, HandleOf("tracking records"));
+        GiveOwnTracking(slot);
         const std::string name = "ask" + std::to_string(n++) + ".zvd";
         ASSERT_EQ(Save(slot, Path(name)), 0);
         const std::int16_t reread = Open(Path(name));
@@ -1262,7 +1277,7 @@ TEST_F(DocumentFileTest, ADocumentWhoseSettingsDifferAsksWhetherToKeepThem) {
         EXPECT_EQ(alerts.ids, std::vector<std::int16_t>{kAlertNonmatchingPreferences}) << c.name;
         EXPECT_EQ(static_cast<std::uint32_t>(HeaderLong(r->settings, 116)), c.ownTablesRead ? application[1] + 1 : application[1])
             << c.name;
-        EXPECT_EQ(HandleBytes(GetDocumentTable(r, kOwnTracking)).size(), c.ownTablesRead ? 16u : 0u) << c.name;
+        EXPECT_EQ(HandleBytes(GetDocumentTable(r, kOwnTracking)).size(), c.ownTablesRead ? 24u : 0u) << c.name;
         EXPECT_EQ((r->changeFlags & kChangedNoPrompt) != 0, !c.ownTablesRead) << c.name;
     }
     SetPreferencesQuestion(nullptr);
@@ -1617,8 +1632,9 @@ TEST_F(DocumentFileTest, TheProgressBarShowsWhileItemsAreReadAndGoesAtTheEnd) {
     EXPECT_TRUE(std::is_sorted(ShownPercents.begin(), ShownPercents.end()));
     EXPECT_FALSE(BarShownAtTheEnd);
     EXPECT_FALSE(IsProgressShown());
-    // A file cut short fails; the bar goes all the same.
-    bytes.resize(bytes.size() - 256);
+    // A file cut short in its items fails; the bar goes all the same. (The
+    // tables the document carries come after its items.)
+    bytes.resize(bytes.size() / 512 * 256);
     PutFile(Path("short.zvd"), bytes);
     ShownPercents.clear();
     std::int16_t error = 0;

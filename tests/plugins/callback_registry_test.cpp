@@ -333,4 +333,26 @@ TEST_F(CallbackRegistry, AllocatedIdsAreAlwaysNewEntries) {
     EXPECT_EQ(subscriptions, 0);
 }
 
+// Subscribers that serve several ids tell them apart by the record's first
+// word, also when an earlier subscriber sent a dispatch of its own.
+std::vector<std::int32_t> gIdsSeen;
+std::uint32_t SeesId(void* record) {
+    gIdsSeen.push_back(static_cast<std::int32_t>(static_cast<CallbackHeader*>(record)->callbackId));
+    return 0;
+}
+std::uint32_t NestsWithoutARecord(void* record) {
+    SeesId(record);
+    DispatchModuleCallback(kTargetEveryone, kId + 1, nullptr);
+    return 0;
+}
+
+TEST_F(CallbackRegistry, ADispatchWithoutARecordKeepsItsIdThroughANestedOne) {
+    Register(NestsWithoutARecord, 300);
+    Register(SeesId, 200);
+    Register(SeesId, 100, kId + 1);
+    gIdsSeen.clear();
+    DispatchModuleCallback(kTargetEveryone, kId, nullptr);
+    EXPECT_EQ(gIdsSeen, (std::vector<std::int32_t>{kId, kId + 1, kId})) << "the second subscriber hears its own id";
+}
+
 }  // namespace

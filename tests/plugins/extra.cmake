@@ -72,6 +72,9 @@ vennar_test_module(ShortInfo SOURCE test_module.cpp CREATOR TSHI NAME "Short Inf
   DEFINES TM_CREATOR=0x49485354)
 vennar_test_module(NoEntry SOURCE NONE CREATOR TNOE NAME "No Entry")
 vennar_test_module(Older SOURCE older_module.cpp CREATOR TOLD NAME "Older Module")
+# Older-interface modules of the program's kill list (every version obsolete).
+vennar_test_module(OlderPreview SOURCE older_module.cpp CREATOR ZPRV NAME "Older Preview" DEFINES TM_CREATOR=0x5652505A)
+vennar_test_module(OlderMonitor SOURCE older_module.cpp CREATOR ZDBG NAME "Older Monitor" DEFINES TM_CREATOR=0x4742445A)
 # Creators of the program's kill list: every version obsolete; the first
 # three characters; a version above the highest obsolete one; may still run.
 vennar_test_module(KilledPreview SOURCE test_module.cpp CREATOR ZPRV NAME "Preview Test" VERSION 9

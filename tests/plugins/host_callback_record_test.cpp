@@ -9,6 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "colour/colour_conversion.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
+#include "model/document.h"
 #include "platform/fixed.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
@@ -16,10 +20,17 @@
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
+#include "shell/model_services_shell.h"
 #include "system/module/module.h"
 #include "ui/pending_error.h"
 
 namespace {
+
+// Packed record fields are compared by value.
+template <typename T>
+T Value(T v) {
+    return v;
+}
 
 template <typename F>
 F SlotAt(const HostCallbackRecord* record, std::size_t offset) {
@@ -278,6 +289,23 @@ TEST_F(HostRecord, TheUtilitySlotsDoTheHostsOwnWork) {
 
 // The platform table's pointer and resource entries are the host's own
 // operations, called with full-register arguments.
+TEST_F(HostRecord, MakingADocumentCurrentLeavesItsAddressInTheRecord) {
+    InitColorModelRegistry();
+    LoadColorCurves();
+    GetDefaultColorList();
+    InitDocumentTable();
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    CurrentDocument = nullptr;
+    using SetCurrent = std::uintptr_t (*)(std::uintptr_t);
+    SlotAt<SetCurrent>(record, offsetof(HostCallbackRecord, SetCurrentDocument))(kClipboardDocumentSlot);
+    ASSERT_NE(CurrentDocument, nullptr);
+    EXPECT_EQ(CurrentDocument, GetDocumentRecord(kClipboardDocumentSlot));
+    EXPECT_EQ(Value(record->call134), reinterpret_cast<std::uintptr_t>(CurrentDocument));
+    DisposeHostCallbackRecord();
+    ShutDownDocumentTable();
+}
+
 TEST_F(HostRecord, ThePlatformTablesPointerAndResourceEntriesWork) {
     HostCallbackRecord* record = CreateHostCallbackRecord();
     ASSERT_NE(record, nullptr);

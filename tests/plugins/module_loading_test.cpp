@@ -202,6 +202,11 @@ TEST_F(ModuleLoading, ADisabledModuleIsDescribedButNotRun) {
     EXPECT_STREQ(disabled->name, "Alpha Tools");
     EXPECT_EQ(Value(disabled->order), 0);
     EXPECT_NE(Value(Record("Beta")->instance), nullptr);
+    MenuCommandRecord command{};
+    EXPECT_EQ(CallModuleByCreator(0x314C4154, kCallbackMenuCommand, &command), kPluginNoSuchCreator)
+        << "no loaded module has its creator code";
+    EXPECT_EQ(CallModuleByCreator(0x32454254, kCallbackMenuCommand, &command), 0u);
+    EXPECT_EQ(Heard("Beta").back().first, kCallbackMenuCommand) << "the loaded one is called";
 }
 
 TEST_F(ModuleLoading, ANameInBothFoldersLoadsOnceAndTheProgramFolderAloneIsRefused) {
@@ -310,6 +315,86 @@ TEST_F(ModuleLoading, AnOlderInterfaceModuleBringsTheHostCallbackRecord) {
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     ShutDownModules();
     EXPECT_EQ(GetHostCallbackRecord(), nullptr);
+}
+
+// The host hears one of its own ids and, inside, sends a module a callback:
+// the module is current while it is called, the host again afterwards.
+std::vector<std::int16_t> gCurrentSeen;
+std::uint32_t NoteCurrent(ModuleRecord*, std::uint16_t, void*, std::uint32_t answer) {
+    gCurrentSeen.push_back(GetCurrentModuleIndex());
+    return answer;
+}
+std::uint32_t SendsToAlpha(void*) {
+    gCurrentSeen.push_back(GetCurrentModuleIndex());
+    MenuCommandRecord record{};
+    DispatchModuleCallback(Slot("Alpha"), kCallbackMenuCommand, &record, nullptr, NoteCurrent);
+    gCurrentSeen.push_back(GetCurrentModuleIndex());
+    return 0;
+}
+
+TEST_F(ModuleLoading, ANestedDispatchToAModuleGivesTheCallerItsModuleBack) {
+    Put("Alpha");
+    Put("Beta");
+    EXPECT_EQ(Load(), 3);
+    SetCurrentModuleIndex(0);
+    ASSERT_EQ(RegisterCallback(200, SendsToAlpha, kSubscriptionActive, 0, nullptr), 0u);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    gCurrentSeen.clear();
+    DispatchModuleCallback(kTargetEveryone, 200, nullptr);
+    EXPECT_EQ(gCurrentSeen, (std::vector<std::int16_t>{0, Slot("Alpha"), 0}));
+    EXPECT_EQ(GetCurrentModuleIndex(), static_cast<std::int16_t>(kNoModule));
+    EXPECT_EQ(Heard("Alpha").back().first, kCallbackMenuCommand);
+}
+
+// Until the older-interface bridge exists, the test stands in for it: it
+// gives each older module its first message during hook installation, with
+// the module current and its resource file in use, as the bridge would.
+std::uint32_t FirstMessageToOlderModules(std::int16_t, std::int32_t id, void*, std::uint32_t answer) {
+    if (id != kCallbackAddHooks) return answer;
+    using Entry = std::int32_t (*)(void*, std::int32_t, std::int32_t);
+    for (std::int16_t slot = 1; slot < GetModuleCount(); ++slot) {
+        const ModuleRecord* module = GetModuleRecord(slot);
+        if (module->kind != kModuleKindOlder || module->order == 0 || !module->entryPoint) continue;
+        const std::int16_t resources = GetCurrentResourceFile();
+        SetCurrentModuleIndex(slot);
+        SetCurrentResourceFile(static_cast<std::int16_t>(module->resourceFile));
+        reinterpret_cast<Entry>(module->entryPoint)(GetHostCallbackRecord(), 0, 0);
+        SetCurrentResourceFile(resources);
+        SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    }
+    return answer;
+}
+
+TEST_F(ModuleLoading, ObsoleteOlderModulesAreToldOfOnce) {
+    Put("Older");
+    Put("OlderPreview");
+    Put("OlderMonitor");
+    SetOlderInterfaceBridge(FirstMessageToOlderModules);
+    EXPECT_EQ(Load(), 4);
+    SetOlderInterfaceBridge(nullptr);
+    EXPECT_EQ(Value(Record("Older")->status), 0);
+    EXPECT_EQ(Creator(Slot("Older")), "TOLD") << "named through the host callback record";
+    EXPECT_NE(Value(Record("Older")->flags) & kModuleIdentityRegistered, 0);
+    EXPECT_EQ(Value(Record("Older")->kind), kModuleKindOlder);
+    EXPECT_EQ(Value(Record("OlderPreview")->status), kStatusObsolete);
+    EXPECT_EQ(Value(Record("OlderPreview")->statusDetail), 3u);
+    EXPECT_EQ(Value(Record("OlderMonitor")->status), kStatusObsolete);
+    EXPECT_EQ(Value(Record("OlderMonitor")->statusDetail), 8u);
+    ASSERT_EQ(gAlerts.size(), 1u) << "one message for all of them";
+    EXPECT_EQ(gAlerts[0], GetIndexedString(kModuleStatusList, kOlderModulesObsoleteText));
+}
+
+TEST_F(ModuleLoading, AModuleLimitsTheIdsOfItsOwnBlockUnlessHostSwitchZeroIsSet) {
+    Put("Alpha");
+    EXPECT_EQ(Load(), 2);
+    SetCurrentModuleIndex(Slot("Alpha"));
+    EXPECT_EQ(SetCallbackLimit(200, 3), kPluginIdOutsideBlock) << "a host id";
+    std::uint32_t first = 0;
+    ASSERT_EQ(AllocateCallbackIds(2, &first), 0u);
+    EXPECT_EQ(SetCallbackLimit(static_cast<std::int32_t>(first + 1), 3), 0u) << "an id of its block";
+    GetHostOptionRecord()->switches[0] = 1;
+    EXPECT_EQ(SetCallbackLimit(200, 3), 0u) << "the switch lets it limit any id";
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
 }
 
 TEST_F(ModuleLoading, WithoutModulesTheHostStandsAlone) {

@@ -180,6 +180,94 @@ TEST_F(PsItems, LinesPrintAtTheirWidthAndOnlyThemselves) {
     }
 }
 
+// A dashed line's gaps print in the gap colour, under its dashes or, for a
+// line of no colour, alone, thin or wide, as the screen shows them.
+TEST_F(PsItems, ADashedLinePrintsItsGapsInTheGapColour) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    for (const double width : {1.5, 4.0})
+        for (const bool dashesColoured : {true, false}) {
+            SCOPED_TRACE(std::to_string(width) + " pt, dashes " + (dashesColoured ? "black" : "of no colour"));
+            ItemRecord* line = AddBox(spread, kItemPlain, {});
+            line->shape = kShapeLine;
+            line->geometry.ends[0] = {Pt(60), Pt(40)};
+            line->geometry.ends[1] = {Pt(60), Pt(160)};
+            line->frameWidth = Pt(width);
+            line->frameColor = 1;
+            line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            line->frameStyle = 3;
+            if (!dashesColoured) line->lineFlags |= kLineColorNone;
+            SetLineGapColor(line, 1, Pt(0.4));  // a 40 % grey
+            surface->Fill(0xFFFFFF);
+            const std::string job = Printed([&] { DrawItemForOutput(line, false, 0); });
+            const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "gapped_line");
+            ASSERT_EQ(r.status, 0) << r.messages;
+            EXPECT_EQ(r.messages, "");
+            int dashes = 0, gaps = 0, differing = 0;
+            const auto grey = [](std::uint32_t p) { return int(p & 0xFF); };
+            for (int x = 45; x < 155; ++x) {
+                const int screen = grey(surface->Pixel(x, 60));
+                dashes += screen < 64;
+                gaps += screen > 100 && screen < 200;
+                bool near = false;
+                for (int dx = -1; dx <= 1; ++dx) near |= std::abs(screen - r.At(x + dx, 60)) <= 48;
+                differing += !near;
+            }
+            EXPECT_GT(gaps, 20) << "the screen shows grey gaps";
+            if (dashesColoured) EXPECT_GT(dashes, 20) << "and black dashes";
+            else EXPECT_EQ(dashes, 0) << "and no dashes";
+            EXPECT_LE(differing, 4) << "see test-output/gapped_line.ps";
+            // Nothing above or below the line.
+            int stray = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) stray += std::abs(y - 60) > width / 2 + 2 && r.At(x, y) < 250;
+            EXPECT_EQ(stray, 0);
+            psjob::ExpectRefereed(job, kWidth, kHeight);
+            DisposeItem(line, false);
+        }
+}
+
+// A striped line's gap between its stripes prints in the gap colour too.
+TEST_F(PsItems, AStripedLinePrintsTheGapBetweenItsStripes) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    for (const bool stripesColoured : {true, false}) {
+        SCOPED_TRACE(stripesColoured ? "black stripes" : "stripes of no colour");
+        ItemRecord* line = AddBox(spread, kItemPlain, {});
+        line->shape = kShapeLine;
+        line->geometry.ends[0] = {Pt(60), Pt(40)};
+        line->geometry.ends[1] = {Pt(60), Pt(160)};
+        line->frameWidth = Pt(12);
+        line->frameColor = 1;
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        line->frameStyle = 5;  // two stripes with a gap between them
+        DashStyleRecord style{};
+        ASSERT_TRUE(GetItemStyleRecord(line, &style));
+        ASSERT_EQ(style.kind, kStripeKind);
+        if (!stripesColoured) line->lineFlags |= kLineColorNone;
+        SetLineGapColor(line, 1, Pt(0.4));
+        surface->Fill(0xFFFFFF);
+        const std::string job = Printed([&] { DrawItemForOutput(line, false, 0); });
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "striped_line");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        int grey = 0, black = 0, differing = 0;
+        for (int x = 50; x < 150; x += 10)
+            for (int y = 52; y < 68; ++y) {
+                const int screen = int(surface->Pixel(x, y) & 0xFF);
+                grey += screen > 100 && screen < 200;
+                black += screen < 64;
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy) near |= std::abs(screen - r.At(x, y + dy)) <= 48;
+                differing += !near;
+            }
+        EXPECT_GT(grey, 20) << "the screen shows the grey gap";
+        if (stripesColoured) EXPECT_GT(black, 40);
+        else EXPECT_EQ(black, 0);
+        EXPECT_LE(differing, 2) << "see test-output/striped_line.ps";
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(line, false);
+    }
+}
+
 // What modules hear of each item drawn: (callback, item, phase or the
 // view scale).
 struct Heard {

@@ -81,4 +81,46 @@ TEST_F(PsProlog, TheErrorHandlerReportsAnErrorOnThePage) {
     EXPECT_GT(dark, 0) << r.messages;
 }
 
+// The EPS separation set-up takes the plate's custom colour name, the custom
+// colours printed on plates of their own and the plate's colour id, and
+// leaves nothing behind; colours then paint the plate's component as grey:
+// its own ink on a process plate, a spot colour on its own plate only.
+TEST_F(PsProlog, TheEpsSeparationSetUpPaintsEachPlatesOwnInk) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const Handle h = LoadResourceByType(MakeFourCharCode("PSHD"), 1007);
+    ASSERT_NE(h, kNoHandle);
+    const std::string procSet(DerefHandleAs<const char>(h), static_cast<std::size_t>(GetHandleSize(h)));
+    const char* paints[] = {
+        "0.2 0.4 0.6 0.8 setcmykcolor",       // process inks
+        "[0 0 0 1 (Orange)] 0.5 setcustomcolor",  // a spot printed on its own plate
+        "[0.5 0 0 0 (Teal)] 1 setcustomcolor",    // a custom colour printed as process
+        "0.25 setgray",                           // grey is black ink
+        "1 0 0 setrgbcolor",                      // red: magenta and yellow
+    };
+    const struct {
+        const char* name;
+        const char* plateName;
+        int plate;
+        int greys[5];
+    } plates[] = {
+        {"cyan", "null", 5, {204, 255, 128, 255, 255}},
+        {"magenta", "null", 6, {153, 255, 255, 255, 0}},
+        {"yellow", "null", 7, {102, 255, 255, 255, 0}},
+        {"black", "null", 1, {51, 255, 255, 64, 255}},
+        {"orange", "(Orange)", 12, {255, 128, 255, 255, 255}},
+    };
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.name);
+        std::string job = procSet + "\n" + p.plateName + "[(Orange)]" + std::to_string(p.plate) +
+                          " epsdict begin epsetup\n";
+        for (int i = 0; i < 5; ++i) job += std::string(paints[i]) + " " + std::to_string(10 + 20 * i) + " 10 10 10 rectfill\n";
+        job += "end showpage\n";
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "") << "the stacks are as they were";
+        ASSERT_EQ(r.width, kWidth);
+        for (int i = 0; i < 5; ++i) EXPECT_NEAR(r.At(15 + 20 * i, kHeight - 15), p.greys[i], 3) << paints[i];
+    }
+}
+
 }  // namespace

@@ -6,10 +6,16 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
+#include "colour/builtin_models.h"
+#include "colour/colour_models.h"
 #include "colour/default_colours.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/stroke/line_drawing.h"
+#include "model/item_list.h"
+#include "model/spread.h"
 #include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
@@ -39,7 +45,8 @@ protected:
     }
     // The items printed on one plate of a separated page, as Ghostscript
     // renders it (dark where the plate carries ink).
-    psjob::Rendered Plate(const std::vector<TextBoxRecord*>& items, std::int16_t plate, const std::string& name) {
+    template <typename Item>
+    psjob::Rendered Plate(const std::vector<Item*>& items, std::int16_t plate, const std::string& name) {
         InstallPostScriptColorHooks();
         Take();
         ForgetPsFont();
@@ -49,8 +56,10 @@ protected:
         PrintOnPage(items);
         SetOutputFlags(kPortrait);
         GetColorPrintState() = ColorPrintState{};
-        return psjob::RunGhostscript(Take(), "pgmraw", kPageWidth, kPageHeight, name);
+        job_ = Take();
+        return psjob::RunGhostscript(job_, "pgmraw", kPageWidth, kPageHeight, name);
     }
+    std::string job_;  // the last plate's job
 };
 
 TEST_F(PsSeparatedPlates, EachPlateCarriesExactlyItsOwnInks) {
@@ -111,6 +120,119 @@ TEST_F(PsSeparatedPlates, EachPlateCarriesExactlyItsOwnInks) {
                 EXPECT_NEAR(r.At(it.left + 25, it.top + 20), expected, 8);
             }
         }
+    }
+}
+
+// Lines of a spot colour print on the spot's plate and on no process plate,
+// whatever their width and whether the colour is the line's or its gaps'.
+TEST_F(PsSeparatedPlates, ASpotColouredLinePrintsOnItsOwnPlateOnly) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const Handle list = CurrentDocument->colorList;
+    ASSERT_NE(GetColorAttribute(list, kColorRed, 1), 0u) << "red is a spot colour";
+    struct Line {
+        const char* what;
+        double width;
+        std::uint16_t colour;
+        std::uint16_t gapColour;  // 0: no gaps
+        int y;
+    };
+    const Line layout[] = {
+        {"red hairline", 0, kColorRed, 0, 12},
+        {"red 1 pt", 1, kColorRed, 0, 30},
+        {"red 4 pt", 4, kColorRed, 0, 48},
+        {"magenta 1 pt", 1, kColorMagenta, 0, 66},
+        {"dashes of no colour, red gaps, 1 pt", 1, 0, kColorRed, 84},
+        {"black dashes, red gaps, 4 pt", 4, kColorBlack, kColorRed, 102},
+    };
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ASSERT_NE(spread, nullptr);
+    std::vector<ItemRecord*> items;
+    for (const Line& l : layout) {
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        ASSERT_NE(line, nullptr);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        line->geometry.ends[0] = {Pt(l.y), Pt(40)};
+        line->geometry.ends[1] = {Pt(l.y), Pt(160)};
+        line->frameWidth = Pt(l.width);
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        if (l.colour != 0) line->frameColor = l.colour;
+        else line->lineFlags |= kLineColorNone;
+        line->lineFlags |= kGapColorNone;
+        if (l.gapColour != 0) {
+            line->frameStyle = 3;
+            DashStyleRecord style{};
+            ASSERT_TRUE(GetItemStyleRecord(line, &style));
+            ASSERT_EQ(style.kind, kDashKind);
+            line->lineFlags &= static_cast<std::uint8_t>(~kGapColorNone);
+            SetLineGapColor(line, l.gapColour, kFixedOne);
+        }
+        RelinkItemAfter(line, spread);
+        items.push_back(line);
+    }
+    const struct {
+        std::int16_t plate;
+        const char* name;
+    } plates[] = {{kColorCyan, "cyan"}, {kColorMagenta, "magenta"}, {kColorYellow, "yellow"},
+                  {kColorBlack, "black"}, {kColorRed, "red"}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.name);
+        const psjob::Rendered r = Plate(items, p.plate, std::string("separated_lines_") + p.name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        ASSERT_EQ(r.width, kPageWidth);
+        for (const Line& l : layout) {
+            SCOPED_TRACE(l.what);
+            int inked = 0;
+            for (int y = l.y - 4; y <= l.y + 4; ++y)
+                for (int x = 30; x < 170; ++x) inked += r.At(x, y) < 128;
+            const bool own = l.colour == p.plate || l.gapColour == p.plate;
+            if (own) EXPECT_GT(inked, 40) << "the line is on its plate";
+            else EXPECT_EQ(inked, 0) << "no other plate carries it";
+        }
+    }
+}
+
+// Text in a colour of all four process inks at full shade is drawn on each
+// plate inside that plate's EPS colour set-up (no plate name, no custom
+// colours, the plate's number), which leaves the stacks as they were.
+TEST_F(PsSeparatedPlates, AllInkTextIsDrawnInEachPlatesColourSetUp) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const Handle list = CurrentDocument->colorList;
+    const ColorId allInk = AddNewColor(list);
+    ASSERT_NE(allInk, 0);
+    const std::uint16_t full[4] = {65535, 65535, 65535, 65535};
+    char value[kColorValueSize] = {};
+    ASSERT_TRUE(EncodeModelValueString(kModelCmyk, full, value));
+    ASSERT_EQ(SetColorValue(list, allInk, 1, kModelCmyk, value), 1);
+    SetColorAttribute(list, allInk, 1, 0);  // process, not a spot
+    ASSERT_TRUE(IsFullCmykColor(allInk));
+    TextBoxRecord* rich = TextBox(5, 5, 45, 40, "Mg", "Liberation Sans", 28, 0, allInk);
+    TextBoxRecord* black = TextBox(5, 105, 45, 40, "Mg", "Liberation Sans", 28, 0, kColorBlack);
+    for (TextBoxRecord* box : {rich, black}) box->flags |= kTransparentBackground, ComposeBox(box);
+    Store<std::uint32_t>(444, 1u << 7);  // the job separates EPS pictures: it has the set-up
+    const struct {
+        std::int16_t plate;
+        const char* name;
+    } plates[] = {{kColorCyan, "cyan"}, {kColorMagenta, "magenta"}, {kColorYellow, "yellow"}, {kColorBlack, "black"}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.name);
+        const psjob::Rendered r = Plate(std::vector<TextBoxRecord*>{rich, black}, p.plate, std::string("all_ink_") + p.name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "") << "nothing left on the stacks";
+        const std::string setUp = "null[]\r\n" + std::to_string(p.plate) + " epsdict begin epsetup\r\n";
+        const std::size_t at = job_.find(setUp);
+        ASSERT_NE(at, std::string::npos) << job_;
+        EXPECT_EQ(job_.find(setUp, at + 1), std::string::npos) << "once: the black text is not all-ink";
+        EXPECT_NE(job_.find("\r\nend\r\n", at), std::string::npos);
+        int richInk = 0, blackInk = 0;
+        for (int y = 5; y < 45; ++y)
+            for (int x = 5; x < 50; ++x) richInk += r.At(x, y) < 128, blackInk += r.At(x + 100, y) < 128;
+        EXPECT_GT(richInk, 100) << "all-ink text is on every plate";
+        if (p.plate == kColorBlack) EXPECT_GT(blackInk, 100);
+        else EXPECT_EQ(blackInk, 0);
+        psjob::ExpectRefereed(job_, kPageWidth, kPageHeight);
     }
 }
 

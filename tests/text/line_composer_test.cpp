@@ -25,6 +25,14 @@
 #include "text/line_composer.h"
 #include "text/reflow.h"
 #include "text_fixture.h"
+#include "platform/resource_manager.h"
+#include "shell/resource_tables.h"
+#include "shell/startup_records.h"
+#include "system/module/module.h"
+#include "tests/typography/hyphenation_document.h"
+#include "text/anchored_items.h"
+#include "text/character_walk.h"
+#include "typography/hyphenation_word.h"
 #include "typography/style_records.h"
 
 namespace {
@@ -1053,6 +1061,235 @@ TEST_F(LineComposerTest, AnOvalBoxKeepsItsLinesInsideItsShape) {
     box_->shape = kShapeRectangle;
     box_->wrapAreaFlags[kWrapAreaComputed] = 0;
     DisposeHandleAndClear(&box_->lineTable);
+}
+
+TEST_F(LineComposerTest, AnAnchoredItemStandsAtItsCharacterAndLaterLinesKeepOutOfIt) {
+    std::string text = "aa";
+    for (int i = 0; i < 60; i++) text += " word";
+    SetText(text);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box_, id);  // 20 pt tall, 20 + id pt wide
+    for (Fixed& outset : item->runaroundOutsets) outset = Pt(1);
+    struct Case {
+        const char* what;
+        bool ascent;     // hangs from the text's ascent (8 pt), else stands on the baseline
+        int besideIt;    // lines after the first that stand beside it
+    };
+    const Case cases[] = {{"on the baseline", false, 0}, {"hanging from the ascent", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        item->itemFlags = static_cast<std::uint16_t>(c.ascent ? kAnchorAscent : 0);
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        TextColumns columns{};
+        SetupTextColumns(box_, &columns);
+        const FixedRect& frame = columns.frame;
+        std::vector<LineRecord> first;
+        for (int pass = 0; pass < 2; pass++) {
+            ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+            const LineRecord* lines = GetBoxLines(box_);
+            ASSERT_NE(lines, nullptr);
+            const std::vector<LineRecord> now(lines, lines + box_->lineCount);
+            if (pass == 0) {
+                first = now;
+                continue;
+            }
+            // Composed again, no line keeps out of its own item.
+            ASSERT_EQ(now.size(), first.size());
+            for (std::size_t i = 0; i < now.size(); i++)
+                EXPECT_EQ(std::memcmp(&now[i], &first[i], sizeof(LineRecord)), 0) << "record " << i;
+        }
+        // After "aa", on the first line's baseline or hanging from its ascent.
+        const LineRecord& line = first[0];
+        const FixedRect& b = item->geometry.box;
+        EXPECT_EQ(b.left, frame.left + line.left + Pt(10));
+        EXPECT_EQ(b.top, frame.top + line.baseline - (c.ascent ? Pt(8) : Pt(20)));
+        EXPECT_EQ(line.kind, c.ascent ? Pt(8) : Pt(20));
+        // Lines whose band meets the item (with its outsets) set their text to its right.
+        const Fixed itemBottom = b.bottom + Pt(1) - frame.top, itemRight = b.right + Pt(1) - frame.left;
+        int beside = 0;
+        for (std::size_t i = 1; i < first.size(); i++) {
+            const LineRecord& r = first[i];
+            if (IsLineSentinel(r.kind)) continue;
+            if (r.top < itemBottom) {
+                ++beside;
+                EXPECT_GE(r.left, itemRight) << "line " << i;
+            } else {
+                EXPECT_EQ(r.left, 0) << "line " << i;
+            }
+        }
+        EXPECT_EQ(beside, c.besideIt);
+    }
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
+TEST_F(LineComposerTest, LinesKeepTheNestingLevelOfMarkersAtTheirStart) {
+    constexpr std::uint32_t kOpen = 0x41424340, kClose = 0x41424320;
+    SetText("aaa bbb ccc ddd eee");
+    ASSERT_EQ(InsertSpecialRun(box_->content, 15, kClose, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(box_->content, 4, kOpen, 0, nullptr, nullptr), 0);
+    // One word a line: "aaa ", "(bbb ", "ccc ", "ddd) ", "eee".
+    box_->geometry.box = {Pt(72), Pt(72), Pt(374), Pt(94)};
+    box_->columnCount = 1;
+    for (Fixed& inset : box_->textInsets) inset = 0;
+    box_->frameWidth = 0;
+    box_->recomposeState = kStateChainStart;
+    box_->lineCount = 0;
+    box_->compositionFlags = 0;
+    ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    const LineRecord* lines = GetBoxLines(box_);
+    ASSERT_NE(lines, nullptr);
+    std::vector<int> levels;
+    for (std::int32_t i = 0; i < box_->lineCount; i++)
+        if (!IsLineSentinel(lines[i].kind)) levels.push_back((lines[i].flags2 & kLine2NestingMask) >> kLine2NestingShift);
+    EXPECT_EQ(levels, (std::vector<int>{0, 0, 1, 1, 0}));
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
+// Hyphenation that changes the spelling at the break, from the hyphenator's
+// special rules (a hand-made rule table over the language-0 patterns).
+class SpellingChangeTest : public LineComposerTest {
+protected:
+    void SetUp() override {
+        LineComposerTest::SetUp();
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        SetCurrentResourceFile(GetProgramResourceFile());
+        AllocateStartupRecords();
+        TakeHyphenationResourceTables();
+        ResetDocumentHyphenation();
+        SetDocumentSpecialRules(1);
+        SetComposerHyphenator(nullptr);
+        HJRecord hj = MakeHJ(1.0, 1.0, 1.0, 0.0, 0, true);
+        hj.minAfter = 3;  // no break before the last two letters
+        SetHJ(hj);
+    }
+    void TearDown() override {
+        SetHyphenationTable(HyphenationTable::kSpecialRules, 0, kNoHandle);
+        DisposeHandleAndClear(&rules_);
+        DisposeHandleAndClear(&CurrentSpecialChangeTable());
+        ForgetResourceTables();
+        FreeStartupRecords();
+        LineComposerTest::TearDown();
+    }
+    void Rule(const std::vector<std::uint8_t>& rule) {
+        std::vector<std::uint8_t> bytes = {1, 0};
+        bytes.insert(bytes.end(), rule.begin(), rule.end());
+        DisposeHandleAndClear(&rules_);
+        rules_ = AllocateHandleClear(static_cast<std::int32_t>(bytes.size()));
+        std::memcpy(DerefHandle(rules_), bytes.data(), bytes.size());
+        SetHyphenationTable(HyphenationTable::kSpecialRules, 0, rules_);
+    }
+    // What drawing the line puts on the page: its glyphs and strings in order.
+    struct Drawn final : TextLineSink {
+        std::string text;
+        void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* t, const Fixed*, Fixed, Fixed) override {
+            text.append(reinterpret_cast<const char*>(t), static_cast<std::size_t>(to - from));
+        }
+        void String(const std::uint8_t* t, std::int32_t n, Fixed, Fixed, bool, std::int32_t, bool) override {
+            text.append(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n));
+        }
+        void SpaceMark(std::uint8_t, Fixed, Fixed, Fixed, Fixed) override {}
+        void Mark(InvisibleMark, Fixed, Fixed, Fixed) override {}
+        void Color(std::int16_t, Fixed) override {}
+        void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+    };
+    Handle rules_ = kNoHandle;
+};
+
+TEST_F(SpellingChangeTest, ALetterChangedAtTheBreakIsComposedAndDrawnAlike) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> rule;
+        double width;
+        const char* first;   // the first line as drawn
+        const char* second;  // the second line as drawn
+        std::uint8_t kind;
+    };
+    const Case cases[] = {
+        // "ck" becomes "k-k": the c is replaced by a k before the hyphen.
+        {"replaced", {0x20, 6, 'c', 'k', 'k'}, 20, "zuk-", "ker", 3},
+        {"added", {0x10, 0, 'k', 'c'}, 22.5, "zucc-", "ker", 1},
+        {"dropped", {0x20, 4, 1, 'u', 'c'}, 22.5, "zuc-", "er", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rule(c.rule);
+        SetText("zucker");
+        box_->geometry.box = {Pt(72), Pt(72), Pt(174), Pt(74 + c.width)};
+        box_->columnCount = 1;
+        for (Fixed& inset : box_->textInsets) inset = 0;
+        box_->frameWidth = 0;
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+        const LineRecord* lines = GetBoxLines(box_);
+        ASSERT_NE(lines, nullptr);
+        ASSERT_GE(box_->lineCount, 2);
+        ASSERT_FALSE(IsLineSentinel(lines[1].kind));
+        // The break class the first line ends with is the one the next begins with.
+        const Handle table = CurrentSpecialChangeTable();
+        const std::uint8_t index = lines[0].endHyphenChange;
+        ASSERT_TRUE(index > 0 && table != kNoHandle && GetHandleSize(table) >= 2 * index);
+        EXPECT_EQ(DerefHandleAs<const std::uint8_t>(table)[2 * (index - 1)], c.kind);
+        EXPECT_NE(lines[0].flags & kLineHyphenA, 0);
+        EXPECT_EQ(lines[0].startHyphenChange, 0);
+        EXPECT_EQ(lines[1].startHyphenChange, lines[0].endHyphenChange);
+        const std::string expected[2] = {c.first, c.second};
+        for (std::int32_t i = 0; i < 2; i++) {
+            SCOPED_TRACE(i);
+            Drawn drawn;
+            CharacterWalkParams params;
+            params.box = box_;
+            params.line = i;
+            params.sink = &drawn;
+            std::int32_t count = 0;
+            WalkTextLine(params, &count);
+            EXPECT_EQ(drawn.text, expected[i]);
+            // As wide as drawn (letters 5 pt, the hyphen 2.5 pt), and the pen
+            // ends where the composer says the line does.
+            Fixed width = 0;
+            for (char ch : expected[i]) width += ch == '-' ? Pt(2.5) : Pt(5);
+            EXPECT_EQ(lines[i].right - lines[i].left, width);
+            EXPECT_EQ(LineDrawing.penH, lines[i].right);
+        }
+        DisposeHandleAndClear(&box_->lineTable);
+    }
+}
+
+TEST_F(SpellingChangeTest, TheChangeGoesOnToTheNextBoxOfTheChain) {
+    Rule({0x20, 6, 'c', 'k', 'k'});
+    SetText("zucker");
+    // Two boxes a line deep: the word breaks between them.
+    TextBoxRecord* next = AddTextBox(slot_);
+    for (TextBoxRecord* box : {box_, next}) {
+        box->geometry.box = {Pt(72), Pt(72), Pt(86), Pt(94)};
+        box->columnCount = 1;
+        for (Fixed& inset : box->textInsets) inset = 0;
+        box->frameWidth = 0;
+        box->lineCount = 0;
+        box->compositionFlags = 0;
+    }
+    next->content = box_->content;
+    box_->nextBox = RefOf(next);
+    next->previousBox = RefOf(box_);
+    box_->recomposeState = kStateChainStart;
+    next->recomposeState = kStateCompose;
+    ComposeTextChain(box_, 0, kNoChangeEnd, false, false);
+    const LineRecord* first = GetBoxLines(box_);
+    const LineRecord* second = GetBoxLines(next);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(next->firstCharOffset, 2);
+    EXPECT_NE(first[0].endHyphenChange, 0);
+    EXPECT_EQ(second[0].startHyphenChange, first[0].endHyphenChange);
+    EXPECT_EQ(second[0].right - second[0].left, Pt(15)) << "\"ker\": the c is shown before the hyphen";
+    DisposeHandleAndClear(&box_->lineTable);
+    DisposeHandleAndClear(&next->lineTable);
+    next->content = kNoHandle;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ protected:
         if (ExceptionEdit.working != kNoHandle) FreeHandle(ExceptionEdit.working);
         ExceptionEdit = {};
         for (int n = 0; n < kExceptionLanguages; ++n) SetHyphenationExceptions(n, saved_[n]);
-        if (DocumentKerningTables* t = GetDocumentKerningTables(slot_)) t->own = false;
+        SetDocumentUsesOwnTables(slot_, false);
         ClosePreferencesFile(false);
         if (oldConfig_.empty()) unsetenv("XDG_CONFIG_HOME");
         else setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(ExceptionListStore, ADocumentsOwnListsLeaveThePreferencesAlone) {
-    GetDocumentKerningTables(slot_)->own = true;
+    SetDocumentUsesOwnTables(slot_, true);
     Handle story = MakeStory("printer");
     Forget(story);
     AddTextBox(slot_)->content = story;
@@ -116,7 +116,7 @@ TEST_F(ExceptionListStore, ADocumentsOwnListsLeaveThePreferencesAlone) {
 // A document's own list that was purged to the scratch file is read back
 // when the hyphenator asks for it.
 TEST_F(ExceptionListStore, APurgedDocumentListIsReadBackOnUse) {
-    GetDocumentKerningTables(slot_)->own = true;
+    SetDocumentUsesOwnTables(slot_, true);
     ASSERT_EQ(StoreExceptionList(3), 0);
     DocumentExceptionEntry* entry = GetDocumentExceptionEntry(0);
     ASSERT_NE(entry, nullptr);
@@ -160,7 +160,7 @@ TEST_F(ExceptionListStore, ASharedChangeStampsTheDocumentsComposedWithIt) {
 }
 
 TEST_F(ExceptionListStore, TextIsRecomposedOnlyWhereItHyphenates) {
-    GetDocumentKerningTables(slot_)->own = true;
+    SetDocumentUsesOwnTables(slot_, true);
     Handle story = MakeStory("printer");
     Forget(story);
     AddTextBox(slot_)->content = story;
@@ -240,7 +240,7 @@ std::int16_t SaveDocumentTo(std::int16_t slot, const std::string& path) {
 // scratch file alike, is saved with the document and comes back when the
 // document is opened with its own tables; one without lists still opens.
 TEST_F(ExceptionListStore, ADocumentsOwnListsAreSavedWithIt) {
-    GetDocumentKerningTables(slot_)->own = true;
+    SetDocumentUsesOwnTables(slot_, true);
     ASSERT_EQ(StoreExceptionList(3), 0);
     ExceptionEdit.language = 3;
     ASSERT_TRUE(InsertExceptionWord(ExceptionEdit.working, "drucker"));
@@ -267,7 +267,7 @@ TEST_F(ExceptionListStore, ADocumentsOwnListsAreSavedWithIt) {
     ASSERT_EQ(result, 0);
     const std::int16_t reread = CurrentDocumentSlot;
     ASSERT_NE(reread, slot_);
-    GetDocumentKerningTables(reread)->own = true;
+    SetDocumentUsesOwnTables(reread, true);
     const Handle english = GetHyphenationExceptions(0);
     const Handle germanBack = GetHyphenationExceptions(3);
     EXPECT_TRUE(Holds(english, "printer"));
@@ -275,7 +275,7 @@ TEST_F(ExceptionListStore, ADocumentsOwnListsAreSavedWithIt) {
     ASSERT_NE(GetDocumentExceptionEntry(3), nullptr);
     EXPECT_EQ(Value(GetDocumentExceptionEntry(3)->checksum), checksum);
     EXPECT_EQ(GetHyphenationExceptions(5), kNoHandle);
-    GetDocumentKerningTables(reread)->own = false;
+    SetDocumentUsesOwnTables(reread, false);
     holder.content = kNoHandle;
     FreeItemDiskCopy(&holder, kItemPictureData);
 

@@ -73,13 +73,13 @@ protected:
         savedSlot_ = CurrentDocumentSlot;
         CurrentDocument = GetDocumentRecord(kSlot);
         CurrentDocumentSlot = kSlot;
-        DocumentKerningTables* d = GetDocumentKerningTables(kSlot);
-        d->own = true;
-        d->nameIndex = NewNameIndex();
+        SetDocumentUsesOwnTables(kSlot, true);
+        DocumentKerningTables d = DocumentTables(*CurrentDocument);
+        d.nameIndex = NewNameIndex();
         for (const char* name : {"D050000L", "DejaVuSerif", "NimbusSans-Regular"})
-            LookUpNameIndex(d->nameIndex, name, true, nullptr);
-        d->tracks = AllocateHandleClear(3 * kKernTrackRecordSize);
-        *DocumentKernEntries(kSlot) = AllocateHandle(0);
+            LookUpNameIndex(d.nameIndex, name, true, nullptr);
+        d.tracks = AllocateHandleClear(3 * kKernTrackRecordSize);
+        d.entries = AllocateHandle(0);
         ASSERT_EQ(BuildDocumentKerningMap(), 0);
     }
     void TearDown() override {
@@ -167,11 +167,11 @@ TEST_F(KerningTables, AnEmptyTrackingRecordRemovesTheFontAndShiftsTheOthers) {
     SetTrack(font_fixture::kSingleFace, first);
     SetTrack(font_fixture::kPlainAndBold, second);
     SetTrack(font_fixture::kFourFaces, third);
-    DocumentKerningTables* d = GetDocumentKerningTables(kSlot);
+    const DocumentKerningTables d = DocumentTables(*CurrentDocument);
     SetTrack(font_fixture::kSingleFace, KernTrackRecord{});
-    EXPECT_EQ(CountNameIndexEntries(d->nameIndex), 2);
-    EXPECT_EQ(LookUpNameIndex(d->nameIndex, "D050000L", false, nullptr), -1);
-    EXPECT_EQ(GetHandleSize(d->tracks), 2 * kKernTrackRecordSize);
+    EXPECT_EQ(CountNameIndexEntries(d.nameIndex), 2);
+    EXPECT_EQ(LookUpNameIndex(d.nameIndex, "D050000L", false, nullptr), -1);
+    EXPECT_EQ(GetHandleSize(d.tracks), 2 * kKernTrackRecordSize);
     EXPECT_EQ(FindFontTrackRecord(font_fixture::kSingleFace), nullptr);
     KernTrackRecord got{};
     GetFontTrackRecord(font_fixture::kFourFaces, &got);
@@ -180,11 +180,24 @@ TEST_F(KerningTables, AnEmptyTrackingRecordRemovesTheFontAndShiftsTheOthers) {
     EXPECT_EQ(got.sizes[0], 9);
     // Given a record again, the font comes back at its sorted place.
     SetTrack(font_fixture::kSingleFace, first);
-    EXPECT_EQ(LookUpNameIndex(d->nameIndex, "D050000L", false, nullptr), 0);
+    EXPECT_EQ(LookUpNameIndex(d.nameIndex, "D050000L", false, nullptr), 0);
     GetFontTrackRecord(font_fixture::kSingleFace, &got);
     EXPECT_EQ(got.sizes[0], 8);
     GetFontTrackRecord(font_fixture::kFourFaces, &got);
     EXPECT_EQ(got.sizes[0], 10);
+}
+
+// The document's checksum over its own records is its kerning-and-tracking
+// stamp, the one the reader compares with the application's.
+TEST_F(KerningTables, TheDocumentsChecksumIsItsKerningStamp) {
+    SetTrack(font_fixture::kSingleFace, Curve({8}, {1}, 0));
+    SetTrack(font_fixture::kFourFaces, Curve({10, 20}, {3, -2}, 0));
+    const Handle tracks = DocumentTables(*CurrentDocument).tracks;
+    ComputeDocumentKerningChecksum();
+    std::uint32_t stamp = 0;
+    std::memcpy(&stamp, reinterpret_cast<const std::uint8_t*>(&CurrentDocument->settings) + kKerningStampOffset, 4);
+    EXPECT_EQ(stamp, KerningChecksumOf(DerefHandleAs<const std::uint8_t>(tracks), GetHandleSize(tracks)));
+    EXPECT_NE(stamp, 0u);
 }
 
 TEST_F(KerningTables, ReplacingTheLastTableWithNothingCutsTheFreeEntriesOff) {
@@ -207,15 +220,15 @@ TEST_F(KerningTables, APurgedTableIsReadBackWhenTheComposerNextAsksForIt) {
     CurrentDocument->cacheFlags |= kDocumentHoldsTables;
     ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 0), 0);
     const KernTableEntry purged = DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0];
-    ASSERT_EQ(purged.table, kNoHandle);
-    ASSERT_NE(purged.scratchPosition, 0);
+    ASSERT_EQ(+purged.table, kNoHandle);
+    ASSERT_NE(+purged.scratchPosition, 0);
 
     Handle back = GetKernTableAndTrack(font_fixture::kFourFaces, 12 << 16, 0, nullptr, nullptr, kNoHandle);
     ASSERT_NE(back, kNoHandle);
     EXPECT_EQ(std::vector<std::uint8_t>(DerefHandleAs<std::uint8_t>(back), DerefHandleAs<std::uint8_t>(back) + GetHandleSize(back)),
               bytes);
     const KernTableEntry entry = DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0];
-    EXPECT_EQ(entry.table, back);
+    EXPECT_EQ(+entry.table, back);
     EXPECT_NE(entry.flags & kKernEntryInUse, 0) << "in use: the next purge leaves it";
     EXPECT_EQ(GetKernTable(1), back);
     // In use it is not purged; released, it may go again and comes back once more.
@@ -223,7 +236,7 @@ TEST_F(KerningTables, APurgedTableIsReadBackWhenTheComposerNextAsksForIt) {
     EXPECT_EQ(GetKernTable(1), back);
     ReleaseKernTable(back, 1);
     ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 0), 0);
-    EXPECT_EQ(DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0].table, kNoHandle);
+    EXPECT_EQ(DerefHandleAs<KernTableEntry>(*DocumentKernEntries(kSlot))[0].table + 0, kNoHandle);
     EXPECT_NE(AcquireKernTable(kNoHandle, 1), kNoHandle);
     // Deleted, the table gives its blocks in the scratch file back.
     const std::int32_t freeBefore = CountFreeScratchBlocks(), blocksBefore = CountScratchBlocks();

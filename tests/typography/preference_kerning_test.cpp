@@ -150,13 +150,13 @@ TEST_F(PreferenceTables, TheDocumentTakesItsFontsKerningItsExceptionsAndItsBitma
 
     ASSERT_EQ(CollectDocumentTables(), 0);
 
-    DocumentKerningTables* d = GetDocumentKerningTables(slot_);
-    EXPECT_TRUE(d->collected);
+    const DocumentKerningTables d = DocumentTables(*CurrentDocument);
     EXPECT_NE(CurrentDocument->cacheFlags & kDocumentHoldsTables, 0);
-    ASSERT_EQ(CountNameIndexEntries(d->nameIndex), 1) << "only the document's font that the tables list";
-    EXPECT_EQ(LookUpNameIndex(d->nameIndex, "Tester-Roman", false, nullptr), 0);
-    ASSERT_EQ(GetHandleSize(d->tracks), kKernTrackRecordSize);
-    const KernTrackRecord track = *DerefHandleAs<KernTrackRecord>(d->tracks);
+    EXPECT_FALSE(DocumentUsesOwnTables(slot_)) << "carried, not composed with";
+    ASSERT_EQ(CountNameIndexEntries(d.nameIndex), 1) << "only the document's font that the tables list";
+    EXPECT_EQ(LookUpNameIndex(d.nameIndex, "Tester-Roman", false, nullptr), 0);
+    ASSERT_EQ(GetHandleSize(d.tracks), kKernTrackRecordSize);
+    const KernTrackRecord track = *DerefHandleAs<KernTrackRecord>(d.tracks);
     EXPECT_EQ(track.sizes[0], 12);
     EXPECT_EQ(track.kernTable, 1u) << "the table field names the document's own entry";
     Handle entries = *DocumentKernEntries(slot_);
@@ -165,19 +165,19 @@ TEST_F(PreferenceTables, TheDocumentTakesItsFontsKerningItsExceptionsAndItsBitma
 
     const DocumentExceptionEntry* entry =
         DerefHandleAs<DocumentExceptionEntry>(CurrentDocument->hyphenationExceptions) + 5;
-    ASSERT_NE(entry->list, kNoHandle);
-    EXPECT_NE(entry->list, exceptions) << "a copy";
+    ASSERT_NE(+entry->list, kNoHandle);
+    EXPECT_NE(+entry->list, exceptions) << "a copy";
     EXPECT_EQ(BytesOf(entry->list), BytesOf(exceptions));
-    EXPECT_EQ(entry->checksum, ComputeExceptionChecksum(DerefHandleAs<const std::uint8_t>(exceptions),
+    EXPECT_EQ(+entry->checksum, ComputeExceptionChecksum(DerefHandleAs<const std::uint8_t>(exceptions),
                                                         static_cast<std::size_t>(GetHandleSize(exceptions))));
-    EXPECT_EQ(DerefHandleAs<DocumentExceptionEntry>(CurrentDocument->hyphenationExceptions)[4].list, kNoHandle);
+    EXPECT_EQ(DerefHandleAs<DocumentExceptionEntry>(CurrentDocument->hyphenationExceptions)[4].list + 0, kNoHandle);
 
     EXPECT_EQ(BytesOf(Table(kLazyFrameSection)), (Bytes{2, 0, 2, 0, 1, 0, 3, 0}));
     Handle elements = Table(kLazyFrameTables);
     ASSERT_EQ(GetHandleSize(elements), 2 * static_cast<std::int32_t>(sizeof(FrameTableEntry)));
     const FrameTableEntry first = DerefHandleAs<FrameTableEntry>(elements)[0];
     const FrameTableEntry second = DerefHandleAs<FrameTableEntry>(elements)[1];
-    EXPECT_EQ(first.frameId, 2 * 256 + 1);
+    EXPECT_EQ(+first.frameId, 2 * 256 + 1);
     EXPECT_EQ(BytesOf(first.handle), frame1_);
     EXPECT_EQ(second.frameId, 2 * 256 + 3);
     EXPECT_EQ(BytesOf(second.handle), frame3_);

@@ -6,9 +6,12 @@
 // the events are timed by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "../../callback_subscriber.h"
 #include "../../model/view_window_fixture.h"
 #include "editing/picture_move.h"
 #include "editing/text_undo.h"
@@ -20,7 +23,12 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_placement.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "shell/busy_cursor.h"
+#include "shell/command_dispatch.h"
 #include "shell/content_click.h"
+#include "shell/cursor_choice.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
@@ -29,6 +37,7 @@
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
+#include "ui/menu_utilities.h"
 
 namespace {
 
@@ -233,6 +242,125 @@ TEST_F(ContentClickTest, TheMarchingOutlineStepsEveryTwoTicksOfTheEventClock) {
     }
     DrawMarchingOutline(false, false, a);
     CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
+}
+
+int gModifyRuns = 0;
+std::vector<std::int16_t> gCursorIds;
+
+// Presses of the Item tool (and of a creating tool) on plain boxes, with an
+// Item menu whose Modify counts the double clicks.
+class SelectingPressTest : public ContentClickTest {
+protected:
+    void SetUp() override {
+        ContentClickTest::SetUp();
+        if (HasFatalFailure()) return;
+        bar = sys::NewMenuBar();
+        sys::MenuHandle item = sys::NewPopupMenu();
+        sys::AppendMenuItem(item, sys::kMenuString, kCommandModifyItem, "&Modify...");
+        sys::AppendMenuItem(bar, sys::kMenuPopup, item, "&Item");
+        SetMainMenuBar(bar);
+        RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem, [](std::uint16_t, CommandOutcome*) { gModifyRuns++; },
+                               false, false);
+        gModifyRuns = 0;
+        HandleItemDoubleClick(true);
+        CurrentTool = kToolItem;
+        // Two 50-point boxes a point apart, left of the picture box.
+        left = AddBox(spread, kItemPlain, {Pt(20), pageLeft + Pt(20), Pt(70), pageLeft + Pt(70)});
+        right = AddBox(spread, kItemPlain, {Pt(20), pageLeft + Pt(71), Pt(70), pageLeft + Pt(121)});
+        Drain();
+    }
+    void TearDown() override {
+        HandleItemDoubleClick(true);
+        test_callbacks::StopHost();
+        SetMainMenuBar(0);
+        sys::DestroyMenu(bar);
+        ContentClickTest::TearDown();
+    }
+    static ShortPoint PixelOf(const ItemRecord* item, double h, double v) {
+        return ViewPixel({item->geometry.box.top + Pt(v), item->geometry.box.left + Pt(h)});
+    }
+    sys::MenuHandle bar = 0;
+    ItemRecord* left = nullptr;
+    ItemRecord* right = nullptr;
+};
+
+// A press that selects may be the second of a double click begun on a
+// neighbour; a press that dragged what it selected begins none.
+TEST_F(SelectingPressTest, APressThatSelectsCompletesADoubleClickUnlessTheFirstDragged) {
+    const std::uint32_t soon = MillisecondsToTicks(sys::GetDoubleClickTime()) / 4;
+    // The left box's right edge, then the right box's left edge: a pixel or two apart.
+    const ShortPoint a = PixelOf(left, 49, 10), b = PixelOf(right, 0.4, 10);
+    ASSERT_LT(std::abs(b.h - a.h), sys::GetSystemMetric(sys::kMetricDoubleClickWidth));
+    Press(a.h, a.v, 0, 0, 1000, kToolItem);
+    ASSERT_EQ(CurrentItem, left);
+    Press(b.h, b.v, 0, 0, soon, kToolItem);
+    EXPECT_EQ(CurrentItem, right);
+    EXPECT_EQ(gModifyRuns, 1) << "the second press opened Item > Modify for the box it selected";
+
+    // Selected and dragged at once: the press after it is a first click.
+    SelectItem(nullptr);
+    gModifyRuns = 0;
+    const FixedRect before = left->geometry.box;
+    const ShortPoint in = PixelOf(left, 25, 25);
+    Press(in.h, in.v, 0, 30, 1000, kToolItem);
+    ASSERT_EQ(CurrentItem, left);
+    ASSERT_NE(left->geometry.box, before) << "the press dragged the box";
+    const ShortPoint moved = PixelOf(left, 25, 25);
+    Press(moved.h, moved.v, 0, 0, soon, kToolItem);
+    EXPECT_EQ(gModifyRuns, 0) << "a drag is no first click";
+    Press(moved.h, moved.v, 0, 0, soon, kToolItem);
+    EXPECT_EQ(gModifyRuns, 1) << "two clicks on the selection are a double click";
+}
+
+// A selected group takes any press of the Content tool as a possible double click.
+TEST_F(SelectingPressTest, ASelectedGroupGetsItsDoubleClickUnderTheContentTool) {
+    GroupRecord* group = MakePermanentGroup(spread, {left, right});
+    SelectItem(group);
+    CurrentTool = kToolContent;
+    Drain();
+    const std::uint32_t soon = MillisecondsToTicks(sys::GetDoubleClickTime()) / 4;
+    const ShortPoint in = PixelOf(left, 25, 25);
+    Press(in.h, in.v, 0, 0, 1000, kToolContent);
+    EXPECT_EQ(CurrentItem, group);
+    EXPECT_EQ(gModifyRuns, 0);
+    Press(in.h, in.v, 0, 0, soon, kToolContent);
+    EXPECT_EQ(gModifyRuns, 1);
+    EXPECT_EQ(CurrentItem, group);
+}
+
+// A press that selects a box on one of its handles reshapes it only once
+// the mouse moves the double-click distance.
+TEST_F(SelectingPressTest, AHandleOfTheBoxAPressSelectsMovesOnlyOnceDragged) {
+    const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
+    ASSERT_GT(width, 1);
+    const FixedRect before = left->geometry.box;
+    const ShortPoint corner = PixelOf(left, 49.5, 49.5);  // on the bottom-right handle, inside the box
+    Press(corner.h, corner.v, width - 1, 0, 1000, kToolItem);
+    ASSERT_EQ(CurrentItem, left);
+    EXPECT_EQ(left->geometry.box, before) << "a click on the handle that does not become a drag";
+    SelectItem(nullptr);
+    Drain();
+    Press(corner.h, corner.v, 20, 20, 1000, kToolItem);
+    ASSERT_EQ(CurrentItem, left);
+    EXPECT_GT(left->geometry.box.right, before.right) << "dragged, the handle reshapes";
+    EXPECT_EQ(left->geometry.box.left, before.left);
+}
+
+// The Item tool shows what a press on an item may do with it.
+TEST_F(SelectingPressTest, TheItemToolsPressSetsTheCursorOfTheItemItSelects) {
+    test_callbacks::Listen({kCallbackCursorRequest}, [](std::int16_t, void* record) {
+        gCursorIds.push_back(static_cast<CursorRequestRecord*>(record)->cursorId);
+    });
+    right->flags |= kItemFlagLocked;
+    for (const auto& [item, cursor] : {std::pair{left, kCursorMove}, std::pair{right, kCursorLocked}}) {
+        SelectItem(nullptr);
+        Drain();
+        gCursorIds.clear();
+        const ShortPoint in = PixelOf(item, 25, 25);
+        Press(in.h, in.v, 0, 0, 1000, kToolItem);
+        EXPECT_EQ(CurrentItem, item);
+        EXPECT_NE(std::find(gCursorIds.begin(), gCursorIds.end(), cursor), gCursorIds.end()) << cursor;
+    }
 }
 
 }  // namespace

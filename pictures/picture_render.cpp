@@ -1,0 +1,627 @@
+#include "pictures/picture_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "colour/colour_helpers.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/regions/shape_region.h"
+#include "pictures/picture_display.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "platform/metafile_playback.h"
+#include "platform/transform.h"
+#include "plugins/callback_registry.h"
+
+namespace {
+
+constexpr RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kBlack{0, 0, 0};
+// The working form: 32-bit direct pixels in a system bitmap section.
+constexpr PixelFormat kWorkingFormat = kFormatMarked | kFormatSection | kFormatDirect | 32;
+constexpr PixelFormat kGreyMaskFormat = 0x1608;
+constexpr std::int32_t kInfoHeaderOffset = 60;
+
+struct DataFacts {
+    bool raster = false;
+    int bits = 24;
+    bool direct = false;
+    int colors = 0;  // colour-table entries behind the info header
+};
+
+DataFacts DescribeData(Handle data) {
+    DataFacts f;
+    if (data == kNoHandle || GetHandleSize(data) < std::int32_t(sizeof(ConvertedPictureHeader))) return f;
+    const auto* head = DerefHandleAs<const ConvertedPictureHeader>(data);
+    f.direct = (head->flags & kPictureFlagDirect) || (head->lineArtMode & kLineArtDirect);
+    if (head->kind != kPictureKindBitmap || GetHandleSize(data) < kInfoHeaderOffset + 40) return f;
+    sys::BitmapInfoHeader info;
+    std::memcpy(&info, DerefHandleAs<const std::uint8_t>(data) + kInfoHeaderOffset, sizeof info);
+    f.raster = true;
+    f.bits = info.bitCount;
+    if (info.bitCount <= 8) f.colors = info.clrUsed ? std::int32_t(std::min<std::uint32_t>(info.clrUsed, 256)) : 1 << info.bitCount;
+    return f;
+}
+
+OffscreenBuffer* Buffer(Handle h) { return h ? DerefHandleAs<OffscreenBuffer>(h) : nullptr; }
+
+Handle NewBuffer(PixelFormat format, std::int32_t width, std::int32_t height, int checkMode, Handle table,
+                 const RGBColor& fill) {
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
+        if (table) DisposeColorTable(table);
+        return kNoHandle;
+    }
+    return NewOffscreenBuffer(format, PackPoint(0, 0), PackPoint(std::int16_t(width), std::int16_t(height)), checkMode,
+                              table, true, -1, &fill);
+}
+
+void DrawDataDirectly(Handle buffer, Handle data);
+void CopyBuffer(Handle from, Handle to, std::int16_t mode);
+
+// Draws the converted picture data over the whole buffer; buffers of other
+// forms than the working one receive it through a working buffer.
+void DrawDataInto(Handle buffer, Handle data) {
+    OffscreenBuffer* b = Buffer(buffer);
+    if ((b->format & 0x4BF) == (kWorkingFormat & 0x4BF) && b->map.baseAddress) return DrawDataDirectly(buffer, data);
+    const ShortRect bounds = b->map.bounds;
+    const RGBColor ground = b->fillColor;
+    Handle working = NewOffscreenBuffer(kWorkingFormat, PackPoint(0, 0),
+                                        PackPoint(std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)),
+                                        0, kNoHandle, true, -1, &ground);
+    if (!working) return DrawDataDirectly(buffer, data);
+    DrawDataDirectly(working, data);
+    CopyBuffer(working, buffer, kCopyMode);
+    DisposeOffscreenBuffer(working);
+}
+
+void DrawDataDirectly(Handle buffer, Handle data) {
+    PixelMapRecord* map = LockOffscreenBuffer(buffer);
+    if (!map) return;
+    GraphicsPort* saved = CurrentPort();
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    SetPortPixelMap(map);
+    const ShortRect bounds = map->bounds;
+    DrawPictureData(data, ShortRect{0, 0, std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)});
+    SetPortPixelMap(nullptr);
+    CloseGraphicsPort(&port);
+    SetCurrentPort(saved);
+    UnlockOffscreenBuffer(buffer);
+}
+
+// Copies one buffer's pixels over another of the same size.
+void CopyBuffer(Handle from, Handle to, std::int16_t mode) {
+    PixelMapRecord* s = LockOffscreenBuffer(from);
+    PixelMapRecord* d = LockOffscreenBuffer(to);
+    if (s && d) {
+        // The copy runs in a port of its own, whatever port is current.
+        GraphicsPort* saved = CurrentPort();
+        GraphicsPort port{};
+        OpenGraphicsPort(&port);
+        CopyPixelRect(s, d, s->bounds, d->bounds, mode, 0);
+        CloseGraphicsPort(&port);
+        SetCurrentPort(saved);
+    }
+    UnlockOffscreenBuffer(to);
+    UnlockOffscreenBuffer(from);
+}
+
+std::int32_t Width(Handle h) { return Buffer(h)->map.bounds.right - Buffer(h)->map.bounds.left; }
+std::int32_t Height(Handle h) { return Buffer(h)->map.bounds.bottom - Buffer(h)->map.bounds.top; }
+
+// A new buffer of the format holding the source's pixels; the source stays.
+Handle ConvertBuffer(Handle source, PixelFormat format, Handle table) {
+    Handle out = NewBuffer(format, Width(source), Height(source), 0, table, Buffer(source)->fillColor);
+    if (!out) return kNoHandle;
+    CopyBuffer(source, out, kCopyMode);
+    return out;
+}
+
+// Row y (top down) of a 32-bit section buffer.
+std::uint32_t* WorkingRow(Handle h, std::int32_t y) {
+    OffscreenBuffer* b = Buffer(h);
+    const sys::BitmapInfoHeader* info = b->map.bitmapDescription;
+    const std::int32_t height = Height(h);
+    const std::int32_t stored = info && info->height > 0 ? height - 1 - y : y;
+    return reinterpret_cast<std::uint32_t*>(b->map.baseAddress + std::int64_t(stored) * PixelMapRowBytes(b->map));
+}
+
+// A copy of the colour table behind the data's info header.
+Handle CopyDataColorTable(Handle data, const DataFacts& f) {
+    if (f.colors <= 0 || GetHandleSize(data) < kInfoHeaderOffset + 40 + 4 * f.colors) return kNoHandle;
+    const auto* quads = reinterpret_cast<const sys::RgbQuad*>(DerefHandleAs<const std::uint8_t>(data) + kInfoHeaderOffset + 40);
+    std::vector<sys::RgbQuad> copy(quads, quads + f.colors);
+    return NewColorTableFromQuads(copy.data(), f.colors, 0, 0);
+}
+
+Handle GreyTable() {
+    std::vector<sys::RgbQuad> quads(256);
+    for (int i = 0; i < 256; ++i) quads[std::size_t(i)] = sys::RgbQuad{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+    return NewColorTableFromQuads(quads.data(), 256, 0, 0);
+}
+
+std::uint32_t GreyLevel16(const RGBColor& c) {
+    return (2u * c.red + 5u * c.green + c.blue) / 8;
+}
+
+// The grey window applied to every pixel of a working buffer: white inside
+// the window of grey levels around the colour's, black outside.
+void ApplyGreyWindowToPixels(Handle working, const RGBColor* color, std::int32_t tolerance) {
+    std::uint32_t low = 65535, high = 65535;
+    if (color || tolerance != 0) {
+        const std::uint32_t c = color ? GreyLevel16(*color) : 65535;
+        const auto t = std::uint32_t(std::max(tolerance, 0));
+        low = t > c ? 0 : c - t;
+        high = std::min<std::uint32_t>(c + t, 65535);
+    }
+    for (std::int32_t y = 0; y < Height(working); ++y) {
+        std::uint32_t* row = WorkingRow(working, y);
+        for (std::int32_t x = 0; x < Width(working); ++x) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            bool white;
+            if (low == 65535 && high == 65535) white = r == 255 && g == 255 && b == 255;
+            else {
+                const std::uint32_t level = ((2 * r + 5 * g + b) >> 3) * 257;
+                white = level >= low && level <= high;
+            }
+            row[x] = white ? 0x00FFFFFFu : 0;
+        }
+    }
+}
+
+// The selection mask: the grey rendering seen through a 256-entry table
+// whose entries within the tolerance of the colour's grey are white.
+Handle SelectionMask(Handle grey, PixelFormat format, const RGBColor* color, std::int32_t tolerance) {
+    bool table[256] = {};
+    const bool whiteColor = !color || (color->red == 0xFFFF && color->green == 0xFFFF && color->blue == 0xFFFF);
+    if (!(tolerance == 0 && whiteColor)) {
+        const std::int32_t g = std::int32_t(color ? GreyLevel16(*color) : 65535);
+        const std::int32_t from = tolerance > g ? 0 : (g - tolerance) / 256;
+        const std::int32_t to = std::min((g + tolerance) / 256, 255);
+        for (std::int32_t i = from; i <= to; ++i) table[i] = true;
+    }
+    Handle working = ConvertBuffer(grey, kWorkingFormat, kNoHandle);
+    if (!working) return kNoHandle;
+    for (std::int32_t y = 0; y < Height(working); ++y) {
+        std::uint32_t* row = WorkingRow(working, y);
+        for (std::int32_t x = 0; x < Width(working); ++x) {
+            // The grey rendering's index is its level.
+            const std::uint32_t level = row[x] & 0xFF;
+            row[x] = table[level] ? 0x00FFFFFFu : 0;
+        }
+    }
+    if ((format & 0x4BF) == (kWorkingFormat & 0x4BF) || (format & kFormatDepthMask) == 0) return working;
+    Handle out = ConvertBuffer(working, format, kNoHandle);
+    DisposeOffscreenBuffer(working);
+    return out;
+}
+
+// Inverts the buffer's pixels in place.
+void InvertBuffer(Handle buffer) {
+    Handle copy = ConvertBuffer(buffer, Buffer(buffer)->format, kNoHandle);
+    if (!copy) return;
+    CopyBuffer(copy, buffer, kNotCopyMode);
+    DisposeOffscreenBuffer(copy);
+}
+
+// The opaque pixels of a non-raster picture: drawn on white and on black,
+// what differs from the untouched ground on either is the picture.
+sys::DrawObject MetafileCoverage(Handle data, std::int32_t width, std::int32_t height) {
+    const PixelFormat oneBit = kFormatMarked | kFormatSection | kFormatDirect | 1;
+    Handle white = NewBuffer(oneBit, width, height, 0, kNoHandle, kWhite);
+    Handle black = NewBuffer(oneBit, width, height, 0, kNoHandle, kBlack);
+    sys::DrawObject region = 0;
+    if (white && black) {
+        DrawDataInto(black, data);
+        InvertBuffer(black);
+        DrawDataInto(white, data);
+        CopyBuffer(black, white, kOrMode);
+        Buffer(white)->fillColor = kBlack;
+        region = sys::NewRectRegion(0, 0, 0, 0);
+        PixelMapRecord* map = LockOffscreenBuffer(white);
+        if (region && (!map || BitMapToRegion(region, map) != 0 || IsRegionEmpty(region))) {
+            sys::DeleteDrawingObject(region);
+            region = 0;
+        }
+        UnlockOffscreenBuffer(white);
+    }
+    if (white) DisposeOffscreenBuffer(white);
+    if (black) DisposeOffscreenBuffer(black);
+    return region;
+}
+
+void SetMask(Handle buffer, sys::DrawObject region) {
+    OffscreenBuffer* b = Buffer(buffer);
+    if (!region || !(b->format & kFormatMaskSlot)) {
+        if (region) sys::DeleteDrawingObject(region);
+        b->format = PixelFormat(b->format & ~kFormatMaskSlot);
+        b->maskPointer = nullptr;
+        return;
+    }
+    ShapeRegion mask;
+    mask.kind = kShapeRegionSystem;
+    mask.handle = region;
+    std::memcpy(b->maskSlot, &mask, sizeof mask);
+    b->maskPointer = b->maskSlot;
+}
+
+// The picture's pixel class: the box's own when known, else the class of
+// the bitmap's header (line art, grey, indexed colour, 16-bit, deeper).
+std::uint16_t PixelClassOf(PictureBoxRecord* box, const DataFacts& f) {
+    const std::uint16_t known = GetPictureColorClass(box);
+    if (known != 0 || !f.raster) return known;
+    if (f.bits > 8) return f.bits == 16 ? 4 : 5;
+    if (f.colors <= 0 || GetHandleSize(box->content) < kInfoHeaderOffset + 40 + 4 * f.colors) return 0;
+    const auto* quads = DerefHandleAs<const std::uint8_t>(box->content) + kInfoHeaderOffset + 40;
+    bool lineArt = f.bits == 1;
+    for (int i = 0; i < f.colors; ++i) {
+        const std::uint8_t b = quads[i * 4], g = quads[i * 4 + 1], r = quads[i * 4 + 2];
+        if (r != g || g != b) return 3;
+        if (r != 0 && r != 255) lineArt = false;
+    }
+    return lineArt ? 1 : 2;
+}
+
+bool AskModules(RenderPictureCallbackRecord* record) {
+    if (IsCallbackSubscribed(kCallbackRenderPicture) <= 0) return false;
+    DispatchModuleCallback(kTargetEveryone, kCallbackRenderPicture, record);
+    return record->handled != 0;
+}
+
+RenderPictureCallbackRecord CallbackRecord(PictureBoxRecord* box, PixelFormat format, std::int16_t extra, Fixed h,
+                                           Fixed v, Fixed overall, std::int16_t purpose, std::int16_t request,
+                                           std::int16_t quality, const RGBColor* color, std::int32_t tolerance) {
+    RenderPictureCallbackRecord r{};
+    r.callbackId = kCallbackRenderPicture;
+    r.box = RefOf(box);
+    r.format = format;
+    r.extra = std::uint16_t(extra);
+    r.horizontalScale = h;
+    r.verticalScale = v;
+    r.overallScale = overall;
+    r.request = request;
+    r.quality = quality;
+    r.purpose = purpose;
+    r.color = color ? *color : kWhite;
+    r.tolerance = tolerance;
+    return r;
+}
+
+bool IsTransformed(PictureBoxRecord* box) {
+    return IsItemTransformed(box) || (box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) ||
+           GetPictureField(box, picture_fields::kAngle) != 0 || GetPictureField(box, picture_fields::kSkew) != 0;
+}
+
+Fixed Scaled(double value) { return Fixed(std::clamp(std::llround(value * 65536.0), -0x7FFFFFFFLL, 0x7FFFFFFFLL)); }
+
+}  // namespace
+
+bool ReadOffscreenPixels(Handle buffer, std::int32_t* width, std::int32_t* height, std::vector<std::uint32_t>* out) {
+    if (!buffer || !Buffer(buffer)->map.systemBitmap) return false;
+    const bool working = (Buffer(buffer)->format & 0x4BF) == (kWorkingFormat & 0x4BF) && Buffer(buffer)->map.baseAddress;
+    Handle w = working ? buffer : ConvertBuffer(buffer, kWorkingFormat, kNoHandle);
+    if (!w) return false;
+    *width = Width(w), *height = Height(w);
+    out->resize(std::size_t(*width) * std::size_t(*height));
+    for (std::int32_t y = 0; y < *height; ++y) {
+        const std::uint32_t* row = WorkingRow(w, y);
+        for (std::int32_t x = 0; x < *width; ++x) (*out)[std::size_t(y) * std::size_t(*width) + std::size_t(x)] = row[x] & 0x00FFFFFF;
+    }
+    if (w != buffer) DisposeOffscreenBuffer(w);
+    return true;
+}
+
+bool PaletteMatchesScreen(Handle buffer, Handle colorTable) {
+    if (GetOneBitTargetFlag()) return true;
+    const PixelMapRecord* device = DevicePixelMap(GetCurrentDevice());
+    if (!device || IsPlainBitmap(*device) || device->pixelSize > 8) return false;
+    if (buffer) {
+        const OffscreenBuffer* b = Buffer(buffer);
+        if (b->map.pixelSize != device->pixelSize) return false;
+        if (IsPlainBitmap(b->map)) return true;
+        if (!colorTable) colorTable = b->map.colorTable;
+    }
+    if (!colorTable || !device->colorTable) return false;
+    const int n = ColorTableCount(colorTable);
+    if (n != ColorTableCount(device->colorTable)) return false;
+    const PixelColorTable* a = ColorTableRecord(colorTable);
+    const PixelColorTable* d = ColorTableRecord(device->colorTable);
+    for (int i = 0; i < n; ++i)
+        if (std::memcmp(&a->entries[i].red, &d->entries[i].red, 6) != 0) return false;
+    return true;
+}
+
+std::int16_t ComputePictureRenderScale(PictureBoxRecord* box, Fixed viewScale, bool skipDeviceCheck,
+                                       bool applyFactors, Fixed* horizontal, Fixed* vertical) {
+    const double s = FixedToDouble(viewScale);
+    double h, v;
+    if (IsTransformed(box)) {
+        const TransformRecord* t = GetPictureTransform(box);
+        const FixedPoint o = TransformPoint(0, 0, t), e1 = TransformPoint(0, kFixedOne, t),
+                         e2 = TransformPoint(kFixedOne, 0, t);
+        h = s * std::hypot(FixedToDouble(e1.h - o.h), FixedToDouble(e1.v - o.v));
+        v = s * std::hypot(FixedToDouble(e2.h - o.h), FixedToDouble(e2.v - o.v));
+    } else {
+        h = s * FixedToDouble(GetPictureScale(box, false));
+        v = s * FixedToDouble(GetPictureScale(box, true));
+    }
+    if (applyFactors) {
+        h *= FixedToDouble(GetPictureResolutionFactor(box, false));
+        v *= FixedToDouble(GetPictureResolutionFactor(box, true));
+    }
+    *horizontal = Scaled(h) < 17 ? 16 : Scaled(h);
+    *vertical = Scaled(v) < 17 ? 16 : Scaled(v);
+    if (skipDeviceCheck) return 1;
+    const DataFacts f = DescribeData(box->content);
+    // Direct-colour and deep pictures keep their scales; others never get
+    // more pixels than the picture has.
+    const std::uint16_t pixelClass = PixelClassOf(box, f);
+    if (pixelClass == 0 || pixelClass > 3 || f.direct) return 1;
+    *horizontal = std::min(*horizontal, kFixedOne);
+    *vertical = std::min(*vertical, kFixedOne);
+    return 1;
+}
+
+Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16_t extra, Fixed horizontalScale,
+                           Fixed verticalScale, std::int16_t purpose, std::int16_t request, std::int16_t quality,
+                           const RGBColor* color, std::int32_t tolerance) {
+    if (!box) return kNoHandle;
+    RenderPictureCallbackRecord record = CallbackRecord(box, format, extra, horizontalScale, verticalScale, kFixedOne,
+                                                        purpose, request, quality, color, tolerance);
+    if (AskModules(&record)) return record.result;
+    if (LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return kNoHandle;
+    const DataFacts f = DescribeData(box->content);
+    const std::uint16_t pixelClass = PixelClassOf(box, f);
+
+    // The pixel format.
+    if ((format & kFormatDepthMask) == 0) {
+        if (f.raster) {
+            format = PixelFormat(format | std::min(f.bits, 32) | ((f.bits > 8 || f.bits == 1) ? kFormatDirect : 0));
+        } else {
+            const PixelFormat screen = PixelFormat(GetScreenPixelFormat() & ~kFormatSection);
+            format = PixelFormat(screen | (format & (kFormatMaskSlot | kFormatSection)));
+        }
+    }
+    if (format & kFormatSection) format = ToDibPixelFormat(format);
+    if (!f.raster && (format & kFormatDepthMask) < 9) format = PixelFormat(format & ~kFormatSection);
+    format |= kFormatMarked;
+
+    // The background.
+    RGBColor background = kWhite;
+    if (purpose == kRenderAsShown && pixelClass != 1) {
+        std::uint16_t rgb[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+        GetColorRgbById(rgb, box->backgroundColor, std::int32_t(box->backgroundShade));
+        background = RGBColor{rgb[0], rgb[1], rgb[2]};
+        if ((format & 1) && (box->backgroundColor == 0 ||
+                             ((box->pictureFlags & kPictureColorizeGrey) && !GetOneBitTargetFlag() && pixelClass > 1)))
+            background = kWhite;
+    }
+
+    // The size: the picture frame times the scales.
+    const ShortRect frame = GetPictureFrameField(box);
+    std::int32_t width = 1, height = 1;
+    if (frame.right > frame.left && frame.bottom > frame.top) {
+        width = std::int32_t(std::lround((frame.right - frame.left) * FixedToDouble(horizontalScale)));
+        height = std::int32_t(std::lround((frame.bottom - frame.top) * FixedToDouble(verticalScale)));
+    }
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return kNoHandle;
+
+    if (purpose == kRenderBlack || (purpose == kRenderWithCoverage && f.raster)) {
+        Handle black = NewBuffer(format, width, height, quality == 1 ? 1 : 0, kNoHandle, kBlack);
+        if (black) Buffer(black)->fillColor = kWhite;
+        return black;
+    }
+
+    // The colour table: the picture's own, or the screen's when they agree.
+    Handle table = kNoHandle;
+    if (purpose != kRenderSelectionMask && !(format & (kFormatDirect | kFormatIndexed | kFormatGreyTable)) && f.raster) {
+        table = CopyDataColorTable(box->content, f);
+        if (table && PaletteMatchesScreen(kNoHandle, table)) {
+            DisposeColorTable(table);
+            table = kNoHandle;
+            format |= kFormatIndexed;
+        }
+    }
+    const PixelFormat made = purpose == kRenderSelectionMask ? kGreyMaskFormat : format;
+    if (purpose == kRenderSelectionMask) table = GreyTable();
+    // Quality 1 keeps within the offscreen size limit.
+    Handle buffer = NewBuffer(made, width, height, quality == 1 ? 1 : 0, table, background);
+    if (!buffer) return kNoHandle;
+
+    // The coverage buffer of a non-raster picture, made before the mask.
+    Handle coverage = kNoHandle;
+    if (purpose == kRenderWithCoverage && !f.raster) coverage = NewBuffer(made, width, height, 0, kNoHandle, kBlack);
+
+    DrawDataInto(buffer, box->content);
+    if (made & kFormatMaskSlot) {
+        sys::DrawObject region = f.raster ? sys::NewRectRegion(0, 0, width, height) : MetafileCoverage(box->content, width, height);
+        SetMask(buffer, region);
+    }
+    if (coverage) {
+        DrawDataInto(coverage, box->content);
+        InvertBuffer(coverage);
+        CopyBuffer(coverage, buffer, kOrMode);
+        DisposeOffscreenBuffer(coverage);
+    }
+    if (purpose == kRenderGreyWindow && pixelClass >= 2) {
+        Handle working = ConvertBuffer(buffer, kWorkingFormat, kNoHandle);
+        if (working) {
+            ApplyGreyWindowToPixels(working, color, tolerance);
+            CopyBuffer(working, buffer, kCopyMode);
+            DisposeOffscreenBuffer(working);
+        }
+    }
+    if (purpose == kRenderInverted && !(Buffer(buffer)->format & kFormatSection)) {
+        InvertBuffer(buffer);
+        Buffer(buffer)->reserved |= kBufferInverted;
+    } else if (purpose == kRenderInverted) {
+        Buffer(buffer)->reserved |= kBufferInverted;
+    }
+    if (purpose == kRenderSelectionMask) {
+        Handle mask = SelectionMask(buffer, format, color, tolerance);
+        DisposeOffscreenBuffer(buffer);
+        return mask;
+    }
+    return buffer;
+}
+
+Handle TransformRasterBufferInRegion(Handle source, const PixelAffine& t, bool, PixelFormat format,
+                                     const RGBColor* fill, sys::DrawObject region, bool disposeSource,
+                                     std::int16_t) {
+    if (!source) return kNoHandle;
+    auto done = [&](Handle result) {
+        if (disposeSource) DisposeOffscreenBuffer(source);
+        return result;
+    };
+    const double det = t.a * t.d - t.b * t.c;
+    if (std::fabs(det) < 1e-12) return done(kNoHandle);
+    const std::int32_t sw = Width(source), sh = Height(source);
+    const double xs[4] = {0, double(sw), double(sw), 0}, ys[4] = {0, 0, double(sh), double(sh)};
+    double l = 1e18, r = -1e18, top = 1e18, b = -1e18;
+    for (int i = 0; i < 4; ++i) {
+        const double x = t.a * xs[i] + t.c * ys[i] + t.tx, y = t.b * xs[i] + t.d * ys[i] + t.ty;
+        l = std::min(l, x), r = std::max(r, x), top = std::min(top, y), b = std::max(b, y);
+    }
+    std::int32_t left = std::int32_t(std::lround(l)), right = std::int32_t(std::lround(r));
+    std::int32_t upper = std::int32_t(std::lround(top)), lower = std::int32_t(std::lround(b));
+    if (region) {
+        sys::DrawRect box{};
+        sys::GetRegionBounds(region, &box);
+        left = std::max<std::int32_t>(left, box.left), right = std::min<std::int32_t>(right, box.right);
+        upper = std::max<std::int32_t>(upper, box.top), lower = std::min<std::int32_t>(lower, box.bottom);
+    }
+    if (right <= left || lower <= upper) return done(kNoHandle);
+    const RGBColor ground = fill ? *fill : Buffer(source)->fillColor;
+    Handle from = ConvertBuffer(source, kWorkingFormat, kNoHandle);
+    Handle to = NewBuffer(kWorkingFormat, right - left, lower - upper, 0, kNoHandle, ground);
+    if (!from || !to) {
+        if (from) DisposeOffscreenBuffer(from);
+        if (to) DisposeOffscreenBuffer(to);
+        return done(kNoHandle);
+    }
+    // Nearest neighbour through the inverse map; outside the picture (or
+    // the region) the ground stays.
+    const double ia = t.d / det, ib = -t.b / det, ic = -t.c / det, id = t.a / det;
+    for (std::int32_t y = 0; y < lower - upper; ++y) {
+        std::uint32_t* row = WorkingRow(to, y);
+        const double py = upper + y + 0.5;
+        for (std::int32_t x = 0; x < right - left; ++x) {
+            const double px = left + x + 0.5;
+            if (region && !sys::PointInRegion(region, left + x, upper + y)) continue;
+            const double dx = px - t.tx, dy = py - t.ty;
+            const double sx = ia * dx + ic * dy, sy = ib * dx + id * dy;
+            if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) continue;
+            row[x] = WorkingRow(from, std::int32_t(sy))[std::int32_t(sx)];
+        }
+    }
+    DisposeOffscreenBuffer(from);
+    Handle result = to;
+    if ((format & kFormatDepthMask) != 0 && (format & 0x4BF) != (kWorkingFormat & 0x4BF)) {
+        result = ConvertBuffer(to, PixelFormat(format | kFormatMarked), kNoHandle);
+        DisposeOffscreenBuffer(to);
+        if (!result) return done(kNoHandle);
+    }
+    OffscreenBuffer* rb = Buffer(result);
+    rb->map.bounds = ShortRect{std::int16_t(left), std::int16_t(upper), std::int16_t(right), std::int16_t(lower)};
+    rb->fillColor = ground;
+    return done(result);
+}
+
+Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scale, std::int16_t extra,
+                           std::int16_t purpose, std::int16_t request, std::int16_t, sys::DrawObject clip,
+                           std::int16_t quality) {
+    if (!box) return kNoHandle;
+    const bool negative = scale < 0;
+    scale = negative ? -scale : scale;
+    ShortRect rect;
+    ComputePictureScreenRect(box, &rect, scale);
+    if (rect.right - rect.left <= 1 || rect.bottom - rect.top <= 1) return kNoHandle;
+    const bool transformed = IsTransformed(box);
+    Fixed h, v;
+    ComputePictureRenderScale(box, scale, (negative && !transformed) || (format & kFormatDepthMask) == 1, false, &h, &v);
+    RenderPictureCallbackRecord record =
+        CallbackRecord(box, format, extra, h, v, scale, purpose, request, quality, nullptr, 0);
+    record.transformed = transformed ? 1 : 0;
+    if (AskModules(&record)) return record.result;
+
+    PixelFormat renderFormat = format;
+    if (!transformed && (format & 1) && purpose == kRenderAsShown)
+        renderFormat = PixelFormat(0x1041 | (format & kFormatSection));
+    else if (transformed)
+        renderFormat = PixelFormat((purpose == kRenderAsShown ? 0x1400 : 0x1481) | (format & kFormatMaskSlot));
+    const std::int16_t renderQuality = (!transformed && purpose == kRenderAsShown) ? quality : 2;
+    Handle rendered = RenderRasterPicture(box, renderFormat, extra, h, v, purpose, request, renderQuality, &kWhite, 0);
+    if (!rendered) return kNoHandle;
+
+    if (transformed) {
+        // Buffer pixels to the picture frame, then the picture transform,
+        // the view scale, and the origin at the picture's screen place.
+        const FixedRect local = GetPictureLocalRect(box);
+        const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
+        const TransformRecord* pt = GetPictureTransform(box);
+        const double s = FixedToDouble(scale);
+        auto map = [&](double lx, double ly, double* x, double* y) {
+            const FixedPoint p = TransformPoint(Scaled(ly), Scaled(lx), pt);
+            *x = s * (FixedToDouble(p.h) - 1.0) + 1.0;
+            *y = s * (FixedToDouble(p.v) - 1.0) + 1.0;
+        };
+        const std::int32_t bw = Width(rendered), bh = Height(rendered);
+        double x0, y0, x1, y1, x2, y2;
+        map(FixedToDouble(local.left), FixedToDouble(local.top), &x0, &y0);
+        map(FixedToDouble(local.left) + lw, FixedToDouble(local.top), &x1, &y1);
+        map(FixedToDouble(local.left), FixedToDouble(local.top) + lh, &x2, &y2);
+        PixelAffine t;
+        t.a = (x1 - x0) / bw, t.b = (y1 - y0) / bw, t.c = (x2 - x0) / bh, t.d = (y2 - y0) / bh;
+        t.tx = x0, t.ty = y0;
+        const double cx[4] = {0, double(bw), double(bw), 0}, cy[4] = {0, 0, double(bh), double(bh)};
+        for (int i = 0; i < 4; ++i) {
+            const double x = t.a * cx[i] + t.c * cy[i] + t.tx, y = t.b * cx[i] + t.d * cy[i] + t.ty;
+            if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+                DisposeOffscreenBuffer(rendered);
+                return kNoHandle;
+            }
+        }
+        const PixelFormat indexed = PixelFormat(Buffer(rendered)->format & kFormatIndexed);
+        const RGBColor ground = Buffer(rendered)->fillColor;
+        return TransformRasterBufferInRegion(rendered, t, false, PixelFormat(format | indexed), &ground, clip, true,
+                                             quality);
+    }
+    if (clip) {
+        sys::DrawRect bounds{};
+        sys::GetRegionBounds(clip, &bounds);
+        const ShortRect own = Buffer(rendered)->map.bounds;
+        const std::int32_t l = std::max<std::int32_t>(own.left, bounds.left), r = std::min<std::int32_t>(own.right, bounds.right);
+        const std::int32_t t = std::max<std::int32_t>(own.top, bounds.top), b = std::min<std::int32_t>(own.bottom, bounds.bottom);
+        if (r > l && b > t) {
+            OffscreenBuffer* rb = Buffer(rendered);
+            const PixelFormat cutFormat = PixelFormat(format | (rb->format & kFormatIndexed) | kFormatMarked);
+            Handle table = kNoHandle;
+            if ((cutFormat & kFormatIndexed) && rb->map.colorTable) {
+                table = rb->map.colorTable;
+                if (CloneHandleInPlace(&table) != kMemoryOk) table = kNoHandle;
+            }
+            const RGBColor ground = Buffer(rendered)->fillColor;
+            Handle cut = NewOffscreenBuffer(cutFormat, PackPoint(std::int16_t(l), std::int16_t(t)),
+                                            PackPoint(std::int16_t(r), std::int16_t(b)), 0, table, true, -1, &ground);
+            if (cut) {
+                PixelMapRecord* s = LockOffscreenBuffer(rendered);
+                PixelMapRecord* d = LockOffscreenBuffer(cut);
+                const ShortRect part{std::int16_t(l), std::int16_t(t), std::int16_t(r), std::int16_t(b)};
+                GraphicsPort* saved = CurrentPort();
+                GraphicsPort port{};
+                OpenGraphicsPort(&port);
+                CopyPixelRect(s, d, part, part, kCopyMode, 0);
+                CloseGraphicsPort(&port);
+                SetCurrentPort(saved);
+                UnlockOffscreenBuffer(cut);
+                UnlockOffscreenBuffer(rendered);
+            }
+            DisposeOffscreenBuffer(rendered);
+            return cut;
+        }
+    }
+    return rendered;
+}

@@ -1,0 +1,97 @@
+// Rendering a picture box's picture data into offscreen buffers: screen
+// previews, transformed drawings, selection masks and the black areas that
+// path tracing starts from. Plug-in modules may take a rendering over
+// (callback 375).
+//
+// Called by the picture display and by the path and mask code.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pictures/picture_box.h"
+#include "platform/offscreen.h"
+
+// What a rendering is for.
+constexpr std::int16_t kRenderAsShown = 0;
+constexpr std::int16_t kRenderGreyWindow = 1;
+constexpr std::int16_t kRenderWithCoverage = 2;
+constexpr std::int16_t kRenderSelectionMask = 3;
+constexpr std::int16_t kRenderBlack = 4;
+constexpr std::int16_t kRenderInverted = -1;
+
+// Which operation asks (told to plug-in modules only).
+constexpr std::int16_t kRequestTransformedDrawing = 1;
+constexpr std::int16_t kRequestScreenPreview = 2;
+constexpr std::int16_t kRequestPathMask = 4;
+constexpr std::int16_t kRequestModifyPreview = 5;
+
+constexpr std::int32_t kCallbackRenderPicture = 375;
+
+// The record callback 375 hands to modules.
+#pragma pack(push, 1)
+struct RenderPictureCallbackRecord {
+    std::uint32_t callbackId;
+    std::uint32_t zero;
+    ItemRef box;
+    std::uint16_t format;
+    std::uint16_t extra;
+    Fixed horizontalScale;
+    Fixed verticalScale;
+    Fixed overallScale;
+    std::int16_t request;
+    std::int16_t quality;
+    std::int16_t purpose;
+    RGBColor color;
+    std::int32_t tolerance;
+    Handle result;
+    std::uint8_t transformed;
+    std::uint8_t handled;
+};
+#pragma pack(pop)
+static_assert(sizeof(RenderPictureCallbackRecord) == 50);
+
+// Set on a buffer whose pixels were inverted (purpose -1).
+constexpr std::uint16_t kBufferInverted = 0x8000;
+
+// The untransformed picture in a new buffer of the picture frame times the
+// scales; quality 1 refuses buffers above the offscreen size limit. None on
+// any failure.
+Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16_t extra, Fixed horizontalScale,
+                           Fixed verticalScale, std::int16_t purpose, std::int16_t request, std::int16_t quality,
+                           const RGBColor* color, std::int32_t tolerance);
+
+// The picture at a scale with its angle, skew and flips applied (a negative
+// scale skips the device check of the rendering scales). A clip region, in
+// the buffer's coordinates, cuts the result. None for a picture of 1 pixel
+// or less a side, for coordinates past 16 bits, or without memory.
+Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scale, std::int16_t extra,
+                           std::int16_t purpose, std::int16_t request, std::int16_t clipKind, sys::DrawObject clip,
+                           std::int16_t quality);
+
+// Whether a colour table (or the buffer's) is the screen's.
+bool PaletteMatchesScreen(Handle buffer, Handle colorTable);
+
+// The scales at which a preview of the picture is rendered for a view
+// scale: the picture's own scales (or, transformed, the lengths of its unit
+// vectors) times the view scale, with the resolution factors when asked,
+// never below 16/65536, and at most 1.0 on devices that stretch bitmaps.
+// Always 1.
+std::int16_t ComputePictureRenderScale(PictureBoxRecord* box, Fixed viewScale, bool skipDeviceCheck,
+                                       bool applyFactors, Fixed* horizontal, Fixed* vertical);
+
+// An affine map of buffer pixels: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
+struct PixelAffine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+// The source transformed into a new buffer (nearest neighbour) of the
+// requested format, the area outside the picture in the fill colour (the
+// source's background without one), cut by the region when given. The
+// source is disposed when asked. None without an inverse or memory.
+Handle TransformRasterBufferInRegion(Handle source, const PixelAffine& transform, bool screen, PixelFormat format,
+                                     const RGBColor* fill, sys::DrawObject region, bool disposeSource,
+                                     std::int16_t paletteChoice);
+
+// The buffer's pixels as 0x00RRGGBB, rows top down; false when it has none.
+bool ReadOffscreenPixels(Handle buffer, std::int32_t* width, std::int32_t* height, std::vector<std::uint32_t>* out);

@@ -1,0 +1,409 @@
+// Pictures rendered into offscreen buffers: sizes, formats, the purposes
+// (black areas, inverted, grey window, selection masks), the size limit of
+// quality 1, the transformed preview and its coordinate limit, clipping,
+// plug-in modules taking the rendering over, and the screen palette test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../callback_subscriber.h"
+#include "../model/model_fixture.h"
+#include "../platform/metafile_builder.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
+#include "pictures/picture_render.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/regions/shape_region.h"
+#include "model/document.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+
+namespace {
+
+constexpr RGBColor kWhiteColor{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kBlackColor{0, 0, 0};
+constexpr PixelFormat kDirect32 = 0x1400 | kFormatDirect | 32;
+
+// A packed 24-bit DIB, rows top down in `pixel(x, y)` (0x00RRGGBB).
+template <typename F>
+std::vector<std::uint8_t> Dib(int width, int height, F pixel) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + static_cast<std::size_t>(rowBytes * height), 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = pixel(x, y);
+            std::uint8_t* p = dib.data() + 40 + (height - 1 - y) * rowBytes + x * 3;
+            p[0] = std::uint8_t(c), p[1] = std::uint8_t(c >> 8), p[2] = std::uint8_t(c >> 16);
+        }
+    return dib;
+}
+
+// Left half red, right half blue.
+std::uint32_t Halves(int x, int, int width) { return x < width / 2 ? 0xFF0000u : 0x0000FFu; }
+
+class PictureRenderTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+    }
+    void TearDown() override {
+        for (Handle h : buffers) DisposeOffscreenBuffer(h);
+        test_callbacks::StopHost();
+        ModelTest::TearDown();
+    }
+    template <typename F>
+    PictureBoxRecord* BoxWith(int width, int height, F pixel) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(400), Pt(400)}));
+        const std::vector<std::uint8_t> dib = Dib(width, height, pixel);
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeBmp;
+        head.boundsBottom = IntToFixed(height);
+        head.boundsRight = IntToFixed(width);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/render.bmp");
+        ResetPictureFieldsForImport(box);
+        LoadPictureData(box, 0);
+        return box;
+    }
+    PictureBoxRecord* HalvesBox(int width = 100, int height = 50) {
+        return BoxWith(width, height, [width](int x, int y) { return Halves(x, y, width); });
+    }
+    // Pixels of a buffer the test owns from then on.
+    std::vector<std::uint32_t> Pixels(Handle buffer, std::int32_t* width = nullptr, std::int32_t* height = nullptr) {
+        buffers.push_back(buffer);
+        std::vector<std::uint32_t> out;
+        std::int32_t w = 0, h = 0;
+        EXPECT_TRUE(ReadOffscreenPixels(buffer, &w, &h, &out));
+        if (width) *width = w;
+        if (height) *height = h;
+        return out;
+    }
+    Handle Keep(Handle buffer) {
+        if (buffer) buffers.push_back(buffer);
+        return buffer;
+    }
+    static ShortRect Bounds(Handle buffer) { return DerefHandleAs<OffscreenBuffer>(buffer)->map.bounds; }
+    SpreadRecord* spread = nullptr;
+    std::vector<Handle> buffers;
+};
+
+TEST_F(PictureRenderTest, ThePictureIsRenderedAtItsFrameTimesTheScales) {
+    PictureBoxRecord* box = HalvesBox();
+    struct Case {
+        Fixed h, v;
+        std::int32_t width, height;
+    } cases[] = {{kFixedOne, kFixedOne, 100, 50}, {kFixedOne / 2, kFixedOne / 2, 50, 25}, {2 * kFixedOne, kFixedOne, 200, 50}};
+    for (const Case& c : cases) {
+        Handle b = RenderRasterPicture(box, kDirect32, 72, c.h, c.v, kRenderAsShown, kRequestScreenPreview, 2, nullptr, 0);
+        ASSERT_NE(b, kNoHandle);
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(b, &w, &h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(p[0], 0xFF0000u) << "top left is the picture's top left";
+        EXPECT_EQ(p[std::size_t(h - 1) * std::size_t(w) + std::size_t(w - 1)], 0x0000FFu);
+    }
+    // A 24-bit picture asked with no depth keeps its own bits.
+    Handle own = Keep(RenderRasterPicture(box, 0x1400, 72, kFixedOne, kFixedOne, kRenderAsShown, 1, 2, nullptr, 0));
+    ASSERT_NE(own, kNoHandle);
+    EXPECT_EQ(DerefHandleAs<OffscreenBuffer>(own)->map.pixelSize, 24);
+}
+
+TEST_F(PictureRenderTest, BlackAreasInvertedPixelsAndAMissingPicture) {
+    PictureBoxRecord* box = HalvesBox(20, 10);
+    for (std::int16_t purpose : {kRenderBlack, kRenderWithCoverage}) {
+        Handle b = RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, purpose, kRequestPathMask, 2, nullptr, 0);
+        ASSERT_NE(b, kNoHandle);
+        const RGBColor recorded = DerefHandleAs<OffscreenBuffer>(b)->fillColor;
+        for (std::uint32_t p : Pixels(b)) ASSERT_EQ(p, 0u) << "purpose " << purpose;
+        EXPECT_EQ(recorded.red, 0xFFFF) << "its recorded background is white";
+    }
+    // Inverted: a plain bitmap's pixels are inverted, a system bitmap
+    // section's are not; both are marked.
+    Handle plain = RenderRasterPicture(box, 0x1000 | kFormatDirect | 32, 72, kFixedOne, kFixedOne, kRenderInverted, 5, 2,
+                                       nullptr, 0);
+    ASSERT_NE(plain, kNoHandle);
+    EXPECT_TRUE(DerefHandleAs<OffscreenBuffer>(plain)->reserved & kBufferInverted);
+    EXPECT_EQ(Pixels(plain)[0], 0x00FFFFu);
+    Handle section = RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderInverted, 5, 2, nullptr, 0);
+    ASSERT_NE(section, kNoHandle);
+    EXPECT_TRUE(DerefHandleAs<OffscreenBuffer>(section)->reserved & kBufferInverted);
+    EXPECT_EQ(Pixels(section)[0], 0xFF0000u);
+
+    PictureBoxRecord* empty = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(50), Pt(50)}));
+    EXPECT_EQ(RenderRasterPicture(empty, kDirect32, 72, kFixedOne, kFixedOne, 0, 1, 2, nullptr, 0), kNoHandle);
+}
+
+TEST_F(PictureRenderTest, SelectionMasksAndTheGreyWindowKeepTheGreysNearTheColour) {
+    // Left half black, right half mid-grey (128, 128, 128).
+    PictureBoxRecord* box = BoxWith(20, 10, [](int x, int) { return x < 10 ? 0u : 0x808080u; });
+    struct Case {
+        const char* what;
+        std::int16_t purpose;
+        const RGBColor* color;
+        std::int32_t tolerance;
+        std::uint32_t left, right;
+    } cases[] = {
+        {"white, no tolerance: all black", kRenderSelectionMask, &kWhiteColor, 0, 0, 0},
+        {"no colour, no tolerance: all black", kRenderSelectionMask, nullptr, 0, 0, 0},
+        {"black within 4096: black is white, grey black", kRenderSelectionMask, &kBlackColor, 4096, 0xFFFFFF, 0},
+        {"grey window around black", kRenderGreyWindow, &kBlackColor, 4096, 0xFFFFFF, 0},
+        {"grey window with no colour: all but white is black", kRenderGreyWindow, nullptr, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Handle b = RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, c.purpose, kRequestPathMask, 2, c.color,
+                                       c.tolerance);
+        ASSERT_NE(b, kNoHandle) << c.what;
+        std::int32_t w = 0;
+        const std::vector<std::uint32_t> p = Pixels(b, &w);
+        EXPECT_EQ(p[std::size_t(w) * 5 + 2], c.left) << c.what;
+        EXPECT_EQ(p[std::size_t(w) * 5 + 17], c.right) << c.what;
+    }
+}
+
+TEST_F(PictureRenderTest, QualityOneKeepsWithinTheOffscreenSizeLimit) {
+    PictureBoxRecord* box = HalvesBox();
+    SetOffscreenMemoryLimit(1000);
+    EXPECT_EQ(RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, 0, 2, 1, nullptr, 0), kNoHandle);
+    Handle other = Keep(RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, 0, 2, 2, nullptr, 0));
+    EXPECT_NE(other, kNoHandle) << "other qualities are not limited";
+    SetOffscreenMemoryLimit(64ll << 20);
+    EXPECT_NE(Keep(RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, 0, 2, 1, nullptr, 0)), kNoHandle);
+}
+
+TEST_F(PictureRenderTest, APreviewOfOnePixelOrLessIsNone) {
+    PictureBoxRecord* box = HalvesBox(1, 1);
+    EXPECT_EQ(BuildPreviewAtScale(box, kDirect32, kFixedOne, 72, 0, 2, 0, 0, 2), kNoHandle);
+    PictureBoxRecord* wide = HalvesBox(100, 50);
+    EXPECT_EQ(BuildPreviewAtScale(wide, kDirect32, kFixedOne / 64, 72, 0, 2, 0, 0, 2), kNoHandle)
+        << "50 pixels at 1/64 are less than one";
+    Handle preview = Keep(BuildPreviewAtScale(wide, kDirect32, kFixedOne / 2, 72, 0, 2, 0, 0, 2));
+    ASSERT_NE(preview, kNoHandle);
+    EXPECT_EQ(Bounds(preview).right - Bounds(preview).left, 50);
+}
+
+TEST_F(PictureRenderTest, ARotatedPreviewTurnsTheBufferAndTooLargeCoordinatesGiveNone) {
+    PictureBoxRecord* box = HalvesBox();
+    SetPictureField(box, picture_fields::kAngle, IntToFixed(90));
+    InvalidatePictureCaches(box, kPictureChangeScale);
+    std::int32_t w = 0, h = 0;
+    Handle rotated = BuildPreviewAtScale(box, kDirect32, kFixedOne, 72, 0, 1, 0, 0, 2);
+    ASSERT_NE(rotated, kNoHandle);
+    const std::vector<std::uint32_t> p = Pixels(rotated, &w, &h);
+    EXPECT_NEAR(w, 50, 1);
+    EXPECT_NEAR(h, 100, 1);
+    // The two halves now lie above each other.
+    const std::uint32_t top = p[std::size_t(w) * 20 + std::size_t(w / 2)];
+    const std::uint32_t bottom = p[std::size_t(w) * std::size_t(h - 20) + std::size_t(w / 2)];
+    EXPECT_TRUE((top == 0xFF0000u && bottom == 0x0000FFu) || (top == 0x0000FFu && bottom == 0xFF0000u))
+        << std::hex << top << " " << bottom;
+
+    // Far out on the pasteboard at a large scale the corners pass 16 bits.
+    SetPictureField(box, picture_fields::kOffsetH, IntToFixed(20000));
+    InvalidatePictureCaches(box, kPictureChangeOffset);
+    EXPECT_EQ(BuildPreviewAtScale(box, kDirect32, 4 * kFixedOne, 72, 0, 1, 0, 0, 2), kNoHandle);
+}
+
+TEST_F(PictureRenderTest, AClipRegionCutsAnUntransformedPreview) {
+    PictureBoxRecord* box = HalvesBox();
+    sys::DrawObject clip = sys::NewRectRegion(40, 10, 200, 30);
+    Handle cut = BuildPreviewAtScale(box, kDirect32, kFixedOne, 72, 0, 2, 1, clip, 2);
+    sys::DeleteDrawingObject(clip);
+    ASSERT_NE(cut, kNoHandle);
+    const ShortRect b = Bounds(cut);
+    EXPECT_EQ(b.left, 40);
+    EXPECT_EQ(b.top, 10);
+    EXPECT_EQ(b.right, 100);
+    EXPECT_EQ(b.bottom, 30);
+    std::int32_t w = 0;
+    const std::vector<std::uint32_t> p = Pixels(cut, &w);
+    EXPECT_EQ(w, 60);
+    EXPECT_EQ(p[0], 0xFF0000u) << "column 40 is still red";
+    EXPECT_EQ(p[std::size_t(w - 1)], 0x0000FFu);
+}
+
+std::vector<std::int16_t> gHeardPurposes;
+Handle gModuleBuffer = kNoHandle;
+std::uint32_t TakeRendering(void* record) {
+    auto* r = static_cast<RenderPictureCallbackRecord*>(record);
+    gHeardPurposes.push_back(r->purpose);
+    if (r->purpose == kRenderBlack) {
+        r->result = gModuleBuffer;
+        r->handled = 1;
+    }
+    return 0;
+}
+
+TEST_F(PictureRenderTest, AModuleMayTakeTheRenderingOver) {
+    PictureBoxRecord* box = HalvesBox();
+    gHeardPurposes.clear();
+    gModuleBuffer = NewOffscreenBuffer(kDirect32, PackPoint(0, 0), PackPoint(3, 3), 0, kNoHandle, true, -1, &kWhiteColor);
+    Keep(gModuleBuffer);
+    test_callbacks::Subscribe(kCallbackRenderPicture, TakeRendering);
+    EXPECT_EQ(RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderBlack, 4, 2, nullptr, 0), gModuleBuffer);
+    Handle own = Keep(RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderAsShown, 2, 2, nullptr, 0));
+    EXPECT_NE(own, kNoHandle);
+    EXPECT_NE(own, gModuleBuffer);
+    EXPECT_EQ(gHeardPurposes, (std::vector<std::int16_t>{kRenderBlack, kRenderAsShown}));
+}
+
+TEST_F(PictureRenderTest, ThePaletteMatchesTheScreenOnlyOnPaletteDisplaysOrOneBitTargets) {
+    PictureBoxRecord* box = HalvesBox();
+    Handle b = Keep(RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, 0, 2, 2, nullptr, 0));
+    ASSERT_NE(b, kNoHandle);
+    const bool saved = SetOneBitTargetFlag(true);
+    EXPECT_TRUE(PaletteMatchesScreen(b, kNoHandle));
+    SetOneBitTargetFlag(false);
+    const PixelMapRecord* device = DevicePixelMap(GetCurrentDevice());
+    if (!device || device->pixelSize > 8) EXPECT_FALSE(PaletteMatchesScreen(b, kNoHandle)) << "a direct-colour screen";
+    SetOneBitTargetFlag(saved);
+}
+
+TEST_F(PictureRenderTest, AMaskCoversWhatTheDrawingPaintsOrARasterPicturesRectangle) {
+    PictureBoxRecord* raster = HalvesBox();
+    Handle r = Keep(RenderRasterPicture(raster, kDirect32 | kFormatMaskSlot, 72, kFixedOne, kFixedOne, 0, 2, 2, nullptr, 0));
+    ASSERT_NE(r, kNoHandle);
+    auto maskBounds = [](Handle b) {
+        const OffscreenBuffer* o = DerefHandleAs<OffscreenBuffer>(b);
+        sys::DrawRect box{};
+        if (!o->maskPointer) return box;
+        ShapeRegion mask;
+        std::memcpy(&mask, o->maskSlot, sizeof mask);
+        sys::GetRegionBounds(mask.handle, &box);
+        return box;
+    };
+    EXPECT_EQ(maskBounds(r).right, 100);
+    EXPECT_EQ(maskBounds(r).bottom, 50);
+
+    // A metafile painting only the middle of its 100 x 100 frame.
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+    m.Rectangle(25, 25, 75, 75);
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 100, 100});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsBottom = head.boundsRight = IntToFixed(100);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/m.wmf");
+    ResetPictureFieldsForImport(box);
+    Handle b = Keep(RenderRasterPicture(box, kDirect32 | kFormatMaskSlot, 72, kFixedOne, kFixedOne, 0, 2, 2, nullptr, 0));
+    ASSERT_NE(b, kNoHandle);
+    const sys::DrawRect painted = maskBounds(b);
+    EXPECT_NEAR(painted.left, 25, 1);
+    EXPECT_NEAR(painted.top, 25, 1);
+    EXPECT_NEAR(painted.right, 75, 1);
+    EXPECT_NEAR(painted.bottom, 75, 1);
+
+    // Disposing of a masked buffer takes its mask region with it.
+    const std::size_t objects = sys::CountDrawingObjects();
+    Handle again = RenderRasterPicture(box, kDirect32 | kFormatMaskSlot, 72, kFixedOne, kFixedOne, 0, 2, 2, nullptr, 0);
+    ASSERT_NE(again, kNoHandle);
+    DisposeOffscreenBuffer(again);
+    EXPECT_EQ(sys::CountDrawingObjects(), objects);
+}
+
+// A rotated metafile picture of the frame's width filled red.
+PictureBoxRecord* RotatedMetafileBox(SpreadRecord* spread, std::int16_t frameWidth) {
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(20), Pt(20), Pt(120), Pt(120)}));
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+    m.Rectangle(-10, -10, std::int16_t(frameWidth + 10), 300);
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, frameWidth, 200});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsRight = IntToFixed(frameWidth);
+    head.boundsBottom = IntToFixed(200);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/wide.wmf");
+    ResetPictureFieldsForImport(box);
+    SetPictureField(box, picture_fields::kAngle, IntToFixed(10));
+    InvalidatePictureCaches(box, kPictureChangeScale);
+    return box;
+}
+
+TEST_F(PictureRenderTest, ARotatedPictureTooLargeAtFullScaleIsDrawnSmallerWithTheNotice) {
+    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    auto leftEdgeIsBlack = [&](PictureBoxRecord* box) {
+        ShortRect r;
+        GetItemShapeScreenRect(box, &r, false);
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(std::int16_t(r.left - 10), std::int16_t(r.top - 10)),
+                                           PackPoint(std::int16_t(r.right + 10), std::int16_t(r.bottom + 10)), 0, &white);
+        EXPECT_NE(buffer, kNoHandle);
+        if (!buffer) return false;
+        SelectOffscreenBuffer(buffer);
+        DrawPictureBoxContent(box, 0, true);
+        EndOffscreenPort();
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
+        // The notice's frame runs down the box's left edge.
+        return p[std::size_t(h / 2) * std::size_t(w) + 10] == 0;
+    };
+    // 20,000 units at twice their size pass what one buffer holds: drawn at half.
+    EXPECT_TRUE(leftEdgeIsBlack(RotatedMetafileBox(spread, 20000)));
+    EXPECT_FALSE(leftEdgeIsBlack(RotatedMetafileBox(spread, 200)));
+}
+
+TEST_F(PictureRenderTest, TheScreenPreviewIsAnOffscreenBufferKeptWhileTheViewScaleHolds) {
+    PictureBoxRecord* box = HalvesBox();
+    CurrentDocument->settings.viewScale = kFixedOne / 2;
+    ASSERT_TRUE(BuildScreenPreview(box));
+    const Handle preview = box->renderOffscreen;
+    EXPECT_EQ(Bounds(preview).right, 50);
+    EXPECT_FALSE(IsPicturePreviewIncomplete(box));
+    ASSERT_TRUE(BuildScreenPreview(box));
+    EXPECT_EQ(box->renderOffscreen, preview) << "reused";
+    // A direct-colour picture's preview follows the view scale.
+    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    EXPECT_TRUE(IsPicturePreviewIncomplete(box));
+    ASSERT_TRUE(BuildScreenPreview(box));
+    EXPECT_EQ(Bounds(box->renderOffscreen).right, 200);
+    const std::size_t objects = sys::CountDrawingObjects();
+    DisposeScreenPreview(box);
+    EXPECT_EQ(box->renderOffscreen, 0u);
+    EXPECT_LT(sys::CountDrawingObjects(), objects) << "its bitmap went with it";
+}
+
+TEST_F(PictureRenderTest, RenderingScalesFollowTheViewButAGreyPictureNeverGainsPixels) {
+    // An 8-bit grey picture of 40 x 20.
+    const int width = 40, height = 20;
+    std::vector<std::uint8_t> dib(40 + 256 * 4 + width * height, 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 8};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    for (int i = 0; i < 256; ++i) dib[40 + i * 4] = dib[40 + i * 4 + 1] = dib[40 + i * 4 + 2] = std::uint8_t(i);
+    PictureBoxRecord* grey = HalvesBox();
+    FreeHandle(grey->content);
+    grey->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureBoxRecord* direct = HalvesBox();
+    struct Case {
+        PictureBoxRecord* box;
+        Fixed view;
+        bool skip;
+        Fixed expected;
+    } cases[] = {
+        {grey, 2 * kFixedOne, false, kFixedOne},       // limited to the picture's pixels
+        {grey, 2 * kFixedOne, true, 2 * kFixedOne},    // unless the device check is skipped
+        {grey, kFixedOne / 2, false, kFixedOne / 2},
+        {direct, 2 * kFixedOne, false, 2 * kFixedOne}, // direct colour keeps the view's scale
+        {grey, 8, false, 16},                           // never below 16/65536
+    };
+    for (const Case& c : cases) {
+        Fixed h = 0, v = 0;
+        EXPECT_EQ(ComputePictureRenderScale(c.box, c.view, c.skip, false, &h, &v), 1);
+        EXPECT_EQ(h, c.expected) << c.view << " " << c.skip;
+        EXPECT_EQ(v, c.expected);
+    }
+}
+
+}  // namespace
