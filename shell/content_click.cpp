@@ -413,7 +413,7 @@ void HandleContentClick(std::int16_t tool) {
         // current item takes it and the story being edited are known only
         // before it selects.
         const bool keeps = PressKeepsSelection(keys);
-        const bool onHandle = !controlAlone && PressHitsSelectionHandle(&handle);
+        const bool onHandle = PressHitsSelectionHandle(&handle) && HandleTakesPress(handle);
         const Handle storyBefore = CurrentItem && CurrentItem->kind == kItemTextBox ? CurrentItem->content : kNoHandle;
         const bool extends = shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing);
         {

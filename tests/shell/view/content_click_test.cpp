@@ -363,4 +363,18 @@ TEST_F(SelectingPressTest, TheItemToolsPressSetsTheCursorOfTheItemItSelects) {
     }
 }
 
+// Control alone selects through the items, but a box handle of the current
+// item still takes the press: the box is reshaped, not moved.
+TEST_F(SelectingPressTest, ControlAloneOnABoxHandleReshapesTheBox) {
+    SelectItem(left);
+    Drain();
+    const FixedRect before = left->geometry.box;
+    const ShortPoint corner = PixelOf(left, 49.5, 49.5);
+    Press(corner.h, corner.v, 20, 20, 1000, kToolItem, kModifierControl);
+    ASSERT_EQ(CurrentItem, left);
+    EXPECT_GT(left->geometry.box.right, before.right);
+    EXPECT_EQ(left->geometry.box.left, before.left) << "the handle's press, not the item's drag";
+    EXPECT_EQ(left->geometry.box.top, before.top);
+}
+
 }  // namespace
