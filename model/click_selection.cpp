@@ -313,16 +313,23 @@ void ClickSelectItem(bool extend, ItemRecord* hit) {
     }
 }
 
+bool TrackCurrentItemHandleAtPress() {
+    if (!CurrentDocument || !CurrentItem) return false;
+    PressScope scope;
+    HandleHitRecord handle{};
+    if (!HitCurrentItemHandles(&handle) || !HandleTakesPress(handle)) return false;
+    if (MayDragHandle(handle)) {
+        if (SpaceBarDown() && IsMultiPointHandle(handle)) EditPointsWhileSpaceHeld(handle);
+        else TrackSelectionHandle(handle);
+    }
+    return true;
+}
+
 void ClickSelect(bool extend) {
     if (!CurrentDocument) return;
     PressScope scope;
     gPressSpread = gServices.locateSpreadUnderMouse();
-    HandleHitRecord handle{};
-    if (HitCurrentItemHandles(&handle) && HandleTakesPress(handle)) {
-        if (MayDragHandle(handle)) {
-            if (SpaceBarDown() && IsMultiPointHandle(handle)) EditPointsWhileSpaceHeld(handle);
-            else TrackSelectionHandle(handle);
-        }
+    if (TrackCurrentItemHandleAtPress()) {
         gPressSpread = 0;
         return;
     }

@@ -447,6 +447,8 @@ void HandleContentClick(std::int16_t tool) {
         TrackZoomMarquee();
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
         LinkingToolPress(routing);
+    } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) && TrackCurrentItemHandleAtPress()) {
+        // A handle of the current item is reshaped whatever tool is chosen.
     } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) &&
                (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain)) {
         // The box under the press takes the new item in: it is selected

@@ -33,6 +33,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/ruler_marks.h"
+#include "shell/tools.h"
 #include "shell/view_state.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
@@ -363,18 +364,26 @@ TEST_F(SelectingPressTest, TheItemToolsPressSetsTheCursorOfTheItemItSelects) {
     }
 }
 
-// Control alone selects through the items, but a box handle of the current
-// item still takes the press: the box is reshaped, not moved.
-TEST_F(SelectingPressTest, ControlAloneOnABoxHandleReshapesTheBox) {
-    SelectItem(left);
-    Drain();
-    const FixedRect before = left->geometry.box;
-    const ShortPoint corner = PixelOf(left, 49.5, 49.5);
-    Press(corner.h, corner.v, 20, 20, 1000, kToolItem, kModifierControl);
-    ASSERT_EQ(CurrentItem, left);
-    EXPECT_GT(left->geometry.box.right, before.right);
-    EXPECT_EQ(left->geometry.box.left, before.left) << "the handle's press, not the item's drag";
-    EXPECT_EQ(left->geometry.box.top, before.top);
+// A box handle of the current item takes the press before anything else
+// does: with Control alone (which otherwise selects through the items) the
+// box is reshaped, not moved; with a creating tool no new item is begun.
+TEST_F(SelectingPressTest, ABoxHandleOfTheCurrentItemTakesThePress) {
+    struct Case {
+        std::int16_t tool;
+        std::uint16_t modifiers;
+    };
+    for (const Case c : {Case{kToolItem, kModifierControl}, Case{kToolRectanglePictureBox, 0}}) {
+        SelectItem(left);
+        Drain();
+        const FixedRect before = left->geometry.box;
+        const ShortPoint corner = PixelOf(left, 49.5, 49.5);
+        Press(corner.h, corner.v, 20, 20, 1000, c.tool, c.modifiers);
+        EXPECT_EQ(CurrentItem, left) << c.tool;
+        EXPECT_GT(left->geometry.box.right, before.right) << c.tool;
+        EXPECT_EQ(left->geometry.box.left, before.left) << c.tool << ": the handle's press, not the item's drag";
+        EXPECT_EQ(left->geometry.box.top, before.top) << c.tool;
+        left->geometry.box = before;
+    }
 }
 
 }  // namespace
