@@ -16,6 +16,7 @@
 #include "editing/picture_move.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_record.h"
 #include "model/selection.h"
@@ -383,6 +384,26 @@ TEST_F(SelectingPressTest, ABoxHandleOfTheCurrentItemTakesThePress) {
         EXPECT_EQ(left->geometry.box.left, before.left) << c.tool << ": the handle's press, not the item's drag";
         EXPECT_EQ(left->geometry.box.top, before.top) << c.tool;
         left->geometry.box = before;
+    }
+}
+
+// The Rotation tool turns the current item, with Shift in 45-degree steps
+// (Shift does not take the item from the selection); a locked item stays.
+TEST_F(SelectingPressTest, TheRotationToolTurnsInStepsWithShiftAndLeavesALockedItem) {
+    struct Case {
+        std::uint16_t modifiers;
+        bool locked;
+        Fixed angle;
+    };
+    for (const Case c : {Case{0, true, 0}, Case{kModifierShift, false, IntToFixed(45)}}) {
+        left->flags = c.locked ? std::uint16_t(left->flags | kItemFlagLocked) : std::uint16_t(left->flags & ~kItemFlagLocked);
+        SelectItem(left);
+        CurrentTool = kToolRotation;
+        Drain();
+        const ShortPoint in = PixelOf(left, 25, 25);
+        Press(in.h, in.v, 40, -36, 1000, kToolRotation, c.modifiers);
+        ASSERT_EQ(CurrentItem, left) << c.modifiers;
+        EXPECT_EQ(GetItemEffectiveAngle(left), c.angle) << c.modifiers;
     }
 }
 
