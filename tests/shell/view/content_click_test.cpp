@@ -401,7 +401,10 @@ TEST_F(SelectingPressTest, TheRotationToolTurnsInStepsWithShiftAndLeavesALockedI
         CurrentTool = kToolRotation;
         Drain();
         const ShortPoint in = PixelOf(left, 25, 25);
+        // The turn follows the keys held while the lever moves.
+        if (c.modifiers) sys::InjectKey(sys::kKeyShift, true);
         Press(in.h, in.v, 40, -36, 1000, kToolRotation, c.modifiers);
+        if (c.modifiers) sys::InjectKey(sys::kKeyShift, false);
         ASSERT_EQ(CurrentItem, left) << c.modifiers;
         EXPECT_EQ(GetItemEffectiveAngle(left), c.angle) << c.modifiers;
     }
