@@ -91,36 +91,9 @@ class XtestTyping : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        const std::string xvfb = FindProgramOnPath("Xvfb");
-        if (xvfb.empty()) GTEST_SKIP() << "Xvfb is missing: the screen is not tested here";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-        std::vector<std::string> args{xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&server_, xvfb.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        const std::string display = ":" + number;
-        const char* before = std::getenv("DISPLAY");
-        savedDisplay_ = before ? before : "";
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("VENNAR_DISPLAY", "sdl", 1);
+        if (FindProgramOnPath("Xvfb").empty()) GTEST_SKIP() << "Xvfb is missing: the screen is not tested here";
+        const std::string display = server_.Start(kWidth, kHeight);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
         x_ = XOpenDisplay(display.c_str());
         ASSERT_NE(x_, nullptr);
         int eventBase, errorBase, major, minor;
@@ -131,13 +104,7 @@ protected:
     void TearDown() override {
         sys::SelectDisplay("headless");
         if (x_) XCloseDisplay(x_);
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-            if (savedDisplay_.empty()) unsetenv("DISPLAY");
-            else setenv("DISPLAY", savedDisplay_.c_str(), 1);
-            unsetenv("SDL_VIDEODRIVER");
-        }
+        server_.Stop();
         ProgramTest::TearDown();
     }
 
@@ -237,8 +204,7 @@ protected:
         Rec().onTick = nullptr;
     }
 
-    pid_t server_ = 0;
-    std::string savedDisplay_;
+    XServer server_;
     Display* x_ = nullptr;
 };
 
