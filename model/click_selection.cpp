@@ -6,6 +6,7 @@
 #include "editing/line_tracking.h"
 #include "editing/item_drag.h"
 #include "editing/mouse_drag.h"
+#include "editing/point_types.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_outline.h"
@@ -183,6 +184,17 @@ void SetDragCursor(const ItemRecord* item) {
 
 ClickSelectionServices& GetClickSelectionServices() { return gServices; }
 
+bool HandleTakesPress(const HandleHitRecord& hit) {
+    const std::uint16_t keys = PressModifiers();
+    if (!(keys & kModifierControl) || (keys & kModifierAlt) || hit.kind <= kTrackHitBox) return true;
+    if (hit.kind == kTrackHitOwnPath) {
+        std::uint8_t kind = 0;
+        ItemRecord* item = ItemAt(hit.item);
+        if (item && GetEditablePath(item, &kind) != kNoHandle && kind == kTrackHitOwnPath) return true;
+    }
+    return (keys & kModifierShift) && hit.parameter < 0;
+}
+
 void SetNewSelectionPress(const NewSelectionPress* press) { gNewSelectionPress = press; }
 
 bool IsMultiPointEditing() { return gMultiPointEditing; }
@@ -301,17 +313,23 @@ void ClickSelectItem(bool extend, ItemRecord* hit) {
     }
 }
 
+bool TrackCurrentItemHandleAtPress() {
+    if (!CurrentDocument || !CurrentItem) return false;
+    PressScope scope;
+    HandleHitRecord handle{};
+    if (!HitCurrentItemHandles(&handle) || !HandleTakesPress(handle)) return false;
+    if (MayDragHandle(handle)) {
+        if (SpaceBarDown() && IsMultiPointHandle(handle)) EditPointsWhileSpaceHeld(handle);
+        else TrackSelectionHandle(handle);
+    }
+    return true;
+}
+
 void ClickSelect(bool extend) {
     if (!CurrentDocument) return;
     PressScope scope;
     gPressSpread = gServices.locateSpreadUnderMouse();
-    HandleHitRecord handle{};
-    const bool controlWithoutAlt = (PressModifiers() & kModifierControl) && !(PressModifiers() & kModifierAlt);
-    if (!controlWithoutAlt && HitCurrentItemHandles(&handle)) {
-        if (MayDragHandle(handle)) {
-            if (SpaceBarDown() && IsMultiPointHandle(handle)) EditPointsWhileSpaceHeld(handle);
-            else TrackSelectionHandle(handle);
-        }
+    if (TrackCurrentItemHandleAtPress()) {
         gPressSpread = 0;
         return;
     }

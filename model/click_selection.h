@@ -43,6 +43,14 @@ bool IsMultiPointEditing();
 
 void ClickSelect(bool extend);
 void ClickSelectItem(bool extend, ItemRecord* hit);
+// Whether the press takes the handle it hit: Control alone (which selects
+// through the items) leaves all but a box handle, a point of the path whose
+// points are being edited and, with Shift too, a point of any other path.
+bool HandleTakesPress(const HandleHitRecord& hit);
+// A press on a handle of the current item that takes it drags the handle
+// (the space bar held, the path's points one after another); a locked
+// item's handle only absorbs it. False when the press is on no such handle.
+bool TrackCurrentItemHandleAtPress();
 // Drags the hit handle of the current item (of a member, when the current
 // item is the selection group).
 void TrackSelectionHandle(const HandleHitRecord& hit);

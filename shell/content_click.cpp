@@ -372,9 +372,11 @@ void HandleContentClick(std::int16_t tool) {
     // The Content tool moves a selected box that has no content to work on,
     // as the Item tool would.
     if (routing == kToolContent && PressKeepsSelection(keys) && CurrentItem->kind == kItemPlain) routing = kToolItem;
-    if (routing == kToolRotation && !(keys & kModifierShift)) {
-        // The Rotation tool turns the selection about the press; a press
-        // with nothing selected first selects what lies under it.
+    const bool onCurrentSpread = MousePageLocation.spreadIndex == CurrentDocument->currentSpread;
+    if (routing == kToolRotation && (!(keys & kModifierShift) || (CurrentItem && onCurrentSpread))) {
+        // The Rotation tool turns the selection about the press (with Shift
+        // in 45-degree steps); a press with nothing selected first selects
+        // what lies under it.
         if (!CurrentItem) {
             ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
             if (hit && hit->kind != kItemSpread) {
@@ -382,7 +384,12 @@ void HandleContentClick(std::int16_t tool) {
                 SelectItem(hit);
             }
         }
-        if (CurrentItem) TrackRotationTool();
+        if (CurrentItem && (IsItemLocked(CurrentItem) || CurrentItem->anchorId != 0)) {
+            // Held fast: the press is absorbed until the button comes up.
+            FollowMouseUntilRelease(CurrentPressPoint(), [](ShortPoint) {});
+        } else if (CurrentItem) {
+            TrackRotationTool();
+        }
     } else if (PressGoesToText(routing, keys)) {
         // Another box of the story becomes the current one first.
         ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
@@ -413,7 +420,7 @@ void HandleContentClick(std::int16_t tool) {
         // current item takes it and the story being edited are known only
         // before it selects.
         const bool keeps = PressKeepsSelection(keys);
-        const bool onHandle = !controlAlone && PressHitsSelectionHandle(&handle);
+        const bool onHandle = PressHitsSelectionHandle(&handle) && HandleTakesPress(handle);
         const Handle storyBefore = CurrentItem && CurrentItem->kind == kItemTextBox ? CurrentItem->content : kNoHandle;
         const bool extends = shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing);
         {
@@ -447,6 +454,8 @@ void HandleContentClick(std::int16_t tool) {
         TrackZoomMarquee();
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
         LinkingToolPress(routing);
+    } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) && TrackCurrentItemHandleAtPress()) {
+        // A handle of the current item is reshaped whatever tool is chosen.
     } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) &&
                (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain)) {
         // The box under the press takes the new item in: it is selected

@@ -16,6 +16,7 @@
 #include "editing/picture_move.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_record.h"
 #include "model/selection.h"
@@ -33,6 +34,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/ruler_marks.h"
+#include "shell/tools.h"
 #include "shell/view_state.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
@@ -360,6 +362,51 @@ TEST_F(SelectingPressTest, TheItemToolsPressSetsTheCursorOfTheItemItSelects) {
         Press(in.h, in.v, 0, 0, 1000, kToolItem);
         EXPECT_EQ(CurrentItem, item);
         EXPECT_NE(std::find(gCursorIds.begin(), gCursorIds.end(), cursor), gCursorIds.end()) << cursor;
+    }
+}
+
+// A box handle of the current item takes the press before anything else
+// does: with Control alone (which otherwise selects through the items) the
+// box is reshaped, not moved; with a creating tool no new item is begun.
+TEST_F(SelectingPressTest, ABoxHandleOfTheCurrentItemTakesThePress) {
+    struct Case {
+        std::int16_t tool;
+        std::uint16_t modifiers;
+    };
+    for (const Case c : {Case{kToolItem, kModifierControl}, Case{kToolRectanglePictureBox, 0}}) {
+        SelectItem(left);
+        Drain();
+        const FixedRect before = left->geometry.box;
+        const ShortPoint corner = PixelOf(left, 49.5, 49.5);
+        Press(corner.h, corner.v, 20, 20, 1000, c.tool, c.modifiers);
+        EXPECT_EQ(CurrentItem, left) << c.tool;
+        EXPECT_GT(left->geometry.box.right, before.right) << c.tool;
+        EXPECT_EQ(left->geometry.box.left, before.left) << c.tool << ": the handle's press, not the item's drag";
+        EXPECT_EQ(left->geometry.box.top, before.top) << c.tool;
+        left->geometry.box = before;
+    }
+}
+
+// The Rotation tool turns the current item, with Shift in 45-degree steps
+// (Shift does not take the item from the selection); a locked item stays.
+TEST_F(SelectingPressTest, TheRotationToolTurnsInStepsWithShiftAndLeavesALockedItem) {
+    struct Case {
+        std::uint16_t modifiers;
+        bool locked;
+        Fixed angle;
+    };
+    for (const Case c : {Case{0, true, 0}, Case{kModifierShift, false, IntToFixed(45)}}) {
+        left->flags = c.locked ? std::uint16_t(left->flags | kItemFlagLocked) : std::uint16_t(left->flags & ~kItemFlagLocked);
+        SelectItem(left);
+        CurrentTool = kToolRotation;
+        Drain();
+        const ShortPoint in = PixelOf(left, 25, 25);
+        // The turn follows the keys held while the lever moves.
+        if (c.modifiers) sys::InjectKey(sys::kKeyShift, true);
+        Press(in.h, in.v, 40, -36, 1000, kToolRotation, c.modifiers);
+        if (c.modifiers) sys::InjectKey(sys::kKeyShift, false);
+        ASSERT_EQ(CurrentItem, left) << c.modifiers;
+        EXPECT_EQ(GetItemEffectiveAngle(left), c.angle) << c.modifiers;
     }
 }
 
