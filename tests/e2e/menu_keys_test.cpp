@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -125,6 +126,7 @@ protected:
         std::size_t at = 0;
         bool acted = false, closing = false;
         int waited = 0;
+        std::chrono::steady_clock::time_point since{};
         Rec().onTick = [&](int) {
             if (closing) return;
             usleep(4000);  // the X server and SDL deliver what was typed a moment later
@@ -133,11 +135,13 @@ protected:
                 if (!acted) {
                     acted = true;
                     waited = 0;
+                    since = std::chrono::steady_clock::now();
                     if (step.act) step.act();
                     return;
                 }
                 if (step.shows && !step.shows()) {
-                    if (++waited < 600) return;
+                    // A loaded machine can take seconds for a step: ticks and time both count.
+                    if (++waited < 600 || std::chrono::steady_clock::now() - since < std::chrono::seconds(30)) return;
                     ADD_FAILURE() << "after \"" << step.what << "\" the program did not show what it should"
                                   << " (active " << sys::GetActiveWindow() << ", frame " << GetFrameWindow() << ", focus "
                                   << sys::GetFocusWindow() << ", capture " << sys::GetCaptureWindow() << ", tracking "

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -170,6 +171,7 @@ protected:
         std::size_t at = 0;
         bool acted = false, closing = false;
         int waited = 0;
+        std::chrono::steady_clock::time_point since{};
         Rec().onTick = [&](int) {
             if (closing) return;
             usleep(4000);  // what XTEST typed reaches SDL a moment later
@@ -178,11 +180,13 @@ protected:
                 if (!acted) {
                     acted = true;
                     waited = 0;
+                    since = std::chrono::steady_clock::now();
                     if (step.act) step.act();
                     return;
                 }
                 if (step.shows && !step.shows()) {
-                    if (++waited < 600) return;
+                    // A loaded machine can take seconds for a step: ticks and time both count.
+                    if (++waited < 600 || std::chrono::steady_clock::now() - since < std::chrono::seconds(30)) return;
                     ADD_FAILURE() << "after \"" << step.what << "\" the program did not show what it should";
                     Keep(Look(), "failed.png", sys::Rect{0, 0, kWidth, kHeight});
                     at = steps.size();
