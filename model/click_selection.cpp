@@ -256,6 +256,7 @@ void ClickSelectItem(bool extend, ItemRecord* hit) {
     const std::int16_t pressSpread = gPressSpread ? gPressSpread : CurrentDocument->currentSpread;
     const bool onCurrentSpread = pressSpread == CurrentDocument->currentSpread;
     bool dragSelection = false;
+    bool climbed = false;
     if (hit && CurrentItem && GetOutermostGroup(hit) == CurrentItem && onCurrentSpread && !AllThreeHeld()) {
         if (!extend) {
             dragSelection = true;
@@ -278,6 +279,9 @@ void ClickSelectItem(bool extend, ItemRecord* hit) {
             return;
         }
         ItemRecord* chosen = CurrentTool == kToolItem && ControlAlone() ? GetOutermostGroupBelowSelection(hit) : hit;
+        // Control on a member takes its whole group: the press only moves
+        // the group, it is never the second click of a double click.
+        climbed = chosen != hit;
         if (extend && CurrentItem) {
             AddToSelection(chosen);
         } else if (!SelectItem(chosen)) {
@@ -298,10 +302,12 @@ void ClickSelectItem(bool extend, ItemRecord* hit) {
     // The press that selected the item may be the second of a double click
     // (the first on a neighbour); the press on the selection has been asked
     // by the content click already.
-    const NewSelectionPress* press = dragSelection ? nullptr : gNewSelectionPress;
+    const NewSelectionPress* press = dragSelection || climbed ? nullptr : gNewSelectionPress;
     const bool asksDoubleClick = press && press->itemDoubleClick && CurrentTool == kToolItem;
     if (asksDoubleClick && press->itemDoubleClick(false)) return;
-    if (IsLocked(current) || current->anchorId != 0) {
+    // An anchored item moves with its text: its drag is refused further on,
+    // it is not held fast here.
+    if (IsLocked(current)) {
         // Held fast: the press is absorbed until the button comes up.
         FollowMouseUntilRelease(PressPoint(), [](ShortPoint) {});
         return;

@@ -403,16 +403,22 @@ void HandleContentClick(std::int16_t tool) {
         if (!HandleItemDoubleClick(false)) ClickSelect(false);
     } else if (SelectsByMouse(routing)) {
         const RoutingToolScope scope(routing);
-        // A second press on the selection opens Item > Modify; a handle
-        // of the selection takes the press first.
+        // A handle of the current item takes the press first, then a ruler
+        // guide (one in front crosses the items), and only then may a second
+        // press on the selection open Item > Modify. Shift alone extends
+        // the selection, which asks the handles itself.
         HandleHitRecord handle{};
-        const bool second = routing == kToolItem && PressKeepsSelection(keys) && !PressHitsSelectionHandle(&handle);
-        if (second && HandleItemDoubleClick(false)) {
+        const bool extending = shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing);
+        if (!extending && TrackCurrentItemHandleAtPress()) {
             UpdateCurrentDocumentWindow();
             return;
         }
-        // A press on a ruler guide may move the guide rather than select.
         if (GuideMayTakePress(routing) && TrackGuideClick()) {
+            UpdateCurrentDocumentWindow();
+            return;
+        }
+        const bool second = routing == kToolItem && PressKeepsSelection(keys) && !PressHitsSelectionHandle(&handle);
+        if (second && HandleItemDoubleClick(false)) {
             UpdateCurrentDocumentWindow();
             return;
         }
@@ -453,7 +459,8 @@ void HandleContentClick(std::int16_t tool) {
     } else if (routing == kToolZoom) {
         TrackZoomMarquee();
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
-        LinkingToolPress(routing);
+        // A handle of the current box is reshaped before any link is made or cut.
+        if (!TrackCurrentItemHandleAtPress()) LinkingToolPress(routing);
     } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) && TrackCurrentItemHandleAtPress()) {
         // A handle of the current item is reshaped whatever tool is chosen.
     } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) &&

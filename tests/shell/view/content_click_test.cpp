@@ -14,6 +14,7 @@
 #include "../../callback_subscriber.h"
 #include "../../model/view_window_fixture.h"
 #include "editing/picture_move.h"
+#include "editing/ruler_guides.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -408,6 +409,107 @@ TEST_F(SelectingPressTest, TheRotationToolTurnsInStepsWithShiftAndLeavesALockedI
         ASSERT_EQ(CurrentItem, left) << c.modifiers;
         EXPECT_EQ(GetItemEffectiveAngle(left), c.angle) << c.modifiers;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The Linking and Unlinking tools leave a handle of the current box to the
+// handle: the box is reshaped, no link is begun or cut.
+TEST_F(SelectingPressTest, TheLinkingToolsLeaveAHandleOfTheCurrentBoxToTheHandle) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {Pt(100), pageLeft + Pt(20), Pt(150), pageLeft + Pt(70)});
+    for (const std::int16_t tool : {kToolLinking, kToolUnlinking}) {
+        SCOPED_TRACE(tool);
+        SelectItem(text);
+        CurrentTool = tool;
+        Drain();
+        const FixedRect before = text->geometry.box;
+        const ShortPoint corner = PixelOf(text, 49.5, 49.5);
+        Press(corner.h, corner.v, 20, 20, 1000, tool);
+        EXPECT_EQ(CurrentItem, text);
+        EXPECT_GT(text->geometry.box.right, before.right) << "the handle's drag made the box wider";
+        EXPECT_EQ(text->geometry.box.left, before.left);
+        EXPECT_EQ(CurrentDocument->documentFlags & kWindowFlagMarchingOutline, 0) << "no link begun";
+        text->geometry.box = before;
+    }
+}
+
+// An anchored item is not held fast by the Item tool: a press that drags
+// it is no first click of a double click.
+TEST_F(SelectingPressTest, AnAnchoredItemsDraggedPressBeginsNoDoubleClick) {
+    const std::uint32_t soon = MillisecondsToTicks(sys::GetDoubleClickTime()) / 4;
+    left->anchorId = 1;
+    const FixedRect before = left->geometry.box;
+    const ShortPoint in = PixelOf(left, 25, 25);
+    Press(in.h, in.v, 0, 30, 1000, kToolItem);
+    ASSERT_EQ(CurrentItem, left);
+    EXPECT_EQ(left->geometry.box, before) << "an anchored item moves only with its text";
+    Press(in.h, in.v, 0, 0, soon, kToolItem);
+    EXPECT_EQ(gModifyRuns, 0) << "the drag was no first click";
+    Press(in.h, in.v, 0, 0, soon, kToolItem);
+    EXPECT_EQ(gModifyRuns, 1) << "two clicks on it are a double click";
+    left->anchorId = 0;
+}
+
+// Control on a group's member selects the whole group and only moves it:
+// that press is never a first click of a double click.
+TEST_F(SelectingPressTest, AControlPressThatTakesTheGroupAsksNoDoubleClick) {
+    const std::uint32_t soon = MillisecondsToTicks(sys::GetDoubleClickTime()) / 4;
+    GroupRecord* group = MakePermanentGroup(spread, {left, right});
+    Drain();
+    const ShortPoint in = PixelOf(left, 25, 25);
+    Press(in.h, in.v, 0, 0, 1000, kToolItem, kModifierControl);
+    ASSERT_EQ(CurrentItem, group);
+    Press(in.h, in.v, 0, 0, soon, kToolItem, kModifierControl);
+    EXPECT_EQ(gModifyRuns, 0) << "the press that took the group began no double click";
+    EXPECT_EQ(CurrentItem, group);
+    Press(in.h, in.v, 0, 0, soon, kToolItem, kModifierControl);
+    EXPECT_EQ(gModifyRuns, 1);
+}
+
+std::vector<Fixed> VerticalGuidesOfFirstPage() {
+    std::vector<Fixed> out;
+    const Handle list = GetPageEntry(GetSpreadByIndex(1), 0)->guides;
+    if (list == kNoHandle) return out;
+    GuideListHeader header;
+    std::memcpy(&header, DerefHandle(list), sizeof header);
+    for (std::int16_t i = 0; i < header.verticalCount; i++) {
+        GuideRecord guide;
+        std::memcpy(&guide, DerefHandleAs<std::uint8_t>(list) + sizeof header + i * sizeof guide, sizeof guide);
+        out.push_back(guide.position);
+    }
+    return out;
+}
+
+// A guide in front that crosses a handle of the current item leaves the
+// press to the handle; over an item that is not current it takes the drag.
+TEST_F(SelectingPressTest, AHandleOfTheCurrentItemTakesThePressFromAGuideInFront) {
+    CurrentDocument->settings.preferenceFlags |= kPreferenceGuidesInFront;
+    CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+    const Fixed edge = left->geometry.box.right;
+    GuideRecord guide{};
+    guide.position = edge;
+    AddRulerGuide(kGuideVertical, GetSpreadByIndex(1), 0, guide);
+    ASSERT_EQ(VerticalGuidesOfFirstPage(), std::vector<Fixed>{edge});
+    const FixedRect before = left->geometry.box;
+    const ShortPoint corner = PixelOf(left, 50, 49.5);  // the guide over the bottom-right handle
+
+    SelectItem(left);
+    Drain();
+    Press(corner.h, corner.v, 20, 20, 1000, kToolItem);
+    EXPECT_EQ(VerticalGuidesOfFirstPage(), std::vector<Fixed>{edge}) << "the guide stayed";
+    EXPECT_GT(left->geometry.box.right, before.right) << "the handle's drag made the box wider";
+    EXPECT_EQ(left->geometry.box.left, before.left);
+
+    left->geometry.box = before;
+    SelectItem(nullptr);
+    Drain();
+    Press(corner.h, corner.v, 20, 20, 1000, kToolItem);
+    EXPECT_EQ(left->geometry.box, before);
+    const std::vector<Fixed> moved = VerticalGuidesOfFirstPage();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_GT(moved[0], edge) << "with no handle under it the guide took the drag";
 }
 
 }  // namespace
