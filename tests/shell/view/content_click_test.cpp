@@ -487,13 +487,18 @@ std::vector<Fixed> VerticalGuidesOfFirstPage() {
 TEST_F(SelectingPressTest, AHandleOfTheCurrentItemTakesThePressFromAGuideInFront) {
     CurrentDocument->settings.preferenceFlags |= kPreferenceGuidesInFront;
     CurrentDocument->settings.displayFlags |= kViewGuidesShown;
-    const Fixed edge = left->geometry.box.right;
+    // Guides are tracked in the document's own port of the window.
+    GraphicsPort* const drawing = CurrentPort();
+    ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
+    SetCurrentPort(drawing);
+    // On the pixel column of the press (the corner pixel rounds outwards).
+    const Fixed edge = left->geometry.box.right + Pt(1);
     GuideRecord guide{};
     guide.position = edge;
     AddRulerGuide(kGuideVertical, GetSpreadByIndex(1), 0, guide);
     ASSERT_EQ(VerticalGuidesOfFirstPage(), std::vector<Fixed>{edge});
     const FixedRect before = left->geometry.box;
-    const ShortPoint corner = PixelOf(left, 50, 49.5);  // the guide over the bottom-right handle
+    const ShortPoint corner = PixelOf(left, 49.5, 49.5);  // the guide over the bottom-right handle
 
     SelectItem(left);
     Drain();
@@ -510,6 +515,8 @@ TEST_F(SelectingPressTest, AHandleOfTheCurrentItemTakesThePressFromAGuideInFront
     const std::vector<Fixed> moved = VerticalGuidesOfFirstPage();
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_GT(moved[0], edge) << "with no handle under it the guide took the drag";
+    CloseDocumentPort(CurrentDocumentSlot);
+    SetCurrentPort(drawing);
 }
 
 }  // namespace
