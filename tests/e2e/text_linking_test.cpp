@@ -243,10 +243,12 @@ TEST_F(TextLinkingTest, UnlinkingCutsInsideTheSquareOrTheWholeBoxWithShift) {
     steps.push_back([&] {
         EXPECT_EQ(CurrentItem, b);
         EXPECT_EQ(Chain(a).size(), 3u) << "a press outside the squares cuts nothing";
-        // Inside the square about b's outgoing end: the link to c is cut.
+        // Inside the square about b's outgoing end, clear of b's corner
+        // handle (a handle of the current box takes the press first): the
+        // link to c is cut.
         FixedPoint out = endOf(b, true);
-        out.h -= IntToFixed(3);
-        out.v -= IntToFixed(3);
+        out.h += IntToFixed(7);
+        out.v += IntToFixed(7);
         Press(ScreenOfPage(b, out));
     });
     steps.push_back([&] {
