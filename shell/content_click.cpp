@@ -413,9 +413,14 @@ void HandleContentClick(std::int16_t tool) {
             UpdateCurrentDocumentWindow();
             return;
         }
-        if (GuideMayTakePress(routing) && TrackGuideClick()) {
-            UpdateCurrentDocumentWindow();
-            return;
+        if (GuideMayTakePress(routing)) {
+            if (TrackGuideClick()) {
+                UpdateCurrentDocumentWindow();
+                return;
+            }
+            // The guide's search left the view's origin; the press goes on
+            // in the spread under the mouse.
+            if (MousePageLocation.spreadIndex != 0) SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
         }
         const bool second = routing == kToolItem && PressKeepsSelection(keys) && !PressHitsSelectionHandle(&handle);
         if (second && HandleItemDoubleClick(false)) {
