@@ -78,14 +78,14 @@ Handle RenderUnturned(ItemRecord* target, ShortRect* content) {
     const std::uint16_t flags = target->itemFlags;
     target->angle = target->skew = 0;
     target->itemFlags = static_cast<std::uint16_t>(flags & ~(kItemFlipHorizontal | kItemFlipVertical));
-    InvalidateItemCaches(target, kChangeAll);
+    InvalidateItemCaches(target, kCacheGroupGeometry);
     GetContentPixelRect(target, content, ViewScale());
     Handle image = kNoHandle;
     if (content->right > content->left && content->bottom > content->top)
         image = RenderItemsOffscreen(target, content, ViewScale(), content, kPreviewRenderOptions, kPreviewFormat,
                                      nullptr, nullptr);
     target->angle = angle, target->skew = skew, target->itemFlags = flags;
-    InvalidateItemCaches(target, kChangeAll);
+    InvalidateItemCaches(target, kCacheGroupGeometry);
     return image;
 }
 
