@@ -19,7 +19,8 @@ namespace {
 
 constexpr Fixed kUnit = 32 << 16;
 constexpr std::uint32_t kPreviewRenderOptions = 0x614;
-constexpr PixelFormat kPreviewFormat = 0x1000;
+// A section, whose pixels can be read to draw them through a turn.
+const PixelFormat kPreviewFormat = ToDibPixelFormat(0x1000);
 
 TransformRecord gTextImageMapping;
 
