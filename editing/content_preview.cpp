@@ -1,6 +1,7 @@
 #include "editing/content_preview.h"
 
 #include "editing/content_scaling.h"
+#include "editing/rotation_tool.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_shapes.h"
@@ -18,7 +19,8 @@ namespace {
 
 constexpr Fixed kUnit = 32 << 16;
 constexpr std::uint32_t kPreviewRenderOptions = 0x614;
-constexpr PixelFormat kPreviewFormat = 0x1000;
+// A section, whose pixels can be read to draw them through a turn.
+const PixelFormat kPreviewFormat = ToDibPixelFormat(0x1000);
 
 TransformRecord gTextImageMapping;
 
@@ -49,12 +51,43 @@ void ContentCorners(ItemRecord* box, FixedPoint out[3]) {
 
 Fixed FrameInset(ItemRecord* box) { return box->kind == kItemGroup || box->kind == kItemSpread ? 0 : box->frameWidth; }
 
-bool IsTurned(ItemRecord* item) {
-    if (item->angle != 0 || item->skew != 0 || (item->itemFlags & (kItemFlipHorizontal | kItemFlipVertical))) return true;
-    if (TextBoxRecord* text = AsTextBox(item)) return text->textAngle != 0 || text->textSkew != 0;
-    if (PictureBoxRecord* picture = AsPictureBox(item))
-        return GetPictureField(picture, picture_fields::kAngle) != 0 || GetPictureField(picture, picture_fields::kSkew) != 0;
-    return false;
+// Only the item's own turn, skew and flips move its content off the
+// axes of the window; a turned picture or text inside an upright box is
+// rendered as it stands and stretched with the content area.
+bool IsTurned(const ItemRecord* item) {
+    return item->angle != 0 || item->skew != 0 || (item->itemFlags & (kItemFlipHorizontal | kItemFlipVertical));
+}
+
+// Window pixels of the unturned content of from -> document points -> the
+// content rectangle of to in its own unturned space (the same place when
+// to is from) -> through to's turn and skew -> window pixels.
+TransformRecord ImageToWindow(ItemRecord* from, ItemRecord* to) {
+    TransformRecord view, fromView, stretch, out;
+    MakeViewScaleTransform(ViewScale(), &view);
+    InvertTransform(&view, &fromView);
+    MakeRectMappingTransform(ContentRectOf(from), ContentRectOf(to), &stretch);
+    ConcatTransforms(&fromView, &stretch, &out);
+    ConcatTransforms(&out, GetItemTransform(to), &out);
+    ConcatTransforms(&out, &view, &out);
+    return out;
+}
+
+// Renders the box as if it were upright: its turn, skew and flips are set
+// aside for the rendering and put back after it.
+Handle RenderUnturned(ItemRecord* target, ShortRect* content) {
+    const Fixed angle = target->angle, skew = target->skew;
+    const std::uint16_t flags = target->itemFlags;
+    target->angle = target->skew = 0;
+    target->itemFlags = static_cast<std::uint16_t>(flags & ~(kItemFlipHorizontal | kItemFlipVertical));
+    InvalidateItemCaches(target, kCacheGroupGeometry);
+    GetContentPixelRect(target, content, ViewScale());
+    Handle image = kNoHandle;
+    if (content->right > content->left && content->bottom > content->top)
+        image = RenderItemsOffscreen(target, content, ViewScale(), content, kPreviewRenderOptions, kPreviewFormat,
+                                     nullptr, nullptr);
+    target->angle = angle, target->skew = skew, target->itemFlags = flags;
+    InvalidateItemCaches(target, kCacheGroupGeometry);
+    return image;
 }
 
 bool HasContent(ItemRecord* item) {
@@ -73,14 +106,47 @@ sys::DrawObject VisibleArea(ItemRecord* scratch) {
     return area;
 }
 
-// The image drawn in XOR at the destination, within the region when one is given.
-void DrawImage(const ContentPreview& preview, const ShortRect& destination, sys::DrawObject within) {
+// The image drawn in XOR from all its pixels to the destination, within
+// the region when one is given.
+void DrawImage(Handle image, const ShortRect& destination, sys::DrawObject within) {
     GraphicsPort* port = CurrentPort();
-    if (!port || !port->pixelMap || !preview.image) return;
-    if (PixelMapRecord* map = LockOffscreenBuffer(preview.image)) {
-        CopyPixelRect(map, port->pixelMap, preview.source, destination, kXorMode, within);
-        UnlockOffscreenBuffer(preview.image);
+    if (!port || !port->pixelMap || !image) return;
+    if (PixelMapRecord* map = LockOffscreenBuffer(image)) {
+        CopyPixelRect(map, port->pixelMap, map->bounds, destination, kXorMode, within);
+        UnlockOffscreenBuffer(image);
     }
+}
+
+ShortRect BoundsOf(Handle image) {
+    ShortRect r{};
+    if (PixelMapRecord* map = LockOffscreenBuffer(image)) {
+        r = map->bounds;
+        UnlockOffscreenBuffer(image);
+    }
+    return r;
+}
+
+// Where the image last drawn goes, stretched or turned for the scratch
+// item with Control, where the content began without.
+void PlaceImage(ContentPreview* preview, ItemRecord* scratch, bool control, Handle* image, ShortRect* destination) {
+    if (!preview->turned) {
+        *image = preview->image;
+        *destination = preview->initial;
+        if (control) GetContentPixelRect(scratch, destination, ViewScale());
+        return;
+    }
+    *image = preview->startImage;
+    if (control) {
+        const TransformRecord forward = ImageToWindow(preview->target, scratch);
+        if (Handle made = TransformImage(preview->image, &forward)) *image = made;
+    }
+    *destination = BoundsOf(*image);
+}
+
+void ForgetLastImage(ContentPreview* preview) {
+    if (preview->lastImage && preview->lastImage != preview->image && preview->lastImage != preview->startImage)
+        DisposeOffscreenBuffer(preview->lastImage);
+    preview->lastImage = kNoHandle;
 }
 
 }  // namespace
@@ -183,16 +249,28 @@ void PlaceScratchPictureAt(ItemRecord* scratch, FixedPoint target) {
 
 bool MakeContentPreview(ContentPreview* preview, ItemRecord* target, ItemRecord* scratch, bool control) {
     *preview = ContentPreview{};
-    if (!target || !scratch || !HasContent(target) || IsTurned(target)) return false;
+    if (!target || !scratch || !HasContent(target)) return false;
     ShortRect content{};
-    GetContentPixelRect(target, &content, ViewScale());
-    if (content.right <= content.left || content.bottom <= content.top) return false;
+    const bool turned = IsTurned(target);
     // The content alone: the frame is drawn as feedback of its own.
-    preview->image = RenderItemsOffscreen(target, &content, ViewScale(), &content, kPreviewRenderOptions,
-                                          kPreviewFormat, nullptr, nullptr);
-    if (!preview->image) return false;
+    Handle image = RenderUnturned(target, &content);
+    if (!image) return false;
+    Handle startImage = image;
+    if (turned) {
+        // Drawn through the box's own turn wherever the content stays put.
+        const TransformRecord forward = ImageToWindow(target, target);
+        startImage = TransformImage(image, &forward);
+        if (!startImage) {
+            DisposeOffscreenBuffer(image);
+            return false;
+        }
+    }
     preview->target = target;
-    preview->source = preview->initial = preview->last = content;
+    preview->image = image;
+    preview->startImage = startImage;
+    preview->turned = turned;
+    preview->source = content;
+    preview->initial = preview->last = BoundsOf(startImage);
     preview->controlBefore = control;
     preview->oldArea = sys::NewRectRegion(0, 0, 0, 0);
     return true;
@@ -204,20 +282,25 @@ void DrawContentPreview(ContentPreview* preview, ItemRecord* scratch, bool contr
     const bool scaled = control || preview->controlBefore;
     if (scaled) {
         // The stretched image moves with the content area: the last one goes first.
-        if (preview->drawn) DrawImage(*preview, preview->last, preview->oldArea);
-        ShortRect destination = preview->initial;
-        if (control) GetContentPixelRect(scratch, &destination, ViewScale());
-        DrawImage(*preview, destination, fresh);
+        if (preview->drawn) DrawImage(preview->lastImage, preview->last, preview->oldArea);
+        Handle image = kNoHandle;
+        ShortRect destination{};
+        PlaceImage(preview, scratch, control, &image, &destination);
+        DrawImage(image, destination, fresh);
+        if (image != preview->lastImage) ForgetLastImage(preview);
+        preview->lastImage = image;
         preview->last = destination;
     } else if (!preview->drawn) {
-        DrawImage(*preview, preview->initial, fresh);
+        DrawImage(preview->startImage, preview->initial, fresh);
+        preview->lastImage = preview->startImage;
         preview->last = preview->initial;
     } else {
         // The content stays on the page: only what changed visibility is drawn.
         sys::DrawObject change = sys::NewRectRegion(0, 0, 0, 0);
         sys::CombineRegions(change, preview->oldArea, fresh, sys::kCombineXor);
         sys::DrawRect bounds{};
-        if (sys::GetRegionBounds(change, &bounds) > sys::kRegionNull) DrawImage(*preview, preview->initial, change);
+        if (sys::GetRegionBounds(change, &bounds) > sys::kRegionNull)
+            DrawImage(preview->startImage, preview->initial, change);
         sys::DeleteDrawingObject(change);
     }
     sys::CombineRegions(preview->oldArea, fresh, 0, sys::kCombineCopy);
@@ -227,7 +310,9 @@ void DrawContentPreview(ContentPreview* preview, ItemRecord* scratch, bool contr
 }
 
 void EndContentPreview(ContentPreview* preview) {
-    if (preview->drawn) DrawImage(*preview, preview->last, preview->oldArea);
+    if (preview->drawn) DrawImage(preview->lastImage, preview->last, preview->oldArea);
+    ForgetLastImage(preview);
+    if (preview->startImage && preview->startImage != preview->image) DisposeOffscreenBuffer(preview->startImage);
     if (preview->image) DisposeOffscreenBuffer(preview->image);
     if (preview->oldArea) sys::DeleteDrawingObject(preview->oldArea);
     *preview = ContentPreview{};

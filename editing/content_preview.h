@@ -51,7 +51,10 @@ void PlaceScratchPictureAt(ItemRecord* scratch, FixedPoint target);
 // The preview of one track.
 struct ContentPreview {
     ItemRecord* target = nullptr;
-    Handle image = kNoHandle;
+    Handle image = kNoHandle;       // the content rendered upright, once
+    Handle startImage = kNoHandle;  // that image where the content stands (itself unless turned)
+    Handle lastImage = kNoHandle;   // the image drawn last
+    bool turned = false;            // the box is turned, skewed or flipped
     ShortRect source{};       // the image's pixels
     ShortRect initial{};      // where the content stands unscaled
     ShortRect last{};         // where it was drawn last
@@ -59,9 +62,10 @@ struct ContentPreview {
     bool controlBefore = false;
     bool drawn = false;
 };
-// Renders the content of target once. False (nothing to show; the track
-// keeps its outline) for a box without content or whose box or content is
-// turned, or when the image cannot be made.
+// Renders the content of target once, upright; a turned, skewed or flipped
+// box's content is drawn through its turn. False (nothing to show; the
+// track keeps its outline) for a box without content, or when the image
+// cannot be made.
 bool MakeContentPreview(ContentPreview* preview, ItemRecord* target, ItemRecord* scratch, bool control);
 // One step with the scratch item at its new geometry: the content added
 // where the box now shows more of it and taken away where less, or the

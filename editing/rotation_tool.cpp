@@ -218,31 +218,35 @@ Handle MakeRotatedItemImage(ItemRecord* rotated) {
     FixedRect from, to;
     GetModelItemShapeRect(rotated, &from, false);
     GetModelItemShapeRect(scratch, &to, false);
-    TransformRecord view, fromView, move, forward, backward;
+    TransformRecord view, fromView, move, forward;
     MakeViewScaleTransform(ItemViewScale(), &view);
     if (!InvertTransform(&view, &fromView)) return kNoHandle;
     MakeTranslateTransform(to.left - from.left, to.top - from.top, &move);
     ConcatTransforms(&fromView, &move, &forward);
     ConcatTransforms(&forward, GetItemTransform(scratch), &forward);
     ConcatTransforms(&forward, &view, &forward);
-    if (!InvertTransform(&forward, &backward)) return kNoHandle;
+    return TransformImage(FeedbackImage, &forward);
+}
 
-    PixelMapRecord* source = LockOffscreenBuffer(FeedbackImage);
+Handle TransformImage(Handle from, const TransformRecord* forward) {
+    TransformRecord backward;
+    if (from == kNoHandle || !InvertTransform(forward, &backward)) return kNoHandle;
+    PixelMapRecord* source = LockOffscreenBuffer(from);
     if (!source) return kNoHandle;
     const ShortRect s = source->bounds;
     FixedRect turned;
     GetTransformedRectBounds(&turned, IntToFixed(s.top), IntToFixed(s.left), IntToFixed(s.bottom), IntToFixed(s.right),
-                             &forward);
+                             forward);
     const auto floorInt = [](Fixed f) { return static_cast<std::int16_t>(f >> 16); };
     const auto ceilInt = [](Fixed f) { return static_cast<std::int16_t>((f + kFixedOne - 1) >> 16); };
     const std::int16_t left = floorInt(turned.left), top = floorInt(turned.top);
     const std::int16_t right = ceilInt(turned.right), bottom = ceilInt(turned.bottom);
     const int depth = source->pixelSize;
-    UnlockOffscreenBuffer(FeedbackImage);
+    UnlockOffscreenBuffer(from);
     if (right <= left || bottom <= top || !(depth == 1 || depth == 2 || depth == 4 || depth % 8 == 0)) return kNoHandle;
-    const Handle image = CloneOffscreenBuffer(FeedbackImage, PackPoint(left, top), PackPoint(right, bottom), 1, false);
+    const Handle image = CloneOffscreenBuffer(from, PackPoint(left, top), PackPoint(right, bottom), 1, false);
     if (image == kNoHandle) return kNoHandle;
-    source = LockOffscreenBuffer(FeedbackImage);
+    source = LockOffscreenBuffer(from);
     PixelMapRecord* target = LockOffscreenBuffer(image);
     // Corners the turn uncovers are white: nothing, when copied in XOR.
     if (target) FillOffscreenBuffer(target, -1, RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
@@ -260,7 +264,7 @@ Handle MakeRotatedItemImage(ItemRecord* rotated) {
     }
     const bool copied = source && target && source->baseAddress && target->baseAddress && target->pixelSize == depth;
     if (target) UnlockOffscreenBuffer(image);
-    if (source) UnlockOffscreenBuffer(FeedbackImage);
+    if (source) UnlockOffscreenBuffer(from);
     if (!copied) {
         DisposeOffscreenBuffer(image);
         return kNoHandle;

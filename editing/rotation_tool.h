@@ -13,6 +13,7 @@
 #include "model/item.h"
 #include "model/item_placement.h"
 #include "platform/fixed.h"
+#include "platform/transform.h"
 
 void TrackRotationTool();
 
@@ -35,3 +36,7 @@ bool IsLeverActive(FixedPoint centre, FixedPoint point, Fixed viewScale);
 // image of a held track (FeedbackImage) carried through the scratch item's
 // place, turn and skew. None when there is no image or no memory.
 Handle MakeRotatedItemImage(ItemRecord* rotated);
+// A new image of the pixels carried through the transform (window pixels to
+// window pixels), each taking the source pixel under its centre; what the
+// turn uncovers is white. None without an inverse or memory.
+Handle TransformImage(Handle from, const TransformRecord* forward);

@@ -13,9 +13,12 @@
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/regions/shape_region.h"
 #include "model/geometry_snapshot.h"
 #include "pictures/item_offscreen.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_render.h"
 #include "platform/graphics_device.h"
 #include "platform/transform.h"
 
@@ -146,6 +149,75 @@ TEST_F(ContentPreviewTest, CroppingAndStretchingLeaveTheWindowAsItWasWhenTakenAw
     DrawContentPreview(&preview, scratch, true);
     EXPECT_EQ(MarkedIn({std::int16_t(narrow.right + 1), 0, kWidth, kHeight}), 0);
     // Control let go, the box back at its start: the content as it began.
+    scratch->geometry.box = start;
+    InvalidateItemCaches(scratch, 0x8080);
+    DrawContentPreview(&preview, scratch, false);
+    EXPECT_EQ(MarkedIn({0, 0, kWidth, kHeight}), shown);
+    EndContentPreview(&preview);
+    EXPECT_TRUE(Canvas() == before) << "the preview left pixels behind";
+}
+
+TEST_F(ContentPreviewTest, ATurnedBoxIsPreviewedThroughItsTurnCroppedAndStretched) {
+    TextBoxRecord* box = BigText();
+    box->angle = IntToFixed(30);
+    InvalidateItemCaches(box, kChangeAll);
+    // Where the turned box really draws its content.
+    Handle real = RenderItemsOffscreen(box, nullptr, kFixedOne, nullptr, 0x614, 0x1000, nullptr, nullptr);
+    ASSERT_NE(real, kNoHandle);
+    ShortRect at{};
+    if (PixelMapRecord* map = LockOffscreenBuffer(real)) {
+        at = map->bounds;
+        UnlockOffscreenBuffer(real);
+    }
+    std::int32_t rw = 0, rh = 0;
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(ReadOffscreenPixels(real, &rw, &rh, &pixels));
+    DisposeOffscreenBuffer(real);
+    auto inked = [&](int x, int y) {
+        const int ix = x - at.left, iy = y - at.top;
+        for (int dy = -1; dy <= 1; ++dy)  // a pixel's turn may land it next door
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = ix + dx, py = iy + dy;
+                if (px >= 0 && py >= 0 && px < rw && py < rh && pixels[std::size_t(py) * rw + px] != kWhite) return true;
+            }
+        return false;
+    };
+
+    const std::vector<std::uint8_t> before = Canvas();
+    ItemRecord* scratch = CopyItemRecord(box);
+    ASSERT_NE(scratch, nullptr);
+    ContentPreview preview;
+    ASSERT_TRUE(MakeContentPreview(&preview, box, scratch, false)) << "a turned box gets no preview";
+    DrawContentPreview(&preview, scratch, false);
+    int shown = 0, astray = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (surface_->Pixel(x, y) != kWhite) ++shown, astray += !inked(x, y);
+    ASSERT_GT(shown, 100);
+    EXPECT_LT(astray, shown / 20) << "the preview is not where the turned content is drawn";
+
+    // Narrower, then stretched with Control: nothing outside the turned box.
+    const FixedRect start = scratch->geometry.box;
+    scratch->geometry.box.right = start.left + (start.right - start.left) / 2;
+    InvalidateItemCaches(scratch, 0x8080);
+    ShapeRegion inside = MakeItemInsideFrameShape(scratch, kWantSystemRegion);
+    ASSERT_EQ(ShapeRegionKind(inside), kShapeRegionSystem);
+    auto outside = [&] {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                n += surface_->Pixel(x, y) != kWhite && !sys::PointInRegion(inside.handle, x, y);
+        return n;
+    };
+    DrawContentPreview(&preview, scratch, false);
+    EXPECT_EQ(outside(), 0);
+    const int cropped = MarkedIn({0, 0, kWidth, kHeight});
+    EXPECT_LT(cropped, shown);
+    DrawContentPreview(&preview, scratch, true);
+    EXPECT_EQ(outside(), 0);
+    // The whole content squeezed into half the width inks more than half of it.
+    EXPECT_GT(MarkedIn({0, 0, kWidth, kHeight}), cropped / 2);
+    DisposeShapeRegion(&inside);
     scratch->geometry.box = start;
     InvalidateItemCaches(scratch, 0x8080);
     DrawContentPreview(&preview, scratch, false);
