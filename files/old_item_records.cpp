@@ -138,10 +138,8 @@ void ConvertScreen(std::uint8_t* item) {
     Put32(item, 360, static_cast<std::uint32_t>(frequency));
 }
 
-// The 92-byte kind part of a text box ends at work offset 223: the fields
-// that would come from further on (368, 370, 376-378, 404, 406) keep a new
-// text box's values.
-void ConvertTextBoxPart(const std::uint8_t* w, std::uint8_t* item) {
+// The fields every kind part of a text box or module item begins with.
+void ConvertKindPartStart(const std::uint8_t* w, std::uint8_t* item) {
     Move32(w, 148, item, 44);
     Move32(w, 152, item, 48);
     Put16(item, 52, w[156]);
@@ -149,6 +147,13 @@ void ConvertTextBoxPart(const std::uint8_t* w, std::uint8_t* item) {
     for (std::int32_t at : {76, 80, 84, 88}) Move32(w, 158, item, at);
     Move32(w, 162, item, 96);
     Move32(w, 166, item, 296);
+}
+
+// The 92-byte kind part of a text box ends at work offset 223: the fields
+// that would come from further on (368, 370, 376-378, 404, 406) keep a new
+// text box's values.
+void ConvertTextBoxPart(const std::uint8_t* w, std::uint8_t* item) {
+    ConvertKindPartStart(w, item);
     item[300] = w[170];
     item[301] = w[171];
     Put16(item, 302, Get16(w, 172) & 0x3F);
@@ -176,13 +181,7 @@ void ConvertTextBoxPart(const std::uint8_t* w, std::uint8_t* item) {
 // The kind part of a module item ends before its fields at 304 and 306,
 // which keep a new module item's values.
 void ConvertModulePart(const std::uint8_t* w, std::uint8_t* item) {
-    Move32(w, 148, item, 44);
-    Move32(w, 152, item, 48);
-    Put16(item, 52, w[156]);
-    item[62] = w[157];
-    for (std::int32_t at : {76, 80, 84, 88}) Move32(w, 158, item, at);
-    Move32(w, 162, item, 96);
-    Move32(w, 166, item, 296);
+    ConvertKindPartStart(w, item);
     Put32(item, 300, 0);
     item[307] = 0;
 }

@@ -130,19 +130,9 @@ namespace {
 std::vector<TextBoxRecord*>& CollectChain(TextBoxRecord* box) {
     static std::vector<TextBoxRecord*> chain;
     chain.clear();
-    TextBoxRecord* head = box;
-    ItemRef headRef = RefOf(box);
     bool linked = true;
-    std::int32_t guard = 0;
-    while (head->previousBox != kNoItem && guard++ < 100000) {
-        const ItemRef previousRef = head->previousBox;
-        TextBoxRecord* previous = TextBoxAt(previousRef);
-        if (!previous) break;
-        if (previous->nextBox != headRef) linked = false;
-        if (linked) chain.push_back(previous);
-        head = previous;
-        headRef = previousRef;
-    }
+    TextBoxRecord* head =
+        WalkBackToChainHead(box, &linked, [](TextBoxRecord* previous, TextBoxRecord*) { chain.push_back(previous); });
     TextBoxRecord* from = head;
     if (linked) {
         std::reverse(chain.begin(), chain.end());

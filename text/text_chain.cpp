@@ -466,20 +466,12 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
     // only those not passed over are searched, in chain order, before the
     // search goes on from this box (the head of a long chain is far away).
     std::vector<TextBoxRecord*> earlier;
-    TextBoxRecord* head = box;
-    ItemRef headRef = RefOf(box);
     bool linked = true;
-    std::int32_t guard = 0;
-    while (head->previousBox != kNoItem && guard++ < 100000) {
-        const ItemRef previousRef = head->previousBox;
-        TextBoxRecord* previous = TextBoxAt(previousRef);
-        if (!previous) break;
-        // Links that do not lead both ways: the search walks forward from the head.
-        if (previous->nextBox != headRef) linked = false;
-        if (linked && !passedOver(previous, head)) earlier.push_back(previous);
-        head = previous;
-        headRef = previousRef;
-    }
+    std::int32_t walkedBack = 0;
+    TextBoxRecord* head = WalkBackToChainHead(box, &linked, [&](TextBoxRecord* previous, TextBoxRecord* after) {
+        walkedBack++;
+        if (!passedOver(previous, after)) earlier.push_back(previous);
+    });
     const std::int32_t length = GetStoryLength(head->content);
     // Whether the box's lines hold the offset: then it is located there.
     auto search = [&](TextBoxRecord* b) {
@@ -506,7 +498,7 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
         return false;
     };
     TextBoxRecord* from = box;
-    std::int32_t walked = guard;
+    std::int32_t walked = walkedBack;
     if (linked) {
         for (auto it = earlier.rbegin(); it != earlier.rend(); ++it)
             if (search(*it)) return *it;

@@ -12,6 +12,28 @@
 #include "model/item.h"
 #include "plugins/include/vennar_plugin.h"
 
+// Walks back from the box to its chain's head once. While every link on the
+// way leads both ways, each earlier box is handed to `visit` (nearest first)
+// with the box after it; *linked tells whether all links did (a chain whose
+// links do not is walked forward from its head instead). Answers the head.
+template <typename Visit>
+TextBoxRecord* WalkBackToChainHead(TextBoxRecord* box, bool* linked, Visit visit) {
+    TextBoxRecord* head = box;
+    ItemRef headRef = RefOf(box);
+    *linked = true;
+    std::int32_t guard = 0;
+    while (head->previousBox != kNoItem && guard++ < 100000) {
+        const ItemRef previousRef = head->previousBox;
+        TextBoxRecord* previous = TextBoxAt(previousRef);
+        if (!previous) break;
+        if (previous->nextBox != headRef) *linked = false;
+        if (*linked) visit(previous, head);
+        head = previous;
+        headRef = previousRef;
+    }
+    return head;
+}
+
 // The text frame of a box (its content rectangle inside the text inset, in
 // item coordinates) and its columns.
 struct TextColumns {
