@@ -8,7 +8,7 @@
 #include "colour/colour_entries.h"
 #include "colour/blends.h"
 #include "colour/colour_list.h"
-#include "colour/trap_spec_copy.h"
+#include "colour/trap_record_copy.h"
 #include "editing/dash_stripe.h"
 #include "editing/dash_style_copy.h"
 #include "geometry/stroke/line_drawing.h"

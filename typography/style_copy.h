@@ -43,8 +43,8 @@ bool GetStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleC
 bool MergeStyleTablesForCopy(ItemRecord* item, std::int16_t source, std::int16_t destination,
                              std::int16_t destinationIndex, std::int16_t colorQuery, bool mapFlag,
                              const StyleCopyMaps& maps);
-// Ends the pair's move: the colours the move added take their trap
-// specifications along, the maps are freed and the destination's menus
+// Ends the pair's move: the colours the move added take their
+// trap records along, the maps are freed and the destination's menus
 // rebuilt.
 void ReleaseStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleCopyMaps* maps);
 

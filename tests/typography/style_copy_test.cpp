@@ -12,7 +12,7 @@
 #include "colour/colour_models.h"
 #include "colour/colour_tagged.h"
 #include "colour/colour_validation.h"
-#include "colour/trap_spec_copy.h"
+#include "colour/trap_record_copy.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/table_grid.h"
 #include "shell/document_menus.h"
@@ -179,7 +179,7 @@ TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnce) {
     EXPECT_EQ(MapColorForCopy(slot_, other_, 6), 6);
 }
 
-TEST_F(StyleCopy, AddedColoursTakeTheirTrapSpecificationsAlong) {
+TEST_F(StyleCopy, AddedColoursTakeTheirTrapRecordsAlong) {
     const Handle from = Colors(slot_, {"Teal", "Rust", "Olive"});
     const Handle to = Colors(other_, {"Plum", "Rust"});
     constexpr ColorId kTeal = 9, kRust = 10, kOlive = 11;
@@ -222,7 +222,7 @@ TEST_F(StyleCopy, AddedColoursTakeTheirTrapSpecificationsAlong) {
     EXPECT_EQ(value(to, teal, destinationRust), 0x20000);
     EXPECT_EQ(value(to, destinationRust, teal), -0x10000) << "the other direction comes too";
     EXPECT_EQ(value(to, teal, kTrapIndeterminate), 0x6FFFFFFF);
-    EXPECT_EQ(value(to, destinationRust, kColorBlack), 0) << "only the added colours' specifications are copied";
+    EXPECT_EQ(value(to, destinationRust, kColorBlack), 0) << "only the added colours' trap records are copied";
     EXPECT_EQ(value(to, destinationRust, kColorWhite), 0x40000);
     std::int16_t index = -1;
     std::int32_t tealSpecs = 0;

@@ -1,5 +1,5 @@
-// Trap specifications travelling with colours into another colour list.
-// A specification is a tagged record of the object colour (creator ZVKI,
+// Trap records travelling with colours into another colour list.
+// A trap record is a tagged record of the object colour (creator ZVKI,
 // type TRPD): item 0 the object colour, item 1 the background colour (none
 // for an indeterminate background), and 14 bytes of data: object id,
 // background id (0xFFFC indeterminate), third id (0xFFFC none), the signed
@@ -34,11 +34,11 @@ struct TrapColorPair {
 
 // The TRPD record of the pair in the list, or 0.
 std::uint16_t FindTrapSpecRecord(Handle list, ColorId object, ColorId background);
-// For each pair, every specification the source holds on the source colour
+// For each pair, every trap record the source holds on the source colour
 // (as the object or as the background) is set in the target between the
 // target colour and the other colour: that one is found among the pairs,
 // else by name in the target; an indeterminate background stays
-// indeterminate; a specification whose other colour the target lacks is
-// left behind. The target's specification of the same pair is replaced.
-// The number of specifications set.
+// indeterminate; a trap record whose other colour the target lacks is
+// left behind. The target's trap record of the same pair is replaced.
+// The number of trap records set.
 std::int32_t CopyTrapSpecsForColors(const TrapColorPair* pairs, std::int32_t count, Handle source, Handle target);

@@ -1,4 +1,4 @@
-#include "colour/trap_spec_copy.h"
+#include "colour/trap_record_copy.h"
 
 #include <vector>
 
@@ -11,7 +11,7 @@ bool ReadSpec(Handle list, std::uint16_t record, TrapSpecData* out) {
     return GetTaggedRecordData(list, record, sizeof *out, out) == static_cast<std::int32_t>(sizeof *out);
 }
 
-// The other colour of a specification in the target's numbering; false
+// The other colour of a trap record in the target's numbering; false
 // when the target has no such colour.
 bool OtherInTarget(std::uint16_t other, const TrapColorPair* pairs, std::int32_t count, Handle source, Handle target,
                    ColorId* out) {
