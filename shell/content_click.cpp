@@ -270,7 +270,9 @@ void ContentToolPress(bool keptSelection, Handle storyBefore) {
         if (!sameStory) {
             if (item->kind == kItemPictureBox) PictureLastClickTime = GetCurrentEventTicks64();
             if (!ShapeInMask(item->shape, kLineShapeMask) || IsItemLocked(item)) return;
-            if (!WaitForDragStart(0, 0)) return;
+            // The wait of a press about to move what it selected, as the
+            // Item tool's.
+            if (!WaitForDragStart(0, 1)) return;
             dragWaited = true;
             // A press that dragged is no first click of a double click.
             HandleItemDoubleClick(true);
@@ -373,6 +375,16 @@ void HandleContentClick(std::int16_t tool) {
     // as the Item tool would.
     if (routing == kToolContent && PressKeepsSelection(keys) && CurrentItem->kind == kItemPlain) routing = kToolItem;
     const bool onCurrentSpread = MousePageLocation.spreadIndex == CurrentDocument->currentSpread;
+    // A handle of the current item takes the press before the item's
+    // rotation or its text does (the Rotation tool reaches handles only
+    // with Control).
+    if (routing == kToolRotation || PressGoesToText(routing, keys)) {
+        const RoutingToolScope scope(routing);
+        if (TrackCurrentItemHandleAtPress()) {
+            UpdateCurrentDocumentWindow();
+            return;
+        }
+    }
     if (routing == kToolRotation && (!(keys & kModifierShift) || (CurrentItem && onCurrentSpread))) {
         // The Rotation tool turns the selection about the press (with Shift
         // in 45-degree steps); a press with nothing selected first selects

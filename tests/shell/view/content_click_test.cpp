@@ -25,6 +25,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_placement.h"
+#include "platform/resource_manager.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "shell/busy_cursor.h"
@@ -34,9 +35,11 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
+#include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
 #include "shell/tools.h"
 #include "shell/view_state.h"
+#include "system/module/module.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
@@ -517,6 +520,74 @@ TEST_F(SelectingPressTest, AHandleOfTheCurrentItemTakesThePressFromAGuideInFront
     EXPECT_GT(moved[0], edge) << "with no handle under it the guide took the drag";
     CloseDocumentPort(CurrentDocumentSlot);
     SetCurrentPort(drawing);
+}
+
+int gTextPresses = 0;
+
+// A handle of the current item is the handle's before anything else the
+// tool does with the press: the Content tool's text of the box, the Rotation
+// tool's turn (it reaches handles only with Control, here with Shift and
+// Alt too, which neither zoom nor extend the selection).
+TEST_F(SelectingPressTest, AHandleOfTheCurrentItemComesBeforeItsTextAndItsRotation) {
+    TextBoxRecord* story = AddStoryBox(spread, {Pt(150), pageLeft + Pt(20), Pt(200), pageLeft + Pt(70)});
+    struct Case {
+        std::int16_t tool;
+        ItemRecord* item;
+        std::uint16_t modifiers;
+    };
+    const TextPressHandler saved = GetTextPressHandler();
+    SetTextPressHandler([](bool) { gTextPresses++; });
+    for (const Case c : {Case{kToolContent, story, 0}, Case{kToolRotation, left, kModifierShift | kModifierControl | kModifierAlt}}) {
+        SCOPED_TRACE(c.tool);
+        gTextPresses = 0;
+        SelectItem(c.item);
+        CurrentTool = c.tool;
+        Drain();
+        const FixedRect before = c.item->geometry.box;
+        const ShortPoint corner = PixelOf(c.item, 49.5, 49.5);  // on the bottom-right handle, inside the box
+        Press(corner.h, corner.v, 20, 20, 1000, c.tool, c.modifiers);
+        EXPECT_EQ(CurrentItem, c.item);
+        EXPECT_GT(c.item->geometry.box.right, before.right) << "the handle's drag made the box wider";
+        EXPECT_EQ(c.item->geometry.box.left, before.left);
+        EXPECT_EQ(GetItemEffectiveAngle(c.item), 0) << "not turned";
+        EXPECT_EQ(gTextPresses, 0) << "no text selection";
+        c.item->geometry.box = before;
+    }
+    SetTextPressHandler(saved);
+}
+
+// The Content tool's press that selects a line moves it once dragged, with
+// the wait of an item drag: held past the delay it enters Live Refresh.
+TEST_F(SelectingPressTest, AContentToolPressThatSelectsALineDragsItAsAnItemDrag) {
+    constexpr std::int16_t kCursorLiveRefreshDrag = 45;
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    preferences->dragDelay = 0;  // every press is held long enough at once
+    preferences->flags30 |= kAppFlagsLiveRefresh;
+    test_callbacks::Listen({kCallbackCursorRequest}, [](std::int16_t, void* record) {
+        gCursorIds.push_back(static_cast<CursorRequestRecord*>(record)->cursorId);
+    });
+    ItemRecord* line = AddBox(spread, kItemPlain, {Pt(250), pageLeft + Pt(20), Pt(320), pageLeft + Pt(90)});
+    line->shape = kShapeLine;
+    line->frameWidth = Pt(2);
+    line->geometry.ends[0] = {Pt(250), pageLeft + Pt(20)};
+    line->geometry.ends[1] = {Pt(320), pageLeft + Pt(90)};
+    InvalidateItemCaches(line, kChangeAll);
+    SelectItem(nullptr);
+    CurrentTool = kToolContent;
+    Drain();
+    gCursorIds.clear();
+    const FixedPoint start = line->geometry.ends[0];
+    const ShortPoint middle = ViewPixel({Pt(285), pageLeft + Pt(55)});
+    Press(middle.h, middle.v, 0, 30, 1000, kToolContent);
+    ASSERT_EQ(CurrentItem, line);
+    EXPECT_NE(line->geometry.ends[0], start) << "the line followed the drag";
+    EXPECT_NE(std::find(gCursorIds.begin(), gCursorIds.end(), kCursorLiveRefreshDrag), gCursorIds.end())
+        << "the held press entered Live Refresh";
+    ForgetPreferenceRecords();
+    CloseAllResourceFiles();
 }
 
 }  // namespace
