@@ -155,6 +155,8 @@ void LinkingToolPress(std::int16_t tool) {
     ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
     if (hit && hit->kind == kItemSpread) hit = nullptr;
     TextBoxRecord* box = AsTextBox(hit);
+    // A table's cells keep the text flow of their table: none is linked.
+    TextBoxRecord* linkable = box && !(box->itemFlags & kItemTableFlag) ? box : nullptr;
     const bool outlined = (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) != 0;
     bool linked = false;
     // The ends of the arrows lie outside their boxes, often over another
@@ -166,9 +168,9 @@ void LinkingToolPress(std::int16_t tool) {
     // on that page's automatic text box.
     const bool onIcon = !box && CurrentDocument->masterView && IsPressOnMasterIcon();
     if (changes) {
-        if (tool == kToolLinking && outlined && (box || onIcon)) {
+        if (tool == kToolLinking && outlined && (linkable || onIcon)) {
             linked = true;
-            if (!LinkTextBoxAtMouse(box)) return;
+            if (!LinkTextBoxAtMouse(linkable)) return;
         }
         // The outline of the box a link starts from stays while the press
         // stays in its story (a link just made moved it to this box).
@@ -197,7 +199,7 @@ void LinkingToolPress(std::int16_t tool) {
         }
     }
     if (tool == kToolLinking) {
-        if (box && !linked) LinkTextBoxAtMouse(box);
+        if (linkable && !linked) LinkTextBoxAtMouse(linkable);
     } else if (TextBoxRecord* current = AsTextBox(CurrentItem);
                current && (current->previousBox != kNoItem || current->nextBox != kNoItem ||
                            (CurrentDocument->masterView && IsMasterAutomaticBox(current)))) {

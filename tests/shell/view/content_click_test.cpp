@@ -28,6 +28,7 @@
 #include "platform/resource_manager.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/table_grid.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/content_click.h"
@@ -588,6 +589,36 @@ TEST_F(SelectingPressTest, AContentToolPressThatSelectsALineDragsItAsAnItemDrag)
         << "the held press entered Live Refresh";
     ForgetPreferenceRecords();
     CloseAllResourceFiles();
+}
+
+// The Linking tool outlines a text box to link from, but not a text cell of
+// a table: the press only selects the cell.
+TEST_F(SelectingPressTest, TheLinkingToolLinksNoCellOfATable) {
+    ItemRecord* cellTemplate = AddStoryBox(spread, {Pt(380), pageLeft + Pt(350), Pt(390), pageLeft + Pt(360)});
+    ItemRecord* table = AddBox(spread, kItemPlain, {Pt(320), pageLeft + Pt(20), Pt(360), pageLeft + Pt(90)});
+    std::int16_t error = 0;
+    const GridLineLook rule{Pt(1), 0, 1, 0};
+    CurrentTool = kToolContent;
+    GroupRecord* cells = CreateTable(table, cellTemplate, 2, 1, rule, rule, nullptr, &error);
+    ASSERT_NE(cells, nullptr) << error;
+    ItemRecord* cell = GetTableCell(cells, 1, 0);
+    ASSERT_TRUE(AsTextBox(cell));
+    ItemRecord* text = AddStoryBox(spread, {Pt(150), pageLeft + Pt(20), Pt(200), pageLeft + Pt(70)});
+    for (const auto& [item, outlines] : {std::pair{cell, false}, std::pair{text, true}}) {
+        SCOPED_TRACE(outlines ? "text box" : "cell");
+        SelectItem(nullptr);
+        CurrentTool = kToolLinking;
+        CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
+        SetMarchingOutlineTarget(nullptr, 0, 0, ShortRect{0, 0, 0, 0});
+        Drain();
+        const ShortPoint in = PixelOf(item, 10, 10);
+        Press(in.h, in.v, 0, 0, 1000, kToolLinking);
+        EXPECT_EQ(CurrentItem, item);
+        EXPECT_EQ((CurrentDocument->documentFlags & kWindowFlagMarchingOutline) != 0, outlines);
+        EXPECT_EQ(GetMarchingOutlineItem() == item, outlines);
+    }
+    if (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) DrawMarchingOutline(false, false, text);
+    CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
 }
 
 }  // namespace
