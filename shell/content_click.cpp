@@ -389,14 +389,15 @@ void HandleContentClick(std::int16_t tool) {
     }
     if (routing == kToolRotation && (!(keys & kModifierShift) || (CurrentItem && onCurrentSpread))) {
         // The Rotation tool turns the selection about the press (with Shift
-        // in 45-degree steps); a press with nothing selected first selects
-        // what lies under it.
-        if (!CurrentItem) {
+        // in 45-degree steps); a press with nothing selected, or on another
+        // spread than the selection's, first selects what lies under it.
+        if (!CurrentItem || !onCurrentSpread) {
             ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
-            if (hit && hit->kind != kItemSpread) {
-                const RoutingToolScope scope(routing);
-                SelectItem(hit);
-            }
+            const RoutingToolScope scope(routing);
+            if (CurrentItem) SelectItem(nullptr);
+            if (MousePageLocation.spreadIndex != 0)
+                CurrentDocument->currentSpread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
+            if (hit && hit->kind != kItemSpread) SelectItem(hit);
         }
         if (CurrentItem && (IsItemLocked(CurrentItem) || CurrentItem->anchorId != 0)) {
             // Held fast: the press is absorbed until the button comes up.

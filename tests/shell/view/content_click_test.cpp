@@ -28,6 +28,7 @@
 #include "platform/resource_manager.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/page_operations.h"
 #include "model/table_grid.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
@@ -619,6 +620,43 @@ TEST_F(SelectingPressTest, TheLinkingToolLinksNoCellOfATable) {
     }
     if (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) DrawMarchingOutline(false, false, text);
     CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
+}
+
+// The Rotation tool keeps the current item for presses on its own spread
+// only: on another spread the press selects what lies under it there (and
+// turns that), and the item left behind stays as it was.
+TEST_F(SelectingPressTest, ARotationToolPressOnAnotherSpreadLeavesTheCurrentItem) {
+    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
+    const std::int16_t other = GetSpreadByIndex(1) == spread ? 2 : 1;
+    SpreadRecord* second = GetSpreadByIndex(other);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, spread);
+    const FixedRect page = GetPageEntry(second, 0)->rect;
+    ItemRecord* there = AddBox(second, kItemPlain, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(70), page.left + Pt(70)});
+    // The other spread's page in view, 100 pixels down.
+    auto pixel = [&](Fixed v, Fixed h) {
+        SetSpreadOrigin(other);
+        const FixedPoint view = ScalePointToView(v, h);
+        ShortPoint q{std::int16_t(FixedRoundToInt(view.h)), std::int16_t(FixedRoundToInt(view.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return q;
+    };
+    CurrentDocument->scrollV = static_cast<std::int16_t>(CurrentDocument->scrollV + pixel(page.top, page.left).v - 100);
+    ResetViewOrigin();
+    for (const bool onItem : {true, false}) {
+        SCOPED_TRACE(onItem ? "on an item" : "on the page");
+        SelectItem(left);
+        CurrentDocument->currentSpread = GetItemSpreadIndex(left);
+        CurrentTool = kToolRotation;
+        Drain();
+        const ShortPoint at = onItem ? pixel(page.top + Pt(45), page.left + Pt(45)) : pixel(page.top + Pt(200), page.left + Pt(200));
+        Press(at.h, at.v, 40, -36, 1000, kToolRotation);
+        EXPECT_EQ(GetItemEffectiveAngle(left), 0) << "the item of the other spread is not turned";
+        EXPECT_EQ(CurrentItem, onItem ? there : nullptr);
+        EXPECT_EQ(CurrentDocument->currentSpread, other);
+        if (onItem) EXPECT_NE(GetItemEffectiveAngle(there), 0) << "what the press selected turned";
+    }
 }
 
 }  // namespace
