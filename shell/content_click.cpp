@@ -387,7 +387,7 @@ void HandleContentClick(std::int16_t tool) {
             return;
         }
     }
-    if (routing == kToolRotation && (!(keys & kModifierShift) || (CurrentItem && onCurrentSpread))) {
+    if (routing == kToolRotation) {
         // The Rotation tool turns the selection about the press (with Shift
         // in 45-degree steps); a press with nothing selected, or on another
         // spread than the selection's, first selects what lies under it.

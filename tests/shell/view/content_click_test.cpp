@@ -394,25 +394,30 @@ TEST_F(SelectingPressTest, ABoxHandleOfTheCurrentItemTakesThePress) {
 }
 
 // The Rotation tool turns the current item, with Shift in 45-degree steps
-// (Shift does not take the item from the selection); a locked item stays.
+// (Shift does not take the item from the selection, and with nothing
+// selected the press selects the item and turns it); a locked item stays.
 TEST_F(SelectingPressTest, TheRotationToolTurnsInStepsWithShiftAndLeavesALockedItem) {
     struct Case {
+        ItemRecord* item;
+        bool selected;
         std::uint16_t modifiers;
         bool locked;
         Fixed angle;
     };
-    for (const Case c : {Case{0, true, 0}, Case{kModifierShift, false, IntToFixed(45)}}) {
-        left->flags = c.locked ? std::uint16_t(left->flags | kItemFlagLocked) : std::uint16_t(left->flags & ~kItemFlagLocked);
-        SelectItem(left);
+    for (const Case c : {Case{left, true, 0, true, 0}, Case{left, true, kModifierShift, false, IntToFixed(45)},
+                         Case{right, false, kModifierShift, false, IntToFixed(45)}}) {
+        SCOPED_TRACE(c.selected ? "selected" : "not selected");
+        c.item->flags = c.locked ? std::uint16_t(c.item->flags | kItemFlagLocked) : std::uint16_t(c.item->flags & ~kItemFlagLocked);
+        SelectItem(c.selected ? c.item : nullptr);
         CurrentTool = kToolRotation;
         Drain();
-        const ShortPoint in = PixelOf(left, 25, 25);
+        const ShortPoint in = PixelOf(c.item, 25, 25);
         // The turn follows the keys held while the lever moves.
         if (c.modifiers) sys::InjectKey(sys::kKeyShift, true);
         Press(in.h, in.v, 40, -36, 1000, kToolRotation, c.modifiers);
         if (c.modifiers) sys::InjectKey(sys::kKeyShift, false);
-        ASSERT_EQ(CurrentItem, left) << c.modifiers;
-        EXPECT_EQ(GetItemEffectiveAngle(left), c.angle) << c.modifiers;
+        ASSERT_EQ(CurrentItem, c.item) << c.modifiers;
+        EXPECT_EQ(GetItemEffectiveAngle(c.item), c.angle) << c.modifiers;
     }
 }
 
