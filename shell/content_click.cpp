@@ -314,6 +314,17 @@ void SelectForConstrainedCreation(std::uint16_t keys) {
     if (hit) SelectItem(hit);
 }
 
+// The creating tool's item begins at the press: the polygon and polyline
+// tools start an item drawn point by point, the others track the new item
+// to its size. A module's tool makes nothing of the program's: a press no
+// module took is refused audibly.
+void CreateItemAtPress(std::int16_t tool) {
+    if (IsBezierDrawingTool(tool)) BeginBezierItem(tool);
+    else if (IsModuleTool(tool)) SystemBeep();
+    // The new item's track ends with the tool to return to current.
+    else StartItemCreation();
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
@@ -373,6 +384,8 @@ void HandleContentClick(std::int16_t tool) {
         if (IsDocumentEditingLocked()) return;
     }
     std::int16_t routing = controlAlone && tool != kToolZoom ? kToolItem : tool;
+    // Guides in front take presses routed to the Item tool only.
+    const std::int16_t pressRouting = routing;
     // The Content tool moves a selected box that has no content to work on,
     // as the Item tool would.
     if (routing == kToolContent && PressKeepsSelection(keys) && CurrentItem->kind == kItemPlain) routing = kToolItem;
@@ -389,9 +402,11 @@ void HandleContentClick(std::int16_t tool) {
     }
     if (routing == kToolRotation) {
         // The Rotation tool turns the selection about the press (with Shift
-        // in 45-degree steps); a press with nothing selected, or on another
-        // spread than the selection's, first selects what lies under it.
-        if (!CurrentItem || !onCurrentSpread) {
+        // in 45-degree steps); a press with nothing selected, on another
+        // spread than the selection's, or with Shift, Control and Alt all
+        // held (which reach behind the selection) first selects what lies
+        // under it.
+        if (!CurrentItem || !onCurrentSpread || keys == kAllModifiers) {
             ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
             const RoutingToolScope scope(routing);
             if (CurrentItem) SelectItem(nullptr);
@@ -421,14 +436,14 @@ void HandleContentClick(std::int16_t tool) {
         // A handle of the current item takes the press first, then a ruler
         // guide (one in front crosses the items), and only then may a second
         // press on the selection open Item > Modify. Shift alone extends
-        // the selection, which asks the handles itself.
+        // the selection, which asks the handles itself, before any guide.
         HandleHitRecord handle{};
         const bool extending = shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing);
         if (!extending && TrackCurrentItemHandleAtPress()) {
             UpdateCurrentDocumentWindow();
             return;
         }
-        if (GuideMayTakePress(routing)) {
+        if (!extending && GuideMayTakePress(pressRouting)) {
             if (TrackGuideClick()) {
                 UpdateCurrentDocumentWindow();
                 return;
@@ -459,38 +474,32 @@ void HandleContentClick(std::int16_t tool) {
         // A press on one of the box's handles has been the handle's, one
         // with Shift has added to the selection or taken from it.
         if (routing == kToolContent && CurrentItem && !onHandle && !extends) ContentToolPress(keeps, storyBefore);
-    } else if (IsBezierDrawingTool(routing)) {
+    } else if (IsBezierDrawingTool(routing) && CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) {
         // The polygon and polyline tools draw point by point: a press on an
-        // item being drawn adds to it (its hit test always answers), any
-        // other press starts a new item.
-        if (CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) {
-            {
-                const RoutingToolScope scope(kToolItem);
-                ClickSelect(false);
-            }
-            // A press that finished the item ends with the tool to return to
-            // (the Content tool, ready to type into a new text box), unless
-            // the drawing tool was chosen to stay.
-            if (CurrentItem && !(CurrentItem->itemFlags & kItemAsDrawn) && ReturnTool != CurrentTool)
-                SetCurrentTool(ReturnTool, 0);
-        } else {
-            BeginBezierItem(routing);
+        // item being drawn adds to it (its hit test always answers).
+        {
+            const RoutingToolScope scope(kToolItem);
+            ClickSelect(false);
         }
+        // A press that finished the item ends with the tool to return to
+        // (the Content tool, ready to type into a new text box), unless
+        // the drawing tool was chosen to stay.
+        if (CurrentItem && !(CurrentItem->itemFlags & kItemAsDrawn) && ReturnTool != CurrentTool)
+            SetCurrentTool(ReturnTool, 0);
     } else if (routing == kToolZoom) {
         TrackZoomMarquee();
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
         // A handle of the current box is reshaped before any link is made or cut.
         if (!TrackCurrentItemHandleAtPress()) LinkingToolPress(routing);
-    } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) && TrackCurrentItemHandleAtPress()) {
+    } else if (IsItemCreatingTool(routing) && TrackCurrentItemHandleAtPress()) {
         // A handle of the current item is reshaped whatever tool is chosen.
-    } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) &&
-               (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain)) {
+    } else if (IsItemCreatingTool(routing) && (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain)) {
         // The box under the press takes the new item in: it is selected
         // first, and a press on nothing leaves nothing selected.
         SelectForConstrainedCreation(keys);
         SetCursorById((CurrentDocument->settings.displayFlags & kViewThumbnails) ? kCursorArrow : kCursorCrosshair);
-        StartItemCreation();
-    } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing)) {
+        CreateItemAtPress(routing);
+    } else if (IsItemCreatingTool(routing)) {
         // Modules may take a creation press first; an item whose points are
         // being edited keeps the press from making another.
         CreationPressRecord offer{};
@@ -502,8 +511,7 @@ void HandleContentClick(std::int16_t tool) {
             // current has no points being edited and lets the press create.
             SystemBeep();
         } else {
-            // The new item's track ends with the tool to return to current.
-            StartItemCreation();
+            CreateItemAtPress(routing);
         }
     } else {
         // The other tools make nothing by a press: it is refused audibly.

@@ -19,6 +19,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
+#include "geometry/paths/bezier_drawing.h"
 #include "geometry/paths/path_record.h"
 #include "model/selection.h"
 #include "pictures/clipboard_pictures.h"
@@ -662,6 +663,104 @@ TEST_F(SelectingPressTest, ARotationToolPressOnAnotherSpreadLeavesTheCurrentItem
         EXPECT_EQ(CurrentDocument->currentSpread, other);
         if (onItem) EXPECT_NE(GetItemEffectiveAngle(there), 0) << "what the press selected turned";
     }
+}
+
+}  // namespace
+
+namespace {
+
+int gCreationOffers = 0;
+
+bool TakeCreationPress(std::int16_t, void* record) {
+    gCreationOffers++;
+    static_cast<CreationPressRecord*>(record)->taken = 1;
+    return true;
+}
+
+// Every creating tool, a module's and the point-by-point drawing tools too,
+// leaves a handle of the current item to the handle and offers any other
+// press to the modules before it makes anything.
+TEST_F(SelectingPressTest, EveryCreatingToolLeavesAHandleToItAndOffersThePressToModulesFirst) {
+    test_callbacks::Listen({kCallbackCreationPress}, TakeCreationPress);
+    for (const std::int16_t tool : {kToolFirstUserBox, kToolPolygonTextBox, kToolRectanglePictureBox}) {
+        SCOPED_TRACE(tool);
+        ASSERT_TRUE(IsItemCreatingTool(tool));
+        CurrentTool = tool;
+        SelectItem(left);
+        Drain();
+        const FixedRect before = left->geometry.box;
+        const ShortPoint corner = PixelOf(left, 49.5, 49.5);
+        gCreationOffers = 0;
+        Press(corner.h, corner.v, 20, 20, 1000, tool);
+        EXPECT_EQ(CurrentItem, left);
+        EXPECT_GT(left->geometry.box.right, before.right) << "the handle's drag made the box wider";
+        EXPECT_EQ(gCreationOffers, 0) << "the handle's press is no creation";
+        left->geometry.box = before;
+
+        // Away from the item the press is offered; the module takes it.
+        const ItemRecord* front = ItemAt(spread->next);
+        const ShortPoint empty = PixelOf(left, 20, 250);
+        Press(empty.h, empty.v, 30, 30, 1000, tool);
+        EXPECT_EQ(gCreationOffers, 1);
+        EXPECT_EQ(ItemAt(spread->next), front) << "no item of the program's";
+        EXPECT_FALSE(CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) << "no drawing begun";
+        if (CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) FinishBezierDrawing(true, false, true);
+    }
+}
+
+// With Shift, Control and Alt all held the Rotation tool does not keep the
+// current item: the press reaches the item behind it and turns that.
+TEST_F(SelectingPressTest, TheRotationToolWithAllThreeModifiersTurnsTheItemBehind) {
+    ItemRecord* behind = AddBox(spread, kItemPlain, {Pt(10), pageLeft + Pt(10), Pt(60), pageLeft + Pt(60)}, left);
+    SelectItem(left);
+    CurrentTool = kToolRotation;
+    Drain();
+    const ShortPoint in = PixelOf(left, 20, 20);
+    Press(in.h, in.v, 40, -36, 1000, kToolRotation, kModifierShift | kModifierControl | kModifierAlt);
+    EXPECT_EQ(CurrentItem, behind);
+    EXPECT_EQ(GetItemEffectiveAngle(left), 0) << "the item in front is not turned";
+    EXPECT_NE(GetItemEffectiveAngle(behind), 0);
+}
+
+// Guides in front take the Item tool's press, not the Content tool's on a
+// box it moves as the Item tool would, nor a Shift press that extends the
+// selection.
+TEST_F(SelectingPressTest, GuidesInFrontTakeNeitherTheContentToolsMoveNorAShiftPress) {
+    CurrentDocument->settings.preferenceFlags |= kPreferenceGuidesInFront;
+    CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+    GraphicsPort* const drawing = CurrentPort();
+    ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
+    SetCurrentPort(drawing);
+    // Down the middle of the left box.
+    const Fixed middle = left->geometry.box.left + Pt(25);
+    GuideRecord guide{};
+    guide.position = middle;
+    AddRulerGuide(kGuideVertical, GetSpreadByIndex(1), 0, guide);
+    ASSERT_EQ(VerticalGuidesOfFirstPage(), std::vector<Fixed>{middle});
+    const ShortPoint on = PixelOf(left, 25, 25);
+
+    // The Content tool moves the current plain box.
+    SelectItem(left);
+    CurrentTool = kToolContent;
+    Drain();
+    const FixedRect before = left->geometry.box;
+    Press(on.h, on.v, 30, 30, 1000, kToolContent);
+    EXPECT_EQ(VerticalGuidesOfFirstPage(), std::vector<Fixed>{middle}) << "the guide stayed";
+    EXPECT_GT(left->geometry.box.top, before.top) << "the box moved";
+    left->geometry.box = before;
+    InvalidateItemCaches(left, kChangeAll);
+
+    // Shift with the Item tool adds the box to the selection.
+    SelectItem(right);
+    CurrentTool = kToolItem;
+    Drain();
+    Press(on.h, on.v, 30, 0, 1000, kToolItem, kModifierShift);
+    EXPECT_EQ(VerticalGuidesOfFirstPage(), std::vector<Fixed>{middle}) << "the guide stayed";
+    ASSERT_NE(CurrentItem, nullptr);
+    EXPECT_EQ(CurrentItem->kind, kItemGroup) << "both boxes selected";
+    SelectItem(nullptr);
+    CloseDocumentPort(CurrentDocumentSlot);
+    SetCurrentPort(drawing);
 }
 
 }  // namespace
