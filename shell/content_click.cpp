@@ -132,6 +132,16 @@ bool PressHitsSelectionHandle(HandleHitRecord* hit) {
     return HitTestSelectionHandles(CurrentItem, hit);
 }
 
+// A press that made an item current on one of its handles is the handle's
+// once the mouse is dragged; on a locked item it only ends. True when the
+// press lay on such a handle.
+bool HandleOfNewSelectionTakesPress() {
+    HandleHitRecord handle{};
+    if (!PressHitsSelectionHandle(&handle)) return false;
+    if (!IsItemLocked(CurrentItem) && WaitForDragStart(0, 0)) TrackCurrentItemHandleAtPress();
+    return true;
+}
+
 // A path, runaround or clipping point of the current item under the press.
 bool HitsPathPoint() {
     if (!CurrentItem) return false;
@@ -302,16 +312,19 @@ void ContentToolPress(bool keptSelection, Handle storyBefore) {
 
 // A creating tool's press under auto-constrain selects as the selecting
 // tools do: the item under the press (none on nothing) becomes current
-// unless the press is on the current item of the current spread.
-void SelectForConstrainedCreation(std::uint16_t keys) {
+// unless the press is on the current item of the current spread. True when
+// the press lay on a handle of the item it selected, which took it.
+bool SelectForConstrainedCreation(std::uint16_t keys) {
     ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
     if (hit && hit->kind == kItemSpread) hit = nullptr;
     const bool changes = !CurrentItem || MousePageLocation.spreadIndex != CurrentDocument->currentSpread ||
                          hit != CurrentItem || keys == kAllModifiers;
-    if (!changes) return;
+    if (!changes) return false;
     SelectItem(nullptr);
     CurrentDocument->currentSpread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
-    if (hit) SelectItem(hit);
+    if (!hit) return false;
+    SelectItem(hit);
+    return CurrentItem == hit && HandleOfNewSelectionTakesPress();
 }
 
 // The creating tool's item begins at the press: the polygon and polyline
@@ -421,9 +434,16 @@ void HandleContentClick(std::int16_t tool) {
             TrackRotationTool();
         }
     } else if (PressGoesToText(routing, keys)) {
-        // Another box of the story becomes the current one first.
+        // Another box of the story becomes the current one first; a press
+        // on one of its handles is the handle's, not the text's.
         ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
-        if (hit && hit != CurrentItem) SelectItem(hit);
+        if (hit && hit != CurrentItem) {
+            SelectItem(hit);
+            if (CurrentItem == hit && HandleOfNewSelectionTakesPress()) {
+                UpdateCurrentDocumentWindow();
+                return;
+            }
+        }
         gTextPress(false);
     } else if (CurrentItem && CurrentItem->kind == kItemGroup && !shiftAlone &&
                (routing == kToolItem || routing == kToolContent)) {
@@ -496,9 +516,10 @@ void HandleContentClick(std::int16_t tool) {
     } else if (IsItemCreatingTool(routing) && (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain)) {
         // The box under the press takes the new item in: it is selected
         // first, and a press on nothing leaves nothing selected.
-        SelectForConstrainedCreation(keys);
-        SetCursorById((CurrentDocument->settings.displayFlags & kViewThumbnails) ? kCursorArrow : kCursorCrosshair);
-        CreateItemAtPress(routing);
+        if (!SelectForConstrainedCreation(keys)) {
+            SetCursorById((CurrentDocument->settings.displayFlags & kViewThumbnails) ? kCursorArrow : kCursorCrosshair);
+            CreateItemAtPress(routing);
+        }
     } else if (IsItemCreatingTool(routing)) {
         // Modules may take a creation press first; an item whose points are
         // being edited keeps the press from making another.

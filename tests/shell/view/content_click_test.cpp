@@ -45,6 +45,7 @@
 #include "system/module/module.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
+#include "text/text_chain.h"
 #include "ui/event_polling.h"
 #include "ui/menu_utilities.h"
 
@@ -706,6 +707,48 @@ TEST_F(SelectingPressTest, EveryCreatingToolLeavesAHandleToItAndOffersThePressTo
         EXPECT_FALSE(CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) << "no drawing begun";
         if (CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) FinishBezierDrawing(true, false, true);
     }
+}
+
+// A press that makes an item current on one of its handles is the handle's
+// (dragged, it reshapes the box; a click does nothing more): so for a
+// Content-tool press on another box of the story being edited, which does
+// not go to the text, and for a creating tool's press under auto-constrain,
+// which begins no item.
+TEST_F(SelectingPressTest, AHandleOfTheItemAPressSelectsIsTheHandlesAlone) {
+    TextBoxRecord* first = AddStoryBox(spread, {Pt(150), pageLeft + Pt(20), Pt(200), pageLeft + Pt(70)});
+    TextBoxRecord* second = AddStoryBox(spread, {Pt(150), pageLeft + Pt(80), Pt(200), pageLeft + Pt(130)});
+    ASSERT_TRUE(LinkTextBoxes(first, second));
+    const TextPressHandler saved = GetTextPressHandler();
+    SetTextPressHandler([](bool) { gTextPresses++; });
+    struct Case {
+        std::int16_t tool;
+        ItemRecord* current;
+        ItemRecord* target;
+        bool autoConstrain;
+    };
+    for (const Case c : {Case{kToolContent, first, second, false}, Case{kToolRectanglePictureBox, nullptr, left, true}}) {
+        SCOPED_TRACE(c.tool);
+        if (c.autoConstrain) CurrentDocument->settings.layoutFlags |= kLayoutAutoConstrain;
+        const FixedRect before = c.target->geometry.box;
+        const ShortPoint corner = PixelOf(c.target, 49.5, 49.5);  // on the bottom-right handle, inside the box
+        for (const int drag : {0, 20}) {
+            SelectItem(c.current);
+            CurrentTool = c.tool;
+            Drain();
+            gTextPresses = 0;
+            const ItemRecord* front = ItemAt(spread->next);
+            Press(corner.h, corner.v, drag, drag, 1000, c.tool);
+            EXPECT_EQ(CurrentItem, c.target) << drag;
+            EXPECT_EQ(c.target->geometry.box.right > before.right, drag != 0) << drag;
+            EXPECT_EQ(c.target->geometry.box.left, before.left) << drag;
+            EXPECT_EQ(gTextPresses, 0) << drag << ": no text selection";
+            EXPECT_EQ(ItemAt(spread->next), front) << drag << ": no new item";
+            c.target->geometry.box = before;
+            InvalidateItemCaches(c.target, kChangeAll);
+        }
+        CurrentDocument->settings.layoutFlags = static_cast<std::uint16_t>(CurrentDocument->settings.layoutFlags & ~kLayoutAutoConstrain);
+    }
+    SetTextPressHandler(saved);
 }
 
 // With Shift, Control and Alt all held the Rotation tool does not keep the
