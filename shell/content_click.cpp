@@ -158,6 +158,22 @@ bool ShiftStaysInStory(std::int16_t routing) {
     return hit && hit->kind == kItemTextBox && hit->content != kNoHandle && hit->content == CurrentItem->content;
 }
 
+void UpdateCurrentDocumentWindow() {
+    if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
+}
+
+// A ruler guide under the press takes it when it is dragged. When none
+// does, the guide's search has left the view's origin: the press goes on
+// in the spread under the mouse.
+bool GuideTakesPress() {
+    if (TrackGuideClick()) {
+        UpdateCurrentDocumentWindow();
+        return true;
+    }
+    if (MousePageLocation.spreadIndex != 0) SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
+    return false;
+}
+
 // The Linking and Unlinking tools: a press selects the box under it (its
 // chain arrows show), and goes to linking or unlinking by the tool. With
 // the outline on, a press on another text box links first.
@@ -182,6 +198,9 @@ void LinkingToolPress(std::int16_t tool) {
             linked = true;
             if (!LinkTextBoxAtMouse(linkable)) return;
         }
+        // A press on nothing beside the selected box may move a guide; the
+        // box stays selected.
+        if (CurrentItem && !hit && !onIcon && GuideTakesPress()) return;
         // The outline of the box a link starts from stays while the press
         // stays in its story (a link just made moved it to this box).
         ItemRecord* outline = (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) ? GetMarchingOutlineItem() : nullptr;
@@ -338,10 +357,6 @@ void CreateItemAtPress(std::int16_t tool) {
     else StartItemCreation();
 }
 
-void UpdateCurrentDocumentWindow() {
-    if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
-}
-
 }  // namespace
 
 bool HandleItemDoubleClick(bool reset) {
@@ -463,15 +478,7 @@ void HandleContentClick(std::int16_t tool) {
             UpdateCurrentDocumentWindow();
             return;
         }
-        if (!extending && GuideMayTakePress(pressRouting)) {
-            if (TrackGuideClick()) {
-                UpdateCurrentDocumentWindow();
-                return;
-            }
-            // The guide's search left the view's origin; the press goes on
-            // in the spread under the mouse.
-            if (MousePageLocation.spreadIndex != 0) SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
-        }
+        if (!extending && GuideMayTakePress(pressRouting) && GuideTakesPress()) return;
         const bool second = routing == kToolItem && PressKeepsSelection(keys) && !PressHitsSelectionHandle(&handle);
         if (second && HandleItemDoubleClick(false)) {
             UpdateCurrentDocumentWindow();

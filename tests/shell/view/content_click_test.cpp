@@ -751,6 +751,37 @@ TEST_F(SelectingPressTest, AHandleOfTheItemAPressSelectsIsTheHandlesAlone) {
     SetTextPressHandler(saved);
 }
 
+// With a box selected, the Linking and Unlinking tools leave a press on a
+// guide over nothing to the guide: it moves, and the box stays selected.
+TEST_F(SelectingPressTest, TheLinkingToolsLeaveAGuideOverNothingToTheGuide) {
+    CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+    GraphicsPort* const drawing = CurrentPort();
+    ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
+    SetCurrentPort(drawing);
+    ItemRecord* text = AddStoryBox(spread, {Pt(100), pageLeft + Pt(20), Pt(150), pageLeft + Pt(70)});
+    const Fixed position = pageLeft + Pt(400);  // right of every item
+    GuideRecord guide{};
+    guide.position = position;
+    AddRulerGuide(kGuideVertical, GetSpreadByIndex(1), 0, guide);
+    for (const std::int16_t tool : {kToolLinking, kToolUnlinking}) {
+        SCOPED_TRACE(tool);
+        SelectItem(text);
+        CurrentTool = tool;
+        Drain();
+        const std::vector<Fixed> before = VerticalGuidesOfFirstPage();
+        ASSERT_EQ(before.size(), 1u);
+        const ShortPoint at = ViewPixel({Pt(50), before[0]});
+        Press(at.h, at.v, 30, 0, 1000, tool);
+        const std::vector<Fixed> after = VerticalGuidesOfFirstPage();
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_GT(after[0], before[0]) << "the guide followed the drag";
+        EXPECT_EQ(CurrentItem, text);
+    }
+    SelectItem(nullptr);
+    CloseDocumentPort(CurrentDocumentSlot);
+    SetCurrentPort(drawing);
+}
+
 // With Shift, Control and Alt all held the Rotation tool does not keep the
 // current item: the press reaches the item behind it and turns that.
 TEST_F(SelectingPressTest, TheRotationToolWithAllThreeModifiersTurnsTheItemBehind) {
