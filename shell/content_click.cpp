@@ -534,9 +534,12 @@ void HandleContentClick(std::int16_t tool) {
         DispatchModuleCallback(kTargetEveryone, kCallbackCreationPress, &offer);
         if (offer.taken) {
             // a module made what the press asked for
-        } else if (std::uint8_t kind = 0; CurrentItem && GetEditablePath(CurrentItem, &kind) != kNoHandle) {
+        } else if (std::uint8_t kind = 0; !IsBezierDrawingTool(routing) && CurrentItem &&
+                                          GetEditablePath(CurrentItem, &kind) != kNoHandle) {
             // The edit mode alone is the document's: a plain box that is
             // current has no points being edited and lets the press create.
+            // The polygon and polyline tools draw in that mode themselves:
+            // the item they finished last keeps none of them from the next.
             SystemBeep();
         } else {
             CreateItemAtPress(routing);
