@@ -436,11 +436,14 @@ void HandleContentClick(std::int16_t tool) {
         // under it.
         if (!CurrentItem || !onCurrentSpread || keys == kAllModifiers) {
             ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+            if (hit && hit->kind == kItemSpread) hit = nullptr;
+            // A press on nothing there may move a guide; the selection stays.
+            if (CurrentItem && !hit && GuideTakesPress()) return;
             const RoutingToolScope scope(routing);
             if (CurrentItem) SelectItem(nullptr);
             if (MousePageLocation.spreadIndex != 0)
                 CurrentDocument->currentSpread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
-            if (hit && hit->kind != kItemSpread) SelectItem(hit);
+            if (hit) SelectItem(hit);
         }
         if (CurrentItem && (IsItemLocked(CurrentItem) || CurrentItem->anchorId != 0)) {
             // Held fast: the press is absorbed until the button comes up.

@@ -480,9 +480,9 @@ TEST_F(SelectingPressTest, AControlPressThatTakesTheGroupAsksNoDoubleClick) {
     EXPECT_EQ(gModifyRuns, 1);
 }
 
-std::vector<Fixed> VerticalGuidesOfFirstPage() {
+std::vector<Fixed> VerticalGuidesOfFirstPage(std::int16_t spreadIndex = 1) {
     std::vector<Fixed> out;
-    const Handle list = GetPageEntry(GetSpreadByIndex(1), 0)->guides;
+    const Handle list = GetPageEntry(GetSpreadByIndex(spreadIndex), 0)->guides;
     if (list == kNoHandle) return out;
     GuideListHeader header;
     std::memcpy(&header, DerefHandle(list), sizeof header);
@@ -631,7 +631,8 @@ TEST_F(SelectingPressTest, TheLinkingToolLinksNoCellOfATable) {
 
 // The Rotation tool keeps the current item for presses on its own spread
 // only: on another spread the press selects what lies under it there (and
-// turns that), and the item left behind stays as it was.
+// turns that), and the item left behind stays as it was; a guide there over
+// nothing takes the press and the selection stays.
 TEST_F(SelectingPressTest, ARotationToolPressOnAnotherSpreadLeavesTheCurrentItem) {
     ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
     const std::int16_t other = GetSpreadByIndex(1) == spread ? 2 : 1;
@@ -651,6 +652,30 @@ TEST_F(SelectingPressTest, ARotationToolPressOnAnotherSpreadLeavesTheCurrentItem
     };
     CurrentDocument->scrollV = static_cast<std::int16_t>(CurrentDocument->scrollV + pixel(page.top, page.left).v - 100);
     ResetViewOrigin();
+    // Guides are tracked in the document's own port of the window.
+    CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+    GraphicsPort* const drawing = CurrentPort();
+    ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
+    SetCurrentPort(drawing);
+    // A guide there over nothing is moved; the current item stays as it is.
+    const Fixed position = page.left + Pt(150);
+    GuideRecord guide{};
+    guide.position = position;
+    AddRulerGuide(kGuideVertical, second, 0, guide);
+    SelectItem(left);
+    CurrentDocument->currentSpread = GetItemSpreadIndex(left);
+    CurrentTool = kToolRotation;
+    Drain();
+    const ShortPoint onGuide = pixel(page.top + Pt(150), position);
+    Press(onGuide.h, onGuide.v, 30, 0, 1000, kToolRotation);
+    const std::vector<Fixed> moved = VerticalGuidesOfFirstPage(other);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_GT(moved[0], position) << "the guide followed the drag";
+    EXPECT_EQ(CurrentItem, left);
+    EXPECT_EQ(GetItemEffectiveAngle(left), 0);
+    CloseDocumentPort(CurrentDocumentSlot);
+    SetCurrentPort(drawing);
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewGuidesShown);
     for (const bool onItem : {true, false}) {
         SCOPED_TRACE(onItem ? "on an item" : "on the page");
         SelectItem(left);
