@@ -1,0 +1,395 @@
+// Documents of formats below 64 that hold items, written by the test writer
+// of the stored layouts: their item records, tagged data, stories, old box
+// records and picture records are converted while the file is read, and a
+// file whose old records do not fit together is refused with 70.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "document_folder_fixture.h"
+#include "files/document/document_file.h"
+#include "files/document/document_reading.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "pictures/picture_box.h"
+#include "platform/resource_manager.h"
+#include "stored_layouts.h"
+#include "system/module/module.h"
+#include "text/scratch_file.h"
+#include "text/story.h"
+#include "text/text_records.h"
+
+namespace {
+
+using stored::Bytes;
+using stored::Layout;
+
+constexpr std::uint32_t Pt(double points) { return static_cast<std::uint32_t>(points * 65536.0); }
+std::uint32_t Widen(std::uint16_t key) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(key))); }
+
+class OlderItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = "/tmp/vennar-olditems-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        setenv("TMPDIR", folder_.c_str(), 1);
+        if (GetProgramResourceFile() <= 0) InitResourceManager(sys::GetProgramModulePath().c_str());
+        InitDocumentTable();
+        ASSERT_EQ(CreateScratchFiles(), 0);
+    }
+    void TearDown() override { CloseTestDocumentsAndFolder(folder_); }
+    std::int16_t Open(const Bytes& file, const std::string& name, std::int16_t* error) {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        if (const char* seeds = std::getenv("VENNAR_WRITE_DOCUMENT_SEEDS"))
+            std::ofstream(std::string(seeds) + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        *error = DocumentOpen(path.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
+        return *error == 0 ? CurrentDocumentSlot : -1;
+    }
+    std::string folder_;
+};
+
+// The item records of a version-60 file as they were stored: a 34-byte
+// common part whose item code and 32-bit field at 6 are masked by the
+// running key, an optional tagged-data block of 16-bit entry lengths, then
+// the kind part or, for picture boxes, a 108-byte old box record.
+struct OldDocument {
+    static constexpr std::uint16_t kVersion = 60;
+    static constexpr std::uint16_t kSeed = 0x2345, kStep = 0x0107;
+    Layout l{false, 4};
+    std::uint16_t key = kSeed;
+    // Where each masked content reference stands, to be filled once the
+    // chains after the data chain have their block numbers.
+    std::vector<std::pair<std::size_t, std::uint16_t>> references;
+
+    Bytes Header() const {
+        Bytes header(272, 0);
+        l.Set16(header, 6, 1);                   // 4-byte links
+        l.Set16(header, 44, 1);                  // document spreads
+        l.Set32(header, 46, Pt(792) + Pt(72));   // spread height
+        l.Set32(header, 50, Pt(612) + Pt(72));   // spread width
+        header[97] = 1;                          // master spreads
+        l.Set32(header, 72, Pt(12));             // gutter
+        l.Set16(header, 146, 10);                // creator version
+        l.Set16(header, 166, 1);                 // master pages
+        l.Set32(header, 168, Pt(612));           // page width
+        l.Set32(header, 172, Pt(792));           // page height
+        l.Set16(header, 252, kSeed);
+        l.Set16(header, 254, kStep);
+        return header;
+    }
+    void Tables() {
+        l.Block({0, 0, 60, 0});  // saved by
+        l.Block();               // print record
+        l.Block({'L', 'a', 's', 'e', 'r', 0});
+        l.Block();               // auxiliary dictionary
+        l.Block();               // font list
+        l.Block();               // colours
+        l.Block();               // their trapping
+        l.Block();               // style sheets
+        l.Block();               // H&Js
+        l.Block();               // tool defaults
+        Bytes character(46, 0);
+        l.Set16(character, 0, 1);
+        l.Set16(character, 4, Pt(12) >> 16);
+        l.Block(character);
+        Bytes paragraph(256, 0);
+        l.Set16(paragraph, 0, 1);
+        l.Block(paragraph);
+        l.Block();               // the document's tagged data
+    }
+    void Spread(std::uint32_t items) {
+        l.Field16(0);
+        Bytes pages;
+        l.Put16(pages, 1);
+        pages.push_back(0);
+        pages.push_back(0);
+        Bytes page(60, 0);
+        l.Set32(page, 0, Pt(36));
+        l.Set32(page, 4, Pt(36));
+        l.Set32(page, 8, Pt(36) + Pt(792));
+        l.Set32(page, 12, Pt(36) + Pt(612));
+        l.Set16(page, 24, 3);
+        pages.insert(pages.end(), page.begin(), page.end());
+        l.Block(pages);
+        Bytes guides;
+        l.Put16(guides, 0);
+        l.Put16(guides, 0);
+        l.Block(guides);
+        l.Block();
+        l.Block(guides);
+        l.Block();  // no library entry
+        l.Block();  // the spread's tagged data
+        l.Block({0});
+        l.Field32(items);
+    }
+    // The common part; `reference` is the value its field at 6 holds
+    // unmasked (the content chain), or a chain still to be placed.
+    void Common(std::uint8_t code, std::uint8_t colour, std::uint16_t flags, bool tagged, std::uint32_t reference = 0,
+                bool placeLater = false, std::uint32_t contentField = 0) {
+        Bytes c(34, 0);
+        c[0] = static_cast<std::uint8_t>(code ^ (key & 0xFF));
+        c[1] = colour;
+        l.Set32(c, 2, Pt(0.5));
+        l.Set32(c, 6, reference ^ Widen(key));
+        l.Set16(c, 10, flags);
+        l.Set32(c, 20, contentField);
+        l.Set32(c, 24, tagged ? 1 : 0);
+        if (placeLater) references.push_back({l.stream.size() + 6, key});
+        key = static_cast<std::uint16_t>(key + kStep);
+        l.Raw(c);
+    }
+    // One old tagged-data entry.
+    void OldEntry(Bytes& list, const char (&tag)[5], const Bytes& data) const {
+        l.Put16(list, static_cast<std::uint16_t>(data.size()));
+        l.Put32(list, MakeTag(tag));
+        list.insert(list.end(), data.begin(), data.end());
+        if (data.size() & 1) list.push_back(0);
+    }
+    // Fills the placed references with the block numbers of the chains.
+    void Place(const std::vector<std::uint32_t>& blocks) {
+        for (std::size_t n = 0; n < references.size(); n++)
+            l.Set32(l.stream, references[n].first, blocks[n] ^ Widen(references[n].second));
+    }
+    // The file with further chains (and raw pages) after its data chain,
+    // at the block numbers `Next` gave out.
+    std::uint32_t MainBlocks() const { return static_cast<std::uint32_t>((l.stream.size() + 251) / 252); }
+    static void AppendChain(Bytes& file, const Layout& l, const Bytes& data) {
+        const std::size_t blocks = (data.size() + 251) / 252;
+        for (std::size_t b = 0; b < blocks; b++) {
+            Bytes block(256, 0);
+            const std::size_t count = std::min<std::size_t>(252, data.size() - b * 252);
+            std::memcpy(block.data(), data.data() + b * 252, count);
+            const std::uint32_t first = static_cast<std::uint32_t>(file.size() / 256 + 1);
+            l.Set32(block, 252, b + 1 < blocks ? first + 1 : 0);
+            file.insert(file.end(), block.begin(), block.end());
+        }
+    }
+};
+
+// A line, a text box that starts a chain with a stored story, and a
+// rounded picture box with its picture record, data and screen.
+struct Fixture {
+    OldDocument d;
+    Bytes file;
+};
+
+Fixture ThreeItems() {
+    Fixture f;
+    OldDocument& d = f.d;
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(3);
+    // A line of colour 4 whose tagged data holds the older name attachment.
+    Bytes tags;
+    Bytes name(36, 0);
+    l.Set32(name, 0, 77);
+    std::memcpy(&name[4], "Rule", 4);
+    d.OldEntry(tags, "Vnan", name);
+    d.OldEntry(tags, "Vabc", {1, 2, 3});
+    d.Common(0, 4, 0x0001, true);
+    l.Block(tags);
+    Bytes line(22, 0);
+    l.Set32(line, 0, Pt(100));
+    l.Set32(line, 4, Pt(100));
+    l.Set32(line, 8, Pt(100));
+    l.Set32(line, 12, Pt(300));
+    l.Set32(line, 16, Pt(2));  // width
+    line[21] = 3;              // arrowheads
+    l.Raw(line);
+    // A rectangular text box, first of its chain, no runaround.
+    d.Common(3, 0, 0x0020, false, 0, true);
+    Bytes text(92, 0);
+    l.Set32(text, 0, Pt(200));
+    l.Set32(text, 4, Pt(72));
+    l.Set32(text, 8, Pt(400));
+    l.Set32(text, 12, Pt(300));
+    l.Set32(text, 50, Pt(12));  // gutter
+    l.Set32(text, 54, Pt(4));   // first text inset
+    text[70] = 2;               // columns
+    l.Set32(text, 72, Pt(5));   // text angle
+    l.Raw(text);
+    l.Raw(Bytes(12, 0));        // the story's reference record
+    // A bevelled picture box showing picture data kept in the document.
+    d.Common(13, 0, 0x0000, false, 0, true);
+    Bytes box(108, 0);
+    l.Set32(box, 0, Pt(450));
+    l.Set32(box, 4, Pt(72));
+    l.Set32(box, 8, Pt(600));
+    l.Set32(box, 12, Pt(300));
+    l.Set32(box, 34, Pt(9));   // corner radius
+    box[38] = 1;               // bevelled corners
+    box[39] = 2;               // greyscale
+    l.Set32(box, 40, 1);       // a picture record follows
+    l.Set32(box, 74, Pt(0.5)); // horizontal scale
+    l.Set32(box, 78, Pt(0.25));
+    box[92] = 2;               // screen kind
+    l.Raw(box);
+    Bytes record(32, 0);
+    l.Set32(record, 0, MakeFourCharCode("TIFF"));
+    l.Set32(record, 6, 1000);
+    for (char c : std::string("pic.tif")) record.push_back(static_cast<std::uint8_t>(c));
+    record.push_back(0);
+    l.Block(record);
+
+    // After the data chain: the story, its text page and the picture data.
+    const std::uint32_t story = 3 + d.MainBlocks();
+    const std::uint32_t page = story + 1, picture = page + 1;
+    d.Place({story, picture});
+    f.file = l.File(OldDocument::kVersion, d.Header());
+    Bytes structure;
+    l.Put32(structure, 5);
+    Bytes pages;
+    l.Put32(pages, page);
+    l.Put16(pages, 5);
+    l.Put32(structure, static_cast<std::uint32_t>(pages.size()));
+    structure.insert(structure.end(), pages.begin(), pages.end());
+    for (int k = 0; k < 2; k++) {
+        Bytes runs;
+        l.Put16(runs, 0);
+        l.Put32(runs, 5);
+        l.Put32(structure, static_cast<std::uint32_t>(runs.size()));
+        structure.insert(structure.end(), runs.begin(), runs.end());
+    }
+    l.Put32(structure, 0);
+    OldDocument::AppendChain(f.file, l, structure);
+    Bytes textPage(256, 0);
+    std::memcpy(textPage.data(), "Hello", 5);
+    f.file.insert(f.file.end(), textPage.begin(), textPage.end());
+    Bytes data;
+    l.Put32(data, 40);
+    data.resize(4 + 40, 0xAB);
+    OldDocument::AppendChain(f.file, l, data);
+    return f;
+}
+
+std::vector<ItemRecord*> ItemsOf(DocumentRecord* d, int spread) {
+    std::vector<ItemRecord*> items;
+    SpreadRecord* s = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[spread]);
+    for (ItemRecord* item = ItemAt(s->next); item; item = ItemAt(item->next)) items.push_back(item);
+    return items;
+}
+
+TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
+    Fixture f = ThreeItems();
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(f.file, "items60.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* d = GetDocumentRecord(slot);
+    const std::vector<ItemRecord*> items = ItemsOf(d, 1);
+    ASSERT_EQ(items.size(), 3u);
+
+    // The line: its colour and shade become the line's, its arrowheads
+    // and width are kept, and the older name attachment gives its number.
+    ItemRecord* line = items[0];
+    EXPECT_EQ(line->kind, kItemPlain);
+    EXPECT_EQ(line->shape, kShapeLine);
+    EXPECT_EQ(line->frameColor, 4);
+    EXPECT_EQ(line->backgroundColor, 1);
+    EXPECT_EQ(line->frameWidth, static_cast<Fixed>(Pt(2)));
+    EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 3);
+    EXPECT_EQ(line->geometry.ends[1].h, static_cast<Fixed>(Pt(300)));
+    EXPECT_EQ(line->itemNumber, 77u);
+    char named[33] = {};
+    EXPECT_EQ(ReadTaggedData(TaggedItem(line), kTaggedItem, MakeTag("Vnam"), named, 32), 32);
+    EXPECT_STREQ(named, "Rule");
+    EXPECT_FALSE(HasTaggedData(TaggedItem(line), kTaggedItem, MakeTag("Vnan")));
+    std::uint8_t other[3] = {};
+    EXPECT_EQ(ReadTaggedData(TaggedItem(line), kTaggedItem, MakeTag("Vabc"), other, 3), 3);
+    EXPECT_EQ(other[2], 3);
+
+    // The text box: its settings where the program keeps them, and its
+    // story of older narrow tables, whose text is read from the file.
+    TextBoxRecord* box = AsTextBox(items[1]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->shape, kShapeRectangle);
+    EXPECT_EQ(box->geometry.box.bottom, static_cast<Fixed>(Pt(400)));
+    EXPECT_EQ(box->gutter, static_cast<Fixed>(Pt(12)));
+    EXPECT_EQ(box->textInsets[0], static_cast<Fixed>(Pt(4)));
+    EXPECT_EQ(box->columnCount, 2);
+    EXPECT_EQ(box->textAngle, static_cast<Fixed>(Pt(5)));
+    EXPECT_EQ(box->runaroundType, 0);
+    const StoryRecord* story = DerefStory(box->content);
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(story->length, 5);
+    EXPECT_EQ(story->pageCount, 1);
+    EXPECT_EQ(story->charRunCount, 1);
+    EXPECT_EQ(DerefHandleAs<TextRunEntry>(story->charRuns)[0].length, 5);
+    EXPECT_EQ(DerefHandleAs<TextPageEntry>(story->pageTable)[0].count, 5);
+    EXPECT_TRUE(story->flagsWord & kStoryConverted);
+    char hello[6] = {};
+    EXPECT_EQ(ReadStoryText(box->content, 0, 5, hello), 5);
+    EXPECT_STREQ(hello, "Hello");
+
+    // The picture box: bevelled corners from the old box record, its
+    // picture record in the current form, its data, scales and screen.
+    PictureBoxRecord* picture = AsPictureBox(items[2]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->shape, kShapeBevelledRect);
+    EXPECT_EQ(picture->cornerRadius, static_cast<Fixed>(Pt(9)));
+    EXPECT_EQ(picture->geometry.box.top, static_cast<Fixed>(Pt(450)));
+    EXPECT_EQ(picture->pictureContentType, 2);
+    EXPECT_EQ(GetPictureScale(picture, false), static_cast<Fixed>(Pt(0.5)));
+    EXPECT_EQ(GetPictureScale(picture, true), static_cast<Fixed>(Pt(0.25)));
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kScreenFrequency), static_cast<Fixed>(Pt(30)));
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kScreenAngle), static_cast<Fixed>(Pt(45)));
+    EXPECT_EQ(picture->pictureSettings[picture_fields::kHalftoneFlags], 7);
+    ASSERT_NE(picture->pictureRecord, kNoHandle);
+    EXPECT_STREQ(GetPictureFileRecordPath(picture->pictureRecord), "pic.tif");
+    EXPECT_EQ(GetPictureFileRecordHead(picture->pictureRecord).modificationDate, 1000u + 2082830400u);
+    ASSERT_NE(picture->content, kNoHandle);
+    EXPECT_EQ(GetHandleSize(picture->content), 40);
+}
+
+// Each way an older item can fail to fit the file is refused with 70; the
+// file is left as it was.
+TEST_F(OlderItemsTest, OlderItemsThatDoNotFitTheirFileAreRefused) {
+    struct Spoil {
+        const char* what;
+        std::uint8_t code;  // the item's stored code
+        Bytes tags;         // its old tagged-data block, if any
+        Bytes after;        // what follows as its kind part and data
+    };
+    Layout l(false, 4);
+    Bytes polygon;          // a polygon whose size field disagrees with its block
+    l.Put32(polygon, 26);
+    l.Put16(polygon, 30);
+    polygon.resize(4 + 26, 0);
+    Bytes polygonBox(108, 0);
+    polygonBox.insert(polygonBox.end(), polygon.begin(), polygon.end());
+    const std::vector<Spoil> spoils = {
+        {"an item code past the table", 17, {}, Bytes(22, 0)},
+        {"tagged data longer than its block", 0, {9, 0, 'c', 'b', 'a', 'V', 1, 0}, Bytes(22, 0)},
+        {"a polygon of the wrong size", 15, {}, polygonBox},
+    };
+    int n = 0;
+    for (const Spoil& spoil : spoils) {
+        OldDocument d;
+        d.Tables();
+        d.Spread(0);
+        d.Spread(1);
+        d.Common(spoil.code, 0, 0, !spoil.tags.empty());
+        if (!spoil.tags.empty()) d.l.Block(spoil.tags);
+        d.l.Raw(spoil.after);
+        const Bytes file = d.l.File(OldDocument::kVersion, d.Header());
+        const std::string name = "bad" + std::to_string(n++) + ".zvd";
+        std::int16_t error = 0;
+        EXPECT_EQ(Open(file, name, &error), -1) << spoil.what;
+        EXPECT_EQ(error, kErrorBadFileFormat) << spoil.what;
+        std::ifstream in(folder_ + "/" + name, std::ios::binary);
+        const Bytes kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, file) << spoil.what;
+    }
+}
+
+}  // namespace
