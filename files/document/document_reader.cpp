@@ -2063,6 +2063,93 @@ void PreloadDocument() {
 
 }  // namespace
 
+namespace {
+
+// --- Completion of formats before 64 --------------------------------------------------
+
+// Character formats of older files take their character style from their
+// paragraph: the first style where the paragraph's style is the first one,
+// none otherwise. A character run that spans paragraphs of both kinds is
+// split where the kind changes.
+std::int16_t CarryParagraphStylesIntoRuns(std::int16_t slot, Handle story) {
+    constexpr std::uint16_t kFirstStyle = 1, kNoCharacterStyle = 0xFFFE;
+    StoryRecord* s = DerefStory(story);
+    if (!s || !s->charRuns || !s->paraRuns || s->charRunCount <= 0 || s->paraRunCount <= 0) return 0;
+    const std::vector<TextRunEntry> chars(DerefHandleAs<TextRunEntry>(s->charRuns),
+                                          DerefHandleAs<TextRunEntry>(s->charRuns) + s->charRunCount);
+    const std::vector<TextRunEntry> paras(DerefHandleAs<TextRunEntry>(s->paraRuns),
+                                          DerefHandleAs<TextRunEntry>(s->paraRuns) + s->paraRunCount);
+    auto styleOf = [&](std::size_t p) {
+        ParaFormatRecord paragraph{};
+        return GetParaFormatRecord(slot, paras[p].format, &paragraph) && paragraph.styleSheet == kFirstStyle
+                   ? kFirstStyle : kNoCharacterStyle;
+    };
+    std::vector<TextRunEntry> runs;
+    std::size_t p = 0;
+    std::int64_t paraEnd = paras[0].length, offset = 0;
+    std::int16_t error = 0;
+    for (const TextRunEntry& run : chars) {
+        CharFormatRecord format{};
+        const bool pooled = GetCharFormatRecord(slot, run.format, &format);
+        std::int64_t position = offset;
+        const std::int64_t end = offset + std::max(run.length, 0);
+        do {
+            while (paraEnd <= position && p + 1 < paras.size()) paraEnd += std::max(paras[++p].length, 0);
+            const std::int64_t pieceEnd = p + 1 < paras.size() ? std::min(end, paraEnd) : end;
+            std::int32_t index = run.format;
+            if (pooled) {
+                format.useCount = 0;
+                format.styleSheet = styleOf(p);
+                index = FindOrAddCharFormatIn(slot, format, nullptr);
+                if (index < 0) {
+                    error = -108;
+                    break;
+                }
+            } else {
+                RetainCharFormatIn(slot, index);
+            }
+            const std::int32_t length = static_cast<std::int32_t>(pieceEnd - position);
+            if (!runs.empty() && runs.back().format == index) {
+                runs.back().length += length;
+                ReleaseCharFormatIn(slot, index, false);
+            } else {
+                runs.push_back({index, length});
+            }
+            position = pieceEnd;
+        } while (position < end);
+        if (error) break;
+        offset = end;
+    }
+    if (!error && !ResizeHandle(DerefStory(story)->charRuns, static_cast<std::int32_t>(runs.size() * 8))) error = -108;
+    if (error) {
+        // The story keeps its runs; the uses counted for the new ones go.
+        for (const TextRunEntry& run : runs) ReleaseCharFormatIn(slot, run.format, false);
+        return error;
+    }
+    s = DerefStory(story);
+    std::memcpy(DerefHandle(s->charRuns), runs.data(), runs.size() * 8);
+    s->charRunCount = static_cast<std::int32_t>(runs.size());
+    for (const TextRunEntry& run : chars) ReleaseCharFormatIn(slot, run.format, false);
+    return 0;
+}
+
+// The completion of stories of formats before 64, over the spreads from
+// the third on.
+std::int16_t CompleteOlderStories(DocumentRecord* document, std::int16_t slot) {
+    std::int16_t error = 0;
+    for (std::int32_t i = 2; !error && i < GetHandleSize(document->spreadList) / 4; i++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[i]);
+        for (ItemRecord* item = ItemAt(spread ? spread->next : kNoItem); item && !error; item = ItemAt(item->next)) {
+            TextBoxRecord* box = AsTextBox(item);
+            if (box && box->previousBox == kNoItem && box->content) error = CarryParagraphStylesIntoRuns(slot, box->content);
+        }
+    }
+    if (!error) CompactFormatPoolsIfDue(slot);
+    return error;
+}
+
+}  // namespace
+
 std::int16_t DocumentRead(FourCharCode fileType) {
     SetDocumentPreload(PreloadDocument);
     DocumentRecord* document = CurrentDocument;
@@ -2119,6 +2206,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
     const std::uint16_t initialStep = HeaderWord(h, 62);
     if (!error) error = ReadSections(fileType);
     ReleaseDocumentMemoryCopy(!error);
+    if (!error && state.version < 64) error = CompleteOlderStories(document, slot);
     if (!error) {
         // The step is the reader's running state; the document keeps the
         // value it was stored with, so that it saves as it was read.

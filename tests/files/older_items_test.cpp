@@ -24,6 +24,7 @@
 #include "system/module/module.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
+#include "text/text_formats.h"
 #include "text/text_records.h"
 
 namespace {
@@ -74,7 +75,7 @@ struct OldDocument {
     Bytes Header() const {
         Bytes header(272, 0);
         l.Set16(header, 6, 1);                   // 4-byte links
-        l.Set16(header, 44, 1);                  // document spreads
+        l.Set16(header, 44, 2);                  // document spreads
         l.Set32(header, 46, Pt(792) + Pt(72));   // spread height
         l.Set32(header, 50, Pt(612) + Pt(72));   // spread width
         header[97] = 1;                          // master spreads
@@ -102,9 +103,13 @@ struct OldDocument {
         l.Set16(character, 0, 1);
         l.Set16(character, 4, Pt(12) >> 16);
         l.Block(character);
-        Bytes paragraph(256, 0);
-        l.Set16(paragraph, 0, 1);
-        l.Block(paragraph);
+        // Two paragraph formats: of the first style and of another.
+        Bytes paragraphs(512, 0);
+        l.Set16(paragraphs, 0, 1);
+        paragraphs[250] = 1;
+        l.Set16(paragraphs, 256, 1);
+        paragraphs[256 + 250] = 5;
+        l.Block(paragraphs);
         l.Block();               // the document's tagged data
     }
     void Spread(std::uint32_t items) {
@@ -189,6 +194,7 @@ Fixture ThreeItems() {
     Layout& l = d.l;
     d.Tables();
     d.Spread(0);
+    d.Spread(0);
     d.Spread(3);
     // A line of colour 4 whose tagged data holds the older name attachment.
     Bytes tags;
@@ -248,23 +254,27 @@ Fixture ThreeItems() {
     d.Place({story, picture});
     f.file = l.File(OldDocument::kVersion, d.Header());
     Bytes structure;
-    l.Put32(structure, 5);
+    l.Put32(structure, 10);
     Bytes pages;
     l.Put32(pages, page);
-    l.Put16(pages, 5);
+    l.Put16(pages, 10);
     l.Put32(structure, static_cast<std::uint32_t>(pages.size()));
     structure.insert(structure.end(), pages.begin(), pages.end());
-    for (int k = 0; k < 2; k++) {
+    // One character run over two paragraphs of different styles.
+    for (const std::vector<std::pair<std::uint16_t, std::uint32_t>>& list :
+         {std::vector<std::pair<std::uint16_t, std::uint32_t>>{{0, 10}}, {{0, 6}, {1, 4}}}) {
         Bytes runs;
-        l.Put16(runs, 0);
-        l.Put32(runs, 5);
+        for (const auto& [format, length] : list) {
+            l.Put16(runs, format);
+            l.Put32(runs, length);
+        }
         l.Put32(structure, static_cast<std::uint32_t>(runs.size()));
         structure.insert(structure.end(), runs.begin(), runs.end());
     }
     l.Put32(structure, 0);
     OldDocument::AppendChain(f.file, l, structure);
     Bytes textPage(256, 0);
-    std::memcpy(textPage.data(), "Hello", 5);
+    std::memcpy(textPage.data(), "Hello\rWorl", 10);
     f.file.insert(f.file.end(), textPage.begin(), textPage.end());
     Bytes data;
     l.Put32(data, 40);
@@ -286,7 +296,7 @@ TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
     const std::int16_t slot = Open(f.file, "items60.zvd", &error);
     ASSERT_EQ(error, 0);
     DocumentRecord* d = GetDocumentRecord(slot);
-    const std::vector<ItemRecord*> items = ItemsOf(d, 1);
+    const std::vector<ItemRecord*> items = ItemsOf(d, 2);
     ASSERT_EQ(items.size(), 3u);
 
     // The line: its colour and shade become the line's, its arrowheads
@@ -321,15 +331,26 @@ TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
     EXPECT_EQ(box->runaroundType, 0);
     const StoryRecord* story = DerefStory(box->content);
     ASSERT_NE(story, nullptr);
-    EXPECT_EQ(story->length, 5);
+    EXPECT_EQ(story->length, 10);
     EXPECT_EQ(story->pageCount, 1);
-    EXPECT_EQ(story->charRunCount, 1);
-    EXPECT_EQ(DerefHandleAs<TextRunEntry>(story->charRuns)[0].length, 5);
-    EXPECT_EQ(DerefHandleAs<TextPageEntry>(story->pageTable)[0].count, 5);
+    EXPECT_EQ(DerefHandleAs<TextPageEntry>(story->pageTable)[0].count, 10);
     EXPECT_TRUE(story->flagsWord & kStoryConverted);
-    char hello[6] = {};
-    EXPECT_EQ(ReadStoryText(box->content, 0, 5, hello), 5);
-    EXPECT_STREQ(hello, "Hello");
+    char hello[11] = {};
+    EXPECT_EQ(ReadStoryText(box->content, 0, 10, hello), 10);
+    EXPECT_STREQ(hello, "Hello\rWorl");
+    // The character run is split where the paragraph style changes, each
+    // part taking the first character style or none.
+    ASSERT_EQ(story->charRunCount, 2);
+    const TextRunEntry* runs = DerefHandleAs<TextRunEntry>(story->charRuns);
+    EXPECT_EQ(runs[0].length, 6);
+    EXPECT_EQ(runs[1].length, 4);
+    CharFormatRecord first{}, second{};
+    ASSERT_TRUE(GetCharFormatRecord(slot, runs[0].format, &first));
+    ASSERT_TRUE(GetCharFormatRecord(slot, runs[1].format, &second));
+    EXPECT_EQ(first.styleSheet, 1);
+    EXPECT_EQ(second.styleSheet, 0xFFFE);
+    EXPECT_EQ(first.useCount, 1);
+    EXPECT_EQ(second.useCount, 1);
 
     // The picture box: bevelled corners from the old box record, its
     // picture record in the current form, its data, scales and screen.
