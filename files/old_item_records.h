@@ -58,8 +58,10 @@ std::int16_t ConvertOldTaggedData(Handle list);
 // The program keeps the tails of text boxes and picture boxes in a layout of
 // its own (the picture settings block, the clipping and content fields after
 // it): the record ConvertOldItemRecord built is placed into that layout.
-// The common part and the tails of groups and module items are the same in
-// both. Where the stored layout holds the picture record, clipping path and
+// The common part is the same in both but for the trap codes (kept at 100,
+// where the stored layout has a runaround word, the stored 140 holding
+// them) and the geometry words at 132, which are the program's own; the
+// tails of groups and module items are the same in both. Where the stored layout holds the picture record, clipping path and
 // content tagged-data references, the placed record holds them at the
 // program's fields (296, 400, 408), where the item reader looks for them.
 // Fields the program keeps nowhere (a picture box's byte at 299 and its

@@ -615,16 +615,18 @@ std::int16_t ReadOldPolygon(Handle* out) {
 }
 
 // The old runaround record of an item: a list of polygons (runaround type
-// 5 with bit 2 of the word at 100) becomes the item's runaround path; any
-// other record holds the four runaround outsets.
-std::int16_t ReadOldRunaround(ItemRecord* item) {
+// 5 with bit 2 of the runaround word) becomes the item's runaround path; a
+// rectangle running around its outline takes its four outsets from the
+// record. Any other record is dropped: the runaround is made again from the
+// item when it is needed.
+std::int16_t ReadOldRunaround(ItemRecord* item, std::uint16_t runaroundWord) {
     item->runaroundPath = kNoHandle;
     Handle record = kNoHandle;
     std::int16_t error = GetHandle(&record);
     if (error) return error;
     const std::int32_t size = GetHandleSize(record);
     auto* bytes = DerefHandleAs<std::uint8_t>(record);
-    if (item->runaroundType == 5 && (item->trapWord & 0x0004)) {
+    if (item->runaroundType == 5 && (runaroundWord & 0x0004)) {
         if (size < 12) error = Bad();
         if (!error && R->big) {
             SwapRecordByTemplate(bytes, kSwapAll16, 4, kFromFileForm);
@@ -656,10 +658,9 @@ std::int16_t ReadOldRunaround(ItemRecord* item) {
         return Bad();
     }
     if (R->big) SwapRecordByTemplate(bytes, kSwapAll32, 16, kFromFileForm);
-    for (int n = 0; n < 4; n++) std::memcpy(&item->runaroundOutsets[n], bytes + 4 * n, 4);
+    if (item->shape == kShapeRectangle && item->runaroundType == 1 && item->kind != kItemGroup)
+        for (int n = 0; n < 4; n++) std::memcpy(&item->runaroundOutsets[n], bytes + 4 * n, 4);
     FreeHandle(record);
-    // The runaround is the item's outline grown by those outsets, made again
-    // from the item when it is needed.
     item->runaroundReference = 0;
     return 0;
 }
@@ -716,7 +717,7 @@ std::int16_t ConvertOldPictureRecord(Handle* record) {
     return 0;
 }
 
-std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uint32_t groupMembers,
+std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uint16_t runaroundWord, std::uint32_t groupMembers,
                                 std::uint32_t pictureRecordMark, std::uint32_t contentTagsMark) {
     std::int16_t error = 0;
     const bool ownPath = IsOwnPathShape(item->shape);
@@ -754,7 +755,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
         error = readPath();
         if (!error && box->previousBox == kNoItem) error = ReadBoxStoryReference(box);
         if (!error && (runaroundMarked || (item->runaroundType >= 2 && item->runaroundReference != 0)))
-            error = ReadOldRunaround(item);
+            error = ReadOldRunaround(item, runaroundWord);
         break;
     }
     case kItemPictureBox: {
@@ -783,7 +784,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
         }
         const bool runaround = runaroundMarked ||
                                (!R->big && R->version < 62 && item->runaroundType >= 2 && item->runaroundType != 6);
-        if (!error && runaround) error = ReadOldRunaround(item);
+        if (!error && runaround) error = ReadOldRunaround(item, runaroundWord);
         // The runaround reference of an older picture box names no path of
         // this program's: its picture paths are made again.
         item->runaroundReference = 0;
@@ -809,7 +810,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
             if (!error && R->big) item->contentReference = 0;
         }
         if (!error && (runaroundMarked || (item->runaroundType >= 2 && item->runaroundReference != 0)))
-            error = ReadOldRunaround(item);
+            error = ReadOldRunaround(item, runaroundWord);
         break;
     default: break;
     }
@@ -881,6 +882,7 @@ std::int16_t ReadOldItem(ItemRecord** out) {
         return Bad();
     }
     if (kind == kItemPictureBox && Long(converted, 108) < 0) SetLong(converted, 108, 0);
+    const std::uint16_t runaroundWord = Word(converted, 100);
     std::uint8_t record[kConvertedItemRecordSize];
     PlaceConvertedItemRecord(converted, record);
     ItemRecord* item = AllocItemRecord(kind, true);
@@ -934,7 +936,7 @@ std::int16_t ReadOldItem(ItemRecord** out) {
     R->loose.push_back(item);
     *out = item;
     item->runaroundPath = kNoHandle;
-    return ReadOldItemContent(item, runaroundMarked, groupMembers, pictureRecordMark, contentTagsMark);
+    return ReadOldItemContent(item, runaroundMarked, runaroundWord, groupMembers, pictureRecordMark, contentTagsMark);
 }
 
 std::int16_t ReadItem(ItemRecord** out) {

@@ -203,7 +203,7 @@ Fixture ThreeItems() {
     std::memcpy(&name[4], "Rule", 4);
     d.OldEntry(tags, "Vnan", name);
     d.OldEntry(tags, "Vabc", {1, 2, 3});
-    d.Common(0, 4, 0x0001, true);
+    d.Common(0, 4, 0x0001 | 2 << 7 | 1 << 10, true);  // trap codes 2 and 1
     l.Block(tags);
     Bytes line(22, 0);
     l.Set32(line, 0, Pt(100));
@@ -310,6 +310,7 @@ TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
     EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 3);
     EXPECT_EQ(line->geometry.ends[1].h, static_cast<Fixed>(Pt(300)));
     EXPECT_EQ(line->itemNumber, 77u);
+    EXPECT_EQ(line->trapWord, 2 | 1 << 3);
     char named[33] = {};
     EXPECT_EQ(ReadTaggedData(TaggedItem(line), kTaggedItem, MakeTag("Vnam"), named, 32), 32);
     EXPECT_STREQ(named, "Rule");
@@ -370,6 +371,85 @@ TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
     EXPECT_EQ(GetPictureFileRecordHead(picture->pictureRecord).modificationDate, 1000u + 2082830400u);
     ASSERT_NE(picture->content, kNoHandle);
     EXPECT_EQ(GetHandleSize(picture->content), 40);
+}
+
+// A closed square as an old polygon: its byte size, bounds and points.
+Bytes OldSquare(const Layout& l, double top, double left, double side) {
+    Bytes polygon;
+    l.Put16(polygon, 18 + 5 * 8);
+    for (double v : {top, left, top + side, left + side}) l.Put32(polygon, Pt(v));
+    const double corners[5][2] = {{top, left}, {top, left + side}, {top + side, left + side}, {top + side, left}, {top, left}};
+    for (const auto& corner : corners) {
+        l.Put32(polygon, Pt(corner[0]));
+        l.Put32(polygon, Pt(corner[1]));
+    }
+    return polygon;
+}
+
+// Text boxes without a stored story, an outline runaround read from its
+// old record, and a picture box of its own outline whose runaround is a
+// list of polygons.
+TEST_F(OlderItemsTest, OlderShapesInsertionFormatsAndRunaroundsAreRead) {
+    OldDocument d;
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(2);
+    // A text box running around its outline (flags 0), whose old record
+    // holds the outsets; its story is empty and starts with paragraph
+    // format 1.
+    d.Common(3, 0, 0x0000, false);
+    Bytes text(92, 0);
+    l.Set32(text, 8, Pt(100));
+    l.Set32(text, 12, Pt(100));
+    l.Set32(text, 30, 1);  // a runaround record follows
+    l.Raw(text);
+    l.Raw(Bytes(12, 0));   // the story's reference record
+    Bytes insertion;
+    l.Put16(insertion, 0);
+    l.Put32(insertion, 0);
+    l.Put16(insertion, 1);
+    l.Put32(insertion, 0);
+    l.Raw(insertion);
+    Bytes outsets;
+    for (double v : {1.0, 2.0, 3.0, 4.0}) l.Put32(outsets, Pt(v));
+    l.Block(outsets);
+    // A picture box of its own outline (code 15) running around a list of
+    // polygons (flags 0x60).
+    d.Common(15, 0, 0x0060, false);
+    l.Raw(Bytes(108, 0));
+    l.Block(OldSquare(l, 10, 10, 50));
+    Bytes list(16, 0);
+    l.Set16(list, 0, 1);
+    l.Block(list);
+    l.Block(OldSquare(l, 5, 5, 60));
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(OldDocument::kVersion, d.Header()), "shapes60.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 2u);
+
+    TextBoxRecord* box = AsTextBox(items[0]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->runaroundType, 1);
+    EXPECT_EQ(box->runaroundOutsets[2], static_cast<Fixed>(Pt(3)));
+    EXPECT_EQ(box->runaroundPath, kNoHandle);
+    const StoryRecord* story = DerefStory(box->content);
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(story->length, 0);
+    EXPECT_EQ(DerefHandleAs<TextRunEntry>(story->paraRuns)[0].format, 1);
+
+    PictureBoxRecord* picture = AsPictureBox(items[1]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->shape, kShapePathBox);
+    ASSERT_NE(picture->geometry.path, kNoHandle);
+    EXPECT_GT(GetHandleSize(picture->geometry.path), 44);
+    EXPECT_EQ(picture->runaroundType, 5);
+    EXPECT_EQ(picture->trapWord, 0);
+    ASSERT_NE(picture->runaroundPath, kNoHandle);
+    EXPECT_GT(GetHandleSize(picture->runaroundPath), 44);
+    EXPECT_EQ(picture->pictureRecord, kNoHandle);
 }
 
 // Each way an older item can fail to fit the file is refused with 70; the
