@@ -14,6 +14,7 @@
 #include "document_folder_fixture.h"
 #include "files/document/document_file.h"
 #include "files/document/document_reading.h"
+#include "files/document_saving.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/spread.h"
@@ -371,6 +372,28 @@ TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
     EXPECT_EQ(GetPictureFileRecordHead(picture->pictureRecord).modificationDate, 1000u + 2082830400u);
     ASSERT_NE(picture->content, kNoHandle);
     EXPECT_EQ(GetHandleSize(picture->content), 40);
+
+    // Saved in the current format, it reads back with the same items.
+    const std::string saved = folder_ + "/saved.zvd";
+    ASSERT_EQ(WriteDocumentToPath(slot, saved, false, false), 0);
+    const std::int16_t again = DocumentOpen(saved.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
+    ASSERT_EQ(again, 0);
+    const std::vector<ItemRecord*> reread = ItemsOf(GetDocumentRecord(CurrentDocumentSlot), 2);
+    ASSERT_EQ(reread.size(), 3u);
+    for (std::size_t n = 0; n < 3; n++) {
+        EXPECT_EQ(reread[n]->kind, items[n]->kind);
+        EXPECT_EQ(reread[n]->shape, items[n]->shape);
+        EXPECT_EQ(reread[n]->trapWord, items[n]->trapWord);
+        EXPECT_EQ(std::memcmp(&reread[n]->geometry, &items[n]->geometry, 16), 0);
+    }
+    char text[11] = {};
+    EXPECT_EQ(ReadStoryText(reread[1]->content, 0, 10, text), 10);
+    EXPECT_STREQ(text, "Hello\rWorl");
+    EXPECT_EQ(DerefStory(reread[1]->content)->charRunCount, 2);
+    PictureBoxRecord* kept = AsPictureBox(reread[2]);
+    ASSERT_NE(kept->pictureRecord, kNoHandle);
+    EXPECT_STREQ(GetPictureFileRecordPath(kept->pictureRecord), "pic.tif");
+    EXPECT_EQ(GetPictureField(kept, picture_fields::kScreenFrequency), static_cast<Fixed>(Pt(30)));
 }
 
 // A closed square as an old polygon: its byte size, bounds and points.
