@@ -67,7 +67,9 @@ protected:
 struct OldDocument {
     static constexpr std::uint16_t kVersion = 60;
     static constexpr std::uint16_t kSeed = 0x2345, kStep = 0x0107;
-    Layout l{false, 4};
+    explicit OldDocument(int linkWidth = 4) : link(linkWidth), l(false, linkWidth) {}
+    int link;
+    Layout l;
     std::uint16_t key = kSeed;
     // Where each masked content reference stands, to be filled once the
     // chains after the data chain have their block numbers.
@@ -75,7 +77,7 @@ struct OldDocument {
 
     Bytes Header() const {
         Bytes header(272, 0);
-        l.Set16(header, 6, 1);                   // 4-byte links
+        l.Set16(header, 6, link == 4 ? 1 : 0);   // the link width
         l.Set16(header, 44, 2);                  // document spreads
         l.Set32(header, 46, Pt(792) + Pt(72));   // spread height
         l.Set32(header, 50, Pt(612) + Pt(72));   // spread width
@@ -168,15 +170,19 @@ struct OldDocument {
     }
     // The file with further chains (and raw pages) after its data chain,
     // at the block numbers `Next` gave out.
-    std::uint32_t MainBlocks() const { return static_cast<std::uint32_t>((l.stream.size() + 251) / 252); }
-    static void AppendChain(Bytes& file, const Layout& l, const Bytes& data) {
-        const std::size_t blocks = (data.size() + 251) / 252;
+    std::size_t PerBlock() const { return static_cast<std::size_t>(256 - link); }
+    std::uint32_t MainBlocks() const { return static_cast<std::uint32_t>((l.stream.size() + PerBlock() - 1) / PerBlock()); }
+    void AppendChain(Bytes& file, const Bytes& data) const {
+        const std::size_t per = PerBlock();
+        const std::size_t blocks = (data.size() + per - 1) / per;
         for (std::size_t b = 0; b < blocks; b++) {
             Bytes block(256, 0);
-            const std::size_t count = std::min<std::size_t>(252, data.size() - b * 252);
-            std::memcpy(block.data(), data.data() + b * 252, count);
+            const std::size_t count = std::min<std::size_t>(per, data.size() - b * per);
+            std::memcpy(block.data(), data.data() + b * per, count);
             const std::uint32_t first = static_cast<std::uint32_t>(file.size() / 256 + 1);
-            l.Set32(block, 252, b + 1 < blocks ? first + 1 : 0);
+            const std::uint32_t next = b + 1 < blocks ? first + 1 : 0;
+            if (link == 4) l.Set32(block, 252, next);
+            else l.Set16(block, 254, static_cast<std::uint16_t>(next));
             file.insert(file.end(), block.begin(), block.end());
         }
     }
@@ -273,14 +279,14 @@ Fixture ThreeItems() {
         structure.insert(structure.end(), runs.begin(), runs.end());
     }
     l.Put32(structure, 0);
-    OldDocument::AppendChain(f.file, l, structure);
+    d.AppendChain(f.file, structure);
     Bytes textPage(256, 0);
     std::memcpy(textPage.data(), "Hello\rWorl", 10);
     f.file.insert(f.file.end(), textPage.begin(), textPage.end());
     Bytes data;
     l.Put32(data, 40);
     data.resize(4 + 40, 0xAB);
-    OldDocument::AppendChain(f.file, l, data);
+    d.AppendChain(f.file, data);
     return f;
 }
 
@@ -473,6 +479,46 @@ TEST_F(OlderItemsTest, OlderShapesInsertionFormatsAndRunaroundsAreRead) {
     ASSERT_NE(picture->runaroundPath, kNoHandle);
     EXPECT_GT(GetHandleSize(picture->runaroundPath), 44);
     EXPECT_EQ(picture->pictureRecord, kNoHandle);
+}
+
+// With 2-byte links a story's page entries are two signed 16-bit values,
+// widened like the other older tables.
+TEST_F(OlderItemsTest, TwoByteLinkPageEntriesAreWidened) {
+    OldDocument d(2);
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(1);
+    d.Common(3, 0, 0x0020, false, 0, true);
+    l.Raw(Bytes(92, 0));
+    l.Raw(Bytes(12, 0));
+    const std::uint32_t story = 3 + d.MainBlocks();
+    d.Place({story});
+    Bytes file = l.File(OldDocument::kVersion, d.Header());
+    Bytes structure;
+    l.Put32(structure, 252);
+    l.Put32(structure, 4);
+    structure.insert(structure.end(), {0x05, 0x00, 0xFC, 0x00});
+    Bytes run;
+    l.Put16(run, 0);
+    l.Put32(run, 252);
+    for (int k = 0; k < 2; k++) {
+        l.Put32(structure, 6);
+        structure.insert(structure.end(), run.begin(), run.end());
+    }
+    l.Put32(structure, 0);
+    d.AppendChain(file, structure);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(file, "links2.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 1u);
+    const StoryRecord* s = DerefStory(items[0]->content);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->pageCount, 1);
+    EXPECT_EQ(DerefHandleAs<TextPageEntry>(s->pageTable)[0].page, 5);
+    EXPECT_EQ(DerefHandleAs<TextPageEntry>(s->pageTable)[0].count, 252);
 }
 
 // Each way an older item can fail to fit the file is refused with 70; the
