@@ -65,10 +65,12 @@ protected:
 // running key, an optional tagged-data block of 16-bit entry lengths, then
 // the kind part or, for picture boxes, a 108-byte old box record.
 struct OldDocument {
-    static constexpr std::uint16_t kVersion = 60;
     static constexpr std::uint16_t kSeed = 0x2345, kStep = 0x0107;
-    explicit OldDocument(int linkWidth = 4) : link(linkWidth), l(false, linkWidth) {}
+    explicit OldDocument(int linkWidth = 4, bool big = false, std::uint16_t fileVersion = 60)
+        : version(fileVersion), link(linkWidth), mac(big), l(big, linkWidth) {}
+    std::uint16_t version;
     int link;
+    bool mac;
     Layout l;
     std::uint16_t key = kSeed;
     // Where each masked content reference stands, to be filled once the
@@ -91,10 +93,14 @@ struct OldDocument {
         l.Set16(header, 254, kStep);
         return header;
     }
+    // Tables of this byte order; the other one's carry no formats.
     void Tables() {
-        l.Block({0, 0, 60, 0});  // saved by
+        Bytes savedBy;
+        l.Put32(savedBy, std::uint32_t{version} << 16);
+        l.Block(savedBy);
         l.Block();               // print record
-        l.Block({'L', 'a', 's', 'e', 'r', 0});
+        if (mac) l.Block({5, 'L', 'a', 's', 'e', 'r'});
+        else l.Block({'L', 'a', 's', 'e', 'r', 0});
         l.Block();               // auxiliary dictionary
         l.Block();               // font list
         l.Block();               // colours
@@ -102,6 +108,12 @@ struct OldDocument {
         l.Block();               // style sheets
         l.Block();               // H&Js
         l.Block();               // tool defaults
+        if (mac) {
+            l.Block();
+            l.Block();
+            l.Block();
+            return;
+        }
         Bytes character(46, 0);
         l.Set16(character, 0, 1);
         l.Set16(character, 4, Pt(12) >> 16);
@@ -135,7 +147,7 @@ struct OldDocument {
         l.Block(guides);
         l.Block();
         l.Block(guides);
-        l.Block();  // no library entry
+        if (!mac) l.Block();  // no library entry
         l.Block();  // the spread's tagged data
         l.Block({0});
         l.Field32(items);
@@ -259,7 +271,7 @@ Fixture ThreeItems() {
     const std::uint32_t story = 3 + d.MainBlocks();
     const std::uint32_t page = story + 1, picture = page + 1;
     d.Place({story, picture});
-    f.file = l.File(OldDocument::kVersion, d.Header());
+    f.file = l.File(d.version, d.Header());
     Bytes structure;
     l.Put32(structure, 10);
     Bytes pages;
@@ -454,7 +466,7 @@ TEST_F(OlderItemsTest, OlderShapesInsertionFormatsAndRunaroundsAreRead) {
     l.Block(list);
     l.Block(OldSquare(l, 5, 5, 60));
     std::int16_t error = 0;
-    const std::int16_t slot = Open(l.File(OldDocument::kVersion, d.Header()), "shapes60.zvd", &error);
+    const std::int16_t slot = Open(l.File(d.version, d.Header()), "shapes60.zvd", &error);
     ASSERT_EQ(error, 0);
     const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
     ASSERT_EQ(items.size(), 2u);
@@ -495,7 +507,7 @@ TEST_F(OlderItemsTest, TwoByteLinkPageEntriesAreWidened) {
     l.Raw(Bytes(12, 0));
     const std::uint32_t story = 3 + d.MainBlocks();
     d.Place({story});
-    Bytes file = l.File(OldDocument::kVersion, d.Header());
+    Bytes file = l.File(d.version, d.Header());
     Bytes structure;
     l.Put32(structure, 252);
     l.Put32(structure, 4);
@@ -519,6 +531,82 @@ TEST_F(OlderItemsTest, TwoByteLinkPageEntriesAreWidened) {
     ASSERT_EQ(s->pageCount, 1);
     EXPECT_EQ(DerefHandleAs<TextPageEntry>(s->pageTable)[0].page, 5);
     EXPECT_EQ(DerefHandleAs<TextPageEntry>(s->pageTable)[0].count, 252);
+}
+
+// A version-56 file of the other byte order: its common parts, old box
+// record, kind parts and picture record are swapped by their templates
+// before they are converted.
+TEST_F(OlderItemsTest, AnOlderFileOfTheOtherByteOrderReadsItsItems) {
+    OldDocument d(2, true, 56);
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(2);
+    d.Common(1, 3, 0x0000, false);  // an orthogonal line of colour 3
+    Bytes line(22, 0);
+    l.Set32(line, 0, Pt(10));
+    l.Set32(line, 4, Pt(20));
+    l.Set32(line, 8, Pt(10));
+    l.Set32(line, 12, Pt(220));
+    l.Set32(line, 16, Pt(0.5));
+    l.Raw(line);
+    d.Common(12, 0, 0x0000, false, 0, true);  // a picture box with data
+    Bytes box(108, 0);
+    l.Set32(box, 0, Pt(100));
+    l.Set32(box, 4, Pt(50));
+    l.Set32(box, 8, Pt(300));
+    l.Set32(box, 12, Pt(250));
+    l.Set32(box, 16, Pt(1));   // frame width
+    l.Set32(box, 34, Pt(6));   // corner radius
+    l.Set32(box, 40, 1);       // a picture record follows
+    l.Set16(box, 44, 1);       // the picture frame
+    l.Set16(box, 50, 99);
+    l.Set32(box, 74, Pt(0.75));
+    box[92] = 3;               // screen kind
+    l.Raw(box);
+    Bytes record(32, 0);
+    l.Set32(record, 0, MakeFourCharCode("EPSF"));
+    l.Set32(record, 6, 5000);
+    for (char c : std::string("art.eps")) record.push_back(static_cast<std::uint8_t>(c));
+    record.push_back(0);
+    l.Block(record);
+    const std::uint32_t data = 3 + d.MainBlocks();
+    d.Place({data});
+    Bytes file = l.File(d.version, d.Header());
+    Bytes content;
+    l.Put32(content, 8);
+    content.resize(12, 0x5A);
+    d.AppendChain(file, content);
+
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(file, "mm56items.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->kind, kItemPlain);
+    EXPECT_EQ(items[0]->shape, kShapeOrthogonalLine);
+    EXPECT_EQ(items[0]->frameColor, 3);
+    EXPECT_EQ(items[0]->frameWidth, static_cast<Fixed>(Pt(0.5)));
+    EXPECT_EQ(items[0]->geometry.ends[1].h, static_cast<Fixed>(Pt(220)));
+    PictureBoxRecord* picture = AsPictureBox(items[1]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->shape, kShapeRectangle);
+    EXPECT_EQ(picture->geometry.box.right, static_cast<Fixed>(Pt(250)));
+    EXPECT_EQ(picture->cornerRadius, static_cast<Fixed>(Pt(6)));
+    EXPECT_EQ(picture->frameWidth, static_cast<Fixed>(Pt(1)));
+    EXPECT_EQ(GetPictureFrameField(picture).left, 1);
+    EXPECT_EQ(GetPictureFrameField(picture).bottom, 99);
+    EXPECT_EQ(GetPictureScale(picture, false), static_cast<Fixed>(Pt(0.75)));
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kScreenFrequency), static_cast<Fixed>(Pt(20)));
+    ASSERT_NE(picture->pictureRecord, kNoHandle);
+    const PictureFileRecordHead head = GetPictureFileRecordHead(picture->pictureRecord);
+    EXPECT_EQ(head.fileType, MakeFourCharCode("EPSF"));
+    EXPECT_EQ(head.modificationDate, 5000u);  // counted from the same epoch
+    EXPECT_STREQ(GetPictureFileRecordPath(picture->pictureRecord), "art.eps");
+    ASSERT_NE(picture->content, kNoHandle);
+    EXPECT_EQ(GetHandleSize(picture->content), 8);
+    EXPECT_EQ(picture->contentReference, 0);
 }
 
 // Each way an older item can fail to fit the file is refused with 70; the
@@ -551,7 +639,7 @@ TEST_F(OlderItemsTest, OlderItemsThatDoNotFitTheirFileAreRefused) {
         d.Common(spoil.code, 0, 0, !spoil.tags.empty());
         if (!spoil.tags.empty()) d.l.Block(spoil.tags);
         d.l.Raw(spoil.after);
-        const Bytes file = d.l.File(OldDocument::kVersion, d.Header());
+        const Bytes file = d.l.File(d.version, d.Header());
         const std::string name = "bad" + std::to_string(n++) + ".zvd";
         std::int16_t error = 0;
         EXPECT_EQ(Open(file, name, &error), -1) << spoil.what;
