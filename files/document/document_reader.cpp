@@ -929,6 +929,9 @@ std::int16_t ReadOldItem(ItemRecord** out) {
     }
     std::memcpy(static_cast<void*>(item), record, static_cast<std::size_t>(kItemRecordSize[kind]));
     item->taggedData = tags;
+    // Older records keep no item number unless a name attachment gave one:
+    // the item is numbered as it is taken, from the document's counter.
+    if (item->itemNumber == 0) item->itemNumber = ++R->document->settings.itemCounter;
     if (IsLineShape(item->shape) && item->frameStyle != 0 && (item->lineFlags & 1)) {
         item->lineFlags = static_cast<std::uint8_t>(item->lineFlags & ~1);
         item->frameColor = 1;

@@ -609,6 +609,54 @@ TEST_F(OlderItemsTest, AnOlderFileOfTheOtherByteOrderReadsItsItems) {
     EXPECT_EQ(picture->contentReference, 0);
 }
 
+// Items that carry no number of their own are numbered as they are read;
+// a group finds its members by the numbers their name attachments give.
+TEST_F(OlderItemsTest, OlderItemsAreNumberedAndGroupsFindTheirMembers) {
+    OldDocument d;
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(4);
+    for (std::uint32_t number : {5u, 6u}) {
+        Bytes name(36, 0);
+        l.Set32(name, 0, number);
+        Bytes tags;
+        d.OldEntry(tags, "Vnan", name);
+        d.Common(0, 1, 0, true);
+        l.Block(tags);
+        l.Raw(Bytes(22, 0));
+    }
+    d.Common(0, 1, 0, false);  // a line of no number
+    l.Raw(Bytes(22, 0));
+    d.Common(11, 0, 0, false, 0, false, 1);  // the group, its member list stored
+    Bytes group(30, 0);
+    l.Set16(group, 26, 2);
+    l.Raw(group);
+    Bytes members;
+    l.Put32(members, 5);
+    l.Put32(members, 6);
+    l.Block(members);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(d.version, d.Header()), "group60.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* document = GetDocumentRecord(slot);
+    const std::vector<ItemRecord*> items = ItemsOf(document, 2);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->itemNumber, 5u);
+    EXPECT_EQ(items[1]->itemNumber, 6u);
+    EXPECT_NE(items[2]->itemNumber, 0u);
+    EXPECT_NE(items[2]->itemNumber, 5u);
+    EXPECT_NE(items[2]->itemNumber, 6u);
+    GroupRecord* g = AsGroup(ItemAt(SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[2])->firstGroup));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->memberCount, 2);
+    EXPECT_EQ(DerefHandleAs<ItemRef>(g->content)[1], RefOf(items[1]));
+    EXPECT_EQ(items[0]->group, RefOf(g));
+    EXPECT_EQ(items[2]->group, kNoItem);
+    EXPECT_EQ(document->settings.itemCounter, 6u);  // new items are numbered above them
+}
+
 // Each way an older item can fail to fit the file is refused with 70; the
 // file is left as it was.
 TEST_F(OlderItemsTest, OlderItemsThatDoNotFitTheirFileAreRefused) {
