@@ -78,7 +78,8 @@ struct OldDocument {
     std::vector<std::pair<std::size_t, std::uint16_t>> references;
 
     Bytes Header() const {
-        Bytes header(272, 0);
+        // The longer header of later versions keeps the same fields.
+        Bytes header((mac && version <= 57) || (!mac && version <= 61) ? 272 : 312, 0);
         l.Set16(header, 6, link == 4 ? 1 : 0);   // the link width
         l.Set16(header, 44, 2);                  // document spreads
         l.Set32(header, 46, Pt(792) + Pt(72));   // spread height
@@ -103,6 +104,7 @@ struct OldDocument {
         else l.Block({'L', 'a', 's', 'e', 'r', 0});
         l.Block();               // auxiliary dictionary
         l.Block();               // font list
+        if (version >= 63) l.Block();  // the second font list
         l.Block();               // colours
         l.Block();               // their trapping
         l.Block();               // style sheets
@@ -156,7 +158,7 @@ struct OldDocument {
     // unmasked (the content chain), or a chain still to be placed.
     void Common(std::uint8_t code, std::uint8_t colour, std::uint16_t flags, bool tagged, std::uint32_t reference = 0,
                 bool placeLater = false, std::uint32_t contentField = 0) {
-        Bytes c(34, 0);
+        Bytes c(version >= 63 ? 40 : 34, 0);
         c[0] = static_cast<std::uint8_t>(code ^ (key & 0xFF));
         c[1] = colour;
         l.Set32(c, 2, Pt(0.5));
@@ -655,6 +657,49 @@ TEST_F(OlderItemsTest, OlderItemsAreNumberedAndGroupsFindTheirMembers) {
     EXPECT_EQ(items[0]->group, RefOf(g));
     EXPECT_EQ(items[2]->group, kNoItem);
     EXPECT_EQ(document->settings.itemCounter, 6u);  // new items are numbered above them
+}
+
+// Version 63 stores the item class, sub-code and corner radius in a
+// 40-byte common part and every kind part directly.
+TEST_F(OlderItemsTest, Version63ItemsTakeTheirClassFromTheCommonPart) {
+    OldDocument d(4, false, 63);
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(2);
+    // A text box of its own outline: class 3, sub-code 5.
+    d.Common(3, 0, 0x0020, false);
+    l.stream[l.stream.size() - 6] = 3;
+    l.stream[l.stream.size() - 5] = 5;
+    l.Raw(Bytes(92, 0));
+    l.Block(OldSquare(l, 0, 0, 80));  // its outline, before its story
+    l.Raw(Bytes(12, 0));
+    l.Raw(Bytes(12, 0));  // insertion formats
+    // A rounded picture box: class 5, sub-code 3, corners from bits 9-10.
+    d.Common(13, 0, 0x0000, false);
+    l.stream[l.stream.size() - 6] = 5;
+    l.stream[l.stream.size() - 5] = 3;
+    l.Set32(l.stream, l.stream.size() - 4, Pt(7));  // corner radius
+    l.Set16(l.stream, l.stream.size() - 8, 2 << 9);  // concave corners
+    Bytes box(108, 0);
+    l.Set32(box, 8, Pt(50));
+    l.Set32(box, 12, Pt(50));
+    l.Raw(box);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(d.version, d.Header()), "items63.zvd", &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(GetDocumentRecord(slot)->formatRevision, 63);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->kind, kItemTextBox);
+    EXPECT_EQ(items[0]->shape, kShapePathBox);
+    ASSERT_NE(items[0]->geometry.path, kNoHandle);
+    EXPECT_GT(GetHandleSize(items[0]->geometry.path), 44);
+    EXPECT_EQ(items[1]->kind, kItemPictureBox);
+    EXPECT_EQ(items[1]->shape, kShapeConcaveRect);
+    EXPECT_EQ(items[1]->cornerRadius, static_cast<Fixed>(Pt(7)));
+    EXPECT_EQ(items[1]->geometry.box.right, static_cast<Fixed>(Pt(50)));
 }
 
 // Each way an older item can fail to fit the file is refused with 70; the
