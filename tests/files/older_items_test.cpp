@@ -659,6 +659,39 @@ TEST_F(OlderItemsTest, OlderItemsAreNumberedAndGroupsFindTheirMembers) {
     EXPECT_EQ(document->settings.itemCounter, 6u);  // new items are numbered above them
 }
 
+// A chain of two older text boxes: the continuing box holds its chain
+// number where the first holds its story, and the two share the story.
+TEST_F(OlderItemsTest, OlderTextChainsAreLinked) {
+    OldDocument d;
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(2);
+    d.Common(3, 0, 0x0020, false);
+    Bytes first(92, 0);
+    l.Set32(first, 34, 7);  // the next box's chain number
+    l.Raw(first);
+    l.Raw(Bytes(12, 0));
+    l.Raw(Bytes(12, 0));    // insertion formats
+    d.Common(3, 0, 0x0020, false, 7);
+    Bytes next(92, 0);
+    l.Set32(next, 42, 1);   // a box before it
+    l.Raw(next);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(d.version, d.Header()), "chain60.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 2u);
+    TextBoxRecord* a = AsTextBox(items[0]);
+    TextBoxRecord* b = AsTextBox(items[1]);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->nextBox, RefOf(b));
+    EXPECT_EQ(b->previousBox, RefOf(a));
+    EXPECT_NE(a->content, kNoHandle);
+    EXPECT_EQ(b->content, a->content);
+}
+
 // Version 63 stores the item class, sub-code and corner radius in a
 // 40-byte common part and every kind part directly.
 TEST_F(OlderItemsTest, Version63ItemsTakeTheirClassFromTheCommonPart) {
