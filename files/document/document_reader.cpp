@@ -905,7 +905,7 @@ std::int16_t ReadOldItem(ItemRecord** out) {
     record[240] |= 0xC0;
     switch (kind) {
     case kItemPlain:
-        if (ShapeInMask(record[43], kBoxShapeMask) && (record[68] > 1 || runaroundMarked)) {
+        if (record[43] >= kShapeRectangle && record[43] <= kShapeOval && (record[68] > 1 || runaroundMarked)) {
             record[68] = 0;
             SetLong(record, 96, 0);
         }
