@@ -207,6 +207,10 @@ TEST_F(PsFontTable, GhostscriptShowsTextInEachDefinitionAndSize) {
     WritePsText("110 20 m(ab)M\r\n");
     SetPsFont(math, 2, 24 << 16, 24 << 16);
     WritePsText("140 30 m(l)M\r\n");
+    SetPsFont(math, 0, 24 << 16, 24 << 16);
+    WritePsText("60 80 m(lll)M\r\n");
+    SetPsFont(math, 1, 24 << 16, 24 << 16);
+    WritePsText("110 80 m(lll)M\r\n");
     SetPsFont(nimbus, 0, 24 << 16, 24 << 16);
     WritePsText("10 80 m(\\223)M\r\n");
     EndPage();
@@ -237,6 +241,15 @@ TEST_F(PsFontTable, GhostscriptShowsTextInEachDefinitionAndSize) {
     }
     EXPECT_GT(topX, footX + 1) << "the italic is faked";
     EXPECT_GT(inkRows(8, 40, 50, 90), 3) << "the Windows character set";
+    const auto inkPixels = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += r.At(x, y) < 128;
+        return n;
+    };
+    const int regular = inkPixels(55, 105, 50, 90), bold = inkPixels(105, 160, 50, 90);
+    EXPECT_GT(regular, 20);
+    EXPECT_GT(bold, regular + regular / 5) << "the bold is faked";
 }
 
 }  // namespace
