@@ -323,6 +323,10 @@ bool SetPsFontNamed(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fix
             if (!ownName) {
                 if (slot != kFontTableSlots - 1) table[slot + 1].styleKey = -1;
                 table[slot] = FontTableEntry{fontNumber, key, trap};
+            } else if (at == kFontTableSlots) {
+                // The slot's font is replaced in the output: the table ends
+                // there, so that what stood from it on is defined again.
+                table[slot].styleKey = -1;
             }
         }
     }
