@@ -86,7 +86,7 @@ TEST_F(PsFraming, TheFirstPageDefinesTheJobsFontsAndLaterPagesKeepThem) {
     std::memcpy(DerefHandle(list), pair, 4);
     Store<Handle>(484, list);
     const std::string job = TwoPages([nimbus] {
-        SetPsFont(nimbus, 0, 12 << 16, 12 << 16);
+        SetPsFont(nimbus, 0, 12 << 16, 12 << 16, true);
         WritePsText("10 30 m(Job)M\r\n");
         SetPsFont(nimbus, 1, 12 << 16, 12 << 16);
         WritePsText("10 60 m(Page)M\r\n");
@@ -99,6 +99,7 @@ TEST_F(PsFraming, TheFirstPageDefinesTheJobsFontsAndLaterPagesKeepThem) {
     EXPECT_LT(defined, job.find("10 30 m"));
     EXPECT_EQ(Count(job, "\r\n12 12 Z\r\n"), 1u) << "the first page goes on in the job font just defined";
     EXPECT_EQ(Count(job, "\r\n0 12 12 f\r\n"), 1u) << "the second page selects it from its slot";
+    EXPECT_EQ(Count(job, "T/ss X\r\n"), 2u) << "each page starts with the ss flag clear";
     psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
