@@ -252,4 +252,41 @@ TEST_F(PsFontTable, GhostscriptShowsTextInEachDefinitionAndSize) {
     EXPECT_GT(bold, regular + regular / 5) << "the bold is faked";
 }
 
+TEST_F(PsFontTable, AnOutlinedFacePrintsARingAroundItsInside) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    Header();
+    BeginPage();
+    SetPsFont(nimbus, 0, 96 << 16, 96 << 16);
+    WritePsText("10 100 m(I)M\r\n");
+    SetPsFont(nimbus, 8, 96 << 16, 96 << 16);
+    WritePsText("60 100 m(I)M\r\n");
+    SetPsFont(nimbus, 8 | 16, 96 << 16, 96 << 16);
+    WritePsText("120 100 m(I)M\r\n");
+    EndPage();
+    const std::string job = Take();
+    EXPECT_NE(job.find("1 8 F 0 /|_____WNimbusSans-Regular 0 dfnt"), std::string::npos) << "the outline face";
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "outlined_face");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    // Across the stem of each I at half its height: the runs of ink.
+    const auto runs = [&](int x0, int x1) {
+        std::vector<int> widths;
+        bool in = false;
+        for (int x = x0; x < x1; ++x) {
+            const bool ink = r.At(x, 70) < 128;
+            if (ink && !in) widths.push_back(0);
+            if (ink) ++widths.back();
+            in = ink;
+        }
+        return widths;
+    };
+    const std::vector<int> plain = runs(0, 55), outlined = runs(55, 115), shadowed = runs(115, 190);
+    ASSERT_EQ(plain.size(), 1u) << "a solid stem";
+    EXPECT_GE(plain[0], 7);
+    ASSERT_EQ(outlined.size(), 2u) << "two edges with the inside between them";
+    EXPECT_LE(outlined[0], 3);
+    ASSERT_EQ(shadowed.size(), 2u);
+    EXPECT_GT(shadowed[1], outlined[1] + 2) << "the shadow solid beside the right edge";
+}
+
 }  // namespace
