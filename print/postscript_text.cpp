@@ -120,7 +120,7 @@ struct FontTableEntry {
     Fixed trap;
 };
 static_assert(sizeof(FontTableEntry) == 8);
-FontTableEntry* FontTable() {
+FontTableEntry* PsFontTable() {
     const Handle table = Field<Handle>(kFontTableOffset);
     if (table == kNoHandle || GetHandleSize(table) < kFontTableSlots * std::int32_t(sizeof(FontTableEntry))) return nullptr;
     return DerefHandleAs<FontTableEntry>(table);
@@ -178,7 +178,7 @@ void DownloadPsFont(std::int16_t number, const char* family, std::int16_t face, 
 }
 
 void AddResidentFont(const std::string& name) {
-    if (!IsResidentPsFont(name)) gResidentFonts.push_back(name);
+    if (!IsResidentFont(name)) gResidentFonts.push_back(name);
 }
 
 // A printer is sent each face it does not hold; an EPS file only lists what
@@ -203,7 +203,7 @@ void EnsurePsFontResident(std::int16_t number, std::int16_t face, std::int16_t s
         DownloadPsFont(number, family, real, name);
         return;
     }
-    if (IsResidentPsFont(name)) return;
+    if (IsResidentFont(name)) return;
     DownloadPsFont(number, family, real, name);
     AddResidentFont(name);
 }
@@ -234,7 +234,7 @@ void ForgetPsFont() {
     gOwnName.clear();
 }
 
-bool IsResidentPsFont(const std::string& name) {
+bool IsResidentFont(const std::string& name) {
     for (const std::string& resident : gResidentFonts)
         if (resident == name) return true;
     return false;
@@ -245,7 +245,7 @@ const std::vector<std::string>& ResidentPsFonts() { return gResidentFonts; }
 void ForgetPsPageFonts() {
     // The page set-up has written "F/ss X".
     gLastSs = false;
-    if (FontTableEntry* table = FontTable()) {
+    if (FontTableEntry* table = PsFontTable()) {
         const std::int16_t count = std::clamp<std::int16_t>(Field<std::int16_t>(kJobFontCountOffset), 0, kFontTableSlots - 1);
         table[count].styleKey = -1;
     }
@@ -305,7 +305,7 @@ bool SetPsFontNamed(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fix
 
     std::int32_t slot = 1;
     bool define = true;
-    FontTableEntry* table = DriverFonts() || NoFontTable() ? nullptr : FontTable();
+    FontTableEntry* table = DriverFonts() || NoFontTable() ? nullptr : PsFontTable();
     if (table) {
         const std::int16_t key = StyleKey(face);
         std::int32_t at = 0;

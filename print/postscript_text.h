@@ -49,7 +49,7 @@ std::int16_t GetPsFontName(std::int16_t number, std::int16_t style, std::string*
 // escape, which sends what the printer's description does not list), and
 // its name is kept; an EPS file only keeps the name. Each job starts with
 // none.
-bool IsResidentPsFont(const std::string& name);
+bool IsResidentFont(const std::string& name);
 void ForgetResidentPsFonts();
 const std::vector<std::string>& ResidentPsFonts();
 // The PostScript name a face the font table does not list goes out under.

@@ -73,15 +73,15 @@ void SurveyTextBox(TextBoxRecord* box) {
         if (format < 0 || !runs || runs[run].length <= 0) break;
         CharFormatRecord record{};
         if (GetCharFormatRecord(document, format, &record))
-            AddPageFontPair(std::uint16_t(record.attributes.font), record.attributes.style);
+            CollectFontUsage(0, std::uint16_t(record.attributes.font), record.attributes.style, kNoHandle);
         offset = start + runs[run].length;
     }
 }
 
 }  // namespace
 
-void AddPageFontPair(std::uint16_t fontNumber, std::uint16_t style) {
-    AddPair(HandleAt(GetEpsJobRecord(), kPageFontPairsOffset), Pair(fontNumber, style));
+void CollectFontUsage(std::int16_t mode, std::uint16_t fontId, std::uint16_t style, Handle) {
+    if (mode == 0) AddPair(HandleAt(GetEpsJobRecord(), kPageFontPairsOffset), Pair(fontId, style));
 }
 
 void CollectPageFonts(SpreadRecord* spread, const FixedRect* area, bool postScript) {

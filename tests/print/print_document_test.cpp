@@ -165,8 +165,8 @@ TEST_F(PrintDocumentOnFile, EachFaceIsSentToThePrinterOnceBeforeItsFirstUse) {
     ClosePrintDocument(port);
     SetPrinterEscapeProc(previous);
     SavedStandardProcs().comment = psjob::Capture;
-    EXPECT_TRUE(IsResidentPsFont("NimbusSans-Regular"));
-    EXPECT_TRUE(IsResidentPsFont("NimbusSans-Bold"));
+    EXPECT_TRUE(IsResidentFont("NimbusSans-Regular"));
+    EXPECT_TRUE(IsResidentFont("NimbusSans-Bold"));
     FreeFontTable();
 
     ASSERT_EQ(FilesPrinted(), 1u);
@@ -200,7 +200,7 @@ TEST_F(PrintDocumentOnFile, AnEpsFileNamesItsFacesWithoutSendingThem) {
     const std::string out = Take();
     EXPECT_EQ(out.find("BeginResource"), std::string::npos) << out;
     EXPECT_EQ(out.find("s2qd"), std::string::npos) << out;
-    EXPECT_TRUE(IsResidentPsFont("NimbusSans-Regular"));
+    EXPECT_TRUE(IsResidentFont("NimbusSans-Regular"));
 }
 
 }  // namespace
