@@ -42,17 +42,29 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
     if (GetProgramResourceFile() == 0) {
         ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
     }
+    // VENNAR_PPD_CORPUS names another folder to read instead (a corpus of
+    // printer packages' descriptions unpacked beside the installed ones).
+    std::vector<std::string> roots = {"/usr/share/ppd", "/usr/share/cups/model", "/usr/share/ghostscript"};
+    if (const char* corpus = std::getenv("VENNAR_PPD_CORPUS")) roots = {corpus};
     std::vector<fs::path> files;
-    for (const char* root : {"/usr/share/ppd", "/usr/share/cups/model", "/usr/share/ghostscript"}) {
+    for (const std::string& root : roots) {
         std::error_code error;
         for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
              it.increment(error))
             if (it->is_regular_file() && strcasecmp(it->path().extension().c_str(), ".ppd") == 0) files.push_back(it->path());
     }
     if (files.empty()) GTEST_SKIP() << "no PPD files installed";
-    int compared = 0;
+    int compared = 0, refused = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
+        // Every file gives a record or a code, and never both.
+        {
+            PpdReadResult any;
+            const std::int16_t code = ReadPpdFileAtPath(file.string(), any, nullptr);
+            EXPECT_EQ(code == kPpdOk, any.record != kNoHandle) << "code " << code;
+            refused += code != kPpdOk;
+            PoolDispose(any.record);
+        }
         const std::string check = "cupstestppd -q '" + file.string() + "' >/dev/null 2>&1";
         if (std::system(check.c_str()) != 0) continue;
         ppd_file_t* ppd = ppdOpenFile(file.c_str());
@@ -88,6 +100,7 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
         ppdClose(ppd);
     }
     EXPECT_GT(compared, 0);
+    std::printf("%zu files read, %d refused with a code, %d compared with libcups\n", files.size(), refused, compared);
 }
 
 }  // namespace
