@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "colour/colour_list.h"
@@ -609,22 +610,28 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
 }
 
 // Marks and tiles, rendered to PNG files for a person to look at
-// (test-output/print_job_marks*.png, print_job_tiles*.png), and checked
-// where they must be: the page reduced to fit with its marks, cut marks
-// outside the page's corners, and a page as large as the paper tiled.
+// (test-output/print_job_marks1.png, print_job_tiles1.png to 4), and checked
+// where they must be: the page reduced to 70 % and centred on the paper with
+// cut marks off its four corners and registration marks off the middle of
+// its sides; a page larger than the paper in four tiles, row by row, each
+// showing the page moved by its tile's place.
 TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     fs::path marks, tiles;
+    double pageWidth = 0, pageHeight = 0;
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&] {
         AddBox(kColorBlack, 1, 72, 90, 100, 80);
         AddBox(kColorMagenta, 1, 400, 600, 100, 80);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        pageWidth = FixedToDouble(page.right - page.left);
+        pageHeight = FixedToDouble(page.bottom - page.top);
         auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
-        block->scale = Fixed(0.7 * kFixedOne);
-        marks = PrintNow(1u << 9, "marks");
+        block->scale = Fixed(kFixedOne / 0.7);  // the reciprocal of the reduction
+        marks = PrintNow(1u << 9, "marks");      // registration Centered
         block->scale = 0;
-        tiles = PrintNow(2u << kJobTilingShift, "tiles");
+        tiles = PrintNow(2u << kJobTilingShift, "tiles");  // Automatic
         CurrentDocument->changeFlags = 0;
     });
     RunScript(steps);
@@ -635,7 +642,96 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
         const fs::path png = fs::path(VENNAR_TEST_OUTPUT_DIR) / (std::string("print_job_") + name + "%d.png");
         EXPECT_EQ(Ghostscript("-sDEVICE=png16m -r72 -sOutputFile=" + png.string(), ps, &messages), 0) << messages;
         EXPECT_EQ(messages, "");
-        EXPECT_EQ(Ghostscript("-sDEVICE=pgmraw -r72 -sOutputFile=" + (root / (std::string(name) + "%d.pgm")).string(), ps, &messages), 0);
+        ASSERT_EQ(Ghostscript("-sDEVICE=pgmraw -r72 -sOutputFile=" + (root / (std::string(name) + "%d.pgm")).string(), ps,
+                              &messages), 0) << messages;
+    }
+    // The bounds of the pixels within a grey range, in a rectangle of the image.
+    struct Bounds {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+    };
+    auto find = [](const Image& image, int low, int high, int l, int t, int r, int b) {
+        Bounds found;
+        for (int y = std::max(0, t); y < std::min(image.height, b); ++y)
+            for (int x = std::max(0, l); x < std::min(image.width, r); ++x)
+                if (image.At(x, y) >= low && image.At(x, y) <= high) {
+                    found.left = std::min(found.left, x), found.right = std::max(found.right, x + 1);
+                    found.top = std::min(found.top, y), found.bottom = std::max(found.bottom, y + 1);
+                    ++found.count;
+                }
+        return found;
+    };
+    {
+        SCOPED_TRACE("marks");
+        const Image page = ReadPgm(root / "marks1.pgm");
+        ASSERT_GT(page.width, 400);
+        EXPECT_FALSE(fs::exists(root / "marks2.pgm"));
+        // The page at 70 %, off the paper's top left corner by the room its
+        // marks take, the same across and down: where its first box shows.
+        const Bounds box = find(page, 0, 63, 40, 40, page.width / 2, page.height / 2);  // clear of the marks
+        EXPECT_NEAR(box.right - box.left, 70, 2);
+        EXPECT_NEAR(box.bottom - box.top, 56, 2);
+        const double left = box.left - 72 * 0.7, top = box.top - 90 * 0.7;
+        EXPECT_NEAR(left, top, 2);
+        EXPECT_GE(left, 18) << "room for the marks";
+        const double right = left + pageWidth * 0.7, bottom = top + pageHeight * 0.7;
+        ASSERT_LT(right + 40, page.width);
+        ASSERT_LT(bottom + 40, page.height);
+        const Bounds second = find(page, 64, 160, 0, 20, page.width, page.height);
+        EXPECT_NEAR(second.left, left + 400 * 0.7, 2) << "the second box";
+        EXPECT_NEAR(second.top, top + 600 * 0.7, 2);
+        // Something inked just outside each corner (the cut marks) and just
+        // outside the middle of each side (the registration marks), within
+        // 40 points of the page (the page label takes the top left corner).
+        for (const auto& [what, x, y] : std::initializer_list<std::tuple<const char*, double, double>>{
+                 {"top left", left, top}, {"top right", right, top}, {"bottom left", left, bottom},
+                 {"bottom right", right, bottom}}) {
+            SCOPED_TRACE(what);
+            // The marks go on from the page's edges: along them, off the corner.
+            const int l = int(x < page.width / 2 ? x - 40 : x), t = int(y < page.height / 2 ? y - 40 : y);
+            EXPECT_GT(find(page, 0, 127, l, t, l + 41, t + 41).count, 10) << "cut marks";
+        }
+        const double middleH = (left + right) / 2, middleV = (top + bottom) / 2;
+        EXPECT_GT(find(page, 0, 127, int(middleH - 20), int(top - 40), int(middleH + 20), int(top - 2)).count, 10)
+            << "registration mark above";
+        EXPECT_GT(find(page, 0, 127, int(middleH - 20), int(bottom + 2), int(middleH + 20), int(bottom + 40)).count, 10)
+            << "registration mark below";
+        EXPECT_GT(find(page, 0, 127, int(left - 40), int(middleV - 20), int(left - 2), int(middleV + 20)).count, 10)
+            << "registration mark on the left";
+        EXPECT_GT(find(page, 0, 127, int(right + 2), int(middleV - 20), int(right + 40), int(middleV + 20)).count, 10)
+            << "registration mark on the right";
+        // Nothing inked inside the page but its two boxes.
+        EXPECT_EQ(find(page, 0, 200, int(left + 2), int(top + 2), int(right - 2), int(bottom - 2)).count,
+                  box.count + second.count);
+    }
+    {
+        SCOPED_TRACE("tiles");
+        std::vector<Bounds> black, magenta;
+        for (int i = 1; i <= 4; ++i) {
+            const Image tile = ReadPgm(root / ("tiles" + std::to_string(i) + ".pgm"));
+            ASSERT_GT(tile.width, 400) << "tile " << i;
+            // Clear of the tile marks and the label in the tile's margins.
+            black.push_back(find(tile, 0, 40, 24, 24, tile.width - 24, tile.height - 24));
+            magenta.push_back(find(tile, 41, 160, 24, 24, tile.width - 24, tile.height - 24));
+        }
+        EXPECT_FALSE(fs::exists(root / "tiles5.pgm"));
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("tile " + std::to_string(i + 1));
+            // Each box whole on this page's tiles, at its size.
+            EXPECT_NEAR(black[i].right - black[i].left, 100, 2);
+            EXPECT_NEAR(magenta[i].right - magenta[i].left, 100, 2);
+            EXPECT_EQ(black[i].count, black[0].count);
+            EXPECT_EQ(magenta[i].count, magenta[0].count);
+            // The page moves with the tile: both boxes by the same amount.
+            EXPECT_EQ(magenta[i].left - black[i].left, 400 - 72);
+            EXPECT_EQ(magenta[i].top - black[i].top, 600 - 90);
+        }
+        // Row by row: the second tile is the next column, the third the next row.
+        EXPECT_LT(black[1].left, black[0].left);
+        EXPECT_EQ(black[1].top, black[0].top);
+        EXPECT_EQ(black[2].left, black[0].left);
+        EXPECT_LT(black[2].top, black[0].top);
+        EXPECT_EQ(black[3].left, black[1].left);
+        EXPECT_EQ(black[3].top, black[2].top);
     }
 }
 
@@ -819,8 +915,7 @@ TEST_F(PrintToCupsProgramTest, FilePrintToTheDefaultQueueDeliversTheJob) {
 
 // The PDF printer of the printer-driver-cups-pdf package, a queue of the
 // private server with its own description: the job comes out as a PDF file
-// of the document's pages on the queue's default paper (A4, where the
-// document's page is Letter).
+// of the document's pages on the queue's paper.
 TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPaper) {
     const fs::path backend = "/usr/lib/cups/backend/cups-pdf", description = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
     if (!fs::exists(backend) || !fs::exists(description)) GTEST_SKIP() << "no printer-driver-cups-pdf";
@@ -841,7 +936,9 @@ TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPape
     std::error_code ignored;
     fs::create_symlink(backend, cups / "bin/backend/cups-pdf", ignored);
     const std::string env = "CUPS_SERVER='" + socket + "' /usr/sbin/lpadmin ";
-    ASSERT_EQ(std::system((env + "-p vennar_pdf -E -v cups-pdf:/ -P " + description.string()).c_str()), 0);
+    // The queue's paper is Letter, where the description's own default and
+    // the new document's page are A4.
+    ASSERT_EQ(std::system((env + "-p vennar_pdf -E -v cups-pdf:/ -P " + description.string() + " -o PageSize=Letter").c_str()), 0);
     ASSERT_EQ(std::system((env + "-d vennar_pdf").c_str()), 0);
     std::vector<fs::path> before;
     for (const auto& entry : fs::directory_iterator(pdfs, ignored)) before.push_back(entry.path());
@@ -877,7 +974,7 @@ TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPape
     fs::copy_file(pdf, fs::path(VENNAR_TEST_OUTPUT_DIR) / "cups_pdf_print.pdf", fs::copy_options::overwrite_existing);
     fs::remove(pdf);
     EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       612 x 792 pts (letter)"), std::string::npos) << info;
 }
 
 }  // namespace
