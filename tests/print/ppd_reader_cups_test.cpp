@@ -90,10 +90,10 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
         if (setup->customSize) {
             EXPECT_TRUE(ppd->variable_sizes);
             if (setup->parameters[kCustomWidth].maximum) {
-                EXPECT_EQ(std::lround(ppd->custom_max[0]), setup->parameters[kCustomWidth].maximum >> 16);
+                EXPECT_EQ(std::lround(ppd->custom_max[0]), std::lround(setup->parameters[kCustomWidth].maximum / 65536.0));
             }
             if (setup->parameters[kCustomHeight].maximum) {
-                EXPECT_EQ(std::lround(ppd->custom_max[1]), setup->parameters[kCustomHeight].maximum >> 16);
+                EXPECT_EQ(std::lround(ppd->custom_max[1]), std::lround(setup->parameters[kCustomHeight].maximum / 65536.0));
             }
         }
         PoolDispose(result.record);
