@@ -113,8 +113,9 @@ protected:
     }
     // A box of a colour and tint, its top left corner the given points from
     // the page's top left corner.
-    static void AddBox(std::uint16_t colour, double shade, int left, int top, int width, int height) {
-        SpreadRecord* spread = GetSpreadByIndex(1);
+    static void AddBox(std::uint16_t colour, double shade, int left, int top, int width, int height,
+                       std::int16_t spreadIndex = 1) {
+        SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
         ASSERT_NE(spread, nullptr);
         const FixedRect page = GetPageEntry(spread, 0)->rect;
         ItemRecord* item = AllocItemRecord(kItemPlain, true);
@@ -607,6 +608,46 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
         EXPECT_GT(inked, 500) << "the plate's own ink is on it";
         EXPECT_EQ(differing, 0);
     }
+}
+
+// Separated and tiled, a job of two pages gives a device page for every
+// plate of each page and every tile of each plate, plate after plate, in
+// the order of the pages; Ghostscript reads them all without a message.
+TEST_F(PrintJobProgramTest, GhostscriptCountsPagesTimesPlatesTimesTiles) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    fs::path printed;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+        AddBox(kColorCyan, 1, 72, 90, 100, 80);
+        AddBox(kColorMagenta, 0.5, 300, 500, 100, 80);
+        ASSERT_NE(GetSpreadByIndex(2), nullptr);
+        AddBox(kColorBlack, 1, 72, 90, 100, 80, 2);
+        printed = PrintNow(kJobSeparations | (2u << kJobTilingShift), "plates_and_tiles");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_TRUE(gMessages.empty());
+    // Each page prints the four process plates (the first page's boxes are
+    // cyan and magenta, the second's black), each plate in four tiles.
+    const std::vector<std::string> plates = PlatesOf(printed);
+    std::vector<std::string> expected;
+    for (int page = 0; page < 2; ++page)
+        for (const char* plate : {"Cyan", "Magenta", "Yellow", "Black"})
+            for (int tile = 0; tile < 4; ++tile) expected.push_back(plate);
+    EXPECT_EQ(plates, expected);
+    const std::vector<int> pages = PagesOf(printed);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 1), 16);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 2), 16);
+    std::string messages;
+    EXPECT_EQ(Ghostscript("-sDEVICE=bbox", printed, &messages), 0) << messages;
+    int counted = 0;
+    for (std::size_t at = messages.find("%%BoundingBox:"); at != std::string::npos; at = messages.find("%%BoundingBox:", at + 1))
+        ++counted;
+    EXPECT_EQ(counted, 2 * 4 * 4) << messages;
+    EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
 }
 
 // Marks and tiles, rendered to PNG files for a person to look at
