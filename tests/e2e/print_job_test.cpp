@@ -961,6 +961,9 @@ TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPape
     const fs::path backend = "/usr/lib/cups/backend/cups-pdf", description = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
     if (!fs::exists(backend) || !fs::exists(description)) GTEST_SKIP() << "no printer-driver-cups-pdf";
     if (std::system("pdfinfo -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "no pdfinfo";
+    // The backend is the superuser's alone; a server started by anyone else
+    // cannot run it.
+    if (access(backend.c_str(), X_OK) != 0) GTEST_SKIP() << "cups-pdf runs only for the superuser";
     // Where the backend puts its files: its configuration's Out folder, the
     // home folder of the job's user standing for ${HOME}.
     std::string out = "${HOME}/PDF";
@@ -1013,7 +1016,16 @@ TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPape
         return true;
     });
     fs::copy_file(pdf, fs::path(VENNAR_TEST_OUTPUT_DIR) / "cups_pdf_print.pdf", fs::copy_options::overwrite_existing);
+    // The first page carries the box where the page has it.
+    const std::string render = "pdftoppm -r 72 -gray -f 1 -l 1 '" + pdf.string() + "' " + (root / "pdf").string() + " 2>/dev/null";
+    const int rendered = std::system(render.c_str());
     fs::remove(pdf);
+    if (rendered == 0) {
+        const Image first = ReadPgm(root / "pdf-1.pgm");
+        ASSERT_GT(first.width, 300);
+        EXPECT_LT(first.At(72 + 50, 90 + 40), 64) << "inside the box";
+        EXPECT_GT(first.At(72 + 120, 90 + 40), 192) << "right of it";
+    }
     EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       612 x 792 pts (letter)"), std::string::npos) << info;
 }

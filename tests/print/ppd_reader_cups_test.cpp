@@ -62,7 +62,10 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
             PpdReadResult any;
             const std::int16_t code = ReadPpdFileAtPath(file.string(), any, nullptr);
             EXPECT_EQ(code == kPpdOk, any.record != kNoHandle) << "code " << code;
-            refused += code != kPpdOk;
+            if (code != kPpdOk) {
+                ++refused;
+                std::printf("code %d: %s\n", code, file.c_str());
+            }
             PoolDispose(any.record);
         }
         const std::string check = "cupstestppd -q '" + file.string() + "' >/dev/null 2>&1";
