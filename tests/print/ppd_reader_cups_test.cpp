@@ -98,6 +98,24 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
             if (setup->parameters[kCustomHeight].maximum) {
                 EXPECT_EQ(std::lround(ppd->custom_max[1]), std::lround(setup->parameters[kCustomHeight].maximum / 65536.0));
             }
+            // The five parameters: operand order and range, in points (or
+            // whole numbers for the orientation).
+            ppd_coption_t* custom = ppdFindCustomOption(ppd, "PageSize");
+            ASSERT_NE(custom, nullptr);
+            const char* names[] = {"Width", "Height", "WidthOffset", "HeightOffset", "Orientation"};
+            for (int i = 0; i < 5; ++i) {
+                SCOPED_TRACE(names[i]);
+                const ppd_cparam_t* param = ppdFindCustomParam(custom, names[i]);
+                ASSERT_NE(param, nullptr);
+                const CustomSizeParameter& ours = setup->parameters[i];
+                EXPECT_EQ(ours.order, param->order);
+                const bool points = param->type == PPD_CUSTOM_POINTS;
+                const double low = points ? param->minimum.custom_points : param->minimum.custom_int;
+                const double high = points ? param->maximum.custom_points : param->maximum.custom_int;
+                // A value beyond a Fixed's range (100,000 points, say) is not kept.
+                if (std::fabs(low) < 32768) EXPECT_EQ(std::lround(ours.minimum / 65536.0), std::lround(low));
+                if (std::fabs(high) < 32768) EXPECT_EQ(std::lround(ours.maximum / 65536.0), std::lround(high));
+            }
         }
         PoolDispose(result.record);
         ppdClose(ppd);
