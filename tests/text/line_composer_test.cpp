@@ -922,6 +922,18 @@ TEST_F(LineComposerTest, ABoxThatRunsThroughEverySpanSetsALineInPiecesAtOneBasel
         ASSERT_EQ(box_->lineCount, static_cast<std::int16_t>(first.size()));
         for (std::size_t i = 0; i < first.size(); i++)
             EXPECT_EQ(SameLineRecord(first[i], GetBoxLines(box_)[i], nullptr), 0) << "record " << i;
+        // Composed again from a row's last piece on (as after a keystroke
+        // there), the row is set again whole.
+        std::int32_t lastPiece = 0;
+        for (std::size_t i = 1; i < first.size(); i++)
+            if ((first[i].flags & kLineContinuation) && !(first[i - 1].flags & kLineContinuation)) lastPiece = i + 1;
+        if (everySpan) {
+            ASSERT_GT(lastPiece, 0);
+            ComposeLines(box_, true, lastPiece, nullptr, 0, kNoChangeEnd, nullptr);
+            ASSERT_EQ(box_->lineCount, static_cast<std::int16_t>(first.size()));
+            for (std::size_t i = 0; i < first.size(); i++)
+                EXPECT_EQ(SameLineRecord(first[i], GetBoxLines(box_)[i], nullptr), 0) << "resumed, record " << i;
+        }
         for (ItemRecord* item : {left, right}) {
             UnlinkItem(item);
             FreeItemRecord(item);
