@@ -18,6 +18,7 @@
 #include "model/item_invalidation.h"
 #include "model/runaround.h"
 #include "text/composed_lines.h"
+#include "text/drop_cap_bearing.h"
 #include "text/composition_records.h"
 #include "text/text_chain.h"
 #include "text/current_format.h"
@@ -453,6 +454,30 @@ TEST_F(LineComposerTest, DropCapSpansItsLinesAndIndentsTheFollowingOnes) {
     // The baselines keep the paragraph's leading; the drop cap adds no height.
     EXPECT_EQ(lines[1].baseline - lines[0].baseline, Pt(12));
     EXPECT_EQ(lines[0].kind, Pt(8));
+}
+
+// A drop cap's first character finds its side bearing by the character
+// table: digits and capitals have their own entries, accented capitals
+// their base letter's, other characters none; the bearing counts for what
+// the drop cap adds to the size.
+TEST_F(LineComposerTest, ADropCapsSideBearingIsFoundForDigitsAndCapitalsAndScaledToTheEnlargement) {
+    const struct {
+        std::uint8_t character;
+        std::int16_t entry;
+    } cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'Z', 35}, {0xC9 /* E acute */, 14}, {0xD1 /* N tilde */, 23},
+                 {0x8A /* S caron */, 28}, {'a', -1}, {' ', -1}, {0xC6 /* AE */, -1}, {0xE9 /* e acute */, -1}};
+    if (GetProgramResourceFile() == 0) {
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    }
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    for (const auto& c : cases) EXPECT_EQ(GetSideBearingEntry(c.character), c.entry) << int{c.character};
+    SetCurrentResourceFile(current);
+    // 16/256 em over the 20 pt a 10 pt letter grows to 30 pt: 1.25 pt, and
+    // half as much at half the width.
+    EXPECT_EQ(ScaleDropCapBearing(16, Pt(30), Pt(10), kFixedOne), Pt(1.25));
+    EXPECT_EQ(ScaleDropCapBearing(16, Pt(30), Pt(10), kFixedHalf), Pt(0.625));
+    EXPECT_EQ(ScaleDropCapBearing(-8, Pt(30), Pt(10), 0), Pt(-0.625));
 }
 
 TEST_F(LineComposerTest, IndentHereHangsTheParagraphsFollowingLines) {
