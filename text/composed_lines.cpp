@@ -1353,6 +1353,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     if (CompositionError == 0 && !run.reused && code == kLineStoryEnd && run.offset >= storyLength) StoreStoryEnd(run);
     LeaveTextBoxContext();
     DisposeWrapEdges();
+    DisposeWrapSpanList();
     DisposeShapeRegion(&s.runaround);
     DisposeShapeRegion(&run.wrapBase);
     // The table keeps the records used.
