@@ -29,6 +29,7 @@
 #include "model/item_operations.h"
 #include "model/item_placement.h"
 #include "model/selection.h"
+#include "model/memory_purge.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
@@ -1275,6 +1276,49 @@ TEST_F(LivePictureTest, ThePictureShowsInsideTheDraggedClippingPathWhereTheBoxDr
                 }
         sys::WritePngRgb(std::string(VENNAR_TEST_OUTPUT_DIR) + "/live_picture_" + std::to_string(&c - cases) + ".png",
                     rgb.data(), 600, 200);
+        SelectItem(nullptr);
+        DisposeItem(box, 0);
+        Repaint();
+    }
+}
+
+// A path edited by hand is the one a purge keeps: the copy on disk the path
+// had before the edit is not what comes back once memory runs short.
+TEST_F(LivePictureTest, AnEditedPathComesBackFromAPurgeAsEdited) {
+    for (const std::uint8_t kind : {kTrackHitClipping, kTrackHitRunaround}) {
+        SCOPED_TRACE(int(kind));
+        PictureBoxRecord* box = BoxWithGradient(OnPage(20, 20, 140, 120), 120, 100);
+        box->clippingType = 5;
+        box->clippingPath = NewRectPath(FixedRect{Pt(10), Pt(10), Pt(50), Pt(60)});
+        box->runaroundType = 5;
+        box->runaroundPath = NewRectPath(FixedRect{Pt(5), Pt(5), Pt(55), Pt(65)});
+        InvalidateItemCaches(box, 0x81FF);
+        const ItemDataKind data = kind == kTrackHitClipping ? kItemClippingPath : kItemRunaroundPath;
+        Handle& path = kind == kTrackHitClipping ? box->clippingPath : box->runaroundPath;
+        CurrentDocument->settings.editFlags = static_cast<std::uint16_t>(
+            (CurrentDocument->settings.editFlags & ~0x00F0) | (kind == kTrackHitClipping ? 0x0080 : 0x0040));
+        SelectItem(box);
+        // Purged once: only the copy on disk is left.
+        ASSERT_EQ(PurgeItemData(box, data), 0);
+        ASSERT_NE(kind == kTrackHitClipping ? box->clippingReference : box->runaroundReference, 0);
+        DisposeHandleAndClear(&path);
+        const FixedPoint corner = kind == kTrackHitClipping ? FixedPoint{Pt(50), Pt(60)} : FixedPoint{Pt(55), Pt(65)};
+        ASSERT_EQ(ReloadItemData(box, data), path);
+        const std::vector<FixedPoint> before = AnchorsOf(path);
+        const auto at = std::find(before.begin(), before.end(), corner);
+        ASSERT_NE(at, before.end());
+        HandleHitRecord hit{};
+        InitHandleHitRecord(&hit, box, 0, std::int16_t(at - before.begin()), 2, kind);
+        hit.distance = 0;
+        const auto [h, v] = OnScreen(box, corner);
+        PressOnAnchor(hit, h, v, {{h + 10, v + 6}, {h + 20, v + 12}});
+        const std::vector<FixedPoint> edited = AnchorsOf(path);
+        ASSERT_NE(edited, before);
+        // Purged again and read back.
+        ASSERT_EQ(PurgeItemData(box, data), 0);
+        DisposeHandleAndClear(&path);
+        ASSERT_NE(ReloadItemData(box, data), kNoHandle);
+        EXPECT_EQ(AnchorsOf(path), edited);
         SelectItem(nullptr);
         DisposeItem(box, 0);
         Repaint();
