@@ -20,6 +20,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_operations.h"
 #include "model/memory_purge.h"
+#include "pictures/picture_clip.h"
 #include "plugins/callback_registry.h"
 #include "shell/busy_cursor.h"
 #include "shell/message_loop.h"
@@ -246,6 +247,9 @@ void UpdateAfterPathEdit(ItemRecord* item, const HandleHitRecord* record, const 
         OffsetPictureInBox(picture, shapeRect.left - now.left, shapeRect.top - now.top);
         InvalidateItemCaches(item, kChangeContent);
     }
+    // A picture box's runaround, taken from its picture and paths, is made
+    // again for the new shape.
+    InvalidatePictureRunarounds(item);
     // Back to the plain cursor (a negative id here would ask for the busy one).
     SetCursorById(kCursorIdArrow);
     FreeRunaroundCache(item);

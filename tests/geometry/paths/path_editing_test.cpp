@@ -29,11 +29,15 @@
 #include "model/item_operations.h"
 #include "model/item_placement.h"
 #include "model/selection.h"
+#include "pictures/picture_clip.h"
+#include "model/runaround.h"
+#include "model/group.h"
 #include "model/memory_purge.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_file.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/regions/path_regions.h"
@@ -61,6 +65,12 @@
 #include "system/window/window.h"
 #include "text/composition_records.h"
 #include "text/composed_lines.h"
+#include "platform/font_table.h"
+#include "text/font_measure.h"
+#include "text/text_formats.h"
+#include "text/current_format.h"
+#include "text/line_composer.h"
+#include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_keys.h"
 #include "tests/callback_subscriber.h"
@@ -1323,6 +1333,114 @@ TEST_F(LivePictureTest, AnEditedPathComesBackFromAPurgeAsEdited) {
         DisposeItem(box, 0);
         Repaint();
     }
+}
+
+// Text behind a picture whose runaround follows its clipping path wraps
+// round the path as edited once the button is up, as text composed afresh
+// round it does.
+TEST_F(LivePictureTest, TextRunningRoundTheClippingPathFollowsItsEdit) {
+    InstallPictureDisplay();  // the runarounds a picture gives
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 10, 180, 180));
+    ASSERT_NE(text, nullptr);
+    // Typed in 12 pt Liberation Sans.
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    const std::int16_t font = FontNumberOfName("Liberation Sans");
+    ASSERT_GT(font, 0) << "Liberation Sans is not installed";
+    DerefStory(text->content)->insertionChar.font = font;
+    DerefStory(text->content)->insertionChar.size = Pt(12);
+    DerefStory(text->content)->insertionChar.scale = kFixedOne;
+    SelectItem(text);
+    CurrentTool = kToolContent;
+    CurrentTextBox = text;
+    for (int i = 0; i < 90; i++)
+        for (const char ch : std::string("word ")) {
+            QueueEventRecord key{};
+            key.message = kMessageChar;
+            key.wParam = static_cast<std::uint8_t>(ch);
+            GetItemKeyHandlers().textKey(key);
+        }
+    CurrentTool = kToolItem;
+    SelectItem(nullptr);
+    CurrentTextBox = nullptr;
+    PictureBoxRecord* box = BoxWithGradient(OnPage(60, 60, 80, 80), 120, 100);
+    box->runaroundType = 7;  // Same As Clipping
+    box->clippingType = 5;
+    box->clippingPath = NewRectPath(FixedRect{Pt(0), Pt(0), Pt(30), Pt(30)});
+    InvalidateItemCaches(box, 0x81FF);
+    struct Line {
+        std::int32_t start;
+        Fixed left, right;
+        bool operator==(const Line&) const = default;
+    };
+    auto compose = [&](bool afresh) {
+        if (afresh) {
+            FreeRunaroundCache(box);
+            text->wrapAreaFlags[kWrapAreaComputed] = 0;
+            MarkTextForRecompose(text, 1);
+        }
+        ReflowChangedText(0);
+        std::vector<Line> lines;
+        const LineRecord* records = GetBoxLines(text);
+        for (std::int32_t i = 0; records && i < text->lineCount; i++)
+            lines.push_back({records[i].start, records[i].left, records[i].right});
+        return lines;
+    };
+    const std::vector<Line> before = compose(true);
+    ASSERT_GT(before.size(), 5u);
+    SelectItem(box);
+    const std::vector<FixedPoint> corners = AnchorsOf(box->clippingPath);
+    const auto corner = std::find(corners.begin(), corners.end(), FixedPoint{Pt(30), Pt(30)});
+    ASSERT_NE(corner, corners.end());
+    HandleHitRecord hit{};
+    InitHandleHitRecord(&hit, box, 0, std::int16_t(corner - corners.begin()), 2, kTrackHitClipping);
+    hit.distance = 0;
+    const auto [h, v] = OnScreen(box, *corner);
+    PressOnAnchor(hit, h, v, {{h + 20, v + 20}, {h + 40, v + 40}});
+    ASSERT_NE(AnchorsOf(box->clippingPath), corners);
+    const std::vector<Line> edited = compose(false);
+    EXPECT_NE(edited, before) << "the text wraps round the edited path";
+    EXPECT_EQ(edited, compose(true));
+    SelectItem(nullptr);
+    DisposeItem(box, 0);
+    Repaint();
+    DisposeComposerBuffer();
+    ResetCurrentFormats();
+    FreeFontTable();
+    ForgetFaceMetrics();
+}
+
+// The runarounds of a group's picture boxes are made again; a path only on
+// disk keeps its copy there, and other members keep their runarounds.
+TEST_F(LivePictureTest, APicturesRunaroundsAreDroppedWithTheCopiesTheyNoLongerNeed) {
+    PictureBoxRecord* held = BoxWithGradient(OnPage(10, 10, 40, 40), 20, 20);
+    PictureBoxRecord* purged = BoxWithGradient(OnPage(60, 10, 40, 40), 20, 20);
+    ItemRecord* plain = AddBox(spread, kItemPlain, OnPage(110, 10, 40, 40));
+    plain->runaroundType = 1;
+    for (PictureBoxRecord* box : {held, purged}) {
+        box->runaroundType = 3;
+        box->runaroundPath = NewRectPath(FixedRect{Pt(0), Pt(0), Pt(10), Pt(10)});
+        ASSERT_EQ(PurgeItemData(box, kItemRunaroundPath), 0);
+        ASSERT_NE(box->runaroundReference, 0);
+    }
+    DisposeHandleAndClear(&purged->runaroundPath);
+    GroupRecord* group = NewGroupItem(spread);
+    ASSERT_NE(group, nullptr);
+    for (ItemRecord* member : {static_cast<ItemRecord*>(held), static_cast<ItemRecord*>(purged), plain})
+        ASSERT_TRUE(AddItemToGroup(member, false));
+    for (ItemRecord* member : {static_cast<ItemRecord*>(held), static_cast<ItemRecord*>(purged), plain}) {
+        HandleCachesOf(member)->runaroundPath = NewRectPath(member->geometry.box);  // as made for the text
+        ASSERT_TRUE(HasCachedRunaround(member));
+    }
+    InvalidatePictureRunarounds(group);
+    EXPECT_FALSE(HasCachedRunaround(held));
+    EXPECT_FALSE(HasCachedRunaround(purged));
+    EXPECT_TRUE(HasCachedRunaround(plain)) << "not a picture box";
+    EXPECT_EQ(held->runaroundReference, 0) << "the path in memory is the one a purge writes";
+    EXPECT_NE(held->runaroundPath, kNoHandle);
+    EXPECT_NE(purged->runaroundReference, 0) << "the only copy of a purged path";
+    EXPECT_NE(ReloadItemData(purged, kItemRunaroundPath), kNoHandle);
+    DissolveGroup(group);
+    SetCurrentItem(nullptr);
 }
 
 }  // namespace
