@@ -1443,4 +1443,47 @@ TEST_F(LivePictureTest, APicturesRunaroundsAreDroppedWithTheCopiesTheyNoLongerNe
     SetCurrentItem(nullptr);
 }
 
+// A box that shows its picture only inside its shape shows it inside the
+// shape a dragged anchor makes, with the picture kept where it stood.
+TEST_F(LivePictureTest, ThePictureShowsInsideTheShapeOfABoxThatClipsIt) {
+    CurrentDocument->settings.editFlags =
+        static_cast<std::uint16_t>((CurrentDocument->settings.editFlags & ~0x00F0) | 0x0020);
+    const FixedRect rect = OnPage(30, 30, 60, 50);
+    PictureBoxRecord* box = BoxWithGradient(rect, 120, 100);
+    box->shape = kShapePathBox;
+    box->geometry.path = NewRectPath(rect);
+    box->clippingType = 1;  // the box's shape
+    SetPictureField(box, picture_fields::kOffsetH, Pt(-10));
+    SetPictureField(box, picture_fields::kOffsetV, Pt(-8));
+    InvalidateItemCaches(box, 0x81FF);
+    InvalidatePictureCaches(box, kPictureChangeOffset);
+    SelectItem(box);
+    auto draw = [&] {
+        surface->Fill(0xFFFFFF);
+        DrawPictureBoxContent(box, 0, false);
+        return Pixels();
+    };
+    const std::vector<std::uint32_t> before = draw();
+    const std::int16_t corner = AnchorAt(box, At(90, 80));
+    ASSERT_GE(corner, 0);
+    HandleHitRecord hit{};
+    InitHandleHitRecord(&hit, box, 0, corner, 2, kTrackHitOwnPath);
+    hit.distance = 0;
+    // Out to the right and down, then back over the box.
+    PressOnAnchor(hit, 90, 80, {{130, 100}, {150, 120}, {110, 60}});
+    const std::vector<std::uint32_t> live = Pixels();
+    ASSERT_NE(AnchorAt(box, At(110, 60)), -1);
+    const std::vector<std::uint32_t> after = draw();
+    int changed = 0, wrong = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (Difference(after[i], before[i]) > 12) ++changed;
+        if (Difference(after[i], live[i]) > 12) ++wrong;
+    }
+    EXPECT_GT(changed, 300);
+    EXPECT_LT(wrong, changed / 50);
+    SelectItem(nullptr);
+    DisposeItem(box, 0);
+    Repaint();
+}
+
 }  // namespace
