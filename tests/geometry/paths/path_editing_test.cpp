@@ -1249,16 +1249,15 @@ TEST_F(LivePictureTest, ThePictureShowsInsideTheDraggedClippingPathWhereTheBoxDr
         const std::vector<FixedPoint> corners = AnchorsOf(box->clippingPath);
         const auto corner = std::find(corners.begin(), corners.end(), FixedPoint{Pt(50), Pt(60)});
         ASSERT_NE(corner, corners.end());
-        HandleHitRecord hit{};
-        InitHandleHitRecord(&hit, box, 0, std::int16_t(corner - corners.begin()), 2, kTrackHitClipping);
-        hit.distance = 0;
 
         DrawThroughClip(box);
         const std::vector<std::uint32_t> before = Pixels();
         const auto [h, v] = OnScreen(box, *corner);
         // Out past the box's right edge and back in, down, so that the path
-        // takes in an area, gives part of it up again and ends lower.
-        PressOnAnchor(hit, h, v, {{h + 30, v + 10}, {h + 45, v + 20}, {h + 12, v + 32}});
+        // takes in an area, gives part of it up again and ends lower; the
+        // press finds the point through the selection by the mouse.
+        repaintAfterPress = false;
+        Press(h, v, {{h + 30, v + 10}, {h + 45, v + 20}, {h + 12, v + 32}});
         ASSERT_EQ(CurrentTrackRecord().item, kNoItem);
         const std::vector<std::uint32_t> live = Pixels();
         // The point went where the mouse left it on the page.
