@@ -1365,6 +1365,9 @@ TEST_F(LivePictureTest, TextRunningRoundTheClippingPathFollowsItsEdit) {
     box->runaroundType = 7;  // Same As Clipping
     box->clippingType = 5;
     box->clippingPath = NewRectPath(FixedRect{Pt(0), Pt(0), Pt(30), Pt(30)});
+    // A runaround path kept from the clipping path as it was, also on disk.
+    box->runaroundPath = NewRectPath(FixedRect{Pt(0), Pt(0), Pt(30), Pt(30)});
+    ASSERT_EQ(PurgeItemData(box, kItemRunaroundPath), 0);
     InvalidateItemCaches(box, 0x81FF);
     struct Line {
         std::int32_t start;
@@ -1396,6 +1399,8 @@ TEST_F(LivePictureTest, TextRunningRoundTheClippingPathFollowsItsEdit) {
     const auto [h, v] = OnScreen(box, *corner);
     PressOnAnchor(hit, h, v, {{h + 20, v + 20}, {h + 40, v + 40}});
     ASSERT_NE(AnchorsOf(box->clippingPath), corners);
+    EXPECT_EQ(box->runaroundPath, kNoHandle) << "made again from the edited clipping path";
+    EXPECT_EQ(box->runaroundReference, 0);
     const std::vector<Line> edited = compose(false);
     EXPECT_NE(edited, before) << "the text wraps round the edited path";
     EXPECT_EQ(edited, compose(true));
