@@ -142,12 +142,17 @@ bool HandleOfNewSelectionTakesPress() {
     return true;
 }
 
-// A path, runaround or clipping point of the current item under the press.
+// A path, runaround or clipping point of the current item (of a member of
+// the selection) under the press.
 bool HitsPathPoint() {
     if (!CurrentItem) return false;
     const PressPointScope press;
+    const std::uint16_t savedModifiers = EventModifiers;
+    EventModifiers = GetCurrentEvent().modifiers & kAllModifiers;
     HandleHitRecord handle{};
-    return HitTestItemHandles(CurrentItem, &handle) && handle.kind > kTrackHitBox;
+    const bool hit = HitTestSelectionHandles(CurrentItem, &handle) && handle.kind > kTrackHitBox;
+    EventModifiers = savedModifiers;
+    return hit;
 }
 
 // Shift with the Content tool on a box of the current text box's story

@@ -203,6 +203,27 @@ TEST_F(ContentClickTest, AnAltPressOnAPointOfTheCurrentItemDragsThePoint) {
     }
 }
 
+// Alt on a point of a member of a multiple selection drags the point, as on
+// a point of a single current item.
+TEST_F(ContentClickTest, AltOnAPointOfAMemberOfTheSelectionDragsThePoint) {
+    CurrentDocument->settings.hitBytes[0] = 3;
+    CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
+    ItemRecord* a = AddPathBox(spread, {Pt(20), pageLeft + Pt(20), Pt(80), pageLeft + Pt(80)});
+    ItemRecord* b = AddPathBox(spread, {Pt(20), pageLeft + Pt(120), Pt(80), pageLeft + Pt(180)});
+    SelectItem(a);
+    AddToSelection(b);
+    ASSERT_NE(CurrentItem, nullptr);
+    ASSERT_EQ(CurrentItem->kind, kItemGroup);
+    CurrentTool = kToolItem;
+    Drain();
+    const FixedPoint corner = PathGetPoint(b->geometry.path, 0, 0);
+    const ShortPoint at = ViewPixel(corner);
+    Press(at.h, at.v, 15, 10, 1000, kToolItem, kModifierAlt);
+    EXPECT_NE(PathGetPoint(b->geometry.path, 0, 0), corner) << "the member's point followed the drag";
+
+    SelectItem(nullptr);
+}
+
 TEST_F(ContentClickTest, EachDocumentKeepsItsOwnLinkingOutline) {
     const std::int16_t first = CurrentDocumentSlot;
     ItemRecord* a = AddBox(spread, kItemTextBox, {Pt(10), pageLeft + Pt(10), Pt(60), pageLeft + Pt(60)});
