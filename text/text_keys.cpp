@@ -33,6 +33,7 @@
 #include "typography/font_info.h"
 #include "typography/style_records.h"
 #include "typography/style_tables.h"
+#include "ui/pending_error.h"
 
 QueueEventRecord CurrentTextKeyEvent{};
 std::uint32_t TypedCharacterCount = 0;
@@ -68,6 +69,19 @@ constexpr CommandCharacter kCommandCharacters[] = {
 bool IsBreak(std::uint8_t c) { return c == kCharNewLine || c == kCharNewColumn || c == kCharNewBox || c == kCharReturn; }
 
 Handle CurrentStory() { return CurrentTextBox ? GetBoxStory(CurrentTextBox) : kNoHandle; }
+
+constexpr std::uint16_t kAutomaticTextBoxFlag = 0x0004;  // of a text box's boxFlags
+constexpr std::int16_t kMessageAutomaticBoxTakesNoText = 40;
+
+// In master page view the master's automatic text box holds no text of its
+// own: the edit is refused with its message and the typing run ends.
+bool IsMasterAutoTextBoxEdit() {
+    if (!CurrentDocument || CurrentDocument->masterView == 0 || !CurrentTextBox) return false;
+    if ((CurrentTextBox->boxFlags & kAutomaticTextBoxFlag) == 0) return false;
+    AlertErrorCode(kMessageAutomaticBoxTakesNoText);
+    EndTextToolState();
+    return true;
+}
 
 void SetFlag(Handle story, std::uint16_t flag, bool on) {
     if (StoryRecord* s = DerefStory(story)) {
@@ -588,6 +602,8 @@ void HandleTextKey() {
     if (!s) return;
     const bool wordSelection = s->flagsWord & kStoryWordSelection;
     const std::int32_t notedStart = s->selectionStart, notedEnd = s->selectionEnd;
+    if (IsMasterAutoTextBoxEdit()) return;
+    s = DerefStory(story);
     if (s->flagsWord & kStoryHiddenBySuppression) {
         SystemBeep();
         return;

@@ -293,7 +293,11 @@ std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t*
     }
     if (v > r.bottom) h = r.right;
     std::int32_t line = found;
-    if (h < r.left) {
+    // Only a line set beside a drop cap (indented for it, holding none of
+    // its characters) gives a press left of it to the drop cap's line; a
+    // press in the left indent of any other line stays on that line.
+    const bool besideDropCap = r.indent != 0 && r.dropCapChars == 0 && r.indentCountdown < kIndentHereInLine;
+    if (h < r.left && besideDropCap) {
         // Beside a drop cap: the drop cap's own line.
         for (std::int32_t k = found; k >= 0; k--) {
             if (IsLineSentinel(lines[k].kind)) continue;

@@ -27,6 +27,7 @@
 #include "typography/apply_style_sheet.h"
 #include "typography/style_records.h"
 #include "text_editing_fixture.h"
+#include "ui/alert_answers.h"
 
 namespace {
 
@@ -466,6 +467,32 @@ TEST_F(TextKeysTest, AFullScratchVolumeInsertsNothingAndLosesNothing) {
     Type("x");
     EXPECT_EQ(StoryText(), "keep this");
     EXPECT_EQ(Selection(), std::make_pair(9, 9));
+}
+
+// In master page view the automatic text box takes no text: the key is
+// dropped with message 40, whatever it is.
+std::vector<std::int16_t> gAlertCodes;
+TEST_F(TextKeysTest, TheMasterPagesAutomaticTextBoxRefusesKeysWithMessage40) {
+    TextBoxRecord* box = EditBox("ab");
+    box->boxFlags |= 0x0004;
+    CurrentDocument->masterView = 1;
+    gAlertCodes.clear();
+    const AlertAnswerHook before = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        gAlertCodes.push_back(q.code);
+        return 1;
+    });
+    Select(2, 2);
+    Char('x');
+    Key(0x25);
+    Key(0x2E);
+    SetAlertAnswerHook(before);
+    EXPECT_EQ(StoryText(), "ab");
+    EXPECT_EQ(Selection(), std::make_pair(2, 2));
+    EXPECT_EQ(gAlertCodes, (std::vector<std::int16_t>{40, 40, 40}));
+    // Outside master page view the same box is typed into.
+    CurrentDocument->masterView = 0;
+    Char('x');
+    EXPECT_EQ(StoryText(), "abx");
 }
 
 }  // namespace

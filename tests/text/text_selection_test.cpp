@@ -356,4 +356,34 @@ TEST_F(TextSelectionTest, WordBoundsByFlags) {
     }
 }
 
+// A press left of a line of a paragraph with a drop cap: beside the drop
+// cap it may reach the drop cap's line; on a line below the drop cap (in
+// the paragraph's left indent) it stays on its own line.
+TEST_F(TextSelectionTest, APressInTheIndentBelowADropCapStaysOnItsLine) {
+    std::string text;
+    for (int i = 0; i < 30; i++) text += "word ";
+    TextBoxRecord* box = EditBox(text, 120, 300);
+    Paras([](ParaAttributeSet& p) {
+        p.dropCapLines = 2;
+        p.dropCapChars = 1;
+        p.leftIndent = Pt(10);
+        p.leading = Pt(14);
+    });
+    Recompose(box);
+    const LineRecord* lines = GetBoxLines(box);
+    ASSERT_GE(box->lineCount, 6);
+    ASSERT_EQ(lines[0].dropCapChars, 1);
+    const std::int32_t below = 4;
+    ASSERT_FALSE(IsLineSentinel(lines[below].kind));
+    ASSERT_EQ(lines[below].left, Pt(10));
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    Press(FixedPoint{columns.frame.top + lines[below].baseline - Pt(3), columns.frame.left + Pt(3)}, 0, {}, 100);
+    EXPECT_EQ(Selection().first, box->firstCharOffset + lines[below].start);
+    // Beside the drop cap, a press on it reaches the drop cap's line.
+    ASSERT_NE(lines[1].indent, 0);
+    Press(FixedPoint{columns.frame.top + lines[1].baseline - Pt(3), columns.frame.left + Pt(12)}, 0, {}, 100);
+    EXPECT_LT(Selection().first, box->firstCharOffset + lines[1].start);
+}
+
 }  // namespace
