@@ -32,6 +32,7 @@
 #include "text/reflow.h"
 #include "editing/text_undo.h"
 #include "plugins/callback_registry.h"
+#include "typography/apply_style_sheet.h"
 
 QueueEventRecord CurrentTextMouseEvent{};
 std::uint16_t WordDragDirection = 0;
@@ -526,6 +527,10 @@ bool CopyParagraphFormatByClick(std::int32_t offset, std::uint16_t modifiers) {
     if (format < 0 || !GetParaFormatRecord(GetStoryDocument(story), format, &record)) return true;
     StoryRecord* s = Story(story);
     InvertTextRange(story, s->selectionStart, s->selectionEnd);
+    // The style sheet first, so that the text of the selected paragraphs
+    // follows its character attributes (keeping its own), then every
+    // paragraph attribute of the clicked paragraph.
+    if (record.styleSheet != 0) ApplyParaStyleSheet(record.styleSheet, false, true);
     SetParaAttribute(story, 0, 0, &record);
     UpdateInsertionParaFormat(story);
     ReflowAndRedrawText(story);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "text/text_keys.h"
 #include "text/text_selection.h"
 #include "text_editing_fixture.h"
+#include "typography/apply_style_sheet.h"
+#include "typography/style_records.h"
+#include "model/document.h"
 
 namespace {
 
@@ -384,6 +388,52 @@ TEST_F(TextSelectionTest, APressInTheIndentBelowADropCapStaysOnItsLine) {
     ASSERT_NE(lines[1].indent, 0);
     Press(FixedPoint{columns.frame.top + lines[1].baseline - Pt(3), columns.frame.left + Pt(12)}, 0, {}, 100);
     EXPECT_LT(Selection().first, box->firstCharOffset + lines[1].start);
+}
+
+// Alt+Shift-click gives the selected paragraphs the clicked paragraph's style
+// sheet, so that their text takes the style sheet's character attributes.
+TEST_F(TextSelectionTest, AltShiftClickGivesTheSelectedParagraphsTheClickedOnesStyleSheet) {
+    EditBox("first paragraph\rsecond paragraph");
+    DocumentRecord* d = GetDocumentRecord(slot_);
+    std::int32_t index = 0, start = 0;
+    CharFormatRecord chars{};
+    ASSERT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story_, 0, &index, &start, true), &chars));
+    ParaFormatRecord para{};
+    ASSERT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(story_, 0, &index, &start), &para));
+    auto add = [&](const char* name, double size) {
+        const std::int32_t count = d->paragraphStyles ? GetHandleSize(d->paragraphStyles) / kParaStyleBytes : 0;
+        ParaStyleRecord record{};
+        std::strcpy(record.header.name, name);
+        record.header.nextStyle = static_cast<std::int16_t>(count + 1);
+        record.charStyle = -2;
+        record.tabs = kNoHandle;
+        record.paragraph = para.attributes;
+        record.ownChars = chars.attributes;
+        record.ownChars.size = Pt(size);
+        EXPECT_TRUE(SetTableSize(&d->paragraphStyles, (count + 1) * kParaStyleBytes));
+        DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[count] = record;
+        return static_cast<std::uint16_t>(count + 1);
+    };
+    const std::uint16_t small = add("Small", 12), large = add("Large", 20);
+    SetStorySelection(story_, 3, 3);
+    ASSERT_TRUE(ApplyParaStyleSheet(small, false, true));
+    SetStorySelection(story_, 20, 20);
+    ASSERT_TRUE(ApplyParaStyleSheet(large, false, true));
+    auto sizeAt = [&](std::int32_t offset) {
+        CharFormatRecord record{};
+        EXPECT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story_, offset, &index, &start, true), &record));
+        return record.attributes.size;
+    };
+    ASSERT_EQ(sizeAt(20), Pt(20));
+    ASSERT_EQ(sizeAt(3), Pt(12));
+    Recompose(CurrentTextBox);
+    SetStorySelection(story_, 3, 3);
+    Press(PointAt(20), kModifierAlt | kModifierShift);
+    ParaFormatRecord first{};
+    ASSERT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(story_, 3, &index, &start), &first));
+    EXPECT_EQ(first.styleSheet, large);
+    EXPECT_EQ(sizeAt(3), Pt(20)) << "the text follows its new style sheet";
+    EXPECT_EQ(Selection(), std::make_pair(3, 3));
 }
 
 }  // namespace
