@@ -182,6 +182,14 @@ TEST_F(TextKeysTest, KeysTypeTheirCharacters) {
         {"Escape with a caret", "ab", kMessageChar, 27, 0, 0, "", false},
         {"another control character", "ab", kMessageChar, 2, 0, 0, "", false},
         {"Ctrl+Alt types a character plainly", "ab", kMessageChar, '@', C | A, 0, "@", false},
+        {"Ctrl+Alt+' types a straight double quote", "a ", kMessageKeyDown, 0xDE, C | A, 0, "\"", false},
+        {"Ctrl+Alt+Shift+=", "ab", kMessageKeyDown, 0xBB, C | A | S, 0, "\x97", true},
+        {"Ctrl+Alt+Shift+5", "ab", kMessageKeyDown, 0x35, C | A | S, 0, "\x0F", true},
+        {"Ctrl+Alt+6", "ab", kMessageKeyDown, 0x36, C | A, 0, "\x10", true},
+        {"Ctrl+Alt+Shift+6", "ab", kMessageKeyDown, 0x36, C | A | S, 0, "\xA0", true},
+        {"Ctrl+Shift+5", "ab", kMessageKeyDown, 0x35, C | S, 0, "\x0F", false},
+        {"Insert has no action", "ab", kMessageKeyDown, 0x2D, 0, 0, "", false},
+        {"Select has no action", "ab", kMessageKeyDown, 0x29, 0, 0, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +209,25 @@ TEST_F(TextKeysTest, KeysTypeTheirCharacters) {
         }
         ExpectSound(story_);
     }
+}
+
+// The 14 navigation keys' key-downs and their internal codes; the keys
+// around them are no navigation keys.
+TEST(TextKeyTranslation, NavigationKeysTakeTheirInternalCodes) {
+    const std::int32_t expected[] = {11, 12, 4, 1, 28, 30, 29, 31, 0, 0, 0, 0, 0, 127};
+    for (std::uint32_t vk = 0x21; vk <= 0x2E; vk++) EXPECT_EQ(TranslateNavigationKey(vk), expected[vk - 0x21]) << vk;
+    EXPECT_EQ(TranslateNavigationKey(0x20), -1);
+    EXPECT_EQ(TranslateNavigationKey(0x2F), -1);
+}
+
+// A Ctrl+Alt key-down is left to its character message: nothing, no beep.
+TEST_F(TextKeysTest, ACtrlAltKeyDownDoesNothing) {
+    EditBox("ab");
+    Select(2, 2);
+    const std::int32_t beeps = CountSystemBeeps();
+    Key('Q', C | A);
+    EXPECT_EQ(StoryText(), "ab");
+    EXPECT_EQ(CountSystemBeeps(), beeps);
 }
 
 TEST_F(TextKeysTest, PageNumberCommandsInsertTheirSpecialCharacter) {
