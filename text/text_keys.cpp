@@ -10,7 +10,9 @@
 #include "model/item_operations.h"
 #include "platform/font_cache.h"
 #include "platform/graphics_port.h"
+#include "platform/startup.h"
 #include "shell/key_function_tables.h"
+#include "shell/document_window.h"
 #include "shell/key_routing.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
@@ -607,6 +609,14 @@ void HandleTextKey() {
     if (s->flagsWord & kStoryHiddenBySuppression) {
         SystemBeep();
         return;
+    }
+    // Typing hides the pointer while it lies over the document window; the
+    // window shows it again at its next cursor-setting message.
+    sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot);
+    if (window == 0) window = static_cast<sys::WindowHandle>(e.window);
+    if (window != 0) {
+        const sys::WindowHandle under = sys::WindowFromPoint(sys::GetCursorPosition());
+        if (under != 0 && (under == window || sys::IsChildWindow(window, under))) SetCursorHidden(true);
     }
     KeyState k;
     k.story = story;

@@ -28,6 +28,8 @@
 #include "typography/style_records.h"
 #include "text_editing_fixture.h"
 #include "ui/alert_answers.h"
+#include "platform/startup.h"
+#include "system/window/cursor.h"
 
 namespace {
 
@@ -520,6 +522,45 @@ TEST_F(TextKeysTest, TheMasterPagesAutomaticTextBoxRefusesKeysWithMessage40) {
     CurrentDocument->masterView = 0;
     Char('x');
     EXPECT_EQ(StoryText(), "abx");
+}
+
+// A keystroke hides the pointer while it lies over the window typed in.
+TEST_F(TextKeysTest, TypingHidesThePointerOverTheWindow) {
+    EditBox("ab");
+    Select(2, 2);
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    sys::WindowClass wc;
+    wc.name = "VennarTypingPointer";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarTypingPointer", "", sys::kStyleVisible, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    SetCursorHidden(false);
+    auto shown = [] {
+        const int count = sys::ShowCursorCount(false);
+        sys::ShowCursorCount(true);
+        return count + 1;
+    };
+    auto type = [&](char c) {
+        CurrentTextKeyEvent = QueueEventRecord{};
+        CurrentTextKeyEvent.window = static_cast<std::uint32_t>(window);
+        CurrentTextKeyEvent.message = kMessageChar;
+        CurrentTextKeyEvent.wParam = static_cast<std::uint8_t>(c);
+        HandleTextKey();
+    };
+    const int before = shown();
+    sys::SetCursorPosition(sys::Point{300, 300});
+    type('c');
+    EXPECT_EQ(shown(), before) << "the pointer lies elsewhere";
+    sys::SetCursorPosition(sys::Point{50, 50});
+    type('d');
+    EXPECT_EQ(shown(), before - 1);
+    EXPECT_EQ(StoryText(), "abcd");
+    SetCursorHidden(false);
+    sys::DestroyWindow(window);
+    sys::ResetWindowSystem();
 }
 
 }  // namespace
