@@ -10,6 +10,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "model/item_operations.h"
+#include "platform/transform.h"
 #include "shell/message_loop.h"
 #include "shell/mouse_location.h"
 #include "shell/preference_records.h"
@@ -253,6 +254,15 @@ std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t*
     SetFlag(story, kStoryCaretAtLineEnd, false);
     TextColumns columns{};
     SetupTextColumns(box, &columns);
+    // The text of a turned, skewed or flipped box is drawn through its
+    // content transform: the point goes back through it to the lines.
+    if (!ShapeInMask(box->shape, kLineShapeMask)) {
+        if (const TransformRecord* drawn = GetTextContentTransform(box)) {
+            const std::int16_t kind = ClassifyTransform(*drawn);
+            if (kind != kTransformIdentity && kind != kTransformTranslate)
+                point = TransformPoint(point.v, point.h, GetTextContentInverseTransform(box));
+        }
+    }
     Fixed h = point.h - columns.frame.left;
     const Fixed v = point.v - columns.frame.top;
     Fixed limit = columns.pitch - columns.gutter / 2, columnOffset = 0;

@@ -23,6 +23,8 @@
 #include "text/text_keys.h"
 #include "text/text_selection.h"
 #include "text_editing_fixture.h"
+#include "geometry/items/item_caches.h"
+#include "platform/transform.h"
 #include "typography/apply_style_sheet.h"
 #include "typography/style_records.h"
 #include "model/document.h"
@@ -434,6 +436,21 @@ TEST_F(TextSelectionTest, AltShiftClickGivesTheSelectedParagraphsTheClickedOnesS
     EXPECT_EQ(first.styleSheet, large);
     EXPECT_EQ(sizeAt(3), Pt(20)) << "the text follows its new style sheet";
     EXPECT_EQ(Selection(), std::make_pair(3, 3));
+}
+
+// A press in a turned box finds the character drawn under it: the point is
+// taken back through the box's turn before the lines are searched.
+TEST_F(TextSelectionTest, APressInATurnedBoxFindsTheCharacterUnderIt) {
+    TextBoxRecord* box = EditBox(kText, 100);
+    box->angle = IntToFixed(30);
+    box->cacheFlags = 0;
+    const TransformRecord* turn = GetTextContentTransform(box);
+    ASSERT_NE(turn, nullptr);
+    for (std::int32_t offset : {2, 11, 27, 50}) {
+        const FixedPoint flat = PointAt(offset, 1);
+        Press(TransformPoint(flat.v, flat.h, turn), 0, {}, 100);
+        EXPECT_EQ(Selection(), std::make_pair(offset, offset));
+    }
 }
 
 }  // namespace
