@@ -256,7 +256,9 @@ std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t*
     SetupTextColumns(box, &columns);
     // The text of a turned, skewed or flipped box is drawn through its
     // content transform: the point goes back through it to the lines.
-    if (!ShapeInMask(box->shape, kLineShapeMask)) {
+    if (ShapeInMask(box->shape, kLineShapeMask)) {
+        point = ProjectPointOntoTextPath(box, point);
+    } else {
         if (const TransformRecord* drawn = GetTextContentTransform(box)) {
             const std::int16_t kind = ClassifyTransform(*drawn);
             if (kind != kTransformIdentity && kind != kTransformTranslate)
@@ -332,6 +334,45 @@ std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t*
         }
     if (offset == lineEnd && offset < length) SetFlag(story, kStoryCaretAtLineEnd, true);
     return offset;
+}
+
+FixedPoint ProjectPointOntoTextPath(TextBoxRecord* box, FixedPoint point) {
+    const LineRecord* lines = GetBoxLines(box);
+    std::int32_t first = -1;
+    for (std::int32_t i = 0; lines && i < box->lineCount && first < 0; i++)
+        if (!IsLineSentinel(lines[i].kind)) first = i;
+    auto place = GetItemGeometryHooks().textPathTransform;
+    if (first < 0 || !place) return point;
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    const LineRecord& line = lines[first];
+    // The glyphs stand on the path at their distance along it (the line's
+    // horizontal positions): the distance whose point on the path lies
+    // nearest the press, found coarsely and then to a sixteenth of a point.
+    const Fixed baseline = columns.frame.top + line.baseline;
+    auto distanceTo = [&](Fixed d) {
+        TransformRecord t{};
+        place(box, d, &t);
+        const FixedPoint p = TransformPoint(baseline, d, &t);
+        const double dh = FixedToDouble(p.h - point.h), dv = FixedToDouble(p.v - point.v);
+        return dh * dh + dv * dv;
+    };
+    const Fixed from = columns.frame.left + std::min(line.left, line.right);
+    const Fixed to = columns.frame.left + std::max(line.left, line.right) + kFixedOne;
+    Fixed best = from;
+    double nearest = distanceTo(from);
+    auto search = [&](Fixed a, Fixed b, Fixed step) {
+        for (Fixed d = a; d <= b; d += step) {
+            const double e = distanceTo(d);
+            if (e < nearest) {
+                nearest = e;
+                best = d;
+            }
+        }
+    };
+    search(from, to, kFixedOne);
+    search(std::max(from, best - kFixedOne), std::min(to, best + kFixedOne), kFixedOne / 16);
+    return FixedPoint{columns.frame.top + line.top, best};
 }
 
 std::int32_t HitTestTextPoint(SpreadRecord*) {

@@ -24,6 +24,7 @@
 #include "text/text_selection.h"
 #include "text_editing_fixture.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
 #include "platform/transform.h"
 #include "typography/apply_style_sheet.h"
 #include "typography/style_records.h"
@@ -449,6 +450,31 @@ TEST_F(TextSelectionTest, APressInATurnedBoxFindsTheCharacterUnderIt) {
     for (std::int32_t offset : {2, 11, 27, 50}) {
         const FixedPoint flat = PointAt(offset, 1);
         Press(TransformPoint(flat.v, flat.h, turn), 0, {}, 100);
+        EXPECT_EQ(Selection(), std::make_pair(offset, offset));
+    }
+}
+
+// On a text path a press finds the character standing on the path where it
+// was pressed (the point projected onto the path).
+TEST_F(TextSelectionTest, APressOnATextPathFindsTheCharacterStandingThere) {
+    TextBoxRecord* box = EditBox("Along the path", 10, 10);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    Recompose(box);
+    ASSERT_GT(box->lineCount, 0);
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    const LineRecord& first = GetBoxLines(box)[0];
+    ASSERT_FALSE(IsLineSentinel(first.kind));
+    for (std::int32_t offset : {1, 6, 11}) {
+        SCOPED_TRACE(offset);
+        const Fixed h = columns.frame.left + LocateTextRunPosition(box, 0, offset) + Pt(1);
+        TransformRecord t{};
+        GetItemGeometryHooks().textPathTransform(box, h, &t);
+        const FixedPoint onPage = TransformPoint(columns.frame.top + first.baseline - Pt(4), h, &t);
+        Press(onPage, 0, {}, 100);
         EXPECT_EQ(Selection(), std::make_pair(offset, offset));
     }
 }
