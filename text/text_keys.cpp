@@ -113,6 +113,11 @@ struct KeyState {
     bool scrolled = false;
 };
 
+// A line set beside a drop cap: indented for it, holding none of its characters.
+bool IsBesideDropCap(const LineRecord& r) {
+    return !IsLineSentinel(r.kind) && r.indent != 0 && r.dropCapChars == 0 && r.indentCountdown < kIndentHereInLine;
+}
+
 // The time of the last caret move, in ticks.
 std::uint32_t gLastCaretMove = 0;
 
@@ -270,6 +275,11 @@ void MoveVertically(KeyState& k) {
     const Fixed remembered = s->rememberedH;
     std::int32_t target = line;
     TextBoxRecord* targetBox = box;
+    // Down from within a drop cap's characters passes the lines beside it.
+    if (!up && lines[line].dropCapChars != 0 && line + 1 < box->lineCount && !IsLineSentinel(lines[line + 1].kind) &&
+        AdvanceSpecialGroups(k.story, box->firstCharOffset + lines[line].start, lines[line].dropCapChars) >= pos) {
+        while (target + 1 < box->lineCount && IsBesideDropCap(lines[target + 1])) target++;
+    }
     // The next text line in the direction, across boxes of the chain.
     for (int guard = 0; guard < 100000; guard++) {
         target += up ? -1 : 1;
@@ -310,6 +320,21 @@ void MoveVertically(KeyState& k) {
             pick++;
         target = pick;
         break;
+    }
+    if (up) {
+        // Up onto a line beside a drop cap, left of the drop cap's indent:
+        // on to the drop cap's own line.
+        const LineRecord* tl = GetBoxLines(targetBox);
+        if (IsBesideDropCap(tl[target]) && remembered < static_cast<Fixed>(tl[target].indent) * (kFixedOne / 8)) {
+            for (std::int32_t i = target - 1; i >= 0; i--) {
+                if (IsLineSentinel(tl[i].kind)) continue;
+                if (tl[i].dropCapChars != 0) {
+                    target = i;
+                    break;
+                }
+                if (tl[i].flags2 & kLine2ParagraphStart) break;
+            }
+        }
     }
     const Fixed hTarget = remembered + columnOf(targetBox, target) * columns.pitch;
     std::int32_t p = LocateTextRunOffset(targetBox, target, hTarget);

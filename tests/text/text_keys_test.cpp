@@ -563,4 +563,33 @@ TEST_F(TextKeysTest, TypingHidesThePointerOverTheWindow) {
     sys::ResetWindowSystem();
 }
 
+// Up and Down pass a drop cap as it stands: Up from below it, left of the
+// indent beside it, reaches the drop cap's line; Down from the drop cap
+// passes the lines beside it.
+TEST_F(TextKeysTest, UpAndDownPassADropCapAsItStands) {
+    std::string text;
+    for (int i = 0; i < 30; i++) text += "word ";
+    TextBoxRecord* box = EditBox(text, 120, 300);
+    Paras([](ParaAttributeSet& p) {
+        p.dropCapLines = 2;
+        p.dropCapChars = 1;
+        p.leftIndent = Pt(10);
+        p.leading = Pt(14);
+    });
+    Recompose(box);
+    const LineRecord* lines = GetBoxLines(box);
+    ASSERT_GE(box->lineCount, 4);
+    ASSERT_EQ(lines[0].dropCapChars, 1);
+    ASSERT_NE(lines[1].indent, 0);
+    ASSERT_EQ(lines[2].indent, 0);
+    const std::int32_t line1 = lines[1].start, line2 = lines[2].start, line3 = lines[3].start;
+    Select(line2, line2);
+    Key(0x26);
+    EXPECT_LT(Rec()->selectionStart, line1) << "Up reaches the drop cap's line";
+    Select(0, 0);
+    Key(0x28);
+    EXPECT_GE(Rec()->selectionStart, line2) << "Down passes the line beside the drop cap";
+    EXPECT_LT(Rec()->selectionStart, line3);
+}
+
 }  // namespace
