@@ -275,6 +275,9 @@ void MoveVertically(KeyState& k) {
     const Fixed remembered = s->rememberedH;
     std::int32_t target = line;
     TextBoxRecord* targetBox = box;
+    // Up leaves the current row from its first segment.
+    if (up)
+        while (target > 0 && (lines[target].flags & kLineContinuation)) target--;
     // Down from within a drop cap's characters passes the lines beside it.
     if (!up && lines[line].dropCapChars != 0 && line + 1 < box->lineCount && !IsLineSentinel(lines[line + 1].kind) &&
         AdvanceSpecialGroups(k.story, box->firstCharOffset + lines[line].start, lines[line].dropCapChars) >= pos) {

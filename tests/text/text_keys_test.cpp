@@ -592,4 +592,19 @@ TEST_F(TextKeysTest, UpAndDownPassADropCapAsItStands) {
     EXPECT_LT(Rec()->selectionStart, line3);
 }
 
+// A row of two segments (text on both sides of an item in front): Up from
+// the second segment leaves the row for the one above.
+TEST_F(TextKeysTest, UpFromARowsSecondSegmentGoesToTheRowAbove) {
+    TextBoxRecord* box = EditBox("The quick brown fox jumps over the lazy dog.\rSecond paragraph here.", 100);
+    ASSERT_GE(box->lineCount, 4);
+    LineRecord* lines = GetBoxLines(box);
+    ASSERT_FALSE(IsLineSentinel(lines[2].kind));
+    // The third line continues the second line's row.
+    lines[2].flags |= kLineContinuation;
+    const std::int32_t in = box->firstCharOffset + lines[2].start + 2;
+    Select(in, in);
+    Key(0x26);
+    EXPECT_LT(Rec()->selectionStart, box->firstCharOffset + lines[1].start) << "the caret stayed on its row";
+}
+
 }  // namespace
