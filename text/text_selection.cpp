@@ -281,6 +281,8 @@ std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t*
         std::int32_t previous = -1;
         for (std::int32_t k = i - 1; k >= 0; k--) {
             if (lines[k].kind == kLineColumnEnd || lines[k].kind == kLineBoxEnd) break;
+            // A segment followed by another of its row is no line above.
+            if (k + 1 < box->lineCount && (lines[k + 1].flags & kLineContinuation)) continue;
             if (!IsLineSentinel(lines[k].kind)) {
                 previous = k;
                 break;

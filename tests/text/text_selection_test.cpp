@@ -479,4 +479,27 @@ TEST_F(TextSelectionTest, APressOnATextPathFindsTheCharacterStandingThere) {
     }
 }
 
+// A row of two segments: a press on the second, above the baseline, finds
+// that segment (the first segment's baseline is no line above it).
+TEST_F(TextSelectionTest, APressOnARowsSecondSegmentFindsIt) {
+    TextBoxRecord* box = EditBox(kText, 100);
+    ASSERT_GE(box->lineCount, 4);
+    LineRecord* lines = GetBoxLines(box);
+    ASSERT_FALSE(IsLineSentinel(lines[2].kind));
+    // The third line becomes a segment to the right on the second line's
+    // row (the second line taken to end at 45 pt).
+    lines[1].right = Pt(45);
+    const Fixed shift = Pt(50) - lines[2].left;
+    lines[2].flags |= kLineContinuation;
+    lines[2].top = lines[1].top;
+    lines[2].baseline = lines[1].baseline;
+    lines[2].bottom = lines[1].bottom;
+    lines[2].left += shift;
+    lines[2].right += shift;
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    Press(FixedPoint{columns.frame.top + lines[2].baseline - Pt(3), columns.frame.left + lines[2].left + Pt(14)});
+    EXPECT_GT(Selection().first, box->firstCharOffset + lines[2].start);
+}
+
 }  // namespace
