@@ -668,21 +668,17 @@ void HandleTextKey() {
             e.modifiers = 0;
         }
     }
-    for (int guard = 0; guard < 100000; guard++) {
-        if (Translate(k, e, command)) {
-            Act(k, command);
-        } else if (guard == 0) {
-            return;  // the key-down of the same keystroke did the work
-        }
-        command = 0;
-        // Keys already waiting are taken before the one reflow.
+    // A key waiting in the queue, taken as the window would translate it;
+    // false when none waits or it must go through the window.
+    auto takeWaitingKey = [&]() {
         QueueEventRecord waiting{};
-        if (!PollEventQueue(kMaskKeyDown | kMaskAutoKey, &waiting) || (waiting.modifiers & kModifierControl)) break;
+        if (!PollEventQueue(kMaskKeyDown | kMaskAutoKey, &waiting) || (waiting.modifiers & kModifierControl))
+            return false;
         const std::uint32_t virtualKey = waiting.wParam;
         // A Shift, Ctrl or Alt that comes first changes the keys after it:
         // those go through the window, which translates them with it.
-        if (virtualKey >= 0x10 && virtualKey <= 0x12) break;
-        if (!WaitForEvent(kMaskKeyDown | kMaskAutoKey, &e)) break;
+        if (virtualKey >= 0x10 && virtualKey <= 0x12) return false;
+        if (!WaitForEvent(kMaskKeyDown | kMaskAutoKey, &e)) return false;
         if (e.wParam != virtualKey || TranslateNavigationKey(virtualKey) < 0) e.message = kMessageChar;
         if (NextCharFontCountdown >= 0) NextCharFontCountdown--;
         const bool handled = k.handled, scrolled = k.scrolled;
@@ -690,9 +686,31 @@ void HandleTextKey() {
         k.story = story;
         k.handled = handled;
         k.scrolled = scrolled;
+        return true;
+    };
+    for (int round = 0; round < 100000; round++) {
+        for (int guard = 0; guard < 100000; guard++) {
+            if (Translate(k, e, command)) {
+                Act(k, command);
+            } else if (guard == 0 && round == 0) {
+                return;  // the key-down of the same keystroke did the work
+            }
+            command = 0;
+            // Keys already waiting are taken before the one reflow.
+            if (!takeWaitingKey()) break;
+        }
+        TypingRedrawMode = k.handled ? 1 : 0;
+        ReflowAndRedrawText(story);
+        // When the redraw put lines off for keys that came meanwhile, the
+        // caret is brought into view and those keys are typed before the
+        // put-off lines are drawn.
+        if (!k.handled || TypingRedrawMode < 2) break;
+        if (!k.scrolled) {
+            if (const StoryRecord* now = DerefStory(story))
+                ScrollStoryRangeIntoView(story, now->selectionEnd, now->selectionEnd);
+        }
+        if (!takeWaitingKey()) break;
     }
-    TypingRedrawMode = k.handled ? 1 : 0;
-    ReflowAndRedrawText(story);
     TypingRedrawMode = 0;
     // What the redraw put off while keys were waiting is drawn now.
     if (!IsPositionRangeEmpty(PendingTypingRedraw)) {

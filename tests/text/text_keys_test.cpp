@@ -607,4 +607,45 @@ TEST_F(TextKeysTest, UpFromARowsSecondSegmentGoesToTheRowAbove) {
     EXPECT_LT(Rec()->selectionStart, box->firstCharOffset + lines[1].start) << "the caret stayed on its row";
 }
 
+// A key that arrives while the reflow draws, when the drawing put lines off
+// for it, is typed in the same call before the put-off lines are drawn.
+bool gInjected = false;
+std::int32_t InjectingComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    if (!gInjected && TypingRedrawMode == 1) {
+        gInjected = true;
+        sys::InjectKey('D', true);
+        sys::InjectKey('D', false);
+        TypingRedrawMode = 2;  // as the drawing does when it puts lines off
+    }
+    return ComposeLine(box, offset, state, buffers);
+}
+TEST_F(TextKeysTest, AKeyArrivingWhileLinesWerePutOffIsTypedBeforeTheyAreDrawn) {
+    EditBox("ab", 200);
+    Select(2, 2);
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    sys::WindowClass wc;
+    wc.name = "VennarTypingAhead";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarTypingAhead", "", sys::kStyleVisible, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    sys::SetActiveWindow(window);
+    sys::SetFocusWindow(window);
+    QueueEventRecord e{};
+    while (TakeQueuedEvent(kMaskAll, &e)) {}
+    gInjected = false;
+    SetLineComposer(InjectingComposeLine);
+    Char('c');
+    SetLineComposer(nullptr);
+    EXPECT_TRUE(gInjected);
+    EXPECT_EQ(StoryText(), "abcd");
+    EXPECT_EQ(TypingRedrawMode, 0);
+    EXPECT_FALSE(PollEventQueue(kMaskKeyDown | kMaskAutoKey, &e));
+    while (TakeQueuedEvent(kMaskAll, &e)) {}
+    sys::DestroyWindow(window);
+    sys::ResetWindowSystem();
+}
+
 }  // namespace
