@@ -395,7 +395,20 @@ TEST_F(TextSelectionTest, APressInTheIndentBelowADropCapStaysOnItsLine) {
 
 // Alt+Shift-click gives the selected paragraphs the clicked paragraph's style
 // sheet, so that their text takes the style sheet's character attributes.
-TEST_F(TextSelectionTest, AltShiftClickGivesTheSelectedParagraphsTheClickedOnesStyleSheet) {
+// Documents made with the program's preferences, which give them their
+// default style sheets.
+class TextStyleClickTest : public TextSelectionTest {
+protected:
+    void SetUp() override {
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        ASSERT_TRUE(LoadApplicationPreferences());
+        TextSelectionTest::SetUp();
+    }
+};
+
+TEST_F(TextStyleClickTest, AltShiftClickGivesTheSelectedParagraphsTheClickedOnesStyleSheet) {
     EditBox("first paragraph\rsecond paragraph");
     DocumentRecord* d = GetDocumentRecord(slot_);
     std::int32_t index = 0, start = 0;
@@ -418,7 +431,7 @@ TEST_F(TextSelectionTest, AltShiftClickGivesTheSelectedParagraphsTheClickedOnesS
         return static_cast<std::uint16_t>(count + 1);
     };
     const std::uint16_t small = add("Small", 12), large = add("Large", 20);
-    SetStorySelection(story_, 3, 3);
+    SetStorySelection(story_, 0, 32);
     ASSERT_TRUE(ApplyParaStyleSheet(small, false, true));
     SetStorySelection(story_, 20, 20);
     ASSERT_TRUE(ApplyParaStyleSheet(large, false, true));
