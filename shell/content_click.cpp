@@ -536,18 +536,16 @@ void HandleContentClick(std::int16_t tool) {
             CreateItemAtPress(routing);
         }
     } else if (IsItemCreatingTool(routing)) {
-        // Modules may take a creation press first; an item whose points are
-        // being edited keeps the press from making another.
+        // Modules may take a creation press first; an item whose path is
+        // being drawn keeps the press from making another.
         CreationPressRecord offer{};
         DispatchModuleCallback(kTargetEveryone, kCallbackCreationPress, &offer);
         if (offer.taken) {
             // a module made what the press asked for
-        } else if (std::uint8_t kind = 0; !IsBezierDrawingTool(routing) && CurrentItem &&
-                                          GetEditablePath(CurrentItem, &kind) != kNoHandle) {
-            // The edit mode alone is the document's: a plain box that is
-            // current has no points being edited and lets the press create.
-            // The polygon and polyline tools draw in that mode themselves:
-            // the item they finished last keeps none of them from the next.
+        } else if (CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) {
+            // Points are being edited only while a path is being drawn; the
+            // document's shape editing leaves a finished path current and
+            // lets the press create.
             SystemBeep();
         } else {
             CreateItemAtPress(routing);

@@ -828,6 +828,32 @@ TEST_F(SelectingPressTest, TheLinkingToolsLeaveAGuideOverNothingToTheGuide) {
     SetCurrentPort(drawing);
 }
 
+// An item is in point-editing mode while its path is being drawn: a finished
+// polygon that is current while shapes are edited keeps no creating tool
+// from drawing.
+TEST_F(SelectingPressTest, AFinishedPathInShapeEditingIsNotInPointEditingMode) {
+    CurrentDocument->settings.hitBytes[0] = 3;
+    CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
+    ItemRecord* polygon = AddPathBox(spread, {Pt(200), pageLeft + Pt(20), Pt(260), pageLeft + Pt(80)});
+    ASSERT_FALSE(polygon->itemFlags & kItemAsDrawn);
+    // New items are tracked in the document's own port of the window.
+    GraphicsPort* const drawing = CurrentPort();
+    ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
+    SetCurrentPort(drawing);
+    SelectItem(polygon);
+    CurrentTool = kToolRectanglePictureBox;
+    Drain();
+    const ItemRecord* front = ItemAt(spread->next);
+    const ShortPoint empty = PixelOf(left, 250, 20);
+    Press(empty.h, empty.v, 30, 30, 1000, kToolRectanglePictureBox);
+    ASSERT_NE(ItemAt(spread->next), front) << "a new box was drawn";
+    EXPECT_EQ(ItemAt(spread->next)->kind, kItemPictureBox);
+
+    SelectItem(nullptr);
+    CloseDocumentPort(CurrentDocumentSlot);
+    SetCurrentPort(drawing);
+}
+
 // With Shift, Control and Alt all held the Rotation tool does not keep the
 // current item: the press reaches the item behind it and turns that.
 TEST_F(SelectingPressTest, TheRotationToolWithAllThreeModifiersTurnsTheItemBehind) {
