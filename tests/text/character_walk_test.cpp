@@ -130,6 +130,7 @@ struct Recorded {
     Fixed h;
     int mark;
     bool asSpace;
+    Fixed advance = 0;  // a string's first character's advance as drawing measures it
 };
 struct RecordingSink final : TextLineSink {
     std::vector<Recorded> events;
@@ -137,7 +138,8 @@ struct RecordingSink final : TextLineSink {
         events.push_back({'g', std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(to - from)), h, 0, false});
     }
     void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed, bool asSpace, std::int32_t, bool) override {
-        events.push_back({'s', std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(count)), h, 0, asSpace});
+        events.push_back({'s', std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(count)), h, 0, asSpace,
+                          count > 0 ? GetCharAdvance(text[0]) : 0});
     }
     void SpaceMark(std::uint8_t c, Fixed, Fixed h, Fixed, Fixed) override { events.push_back({'d', std::string(1, static_cast<char>(c)), h, 0, false}); }
     void Mark(InvisibleMark mark, Fixed h, Fixed, Fixed) override { events.push_back({'m', "", h, static_cast<int>(mark), false}); }
@@ -211,6 +213,7 @@ TEST_F(CharacterDrawingTest, ALeaderIsRightAlignedToItsStopInPiecesOfAtMost256) 
             dots += e.text.size();
             pieces++;
             EXPECT_LE(e.text.size(), 256u);
+            EXPECT_EQ(e.advance, kFixedOne) << "each dot drawn a point after the one before";
         }
     EXPECT_EQ(pieces, 2u);
     EXPECT_NEAR(static_cast<double>(dots), 299, 1.5) << "one dot a point";

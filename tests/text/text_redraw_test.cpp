@@ -398,3 +398,83 @@ TEST_F(TextRedrawTest, TheSelectionOfATextPathRunsAlongItsLine) {
 }
 
 }  // namespace
+
+// The changed lines of a box are redrawn inside the part of the box that
+// shows: an item in front of it keeps its pixels.
+TEST_F(TextRedrawTest, AnItemInFrontOfTheBoxIsNotDrawnOver) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Typing under a front item", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ItemRecord* front = Picture(box, 70, 150, 110, 260, kColorGreen);
+    UnlinkItem(front);
+    RelinkItemAfter(front, ItemAt(box->spread));  // frontmost
+    ComposeBox(box);
+    PaintAll({box, front});
+    const Snapshot frontBefore = Take(ScreenRect(front));
+    ASSERT_EQ(Count(frontBefore, 0xFFFFFF), 0u) << "the front item is filled";
+    ASSERT_EQ(InsertStoryChar(box->content, 0, 'W'), 0);
+    ComposeBox(box);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    EXPECT_TRUE(Take(ScreenRect(front)) == frontBefore) << "the front item is not painted over";
+    const Snapshot redrawn = Take(ScreenRect(box));
+    PaintAll({box, front});
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
+}
+
+// A story that now ends in the first column of a three-column box leaves
+// the two columns after it empty from their tops.
+TEST_F(TextRedrawTest, AStoryEndingInTheFirstColumnClearsTheColumnsAfterIt) {
+    std::string text;
+    for (int i = 0; i < 24; ++i) text += "row " + std::to_string(i) + "\r";
+    TextBoxRecord* box = TextBox(60, 60, 420, 150, text, "Liberation Sans", 14);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->columnCount = 3;
+    box->gutter = Pt(12);
+    ComposeBox(box);
+    PaintAll({box});
+    const Snapshot full = Take(ScreenRect(box));
+    // Everything after the third row goes.
+    const std::int32_t keep = 3 * 6;
+    ASSERT_EQ(DeleteStoryText(box, keep, DerefStory(box->content)->length), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    std::int16_t end = -1;
+    for (std::int32_t i = 0; i < box->lineCount; ++i)
+        if (GetBoxLines(box)[i].kind == kLineStoryEnd) end = static_cast<std::int16_t>(i);
+    ASSERT_GE(end, 0);
+    const RedrawMark first{box, 2, box->firstCharOffset + GetBoxLines(box)[2].start};
+    const RedrawMark last{box, end, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &last, nullptr);
+    const Snapshot redrawn = Take(ScreenRect(box));
+    Save("three_columns_cleared");
+    PaintAll({box});
+    EXPECT_FALSE(Take(ScreenRect(box)) == full);
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the following columns are cleared from their tops";
+}
+
+// A rule below a paragraph is drawn before its last line, whose clearing
+// must not take the rule away.
+TEST_F(TextRedrawTest, ARuleBelowTheRedrawnLastLineOfItsParagraphStays) {
+    TextBoxRecord* box = TextBox(60, 60, 300, 150, "ruled paragraph\rnext one", "Liberation Sans", 14);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.flags |= 0x0040;  // rule below
+        p.ruleBelow.width = Pt(3);
+        p.ruleBelow.color = kColorBlack;
+        p.ruleBelow.shade = kFixedOne;
+        p.ruleBelow.offset = 0;
+    });
+    ComposeBox(box);
+    PaintAll({box});
+    ASSERT_EQ(InsertStoryChar(box->content, 0, 'W'), 0);
+    ComposeBox(box);
+    ASSERT_EQ(GetBoxLines(box)[1].kind, kLineRule);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    const Snapshot redrawn = Take(ScreenRect(box));
+    PaintAll({box});
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
+}
