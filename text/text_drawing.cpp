@@ -392,7 +392,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         LoadParaFormatOfRun(story, paraRun);
     const ParaAttributeSet P = CurrentTextFormats.paragraph.attributes;
     const bool sentinel = L.kind >= kLineSkip;
-    const bool hasPrevious = index != 0 && table[index - 1].kind < kLineColumnEnd;
+    bool hasPrevious = index != 0 && table[index - 1].kind < kLineColumnEnd;
     const bool screen = TextDrawing.mode == kTextDrawScreen;
 
     // Band the lines above already drew in this column.
@@ -401,6 +401,13 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     else {
         std::int32_t from = index;
         if (rule && (L.flags & kRuleBelow)) from = index - 1;
+        else if (!sentinel && index + 1 < box->lineCount && table[index + 1].kind == kLineRule &&
+                 (table[index + 1].flags & kRuleBelow)) {
+            // The rule below this line was drawn first and cleared the line's
+            // area with its own: what lies above its bottom stays.
+            hasPrevious = true;
+            b = table[index + 1].bottom;
+        }
         for (std::int32_t i = from - 1; i >= 0 && table[i].kind < kLineColumnEnd; --i)
             if (table[i].kind != kLineSkip) b = std::max(b, table[i].bottom);
     }
@@ -436,9 +443,12 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         const Fixed eLeft = frame.left + (cl != 0 ? cl : -std::max<Fixed>(0, Inset(box, 1) - kFixedOne));
         Fixed eRight = frame.left + cr;
         if (cr + kFixedOne / 2 >= frame.right - frame.left) eRight += std::max<Fixed>(0, Inset(box, 2) - kFixedOne);
-        const ShortRect VE = TextRectToView(eTop, eLeft, eBottom, eRight);
+        // An area whose top lies at or below its bottom (the band above
+        // already reaches past the line) clears nothing.
+        const bool eraseSome = eTop < eBottom && eLeft < eRight;
+        const ShortRect VE = eraseSome ? TextRectToView(eTop, eLeft, eBottom, eRight) : ShortRect{};
         if (screen && !TextDrawing.transformed && clip.bottom < VE.top && clip.bottom < V.top) return rule;
-        if (VE.bottom > VE.top && VE.right > VE.left) {
+        if (eraseSome && VE.bottom > VE.top && VE.right > VE.left) {
             sys::DrawObject region = sys::NewRectRegion(VE.left, VE.top, VE.right, VE.bottom);
             const bool cleared = EraseTextArea(box, region);
             sys::DeleteDrawingObject(region);

@@ -469,9 +469,12 @@ TEST_F(TextRedrawTest, ARuleBelowTheRedrawnLastLineOfItsParagraphStays) {
     });
     ComposeBox(box);
     PaintAll({box});
-    ASSERT_EQ(InsertStoryChar(box->content, 0, 'W'), 0);
+    const std::vector<LineRecord> before = Lines(box);
+    ASSERT_EQ(WriteStoryText(box->content, 0, "R", 1), 0);
+    MarkBoxForReflow(box);
     ComposeBox(box);
     ASSERT_EQ(GetBoxLines(box)[1].kind, kLineRule);
+    ASSERT_EQ(GetBoxLines(box)[1].top, before[1].top) << "the lines keep their places";
     const RedrawMark first{box, 0, box->firstCharOffset};
     RedrawChangedTextLines(&first, &first, nullptr);
     const Snapshot redrawn = Take(ScreenRect(box));
