@@ -99,6 +99,40 @@ bool RenderBackdrop(TextBoxRecord* box, const ShortRect& area) {
     return true;
 }
 
+// The port clipped to the box's text area less what the items in front
+// hide, for the time a box's lines are redrawn; the clip before is put back.
+class BoxClip {
+public:
+    explicit BoxClip(TextBoxRecord* box) {
+        saved_ = sys::NewRectRegion(0, 0, 0, 0);
+        GetClipRegion(saved_);
+        ShapeRegion area = MakeItemVisibleArea(box, true, kWantSystemRegion | kWantMaskClippedToPort);
+        inexact_ = (area.kind & kShapeRegionInexact) != 0;
+        if (ShapeRegionKind(area) == kShapeRegionSystem && area.handle) {
+            region_ = sys::NewRectRegion(0, 0, 0, 0);
+            sys::CombineRegions(region_, static_cast<sys::DrawObject>(area.handle), saved_, sys::kCombineAnd);
+        }
+        DisposeShapeRegion(&area);
+        sys::DrawRect r{};
+        empty_ = !region_ || sys::GetRegionBounds(region_, &r) <= sys::kRegionNull;
+        if (!empty_) SetClipRegion(region_);
+    }
+    ~BoxClip() {
+        if (!empty_) SetClipRegion(saved_);
+        if (region_) sys::DeleteDrawingObject(region_);
+        sys::DeleteDrawingObject(saved_);
+    }
+    bool Empty() const { return empty_; }
+    bool Inexact() const { return inexact_; }
+    sys::DrawObject Region() const { return region_; }
+
+private:
+    sys::DrawObject saved_ = 0;
+    sys::DrawObject region_ = 0;
+    bool empty_ = true;
+    bool inexact_ = false;
+};
+
 }  // namespace
 
 TypingRedrawHooks& GetTypingRedrawHooks() { return gTypingHooks; }
@@ -340,7 +374,16 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
             if (isEnd) break;
             continue;
         }
+        // The lines are drawn only where the box shows: what the items in
+        // front of it hide keeps their pixels.
+        BoxClip clip(box);
+        if (clip.Empty()) {
+            if (isEnd || putOff) break;
+            continue;
+        }
+        if (clip.Inexact() && !ErasedTextArea) ErasedTextArea = sys::NewRectRegion(0, 0, 0, 0);
         BeginTextBoxDrawing(box, 0);
+        TextDrawing.boxClip = clip.Region();
         std::int32_t from = isStart ? startMark.line : 0;
         std::int32_t to = isEnd ? endMark.line : box->lineCount - 1;
         TextDrawing.startColumn = isStart ? range.start.column : -1;

@@ -406,16 +406,18 @@ TEST_F(TextRedrawTest, AnItemInFrontOfTheBoxIsNotDrawnOver) {
     box->backgroundColor = kColorWhite;
     box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
     ItemRecord* front = Picture(box, 70, 150, 110, 260, kColorGreen);
-    UnlinkItem(front);
-    RelinkItemAfter(front, ItemAt(box->spread));  // frontmost
+    front->runaroundType = 1;  // the text runs around it
+    RelinkItemAfter(box, front);  // the box goes behind it
     ComposeBox(box);
     PaintAll({box, front});
     const Snapshot frontBefore = Take(ScreenRect(front));
     ASSERT_EQ(Count(frontBefore, 0xFFFFFF), 0u) << "the front item is filled";
-    ASSERT_EQ(InsertStoryChar(box->content, 0, 'W'), 0);
+    ASSERT_EQ(WriteStoryText(box->content, 0, "W", 1), 0);
+    MarkBoxForReflow(box);
     ComposeBox(box);
     const RedrawMark first{box, 0, box->firstCharOffset};
-    RedrawChangedTextLines(&first, &first, nullptr);
+    const RedrawMark last{box, static_cast<std::int16_t>(box->lineCount - 1), box->firstCharOffset};
+    RedrawChangedTextLines(&first, &last, nullptr);
     EXPECT_TRUE(Take(ScreenRect(front)) == frontBefore) << "the front item is not painted over";
     const Snapshot redrawn = Take(ScreenRect(box));
     PaintAll({box, front});
