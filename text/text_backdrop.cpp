@@ -133,6 +133,32 @@ private:
     bool inexact_ = false;
 };
 
+// A box, story or overflow end drawn in one column leaves the columns after
+// it with nothing: each is cleared from its top by drawing the end record
+// there, with the record before it posing as a column end meanwhile.
+void ClearColumnsAfterEnd(TextBoxRecord* box, std::int32_t end, Fixed column, Handle* items) {
+    LineRecord* lines = GetBoxLines(box);
+    const std::int32_t kind = lines[end].kind;
+    if (kind != kLineBoxEnd && kind != kLineStoryEnd && kind != kLineOverflow) return;
+    const TextColumns& columns = TextDrawing.columns;
+    if (columns.pitch <= 0) return;
+    const std::int32_t index = static_cast<std::int32_t>(column / columns.pitch);
+    if (index + 1 >= columns.count) return;
+    const bool hasBefore = end > 0;
+    const LineRecord before = hasBefore ? lines[end - 1] : LineRecord{};
+    if (hasBefore) {
+        lines[end - 1].kind = kLineColumnEnd;
+        lines[end - 1].bottom = 0;
+    }
+    TextDrawing.startColumn = TextDrawing.endColumn = -1;
+    for (std::int32_t k = index + 1; k < columns.count; ++k) {
+        const Fixed left = k * columns.pitch;
+        DrawTextLine(box, end, left, left + columns.width, items);
+        lines = GetBoxLines(box);
+    }
+    if (hasBefore) lines[end - 1] = before;
+}
+
 }  // namespace
 
 TypingRedrawHooks& GetTypingRedrawHooks() { return gTypingHooks; }
@@ -406,6 +432,8 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         Handle items = kNoHandle;
         Fixed y = 0x7FFFFFFF;
         bool force = false;
+        std::int32_t lastDrawn = -1;
+        Fixed lastColumn = 0;
         for (std::int32_t i = from; i <= to && i < box->lineCount; ++i) {
             const LineRecord& L = GetBoxLines(box)[i];
             if (i == to && L.kind >= kLineColumnEnd) {
@@ -420,6 +448,8 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
             const bool ruleBelow = L.kind == kLineRule && (L.flags & kRuleBelow);
             if ((force || (L.kind < kLineSkip && L.top < y) || (L.kind >= kLineColumnEnd)) && L.kind != kLineSkip &&
                 (!ruleBelow || i == from)) {
+                lastDrawn = i;
+                lastColumn = column;
                 if (!DrawTextLine(box, i, column, right, &items)) {
                     if (L.kind < kLineSkip && L.top < y) y = L.top;
                     force = false;
@@ -442,6 +472,7 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
             PendingTypingRedraw.start.v = kEmptyPosition;
             mode = 0;
         }
+        if (lastDrawn >= 0) ClearColumnsAfterEnd(box, lastDrawn, lastColumn, &items);
         EndTextBoxDrawing();
         DisposeHandleAndClear(&items);
         if (ErasedTextArea) {
