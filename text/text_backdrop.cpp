@@ -133,6 +133,15 @@ private:
     bool inexact_ = false;
 };
 
+// The anchored items the redrawn lines collected, drawn from the last to
+// the first, within the box's clip (what stands in front keeps its pixels).
+void DrawCollectedItems(Handle items) {
+    if (items == kNoHandle) return;
+    const std::int32_t n = GetHandleSize(items) / static_cast<std::int32_t>(sizeof(ItemRecord*));
+    std::vector<ItemRecord*> list(DerefHandleAs<ItemRecord*>(items), DerefHandleAs<ItemRecord*>(items) + n);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) DrawItem(*it, false, 0);
+}
+
 // A box, story or overflow end drawn in one column leaves the columns after
 // it with nothing: each is cleared from its top by drawing the end record
 // there, with the record before it posing as a column end meanwhile.
@@ -474,6 +483,7 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         }
         if (lastDrawn >= 0) ClearColumnsAfterEnd(box, lastDrawn, lastColumn, &items);
         EndTextBoxDrawing();
+        DrawCollectedItems(items);
         DisposeHandleAndClear(&items);
         if (ErasedTextArea) {
             InvalidateItemsOverText(box);

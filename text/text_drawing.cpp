@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "model/document.h"
@@ -14,6 +15,7 @@
 #include "platform/graphics_port.h"
 #include "shell/view_state.h"
 #include "system/font/font.h"
+#include "text/anchored_items.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
@@ -85,7 +87,8 @@ void PrepareGlyphDrawing() {
 // The screen's sink of the walk: glyph runs, strings and marks on the port.
 class ScreenLineSink final : public TextLineSink {
 public:
-    explicit ScreenLineSink(bool blackMask) : blackMask_(blackMask) {}
+    ScreenLineSink(bool blackMask, Handle* items, const ShortRect& drawn)
+        : blackMask_(blackMask), items_(items), drawn_(drawn) {}
 
     void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed* advances, Fixed h,
                 Fixed v) override {
@@ -176,7 +179,14 @@ public:
         if (blackMask_) return;
         SetDrawingColor(0, static_cast<ColorId>(colorId), shade);
     }
-    void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+    // An anchored item that shows where the line is drawn is collected, so
+    // that it is drawn again after the lines whose clearing went over it.
+    void AnchoredItem(ItemRecord* item, std::int32_t, Fixed, Fixed) override {
+        if (!items_ || !item) return;
+        ShortRect r, common;
+        GetItemScreenRect(item, &r, true, 0);
+        if (IntersectShortRects(r, drawn_, &common)) AppendItemToList(items_, item);
+    }
 
 private:
     static std::uint8_t UpperCase(std::uint8_t c) {
@@ -200,6 +210,8 @@ private:
         if (style & kStyleStrikeThrough) band(v - size / 4);
     }
     bool blackMask_;
+    Handle* items_;
+    ShortRect drawn_;
 };
 
 }  // namespace
@@ -376,7 +388,6 @@ void DrawParagraphRule(TextBoxRecord* box, const LineRecord& L, const ParaAttrib
 }  // namespace
 
 bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Handle* itemList) {
-    (void)itemList;
     LineRecord* table = GetBoxLines(box);
     if (!table || index < 0 || index >= box->lineCount) return true;
     const LineRecord L = table[index];
@@ -497,11 +508,15 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     }
 
     // The characters of the line.
+    ShortRect drawn = clip;
     if (screen && !TextDrawing.transformed) {
         ShortRect visible{};
         if (!IntersectShortRects(V, clip, &visible)) return true;
+        drawn = visible;
     }
-    ScreenLineSink sink(false);
+    // Only a line whose area was cleared collects its anchored items: the
+    // box draw loop draws them with the spread's other items.
+    ScreenLineSink sink(false, cr != 0 ? itemList : nullptr, drawn);
     CharacterWalkParams params;
     params.box = box;
     params.line = index;

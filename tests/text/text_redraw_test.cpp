@@ -483,3 +483,28 @@ TEST_F(TextRedrawTest, ARuleBelowTheRedrawnLastLineOfItsParagraphStays) {
     PaintAll({box});
     EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
 }
+
+// An anchored item stands in its line: redrawing the line clears its area,
+// so the item is drawn again after the lines.
+TEST_F(TextRedrawTest, AnAnchoredItemInARedrawnLineIsDrawnAgain) {
+    TextBoxRecord* box = TextBox(60, 60, 300, 100, "ab cd", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box, id);
+    item->backgroundColor = kColorGreen;
+    item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({box, item});
+    const Snapshot painted = Take(ScreenRect(item));
+    ASSERT_EQ(Count(painted, 0xFFFFFF), 0u) << "the item is filled";
+    // A change after the anchor: the item keeps its place.
+    const std::int32_t last = DerefStory(box->content)->length - 1;
+    ASSERT_EQ(WriteStoryText(box->content, last, "D", 1), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    EXPECT_TRUE(Take(ScreenRect(item)) == painted) << "the anchored item shows after the redraw";
+}
