@@ -5,6 +5,7 @@
 
 #include "colour/colour_helpers.h"
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/item_services.h"
 #include "geometry/regions/item_regions.h"
 #include "model/item_list.h"
 #include "model/spread.h"
@@ -423,6 +424,13 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         std::int32_t to = isEnd ? endMark.line : box->lineCount - 1;
         TextDrawing.startColumn = isStart ? range.start.column : -1;
         TextDrawing.startV = isStart ? range.start.v : 0;
+        if (isStart && range.start.v == 0) {
+            // From the frame's top the clearing takes in the top inset too.
+            const Fixed scale = ItemViewScale();
+            const Fixed pixel = scale > 0 ? static_cast<Fixed>(static_cast<std::int64_t>(kFixedOne) * kFixedOne / scale)
+                                          : kFixedOne;
+            if (box->textInsets[0] > pixel) TextDrawing.startV -= box->textInsets[0] - pixel;
+        }
         TextDrawing.endColumn = isEnd && range.end.v != kPositionBelowAll ? range.end.column : -1;
         TextDrawing.endV = isEnd ? range.end.v : 0;
         std::int32_t caret = story ? story->selectionStart - box->firstCharOffset : 0;

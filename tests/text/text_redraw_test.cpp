@@ -508,3 +508,22 @@ TEST_F(TextRedrawTest, AnAnchoredItemInARedrawnLineIsDrawnAgain) {
     RedrawChangedTextLines(&first, &first, nullptr);
     EXPECT_TRUE(Take(ScreenRect(item)) == painted) << "the anchored item shows after the redraw";
 }
+
+// A redraw from the box's first line clears the top inset above it too.
+TEST_F(TextRedrawTest, ARedrawFromTheFirstLineClearsTheTopInset) {
+    TextBoxRecord* box = TextBox(60, 60, 300, 100, "inset text", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    for (Fixed& inset : box->textInsets) inset = Pt(8);
+    ComposeBox(box);
+    PaintAll({box});
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    // A stray mark in the inset band, above the first line.
+    const ShortRect band = TextRectToViewForTest(columns.frame.top - Pt(6), columns.frame.left + Pt(10),
+                                                 columns.frame.top - Pt(2), columns.frame.left + Pt(60));
+    InvertShortRect(band);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    EXPECT_EQ(Count(Take(band), 0xFFFFFF), Take(band).size()) << "the inset above the first line is cleared";
+}
