@@ -433,6 +433,9 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         }
         TextDrawing.endColumn = isEnd && range.end.v != kPositionBelowAll ? range.end.column : -1;
         TextDrawing.endV = isEnd ? range.end.v : 0;
+        // The caret of a typing redraw, counted as reaching the character
+        // after it (a caret before a line's last character may change the
+        // next line too).
         std::int32_t caret = story ? story->selectionStart - box->firstCharOffset : 0;
         if (putOff) {
             // Only the caret's line now; the rest when typing pauses.
@@ -477,7 +480,7 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
                 column += TextDrawing.columns.pitch;
             }
             if (mode != 0 && !putOff && L.kind < kLineSentinelBase && i + 1 < box->lineCount &&
-                caret < GetBoxLines(box)[i + 1].start && (!isEnd || to - i >= 3) && gTypingHooks.typingKeyWaiting()) {
+                caret + 1 < GetBoxLines(box)[i + 1].start && (!isEnd || to - i >= 3) && gTypingHooks.typingKeyWaiting()) {
                 mode = 2;
                 RedrawMark next{box, static_cast<std::int16_t>(i + 1), box->firstCharOffset + GetBoxLines(box)[i + 1].start};
                 LineMarkToPosition(next, &PendingTypingRedraw.start);

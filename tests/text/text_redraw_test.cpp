@@ -527,3 +527,41 @@ TEST_F(TextRedrawTest, ARedrawFromTheFirstLineClearsTheTopInset) {
     RedrawChangedTextLines(&first, &first, nullptr);
     EXPECT_EQ(Count(Take(band), 0xFFFFFF), Take(band).size()) << "the inset above the first line is cleared";
 }
+
+// A key that comes while changed lines are drawn stops the redraw after the
+// caret's line; a caret before the last character of a line counts as
+// reaching into the next line, which is drawn too.
+TEST_F(TextRedrawTest, AKeyArrivingDuringTheRedrawStopsItAfterTheCaretsLine) {
+    TypingRedrawHooks saved = GetTypingRedrawHooks();
+    static int calls = 0;
+    calls = 0;
+    GetTypingRedrawHooks() = {&gMode, [] { return ++calls > 1; }};  // no key until the lines are drawn
+    TextBoxRecord* box = TextBox(60, 60, 220, 300, "one\rtwo\rthree\rfour\rfive\rsix", "Liberation Sans", 18);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({box});
+    const LineRecord* lines = GetBoxLines(box);
+    struct Case {
+        std::int32_t caret;
+        std::int16_t pendingLine;  // where the put-off area starts
+    };
+    const Case cases[] = {
+        {1, 1},                   // inside the first line
+        {lines[1].start - 1, 2},  // before its return
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caret);
+        calls = 0;
+        gMode = 1;
+        PendingTypingRedraw.start.v = kEmptyPosition;
+        SetStorySelection(box->content, c.caret, c.caret);
+        const RedrawMark first{box, 0, box->firstCharOffset};
+        const RedrawMark whole{box, static_cast<std::int16_t>(box->lineCount - 1), box->firstCharOffset};
+        RedrawChangedTextLines(&first, &whole, nullptr);
+        EXPECT_EQ(gMode, 2);
+        EXPECT_EQ(PendingTypingRedraw.start.v, lines[c.pendingLine].top);
+    }
+    gMode = 0;
+    GetTypingRedrawHooks() = saved;
+}
