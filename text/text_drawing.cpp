@@ -16,6 +16,7 @@
 #include "shell/view_state.h"
 #include "system/font/font.h"
 #include "text/anchored_items.h"
+#include "text/character_classes.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
@@ -97,17 +98,23 @@ public:
         std::vector<Fixed> positions(static_cast<std::size_t>(n) + 1);
         Fixed pen = h;
         std::vector<std::uint8_t> shown(text, text + n);
+        // Under small caps a lower-case letter is a capital at the small-cap size.
+        std::vector<bool> small(static_cast<std::size_t>(n), false);
         const std::uint16_t style = CurrentTextFormats.character.attributes.style;
+        const std::uint8_t* upper = GetUpperCaseTable();
         for (std::int32_t i = 0; i < n; ++i) {
             positions[i] = pen;
             pen += advances[i];
-            if (style & (kStyleAllCaps | kStyleSmallCaps)) shown[i] = UpperCase(shown[i]);
+            if (style & (kStyleAllCaps | kStyleSmallCaps)) {
+                const std::uint8_t capital = upper[shown[i]];
+                small[i] = (style & kStyleSmallCaps) && capital != shown[i];
+                shown[i] = capital;
+            }
         }
-        PrepareGlyphDrawing();
-        GlyphDrawing.penV = v;
         if (TextDrawing.onPath) {
             // Each glyph stands on the path at its distance along it, turned as the path runs there.
             for (std::int32_t i = 0; i < n; ++i) {
+                PrepareSized(small[i], v);
                 GetItemGeometryHooks().textPathTransform(TextDrawing.box, positions[i], &GlyphDrawing.transform);
                 GlyphDrawing.transformed = true;
                 GlyphDrawing.placement = {v, positions[i]};
@@ -115,7 +122,16 @@ public:
             }
             return;
         }
-        DrawGlyphs(n, shown.data(), false, false, positions.data());
+        // Pieces of one size, each on its own copy of the origins (the
+        // glyph drawing writes the end after the last one).
+        for (std::int32_t from = 0; from < n;) {
+            std::int32_t to = from + 1;
+            while (to < n && small[to] == small[from]) ++to;
+            std::vector<Fixed> piece(positions.begin() + from, positions.begin() + to + 1);
+            PrepareSized(small[from], v);
+            DrawGlyphs(to - from, shown.data() + from, false, false, piece.data());
+            from = to;
+        }
         Lines(style, h, pen, v);
     }
     void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed v, bool, std::int32_t,
@@ -189,9 +205,20 @@ public:
     }
 
 private:
-    static std::uint8_t UpperCase(std::uint8_t c) {
-        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<std::uint8_t>(c - 0x20);
-        return c;
+    // The glyph drawing for the current format, at the small-cap size (the
+    // document's vertical and horizontal small-cap scales) when asked.
+    static void PrepareSized(bool smallCap, Fixed v) {
+        PrepareGlyphDrawing();
+        GlyphDrawing.penV = v;
+        if (!smallCap || !CurrentDocument) return;
+        const Fixed tall = CurrentDocument->settings.smallCaps[0] ? CurrentDocument->settings.smallCaps[0] : kFixedOne;
+        const Fixed wide = CurrentDocument->settings.smallCaps[1] ? CurrentDocument->settings.smallCaps[1] : kFixedOne;
+        GlyphDrawState& g = GlyphDrawing;
+        g.vSize = FixedMultiply(g.vSize, tall);
+        g.hSize = FixedMultiply(g.hSize, wide);
+        g.ascent = FixedMultiply(g.ascent, tall);
+        g.descent = FixedMultiply(g.descent, tall);
+        g.maxWidth = FixedMultiply(g.maxWidth, wide);
     }
     // Underline, word underline and strike-through under the piece.
     void Lines(std::uint16_t style, Fixed from, Fixed to, Fixed v) {

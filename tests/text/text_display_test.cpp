@@ -212,4 +212,31 @@ TEST_F(TextDisplayTest, EveryStyleDrawsItsMark) {
     }
 }
 
+
+// Small capitals are capitals drawn at the document's small-cap size, at
+// the widths the composer gave them.
+TEST_F(TextDisplayTest, SmallCapsAreCapitalsAtTheSmallCapSize) {
+    GetDocumentRecord(slot_)->settings.smallCaps[0] = 0xC000;  // 75 % tall
+    GetDocumentRecord(slot_)->settings.smallCaps[1] = 0xC000;  // 75 % wide
+    auto extent = [&](const std::string& text, std::uint16_t style) {
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        TextBoxRecord* box = TextBox(40, 20, 400, 80, text, "Liberation Sans", 40, style);
+        Draw(box);
+        const PixelSet ink = Ink(0, 0, kWidth, kHeight);
+        int top = kHeight, bottom = 0, left = kWidth, right = 0;
+        for (const Pixel& p : ink) {
+            top = std::min(top, p.second);
+            bottom = std::max(bottom, p.second + 1);
+            left = std::min(left, p.first);
+            right = std::max(right, p.first + 1);
+        }
+        return std::pair<int, int>{bottom - top, right - left};
+    };
+    const auto capitals = extent("HHHH", 0);
+    const auto small = extent("hhhh", kStyleSmallCaps);
+    Save("style_small caps");
+    EXPECT_NEAR(small.first, capitals.first * 0.75, 2.0) << "three quarters as tall";
+    EXPECT_NEAR(small.second, capitals.second * 0.75, 3.0) << "three quarters as wide, as composed";
+}
+
 }  // namespace
