@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "colour/blends.h"
 #include "colour/colour_helpers.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_services.h"
@@ -29,8 +30,10 @@ std::uint16_t gTypingMode = 0;
 bool NoKeyWaiting() { return false; }
 TypingRedrawHooks gTypingHooks{&gTypingMode, NoKeyWaiting};
 
+// Text on a line, a box without background and a box whose background is
+// a blend show what is behind or under their text: a flat colour would not.
 bool NeedsBackdrop(TextBoxRecord* box) {
-    return ShapeInMask(box->shape, kLineShapeMask) || (box->flags & kNoBackground);
+    return ShapeInMask(box->shape, kLineShapeMask) || (box->flags & kNoBackground) || GetItemBlend(box, nullptr);
 }
 
 bool Meets(const ShortRect& a, const ShortRect& b) {

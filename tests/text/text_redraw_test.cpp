@@ -6,7 +6,9 @@
 #include <map>
 #include <string>
 
+#include "colour/blends.h"
 #include "colour/colour_list.h"
+#include "model/tagged_data.h"
 #include "display_fixture.h"
 #include "geometry/items/item_bounds.h"
 #include "model/item_list.h"
@@ -564,4 +566,30 @@ TEST_F(TextRedrawTest, AKeyArrivingDuringTheRedrawStopsItAfterTheCaretsLine) {
     }
     gMode = 0;
     GetTypingRedrawHooks() = saved;
+}
+
+// A box whose background is a blend shows it behind its redrawn lines: the
+// lines are cleared from the backdrop, not with one flat colour.
+TEST_F(TextRedrawTest, ABoxWithABlendKeepsItBehindItsRedrawnLines) {
+    InitBlendStyles();
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Blended box", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    BlendAttachment blend{0, 1, 0, 0, kColorGreen, kFixedOne, 0, 0};
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+    ASSERT_TRUE(GetItemBlend(box, nullptr));
+    ComposeBox(box);
+    PaintAll({box});
+    ASSERT_EQ(WriteStoryText(box->content, 0, "b", 1), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    EXPECT_EQ(TextBackdropState.box, box) << "a blend is restored from the backdrop";
+    EXPECT_NE(TextBackdropState.buffer, kNoHandle);
+    const Snapshot redrawn = Take(ScreenRect(box));
+    PaintAll({box});
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
 }
