@@ -199,7 +199,8 @@ bool PrepareTextBackdrop(TextBoxRecord* box) {
     if (b.box && b.box != box && b.buffer && b.spread == box->spread && b.story == GetBoxStory(box))
         UnionShortRects(b.bounds, r, &wanted);
     // A box of the same chain behind it would be missing from the picture.
-    if (box->runaroundType == 0 && (box->previousBox != kNoItem || box->nextBox != kNoItem)) {
+    const bool seeThrough = ShapeInMask(box->shape, kLineShapeMask) || (box->flags & kNoBackground);
+    if (seeThrough && box->runaroundType == 0 && (box->previousBox != kNoItem || box->nextBox != kNoItem)) {
         for (ItemRecord* item = GetNextItem(box, false); item && item->kind != kItemSpread;
              item = GetNextItem(item, false)) {
             TextBoxRecord* other = AsTextBox(item);
