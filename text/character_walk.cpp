@@ -415,7 +415,10 @@ void Walker::Run() {
                 if (c == kCharNewLine) p.sink->Mark(InvisibleMark::NewLine, markH, LineDrawing.penV, height);
                 if (c == kCharNewColumn) p.sink->Mark(InvisibleMark::NewColumn, markH, LineDrawing.penV, height);
                 if (c == kCharNewBox) p.sink->Mark(InvisibleMark::NewBox, markH, LineDrawing.penV, height);
-                if (c == 0x1E) p.sink->Mark(InvisibleMark::IndentHere, inside, LineDrawing.penV, height);
+                // The indent-here line rises by the line's ascent, or to the line's top when nearer.
+                if (c == 0x1E)
+                    p.sink->Mark(InvisibleMark::IndentHere, inside, LineDrawing.penV,
+                                 std::min<Fixed>(line.kind, line.baseline - line.top));
             }
             Record(i, i + 1, LineDrawing.penH, w);
             if (c == 0x1E) {

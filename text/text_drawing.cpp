@@ -183,9 +183,12 @@ public:
                 break;
             case InvisibleMark::IndentHere:
             case InvisibleMark::ReturnBar: {
+                // A vertical line in 50 % grey just before the pen (at it for
+                // turned text), from the baseline up by the height given.
                 SetPenPattern(kHalfGreyPattern);
                 SetPenMode(kPenPatternOr);
-                line(h - kFixedOne, v, h - kFixedOne, v - height * 3);
+                const Fixed x = TextDrawing.transformed ? h : h - kFixedOne;
+                line(x, v, x, v - height);
                 ResetPen();
                 break;
             }

@@ -131,6 +131,7 @@ struct Recorded {
     int mark;
     bool asSpace;
     Fixed advance = 0;  // a string's first character's advance as drawing measures it
+    Fixed height = 0;   // a mark's height
 };
 struct RecordingSink final : TextLineSink {
     std::vector<Recorded> events;
@@ -142,7 +143,9 @@ struct RecordingSink final : TextLineSink {
                           count > 0 ? GetCharAdvance(text[0]) : 0});
     }
     void SpaceMark(std::uint8_t c, Fixed, Fixed h, Fixed, Fixed) override { events.push_back({'d', std::string(1, static_cast<char>(c)), h, 0, false}); }
-    void Mark(InvisibleMark mark, Fixed h, Fixed, Fixed) override { events.push_back({'m', "", h, static_cast<int>(mark), false}); }
+    void Mark(InvisibleMark mark, Fixed h, Fixed, Fixed height) override {
+        events.push_back({'m', "", h, static_cast<int>(mark), false, 0, height});
+    }
     void Color(std::int16_t, Fixed) override {}
     void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
     std::string Kinds() const {
@@ -240,6 +243,9 @@ TEST_F(CharacterDrawingTest, TheIndentHereMarkStaysInsideTheLinesLastPixel) {
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back().what, 'm');
         EXPECT_NEAR(FixedToDouble(events.back().h), FixedToDouble(e) - 1 / scale, 1.0 / 256);
+        // It rises from the baseline by the line's ascent, or to the line's top when that is nearer.
+        const LineRecord& L = GetBoxLines(box)[0];
+        EXPECT_EQ(events.back().height, std::min<Fixed>(L.kind, L.baseline - L.top));
     }
 }
 
