@@ -155,6 +155,8 @@ void LinkingToolPress(std::int16_t tool) {
     ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
     if (hit && hit->kind == kItemSpread) hit = nullptr;
     TextBoxRecord* box = AsTextBox(hit);
+    // A table's cells keep the text flow of their table: none is linked.
+    TextBoxRecord* linkable = box && !(box->itemFlags & kItemTableFlag) ? box : nullptr;
     const bool outlined = (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) != 0;
     bool linked = false;
     // The ends of the arrows lie outside their boxes, often over another
@@ -166,9 +168,9 @@ void LinkingToolPress(std::int16_t tool) {
     // on that page's automatic text box.
     const bool onIcon = !box && CurrentDocument->masterView && IsPressOnMasterIcon();
     if (changes) {
-        if (tool == kToolLinking && outlined && (box || onIcon)) {
+        if (tool == kToolLinking && outlined && (linkable || onIcon)) {
             linked = true;
-            if (!LinkTextBoxAtMouse(box)) return;
+            if (!LinkTextBoxAtMouse(linkable)) return;
         }
         // The outline of the box a link starts from stays while the press
         // stays in its story (a link just made moved it to this box).
@@ -197,7 +199,7 @@ void LinkingToolPress(std::int16_t tool) {
         }
     }
     if (tool == kToolLinking) {
-        if (box && !linked) LinkTextBoxAtMouse(box);
+        if (linkable && !linked) LinkTextBoxAtMouse(linkable);
     } else if (TextBoxRecord* current = AsTextBox(CurrentItem);
                current && (current->previousBox != kNoItem || current->nextBox != kNoItem ||
                            (CurrentDocument->masterView && IsMasterAutomaticBox(current)))) {
@@ -270,7 +272,9 @@ void ContentToolPress(bool keptSelection, Handle storyBefore) {
         if (!sameStory) {
             if (item->kind == kItemPictureBox) PictureLastClickTime = GetCurrentEventTicks64();
             if (!ShapeInMask(item->shape, kLineShapeMask) || IsItemLocked(item)) return;
-            if (!WaitForDragStart(0, 0)) return;
+            // The wait of a press about to move what it selected, as the
+            // Item tool's.
+            if (!WaitForDragStart(0, 1)) return;
             dragWaited = true;
             // A press that dragged is no first click of a double click.
             HandleItemDoubleClick(true);
@@ -373,16 +377,27 @@ void HandleContentClick(std::int16_t tool) {
     // as the Item tool would.
     if (routing == kToolContent && PressKeepsSelection(keys) && CurrentItem->kind == kItemPlain) routing = kToolItem;
     const bool onCurrentSpread = MousePageLocation.spreadIndex == CurrentDocument->currentSpread;
-    if (routing == kToolRotation && (!(keys & kModifierShift) || (CurrentItem && onCurrentSpread))) {
+    // A handle of the current item takes the press before the item's
+    // rotation or its text does (the Rotation tool reaches handles only
+    // with Control).
+    if (routing == kToolRotation || PressGoesToText(routing, keys)) {
+        const RoutingToolScope scope(routing);
+        if (TrackCurrentItemHandleAtPress()) {
+            UpdateCurrentDocumentWindow();
+            return;
+        }
+    }
+    if (routing == kToolRotation) {
         // The Rotation tool turns the selection about the press (with Shift
-        // in 45-degree steps); a press with nothing selected first selects
-        // what lies under it.
-        if (!CurrentItem) {
+        // in 45-degree steps); a press with nothing selected, or on another
+        // spread than the selection's, first selects what lies under it.
+        if (!CurrentItem || !onCurrentSpread) {
             ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
-            if (hit && hit->kind != kItemSpread) {
-                const RoutingToolScope scope(routing);
-                SelectItem(hit);
-            }
+            const RoutingToolScope scope(routing);
+            if (CurrentItem) SelectItem(nullptr);
+            if (MousePageLocation.spreadIndex != 0)
+                CurrentDocument->currentSpread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
+            if (hit && hit->kind != kItemSpread) SelectItem(hit);
         }
         if (CurrentItem && (IsItemLocked(CurrentItem) || CurrentItem->anchorId != 0)) {
             // Held fast: the press is absorbed until the button comes up.

@@ -25,8 +25,11 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_placement.h"
+#include "platform/resource_manager.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/page_operations.h"
+#include "model/table_grid.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/content_click.h"
@@ -34,9 +37,11 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
+#include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
 #include "shell/tools.h"
 #include "shell/view_state.h"
+#include "system/module/module.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
@@ -389,25 +394,30 @@ TEST_F(SelectingPressTest, ABoxHandleOfTheCurrentItemTakesThePress) {
 }
 
 // The Rotation tool turns the current item, with Shift in 45-degree steps
-// (Shift does not take the item from the selection); a locked item stays.
+// (Shift does not take the item from the selection, and with nothing
+// selected the press selects the item and turns it); a locked item stays.
 TEST_F(SelectingPressTest, TheRotationToolTurnsInStepsWithShiftAndLeavesALockedItem) {
     struct Case {
+        ItemRecord* item;
+        bool selected;
         std::uint16_t modifiers;
         bool locked;
         Fixed angle;
     };
-    for (const Case c : {Case{0, true, 0}, Case{kModifierShift, false, IntToFixed(45)}}) {
-        left->flags = c.locked ? std::uint16_t(left->flags | kItemFlagLocked) : std::uint16_t(left->flags & ~kItemFlagLocked);
-        SelectItem(left);
+    for (const Case c : {Case{left, true, 0, true, 0}, Case{left, true, kModifierShift, false, IntToFixed(45)},
+                         Case{right, false, kModifierShift, false, IntToFixed(45)}}) {
+        SCOPED_TRACE(c.selected ? "selected" : "not selected");
+        c.item->flags = c.locked ? std::uint16_t(c.item->flags | kItemFlagLocked) : std::uint16_t(c.item->flags & ~kItemFlagLocked);
+        SelectItem(c.selected ? c.item : nullptr);
         CurrentTool = kToolRotation;
         Drain();
-        const ShortPoint in = PixelOf(left, 25, 25);
+        const ShortPoint in = PixelOf(c.item, 25, 25);
         // The turn follows the keys held while the lever moves.
         if (c.modifiers) sys::InjectKey(sys::kKeyShift, true);
         Press(in.h, in.v, 40, -36, 1000, kToolRotation, c.modifiers);
         if (c.modifiers) sys::InjectKey(sys::kKeyShift, false);
-        ASSERT_EQ(CurrentItem, left) << c.modifiers;
-        EXPECT_EQ(GetItemEffectiveAngle(left), c.angle) << c.modifiers;
+        ASSERT_EQ(CurrentItem, c.item) << c.modifiers;
+        EXPECT_EQ(GetItemEffectiveAngle(c.item), c.angle) << c.modifiers;
     }
 }
 
@@ -517,6 +527,141 @@ TEST_F(SelectingPressTest, AHandleOfTheCurrentItemTakesThePressFromAGuideInFront
     EXPECT_GT(moved[0], edge) << "with no handle under it the guide took the drag";
     CloseDocumentPort(CurrentDocumentSlot);
     SetCurrentPort(drawing);
+}
+
+int gTextPresses = 0;
+
+// A handle of the current item is the handle's before anything else the
+// tool does with the press: the Content tool's text of the box, the Rotation
+// tool's turn (it reaches handles only with Control, here with Shift and
+// Alt too, which neither zoom nor extend the selection).
+TEST_F(SelectingPressTest, AHandleOfTheCurrentItemComesBeforeItsTextAndItsRotation) {
+    TextBoxRecord* story = AddStoryBox(spread, {Pt(150), pageLeft + Pt(20), Pt(200), pageLeft + Pt(70)});
+    struct Case {
+        std::int16_t tool;
+        ItemRecord* item;
+        std::uint16_t modifiers;
+    };
+    const TextPressHandler saved = GetTextPressHandler();
+    SetTextPressHandler([](bool) { gTextPresses++; });
+    for (const Case c : {Case{kToolContent, story, 0}, Case{kToolRotation, left, kModifierShift | kModifierControl | kModifierAlt}}) {
+        SCOPED_TRACE(c.tool);
+        gTextPresses = 0;
+        SelectItem(c.item);
+        CurrentTool = c.tool;
+        Drain();
+        const FixedRect before = c.item->geometry.box;
+        const ShortPoint corner = PixelOf(c.item, 49.5, 49.5);  // on the bottom-right handle, inside the box
+        Press(corner.h, corner.v, 20, 20, 1000, c.tool, c.modifiers);
+        EXPECT_EQ(CurrentItem, c.item);
+        EXPECT_GT(c.item->geometry.box.right, before.right) << "the handle's drag made the box wider";
+        EXPECT_EQ(c.item->geometry.box.left, before.left);
+        EXPECT_EQ(GetItemEffectiveAngle(c.item), 0) << "not turned";
+        EXPECT_EQ(gTextPresses, 0) << "no text selection";
+        c.item->geometry.box = before;
+    }
+    SetTextPressHandler(saved);
+}
+
+// The Content tool's press that selects a line moves it once dragged, with
+// the wait of an item drag: held past the delay it enters Live Refresh.
+TEST_F(SelectingPressTest, AContentToolPressThatSelectsALineDragsItAsAnItemDrag) {
+    constexpr std::int16_t kCursorLiveRefreshDrag = 45;
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    preferences->dragDelay = 0;  // every press is held long enough at once
+    preferences->flags30 |= kAppFlagsLiveRefresh;
+    test_callbacks::Listen({kCallbackCursorRequest}, [](std::int16_t, void* record) {
+        gCursorIds.push_back(static_cast<CursorRequestRecord*>(record)->cursorId);
+    });
+    ItemRecord* line = AddBox(spread, kItemPlain, {Pt(250), pageLeft + Pt(20), Pt(320), pageLeft + Pt(90)});
+    line->shape = kShapeLine;
+    line->frameWidth = Pt(2);
+    line->geometry.ends[0] = {Pt(250), pageLeft + Pt(20)};
+    line->geometry.ends[1] = {Pt(320), pageLeft + Pt(90)};
+    InvalidateItemCaches(line, kChangeAll);
+    SelectItem(nullptr);
+    CurrentTool = kToolContent;
+    Drain();
+    gCursorIds.clear();
+    const FixedPoint start = line->geometry.ends[0];
+    const ShortPoint middle = ViewPixel({Pt(285), pageLeft + Pt(55)});
+    Press(middle.h, middle.v, 0, 30, 1000, kToolContent);
+    ASSERT_EQ(CurrentItem, line);
+    EXPECT_NE(line->geometry.ends[0], start) << "the line followed the drag";
+    EXPECT_NE(std::find(gCursorIds.begin(), gCursorIds.end(), kCursorLiveRefreshDrag), gCursorIds.end())
+        << "the held press entered Live Refresh";
+    ForgetPreferenceRecords();
+    CloseAllResourceFiles();
+}
+
+// The Linking tool outlines a text box to link from, but not a text cell of
+// a table: the press only selects the cell.
+TEST_F(SelectingPressTest, TheLinkingToolLinksNoCellOfATable) {
+    ItemRecord* cellTemplate = AddStoryBox(spread, {Pt(380), pageLeft + Pt(350), Pt(390), pageLeft + Pt(360)});
+    ItemRecord* table = AddBox(spread, kItemPlain, {Pt(320), pageLeft + Pt(20), Pt(360), pageLeft + Pt(90)});
+    std::int16_t error = 0;
+    const GridLineLook rule{Pt(1), 0, 1, 0};
+    CurrentTool = kToolContent;
+    GroupRecord* cells = CreateTable(table, cellTemplate, 2, 1, rule, rule, nullptr, &error);
+    ASSERT_NE(cells, nullptr) << error;
+    ItemRecord* cell = GetTableCell(cells, 1, 0);
+    ASSERT_TRUE(AsTextBox(cell));
+    ItemRecord* text = AddStoryBox(spread, {Pt(150), pageLeft + Pt(20), Pt(200), pageLeft + Pt(70)});
+    for (const auto& [item, outlines] : {std::pair{cell, false}, std::pair{text, true}}) {
+        SCOPED_TRACE(outlines ? "text box" : "cell");
+        SelectItem(nullptr);
+        CurrentTool = kToolLinking;
+        CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
+        SetMarchingOutlineTarget(nullptr, 0, 0, ShortRect{0, 0, 0, 0});
+        Drain();
+        const ShortPoint in = PixelOf(item, 10, 10);
+        Press(in.h, in.v, 0, 0, 1000, kToolLinking);
+        EXPECT_EQ(CurrentItem, item);
+        EXPECT_EQ((CurrentDocument->documentFlags & kWindowFlagMarchingOutline) != 0, outlines);
+        EXPECT_EQ(GetMarchingOutlineItem() == item, outlines);
+    }
+    if (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) DrawMarchingOutline(false, false, text);
+    CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
+}
+
+// The Rotation tool keeps the current item for presses on its own spread
+// only: on another spread the press selects what lies under it there (and
+// turns that), and the item left behind stays as it was.
+TEST_F(SelectingPressTest, ARotationToolPressOnAnotherSpreadLeavesTheCurrentItem) {
+    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
+    const std::int16_t other = GetSpreadByIndex(1) == spread ? 2 : 1;
+    SpreadRecord* second = GetSpreadByIndex(other);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, spread);
+    const FixedRect page = GetPageEntry(second, 0)->rect;
+    ItemRecord* there = AddBox(second, kItemPlain, {page.top + Pt(20), page.left + Pt(20), page.top + Pt(70), page.left + Pt(70)});
+    // The other spread's page in view, 100 pixels down.
+    auto pixel = [&](Fixed v, Fixed h) {
+        SetSpreadOrigin(other);
+        const FixedPoint view = ScalePointToView(v, h);
+        ShortPoint q{std::int16_t(FixedRoundToInt(view.h)), std::int16_t(FixedRoundToInt(view.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return q;
+    };
+    CurrentDocument->scrollV = static_cast<std::int16_t>(CurrentDocument->scrollV + pixel(page.top, page.left).v - 100);
+    ResetViewOrigin();
+    for (const bool onItem : {true, false}) {
+        SCOPED_TRACE(onItem ? "on an item" : "on the page");
+        SelectItem(left);
+        CurrentDocument->currentSpread = GetItemSpreadIndex(left);
+        CurrentTool = kToolRotation;
+        Drain();
+        const ShortPoint at = onItem ? pixel(page.top + Pt(45), page.left + Pt(45)) : pixel(page.top + Pt(200), page.left + Pt(200));
+        Press(at.h, at.v, 40, -36, 1000, kToolRotation);
+        EXPECT_EQ(GetItemEffectiveAngle(left), 0) << "the item of the other spread is not turned";
+        EXPECT_EQ(CurrentItem, onItem ? there : nullptr);
+        EXPECT_EQ(CurrentDocument->currentSpread, other);
+        if (onItem) EXPECT_NE(GetItemEffectiveAngle(there), 0) << "what the press selected turned";
+    }
 }
 
 }  // namespace
