@@ -375,9 +375,13 @@ void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
         MovePenTo(static_cast<std::int16_t>(r.right - 1), r.top);
         DrawLineTo(r.left, static_cast<std::int16_t>(r.bottom - 1));
     } else {
-        const FixedPoint corners[4] = {TextToPage(top, left), TextToPage(top, left + kOverflowSide),
-                                       TextToPage(top + kOverflowSide, left + kOverflowSide),
-                                       TextToPage(top + kOverflowSide, left)};
+        // On a text path the square stands where the path runs 4 pt past its left.
+        TransformRecord t = TextDrawing.transform;
+        if (TextDrawing.onPath) GetItemGeometryHooks().textPathTransform(box, left + 4 * kFixedOne, &t);
+        auto page = [&t](Fixed v, Fixed h) { return TransformPoint(v, h, &t); };
+        const FixedPoint corners[4] = {page(top, left), page(top, left + kOverflowSide),
+                                       page(top + kOverflowSide, left + kOverflowSide),
+                                       page(top + kOverflowSide, left)};
         sys::DrawPoint pts[4];
         for (int i = 0; i < 4; ++i) pts[i] = {ViewCoord(corners[i].h), ViewCoord(corners[i].v)};
         for (int i = 0; i < 4; ++i) {

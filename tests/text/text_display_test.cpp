@@ -147,6 +147,30 @@ TEST_F(TextDisplayTest, TextOnAPathStandsOnTheLineTurnedAsItRuns) {
     EXPECT_EQ(far, 0u);
 }
 
+// The overflow mark of a text path stands on the path, turned as it runs there.
+TEST_F(TextDisplayTest, TheOverflowMarkOfATextPathStandsOnThePath) {
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Much more text than the path can hold, on and on and on", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    Draw(box);
+    ASSERT_EQ(GetBoxLines(box)[box->lineCount - 1].kind, kLineOverflow);
+    Save("on_path_overflow");
+    const double dx = 300, dy = -200, length = std::hypot(dx, dy);
+    std::size_t red = 0, far = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (At(x, y) == 0x0000FF) {
+                ++red;
+                const double across = ((x - 100) * dy - (y - 300) * dx) / length;
+                const double along = ((x - 100) * dx + (y - 300) * dy) / length;
+                far += std::fabs(across) > 30 || along < -2 || along > length + 24;
+            }
+    EXPECT_GT(red, 20u) << "the mark is drawn";
+    EXPECT_EQ(far, 0u) << "on the path";
+}
+
 }  // namespace
 
 namespace {
