@@ -346,6 +346,25 @@ bool PortClipBounds(ShortRect* out) {
     return true;
 }
 
+// The region of a strip of a text path (top to bottom across it, left to
+// right along it), sampled every few points so that bends are followed.
+sys::DrawObject PathStripRegion(TextBoxRecord* box, Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    constexpr Fixed kStep = 4 * kFixedOne;
+    constexpr int kMostSamples = 64;
+    const std::int64_t span = std::max<std::int64_t>(static_cast<std::int64_t>(right) - left, 1);
+    const int n = static_cast<int>(std::clamp<std::int64_t>(span / kStep, 1, kMostSamples));
+    std::vector<sys::DrawPoint> points;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i <= n; ++i) {
+            const Fixed h = static_cast<Fixed>(left + span * (pass == 0 ? i : n - i) / n);
+            TransformRecord t;
+            GetItemGeometryHooks().textPathTransform(box, h, &t);
+            const FixedPoint p = TransformPoint(pass == 0 ? top : bottom, h, &t);
+            points.push_back({ViewCoord(p.h), ViewCoord(p.v)});
+        }
+    return sys::NewPolygonRegion(points.data(), static_cast<int>(points.size()), 1);
+}
+
 void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
     const FixedRect& f = TextDrawing.columns.frame;
     const LineRecord* lines = GetBoxLines(box);
@@ -518,6 +537,12 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
             SetPenPattern(kGreekPattern);
             if (!TextDrawing.transformed) {
                 PaintShortRect(V);
+            } else if (TextDrawing.onPath) {
+                // Along a text path the bar follows the path.
+                sys::DrawObject region = PathStripRegion(box, frame.top + L.top, frame.left + L.left,
+                                                         frame.top + L.bottom, frame.left + L.right);
+                PaintRegion(region);
+                sys::DeleteDrawingObject(region);
             } else {
                 const FixedPoint c0 = TextToPage(frame.top + L.top, frame.left + L.left);
                 const FixedPoint c1 = TextToPage(frame.top + L.top, frame.left + L.right);

@@ -147,6 +147,31 @@ TEST_F(TextDisplayTest, TextOnAPathStandsOnTheLineTurnedAsItRuns) {
     EXPECT_EQ(far, 0u);
 }
 
+// A greeked text path shows its bar along the path.
+TEST_F(TextDisplayTest, AGreekedTextPathShowsItsBarAlongThePath) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.displayFlags |= 0x0800;
+    settings.greekBelow = Pt(24);
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Greeked along the path", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    Draw(box);
+    ASSERT_TRUE(GetBoxLines(box)[0].flags & kLineGreeked);
+    Save("on_path_greeked");
+    const PixelSet ink = Ink(0, 0, kWidth, kHeight);
+    ASSERT_GT(ink.size(), 100u);
+    const double dx = 300, dy = -200, length = std::hypot(dx, dy);
+    std::size_t far = 0;
+    for (const Pixel& p : ink) {
+        const double across = ((p.first - 100) * dy - (p.second - 300) * dx) / length;
+        const double along = ((p.first - 100) * dx + (p.second - 300) * dy) / length;
+        far += std::fabs(across) > 30 || along < -4 || along > length + 4;
+    }
+    EXPECT_EQ(far, 0u) << "the bar follows the path";
+}
+
 // The overflow mark of a text path stands on the path, turned as it runs there.
 TEST_F(TextDisplayTest, TheOverflowMarkOfATextPathStandsOnThePath) {
     TextBoxRecord* box = TextBox(0, 0, 10, 10, "Much more text than the path can hold, on and on and on", "Liberation Sans", 20);
