@@ -410,14 +410,15 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         SetSpreadOrigin(GetItemSpreadIndex(box));
         if (!PrepareTextBackdrop(box) && !ErasedTextArea) ErasedTextArea = sys::NewRectRegion(0, 0, 0, 0);
         const LineRecord* lines = GetBoxLines(box);
-        if (!lines || box->lineCount <= 0) {
-            if (isEnd) break;
-            continue;
-        }
         // The lines are drawn only where the box shows: what the items in
         // front of it hide keeps their pixels.
         BoxClip clip(box);
-        if (clip.Empty()) {
+        if (!lines || box->lineCount <= 0 || clip.Empty()) {
+            // Nothing of this box is drawn: its erased area goes with it.
+            if (ErasedTextArea) {
+                sys::DeleteDrawingObject(ErasedTextArea);
+                ErasedTextArea = 0;
+            }
             if (isEnd || putOff) break;
             continue;
         }
