@@ -146,6 +146,14 @@ FixedPoint GetItemHandlePoint(const HandleHit& hit) {
 void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constraint, std::int16_t scaleMode, ItemRecord* group) {
     ItemRecord* item = hit.item;
     if (!item) return;
+    if (ShapeInMask(item->shape, kStraightLineMask) && hit.kind <= 1 && hit.handle == 0) {
+        // The whole line: both ends move by the distance from its origin,
+        // which is read untransformed as the point is given.
+        const FixedPoint origin = item->geometry.ends[0];
+        OffsetItemGeometry(item, h - origin.h, v - origin.v, false);
+        InvalidateItemCaches(item, 0x0180);
+        return;
+    }
     if (ShapeInMask(item->shape, kStraightLineMask) && hit.kind <= 1) {
         // A turned line's ends are stored unturned. Shift's steps and the
         // kept angle are the page's, except that an orthogonal line stays

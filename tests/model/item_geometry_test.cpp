@@ -125,6 +125,31 @@ TEST_F(ItemGeometryTest, RotatingALineTurnsItAndItsFarHandleFollows) {
     ExpectConsistent();
 }
 
+TEST_F(ItemGeometryTest, TheWholeLineHandleMovesBothEndsInEveryDirection) {
+    // A level or upright line dragged whole across its own direction moved
+    // only its first end along the line, so it never left its row or column.
+    struct Case {
+        std::uint8_t shape;
+        double toH, toV;  // the second end, from the first at (100, 100)
+    } const cases[] = {{kShapeOrthogonalLine, 100, 0}, {kShapeOrthogonalLine, 0, 100}, {kShapeLine, 100, 0},
+                       {kShapeLine, 0, 100},           {kShapeLine, 80, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.shape) << " to " << c.toH << "," << c.toV);
+        const FixedPoint from{Pt(100), pageLeft + Pt(100)}, to{Pt(100 + c.toV), pageLeft + Pt(100 + c.toH)};
+        ItemRecord* line = AddLine(c.shape, from, to);
+        const HandleHit whole{line, kNoHandle, 0, 0, 2, 1};
+        const FixedPoint origin = GetItemHandlePoint(whole);
+        EXPECT_EQ(origin.v, from.v);
+        EXPECT_EQ(origin.h, from.h);
+        MoveItemHandle(whole, origin.v + Pt(40), origin.h + Pt(25), kConstrainNone);
+        EXPECT_EQ(line->geometry.ends[0].v, from.v + Pt(40));
+        EXPECT_EQ(line->geometry.ends[0].h, from.h + Pt(25));
+        EXPECT_EQ(line->geometry.ends[1].v, to.v + Pt(40));
+        EXPECT_EQ(line->geometry.ends[1].h, to.h + Pt(25));
+    }
+    ExpectConsistent();
+}
+
 TEST_F(ItemGeometryTest, TransformingTurnedLinesStartsFromWhereTheyStand) {
     struct Case {
         const char* name;
