@@ -415,9 +415,13 @@ void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
     SetForeColorRGB(RGBColor{0, 0, 0});
 }
 
+}  // namespace
+
 // A paragraph rule: a band of the rule's width centred on the record's
 // baseline, at least one pixel thick, in the rule's colour.
-void DrawParagraphRule(TextBoxRecord* box, const LineRecord& L, const ParaAttributeSet& P, bool mask) {
+void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
+    // The rule of the current paragraph format: below or above by the record.
+    const ParaAttributeSet& P = CurrentTextFormats.paragraph.attributes;
     const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
     const Fixed half = std::max(rule.width, OnePixel()) / 2;
     const Fixed v = FrameTop() + L.baseline;
@@ -431,14 +435,25 @@ void DrawParagraphRule(TextBoxRecord* box, const LineRecord& L, const ParaAttrib
         if (r.bottom - r.top < 2) r.bottom = static_cast<std::int16_t>(r.top + 2);
         PaintShortRect(r);
     } else {
-        MovePenToFixedXform(h0, v, &TextDrawing.transform);
-        DrawLineToFixedXform(h1, v, &TextDrawing.transform);
+        // Turned or on a path the band keeps its width: a polygon under the
+        // text transform, or a strip along the path.
+        sys::DrawObject region = 0;
+        if (TextDrawing.onPath) {
+            region = PathStripRegion(box, v - half, h0, v + half, h1);
+        } else {
+            const FixedPoint c[4] = {TextToPage(v - half, h0), TextToPage(v - half, h1), TextToPage(v + half, h1),
+                                     TextToPage(v + half, h0)};
+            sys::DrawPoint pts[4];
+            for (int i = 0; i < 4; ++i) pts[i] = {ViewCoord(c[i].h), ViewCoord(c[i].v)};
+            region = sys::NewPolygonRegion(pts, 4, 1);
+        }
+        if (region) {
+            PaintRegion(region);
+            sys::DeleteDrawingObject(region);
+        }
     }
     ResetDrawingColor(0);
-    (void)box;
 }
-
-}  // namespace
 
 bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Handle* itemList) {
     LineRecord* table = GetBoxLines(box);
@@ -562,7 +577,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     }
 
     if (rule) {
-        DrawParagraphRule(box, L, P, false);
+        DrawParagraphRuleLine(box, L, false);
         return true;
     }
 

@@ -147,6 +147,38 @@ TEST_F(TextDisplayTest, TextOnAPathStandsOnTheLineTurnedAsItRuns) {
     EXPECT_EQ(far, 0u);
 }
 
+// A rule under a paragraph of a turned box keeps its width.
+TEST_F(TextDisplayTest, ARuleOfATurnedBoxKeepsItsWidth) {
+    TextBoxRecord* box = TextBox(150, 150, 260, 60, "ruled\r", "Liberation Sans", 14);
+    std::int32_t index = 0, start = 0;
+    const std::int32_t format = FindParaRunAt(box->content, 0, &index, &start);
+    ParaFormatRecord record{};
+    ASSERT_TRUE(GetParaFormatRecord(slot_, format, &record));
+    record.attributes.hjIndex = 0;
+    record.attributes.flags |= 0x0040;  // rule below
+    record.attributes.ruleBelow = ParaRule{Pt(4), 0, kColorBlue, kFixedOne, 0, 0, 0};
+    bool added = false;
+    const std::int32_t made = FindOrAddParaFormatIn(slot_, record, &added);
+    ASSERT_GE(made, 0);
+    ASSERT_EQ(SetParaRunFormat(box->content, 0, DerefStory(box->content)->length, made), 0);
+    ReleaseParaFormatIn(slot_, made, false);
+    ResetCurrentFormats();
+    SetItemAngle(box, Pt(30));
+    Draw(box);
+    std::int32_t rule = -1;
+    for (std::int32_t i = 0; i < box->lineCount; ++i)
+        if (GetBoxLines(box)[i].kind == kLineRule) rule = i;
+    ASSERT_GE(rule, 0);
+    const LineRecord& L = GetBoxLines(box)[rule];
+    std::size_t blue = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) blue += At(x, y) == 0xFF0000;
+    Save("turned_rule");
+    // A band 4 pt wide along the rule's length.
+    const double area = 4 * FixedToDouble(L.right - L.left);
+    EXPECT_NEAR(static_cast<double>(blue), area, area / 5);
+}
+
 // A greeked text path shows its bar along the path.
 TEST_F(TextDisplayTest, AGreekedTextPathShowsItsBarAlongThePath) {
     DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
