@@ -115,14 +115,21 @@ public:
         if (ShapeRegionKind(area) == kShapeRegionSystem && area.handle) {
             region_ = sys::NewRectRegion(0, 0, 0, 0);
             sys::CombineRegions(region_, static_cast<sys::DrawObject>(area.handle), saved_, sys::kCombineAnd);
+            sys::DrawRect r{};
+            empty_ = sys::GetRegionBounds(region_, &r) <= sys::kRegionNull;
+            if (!empty_) {
+                SetClipRegion(region_);
+                clipped_ = true;
+            }
+        } else {
+            // No region to clip with (a mask or a path, or no memory): the
+            // port's clip stays.
+            empty_ = false;
         }
         DisposeShapeRegion(&area);
-        sys::DrawRect r{};
-        empty_ = !region_ || sys::GetRegionBounds(region_, &r) <= sys::kRegionNull;
-        if (!empty_) SetClipRegion(region_);
     }
     ~BoxClip() {
-        if (!empty_) SetClipRegion(saved_);
+        if (clipped_) SetClipRegion(saved_);
         if (region_) sys::DeleteDrawingObject(region_);
         sys::DeleteDrawingObject(saved_);
     }
@@ -135,6 +142,7 @@ private:
     sys::DrawObject region_ = 0;
     bool empty_ = true;
     bool inexact_ = false;
+    bool clipped_ = false;
 };
 
 // The anchored items the redrawn lines collected, drawn from the last to
