@@ -346,9 +346,10 @@ bool PortClipBounds(ShortRect* out) {
     return true;
 }
 
-// The region of a strip of a text path (top to bottom across it, left to
-// right along it), sampled every few points so that bends are followed.
-sys::DrawObject PathStripRegion(TextBoxRecord* box, Fixed top, Fixed left, Fixed bottom, Fixed right) {
+// The outline of a strip of a text path (top to bottom across it, left to
+// right along it) in view pixels, sampled every few points so that bends
+// are followed: the top edge forwards, the bottom edge back.
+std::vector<sys::DrawPoint> PathStripPoints(TextBoxRecord* box, Fixed top, Fixed left, Fixed bottom, Fixed right) {
     constexpr Fixed kStep = 4 * kFixedOne;
     constexpr int kMostSamples = 64;
     const std::int64_t span = std::max<std::int64_t>(static_cast<std::int64_t>(right) - left, 1);
@@ -362,7 +363,26 @@ sys::DrawObject PathStripRegion(TextBoxRecord* box, Fixed top, Fixed left, Fixed
             const FixedPoint p = TransformPoint(pass == 0 ? top : bottom, h, &t);
             points.push_back({ViewCoord(p.h), ViewCoord(p.v)});
         }
+    return points;
+}
+sys::DrawObject PathStripRegion(TextBoxRecord* box, Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    const std::vector<sys::DrawPoint> points = PathStripPoints(box, top, left, bottom, right);
     return sys::NewPolygonRegion(points.data(), static_cast<int>(points.size()), 1);
+}
+
+// Paints a polygon of view points through the port's polygon drawing (which
+// PostScript output turns into its own path).
+void PaintViewPolygon(const std::vector<sys::DrawPoint>& points) {
+    if (points.empty()) return;
+    Handle polygon = BeginPolygon();
+    MovePenTo(static_cast<std::int16_t>(points[0].x), static_cast<std::int16_t>(points[0].y));
+    for (const sys::DrawPoint& p : points) DrawLineTo(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
+    DrawLineTo(static_cast<std::int16_t>(points[0].x), static_cast<std::int16_t>(points[0].y));
+    EndPolygon();
+    if (polygon) {
+        PaintPolygon(polygon);
+        DisposeHandleAndClear(&polygon);
+    }
 }
 
 void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
@@ -437,20 +457,15 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
     } else {
         // Turned or on a path the band keeps its width: a polygon under the
         // text transform, or a strip along the path.
-        sys::DrawObject region = 0;
+        std::vector<sys::DrawPoint> points;
         if (TextDrawing.onPath) {
-            region = PathStripRegion(box, v - half, h0, v + half, h1);
+            points = PathStripPoints(box, v - half, h0, v + half, h1);
         } else {
-            const FixedPoint c[4] = {TextToPage(v - half, h0), TextToPage(v - half, h1), TextToPage(v + half, h1),
-                                     TextToPage(v + half, h0)};
-            sys::DrawPoint pts[4];
-            for (int i = 0; i < 4; ++i) pts[i] = {ViewCoord(c[i].h), ViewCoord(c[i].v)};
-            region = sys::NewPolygonRegion(pts, 4, 1);
+            for (const FixedPoint& c : {TextToPage(v - half, h0), TextToPage(v - half, h1), TextToPage(v + half, h1),
+                                        TextToPage(v + half, h0)})
+                points.push_back({ViewCoord(c.h), ViewCoord(c.v)});
         }
-        if (region) {
-            PaintRegion(region);
-            sys::DeleteDrawingObject(region);
-        }
+        PaintViewPolygon(points);
     }
     ResetDrawingColor(0);
 }
