@@ -376,3 +376,61 @@ std::int16_t ConvertOldTaggedData(Handle list) {
     if (!out.empty()) std::memcpy(DerefHandle(list), out.data(), out.size());
     return 0;
 }
+
+void PlaceConvertedItemRecord(const std::uint8_t converted[kConvertedItemRecordSize],
+                              std::uint8_t record[kConvertedItemRecordSize]) {
+    const std::uint8_t* c = converted;
+    std::memset(record, 0, kConvertedItemRecordSize);
+    std::memcpy(record, c, 148);
+    // The program keeps the trap codes where the stored layout has its
+    // runaround word (which the item reader takes from the converted record),
+    // and no geometry words.
+    Put16(record, 100, Get16(c, 140));
+    std::memset(record + 132, 0, 16);
+    switch (c[42]) {
+    case 2:  // members, flags and word
+    case 5:  // the module's creator and settings
+        std::memcpy(record + 296, c + 296, 12);
+        break;
+    case 3:
+        // Chain links, recomposition state, flags, first character, gutter
+        // and insets lie where the stored layout has them.
+        std::memcpy(record + 296, c + 296, 36);
+        record[340] = c[332];  // columns
+        record[341] = c[333];  // vertical alignment
+        Put16(record, 342, Get16(c, 334));
+        Move32(c, 336, record, 332);  // text angle
+        Move32(c, 340, record, 336);  // text skew
+        Move32(c, 344, record, 344);
+        Move32(c, 348, record, 348);
+        std::memcpy(record + 352, c + 352, 4);  // anchored count, automatic box flags
+        break;
+    case 4: {
+        constexpr std::int32_t kSettings = 300;  // the program's picture settings block
+        Move32(c, 300, record, 296);             // picture record reference
+        Put16(record, 412, Get16(c, 296));       // picture flags
+        record[414] = c[298];                    // colour class
+        std::memcpy(record + kSettings + 48, c + 304, 8);  // the picture frame
+        Put16(record, kSettings + 56, Get16(c, 314));      // picture colour
+        Move32(c, 316, record, kSettings + 0);   // angle
+        Move32(c, 320, record, kSettings + 4);   // skew
+        Move32(c, 324, record, kSettings + 8);   // offsets
+        Move32(c, 328, record, kSettings + 12);
+        Move32(c, 332, record, kSettings + 60);  // shade
+        Move32(c, 336, record, kSettings + 16);  // scales
+        Move32(c, 340, record, kSettings + 20);
+        Move32(c, 344, record, kSettings + 24);  // resolution factors
+        Move32(c, 348, record, kSettings + 28);
+        record[kSettings + 66] = c[354];         // which screen values are the picture's own
+        record[kSettings + 67] = c[355];         // screen function
+        Move32(c, 356, record, kSettings + 68);  // screen angle
+        Move32(c, 360, record, kSettings + 72);  // screen frequency
+        record[396] = c[368];                    // clipping type
+        record[397] = c[369];
+        Move32(c, 396, record, 400);             // clipping path reference
+        Move32(c, 412, record, 408);             // content tagged-data reference
+        break;
+    }
+    default: break;
+    }
+}

@@ -54,3 +54,17 @@ std::int16_t ConvertOldItemRecord(const std::uint8_t work[kOldItemWorkSize], Han
 // to even}) in the same handle. 0, the memory error, or -1 for a list whose
 // entries do not fit it (nothing changed).
 std::int16_t ConvertOldTaggedData(Handle list);
+
+// The program keeps the tails of text boxes and picture boxes in a layout of
+// its own (the picture settings block, the clipping and content fields after
+// it): the record ConvertOldItemRecord built is placed into that layout.
+// The common part is the same in both but for the trap codes (kept at 100,
+// where the stored layout has a runaround word, the stored 140 holding
+// them) and the geometry words at 132, which are the program's own; the
+// tails of groups and module items are the same in both. Where the stored layout holds the picture record, clipping path and
+// content tagged-data references, the placed record holds them at the
+// program's fields (296, 400, 408), where the item reader looks for them.
+// Fields the program keeps nowhere (a picture box's byte at 299 and its
+// contrast bytes at 352-353, a text box's bytes at 356-363) are dropped.
+void PlaceConvertedItemRecord(const std::uint8_t converted[kConvertedItemRecordSize],
+                              std::uint8_t record[kConvertedItemRecordSize]);

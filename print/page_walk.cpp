@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 #include "print/page_geometry.h"
 #include "print/print_job.h"
+#include "print/postscript_text_survey.h"
 #include "shell/startup_records.h"
 #include "platform/message_parameters.h"
 #include "ui/file_dialogs.h"
@@ -206,6 +207,8 @@ bool VisitPage(std::int16_t pageNumber, SpreadRecord* spread, const FixedRect& r
     if (gHooks.collectResources)
         gHooks.collectResources(spread, &rect, !separations || (job & kJobComposite), separations,
                                 Field<std::uint32_t>(kPrintBlockFlags) & 1, w.deviceKind == kWalkPostScript, Output());
+    else
+        CollectPageFonts(spread, &rect, w.deviceKind == kWalkPostScript);
     if (w.deviceKind == kWalkPostScript) WarnAboutPictures();
     if (!gCancel && gHooks.collectPictures) {
         PageLocation at{};

@@ -11,17 +11,17 @@
 #include "print/postscript_job_header.h"
 #include "print/postscript_screens.h"
 #include "print/postscript_stream.h"
+#include "print/printer_description.h"
 #include "shell/startup_records.h"
 #include "plugins/callback_registry.h"
 
 namespace {
 
-PsFramingHooks gHooks;
-
 constexpr std::int32_t kFirstFlagsOffset = 0;
 constexpr std::int32_t kResolutionOffset = 18;
 constexpr std::int32_t kFrequencyOffset = 20;
 constexpr std::int32_t kCachedFontOffset = 414;
+constexpr std::int32_t kJobFontCountOffset = 426;
 constexpr std::int32_t kJobTableOffset = 476;
 constexpr std::int32_t kJobCompanionOffset = 480;
 constexpr std::int32_t kJobFontsOffset = 484;
@@ -31,6 +31,9 @@ constexpr std::int32_t kJobTableSize = 4096;
 constexpr std::int16_t kCallbackOutputEnd = 201;
 constexpr std::int16_t kCallbackPageStart = 195;
 constexpr std::int16_t kCallbackPageEnd = 196;
+// The printer description's code for the start and the end of a page.
+constexpr std::int16_t kPageStartCode = 6;
+constexpr std::int16_t kPageEndCode = 7;
 
 std::uint8_t* Settings() { return DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()); }
 template <typename T>
@@ -85,7 +88,6 @@ int ProcessScreen(std::int16_t plate) {
 
 }  // namespace
 
-void SetPsFramingHooks(const PsFramingHooks& hooks) { gHooks = hooks; }
 bool PsExportingEps() { return GetOutputToFile(); }
 
 std::int16_t BeginPsOutput() {
@@ -112,14 +114,14 @@ std::int16_t BeginPsJob(std::int16_t pageNumber) {
         return -108;
     }
     std::memset(DerefHandle(table), 0, kJobTableSize);
-    const std::int32_t none = -1;
-    std::memcpy(DerefHandleAs<std::uint8_t>(table) + 4, &none, 4);
     Store<Handle>(kJobTableOffset, table);
     Store<Handle>(kJobCompanionOffset, companion);
     Store<std::int16_t>(kCachedFontOffset, -1);
     Store<std::int16_t>(kCachedFontOffset + 2, -1);
     Store<std::uint32_t>(kCachedFontOffset + 4, 0xFFFF0000u);
     Store<std::uint32_t>(kCachedFontOffset + 8, 0xFFFF0000u);
+    Store<std::int16_t>(kJobFontCountOffset, 0);
+    ForgetPsPageFonts();
     ForgetResidentPsFonts();
     PsJobHeader(PsExportingEps() ? kPsHeaderProlog | kPsHeaderSetup : kPsHeaderDriverBlock, pageNumber, 0);
     return 0;
@@ -150,7 +152,7 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
         WritePsText(BuildProcSetName(false, false).c_str());
         Word(801, 10, kPsSpaceBefore | kPsLineAfter);
         Word(800, 99);
-        if (gHooks.writePageFeatures) gHooks.writePageFeatures(false);
+        WriteDescriptionCode(kPageStartCode);
     }
     // The stream holds nothing of the last page's state.
     GraphicsPort* port = CurrentPort();
@@ -173,7 +175,7 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
         LoadScreenFrequencies(nullptr);
         Word(800, 137);
         Word(800, 61);
-        if (first && gHooks.prepareResidentFonts) gHooks.prepareResidentFonts();
+        if (first) DefinePsJobFonts();
     } else {
         Word(800, 78);
         Word(802, 11, 0);
@@ -183,16 +185,12 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
         Word(801, 98, kPsSpaceAfter);
         Word(800, 137);
     }
-    const Handle table = Field<Handle>(kJobTableOffset);
-    if (table != kNoHandle) {
-        const std::int32_t none = -1;
-        std::memcpy(DerefHandleAs<std::uint8_t>(table) + 4, &none, 4);
-    }
+    ForgetPsPageFonts();
 }
 
 void EndPsPage() {
     const bool printing = !PsExportingEps();
-    if (printing && gHooks.writePageFeatures) gHooks.writePageFeatures(true);
+    if (printing) WriteDescriptionCode(kPageEndCode);
     Word(801, 11);
     Callback(kCallbackPageEnd);
     if (printing) Word(803, 37);

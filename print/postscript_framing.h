@@ -7,15 +7,6 @@
 
 #include "platform/fixed.h"
 
-// The printer description's page features and the first page's resident
-// fonts belong to the description and font code; until they are installed
-// pages carry none of them.
-struct PsFramingHooks {
-    void (*writePageFeatures)(bool pageEnd) = nullptr;
-    void (*prepareResidentFonts)() = nullptr;
-};
-void SetPsFramingHooks(const PsFramingHooks& hooks);
-
 // Allocates the stream's buffer; sample data is sent run-length encoded
 // when the job's data form is binary on a Level 2 printer. Returns 1, or 0
 // without memory.
@@ -25,6 +16,8 @@ void EndPsOutput();
 // whole EPS header otherwise). 0, or -108 without memory.
 std::int16_t BeginPsJob(std::int16_t pageNumber);
 void EndPsJob();
+// A printed page carries the printer description's code for the start and
+// the end of a page; the first page defines the job's fonts.
 // rect: left, top, right, bottom; none takes the settings' paper rectangle.
 void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRect);
 void EndPsPage();

@@ -17,20 +17,12 @@
 #include "system/draw/text.h"
 #include "system/font/font.h"
 #include "system/print/print.h"
+#include "shell/preference_records.h"
+#include "shell/startup_records.h"
+#include "ui/font_checks.h"
+#include "platform/memory.h"
 
-namespace {
-
-std::string gFontName;
-Fixed gFontH = 0, gFontV = 0;
-// The fonts the printer holds for this job: those it was sent.
-std::vector<std::string> gResidentFonts;
-
-void Word(std::int16_t group, std::int16_t index, std::int16_t flags = kPsLineAfter) {
-    WritePsOperator(group, index, flags);
-}
-
-}  // namespace
-
+// The PostScript name of a face that the font table does not list.
 std::string PsFontName(const char* family, std::int16_t face) {
     char name[256] = {};
     std::int16_t style = 0;
@@ -47,10 +39,108 @@ std::string PsFontName(const char* family, std::int16_t face) {
 
 namespace {
 
+// Where the job keeps its font state in the print settings: the font in
+// force (number, face, the two sizes), the count of job fonts, the font
+// table handle (512 entries of 8 bytes) and the job font list (pairs of
+// number and face).
+constexpr std::int32_t kFontInForceOffset = 414;
+constexpr std::int32_t kJobFontCountOffset = 426;
+constexpr std::int32_t kFontTableOffset = 476;
+constexpr std::int32_t kJobFontListOffset = 484;
+constexpr std::int32_t kPrinterFlagsOffset = 504;
+constexpr std::uint32_t kDriverFontsBit = 0x8;
+constexpr std::uint16_t kNoFontTablePreference = 0x10;
+constexpr std::int32_t kFontTableSlots = 512;
+constexpr std::int16_t kNoPostScriptName = -192;
+
+// The trap amount and ss flag last written, for the whole program.
+Fixed gLastTrap = 0;
+bool gLastSs = false;
+// Whether the last selection wrote anything (a definition, "f" or "Z").
+bool gSelected = false;
+// The own name of the face in force when the font table does not list it.
+std::string gOwnName;
+// The fonts the printer holds for this job: those it was sent.
+std::vector<std::string> gResidentFonts;
+
+void Word(std::int16_t group, std::int16_t index, std::int16_t flags = kPsLineAfter) {
+    WritePsOperator(group, index, flags);
+}
+
+std::uint8_t* Settings() { return DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()); }
+template <typename T>
+T Field(std::int32_t offset, T otherwise = T{}) {
+    T value = otherwise;
+    if (const std::uint8_t* r = Settings()) std::memcpy(&value, r + offset, sizeof value);
+    return value;
+}
+template <typename T>
+void Store(std::int32_t offset, T value) {
+    if (std::uint8_t* r = Settings()) std::memcpy(r + offset, &value, sizeof value);
+}
+
+struct FontInForce {
+    std::int16_t number = -1;
+    std::uint16_t face = 0xFFFF;
+    Fixed h = -kFixedOne, v = -kFixedOne;
+};
+FontInForce gFallbackFont;  // while no settings record exists
+FontInForce LoadFontInForce() {
+    FontInForce f = gFallbackFont;
+    if (const std::uint8_t* r = Settings()) {
+        std::memcpy(&f.number, r + kFontInForceOffset, 2);
+        std::memcpy(&f.face, r + kFontInForceOffset + 2, 2);
+        std::memcpy(&f.h, r + kFontInForceOffset + 4, 4);
+        std::memcpy(&f.v, r + kFontInForceOffset + 8, 4);
+    }
+    return f;
+}
+void StoreFontInForce(const FontInForce& f) {
+    gFallbackFont = f;
+    if (std::uint8_t* r = Settings()) {
+        std::memcpy(r + kFontInForceOffset, &f.number, 2);
+        std::memcpy(r + kFontInForceOffset + 2, &f.face, 2);
+        std::memcpy(r + kFontInForceOffset + 4, &f.h, 4);
+        std::memcpy(r + kFontInForceOffset + 8, &f.v, 4);
+    }
+}
+
+bool Printing() { return !PsExportingEps(); }
+bool DriverFonts() { return Printing() && (Field<std::uint32_t>(kPrinterFlagsOffset) & kDriverFontsBit); }
+bool NoFontTable() {
+    const ApplicationPreferences* p = GetApplicationPreferences();
+    return p && (p->flags224 & kNoFontTablePreference);
+}
+
+// The table's entries: font number, style key (-1 ends the used part),
+// trap amount.
+struct FontTableEntry {
+    std::int16_t number;
+    std::int16_t styleKey;
+    Fixed trap;
+};
+static_assert(sizeof(FontTableEntry) == 8);
+FontTableEntry* PsFontTable() {
+    const Handle table = Field<Handle>(kFontTableOffset);
+    if (table == kNoHandle || GetHandleSize(table) < kFontTableSlots * std::int32_t(sizeof(FontTableEntry))) return nullptr;
+    return DerefHandleAs<FontTableEntry>(table);
+}
+
+std::int16_t StyleKey(std::int16_t face) { return std::int16_t((face & 3) + (face & 0x18) / 2); }
+
+// Twice the amount, to two decimals, with its sign.
+Fixed DoubledTrap(Fixed amount) {
+    const std::int64_t twice = std::int64_t(amount) * 2;
+    const std::int64_t magnitude = twice < 0 ? -twice : twice;
+    const std::int64_t hundredths = (magnitude * 100 + 0x8000) >> 16;
+    const Fixed rounded = Fixed((hundredths * 65536 + 50) / 100);
+    return twice < 0 ? -rounded : rounded;
+}
+
 // The printer's driver sends the face to the printer, between the
 // program's own output: what the stream holds goes out first, and what the
 // driver may have changed (line width, grey) is written again afterwards.
-void DownloadPsFont(const char* family, std::int16_t face) {
+void DownloadPsFont(std::int16_t number, const char* family, std::int16_t face, const std::string& name) {
     const sys::DeviceContext dc = GetPrintDocumentState().printer;
     if (!dc || !family || !*family) return;
     Word(800, 63);  // s2qd
@@ -68,11 +158,11 @@ void DownloadPsFont(const char* family, std::int16_t face) {
     const sys::DrawObject previous = object ? sys::SelectDrawingObject(dc, object) : 0;
     if (object && GetPsStreamError() == 0) {
         const std::uint16_t one = 1;
-        if (sys::PrinterEscape(dc, sys::kEscapeDownloadFace, sizeof one, &one, 0, nullptr) > 0) {
+        if (sys::PrinterEscape(dc, sys::kEscapeDownloadFace, sizeof one, &one, 0, nullptr) > 0 &&
+            GetFontTechnology(std::uint16_t(number)) == kFontTechnologyTrueType) {
             // A driver that sends a face under a name of its own: the
             // PostScript name becomes a copy of it.
             char driverName[256] = {};
-            const std::string name = PsFontName(family, face);
             if (sys::PrinterEscape(dc, sys::kEscapeGetFaceName, 0, nullptr, sizeof driverName, driverName) > 0 &&
                 driverName[0] && name != driverName) {
                 WritePsText(("/" + std::string(driverName) + " /" + name + " ").c_str());
@@ -87,29 +177,64 @@ void DownloadPsFont(const char* family, std::int16_t face) {
     Word(800, 64);   // vps2ps
 }
 
-// A printer is sent each face it does not hold once per job; an EPS file
-// only lists what it uses.
-void EnsurePsFontResident(const char* family, std::int16_t face, const std::string& name) {
-    // Output gathered in memory is not the job's: the printer sees none of it.
-    if (IsResidentPsFont(name) || (GetPsStreamFlags() & kPsStreamMemoryMode)) return;
-    if (!PsExportingEps()) DownloadPsFont(family, face);
-    gResidentFonts.push_back(name);
+void AddResidentFont(const std::string& name) {
+    if (!IsResidentFont(name)) gResidentFonts.push_back(name);
 }
 
-bool SelectPsFontName(const std::string& name, Fixed hSize, Fixed vSize) {
-    if (name == gFontName && hSize == gFontH && vSize == gFontV) return false;
-    gFontName = name, gFontH = hSize, gFontV = vSize;
-    WritePsText(("/" + name + " ").c_str());
-    WritePsPoint(hSize, vSize, 2);
-    WritePsText("Z\r\n");
-    return true;
+// A printer is sent each face it does not hold; an EPS file only lists what
+// it uses. Output gathered in memory is not the job's: the printer sees
+// none of it.
+void EnsurePsFontResident(std::int16_t number, std::int16_t face, std::int16_t synthesis, const std::string& name,
+                          const FontInForce& previous) {
+    if (GetPsStreamFlags() & kPsStreamMemoryMode) return;
+    if (!Printing()) {
+        AddResidentFont(name);
+        return;
+    }
+    char family[kFontFamilyNameSize] = {};
+    GetFontNameByNumber(number, family);
+    if (!family[0] || !sys::IsFontFamilyInstalled(family)) return;
+    // The face the printer is to hold, without the styles the font fakes.
+    std::int16_t real = face;
+    if (synthesis & 2) real &= ~1;
+    if (synthesis & 4) real &= ~2;
+    if (DriverFonts()) {
+        if (number == previous.number && ((face ^ previous.face) & 3) == 0) return;
+        DownloadPsFont(number, family, real, name);
+        return;
+    }
+    if (IsResidentFont(name)) return;
+    DownloadPsFont(number, family, real, name);
+    AddResidentFont(name);
 }
+
+bool SetPsFontNamed(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize, bool ss, bool trapInUse,
+                    Fixed trapAmount, const char* ownName);
 
 }  // namespace
 
-void ForgetPsFont() { gFontName.clear(); }
+std::int16_t GetPsFontName(std::int16_t number, std::int16_t style, std::string* name, std::int16_t* synthesis) {
+    if (synthesis) *synthesis = 0;
+    char family[kFontStyleNameSize] = {}, face[kFontStyleNameSize] = {};
+    const std::int16_t used = GetFontStyleFace(number, std::int16_t(style & 3), face, nullptr);
+    if (used < 0 || GetFontStyleFace(number, 0, family, nullptr) < 0 || !family[0] || !face[0]) {
+        if (name) *name = "Courier";
+        return kNoPostScriptName;
+    }
+    std::string text(face, strnlen(face, sizeof face));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::replace(text.begin(), text.end(), ' ', '-');
+    if (name) *name = text;
+    if (synthesis) *synthesis = std::int16_t(((style & 1) && !(used & 1) ? 2 : 0) | ((style & 2) && !(used & 2) ? 4 : 0));
+    return 0;
+}
 
-bool IsResidentPsFont(const std::string& name) {
+void ForgetPsFont() {
+    StoreFontInForce(FontInForce{});
+    gOwnName.clear();
+}
+
+bool IsResidentFont(const std::string& name) {
     for (const std::string& resident : gResidentFonts)
         if (resident == name) return true;
     return false;
@@ -117,21 +242,132 @@ bool IsResidentPsFont(const std::string& name) {
 void ForgetResidentPsFonts() { gResidentFonts.clear(); }
 const std::vector<std::string>& ResidentPsFonts() { return gResidentFonts; }
 
-bool SetPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize) {
-    char family[256] = {};
-    FontNameForId(fontNumber, family);
-    std::string name = family;
-    // A font that is not installed is named "{number,name}" after what the
-    // document stored; an unknown one takes the interpreter's Helvetica.
-    if (!name.empty() && name[0] == '{') {
-        const std::size_t comma = name.find(','), close = name.rfind('}');
-        name = comma == std::string::npos ? "" : name.substr(comma + 1, close == std::string::npos ? std::string::npos : close - comma - 1);
-        if (name == "unknown") name.clear();
+void ForgetPsPageFonts() {
+    // The page set-up has written "F/ss X".
+    gLastSs = false;
+    if (FontTableEntry* table = PsFontTable()) {
+        const std::int16_t count = std::clamp<std::int16_t>(Field<std::int16_t>(kJobFontCountOffset), 0, kFontTableSlots - 1);
+        table[count].styleKey = -1;
     }
-    const std::string psName = PsFontName(name.c_str(), face);
-    if (!name.empty() && psName != gFontName && sys::IsFontFamilyInstalled(name)) EnsurePsFontResident(name.c_str(), face, psName);
-    return SelectPsFontName(psName, hSize, vSize);
 }
+
+bool SetPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize, bool ss, bool trapInUse,
+               Fixed trapAmount) {
+    return SetPsFontNamed(fontNumber, face, hSize, vSize, ss, trapInUse, trapAmount, nullptr);
+}
+
+bool SelectPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize) {
+    gSelected = false;
+    SetPsFont(fontNumber, face, hSize, vSize);
+    return gSelected;
+}
+
+void DefinePsJobFonts() {
+    if (DriverFonts() || NoFontTable()) return;
+    const Handle list = Field<Handle>(kJobFontListOffset);
+    const std::int32_t count = list == kNoHandle ? 0 : std::max<std::int32_t>(0, GetHandleSize(list)) / 4;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int16_t pair[2];
+        std::memcpy(pair, DerefHandleAs<const std::uint8_t>(list) + 4 * i, 4);
+        SetPsFont(pair[0], pair[1], kFixedOne, kFixedOne, false, false, 0);
+    }
+    Store<std::int16_t>(kJobFontCountOffset, std::int16_t(std::min<std::int32_t>(count, kFontTableSlots)));
+}
+
+namespace {
+
+// ownName: a face the font table does not list, asked for by its own name.
+// It is defined in the first unused slot each time and never recorded.
+bool SetPsFontNamed(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize, bool ss, bool trapInUse,
+                    Fixed trapAmount, const char* ownName) {
+    const FontInForce previous = LoadFontInForce();
+    if (hSize == 0) hSize = 12 << 16;
+    if (vSize == 0) vSize = 12 << 16;
+    if (!trapInUse) trapAmount = 0, gLastTrap = 0;
+    if (previous.number == -1) gLastTrap = 0;
+    const Fixed trap = DoubledTrap(trapAmount);
+    if (ss != gLastSs) {
+        gLastSs = ss;
+        Word(801, ss ? 82 : 83, 0);
+        Word(800, 29);
+    }
+    const bool sameFace = fontNumber == previous.number && std::uint16_t(face) == previous.face && trap == gLastTrap &&
+                          gOwnName == (ownName ? ownName : "");
+    if (sameFace && hSize == previous.h && vSize == previous.v) return false;
+    StoreFontInForce(FontInForce{fontNumber, std::uint16_t(face), hSize, vSize});
+    gOwnName = ownName ? ownName : "";
+    gSelected = true;
+    if (sameFace && (!Printing() || !DriverFonts())) {
+        WritePsPoint(hSize, vSize, 2);
+        Word(800, 128);  // Z
+        return false;
+    }
+
+    std::int32_t slot = 1;
+    bool define = true;
+    FontTableEntry* table = DriverFonts() || NoFontTable() ? nullptr : PsFontTable();
+    if (table) {
+        const std::int16_t key = StyleKey(face);
+        std::int32_t at = 0;
+        while (at < kFontTableSlots && table[at].styleKey != -1) {
+            if (!ownName && table[at].number == fontNumber && table[at].styleKey == key && table[at].trap == trap) break;
+            ++at;
+        }
+        if (at < kFontTableSlots && table[at].styleKey != -1) {
+            slot = at;
+            define = false;
+        } else {
+            // The slots after the job fonts are used again once all are taken.
+            slot = at < kFontTableSlots ? at : std::clamp<std::int16_t>(Field<std::int16_t>(kJobFontCountOffset), 0,
+                                                                         kFontTableSlots - 1);
+            if (!ownName) {
+                if (slot != kFontTableSlots - 1) table[slot + 1].styleKey = -1;
+                table[slot] = FontTableEntry{fontNumber, key, trap};
+            } else if (at == kFontTableSlots) {
+                // The slot's font is replaced in the output: the table ends
+                // there, so that what stood from it on is defined again.
+                table[slot].styleKey = -1;
+            }
+        }
+    }
+    if (define) {
+        std::string name;
+        std::int16_t synthesis = 0;
+        bool plainText = false;
+        if (ownName) {
+            name = PsFontName(ownName, face);
+            plainText = true;
+        } else {
+            if (GetPsFontName(fontNumber, std::int16_t(face & 3), &name, &synthesis) == 0) {
+                EnsurePsFontResident(fontNumber, face, synthesis, name, previous);
+                char family[kFontFamilyNameSize] = {};
+                GetFontNameByNumber(fontNumber, family);
+                plainText = family[0] && IsAnsiTextFont(fontNumber, std::int16_t(face & 3), nullptr);
+            }
+        }
+        const bool bracket = Printing() && !DriverFonts();
+        if (bracket) Word(800, 62);  // vpbu
+        WritePsIntegerPair(slot, face & 0x1B);
+        if (plainText) {
+            Word(801, 83, kPsSpaceAfter);
+        } else {
+            WritePsText("[");
+            Word(801, 82, kPsSpaceAfter);
+        }
+        WritePsInteger(synthesis);
+        WritePsText(("/|_____W" + name + " ").c_str());
+        WritePsFixed(trap, 2);
+        Word(800, 34);  // dfnt
+        if (bracket) Word(800, 61);  // vpbn
+    }
+    WritePsInteger(slot);
+    WritePsPoint(hSize, vSize, 2);
+    Word(800, 33);  // f
+    gLastTrap = trap;
+    return false;
+}
+
+}  // namespace
 
 bool PsExtTextOutProc(std::int32_t h, std::int32_t v, std::uint32_t options, const ShortRect* rect, const char* text,
                       std::int32_t count, const std::int32_t* advances) {
@@ -182,7 +418,7 @@ bool PsExtTextOutProc(std::int32_t h, std::int32_t v, std::uint32_t options, con
     const Fixed hSize = Fixed(LogicalToDeviceWidth(dc, size)) << 16, vSize = Fixed(LogicalToDeviceHeight(dc, size)) << 16;
     // A face the font table does not list is asked for by its own name.
     if (number != 0) SetPsFont(number, std::int16_t(port->textFace), hSize, vSize);
-    else SelectPsFontName(PsFontName(font.faceName, std::int16_t(port->textFace)), hSize, vSize);
+    else SetPsFontNamed(0, std::int16_t(port->textFace), hSize, vSize, false, false, 0, font.faceName);
     static constexpr std::uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     SetPsPenAndPaint(kPaintVerb, kSolid);
     bool clip = WritePsClipForDrawing();

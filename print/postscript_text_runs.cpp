@@ -98,7 +98,7 @@ void WritePsTextRun(const PsTextRun& run) {
     // The font: without underline, and without shadow for a plain shadow.
     std::uint32_t face = run.style & ~(kUnderline | kWordUnderline);
     if (shadowOnly) face &= ~kShadow;
-    if (SetPsFont(run.fontNumber, std::int16_t(face & 0x1F), run.hSize, run.vSize)) gRun.lastBaseline = kNoBaseline;
+    if (SelectPsFont(run.fontNumber, std::int16_t(face & 0x1F), run.hSize, run.vSize)) gRun.lastBaseline = kNoBaseline;
     if (run.baseline == gRun.lastBaseline && !run.onLine) {
         WritePsFixed(run.startH, 2);
         Word(800, 52);

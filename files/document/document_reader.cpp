@@ -18,8 +18,11 @@
 #include "files/document/document_tables.h"
 #include "files/document/required_modules.h"
 #include "files/conversion_notice.h"
+#include "files/old_item_records.h"
 #include "files/old_version_records.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/document_check.h"
 #include "model/document_dispose.h"
@@ -579,11 +582,369 @@ void DropItem(ItemRecord* item) {
     FreeItemAndData(item);
 }
 
+// --- Items of formats before 64 -------------------------------------------------------
+
+std::uint16_t Word(const std::uint8_t* bytes, std::int32_t at) {
+    std::uint16_t value;
+    std::memcpy(&value, bytes + at, 2);
+    return value;
+}
+
+// An old polygon (a 16-bit byte size, Fixed bounds, Fixed points) as a closed
+// path; a block that is not such a polygon is refused.
+std::int16_t ReadOldPolygon(Handle* out) {
+    *out = kNoHandle;
+    Handle polygon = kNoHandle;
+    std::int16_t error = GetHandle(&polygon);
+    if (error) return error;
+    const std::int32_t size = GetHandleSize(polygon);
+    auto* bytes = DerefHandleAs<std::uint8_t>(polygon);
+    if (R->big && size >= 2) {
+        std::swap(bytes[0], bytes[1]);
+        SwapRecordByTemplate(bytes + 2, kSwapAll32, size - 2, kFromFileForm);
+    }
+    if (size < 18 || (size - 18) % 8 != 0 || Word(bytes, 0) != size) {
+        FreeHandle(polygon);
+        return Bad();
+    }
+    Handle path = PolygonToPath(polygon, nullptr, false, false);
+    FreeHandle(polygon);
+    if (path == kNoHandle) return -108;
+    *out = path;
+    return 0;
+}
+
+// The old runaround record of an item: a list of polygons (runaround type
+// 5 with bit 2 of the runaround word) becomes the item's runaround path; a
+// rectangle running around its outline takes its four outsets from the
+// record. Any other record is dropped: the runaround is made again from the
+// item when it is needed.
+std::int16_t ReadOldRunaround(ItemRecord* item, std::uint16_t runaroundWord) {
+    item->runaroundPath = kNoHandle;
+    Handle record = kNoHandle;
+    std::int16_t error = GetHandle(&record);
+    if (error) return error;
+    const std::int32_t size = GetHandleSize(record);
+    auto* bytes = DerefHandleAs<std::uint8_t>(record);
+    if (item->runaroundType == 5 && (runaroundWord & 0x0004)) {
+        if (size < 12) error = Bad();
+        if (!error && R->big) {
+            SwapRecordByTemplate(bytes, kSwapAll16, 4, kFromFileForm);
+            SwapRecordByTemplate(bytes + 4, kSwapAll32, 8, kFromFileForm);
+        }
+        const std::int32_t count = error ? 0 : Word(bytes, 0);
+        if (!error && size < 12 + 4 * count) error = Bad();
+        FreeHandle(record);
+        Handle path = error ? kNoHandle : NewEmptyPath();
+        if (!error && path == kNoHandle) error = -108;
+        for (std::int32_t n = 0; n < count && !error; n++) {
+            Handle polygon = kNoHandle;
+            error = ReadOldPolygon(&polygon);
+            if (!error) {
+                ConcatenatePaths(path, polygon, path);
+                FreeHandle(polygon);
+            }
+        }
+        if (error) {
+            if (path) FreeHandle(path);
+            return error;
+        }
+        item->runaroundPath = path;
+        item->runaroundReference = 0;
+        return 0;
+    }
+    if (size < 16) {
+        FreeHandle(record);
+        return Bad();
+    }
+    if (R->big) SwapRecordByTemplate(bytes, kSwapAll32, 16, kFromFileForm);
+    if (item->shape == kShapeRectangle && item->runaroundType == 1 && item->kind != kItemGroup)
+        for (int n = 0; n < 4; n++) std::memcpy(&item->runaroundOutsets[n], bytes + 4 * n, 4);
+    FreeHandle(record);
+    item->runaroundReference = 0;
+    return 0;
+}
+
+// A tagged-data block of an older file in the current form; -1 from the
+// converter (entries that do not fit the block) refuses the file.
+std::int16_t ReadOldTaggedDataBlock(Handle* out, bool swap) {
+    *out = kNoHandle;
+    Handle tags = kNoHandle;
+    std::int16_t error = GetHandle(&tags);
+    if (error) return error;
+    if (swap) SwapTaggedDataList(static_cast<std::int16_t>(R->version), tags, kFromFileForm);
+    error = ConvertOldTaggedData(tags);
+    if (!error && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) error = -1;
+    if (error) {
+        FreeHandle(tags);
+        return error == -1 ? Bad() : error;
+    }
+    if (GetHandleSize(tags) == 0) DisposeHandleAndClear(&tags);
+    *out = tags;
+    return 0;
+}
+
+// The byte-order template of an old kind part, by item class.
+std::int16_t OldKindPartTemplate(std::uint8_t itemClass, bool boxRecord) {
+    if (boxRecord) return 16;
+    const bool v63 = R->version >= 63;
+    switch (itemClass) {
+    case 1: return v63 ? 41 : 20;
+    case 2: return 18;
+    case 3: return 42;
+    case 4: return 37;
+    case 5: return 37;
+    case 6: return 19;
+    default: return 0;
+    }
+}
+
+// The picture record of an older file in the current form: the name moves
+// from offset 32 to 38, with the fields between cleared.
+std::int16_t ConvertOldPictureRecord(Handle* record) {
+    const std::int32_t size = GetHandleSize(*record);
+    const auto* old = DerefHandleAs<const std::uint8_t>(*record);
+    if (size < 33 || std::memchr(old + 32, 0, static_cast<std::size_t>(size - 32)) == nullptr) return Bad();
+    const std::int32_t nameLength = static_cast<std::int32_t>(std::strlen(reinterpret_cast<const char*>(old + 32)));
+    Handle current = AllocateHandleClear(nameLength + 39);
+    if (current == kNoHandle) return -108;
+    auto* bytes = DerefHandleAs<std::uint8_t>(current);
+    old = DerefHandleAs<const std::uint8_t>(*record);
+    std::memcpy(bytes, old, 30);
+    std::memcpy(bytes + 38, old + 32, static_cast<std::size_t>(nameLength) + 1);
+    FreeHandle(*record);
+    *record = current;
+    return 0;
+}
+
+std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uint16_t runaroundWord, std::uint32_t groupMembers,
+                                std::uint32_t pictureRecordMark, std::uint32_t contentTagsMark) {
+    std::int16_t error = 0;
+    const bool ownPath = IsOwnPathShape(item->shape);
+    auto readPath = [&]() -> std::int16_t {
+        if (!ownPath) return 0;
+        Handle path = kNoHandle;
+        const std::int16_t result = ReadOldPolygon(&path);
+        item->geometry.path = path;
+        return result;
+    };
+    switch (item->kind) {
+    case kItemPlain:
+        // A box of its own outline keeps it as a polygon, as picture boxes do.
+        if (!IsLineShape(item->shape)) error = readPath();
+        break;
+    case kItemGroup: {
+        GroupRecord* group = AsGroup(item);
+        group->activeMember = kNoItem;
+        if (groupMembers != 0) {
+            Handle members = kNoHandle;
+            error = GetHandle(&members);
+            if (!error && R->big) SwapRecordByTemplate(DerefHandle(members), kSwapAll32, GetHandleSize(members), kFromFileForm);
+            if (!error && (group->memberCount < 0 || GetHandleSize(members) != group->memberCount * 4)) {
+                FreeHandle(members);
+                error = Bad();
+            }
+            if (!error) item->content = members;
+        } else if (group->memberCount != 0) {
+            error = Bad();
+        }
+        break;
+    }
+    case kItemTextBox: {
+        TextBoxRecord* box = AsTextBox(item);
+        error = readPath();
+        if (!error && box->previousBox == kNoItem) error = ReadBoxStoryReference(box);
+        if (!error && (runaroundMarked || (item->runaroundType >= 2 && item->runaroundReference != 0)))
+            error = ReadOldRunaround(item, runaroundWord);
+        break;
+    }
+    case kItemPictureBox: {
+        PictureBoxRecord* picture = AsPictureBox(item);
+        error = readPath();
+        const bool ole = !R->big && item->taggedData &&
+                         (HasTaggedData(TaggedItem(item), kTaggedItem, MakeTag("OLE1")) ||
+                          HasTaggedData(TaggedItem(item), kTaggedItem, MakeTag("OLE2")));
+        if (!error && (pictureRecordMark != 0 || ole)) {
+            Handle pictureRecord = kNoHandle;
+            error = GetHandle(&pictureRecord);
+            if (!error && (ole || item->contentReference == 0)) {
+                DisposeHandleAndClear(&pictureRecord);
+            } else if (!error) {
+                error = Swap(pictureRecord, R->version < 63 ? 27 : 38);
+                // Dates of this byte order counted from another epoch.
+                if (!error && !R->big && GetHandleSize(pictureRecord) >= 10) {
+                    std::uint32_t date = static_cast<std::uint32_t>(Long(DerefHandleAs<std::uint8_t>(pictureRecord), 6));
+                    date += 2082830400u + (R->version == 63 ? 18000u : 0u);
+                    SetLong(DerefHandleAs<std::uint8_t>(pictureRecord), 6, static_cast<std::int32_t>(date));
+                }
+                if (!error) error = ConvertOldPictureRecord(&pictureRecord);
+                if (!error) picture->pictureRecord = pictureRecord;
+                else FreeHandle(pictureRecord);
+            }
+        }
+        const bool runaround = runaroundMarked ||
+                               (!R->big && R->version < 62 && item->runaroundType >= 2 && item->runaroundType != 6);
+        if (!error && runaround) error = ReadOldRunaround(item, runaroundWord);
+        // The runaround reference of an older picture box names no path of
+        // this program's: its picture paths are made again.
+        item->runaroundReference = 0;
+        if (!error && contentTagsMark != 0) {
+            Handle contentTags = kNoHandle;
+            error = ReadOldTaggedDataBlock(&contentTags, R->version < 63 || R->big);
+            if (!error) picture->contentTaggedData = contentTags;
+        }
+        if (!error && item->contentReference > 0) {
+            Handle data = kNoHandle;
+            error = ReadSideChain(item->contentReference, &data);
+            if (!error) item->content = data;
+            if (!error && R->big) item->contentReference = 0;
+        }
+        break;
+    }
+    case kItemModule:
+        item->content = kNoHandle;
+        if (item->contentReference > 0) {
+            Handle data = kNoHandle;
+            error = ReadSideChain(item->contentReference, &data);
+            if (!error) item->content = data;
+            if (!error && R->big) item->contentReference = 0;
+        }
+        if (!error && (runaroundMarked || (item->runaroundType >= 2 && item->runaroundReference != 0)))
+            error = ReadOldRunaround(item, runaroundWord);
+        break;
+    default: break;
+    }
+    return error;
+}
+
+// An item record of formats 48 to 63: the common part, its tagged data and
+// the kind part (or old box record) into the work record, converted into
+// the current record and placed in the program's layout.
+std::int16_t ReadOldItem(ItemRecord** out) {
+    *out = nullptr;
+    std::uint8_t work[kOldItemWorkSize] = {};
+    const bool v63 = R->version >= 63;
+    const std::int32_t common = v63 ? kOldItemCommonSize63 : kOldItemCommonSize;
+    std::int16_t error = Get(work, common);
+    if (error) return error;
+    if (R->big && !SwapRecordByTemplate(work, v63 ? 34 : 1, common, kFromFileForm)) return Bad();
+    if (R->version >= 56) {
+        ItemMask& mask = R->mask;
+        work[0] = static_cast<std::uint8_t>(work[0] ^ (mask.key & 0xFF));
+        SetLong(work, 6, Long(work, 6) ^ static_cast<std::int16_t>(mask.key));
+        mask.key = static_cast<std::uint16_t>(mask.key + mask.step);
+    }
+    std::uint8_t itemClass = work[34];
+    if (!v63) {
+        OldItemCode code{};
+        if (!DecodeOldItemCode(work[0], &code)) return Bad();
+        itemClass = code.itemClass;
+        work[34] = code.itemClass;
+        work[35] = code.subCode;
+        work[0] = code.conversionCode;
+        SetLong(work, 36, 0);
+    }
+    const std::int32_t kindLength = OldItemKindPartLength(itemClass);
+    if (kindLength < 0) return Bad();
+
+    Handle tags = kNoHandle;
+    if (Long(work, 24) != 0) error = ReadOldTaggedDataBlock(&tags, R->big);
+    // Boxes of the versions before 63 store an old box record.
+    const bool box = itemClass == 4 || itemClass == 5;
+    std::int32_t boxSize = 0;
+    if (box && !v63) {
+        if (R->version < 56) boxSize = 104;
+        else if ((R->big && R->version < 60) || (!R->big && R->version < 62)) boxSize = 108;
+        else if (itemClass == 5) boxSize = 112;
+    }
+    std::uint8_t oldBox[112] = {};
+    if (!error) error = boxSize ? Get(oldBox, boxSize) : Get(work + 132, kindLength);
+    if (!error && boxSize == 112 && (Word(work, 10) & 0x60) != 0x40) SetLong(oldBox, 108, 0);
+    const std::int16_t templateId = OldKindPartTemplate(itemClass, boxSize != 0);
+    if (!error && R->big && templateId != 0 &&
+        !(boxSize ? SwapRecordByTemplate(oldBox, templateId, 112, kFromFileForm)
+                  : SwapRecordByTemplate(work + 132, templateId, kindLength, kFromFileForm)))
+        error = Bad();
+    if (!error && itemClass == 3 && !v63) {
+        if (!R->big) std::memcpy(work + 222, work + 220, 2);
+        std::memset(work + 220, 0, 2);
+    }
+    if (!error && boxSize) ConvertOldBoxRecord(oldBox, work);
+    std::uint8_t converted[kConvertedItemRecordSize] = {};
+    if (!error) error = ConvertOldItemRecord(work, tags, converted);
+    if (error) {
+        if (tags) FreeHandle(tags);
+        return error == -1 ? Bad() : error;
+    }
+    const std::uint8_t kind = converted[42];
+    if (kind >= kItemKindCount || kind == kItemSpread) {
+        if (tags) FreeHandle(tags);
+        return Bad();
+    }
+    if (kind == kItemPictureBox && Long(converted, 108) < 0) SetLong(converted, 108, 0);
+    const std::uint16_t runaroundWord = Word(converted, 100);
+    std::uint8_t record[kConvertedItemRecordSize];
+    PlaceConvertedItemRecord(converted, record);
+    ItemRecord* item = AllocItemRecord(kind, true);
+    if (!item) {
+        if (tags) FreeHandle(tags);
+        return -108;
+    }
+    if (Long(record, 12) < 0) SetLong(record, 12, 0);
+    const std::uint32_t groupMembers = static_cast<std::uint32_t>(Long(record, 24));
+    std::uint32_t pictureRecordMark = 0, contentTagsMark = 0;
+    const bool runaroundMarked = Long(record, 96) != 0;
+    SetLong(record, 24, 0);
+    SetLong(record, 28, 0);
+    SetLong(record, 32, 0);
+    SetLong(record, 96, runaroundMarked ? 1 : 0);
+    // Own-path shapes take their path from the polygon that follows.
+    if (IsOwnPathShape(record[43])) std::memset(record + 112, 0, 16);
+    std::memset(record + 148, 0, 148);
+    record[241] |= 0x01;
+    record[240] |= 0xC0;
+    switch (kind) {
+    case kItemPlain:
+        if (record[43] >= kShapeRectangle && record[43] <= kShapeOval && (record[68] > 1 || runaroundMarked)) {
+            record[68] = 0;
+            SetLong(record, 96, 0);
+        }
+        break;
+    case kItemGroup: SetLong(record, 304, 0); break;
+    case kItemTextBox: std::memset(record + 364, 0, 44); break;
+    case kItemPictureBox:
+        pictureRecordMark = static_cast<std::uint32_t>(Long(record, 296));
+        contentTagsMark = static_cast<std::uint32_t>(Long(record, 408));
+        SetLong(record, 296, 0);
+        SetLong(record, 400, 0);
+        SetLong(record, 408, 0);
+        std::memset(record + 420, 0, 32);
+        break;
+    case kItemModule: {
+        const std::int16_t none = -1;
+        std::memcpy(record + 304, &none, 2);
+        break;
+    }
+    default: break;
+    }
+    std::memcpy(static_cast<void*>(item), record, static_cast<std::size_t>(kItemRecordSize[kind]));
+    item->taggedData = tags;
+    // Older records keep no item number unless a name attachment gave one:
+    // the item is numbered as it is taken, from the document's counter.
+    if (item->itemNumber == 0) item->itemNumber = ++R->document->settings.itemCounter;
+    if (IsLineShape(item->shape) && item->frameStyle != 0 && (item->lineFlags & 1)) {
+        item->lineFlags = static_cast<std::uint8_t>(item->lineFlags & ~1);
+        item->frameColor = 1;
+    }
+    R->loose.push_back(item);
+    *out = item;
+    item->runaroundPath = kNoHandle;
+    return ReadOldItemContent(item, runaroundMarked, runaroundWord, groupMembers, pictureRecordMark, contentTagsMark);
+}
+
 std::int16_t ReadItem(ItemRecord** out) {
     *out = nullptr;
-    // Item records of formats before 64 have layouts of their own that this
-    // reader does not convert yet: such a file is refused, not misread.
-    if (R->version < 64) return kErrorCannotOpenVersion;
+    if (R->version < 64) return ReadOldItem(out);
     std::uint8_t record[452] = {};
     std::int16_t error = Get(record, kItemHeadSize);
     if (error) return error;
@@ -946,9 +1307,19 @@ std::int16_t ReadBoxStoryReference(TextBoxRecord* box) {
         Handle tags = kNoHandle;
         error = GetHandle(&tags);
         if (error) return error;
-        // A story list of odd size is not a list: it is dropped.
-        if (GetHandleSize(tags) % 2 != 0 ||
-            !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) {
+        // A story list of odd size is not a list: it is dropped, and so is
+        // an older list whose entries do not fit it.
+        bool list = GetHandleSize(tags) % 2 == 0;
+        if (list && R->version < 64) {
+            if (R->big) SwapTaggedDataList(static_cast<std::int16_t>(R->version), tags, kFromFileForm);
+            const std::int16_t converted = ConvertOldTaggedData(tags);
+            if (converted == -108) {
+                FreeHandle(tags);
+                return -108;
+            }
+            list = converted == 0;
+        }
+        if (!list || !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) {
             FreeHandle(tags);
             tags = kNoHandle;
         }
@@ -957,8 +1328,23 @@ std::int16_t ReadBoxStoryReference(TextBoxRecord* box) {
     SetLong(pending.reference, 4, 0);
     if (box->contentReference == 0) {
         // No stored structure: an empty story whose runs take the stored formats.
-        std::int32_t formats[4];
-        error = Get(formats, 16);
+        std::int32_t formats[4] = {};
+        if (R->version >= 64) {
+            error = Get(formats, 16);
+        } else {
+            // Older files keep each reference as a 16-bit format index and a
+            // 32-bit value.
+            std::uint8_t old[12];
+            error = Get(old, 12);
+            if (!error && R->big &&
+                (!SwapRecordByTemplate(old, 23, 6, kFromFileForm) || !SwapRecordByTemplate(old + 6, 24, 6, kFromFileForm)))
+                error = Bad();
+            std::int16_t index;
+            std::memcpy(&index, old, 2);
+            formats[0] = index;
+            std::memcpy(&index, old + 6, 2);
+            formats[2] = index;
+        }
         const std::int32_t charFormats = GetHandleSize(GetDocumentTable(R->document, kTableCharFormats)) / 64;
         const std::int32_t paraFormats = GetHandleSize(GetDocumentTable(R->document, kTableParaFormats)) / 100;
         if (!error && (formats[0] < 0 || formats[0] >= charFormats || formats[2] < 0 || formats[2] >= paraFormats))
@@ -1010,6 +1396,47 @@ std::int16_t ReadRunTable(std::int16_t stream, Handle* out, std::int32_t entrySi
     return Swap(*out, templateId);
 }
 
+// Older page tables and run lists keep narrower entries: a signed 16-bit
+// value (the page count of a page entry, the format index of a run) beside
+// a value of `firstWidth` bytes, in the order the entry has them. Each entry
+// becomes two signed 32-bit values, the narrow one sign-extended.
+std::int16_t ReadWidenedTable(std::int16_t stream, Handle* out, std::int32_t entrySize, std::int16_t templateId,
+                              std::int32_t firstWidth) {
+    Handle narrow = kNoHandle;
+    std::int16_t error = ReadRunTable(stream, &narrow, entrySize, templateId);
+    if (error) {
+        if (narrow) FreeHandle(narrow);
+        return error;
+    }
+    const std::int32_t count = GetHandleSize(narrow) / entrySize;
+    Handle wide = AllocateHandleClear(count * 8);
+    if (wide == kNoHandle) {
+        FreeHandle(narrow);
+        return -108;
+    }
+    const auto* from = DerefHandleAs<std::uint8_t>(narrow);
+    auto* to = DerefHandleAs<std::int32_t>(wide);
+    for (std::int32_t e = 0; e < count; e++, from += entrySize) {
+        std::int16_t first16 = 0, second16 = 0;
+        std::int32_t first32 = 0, second32 = 0;
+        if (firstWidth == 2) {
+            std::memcpy(&first16, from, 2);
+            if (entrySize == 4) std::memcpy(&second16, from + 2, 2), second32 = second16;
+            else std::memcpy(&second32, from + 2, 4);
+            first32 = first16;
+        } else {
+            std::memcpy(&first32, from, 4);
+            std::memcpy(&second16, from + 4, 2);
+            second32 = second16;
+        }
+        to[2 * e] = first32;
+        to[2 * e + 1] = second32;
+    }
+    FreeHandle(narrow);
+    *out = wide;
+    return 0;
+}
+
 std::int16_t ReadStoryStructure(TextBoxRecord* box) {
     auto found = PendingStories.find(RefOf(box));
     if (found == PendingStories.end()) return Bad();
@@ -1026,9 +1453,16 @@ std::int16_t ReadStoryStructure(TextBoxRecord* box) {
     std::int16_t error = SeekBlockStream(kDocumentSideStream, box->contentReference);
     if (!error) error = ReadBlockStream(kDocumentSideStream, 4, &length);
     length = StreamLong(kDocumentSideStream, length);
-    if (!error) error = ReadRunTable(kDocumentSideStream, &pages, 8, 58);
-    if (!error) error = ReadRunTable(kDocumentSideStream, &charRuns, 8, 56);
-    if (!error) error = ReadRunTable(kDocumentSideStream, &paraRuns, 8, 57);
+    const bool older = R->version < 64;
+    if (!error) {
+        if (DocumentLinkWidth == 2) error = ReadWidenedTable(kDocumentSideStream, &pages, 4, kSwapAll16, 2);
+        else if (older) error = ReadWidenedTable(kDocumentSideStream, &pages, 6, 22, 4);
+        else error = ReadRunTable(kDocumentSideStream, &pages, 8, 58);
+    }
+    if (!error) error = older ? ReadWidenedTable(kDocumentSideStream, &charRuns, 6, 23, 2)
+                              : ReadRunTable(kDocumentSideStream, &charRuns, 8, 56);
+    if (!error) error = older ? ReadWidenedTable(kDocumentSideStream, &paraRuns, 6, 24, 2)
+                              : ReadRunTable(kDocumentSideStream, &paraRuns, 8, 57);
     std::int32_t extraLength = 0;
     if (!error) error = ReadBlockStream(kDocumentSideStream, 4, &extraLength);
     extraLength = StreamLong(kDocumentSideStream, extraLength);
@@ -1055,6 +1489,7 @@ std::int16_t ReadStoryStructure(TextBoxRecord* box) {
         s->paraRuns = paraRuns;
         s->paraRunCount = GetHandleSize(paraRuns) / 8;
         s->extraData = extra;
+        if (older) s->flagsWord = static_cast<std::uint16_t>(s->flagsWord | kStoryConverted);
         s->rememberedH = -1;
         std::memcpy(reinterpret_cast<std::uint8_t*>(s) + 204, pending.reference, kStoryReferenceSize);
         s->taggedData = pending.taggedData;
@@ -1164,7 +1599,8 @@ std::int16_t ReadSpreadItems() {
         count = StreamLong(kDocumentStream, count);
         if (R->version >= 64) count = MaskItemCount(&R->mask, count);
         // Each item takes at least its head in the file.
-        if (count < 0 || std::int64_t{count} * kItemHeadSize > std::int64_t{R->fileBlocks} * kBlockSize) return Bad();
+        const std::int32_t leastItem = R->version >= 64 ? kItemHeadSize : R->version == 63 ? kOldItemCommonSize63 : kOldItemCommonSize;
+        if (count < 0 || std::int64_t{count} * leastItem > std::int64_t{R->fileBlocks} * kBlockSize) return Bad();
         std::vector<ItemRecord*> items;
         ItemRecord* lastListed = spread;
         ItemRecord* lastGroup = nullptr;
@@ -1632,6 +2068,93 @@ void PreloadDocument() {
 
 }  // namespace
 
+namespace {
+
+// --- Completion of formats before 64 --------------------------------------------------
+
+// Character formats of older files take their character style from their
+// paragraph: the first style where the paragraph's style is the first one,
+// none otherwise. A character run that spans paragraphs of both kinds is
+// split where the kind changes.
+std::int16_t CarryParagraphStylesIntoRuns(std::int16_t slot, Handle story) {
+    constexpr std::uint16_t kFirstStyle = 1, kNoCharacterStyle = 0xFFFE;
+    StoryRecord* s = DerefStory(story);
+    if (!s || !s->charRuns || !s->paraRuns || s->charRunCount <= 0 || s->paraRunCount <= 0) return 0;
+    const std::vector<TextRunEntry> chars(DerefHandleAs<TextRunEntry>(s->charRuns),
+                                          DerefHandleAs<TextRunEntry>(s->charRuns) + s->charRunCount);
+    const std::vector<TextRunEntry> paras(DerefHandleAs<TextRunEntry>(s->paraRuns),
+                                          DerefHandleAs<TextRunEntry>(s->paraRuns) + s->paraRunCount);
+    auto styleOf = [&](std::size_t p) {
+        ParaFormatRecord paragraph{};
+        return GetParaFormatRecord(slot, paras[p].format, &paragraph) && paragraph.styleSheet == kFirstStyle
+                   ? kFirstStyle : kNoCharacterStyle;
+    };
+    std::vector<TextRunEntry> runs;
+    std::size_t p = 0;
+    std::int64_t paraEnd = paras[0].length, offset = 0;
+    std::int16_t error = 0;
+    for (const TextRunEntry& run : chars) {
+        CharFormatRecord format{};
+        const bool pooled = GetCharFormatRecord(slot, run.format, &format);
+        std::int64_t position = offset;
+        const std::int64_t end = offset + std::max(run.length, 0);
+        do {
+            while (paraEnd <= position && p + 1 < paras.size()) paraEnd += std::max(paras[++p].length, 0);
+            const std::int64_t pieceEnd = p + 1 < paras.size() ? std::min(end, paraEnd) : end;
+            std::int32_t index = run.format;
+            if (pooled) {
+                format.useCount = 0;
+                format.styleSheet = styleOf(p);
+                index = FindOrAddCharFormatIn(slot, format, nullptr);
+                if (index < 0) {
+                    error = -108;
+                    break;
+                }
+            } else {
+                RetainCharFormatIn(slot, index);
+            }
+            const std::int32_t length = static_cast<std::int32_t>(pieceEnd - position);
+            if (!runs.empty() && runs.back().format == index) {
+                runs.back().length += length;
+                ReleaseCharFormatIn(slot, index, false);
+            } else {
+                runs.push_back({index, length});
+            }
+            position = pieceEnd;
+        } while (position < end);
+        if (error) break;
+        offset = end;
+    }
+    if (!error && !ResizeHandle(DerefStory(story)->charRuns, static_cast<std::int32_t>(runs.size() * 8))) error = -108;
+    if (error) {
+        // The story keeps its runs; the uses counted for the new ones go.
+        for (const TextRunEntry& run : runs) ReleaseCharFormatIn(slot, run.format, false);
+        return error;
+    }
+    s = DerefStory(story);
+    std::memcpy(DerefHandle(s->charRuns), runs.data(), runs.size() * 8);
+    s->charRunCount = static_cast<std::int32_t>(runs.size());
+    for (const TextRunEntry& run : chars) ReleaseCharFormatIn(slot, run.format, false);
+    return 0;
+}
+
+// The completion of stories of formats before 64, over the spreads from
+// the third on.
+std::int16_t CompleteOlderStories(DocumentRecord* document, std::int16_t slot) {
+    std::int16_t error = 0;
+    for (std::int32_t i = 2; !error && i < GetHandleSize(document->spreadList) / 4; i++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[i]);
+        for (ItemRecord* item = ItemAt(spread ? spread->next : kNoItem); item && !error; item = ItemAt(item->next)) {
+            TextBoxRecord* box = AsTextBox(item);
+            if (box && box->previousBox == kNoItem && box->content) error = CarryParagraphStylesIntoRuns(slot, box->content);
+        }
+    }
+    if (!error) CompactFormatPoolsIfDue(slot);
+    return error;
+}
+
+}  // namespace
+
 std::int16_t DocumentRead(FourCharCode fileType) {
     SetDocumentPreload(PreloadDocument);
     DocumentRecord* document = CurrentDocument;
@@ -1688,6 +2211,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
     const std::uint16_t initialStep = HeaderWord(h, 62);
     if (!error) error = ReadSections(fileType);
     ReleaseDocumentMemoryCopy(!error);
+    if (!error && state.version < 64) error = CompleteOlderStories(document, slot);
     if (!error) {
         // The step is the reader's running state; the document keeps the
         // value it was stored with, so that it saves as it was read.

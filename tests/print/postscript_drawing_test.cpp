@@ -472,11 +472,11 @@ protected:
 TEST_F(PsText, TextWordsByForm) {
     const std::string one = Written([] { Text(10, 30, "A"); });
     EXPECT_NE(one.find("10 30 m\r\n0 0 rm (A)M\r\n"), std::string::npos) << one;
-    EXPECT_NE(one.find(" Z\r\n"), std::string::npos) << "a font is selected";
+    EXPECT_NE(one.find(" f\r\n"), std::string::npos) << "a font is selected";
     const std::int32_t advances[3] = {11, 12, 13};
     const std::string spaced = Written([&] { Text(10, 30, "abc", advances); });
     EXPECT_NE(spaced.find("13 12 11 (abc)eto\r\n"), std::string::npos) << spaced;
-    EXPECT_EQ(spaced.find(" Z\r\n"), std::string::npos) << "the same font is not selected again";
+    EXPECT_EQ(spaced.find(" f\r\n"), std::string::npos) << "the same font is not selected again";
     const std::string words = Written([] { Text(10, 30, "a b c"); });
     EXPECT_NE(words.find(" 2 5 "), std::string::npos) << "spaces and count before the width";
     EXPECT_NE(words.find("(a b c)spcldr\r\n"), std::string::npos) << words;

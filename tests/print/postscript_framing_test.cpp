@@ -2,10 +2,16 @@
 // drawing state, clip and screen, and the job's tables.
 #include "print/postscript_framing.h"
 
+#include <functional>
+
 #include "colour/colour_helpers.h"
+#include "platform/font_table.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
+#include "platform/record_pool.h"
 #include "print/postscript_drawing.h"
+#include "print/postscript_text.h"
+#include "print/printer_description.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {
@@ -20,13 +26,13 @@ protected:
         PsJob::TearDown();
     }
     // Two pages as the job loop frames them; the driver ends each page.
-    std::string TwoPages() {
+    std::string TwoPages(const std::function<void()>& body = [] { WritePsText("10 10 40 50 1 T rc\r\n"); }) {
         FreePsBuffers();
         EXPECT_EQ(BeginPsOutput(), 1);
         EXPECT_EQ(BeginPsJob(1), 0);
         for (std::int16_t page = 1; page <= 2; ++page) {
             BeginPsPage(page, page == 1, nullptr);
-            WritePsText("10 10 40 50 1 T rc\r\n");
+            body();
             EndPsPage();
             WritePsText("showpage\r\n");
             FinishPsOutput();
@@ -68,6 +74,55 @@ TEST_F(PsFraming, SeparatedPagesNameTheirPlate) {
     EXPECT_EQ(Count(job, "%%PlateColor: Cyan\r\n"), 2u);
     const psjob::Rendered r = psjob::RunGhostscript(job, "nullpage", kWidth, kHeight);
     EXPECT_EQ(r.status, 0) << r.messages;
+}
+
+TEST_F(PsFraming, TheFirstPageDefinesTheJobsFontsAndLaterPagesKeepThem) {
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    const std::int16_t nimbus = FontNumberOfName("Nimbus Sans");
+    ASSERT_GT(nimbus, 0);
+    // The job's list as the survey leaves it; the job's end frees it.
+    const Handle list = AllocateHandle(4);
+    const std::int16_t pair[2] = {nimbus, 0};
+    std::memcpy(DerefHandle(list), pair, 4);
+    Store<Handle>(484, list);
+    const std::string job = TwoPages([nimbus] {
+        SetPsFont(nimbus, 0, 12 << 16, 12 << 16, true);
+        WritePsText("10 30 m(Job)M\r\n");
+        SetPsFont(nimbus, 1, 12 << 16, 12 << 16);
+        WritePsText("10 60 m(Page)M\r\n");
+    });
+    FreeFontTable();
+    EXPECT_EQ(Count(job, "/|_____WNimbusSans-Regular 0 dfnt"), 1u) << "the job's font is defined once";
+    EXPECT_EQ(Count(job, "1 1 F 0 /|_____WNimbusSans-Bold 0 dfnt"), 2u) << "a page's own font on each page";
+    const std::size_t defined = job.find("0 0 F 0 /|_____WNimbusSans-Regular");
+    EXPECT_LT(job.find("calcbnd\r\nvpbn\r\n"), defined) << "after the page's set-up";
+    EXPECT_LT(defined, job.find("10 30 m"));
+    EXPECT_EQ(Count(job, "\r\n12 12 Z\r\n"), 1u) << "the first page goes on in the job font just defined";
+    EXPECT_EQ(Count(job, "\r\n0 12 12 f\r\n"), 1u) << "the second page selects it from its slot";
+    EXPECT_EQ(Count(job, "T/ss X\r\n"), 2u) << "each page starts with the ss flag clear";
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+TEST_F(PsFraming, PrintedPagesCarryTheDescriptionsPageCodes) {
+    const Handle record = CreatePrinterDescriptionRecord();
+    ASSERT_NE(record, kNoHandle);
+    PoolAddString(record, "Codes");
+    const std::uint16_t start = PoolAddString(record, "/ZVTpage 1 def"), end = PoolAddString(record, "ZVTpage pop");
+    std::int32_t offset = 0;
+    const std::uint16_t last = PoolAddRecord(record, sizeof(DescriptionJobCode), &offset);
+    *reinterpret_cast<DescriptionJobCode*>(DerefHandleAs<std::uint8_t>(record) + offset) = DescriptionJobCode{0, 7, 0, end};
+    const std::uint16_t first = PoolAddRecord(record, sizeof(DescriptionJobCode), &offset);
+    *reinterpret_cast<DescriptionJobCode*>(DerefHandleAs<std::uint8_t>(record) + offset) = DescriptionJobCode{last, 6, 0, start};
+    reinterpret_cast<DescriptionJobCodeHolder*>(DerefHandleAs<std::uint8_t>(record) +
+                                                GetPrinterDescriptionField(record, kSelectJobCodeHolder, nullptr))
+        ->first = first;
+    Store<Handle>(kSettingsDescriptionRecordOffset, record);
+    const std::string job = TwoPages();
+    Store<Handle>(kSettingsDescriptionRecordOffset, kNoHandle);
+    FreeHandle(record);
+    EXPECT_EQ(Count(job, "vpbpg\r\n\r\n/ZVTpage 1 def\r\n"), 2u) << job;
+    EXPECT_EQ(Count(job, "\r\nZVTpage pop\r\nend\r\n"), 2u);
+    psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
 TEST_F(PsFraming, AJobWithoutMemoryForItsTablesStopsAtOnce) {

@@ -33,7 +33,7 @@ protected:
         WritePsTextRun(run);
         EndPsTextBox();
         const std::string out = Take();
-        const std::size_t font = out.find(" Z\r\n");
+        const std::size_t font = out.find(" f\r\n");
         return font == std::string::npos ? out : out.substr(font + 4);
     }
 };
@@ -83,7 +83,7 @@ TEST_F(PsTextRuns, RunsOnOneBaselineMoveAlongIt) {
     EndPsTextBox();
     const std::string out = Take();
     EXPECT_NE(out.find("22 h\r\n"), std::string::npos) << out;
-    EXPECT_NE(out.find(" Z\r\n34 40 m\r\n"), std::string::npos) << "a new font moves in full: " << out;
+    EXPECT_NE(out.find(" Z\r\n34 40 m\r\n"), std::string::npos) << "a new size moves in full: " << out;
     // Spaces alone write nothing without underline; with it an empty line and the line.
     EXPECT_EQ(Words(Run("   ", 10, 20)), "1 setchc\r\n") << "no move, no text";
     PsTextRun underlined = Run("   ", 10, 20);

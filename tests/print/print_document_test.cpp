@@ -165,8 +165,8 @@ TEST_F(PrintDocumentOnFile, EachFaceIsSentToThePrinterOnceBeforeItsFirstUse) {
     ClosePrintDocument(port);
     SetPrinterEscapeProc(previous);
     SavedStandardProcs().comment = psjob::Capture;
-    EXPECT_TRUE(IsResidentPsFont("NimbusSans-Regular"));
-    EXPECT_TRUE(IsResidentPsFont("NimbusSans-Bold"));
+    EXPECT_TRUE(IsResidentFont("NimbusSans-Regular"));
+    EXPECT_TRUE(IsResidentFont("NimbusSans-Bold"));
     FreeFontTable();
 
     ASSERT_EQ(FilesPrinted(), 1u);
@@ -178,7 +178,7 @@ TEST_F(PrintDocumentOnFile, EachFaceIsSentToThePrinterOnceBeforeItsFirstUse) {
     EXPECT_EQ(Occurrences(job, "%%BeginResource: font NimbusSans-Regular"), 1u);
     EXPECT_EQ(Occurrences(job, "%%BeginResource: font NimbusSans-Bold"), 1u);
     const std::size_t sent = job.find("%%BeginResource: font NimbusSans-Regular");
-    const std::size_t used = job.find("/NimbusSans-Regular 12 12 Z");
+    const std::size_t used = job.find("/|_____WNimbusSans-Regular 0 dfnt");
     ASSERT_NE(used, std::string::npos);
     EXPECT_LT(sent, used);
     EXPECT_LT(job.rfind("s2qd", sent), sent);
@@ -200,7 +200,7 @@ TEST_F(PrintDocumentOnFile, AnEpsFileNamesItsFacesWithoutSendingThem) {
     const std::string out = Take();
     EXPECT_EQ(out.find("BeginResource"), std::string::npos) << out;
     EXPECT_EQ(out.find("s2qd"), std::string::npos) << out;
-    EXPECT_TRUE(IsResidentPsFont("NimbusSans-Regular"));
+    EXPECT_TRUE(IsResidentFont("NimbusSans-Regular"));
 }
 
 }  // namespace

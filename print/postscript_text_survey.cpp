@@ -1,0 +1,107 @@
+#include "print/postscript_text_survey.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "geometry/items/item_bounds.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "platform/memory.h"
+#include "shell/startup_records.h"
+#include "text/composed_lines.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "text/text_formats.h"
+#include "text/text_records.h"
+
+namespace {
+
+// The job font list in the print settings, and the page's pairs in the job
+// record (its first list).
+constexpr std::int32_t kJobFontListOffset = 484;
+constexpr std::int32_t kPageFontPairsOffset = 780;
+constexpr std::uint16_t kSuppressPrintout = 0x0010;
+
+Handle HandleAt(Handle record, std::int32_t offset) {
+    Handle h = kNoHandle;
+    if (const auto* r = DerefHandleAs<const std::uint8_t>(record)) std::memcpy(&h, r + offset, sizeof h);
+    return h;
+}
+
+bool HasPair(Handle list, std::uint32_t pair) {
+    const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(list)) / 4;
+    const auto* entries = DerefHandleAs<const std::uint8_t>(list);
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::uint32_t entry = 0;
+        std::memcpy(&entry, entries + 4 * i, 4);
+        if (entry == pair) return true;
+    }
+    return false;
+}
+
+// Appends the pair unless the list holds it; a list that cannot grow stays
+// as it was.
+void AddPair(Handle list, std::uint32_t pair) {
+    if (list == kNoHandle || HasPair(list, pair)) return;
+    const std::int32_t size = std::max<std::int32_t>(0, GetHandleSize(list));
+    if (!ResizeHandle(list, size + 4)) return;
+    std::memcpy(DerefHandleAs<std::uint8_t>(list) + size, &pair, 4);
+}
+
+std::uint32_t Pair(std::uint16_t fontNumber, std::uint16_t style) {
+    return std::uint32_t(fontNumber) | (std::uint32_t(style) << 16);
+}
+
+bool Meets(const FixedRect& a, const FixedRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The fonts of the characters a text box shows, run by run.
+void SurveyTextBox(TextBoxRecord* box) {
+    Handle story = GetBoxStory(box);
+    if (!DerefStory(story)) return;
+    if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid))
+        ComposeTextChain(box, 0, kNoChangeEnd, false, false);
+    const std::int32_t shown = GetBoxTextLength(box);
+    if (shown <= 0) return;
+    const std::int16_t document = GetStoryDocument(story);
+    const std::int32_t end = box->firstCharOffset + shown;
+    for (std::int32_t offset = box->firstCharOffset; offset < end;) {
+        std::int32_t run = 0, start = 0;
+        const std::int32_t format = FindCharRunAt(story, offset, &run, &start, true);
+        const TextRunEntry* runs = GetCharRuns(story);
+        if (format < 0 || !runs || runs[run].length <= 0) break;
+        CharFormatRecord record{};
+        if (GetCharFormatRecord(document, format, &record))
+            CollectFontUsage(0, std::uint16_t(record.attributes.font), record.attributes.style, kNoHandle);
+        offset = start + runs[run].length;
+    }
+}
+
+}  // namespace
+
+void CollectFontUsage(std::int16_t mode, std::uint16_t fontId, std::uint16_t style, Handle) {
+    if (mode == 0) AddPair(HandleAt(GetEpsJobRecord(), kPageFontPairsOffset), Pair(fontId, style));
+}
+
+void CollectPageFonts(SpreadRecord* spread, const FixedRect* area, bool postScript) {
+    if (!spread || !area || !postScript) return;
+    const std::int16_t index = GetItemSpreadIndex(spread);
+    for (ItemRecord* item = GetSpreadFirstItem(index, false); item && item != spread; item = GetNextItem(item, false)) {
+        if (item->flags & kSuppressPrintout) continue;
+        FixedRect bounds{};
+        GetItemBounds(item, &bounds, false, 0);
+        if (!Meets(bounds, *area)) continue;
+        if (item->kind == kItemTextBox) SurveyTextBox(static_cast<TextBoxRecord*>(item));
+    }
+    // The page's pairs join the job's, each once.
+    const Handle page = HandleAt(GetEpsJobRecord(), kPageFontPairsOffset);
+    const Handle job = HandleAt(GetPrintSettingsRecord(), kJobFontListOffset);
+    const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(page)) / 4;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::uint32_t pair = 0;
+        std::memcpy(&pair, DerefHandleAs<const std::uint8_t>(page) + 4 * i, 4);
+        AddPair(job, pair);
+    }
+    if (page != kNoHandle) ResizeHandle(page, 0);
+}

@@ -1,0 +1,779 @@
+// Documents of formats below 64 that hold items, written by the test writer
+// of the stored layouts: their item records, tagged data, stories, old box
+// records and picture records are converted while the file is read, and a
+// file whose old records do not fit together is refused with 70.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "document_folder_fixture.h"
+#include "files/document/document_file.h"
+#include "files/document/document_reading.h"
+#include "files/document_saving.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "pictures/picture_box.h"
+#include "platform/resource_manager.h"
+#include "stored_layouts.h"
+#include "system/module/module.h"
+#include "text/scratch_file.h"
+#include "text/story.h"
+#include "text/text_formats.h"
+#include "text/text_records.h"
+
+namespace {
+
+using stored::Bytes;
+using stored::Layout;
+
+constexpr std::uint32_t Pt(double points) { return static_cast<std::uint32_t>(points * 65536.0); }
+std::uint32_t Widen(std::uint16_t key) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(key))); }
+
+class OlderItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = "/tmp/vennar-olditems-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        setenv("TMPDIR", folder_.c_str(), 1);
+        if (GetProgramResourceFile() <= 0) InitResourceManager(sys::GetProgramModulePath().c_str());
+        InitDocumentTable();
+        ASSERT_EQ(CreateScratchFiles(), 0);
+    }
+    void TearDown() override { CloseTestDocumentsAndFolder(folder_); }
+    std::int16_t Open(const Bytes& file, const std::string& name, std::int16_t* error) {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        if (const char* seeds = std::getenv("VENNAR_WRITE_DOCUMENT_SEEDS"))
+            std::ofstream(std::string(seeds) + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        *error = DocumentOpen(path.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
+        return *error == 0 ? CurrentDocumentSlot : -1;
+    }
+    std::string folder_;
+};
+
+// The item records of a version-60 file as they were stored: a 34-byte
+// common part whose item code and 32-bit field at 6 are masked by the
+// running key, an optional tagged-data block of 16-bit entry lengths, then
+// the kind part or, for picture boxes, a 108-byte old box record.
+struct OldDocument {
+    static constexpr std::uint16_t kSeed = 0x2345, kStep = 0x0107;
+    explicit OldDocument(int linkWidth = 4, bool big = false, std::uint16_t fileVersion = 60)
+        : version(fileVersion), link(linkWidth), mac(big), l(big, linkWidth) {}
+    std::uint16_t version;
+    int link;
+    bool mac;
+    Layout l;
+    std::uint16_t key = kSeed;
+    // Where each masked content reference stands, to be filled once the
+    // chains after the data chain have their block numbers.
+    std::vector<std::pair<std::size_t, std::uint16_t>> references;
+
+    Bytes Header() const {
+        // The longer header of later versions keeps the same fields.
+        Bytes header((mac && version <= 57) || (!mac && version <= 61) ? 272 : 312, 0);
+        l.Set16(header, 6, link == 4 ? 1 : 0);   // the link width
+        l.Set16(header, 44, 2);                  // document spreads
+        l.Set32(header, 46, Pt(792) + Pt(72));   // spread height
+        l.Set32(header, 50, Pt(612) + Pt(72));   // spread width
+        header[97] = 1;                          // master spreads
+        l.Set32(header, 72, Pt(12));             // gutter
+        l.Set16(header, 146, 10);                // creator version
+        l.Set16(header, 166, 1);                 // master pages
+        l.Set32(header, 168, Pt(612));           // page width
+        l.Set32(header, 172, Pt(792));           // page height
+        l.Set16(header, 252, kSeed);
+        l.Set16(header, 254, kStep);
+        return header;
+    }
+    // Tables of this byte order; the other one's carry no formats.
+    void Tables() {
+        Bytes savedBy;
+        l.Put32(savedBy, std::uint32_t{version} << 16);
+        l.Block(savedBy);
+        l.Block();               // print record
+        if (mac) l.Block({5, 'L', 'a', 's', 'e', 'r'});
+        else l.Block({'L', 'a', 's', 'e', 'r', 0});
+        l.Block();               // auxiliary dictionary
+        l.Block();               // font list
+        if (version >= 63) l.Block();  // the second font list
+        l.Block();               // colours
+        l.Block();               // their trapping
+        l.Block();               // style sheets
+        l.Block();               // H&Js
+        l.Block();               // tool defaults
+        if (mac) {
+            l.Block();
+            l.Block();
+            l.Block();
+            return;
+        }
+        Bytes character(46, 0);
+        l.Set16(character, 0, 1);
+        l.Set16(character, 4, Pt(12) >> 16);
+        l.Block(character);
+        // Two paragraph formats: of the first style and of another.
+        Bytes paragraphs(512, 0);
+        l.Set16(paragraphs, 0, 1);
+        paragraphs[250] = 1;
+        l.Set16(paragraphs, 256, 1);
+        paragraphs[256 + 250] = 5;
+        l.Block(paragraphs);
+        l.Block();               // the document's tagged data
+    }
+    void Spread(std::uint32_t items) {
+        l.Field16(0);
+        Bytes pages;
+        l.Put16(pages, 1);
+        pages.push_back(0);
+        pages.push_back(0);
+        Bytes page(60, 0);
+        l.Set32(page, 0, Pt(36));
+        l.Set32(page, 4, Pt(36));
+        l.Set32(page, 8, Pt(36) + Pt(792));
+        l.Set32(page, 12, Pt(36) + Pt(612));
+        l.Set16(page, 24, 3);
+        pages.insert(pages.end(), page.begin(), page.end());
+        l.Block(pages);
+        Bytes guides;
+        l.Put16(guides, 0);
+        l.Put16(guides, 0);
+        l.Block(guides);
+        l.Block();
+        l.Block(guides);
+        if (!mac) l.Block();  // no library entry
+        l.Block();  // the spread's tagged data
+        l.Block({0});
+        l.Field32(items);
+    }
+    // The common part; `reference` is the value its field at 6 holds
+    // unmasked (the content chain), or a chain still to be placed.
+    void Common(std::uint8_t code, std::uint8_t colour, std::uint16_t flags, bool tagged, std::uint32_t reference = 0,
+                bool placeLater = false, std::uint32_t contentField = 0) {
+        Bytes c(version >= 63 ? 40 : 34, 0);
+        c[0] = static_cast<std::uint8_t>(code ^ (key & 0xFF));
+        c[1] = colour;
+        l.Set32(c, 2, Pt(0.5));
+        l.Set32(c, 6, reference ^ Widen(key));
+        l.Set16(c, 10, flags);
+        l.Set32(c, 20, contentField);
+        l.Set32(c, 24, tagged ? 1 : 0);
+        if (placeLater) references.push_back({l.stream.size() + 6, key});
+        key = static_cast<std::uint16_t>(key + kStep);
+        l.Raw(c);
+    }
+    // One old tagged-data entry.
+    void OldEntry(Bytes& list, const char (&tag)[5], const Bytes& data) const {
+        l.Put16(list, static_cast<std::uint16_t>(data.size()));
+        l.Put32(list, MakeTag(tag));
+        list.insert(list.end(), data.begin(), data.end());
+        if (data.size() & 1) list.push_back(0);
+    }
+    // Fills the placed references with the block numbers of the chains.
+    void Place(const std::vector<std::uint32_t>& blocks) {
+        for (std::size_t n = 0; n < references.size(); n++)
+            l.Set32(l.stream, references[n].first, blocks[n] ^ Widen(references[n].second));
+    }
+    // The file with further chains (and raw pages) after its data chain,
+    // at the block numbers `Next` gave out.
+    std::size_t PerBlock() const { return static_cast<std::size_t>(256 - link); }
+    std::uint32_t MainBlocks() const { return static_cast<std::uint32_t>((l.stream.size() + PerBlock() - 1) / PerBlock()); }
+    void AppendChain(Bytes& file, const Bytes& data) const {
+        const std::size_t per = PerBlock();
+        const std::size_t blocks = (data.size() + per - 1) / per;
+        for (std::size_t b = 0; b < blocks; b++) {
+            Bytes block(256, 0);
+            const std::size_t count = std::min<std::size_t>(per, data.size() - b * per);
+            std::memcpy(block.data(), data.data() + b * per, count);
+            const std::uint32_t first = static_cast<std::uint32_t>(file.size() / 256 + 1);
+            const std::uint32_t next = b + 1 < blocks ? first + 1 : 0;
+            if (link == 4) l.Set32(block, 252, next);
+            else l.Set16(block, 254, static_cast<std::uint16_t>(next));
+            file.insert(file.end(), block.begin(), block.end());
+        }
+    }
+};
+
+// A line, a text box that starts a chain with a stored story, and a
+// rounded picture box with its picture record, data and screen.
+struct Fixture {
+    OldDocument d;
+    Bytes file;
+};
+
+Fixture ThreeItems() {
+    Fixture f;
+    OldDocument& d = f.d;
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(3);
+    // A line of colour 4 whose tagged data holds the older name attachment.
+    Bytes tags;
+    Bytes name(36, 0);
+    l.Set32(name, 0, 77);
+    std::memcpy(&name[4], "Rule", 4);
+    d.OldEntry(tags, "Vnan", name);
+    d.OldEntry(tags, "Vabc", {1, 2, 3});
+    d.Common(0, 4, 0x0001 | 2 << 7 | 1 << 10, true);  // trap codes 2 and 1
+    l.Block(tags);
+    Bytes line(22, 0);
+    l.Set32(line, 0, Pt(100));
+    l.Set32(line, 4, Pt(100));
+    l.Set32(line, 8, Pt(100));
+    l.Set32(line, 12, Pt(300));
+    l.Set32(line, 16, Pt(2));  // width
+    line[21] = 3;              // arrowheads
+    l.Raw(line);
+    // A rectangular text box, first of its chain, no runaround.
+    d.Common(3, 0, 0x0020, false, 0, true);
+    Bytes text(92, 0);
+    l.Set32(text, 0, Pt(200));
+    l.Set32(text, 4, Pt(72));
+    l.Set32(text, 8, Pt(400));
+    l.Set32(text, 12, Pt(300));
+    l.Set32(text, 50, Pt(12));  // gutter
+    l.Set32(text, 54, Pt(4));   // first text inset
+    text[70] = 2;               // columns
+    l.Set32(text, 72, Pt(5));   // text angle
+    l.Raw(text);
+    l.Raw(Bytes(12, 0));        // the story's reference record
+    // A bevelled picture box showing picture data kept in the document.
+    d.Common(13, 0, 0x0000, false, 0, true);
+    Bytes box(108, 0);
+    l.Set32(box, 0, Pt(450));
+    l.Set32(box, 4, Pt(72));
+    l.Set32(box, 8, Pt(600));
+    l.Set32(box, 12, Pt(300));
+    l.Set32(box, 34, Pt(9));   // corner radius
+    box[38] = 1;               // bevelled corners
+    box[39] = 2;               // greyscale
+    l.Set32(box, 40, 1);       // a picture record follows
+    l.Set32(box, 74, Pt(0.5)); // horizontal scale
+    l.Set32(box, 78, Pt(0.25));
+    box[92] = 2;               // screen kind
+    l.Raw(box);
+    Bytes record(32, 0);
+    l.Set32(record, 0, MakeFourCharCode("TIFF"));
+    l.Set32(record, 6, 1000);
+    for (char c : std::string("pic.tif")) record.push_back(static_cast<std::uint8_t>(c));
+    record.push_back(0);
+    l.Block(record);
+
+    // After the data chain: the story, its text page and the picture data.
+    const std::uint32_t story = 3 + d.MainBlocks();
+    const std::uint32_t page = story + 1, picture = page + 1;
+    d.Place({story, picture});
+    f.file = l.File(d.version, d.Header());
+    Bytes structure;
+    l.Put32(structure, 10);
+    Bytes pages;
+    l.Put32(pages, page);
+    l.Put16(pages, 10);
+    l.Put32(structure, static_cast<std::uint32_t>(pages.size()));
+    structure.insert(structure.end(), pages.begin(), pages.end());
+    // One character run over two paragraphs of different styles.
+    for (const std::vector<std::pair<std::uint16_t, std::uint32_t>>& list :
+         {std::vector<std::pair<std::uint16_t, std::uint32_t>>{{0, 10}}, {{0, 6}, {1, 4}}}) {
+        Bytes runs;
+        for (const auto& [format, length] : list) {
+            l.Put16(runs, format);
+            l.Put32(runs, length);
+        }
+        l.Put32(structure, static_cast<std::uint32_t>(runs.size()));
+        structure.insert(structure.end(), runs.begin(), runs.end());
+    }
+    l.Put32(structure, 0);
+    d.AppendChain(f.file, structure);
+    Bytes textPage(256, 0);
+    std::memcpy(textPage.data(), "Hello\rWorl", 10);
+    f.file.insert(f.file.end(), textPage.begin(), textPage.end());
+    Bytes data;
+    l.Put32(data, 40);
+    data.resize(4 + 40, 0xAB);
+    d.AppendChain(f.file, data);
+    return f;
+}
+
+std::vector<ItemRecord*> ItemsOf(DocumentRecord* d, int spread) {
+    std::vector<ItemRecord*> items;
+    SpreadRecord* s = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[spread]);
+    for (ItemRecord* item = ItemAt(s->next); item; item = ItemAt(item->next)) items.push_back(item);
+    return items;
+}
+
+TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
+    Fixture f = ThreeItems();
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(f.file, "items60.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* d = GetDocumentRecord(slot);
+    const std::vector<ItemRecord*> items = ItemsOf(d, 2);
+    ASSERT_EQ(items.size(), 3u);
+
+    // The line: its colour and shade become the line's, its arrowheads
+    // and width are kept, and the older name attachment gives its number.
+    ItemRecord* line = items[0];
+    EXPECT_EQ(line->kind, kItemPlain);
+    EXPECT_EQ(line->shape, kShapeLine);
+    EXPECT_EQ(line->frameColor, 4);
+    EXPECT_EQ(line->backgroundColor, 1);
+    EXPECT_EQ(line->frameWidth, static_cast<Fixed>(Pt(2)));
+    EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 3);
+    EXPECT_EQ(line->geometry.ends[1].h, static_cast<Fixed>(Pt(300)));
+    EXPECT_EQ(line->itemNumber, 77u);
+    EXPECT_EQ(line->trapWord, 2 | 1 << 3);
+    char named[33] = {};
+    EXPECT_EQ(ReadTaggedData(TaggedItem(line), kTaggedItem, MakeTag("Vnam"), named, 32), 32);
+    EXPECT_STREQ(named, "Rule");
+    EXPECT_FALSE(HasTaggedData(TaggedItem(line), kTaggedItem, MakeTag("Vnan")));
+    std::uint8_t other[3] = {};
+    EXPECT_EQ(ReadTaggedData(TaggedItem(line), kTaggedItem, MakeTag("Vabc"), other, 3), 3);
+    EXPECT_EQ(other[2], 3);
+
+    // The text box: its settings where the program keeps them, and its
+    // story of older narrow tables, whose text is read from the file.
+    TextBoxRecord* box = AsTextBox(items[1]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->shape, kShapeRectangle);
+    EXPECT_EQ(box->geometry.box.bottom, static_cast<Fixed>(Pt(400)));
+    EXPECT_EQ(box->gutter, static_cast<Fixed>(Pt(12)));
+    EXPECT_EQ(box->textInsets[0], static_cast<Fixed>(Pt(4)));
+    EXPECT_EQ(box->columnCount, 2);
+    EXPECT_EQ(box->textAngle, static_cast<Fixed>(Pt(5)));
+    EXPECT_EQ(box->runaroundType, 0);
+    const StoryRecord* story = DerefStory(box->content);
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(story->length, 10);
+    EXPECT_EQ(story->pageCount, 1);
+    EXPECT_EQ(DerefHandleAs<TextPageEntry>(story->pageTable)[0].count, 10);
+    EXPECT_TRUE(story->flagsWord & kStoryConverted);
+    char hello[11] = {};
+    EXPECT_EQ(ReadStoryText(box->content, 0, 10, hello), 10);
+    EXPECT_STREQ(hello, "Hello\rWorl");
+    // The character run is split where the paragraph style changes, each
+    // part taking the first character style or none.
+    ASSERT_EQ(story->charRunCount, 2);
+    const TextRunEntry* runs = DerefHandleAs<TextRunEntry>(story->charRuns);
+    EXPECT_EQ(runs[0].length, 6);
+    EXPECT_EQ(runs[1].length, 4);
+    CharFormatRecord first{}, second{};
+    ASSERT_TRUE(GetCharFormatRecord(slot, runs[0].format, &first));
+    ASSERT_TRUE(GetCharFormatRecord(slot, runs[1].format, &second));
+    EXPECT_EQ(first.styleSheet, 1);
+    EXPECT_EQ(second.styleSheet, 0xFFFE);
+    EXPECT_EQ(first.useCount, 1);
+    EXPECT_EQ(second.useCount, 1);
+
+    // The picture box: bevelled corners from the old box record, its
+    // picture record in the current form, its data, scales and screen.
+    PictureBoxRecord* picture = AsPictureBox(items[2]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->shape, kShapeBevelledRect);
+    EXPECT_EQ(picture->cornerRadius, static_cast<Fixed>(Pt(9)));
+    EXPECT_EQ(picture->geometry.box.top, static_cast<Fixed>(Pt(450)));
+    EXPECT_EQ(picture->pictureContentType, 2);
+    EXPECT_EQ(GetPictureScale(picture, false), static_cast<Fixed>(Pt(0.5)));
+    EXPECT_EQ(GetPictureScale(picture, true), static_cast<Fixed>(Pt(0.25)));
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kScreenFrequency), static_cast<Fixed>(Pt(30)));
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kScreenAngle), static_cast<Fixed>(Pt(45)));
+    EXPECT_EQ(picture->pictureSettings[picture_fields::kHalftoneFlags], 7);
+    ASSERT_NE(picture->pictureRecord, kNoHandle);
+    EXPECT_STREQ(GetPictureFileRecordPath(picture->pictureRecord), "pic.tif");
+    EXPECT_EQ(GetPictureFileRecordHead(picture->pictureRecord).modificationDate, 1000u + 2082830400u);
+    ASSERT_NE(picture->content, kNoHandle);
+    EXPECT_EQ(GetHandleSize(picture->content), 40);
+
+    // Saved in the current format, it reads back with the same items.
+    const std::string saved = folder_ + "/saved.zvd";
+    ASSERT_EQ(WriteDocumentToPath(slot, saved, false, false), 0);
+    const std::int16_t again = DocumentOpen(saved.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
+    ASSERT_EQ(again, 0);
+    const std::vector<ItemRecord*> reread = ItemsOf(GetDocumentRecord(CurrentDocumentSlot), 2);
+    ASSERT_EQ(reread.size(), 3u);
+    for (std::size_t n = 0; n < 3; n++) {
+        EXPECT_EQ(reread[n]->kind, items[n]->kind);
+        EXPECT_EQ(reread[n]->shape, items[n]->shape);
+        EXPECT_EQ(reread[n]->trapWord, items[n]->trapWord);
+        EXPECT_EQ(std::memcmp(&reread[n]->geometry, &items[n]->geometry, 16), 0);
+    }
+    char text[11] = {};
+    EXPECT_EQ(ReadStoryText(reread[1]->content, 0, 10, text), 10);
+    EXPECT_STREQ(text, "Hello\rWorl");
+    EXPECT_EQ(DerefStory(reread[1]->content)->charRunCount, 2);
+    PictureBoxRecord* kept = AsPictureBox(reread[2]);
+    ASSERT_NE(kept->pictureRecord, kNoHandle);
+    EXPECT_STREQ(GetPictureFileRecordPath(kept->pictureRecord), "pic.tif");
+    EXPECT_EQ(GetPictureField(kept, picture_fields::kScreenFrequency), static_cast<Fixed>(Pt(30)));
+}
+
+// A closed square as an old polygon: its byte size, bounds and points.
+Bytes OldSquare(const Layout& l, double top, double left, double side) {
+    Bytes polygon;
+    l.Put16(polygon, 18 + 5 * 8);
+    for (double v : {top, left, top + side, left + side}) l.Put32(polygon, Pt(v));
+    const double corners[5][2] = {{top, left}, {top, left + side}, {top + side, left + side}, {top + side, left}, {top, left}};
+    for (const auto& corner : corners) {
+        l.Put32(polygon, Pt(corner[0]));
+        l.Put32(polygon, Pt(corner[1]));
+    }
+    return polygon;
+}
+
+// Text boxes without a stored story, an outline runaround read from its
+// old record, and a picture box of its own outline whose runaround is a
+// list of polygons.
+TEST_F(OlderItemsTest, OlderShapesInsertionFormatsAndRunaroundsAreRead) {
+    OldDocument d;
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(2);
+    // A text box running around its outline (flags 0), whose old record
+    // holds the outsets; its story is empty and starts with paragraph
+    // format 1.
+    d.Common(3, 0, 0x0000, false);
+    Bytes text(92, 0);
+    l.Set32(text, 8, Pt(100));
+    l.Set32(text, 12, Pt(100));
+    l.Set32(text, 30, 1);  // a runaround record follows
+    l.Raw(text);
+    l.Raw(Bytes(12, 0));   // the story's reference record
+    Bytes insertion;
+    l.Put16(insertion, 0);
+    l.Put32(insertion, 0);
+    l.Put16(insertion, 1);
+    l.Put32(insertion, 0);
+    l.Raw(insertion);
+    Bytes outsets;
+    for (double v : {1.0, 2.0, 3.0, 4.0}) l.Put32(outsets, Pt(v));
+    l.Block(outsets);
+    // A picture box of its own outline (code 15) running around a list of
+    // polygons (flags 0x60).
+    d.Common(15, 0, 0x0060, false);
+    l.Raw(Bytes(108, 0));
+    l.Block(OldSquare(l, 10, 10, 50));
+    Bytes list(16, 0);
+    l.Set16(list, 0, 1);
+    l.Block(list);
+    l.Block(OldSquare(l, 5, 5, 60));
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(d.version, d.Header()), "shapes60.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 2u);
+
+    TextBoxRecord* box = AsTextBox(items[0]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->runaroundType, 1);
+    EXPECT_EQ(box->runaroundOutsets[2], static_cast<Fixed>(Pt(3)));
+    EXPECT_EQ(box->runaroundPath, kNoHandle);
+    const StoryRecord* story = DerefStory(box->content);
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(story->length, 0);
+    EXPECT_EQ(DerefHandleAs<TextRunEntry>(story->paraRuns)[0].format, 1);
+
+    PictureBoxRecord* picture = AsPictureBox(items[1]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->shape, kShapePathBox);
+    ASSERT_NE(picture->geometry.path, kNoHandle);
+    EXPECT_GT(GetHandleSize(picture->geometry.path), 44);
+    EXPECT_EQ(picture->runaroundType, 5);
+    EXPECT_EQ(picture->trapWord, 0);
+    ASSERT_NE(picture->runaroundPath, kNoHandle);
+    EXPECT_GT(GetHandleSize(picture->runaroundPath), 44);
+    EXPECT_EQ(picture->pictureRecord, kNoHandle);
+}
+
+// With 2-byte links a story's page entries are two signed 16-bit values,
+// widened like the other older tables.
+TEST_F(OlderItemsTest, TwoByteLinkPageEntriesAreWidened) {
+    OldDocument d(2);
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(1);
+    d.Common(3, 0, 0x0020, false, 0, true);
+    l.Raw(Bytes(92, 0));
+    l.Raw(Bytes(12, 0));
+    const std::uint32_t story = 3 + d.MainBlocks();
+    d.Place({story});
+    Bytes file = l.File(d.version, d.Header());
+    Bytes structure;
+    l.Put32(structure, 252);
+    l.Put32(structure, 4);
+    structure.insert(structure.end(), {0x05, 0x00, 0xFC, 0x00});
+    Bytes run;
+    l.Put16(run, 0);
+    l.Put32(run, 252);
+    for (int k = 0; k < 2; k++) {
+        l.Put32(structure, 6);
+        structure.insert(structure.end(), run.begin(), run.end());
+    }
+    l.Put32(structure, 0);
+    d.AppendChain(file, structure);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(file, "links2.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 1u);
+    const StoryRecord* s = DerefStory(items[0]->content);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->pageCount, 1);
+    EXPECT_EQ(DerefHandleAs<TextPageEntry>(s->pageTable)[0].page, 5);
+    EXPECT_EQ(DerefHandleAs<TextPageEntry>(s->pageTable)[0].count, 252);
+}
+
+// A version-56 file of the other byte order: its common parts, old box
+// record, kind parts and picture record are swapped by their templates
+// before they are converted.
+TEST_F(OlderItemsTest, AnOlderFileOfTheOtherByteOrderReadsItsItems) {
+    OldDocument d(2, true, 56);
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(2);
+    d.Common(1, 3, 0x0000, false);  // an orthogonal line of colour 3
+    Bytes line(22, 0);
+    l.Set32(line, 0, Pt(10));
+    l.Set32(line, 4, Pt(20));
+    l.Set32(line, 8, Pt(10));
+    l.Set32(line, 12, Pt(220));
+    l.Set32(line, 16, Pt(0.5));
+    l.Raw(line);
+    d.Common(12, 0, 0x0000, false, 0, true);  // a picture box with data
+    Bytes box(108, 0);
+    l.Set32(box, 0, Pt(100));
+    l.Set32(box, 4, Pt(50));
+    l.Set32(box, 8, Pt(300));
+    l.Set32(box, 12, Pt(250));
+    l.Set32(box, 16, Pt(1));   // frame width
+    l.Set32(box, 34, Pt(6));   // corner radius
+    l.Set32(box, 40, 1);       // a picture record follows
+    l.Set16(box, 44, 1);       // the picture frame
+    l.Set16(box, 50, 99);
+    l.Set32(box, 74, Pt(0.75));
+    box[92] = 3;               // screen kind
+    l.Raw(box);
+    Bytes record(32, 0);
+    l.Set32(record, 0, MakeFourCharCode("EPSF"));
+    l.Set32(record, 6, 5000);
+    for (char c : std::string("art.eps")) record.push_back(static_cast<std::uint8_t>(c));
+    record.push_back(0);
+    l.Block(record);
+    const std::uint32_t data = 3 + d.MainBlocks();
+    d.Place({data});
+    Bytes file = l.File(d.version, d.Header());
+    Bytes content;
+    l.Put32(content, 8);
+    content.resize(12, 0x5A);
+    d.AppendChain(file, content);
+
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(file, "mm56items.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->kind, kItemPlain);
+    EXPECT_EQ(items[0]->shape, kShapeOrthogonalLine);
+    EXPECT_EQ(items[0]->frameColor, 3);
+    EXPECT_EQ(items[0]->frameWidth, static_cast<Fixed>(Pt(0.5)));
+    EXPECT_EQ(items[0]->geometry.ends[1].h, static_cast<Fixed>(Pt(220)));
+    PictureBoxRecord* picture = AsPictureBox(items[1]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->shape, kShapeRectangle);
+    EXPECT_EQ(picture->geometry.box.right, static_cast<Fixed>(Pt(250)));
+    EXPECT_EQ(picture->cornerRadius, static_cast<Fixed>(Pt(6)));
+    EXPECT_EQ(picture->frameWidth, static_cast<Fixed>(Pt(1)));
+    EXPECT_EQ(GetPictureFrameField(picture).left, 1);
+    EXPECT_EQ(GetPictureFrameField(picture).bottom, 99);
+    EXPECT_EQ(GetPictureScale(picture, false), static_cast<Fixed>(Pt(0.75)));
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kScreenFrequency), static_cast<Fixed>(Pt(20)));
+    ASSERT_NE(picture->pictureRecord, kNoHandle);
+    const PictureFileRecordHead head = GetPictureFileRecordHead(picture->pictureRecord);
+    EXPECT_EQ(head.fileType, MakeFourCharCode("EPSF"));
+    EXPECT_EQ(head.modificationDate, 5000u);  // counted from the same epoch
+    EXPECT_STREQ(GetPictureFileRecordPath(picture->pictureRecord), "art.eps");
+    ASSERT_NE(picture->content, kNoHandle);
+    EXPECT_EQ(GetHandleSize(picture->content), 8);
+    EXPECT_EQ(picture->contentReference, 0);
+}
+
+// Items that carry no number of their own are numbered as they are read;
+// a group finds its members by the numbers their name attachments give.
+TEST_F(OlderItemsTest, OlderItemsAreNumberedAndGroupsFindTheirMembers) {
+    OldDocument d;
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(4);
+    for (std::uint32_t number : {5u, 6u}) {
+        Bytes name(36, 0);
+        l.Set32(name, 0, number);
+        Bytes tags;
+        d.OldEntry(tags, "Vnan", name);
+        d.Common(0, 1, 0, true);
+        l.Block(tags);
+        l.Raw(Bytes(22, 0));
+    }
+    d.Common(0, 1, 0, false);  // a line of no number
+    l.Raw(Bytes(22, 0));
+    d.Common(11, 0, 0, false, 0, false, 1);  // the group, its member list stored
+    Bytes group(30, 0);
+    l.Set16(group, 26, 2);
+    l.Raw(group);
+    Bytes members;
+    l.Put32(members, 5);
+    l.Put32(members, 6);
+    l.Block(members);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(d.version, d.Header()), "group60.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* document = GetDocumentRecord(slot);
+    const std::vector<ItemRecord*> items = ItemsOf(document, 2);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->itemNumber, 5u);
+    EXPECT_EQ(items[1]->itemNumber, 6u);
+    EXPECT_NE(items[2]->itemNumber, 0u);
+    EXPECT_NE(items[2]->itemNumber, 5u);
+    EXPECT_NE(items[2]->itemNumber, 6u);
+    GroupRecord* g = AsGroup(ItemAt(SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[2])->firstGroup));
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->memberCount, 2);
+    EXPECT_EQ(DerefHandleAs<ItemRef>(g->content)[1], RefOf(items[1]));
+    EXPECT_EQ(items[0]->group, RefOf(g));
+    EXPECT_EQ(items[2]->group, kNoItem);
+    EXPECT_EQ(document->settings.itemCounter, 6u);  // new items are numbered above them
+}
+
+// A chain of two older text boxes: the continuing box holds its chain
+// number where the first holds its story, and the two share the story.
+TEST_F(OlderItemsTest, OlderTextChainsAreLinked) {
+    OldDocument d;
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(2);
+    d.Common(3, 0, 0x0020, false);
+    Bytes first(92, 0);
+    l.Set32(first, 34, 7);  // the next box's chain number
+    l.Raw(first);
+    l.Raw(Bytes(12, 0));
+    l.Raw(Bytes(12, 0));    // insertion formats
+    d.Common(3, 0, 0x0020, false, 7);
+    Bytes next(92, 0);
+    l.Set32(next, 42, 1);   // a box before it
+    l.Raw(next);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(d.version, d.Header()), "chain60.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 2u);
+    TextBoxRecord* a = AsTextBox(items[0]);
+    TextBoxRecord* b = AsTextBox(items[1]);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->nextBox, RefOf(b));
+    EXPECT_EQ(b->previousBox, RefOf(a));
+    EXPECT_NE(a->content, kNoHandle);
+    EXPECT_EQ(b->content, a->content);
+}
+
+// Version 63 stores the item class, sub-code and corner radius in a
+// 40-byte common part and every kind part directly.
+TEST_F(OlderItemsTest, Version63ItemsTakeTheirClassFromTheCommonPart) {
+    OldDocument d(4, false, 63);
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(2);
+    // A text box of its own outline: class 3, sub-code 5.
+    d.Common(3, 0, 0x0020, false);
+    l.stream[l.stream.size() - 6] = 3;
+    l.stream[l.stream.size() - 5] = 5;
+    l.Raw(Bytes(92, 0));
+    l.Block(OldSquare(l, 0, 0, 80));  // its outline, before its story
+    l.Raw(Bytes(12, 0));
+    l.Raw(Bytes(12, 0));  // insertion formats
+    // A rounded picture box: class 5, sub-code 3, corners from bits 9-10.
+    d.Common(13, 0, 0x0000, false);
+    l.stream[l.stream.size() - 6] = 5;
+    l.stream[l.stream.size() - 5] = 3;
+    l.Set32(l.stream, l.stream.size() - 4, Pt(7));  // corner radius
+    l.Set16(l.stream, l.stream.size() - 8, 2 << 9);  // concave corners
+    Bytes box(108, 0);
+    l.Set32(box, 8, Pt(50));
+    l.Set32(box, 12, Pt(50));
+    l.Raw(box);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(d.version, d.Header()), "items63.zvd", &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(GetDocumentRecord(slot)->formatRevision, 63);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->kind, kItemTextBox);
+    EXPECT_EQ(items[0]->shape, kShapePathBox);
+    ASSERT_NE(items[0]->geometry.path, kNoHandle);
+    EXPECT_GT(GetHandleSize(items[0]->geometry.path), 44);
+    EXPECT_EQ(items[1]->kind, kItemPictureBox);
+    EXPECT_EQ(items[1]->shape, kShapeConcaveRect);
+    EXPECT_EQ(items[1]->cornerRadius, static_cast<Fixed>(Pt(7)));
+    EXPECT_EQ(items[1]->geometry.box.right, static_cast<Fixed>(Pt(50)));
+}
+
+// Each way an older item can fail to fit the file is refused with 70; the
+// file is left as it was.
+TEST_F(OlderItemsTest, OlderItemsThatDoNotFitTheirFileAreRefused) {
+    struct Spoil {
+        const char* what;
+        std::uint8_t code;  // the item's stored code
+        Bytes tags;         // its old tagged-data block, if any
+        Bytes after;        // what follows as its kind part and data
+    };
+    Layout l(false, 4);
+    Bytes polygon;          // a polygon whose size field disagrees with its block
+    l.Put32(polygon, 26);
+    l.Put16(polygon, 30);
+    polygon.resize(4 + 26, 0);
+    Bytes polygonBox(108, 0);
+    polygonBox.insert(polygonBox.end(), polygon.begin(), polygon.end());
+    const std::vector<Spoil> spoils = {
+        {"an item code past the table", 17, {}, Bytes(22, 0)},
+        {"tagged data longer than its block", 0, {9, 0, 'c', 'b', 'a', 'V', 1, 0}, Bytes(22, 0)},
+        {"a polygon of the wrong size", 15, {}, polygonBox},
+    };
+    int n = 0;
+    for (const Spoil& spoil : spoils) {
+        OldDocument d;
+        d.Tables();
+        d.Spread(0);
+        d.Spread(1);
+        d.Common(spoil.code, 0, 0, !spoil.tags.empty());
+        if (!spoil.tags.empty()) d.l.Block(spoil.tags);
+        d.l.Raw(spoil.after);
+        const Bytes file = d.l.File(d.version, d.Header());
+        const std::string name = "bad" + std::to_string(n++) + ".zvd";
+        std::int16_t error = 0;
+        EXPECT_EQ(Open(file, name, &error), -1) << spoil.what;
+        EXPECT_EQ(error, kErrorBadFileFormat) << spoil.what;
+        std::ifstream in(folder_ + "/" + name, std::ios::binary);
+        const Bytes kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, file) << spoil.what;
+    }
+}
+
+}  // namespace

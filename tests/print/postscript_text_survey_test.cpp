@@ -1,0 +1,78 @@
+// The fonts a job's pages use: the text boxes that print on a page give
+// their runs' font pairs, each pair once in the job's list.
+#include "print/postscript_text_survey.h"
+
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "model/document.h"
+#include "model/spread.h"
+#include "shell/startup_records.h"
+#include "tests/print/ps_job_fixture.h"
+#include "tests/text/display_fixture.h"
+
+namespace {
+
+constexpr std::int32_t kJobFontListOffset = 484;
+constexpr std::int32_t kPageFontPairsOffset = 780;
+
+class PsFontSurvey : public psjob::PsJobOn<TextDisplayTest> {
+protected:
+    using Job = psjob::PsJobOn<TextDisplayTest>;
+    void SetUp() override {
+        Job::SetUp();
+        pagePairs_ = AllocateHandle(0);
+        jobList_ = AllocateHandle(0);
+        std::memcpy(DerefHandleAs<std::uint8_t>(GetEpsJobRecord()) + kPageFontPairsOffset, &pagePairs_, 4);
+        Store<Handle>(kJobFontListOffset, jobList_);
+    }
+    void TearDown() override {
+        const Handle none = kNoHandle;
+        std::memcpy(DerefHandleAs<std::uint8_t>(GetEpsJobRecord()) + kPageFontPairsOffset, &none, 4);
+        Store<Handle>(kJobFontListOffset, kNoHandle);
+        FreeHandle(pagePairs_);
+        FreeHandle(jobList_);
+        Job::TearDown();
+    }
+    // The page at (0, 0) to (200, 120) points.
+    void Collect(bool postScript) {
+        DocumentRecord* saved = CurrentDocument;
+        CurrentDocument = GetDocumentRecord(slot_);
+        const FixedRect page{0, 0, Pt(120), Pt(200)};
+        CollectPageFonts(GetSpreadByIndex(1), &page, postScript);
+        CurrentDocument = saved;
+    }
+    std::vector<std::pair<std::int16_t, std::uint16_t>> JobPairs() const {
+        std::vector<std::pair<std::int16_t, std::uint16_t>> pairs;
+        for (std::int32_t at = 0; at + 4 <= GetHandleSize(jobList_); at += 4) {
+            std::uint16_t pair[2];
+            std::memcpy(pair, DerefHandleAs<const std::uint8_t>(jobList_) + at, 4);
+            pairs.emplace_back(std::int16_t(pair[0]), pair[1]);
+        }
+        return pairs;
+    }
+    Handle pagePairs_ = kNoHandle, jobList_ = kNoHandle;
+};
+
+TEST_F(PsFontSurvey, TheTextThatPrintsGivesEachPairOnce) {
+    const std::int16_t sans = FontNumberOfName("Liberation Sans"), nimbus = FontNumberOfName("Nimbus Sans");
+    TextBoxRecord* mixed = TextBox(10, 10, 150, 40, "Plain bold", "Liberation Sans", 12);
+    Format(mixed, 6, 10, [](CharAttributeSet& a) { a.style = kStyleBold; });
+    TextBox(60, 10, 150, 40, "Nimbus", "Nimbus Sans", 12, kStyleItalic);
+    TextBox(60, 300, 150, 40, "Off the page", "Liberation Serif", 12);
+    TextBoxRecord* hidden = TextBox(80, 10, 150, 30, "Not printed", "DejaVu Serif", 12);
+    hidden->flags |= 0x0010;
+    TextBox(90, 10, 150, 20, "", "Liberation Mono", 12);  // shows no characters
+    Collect(false);
+    EXPECT_TRUE(JobPairs().empty()) << "only PostScript output asks for fonts";
+    Collect(true);
+    Collect(true);  // the next page shows the same boxes
+    // In the order of the spread's items, runs in text order.
+    const std::vector<std::pair<std::int16_t, std::uint16_t>> expected{
+        {nimbus, kStyleItalic}, {sans, 0}, {sans, kStyleBold}};
+    EXPECT_EQ(JobPairs(), expected);
+    EXPECT_EQ(GetHandleSize(pagePairs_), 0) << "the page's pairs have gone to the job's list";
+}
+
+}  // namespace
