@@ -427,7 +427,10 @@ std::int16_t PageSizeInfo(std::int16_t mode, std::int16_t* index, std::string* n
                           std::int16_t imageable[4]) {
     const DescriptionSettingsRecord s = LoadDescriptionSettings();
     Handle record = s.record;
-    auto entryAt = [&](std::int16_t i) {
+    // Only 1 to the count name a page size: below that the selector would
+    // name the record before the page size list.
+    auto entryAt = [&](std::int16_t i) -> DescriptionPageSize* {
+        if (i < 1 || i > s.pageSizeCount) return nullptr;
         return At<DescriptionPageSize>(record, GetPrinterDescriptionField(record, kSelectPageSize + (i - 1), nullptr));
     };
     auto nameOf = [&](const DescriptionPageSize* e) {
