@@ -376,9 +376,10 @@ void WriteDevModeFields(std::uint16_t mask) {
     }
     SetRecordDevMode(record, &mode);
     if (mask & (kDevModeOrientation | kDevModeScale)) {
-        const Fixed scale = s.driverScale;
         ComputePrinterPageMetrics();
-        if (mask & kDevModeScale) s.driverScale = scale;
+        // The driver holds whole percents: the page is drawn at the scale it
+        // will print at.
+        if (mask & kDevModeScale) s.scale = s.driverScale;
     }
 }
 

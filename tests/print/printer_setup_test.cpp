@@ -137,6 +137,20 @@ TEST_F(PrinterSetup, PaperWrittenToTheDeviceModeIsInTenthsOfAMillimetre) {
     EXPECT_TRUE(mode.fields & sys::kDeviceModePaperWidth);
 }
 
+// The device mode keeps whole percents; the settings' scale comes back as
+// the driver's, and the driver's scale from the device mode.
+TEST_F(PrinterSetup, AScaleWrittenToThePrinterComesBackInWholePercents) {
+    SetupPrinterRecord(record);
+    S().copies = 1;
+    S().jobFlags = kJobPortrait;
+    S().scale = FixedDivide(IntToFixed(1000), IntToFixed(333));  // 33.3 %
+    SyncPrintSettingsWithPrinter(1);
+    EXPECT_EQ(Mode().scale, 33);
+    const Fixed whole = FixedDivide(IntToFixed(100), IntToFixed(33));
+    EXPECT_EQ(S().driverScale, whole);
+    EXPECT_EQ(S().scale, whole);
+}
+
 TEST_F(PrinterSetup, CopiesAndOrientationGoToTheDeviceModeAndBack) {
     SetupPrinterRecord(record);
     S().copies = 4;
