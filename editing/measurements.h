@@ -143,6 +143,14 @@ std::string FormatMeasurement(std::uint8_t code, Fixed value);
 constexpr const char* kStyleBoxClass = "STYLEBOX";
 void SetStyleBoxBits(std::uint32_t all, std::uint32_t some);
 
+// The line style list (64): one row per dash or stripe of the current
+// document's list (the program's defaults without one, or when not
+// fromDocument), each row's data the style's id.
+constexpr std::int32_t kLineStyleRowHeight = 20;
+void FillLineStyleList(bool fromDocument);
+// The horizontal flip button's tip: "Flip Text" while it flips a text path.
+void SetFlipButtonTip(bool textPath);
+
 // ---- Refresh -------------------------------------------------------------------------
 void UpdateMeasurements(std::int16_t request);
 // Ruler coordinates of a pasteboard point, and back.
