@@ -9,6 +9,7 @@
 #include "shell/menu_handle_table.h"
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
+#include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
 #include "shell/application.h"
@@ -207,6 +208,13 @@ void PlacePalette(sys::WindowHandle w) {
     }
 }
 
+// The current document's dash and stripe list; the program's defaults
+// (borrowed: true) without a document or a list of its own.
+bool AcquireLineStyles(Handle* list) {
+    *list = CurrentDocument ? CurrentDocument->dashStyles : kNoHandle;
+    return *list == kNoHandle && AcquireDashStyleList(list);
+}
+
 // The owner-drawn rows of the line style list: a sample of the dash or
 // stripe whose id is the row's data, from the current document's list.
 void DrawLineStyleRow(const OwnerDrawItem& item, std::uint64_t data) {
@@ -223,8 +231,8 @@ void DrawLineStyleRow(const OwnerDrawItem& item, std::uint64_t data) {
     if (d.itemId == static_cast<std::uint32_t>(-1)) return;  // nothing chosen
     DashStyleRecord record{};
     Handle list = kNoHandle;
-    const bool borrowed = AcquireDashStyleList(&list);
-    const bool found = GetDashStyle(static_cast<std::uint16_t>(data), &record, list);
+    const bool borrowed = AcquireLineStyles(&list);
+    const bool found = list != kNoHandle && GetDashStyle(static_cast<std::uint16_t>(data), &record, list);
     if (borrowed) ReleaseDashStyleList(list);
     if (!found) return;
     const sys::DrawRect sample{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
@@ -256,6 +264,15 @@ void FillArrowheadList(sys::WindowHandle w) {
     }
 }
 
+// A list's entries from a menu resource whose entries stand in its one pop-up.
+void FillListFromMenu(sys::WindowHandle w, std::int32_t list, std::int16_t resource) {
+    const sys::MenuHandle menu = LoadMenuResource(resource);
+    if (menu == 0) return;
+    const sys::MenuHandle entries = sys::GetSubMenu(menu, 0);
+    FillComboBoxFromMenu(w, list, entries ? entries : menu, 0, 0, true);
+    sys::DestroyMenu(menu);
+}
+
 // The tool tips of the bitmap buttons.
 constexpr std::int32_t kTippedButtons[] = {29, 30, 31, 32, 53, 54, 55, 56, 57, 33, 34, 35, 36, 37};
 
@@ -278,7 +295,7 @@ void InitialisePalette(sys::WindowHandle w) {
     static const char* kWidths[] = {"Hairline", "1 pt", "2 pt", "4 pt", "6 pt", "8 pt", "12 pt"};
     for (const char* width : kWidths)
         sys::SendDialogItemMessage(w, 63, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(width));
-    FillComboBoxFromMenu(w, 60, kLineModeMenu, 0, 0, false);
+    FillListFromMenu(w, 60, kLineModeMenu);
     // The fonts and the Size menu's sizes.
     if (sys::SendDialogItemMessage(w, 50, sys::kComboGetCount, 0, 0) <= 0) FillFontList(w);
     if (sys::SendDialogItemMessage(w, 51, sys::kComboGetCount, 0, 0) <= 0)
@@ -343,12 +360,7 @@ void FillLineStyleList(bool fromDocument) {
     if (w == 0) return;
     sys::SendDialogItemMessage(w, 64, sys::kComboResetContent, 0, 0);
     Handle list = kNoHandle;
-    bool borrowed = false;
-    if (fromDocument && CurrentDocument) {
-        list = CurrentDocument->dashStyles;
-    } else {
-        borrowed = AcquireDashStyleList(&list);
-    }
+    const bool borrowed = fromDocument ? AcquireLineStyles(&list) : AcquireDashStyleList(&list);
     const std::int16_t count = list != kNoHandle ? CountDashStyles(list) : 0;
     for (std::int16_t i = 0; i < count; ++i) {
         DashStyleRecord record{};
