@@ -59,6 +59,7 @@
 #include "ui/alert_answers.h"
 #include "ui/palette.h"
 #include "ui/tool_tips.h"
+#include "system/clipboard/clipboard.h"
 #include "editing/dash_stripe.h"
 #include "editing/edit_commands.h"
 #include "shell/document_window.h"
@@ -1368,6 +1369,10 @@ TEST_F(MeasurementsPaletteTest, TheEditMenuWorksOnTheFocusedFieldNotOnTheDocumen
         sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
         sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCut, 0);
         EXPECT_EQ(CurrentItem, nullptr) << "the box is cut";
+        // Another program's copy leaves nothing of this test for the next.
+        ASSERT_TRUE(sys::OpenClipboard(0));
+        sys::EmptyClipboard();
+        sys::CloseClipboard();
     });
     steps.push_back(Unmodified);
     RunScript(steps);
