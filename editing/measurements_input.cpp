@@ -478,13 +478,17 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
             sys::SendDialogItemMessage(window, static_cast<std::uint32_t>(id), sys::kComboGetListText,
                                        static_cast<sys::WParam>(index), reinterpret_cast<sys::LParam>(text));
             SetMeasurementText(id, text);
+            // A drop cap's percentage waits in the field for the commit.
+            const bool percentage = id == 51 && P.dropCapSizes;
             if (id == 50) {
                 if (!ApplyFontField()) SelectDialogItemText(window, 50, 0, 0);
-            } else if (index < static_cast<sys::LResult>(std::size(kStandardFontSizes))) {
+            } else if (!percentage && index < static_cast<sys::LResult>(std::size(kStandardFontSizes))) {
                 ApplyFontSize(IntToFixed(kStandardFontSizes[index]));
             }
-            UpdateMeasurements(kMeasureCurrentItem);
-            if (P.focusedField == id) GetMeasurementsPalette().focusedField = 0;
+            if (!percentage) {
+                UpdateMeasurements(kMeasureCurrentItem);
+                if (P.focusedField == id) GetMeasurementsPalette().focusedField = 0;
+            }
             QueueRefreshAndReturn(window);
         }
         *handled = true;

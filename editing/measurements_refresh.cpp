@@ -20,6 +20,7 @@
 #include "platform/transform.h"
 #include "print/eps_export.h"
 #include "print/item_drawing.h"
+#include "shell/document_menus.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
@@ -354,6 +355,7 @@ void UpdateMeasurements(std::int16_t request) {
     }
     if (layout == kLayoutLineTextPath || layout == kLayoutBezierTextPath)
         sys::ShowWindow(sys::GetDialogItem(w, 32), sys::kShowHide);
+    Handle sizeStory = kNoHandle;
     // Kerning needs a character before the caret; tracking needs a range.
     if (textFields) {
         std::int32_t start = 0;
@@ -374,6 +376,14 @@ void UpdateMeasurements(std::int16_t request) {
         sys::ShowWindow(sys::GetDialogItem(w, 59), kerning ? sys::kShowNoActivate : sys::kShowHide);
         if (port) ++port->penVisibility;
         if (!kerning && P.focusedField == 17) P.focusedField = 0;
+        // Inside a drop cap the size list offers percentages of the text after it.
+        const bool dropCap = story != kNoHandle && GetDropCapSize(story) > 0;
+        if (dropCap != P.dropCapSizes) {
+            P.dropCapSizes = dropCap;
+            FillSizeList(dropCap);
+            P.lastValues[10] = kRewriteValue;
+        }
+        sizeStory = story;
     }
     // A change of units rewrites every field.
     const MeasurementSettings units = GetMeasurementSettings();
@@ -460,7 +470,7 @@ void UpdateMeasurements(std::int16_t request) {
                 if (code == kCodeFontName) SetMeasurementText(id, FontNameOf(v[slot]).c_str());
                 else if (code == kCodeLeading)
                     SetMeasurementText(id, FormatLeadingField(v[slot], P.lastLeadingMode == 1).c_str());
-                else SetMeasurementText(id, FormatMeasurement(kCodeFontSize, v[slot]).c_str());
+                else SetMeasurementText(id, FormatFontSizeField(sizeStory, v[slot]).c_str());
             }
         } else if (P_mode && slot >= 6 && slot <= 11 && !P.points.valid[slot - 6]) {
             SetMeasurementText(id, "");

@@ -40,6 +40,7 @@ constexpr std::uint16_t kMeasurementsShownBit = 0x20;  // application preference
 constexpr std::int16_t kShowHideStrings = 500;
 constexpr std::int16_t kShowMeasurementsText = 33;  // "Show &Measurements"; 34 hides
 constexpr std::int16_t kLineModeMenu = 85;
+constexpr std::int16_t kDropCapSizeMenu = 170;  // "25%" to "400%"
 
 constexpr std::uint8_t s = kCodeHorizontal, t = kCodeVertical, i = kCodeDegrees, d = kCodeNumber,
                        e = kCodePercent, l = kCodeLineWidth, m = kCodeFontSize, FC = kCodeEmpty,
@@ -298,8 +299,8 @@ void InitialisePalette(sys::WindowHandle w) {
     FillListFromMenu(w, 60, kLineModeMenu);
     // The fonts and the Size menu's sizes.
     if (sys::SendDialogItemMessage(w, 50, sys::kComboGetCount, 0, 0) <= 0) FillFontList(w);
-    if (sys::SendDialogItemMessage(w, 51, sys::kComboGetCount, 0, 0) <= 0)
-        FillFontComboBox(sys::GetDialogItem(w, 51), 0, kFillSizes);
+    if (sys::SendDialogItemMessage(w, 51, sys::kComboGetCount, 0, 0) <= 0) FillSizeList(false);
+    gPalette.dropCapSizes = false;
     for (std::uint32_t list : {50u, 51u, 60u, 63u, 64u, 65u})
         sys::SendDialogItemMessage(w, list, sys::kComboSetExtendedUi, 1, 0);
     gPalette.focusedField = 0;
@@ -369,6 +370,14 @@ void FillLineStyleList(bool fromDocument) {
     }
     if (borrowed) ReleaseDashStyleList(list);
     sys::SendDialogItemMessage(w, 64, sys::kComboSetItemHeight, 0, kLineStyleRowHeight);
+}
+
+void FillSizeList(bool dropCap) {
+    const sys::WindowHandle w = gPalette.window;
+    if (w == 0) return;
+    sys::SendDialogItemMessage(w, 51, sys::kComboResetContent, 0, 0);
+    if (dropCap) FillListFromMenu(w, 51, kDropCapSizeMenu);
+    else FillFontComboBox(sys::GetDialogItem(w, 51), 0, kFillSizes);
 }
 
 void SetFlipButtonTip(bool textPath) {

@@ -59,6 +59,7 @@
 #include "ui/alert_answers.h"
 #include "ui/palette.h"
 #include "ui/tool_tips.h"
+#include "text/text_formats.h"
 #include "system/clipboard/clipboard.h"
 #include "editing/dash_stripe.h"
 #include "editing/edit_commands.h"
@@ -1417,6 +1418,70 @@ TEST_F(MeasurementsPaletteTest, ButtonsHaveTheirTipsAndANewFontListIsShown) {
         sys::SendDialogItemMessage(Palette(), 50, sys::kComboResetContent, 0, 0);
         sys::SendWindowMessage(Palette(), sys::kMessageFontChange, 0, 0);
         EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 50, sys::kComboGetCount, 0, 0), fonts);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, InADropCapTheSizeIsAPercentageOfTheTextAfterIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        const Handle story = GetBoxStory(box);
+        ASSERT_EQ(InsertStoryBytes(story, 0, "abcdef\rxyz", 10), 0);
+        const auto sized = [&](Fixed size) {
+            CharFormatRecord record{};
+            record.attributes = DerefStory(story)->insertionChar;
+            record.attributes.size = size;
+            return FindOrAddCharFormat(record, nullptr);
+        };
+        ASSERT_EQ(SetCharRunFormat(story, 0, 2, sized(Pt(36))), 0);
+        ASSERT_EQ(SetCharRunFormat(story, 2, 10, sized(Pt(12))), 0);
+        const auto select = [&](std::int32_t from, std::int32_t to) {
+            DerefStory(story)->selectionStart = from;
+            DerefStory(story)->selectionEnd = to;
+        };
+        select(0, 2);
+        SetParaAttribute(story, 19, 3, nullptr);  // three lines deep
+        SetParaAttribute(story, 20, 2, nullptr);  // two characters
+        SetCurrentItem(box);
+        CurrentTool = kToolContent;
+        CurrentTextBox = box;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        UpdateMeasurements(kMeasureCurrentItem);
+        SavePicture("drop_cap.png");
+        auto row = [](sys::LResult index) {
+            char text[256] = {};
+            sys::SendDialogItemMessage(Palette(), 51, sys::kComboGetListText, static_cast<sys::WParam>(index),
+                                       reinterpret_cast<sys::LParam>(text));
+            return std::string(text);
+        };
+        EXPECT_EQ(Field(51), "300%") << "36 pt over the 12 pt after the drop cap";
+        ASSERT_EQ(sys::SendDialogItemMessage(Palette(), 51, sys::kComboGetCount, 0, 0), 8);
+        EXPECT_EQ(row(0), "25%");
+        EXPECT_EQ(row(7), "400%");
+        // A percentage picked is applied by the commit that follows it.
+        Type(51, "");
+        Pick(Palette(), 51, 5);
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(Field(51), "200%");
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(24));
+        // Typed, likewise; beyond what a size may be it is refused.
+        Type(51, "50%");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(6));
+        Type(51, "9000%");
+        EXPECT_EQ(Commit(), 1);
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(6));
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        // After the drop cap the sizes are points again.
+        select(8, 8);
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_EQ(Value(51, kCodeFontSize), Pt(12)) << Field(51);
+        EXPECT_NE(row(0), "25%");
     });
     steps.push_back(Unmodified);
     RunScript(steps);
