@@ -404,7 +404,6 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
     if ((note == sys::kEditKillFocusNote || (note == sys::kComboKillFocusNote && (id == 50 || id == 51 || id == 63))) &&
         IsEditField(id)) {
         if (FocusedPaletteWindow() == window) SetFocusedPaletteWindow(0);
-        *handled = true;
         return 0;
     }
     if (const std::uint32_t edit = FieldEditMessage(static_cast<std::uint32_t>(id)); edit != 0 && note == 1) {
