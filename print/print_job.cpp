@@ -28,6 +28,8 @@
 #include "system/print/print.h"
 #include "ui/pending_error.h"
 #include "plugins/callback_registry.h"
+#include "plugins/host_callback_record.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -184,8 +186,10 @@ std::int16_t FinishPrintDocument() {
         if (gOpenPort) SetCurrentPort(gOpenPort);
         FinishPsOutput();
     }
-    const std::int16_t printError = GetPrintError();
-    if (gOpenPort) ClosePrintDocument(gOpenPort);
+    // The error of ending the document counts: that is where the file is
+    // delivered or the queue takes the job.
+    std::int16_t printError = GetPrintError();
+    if (gOpenPort) printError = ClosePrintDocument(gOpenPort);
     gOpenPort = nullptr;
     if (postScript) EndPsJob();
     if (GetPsStreamError() == 0 && printError != 0) SetPsStreamError(printError);
@@ -582,6 +586,8 @@ bool PrintJobLoop() {
 }
 
 void EndPrintJob(bool success) {
+    // A module's print request ends with the job, whatever became of it.
+    if (const HostOptionRecord* options = GetHostOptionRecord(); options && options->cell2) *options->cell2 = 0;
     PrintSettingsRecord* settings = PrintSettings();
     if (settings) {
         PrintSettingsRecord& s = *settings;
@@ -608,6 +614,9 @@ void EndPrintJob(bool success) {
         settings->jobOptions &= ~kOptionEndCallbackOwed;
         Send(kCallbackJobEnds);
     }
+    // The page check's progress may still stand over the page field when the
+    // job stopped before the pages were collected.
+    UpdateProgressBar(100, 0);
     SetCursorById(kCursorIdArrow);
     const bool book = settings && (settings->jobOptions & kOptionBookChapter);
     if (book) PrintRequestState() = success ? 3 : 0;

@@ -65,6 +65,8 @@
 #include "tests/callback_subscriber.h"
 #include "plugins/callback_registry.h"
 #include "ui/palette.h"
+#include "ui/progress.h"
+#include "plugins/host_callback_record.h"
 
 namespace e2e {
 namespace {
@@ -420,6 +422,68 @@ TEST_F(PrintJobProgramTest, CancelInTheStatusWindowStopsAfterThePageWithoutAMess
     EXPECT_TRUE(freed);
     EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 194), 1) << "the printed document is finished";
     EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1);
+}
+
+// The file printer delivers its file when the printed document ends; a
+// delivery that fails (here a folder stands where the file would go) fails
+// the job instead of passing for a printed book chapter.
+TEST_F(PrintJobProgramTest, AFileThatCannotBeDeliveredFailsTheJob) {
+    std::int16_t error = 0, requestState = -1;
+    RunOnFivePages([&] {
+        std::string name = GetDocumentWindowTitle(CurrentDocumentSlot);
+        if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+        fs::create_directories(folder / (name + ".ps") / "in-the-way");
+        PrintSettings()->jobOptions |= kOptionBookChapter;
+        const Handle record = RangeRecord(1, 1);
+        RunPrintCommand(kPrintAtOnce, record, nullptr);
+        FreeHandle(record);
+        error = GetPsStreamError();
+        requestState = PrintRequestState();
+        PrintSettings()->jobOptions &= ~kOptionBookChapter;
+        PrintRequestState() = 0;
+    });
+    EXPECT_NE(error, 0) << "the failed delivery is the job's error";
+    EXPECT_EQ(requestState, 0) << "a failed chapter, not a printed one (3)";
+    EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1);
+}
+
+// A job that stops in the job loop, after the page check showed its
+// progress, leaves neither the progress bar nor a module's print request.
+TEST_F(PrintJobProgramTest, AJobThatStopsInTheLoopHidesTheProgressAndEndsTheModulesRequest) {
+    static Handle sheets = kNoHandle;
+    static int asked = 0;
+    asked = 0;
+    PrintJobServices services;
+    services.moduleSheetList = [] { return sheets; };
+    SetPrintJobServices(services);
+    bool shown = true, ran = false;
+    std::uint8_t request = 1;
+    RunOnFivePages([&] {
+        sheets = AllocateHandleClear(26 + 36);  // one entry, page 0
+        // The module supplies sheets only when the loop asks (its second question).
+        test_callbacks::Subscribe(41, [](void* record) -> std::uint32_t {
+            struct Answer {
+                CallbackHeader header;
+                void* work;
+                std::uint8_t* answer;
+            };
+            if (++asked == 2) *static_cast<Answer*>(record)->answer = 1;
+            return 0;
+        }, 1);
+        ASSERT_NE(GetHostOptionRecord(), nullptr);
+        *GetHostOptionRecord()->cell2 = 1;  // as the print service sets it
+        ran = RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr);
+        shown = IsProgressShown();
+        request = *GetHostOptionRecord()->cell2;
+        FreeHandle(sheets);
+        sheets = kNoHandle;
+    });
+    EXPECT_TRUE(ran) << "accepted, then stopped by the loop";
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageBadSheetPage});
+    EXPECT_FALSE(shown) << "the progress bar over the page field";
+    EXPECT_EQ(request, 0) << "shared cell 2";
+    EXPECT_TRUE(Printed().empty());
 }
 
 TEST_F(PrintJobProgramTest, OddPagesAreThePagesNumberedOddInTheirSection) {
