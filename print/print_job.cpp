@@ -13,6 +13,7 @@
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
 #include "print/page_output.h"
+#include "print/plates.h"
 #include "print/print_document.h"
 #include "print/print_settings.h"
 #include "print/print_status.h"
@@ -118,13 +119,28 @@ int EscapeToPrinter(sys::DeviceContext dc, int escape, int count, const void* da
     return sys::PrinterEscape(dc, escape, size, data, 0, nullptr);
 }
 
+// The settings' plates: the spot plates of the document's colours and the
+// plates of its process model.
+void SyncJobPlates(std::uint16_t flags) {
+    if (CurrentDocument)
+        SyncPlatesWithColors(std::int16_t(flags), CurrentDocument->colorList, MakeFourCharCode("ZCMK"), kNoHandle);
+}
+
 const PrintJobServices& Services() {
     // The page output over plates and tiles, unless a caller put its own.
     if (!gServices.printPage) InstallPageOutput();
     static PrintJobServices resolved;
     resolved = gServices;
     if (!resolved.preparePrintPages) resolved.preparePrintPages = CountPagesToPrint;
+    if (!resolved.syncPlatesWithColors) resolved.syncPlatesWithColors = SyncJobPlates;
     return resolved;
+}
+
+// A new plate list of the settings, filled from the colours.
+void NewJobPlates() {
+    FreeSettingsHandle(S().plateList);
+    S().plateList = AllocateHandleClear(4);
+    Services().syncPlatesWithColors(kSyncSpotPlates | kSyncModelPlates);
 }
 
 // ---- the device and the printed document ------------------------------------------
@@ -328,9 +344,7 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
 
     bool accepted = false;
     if (mode == kPrintAtOnce) {
-        FreeSettingsHandle(s.plateList);
-        s.plateList = AllocateHandleClear(4);
-        if (gServices.syncPlatesWithColors) gServices.syncPlatesWithColors(3);
+        NewJobPlates();
         const PrintRecordFixed kept = PrinterFixed(documentRecord);
         ApplyPrinterRecordToSettings(documentRecord);
         StorePrinterRange(documentRecord, kept.firstPage, kept.lastPage);
@@ -339,6 +353,9 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
         ApplyPrinterRecordToSettings(documentRecord);
         const PrintRecordFixed before = PrinterFixed(documentRecord);
         accepted = RunPrintDialog(&s, mode);
+        // The system's Print dialog keeps no plates: the job separates the
+        // document's colours as a job printed at once does.
+        if (accepted && s.plateList == kNoHandle) NewJobPlates();
         // The dialog's pages become the job's range list; the record itself
         // goes back to all pages.
         if (accepted) {

@@ -23,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "editing/current_tool.h"
 #include "editing/measurements.h"
@@ -277,6 +278,15 @@ protected:
             plates.push_back(text.substr(from, text.find_first_of("\r\n", from) - from));
         }
         return plates;
+    }
+    // The spot colours of the document's list: a separated job's further
+    // plates, printed after the process plates of a page.
+    static int SpotColours() {
+        int spots = 0;
+        const Handle list = CurrentDocument->colorList;
+        for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id))
+            spots += GetColorAttribute(list, id, 1) != 0;
+        return spots;
     }
     fs::path folder;
     AlertAnswerHook previous = nullptr;
@@ -615,9 +625,11 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     if (std::system("tifftopnm -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tifftopnm";
     fs::path composite, separated;
+    int spots = 0;
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&] {
+        spots = SpotColours();
         AddBox(kColorCyan, 1, 72, 90, 100, 80);
         AddBox(kColorMagenta, 0.6, 200, 90, 100, 80);
         AddBox(kColorYellow, 0.4, 72, 200, 100, 80);
@@ -635,7 +647,7 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
     ASSERT_FALSE(separated.empty());
     EXPECT_TRUE(gMessages.empty());
     EXPECT_EQ(PagesOf(composite), std::vector<int>{1});
-    EXPECT_EQ(PagesOf(separated), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(PagesOf(separated), std::vector<int>(std::size_t(4 + spots), 1)) << "the process plates, then the spot plates";
     const std::vector<std::string> plates = PlatesOf(separated);
     ASSERT_EQ(plates, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black"}));
 
@@ -674,15 +686,63 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
     }
 }
 
+// A separated page in a spot colour prints that colour's plate, whether the
+// job runs at once or from the Print dialog: the job's plates are the
+// document's colours.
+TEST_F(PrintJobProgramTest, ASpotColouredPagePrintsItsSpotPlate) {
+    static std::vector<std::int16_t> plates;
+    std::vector<std::int16_t> atOnce, fromDialog;
+    std::size_t pagesAtOnce = 0, pagesFromDialog = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ASSERT_NE(GetColorAttribute(CurrentDocument->colorList, kColorRed, 1), 0u) << "red is a spot colour";
+        AddBox(kColorRed, 1, 72, 90, 100, 80);
+        test_callbacks::Subscribe(67, [](void* record) -> std::uint32_t {
+            struct Plate {
+                CallbackHeader header;
+                std::int16_t* plate;
+            };
+            if (*static_cast<Plate*>(record)->plate >= 0) plates.push_back(*static_cast<Plate*>(record)->plate);
+            return 0;
+        });
+        plates.clear();
+        const fs::path printed = PrintNow(kJobSeparations, "spot");
+        atOnce = plates;
+        if (!printed.empty()) pagesAtOnce = PagesOf(printed).size();
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        plates.clear();
+        EXPECT_TRUE(RunPrintCommand(kPrintDialogFirstTab, kNoHandle, nullptr));
+        fromDialog = plates;
+        const std::vector<fs::path> files = Printed();
+        if (files.size() == 1) pagesFromDialog = PagesOf(files[0]).size();
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    struct Job {
+        const char* name;
+        const std::vector<std::int16_t>& heard;
+        std::size_t pages;
+    };
+    for (const auto& [name, heard, pages] : {Job{"at once", atOnce, pagesAtOnce}, Job{"from the dialog", fromDialog, pagesFromDialog}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), std::int16_t(kColorRed)), 1) << "the red plate";
+        EXPECT_EQ(pages, heard.size()) << "a device page a plate";
+    }
+    EXPECT_TRUE(gMessages.empty());
+}
+
 // Separated and tiled, a job of two pages gives a device page for every
 // plate of each page and every tile of each plate, plate after plate, in
 // the order of the pages; Ghostscript reads them all without a message.
 TEST_F(PrintJobProgramTest, GhostscriptCountsPagesTimesPlatesTimesTiles) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     fs::path printed;
+    int spots = 0;
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&] {
+        spots = SpotColours();
         ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
         AddBox(kColorCyan, 1, 72, 90, 100, 80);
         AddBox(kColorMagenta, 0.5, 300, 500, 100, 80);
@@ -703,14 +763,15 @@ TEST_F(PrintJobProgramTest, GhostscriptCountsPagesTimesPlatesTimesTiles) {
             for (int tile = 0; tile < 4; ++tile) expected.push_back(plate);
     EXPECT_EQ(plates, expected);
     const std::vector<int> pages = PagesOf(printed);
-    EXPECT_EQ(std::count(pages.begin(), pages.end(), 1), 16);
-    EXPECT_EQ(std::count(pages.begin(), pages.end(), 2), 16);
+    // The spot plates of the document's colours follow, in four tiles each.
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 1), (4 + spots) * 4);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 2), (4 + spots) * 4);
     std::string messages;
     EXPECT_EQ(Ghostscript("-sDEVICE=bbox", printed, &messages), 0) << messages;
     int counted = 0;
     for (std::size_t at = messages.find("%%BoundingBox:"); at != std::string::npos; at = messages.find("%%BoundingBox:", at + 1))
         ++counted;
-    EXPECT_EQ(counted, 2 * 4 * 4) << messages;
+    EXPECT_EQ(counted, 2 * (4 + spots) * 4) << messages;
     EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
 }
 
