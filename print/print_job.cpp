@@ -14,6 +14,7 @@
 #include "print/postscript_stream.h"
 #include "print/page_output.h"
 #include "print/plates.h"
+#include "print/printer_description.h"
 #include "print/print_document.h"
 #include "print/print_settings.h"
 #include "print/print_status.h"
@@ -133,6 +134,7 @@ const PrintJobServices& Services() {
     resolved = gServices;
     if (!resolved.preparePrintPages) resolved.preparePrintPages = CountPagesToPrint;
     if (!resolved.syncPlatesWithColors) resolved.syncPlatesWithColors = SyncJobPlates;
+    if (!resolved.writeDescriptionCode) resolved.writeDescriptionCode = WriteDescriptionCode;
     return resolved;
 }
 
@@ -198,7 +200,7 @@ std::int16_t FinishPrintDocument() {
     const bool postScript = PrintDeviceKind() == kDevicePostScript;
     if (postScript) {
         Send(kCallbackDocumentEnds);
-        if (gServices.writeDescriptionCode) gServices.writeDescriptionCode(8);
+        Services().writeDescriptionCode(8);
         if (gOpenPort) SetCurrentPort(gOpenPort);
         FinishPsOutput();
     }

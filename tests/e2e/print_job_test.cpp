@@ -43,6 +43,8 @@
 #include "print/print_document.h"
 #include "print/print_job.h"
 #include "print/print_settings.h"
+#include "print/printer_description.h"
+#include "platform/record_pool.h"
 #include "ui/alert_answers.h"
 #include "ui/file_dialogs.h"
 #include "scripted_program.h"
@@ -455,6 +457,51 @@ TEST_F(PrintJobProgramTest, AFileThatCannotBeDeliveredFailsTheJob) {
     EXPECT_NE(error, 0) << "the failed delivery is the job's error";
     EXPECT_EQ(requestState, 0) << "a failed chapter, not a printed one (3)";
     EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1);
+}
+
+// The printer description's end-of-job code closes each printed document,
+// after its pages.
+TEST_F(PrintJobProgramTest, ThePrintedDocumentEndsWithTheDescriptionsEndOfJobCode) {
+    PrintJobServices services;
+    static Handle kept = kNoHandle, codes = kNoHandle;
+    services.printPage = [](bool* firstPage, std::int16_t* page, std::int16_t) {
+        *firstPage = false;
+        WritePsLine(("%page " + std::to_string(*page)).c_str());
+        // The job's description, selected when the job began, with an
+        // end-of-job code.
+        if (kept != kNoHandle) return;
+        codes = CreatePrinterDescriptionRecord();
+        ASSERT_NE(codes, kNoHandle);
+        PoolAddString(codes, "Codes");
+        const std::uint16_t end = PoolAddString(codes, "%end of job");
+        std::int32_t offset = 0;
+        const std::uint16_t entry = PoolAddRecord(codes, sizeof(DescriptionJobCode), &offset);
+        *reinterpret_cast<DescriptionJobCode*>(DerefHandleAs<std::uint8_t>(codes) + offset) = DescriptionJobCode{0, 8, 0, end};
+        reinterpret_cast<DescriptionJobCodeHolder*>(DerefHandleAs<std::uint8_t>(codes) +
+                                                    GetPrinterDescriptionField(codes, kSelectJobCodeHolder, nullptr))
+            ->first = entry;
+        kept = PrintSettings()->descriptionRecord;
+        PrintSettings()->descriptionRecord = codes;
+    };
+    SetPrintJobServices(services);
+    RunOnFivePages([&] {
+        const Handle record = RangeRecord(1, 2);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+        FreeHandle(record);
+        if (codes != kNoHandle) {
+            PrintSettings()->descriptionRecord = kept;
+            FreeHandle(codes);
+        }
+        kept = codes = kNoHandle;
+    });
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = ReadAll(files[0]);
+    const std::size_t end = text.find("%end of job");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(text.find("%page 2"), end);
+    EXPECT_EQ(text.find("%end of job", end + 1), std::string::npos) << "once";
+    EXPECT_TRUE(gMessages.empty());
 }
 
 // A job that stops in the job loop, after the page check showed its
