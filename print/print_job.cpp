@@ -157,7 +157,7 @@ bool BeginDeviceJob(bool postScript) {
                          ((s.jobFlags >> 18) & kStateFlipNegativeMask);
         if (s.jobFlags & kJobFitInPrintArea && CurrentDocument) {
             const DocumentSettings& d = CurrentDocument->settings;
-            s.scale = ComputeFitScale(d.spreadWidth >> 16, d.spreadHeight >> 16);
+            s.scale = ComputeFitScale(d.pageSize[0] >> 16, d.pageSize[1] >> 16);
         }
         if (s.scale == 0) s.scale = kFixedOne;
         s.driverScale = s.scale;

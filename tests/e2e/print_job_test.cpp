@@ -43,6 +43,7 @@
 #include "print/print_document.h"
 #include "print/print_job.h"
 #include "print/print_settings.h"
+#include "print/printer_setup.h"
 #include "print/printer_description.h"
 #include "platform/record_pool.h"
 #include "ui/alert_answers.h"
@@ -501,6 +502,25 @@ TEST_F(PrintJobProgramTest, ThePrintedDocumentEndsWithTheDescriptionsEndOfJobCod
     ASSERT_NE(end, std::string::npos);
     EXPECT_LT(text.find("%page 2"), end);
     EXPECT_EQ(text.find("%end of job", end + 1), std::string::npos) << "once";
+    EXPECT_TRUE(gMessages.empty());
+}
+
+// Fit in Print Area scales the document's page, not its pasteboard, into
+// the printer's print area.
+TEST_F(PrintJobProgramTest, FitInPrintAreaFitsThePage) {
+    Fixed scale = 0, fitted = 0;
+    RunOnFivePages([&] {
+        SetJob(kJobFitInPrintArea, 1);
+        const Handle record = RangeRecord(1, 1);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+        FreeHandle(record);
+        scale = PrintSettings()->scale;
+        const DocumentSettings& d = CurrentDocument->settings;
+        fitted = ComputeFitScale(d.pageSize[0] >> 16, d.pageSize[1] >> 16);
+    });
+    EXPECT_EQ(scale, fitted);
+    EXPECT_GT(fitted, kFixedOne) << "a letter page shrinks a little into the print area";
+    EXPECT_LT(fitted, kFixedOne * 5 / 4);
     EXPECT_TRUE(gMessages.empty());
 }
 
