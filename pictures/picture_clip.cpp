@@ -48,6 +48,9 @@ Handle PlacedCopy(PictureBoxRecord* box, Handle path, bool restricted) {
     Handle placed = NewEmptyPath();
     if (!placed) return 0;
     PathCopyInto(path, placed);
+    // Text wraps round the path's area, which a path crossing itself does
+    // not give until it is made simple.
+    if (!IsPathSimple(placed)) NormalizePath(&placed, kNormalizeEvenOdd, false, false);
     TransformPath(placed, GetPictureTransform(box));
     UpdatePathBounds(placed);
     if (!restricted) return placed;

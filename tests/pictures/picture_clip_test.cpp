@@ -17,6 +17,8 @@
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/item_operations.h"
+#include "model/runaround.h"
+#include "geometry/clip/path_normalize.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
@@ -265,6 +267,33 @@ TEST_F(PictureClipTest, AreasAreKeptPerKindAndFollowTheViewScaleAndThePicture) {
     const FixedRect turned = PathBounds(GetPictureClipArea(box, kWantPath));
     EXPECT_NEAR(FixedToDouble(turned.bottom - turned.top), 140, 1);
     EXPECT_NEAR(FixedToDouble(turned.right - turned.left), 50, 1);
+}
+
+// Text runs round the area of a picture's runaround path: a path that
+// crosses itself and may reach past the box (so no cut by the box makes it
+// simple) is made simple before text sees it, with both lobes kept.
+TEST_F(PictureClipTest, ARunaroundPathCrossingItselfGivesTextASimpleArea) {
+    InstallPictureClipServices();
+    PictureBoxRecord* box = RedBox(200, 200);
+    box->runaroundType = 3;
+    box->runaroundBytes[0] |= 0x04;
+    // A square whose two right corners trade places: a bow tie.
+    box->runaroundPath = PolygonPath({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    PathSetPoint(box->runaroundPath, 0, 1, Pt(100), Pt(100));
+    PathSetPoint(box->runaroundPath, 0, 2, 0, Pt(100));
+    ASSERT_FALSE(IsPathSimple(box->runaroundPath));
+    FreeRunaroundCache(box);
+    ShapeRegion area = MakeRunaroundShape(box, false, 0, kWantPath);
+    ASSERT_EQ(ShapeRegionKind(area), kShapeRegionPath);
+    EXPECT_TRUE(IsPathSimple(area.handle));
+    FixedRect b{};
+    GetPathBounds(area.handle, &b);
+    EXPECT_EQ(b.left, Pt(101));
+    EXPECT_EQ(b.right, Pt(201));
+    EXPECT_EQ(b.bottom, Pt(201));
+    DisposeShapeRegion(&area);
+    SetPictureRunaroundHook(nullptr);
 }
 
 }  // namespace
