@@ -1,9 +1,5 @@
 #include "pictures/picture_clip.h"
 
-#include <cmath>
-#include <cstring>
-
-#include "model/memory_purge.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
@@ -12,6 +8,7 @@
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/regions/path_regions.h"
+#include "model/memory_purge.h"
 #include "model/runaround.h"
 #include "text/model_services_text.h"
 
