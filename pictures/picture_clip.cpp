@@ -3,6 +3,7 @@
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
@@ -66,8 +67,21 @@ ShapeRegion RunaroundForModel(PictureBoxRecord* box, std::uint8_t type) {
     const bool restricted = IsRunaroundRestrictedToBox(box);
     Handle placed = 0;
     if (type == 7) {
-        if (Handle clip = box->clippingType >= 2 ? GetClippingPath(box) : 0)
-            placed = PlacedCopy(box, clip, IsClippingRestrictedToBox(box));
+        // Same As Clipping runs round a runaround path of its own when it
+        // has one, otherwise round the clipping path taken out by the
+        // runaround distance.
+        if (Handle own = ReloadItemData(box, kItemRunaroundPath)) {
+            placed = PlacedCopy(box, own, IsClippingRestrictedToBox(box));
+        } else if (Handle clip = IsPathClippingType(box->clippingType) ? GetClippingPath(box) : kNoHandle) {
+            Handle grown = NewEmptyPath();
+            if (grown) {
+                PathCopyInto(clip, grown);
+                // An offset that fails leaves the path as it was.
+                if (const Fixed outset = box->runaroundOutsets[0]; outset != 0) OffsetItemPath(grown, -outset, 0);
+                placed = PlacedCopy(box, grown, IsClippingRestrictedToBox(box));
+                DisposeHandleAndClear(&grown);
+            }
+        }
     } else if (ReloadItemData(box, kItemRunaroundPath) != kNoHandle) {
         placed = PlacedCopy(box, box->runaroundPath, restricted);
     }

@@ -296,4 +296,40 @@ TEST_F(PictureClipTest, ARunaroundPathCrossingItselfGivesTextASimpleArea) {
     SetPictureRunaroundHook(nullptr);
 }
 
+// Same As Clipping: text keeps the runaround distance from the clipping
+// path; a runaround path of the box's own is followed instead.
+TEST_F(PictureClipTest, SameAsClippingKeepsTheRunaroundDistanceFromTheClippingPath) {
+    InstallPictureClipServices();
+    struct Case {
+        const char* name;
+        Fixed outset;
+        bool ownPath;
+        FixedRect bounds;  // top, left, bottom, right
+    } cases[] = {
+        {"no distance", 0, false, {Pt(141), Pt(131), Pt(191), Pt(171)}},
+        {"6 pt", Pt(6), false, {Pt(135), Pt(125), Pt(197), Pt(177)}},
+        {"its own path", Pt(6), true, {Pt(111), Pt(111), Pt(121), Pt(121)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = RedBox(200, 200);
+        Clip(box, PolygonPath({{30, 40}, {70, 40}, {70, 90}, {30, 90}}));
+        box->runaroundType = 7;
+        box->runaroundOutsets[0] = c.outset;
+        if (c.ownPath) box->runaroundPath = PolygonPath({{10, 10}, {20, 10}, {20, 20}, {10, 20}});
+        FreeRunaroundCache(box);
+        ShapeRegion area = MakeRunaroundShape(box, false, 0, kWantPath);
+        ASSERT_EQ(ShapeRegionKind(area), kShapeRegionPath);
+        FixedRect b{};
+        GetPathBounds(area.handle, &b);
+        EXPECT_NEAR(FixedToDouble(b.top), FixedToDouble(c.bounds.top), 0.01);
+        EXPECT_NEAR(FixedToDouble(b.left), FixedToDouble(c.bounds.left), 0.01);
+        EXPECT_NEAR(FixedToDouble(b.bottom), FixedToDouble(c.bounds.bottom), 0.01);
+        EXPECT_NEAR(FixedToDouble(b.right), FixedToDouble(c.bounds.right), 0.01);
+        DisposeShapeRegion(&area);
+        DisposeItem(box, false);
+    }
+    SetPictureRunaroundHook(nullptr);
+}
+
 }  // namespace
