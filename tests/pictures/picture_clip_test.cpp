@@ -1,7 +1,8 @@
 // The visible area of a picture (its clip area): the box's inside for the
 // Item type, the clipping path for the path types, cut by the box unless the
 // path may reach past it and always by the picture's own area; the caches of
-// each kind, the view scale and the picture transform.
+// each kind, the view scale and the picture transform; and the runaround
+// that text takes from the picture's paths.
 #include <gtest/gtest.h>
 
 #include <cstring>
