@@ -502,8 +502,10 @@ void HandleContentClick(std::int16_t tool) {
         {
             // A press that selects with the Item tool may complete a double
             // click begun on a neighbour.
-            static constexpr NewSelectionPress kNewSelection{HandleItemDoubleClick};
-            const NewSelectionPressScope newSelection(&kNewSelection);
+            static constexpr NewSelectionPress kNewSelection{HandleItemDoubleClick, true};
+            static constexpr NewSelectionPress kLinkingToolSelection{HandleItemDoubleClick, false};
+            const bool linkingTool = tool == kToolLinking || tool == kToolUnlinking;
+            const NewSelectionPressScope newSelection(linkingTool ? &kLinkingToolSelection : &kNewSelection);
             ClickSelect(extends);
         }
         // A press on one of the box's handles has been the handle's, one

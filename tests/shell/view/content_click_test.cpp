@@ -468,6 +468,26 @@ TEST_F(SelectingPressTest, TheLinkingToolsLeaveAHandleOfTheCurrentBoxToTheHandle
     }
 }
 
+// With a linking tool chosen, Control makes the press the Item tool's, but
+// a handle of the box it selects is not the handle's: the box moves whole.
+TEST_F(SelectingPressTest, AControlPressOfALinkingToolOnANewBoxsHandleMovesTheBox) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {Pt(100), pageLeft + Pt(20), Pt(150), pageLeft + Pt(70)});
+    for (const std::int16_t tool : {kToolLinking, kToolUnlinking}) {
+        SCOPED_TRACE(tool);
+        SelectItem(nullptr);
+        CurrentTool = tool;
+        Drain();
+        const FixedRect before = text->geometry.box;
+        const ShortPoint corner = PixelOf(text, 49.5, 49.5);
+        Press(corner.h, corner.v, 20, 20, 1000, tool, kModifierControl);
+        ASSERT_EQ(CurrentItem, text);
+        EXPECT_GT(text->geometry.box.left, before.left) << "the whole box moved";
+        EXPECT_EQ(text->geometry.box.right - text->geometry.box.left, before.right - before.left);
+        EXPECT_EQ(text->geometry.box.bottom - text->geometry.box.top, before.bottom - before.top);
+        text->geometry.box = before;
+    }
+}
+
 // An anchored item is not held fast by the Item tool: a press that drags
 // it is no first click of a double click.
 TEST_F(SelectingPressTest, AnAnchoredItemsDraggedPressBeginsNoDoubleClick) {
