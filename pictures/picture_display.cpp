@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_render.h"
+#include "pictures/preview_colour.h"
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
@@ -468,7 +469,9 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
                 if (mode == kOutputScreen && BuildScreenPreview(box)) {
                     DrawPreview(box, rect);
                 } else {
+                    ApplyPreviewColorProcessing(box, kPreviewLineArtMayBePlain);
                     DrawPictureData(box->content, rect);
+                    RestorePreviewColors();
                 }
             }
         } else {
