@@ -30,6 +30,10 @@ constexpr std::uint16_t kItemNoBackground = 0x0001;  // its background colour is
 constexpr std::uint16_t kRegistrationColor = 8;
 // Past this many pixels a transformed drawing is not drawn through one buffer.
 constexpr std::int64_t kLargestPreviewPixels = 4 * 1024 * 1024;
+// Screen previews above this size are built coarser, unless the picture
+// data is larger still.
+constexpr std::int64_t kLargestScreenPreviewBytes = 0x8000;
+constexpr std::int32_t kCoarsestPreviewLevel = 7;
 // A transformed picture that cannot be rendered is tried at this many reductions.
 constexpr std::int32_t kRenderReductions = 19;
 
@@ -344,10 +348,15 @@ bool IsPicturePreviewIncomplete(PictureBoxRecord* box) {
            preview->map.bounds.bottom - preview->map.bounds.top != height;
 }
 
-bool BuildScreenPreview(PictureBoxRecord* box) {
-    const PixelFormat format = ToDibPixelFormat(GetScreenPixelFormat());
+bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t level, std::int32_t maximumLevel,
+                        std::int16_t request, std::int16_t quality) {
+    const bool levelGiven = level > 0;
+    // At level 1 the preview's pixels are the screen's own.
+    if (!levelGiven) level = 1;
+    level = std::min(level, kCoarsestPreviewLevel);
+    if (maximumLevel < 1) maximumLevel = level;
     if (const OffscreenBuffer* preview = Preview(box)) {
-        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= 1) && preview->format == format &&
+        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= level) && preview->format == format &&
             !IsPicturePreviewIncomplete(box))
             return true;
         if (PreviewFlags(box) & kPreviewKept) return false;
@@ -359,15 +368,37 @@ bool BuildScreenPreview(PictureBoxRecord* box) {
     GraphicsPort* port = CurrentPort();
     const std::int16_t resolution =
         std::int16_t(port && port->pixelMap ? port->pixelMap->hResolution >> 16 : 72);
-    Handle preview = BuildPreviewAtScale(box, format, ViewScale(), resolution, kRenderAsShown, kRequestScreenPreview,
-                                         0, 0, 1);
-    if (preview == kNoHandle) return false;
-    box->renderOffscreen = preview;
-    PreviewFlags(box) = static_cast<std::uint16_t>((PreviewFlags(box) & ~(kPreviewLevelMask | kPreviewCoarser | kPreviewKept)) |
-                                                   (1 << 7));
-    MarkPictureRecentlyUsed(box);
-    ClearRecentPictureMark();
-    return true;
+    // Small previews, and previews no larger than the picture data, are
+    // built at once; others only at a coarser level.
+    const bool anySize = levelGiven || quality != 1 || IsPictureTransformed(box) ||
+                         ((format & kFormatMaskSlot) && (PreviewFlags(box) & kPreviewClassValid)) || box->anchorId != 0;
+    const std::int64_t depth = (format & kFormatDepthMask) ? (format & kFormatDepthMask) : 32;
+    const ShortRect frame = GetPictureFrameField(box);
+    for (std::int32_t n = level; n <= kCoarsestPreviewLevel && n <= maximumLevel; ++n) {
+        const Fixed scale = ViewScale() / n;
+        if (!anySize) {
+            Fixed h, v;
+            ComputePictureRenderScale(box, scale, false, false, &h, &v);
+            const std::int64_t width = std::llround((frame.right - frame.left) * FixedToDouble(h));
+            const std::int64_t height = std::llround((frame.bottom - frame.top) * FixedToDouble(v));
+            const std::int64_t bytes = (((width * depth + 7) / 8 + 3) & ~std::int64_t(3)) * height;
+            if (bytes > kLargestScreenPreviewBytes && bytes > GetHandleSize(box->content)) continue;
+        }
+        Handle preview = BuildPreviewAtScale(box, format, scale, resolution, kRenderAsShown, request, 0, 0, quality);
+        if (preview == kNoHandle) continue;
+        box->renderOffscreen = preview;
+        PreviewFlags(box) = static_cast<std::uint16_t>(
+            (PreviewFlags(box) & ~(kPreviewLevelMask | kPreviewCoarser | kPreviewKept)) | (n << 7) |
+            (n != level ? kPreviewCoarser : 0));
+        MarkPictureRecentlyUsed(box);
+        ClearRecentPictureMark();
+        return true;
+    }
+    return false;
+}
+
+bool BuildScreenPreview(PictureBoxRecord* box) {
+    return BuildScreenPreview(box, ToDibPixelFormat(GetScreenPixelFormat()), -1, -1, kRequestScreenPreview, 1);
 }
 
 void DrawEmptyPictureBoxCross(PictureBoxRecord* box) {
@@ -468,6 +499,8 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
                 ComputePictureScreenRect(box, &rect, ViewScale());
                 if (mode == kOutputScreen && BuildScreenPreview(box)) {
                     DrawPreview(box, rect);
+                    // A preview coarser than the screen says so.
+                    if (PreviewFlags(box) & kPreviewCoarser) notice = true;
                 } else {
                     ApplyPreviewColorProcessing(box, kPreviewLineArtMayBePlain);
                     DrawPictureData(box->content, rect);
