@@ -80,6 +80,83 @@ void BlitPixels(const std::uint32_t* pixels, std::int32_t width, std::int32_t he
                           sys::kDibRgbColors, sys::kRopSourceCopy);
 }
 
+// The colours a one-bit picture is drawn in: its black in the picture
+// colour at its shade, its white in the box's background colour (white for
+// a box without background).
+struct LineArtColors {
+    bool set = false;
+    std::uint32_t fore = 0, back = 0x00FFFFFF;  // 0x00RRGGBB
+};
+
+std::uint32_t PackedRgb(std::uint16_t colorId, std::int32_t shade) {
+    std::uint16_t rgb[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    GetColorRgbById(rgb, colorId, shade);
+    return std::uint32_t(rgb[0] >> 8) << 16 | std::uint32_t(rgb[1] >> 8) << 8 | (rgb[2] >> 8);
+}
+
+LineArtColors ColoursOfLineArt(PictureBoxRecord* box) {
+    LineArtColors c;
+    std::uint16_t pixelClass = GetPictureColorClass(box);
+    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    if (pixelClass != 1) return c;
+    c.set = true;
+    c.fore = PackedRgb(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
+    if (!(box->flags & kItemNoBackground)) c.back = PackedRgb(box->backgroundColor, std::int32_t(box->backgroundShade));
+    return c;
+}
+
+// A pixel of black and white seen in the line-art colours: black is the
+// foreground, white the background, greys between.
+std::uint32_t InLineArtColors(std::uint32_t pixel, const LineArtColors& c) {
+    const std::uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    const std::uint32_t level = (2 * r + 5 * g + b) / 8;
+    std::uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const std::uint32_t f = (c.fore >> shift) & 0xFF, k = (c.back >> shift) & 0xFF;
+        out |= ((f * (255 - level) + k * level + 127) / 255) << shift;
+    }
+    return out;
+}
+
+void RecolourLineArt(std::vector<std::uint32_t>* pixels, const LineArtColors& c) {
+    if (!c.set) return;
+    for (std::uint32_t& p : *pixels) p = InLineArtColors(p, c);
+}
+
+// The two entries of a one-bit picture's colour table take the line-art
+// colours while the data is drawn, and get their own back afterwards.
+class LineArtTableScope {
+public:
+    LineArtTableScope(Handle data, const LineArtColors& c) {
+        if (!c.set || GetHandleSize(data) < kBitmapInfoOffset + 40 + 8) return;
+        sys::BitmapInfoHeader info;
+        std::memcpy(&info, DerefHandleAs<const std::uint8_t>(data) + kBitmapInfoOffset, sizeof info);
+        if (info.bitCount != 1 || info.size < 40 || GetHandleSize(data) < std::int64_t(kBitmapInfoOffset) + info.size + 8)
+            return;
+        data_ = data;
+        offset_ = kBitmapInfoOffset + std::int32_t(info.size);
+        std::uint8_t* table = DerefHandleAs<std::uint8_t>(data) + offset_;
+        std::memcpy(saved_, table, sizeof saved_);
+        for (int i = 0; i < 2; ++i) {
+            const std::uint32_t entry = std::uint32_t(table[4 * i + 2]) << 16 | std::uint32_t(table[4 * i + 1]) << 8 | table[4 * i];
+            const std::uint32_t shown = InLineArtColors(entry, c);
+            table[4 * i] = std::uint8_t(shown), table[4 * i + 1] = std::uint8_t(shown >> 8),
+            table[4 * i + 2] = std::uint8_t(shown >> 16);
+        }
+    }
+    ~LineArtTableScope() {
+        if (data_ != kNoHandle && GetHandleSize(data_) >= offset_ + 8)
+            std::memcpy(DerefHandleAs<std::uint8_t>(data_) + offset_, saved_, sizeof saved_);
+    }
+    LineArtTableScope(const LineArtTableScope&) = delete;
+    LineArtTableScope& operator=(const LineArtTableScope&) = delete;
+
+private:
+    Handle data_ = kNoHandle;
+    std::int32_t offset_ = 0;
+    std::uint8_t saved_[8] = {};
+};
+
 // The port's clip narrowed to a region (in port coordinates) for the
 // drawing of one box; no region clips everything away.
 class ClipScope {
@@ -140,11 +217,23 @@ std::int32_t PreviewLevel(PictureBoxRecord* box) {
     return level < 1 ? 1 : level;
 }
 
-// Copies the preview stretched over the rectangle.
+// Copies the preview stretched over the rectangle; a one-bit picture's
+// preview shows in the line-art colours.
 void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
     GraphicsPort* port = CurrentPort();
     OffscreenBuffer* preview = Preview(box);
     if (!port || !preview || !preview->map.baseAddress || !preview->map.bitmapDescription) return;
+    if (const LineArtColors colours = ColoursOfLineArt(box); colours.set) {
+        std::vector<std::uint32_t> pixels;
+        std::int32_t width = 0, height = 0;
+        if (!ReadOffscreenPixels(static_cast<Handle>(box->renderOffscreen), &width, &height, &pixels)) return;
+        RecolourLineArt(&pixels, colours);
+        const sys::DibDescription dib = PixelsDescription(width, height);
+        sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
+                              height, reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size() * 4, dib,
+                              sys::kDibRgbColors, sys::kRopSourceCopy);
+        return;
+    }
     const Handle h = static_cast<Handle>(box->renderOffscreen);
     LockHandle(h);
     preview = Preview(box);
@@ -266,7 +355,10 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     *coarser = n - 1 > 1;
     std::vector<std::uint32_t> pixels;
     std::int32_t sw = 0, sh = 0;
-    if (ReadOffscreenPixels(buffer, &sw, &sh, &pixels)) DrawTransformedPixels(box, pixels, sw, sh, local);
+    if (ReadOffscreenPixels(buffer, &sw, &sh, &pixels)) {
+        RecolourLineArt(&pixels, ColoursOfLineArt(box));
+        DrawTransformedPixels(box, pixels, sw, sh, local);
+    }
     DisposeOffscreenBuffer(buffer);
     return true;
 }
@@ -503,7 +595,10 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
                     if (PreviewFlags(box) & kPreviewCoarser) notice = true;
                 } else {
                     ApplyPreviewColorProcessing(box, kPreviewLineArtMayBePlain);
-                    DrawPictureData(box->content, rect);
+                    {
+                        LineArtTableScope colours(box->content, ColoursOfLineArt(box));
+                        DrawPictureData(box->content, rect);
+                    }
                     RestorePreviewColors();
                 }
             }

@@ -176,6 +176,8 @@ void ProcessRows(Handle data, const PixelJob& pattern, const BitmapRowLayout& la
 
 }  // namespace
 
+std::uint16_t GetDataColorClass(Handle data) { return DataColorClass(data); }
+
 bool IsPreviewColorProcessingApplied() { return gState.applied; }
 bool GetPreviewColorResultFlag() { return gState.drawInPictureColor; }
 void ClearPreviewColorResultFlag() { gState.drawInPictureColor = false; }

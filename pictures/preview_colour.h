@@ -29,6 +29,10 @@ bool IsPreviewColorProcessingApplied();
 bool GetPreviewColorResultFlag();
 void ClearPreviewColorResultFlag();
 
+// The colour class of converted picture data (1 line art, 2 grey, 3
+// indexed colour, 4 and 5 direct colour); 0 for a metafile.
+std::uint16_t GetDataColorClass(Handle data);
+
 // 0 with a negative step built (the box is shown negative), else -192.
 std::int32_t AddNegativeStep(PictureBoxRecord* box, PixelStep* out);
 // A colourise step onto the model: 256 levels of the model's components,

@@ -4,6 +4,7 @@
 // posterized and custom curves, and the data put back after each drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -60,6 +61,20 @@ std::vector<std::uint8_t> DirectDib(const std::vector<std::uint32_t>& pixels) {
         p[0] = std::uint8_t(pixels[std::size_t(x)]), p[1] = std::uint8_t(pixels[std::size_t(x)] >> 8),
         p[2] = std::uint8_t(pixels[std::size_t(x)] >> 16);
     }
+    return dib;
+}
+
+// A packed one-bit DIB whose left half is black and right half white.
+std::vector<std::uint8_t> LineArtDib(int width, int height) {
+    const int rowBytes = (width + 31) / 32 * 4;
+    std::vector<std::uint8_t> dib(40 + 8 + std::size_t(rowBytes * height), 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 1};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    dib[44] = dib[45] = dib[46] = 0xFF;  // entry 1 white
+    for (int y = 0; y < height; ++y)
+        for (int x = width / 2; x < width; ++x) dib[48 + std::size_t(y * rowBytes + x / 8)] |= std::uint8_t(0x80 >> (x % 8));
     return dib;
 }
 
@@ -269,6 +284,45 @@ TEST_F(PreviewColourTest, AGreyPictureOnScreenShowsItsPictureColour) {
     ASSERT_TRUE(ReadOffscreenPixels(buffer, &w, &h, &pixels));
     ASSERT_GT(w * h, 0);
     EXPECT_EQ(pixels[std::size_t(w) / 2], 0xFF0000u) << "black in the picture shows red";
+}
+
+TEST_F(PreviewColourTest, LineArtShowsInThePictureColourFromItsPreviewOrDrawnDirectly) {
+    struct Case {
+        const char* what;
+        int width, height;
+        bool preview;  // small enough for a screen preview
+    } cases[] = {{"from its preview", 16, 4, true}, {"drawn directly", 400, 200, false}};
+    for (const Case& c : cases) {
+        PictureBoxRecord* box = BoxWith(LineArtDib(c.width, c.height), c.width);
+        SetPictureFrameField(box, ShortRect{0, 0, std::int16_t(c.width), std::int16_t(c.height)});
+        auto shown = [&](int x) {
+            ShortRect r;
+            ComputePictureScreenRect(box, &r, CurrentDocument->settings.viewScale);
+            const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+            Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top),
+                                               PackPoint(std::int16_t(r.left + 300), r.bottom), 0, &white);
+            EXPECT_NE(buffer, kNoHandle);
+            if (!buffer) return 0u;
+            buffers.push_back(buffer);
+            SelectOffscreenBuffer(buffer);
+            const std::vector<std::uint8_t> before = Bytes(box->content);
+            DrawPictureBoxContent(box, 0, true);
+            EndOffscreenPort();
+            EXPECT_EQ(Bytes(box->content), before) << c.what << ": the colour table is put back";
+            std::int32_t w = 0, h = 0;
+            std::vector<std::uint32_t> pixels;
+            EXPECT_TRUE(ReadOffscreenPixels(buffer, &w, &h, &pixels));
+            return pixels[std::size_t(x)];
+        };
+        SetPictureColor(box, kColorRed);
+        EXPECT_EQ(shown(1), 0xFF0000u) << c.what << ": black shows red";
+        EXPECT_EQ(HasScreenPreview(box), c.preview) << c.what;
+        EXPECT_EQ(shown(std::min(c.width - 2, 250)), 0xFFFFFFu) << c.what << ": white shows the white background";
+        // A new colour shows at once, the preview kept as it is.
+        SetPictureColor(box, kColorBlue);
+        InvalidatePictureCaches(box, kPictureChangeColor);
+        EXPECT_EQ(shown(1), 0x0000FFu) << c.what;
+    }
 }
 
 }  // namespace
