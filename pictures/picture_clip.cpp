@@ -156,6 +156,29 @@ ShapeRegion GetPictureClipArea(PictureBoxRecord* box, std::uint16_t flags) {
     return ShapeRegion{kShapeRegionSystem, 0, region};
 }
 
+namespace {
+
+void InvalidateRunaroundCache(ItemRecord* item) {
+    FreeRunaroundCache(item);
+    if (AsPictureBox(item) && item->runaroundPath != kNoHandle) FreeItemDiskCopy(item, kItemRunaroundPath);
+}
+
+}  // namespace
+
+void InvalidatePictureRunarounds(ItemRecord* item) {
+    if (!item) return;
+    if (AsPictureBox(item)) {
+        InvalidateRunaroundCache(item);
+        return;
+    }
+    GroupRecord* group = AsGroup(item);
+    if (!group) return;
+    for (std::int16_t i = 0; i < group->memberCount; ++i) {
+        ItemRecord* member = GetGroupMember(group, i);
+        if (AsPictureBox(member)) InvalidateRunaroundCache(member);
+    }
+}
+
 void InstallPictureClipServices() {
     GetItemRegionServices().getPictureClipArea = ClipAreaForService;
     SetPictureRunaroundHook(RunaroundForModel);

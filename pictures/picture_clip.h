@@ -19,5 +19,10 @@ void DiscardClippingPath(PictureBoxRecord* box);
 ShapeRegion GetPictureAreaShape(PictureBoxRecord* box, Fixed scale, std::uint16_t flags);
 // The visible area of the picture at the view scale; the box's caches own it.
 ShapeRegion GetPictureClipArea(PictureBoxRecord* box, std::uint16_t flags);
+// The runaround a picture box (or each picture box of a group) takes from
+// its picture and paths is made again: its cached areas go, and so does the
+// copy on disk of a runaround path held in memory (a purged path's copy is
+// its only one and stays).
+void InvalidatePictureRunarounds(ItemRecord* item);
 // Installs the clip area for the region walks of item drawing.
 void InstallPictureClipServices();

@@ -468,6 +468,11 @@ bool PrintJobLoop() {
         if (!dc) {
             AlertErrorCode(kMessagePrintingUnavailable);
         } else {
+            // The document windows are painted now: the printing code draws
+            // through their ports and pumps messages while the job runs, and a
+            // window left to paint would be drawn with the printer's settings.
+            for (std::int16_t slot = 0; slot < 25; ++slot)
+                if (const sys::WindowHandle window = GetDocumentWindowHandle(slot)) sys::UpdateWindow(window);
             GetPrintDocumentState().printer = dc;
             SetPrinterEscapeProc(EscapeToPrinter);
             if (gSheetMode) s.printerFlags &= ~kPrinterDocumentPerPage;

@@ -9,6 +9,7 @@
 #include "model/page_numbering.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "print/page_output.h"
 #include "print/print_document.h"
@@ -124,6 +125,18 @@ void InitPrintStatusWindow(sys::WindowHandle window) {
 
 void ForgetPrintStatusWindow() { gStatus.window = 0; }
 
+namespace {
+// The picture's file as a full path, its folder's path joined to the name
+// the record keeps; the name alone when the folder is not known.
+std::string PicturePathShown(Handle record) {
+    const PictureFileRecordHead head = GetPictureFileRecordHead(record);
+    const char* name = GetPictureFileRecordPath(record);
+    std::string path;
+    if (head.directory != 0 && BuildFullPath(head.volume, head.directory, name, path) == kFileOk) return path;
+    return name;
+}
+}  // namespace
+
 void UpdatePrintStatus(ItemRecord* item, std::int16_t page) {
     if (page == -2) {
         gStatus.item = nullptr;
@@ -162,7 +175,7 @@ void UpdatePrintStatus(ItemRecord* item, std::int16_t page) {
     const bool rough = s && (s->jobFlags & kJobOutputMask) == 0;
     const auto* box = item->kind == kItemPictureBox ? static_cast<const PictureBoxRecord*>(item) : nullptr;
     if (box && box->pictureRecord != kNoHandle && !rough && !(box->pictureFlags & kPictureNoPrint)) {
-        SetLine(kStatusPictureLabel, kStatusPicturePath, GetPictureFileRecordPath(box->pictureRecord), true);
+        SetLine(kStatusPictureLabel, kStatusPicturePath, PicturePathShown(box->pictureRecord), true);
     } else {
         sys::ShowWindow(sys::GetDialogItem(gStatus.window, kStatusPictureLabel), sys::kShowHide);
         sys::SetDialogItemText(gStatus.window, kStatusPicturePath, "");

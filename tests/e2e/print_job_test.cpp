@@ -7,6 +7,7 @@
 #include <cups/cups.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +20,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "colour/colour_list.h"
 #include "editing/current_tool.h"
 #include "editing/measurements.h"
 #include "files/document_opening.h"
@@ -50,6 +53,9 @@
 #include "page_points.h"
 #include "text/reflow.h"
 #include "text/story.h"
+#include "text_steps.h"
+#include "text/current_format.h"
+#include "text/text_formats.h"
 #include "text/text_attributes.h"
 #include "shell/model_services_shell.h"
 #include "shell/menu_commands.h"
@@ -105,25 +111,29 @@ protected:
         sys::SetFilePrinterFolder("");
         ScriptedProgramTest::TearDown();
     }
-    // A black box 100 points wide and 80 high, 72 points from the page's
-    // left edge and 90 from its top.
-    static void AddBlackBox() {
-        SpreadRecord* spread = GetSpreadByIndex(1);
+    // A box of a colour and tint, its top left corner the given points from
+    // the page's top left corner.
+    static void AddBox(std::uint16_t colour, double shade, int left, int top, int width, int height,
+                       std::int16_t spreadIndex = 1) {
+        SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
         ASSERT_NE(spread, nullptr);
         const FixedRect page = GetPageEntry(spread, 0)->rect;
         ItemRecord* item = AllocItemRecord(kItemPlain, true);
         ASSERT_NE(item, nullptr);
         item->kind = kItemPlain;
         item->shape = kShapeRectangle;
-        const Fixed left = page.left + IntToFixed(72), top = page.top + IntToFixed(90);
-        item->geometry.box = {top, left, top + IntToFixed(80), left + IntToFixed(100)};
-        item->backgroundColor = 1;  // black
-        item->backgroundShade = 0x10000;
+        const Fixed l = page.left + IntToFixed(left), t = page.top + IntToFixed(top);
+        item->geometry.box = {t, l, t + IntToFixed(height), l + IntToFixed(width)};
+        item->backgroundColor = colour;
+        item->backgroundShade = std::uint32_t(shade * 0x10000);
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
         // First in the stacking list: in front of everything the new page
         // holds (its automatic text box).
         RelinkItemAfter(item, spread);
     }
+    // A black box 100 points wide and 80 high, 72 points from the page's
+    // left edge and 90 from its top.
+    static void AddBlackBox() { AddBox(1, 1, 72, 90, 100, 80); }
     std::vector<fs::path> Printed() const {
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(folder))
@@ -211,6 +221,60 @@ protected:
         // Closing asks nothing: the pages inserted are not kept.
         steps.push_back([] { CurrentDocument->changeFlags = 0; });
         RunScript(steps);
+    }
+    // One page rendered by Ghostscript or read back from a converter.
+    struct Image {
+        int width = 0, height = 0;
+        std::vector<unsigned char> pixels;
+        int At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    };
+    static Image ReadPgm(const fs::path& file) {
+        Image image;
+        std::string data = ReadAll(file);
+        // Ghostscript writes a comment line after the magic number.
+        if (data.compare(0, 4, "P5\n#") == 0) data.erase(3, data.find('\n', 3) - 2);
+        int w = 0, h = 0, max = 0, consumed = 0;
+        if (std::sscanf(data.c_str(), "P5 %d %d %d%n", &w, &h, &max, &consumed) != 3) return image;
+        if (data.size() < std::size_t(consumed) + 1 + std::size_t(w) * std::size_t(h)) return image;
+        image.width = w, image.height = h;
+        image.pixels.assign(data.begin() + consumed + 1, data.begin() + consumed + 1 + long(w) * h);
+        return image;
+    }
+    // Runs Ghostscript on a file; its status, its messages in `messages`.
+    int Ghostscript(const std::string& options, const fs::path& ps, std::string* messages) const {
+        const fs::path log = root / "gs.log";
+        const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -dGraphicsAlphaBits=1 -dTextAlphaBits=1 " + options +
+                                    " " + ps.string() + " > " + log.string() + " 2>&1";
+        const int status = std::system(command.c_str());
+        if (messages) *messages = ReadAll(log);
+        return status;
+    }
+    // The file the steps print now, at once, with the job flags given (and
+    // none of the others that choose output), moved to a name of its own.
+    fs::path PrintNow(std::uint32_t jobFlags, const std::string& name) {
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        block->jobFlags &= ~(kJobSeparations | kJobTilingMask | kJobRegistrationMask | kJobThumbnails | kJobSpreads);
+        SetJob(jobFlags, 1);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr));
+        const std::vector<fs::path> files = Printed();
+        EXPECT_EQ(files.size(), 1u);
+        if (files.size() != 1) return {};
+        const fs::path kept = root / (name + ".ps");
+        fs::rename(files[0], kept);
+        fs::copy_file(kept, fs::path(VENNAR_TEST_OUTPUT_DIR) / ("print_job_" + name + ".ps"),
+                      fs::copy_options::overwrite_existing);
+        return kept;
+    }
+    // The values of "%%PlateColor:" in the order of the file.
+    static std::vector<std::string> PlatesOf(const fs::path& ps) {
+        std::vector<std::string> plates;
+        const std::string text = ReadAll(ps);
+        const std::string mark = "%%PlateColor: ";
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+            const std::size_t from = at + mark.size();
+            plates.push_back(text.substr(from, text.find_first_of("\r\n", from) - from));
+        }
+        return plates;
     }
     fs::path folder;
     AlertAnswerHook previous = nullptr;
@@ -403,6 +467,31 @@ TEST_F(PrintJobProgramTest, ThePageFieldShowsThePageBeingPrintedAndThenTheViewsP
     EXPECT_TRUE(gMessages.empty());
 }
 
+// A document window waiting to be painted is painted before the first page
+// is drawn: the job's own message pumping would otherwise paint it while
+// the drawing code takes every port for the printer's.
+TEST_F(PrintJobProgramTest, TheDocumentWindowsArePaintedBeforeThePagesPrint) {
+    PrintJobServices services;
+    static std::vector<bool> pending;
+    pending.clear();
+    services.printPage = [](bool* firstPage, std::int16_t*, std::int16_t) {
+        *firstPage = false;
+        sys::Rect r{};
+        pending.push_back(sys::GetUpdateRect(GetDocumentWindowHandle(CurrentDocumentSlot), &r, false));
+    };
+    SetPrintJobServices(services);
+    RunOnFivePages([&] {
+        const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot);
+        ASSERT_TRUE(sys::InvalidateWindowRect(window, nullptr, false));
+        sys::Rect r{};
+        ASSERT_TRUE(sys::GetUpdateRect(window, &r, false));
+        const Handle record = RangeRecord(1, 1);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+        FreeHandle(record);
+    });
+    EXPECT_EQ(pending, std::vector<bool>{false});
+}
+
 TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumentsBox) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     std::vector<std::function<void()>> steps;
@@ -444,6 +533,247 @@ TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumen
     EXPECT_GT(grey(72 - 20, 90 + 40), 192) << "left of it";
     EXPECT_GT(grey(72 + 120, 90 + 40), 192) << "right of it";
     EXPECT_GT(grey(72 + 50, 90 + 100), 192) << "below it";
+}
+
+// How far a plate's tint may lie from Ghostscript's separation of the RGB
+// colour the composite print sets: its black generation and under-colour
+// removal move up to a fifth of full ink from or to a process ink. Black,
+// set as a grey, lies within the trace the plates' screen colours leave.
+constexpr int kRgbSeparationTolerance = 51, kGreySeparationTolerance = 4;
+
+// A CMYK page printed separated gives one plate per ink, and each plate
+// carries what Ghostscript's own separation of the page printed composite
+// gives that ink: process boxes at several tints, one in front of another
+// (which it knocks out on every plate). The composite sets process colours
+// as their RGB screen colours, which Ghostscript separates with its own
+// black generation: the tints agree within a tolerance, black exactly.
+TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheCompositePrint) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (std::system("tifftopnm -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tifftopnm";
+    fs::path composite, separated;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(kColorCyan, 1, 72, 90, 100, 80);
+        AddBox(kColorMagenta, 0.6, 200, 90, 100, 80);
+        AddBox(kColorYellow, 0.4, 72, 200, 100, 80);
+        AddBox(kColorBlack, 0.7, 200, 200, 100, 80);
+        AddBox(kColorMagenta, 1, 72, 320, 150, 80);
+        AddBox(kColorCyan, 0.3, 150, 340, 150, 40);  // in front of the magenta box
+        // The composite in colour, as the Print dialog's colour choice sets it.
+        DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings)->blockFlags |= kBlockCompositeColour;
+        composite = PrintNow(0, "composite");
+        separated = PrintNow(kJobSeparations, "separated");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    ASSERT_FALSE(composite.empty());
+    ASSERT_FALSE(separated.empty());
+    EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(PagesOf(composite), std::vector<int>{1});
+    EXPECT_EQ(PagesOf(separated), (std::vector<int>{1, 1, 1, 1}));
+    const std::vector<std::string> plates = PlatesOf(separated);
+    ASSERT_EQ(plates, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black"}));
+
+    std::string messages;
+    ASSERT_EQ(Ghostscript("-sDEVICE=tiffsep -r36 -sOutputFile=" + (root / "composite.tif").string(), composite, &messages), 0)
+        << messages;
+    EXPECT_EQ(messages, "");
+    ASSERT_EQ(Ghostscript("-sDEVICE=pgmraw -r36 -sOutputFile=" + (root / "plate%d.pgm").string(), separated, &messages), 0)
+        << messages;
+    EXPECT_EQ(messages, "");
+    for (std::size_t i = 0; i < plates.size(); ++i) {
+        SCOPED_TRACE(plates[i]);
+        const fs::path ink = root / ("composite_" + plates[i] + ".pgm");
+        const std::string convert =
+            "tifftopnm '" + (root / ("composite(" + plates[i] + ").tif")).string() + "' > " + ink.string() + " 2>/dev/null";
+        ASSERT_EQ(std::system(convert.c_str()), 0);
+        const Image expected = ReadPgm(ink);
+        const Image plate = ReadPgm(root / ("plate" + std::to_string(i + 1) + ".pgm"));
+        ASSERT_GT(expected.width, 200);
+        ASSERT_EQ(plate.width, expected.width);
+        ASSERT_EQ(plate.height, expected.height);
+        // Pixels may differ where an edge falls within a pixel; nowhere else.
+        const int tolerance = plates[i] == "Black" ? kGreySeparationTolerance : kRgbSeparationTolerance;
+        int differing = 0, inked = 0;
+        for (int y = 1; y + 1 < plate.height; ++y)
+            for (int x = 1; x + 1 < plate.width; ++x) {
+                inked += plate.At(x, y) < 200;
+                if (std::abs(plate.At(x, y) - expected.At(x, y)) <= tolerance) continue;
+                bool edge = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) edge |= expected.At(x + dx, y + dy) != expected.At(x, y);
+                if (!edge) ++differing;
+            }
+        EXPECT_GT(inked, 500) << "the plate's own ink is on it";
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// Separated and tiled, a job of two pages gives a device page for every
+// plate of each page and every tile of each plate, plate after plate, in
+// the order of the pages; Ghostscript reads them all without a message.
+TEST_F(PrintJobProgramTest, GhostscriptCountsPagesTimesPlatesTimesTiles) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    fs::path printed;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+        AddBox(kColorCyan, 1, 72, 90, 100, 80);
+        AddBox(kColorMagenta, 0.5, 300, 500, 100, 80);
+        ASSERT_NE(GetSpreadByIndex(2), nullptr);
+        AddBox(kColorBlack, 1, 72, 90, 100, 80, 2);
+        printed = PrintNow(kJobSeparations | (2u << kJobTilingShift), "plates_and_tiles");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_TRUE(gMessages.empty());
+    // Each page prints the four process plates (the first page's boxes are
+    // cyan and magenta, the second's black), each plate in four tiles.
+    const std::vector<std::string> plates = PlatesOf(printed);
+    std::vector<std::string> expected;
+    for (int page = 0; page < 2; ++page)
+        for (const char* plate : {"Cyan", "Magenta", "Yellow", "Black"})
+            for (int tile = 0; tile < 4; ++tile) expected.push_back(plate);
+    EXPECT_EQ(plates, expected);
+    const std::vector<int> pages = PagesOf(printed);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 1), 16);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 2), 16);
+    std::string messages;
+    EXPECT_EQ(Ghostscript("-sDEVICE=bbox", printed, &messages), 0) << messages;
+    int counted = 0;
+    for (std::size_t at = messages.find("%%BoundingBox:"); at != std::string::npos; at = messages.find("%%BoundingBox:", at + 1))
+        ++counted;
+    EXPECT_EQ(counted, 2 * 4 * 4) << messages;
+    EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+}
+
+// Marks and tiles, rendered to PNG files for a person to look at
+// (test-output/print_job_marks1.png, print_job_tiles1.png to 4), and checked
+// where they must be: the page reduced to 70 % and centred on the paper with
+// cut marks off its four corners and registration marks off the middle of
+// its sides; a page larger than the paper in four tiles, row by row, each
+// showing the page moved by its tile's place.
+TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    fs::path marks, tiles;
+    double pageWidth = 0, pageHeight = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(kColorBlack, 1, 72, 90, 100, 80);
+        AddBox(kColorMagenta, 1, 400, 600, 100, 80);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        pageWidth = FixedToDouble(page.right - page.left);
+        pageHeight = FixedToDouble(page.bottom - page.top);
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        block->scale = Fixed(kFixedOne / 0.7);  // the reciprocal of the reduction
+        marks = PrintNow(1u << 9, "marks");      // registration Centered
+        block->scale = 0;
+        tiles = PrintNow(2u << kJobTilingShift, "tiles");  // Automatic
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    ASSERT_FALSE(marks.empty());
+    ASSERT_FALSE(tiles.empty());
+    std::string messages;
+    for (const auto& [ps, name] : {std::pair{marks, "marks"}, std::pair{tiles, "tiles"}}) {
+        const fs::path png = fs::path(VENNAR_TEST_OUTPUT_DIR) / (std::string("print_job_") + name + "%d.png");
+        EXPECT_EQ(Ghostscript("-sDEVICE=png16m -r72 -sOutputFile=" + png.string(), ps, &messages), 0) << messages;
+        EXPECT_EQ(messages, "");
+        ASSERT_EQ(Ghostscript("-sDEVICE=pgmraw -r72 -sOutputFile=" + (root / (std::string(name) + "%d.pgm")).string(), ps,
+                              &messages), 0) << messages;
+    }
+    // The bounds of the pixels within a grey range, in a rectangle of the image.
+    struct Bounds {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+    };
+    auto find = [](const Image& image, int low, int high, int l, int t, int r, int b) {
+        Bounds found;
+        for (int y = std::max(0, t); y < std::min(image.height, b); ++y)
+            for (int x = std::max(0, l); x < std::min(image.width, r); ++x)
+                if (image.At(x, y) >= low && image.At(x, y) <= high) {
+                    found.left = std::min(found.left, x), found.right = std::max(found.right, x + 1);
+                    found.top = std::min(found.top, y), found.bottom = std::max(found.bottom, y + 1);
+                    ++found.count;
+                }
+        return found;
+    };
+    {
+        SCOPED_TRACE("marks");
+        const Image page = ReadPgm(root / "marks1.pgm");
+        ASSERT_GT(page.width, 400);
+        EXPECT_FALSE(fs::exists(root / "marks2.pgm"));
+        // The page at 70 %, off the paper's top left corner by the room its
+        // marks take, the same across and down: where its first box shows.
+        const Bounds box = find(page, 0, 63, 40, 40, page.width / 2, page.height / 2);  // clear of the marks
+        EXPECT_NEAR(box.right - box.left, 70, 2);
+        EXPECT_NEAR(box.bottom - box.top, 56, 2);
+        const double left = box.left - 72 * 0.7, top = box.top - 90 * 0.7;
+        EXPECT_NEAR(left, top, 2);
+        EXPECT_GE(left, 18) << "room for the marks";
+        const double right = left + pageWidth * 0.7, bottom = top + pageHeight * 0.7;
+        ASSERT_LT(right + 40, page.width);
+        ASSERT_LT(bottom + 40, page.height);
+        const Bounds second = find(page, 64, 160, 0, 20, page.width, page.height);
+        EXPECT_NEAR(second.left, left + 400 * 0.7, 2) << "the second box";
+        EXPECT_NEAR(second.top, top + 600 * 0.7, 2);
+        // Something inked just outside each corner (the cut marks) and just
+        // outside the middle of each side (the registration marks), within
+        // 40 points of the page (the page label takes the top left corner).
+        for (const auto& [what, x, y] : std::initializer_list<std::tuple<const char*, double, double>>{
+                 {"top left", left, top}, {"top right", right, top}, {"bottom left", left, bottom},
+                 {"bottom right", right, bottom}}) {
+            SCOPED_TRACE(what);
+            // The marks go on from the page's edges: along them, off the corner.
+            const int l = int(x < page.width / 2 ? x - 40 : x), t = int(y < page.height / 2 ? y - 40 : y);
+            EXPECT_GT(find(page, 0, 127, l, t, l + 41, t + 41).count, 10) << "cut marks";
+        }
+        const double middleH = (left + right) / 2, middleV = (top + bottom) / 2;
+        EXPECT_GT(find(page, 0, 127, int(middleH - 20), int(top - 40), int(middleH + 20), int(top - 2)).count, 10)
+            << "registration mark above";
+        EXPECT_GT(find(page, 0, 127, int(middleH - 20), int(bottom + 2), int(middleH + 20), int(bottom + 40)).count, 10)
+            << "registration mark below";
+        EXPECT_GT(find(page, 0, 127, int(left - 40), int(middleV - 20), int(left - 2), int(middleV + 20)).count, 10)
+            << "registration mark on the left";
+        EXPECT_GT(find(page, 0, 127, int(right + 2), int(middleV - 20), int(right + 40), int(middleV + 20)).count, 10)
+            << "registration mark on the right";
+        // Nothing inked inside the page but its two boxes.
+        EXPECT_EQ(find(page, 0, 200, int(left + 2), int(top + 2), int(right - 2), int(bottom - 2)).count,
+                  box.count + second.count);
+    }
+    {
+        SCOPED_TRACE("tiles");
+        std::vector<Bounds> black, magenta;
+        for (int i = 1; i <= 4; ++i) {
+            const Image tile = ReadPgm(root / ("tiles" + std::to_string(i) + ".pgm"));
+            ASSERT_GT(tile.width, 400) << "tile " << i;
+            // Clear of the tile marks and the label in the tile's margins.
+            black.push_back(find(tile, 0, 40, 24, 24, tile.width - 24, tile.height - 24));
+            magenta.push_back(find(tile, 41, 160, 24, 24, tile.width - 24, tile.height - 24));
+        }
+        EXPECT_FALSE(fs::exists(root / "tiles5.pgm"));
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("tile " + std::to_string(i + 1));
+            // Each box whole on this page's tiles, at its size.
+            EXPECT_NEAR(black[i].right - black[i].left, 100, 2);
+            EXPECT_NEAR(magenta[i].right - magenta[i].left, 100, 2);
+            EXPECT_EQ(black[i].count, black[0].count);
+            EXPECT_EQ(magenta[i].count, magenta[0].count);
+            // The page moves with the tile: both boxes by the same amount.
+            EXPECT_EQ(magenta[i].left - black[i].left, 400 - 72);
+            EXPECT_EQ(magenta[i].top - black[i].top, 600 - 90);
+        }
+        // Row by row: the second tile is the next column, the third the next row.
+        EXPECT_LT(black[1].left, black[0].left);
+        EXPECT_EQ(black[1].top, black[0].top);
+        EXPECT_EQ(black[2].left, black[0].left);
+        EXPECT_LT(black[2].top, black[0].top);
+        EXPECT_EQ(black[3].left, black[1].left);
+        EXPECT_EQ(black[3].top, black[2].top);
+    }
 }
 
 // Printing leaves the document as it was on screen: the window shows what
@@ -622,6 +952,82 @@ TEST_F(PrintToCupsProgramTest, FilePrintToTheDefaultQueueDeliversTheJob) {
     EXPECT_EQ(r.status, 0) << r.messages;
     ASSERT_EQ(r.pages, 1);
     EXPECT_LT(int(r.pixels[std::size_t((90 + 40) * r.width + 72 + 50)]), 64) << "the box";
+}
+
+// The PDF printer of the printer-driver-cups-pdf package, a queue of the
+// private server with its own description: the job comes out as a PDF file
+// of the document's pages on the queue's paper.
+TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPaper) {
+    const fs::path backend = "/usr/lib/cups/backend/cups-pdf", description = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+    if (!fs::exists(backend) || !fs::exists(description)) GTEST_SKIP() << "no printer-driver-cups-pdf";
+    if (std::system("pdfinfo -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "no pdfinfo";
+    // The backend is the superuser's alone; a server started by anyone else
+    // cannot run it.
+    if (access(backend.c_str(), X_OK) != 0) GTEST_SKIP() << "cups-pdf runs only for the superuser";
+    // Where the backend puts its files: its configuration's Out folder, the
+    // home folder of the job's user standing for ${HOME}.
+    std::string out = "${HOME}/PDF";
+    {
+        std::ifstream conf("/etc/cups/cups-pdf.conf");
+        for (std::string line; std::getline(conf, line);)
+            if (line.rfind("Out ", 0) == 0) out = line.substr(4);
+    }
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    if (const std::size_t at = out.find("${HOME}"); at != std::string::npos) out.replace(at, 7, user->pw_dir);
+    if (out.find('$') != std::string::npos) GTEST_SKIP() << "an Out folder of another form: " << out;
+    const fs::path pdfs = out;
+    std::error_code ignored;
+    fs::create_symlink(backend, cups / "bin/backend/cups-pdf", ignored);
+    const std::string env = "CUPS_SERVER='" + socket + "' /usr/sbin/lpadmin ";
+    // The queue's paper is Letter, where the description's own default and
+    // the new document's page are A4.
+    ASSERT_EQ(std::system((env + "-p vennar_pdf -E -v cups-pdf:/ -P " + description.string() + " -o PageSize=Letter").c_str()), 0);
+    ASSERT_EQ(std::system((env + "-d vennar_pdf").c_str()), 0);
+    std::vector<fs::path> before;
+    for (const auto& entry : fs::directory_iterator(pdfs, ignored)) before.push_back(entry.path());
+
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+        AddBlackBox();
+    });
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(steps);
+    EXPECT_TRUE(gMessages.empty());
+    fs::path pdf;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& entry : fs::directory_iterator(pdfs, ignored))
+            if (entry.path().extension() == ".pdf" &&
+                std::find(before.begin(), before.end(), entry.path()) == before.end()) {
+                pdf = entry.path();
+                return true;
+            }
+        return false;
+    })) << ReadAll(cups / "log/error_log");
+    // The backend writes the file in place: it is whole once pdfinfo reads it.
+    std::string info;
+    WaitFor([&] {
+        const std::string command = "pdfinfo '" + pdf.string() + "' > " + (root / "pdfinfo.txt").string() + " 2>&1";
+        if (std::system(command.c_str()) != 0) return false;
+        info = ReadAll(root / "pdfinfo.txt");
+        return true;
+    });
+    fs::copy_file(pdf, fs::path(VENNAR_TEST_OUTPUT_DIR) / "cups_pdf_print.pdf", fs::copy_options::overwrite_existing);
+    // The first page carries the box where the page has it.
+    const std::string render = "pdftoppm -r 72 -gray -f 1 -l 1 '" + pdf.string() + "' " + (root / "pdf").string() + " 2>/dev/null";
+    const int rendered = std::system(render.c_str());
+    fs::remove(pdf);
+    if (rendered == 0) {
+        const Image first = ReadPgm(root / "pdf-1.pgm");
+        ASSERT_GT(first.width, 300);
+        EXPECT_LT(first.At(72 + 50, 90 + 40), 64) << "inside the box";
+        EXPECT_GT(first.At(72 + 120, 90 + 40), 192) << "right of it";
+    }
+    EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       612 x 792 pts (letter)"), std::string::npos) << info;
 }
 
 }  // namespace

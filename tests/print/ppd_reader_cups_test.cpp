@@ -42,17 +42,32 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
     if (GetProgramResourceFile() == 0) {
         ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
     }
+    // VENNAR_PPD_CORPUS names another folder to read instead (a corpus of
+    // printer packages' descriptions unpacked beside the installed ones).
+    std::vector<std::string> roots = {"/usr/share/ppd", "/usr/share/cups/model", "/usr/share/ghostscript"};
+    if (const char* corpus = std::getenv("VENNAR_PPD_CORPUS")) roots = {corpus};
     std::vector<fs::path> files;
-    for (const char* root : {"/usr/share/ppd", "/usr/share/cups/model", "/usr/share/ghostscript"}) {
+    for (const std::string& root : roots) {
         std::error_code error;
         for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
              it.increment(error))
             if (it->is_regular_file() && strcasecmp(it->path().extension().c_str(), ".ppd") == 0) files.push_back(it->path());
     }
     if (files.empty()) GTEST_SKIP() << "no PPD files installed";
-    int compared = 0;
+    int compared = 0, refused = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
+        // Every file gives a record or a code, and never both.
+        {
+            PpdReadResult any;
+            const std::int16_t code = ReadPpdFileAtPath(file.string(), any, nullptr);
+            EXPECT_EQ(code == kPpdOk, any.record != kNoHandle) << "code " << code;
+            if (code != kPpdOk) {
+                ++refused;
+                std::printf("code %d: %s\n", code, file.c_str());
+            }
+            PoolDispose(any.record);
+        }
         const std::string check = "cupstestppd -q '" + file.string() + "' >/dev/null 2>&1";
         if (std::system(check.c_str()) != 0) continue;
         ppd_file_t* ppd = ppdOpenFile(file.c_str());
@@ -78,16 +93,35 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
         if (setup->customSize) {
             EXPECT_TRUE(ppd->variable_sizes);
             if (setup->parameters[kCustomWidth].maximum) {
-                EXPECT_EQ(std::lround(ppd->custom_max[0]), setup->parameters[kCustomWidth].maximum >> 16);
+                EXPECT_EQ(std::lround(ppd->custom_max[0]), std::lround(setup->parameters[kCustomWidth].maximum / 65536.0));
             }
             if (setup->parameters[kCustomHeight].maximum) {
-                EXPECT_EQ(std::lround(ppd->custom_max[1]), setup->parameters[kCustomHeight].maximum >> 16);
+                EXPECT_EQ(std::lround(ppd->custom_max[1]), std::lround(setup->parameters[kCustomHeight].maximum / 65536.0));
+            }
+            // The five parameters: operand order and range, in points (or
+            // whole numbers for the orientation).
+            ppd_coption_t* custom = ppdFindCustomOption(ppd, "PageSize");
+            ASSERT_NE(custom, nullptr);
+            const char* names[] = {"Width", "Height", "WidthOffset", "HeightOffset", "Orientation"};
+            for (int i = 0; i < 5; ++i) {
+                SCOPED_TRACE(names[i]);
+                const ppd_cparam_t* param = ppdFindCustomParam(custom, names[i]);
+                ASSERT_NE(param, nullptr);
+                const CustomSizeParameter& ours = setup->parameters[i];
+                EXPECT_EQ(ours.order, param->order);
+                const bool points = param->type == PPD_CUSTOM_POINTS;
+                const double low = points ? param->minimum.custom_points : param->minimum.custom_int;
+                const double high = points ? param->maximum.custom_points : param->maximum.custom_int;
+                // A value beyond a Fixed's range (100,000 points, say) is not kept.
+                if (std::fabs(low) < 32768) EXPECT_EQ(std::lround(ours.minimum / 65536.0), std::lround(low));
+                if (std::fabs(high) < 32768) EXPECT_EQ(std::lround(ours.maximum / 65536.0), std::lround(high));
             }
         }
         PoolDispose(result.record);
         ppdClose(ppd);
     }
     EXPECT_GT(compared, 0);
+    std::printf("%zu files read, %d refused with a code, %d compared with libcups\n", files.size(), refused, compared);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "model/item.h"
 #include "model/page_numbering.h"
 #include "pictures/picture_box.h"
+#include "platform/file_manager.h"
 #include "platform/printer_access.h"
 #include "print/print_document.h"
 #include "print/print_settings.h"
@@ -195,6 +196,39 @@ TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLineWhenThePictureIsSent)
     UpdatePrintStatus(&box, 1);
     EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath), "");
     FreeHandle(box.pictureRecord);
+}
+
+// A picture record that keeps its file by folder and name shows the full
+// path; when the folder is not known, the name it keeps.
+TEST_F(PrintStatus, APictureKeptByFolderAndNameShowsItsFullPathOrElseItsName) {
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintSettings()->jobFlags = 1u << 22;  // Normal output
+    std::int16_t volume = 0;
+    const std::int16_t folder = RegisterPath("/srv/studio/pictures", -1, &volume, false);
+    ASSERT_GT(folder, 0);
+    struct Case {
+        const char* what;
+        std::int32_t directory;
+        std::string shown;
+    } cases[] = {
+        {"a known folder", folder, "/srv/studio/pictures/harbour.tif"},
+        {"a folder not known", 31000, "harbour.tif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureFileRecordHead head{};
+        head.volume = volume;
+        head.directory = c.directory;
+        PictureBoxRecord box{};
+        box.kind = kItemPictureBox;
+        box.pictureRecord = NewPictureFileRecord(head, "harbour.tif");
+        ASSERT_NE(box.pictureRecord, kNoHandle);
+        UpdatePrintStatus(&box, 1);
+        EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath), c.shown);
+        FreeHandle(box.pictureRecord);
+    }
+    PrintSettings()->jobFlags = 0;
 }
 
 TEST_F(PrintStatus, WithoutTheDetailedWindowNothingIsUpdated) {
