@@ -291,7 +291,8 @@ void ApplyPreviewColorProcessing(PictureBoxRecord* box, std::int16_t options) {
     if (!grey && steps.size() == 1) return FreeSteps(steps);
     const PixelJob pattern = MakeJob(grey ? kModelGray : kModelRgb, 1, steps);
     if (gState.colorClass <= 3) {
-        const std::int32_t count = layout.colors > 0 ? layout.colors : 1 << layout.bits;
+        const std::int32_t count = layout.colors;
+        if (count <= 0) return FreeSteps(steps);
         PixelJob job = pattern;
         job.current.width = job.target.width = std::uint32_t(count);
         ProcessColorTable(box->content, grey, job, count);

@@ -226,6 +226,12 @@ TEST_F(PreviewColourTest, ColourPicturesGoNegativeAndTakeCurvesThroughTheirTable
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1], 0x00FFFFu);
     EXPECT_EQ(shown[2], 0x0000FFu) << "0x20 and 0x40 are below 76, 0x60 is 96";
+    // On hue, saturation and brightness (the colour pictures' default):
+    // pure red keeps its hue and stays full.
+    curves->pictureSettings[picture_fields::kContrastModel] = 0;
+    shown = Shown(curves);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], 0xFF0000u);
     // Curves given on cyan, magenta and yellow act on the inks.
     curves->pictureSettings[picture_fields::kContrastModel] = 2;
     shown = Shown(curves);
