@@ -80,12 +80,11 @@ void BlitPixels(const std::uint32_t* pixels, std::int32_t width, std::int32_t he
                           sys::kDibRgbColors, sys::kRopSourceCopy);
 }
 
-// The colours a one-bit picture is drawn in: its black in the picture
-// colour at its shade, its white in the box's background colour (white for
-// a box without background).
+// The colour a one-bit picture is drawn in: the picture colour at its
+// shade, for its black; its white shows what lies below.
 struct LineArtColors {
     bool set = false;
-    std::uint32_t fore = 0, back = 0x00FFFFFF;  // 0x00RRGGBB
+    std::uint32_t fore = 0;  // 0x00RRGGBB
 };
 
 std::uint32_t PackedRgb(std::uint16_t colorId, std::int32_t shade) {
@@ -101,61 +100,39 @@ LineArtColors ColoursOfLineArt(PictureBoxRecord* box) {
     if (pixelClass != 1) return c;
     c.set = true;
     c.fore = PackedRgb(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
-    if (!(box->flags & kItemNoBackground)) c.back = PackedRgb(box->backgroundColor, std::int32_t(box->backgroundShade));
     return c;
 }
 
-// A pixel of black and white seen in the line-art colours: black is the
-// foreground, white the background, greys between.
-std::uint32_t InLineArtColors(std::uint32_t pixel, const LineArtColors& c) {
+// The foreground a pixel of black and white paints: the colour in full
+// where the picture is black, nothing (0) where it is white, greys between.
+std::uint32_t LineArtPaint(std::uint32_t pixel, std::uint32_t fore) {
     const std::uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-    const std::uint32_t level = (2 * r + 5 * g + b) / 8;
+    const std::uint32_t ink = 255 - (2 * r + 5 * g + b) / 8;
     std::uint32_t out = 0;
-    for (int shift : {16, 8, 0}) {
-        const std::uint32_t f = (c.fore >> shift) & 0xFF, k = (c.back >> shift) & 0xFF;
-        out |= ((f * (255 - level) + k * level + 127) / 255) << shift;
-    }
+    for (int shift : {16, 8, 0}) out |= ((((fore >> shift) & 0xFF) * ink + 127) / 255) << shift;
     return out;
 }
 
-void RecolourLineArt(std::vector<std::uint32_t>* pixels, const LineArtColors& c) {
-    if (!c.set) return;
-    for (std::uint32_t& p : *pixels) p = InLineArtColors(p, c);
+// Black-and-white pixels transferred as a one-bit picture is: its black
+// takes the foreground colour and its white leaves what is below, stretched
+// from the pixels' size over the rectangle.
+void TransferLineArt(const std::vector<std::uint32_t>& pixels, std::int32_t width, std::int32_t height,
+                     const ShortRect& rect, const LineArtColors& colours) {
+    GraphicsPort* port = CurrentPort();
+    if (!port || width <= 0 || height <= 0) return;
+    const sys::DibDescription dib = PixelsDescription(width, height);
+    const std::size_t bytes = pixels.size() * 4;
+    // Where the picture is black the destination goes black first ...
+    sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
+                          height, reinterpret_cast<const std::uint8_t*>(pixels.data()), bytes, dib, sys::kDibRgbColors,
+                          sys::kRopSourceAnd);
+    // ... and then takes the colour.
+    std::vector<std::uint32_t> paint(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) paint[i] = LineArtPaint(pixels[i], colours.fore);
+    sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
+                          height, reinterpret_cast<const std::uint8_t*>(paint.data()), bytes, dib, sys::kDibRgbColors,
+                          sys::kRopSourcePaint);
 }
-
-// The two entries of a one-bit picture's colour table take the line-art
-// colours while the data is drawn, and get their own back afterwards.
-class LineArtTableScope {
-public:
-    LineArtTableScope(Handle data, const LineArtColors& c) {
-        if (!c.set || GetHandleSize(data) < kBitmapInfoOffset + 40 + 8) return;
-        sys::BitmapInfoHeader info;
-        std::memcpy(&info, DerefHandleAs<const std::uint8_t>(data) + kBitmapInfoOffset, sizeof info);
-        if (info.bitCount != 1 || info.size < 40 || GetHandleSize(data) < std::int64_t(kBitmapInfoOffset) + info.size + 8)
-            return;
-        data_ = data;
-        offset_ = kBitmapInfoOffset + std::int32_t(info.size);
-        std::uint8_t* table = DerefHandleAs<std::uint8_t>(data) + offset_;
-        std::memcpy(saved_, table, sizeof saved_);
-        for (int i = 0; i < 2; ++i) {
-            const std::uint32_t entry = std::uint32_t(table[4 * i + 2]) << 16 | std::uint32_t(table[4 * i + 1]) << 8 | table[4 * i];
-            const std::uint32_t shown = InLineArtColors(entry, c);
-            table[4 * i] = std::uint8_t(shown), table[4 * i + 1] = std::uint8_t(shown >> 8),
-            table[4 * i + 2] = std::uint8_t(shown >> 16);
-        }
-    }
-    ~LineArtTableScope() {
-        if (data_ != kNoHandle && GetHandleSize(data_) >= offset_ + 8)
-            std::memcpy(DerefHandleAs<std::uint8_t>(data_) + offset_, saved_, sizeof saved_);
-    }
-    LineArtTableScope(const LineArtTableScope&) = delete;
-    LineArtTableScope& operator=(const LineArtTableScope&) = delete;
-
-private:
-    Handle data_ = kNoHandle;
-    std::int32_t offset_ = 0;
-    std::uint8_t saved_[8] = {};
-};
 
 // The port's clip narrowed to a region (in port coordinates) for the
 // drawing of one box; no region clips everything away.
@@ -227,11 +204,7 @@ void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
         std::vector<std::uint32_t> pixels;
         std::int32_t width = 0, height = 0;
         if (!ReadOffscreenPixels(static_cast<Handle>(box->renderOffscreen), &width, &height, &pixels)) return;
-        RecolourLineArt(&pixels, colours);
-        const sys::DibDescription dib = PixelsDescription(width, height);
-        sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
-                              height, reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size() * 4, dib,
-                              sys::kDibRgbColors, sys::kRopSourceCopy);
+        TransferLineArt(pixels, width, height, rect, colours);
         return;
     }
     const Handle h = static_cast<Handle>(box->renderOffscreen);
@@ -304,9 +277,10 @@ bool CornersBounds(const ScreenMapping& m, std::int32_t* left, std::int32_t* top
     return *width > 0 && *height > 0 && static_cast<std::int64_t>(*width) * *height <= kLargestPreviewPixels * 4;
 }
 
-// Nearest-neighbour drawing of rendered pixels under the picture transform.
+// Nearest-neighbour drawing of rendered pixels under the picture transform;
+// a one-bit picture's pixels are transferred in its colour.
 void DrawTransformedPixels(PictureBoxRecord* box, const std::vector<std::uint32_t>& source, std::int32_t sw,
-                           std::int32_t sh, const FixedRect& local) {
+                           std::int32_t sh, const FixedRect& local, const LineArtColors& colours) {
     const ScreenMapping m = MapPictureToScreen(box, local);
     if (!m.valid) return;
     std::int32_t left, top, width, height;
@@ -328,8 +302,34 @@ void DrawTransformedPixels(PictureBoxRecord* box, const std::vector<std::uint32_
     // Only the picture's own quadrilateral is drawn.
     sys::DrawObject quad = sys::NewPolygonRegion(m.corners, 4, sys::kFillAlternate);
     ClipScope clip(quad);
-    BlitPixels(out.data(), width, height, left, top);
+    if (colours.set)
+        TransferLineArt(out, width, height,
+                        ShortRect{std::int16_t(left), std::int16_t(top), std::int16_t(left + width), std::int16_t(top + height)},
+                        colours);
+    else
+        BlitPixels(out.data(), width, height, left, top);
     if (quad) sys::DeleteDrawingObject(quad);
+}
+
+// A one-bit picture drawn straight into the rectangle in its colour: only
+// the part the port's clip leaves visible is rendered.
+void DrawLineArtDirectly(PictureBoxRecord* box, const ShortRect& rect, const LineArtColors& colours) {
+    sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+    if (!clip) return;
+    ::GetClipRegion(clip);
+    sys::DrawRect bounds{};
+    sys::GetRegionBounds(clip, &bounds);
+    sys::DeleteDrawingObject(clip);
+    const std::int32_t l = std::max<std::int32_t>(rect.left, bounds.left), r = std::min<std::int32_t>(rect.right, bounds.right);
+    const std::int32_t t = std::max<std::int32_t>(rect.top, bounds.top), b = std::min<std::int32_t>(rect.bottom, bounds.bottom);
+    if (r <= l || b <= t) return;
+    std::vector<std::uint32_t> pixels;
+    if (!RenderPictureToPixels(box->content, ShortRect{std::int16_t(rect.left - l), std::int16_t(rect.top - t),
+                                                       std::int16_t(rect.right - l), std::int16_t(rect.bottom - t)},
+                               r - l, b - t, &pixels))
+        return;
+    TransferLineArt(pixels, r - l, b - t, ShortRect{std::int16_t(l), std::int16_t(t), std::int16_t(r), std::int16_t(b)},
+                    colours);
 }
 
 // Renders the picture at the scales its transform asks for (a raster
@@ -356,8 +356,7 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     std::vector<std::uint32_t> pixels;
     std::int32_t sw = 0, sh = 0;
     if (ReadOffscreenPixels(buffer, &sw, &sh, &pixels)) {
-        RecolourLineArt(&pixels, ColoursOfLineArt(box));
-        DrawTransformedPixels(box, pixels, sw, sh, local);
+        DrawTransformedPixels(box, pixels, sw, sh, local, ColoursOfLineArt(box));
     }
     DisposeOffscreenBuffer(buffer);
     return true;
@@ -374,6 +373,13 @@ std::uint32_t RgbSum(std::uint16_t colorId, Fixed shade) {
 void SetEmptyPictureCrossShown(bool shown) { gCrossShown = shown; }
 
 bool RenderPictureToPixels(Handle data, std::int32_t width, std::int32_t height, std::vector<std::uint32_t>* out) {
+    return RenderPictureToPixels(data, ShortRect{0, 0, std::int16_t(std::clamp(width, 0, 32767)),
+                                                 std::int16_t(std::clamp(height, 0, 32767))},
+                                 width, height, out);
+}
+
+bool RenderPictureToPixels(Handle data, const ShortRect& place, std::int32_t width, std::int32_t height,
+                           std::vector<std::uint32_t>* out) {
     if (data == kNoHandle || width <= 0 || height <= 0 || width > 32767 || height > 32767) return false;
     sys::BitmapInfoHeader header{};
     header.width = width;
@@ -395,7 +401,7 @@ bool RenderPictureToPixels(Handle data, std::int32_t width, std::int32_t height,
     GraphicsPort port{};
     OpenGraphicsPort(&port);
     SetPortPixelMap(&map);
-    DrawPictureData(data, ShortRect{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)});
+    DrawPictureData(data, place);
     SetPortPixelMap(nullptr);
     CloseGraphicsPort(&port);
     SetCurrentPort(saved);
@@ -595,10 +601,10 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
                     if (PreviewFlags(box) & kPreviewCoarser) notice = true;
                 } else {
                     ApplyPreviewColorProcessing(box, kPreviewLineArtMayBePlain);
-                    {
-                        LineArtTableScope colours(box->content, ColoursOfLineArt(box));
+                    if (const LineArtColors colours = ColoursOfLineArt(box); colours.set)
+                        DrawLineArtDirectly(box, rect, colours);
+                    else
                         DrawPictureData(box->content, rect);
-                    }
                     RestorePreviewColors();
                 }
             }

@@ -41,6 +41,10 @@ bool IsPicturePreviewIncomplete(PictureBoxRecord* box);
 // Converted picture data rendered into 0x00RRGGBB pixels, rows top down, on
 // white; false when the data cannot be drawn.
 bool RenderPictureToPixels(Handle data, std::int32_t width, std::int32_t height, std::vector<std::uint32_t>* out);
+// The same with the picture drawn over `place` in the pixels' coordinates
+// (a part of a larger drawing).
+bool RenderPictureToPixels(Handle data, const ShortRect& place, std::int32_t width, std::int32_t height,
+                           std::vector<std::uint32_t>* out);
 
 // Whether empty picture boxes show their cross (the document preference).
 void SetEmptyPictureCrossShown(bool shown);

@@ -12,6 +12,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_list.h"
 #include "model/document.h"
+#include "geometry/items/item_bounds.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
@@ -94,13 +95,13 @@ protected:
         for (Handle h : buffers) DisposeOffscreenBuffer(h);
         ModelTest::TearDown();
     }
-    PictureBoxRecord* BoxWith(const std::vector<std::uint8_t>& dib, int width) {
+    PictureBoxRecord* BoxWith(const std::vector<std::uint8_t>& dib, int width, int height = 1) {
         PictureBoxRecord* box =
             AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(400), Pt(400)}));
         box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
         PictureFileRecordHead head{};
         head.fileType = kPictureTypeBmp;
-        head.boundsBottom = IntToFixed(1);
+        head.boundsBottom = IntToFixed(height);
         head.boundsRight = IntToFixed(width);
         box->pictureRecord = NewPictureFileRecord(head, "/p/colour.bmp");
         ResetPictureFieldsForImport(box);
@@ -292,42 +293,58 @@ TEST_F(PreviewColourTest, AGreyPictureOnScreenShowsItsPictureColour) {
     EXPECT_EQ(pixels[std::size_t(w) / 2], 0xFF0000u) << "black in the picture shows red";
 }
 
-TEST_F(PreviewColourTest, LineArtShowsInThePictureColourFromItsPreviewOrDrawnDirectly) {
+TEST_F(PreviewColourTest, LineArtShowsInThePictureColourAndItsWhiteShowsWhatIsBelow) {
     struct Case {
         const char* what;
         int width, height;
         bool preview;  // small enough for a screen preview
-    } cases[] = {{"from its preview", 16, 4, true}, {"drawn directly", 400, 200, false}};
+        bool turned;
+    } cases[] = {{"from its preview", 16, 4, true, false},
+                 {"drawn directly", 400, 200, false, false},
+                 {"flipped", 16, 4, false, true}};
     for (const Case& c : cases) {
-        PictureBoxRecord* box = BoxWith(LineArtDib(c.width, c.height), c.width);
+        PictureBoxRecord* box = BoxWith(LineArtDib(c.width, c.height), c.width, c.height);
         SetPictureFrameField(box, ShortRect{0, 0, std::int16_t(c.width), std::int16_t(c.height)});
-        auto shown = [&](int x) {
+        if (c.turned) {
+            // Flipped about its origin: moved into the box.
+            box->itemFlags |= kItemFlipHorizontal;
+            SetPictureField(box, picture_fields::kOffsetH, IntToFixed(50));
+        }
+        // The second row of the box's first 300 pixels and the 50 before
+        // them, drawn over green.
+        auto row = [&]() {
             ShortRect r;
-            ComputePictureScreenRect(box, &r, CurrentDocument->settings.viewScale);
-            const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-            Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top),
-                                               PackPoint(std::int16_t(r.left + 300), r.bottom), 0, &white);
+            GetBoxContentScreenRect(box, &r, false);
+            const RGBColor green{0, 0xFFFF, 0};
+            Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(std::int16_t(r.left - 50), r.top),
+                                               PackPoint(std::int16_t(r.left + 300), std::int16_t(r.top + 4)), 0, &green);
             EXPECT_NE(buffer, kNoHandle);
-            if (!buffer) return 0u;
+            if (!buffer) return std::vector<std::uint32_t>(350);
             buffers.push_back(buffer);
             SelectOffscreenBuffer(buffer);
             const std::vector<std::uint8_t> before = Bytes(box->content);
             DrawPictureBoxContent(box, 0, true);
             EndOffscreenPort();
-            EXPECT_EQ(Bytes(box->content), before) << c.what << ": the colour table is put back";
+            EXPECT_EQ(Bytes(box->content), before) << c.what << ": the data is left as it was";
             std::int32_t w = 0, h = 0;
             std::vector<std::uint32_t> pixels;
             EXPECT_TRUE(ReadOffscreenPixels(buffer, &w, &h, &pixels));
-            return pixels[std::size_t(x)];
+            return std::vector<std::uint32_t>(pixels.begin() + w, pixels.begin() + 2 * w);
         };
+        auto count = [](const std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
+            return std::count(pixels.begin(), pixels.end(), colour);
+        };
+        const int blackHalf = std::min(c.width, 300) - std::max(0, std::min(c.width, 300) - c.width / 2);
         SetPictureColor(box, kColorRed);
-        EXPECT_EQ(shown(1), 0xFF0000u) << c.what << ": black shows red";
+        std::vector<std::uint32_t> shown = row();
         EXPECT_EQ(HasScreenPreview(box), c.preview) << c.what;
-        EXPECT_EQ(shown(std::min(c.width - 2, 250)), 0xFFFFFFu) << c.what << ": white shows the white background";
+        EXPECT_EQ(count(shown, 0xFF0000u), blackHalf) << c.what << ": black shows red";
+        EXPECT_EQ(count(shown, 0x00FF00u), 350 - blackHalf) << c.what << ": white shows what lies below";
+        if (!c.turned) EXPECT_EQ(shown[51], 0xFF0000u) << c.what << ": the black half on the left";
         // A new colour shows at once, the preview kept as it is.
         SetPictureColor(box, kColorBlue);
         InvalidatePictureCaches(box, kPictureChangeColor);
-        EXPECT_EQ(shown(1), 0x0000FFu) << c.what;
+        EXPECT_EQ(count(row(), 0x0000FFu), blackHalf) << c.what;
     }
 }
 
