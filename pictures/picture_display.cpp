@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
+#include "colour/blends.h"
 #include "colour/colour_helpers.h"
 #include "editing/item_drag.h"
 #include "geometry/items/item_bounds.h"
@@ -181,6 +183,25 @@ sys::DrawObject MakeDrawingClip(PictureBoxRecord* box, bool noClip) {
     return out;
 }
 
+// Whether the screen shows the colour exactly: a screen of direct colour
+// shows every colour; a palette display is not taken to.
+bool IsExactScreenColor(std::uint16_t, Fixed) { return (GetScreenPixelFormat() & kFormatDepthMask) > 8; }
+
+// The format of the preview to build: the screen's, with a transparency
+// mask when a picture drawn from records must let what lies below show
+// through (no background, clipping beyond the box, a blend behind it, or a
+// background colour the screen cannot show exactly).
+PixelFormat GetPreviewFormat(PictureBoxRecord* box) {
+    PixelFormat format = ToDibPixelFormat(GetScreenPixelFormat());
+    std::uint16_t pixelClass = GetPictureColorClass(box);
+    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    if (pixelClass != 0) return format;
+    BlendAttachment blend{};
+    const bool mask = (box->flags & kItemNoBackground) || !IsClippingRestrictedToBox(box) || GetItemBlend(box, &blend) ||
+                      !IsExactScreenColor(box->backgroundColor, Fixed(box->backgroundShade));
+    return mask ? PixelFormat(format | kFormatMaskSlot) : format;
+}
+
 // The box's screen preview, an offscreen buffer; null without one.
 OffscreenBuffer* Preview(PictureBoxRecord* box) {
     const Handle h = static_cast<Handle>(box->renderOffscreen);
@@ -219,8 +240,23 @@ void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
     const std::int32_t width = preview->map.bounds.right - preview->map.bounds.left;
     const std::int32_t height = preview->map.bounds.bottom - preview->map.bounds.top;
     const std::size_t bytes = std::size_t(PixelMapRowBytes(preview->map)) * std::size_t(height);
+    // A preview with a mask is transferred through it, moved to the rectangle.
+    sys::DrawObject mask = 0;
+    if ((preview->format & kFormatMaskSlot) && preview->maskPointer && width == rect.right - rect.left &&
+        height == rect.bottom - rect.top) {
+        ShapeRegion region;
+        std::memcpy(&region, preview->maskSlot, sizeof region);
+        if (ShapeRegionKind(region) == kShapeRegionSystem && (mask = sys::NewRectRegion(0, 0, 0, 0)) != 0) {
+            sys::CombineRegions(mask, region.handle, region.handle, sys::kCombineCopy);
+            sys::OffsetRegion(mask, rect.left, rect.top);
+        }
+    }
+    std::optional<ClipScope> through;
+    if (mask) through.emplace(mask);
     sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
                           height, preview->map.baseAddress, bytes, dib, sys::kDibRgbColors, sys::kRopSourceCopy);
+    through.reset();
+    if (mask) sys::DeleteDrawingObject(mask);
     UnlockHandle(h);
 }
 
@@ -496,7 +532,9 @@ bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t 
 }
 
 bool BuildScreenPreview(PictureBoxRecord* box) {
-    return BuildScreenPreview(box, ToDibPixelFormat(GetScreenPixelFormat()), -1, -1, kRequestScreenPreview, 1);
+    if (const OffscreenBuffer* preview = Preview(box))
+        return BuildScreenPreview(box, preview->format, -1, -1, kRequestScreenPreview, 1);
+    return BuildScreenPreview(box, GetPreviewFormat(box), -1, -1, kRequestScreenPreview, 1);
 }
 
 void DrawEmptyPictureBoxCross(PictureBoxRecord* box) {

@@ -441,6 +441,49 @@ TEST_F(PictureRenderTest, APictureWithoutAPreviewShowsWithoutTheNoticeAndACoarse
     DisposeScreenPreview(box);
 }
 
+TEST_F(PictureRenderTest, AMetafilesPreviewInABoxWithoutBackgroundLetsWhatIsBelowShowThrough) {
+    // A 40 x 40 metafile painting only its middle: small enough for a preview.
+    auto metafileBox = [&](bool background) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
+        MetafileBuilder m;
+        m.objects = 1;
+        m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+        m.Rectangle(10, 10, 30, 30);
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = head.boundsRight = IntToFixed(40);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/middle.wmf");
+        ResetPictureFieldsForImport(box);
+        SetPictureFrameField(box, ShortRect{0, 0, 40, 40});
+        box->clippingType = 1;  // clipped to the box
+        box->backgroundColor = 0;  // White
+        box->backgroundShade = std::uint32_t(kFixedOne);
+        if (background) box->flags &= std::uint16_t(~0x0001);
+        else box->flags |= 0x0001;
+        return box;
+    };
+    for (bool background : {false, true}) {
+        PictureBoxRecord* box = metafileBox(background);
+        ShortRect r;
+        ComputePictureScreenRect(box, &r, CurrentDocument->settings.viewScale);
+        const RGBColor green{0, 0xFFFF, 0};
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 0,
+                                           &green);
+        ASSERT_NE(buffer, kNoHandle);
+        SelectOffscreenBuffer(buffer);
+        DrawPictureBoxContent(box, 0, true);
+        EndOffscreenPort();
+        EXPECT_TRUE(HasScreenPreview(box)) << background;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
+        ASSERT_EQ(w, 40);
+        EXPECT_EQ(p[std::size_t(20 * w + 20)], 0xFF0000u) << background;
+        EXPECT_EQ(p[std::size_t(2 * w + 2)], background ? 0xFFFFFFu : 0x00FF00u)
+            << (background ? "the box's white background" : "what lies below shows through");
+    }
+}
+
 TEST_F(PictureRenderTest, RenderingScalesFollowTheViewButAGreyPictureNeverGainsPixels) {
     // An 8-bit grey picture of 40 x 20.
     const int width = 40, height = 20;
