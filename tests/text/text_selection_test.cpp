@@ -646,19 +646,25 @@ TEST_F(TextTrackingWindowTest, DraggingTextShowsTheCursorAndTheDropCaret) {
     EXPECT_GT(CurrentDocument->scrollV, 100);
 }
 
-// A press beyond the end of a line that ends in a Return starts a drag of
-// the selection after it; dropped there again, the text goes before the
-// Return, where the caret of such a press stands.
-TEST_F(TextDragTest, ADropBeyondALinesBreakGoesBeforeTheBreak) {
-    TextBoxRecord* box = EditBox("one\rtwo three", 300);
-    SetStorySelection(story_, 4, 7);
+// A press in the empty column after a box break stands at the box's last
+// offset, after the break, and starts a drag of a selection from there (the
+// next box's text); dropped there again, the text goes before the break,
+// where the caret of such a press stands.
+TEST_F(TextDragTest, ADropAtThePressesBreakGoesBeforeTheBreak) {
+    TextBoxRecord* box = EditBox("one two\x0cthree four", 300);
+    box->columnCount = 2;
+    TextBoxRecord* next = Box(300, 300, "", box);
+    next->geometry.box = {Pt(500), Pt(72), Pt(802), Pt(374)};
+    Recompose(box);
+    ASSERT_EQ(next->firstCharOffset, 8);
+    SetStorySelection(story_, 8, 13);  // "three"
     Rec()->flagsWord &= static_cast<std::uint16_t>(~kStoryWordSelection);
     TextColumns columns{};
     SetupTextColumns(box, &columns);
-    const FixedPoint beyond{columns.frame.top + GetBoxLines(box)[0].baseline - Pt(3), columns.frame.left + Pt(200)};
-    Press(beyond, 0, {beyond}, 100);
-    EXPECT_EQ(StoryText(), "onetwo\r three");
-    EXPECT_EQ(Selection(), std::make_pair(3, 6));
+    const FixedPoint secondColumn{columns.frame.top + Pt(6), columns.frame.left + Pt(250)};
+    Press(secondColumn, 0, {secondColumn}, 100);
+    EXPECT_EQ(StoryText(), "one twothree\x0c four");
+    EXPECT_EQ(Selection(), std::make_pair(7, 12));
 }
 
 // A press in a box whose outline points are selected for editing leaves
