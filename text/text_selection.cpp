@@ -107,9 +107,9 @@ bool NextStep(QueueEventRecord* e) { return (gInput.nextStep ? gInput.nextStep :
 ShortPoint PortPoint(const QueueEventRecord& e) { return (gInput.portPoint ? gInput.portPoint : DefaultPortPoint)(e); }
 
 // One auto-scroll step of a drag when the pointer lies beyond the view's
-// edge. The scroll keeps the port's origin as it was: the origin of the
-// spread the hit test reads goes back on, so that the pointer finds the
-// text that came under it.
+// edge. The scroll gives the port back its origin from before the scroll;
+// the origin of the box's spread, which the hit test reads, is set again
+// for the moved view, so that the pointer finds the text now under it.
 bool AutoScrollTextDrag(const QueueEventRecord& e, TextBoxRecord* box) {
     if (!CurrentDocument || !CurrentPort()) return false;
     if (!AutoScrollDuringDrag(6, PortPoint(e), 0, 0, 0)) return false;
