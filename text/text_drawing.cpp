@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
+#include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
+#include "plugins/callback_registry.h"
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -246,7 +249,7 @@ private:
 
 }  // namespace
 
-LineDrawState LineDrawing;
+LineDrawState LineDrawing{0, 0, 0, 0, 0, 0, 0, -1};
 
 void SetTextLineWalker(TextLineWalker walker) { gWalker = walker; }
 
@@ -437,36 +440,67 @@ void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
 
 }  // namespace
 
-// A paragraph rule: a band of the rule's width centred on the record's
-// baseline, at least one pixel thick, in the rule's colour.
+// A paragraph rule: a line item of the rule's width, style and colour
+// along the record's baseline, drawn by the line drawing so that dashes,
+// stripes and end caps show as they do on lines.
 void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
     // The rule of the current paragraph format: below or above by the record.
     const ParaAttributeSet& P = CurrentTextFormats.paragraph.attributes;
     const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
-    const Fixed half = std::max(rule.width, OnePixel()) / 2;
     const Fixed v = FrameTop() + L.baseline;
-    const Fixed h0 = FrameLeft() + L.left, h1 = FrameLeft() + L.right;
-    if (mask) SetForeColorRGB(RGBColor{0, 0, 0});
-    else SetDrawingColor(0, rule.color, rule.shade);
-    ResetPen();
-    if (!TextDrawing.transformed) {
-        ShortRect r = TextRectToView(v - half, h0, v + half, h1);
-        // Thinner than two pixels it is drawn two pixels tall, as its record now says.
-        if (r.bottom - r.top < 2) r.bottom = static_cast<std::int16_t>(r.top + 2);
-        PaintShortRect(r);
-    } else {
-        // Turned or on a path the band keeps its width: a polygon under the
-        // text transform, or a strip along the path.
-        std::vector<sys::DrawPoint> points;
-        if (TextDrawing.onPath) {
-            points = PathStripPoints(box, v - half, h0, v + half, h1);
-        } else {
-            for (const FixedPoint& c : {TextToPage(v - half, h0), TextToPage(v - half, h1), TextToPage(v + half, h1),
-                                        TextToPage(v + half, h0)})
-                points.push_back({ViewCoord(c.h), ViewCoord(c.v)});
-        }
-        PaintViewPolygon(points);
+    Fixed h0 = FrameLeft() + L.left, h1 = FrameLeft() + L.right;
+    if (TextDrawing.onPath) {
+        // Along a text path the rule is a solid strip that follows the path.
+        const Fixed half = std::max(rule.width, OnePixel()) / 2;
+        if (mask) SetForeColorRGB(RGBColor{0, 0, 0});
+        else SetDrawingColor(0, rule.color, rule.shade);
+        ResetPen();
+        PaintViewPolygon(PathStripPoints(box, v - half, h0, v + half, h1));
+        ResetDrawingColor(0);
+        return;
     }
+    ItemRecord item{};
+    item.kind = kItemPlain;
+    item.shape = kShapeLine;
+    item.spread = box->spread;
+    item.next = RefOf(box);
+    // Thinner than two pixels the rule is drawn two pixels wide, as its
+    // record now says.
+    item.frameWidth = std::max(rule.width, 2 * OnePixel());
+    item.frameStyle = rule.style;
+    item.frameColor = mask ? kColorBlack : rule.color;
+    item.frameShade = static_cast<std::uint32_t>(mask ? kFixedOne : rule.shade);
+    item.lineFlags = kGapColorNone;  // no arrowheads, no gap colour
+    item.runaroundType = 1;
+    // Round and projecting caps stand out half the width: the ends move in
+    // by as much, and a rule shorter than its caps keeps a sliver at its middle.
+    Handle styles = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&styles);
+    if (const DashStyleRecord* style = FindDashStyleById(styles, rule.style);
+        style && (style->endcapStyle == 1 || style->endcapStyle == 2)) {
+        const Fixed half = item.frameWidth / 2;
+        h0 += half;
+        h1 -= half;
+        if (h0 >= h1) {
+            const Fixed middle = h0 + (h1 - h0) / 2;
+            h0 = middle - 64;
+            h1 = middle + 64;
+        }
+    }
+    if (borrowed) ReleaseDashStyleList(styles);
+    FixedPoint first{v, h0}, second{v, h1};
+    if (TextDrawing.mode != kTextDrawPostScript) {
+        first = TextToPage(v, h0);
+        second = TextToPage(v, h1);
+    }
+    // The backdrop stays while the item is drawn.
+    const bool held = TextBackdropState.hold;
+    TextBackdropState.hold = true;
+    SetItemBoundPoints(&item, first, second, false);
+    ResetPen();
+    DrawLineItem(&item);
+    InvalidateItemCaches(&item, 511);
+    TextBackdropState.hold = held;
     ResetDrawingColor(0);
 }
 
@@ -614,8 +648,22 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     params.invisibles = InvisiblesShown();
     params.viewScale = Scale();
     params.sink = &sink;
-    std::int32_t count = 0;
-    (gWalker ? gWalker : WalkTextLine)(params, &count, nullptr);
+    // A line inside a module's bracketed runs tells the run drawer which
+    // line it is, and every module hears when it has been drawn.
+    const bool nested = (L.flags2 & kLine2NestingMask) != 0;
+    LineDrawing.nestedLine = nested ? index : -1;
+    std::int32_t count = 0, drawnEnd = -1;
+    (gWalker ? gWalker : WalkTextLine)(params, &count, &drawnEnd);
+    LineDrawing.nestedLine = -1;
+    if (nested) {
+        TextLineDrawnRecord drawnRecord{};
+        drawnRecord.line = static_cast<std::uint16_t>(index);
+        drawnRecord.box = box;
+        drawnRecord.offset = std::max(s, drawnEnd + 1);
+        drawnRecord.penH = LineDrawing.penH;
+        drawnRecord.penV = LineDrawing.penV;
+        DispatchModuleCallback(kTargetEveryone, kCallbackTextLineDrawn, &drawnRecord);
+    }
     ResetDrawingColor(0);
     SetForeColorRGB(RGBColor{0, 0, 0});
     ResetPen();

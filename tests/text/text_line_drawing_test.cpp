@@ -255,3 +255,57 @@ TEST_F(TextLineDrawingTest, ADropCapSpansItsLinesAndTheTextGoesOnBesideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A paragraph rule is drawn as a line of its style: a dashed rule has gaps
+// along it, a striped one a gap across it, and a solid one neither.
+TEST_F(TextLineDrawingTest, ARuleIsDrawnInItsDashOrStripeStyle) {
+    struct Case {
+        const char* name;
+        std::uint16_t style;
+        bool gapsAlong, gapAcross;
+    };
+    const Case cases[] = {
+        {"solid", 0, false, false},
+        {"dotted", 1, true, false},
+        {"double", 5, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBoxRecord* box = TextBox(60, 60, 300, 120, "ruled paragraph\r", "Liberation Sans", 14);
+        Paragraphs(box, [&](ParaAttributeSet& p) {
+            p.flags |= 0x0040;  // rule below
+            p.ruleBelow.width = Pt(6);
+            p.ruleBelow.style = c.style;
+            p.ruleBelow.color = kColorBlack;
+            p.ruleBelow.shade = kFixedOne;
+            p.ruleBelow.offset = Pt(8);
+        });
+        ComposeBox(box);
+        std::int32_t rule = -1;
+        for (std::int32_t i = 0; i < box->lineCount; ++i)
+            if (GetBoxLines(box)[i].kind == kLineRule) rule = i;
+        ASSERT_GE(rule, 0);
+        const LineRecord L = GetBoxLines(box)[rule];
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        TextColumns columns;
+        SetupTextColumns(box, &columns);
+        const int v = MapFixedCoordToView(columns.frame.top + L.baseline);
+        const int h0 = MapFixedCoordToView(columns.frame.left + L.left) + 2;
+        const int h1 = MapFixedCoordToView(columns.frame.left + L.right) - 2;
+        int black = 0, white = 0;
+        for (int x = h0; x < h1; ++x) (At(x, v - 2) == 0 ? black : white)++;
+        EXPECT_GT(black, 0);
+        EXPECT_EQ(white > 0, c.gapsAlong) << black << " black, " << white << " white along";
+        // Across the middle: ink, then (for stripes) paper, then ink again.
+        const int h = (h0 + h1) / 2;
+        int changes = 0;
+        for (int y = v - 5; y < v + 5; ++y) changes += (At(h, y) == 0) != (At(h, y + 1) == 0);
+        EXPECT_EQ(changes > 2, c.gapAcross) << changes << " changes across";
+        Save(std::string("rule_") + c.name);
+    }
+}
+
+}  // namespace
