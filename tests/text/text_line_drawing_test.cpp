@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "../callback_subscriber.h"
 #include "colour/colour_list.h"
 #include "display_fixture.h"
+#include "text/special_text.h"
 #include "shell/view_state.h"
 #include "text/current_format.h"
 
@@ -308,4 +310,41 @@ TEST_F(TextLineDrawingTest, ARuleIsDrawnInItsDashOrStripeStyle) {
     }
 }
 
+// Every module hears when a line that stands inside bracketed runs has been
+// drawn: which line of which box, and where the walk ended.
+std::vector<TextLineDrawnRecord> gDrawnLines;
+std::uint32_t HearLineDrawn(void* record) {
+    gDrawnLines.push_back(*static_cast<TextLineDrawnRecord*>(record));
+    return 0;
+}
+
+TEST_F(TextLineDrawingTest, ModulesHearOfEachDrawnLineInsideTheirBracketedRuns) {
+    constexpr std::uint32_t kOpen = 0x41424340, kClose = 0x41424320;
+    TextBoxRecord* box = TextBox(60, 60, 40, 300, "aaa bbb ccc ddd eee", "Liberation Sans", 12);
+    ASSERT_EQ(InsertSpecialRun(box->content, 15, kClose, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(box->content, 4, kOpen, 0, nullptr, nullptr), 0);
+    ComposeBox(box);
+    std::vector<std::int32_t> nested;
+    for (std::int32_t i = 0; i < box->lineCount; ++i)
+        if (GetBoxLines(box)[i].kind < kLineSkip && (GetBoxLines(box)[i].flags2 & kLine2NestingMask)) nested.push_back(i);
+    ASSERT_EQ(nested.size(), 2u) << "one word a line, the two inside the brackets";
+    gDrawnLines.clear();
+    test_callbacks::Subscribe(kCallbackTextLineDrawn, HearLineDrawn);
+    Draw(box);
+    test_callbacks::StopHost();
+    ASSERT_EQ(gDrawnLines.size(), nested.size());
+    for (std::size_t k = 0; k < nested.size(); ++k) {
+        const TextLineDrawnRecord& r = gDrawnLines[k];
+        const LineRecord& L = GetBoxLines(box)[nested[k]];
+        EXPECT_EQ(r.line, nested[k]);
+        EXPECT_EQ(r.box, box);
+        EXPECT_EQ(r.kind, 0u);
+        EXPECT_GT(r.offset, box->firstCharOffset + L.start) << "past the line's characters";
+        TextColumns columns;
+        SetupTextColumns(box, &columns);
+        EXPECT_GT(r.penH, columns.frame.left + L.left) << "the pen after the line's text";
+    }
+}
+
 }  // namespace
+
