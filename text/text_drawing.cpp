@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "colour/blends.h"
 #include "colour/colour_list.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -16,6 +17,8 @@
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "platform/offscreen.h"
+#include "platform/pixel_map.h"
 #include "shell/view_state.h"
 #include "system/font/font.h"
 #include "text/anchored_items.h"
@@ -29,6 +32,7 @@
 #include "text/text_records.h"
 
 TextDrawContext TextDrawing;
+LineOffscreen LastLineOffscreen = LineOffscreen::None;
 
 namespace {
 
@@ -438,6 +442,197 @@ void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
     SetForeColorRGB(RGBColor{0, 0, 0});
 }
 
+// True when every character run of [from, to) has the first one's colour
+// and shade and none is outlined or shadowed; a line at the story's end passes.
+bool LineInOneColour(Handle story, std::int32_t from, std::int32_t to, std::int16_t* colour, Fixed* shade) {
+    const std::int32_t length = DerefStory(story) ? DerefStory(story)->length : 0;
+    if (from >= length) return true;
+    to = std::min(std::max(to, from + 1), length);
+    bool first = true;
+    for (std::int32_t at = from; at < to;) {
+        std::int32_t index = 0, start = 0;
+        if (FindCharRunAt(story, at, &index, &start, false) < 0) return false;
+        LoadCharFormatOfRun(story, index);
+        const CharAttributeSet& a = CurrentTextFormats.character.attributes;
+        if (a.style & (kStyleOutline | kStyleShadow)) return false;
+        if (first) {
+            *colour = static_cast<std::int16_t>(a.color);
+            *shade = a.shade;
+            first = false;
+        } else if (a.color != static_cast<std::uint16_t>(*colour) || a.shade != *shade) {
+            return false;
+        }
+        at = std::max(at + 1, CurrentTextFormats.charRunEnd);
+    }
+    CurrentTextFormats.charRunIndex = -1;
+    return true;
+}
+
+// The colour a black-mask line is painted in when it is copied to the window.
+struct LineColour {
+    std::int16_t id = kColorBlack;
+    Fixed shade = kFixedOne;
+};
+LineColour gMaskColour;
+
+LineOffscreen ChooseRedrawOffscreen(TextBoxRecord* box, const LineRecord& L, std::int32_t index, std::int32_t s,
+                                    bool sentinel, const ShortRect& V) {
+    const LineRecord* table = GetBoxLines(box);
+    LineOffscreenInputs in;
+    in.sentinel = sentinel && L.kind != kLineRule;
+    in.screen = TextDrawing.mode == kTextDrawScreen;
+    in.transformed = TextDrawing.transformed;
+    in.emptyView = V.right <= V.left || V.bottom <= V.top;
+    in.colourDisplay = (GetScreenPixelFormat() & kFormatDepthMask) > 1;
+    in.colouredBackground = box->backgroundColor != 0 && box->backgroundShade != 0;
+    in.nested = (L.flags2 & kLine2NestingMask) != 0;
+    in.noBackground = (box->flags & kNoBackground) != 0;
+    BlendAttachment blend{};
+    in.blend = GetItemBlend(box, &blend);
+    // Glyphs are rendered one bit deep here: font smoothing is never on.
+    in.fontSmoothing = false;
+    if (L.kind == kLineRule) {
+        const ParaAttributeSet& P = CurrentTextFormats.paragraph.attributes;
+        const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
+        gMaskColour = {static_cast<std::int16_t>(rule.color), rule.shade};
+    } else if (!in.sentinel) {
+        const Handle story = GetBoxStory(box);
+        std::int32_t next = DerefStory(story)->length;
+        for (std::int32_t k = index + 1; k < box->lineCount; ++k)
+            if (table[k].start >= 0) {
+                next = box->firstCharOffset + table[k].start;
+                break;
+            }
+        LineColour colour;
+        in.oneColour = LineInOneColour(story, s, next, &colour.id, &colour.shade);
+        gMaskColour = colour;
+    }
+    return ChooseLineOffscreen(in);
+}
+
+// The offscreen buffer a redrawn line is drawn into and copied from. Begin
+// makes the port draw into it (or clears the line in the window when it
+// cannot be had); End copies it to the window and gives the port back.
+class LineBuffer {
+public:
+    LineBuffer(TextBoxRecord* box, LineOffscreen kind, const ShortRect& V, Fixed frameTop, Fixed band, bool hasBand)
+        : kind(kind), box_(box), view_(V), frameTop_(frameTop), band_(band), hasBand_(hasBand) {}
+    ~LineBuffer() { Drop(); }
+
+    // False when the line's area could not be cleared: nothing is drawn.
+    bool Begin() {
+        LastLineOffscreen = kind;
+        if (kind == LineOffscreen::None) return true;
+        GraphicsPort* port = CurrentPort();
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        const PixelFormat format = kind == LineOffscreen::Colour ? GetScreenPixelFormat() : PixelFormat{0x1041};
+        if (port) buffer_ = NewOffscreenBuffer(format, PackPoint(view_.left, view_.top),
+                                               PackPoint(view_.right, view_.bottom), 0, kNoHandle, true, 0, &white);
+        map_ = buffer_ ? LockOffscreenBuffer(buffer_) : nullptr;
+        if (!map_ || !map_->systemBitmap) return Fallback();
+        map_->bounds = view_;
+        ShortRect below = view_, band{};
+        const bool split = SplitPreservedBand(frameTop_, band_, hasBand_, &below, &band);
+        if (kind == LineOffscreen::Colour && split && band.bottom > band.top) {
+            // What the lines above drew in the band is kept under this line.
+            const sys::DeviceContext memory = sys::NewMemoryContext(static_cast<sys::DeviceContext>(port->dc));
+            if (memory) {
+                const sys::DrawObject previous = sys::SelectDrawingObject(memory, map_->systemBitmap);
+                sys::SetWindowOrigin(memory, view_.left, view_.top);
+                sys::TransferBlock(memory, band.left, band.top, band.right - band.left, band.bottom - band.top,
+                                   static_cast<sys::DeviceContext>(port->dc), band.left, band.top, sys::kRopSourceCopy);
+                sys::SelectDrawingObject(memory, previous);
+                sys::DeleteContext(memory);
+            }
+        }
+        surface_ = port->pixelMap;
+        portRect_ = port->portRect;
+        SetPortPixelMap(map_);
+        drawing_ = true;
+        if (kind == LineOffscreen::Colour) {
+            if (below.bottom > below.top) {
+                sys::DrawObject region = sys::NewRectRegion(below.left, below.top, below.right, below.bottom);
+                const bool cleared = EraseTextArea(box_, region);
+                sys::DeleteDrawingObject(region);
+                if (!cleared) {
+                    Restore();
+                    return Fallback();
+                }
+            }
+        } else {
+            // Every glyph goes into the mask black on white.
+            SetForeColorFromCode(0x21);
+            SetBackColorFromCode(0x1E);
+        }
+        return true;
+    }
+
+    void End() {
+        if (!drawing_) return;
+        GraphicsPort* port = CurrentPort();
+        if (kind == LineOffscreen::BlackMask) {
+            SetForeColorFromCode(0x21);
+            SetBackColorFromCode(0x1E);
+        }
+        Restore();
+        if (!port) return;
+        if (kind == LineOffscreen::BlackMask) {
+            // The mask paints the line's colour on the box's background; in
+            // the band above only its set bits paint.
+            SetDrawingColor(0, static_cast<ColorId>(gMaskColour.id), gMaskColour.shade);
+            SetDrawingColor(1, box_->backgroundColor, static_cast<Fixed>(box_->backgroundShade));
+            ShortRect below = view_, band{};
+            if (SplitPreservedBand(frameTop_, band_, hasBand_, &below, &band) && band.bottom > band.top)
+                CopyPixelRect(map_, port->pixelMap, band, band, kOrMode, 0);
+            if (below.bottom > below.top) CopyPixelRect(map_, port->pixelMap, below, below, kCopyMode, 0);
+            ResetDrawingColor(1);
+            ResetDrawingColor(0);
+        } else {
+            CopyPixelRect(map_, port->pixelMap, view_, view_, kCopyMode, 0);
+        }
+        Drop();
+    }
+
+    LineOffscreen kind;
+
+private:
+    void Restore() {
+        if (!drawing_) return;
+        GraphicsPort* port = CurrentPort();
+        const PixelMapRecord* own = port && port->ownPixelMap ? DerefHandleAs<PixelMapRecord>(port->ownPixelMap) : nullptr;
+        SetPortPixelMap(surface_ && surface_ != own ? surface_ : nullptr);
+        if (port) port->portRect = portRect_;
+        drawing_ = false;
+    }
+    void Drop() {
+        Restore();
+        if (buffer_) DisposeOffscreenBuffer(buffer_);
+        buffer_ = kNoHandle;
+        map_ = nullptr;
+    }
+    // Without a buffer the line is cleared in the window and drawn there.
+    bool Fallback() {
+        Drop();
+        kind = LineOffscreen::None;
+        LastLineOffscreen = kind;
+        if (view_.right <= view_.left || view_.bottom <= view_.top) return true;
+        sys::DrawObject region = sys::NewRectRegion(view_.left, view_.top, view_.right, view_.bottom);
+        const bool cleared = EraseTextArea(box_, region);
+        sys::DeleteDrawingObject(region);
+        return cleared;
+    }
+
+    TextBoxRecord* box_;
+    ShortRect view_;
+    Fixed frameTop_, band_;
+    bool hasBand_;
+    Handle buffer_ = kNoHandle;
+    PixelMapRecord* map_ = nullptr;
+    PixelMapRecord* surface_ = nullptr;
+    ShortRect portRect_{};
+    bool drawing_ = false;
+};
+
 }  // namespace
 
 // A paragraph rule: a line item of the rule's width, style and colour
@@ -541,6 +736,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     }
 
     ShortRect V{};
+    LineOffscreen offscreen = LineOffscreen::None;
     ShortRect clip{};
     PortClipBounds(&clip);
     if (!sentinel || rule) {
@@ -576,9 +772,19 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         const bool eraseSome = eTop < eBottom && eLeft < eRight;
         const ShortRect VE = eraseSome ? TextRectToView(eTop, eLeft, eBottom, eRight) : ShortRect{};
         if (screen && !TextDrawing.transformed && clip.bottom < VE.top && clip.bottom < V.top) return rule;
+        // A redrawn line goes through an offscreen buffer, so that it is not
+        // seen cleared before it is drawn again; greeked lines are a bar.
+        if (!(L.flags & kLineGreeked) || rule) offscreen = ChooseRedrawOffscreen(box, L, index, s, sentinel, V);
         if (eraseSome && VE.bottom > VE.top && VE.right > VE.left) {
             sys::DrawObject region = sys::NewRectRegion(VE.left, VE.top, VE.right, VE.bottom);
-            const bool cleared = EraseTextArea(box, region);
+            if (offscreen != LineOffscreen::None) {
+                // The buffer covers V: only the rest of the area is cleared here.
+                sys::DrawObject covered = sys::NewRectRegion(V.left, V.top, V.right, V.bottom);
+                sys::CombineRegions(region, region, covered, sys::kCombineDiff);
+                sys::DeleteDrawingObject(covered);
+            }
+            sys::DrawRect rest{};
+            const bool cleared = sys::GetRegionBounds(region, &rest) == sys::kRegionNull || EraseTextArea(box, region);
             sys::DeleteDrawingObject(region);
             if (!cleared) return true;
         }
@@ -625,8 +831,12 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         return true;
     }
 
+    LineBuffer buffer(box, offscreen, V, frame.top, b, hasPrevious);
+    if (!buffer.Begin()) return true;
+    const bool mask = buffer.kind == LineOffscreen::BlackMask;
     if (rule) {
-        DrawParagraphRuleLine(box, L, false);
+        DrawParagraphRuleLine(box, L, mask);
+        buffer.End();
         return true;
     }
 
@@ -634,18 +844,22 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     ShortRect drawn = clip;
     if (screen && !TextDrawing.transformed) {
         ShortRect visible{};
-        if (!IntersectShortRects(V, clip, &visible)) return true;
+        if (!IntersectShortRects(V, clip, &visible)) {
+            buffer.End();
+            return true;
+        }
         drawn = visible;
     }
     // Only a line whose area was cleared collects its anchored items: the
     // box draw loop draws them with the spread's other items.
-    ScreenLineSink sink(false, cr != 0 ? itemList : nullptr, drawn);
+    ScreenLineSink sink(mask, cr != 0 ? itemList : nullptr, drawn);
     CharacterWalkParams params;
     params.box = box;
     params.line = index;
     params.originH = frame.left;
     params.originV = frame.top;
     params.invisibles = InvisiblesShown();
+    params.blackMask = mask;
     params.viewScale = Scale();
     params.sink = &sink;
     // A line inside a module's bracketed runs tells the run drawer which
@@ -655,6 +869,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     std::int32_t count = 0, drawnEnd = -1;
     (gWalker ? gWalker : WalkTextLine)(params, &count, &drawnEnd);
     LineDrawing.nestedLine = -1;
+    buffer.End();
     if (nested) {
         TextLineDrawnRecord drawnRecord{};
         drawnRecord.line = static_cast<std::uint16_t>(index);

@@ -85,6 +85,8 @@ struct LineOffscreenInputs {
     bool oneColour = true;         // every run of the line in one colour, no outline or shadow
 };
 LineOffscreen ChooseLineOffscreen(const LineOffscreenInputs& in);
+// The buffer the last line drawn went through.
+extern LineOffscreen LastLineOffscreen;
 
 // Splits a line's view rectangle at the band the lines above drew: true
 // when the band above (in *band) is kept and *line shrank below it.
