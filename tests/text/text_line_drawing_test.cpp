@@ -8,7 +8,12 @@
 #include "../callback_subscriber.h"
 #include "colour/colour_list.h"
 #include "display_fixture.h"
+#include "text/character_walk.h"
+#include "text/drop_cap_bearing.h"
 #include "text/special_text.h"
+#include "text/text_chain.h"
+#include "typography/font_info.h"
+#include "typography/font_lists.h"
 #include "shell/view_state.h"
 #include "text/current_format.h"
 
@@ -348,3 +353,63 @@ TEST_F(TextLineDrawingTest, ModulesHearOfEachDrawnLineInsideTheirBracketedRuns) 
 
 }  // namespace
 
+
+namespace {
+
+// A drop cap's first letter grows its side bearing as it is enlarged: the
+// composer takes the grown part off the drop cap's width and drawing moves
+// the pen back by as much, so the letter and the text beside it stand where
+// the lines were measured.
+TEST_F(TextLineDrawingTest, ADropCapsGrownSideBearingIsTakenBackByComposerAndDrawingAlike) {
+    TextBoxRecord* box = TextBox(40, 40, 300, 200,
+                                 "A drop cap that stands three lines tall beside its text, and the text runs on "
+                                 "beside it line after line.",
+                                 "Liberation Sans", 14);
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+    });
+    // The font information of the installed fonts, with a bearing of our own for "A".
+    ASSERT_EQ(BuildInstalledFontList(), 0);
+    struct Forget {
+        ~Forget() {
+            FreeInstalledFontLists();
+            FreeFontInfoTables();
+        }
+    } forget;
+    auto* info = const_cast<FontInfoRecord*>(GetFontInfoRecord(FontNumberOfName("Liberation Sans")));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(GetSideBearingEntry('A'), 10);
+    struct Placed {
+        Fixed letter, after, indent;
+    };
+    auto place = [&]() {
+        MarkBoxForReflow(box);
+        ComposeBox(box);
+        const LineRecord* lines = GetBoxLines(box);
+        EXPECT_EQ(lines[0].dropCapChars, 1);
+        std::int32_t count = 0;
+        CharacterWalkParams params;
+        params.box = box;
+        params.line = 0;
+        const WalkedChar* walked = WalkTextLine(params, &count);
+        EXPECT_GE(count, 2);
+        return Placed{walked[0].h - lines[0].left, walked[1].h - lines[0].left, lines[1].left};
+    };
+    info->sideBearings[10] = 0;
+    const Placed plain = place();
+    EXPECT_EQ(plain.letter, 0);
+    info->sideBearings[10] = 16;  // 1/16 em
+    const Placed borne = place();
+    // The letter's grown size: 14 pt enlarged by the line's drop cap scale.
+    const Fixed grown = static_cast<Fixed>((static_cast<std::int64_t>(Pt(14)) * GetBoxLines(box)[0].dropCapScale) >> 8);
+    const Fixed bearing = ScaleDropCapBearing(16, grown, Pt(14), kFixedOne);
+    EXPECT_GT(bearing, Pt(1));
+    EXPECT_NEAR(FixedToDouble(borne.letter), -FixedToDouble(bearing), 1.0 / 64) << "the pen moves back";
+    EXPECT_NEAR(FixedToDouble(plain.after - borne.after), FixedToDouble(bearing), 1.0 / 8) << "the text beside it";
+    EXPECT_NEAR(FixedToDouble(plain.indent - borne.indent), FixedToDouble(bearing), 1.0 / 8) << "the lines below it";
+    EXPECT_NEAR(FixedToDouble(borne.after), FixedToDouble(borne.indent - GetBoxLines(box)[0].left), 1.0 / 8)
+        << "the first line's text stands over the indented lines'";
+}
+
+}  // namespace
