@@ -473,10 +473,9 @@ struct LineColour {
     std::int16_t id = kColorBlack;
     Fixed shade = kFixedOne;
 };
-LineColour gMaskColour;
 
 LineOffscreen ChooseRedrawOffscreen(TextBoxRecord* box, const LineRecord& L, std::int32_t index, std::int32_t s,
-                                    bool sentinel, const ShortRect& V) {
+                                    bool sentinel, const ShortRect& V, LineColour* lineColour) {
     const LineRecord* table = GetBoxLines(box);
     LineOffscreenInputs in;
     in.sentinel = sentinel && L.kind != kLineRule;
@@ -494,7 +493,7 @@ LineOffscreen ChooseRedrawOffscreen(TextBoxRecord* box, const LineRecord& L, std
     if (L.kind == kLineRule) {
         const ParaAttributeSet& P = CurrentTextFormats.paragraph.attributes;
         const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
-        gMaskColour = {static_cast<std::int16_t>(rule.color), rule.shade};
+        *lineColour = {static_cast<std::int16_t>(rule.color), rule.shade};
     } else if (!in.sentinel) {
         const Handle story = GetBoxStory(box);
         std::int32_t next = DerefStory(story)->length;
@@ -503,9 +502,7 @@ LineOffscreen ChooseRedrawOffscreen(TextBoxRecord* box, const LineRecord& L, std
                 next = box->firstCharOffset + table[k].start;
                 break;
             }
-        LineColour colour;
-        in.oneColour = LineInOneColour(story, s, next, &colour.id, &colour.shade);
-        gMaskColour = colour;
+        in.oneColour = LineInOneColour(story, s, next, &lineColour->id, &lineColour->shade);
     }
     return ChooseLineOffscreen(in);
 }
@@ -515,8 +512,9 @@ LineOffscreen ChooseRedrawOffscreen(TextBoxRecord* box, const LineRecord& L, std
 // cannot be had); End copies it to the window and gives the port back.
 class LineBuffer {
 public:
-    LineBuffer(TextBoxRecord* box, LineOffscreen kind, const ShortRect& V, Fixed frameTop, Fixed band, bool hasBand)
-        : kind(kind), box_(box), view_(V), frameTop_(frameTop), band_(band), hasBand_(hasBand) {}
+    LineBuffer(TextBoxRecord* box, LineOffscreen kind, LineColour colour, const ShortRect& V, Fixed frameTop, Fixed band,
+               bool hasBand)
+        : kind(kind), box_(box), colour_(colour), view_(V), frameTop_(frameTop), band_(band), hasBand_(hasBand) {}
     ~LineBuffer() { Drop(); }
 
     // False when the line's area could not be cleared: nothing is drawn.
@@ -579,7 +577,7 @@ public:
         if (kind == LineOffscreen::BlackMask) {
             // The mask paints the line's colour on the box's background; in
             // the band above only its set bits paint.
-            SetDrawingColor(0, static_cast<ColorId>(gMaskColour.id), gMaskColour.shade);
+            SetDrawingColor(0, static_cast<ColorId>(colour_.id), colour_.shade);
             SetDrawingColor(1, box_->backgroundColor, static_cast<Fixed>(box_->backgroundShade));
             ShortRect below = view_, band{};
             if (SplitPreservedBand(frameTop_, band_, hasBand_, &below, &band) && band.bottom > band.top)
@@ -623,6 +621,7 @@ private:
     }
 
     TextBoxRecord* box_;
+    LineColour colour_;
     ShortRect view_;
     Fixed frameTop_, band_;
     bool hasBand_;
@@ -737,6 +736,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
 
     ShortRect V{};
     LineOffscreen offscreen = LineOffscreen::None;
+    LineColour lineColour;
     ShortRect clip{};
     PortClipBounds(&clip);
     if (!sentinel || rule) {
@@ -774,7 +774,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         if (screen && !TextDrawing.transformed && clip.bottom < VE.top && clip.bottom < V.top) return rule;
         // A redrawn line goes through an offscreen buffer, so that it is not
         // seen cleared before it is drawn again; greeked lines are a bar.
-        if (!(L.flags & kLineGreeked) || rule) offscreen = ChooseRedrawOffscreen(box, L, index, s, sentinel, V);
+        if (!(L.flags & kLineGreeked) || rule) offscreen = ChooseRedrawOffscreen(box, L, index, s, sentinel, V, &lineColour);
         if (eraseSome && VE.bottom > VE.top && VE.right > VE.left) {
             sys::DrawObject region = sys::NewRectRegion(VE.left, VE.top, VE.right, VE.bottom);
             if (offscreen != LineOffscreen::None) {
@@ -831,7 +831,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         return true;
     }
 
-    LineBuffer buffer(box, offscreen, V, frame.top, b, hasPrevious);
+    LineBuffer buffer(box, offscreen, lineColour, V, frame.top, b, hasPrevious);
     if (!buffer.Begin()) return true;
     const bool mask = buffer.kind == LineOffscreen::BlackMask;
     if (rule) {
