@@ -643,13 +643,28 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
     const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
     const Fixed v = FrameTop() + L.baseline;
     Fixed h0 = FrameLeft() + L.left, h1 = FrameLeft() + L.right;
-    if (TextDrawing.onPath) {
-        // Along a text path the rule is a solid strip that follows the path.
+    if (TextDrawing.onPath || TextDrawing.mode == kTextDrawPostScript) {
+        // Along a text path, and in PostScript output (whose port writes
+        // shapes, not line items), the rule is a solid band of its width.
         const Fixed half = std::max(rule.width, OnePixel()) / 2;
         if (mask) SetForeColorRGB(RGBColor{0, 0, 0});
         else SetDrawingColor(0, rule.color, rule.shade);
         ResetPen();
-        PaintViewPolygon(PathStripPoints(box, v - half, h0, v + half, h1));
+        if (!TextDrawing.transformed) {
+            ShortRect r = TextRectToView(v - half, h0, v + half, h1);
+            if (r.bottom - r.top < 2) r.bottom = static_cast<std::int16_t>(r.top + 2);
+            PaintShortRect(r);
+        } else {
+            std::vector<sys::DrawPoint> points;
+            if (TextDrawing.onPath) {
+                points = PathStripPoints(box, v - half, h0, v + half, h1);
+            } else {
+                for (const FixedPoint& c : {TextToPage(v - half, h0), TextToPage(v - half, h1),
+                                            TextToPage(v + half, h1), TextToPage(v + half, h0)})
+                    points.push_back({ViewCoord(c.h), ViewCoord(c.v)});
+            }
+            PaintViewPolygon(points);
+        }
         ResetDrawingColor(0);
         return;
     }
@@ -682,11 +697,7 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
         }
     }
     if (borrowed) ReleaseDashStyleList(styles);
-    FixedPoint first{v, h0}, second{v, h1};
-    if (TextDrawing.mode != kTextDrawPostScript) {
-        first = TextToPage(v, h0);
-        second = TextToPage(v, h1);
-    }
+    const FixedPoint first = TextToPage(v, h0), second = TextToPage(v, h1);
     // The backdrop stays while the item is drawn.
     const bool held = TextBackdropState.hold;
     TextBackdropState.hold = true;
