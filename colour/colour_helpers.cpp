@@ -25,6 +25,7 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "platform/string_utils.h"
+#include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
@@ -131,6 +132,8 @@ void SelectGreyPattern(std::int32_t which, Fixed darkness) {
 }
 
 void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
+    // A port colour of its own: the PostScript procedures paint in it again.
+    PsItemColorInForce() = false;
     const std::int16_t mode = GetOutputMode();
     if (mode == kOutputPostScript) {
         WritePsColor(static_cast<std::int16_t>(colorId), shade);
@@ -180,6 +183,7 @@ void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
 }
 
 void ResetDrawingColor(std::int32_t which) {
+    PsItemColorInForce() = false;
     const std::int16_t mode = GetOutputMode();
     if (mode == kOutputPostScript) return;
     switch (which) {

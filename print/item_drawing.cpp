@@ -347,26 +347,23 @@ void DrawItemContent(ItemRecord* item) {
 
 }  // namespace
 
-bool PrintsOnEveryPlate(std::uint16_t colorId) {
-    return colorId == kColorRegistration || IsFullCmykColor(colorId);
-}
-
 namespace {
 
 void SetOutputColorThrough(void (*base)(std::uint16_t, Fixed), std::uint16_t colorId, Fixed shade) {
+    // The port takes the colour too: the resource survey learns a page's
+    // plates from it.
     base(colorId, shade);
-    if (gDeviceKind <= 0) return;
-    const bool separating = GetPsOutputFlags() & kPsOutputSeparations;
-    if (separating && !PrintsOnEveryPlate(colorId) && GetColorAttribute(GetCurrentColorList(), colorId, 1) != 0) {
-        // A spot colour is an ink of its own: its shade on its own plate,
-        // nothing on the others.
-        const bool own = GetColorPrintState().plate == std::int16_t(colorId);
-        const auto grey = std::uint16_t(own ? 0xFFFF - std::clamp<Fixed>(shade, 0, 0xFFFF) : 0xFFFF);
-        SetForeColorRGB(RGBColor{grey, grey, grey});
-        PsColorConversion() = false;
-        return;
+    if (gDeviceKind <= 0 || PsSurveyDrawing()) return;
+    // The job's own colour setting: process inks as such on a composite, a
+    // plate's exact share of the colour on a separated page.
+    PsDrawingState& state = GetPsDrawingState();
+    if (!state.plainColor) {
+        // A pattern screen is in force: the saved screen comes back first.
+        WritePsOperator(800, 4, kPsLineAfter);
+        state.plainColor = true;
     }
-    PsColorConversion() = !PrintsOnEveryPlate(colorId);
+    WritePsColor(static_cast<std::int16_t>(colorId), shade);
+    PsItemColorInForce() = true;
 }
 
 }  // namespace
@@ -389,8 +386,9 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (!IsItemShown(item)) return;
     if (gDeviceKind != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
     TellModulesOfItem(item, 1);
-    // Item colours reach the port as the screen shows them; grey and
-    // separated pages take each one's grey or plate value from it.
+    // What the item draws in port colours of its own (a module's item, a
+    // paragraph rule) is taken for its grey or plate value; its document
+    // colours are written as they are.
     const bool convert = PsColorConversion();
     if (gDeviceKind > 0) PsColorConversion() = true;
     const bool markers = ErrorHandlerOn();
