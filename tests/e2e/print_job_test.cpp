@@ -661,7 +661,9 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
     NewDocumentSteps(steps);
     steps.push_back([&] {
         AddBox(kColorBlack, 1, 72, 90, 100, 80);
-        AddBox(kColorMagenta, 1, 400, 600, 100, 80);
+        // Printed in Black & White, a colour is black at its shade: this one
+        // a middle grey.
+        AddBox(kColorMagenta, 0.5, 400, 600, 100, 80);
         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
         pageWidth = FixedToDouble(page.right - page.left);
         pageHeight = FixedToDouble(page.bottom - page.top);
