@@ -229,30 +229,14 @@ void FillLinePs(ItemRecord* item) {
     DisposeHandleAndClear(&area);
 }
 
-// While a thin line draws itself along its centre path, every colour it
-// sets (the gap colour, then the line colour) reaches the page as an item
-// colour does: a spot colour on its own plate and on no process plate.
-void (*gLineBaseColor)(std::uint16_t, Fixed) = nullptr;
-
-void SetOutputColorThrough(void (*base)(std::uint16_t, Fixed), std::uint16_t colorId, Fixed shade);
-
-void LineColorForOutput(std::uint16_t colorId, Fixed shade) {
-    SetOutputColorThrough(gLineBaseColor, colorId, shade);
-}
-
 // A line under two pixels: stroked with the pen along its (dashed) centre
 // path, the gaps under the dashes; a line of no colour draws its gaps only.
 void DrawThinLinePs(ItemRecord* item) {
     const bool lineNone = item->lineFlags & kLineColorNone;
     if (lineNone && IsPlainLine(item)) return;
-    ItemGeometryHooks& hooks = GetItemGeometryHooks();
-    gLineBaseColor = hooks.setDrawingColor;
-    hooks.setDrawingColor = LineColorForOutput;
-    if (!lineNone) SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    if (!lineNone) SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
     DrawLineAsPath(item, true);
     ResetItemDrawingColor();
-    hooks.setDrawingColor = gLineBaseColor;
-    gLineBaseColor = nullptr;
 }
 
 bool HasDashedFrame(const ItemRecord* item) {
@@ -347,28 +331,7 @@ void DrawItemContent(ItemRecord* item) {
 
 }  // namespace
 
-namespace {
-
-void SetOutputColorThrough(void (*base)(std::uint16_t, Fixed), std::uint16_t colorId, Fixed shade) {
-    // The port takes the colour too: the resource survey learns a page's
-    // plates from it.
-    base(colorId, shade);
-    if (gDeviceKind <= 0 || PsSurveyDrawing()) return;
-    // The job's own colour setting: process inks as such on a composite, a
-    // plate's exact share of the colour on a separated page.
-    PsDrawingState& state = GetPsDrawingState();
-    if (!state.plainColor) {
-        // A pattern screen is in force: the saved screen comes back first.
-        WritePsOperator(800, 4, kPsLineAfter);
-        state.plainColor = true;
-    }
-    WritePsColor(static_cast<std::int16_t>(colorId), shade);
-    PsItemColorInForce() = true;
-}
-
-}  // namespace
-
-void SetOutputItemColor(std::uint16_t colorId, Fixed shade) { SetOutputColorThrough(SetItemDrawingColor, colorId, shade); }
+void SetOutputItemColor(std::uint16_t colorId, Fixed shade) { SetItemDrawingColor(colorId, shade); }
 
 std::int16_t& PrintDeviceKind() { return gDeviceKind; }
 

@@ -117,6 +117,24 @@ TEST_F(PsPrintColours, ACompositeInColourSetsTheProcessInksThemselves) {
     if (psjob::HaveGhostscript()) psjob::ExpectRefereed(job_, kWidth, kHeight);
 }
 
+// A paragraph rule goes to the page in its colour as the text does.
+TEST_F(PsPrintColours, AParagraphRulePrintsInItsColour) {
+    TextBoxRecord* box = TextBox(20, 10, 170, 60, "ruled\r", "Liberation Sans", 14, 0, kColorMagenta);
+    box->flags |= kTransparentBackground;
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.flags |= kParaRuleBelow;
+        p.ruleBelow.width = Pt(3);
+        p.ruleBelow.color = kColorCyan;
+        p.ruleBelow.shade = kFixedOne;
+        p.ruleBelow.offset = Pt(6);
+    });
+    ComposeBox(box);
+    SetColourOutput(true);
+    const std::string page = PagePrinting(std::vector<TextBoxRecord*>{box});
+    const std::vector<std::string> colours = ColourLines(page);
+    EXPECT_EQ(colours, (std::vector<std::string>{"1 0 0 0 C", "0 1 0 0 C"})) << page;
+}
+
 // Black & White prints every colour in black at its shade; Grayscale at the
 // colour's own grey.
 TEST_F(PsPrintColours, ACompositeInGreyFollowsTheChoiceOfGreys) {
