@@ -288,7 +288,7 @@ void ClickSelectItem(bool extend, ItemRecord* hit) {
             return;
         }
         HandleHitRecord handle{};
-        if (HitCurrentItemHandles(&handle)) {
+        if ((!gNewSelectionPress || gNewSelectionPress->newItemHandles) && HitCurrentItemHandles(&handle)) {
             // The press that selected the item may be a click on it that
             // only lands on a handle: in the content click the handle
             // moves once the mouse is dragged.

@@ -33,6 +33,9 @@ ClickSelectionServices& GetClickSelectionServices();
 // click (reset forgets the previous press once the selection is dragged).
 struct NewSelectionPress {
     bool (*itemDoubleClick)(bool reset);
+    // Whether a handle of the item the press selects may take the press
+    // (not while a linking tool is chosen: that press moves the item).
+    bool newItemHandles = true;
 };
 // Null (the default) for the plain selection by the mouse; the press keeps
 // the record while it is handled.

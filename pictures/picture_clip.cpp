@@ -1,15 +1,15 @@
 #include "pictures/picture_clip.h"
 
-#include <cmath>
-#include <cstring>
-
-#include "model/memory_purge.h"
+#include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/item_region_services.h"
+#include "geometry/regions/path_regions.h"
+#include "model/memory_purge.h"
 #include "model/runaround.h"
 #include "text/model_services_text.h"
 
@@ -20,11 +20,17 @@ constexpr std::uint8_t kRunaroundMayExtend = 0x04;
 
 Fixed ViewScale() { return GetGeometrySettings().viewScale; }
 
-sys::DrawPoint ToView(FixedPoint p, Fixed scale) {
-    const double s = FixedToDouble(scale);
-    return sys::DrawPoint{static_cast<std::int32_t>(std::lround(s * (FixedToDouble(p.h) - 1.0) + 1.0)),
-                          static_cast<std::int32_t>(std::lround(s * (FixedToDouble(p.v) - 1.0) + 1.0))};
+// Picture coordinates to view coordinates at the scale: the picture
+// transform, then the scale about the view's origin.
+const TransformRecord* PictureToScale(PictureBoxRecord* box, Fixed scale, TransformRecord* storage) {
+    TransformRecord view;
+    MakeViewScaleTransform(scale, &view);
+    return ConcatTransforms(GetPictureTransform(box), &view, storage);
 }
+
+// Clipping types whose area is the clipping path: the types traced from the
+// picture and the paths plug-in modules supply.
+bool IsPathClippingType(std::uint8_t type) { return type >= 2 && type != 6 && type != 7; }
 
 sys::DrawObject IntersectInto(sys::DrawObject a, sys::DrawObject b) {
     if (!a || !b) return a ? a : b;
@@ -40,6 +46,9 @@ Handle PlacedCopy(PictureBoxRecord* box, Handle path, bool restricted) {
     Handle placed = NewEmptyPath();
     if (!placed) return 0;
     PathCopyInto(path, placed);
+    // Text wraps round the path's area, which a path crossing itself does
+    // not give until it is made simple.
+    if (!IsPathSimple(placed)) NormalizePath(&placed, kNormalizeEvenOdd, false, false);
     TransformPath(placed, GetPictureTransform(box));
     UpdatePathBounds(placed);
     if (!restricted) return placed;
@@ -58,8 +67,21 @@ ShapeRegion RunaroundForModel(PictureBoxRecord* box, std::uint8_t type) {
     const bool restricted = IsRunaroundRestrictedToBox(box);
     Handle placed = 0;
     if (type == 7) {
-        if (Handle clip = box->clippingType >= 2 ? GetClippingPath(box) : 0)
-            placed = PlacedCopy(box, clip, IsClippingRestrictedToBox(box));
+        // Same As Clipping runs round a runaround path of its own when it
+        // has one, otherwise round the clipping path taken out by the
+        // runaround distance.
+        if (Handle own = ReloadItemData(box, kItemRunaroundPath)) {
+            placed = PlacedCopy(box, own, IsClippingRestrictedToBox(box));
+        } else if (Handle clip = IsPathClippingType(box->clippingType) ? GetClippingPath(box) : kNoHandle) {
+            Handle grown = NewEmptyPath();
+            if (grown) {
+                PathCopyInto(clip, grown);
+                // An offset that fails leaves the path as it was.
+                if (const Fixed outset = box->runaroundOutsets[0]; outset != 0) OffsetItemPath(grown, -outset, 0);
+                placed = PlacedCopy(box, grown, IsClippingRestrictedToBox(box));
+                DisposeHandleAndClear(&grown);
+            }
+        }
     } else if (ReloadItemData(box, kItemRunaroundPath) != kNoHandle) {
         placed = PlacedCopy(box, box->runaroundPath, restricted);
     }
@@ -71,6 +93,68 @@ ShapeRegion RunaroundForModel(PictureBoxRecord* box, std::uint8_t type) {
         }
     }
     return placed ? ShapeRegion{kShapeRegionPath, 0, placed} : ShapeRegion{};
+}
+
+// The box's inner shape at the view scale in the kind asked; kind 0 when
+// it cannot be made.
+ShapeRegion InnerShape(PictureBoxRecord* box, std::uint16_t kind) {
+    ShapeRegion inner = MakeItemInsideFrameShape(box, kind == kShapeRegionSystem ? kShapeWantRegion : kShapeWantPath);
+    if (ShapeRegionKind(inner) != kind) DisposeShapeRegion(&inner);
+    return inner;
+}
+
+// The clip area in view pixels; 0 when there is none.
+sys::DrawObject MakeClipRegion(PictureBoxRecord* box) {
+    const std::uint8_t type = box->clippingType;
+    sys::DrawObject region = 0;
+    if (type <= 1) {
+        region = InnerShape(box, kShapeRegionSystem).handle;
+    } else if (IsPathClippingType(type)) {
+        const Handle clip = GetClippingPath(box);
+        if (clip == kNoHandle) return 0;
+        region = CreatePathRegion(clip, GetPictureTransform(box), true);
+        if (region && !(box->clipOptions & kClipMayExtend)) {
+            const sys::DrawObject inner = InnerShape(box, kShapeRegionSystem).handle;
+            if (!inner) {
+                sys::DeleteDrawingObject(region);
+                return 0;
+            }
+            region = IntersectInto(region, inner);
+        }
+    }
+    if (!region) return 0;
+    ShapeRegion area = GetPictureAreaShape(box, ViewScale(), kWantSystemRegion);
+    return IntersectInto(region, ShapeRegionKind(area) == kShapeRegionSystem ? area.handle : 0);
+}
+
+// The clip area as a path in view coordinates; 0 when there is none.
+Handle MakeClipPath(PictureBoxRecord* box) {
+    const std::uint8_t type = box->clippingType;
+    Handle path = kNoHandle;
+    if (type <= 1) {
+        path = InnerShape(box, kShapeRegionPath).handle;
+    } else if (IsPathClippingType(type)) {
+        const Handle clip = GetClippingPath(box);
+        if (clip == kNoHandle || (path = NewEmptyPath()) == kNoHandle) return kNoHandle;
+        PathCopyInto(clip, path);
+        // An unnormalised copy is still the path's outline: its area is
+        // only less exact where it crosses itself.
+        NormalizePath(&path, kNormalizeEvenOdd, false, false);
+        TransformRecord toView;
+        TransformPath(path, PictureToScale(box, ViewScale(), &toView));
+        UpdatePathBounds(path);
+        if (!(box->clipOptions & kClipMayExtend)) {
+            ShapeRegion inner = InnerShape(box, kShapeRegionPath);
+            const bool remains = inner.handle != kNoHandle && PathIntersect(path, inner.handle, path);
+            DisposeShapeRegion(&inner);
+            if (!remains) DisposeHandleAndClear(&path);
+        }
+    }
+    if (path == kNoHandle) return kNoHandle;
+    ShapeRegion area = GetPictureAreaShape(box, ViewScale(), kWantPath);
+    if (ShapeRegionKind(area) == kShapeRegionPath) PathIntersect(path, area.handle, path);
+    DisposeShapeRegion(&area);
+    return path;
 }
 
 ShapeRegion ClipAreaForService(ItemRecord* item, std::uint16_t flags) {
@@ -114,17 +198,19 @@ void DiscardClippingPath(PictureBoxRecord* box) {
 ShapeRegion GetPictureAreaShape(PictureBoxRecord* box, Fixed scale, std::uint16_t flags) {
     const FixedRect r = GetPictureLocalRect(box);
     if (r.right <= r.left || r.bottom <= r.top) return ShapeRegion{};
-    const TransformRecord* t = GetPictureTransform(box);
-    const FixedPoint corners[4] = {TransformPoint(r.top, r.left, t), TransformPoint(r.top, r.right, t),
-                                   TransformPoint(r.bottom, r.right, t), TransformPoint(r.bottom, r.left, t)};
-    ShapeRegion shape;
+    Handle path = NewRectPath(r);
+    if (!path) return ShapeRegion{};
+    TransformRecord toView;
+    TransformPath(path, PictureToScale(box, scale, &toView));
+    UpdatePathBounds(path);
     if (flags & kWantSystemRegion) {
-        sys::DrawPoint points[4];
-        for (int i = 0; i < 4; ++i) points[i] = ToView(corners[i], scale);
-        shape.handle = sys::NewPolygonRegion(points, 4, sys::kFillAlternate);
-        if (shape.handle) shape.kind = kShapeRegionSystem;
+        const sys::DrawObject region = CreatePathRegion(path, nullptr, false);
+        FreeHandle(path);
+        return region ? ShapeRegion{kShapeRegionSystem, 0, region} : ShapeRegion{};
     }
-    return shape;
+    if (flags & kWantPath) return ShapeRegion{kShapeRegionPath, 0, path};
+    FreeHandle(path);
+    return ShapeRegion{};
 }
 
 ShapeRegion GetPictureClipArea(PictureBoxRecord* box, std::uint16_t flags) {
@@ -133,27 +219,54 @@ ShapeRegion GetPictureClipArea(PictureBoxRecord* box, std::uint16_t flags) {
         FreePictureRenderCache(box);
         ClipCacheScale(box) = ViewScale();
     }
-    // Only the region form is built here; paths and masks are left to the
-    // callers' own fallbacks.
-    if (!(flags & kWantSystemRegion)) return ShapeRegion{};
-    if (box->visibleCaches[1] != 0) return ShapeRegion{kShapeRegionSystem, 0, box->visibleCaches[1]};
-    if (box->clippingType == 6 || box->clippingType == 7) return ShapeRegion{};
-    ShapeRegion inner = MakeItemInsideFrameShape(box, kShapeWantRegion);
-    sys::DrawObject region = ShapeRegionKind(inner) == kShapeRegionSystem ? inner.handle : 0;
-    if (!region) DisposeShapeRegion(&inner);
-    if (!region) return ShapeRegion{};
-    const bool pathType = box->clippingType >= 2 && GetClippingPath(box) != kNoHandle;
-    if (pathType && (box->clipOptions & kClipMayExtend)) {
-        // A path that may reach past the box is not cut by it; without the
-        // tracing of paths the picture's own area stands in for the path.
-        sys::DeleteDrawingObject(region);
-        region = 0;
+    const bool wantRegion = flags & kWantSystemRegion;
+    const bool wantMask = !wantRegion && (flags & kWantMask);
+    if (wantRegion && box->visibleCaches[1] != 0) return ShapeRegion{kShapeRegionSystem, 0, box->visibleCaches[1]};
+    if (wantMask && box->visibleCaches[2] != 0) return ShapeRegion{kShapeRegionMask, 0, box->visibleCaches[2]};
+    if (!wantRegion && !wantMask && box->visibleCaches[0] != kNoHandle)
+        return ShapeRegion{kShapeRegionPath, 0, box->visibleCaches[0]};
+
+    if (wantRegion) {
+        const sys::DrawObject region = MakeClipRegion(box);
+        if (!region) return ShapeRegion{};
+        box->visibleCaches[1] = region;
+        return ShapeRegion{kShapeRegionSystem, 0, region};
     }
-    ShapeRegion area = GetPictureAreaShape(box, ViewScale(), kWantSystemRegion);
-    region = IntersectInto(region, ShapeRegionKind(area) == kShapeRegionSystem ? area.handle : 0);
-    if (!region) return ShapeRegion{};
-    box->visibleCaches[1] = region;
-    return ShapeRegion{kShapeRegionSystem, 0, region};
+    if (box->visibleCaches[0] == kNoHandle) {
+        Handle path = MakeClipPath(box);
+        if (!path) return ShapeRegion{};
+        ClassifyPath(path);
+        UpdatePathBounds(path);
+        box->visibleCaches[0] = path;
+    }
+    if (!wantMask) return ShapeRegion{kShapeRegionPath, 0, box->visibleCaches[0]};
+    const Handle mask = PathToMask(box->visibleCaches[0], nullptr, false, false);
+    if (!mask) return ShapeRegion{};
+    box->visibleCaches[2] = mask;
+    return ShapeRegion{kShapeRegionMask, 0, mask};
+}
+
+namespace {
+
+void InvalidateRunaroundCache(ItemRecord* item) {
+    FreeRunaroundCache(item);
+    if (AsPictureBox(item) && item->runaroundPath != kNoHandle) FreeItemDiskCopy(item, kItemRunaroundPath);
+}
+
+}  // namespace
+
+void InvalidatePictureRunarounds(ItemRecord* item) {
+    if (!item) return;
+    if (AsPictureBox(item)) {
+        InvalidateRunaroundCache(item);
+        return;
+    }
+    GroupRecord* group = AsGroup(item);
+    if (!group) return;
+    for (std::int16_t i = 0; i < group->memberCount; ++i) {
+        ItemRecord* member = GetGroupMember(group, i);
+        if (AsPictureBox(member)) InvalidateRunaroundCache(member);
+    }
 }
 
 void InstallPictureClipServices() {

@@ -15,9 +15,17 @@ Handle GetClippingPath(PictureBoxRecord* box);
 std::int16_t ReloadClippingPath(PictureBoxRecord* box);
 void DiscardClippingPath(PictureBoxRecord* box);
 // The picture's frame rectangle under the picture transform and the scale:
-// flag 1 a region in view pixels, 2 a path.
+// flag 1 a region in view pixels, 2 a path; the caller owns it.
 ShapeRegion GetPictureAreaShape(PictureBoxRecord* box, Fixed scale, std::uint16_t flags);
-// The visible area of the picture at the view scale; the box's caches own it.
+// The visible area of the picture at the view scale: flag 1 a region, 4 a
+// mask, otherwise a path in view coordinates; kind 0 when the clipping has
+// no area of its own (drawing then keeps to the box's inside). The box's
+// caches own it until the view scale or the picture changes.
 ShapeRegion GetPictureClipArea(PictureBoxRecord* box, std::uint16_t flags);
+// The runaround a picture box (or each picture box of a group) takes from
+// its picture and paths is made again: its cached areas go, and so does the
+// copy on disk of a runaround path held in memory (a purged path's copy is
+// its only one and stays).
+void InvalidatePictureRunarounds(ItemRecord* item);
 // Installs the clip area for the region walks of item drawing.
 void InstallPictureClipServices();

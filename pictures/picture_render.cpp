@@ -625,3 +625,15 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
     }
     return rendered;
 }
+
+Handle RenderPictureForView(PictureBoxRecord* box, PixelFormat format, Fixed scale, ShortRect* where) {
+    if (!box || !where || scale <= 0) return kNoHandle;
+    Handle image = BuildPreviewAtScale(box, format, scale, 72, kRenderAsShown, kRequestScreenPreview, 0, 0, 2);
+    if (!image) return kNoHandle;
+    // A transformed rendering is placed by its own bounds; an upright one
+    // covers the picture's screen rectangle, stretched to it as the screen
+    // preview is.
+    if (IsTransformed(box)) *where = Buffer(image)->map.bounds;
+    else ComputePictureScreenRect(box, where, scale);
+    return image;
+}

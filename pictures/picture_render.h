@@ -69,6 +69,12 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
                            std::int16_t purpose, std::int16_t request, std::int16_t clipKind, sys::DrawObject clip,
                            std::int16_t quality);
 
+// The picture as the view shows it, for drawing while its box is edited:
+// rendered at the scale through the picture transform (the box's offset,
+// scale, angle, skew and flips, and the box's own transform). *where is
+// the port rectangle the buffer's pixels cover. None on any failure.
+Handle RenderPictureForView(PictureBoxRecord* box, PixelFormat format, Fixed scale, ShortRect* where);
+
 // Whether a colour table (or the buffer's) is the screen's.
 bool PaletteMatchesScreen(Handle buffer, Handle colorTable);
 

@@ -132,12 +132,27 @@ bool PressHitsSelectionHandle(HandleHitRecord* hit) {
     return HitTestSelectionHandles(CurrentItem, hit);
 }
 
-// A path, runaround or clipping point of the current item under the press.
+// A press that made an item current on one of its handles is the handle's
+// once the mouse is dragged; on a locked item it only ends. True when the
+// press lay on such a handle.
+bool HandleOfNewSelectionTakesPress() {
+    HandleHitRecord handle{};
+    if (!PressHitsSelectionHandle(&handle)) return false;
+    if (!IsItemLocked(CurrentItem) && WaitForDragStart(0, 0)) TrackCurrentItemHandleAtPress();
+    return true;
+}
+
+// A path, runaround or clipping point of the current item (of a member of
+// the selection) under the press.
 bool HitsPathPoint() {
     if (!CurrentItem) return false;
     const PressPointScope press;
+    const std::uint16_t savedModifiers = EventModifiers;
+    EventModifiers = GetCurrentEvent().modifiers & kAllModifiers;
     HandleHitRecord handle{};
-    return HitTestItemHandles(CurrentItem, &handle) && handle.kind > kTrackHitBox;
+    const bool hit = HitTestSelectionHandles(CurrentItem, &handle) && handle.kind > kTrackHitBox;
+    EventModifiers = savedModifiers;
+    return hit;
 }
 
 // Shift with the Content tool on a box of the current text box's story
@@ -146,6 +161,22 @@ bool ShiftStaysInStory(std::int16_t routing) {
     if (routing != kToolContent || !CurrentItem || CurrentItem->kind != kItemTextBox) return false;
     const ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
     return hit && hit->kind == kItemTextBox && hit->content != kNoHandle && hit->content == CurrentItem->content;
+}
+
+void UpdateCurrentDocumentWindow() {
+    if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
+}
+
+// A ruler guide under the press takes it when it is dragged. When none
+// does, the guide's search has left the view's origin: the press goes on
+// in the spread under the mouse.
+bool GuideTakesPress() {
+    if (TrackGuideClick()) {
+        UpdateCurrentDocumentWindow();
+        return true;
+    }
+    if (MousePageLocation.spreadIndex != 0) SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
+    return false;
 }
 
 // The Linking and Unlinking tools: a press selects the box under it (its
@@ -172,6 +203,9 @@ void LinkingToolPress(std::int16_t tool) {
             linked = true;
             if (!LinkTextBoxAtMouse(linkable)) return;
         }
+        // A press on nothing beside the selected box may move a guide; the
+        // box stays selected.
+        if (CurrentItem && !hit && !onIcon && GuideTakesPress()) return;
         // The outline of the box a link starts from stays while the press
         // stays in its story (a link just made moved it to this box).
         ItemRecord* outline = (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) ? GetMarchingOutlineItem() : nullptr;
@@ -302,20 +336,30 @@ void ContentToolPress(bool keptSelection, Handle storyBefore) {
 
 // A creating tool's press under auto-constrain selects as the selecting
 // tools do: the item under the press (none on nothing) becomes current
-// unless the press is on the current item of the current spread.
-void SelectForConstrainedCreation(std::uint16_t keys) {
+// unless the press is on the current item of the current spread. True when
+// the press lay on a handle of the item it selected, which took it.
+bool SelectForConstrainedCreation(std::uint16_t keys) {
     ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
     if (hit && hit->kind == kItemSpread) hit = nullptr;
     const bool changes = !CurrentItem || MousePageLocation.spreadIndex != CurrentDocument->currentSpread ||
                          hit != CurrentItem || keys == kAllModifiers;
-    if (!changes) return;
+    if (!changes) return false;
     SelectItem(nullptr);
     CurrentDocument->currentSpread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
-    if (hit) SelectItem(hit);
+    if (!hit) return false;
+    SelectItem(hit);
+    return CurrentItem == hit && HandleOfNewSelectionTakesPress();
 }
 
-void UpdateCurrentDocumentWindow() {
-    if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
+// The creating tool's item begins at the press: the polygon and polyline
+// tools start an item drawn point by point, the others track the new item
+// to its size. A module's tool makes nothing of the program's: a press no
+// module took is refused audibly.
+void CreateItemAtPress(std::int16_t tool) {
+    if (IsBezierDrawingTool(tool)) BeginBezierItem(tool);
+    else if (IsModuleTool(tool)) SystemBeep();
+    // The new item's track ends with the tool to return to current.
+    else StartItemCreation();
 }
 
 }  // namespace
@@ -373,6 +417,8 @@ void HandleContentClick(std::int16_t tool) {
         if (IsDocumentEditingLocked()) return;
     }
     std::int16_t routing = controlAlone && tool != kToolZoom ? kToolItem : tool;
+    // Guides in front take presses routed to the Item tool only.
+    const std::int16_t pressRouting = routing;
     // The Content tool moves a selected box that has no content to work on,
     // as the Item tool would.
     if (routing == kToolContent && PressKeepsSelection(keys) && CurrentItem->kind == kItemPlain) routing = kToolItem;
@@ -389,15 +435,20 @@ void HandleContentClick(std::int16_t tool) {
     }
     if (routing == kToolRotation) {
         // The Rotation tool turns the selection about the press (with Shift
-        // in 45-degree steps); a press with nothing selected, or on another
-        // spread than the selection's, first selects what lies under it.
-        if (!CurrentItem || !onCurrentSpread) {
+        // in 45-degree steps); a press with nothing selected, on another
+        // spread than the selection's, or with Shift, Control and Alt all
+        // held (which reach behind the selection) first selects what lies
+        // under it.
+        if (!CurrentItem || !onCurrentSpread || keys == kAllModifiers) {
             ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+            if (hit && hit->kind == kItemSpread) hit = nullptr;
+            // A press on nothing there may move a guide; the selection stays.
+            if (CurrentItem && !hit && GuideTakesPress()) return;
             const RoutingToolScope scope(routing);
             if (CurrentItem) SelectItem(nullptr);
             if (MousePageLocation.spreadIndex != 0)
                 CurrentDocument->currentSpread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
-            if (hit && hit->kind != kItemSpread) SelectItem(hit);
+            if (hit) SelectItem(hit);
         }
         if (CurrentItem && (IsItemLocked(CurrentItem) || CurrentItem->anchorId != 0)) {
             // Held fast: the press is absorbed until the button comes up.
@@ -406,9 +457,16 @@ void HandleContentClick(std::int16_t tool) {
             TrackRotationTool();
         }
     } else if (PressGoesToText(routing, keys)) {
-        // Another box of the story becomes the current one first.
+        // Another box of the story becomes the current one first; a press
+        // on one of its handles is the handle's, not the text's.
         ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
-        if (hit && hit != CurrentItem) SelectItem(hit);
+        if (hit && hit != CurrentItem) {
+            SelectItem(hit);
+            if (CurrentItem == hit && HandleOfNewSelectionTakesPress()) {
+                UpdateCurrentDocumentWindow();
+                return;
+            }
+        }
         gTextPress(false);
     } else if (CurrentItem && CurrentItem->kind == kItemGroup && !shiftAlone &&
                (routing == kToolItem || routing == kToolContent)) {
@@ -421,22 +479,14 @@ void HandleContentClick(std::int16_t tool) {
         // A handle of the current item takes the press first, then a ruler
         // guide (one in front crosses the items), and only then may a second
         // press on the selection open Item > Modify. Shift alone extends
-        // the selection, which asks the handles itself.
+        // the selection, which asks the handles itself, before any guide.
         HandleHitRecord handle{};
         const bool extending = shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing);
         if (!extending && TrackCurrentItemHandleAtPress()) {
             UpdateCurrentDocumentWindow();
             return;
         }
-        if (GuideMayTakePress(routing)) {
-            if (TrackGuideClick()) {
-                UpdateCurrentDocumentWindow();
-                return;
-            }
-            // The guide's search left the view's origin; the press goes on
-            // in the spread under the mouse.
-            if (MousePageLocation.spreadIndex != 0) SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
-        }
+        if (!extending && GuideMayTakePress(pressRouting) && GuideTakesPress()) return;
         const bool second = routing == kToolItem && PressKeepsSelection(keys) && !PressHitsSelectionHandle(&handle);
         if (second && HandleItemDoubleClick(false)) {
             UpdateCurrentDocumentWindow();
@@ -452,58 +502,55 @@ void HandleContentClick(std::int16_t tool) {
         {
             // A press that selects with the Item tool may complete a double
             // click begun on a neighbour.
-            static constexpr NewSelectionPress kNewSelection{HandleItemDoubleClick};
-            const NewSelectionPressScope newSelection(&kNewSelection);
+            static constexpr NewSelectionPress kNewSelection{HandleItemDoubleClick, true};
+            static constexpr NewSelectionPress kLinkingToolSelection{HandleItemDoubleClick, false};
+            const bool linkingTool = tool == kToolLinking || tool == kToolUnlinking;
+            const NewSelectionPressScope newSelection(linkingTool ? &kLinkingToolSelection : &kNewSelection);
             ClickSelect(extends);
         }
         // A press on one of the box's handles has been the handle's, one
         // with Shift has added to the selection or taken from it.
         if (routing == kToolContent && CurrentItem && !onHandle && !extends) ContentToolPress(keeps, storyBefore);
-    } else if (IsBezierDrawingTool(routing)) {
+    } else if (IsBezierDrawingTool(routing) && CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) {
         // The polygon and polyline tools draw point by point: a press on an
-        // item being drawn adds to it (its hit test always answers), any
-        // other press starts a new item.
-        if (CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) {
-            {
-                const RoutingToolScope scope(kToolItem);
-                ClickSelect(false);
-            }
-            // A press that finished the item ends with the tool to return to
-            // (the Content tool, ready to type into a new text box), unless
-            // the drawing tool was chosen to stay.
-            if (CurrentItem && !(CurrentItem->itemFlags & kItemAsDrawn) && ReturnTool != CurrentTool)
-                SetCurrentTool(ReturnTool, 0);
-        } else {
-            BeginBezierItem(routing);
+        // item being drawn adds to it (its hit test always answers).
+        {
+            const RoutingToolScope scope(kToolItem);
+            ClickSelect(false);
         }
+        // A press that finished the item ends with the tool to return to
+        // (the Content tool, ready to type into a new text box), unless
+        // the drawing tool was chosen to stay.
+        if (CurrentItem && !(CurrentItem->itemFlags & kItemAsDrawn) && ReturnTool != CurrentTool)
+            SetCurrentTool(ReturnTool, 0);
     } else if (routing == kToolZoom) {
         TrackZoomMarquee();
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
         // A handle of the current box is reshaped before any link is made or cut.
         if (!TrackCurrentItemHandleAtPress()) LinkingToolPress(routing);
-    } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) && TrackCurrentItemHandleAtPress()) {
+    } else if (IsItemCreatingTool(routing) && TrackCurrentItemHandleAtPress()) {
         // A handle of the current item is reshaped whatever tool is chosen.
-    } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing) &&
-               (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain)) {
+    } else if (IsItemCreatingTool(routing) && (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain)) {
         // The box under the press takes the new item in: it is selected
         // first, and a press on nothing leaves nothing selected.
-        SelectForConstrainedCreation(keys);
-        SetCursorById((CurrentDocument->settings.displayFlags & kViewThumbnails) ? kCursorArrow : kCursorCrosshair);
-        StartItemCreation();
-    } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing)) {
-        // Modules may take a creation press first; an item whose points are
-        // being edited keeps the press from making another.
+        if (!SelectForConstrainedCreation(keys)) {
+            SetCursorById((CurrentDocument->settings.displayFlags & kViewThumbnails) ? kCursorArrow : kCursorCrosshair);
+            CreateItemAtPress(routing);
+        }
+    } else if (IsItemCreatingTool(routing)) {
+        // Modules may take a creation press first; an item whose path is
+        // being drawn keeps the press from making another.
         CreationPressRecord offer{};
         DispatchModuleCallback(kTargetEveryone, kCallbackCreationPress, &offer);
         if (offer.taken) {
             // a module made what the press asked for
-        } else if (std::uint8_t kind = 0; CurrentItem && GetEditablePath(CurrentItem, &kind) != kNoHandle) {
-            // The edit mode alone is the document's: a plain box that is
-            // current has no points being edited and lets the press create.
+        } else if (CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) {
+            // Points are being edited only while a path is being drawn; the
+            // document's shape editing leaves a finished path current and
+            // lets the press create.
             SystemBeep();
         } else {
-            // The new item's track ends with the tool to return to current.
-            StartItemCreation();
+            CreateItemAtPress(routing);
         }
     } else {
         // The other tools make nothing by a press: it is refused audibly.

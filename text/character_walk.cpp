@@ -234,10 +234,26 @@ void Walker::DrawLeader(Fixed from, std::uint16_t fill, std::int32_t standsFor) 
     const bool two = fill > 0xFF;
     const std::uint8_t high = static_cast<std::uint8_t>(fill >> 8), low = static_cast<std::uint8_t>(fill & 0xFF);
     Fixed w = two ? GetCharAdvance(high) + GetCharAdvance(low) : GetCharAdvance(low);
-    // A fill narrower than a point is spaced a point apart.
-    if (w < kFixedOne) w = kFixedOne;
+    // The tracking extra widens the fill's characters for this leader only.
+    const Fixed tracking = CurrentFont.trackingExtra;
+    struct RestoreTracking {
+        Fixed value;
+        ~RestoreTracking() { CurrentFont.trackingExtra = value; }
+    } restore{tracking};
+    // A fill narrower than a point is spaced a point apart: the characters
+    // are drawn that far apart, not only counted so.
+    if (w < kFixedOne) {
+        CurrentFont.trackingExtra += two ? (kFixedOne - w) / 2 : kFixedOne - w;
+        w = kFixedOne;
+    }
     std::int32_t n = static_cast<std::int32_t>(span / w);
-    const Fixed rest = span - n * w;
+    Fixed rest = span - n * w;
+    if (!two && low == 0xA0 && !IsWordSpaceChar(low) && n > 0) {
+        // Fixed spaces share the rest, so the leader fills its span.
+        CurrentFont.trackingExtra += rest / n;
+        w += rest / n;
+        rest = 0;
+    }
     if (two) n *= 2;
     if (n <= 0) return;
     // Right-aligned to the tab stop: the rest stays blank at the leader's start.
@@ -399,7 +415,10 @@ void Walker::Run() {
                 if (c == kCharNewLine) p.sink->Mark(InvisibleMark::NewLine, markH, LineDrawing.penV, height);
                 if (c == kCharNewColumn) p.sink->Mark(InvisibleMark::NewColumn, markH, LineDrawing.penV, height);
                 if (c == kCharNewBox) p.sink->Mark(InvisibleMark::NewBox, markH, LineDrawing.penV, height);
-                if (c == 0x1E) p.sink->Mark(InvisibleMark::IndentHere, inside, LineDrawing.penV, height);
+                // The indent-here line rises by the line's ascent, or to the line's top when nearer.
+                if (c == 0x1E)
+                    p.sink->Mark(InvisibleMark::IndentHere, inside, LineDrawing.penV,
+                                 std::min<Fixed>(line.kind, line.baseline - line.top));
             }
             Record(i, i + 1, LineDrawing.penH, w);
             if (c == 0x1E) {

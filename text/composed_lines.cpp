@@ -377,6 +377,49 @@ void UpdateNestingLevel(BoxRun& run) {
     run.nestingAt = run.offset;
 }
 
+// Trial justification is on while either bit of the document's two-bit
+// typographic mode (the preference word's bits 14 and 15) is set.
+constexpr std::uint16_t kPreferenceTrialJustification = 0xC000;
+constexpr std::uint8_t kAlignJustified = 3;
+
+bool TrialJustification() {
+    return CurrentDocument && (CurrentDocument->settings.preferenceFlags & kPreferenceTrialJustification) != 0;
+}
+
+std::uint8_t ParagraphAlignmentAt(BoxRun& run) {
+    std::int32_t index = 0, start = 0;
+    FindParaRunAt(run.story, run.offset, &index, &start);
+    LoadParaFormatOfRun(run.story, index);
+    return CurrentTextFormats.paragraph.attributes.alignment;
+}
+
+// One call of the per-line composer for the line at run.offset. A line
+// whose text came out taller than the band it was fitted into beside
+// runaround is set again in the band it needs.
+std::int32_t ComposeOneLine(BoxRun& run) {
+    CompositionState& s = run.state;
+    LineEndCode = kLineStoryEnd;
+    DeepestAnchoredItem = 0;
+    const CompositionState before = s;
+    const LineBuffers beforeBuffers = run.buffers;
+    TakeRunaroundBand();
+    std::int32_t after = GetLineComposer()(run.box, run.offset, &s, &run.buffers);
+    const RunaroundBand band = TakeRunaroundBand();
+    const LineRecord& set = run.buffers.text;
+    if (after >= 0 && band.judged && (s.flags & kComposeMadeText) &&
+        (set.top < band.top || set.bottom > band.top + band.height)) {
+        const Fixed leading = (before.flags & kComposeFirstLineOfColumn) ? 0 : set.baseline - before.nextReference;
+        SetRunaroundBandHint(set.baseline - set.top, set.bottom - set.baseline, leading);
+        s = before;
+        run.buffers = beforeBuffers;
+        LineEndCode = kLineStoryEnd;
+        DeepestAnchoredItem = 0;
+        after = GetLineComposer()(run.box, run.offset, &s, &run.buffers);
+        SetRunaroundBandHint(0, 0, 0);
+    }
+    return after;
+}
+
 // The runaround of the anchored items in the text already composed joins
 // the area the next lines keep out of, in the text frame's coordinates:
 // an item's bounds widened by its runaround outsets. When composition goes
@@ -709,6 +752,13 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     startLine = std::min<std::int32_t>(startLine, box->lineCount - 1);
     std::int32_t last = startLine - 1;
     while (last >= 0 && IsLineSentinel(lines[last].kind)) --last;
+    // Composition resumes after a whole row: not between the pieces of a
+    // line set in several spans of its band.
+    while (last >= 0 && last + 1 < box->lineCount && !IsLineSentinel(lines[last + 1].kind) &&
+           (lines[last + 1].flags & kLineContinuation)) {
+        --last;
+        while (last >= 0 && IsLineSentinel(lines[last].kind)) --last;
+    }
     if (last < 0) return false;
     // The records before the last kept line, column by column, with the keep
     // state composing them left: the open keep group and what a column end
@@ -806,7 +856,8 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     TextBoxRecord* box = run.box;
     const std::int32_t L = run.keep.next;
     if (!run.full || run.movedBack || run.keep.pending || run.keep.pendingFromPrevious || *oldCount <= 0) return Reuse::None;
-    if (L + 1 >= *oldCount || line.flags & kLineContinuation) return Reuse::None;
+    // A row of pieces across the spans of a band is matched only as a whole.
+    if (L + 1 >= *oldCount || line.flags & kLineContinuation || run.state.flags & kComposeContinueSpan) return Reuse::None;
     if (lineEnd <= run.changeEnd || lineEnd - (line.start + box->firstCharOffset) < 2) return Reuse::None;
     if (DeepestAnchoredItem != 0 && line.baseline + line.advance < DeepestAnchoredItem) return Reuse::None;
     LineRecord* lines = Records(run.table);
@@ -1084,24 +1135,21 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 s.carriedLetterChange = CarriedLetterChange(run);
                 SyncAnchoredRunaround(run, run.columns.frame);
                 UpdateNestingLevel(run);
-                const CompositionState before = s;
-                const LineBuffers beforeBuffers = run.buffers;
-                TakeRunaroundBand();
-                after = GetLineComposer()(box, run.offset, &s, &run.buffers);
-                const RunaroundBand band = TakeRunaroundBand();
-                const LineRecord& set = run.buffers.text;
-                if (after >= 0 && band.judged && (s.flags & kComposeMadeText) &&
-                    (set.top < band.top || set.bottom > band.top + band.height)) {
-                    // Taller text than the line began with: fitted again into the
-                    // band the line needs.
-                    const Fixed leading = (before.flags & kComposeFirstLineOfColumn) ? 0 : set.baseline - before.nextReference;
-                    SetRunaroundBandHint(set.baseline - set.top, set.bottom - set.baseline, leading);
-                    s = before;
-                    run.buffers = beforeBuffers;
-                    LineEndCode = kLineStoryEnd;
-                    DeepestAnchoredItem = 0;
-                    after = GetLineComposer()(box, run.offset, &s, &run.buffers);
-                    SetRunaroundBandHint(0, 0, 0);
+                // A justified paragraph of a document with trial justification
+                // is set once on trial; the trial stands when the composer says
+                // it kept within the limit, else the line is set again plainly.
+                if (TrialJustification() && ParagraphAlignmentAt(run) == kAlignJustified)
+                    s.flags |= kComposeTrialJustify;
+                else
+                    s.flags = static_cast<std::uint16_t>(s.flags & ~kComposeTrialJustify);
+                const CompositionState trialBefore = s;
+                const LineBuffers trialBuffers = run.buffers;
+                after = ComposeOneLine(run);
+                if (after >= 0 && (trialBefore.flags & kComposeTrialJustify) && !(s.flags & kComposeTrialKept)) {
+                    s = trialBefore;
+                    run.buffers = trialBuffers;
+                    s.flags = static_cast<std::uint16_t>(s.flags & ~kComposeTrialJustify);
+                    after = ComposeOneLine(run);
                 }
                 if (after < 0) {
                     CompositionError = static_cast<std::int16_t>(after);
@@ -1109,6 +1157,11 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                     break;
                 }
                 run.nestingAt = after;
+                // A line continues in a further span of its band only in boxes
+                // whose text runs through every span, and not past a column end.
+                const bool spans = (box->boxFlags & kBoxTextInEverySpan) != 0 && !(s.flags & kComposeEndsColumn) &&
+                                   (LineEndCode == kLineStoryEnd || LineEndCode == kLineSkip);
+                if (!spans) s.flags = static_cast<std::uint16_t>(s.flags & ~kComposeContinueSpan);
             }
             code = LineEndCode;
             if (s.flags & kComposeEndsColumn) {
@@ -1300,6 +1353,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     if (CompositionError == 0 && !run.reused && code == kLineStoryEnd && run.offset >= storyLength) StoreStoryEnd(run);
     LeaveTextBoxContext();
     DisposeWrapEdges();
+    DisposeWrapSpanList();
     DisposeShapeRegion(&s.runaround);
     DisposeShapeRegion(&run.wrapBase);
     // The table keeps the records used.

@@ -18,6 +18,9 @@ constexpr std::uint16_t kLinesStale = 0x0002;
 // Box flag word: the count of lines pulled from the previous box is known.
 constexpr std::uint16_t kBoxPulledCountKnown = 0x0020;
 constexpr std::uint16_t kBoxAutomatic = 0x0004;
+// Box flag bits 6 and 7: the text runs through every free span of a line's
+// band beside runaround, not only the widest.
+constexpr std::uint16_t kBoxTextInEverySpan = 0x00C0;
 
 // Recompose states (the item record's byte).
 constexpr std::uint8_t kStateComposed = 0;

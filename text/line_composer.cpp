@@ -23,6 +23,7 @@
 #include "platform/memory.h"
 #include "text/anchored_items.h"
 #include "text/character_classes.h"
+#include "text/composed_lines.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/special_text.h"
@@ -169,6 +170,7 @@ struct Unit {
     bool dropCap;
     bool anchored;       // an anchored item's character
     bool special;        // a special character with its markers and data
+    bool marked;         // opening markers stand before the character
     Fixed kernBefore;    // pair kerning with the unit before
     Fixed base;          // advance without spacing extras (tabs: measured at the first pass)
     Fixed spaceWidth;    // a word space's own width
@@ -222,6 +224,20 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
     u.ascent = CurrentFont.ascent + std::max<Fixed>(0, CurrentFont.baselineShift);
     u.descent = CurrentFont.descent + std::max<Fixed>(0, -CurrentFont.baselineShift);
     u.dropCap = w.inDropCap;
+    if ((kind & kSpecialOpening) && !(kind & kSpecialContinuation)) {
+        // Markers that belong to the character after them take no width of
+        // their own: the unit is that character, measured as itself, and it
+        // starts at the first marker so that no break falls between them.
+        const std::int32_t after = FindSpecialRunBoundary(w.story, at, 1, kGroupOpening);
+        if (after > at && after < limit && EnsureBuffered(after)) {
+            w.previous = 0;
+            Unit inner = ReadUnit(w, after, limit);
+            inner.offset = at;
+            inner.kernBefore = 0;
+            inner.marked = true;
+            return inner;
+        }
+    }
     if (kind != 0) {
         // A special character is one unit with its markers and data.
         std::int32_t end = GetSpecialGroupEnd(w.story, at);
@@ -383,7 +399,40 @@ std::int32_t ComposerBufferCharAt(Handle story, std::int32_t offset) {
     return BufferChar(offset);
 }
 
-std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+namespace {
+
+// A box whose text runs through every free span sets a line beside
+// runaround in pieces, left to right, one per span of the band the first
+// piece found. The state carries the row from piece to piece.
+enum RowMetric {
+    kRowBaseline,      // the baseline every piece of the row stands on
+    kRowDepth,         // the lowest piece's baseline plus descent
+    kRowNextSpan,      // the span list entry the next piece takes
+};
+
+// A piece whose first word does not fit the span it was given.
+constexpr std::int32_t kTryNextSpan = -0x7FFF0001;
+
+struct SpanChoice {
+    std::int32_t index;  // the span list entry to set the piece in; beyond the list: the widest span
+    bool continuing;     // the piece continues the row of the line before
+};
+
+std::uint16_t RecordedSpanCount() {
+    const Handle list = GetWrapSpanList();
+    return list != kNoHandle ? DerefHandleAs<WrapSpanListHeader>(list)->count : 0;
+}
+
+WrapSpanEntry RecordedSpan(std::int32_t index) {
+    WrapSpanEntry entry{};
+    const Handle list = GetWrapSpanList();
+    std::memcpy(&entry, DerefHandleAs<std::uint8_t>(list) + sizeof(WrapSpanListHeader) + index * sizeof(WrapSpanEntry),
+                sizeof entry);
+    return entry;
+}
+
+std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers,
+                              const SpanChoice choice) {
     // The buffer answers for the story only while the line is set: afterwards
     // the text may change under it.
     struct ReleaseBuffer {
@@ -423,7 +472,9 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
 
     // Horizontal measure.
     const bool paragraphFirstLine = offset == paraStart;
-    const Fixed hanging = state->indentCountdown != 0 ? state->hangingIndent : 0;
+    const bool multiSpan = (box->boxFlags & kBoxTextInEverySpan) != 0;
+    const bool continuing = choice.continuing;
+    const Fixed hanging = state->indentCountdown != 0 && !continuing ? state->hangingIndent : 0;
     const Fixed indentLeft = para.leftIndent + (paragraphFirstLine ? para.firstIndent : 0) + hanging;
     Fixed lineLeft = state->columnLeft + indentLeft;
     const Fixed columnRight = state->columnRight == kNoLimit ? IntToFixed(30000) : state->columnRight;
@@ -431,11 +482,22 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     const bool firstOfColumn = (state->flags & kComposeFirstLineOfColumn) != 0;
     const Fixed depthLimit = (state->flags & kComposeNoDepthLimit) ? kNoDepthLimitDepth : state->columnBottom;
     Walker walker{story, box};
+    // The span list entry the piece was set in (-1: none), and whether a
+    // first word too wide for it may try the next span instead of being cut.
+    std::int32_t rowSpan = -1;
+    bool mayMove = false;
 
     // Runaround: the line's band, estimated from the format at its start,
     // takes the free span there, or the line moves down to where one is.
-    if (!(state->flags & (kComposeNoRunaround | kComposePlainColumn)) &&
-        ShapeRegionKind(state->runaround) == kShapeRegionPath) {
+    if (continuing) {
+        // The next piece of the row: the next span of the same band.
+        const WrapSpanEntry span = RecordedSpan(choice.index);
+        lineLeft = span.left;
+        lineRight = span.left + span.width;
+        rowSpan = choice.index;
+        mayMove = true;
+    } else if (!(state->flags & (kComposeNoRunaround | kComposePlainColumn)) &&
+               ShapeRegionKind(state->runaround) == kShapeRegionPath) {
         walker.LoadFormatAt(std::max(0, std::min(offset, storyLength - 1)));
         const Fixed ascent = std::max(CurrentFont.ascent, gBandHint.ascent);
         const Fixed height = ascent + std::max(CurrentFont.descent, gBandHint.descent);
@@ -447,7 +509,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         if (top < IntToFixed(bounds.bottom) && top + height > IntToFixed(bounds.top)) {
             if (state->wrapEdgeColumn != static_cast<std::int16_t>(state->columnIndex)) {
                 BuildWrapEdges(kShapeRegionPath, state->runaround.handle, state->columnLeft, columnRight, depthLimit,
-                               kNoHandle, para.leftIndent, para.rightIndent, false);
+                               kNoHandle, para.leftIndent, para.rightIndent, multiSpan);
                 state->wrapEdgeColumn = static_cast<std::int16_t>(state->columnIndex);
             }
             Fixed foundTop = height, foundLeft = kMinimumSpan;
@@ -477,6 +539,15 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             }
             lineLeft = foundLeft;
             lineRight = foundLeft + width;
+            const std::uint16_t spans = multiSpan ? RecordedSpanCount() : 0;
+            if (spans >= 2 && choice.index < spans) {
+                // The row starts in the leftmost span that takes its first word.
+                const WrapSpanEntry span = RecordedSpan(choice.index);
+                lineLeft = span.left;
+                lineRight = span.left + span.width;
+                rowSpan = choice.index;
+                mayMove = true;
+            }
         }
         walker.runEnd = -1;
     }
@@ -633,6 +704,10 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             count = candidate;
             discretionary = units[candidate - 1].hyphenAfter;
         } else {
+            if (mayMove) {
+                SetDropCapScale(0);
+                return kTryNextSpan;
+            }
             count = std::max<std::size_t>(over, 1);  // a word longer than the measure is cut
         }
         // Spaces after the break stay with this line.
@@ -762,7 +837,11 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
                                    : state->nextReference + leading;
     bool gridLocked = false;
     Fixed nextGridLine = state->nextGridLine;
-    if ((para.flags & kParaLockToGrid) && state->gridIncrement > 0) {
+    if (continuing) {
+        // Every piece of a row stands on the row's baseline.
+        baseline = state->continuedMetrics[kRowBaseline];
+        gridLocked = (para.flags & kParaLockToGrid) && state->gridIncrement > 0;
+    } else if ((para.flags & kParaLockToGrid) && state->gridIncrement > 0) {
         // Baselines count from the text frame, grid lines from the spread.
         FixedRect frame{};
         GetBoxContentRect(box, &frame, true);
@@ -771,6 +850,10 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         while (nextGridLine < inSpread) nextGridLine += state->gridIncrement;
         baseline = nextGridLine - frameTop;
         gridLocked = true;
+    }
+    if (baseline + descent > depthLimit && continuing) {
+        SetDropCapScale(0);
+        return kTryNextSpan;
     }
     if (baseline + descent > depthLimit) {
         // The line is not produced: the column ends, or the whole frame is too shallow.
@@ -806,6 +889,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     }
     if (gridLocked) flags |= kLineGridLocked;
     if (loose) flags |= kLineLoose;
+    if (continuing) flags |= kLineContinuation;
     line.flags = flags;
     std::uint16_t flags2 = 0;
     if (paragraphFirstLine) flags2 |= kLine2ParagraphStart;
@@ -899,9 +983,24 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     // The state after the line.
     state->previousBaseline = baseline;
     state->nextReference = baseline + line.advance;
-    state->previousDepth = baseline + descent;
+    Fixed depth = baseline + descent;
+    if (continuing) {
+        depth = std::max(depth, state->continuedMetrics[kRowDepth]);
+    } else {
+        state->continuedMetrics[kRowBaseline] = baseline;
+        state->nextGridLine = gridLocked ? nextGridLine + state->gridIncrement : nextGridLine;
+    }
+    state->previousDepth = depth;
+    state->continuedMetrics[kRowDepth] = depth;
     state->firstBaselineMinimum = 0;
-    state->nextGridLine = gridLocked ? nextGridLine + state->gridIncrement : nextGridLine;
+    // The rest of the paragraph goes on in the next span of the band.
+    if (rowSpan >= 0) {
+        state->continuedMetrics[kRowNextSpan] = rowSpan + 1;
+        if (rowSpan + 1 < RecordedSpanCount() && !forcedBreak && lineEnd < paraEnd && lineEnd < storyLength) {
+            state->flags |= kComposeContinueSpan;
+            DerefHandleAs<WrapSpanListHeader>(GetWrapSpanList())->nextSpan = static_cast<std::uint16_t>(rowSpan + 1);
+        }
+    }
     state->flags &= static_cast<std::uint16_t>(~kComposeFirstLineOfColumn);
     state->flags |= kComposeMadeText;
     if ((state->flags & kComposeTrialJustify) && !loose) state->flags |= kComposeTrialKept;
@@ -909,7 +1008,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     // Markers in the line change the nesting level the next line starts at:
     // the box composer counts it again there.
     for (const Unit& u : units) {
-        if (!u.special) continue;
+        if (!u.special && !u.marked) continue;
         state->nestingLevel = kNestingNotComputed;
         break;
     }
@@ -922,4 +1021,24 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     }
     SetDropCapScale(0);
     return lineEnd;
+}
+
+}  // namespace
+
+std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    if (!box || !(box->boxFlags & kBoxTextInEverySpan)) return ComposeLinePiece(box, offset, state, buffers, {-1, false});
+    const bool continuing = (state->flags & kComposeContinueSpan) != 0;
+    state->flags = static_cast<std::uint16_t>(state->flags & ~kComposeContinueSpan);
+    if (continuing) {
+        // Each further span of the band in turn, until one takes the next word.
+        for (std::int32_t k = state->continuedMetrics[kRowNextSpan]; k >= 0 && k < RecordedSpanCount(); ++k) {
+            const std::int32_t after = ComposeLinePiece(box, offset, state, buffers, {k, true});
+            if (after != kTryNextSpan) return after;
+        }
+        // None does: the text goes on in the next line.
+    }
+    for (std::int32_t k = 0;; ++k) {
+        const std::int32_t after = ComposeLinePiece(box, offset, state, buffers, {k, false});
+        if (after != kTryNextSpan) return after;
+    }
 }

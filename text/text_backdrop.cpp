@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "colour/blends.h"
 #include "colour/colour_helpers.h"
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/item_services.h"
 #include "geometry/regions/item_regions.h"
 #include "model/item_list.h"
 #include "model/spread.h"
@@ -28,8 +30,10 @@ std::uint16_t gTypingMode = 0;
 bool NoKeyWaiting() { return false; }
 TypingRedrawHooks gTypingHooks{&gTypingMode, NoKeyWaiting};
 
+// Text on a line, a box without background and a box whose background is
+// a blend show what is behind or under their text: a flat colour would not.
 bool NeedsBackdrop(TextBoxRecord* box) {
-    return ShapeInMask(box->shape, kLineShapeMask) || (box->flags & kNoBackground);
+    return ShapeInMask(box->shape, kLineShapeMask) || (box->flags & kNoBackground) || GetItemBlend(box, nullptr);
 }
 
 bool Meets(const ShortRect& a, const ShortRect& b) {
@@ -99,6 +103,83 @@ bool RenderBackdrop(TextBoxRecord* box, const ShortRect& area) {
     return true;
 }
 
+// The port clipped to the box's text area less what the items in front
+// hide, for the time a box's lines are redrawn; the clip before is put back.
+class BoxClip {
+public:
+    explicit BoxClip(TextBoxRecord* box) {
+        saved_ = sys::NewRectRegion(0, 0, 0, 0);
+        GetClipRegion(saved_);
+        ShapeRegion area = MakeItemVisibleArea(box, true, kWantSystemRegion | kWantMaskClippedToPort);
+        inexact_ = (area.kind & kShapeRegionInexact) != 0;
+        if (ShapeRegionKind(area) == kShapeRegionSystem && area.handle) {
+            region_ = sys::NewRectRegion(0, 0, 0, 0);
+            sys::CombineRegions(region_, static_cast<sys::DrawObject>(area.handle), saved_, sys::kCombineAnd);
+            sys::DrawRect r{};
+            empty_ = sys::GetRegionBounds(region_, &r) <= sys::kRegionNull;
+            if (!empty_) {
+                SetClipRegion(region_);
+                clipped_ = true;
+            }
+        } else {
+            // No region to clip with (a mask or a path, or no memory): the
+            // port's clip stays.
+            empty_ = false;
+        }
+        DisposeShapeRegion(&area);
+    }
+    ~BoxClip() {
+        if (clipped_) SetClipRegion(saved_);
+        if (region_) sys::DeleteDrawingObject(region_);
+        sys::DeleteDrawingObject(saved_);
+    }
+    bool Empty() const { return empty_; }
+    bool Inexact() const { return inexact_; }
+    sys::DrawObject Region() const { return region_; }
+
+private:
+    sys::DrawObject saved_ = 0;
+    sys::DrawObject region_ = 0;
+    bool empty_ = true;
+    bool inexact_ = false;
+    bool clipped_ = false;
+};
+
+// The anchored items the redrawn lines collected, drawn from the last to
+// the first, within the box's clip (what stands in front keeps its pixels).
+void DrawCollectedItems(Handle items) {
+    if (items == kNoHandle) return;
+    const std::int32_t n = GetHandleSize(items) / static_cast<std::int32_t>(sizeof(ItemRecord*));
+    std::vector<ItemRecord*> list(DerefHandleAs<ItemRecord*>(items), DerefHandleAs<ItemRecord*>(items) + n);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) DrawItem(*it, false, 0);
+}
+
+// A box, story or overflow end drawn in one column leaves the columns after
+// it with nothing: each is cleared from its top by drawing the end record
+// there, with the record before it posing as a column end meanwhile.
+void ClearColumnsAfterEnd(TextBoxRecord* box, std::int32_t end, Fixed column, Handle* items) {
+    LineRecord* lines = GetBoxLines(box);
+    const std::int32_t kind = lines[end].kind;
+    if (kind != kLineBoxEnd && kind != kLineStoryEnd && kind != kLineOverflow) return;
+    const TextColumns& columns = TextDrawing.columns;
+    if (columns.pitch <= 0) return;
+    const std::int32_t index = static_cast<std::int32_t>(column / columns.pitch);
+    if (index + 1 >= columns.count) return;
+    const bool hasBefore = end > 0;
+    const LineRecord before = hasBefore ? lines[end - 1] : LineRecord{};
+    if (hasBefore) {
+        lines[end - 1].kind = kLineColumnEnd;
+        lines[end - 1].bottom = 0;
+    }
+    TextDrawing.startColumn = TextDrawing.endColumn = -1;
+    for (std::int32_t k = index + 1; k < columns.count; ++k) {
+        const Fixed left = k * columns.pitch;
+        DrawTextLine(box, end, left, left + columns.width, items);
+        lines = GetBoxLines(box);
+    }
+    if (hasBefore) lines[end - 1] = before;
+}
+
 }  // namespace
 
 TypingRedrawHooks& GetTypingRedrawHooks() { return gTypingHooks; }
@@ -126,7 +207,8 @@ bool PrepareTextBackdrop(TextBoxRecord* box) {
     if (b.box && b.box != box && b.buffer && b.spread == box->spread && b.story == GetBoxStory(box))
         UnionShortRects(b.bounds, r, &wanted);
     // A box of the same chain behind it would be missing from the picture.
-    if (box->runaroundType == 0 && (box->previousBox != kNoItem || box->nextBox != kNoItem)) {
+    const bool seeThrough = ShapeInMask(box->shape, kLineShapeMask) || (box->flags & kNoBackground);
+    if (seeThrough && box->runaroundType == 0 && (box->previousBox != kNoItem || box->nextBox != kNoItem)) {
         for (ItemRecord* item = GetNextItem(box, false); item && item->kind != kItemSpread;
              item = GetNextItem(item, false)) {
             TextBoxRecord* other = AsTextBox(item);
@@ -336,17 +418,37 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         SetSpreadOrigin(GetItemSpreadIndex(box));
         if (!PrepareTextBackdrop(box) && !ErasedTextArea) ErasedTextArea = sys::NewRectRegion(0, 0, 0, 0);
         const LineRecord* lines = GetBoxLines(box);
-        if (!lines || box->lineCount <= 0) {
-            if (isEnd) break;
+        // The lines are drawn only where the box shows: what the items in
+        // front of it hide keeps their pixels.
+        BoxClip clip(box);
+        if (!lines || box->lineCount <= 0 || clip.Empty()) {
+            // Nothing of this box is drawn: its erased area goes with it.
+            if (ErasedTextArea) {
+                sys::DeleteDrawingObject(ErasedTextArea);
+                ErasedTextArea = 0;
+            }
+            if (isEnd || putOff) break;
             continue;
         }
+        if (clip.Inexact() && !ErasedTextArea) ErasedTextArea = sys::NewRectRegion(0, 0, 0, 0);
         BeginTextBoxDrawing(box, 0);
+        TextDrawing.boxClip = clip.Region();
         std::int32_t from = isStart ? startMark.line : 0;
         std::int32_t to = isEnd ? endMark.line : box->lineCount - 1;
         TextDrawing.startColumn = isStart ? range.start.column : -1;
         TextDrawing.startV = isStart ? range.start.v : 0;
+        if (isStart && range.start.v == 0) {
+            // From the frame's top the clearing takes in the top inset too.
+            const Fixed scale = ItemViewScale();
+            const Fixed pixel = scale > 0 ? static_cast<Fixed>(static_cast<std::int64_t>(kFixedOne) * kFixedOne / scale)
+                                          : kFixedOne;
+            if (box->textInsets[0] > pixel) TextDrawing.startV -= box->textInsets[0] - pixel;
+        }
         TextDrawing.endColumn = isEnd && range.end.v != kPositionBelowAll ? range.end.column : -1;
         TextDrawing.endV = isEnd ? range.end.v : 0;
+        // The caret of a typing redraw, counted as reaching the character
+        // after it (a caret before a line's last character may change the
+        // next line too).
         std::int32_t caret = story ? story->selectionStart - box->firstCharOffset : 0;
         if (putOff) {
             // Only the caret's line now; the rest when typing pauses.
@@ -363,6 +465,8 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         Handle items = kNoHandle;
         Fixed y = 0x7FFFFFFF;
         bool force = false;
+        std::int32_t lastDrawn = -1;
+        Fixed lastColumn = 0;
         for (std::int32_t i = from; i <= to && i < box->lineCount; ++i) {
             const LineRecord& L = GetBoxLines(box)[i];
             if (i == to && L.kind >= kLineColumnEnd) {
@@ -377,6 +481,8 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
             const bool ruleBelow = L.kind == kLineRule && (L.flags & kRuleBelow);
             if ((force || (L.kind < kLineSkip && L.top < y) || (L.kind >= kLineColumnEnd)) && L.kind != kLineSkip &&
                 (!ruleBelow || i == from)) {
+                lastDrawn = i;
+                lastColumn = column;
                 if (!DrawTextLine(box, i, column, right, &items)) {
                     if (L.kind < kLineSkip && L.top < y) y = L.top;
                     force = false;
@@ -387,7 +493,7 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
                 column += TextDrawing.columns.pitch;
             }
             if (mode != 0 && !putOff && L.kind < kLineSentinelBase && i + 1 < box->lineCount &&
-                caret < GetBoxLines(box)[i + 1].start && (!isEnd || to - i >= 3) && gTypingHooks.typingKeyWaiting()) {
+                caret + 1 < GetBoxLines(box)[i + 1].start && (!isEnd || to - i >= 3) && gTypingHooks.typingKeyWaiting()) {
                 mode = 2;
                 RedrawMark next{box, static_cast<std::int16_t>(i + 1), box->firstCharOffset + GetBoxLines(box)[i + 1].start};
                 LineMarkToPosition(next, &PendingTypingRedraw.start);
@@ -399,7 +505,9 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
             PendingTypingRedraw.start.v = kEmptyPosition;
             mode = 0;
         }
+        if (lastDrawn >= 0) ClearColumnsAfterEnd(box, lastDrawn, lastColumn, &items);
         EndTextBoxDrawing();
+        DrawCollectedItems(items);
         DisposeHandleAndClear(&items);
         if (ErasedTextArea) {
             InvalidateItemsOverText(box);

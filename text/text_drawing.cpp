@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "model/document.h"
@@ -14,6 +15,8 @@
 #include "platform/graphics_port.h"
 #include "shell/view_state.h"
 #include "system/font/font.h"
+#include "text/anchored_items.h"
+#include "text/character_classes.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
@@ -85,7 +88,8 @@ void PrepareGlyphDrawing() {
 // The screen's sink of the walk: glyph runs, strings and marks on the port.
 class ScreenLineSink final : public TextLineSink {
 public:
-    explicit ScreenLineSink(bool blackMask) : blackMask_(blackMask) {}
+    ScreenLineSink(bool blackMask, Handle* items, const ShortRect& drawn)
+        : blackMask_(blackMask), items_(items), drawn_(drawn) {}
 
     void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed* advances, Fixed h,
                 Fixed v) override {
@@ -94,17 +98,23 @@ public:
         std::vector<Fixed> positions(static_cast<std::size_t>(n) + 1);
         Fixed pen = h;
         std::vector<std::uint8_t> shown(text, text + n);
+        // Under small caps a lower-case letter is a capital at the small-cap size.
+        std::vector<bool> small(static_cast<std::size_t>(n), false);
         const std::uint16_t style = CurrentTextFormats.character.attributes.style;
+        const std::uint8_t* upper = GetUpperCaseTable();
         for (std::int32_t i = 0; i < n; ++i) {
             positions[i] = pen;
             pen += advances[i];
-            if (style & (kStyleAllCaps | kStyleSmallCaps)) shown[i] = UpperCase(shown[i]);
+            if (style & (kStyleAllCaps | kStyleSmallCaps)) {
+                const std::uint8_t capital = upper[shown[i]];
+                small[i] = (style & kStyleSmallCaps) && capital != shown[i];
+                shown[i] = capital;
+            }
         }
-        PrepareGlyphDrawing();
-        GlyphDrawing.penV = v;
         if (TextDrawing.onPath) {
             // Each glyph stands on the path at its distance along it, turned as the path runs there.
             for (std::int32_t i = 0; i < n; ++i) {
+                PrepareSized(small[i], v);
                 GetItemGeometryHooks().textPathTransform(TextDrawing.box, positions[i], &GlyphDrawing.transform);
                 GlyphDrawing.transformed = true;
                 GlyphDrawing.placement = {v, positions[i]};
@@ -112,7 +122,16 @@ public:
             }
             return;
         }
-        DrawGlyphs(n, shown.data(), false, false, positions.data());
+        // Pieces of one size, each on its own copy of the origins (the
+        // glyph drawing writes the end after the last one).
+        for (std::int32_t from = 0; from < n;) {
+            std::int32_t to = from + 1;
+            while (to < n && small[to] == small[from]) ++to;
+            std::vector<Fixed> piece(positions.begin() + from, positions.begin() + to + 1);
+            PrepareSized(small[from], v);
+            DrawGlyphs(to - from, shown.data() + from, false, false, piece.data());
+            from = to;
+        }
         Lines(style, h, pen, v);
     }
     void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed v, bool, std::int32_t,
@@ -164,9 +183,12 @@ public:
                 break;
             case InvisibleMark::IndentHere:
             case InvisibleMark::ReturnBar: {
+                // A vertical line in 50 % grey just before the pen (at it for
+                // turned text), from the baseline up by the height given.
                 SetPenPattern(kHalfGreyPattern);
                 SetPenMode(kPenPatternOr);
-                line(h - kFixedOne, v, h - kFixedOne, v - height * 3);
+                const Fixed x = TextDrawing.transformed ? h : h - kFixedOne;
+                line(x, v, x, v - height);
                 ResetPen();
                 break;
             }
@@ -176,12 +198,30 @@ public:
         if (blackMask_) return;
         SetDrawingColor(0, static_cast<ColorId>(colorId), shade);
     }
-    void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+    // An anchored item that shows where the line is drawn is collected, so
+    // that it is drawn again after the lines whose clearing went over it.
+    void AnchoredItem(ItemRecord* item, std::int32_t, Fixed, Fixed) override {
+        if (!items_ || !item) return;
+        ShortRect r, common;
+        GetItemScreenRect(item, &r, true, 0);
+        if (IntersectShortRects(r, drawn_, &common)) AppendItemToList(items_, item);
+    }
 
 private:
-    static std::uint8_t UpperCase(std::uint8_t c) {
-        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<std::uint8_t>(c - 0x20);
-        return c;
+    // The glyph drawing for the current format, at the small-cap size (the
+    // document's vertical and horizontal small-cap scales) when asked.
+    static void PrepareSized(bool smallCap, Fixed v) {
+        PrepareGlyphDrawing();
+        GlyphDrawing.penV = v;
+        if (!smallCap || !CurrentDocument) return;
+        const Fixed tall = CurrentDocument->settings.smallCaps[0] ? CurrentDocument->settings.smallCaps[0] : kFixedOne;
+        const Fixed wide = CurrentDocument->settings.smallCaps[1] ? CurrentDocument->settings.smallCaps[1] : kFixedOne;
+        GlyphDrawState& g = GlyphDrawing;
+        g.vSize = FixedMultiply(g.vSize, tall);
+        g.hSize = FixedMultiply(g.hSize, wide);
+        g.ascent = FixedMultiply(g.ascent, tall);
+        g.descent = FixedMultiply(g.descent, tall);
+        g.maxWidth = FixedMultiply(g.maxWidth, wide);
     }
     // Underline, word underline and strike-through under the piece.
     void Lines(std::uint16_t style, Fixed from, Fixed to, Fixed v) {
@@ -200,6 +240,8 @@ private:
         if (style & kStyleStrikeThrough) band(v - size / 4);
     }
     bool blackMask_;
+    Handle* items_;
+    ShortRect drawn_;
 };
 
 }  // namespace
@@ -304,6 +346,45 @@ bool PortClipBounds(ShortRect* out) {
     return true;
 }
 
+// The outline of a strip of a text path (top to bottom across it, left to
+// right along it) in view pixels, sampled every few points so that bends
+// are followed: the top edge forwards, the bottom edge back.
+std::vector<sys::DrawPoint> PathStripPoints(TextBoxRecord* box, Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    constexpr Fixed kStep = 4 * kFixedOne;
+    constexpr int kMostSamples = 64;
+    const std::int64_t span = std::max<std::int64_t>(static_cast<std::int64_t>(right) - left, 1);
+    const int n = static_cast<int>(std::clamp<std::int64_t>(span / kStep, 1, kMostSamples));
+    std::vector<sys::DrawPoint> points;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i <= n; ++i) {
+            const Fixed h = static_cast<Fixed>(left + span * (pass == 0 ? i : n - i) / n);
+            TransformRecord t;
+            GetItemGeometryHooks().textPathTransform(box, h, &t);
+            const FixedPoint p = TransformPoint(pass == 0 ? top : bottom, h, &t);
+            points.push_back({ViewCoord(p.h), ViewCoord(p.v)});
+        }
+    return points;
+}
+sys::DrawObject PathStripRegion(TextBoxRecord* box, Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    const std::vector<sys::DrawPoint> points = PathStripPoints(box, top, left, bottom, right);
+    return sys::NewPolygonRegion(points.data(), static_cast<int>(points.size()), 1);
+}
+
+// Paints a polygon of view points through the port's polygon drawing (which
+// PostScript output turns into its own path).
+void PaintViewPolygon(const std::vector<sys::DrawPoint>& points) {
+    if (points.empty()) return;
+    Handle polygon = BeginPolygon();
+    MovePenTo(static_cast<std::int16_t>(points[0].x), static_cast<std::int16_t>(points[0].y));
+    for (const sys::DrawPoint& p : points) DrawLineTo(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
+    DrawLineTo(static_cast<std::int16_t>(points[0].x), static_cast<std::int16_t>(points[0].y));
+    EndPolygon();
+    if (polygon) {
+        PaintPolygon(polygon);
+        DisposeHandleAndClear(&polygon);
+    }
+}
+
 void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
     const FixedRect& f = TextDrawing.columns.frame;
     const LineRecord* lines = GetBoxLines(box);
@@ -333,9 +414,13 @@ void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
         MovePenTo(static_cast<std::int16_t>(r.right - 1), r.top);
         DrawLineTo(r.left, static_cast<std::int16_t>(r.bottom - 1));
     } else {
-        const FixedPoint corners[4] = {TextToPage(top, left), TextToPage(top, left + kOverflowSide),
-                                       TextToPage(top + kOverflowSide, left + kOverflowSide),
-                                       TextToPage(top + kOverflowSide, left)};
+        // On a text path the square stands where the path runs 4 pt past its left.
+        TransformRecord t = TextDrawing.transform;
+        if (TextDrawing.onPath) GetItemGeometryHooks().textPathTransform(box, left + 4 * kFixedOne, &t);
+        auto page = [&t](Fixed v, Fixed h) { return TransformPoint(v, h, &t); };
+        const FixedPoint corners[4] = {page(top, left), page(top, left + kOverflowSide),
+                                       page(top + kOverflowSide, left + kOverflowSide),
+                                       page(top + kOverflowSide, left)};
         sys::DrawPoint pts[4];
         for (int i = 0; i < 4; ++i) pts[i] = {ViewCoord(corners[i].h), ViewCoord(corners[i].v)};
         for (int i = 0; i < 4; ++i) {
@@ -350,9 +435,13 @@ void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
     SetForeColorRGB(RGBColor{0, 0, 0});
 }
 
+}  // namespace
+
 // A paragraph rule: a band of the rule's width centred on the record's
 // baseline, at least one pixel thick, in the rule's colour.
-void DrawParagraphRule(TextBoxRecord* box, const LineRecord& L, const ParaAttributeSet& P, bool mask) {
+void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
+    // The rule of the current paragraph format: below or above by the record.
+    const ParaAttributeSet& P = CurrentTextFormats.paragraph.attributes;
     const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
     const Fixed half = std::max(rule.width, OnePixel()) / 2;
     const Fixed v = FrameTop() + L.baseline;
@@ -366,17 +455,22 @@ void DrawParagraphRule(TextBoxRecord* box, const LineRecord& L, const ParaAttrib
         if (r.bottom - r.top < 2) r.bottom = static_cast<std::int16_t>(r.top + 2);
         PaintShortRect(r);
     } else {
-        MovePenToFixedXform(h0, v, &TextDrawing.transform);
-        DrawLineToFixedXform(h1, v, &TextDrawing.transform);
+        // Turned or on a path the band keeps its width: a polygon under the
+        // text transform, or a strip along the path.
+        std::vector<sys::DrawPoint> points;
+        if (TextDrawing.onPath) {
+            points = PathStripPoints(box, v - half, h0, v + half, h1);
+        } else {
+            for (const FixedPoint& c : {TextToPage(v - half, h0), TextToPage(v - half, h1), TextToPage(v + half, h1),
+                                        TextToPage(v + half, h0)})
+                points.push_back({ViewCoord(c.h), ViewCoord(c.v)});
+        }
+        PaintViewPolygon(points);
     }
     ResetDrawingColor(0);
-    (void)box;
 }
 
-}  // namespace
-
 bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Handle* itemList) {
-    (void)itemList;
     LineRecord* table = GetBoxLines(box);
     if (!table || index < 0 || index >= box->lineCount) return true;
     const LineRecord L = table[index];
@@ -392,7 +486,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         LoadParaFormatOfRun(story, paraRun);
     const ParaAttributeSet P = CurrentTextFormats.paragraph.attributes;
     const bool sentinel = L.kind >= kLineSkip;
-    const bool hasPrevious = index != 0 && table[index - 1].kind < kLineColumnEnd;
+    bool hasPrevious = index != 0 && table[index - 1].kind < kLineColumnEnd;
     const bool screen = TextDrawing.mode == kTextDrawScreen;
 
     // Band the lines above already drew in this column.
@@ -401,6 +495,13 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     else {
         std::int32_t from = index;
         if (rule && (L.flags & kRuleBelow)) from = index - 1;
+        else if (!sentinel && index + 1 < box->lineCount && table[index + 1].kind == kLineRule &&
+                 (table[index + 1].flags & kRuleBelow)) {
+            // The rule below this line was drawn first and cleared the line's
+            // area with its own: what lies above its bottom stays.
+            hasPrevious = true;
+            b = table[index + 1].bottom;
+        }
         for (std::int32_t i = from - 1; i >= 0 && table[i].kind < kLineColumnEnd; --i)
             if (table[i].kind != kLineSkip) b = std::max(b, table[i].bottom);
     }
@@ -436,9 +537,12 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         const Fixed eLeft = frame.left + (cl != 0 ? cl : -std::max<Fixed>(0, Inset(box, 1) - kFixedOne));
         Fixed eRight = frame.left + cr;
         if (cr + kFixedOne / 2 >= frame.right - frame.left) eRight += std::max<Fixed>(0, Inset(box, 2) - kFixedOne);
-        const ShortRect VE = TextRectToView(eTop, eLeft, eBottom, eRight);
+        // An area whose top lies at or below its bottom (the band above
+        // already reaches past the line) clears nothing.
+        const bool eraseSome = eTop < eBottom && eLeft < eRight;
+        const ShortRect VE = eraseSome ? TextRectToView(eTop, eLeft, eBottom, eRight) : ShortRect{};
         if (screen && !TextDrawing.transformed && clip.bottom < VE.top && clip.bottom < V.top) return rule;
-        if (VE.bottom > VE.top && VE.right > VE.left) {
+        if (eraseSome && VE.bottom > VE.top && VE.right > VE.left) {
             sys::DrawObject region = sys::NewRectRegion(VE.left, VE.top, VE.right, VE.bottom);
             const bool cleared = EraseTextArea(box, region);
             sys::DeleteDrawingObject(region);
@@ -463,6 +567,12 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
             SetPenPattern(kGreekPattern);
             if (!TextDrawing.transformed) {
                 PaintShortRect(V);
+            } else if (TextDrawing.onPath) {
+                // Along a text path the bar follows the path.
+                sys::DrawObject region = PathStripRegion(box, frame.top + L.top, frame.left + L.left,
+                                                         frame.top + L.bottom, frame.left + L.right);
+                PaintRegion(region);
+                sys::DeleteDrawingObject(region);
             } else {
                 const FixedPoint c0 = TextToPage(frame.top + L.top, frame.left + L.left);
                 const FixedPoint c1 = TextToPage(frame.top + L.top, frame.left + L.right);
@@ -482,16 +592,20 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     }
 
     if (rule) {
-        DrawParagraphRule(box, L, P, false);
+        DrawParagraphRuleLine(box, L, false);
         return true;
     }
 
     // The characters of the line.
+    ShortRect drawn = clip;
     if (screen && !TextDrawing.transformed) {
         ShortRect visible{};
         if (!IntersectShortRects(V, clip, &visible)) return true;
+        drawn = visible;
     }
-    ScreenLineSink sink(false);
+    // Only a line whose area was cleared collects its anchored items: the
+    // box draw loop draws them with the spread's other items.
+    ScreenLineSink sink(false, cr != 0 ? itemList : nullptr, drawn);
     CharacterWalkParams params;
     params.box = box;
     params.line = index;

@@ -46,6 +46,10 @@ constexpr std::uint16_t kCompositionBackdropRendering = 0x0010;
 // line lies wholly below the visible area.
 bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed columnLeft, Fixed columnRight, Handle* itemList);
 
+// Draws a rule record with the current paragraph format's rule (below or
+// above by the record); with mask in black.
+void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask);
+
 // True when a tab whose format has the right-indent bit lies in [from, to].
 bool HasRightIndentTab(Handle story, std::int32_t from, std::int32_t to);
 

@@ -10,7 +10,9 @@
 #include "model/item_operations.h"
 #include "platform/font_cache.h"
 #include "platform/graphics_port.h"
+#include "platform/startup.h"
 #include "shell/key_function_tables.h"
+#include "shell/document_window.h"
 #include "shell/key_routing.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
@@ -33,6 +35,7 @@
 #include "typography/font_info.h"
 #include "typography/style_records.h"
 #include "typography/style_tables.h"
+#include "ui/pending_error.h"
 
 QueueEventRecord CurrentTextKeyEvent{};
 std::uint32_t TypedCharacterCount = 0;
@@ -69,6 +72,19 @@ bool IsBreak(std::uint8_t c) { return c == kCharNewLine || c == kCharNewColumn |
 
 Handle CurrentStory() { return CurrentTextBox ? GetBoxStory(CurrentTextBox) : kNoHandle; }
 
+constexpr std::uint16_t kAutomaticTextBoxFlag = 0x0004;  // of a text box's boxFlags
+constexpr std::int16_t kMessageAutomaticBoxTakesNoText = 40;
+
+// In master page view the master's automatic text box holds no text of its
+// own: the edit is refused with its message and the typing run ends.
+bool IsMasterAutoTextBoxEdit() {
+    if (!CurrentDocument || CurrentDocument->masterView == 0 || !CurrentTextBox) return false;
+    if ((CurrentTextBox->boxFlags & kAutomaticTextBoxFlag) == 0) return false;
+    AlertErrorCode(kMessageAutomaticBoxTakesNoText);
+    EndTextToolState();
+    return true;
+}
+
 void SetFlag(Handle story, std::uint16_t flag, bool on) {
     if (StoryRecord* s = DerefStory(story)) {
         if (on) s->flagsWord |= flag;
@@ -96,6 +112,11 @@ struct KeyState {
     bool handled = false;
     bool scrolled = false;
 };
+
+// A line set beside a drop cap: indented for it, holding none of its characters.
+bool IsBesideDropCap(const LineRecord& r) {
+    return !IsLineSentinel(r.kind) && r.indent != 0 && r.dropCapChars == 0 && r.indentCountdown < kIndentHereInLine;
+}
 
 // The time of the last caret move, in ticks.
 std::uint32_t gLastCaretMove = 0;
@@ -254,6 +275,14 @@ void MoveVertically(KeyState& k) {
     const Fixed remembered = s->rememberedH;
     std::int32_t target = line;
     TextBoxRecord* targetBox = box;
+    // Up leaves the current row from its first segment.
+    if (up)
+        while (target > 0 && (lines[target].flags & kLineContinuation)) target--;
+    // Down from within a drop cap's characters passes the lines beside it.
+    if (!up && lines[line].dropCapChars != 0 && line + 1 < box->lineCount && !IsLineSentinel(lines[line + 1].kind) &&
+        AdvanceSpecialGroups(k.story, box->firstCharOffset + lines[line].start, lines[line].dropCapChars) >= pos) {
+        while (target + 1 < box->lineCount && IsBesideDropCap(lines[target + 1])) target++;
+    }
     // The next text line in the direction, across boxes of the chain.
     for (int guard = 0; guard < 100000; guard++) {
         target += up ? -1 : 1;
@@ -294,6 +323,21 @@ void MoveVertically(KeyState& k) {
             pick++;
         target = pick;
         break;
+    }
+    if (up) {
+        // Up onto a line beside a drop cap, left of the drop cap's indent:
+        // on to the drop cap's own line.
+        const LineRecord* tl = GetBoxLines(targetBox);
+        if (IsBesideDropCap(tl[target]) && remembered < static_cast<Fixed>(tl[target].indent) * (kFixedOne / 8)) {
+            for (std::int32_t i = target - 1; i >= 0; i--) {
+                if (IsLineSentinel(tl[i].kind)) continue;
+                if (tl[i].dropCapChars != 0) {
+                    target = i;
+                    break;
+                }
+                if (tl[i].flags2 & kLine2ParagraphStart) break;
+            }
+        }
     }
     const Fixed hTarget = remembered + columnOf(targetBox, target) * columns.pitch;
     std::int32_t p = LocateTextRunOffset(targetBox, target, hTarget);
@@ -588,9 +632,19 @@ void HandleTextKey() {
     if (!s) return;
     const bool wordSelection = s->flagsWord & kStoryWordSelection;
     const std::int32_t notedStart = s->selectionStart, notedEnd = s->selectionEnd;
+    if (IsMasterAutoTextBoxEdit()) return;
+    s = DerefStory(story);
     if (s->flagsWord & kStoryHiddenBySuppression) {
         SystemBeep();
         return;
+    }
+    // Typing hides the pointer while it lies over the document window; the
+    // window shows it again at its next cursor-setting message.
+    sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot);
+    if (window == 0) window = static_cast<sys::WindowHandle>(e.window);
+    if (window != 0) {
+        const sys::WindowHandle under = sys::WindowFromPoint(sys::GetCursorPosition());
+        if (under != 0 && (under == window || sys::IsChildWindow(window, under))) SetCursorHidden(true);
     }
     KeyState k;
     k.story = story;
@@ -614,21 +668,17 @@ void HandleTextKey() {
             e.modifiers = 0;
         }
     }
-    for (int guard = 0; guard < 100000; guard++) {
-        if (Translate(k, e, command)) {
-            Act(k, command);
-        } else if (guard == 0) {
-            return;  // the key-down of the same keystroke did the work
-        }
-        command = 0;
-        // Keys already waiting are taken before the one reflow.
+    // A key waiting in the queue, taken as the window would translate it;
+    // false when none waits or it must go through the window.
+    auto takeWaitingKey = [&]() {
         QueueEventRecord waiting{};
-        if (!PollEventQueue(kMaskKeyDown | kMaskAutoKey, &waiting) || (waiting.modifiers & kModifierControl)) break;
+        if (!PollEventQueue(kMaskKeyDown | kMaskAutoKey, &waiting) || (waiting.modifiers & kModifierControl))
+            return false;
         const std::uint32_t virtualKey = waiting.wParam;
         // A Shift, Ctrl or Alt that comes first changes the keys after it:
         // those go through the window, which translates them with it.
-        if (virtualKey >= 0x10 && virtualKey <= 0x12) break;
-        if (!WaitForEvent(kMaskKeyDown | kMaskAutoKey, &e)) break;
+        if (virtualKey >= 0x10 && virtualKey <= 0x12) return false;
+        if (!WaitForEvent(kMaskKeyDown | kMaskAutoKey, &e)) return false;
         if (e.wParam != virtualKey || TranslateNavigationKey(virtualKey) < 0) e.message = kMessageChar;
         if (NextCharFontCountdown >= 0) NextCharFontCountdown--;
         const bool handled = k.handled, scrolled = k.scrolled;
@@ -636,9 +686,31 @@ void HandleTextKey() {
         k.story = story;
         k.handled = handled;
         k.scrolled = scrolled;
+        return true;
+    };
+    for (int round = 0; round < 100000; round++) {
+        for (int guard = 0; guard < 100000; guard++) {
+            if (Translate(k, e, command)) {
+                Act(k, command);
+            } else if (guard == 0 && round == 0) {
+                return;  // the key-down of the same keystroke did the work
+            }
+            command = 0;
+            // Keys already waiting are taken before the one reflow.
+            if (!takeWaitingKey()) break;
+        }
+        TypingRedrawMode = k.handled ? 1 : 0;
+        ReflowAndRedrawText(story);
+        // When the redraw put lines off for keys that came meanwhile, the
+        // caret is brought into view and those keys are typed before the
+        // put-off lines are drawn.
+        if (!k.handled || TypingRedrawMode < 2) break;
+        if (!k.scrolled) {
+            if (const StoryRecord* now = DerefStory(story))
+                ScrollStoryRangeIntoView(story, now->selectionEnd, now->selectionEnd);
+        }
+        if (!takeWaitingKey()) break;
     }
-    TypingRedrawMode = k.handled ? 1 : 0;
-    ReflowAndRedrawText(story);
     TypingRedrawMode = 0;
     // What the redraw put off while keys were waiting is drawn now.
     if (!IsPositionRangeEmpty(PendingTypingRedraw)) {

@@ -10,6 +10,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "model/item_operations.h"
+#include "platform/transform.h"
 #include "shell/message_loop.h"
 #include "shell/mouse_location.h"
 #include "shell/preference_records.h"
@@ -32,6 +33,7 @@
 #include "text/reflow.h"
 #include "editing/text_undo.h"
 #include "plugins/callback_registry.h"
+#include "typography/apply_style_sheet.h"
 
 QueueEventRecord CurrentTextMouseEvent{};
 std::uint16_t WordDragDirection = 0;
@@ -252,6 +254,17 @@ std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t*
     SetFlag(story, kStoryCaretAtLineEnd, false);
     TextColumns columns{};
     SetupTextColumns(box, &columns);
+    // The text of a turned, skewed or flipped box is drawn through its
+    // content transform: the point goes back through it to the lines.
+    if (ShapeInMask(box->shape, kLineShapeMask)) {
+        point = ProjectPointOntoTextPath(box, point);
+    } else {
+        if (const TransformRecord* drawn = GetTextContentTransform(box)) {
+            const std::int16_t kind = ClassifyTransform(*drawn);
+            if (kind != kTransformIdentity && kind != kTransformTranslate)
+                point = TransformPoint(point.v, point.h, GetTextContentInverseTransform(box));
+        }
+    }
     Fixed h = point.h - columns.frame.left;
     const Fixed v = point.v - columns.frame.top;
     Fixed limit = columns.pitch - columns.gutter / 2, columnOffset = 0;
@@ -268,6 +281,8 @@ std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t*
         std::int32_t previous = -1;
         for (std::int32_t k = i - 1; k >= 0; k--) {
             if (lines[k].kind == kLineColumnEnd || lines[k].kind == kLineBoxEnd) break;
+            // A segment followed by another of its row is no line above.
+            if (k + 1 < box->lineCount && (lines[k + 1].flags & kLineContinuation)) continue;
             if (!IsLineSentinel(lines[k].kind)) {
                 previous = k;
                 break;
@@ -293,7 +308,11 @@ std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t*
     }
     if (v > r.bottom) h = r.right;
     std::int32_t line = found;
-    if (h < r.left) {
+    // Only a line set beside a drop cap (indented for it, holding none of
+    // its characters) gives a press left of it to the drop cap's line; a
+    // press in the left indent of any other line stays on that line.
+    const bool besideDropCap = r.indent != 0 && r.dropCapChars == 0 && r.indentCountdown < kIndentHereInLine;
+    if (h < r.left && besideDropCap) {
         // Beside a drop cap: the drop cap's own line.
         for (std::int32_t k = found; k >= 0; k--) {
             if (IsLineSentinel(lines[k].kind)) continue;
@@ -317,6 +336,45 @@ std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t*
         }
     if (offset == lineEnd && offset < length) SetFlag(story, kStoryCaretAtLineEnd, true);
     return offset;
+}
+
+FixedPoint ProjectPointOntoTextPath(TextBoxRecord* box, FixedPoint point) {
+    const LineRecord* lines = GetBoxLines(box);
+    std::int32_t first = -1;
+    for (std::int32_t i = 0; lines && i < box->lineCount && first < 0; i++)
+        if (!IsLineSentinel(lines[i].kind)) first = i;
+    auto place = GetItemGeometryHooks().textPathTransform;
+    if (first < 0 || !place) return point;
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    const LineRecord& line = lines[first];
+    // The glyphs stand on the path at their distance along it (the line's
+    // horizontal positions): the distance whose point on the path lies
+    // nearest the press, found coarsely and then to a sixteenth of a point.
+    const Fixed baseline = columns.frame.top + line.baseline;
+    auto distanceTo = [&](Fixed d) {
+        TransformRecord t{};
+        place(box, d, &t);
+        const FixedPoint p = TransformPoint(baseline, d, &t);
+        const double dh = FixedToDouble(p.h - point.h), dv = FixedToDouble(p.v - point.v);
+        return dh * dh + dv * dv;
+    };
+    const Fixed from = columns.frame.left + std::min(line.left, line.right);
+    const Fixed to = columns.frame.left + std::max(line.left, line.right) + kFixedOne;
+    Fixed best = from;
+    double nearest = distanceTo(from);
+    auto search = [&](Fixed a, Fixed b, Fixed step) {
+        for (Fixed d = a; d <= b; d += step) {
+            const double e = distanceTo(d);
+            if (e < nearest) {
+                nearest = e;
+                best = d;
+            }
+        }
+    };
+    search(from, to, kFixedOne);
+    search(std::max(from, best - kFixedOne), std::min(to, best + kFixedOne), kFixedOne / 16);
+    return FixedPoint{columns.frame.top + line.top, best};
 }
 
 std::int32_t HitTestTextPoint(SpreadRecord*) {
@@ -522,6 +580,10 @@ bool CopyParagraphFormatByClick(std::int32_t offset, std::uint16_t modifiers) {
     if (format < 0 || !GetParaFormatRecord(GetStoryDocument(story), format, &record)) return true;
     StoryRecord* s = Story(story);
     InvertTextRange(story, s->selectionStart, s->selectionEnd);
+    // The style sheet first, so that the text of the selected paragraphs
+    // follows its character attributes (keeping its own), then every
+    // paragraph attribute of the clicked paragraph.
+    if (record.styleSheet != 0) ApplyParaStyleSheet(record.styleSheet, false, true);
     SetParaAttribute(story, 0, 0, &record);
     UpdateInsertionParaFormat(story);
     ReflowAndRedrawText(story);

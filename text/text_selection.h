@@ -28,6 +28,11 @@ std::int32_t HitTestTextPoint(SpreadRecord* spread);
 // composed), the line index in *outLine.
 std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t* outLine);
 
+// For text on a line or path: the point as the lines hold it, its
+// horizontal position the distance along the path where the press lies
+// nearest, its vertical position the first line's.
+FixedPoint ProjectPointOntoTextPath(TextBoxRecord* box, FixedPoint point);
+
 // Text units: 1 the offset, 2 the word, 3 the line, 4 the paragraph, any
 // other the whole story. Returns the unit's end, its start in *outStart.
 std::int32_t GetTextUnitAt(std::int16_t unit, std::int32_t offset, std::int32_t* outStart);

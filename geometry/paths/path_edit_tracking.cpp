@@ -1,6 +1,7 @@
 #include "geometry/paths/path_edit_tracking.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
@@ -21,13 +22,20 @@
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/regions/path_point_marks.h"
+#include "geometry/regions/path_regions.h"
+#include "geometry/items/item_shapes.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/master_links.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_handles.h"
 #include "model/spread.h"
+#include "pictures/picture_clip.h"
+#include "pictures/picture_display.h"
+#include "pictures/picture_render.h"
 #include "platform/graphics_port.h"
+#include "platform/offscreen.h"
+#include "platform/pixel_map.h"
 #include "shell/busy_cursor.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
@@ -66,15 +74,22 @@ Handle PathOfKind(ItemRecord* item, std::uint8_t kind) {
     }
 }
 
-HandleHit HandleOf(const HandleHitRecord* record) {
-    return {ItemAt(record->item), record->path, record->subPath, record->pointIndex, std::int8_t(record->part),
-            std::int8_t(record->kind)};
-}
-
 // Page points are carried into the path's own coordinates by the inverse
 // transform taken at the press, so that the item's transform changing with
 // its shape during the drag does not make the point drift.
 FixedPoint IntoPath(FixedPoint page, const TransformRecord& inverse) { return TransformPoint(page.v, page.h, &inverse); }
+
+// Where what the record names stands in its path's own coordinates, the
+// coordinates the drag works in (the handle's page position is this point
+// under the path's transform).
+FixedPoint PathHandlePoint(const HandleHitRecord* record) {
+    const Handle path = record->path;
+    if (!PathData(path)) return {0, 0};
+    const std::int16_t s = record->subPath, k = record->pointIndex;
+    if (record->part == 0) return PathGetControlBefore(path, s, k);
+    if (record->part == 1) return PathGetControlAfter(path, s, k);
+    return PathGetPoint(path, s, k);
+}
 
 // Moves one anchor (with its control points) by the distance.
 void OffsetAnchor(Handle path, std::int16_t s, std::int16_t k, Fixed dv, Fixed dh) {
@@ -172,6 +187,90 @@ FixedPoint SnappedPressPoint(ShortPoint screen) {
     return moved ? snapped : page;
 }
 
+// A clipping path that may reach past its box.
+constexpr std::uint8_t kClipMayExtend = 0x04;
+
+bool HoldsPicture(const PictureBoxRecord* box) { return box->content != kNoHandle || box->contentReference != 0; }
+
+// Whether the box shows its picture only through its shape or its
+// clipping path, so that reshaping either changes what is seen.
+bool ClipsItsPicture(PictureBoxRecord* box) {
+    if (box->clippingType == 1) return true;
+    return box->clippingType > 1 &&
+           (box->clippingPath != kNoHandle || box->clippingReference != 0 || HasScreenPreview(box)) &&
+           !(box->clipOptions & kClipMayExtend);
+}
+
+// The transform the marks of the record's path are drawn under: a picture
+// box's runaround and clipping paths lie in the picture's coordinates.
+const TransformRecord* PathTransform(const HandleHitRecord& record) {
+    ItemRecord* item = ItemAt(record.item);
+    if (AsPictureBox(item) && (record.kind == kTrackHitRunaround || record.kind == kTrackHitClipping))
+        return GetPictureTransform(item);
+    return GetItemTransform(item);
+}
+
+// The picture shown inside the moving outline. It is rendered once at the
+// press and copied onto the screen in the inverting mode (where the image is
+// white the screen stays, elsewhere it is inverted) wherever the inside of
+// the outline differs from the step before: over the white the box shows
+// outside its clip, the area the outline takes in shows the picture and the
+// area it gives up turns white again.
+class LivePicture {
+public:
+    // frame: the inside of the box's frame the picture is held to, or none;
+    // it is the object's from then on, as is the image.
+    LivePicture(Handle image, const ShortRect& where, sys::DrawObject frame)
+        : image_(image), where_(where), frame_(frame) {}
+    ~LivePicture() {
+        if (shown_) sys::DeleteDrawingObject(shown_);
+        if (frame_) sys::DeleteDrawingObject(frame_);
+        if (image_) DisposeOffscreenBuffer(image_);
+    }
+    LivePicture(const LivePicture&) = delete;
+    LivePicture& operator=(const LivePicture&) = delete;
+
+    // The inside as the screen shows it at the press.
+    void Start(const HandleHitRecord& record) { shown_ = Inside(record); }
+    // The outline moved: the picture follows it inside the view.
+    void Step(const HandleHitRecord& record, sys::DrawObject view) {
+        sys::DrawObject now = Inside(record);
+        if (!now || !shown_) {
+            if (now) sys::DeleteDrawingObject(now);
+            return;
+        }
+        sys::DrawObject changed = sys::NewRectRegion(0, 0, 0, 0);
+        if (changed) {
+            sys::CombineRegions(changed, now, shown_, sys::kCombineXor);
+            if (view) sys::CombineRegions(changed, changed, view, sys::kCombineAnd);
+            Copy(changed);
+            sys::DeleteDrawingObject(changed);
+        }
+        sys::DeleteDrawingObject(shown_);
+        shown_ = now;
+    }
+
+private:
+    sys::DrawObject Inside(const HandleHitRecord& record) const {
+        if (!record.path) return 0;
+        sys::DrawObject region = CreatePathRegion(record.path, PathTransform(record), true);
+        if (region && frame_) sys::CombineRegions(region, region, frame_, sys::kCombineAnd);
+        return region;
+    }
+    void Copy(sys::DrawObject area) const {
+        GraphicsPort* port = CurrentPort();
+        if (!port || !port->pixelMap || !image_) return;
+        PixelMapRecord* map = LockOffscreenBuffer(image_);
+        if (map) CopyPixelRect(map, port->pixelMap, map->bounds, where_, kXorMode, area);
+        UnlockOffscreenBuffer(image_);
+    }
+
+    Handle image_ = kNoHandle;
+    ShortRect where_{};
+    sys::DrawObject frame_ = 0;
+    sys::DrawObject shown_ = 0;
+};
+
 sys::DrawObject MarksRegion(const HandleHitRecord& record) {
     return CurrentPort() && record.path ? MakePathEditMarksRegion(&record) : 0;
 }
@@ -208,18 +307,30 @@ void SetCurrentEditReference(const HandleHitRecord& record) {
         current.path = PathOfKind(scratch, record.kind);
 }
 
-void WaitForPointDrag(Handle* image, bool* colouredPicture, bool* livePicture, bool* liveReshaping) {
+void WaitForPointDrag(Handle* image, ShortRect* imageRect, bool* colouredPicture, bool* livePicture,
+                      bool* liveReshaping) {
     *image = kNoHandle;
+    *imageRect = ShortRect{0, 0, 0, 0};
     *colouredPicture = false;
     *livePicture = false;
-    *liveReshaping = RunHoldTest(CurrentPressPoint()) == HoldResult::kHeld && IsLiveRefreshPreferred();
+    *liveReshaping = false;
+    if (RunHoldTest(CurrentPressPoint()) != HoldResult::kHeld) return;
+    *liveReshaping = IsLiveRefreshPreferred();
+    if (*liveReshaping) return;
+    const HandleHitRecord& record = CurrentTrackRecord();
+    PictureBoxRecord* box = AsPictureBox(CurrentItem);
+    if (!box || !HoldsPicture(box) || record.kind == kTrackHitRunaround) return;
+    if (record.kind != kTrackHitClipping && !ClipsItsPicture(box)) return;
+    SetCursorById(-1);
+    const Fixed scale = ItemViewScale() > 0 ? ItemViewScale() : kFixedOne;
+    *image = RenderPictureForView(box, ToDibPixelFormat(GetScreenPixelFormat()), scale, imageRect);
+    *livePicture = *image != kNoHandle;
 }
 
 void KeepPointPlaceable(FixedPoint* point, FixedPoint /*reference: read by no mover here*/, const HandleHitRecord* record,
                         PlacementCheck* placement) {
     const sys::Point mouse = sys::GetCursorPosition();
-    const HandleHit handle = HandleOf(record);
-    FixedPoint good = GetItemHandlePoint(handle);
+    FixedPoint good = PathHandlePoint(record);
     MoveEditedHandle(record, *point);
     if (!Placeable(record, placement)) {
         FixedPoint bad = *point;
@@ -239,7 +350,7 @@ void KeepPointPlaceable(FixedPoint* point, FixedPoint /*reference: read by no mo
         }
         MoveEditedHandle(record, good);
     }
-    *point = GetItemHandlePoint(handle);
+    *point = PathHandlePoint(record);
 }
 
 void TrackPathEdit(const HandleHitRecord& hit) {
@@ -290,8 +401,23 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     }
 
     Handle image = kNoHandle;
+    ShortRect imageRect{0, 0, 0, 0};
     bool colouredPicture = false, livePicture = false, liveReshaping = false;
-    if (!drawn) WaitForPointDrag(&image, &colouredPicture, &livePicture, &liveReshaping);
+    if (!drawn) WaitForPointDrag(&image, &imageRect, &colouredPicture, &livePicture, &liveReshaping);
+    std::optional<LivePicture> live;
+    if (livePicture) {
+        // A clipping path held to the box shows the picture only inside the
+        // box's frame.
+        sys::DrawObject frame = 0;
+        if (hit.kind == kTrackHitClipping && IsClippingRestrictedToBox(AsPictureBox(item))) {
+            ShapeRegion inside = MakeItemInsideFrameShape(item, kShapeWantRegion);
+            if (ShapeRegionKind(inside) == kShapeRegionSystem) frame = inside.handle;
+            else DisposeShapeRegion(&inside);
+        }
+        live.emplace(image, imageRect, frame);
+        image = kNoHandle;
+        live->Start(record);
+    }
     FixedRect shapeRect = {0, 0, 0, 0};
     if (PictureBoxRecord* picture = AsPictureBox(scratch);
         picture && (picture->pictureRecord || picture->content) && hit.kind == kTrackHitOwnPath)
@@ -317,7 +443,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     bool moved = false;
     bool shown = false;
     if (CurrentItem) {
-        const FixedPoint start = drag ? GetItemHandlePoint(HandleOf(&record)) : pressPoint;
+        const FixedPoint start = drag ? PathHandlePoint(&record) : pressPoint;
         const Fixed offsetV = start.v - pressPoint.v, offsetH = start.h - pressPoint.h;
         if (drag) {
             // The marks of the selected points go (over the copy their area
@@ -436,6 +562,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
                 KeepPointPlaceable(&p, reference, &record, &placement);
                 GetPointEditBounds(&record, &PathEditBounds());
             }
+            if (live) live->Step(record, clip.ViewRegion());
             if (liveReshaping) {
                 // The item itself shows the shape at every step.
                 if (record.kind == kTrackHitOwnPath) {
@@ -467,6 +594,11 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         }
         eraseFeedback();
         if (buffer && !liveReshaping) RestorePathEditArea();
+        if (live) {
+            // The item is drawn again as it now stands.
+            live.reset();
+            InvalidateItem(item, 0, false);
+        }
         if (view) sys::ReleaseCaptureWindow();
         // The next drag moves the cursor onto a guide again, even the same one.
         SnapCursorToGuides(false);

@@ -27,9 +27,13 @@ void SetCurrentEditReference(const HandleHitRecord& record);
 void TrackPathEdit(const HandleHitRecord& hit);
 // The wait after a press, before the mouse moves: once the hold delay of
 // the preferences has passed, live reshaping when the preferences ask for
-// it. The live picture of clipped pictures is not drawn yet: image stays
-// none and livePicture false.
-void WaitForPointDrag(Handle* image, bool* colouredPicture, bool* livePicture, bool* liveReshaping);
+// it; otherwise, for a press on the clipping path of a picture box holding a
+// picture, or on the shape of a box that clips its picture, the picture
+// rendered as the view shows it (image, and the port rectangle it covers)
+// for the drag to show inside the moving outline. livePicture: an image
+// was made.
+void WaitForPointDrag(Handle* image, ShortRect* imageRect, bool* colouredPicture, bool* livePicture,
+                      bool* liveReshaping);
 // Moves what the record names to point (path coordinates); where the item
 // could not stand there, to the nearest placeable position found by halving
 // the way back to where it was. point becomes where it went.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editing/item_redraw.h"
+#include "editing/seam_edit_points.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
@@ -18,6 +19,8 @@
 #include "model/geometry_snapshot.h"
 #include "model/item_invalidation.h"
 #include "model/item_operations.h"
+#include "model/memory_purge.h"
+#include "pictures/picture_clip.h"
 #include "plugins/callback_registry.h"
 #include "shell/busy_cursor.h"
 #include "shell/message_loop.h"
@@ -244,6 +247,9 @@ void UpdateAfterPathEdit(ItemRecord* item, const HandleHitRecord* record, const 
         OffsetPictureInBox(picture, shapeRect.left - now.left, shapeRect.top - now.top);
         InvalidateItemCaches(item, kChangeContent);
     }
+    // A picture box's runaround, taken from its picture and paths, is made
+    // again for the new shape.
+    InvalidatePictureRunarounds(item);
     // Back to the plain cursor (a negative id here would ask for the busy one).
     SetCursorById(kCursorIdArrow);
     FreeRunaroundCache(item);
@@ -539,11 +545,20 @@ void CommitEditedPath(bool copyOnly) {
             if (ShapeInMask(item->shape, kOwnPathShapeMask)) hand(&scratch->geometry.path, &item->geometry.path);
             break;
         case kTrackHitRunaround:
+            // The copy on disk is the path as it was: it ends (a purged path
+            // is read back first), so that a purge writes the edited path.
+            if (scratch->runaroundPath != kNoHandle) ReloadItemDataForChange(item, kItemRunaroundPath);
             hand(&scratch->runaroundPath, &item->runaroundPath);
             break;
         case kTrackHitClipping:
             if (PictureBoxRecord* box = AsPictureBox(item)) {
-                if (item->runaroundType == 7) FreeRunaroundCache(item);
+                // A runaround that follows the clipping path is made again
+                // from the edited one.
+                if (item->runaroundType == 7) {
+                    DiscardRunaroundPath(item);
+                    FreeItemDiskCopy(item, kItemRunaroundPath);
+                }
+                if (AsPictureBox(scratch)->clippingPath != kNoHandle) ReloadItemDataForChange(item, kItemClippingPath);
                 hand(&AsPictureBox(scratch)->clippingPath, &box->clippingPath);
             }
             break;

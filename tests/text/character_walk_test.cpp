@@ -130,6 +130,8 @@ struct Recorded {
     Fixed h;
     int mark;
     bool asSpace;
+    Fixed advance = 0;  // a string's first character's advance as drawing measures it
+    Fixed height = 0;   // a mark's height
 };
 struct RecordingSink final : TextLineSink {
     std::vector<Recorded> events;
@@ -137,10 +139,13 @@ struct RecordingSink final : TextLineSink {
         events.push_back({'g', std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(to - from)), h, 0, false});
     }
     void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed, bool asSpace, std::int32_t, bool) override {
-        events.push_back({'s', std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(count)), h, 0, asSpace});
+        events.push_back({'s', std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(count)), h, 0, asSpace,
+                          count > 0 ? GetCharAdvance(text[0]) : 0});
     }
     void SpaceMark(std::uint8_t c, Fixed, Fixed h, Fixed, Fixed) override { events.push_back({'d', std::string(1, static_cast<char>(c)), h, 0, false}); }
-    void Mark(InvisibleMark mark, Fixed h, Fixed, Fixed) override { events.push_back({'m', "", h, static_cast<int>(mark), false}); }
+    void Mark(InvisibleMark mark, Fixed h, Fixed, Fixed height) override {
+        events.push_back({'m', "", h, static_cast<int>(mark), false, 0, height});
+    }
     void Color(std::int16_t, Fixed) override {}
     void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
     std::string Kinds() const {
@@ -211,6 +216,7 @@ TEST_F(CharacterDrawingTest, ALeaderIsRightAlignedToItsStopInPiecesOfAtMost256) 
             dots += e.text.size();
             pieces++;
             EXPECT_LE(e.text.size(), 256u);
+            EXPECT_EQ(e.advance, kFixedOne) << "each dot drawn a point after the one before";
         }
     EXPECT_EQ(pieces, 2u);
     EXPECT_NEAR(static_cast<double>(dots), 299, 1.5) << "one dot a point";
@@ -237,6 +243,9 @@ TEST_F(CharacterDrawingTest, TheIndentHereMarkStaysInsideTheLinesLastPixel) {
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back().what, 'm');
         EXPECT_NEAR(FixedToDouble(events.back().h), FixedToDouble(e) - 1 / scale, 1.0 / 256);
+        // It rises from the baseline by the line's ascent, or to the line's top when that is nearer.
+        const LineRecord& L = GetBoxLines(box)[0];
+        EXPECT_EQ(events.back().height, std::min<Fixed>(L.kind, L.baseline - L.top));
     }
 }
 

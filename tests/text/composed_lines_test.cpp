@@ -163,6 +163,59 @@ TEST_F(ComposedLinesTest, RulesStandAroundTheirParagraphsAndARelativeRuleBelowWa
     }
 }
 
+// A per-line composer whose trial lines stand 30 pt lower than plain ones,
+// so that a trial which does not stand shows if it is kept; a trial stands
+// only when gTrialStands says so.
+bool gTrialStands = false;
+std::vector<bool> gTrialCalls;  // per call: whether it was a trial
+std::int32_t TrialComposer(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const bool trial = (state->flags & kComposeTrialJustify) != 0;
+    gTrialCalls.push_back(trial);
+    if (trial) state->nextReference += Pt(30);
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if (trial && gTrialStands) state->flags |= kComposeTrialKept;
+    return after;
+}
+
+TEST_F(ComposedLinesTest, AJustifiedLineOfADocumentInTrialModeIsSetOnTrialFirst) {
+    struct Case {
+        const char* what;
+        std::uint16_t mode;  // the preference word's two-bit typographic mode
+        std::uint8_t alignment;
+        bool stands;
+        std::vector<bool> calls;  // trial or not, per call, for the two lines
+        double firstBaseline;
+    };
+    const Case cases[] = {
+        {"no trial mode", 0, 3, false, {false, false}, 9},
+        {"trial mode, left aligned", 0x4000, 0, false, {false, false}, 9},
+        {"trial mode, forced", 0x4000, 4, false, {false, false}, 9},
+        {"a trial that stands", 0x8000, 3, true, {true, true}, 39},
+        {"a trial that does not stand is set again plainly", 0xC000, 3, false, {true, false, true, false}, 9},
+    };
+    SetLineComposer(TrialComposer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentSettings& settings = CurrentDocument->settings;
+        settings.preferenceFlags = static_cast<std::uint16_t>((settings.preferenceFlags & 0x3FFF) | c.mode);
+        TextBoxRecord* box = Box(60, 200, "aaaaa bbbbb");
+        ParaFormatRecord format{};
+        ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[0].format, &format));
+        format.useCount = 0;
+        format.attributes.alignment = c.alignment;
+        const std::int32_t index = FindOrAddParaFormatIn(slot_, format, nullptr);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(SetParaRunFormat(box->content, 0, 11, index), 0);
+        gTrialStands = c.stands;
+        gTrialCalls.clear();
+        Compose(box);
+        EXPECT_EQ(gTrialCalls, c.calls);
+        EXPECT_EQ(Kinds(box), (std::vector<std::int32_t>{0, 0, kLineStoryEnd}));
+        EXPECT_EQ(Lines(box)[0].baseline, Pt(c.firstBaseline));
+    }
+    CurrentDocument->settings.preferenceFlags &= 0x3FFF;
+}
+
 TEST_F(ComposedLinesTest, SameLineRecordComparesTheFirstTwelveWords) {
     LineRecord a{};
     a.start = 3;

@@ -18,6 +18,7 @@
 #include "model/item_invalidation.h"
 #include "model/runaround.h"
 #include "text/composed_lines.h"
+#include "text/drop_cap_bearing.h"
 #include "text/composition_records.h"
 #include "text/text_chain.h"
 #include "text/current_format.h"
@@ -250,6 +251,33 @@ TEST_F(LineComposerTest, NonBreakingSpacesAndSpecialGroupsOfferNoBreak) {
     EXPECT_EQ(LineTexts(ComposeAll(Pt(30))), (std::vector<std::string>{"aaa\x04  bbb", "b"}));
 }
 
+TEST_F(LineComposerTest, ModuleMarkersTakeNoWidthAndTheLetterTheyMarkKeepsItsOwn) {
+    // "aaa bbb": six letters of 5 pt and a space of 2.5 pt.
+    struct Case {
+        const char* what;
+        std::uint32_t word;
+        std::int32_t at;
+    };
+    const Case cases[] = {
+        {"an opening marker before a word", 0x41424340, 4},
+        {"an opening marker inside a word", 0x41424340, 5},
+        {"a single marker belonging to the letter after it", 0x41424360, 4},
+        {"a closing marker after a word", 0x41424320, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetText("aaa bbb");
+        ASSERT_EQ(InsertSpecialRun(box_->content, c.at, c.word, 0, nullptr, nullptr), 0);
+        const auto lines = ComposeAll(Pt(100));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].right - lines[0].left, Pt(32.5));
+    }
+    // No break between an opening marker and the letter it belongs to.
+    SetText("aaa bbb");
+    ASSERT_EQ(InsertSpecialRun(box_->content, 4, 0x41424340, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(LineTexts(ComposeAll(Pt(20))), (std::vector<std::string>{"aaa ", "\x04" "bbb"}));
+}
+
 TEST_F(LineComposerTest, PageNumberCharactersAreAsWideAsTheNumberTheyShow) {
     // The box's own page, and a next box that does not exist.
     const PageEntry* page = GetPageEntry(SpreadAt(box_->spread), 0);
@@ -426,6 +454,30 @@ TEST_F(LineComposerTest, DropCapSpansItsLinesAndIndentsTheFollowingOnes) {
     // The baselines keep the paragraph's leading; the drop cap adds no height.
     EXPECT_EQ(lines[1].baseline - lines[0].baseline, Pt(12));
     EXPECT_EQ(lines[0].kind, Pt(8));
+}
+
+// A drop cap's first character finds its side bearing by the character
+// table: digits and capitals have their own entries, accented capitals
+// their base letter's, other characters none; the bearing counts for what
+// the drop cap adds to the size.
+TEST_F(LineComposerTest, ADropCapsSideBearingIsFoundForDigitsAndCapitalsAndScaledToTheEnlargement) {
+    const struct {
+        std::uint8_t character;
+        std::int16_t entry;
+    } cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'Z', 35}, {0xC9 /* E acute */, 14}, {0xD1 /* N tilde */, 23},
+                 {0x8A /* S caron */, 28}, {'a', -1}, {' ', -1}, {0xC6 /* AE */, -1}, {0xE9 /* e acute */, -1}};
+    if (GetProgramResourceFile() == 0) {
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    }
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    for (const auto& c : cases) EXPECT_EQ(GetSideBearingEntry(c.character), c.entry) << int{c.character};
+    SetCurrentResourceFile(current);
+    // 16/256 em over the 20 pt a 10 pt letter grows to 30 pt: 1.25 pt, and
+    // half as much at half the width.
+    EXPECT_EQ(ScaleDropCapBearing(16, Pt(30), Pt(10), kFixedOne), Pt(1.25));
+    EXPECT_EQ(ScaleDropCapBearing(16, Pt(30), Pt(10), kFixedHalf), Pt(0.625));
+    EXPECT_EQ(ScaleDropCapBearing(-8, Pt(30), Pt(10), 0), Pt(-0.625));
 }
 
 TEST_F(LineComposerTest, IndentHereHangsTheParagraphsFollowingLines) {
@@ -834,6 +886,87 @@ TEST_F(LineComposerTest, ABoxKeepsItsLinesOutOfTheRunaroundOfItemsInFront) {
     }
 }
 
+
+// Two items in front of a box leave three spans beside them. A box whose
+// text runs through every span sets each line there in pieces, left to
+// right at one baseline, the further pieces marked as continuing the line;
+// other boxes take one span a line.
+TEST_F(LineComposerTest, ABoxThatRunsThroughEverySpanSetsALineInPiecesAtOneBaseline) {
+    std::string text;
+    for (int i = 0; i < 60; i++) text += "word ";
+    Fixed lastBaseline[2] = {0, 0};
+    for (bool everySpan : {false, true}) {
+        SCOPED_TRACE(everySpan ? "every span" : "the widest span");
+        SetText(text);
+        box_->boxFlags = static_cast<std::uint16_t>(everySpan ? 0x0040 : 0);
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        TextColumns columns{};
+        SetupTextColumns(box_, &columns);
+        const FixedRect& frame = columns.frame;
+        ItemRecord* left = AddObstacle(frame, {Pt(40), Pt(60), Pt(80), Pt(90)});
+        ItemRecord* right = AddObstacle(frame, {Pt(40), Pt(150), Pt(80), Pt(180)});
+        box_->wrapAreaFlags[kWrapAreaComputed] = 0;
+        ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+        const std::vector<LineRecord> lines(GetBoxLines(box_), GetBoxLines(box_) + box_->lineCount);
+        ASSERT_GT(lines.size(), 2u);
+        int pieces = 0, rowsBeside = 0;
+        for (std::size_t i = 0; i < lines.size(); i++) {
+            const LineRecord& r = lines[i];
+            if (IsLineSentinel(r.kind)) continue;
+            lastBaseline[everySpan] = r.baseline;
+            const bool beside = r.bottom > Pt(40) && r.top < Pt(80);
+            if (r.flags & kLineContinuation) {
+                ++pieces;
+                ASSERT_GT(i, 0u);
+                const LineRecord& before = lines[i - 1];
+                EXPECT_EQ(r.baseline, before.baseline) << "a piece stands on its row's baseline";
+                EXPECT_GE(r.left, before.right) << "the pieces run left to right";
+                EXPECT_TRUE(beside);
+            } else if (beside) {
+                ++rowsBeside;
+                if (everySpan) EXPECT_EQ(r.left, 0) << "a row starts in the leftmost span";
+            }
+            if (beside) {
+                // Each piece keeps to its own span (the items stand a point
+                // left of where they were put, as boxes are kept).
+                const bool inLeft = r.right <= Pt(59);
+                const bool inMiddle = r.left >= Pt(89) && r.right <= Pt(149);
+                const bool inRight = r.left >= Pt(179);
+                EXPECT_TRUE(inLeft || inMiddle || inRight) << FixedToDouble(r.left) << " to " << FixedToDouble(r.right);
+            }
+        }
+        EXPECT_GT(rowsBeside, 0);
+        EXPECT_EQ(pieces, everySpan ? 2 * rowsBeside : 0);
+        // Composed again, every record is the same.
+        const std::vector<LineRecord> first = lines;
+        box_->compositionFlags = 0;
+        box_->lineCount = 0;
+        ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+        ASSERT_EQ(box_->lineCount, static_cast<std::int16_t>(first.size()));
+        for (std::size_t i = 0; i < first.size(); i++)
+            EXPECT_EQ(SameLineRecord(first[i], GetBoxLines(box_)[i], nullptr), 0) << "record " << i;
+        // Composed again from a row's last piece on (as after a keystroke
+        // there), the row is set again whole.
+        std::int32_t lastPiece = 0;
+        for (std::size_t i = 1; i < first.size(); i++)
+            if ((first[i].flags & kLineContinuation) && !(first[i - 1].flags & kLineContinuation)) lastPiece = i + 1;
+        if (everySpan) {
+            ASSERT_GT(lastPiece, 0);
+            ComposeLines(box_, true, lastPiece, nullptr, 0, kNoChangeEnd, nullptr);
+            ASSERT_EQ(box_->lineCount, static_cast<std::int16_t>(first.size()));
+            for (std::size_t i = 0; i < first.size(); i++)
+                EXPECT_EQ(SameLineRecord(first[i], GetBoxLines(box_)[i], nullptr), 0) << "resumed, record " << i;
+        }
+        for (ItemRecord* item : {left, right}) {
+            UnlinkItem(item);
+            FreeItemRecord(item);
+        }
+        DisposeHandleAndClear(&box_->lineTable);
+    }
+    EXPECT_LT(lastBaseline[1], lastBaseline[0]) << "the text beside the items takes fewer lines";
+}
 
 // Text rewrapped round an item that moved in front of it: a box of no chain
 // rewrapped at once is composed there and then and repainted only when its

@@ -147,6 +147,87 @@ TEST_F(TextDisplayTest, TextOnAPathStandsOnTheLineTurnedAsItRuns) {
     EXPECT_EQ(far, 0u);
 }
 
+// A rule under a paragraph of a turned box keeps its width.
+TEST_F(TextDisplayTest, ARuleOfATurnedBoxKeepsItsWidth) {
+    TextBoxRecord* box = TextBox(150, 150, 260, 60, "ruled\r", "Liberation Sans", 14);
+    std::int32_t index = 0, start = 0;
+    const std::int32_t format = FindParaRunAt(box->content, 0, &index, &start);
+    ParaFormatRecord record{};
+    ASSERT_TRUE(GetParaFormatRecord(slot_, format, &record));
+    record.attributes.hjIndex = 0;
+    record.attributes.flags |= 0x0040;  // rule below
+    record.attributes.ruleBelow = ParaRule{Pt(4), 0, kColorBlue, kFixedOne, 0, 0, 0};
+    bool added = false;
+    const std::int32_t made = FindOrAddParaFormatIn(slot_, record, &added);
+    ASSERT_GE(made, 0);
+    ASSERT_EQ(SetParaRunFormat(box->content, 0, DerefStory(box->content)->length, made), 0);
+    ReleaseParaFormatIn(slot_, made, false);
+    ResetCurrentFormats();
+    SetItemAngle(box, Pt(30));
+    Draw(box);
+    std::int32_t rule = -1;
+    for (std::int32_t i = 0; i < box->lineCount; ++i)
+        if (GetBoxLines(box)[i].kind == kLineRule) rule = i;
+    ASSERT_GE(rule, 0);
+    const LineRecord& L = GetBoxLines(box)[rule];
+    std::size_t blue = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) blue += At(x, y) == 0xFF0000;
+    Save("turned_rule");
+    // A band 4 pt wide along the rule's length.
+    const double area = 4 * FixedToDouble(L.right - L.left);
+    EXPECT_NEAR(static_cast<double>(blue), area, area / 5);
+}
+
+// A greeked text path shows its bar along the path.
+TEST_F(TextDisplayTest, AGreekedTextPathShowsItsBarAlongThePath) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.displayFlags |= 0x0800;
+    settings.greekBelow = Pt(24);
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Greeked along the path", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    Draw(box);
+    ASSERT_TRUE(GetBoxLines(box)[0].flags & kLineGreeked);
+    Save("on_path_greeked");
+    const PixelSet ink = Ink(0, 0, kWidth, kHeight);
+    ASSERT_GT(ink.size(), 100u);
+    const double dx = 300, dy = -200, length = std::hypot(dx, dy);
+    std::size_t far = 0;
+    for (const Pixel& p : ink) {
+        const double across = ((p.first - 100) * dy - (p.second - 300) * dx) / length;
+        const double along = ((p.first - 100) * dx + (p.second - 300) * dy) / length;
+        far += std::fabs(across) > 30 || along < -4 || along > length + 4;
+    }
+    EXPECT_EQ(far, 0u) << "the bar follows the path";
+}
+
+// The overflow mark of a text path stands on the path, turned as it runs there.
+TEST_F(TextDisplayTest, TheOverflowMarkOfATextPathStandsOnThePath) {
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Much more text than the path can hold, on and on and on", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    Draw(box);
+    ASSERT_EQ(GetBoxLines(box)[box->lineCount - 1].kind, kLineOverflow);
+    Save("on_path_overflow");
+    const double dx = 300, dy = -200, length = std::hypot(dx, dy);
+    std::size_t red = 0, far = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (At(x, y) == 0x0000FF) {
+                ++red;
+                const double across = ((x - 100) * dy - (y - 300) * dx) / length;
+                const double along = ((x - 100) * dx + (y - 300) * dy) / length;
+                far += std::fabs(across) > 30 || along < -2 || along > length + 24;
+            }
+    EXPECT_GT(red, 20u) << "the mark is drawn";
+    EXPECT_EQ(far, 0u) << "on the path";
+}
+
 }  // namespace
 
 namespace {
@@ -210,6 +291,33 @@ TEST_F(TextDisplayTest, EveryStyleDrawsItsMark) {
         c.check(Ink(0, 0, kWidth, kHeight));
         Save(std::string("style_") + c.name);
     }
+}
+
+
+// Small capitals are capitals drawn at the document's small-cap size, at
+// the widths the composer gave them.
+TEST_F(TextDisplayTest, SmallCapsAreCapitalsAtTheSmallCapSize) {
+    GetDocumentRecord(slot_)->settings.smallCaps[0] = 0xC000;  // 75 % tall
+    GetDocumentRecord(slot_)->settings.smallCaps[1] = 0xC000;  // 75 % wide
+    auto extent = [&](const std::string& text, std::uint16_t style) {
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        TextBoxRecord* box = TextBox(40, 20, 400, 80, text, "Liberation Sans", 40, style);
+        Draw(box);
+        const PixelSet ink = Ink(0, 0, kWidth, kHeight);
+        int top = kHeight, bottom = 0, left = kWidth, right = 0;
+        for (const Pixel& p : ink) {
+            top = std::min(top, p.second);
+            bottom = std::max(bottom, p.second + 1);
+            left = std::min(left, p.first);
+            right = std::max(right, p.first + 1);
+        }
+        return std::pair<int, int>{bottom - top, right - left};
+    };
+    const auto capitals = extent("HHHH", 0);
+    const auto small = extent("hhhh", kStyleSmallCaps);
+    Save("style_small caps");
+    EXPECT_NEAR(small.first, capitals.first * 0.75, 2.0) << "three quarters as tall";
+    EXPECT_NEAR(small.second, capitals.second * 0.75, 3.0) << "three quarters as wide, as composed";
 }
 
 }  // namespace

@@ -27,6 +27,9 @@
 #include "typography/apply_style_sheet.h"
 #include "typography/style_records.h"
 #include "text_editing_fixture.h"
+#include "ui/alert_answers.h"
+#include "platform/startup.h"
+#include "system/window/cursor.h"
 
 namespace {
 
@@ -181,6 +184,14 @@ TEST_F(TextKeysTest, KeysTypeTheirCharacters) {
         {"Escape with a caret", "ab", kMessageChar, 27, 0, 0, "", false},
         {"another control character", "ab", kMessageChar, 2, 0, 0, "", false},
         {"Ctrl+Alt types a character plainly", "ab", kMessageChar, '@', C | A, 0, "@", false},
+        {"Ctrl+Alt+' types a straight double quote", "a ", kMessageKeyDown, 0xDE, C | A, 0, "\"", false},
+        {"Ctrl+Alt+Shift+=", "ab", kMessageKeyDown, 0xBB, C | A | S, 0, "\x97", true},
+        {"Ctrl+Alt+Shift+5", "ab", kMessageKeyDown, 0x35, C | A | S, 0, "\x0F", true},
+        {"Ctrl+Alt+6", "ab", kMessageKeyDown, 0x36, C | A, 0, "\x10", true},
+        {"Ctrl+Alt+Shift+6", "ab", kMessageKeyDown, 0x36, C | A | S, 0, "\xA0", true},
+        {"Ctrl+Shift+5", "ab", kMessageKeyDown, 0x35, C | S, 0, "\x0F", false},
+        {"Insert has no action", "ab", kMessageKeyDown, 0x2D, 0, 0, "", false},
+        {"Select has no action", "ab", kMessageKeyDown, 0x29, 0, 0, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,6 +211,25 @@ TEST_F(TextKeysTest, KeysTypeTheirCharacters) {
         }
         ExpectSound(story_);
     }
+}
+
+// The 14 navigation keys' key-downs and their internal codes; the keys
+// around them are no navigation keys.
+TEST(TextKeyTranslation, NavigationKeysTakeTheirInternalCodes) {
+    const std::int32_t expected[] = {11, 12, 4, 1, 28, 30, 29, 31, 0, 0, 0, 0, 0, 127};
+    for (std::uint32_t vk = 0x21; vk <= 0x2E; vk++) EXPECT_EQ(TranslateNavigationKey(vk), expected[vk - 0x21]) << vk;
+    EXPECT_EQ(TranslateNavigationKey(0x20), -1);
+    EXPECT_EQ(TranslateNavigationKey(0x2F), -1);
+}
+
+// A Ctrl+Alt key-down is left to its character message: nothing, no beep.
+TEST_F(TextKeysTest, ACtrlAltKeyDownDoesNothing) {
+    EditBox("ab");
+    Select(2, 2);
+    const std::int32_t beeps = CountSystemBeeps();
+    Key('Q', C | A);
+    EXPECT_EQ(StoryText(), "ab");
+    EXPECT_EQ(CountSystemBeeps(), beeps);
 }
 
 TEST_F(TextKeysTest, PageNumberCommandsInsertTheirSpecialCharacter) {
@@ -466,6 +496,156 @@ TEST_F(TextKeysTest, AFullScratchVolumeInsertsNothingAndLosesNothing) {
     Type("x");
     EXPECT_EQ(StoryText(), "keep this");
     EXPECT_EQ(Selection(), std::make_pair(9, 9));
+}
+
+// In master page view the automatic text box takes no text: the key is
+// dropped with message 40, whatever it is.
+std::vector<std::int16_t> gAlertCodes;
+TEST_F(TextKeysTest, TheMasterPagesAutomaticTextBoxRefusesKeysWithMessage40) {
+    TextBoxRecord* box = EditBox("ab");
+    box->boxFlags |= 0x0004;
+    CurrentDocument->masterView = 1;
+    gAlertCodes.clear();
+    const AlertAnswerHook before = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        gAlertCodes.push_back(q.code);
+        return 1;
+    });
+    Select(2, 2);
+    Char('x');
+    Key(0x25);
+    Key(0x2E);
+    SetAlertAnswerHook(before);
+    EXPECT_EQ(StoryText(), "ab");
+    EXPECT_EQ(Selection(), std::make_pair(2, 2));
+    EXPECT_EQ(gAlertCodes, (std::vector<std::int16_t>{40, 40, 40}));
+    // Outside master page view the same box is typed into.
+    CurrentDocument->masterView = 0;
+    Char('x');
+    EXPECT_EQ(StoryText(), "abx");
+}
+
+// A keystroke hides the pointer while it lies over the window typed in.
+TEST_F(TextKeysTest, TypingHidesThePointerOverTheWindow) {
+    EditBox("ab");
+    Select(2, 2);
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    sys::WindowClass wc;
+    wc.name = "VennarTypingPointer";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarTypingPointer", "", sys::kStyleVisible, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    SetCursorHidden(false);
+    auto shown = [] {
+        const int count = sys::ShowCursorCount(false);
+        sys::ShowCursorCount(true);
+        return count + 1;
+    };
+    auto type = [&](char c) {
+        CurrentTextKeyEvent = QueueEventRecord{};
+        CurrentTextKeyEvent.window = static_cast<std::uint32_t>(window);
+        CurrentTextKeyEvent.message = kMessageChar;
+        CurrentTextKeyEvent.wParam = static_cast<std::uint8_t>(c);
+        HandleTextKey();
+    };
+    const int before = shown();
+    sys::SetCursorPosition(sys::Point{300, 300});
+    type('c');
+    EXPECT_EQ(shown(), before) << "the pointer lies elsewhere";
+    sys::SetCursorPosition(sys::Point{50, 50});
+    type('d');
+    EXPECT_EQ(shown(), before - 1);
+    EXPECT_EQ(StoryText(), "abcd");
+    SetCursorHidden(false);
+    sys::DestroyWindow(window);
+    sys::ResetWindowSystem();
+}
+
+// Up and Down pass a drop cap as it stands: Up from below it, left of the
+// indent beside it, reaches the drop cap's line; Down from the drop cap
+// passes the lines beside it.
+TEST_F(TextKeysTest, UpAndDownPassADropCapAsItStands) {
+    std::string text;
+    for (int i = 0; i < 30; i++) text += "word ";
+    TextBoxRecord* box = EditBox(text, 120, 300);
+    Paras([](ParaAttributeSet& p) {
+        p.dropCapLines = 2;
+        p.dropCapChars = 1;
+        p.leftIndent = Pt(10);
+        p.leading = Pt(14);
+    });
+    Recompose(box);
+    const LineRecord* lines = GetBoxLines(box);
+    ASSERT_GE(box->lineCount, 4);
+    ASSERT_EQ(lines[0].dropCapChars, 1);
+    ASSERT_NE(lines[1].indent, 0);
+    ASSERT_EQ(lines[2].indent, 0);
+    const std::int32_t line1 = lines[1].start, line2 = lines[2].start, line3 = lines[3].start;
+    Select(line2, line2);
+    Key(0x26);
+    EXPECT_LT(Rec()->selectionStart, line1) << "Up reaches the drop cap's line";
+    Select(0, 0);
+    Key(0x28);
+    EXPECT_GE(Rec()->selectionStart, line2) << "Down passes the line beside the drop cap";
+    EXPECT_LT(Rec()->selectionStart, line3);
+}
+
+// A row of two segments (text on both sides of an item in front): Up from
+// the second segment leaves the row for the one above.
+TEST_F(TextKeysTest, UpFromARowsSecondSegmentGoesToTheRowAbove) {
+    TextBoxRecord* box = EditBox("The quick brown fox jumps over the lazy dog.\rSecond paragraph here.", 100);
+    ASSERT_GE(box->lineCount, 4);
+    LineRecord* lines = GetBoxLines(box);
+    ASSERT_FALSE(IsLineSentinel(lines[2].kind));
+    // The third line continues the second line's row.
+    lines[2].flags |= kLineContinuation;
+    const std::int32_t in = box->firstCharOffset + lines[2].start + 2;
+    Select(in, in);
+    Key(0x26);
+    EXPECT_LT(Rec()->selectionStart, box->firstCharOffset + lines[1].start) << "the caret stayed on its row";
+}
+
+// A key that arrives while the reflow draws, when the drawing put lines off
+// for it, is typed in the same call before the put-off lines are drawn.
+bool gInjected = false;
+std::int32_t InjectingComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    if (!gInjected && TypingRedrawMode == 1) {
+        gInjected = true;
+        sys::InjectKey('D', true);
+        sys::InjectKey('D', false);
+        TypingRedrawMode = 2;  // as the drawing does when it puts lines off
+    }
+    return ComposeLine(box, offset, state, buffers);
+}
+TEST_F(TextKeysTest, AKeyArrivingWhileLinesWerePutOffIsTypedBeforeTheyAreDrawn) {
+    EditBox("ab", 200);
+    Select(2, 2);
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    sys::WindowClass wc;
+    wc.name = "VennarTypingAhead";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarTypingAhead", "", sys::kStyleVisible, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    sys::SetActiveWindow(window);
+    sys::SetFocusWindow(window);
+    QueueEventRecord e{};
+    while (TakeQueuedEvent(kMaskAll, &e)) {}
+    gInjected = false;
+    SetLineComposer(InjectingComposeLine);
+    Char('c');
+    SetLineComposer(nullptr);
+    EXPECT_TRUE(gInjected);
+    EXPECT_EQ(StoryText(), "abcd");
+    EXPECT_EQ(TypingRedrawMode, 0);
+    EXPECT_FALSE(PollEventQueue(kMaskKeyDown | kMaskAutoKey, &e));
+    while (TakeQueuedEvent(kMaskAll, &e)) {}
+    sys::DestroyWindow(window);
+    sys::ResetWindowSystem();
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <map>
 #include <string>
 
+#include "colour/blends.h"
 #include "colour/colour_list.h"
+#include "model/tagged_data.h"
 #include "display_fixture.h"
 #include "geometry/items/item_bounds.h"
 #include "model/item_list.h"
@@ -398,3 +400,196 @@ TEST_F(TextRedrawTest, TheSelectionOfATextPathRunsAlongItsLine) {
 }
 
 }  // namespace
+
+// The changed lines of a box are redrawn inside the part of the box that
+// shows: an item in front of it keeps its pixels.
+TEST_F(TextRedrawTest, AnItemInFrontOfTheBoxIsNotDrawnOver) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Typing under a front item", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ItemRecord* front = Picture(box, 70, 150, 110, 260, kColorGreen);
+    front->runaroundType = 1;  // the text runs around it
+    RelinkItemAfter(box, front);  // the box goes behind it
+    ComposeBox(box);
+    PaintAll({box, front});
+    const Snapshot frontBefore = Take(ScreenRect(front));
+    ASSERT_EQ(Count(frontBefore, 0xFFFFFF), 0u) << "the front item is filled";
+    ASSERT_EQ(WriteStoryText(box->content, 0, "W", 1), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    const RedrawMark last{box, static_cast<std::int16_t>(box->lineCount - 1), box->firstCharOffset};
+    RedrawChangedTextLines(&first, &last, nullptr);
+    EXPECT_TRUE(Take(ScreenRect(front)) == frontBefore) << "the front item is not painted over";
+    const Snapshot redrawn = Take(ScreenRect(box));
+    PaintAll({box, front});
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
+}
+
+// A story that now ends in the first column of a three-column box leaves
+// the two columns after it empty from their tops.
+TEST_F(TextRedrawTest, AStoryEndingInTheFirstColumnClearsTheColumnsAfterIt) {
+    std::string text;
+    for (int i = 0; i < 24; ++i) text += "row " + std::to_string(i) + "\r";
+    TextBoxRecord* box = TextBox(60, 60, 420, 150, text, "Liberation Sans", 14);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->columnCount = 3;
+    box->gutter = Pt(12);
+    ComposeBox(box);
+    PaintAll({box});
+    const Snapshot full = Take(ScreenRect(box));
+    // Everything after the third row goes.
+    const std::int32_t keep = 3 * 6;
+    ASSERT_EQ(DeleteStoryText(box, keep, DerefStory(box->content)->length), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    std::int16_t end = -1;
+    for (std::int32_t i = 0; i < box->lineCount; ++i)
+        if (GetBoxLines(box)[i].kind == kLineStoryEnd) end = static_cast<std::int16_t>(i);
+    ASSERT_GE(end, 0);
+    const RedrawMark first{box, 2, box->firstCharOffset + GetBoxLines(box)[2].start};
+    const RedrawMark last{box, end, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &last, nullptr);
+    const Snapshot redrawn = Take(ScreenRect(box));
+    Save("three_columns_cleared");
+    PaintAll({box});
+    EXPECT_FALSE(Take(ScreenRect(box)) == full);
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the following columns are cleared from their tops";
+}
+
+// A rule below a paragraph is drawn before its last line, whose clearing
+// must not take the rule away.
+TEST_F(TextRedrawTest, ARuleBelowTheRedrawnLastLineOfItsParagraphStays) {
+    TextBoxRecord* box = TextBox(60, 60, 300, 150, "ruled paragraph\rnext one", "Liberation Sans", 14);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.flags |= 0x0040;  // rule below
+        p.ruleBelow.width = Pt(3);
+        p.ruleBelow.color = kColorBlack;
+        p.ruleBelow.shade = kFixedOne;
+        p.ruleBelow.offset = 0;
+    });
+    ComposeBox(box);
+    PaintAll({box});
+    const std::vector<LineRecord> before = Lines(box);
+    ASSERT_EQ(WriteStoryText(box->content, 0, "R", 1), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    ASSERT_EQ(GetBoxLines(box)[1].kind, kLineRule);
+    ASSERT_EQ(GetBoxLines(box)[1].top, before[1].top) << "the lines keep their places";
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    const Snapshot redrawn = Take(ScreenRect(box));
+    PaintAll({box});
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
+}
+
+// An anchored item stands in its line: redrawing the line clears its area,
+// so the item is drawn again after the lines.
+TEST_F(TextRedrawTest, AnAnchoredItemInARedrawnLineIsDrawnAgain) {
+    TextBoxRecord* box = TextBox(60, 60, 300, 100, "ab cd", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box, id);
+    item->backgroundColor = kColorGreen;
+    item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({box, item});
+    const Snapshot painted = Take(ScreenRect(item));
+    ASSERT_EQ(Count(painted, 0xFFFFFF), 0u) << "the item is filled";
+    // A change after the anchor: the item keeps its place.
+    const std::int32_t last = DerefStory(box->content)->length - 1;
+    ASSERT_EQ(WriteStoryText(box->content, last, "D", 1), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    EXPECT_TRUE(Take(ScreenRect(item)) == painted) << "the anchored item shows after the redraw";
+}
+
+// A redraw from the box's first line clears the top inset above it too.
+TEST_F(TextRedrawTest, ARedrawFromTheFirstLineClearsTheTopInset) {
+    TextBoxRecord* box = TextBox(60, 60, 300, 100, "inset text", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    for (Fixed& inset : box->textInsets) inset = Pt(8);
+    ComposeBox(box);
+    PaintAll({box});
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    // A stray mark in the inset band, above the first line.
+    const ShortRect band = TextRectToViewForTest(columns.frame.top - Pt(6), columns.frame.left + Pt(10),
+                                                 columns.frame.top - Pt(2), columns.frame.left + Pt(60));
+    InvertShortRect(band);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    EXPECT_EQ(Count(Take(band), 0xFFFFFF), Take(band).size()) << "the inset above the first line is cleared";
+}
+
+// A key that comes while changed lines are drawn stops the redraw after the
+// caret's line; a caret before the last character of a line counts as
+// reaching into the next line, which is drawn too.
+TEST_F(TextRedrawTest, AKeyArrivingDuringTheRedrawStopsItAfterTheCaretsLine) {
+    TypingRedrawHooks saved = GetTypingRedrawHooks();
+    static int calls = 0;
+    calls = 0;
+    GetTypingRedrawHooks() = {&gMode, [] { return ++calls > 1; }};  // no key until the lines are drawn
+    TextBoxRecord* box = TextBox(60, 60, 220, 300, "one\rtwo\rthree\rfour\rfive\rsix", "Liberation Sans", 18);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({box});
+    const LineRecord* lines = GetBoxLines(box);
+    struct Case {
+        std::int32_t caret;
+        std::int16_t pendingLine;  // where the put-off area starts
+    };
+    const Case cases[] = {
+        {1, 1},                   // inside the first line
+        {lines[1].start - 1, 2},  // before its return
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caret);
+        calls = 0;
+        gMode = 1;
+        PendingTypingRedraw.start.v = kEmptyPosition;
+        SetStorySelection(box->content, c.caret, c.caret);
+        const RedrawMark first{box, 0, box->firstCharOffset};
+        const RedrawMark whole{box, static_cast<std::int16_t>(box->lineCount - 1), box->firstCharOffset};
+        RedrawChangedTextLines(&first, &whole, nullptr);
+        EXPECT_EQ(gMode, 2);
+        EXPECT_EQ(PendingTypingRedraw.start.v, lines[c.pendingLine].top);
+    }
+    gMode = 0;
+    GetTypingRedrawHooks() = saved;
+}
+
+// A box whose background is a blend shows it behind its redrawn lines: the
+// lines are cleared from the backdrop, not with one flat colour.
+TEST_F(TextRedrawTest, ABoxWithABlendKeepsItBehindItsRedrawnLines) {
+    InitBlendStyles();
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Blended box", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    BlendAttachment blend{0, 1, 0, 0, kColorGreen, kFixedOne, 0, 0};
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+    ASSERT_TRUE(GetItemBlend(box, nullptr));
+    ComposeBox(box);
+    PaintAll({box});
+    ASSERT_EQ(WriteStoryText(box->content, 0, "b", 1), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    EXPECT_EQ(TextBackdropState.box, box) << "a blend is restored from the backdrop";
+    EXPECT_NE(TextBackdropState.buffer, kNoHandle);
+    const Snapshot redrawn = Take(ScreenRect(box));
+    PaintAll({box});
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
+}

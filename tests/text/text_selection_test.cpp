@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@
 #include "text/text_keys.h"
 #include "text/text_selection.h"
 #include "text_editing_fixture.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "platform/transform.h"
+#include "typography/apply_style_sheet.h"
+#include "typography/style_records.h"
+#include "model/document.h"
 
 namespace {
 
@@ -354,6 +361,158 @@ TEST_F(TextSelectionTest, WordBoundsByFlags) {
         FindWordBounds(story_, c.offset, c.flags, &start, &end);
         EXPECT_EQ(std::make_pair(start, end), std::make_pair(c.start, c.end)) << c.offset << " flags " << c.flags;
     }
+}
+
+// A press left of a line of a paragraph with a drop cap: beside the drop
+// cap it may reach the drop cap's line; on a line below the drop cap (in
+// the paragraph's left indent) it stays on its own line.
+TEST_F(TextSelectionTest, APressInTheIndentBelowADropCapStaysOnItsLine) {
+    std::string text;
+    for (int i = 0; i < 30; i++) text += "word ";
+    TextBoxRecord* box = EditBox(text, 120, 300);
+    Paras([](ParaAttributeSet& p) {
+        p.dropCapLines = 2;
+        p.dropCapChars = 1;
+        p.leftIndent = Pt(10);
+        p.leading = Pt(14);
+    });
+    Recompose(box);
+    const LineRecord* lines = GetBoxLines(box);
+    ASSERT_GE(box->lineCount, 6);
+    ASSERT_EQ(lines[0].dropCapChars, 1);
+    const std::int32_t below = 4;
+    ASSERT_FALSE(IsLineSentinel(lines[below].kind));
+    ASSERT_EQ(lines[below].left, Pt(10));
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    Press(FixedPoint{columns.frame.top + lines[below].baseline - Pt(3), columns.frame.left + Pt(3)}, 0, {}, 100);
+    EXPECT_EQ(Selection().first, box->firstCharOffset + lines[below].start);
+    // Beside the drop cap, a press on it reaches the drop cap's line.
+    ASSERT_NE(lines[1].indent, 0);
+    Press(FixedPoint{columns.frame.top + lines[1].baseline - Pt(3), columns.frame.left + Pt(12)}, 0, {}, 100);
+    EXPECT_LT(Selection().first, box->firstCharOffset + lines[1].start);
+}
+
+// Alt+Shift-click gives the selected paragraphs the clicked paragraph's style
+// sheet, so that their text takes the style sheet's character attributes.
+// Documents made with the program's preferences, which give them their
+// default style sheets.
+class TextStyleClickTest : public TextSelectionTest {
+protected:
+    void SetUp() override {
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        ASSERT_TRUE(LoadApplicationPreferences());
+        TextSelectionTest::SetUp();
+    }
+};
+
+TEST_F(TextStyleClickTest, AltShiftClickGivesTheSelectedParagraphsTheClickedOnesStyleSheet) {
+    EditBox("first paragraph\rsecond paragraph");
+    DocumentRecord* d = GetDocumentRecord(slot_);
+    std::int32_t index = 0, start = 0;
+    CharFormatRecord chars{};
+    ASSERT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story_, 0, &index, &start, true), &chars));
+    ParaFormatRecord para{};
+    ASSERT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(story_, 0, &index, &start), &para));
+    auto add = [&](const char* name, double size) {
+        const std::int32_t count = d->paragraphStyles ? GetHandleSize(d->paragraphStyles) / kParaStyleBytes : 0;
+        ParaStyleRecord record{};
+        std::strcpy(record.header.name, name);
+        record.header.nextStyle = static_cast<std::int16_t>(count + 1);
+        record.charStyle = -2;
+        record.tabs = kNoHandle;
+        record.paragraph = para.attributes;
+        record.ownChars = chars.attributes;
+        record.ownChars.size = Pt(size);
+        EXPECT_TRUE(SetTableSize(&d->paragraphStyles, (count + 1) * kParaStyleBytes));
+        DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[count] = record;
+        return static_cast<std::uint16_t>(count + 1);
+    };
+    const std::uint16_t small = add("Small", 12), large = add("Large", 20);
+    SetStorySelection(story_, 0, 32);
+    ASSERT_TRUE(ApplyParaStyleSheet(small, false, true));
+    SetStorySelection(story_, 20, 20);
+    ASSERT_TRUE(ApplyParaStyleSheet(large, false, true));
+    auto sizeAt = [&](std::int32_t offset) {
+        CharFormatRecord record{};
+        EXPECT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story_, offset, &index, &start, true), &record));
+        return record.attributes.size;
+    };
+    ASSERT_EQ(sizeAt(20), Pt(20));
+    ASSERT_EQ(sizeAt(3), Pt(12));
+    Recompose(CurrentTextBox);
+    SetStorySelection(story_, 3, 3);
+    Press(PointAt(20), kModifierAlt | kModifierShift);
+    ParaFormatRecord first{};
+    ASSERT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(story_, 3, &index, &start), &first));
+    EXPECT_EQ(first.styleSheet, large);
+    EXPECT_EQ(sizeAt(3), Pt(20)) << "the text follows its new style sheet";
+    EXPECT_EQ(Selection(), std::make_pair(3, 3));
+}
+
+// A press in a turned box finds the character drawn under it: the point is
+// taken back through the box's turn before the lines are searched.
+TEST_F(TextSelectionTest, APressInATurnedBoxFindsTheCharacterUnderIt) {
+    TextBoxRecord* box = EditBox(kText, 100);
+    box->angle = IntToFixed(30);
+    box->cacheFlags = 0;
+    const TransformRecord* turn = GetTextContentTransform(box);
+    ASSERT_NE(turn, nullptr);
+    for (std::int32_t offset : {2, 11, 27, 50}) {
+        const FixedPoint flat = PointAt(offset, 1);
+        Press(TransformPoint(flat.v, flat.h, turn), 0, {}, 100);
+        EXPECT_EQ(Selection(), std::make_pair(offset, offset));
+    }
+}
+
+// On a text path a press finds the character standing on the path where it
+// was pressed (the point projected onto the path).
+TEST_F(TextSelectionTest, APressOnATextPathFindsTheCharacterStandingThere) {
+    TextBoxRecord* box = EditBox("Along the path", 10, 10);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    Recompose(box);
+    ASSERT_GT(box->lineCount, 0);
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    const LineRecord& first = GetBoxLines(box)[0];
+    ASSERT_FALSE(IsLineSentinel(first.kind));
+    for (std::int32_t offset : {1, 6, 11}) {
+        SCOPED_TRACE(offset);
+        const Fixed h = columns.frame.left + LocateTextRunPosition(box, 0, offset) + Pt(1);
+        TransformRecord t{};
+        GetItemGeometryHooks().textPathTransform(box, h, &t);
+        const FixedPoint onPage = TransformPoint(columns.frame.top + first.baseline - Pt(4), h, &t);
+        Press(onPage, 0, {}, 100);
+        EXPECT_EQ(Selection(), std::make_pair(offset, offset));
+    }
+}
+
+// A row of two segments: a press on the second, above the baseline, finds
+// that segment (the first segment's baseline is no line above it).
+TEST_F(TextSelectionTest, APressOnARowsSecondSegmentFindsIt) {
+    TextBoxRecord* box = EditBox(kText, 100);
+    ASSERT_GE(box->lineCount, 4);
+    LineRecord* lines = GetBoxLines(box);
+    ASSERT_FALSE(IsLineSentinel(lines[2].kind));
+    // The third line becomes a segment to the right on the second line's
+    // row (the second line taken to end at 45 pt).
+    lines[1].right = Pt(45);
+    const Fixed shift = Pt(50) - lines[2].left;
+    lines[2].flags |= kLineContinuation;
+    lines[2].top = lines[1].top;
+    lines[2].baseline = lines[1].baseline;
+    lines[2].bottom = lines[1].bottom;
+    lines[2].left += shift;
+    lines[2].right += shift;
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    Press(FixedPoint{columns.frame.top + lines[2].baseline - Pt(3), columns.frame.left + lines[2].left + Pt(14)});
+    EXPECT_GT(Selection().first, box->firstCharOffset + lines[2].start);
 }
 
 }  // namespace

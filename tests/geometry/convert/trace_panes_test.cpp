@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "geometry/convert/trace_panes.h"
+#include "../../pictures/open_raster_read.h"
+#include "../../pictures/tiff_builder.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
@@ -255,6 +257,35 @@ TEST_F(PaneServicesTest, TheInformationShowsTheAlphaChannelAndEmbeddedPathCounts
     // No picture is loaded: no alpha channels.
     EXPECT_EQ(std::string(text), "0\r" + std::to_string(count));
   }
+}
+
+// The alpha channels counted are the extra channels of the picture the
+// reader holds open, while the pane asks for them.
+TEST_F(PaneServicesTest, TheAlphaChannelsCountedAreThoseOfTheOpenPicture) {
+  OpenPane();
+  TracePanes& panes = CurrentTracePanes();
+  SelectClippingPane();
+  panes.embeddedPathCount = 1;
+  auto shown = [] {
+    SetClippingInfoText(11);
+    char text[32] = {};
+    EXPECT_EQ(GetDialogItemText(11, text, sizeof text), 0u);
+    return std::string(text);
+  };
+  panes.current->flags = 0x01 | 0x04;
+  {
+    // RGB with two extra channels, one of them unassociated alpha.
+    TiffBuilder b;
+    b.Long(256, 1).Long(257, 1).Add(258, 3, {8, 8, 8, 8, 8}).Short(262, 2).Short(277, 5).Long(273, 2000);
+    b.Add(338, 3, {0, 2}).Data(2000, {1, 2, 3, 4, 5});
+    OpenRead read(b.Build());
+    ASSERT_EQ(read.error, 0);
+    EXPECT_EQ(shown(), "2\r1");
+    panes.current->flags = 0x01;
+    EXPECT_EQ(shown(), "0\r1") << "the pane does not ask for them";
+    panes.current->flags = 0x01 | 0x04;
+  }
+  EXPECT_EQ(shown(), "0\r1") << "no picture is open";
 }
 
 // The preview's client rectangle, while the current pane shows it.

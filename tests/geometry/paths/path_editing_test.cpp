@@ -29,6 +29,18 @@
 #include "model/item_operations.h"
 #include "model/item_placement.h"
 #include "model/selection.h"
+#include "pictures/picture_clip.h"
+#include "model/runaround.h"
+#include "model/group.h"
+#include "model/memory_purge.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
+#include "pictures/picture_file.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/regions/path_regions.h"
 #include "platform/measurement.h"
 #include "platform/memory.h"
 #include "platform/offscreen.h"
@@ -46,12 +58,19 @@
 #include "system/controls/dialog.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
+#include "system/display/png_writer.h"
 #include "system/module/module.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/composition_records.h"
 #include "text/composed_lines.h"
+#include "platform/font_table.h"
+#include "text/font_measure.h"
+#include "text/text_formats.h"
+#include "text/current_format.h"
+#include "text/line_composer.h"
+#include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_keys.h"
 #include "tests/callback_subscriber.h"
@@ -538,6 +557,29 @@ TEST_F(PathEditTest, RemovingAnAnchorOfATurnedItemKeepsTheOppositeAnchorWhereItS
     const FixedPoint now = onPage(std::int16_t(opposite > removed ? opposite - 1 : opposite));
     EXPECT_NEAR(now.h / 65536.0, kept.h / 65536.0, 0.01);
     EXPECT_NEAR(now.v / 65536.0, kept.v / 65536.0, 0.01);
+}
+
+// The drag works in the path's own coordinates: a point of a turned box
+// goes where the mouse takes it on the page, not by the turn beside it.
+TEST_F(PathEditTest, AnAnchorOfATurnedBoxFollowsTheMouseOnThePage) {
+    ItemRecord* box = Polygon(OnPage(60, 60, 60, 40));
+    box->angle = IntToFixed(30);
+    InvalidateItemCaches(box, 0x81FF);
+    const std::int16_t corner = AnchorAt(box, At(60, 60));
+    ASSERT_GE(corner, 0);
+    auto onPage = [&] {
+        const FixedPoint p = PathGetPoint(box->geometry.path, 0, corner);
+        return TransformPoint(p.v, p.h, GetItemTransform(box));
+    };
+    const FixedPoint pressed = onPage();
+    const int h = FixedRoundToInt(pressed.h - pageLeft), v = FixedRoundToInt(pressed.v - pageTop);
+    HandleHitRecord hit{};
+    InitHandleHitRecord(&hit, box, 0, corner, 2, kTrackHitOwnPath);
+    hit.distance = 0;
+    PressOnAnchor(hit, h, v, {{h + 8, v + 4}, {h + 15, v + 10}});
+    const FixedPoint now = onPage();
+    EXPECT_NEAR(FixedToDouble(now.h - pressed.h), 15, 1.0);
+    EXPECT_NEAR(FixedToDouble(now.v - pressed.v), 10, 1.0);
 }
 
 TEST_F(PathEditTest, APictureKeepsItsPlaceOnThePageWhileItsBoxIsReshaped) {
@@ -1106,6 +1148,346 @@ TEST_F(PathEditTest, AModulesItemHearsOfEachEditOfItsPath) {
     test_callbacks::StopHost();
     ASSERT_NE(AnchorAt(item, At(20, 16)), -1);
     EXPECT_EQ(heard, std::vector<ItemRecord*>{item});
+}
+
+// A picture box whose picture is seen through a clipping path: a point of
+// the path held for the hold delay and dragged shows the picture inside the
+// moving path, where the box's drawing puts it, whatever the picture's
+// offset, scale and angle in the box and the box's own angle.
+class LivePictureTest : public PathEditTest {
+protected:
+    void SetUp() override {
+        PathEditTest::SetUp();
+        if (HasFatalFailure()) return;
+        prefs->dragDelay = 0;  // held long enough at once
+        CurrentDocument->settings.editFlags =
+            static_cast<std::uint16_t>((CurrentDocument->settings.editFlags & ~0x0020) | 0x0080);
+    }
+    // A gradient, so that a picture drawn a pixel or two away from its place
+    // differs little and one drawn further away plainly.
+    static std::uint32_t Gradient(int x, int y) {
+        return (std::uint32_t(x * 2) << 16) | (std::uint32_t(y * 3) << 8) | 0x40u;
+    }
+    PictureBoxRecord* BoxWithGradient(FixedRect rect, int width, int height) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, rect));
+        const int rowBytes = (width * 3 + 3) / 4 * 4;
+        std::vector<std::uint8_t> dib(40 + std::size_t(rowBytes * height), 0);
+        const std::int32_t fields[] = {40, width, height};
+        std::memcpy(dib.data(), fields, sizeof fields);
+        const std::uint16_t planesBits[] = {1, 24};
+        std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t c = Gradient(x, y);
+                std::uint8_t* px = dib.data() + 40 + (height - 1 - y) * rowBytes + x * 3;
+                px[0] = std::uint8_t(c), px[1] = std::uint8_t(c >> 8), px[2] = std::uint8_t(c >> 16);
+            }
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeBmp;
+        head.boundsBottom = IntToFixed(height);
+        head.boundsRight = IntToFixed(width);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/gradient.bmp");
+        ResetPictureFieldsForImport(box);
+        LoadPictureData(box, 0);
+        return box;
+    }
+    // What the screen shows of the box: white, and the picture as the box's
+    // drawing puts it, seen through its clipping path.
+    void DrawThroughClip(PictureBoxRecord* box) {
+        surface->Fill(0xFFFFFF);
+        sys::DrawObject region = CreatePathRegion(box->clippingPath, GetPictureTransform(box), true);
+        ShapeRegion inside = MakeItemInsideFrameShape(box, kShapeWantRegion);
+        ASSERT_TRUE(region);
+        ASSERT_EQ(ShapeRegionKind(inside), kShapeRegionSystem);
+        sys::CombineRegions(region, region, inside.handle, sys::kCombineAnd);
+        DisposeShapeRegion(&inside);
+        sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
+        GetClipRegion(saved);
+        SetClipRegion(region);
+        DrawPictureBoxContent(box, 0, false);
+        SetClipRegion(saved);
+        sys::DeleteDrawingObject(saved);
+        sys::DeleteDrawingObject(region);
+    }
+    // The screen point of a point in the picture's coordinates.
+    std::pair<int, int> OnScreen(PictureBoxRecord* box, FixedPoint p) const {
+        const FixedPoint page = TransformPoint(p.v, p.h, GetPictureTransform(box));
+        return {FixedRoundToInt(page.h - pageLeft), FixedRoundToInt(page.v - pageTop)};
+    }
+    static int Difference(std::uint32_t a, std::uint32_t b) {
+        int most = 0;
+        for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        return most;
+    }
+};
+
+TEST_F(LivePictureTest, ThePictureShowsInsideTheDraggedClippingPathWhereTheBoxDrawsIt) {
+    struct Case {
+        const char* name;
+        double offsetH, offsetV, scale, pictureAngle, boxAngle;
+    } cases[] = {
+        {"upright", 0, 0, 1.0, 0, 0},
+        {"offset and scaled", 12, 9, 0.75, 0, 0},
+        {"turned picture", 6, 4, 1.0, -15, 0},
+        {"turned box", 10, 6, 1.0, 0, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = BoxWithGradient(OnPage(20, 20, 140, 120), 120, 100);
+        SetPictureField(box, picture_fields::kOffsetH, Pt(c.offsetH));
+        SetPictureField(box, picture_fields::kOffsetV, Pt(c.offsetV));
+        SetPictureField(box, picture_fields::kScaleH, Pt(c.scale));
+        SetPictureField(box, picture_fields::kScaleV, Pt(c.scale));
+        SetPictureField(box, picture_fields::kAngle, Pt(c.pictureAngle));
+        box->angle = Pt(c.boxAngle);
+        box->clippingType = 5;
+        box->clippingPath = NewRectPath(FixedRect{Pt(10), Pt(10), Pt(50), Pt(60)});
+        InvalidateItemCaches(box, 0x81FF);
+        InvalidatePictureCaches(box, kPictureChangeOffset | kPictureChangeScale | kPictureChangeGeometry);
+        SelectItem(box);
+        const std::vector<FixedPoint> corners = AnchorsOf(box->clippingPath);
+        const auto corner = std::find(corners.begin(), corners.end(), FixedPoint{Pt(50), Pt(60)});
+        ASSERT_NE(corner, corners.end());
+
+        DrawThroughClip(box);
+        const std::vector<std::uint32_t> before = Pixels();
+        const auto [h, v] = OnScreen(box, *corner);
+        // Out past the box's right edge and back in, down, so that the path
+        // takes in an area, gives part of it up again and ends lower; the
+        // press finds the point through the selection by the mouse.
+        repaintAfterPress = false;
+        Press(h, v, {{h + 30, v + 10}, {h + 45, v + 20}, {h + 12, v + 32}});
+        ASSERT_EQ(CurrentTrackRecord().item, kNoItem);
+        const std::vector<std::uint32_t> live = Pixels();
+        // The point went where the mouse left it on the page.
+        const auto [movedH, movedV] = OnScreen(box, AnchorsOf(box->clippingPath)[std::size_t(corner - corners.begin())]);
+        EXPECT_NEAR(movedH, h + 12, 1);
+        EXPECT_NEAR(movedV, v + 32, 1);
+        EXPECT_TRUE(box->clipOptions & 0x01) << "edited by hand";
+
+        DrawThroughClip(box);
+        const std::vector<std::uint32_t> after = Pixels();
+        int changed = 0, wrong = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (Difference(after[i], before[i]) > 12) ++changed;
+            if (Difference(after[i], live[i]) > 12) ++wrong;
+        }
+        EXPECT_GT(changed, 400) << "the drag took an area in";
+        EXPECT_LT(wrong, changed / 50) << "the drag showed the picture where the box draws it";
+        // The before, during and after screens side by side, for a person to look at.
+        std::vector<std::uint8_t> rgb;
+        for (int y = 0; y < 200; ++y)
+            for (const auto* screen : {&before, &live, &after})
+                for (int x = 0; x < 200; ++x) {
+                    const std::uint32_t p = (*screen)[std::size_t(y) * 200 + std::size_t(x)];
+                    rgb.insert(rgb.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+                }
+        sys::WritePngRgb(std::string(VENNAR_TEST_OUTPUT_DIR) + "/live_picture_" + std::to_string(&c - cases) + ".png",
+                    rgb.data(), 600, 200);
+        SelectItem(nullptr);
+        DisposeItem(box, 0);
+        Repaint();
+    }
+}
+
+// A path edited by hand is the one a purge keeps: the copy on disk the path
+// had before the edit is not what comes back once memory runs short.
+TEST_F(LivePictureTest, AnEditedPathComesBackFromAPurgeAsEdited) {
+    for (const std::uint8_t kind : {kTrackHitClipping, kTrackHitRunaround}) {
+        SCOPED_TRACE(int(kind));
+        PictureBoxRecord* box = BoxWithGradient(OnPage(20, 20, 140, 120), 120, 100);
+        box->clippingType = 5;
+        box->clippingPath = NewRectPath(FixedRect{Pt(10), Pt(10), Pt(50), Pt(60)});
+        box->runaroundType = 5;
+        box->runaroundPath = NewRectPath(FixedRect{Pt(5), Pt(5), Pt(55), Pt(65)});
+        InvalidateItemCaches(box, 0x81FF);
+        const ItemDataKind data = kind == kTrackHitClipping ? kItemClippingPath : kItemRunaroundPath;
+        Handle& path = kind == kTrackHitClipping ? box->clippingPath : box->runaroundPath;
+        CurrentDocument->settings.editFlags = static_cast<std::uint16_t>(
+            (CurrentDocument->settings.editFlags & ~0x00F0) | (kind == kTrackHitClipping ? 0x0080 : 0x0040));
+        SelectItem(box);
+        // Purged once: only the copy on disk is left.
+        ASSERT_EQ(PurgeItemData(box, data), 0);
+        ASSERT_NE(kind == kTrackHitClipping ? box->clippingReference : box->runaroundReference, 0);
+        DisposeHandleAndClear(&path);
+        const FixedPoint corner = kind == kTrackHitClipping ? FixedPoint{Pt(50), Pt(60)} : FixedPoint{Pt(55), Pt(65)};
+        ASSERT_EQ(ReloadItemData(box, data), path);
+        const std::vector<FixedPoint> before = AnchorsOf(path);
+        const auto at = std::find(before.begin(), before.end(), corner);
+        ASSERT_NE(at, before.end());
+        HandleHitRecord hit{};
+        InitHandleHitRecord(&hit, box, 0, std::int16_t(at - before.begin()), 2, kind);
+        hit.distance = 0;
+        const auto [h, v] = OnScreen(box, corner);
+        PressOnAnchor(hit, h, v, {{h + 10, v + 6}, {h + 20, v + 12}});
+        const std::vector<FixedPoint> edited = AnchorsOf(path);
+        ASSERT_NE(edited, before);
+        // Purged again and read back.
+        ASSERT_EQ(PurgeItemData(box, data), 0);
+        DisposeHandleAndClear(&path);
+        ASSERT_NE(ReloadItemData(box, data), kNoHandle);
+        EXPECT_EQ(AnchorsOf(path), edited);
+        SelectItem(nullptr);
+        DisposeItem(box, 0);
+        Repaint();
+    }
+}
+
+// Text behind a picture whose runaround follows its clipping path wraps
+// round the path as edited once the button is up, as text composed afresh
+// round it does.
+TEST_F(LivePictureTest, TextRunningRoundTheClippingPathFollowsItsEdit) {
+    InstallPictureDisplay();  // the runarounds a picture gives
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 10, 180, 180));
+    ASSERT_NE(text, nullptr);
+    // Typed in 12 pt Liberation Sans.
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    const std::int16_t font = FontNumberOfName("Liberation Sans");
+    ASSERT_GT(font, 0) << "Liberation Sans is not installed";
+    DerefStory(text->content)->insertionChar.font = font;
+    DerefStory(text->content)->insertionChar.size = Pt(12);
+    DerefStory(text->content)->insertionChar.scale = kFixedOne;
+    SelectItem(text);
+    CurrentTool = kToolContent;
+    CurrentTextBox = text;
+    for (int i = 0; i < 90; i++)
+        for (const char ch : std::string("word ")) {
+            QueueEventRecord key{};
+            key.message = kMessageChar;
+            key.wParam = static_cast<std::uint8_t>(ch);
+            GetItemKeyHandlers().textKey(key);
+        }
+    CurrentTool = kToolItem;
+    SelectItem(nullptr);
+    CurrentTextBox = nullptr;
+    PictureBoxRecord* box = BoxWithGradient(OnPage(60, 60, 80, 80), 120, 100);
+    box->runaroundType = 7;  // Same As Clipping
+    box->clippingType = 5;
+    box->clippingPath = NewRectPath(FixedRect{Pt(0), Pt(0), Pt(30), Pt(30)});
+    // A runaround path kept from the clipping path as it was, also on disk.
+    box->runaroundPath = NewRectPath(FixedRect{Pt(0), Pt(0), Pt(30), Pt(30)});
+    ASSERT_EQ(PurgeItemData(box, kItemRunaroundPath), 0);
+    InvalidateItemCaches(box, 0x81FF);
+    struct Line {
+        std::int32_t start;
+        Fixed left, right;
+        bool operator==(const Line&) const = default;
+    };
+    auto compose = [&](bool afresh) {
+        if (afresh) {
+            FreeRunaroundCache(box);
+            text->wrapAreaFlags[kWrapAreaComputed] = 0;
+            MarkTextForRecompose(text, 1);
+        }
+        ReflowChangedText(0);
+        std::vector<Line> lines;
+        const LineRecord* records = GetBoxLines(text);
+        for (std::int32_t i = 0; records && i < text->lineCount; i++)
+            lines.push_back({records[i].start, records[i].left, records[i].right});
+        return lines;
+    };
+    const std::vector<Line> before = compose(true);
+    ASSERT_GT(before.size(), 5u);
+    SelectItem(box);
+    const std::vector<FixedPoint> corners = AnchorsOf(box->clippingPath);
+    const auto corner = std::find(corners.begin(), corners.end(), FixedPoint{Pt(30), Pt(30)});
+    ASSERT_NE(corner, corners.end());
+    HandleHitRecord hit{};
+    InitHandleHitRecord(&hit, box, 0, std::int16_t(corner - corners.begin()), 2, kTrackHitClipping);
+    hit.distance = 0;
+    const auto [h, v] = OnScreen(box, *corner);
+    PressOnAnchor(hit, h, v, {{h + 20, v + 20}, {h + 40, v + 40}});
+    ASSERT_NE(AnchorsOf(box->clippingPath), corners);
+    EXPECT_EQ(box->runaroundPath, kNoHandle) << "made again from the edited clipping path";
+    EXPECT_EQ(box->runaroundReference, 0);
+    const std::vector<Line> edited = compose(false);
+    EXPECT_NE(edited, before) << "the text wraps round the edited path";
+    EXPECT_EQ(edited, compose(true));
+    SelectItem(nullptr);
+    DisposeItem(box, 0);
+    Repaint();
+    DisposeComposerBuffer();
+    ResetCurrentFormats();
+    FreeFontTable();
+    ForgetFaceMetrics();
+}
+
+// The runarounds of a group's picture boxes are made again; a path only on
+// disk keeps its copy there, and other members keep their runarounds.
+TEST_F(LivePictureTest, APicturesRunaroundsAreDroppedWithTheCopiesTheyNoLongerNeed) {
+    PictureBoxRecord* held = BoxWithGradient(OnPage(10, 10, 40, 40), 20, 20);
+    PictureBoxRecord* purged = BoxWithGradient(OnPage(60, 10, 40, 40), 20, 20);
+    ItemRecord* plain = AddBox(spread, kItemPlain, OnPage(110, 10, 40, 40));
+    plain->runaroundType = 1;
+    for (PictureBoxRecord* box : {held, purged}) {
+        box->runaroundType = 3;
+        box->runaroundPath = NewRectPath(FixedRect{Pt(0), Pt(0), Pt(10), Pt(10)});
+        ASSERT_EQ(PurgeItemData(box, kItemRunaroundPath), 0);
+        ASSERT_NE(box->runaroundReference, 0);
+    }
+    DisposeHandleAndClear(&purged->runaroundPath);
+    GroupRecord* group = NewGroupItem(spread);
+    ASSERT_NE(group, nullptr);
+    for (ItemRecord* member : {static_cast<ItemRecord*>(held), static_cast<ItemRecord*>(purged), plain})
+        ASSERT_TRUE(AddItemToGroup(member, false));
+    for (ItemRecord* member : {static_cast<ItemRecord*>(held), static_cast<ItemRecord*>(purged), plain}) {
+        HandleCachesOf(member)->runaroundPath = NewRectPath(member->geometry.box);  // as made for the text
+        ASSERT_TRUE(HasCachedRunaround(member));
+    }
+    InvalidatePictureRunarounds(group);
+    EXPECT_FALSE(HasCachedRunaround(held));
+    EXPECT_FALSE(HasCachedRunaround(purged));
+    EXPECT_TRUE(HasCachedRunaround(plain)) << "not a picture box";
+    EXPECT_EQ(held->runaroundReference, 0) << "the path in memory is the one a purge writes";
+    EXPECT_NE(held->runaroundPath, kNoHandle);
+    EXPECT_NE(purged->runaroundReference, 0) << "the only copy of a purged path";
+    EXPECT_NE(ReloadItemData(purged, kItemRunaroundPath), kNoHandle);
+    DissolveGroup(group);
+    SetCurrentItem(nullptr);
+}
+
+// A box that shows its picture only inside its shape shows it inside the
+// shape a dragged anchor makes, with the picture kept where it stood.
+TEST_F(LivePictureTest, ThePictureShowsInsideTheShapeOfABoxThatClipsIt) {
+    CurrentDocument->settings.editFlags =
+        static_cast<std::uint16_t>((CurrentDocument->settings.editFlags & ~0x00F0) | 0x0020);
+    const FixedRect rect = OnPage(30, 30, 60, 50);
+    PictureBoxRecord* box = BoxWithGradient(rect, 120, 100);
+    box->shape = kShapePathBox;
+    box->geometry.path = NewRectPath(rect);
+    box->clippingType = 1;  // the box's shape
+    SetPictureField(box, picture_fields::kOffsetH, Pt(-10));
+    SetPictureField(box, picture_fields::kOffsetV, Pt(-8));
+    InvalidateItemCaches(box, 0x81FF);
+    InvalidatePictureCaches(box, kPictureChangeOffset);
+    SelectItem(box);
+    auto draw = [&] {
+        surface->Fill(0xFFFFFF);
+        DrawPictureBoxContent(box, 0, false);
+        return Pixels();
+    };
+    const std::vector<std::uint32_t> before = draw();
+    const std::int16_t corner = AnchorAt(box, At(90, 80));
+    ASSERT_GE(corner, 0);
+    HandleHitRecord hit{};
+    InitHandleHitRecord(&hit, box, 0, corner, 2, kTrackHitOwnPath);
+    hit.distance = 0;
+    // Out to the right and down, then back over the box.
+    PressOnAnchor(hit, 90, 80, {{130, 100}, {150, 120}, {110, 60}});
+    const std::vector<std::uint32_t> live = Pixels();
+    ASSERT_NE(AnchorAt(box, At(110, 60)), -1);
+    const std::vector<std::uint32_t> after = draw();
+    int changed = 0, wrong = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (Difference(after[i], before[i]) > 12) ++changed;
+        if (Difference(after[i], live[i]) > 12) ++wrong;
+    }
+    EXPECT_GT(changed, 300);
+    EXPECT_LT(wrong, changed / 50);
+    SelectItem(nullptr);
+    DisposeItem(box, 0);
+    Repaint();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
+#include "geometry/paths/bezier_drawing.h"
 #include "geometry/paths/path_record.h"
 #include "model/selection.h"
 #include "pictures/clipboard_pictures.h"
@@ -44,6 +45,7 @@
 #include "system/module/module.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
+#include "text/text_chain.h"
 #include "ui/event_polling.h"
 #include "ui/menu_utilities.h"
 
@@ -199,6 +201,27 @@ TEST_F(ContentClickTest, AnAltPressOnAPointOfTheCurrentItemDragsThePoint) {
         EXPECT_EQ(polygon->geometry.box, bounds);
         SelectItem(nullptr);
     }
+}
+
+// Alt on a point of a member of a multiple selection drags the point, as on
+// a point of a single current item.
+TEST_F(ContentClickTest, AltOnAPointOfAMemberOfTheSelectionDragsThePoint) {
+    CurrentDocument->settings.hitBytes[0] = 3;
+    CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
+    ItemRecord* a = AddPathBox(spread, {Pt(20), pageLeft + Pt(20), Pt(80), pageLeft + Pt(80)});
+    ItemRecord* b = AddPathBox(spread, {Pt(20), pageLeft + Pt(120), Pt(80), pageLeft + Pt(180)});
+    SelectItem(a);
+    AddToSelection(b);
+    ASSERT_NE(CurrentItem, nullptr);
+    ASSERT_EQ(CurrentItem->kind, kItemGroup);
+    CurrentTool = kToolItem;
+    Drain();
+    const FixedPoint corner = PathGetPoint(b->geometry.path, 0, 0);
+    const ShortPoint at = ViewPixel(corner);
+    Press(at.h, at.v, 15, 10, 1000, kToolItem, kModifierAlt);
+    EXPECT_NE(PathGetPoint(b->geometry.path, 0, 0), corner) << "the member's point followed the drag";
+
+    SelectItem(nullptr);
 }
 
 TEST_F(ContentClickTest, EachDocumentKeepsItsOwnLinkingOutline) {
@@ -445,6 +468,26 @@ TEST_F(SelectingPressTest, TheLinkingToolsLeaveAHandleOfTheCurrentBoxToTheHandle
     }
 }
 
+// With a linking tool chosen, Control makes the press the Item tool's, but
+// a handle of the box it selects is not the handle's: the box moves whole.
+TEST_F(SelectingPressTest, AControlPressOfALinkingToolOnANewBoxsHandleMovesTheBox) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {Pt(100), pageLeft + Pt(20), Pt(150), pageLeft + Pt(70)});
+    for (const std::int16_t tool : {kToolLinking, kToolUnlinking}) {
+        SCOPED_TRACE(tool);
+        SelectItem(nullptr);
+        CurrentTool = tool;
+        Drain();
+        const FixedRect before = text->geometry.box;
+        const ShortPoint corner = PixelOf(text, 49.5, 49.5);
+        Press(corner.h, corner.v, 20, 20, 1000, tool, kModifierControl);
+        ASSERT_EQ(CurrentItem, text);
+        EXPECT_GT(text->geometry.box.left, before.left) << "the whole box moved";
+        EXPECT_EQ(text->geometry.box.right - text->geometry.box.left, before.right - before.left);
+        EXPECT_EQ(text->geometry.box.bottom - text->geometry.box.top, before.bottom - before.top);
+        text->geometry.box = before;
+    }
+}
+
 // An anchored item is not held fast by the Item tool: a press that drags
 // it is no first click of a double click.
 TEST_F(SelectingPressTest, AnAnchoredItemsDraggedPressBeginsNoDoubleClick) {
@@ -478,9 +521,9 @@ TEST_F(SelectingPressTest, AControlPressThatTakesTheGroupAsksNoDoubleClick) {
     EXPECT_EQ(gModifyRuns, 1);
 }
 
-std::vector<Fixed> VerticalGuidesOfFirstPage() {
+std::vector<Fixed> VerticalGuidesOfFirstPage(std::int16_t spreadIndex = 1) {
     std::vector<Fixed> out;
-    const Handle list = GetPageEntry(GetSpreadByIndex(1), 0)->guides;
+    const Handle list = GetPageEntry(GetSpreadByIndex(spreadIndex), 0)->guides;
     if (list == kNoHandle) return out;
     GuideListHeader header;
     std::memcpy(&header, DerefHandle(list), sizeof header);
@@ -629,7 +672,8 @@ TEST_F(SelectingPressTest, TheLinkingToolLinksNoCellOfATable) {
 
 // The Rotation tool keeps the current item for presses on its own spread
 // only: on another spread the press selects what lies under it there (and
-// turns that), and the item left behind stays as it was.
+// turns that), and the item left behind stays as it was; a guide there over
+// nothing takes the press and the selection stays.
 TEST_F(SelectingPressTest, ARotationToolPressOnAnotherSpreadLeavesTheCurrentItem) {
     ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
     const std::int16_t other = GetSpreadByIndex(1) == spread ? 2 : 1;
@@ -649,6 +693,30 @@ TEST_F(SelectingPressTest, ARotationToolPressOnAnotherSpreadLeavesTheCurrentItem
     };
     CurrentDocument->scrollV = static_cast<std::int16_t>(CurrentDocument->scrollV + pixel(page.top, page.left).v - 100);
     ResetViewOrigin();
+    // Guides are tracked in the document's own port of the window.
+    CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+    GraphicsPort* const drawing = CurrentPort();
+    ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
+    SetCurrentPort(drawing);
+    // A guide there over nothing is moved; the current item stays as it is.
+    const Fixed position = page.left + Pt(150);
+    GuideRecord guide{};
+    guide.position = position;
+    AddRulerGuide(kGuideVertical, second, 0, guide);
+    SelectItem(left);
+    CurrentDocument->currentSpread = GetItemSpreadIndex(left);
+    CurrentTool = kToolRotation;
+    Drain();
+    const ShortPoint onGuide = pixel(page.top + Pt(150), position);
+    Press(onGuide.h, onGuide.v, 30, 0, 1000, kToolRotation);
+    const std::vector<Fixed> moved = VerticalGuidesOfFirstPage(other);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_GT(moved[0], position) << "the guide followed the drag";
+    EXPECT_EQ(CurrentItem, left);
+    EXPECT_EQ(GetItemEffectiveAngle(left), 0);
+    CloseDocumentPort(CurrentDocumentSlot);
+    SetCurrentPort(drawing);
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewGuidesShown);
     for (const bool onItem : {true, false}) {
         SCOPED_TRACE(onItem ? "on an item" : "on the page");
         SelectItem(left);
@@ -662,6 +730,203 @@ TEST_F(SelectingPressTest, ARotationToolPressOnAnotherSpreadLeavesTheCurrentItem
         EXPECT_EQ(CurrentDocument->currentSpread, other);
         if (onItem) EXPECT_NE(GetItemEffectiveAngle(there), 0) << "what the press selected turned";
     }
+}
+
+}  // namespace
+
+namespace {
+
+int gCreationOffers = 0;
+
+bool TakeCreationPress(std::int16_t, void* record) {
+    gCreationOffers++;
+    static_cast<CreationPressRecord*>(record)->taken = 1;
+    return true;
+}
+
+// Every creating tool, a module's and the point-by-point drawing tools too,
+// leaves a handle of the current item to the handle and offers any other
+// press to the modules before it makes anything.
+TEST_F(SelectingPressTest, EveryCreatingToolLeavesAHandleToItAndOffersThePressToModulesFirst) {
+    test_callbacks::Listen({kCallbackCreationPress}, TakeCreationPress);
+    for (const std::int16_t tool : {kToolFirstUserBox, kToolPolygonTextBox, kToolRectanglePictureBox}) {
+        SCOPED_TRACE(tool);
+        ASSERT_TRUE(IsItemCreatingTool(tool));
+        CurrentTool = tool;
+        SelectItem(left);
+        Drain();
+        const FixedRect before = left->geometry.box;
+        const ShortPoint corner = PixelOf(left, 49.5, 49.5);
+        gCreationOffers = 0;
+        Press(corner.h, corner.v, 20, 20, 1000, tool);
+        EXPECT_EQ(CurrentItem, left);
+        EXPECT_GT(left->geometry.box.right, before.right) << "the handle's drag made the box wider";
+        EXPECT_EQ(gCreationOffers, 0) << "the handle's press is no creation";
+        left->geometry.box = before;
+
+        // Away from the item the press is offered; the module takes it.
+        const ItemRecord* front = ItemAt(spread->next);
+        const ShortPoint empty = PixelOf(left, 20, 250);
+        Press(empty.h, empty.v, 30, 30, 1000, tool);
+        EXPECT_EQ(gCreationOffers, 1);
+        EXPECT_EQ(ItemAt(spread->next), front) << "no item of the program's";
+        EXPECT_FALSE(CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) << "no drawing begun";
+        if (CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) FinishBezierDrawing(true, false, true);
+    }
+}
+
+// A press that makes an item current on one of its handles is the handle's
+// (dragged, it reshapes the box; a click does nothing more): so for a
+// Content-tool press on another box of the story being edited, which does
+// not go to the text, and for a creating tool's press under auto-constrain,
+// which begins no item.
+TEST_F(SelectingPressTest, AHandleOfTheItemAPressSelectsIsTheHandlesAlone) {
+    TextBoxRecord* first = AddStoryBox(spread, {Pt(150), pageLeft + Pt(20), Pt(200), pageLeft + Pt(70)});
+    TextBoxRecord* second = AddStoryBox(spread, {Pt(150), pageLeft + Pt(80), Pt(200), pageLeft + Pt(130)});
+    ASSERT_TRUE(LinkTextBoxes(first, second));
+    const TextPressHandler saved = GetTextPressHandler();
+    SetTextPressHandler([](bool) { gTextPresses++; });
+    struct Case {
+        std::int16_t tool;
+        ItemRecord* current;
+        ItemRecord* target;
+        bool autoConstrain;
+    };
+    for (const Case c : {Case{kToolContent, first, second, false}, Case{kToolRectanglePictureBox, nullptr, left, true}}) {
+        SCOPED_TRACE(c.tool);
+        if (c.autoConstrain) CurrentDocument->settings.layoutFlags |= kLayoutAutoConstrain;
+        const FixedRect before = c.target->geometry.box;
+        const ShortPoint corner = PixelOf(c.target, 49.5, 49.5);  // on the bottom-right handle, inside the box
+        for (const int drag : {0, 20}) {
+            SelectItem(c.current);
+            CurrentTool = c.tool;
+            Drain();
+            gTextPresses = 0;
+            const ItemRecord* front = ItemAt(spread->next);
+            Press(corner.h, corner.v, drag, drag, 1000, c.tool);
+            EXPECT_EQ(CurrentItem, c.target) << drag;
+            EXPECT_EQ(c.target->geometry.box.right > before.right, drag != 0) << drag;
+            EXPECT_EQ(c.target->geometry.box.left, before.left) << drag;
+            EXPECT_EQ(gTextPresses, 0) << drag << ": no text selection";
+            EXPECT_EQ(ItemAt(spread->next), front) << drag << ": no new item";
+            c.target->geometry.box = before;
+            InvalidateItemCaches(c.target, kChangeAll);
+        }
+        CurrentDocument->settings.layoutFlags = static_cast<std::uint16_t>(CurrentDocument->settings.layoutFlags & ~kLayoutAutoConstrain);
+    }
+    SetTextPressHandler(saved);
+}
+
+// With a box selected, the Linking and Unlinking tools leave a press on a
+// guide over nothing to the guide: it moves, and the box stays selected.
+TEST_F(SelectingPressTest, TheLinkingToolsLeaveAGuideOverNothingToTheGuide) {
+    CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+    GraphicsPort* const drawing = CurrentPort();
+    ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
+    SetCurrentPort(drawing);
+    ItemRecord* text = AddStoryBox(spread, {Pt(100), pageLeft + Pt(20), Pt(150), pageLeft + Pt(70)});
+    const Fixed position = pageLeft + Pt(400);  // right of every item
+    GuideRecord guide{};
+    guide.position = position;
+    AddRulerGuide(kGuideVertical, GetSpreadByIndex(1), 0, guide);
+    for (const std::int16_t tool : {kToolLinking, kToolUnlinking}) {
+        SCOPED_TRACE(tool);
+        SelectItem(text);
+        CurrentTool = tool;
+        Drain();
+        const std::vector<Fixed> before = VerticalGuidesOfFirstPage();
+        ASSERT_EQ(before.size(), 1u);
+        const ShortPoint at = ViewPixel({Pt(50), before[0]});
+        Press(at.h, at.v, 30, 0, 1000, tool);
+        const std::vector<Fixed> after = VerticalGuidesOfFirstPage();
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_GT(after[0], before[0]) << "the guide followed the drag";
+        EXPECT_EQ(CurrentItem, text);
+    }
+    SelectItem(nullptr);
+    CloseDocumentPort(CurrentDocumentSlot);
+    SetCurrentPort(drawing);
+}
+
+// An item is in point-editing mode while its path is being drawn: a finished
+// polygon that is current while shapes are edited keeps no creating tool
+// from drawing.
+TEST_F(SelectingPressTest, AFinishedPathInShapeEditingIsNotInPointEditingMode) {
+    CurrentDocument->settings.hitBytes[0] = 3;
+    CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
+    ItemRecord* polygon = AddPathBox(spread, {Pt(200), pageLeft + Pt(20), Pt(260), pageLeft + Pt(80)});
+    ASSERT_FALSE(polygon->itemFlags & kItemAsDrawn);
+    // New items are tracked in the document's own port of the window.
+    GraphicsPort* const drawing = CurrentPort();
+    ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
+    SetCurrentPort(drawing);
+    SelectItem(polygon);
+    CurrentTool = kToolRectanglePictureBox;
+    Drain();
+    const ItemRecord* front = ItemAt(spread->next);
+    const ShortPoint empty = PixelOf(left, 250, 20);
+    Press(empty.h, empty.v, 30, 30, 1000, kToolRectanglePictureBox);
+    ASSERT_NE(ItemAt(spread->next), front) << "a new box was drawn";
+    EXPECT_EQ(ItemAt(spread->next)->kind, kItemPictureBox);
+
+    SelectItem(nullptr);
+    CloseDocumentPort(CurrentDocumentSlot);
+    SetCurrentPort(drawing);
+}
+
+// With Shift, Control and Alt all held the Rotation tool does not keep the
+// current item: the press reaches the item behind it and turns that.
+TEST_F(SelectingPressTest, TheRotationToolWithAllThreeModifiersTurnsTheItemBehind) {
+    ItemRecord* behind = AddBox(spread, kItemPlain, {Pt(10), pageLeft + Pt(10), Pt(60), pageLeft + Pt(60)}, left);
+    SelectItem(left);
+    CurrentTool = kToolRotation;
+    Drain();
+    const ShortPoint in = PixelOf(left, 20, 20);
+    Press(in.h, in.v, 40, -36, 1000, kToolRotation, kModifierShift | kModifierControl | kModifierAlt);
+    EXPECT_EQ(CurrentItem, behind);
+    EXPECT_EQ(GetItemEffectiveAngle(left), 0) << "the item in front is not turned";
+    EXPECT_NE(GetItemEffectiveAngle(behind), 0);
+}
+
+// Guides in front take the Item tool's press, not the Content tool's on a
+// box it moves as the Item tool would, nor a Shift press that extends the
+// selection.
+TEST_F(SelectingPressTest, GuidesInFrontTakeNeitherTheContentToolsMoveNorAShiftPress) {
+    CurrentDocument->settings.preferenceFlags |= kPreferenceGuidesInFront;
+    CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+    GraphicsPort* const drawing = CurrentPort();
+    ASSERT_NE(OpenDocumentPort(CurrentDocumentSlot, window), nullptr);
+    SetCurrentPort(drawing);
+    // Down the middle of the left box.
+    const Fixed middle = left->geometry.box.left + Pt(25);
+    GuideRecord guide{};
+    guide.position = middle;
+    AddRulerGuide(kGuideVertical, GetSpreadByIndex(1), 0, guide);
+    ASSERT_EQ(VerticalGuidesOfFirstPage(), std::vector<Fixed>{middle});
+    const ShortPoint on = PixelOf(left, 25, 25);
+
+    // The Content tool moves the current plain box.
+    SelectItem(left);
+    CurrentTool = kToolContent;
+    Drain();
+    const FixedRect before = left->geometry.box;
+    Press(on.h, on.v, 30, 30, 1000, kToolContent);
+    EXPECT_EQ(VerticalGuidesOfFirstPage(), std::vector<Fixed>{middle}) << "the guide stayed";
+    EXPECT_GT(left->geometry.box.top, before.top) << "the box moved";
+    left->geometry.box = before;
+    InvalidateItemCaches(left, kChangeAll);
+
+    // Shift with the Item tool adds the box to the selection.
+    SelectItem(right);
+    CurrentTool = kToolItem;
+    Drain();
+    Press(on.h, on.v, 30, 0, 1000, kToolItem, kModifierShift);
+    EXPECT_EQ(VerticalGuidesOfFirstPage(), std::vector<Fixed>{middle}) << "the guide stayed";
+    ASSERT_NE(CurrentItem, nullptr);
+    EXPECT_EQ(CurrentItem->kind, kItemGroup) << "both boxes selected";
+    SelectItem(nullptr);
+    CloseDocumentPort(CurrentDocumentSlot);
+    SetCurrentPort(drawing);
 }
 
 }  // namespace
