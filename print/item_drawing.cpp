@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "colour/colour_entries.h"
-#include "colour/colour_helpers.h"
-#include "colour/colour_list.h"
-
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"

@@ -41,9 +41,9 @@ constexpr std::uint32_t kPlateFlagColor = 0x20;
 // colours read from the context are converted for grey or separated output
 // while a picture's content is drawn;
 bool& PsColorConversion();
-// an item's document colour, written as the job's own colour setting
+// a document colour, written as the job's own colour setting
 // (WritePsColor), is in force: the shape procedures paint in it and write
-// no paint of their own until a port colour is set or reset again;
+// no paint of their own until a drawing colour is set or reset again;
 bool& PsItemColorInForce();
 // the picture item being drawn and its clip (a screen rectangle), already
 // in force in the stream.
