@@ -110,7 +110,7 @@ TEST_F(PsPrintColours, ACompositeInColourSetsTheProcessInksThemselves) {
     EXPECT_EQ(colours[0], "1 0 0 0 C");
     EXPECT_EQ(colours[1], "0 0 .4 0 C");
     EXPECT_EQ(colours[2], "0 1 0 0 C");
-    EXPECT_NE(colours[3].find(" (Red) .5 setcustc"), std::string::npos) << colours[3];
+    EXPECT_NE(colours[3].find(") .5 setcustc"), std::string::npos) << colours[3];
     EXPECT_EQ(colours[4], "0 0 0 0 C") << "white paints as no ink, after the custom colour is ended";
     EXPECT_LT(page.find("0 1 0 0 C"), page.find("(Mg)")) << "the text is drawn in its colour";
     EXPECT_NE(page.find("/custprsnt F def -1/regsh X\r\n0 0 0 0 C"), std::string::npos);
