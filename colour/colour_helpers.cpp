@@ -204,9 +204,10 @@ void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
         return;
     }
     // The port takes the colour in print too: the resource survey learns a
-    // page's plates from it.
+    // page's plates from it. A window painted while a job runs is no page.
     SetPortDrawingColor(which, colorId, shade);
-    if (which == 0 && PrintDeviceKind() > 0 && !PsSurveyDrawing()) WritePsDrawingColor(colorId, shade);
+    if (which == 0 && PrintDeviceKind() > 0 && PortDrawsPostScript(CurrentPort()) && !PsSurveyDrawing())
+        WritePsDrawingColor(colorId, shade);
 }
 
 void ResetDrawingColor(std::int32_t which) {

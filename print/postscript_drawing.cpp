@@ -366,6 +366,10 @@ void InstallPsDrawingProcs(DrawingProcs* table) {
     table->metafileRecord = PsMetafileRecordProc;
 }
 
+bool PortDrawsPostScript(const GraphicsPort* port) {
+    return port && port->drawingProcs && port->drawingProcs->rect == PsRectProc;
+}
+
 std::int32_t LogicalToDeviceWidth(sys::DeviceContext dc, std::int32_t value) {
     sys::DrawSize window{}, viewport{};
     if (!sys::GetWindowExtent(dc, &window) || !sys::GetViewportExtent(dc, &viewport) || window.cx == 0) return value;

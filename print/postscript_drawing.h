@@ -54,6 +54,8 @@ const void* PsCurrentPictureItem();
 // (the plain text and region slots draw nothing); the rest keep what they
 // hold.
 void InstallPsDrawingProcs(DrawingProcs* table);
+// Whether the port's drawing goes to PostScript through these procedures.
+bool PortDrawsPostScript(const GraphicsPort* port);
 
 // The frame of every PostScript drawing call. False: draw nothing (and do
 // not call EndPsDrawing). A verb of -1 means text; erase arrives as paint.
