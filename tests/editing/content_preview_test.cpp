@@ -369,4 +369,51 @@ TEST_F(ContentPreviewTest, APictureInItsPictureColourIsPreviewedInThatColour) {
     EXPECT_TRUE(Canvas() == before) << "the preview left pixels behind";
 }
 
+// A turned picture box shows its picture through the turn, and with
+// Control the picture follows the scratch item's picture values; nothing
+// is drawn outside the box, and the window is left as it was.
+TEST_F(ContentPreviewTest, ATurnedPictureBoxIsPreviewedThroughItsTurnAndStretchedWithControl) {
+    PictureBoxRecord* box = PictureBox(300, 100, 0xFF0000);
+    ASSERT_NE(box, nullptr);
+    box->angle = IntToFixed(20);
+    InvalidateItemCaches(box, kChangeAll);
+    const std::vector<std::uint8_t> before = Canvas();
+    ItemRecord* scratch = CopyItemRecord(box);
+    ASSERT_NE(scratch, nullptr);
+    ContentPreview preview;
+    ASSERT_TRUE(MakeContentPreview(&preview, box, scratch, false));
+    auto outside = [&] {
+        ShapeRegion inside = MakeItemInsideFrameShape(scratch, kWantSystemRegion);
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                n += surface_->Pixel(x, y) != kWhite && !sys::PointInRegion(inside.handle, x, y);
+        DisposeShapeRegion(&inside);
+        return n;
+    };
+    DrawContentPreview(&preview, scratch, false);
+    const int shown = MarkedIn({0, 0, kWidth, kHeight});
+    // The picture fills the turned box: about its 198 x 98 inside.
+    EXPECT_GT(shown, 198 * 98 * 9 / 10);
+    EXPECT_EQ(outside(), 0);
+    // Narrower with Control: the picture squeezed with the box.
+    const FixedRect start = scratch->geometry.box;
+    FixedPoint reference[3];
+    GetPictureReferencePoints(box, start, reference);
+    scratch->geometry.box.right = start.left + (start.right - start.left) / 2;
+    InvalidateItemCaches(scratch, 0x8080);
+    PlaceScratchPictureAt(scratch, FitPictureToBoxChange(scratch, reference, start, scratch->geometry.box, false));
+    DrawContentPreview(&preview, scratch, true);
+    EXPECT_EQ(outside(), 0);
+    EXPECT_GT(MarkedIn({0, 0, kWidth, kHeight}), shown * 4 / 10);
+    // Back at the start without Control: as it began.
+    scratch->geometry.box = start;
+    std::memcpy(AsPictureBox(scratch)->pictureSettings, box->pictureSettings, sizeof box->pictureSettings);
+    InvalidateItemCaches(scratch, kChangeAll);
+    DrawContentPreview(&preview, scratch, false);
+    EXPECT_EQ(MarkedIn({0, 0, kWidth, kHeight}), shown);
+    EndContentPreview(&preview);
+    EXPECT_TRUE(Canvas() == before) << "the preview left pixels behind";
+}
+
 }  // namespace
