@@ -1,5 +1,6 @@
 #include "editing/content_preview.h"
 
+#include "colour/colour_helpers.h"
 #include "editing/content_scaling.h"
 #include "editing/rotation_tool.h"
 #include "geometry/items/item_bounds.h"
@@ -7,7 +8,6 @@
 #include "geometry/items/item_shapes.h"
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"
-#include "colour/colour_helpers.h"
 #include "model/geometry_snapshot.h"
 #include "pictures/item_offscreen.h"
 #include "pictures/picture_box.h"
