@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
+#include "colour/blends.h"
 #include "colour/colour_helpers.h"
 #include "editing/item_drag.h"
 #include "geometry/items/item_bounds.h"
@@ -14,6 +16,7 @@
 #include "model/document.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_render.h"
+#include "pictures/preview_colour.h"
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
@@ -29,6 +32,10 @@ constexpr std::uint16_t kItemNoBackground = 0x0001;  // its background colour is
 constexpr std::uint16_t kRegistrationColor = 8;
 // Past this many pixels a transformed drawing is not drawn through one buffer.
 constexpr std::int64_t kLargestPreviewPixels = 4 * 1024 * 1024;
+// Screen previews above this size are built coarser, unless the picture
+// data is larger still.
+constexpr std::int64_t kLargestScreenPreviewBytes = 0x8000;
+constexpr std::int32_t kCoarsestPreviewLevel = 7;
 // A transformed picture that cannot be rendered is tried at this many reductions.
 constexpr std::int32_t kRenderReductions = 19;
 
@@ -73,6 +80,60 @@ void BlitPixels(const std::uint32_t* pixels, std::int32_t width, std::int32_t he
                           reinterpret_cast<const std::uint8_t*>(pixels),
                           static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, dib,
                           sys::kDibRgbColors, sys::kRopSourceCopy);
+}
+
+// The colour a one-bit picture is drawn in: the picture colour at its
+// shade, for its black; its white shows what lies below.
+struct LineArtColors {
+    bool set = false;
+    std::uint32_t fore = 0;  // 0x00RRGGBB
+};
+
+std::uint32_t PackedRgb(std::uint16_t colorId, std::int32_t shade) {
+    std::uint16_t rgb[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    GetColorRgbById(rgb, colorId, shade);
+    return std::uint32_t(rgb[0] >> 8) << 16 | std::uint32_t(rgb[1] >> 8) << 8 | (rgb[2] >> 8);
+}
+
+LineArtColors ColoursOfLineArt(PictureBoxRecord* box) {
+    LineArtColors c;
+    std::uint16_t pixelClass = GetPictureColorClass(box);
+    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    if (pixelClass != 1) return c;
+    c.set = true;
+    c.fore = PackedRgb(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
+    return c;
+}
+
+// The foreground a pixel of black and white paints: the colour in full
+// where the picture is black, nothing (0) where it is white, greys between.
+std::uint32_t LineArtPaint(std::uint32_t pixel, std::uint32_t fore) {
+    const std::uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    const std::uint32_t ink = 255 - (2 * r + 5 * g + b) / 8;
+    std::uint32_t out = 0;
+    for (int shift : {16, 8, 0}) out |= ((((fore >> shift) & 0xFF) * ink + 127) / 255) << shift;
+    return out;
+}
+
+// Black-and-white pixels transferred as a one-bit picture is: its black
+// takes the foreground colour and its white leaves what is below, stretched
+// from the pixels' size over the rectangle.
+void TransferLineArt(const std::vector<std::uint32_t>& pixels, std::int32_t width, std::int32_t height,
+                     const ShortRect& rect, const LineArtColors& colours) {
+    GraphicsPort* port = CurrentPort();
+    if (!port || width <= 0 || height <= 0) return;
+    const sys::DibDescription dib = PixelsDescription(width, height);
+    const std::size_t bytes = pixels.size() * 4;
+    // Where the picture is black the destination goes black first ...
+    sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
+                          height, reinterpret_cast<const std::uint8_t*>(pixels.data()), bytes, dib, sys::kDibRgbColors,
+                          sys::kRopSourceAnd);
+    // ... and then takes the colour.
+    std::vector<std::uint32_t> paint(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) paint[i] = LineArtPaint(pixels[i], colours.fore);
+    sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
+                          height, reinterpret_cast<const std::uint8_t*>(paint.data()), bytes, dib, sys::kDibRgbColors,
+                          sys::kRopSourcePaint);
 }
 
 // The port's clip narrowed to a region (in port coordinates) for the
@@ -122,6 +183,25 @@ sys::DrawObject MakeDrawingClip(PictureBoxRecord* box, bool noClip) {
     return out;
 }
 
+// Whether the screen shows the colour exactly: a screen of direct colour
+// shows every colour; a palette display is not taken to.
+bool IsExactScreenColor(std::uint16_t, Fixed) { return (GetScreenPixelFormat() & kFormatDepthMask) > 8; }
+
+// The format of the preview to build: the screen's, with a transparency
+// mask when a picture drawn from records must let what lies below show
+// through (no background, clipping beyond the box, a blend behind it, or a
+// background colour the screen cannot show exactly).
+PixelFormat GetPreviewFormat(PictureBoxRecord* box) {
+    PixelFormat format = ToDibPixelFormat(GetScreenPixelFormat());
+    std::uint16_t pixelClass = GetPictureColorClass(box);
+    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    if (pixelClass != 0) return format;
+    BlendAttachment blend{};
+    const bool mask = (box->flags & kItemNoBackground) || !IsClippingRestrictedToBox(box) || GetItemBlend(box, &blend) ||
+                      !IsExactScreenColor(box->backgroundColor, Fixed(box->backgroundShade));
+    return mask ? PixelFormat(format | kFormatMaskSlot) : format;
+}
+
 // The box's screen preview, an offscreen buffer; null without one.
 OffscreenBuffer* Preview(PictureBoxRecord* box) {
     const Handle h = static_cast<Handle>(box->renderOffscreen);
@@ -135,11 +215,19 @@ std::int32_t PreviewLevel(PictureBoxRecord* box) {
     return level < 1 ? 1 : level;
 }
 
-// Copies the preview stretched over the rectangle.
+// Copies the preview stretched over the rectangle; a one-bit picture's
+// preview shows in the line-art colours.
 void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
     GraphicsPort* port = CurrentPort();
     OffscreenBuffer* preview = Preview(box);
     if (!port || !preview || !preview->map.baseAddress || !preview->map.bitmapDescription) return;
+    if (const LineArtColors colours = ColoursOfLineArt(box); colours.set) {
+        std::vector<std::uint32_t> pixels;
+        std::int32_t width = 0, height = 0;
+        if (!ReadOffscreenPixels(static_cast<Handle>(box->renderOffscreen), &width, &height, &pixels)) return;
+        TransferLineArt(pixels, width, height, rect, colours);
+        return;
+    }
     const Handle h = static_cast<Handle>(box->renderOffscreen);
     LockHandle(h);
     preview = Preview(box);
@@ -152,8 +240,23 @@ void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
     const std::int32_t width = preview->map.bounds.right - preview->map.bounds.left;
     const std::int32_t height = preview->map.bounds.bottom - preview->map.bounds.top;
     const std::size_t bytes = std::size_t(PixelMapRowBytes(preview->map)) * std::size_t(height);
+    // A preview with a mask is transferred through it, moved to the rectangle.
+    sys::DrawObject mask = 0;
+    if ((preview->format & kFormatMaskSlot) && preview->maskPointer && width == rect.right - rect.left &&
+        height == rect.bottom - rect.top) {
+        ShapeRegion region;
+        std::memcpy(&region, preview->maskSlot, sizeof region);
+        if (ShapeRegionKind(region) == kShapeRegionSystem && (mask = sys::NewRectRegion(0, 0, 0, 0)) != 0) {
+            sys::CombineRegions(mask, region.handle, region.handle, sys::kCombineCopy);
+            sys::OffsetRegion(mask, rect.left, rect.top);
+        }
+    }
+    std::optional<ClipScope> through;
+    if (mask) through.emplace(mask);
     sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
                           height, preview->map.baseAddress, bytes, dib, sys::kDibRgbColors, sys::kRopSourceCopy);
+    through.reset();
+    if (mask) sys::DeleteDrawingObject(mask);
     UnlockHandle(h);
 }
 
@@ -210,9 +313,10 @@ bool CornersBounds(const ScreenMapping& m, std::int32_t* left, std::int32_t* top
     return *width > 0 && *height > 0 && static_cast<std::int64_t>(*width) * *height <= kLargestPreviewPixels * 4;
 }
 
-// Nearest-neighbour drawing of rendered pixels under the picture transform.
+// Nearest-neighbour drawing of rendered pixels under the picture transform;
+// a one-bit picture's pixels are transferred in its colour.
 void DrawTransformedPixels(PictureBoxRecord* box, const std::vector<std::uint32_t>& source, std::int32_t sw,
-                           std::int32_t sh, const FixedRect& local) {
+                           std::int32_t sh, const FixedRect& local, const LineArtColors& colours) {
     const ScreenMapping m = MapPictureToScreen(box, local);
     if (!m.valid) return;
     std::int32_t left, top, width, height;
@@ -234,8 +338,34 @@ void DrawTransformedPixels(PictureBoxRecord* box, const std::vector<std::uint32_
     // Only the picture's own quadrilateral is drawn.
     sys::DrawObject quad = sys::NewPolygonRegion(m.corners, 4, sys::kFillAlternate);
     ClipScope clip(quad);
-    BlitPixels(out.data(), width, height, left, top);
+    if (colours.set)
+        TransferLineArt(out, width, height,
+                        ShortRect{std::int16_t(left), std::int16_t(top), std::int16_t(left + width), std::int16_t(top + height)},
+                        colours);
+    else
+        BlitPixels(out.data(), width, height, left, top);
     if (quad) sys::DeleteDrawingObject(quad);
+}
+
+// A one-bit picture drawn straight into the rectangle in its colour: only
+// the part the port's clip leaves visible is rendered.
+void DrawLineArtDirectly(PictureBoxRecord* box, const ShortRect& rect, const LineArtColors& colours) {
+    sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+    if (!clip) return;
+    ::GetClipRegion(clip);
+    sys::DrawRect bounds{};
+    sys::GetRegionBounds(clip, &bounds);
+    sys::DeleteDrawingObject(clip);
+    const std::int32_t l = std::max<std::int32_t>(rect.left, bounds.left), r = std::min<std::int32_t>(rect.right, bounds.right);
+    const std::int32_t t = std::max<std::int32_t>(rect.top, bounds.top), b = std::min<std::int32_t>(rect.bottom, bounds.bottom);
+    if (r <= l || b <= t) return;
+    std::vector<std::uint32_t> pixels;
+    if (!RenderPictureToPixels(box->content, ShortRect{std::int16_t(rect.left - l), std::int16_t(rect.top - t),
+                                                       std::int16_t(rect.right - l), std::int16_t(rect.bottom - t)},
+                               r - l, b - t, &pixels))
+        return;
+    TransferLineArt(pixels, r - l, b - t, ShortRect{std::int16_t(l), std::int16_t(t), std::int16_t(r), std::int16_t(b)},
+                    colours);
 }
 
 // Renders the picture at the scales its transform asks for (a raster
@@ -261,7 +391,9 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     *coarser = n - 1 > 1;
     std::vector<std::uint32_t> pixels;
     std::int32_t sw = 0, sh = 0;
-    if (ReadOffscreenPixels(buffer, &sw, &sh, &pixels)) DrawTransformedPixels(box, pixels, sw, sh, local);
+    if (ReadOffscreenPixels(buffer, &sw, &sh, &pixels)) {
+        DrawTransformedPixels(box, pixels, sw, sh, local, ColoursOfLineArt(box));
+    }
     DisposeOffscreenBuffer(buffer);
     return true;
 }
@@ -277,6 +409,13 @@ std::uint32_t RgbSum(std::uint16_t colorId, Fixed shade) {
 void SetEmptyPictureCrossShown(bool shown) { gCrossShown = shown; }
 
 bool RenderPictureToPixels(Handle data, std::int32_t width, std::int32_t height, std::vector<std::uint32_t>* out) {
+    return RenderPictureToPixels(data, ShortRect{0, 0, std::int16_t(std::clamp(width, 0, 32767)),
+                                                 std::int16_t(std::clamp(height, 0, 32767))},
+                                 width, height, out);
+}
+
+bool RenderPictureToPixels(Handle data, const ShortRect& place, std::int32_t width, std::int32_t height,
+                           std::vector<std::uint32_t>* out) {
     if (data == kNoHandle || width <= 0 || height <= 0 || width > 32767 || height > 32767) return false;
     sys::BitmapInfoHeader header{};
     header.width = width;
@@ -298,7 +437,7 @@ bool RenderPictureToPixels(Handle data, std::int32_t width, std::int32_t height,
     GraphicsPort port{};
     OpenGraphicsPort(&port);
     SetPortPixelMap(&map);
-    DrawPictureData(data, ShortRect{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)});
+    DrawPictureData(data, place);
     SetPortPixelMap(nullptr);
     CloseGraphicsPort(&port);
     SetCurrentPort(saved);
@@ -343,10 +482,15 @@ bool IsPicturePreviewIncomplete(PictureBoxRecord* box) {
            preview->map.bounds.bottom - preview->map.bounds.top != height;
 }
 
-bool BuildScreenPreview(PictureBoxRecord* box) {
-    const PixelFormat format = ToDibPixelFormat(GetScreenPixelFormat());
+bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t level, std::int32_t maximumLevel,
+                        std::int16_t request, std::int16_t quality) {
+    const bool levelGiven = level > 0;
+    // At level 1 the preview's pixels are the screen's own.
+    if (!levelGiven) level = 1;
+    level = std::min(level, kCoarsestPreviewLevel);
+    if (maximumLevel < 1) maximumLevel = level;
     if (const OffscreenBuffer* preview = Preview(box)) {
-        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= 1) && preview->format == format &&
+        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= level) && preview->format == format &&
             !IsPicturePreviewIncomplete(box))
             return true;
         if (PreviewFlags(box) & kPreviewKept) return false;
@@ -358,15 +502,39 @@ bool BuildScreenPreview(PictureBoxRecord* box) {
     GraphicsPort* port = CurrentPort();
     const std::int16_t resolution =
         std::int16_t(port && port->pixelMap ? port->pixelMap->hResolution >> 16 : 72);
-    Handle preview = BuildPreviewAtScale(box, format, ViewScale(), resolution, kRenderAsShown, kRequestScreenPreview,
-                                         0, 0, 1);
-    if (preview == kNoHandle) return false;
-    box->renderOffscreen = preview;
-    PreviewFlags(box) = static_cast<std::uint16_t>((PreviewFlags(box) & ~(kPreviewLevelMask | kPreviewCoarser | kPreviewKept)) |
-                                                   (1 << 7));
-    MarkPictureRecentlyUsed(box);
-    ClearRecentPictureMark();
-    return true;
+    // Small previews, and previews no larger than the picture data, are
+    // built at once; others only at a coarser level.
+    const bool anySize = levelGiven || quality != 1 || IsPictureTransformed(box) ||
+                         ((format & kFormatMaskSlot) && (PreviewFlags(box) & kPreviewClassValid)) || box->anchorId != 0;
+    const std::int64_t depth = (format & kFormatDepthMask) ? (format & kFormatDepthMask) : 32;
+    const ShortRect frame = GetPictureFrameField(box);
+    for (std::int32_t n = level; n <= kCoarsestPreviewLevel && n <= maximumLevel; ++n) {
+        const Fixed scale = ViewScale() / n;
+        if (!anySize) {
+            Fixed h, v;
+            ComputePictureRenderScale(box, scale, false, false, &h, &v);
+            const std::int64_t width = std::llround((frame.right - frame.left) * FixedToDouble(h));
+            const std::int64_t height = std::llround((frame.bottom - frame.top) * FixedToDouble(v));
+            const std::int64_t bytes = (((width * depth + 7) / 8 + 3) & ~std::int64_t(3)) * height;
+            if (bytes > kLargestScreenPreviewBytes && bytes > GetHandleSize(box->content)) continue;
+        }
+        Handle preview = BuildPreviewAtScale(box, format, scale, resolution, kRenderAsShown, request, 0, 0, quality);
+        if (preview == kNoHandle) continue;
+        box->renderOffscreen = preview;
+        PreviewFlags(box) = static_cast<std::uint16_t>(
+            (PreviewFlags(box) & ~(kPreviewLevelMask | kPreviewCoarser | kPreviewKept)) | (n << 7) |
+            (n != level ? kPreviewCoarser : 0));
+        MarkPictureRecentlyUsed(box);
+        ClearRecentPictureMark();
+        return true;
+    }
+    return false;
+}
+
+bool BuildScreenPreview(PictureBoxRecord* box) {
+    if (const OffscreenBuffer* preview = Preview(box))
+        return BuildScreenPreview(box, preview->format, -1, -1, kRequestScreenPreview, 1);
+    return BuildScreenPreview(box, GetPreviewFormat(box), -1, -1, kRequestScreenPreview, 1);
 }
 
 void DrawEmptyPictureBoxCross(PictureBoxRecord* box) {
@@ -467,8 +635,15 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
                 ComputePictureScreenRect(box, &rect, ViewScale());
                 if (mode == kOutputScreen && BuildScreenPreview(box)) {
                     DrawPreview(box, rect);
+                    // A preview coarser than the screen says so.
+                    if (PreviewFlags(box) & kPreviewCoarser) notice = true;
                 } else {
-                    DrawPictureData(box->content, rect);
+                    ApplyPreviewColorProcessing(box, kPreviewLineArtMayBePlain);
+                    if (const LineArtColors colours = ColoursOfLineArt(box); colours.set)
+                        DrawLineArtDirectly(box, rect, colours);
+                    else
+                        DrawPictureData(box->content, rect);
+                    RestorePreviewColors();
                 }
             }
         } else {

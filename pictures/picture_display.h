@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pictures/picture_box.h"
+#include "platform/offscreen.h"
 
 // Draws the box's content into the current port; with noClip the picture is
 // not cut to its clip area (used while dragging).
@@ -22,8 +23,15 @@ void DrawLowMemoryNotice(PictureBoxRecord* box);
 // The picture's screen rectangle at a scale: the content origin moved by
 // the offsets, the pixel frame times the picture scales.
 void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale);
-// Makes the box's screen preview current for the view scale; false when it
-// could not be built (the picture is then drawn directly).
+// Makes the box's screen preview current for the view scale divided by a
+// level (1 to 7; 0 or less: the screen's own pixels), trying coarser levels
+// up to the maximum (below 1: the level alone) while a preview of more than
+// 0x8000 bytes would also be larger than the picture data; a preview made
+// coarser than asked is marked so. False when none could be built (the
+// picture is then drawn directly).
+bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t level, std::int32_t maximumLevel,
+                        std::int16_t request, std::int16_t quality);
+// The display's preview: the screen's format at the screen's pixels.
 bool BuildScreenPreview(PictureBoxRecord* box);
 bool HasScreenPreview(PictureBoxRecord* box);
 // The box's screen preview is missing or was made for another size or scale:
@@ -33,6 +41,10 @@ bool IsPicturePreviewIncomplete(PictureBoxRecord* box);
 // Converted picture data rendered into 0x00RRGGBB pixels, rows top down, on
 // white; false when the data cannot be drawn.
 bool RenderPictureToPixels(Handle data, std::int32_t width, std::int32_t height, std::vector<std::uint32_t>* out);
+// The same with the picture drawn over `place` in the pixels' coordinates
+// (a part of a larger drawing).
+bool RenderPictureToPixels(Handle data, const ShortRect& place, std::int32_t width, std::int32_t height,
+                           std::vector<std::uint32_t>* out);
 
 // Whether empty picture boxes show their cross (the document preference).
 void SetEmptyPictureCrossShown(bool shown);

@@ -9,6 +9,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/regions/shape_region.h"
 #include "pictures/picture_display.h"
+#include "pictures/preview_colour.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
@@ -295,6 +296,29 @@ bool IsTransformed(PictureBoxRecord* box) {
            GetPictureField(box, picture_fields::kAngle) != 0 || GetPictureField(box, picture_fields::kSkew) != 0;
 }
 
+// The box's negative, contrast and colour settings stay on its data while
+// the data is drawn into a buffer, unless a caller has put them on already.
+class ColorProcessingScope {
+public:
+    ColorProcessingScope(PictureBoxRecord* box, std::int16_t purpose, PixelFormat format) {
+        if (IsPreviewColorProcessingApplied()) return;
+        started_ = true;
+        const bool blackAndWhite = purpose == kRenderGreyWindow || purpose == kRenderWithCoverage;
+        ApplyPreviewColorProcessing(box, blackAndWhite ? kPreviewGreyMayBeBlackAndWhite : 0);
+        if (format & 1) ClearPreviewColorResultFlag();
+    }
+    ~ColorProcessingScope() { End(); }
+    ColorProcessingScope(const ColorProcessingScope&) = delete;
+    ColorProcessingScope& operator=(const ColorProcessingScope&) = delete;
+    void End() {
+        if (started_) RestorePreviewColors();
+        started_ = false;
+    }
+
+private:
+    bool started_ = false;
+};
+
 Fixed Scaled(double value) { return Fixed(std::clamp(std::llround(value * 65536.0), -0x7FFFFFFFLL, 0x7FFFFFFFLL)); }
 
 }  // namespace
@@ -415,6 +439,7 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
         return black;
     }
 
+    ColorProcessingScope processing(box, purpose, format);
     // The colour table: the picture's own, or the screen's when they agree.
     Handle table = kNoHandle;
     if (purpose != kRenderSelectionMask && !(format & (kFormatDirect | kFormatIndexed | kFormatGreyTable)) && f.raster) {
@@ -446,6 +471,7 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
         CopyBuffer(coverage, buffer, kOrMode);
         DisposeOffscreenBuffer(coverage);
     }
+    processing.End();
     if (purpose == kRenderGreyWindow && pixelClass >= 2) {
         Handle working = ConvertBuffer(buffer, kWorkingFormat, kNoHandle);
         if (working) {

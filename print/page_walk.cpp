@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 #include "print/page_geometry.h"
 #include "print/print_job.h"
+#include "print/printer_setup.h"
 #include "print/postscript_text_survey.h"
 #include "shell/startup_records.h"
 #include "platform/message_parameters.h"
@@ -301,15 +302,12 @@ std::int32_t WalkPrintPages(std::int16_t first, std::int16_t last, PrintPageVisi
             std::memcpy(&page, DerefHandleAs<const std::uint8_t>(list) + at + 26, 2);
             sheetPages.push_back(page);
         }
-    } else if (const Handle list = Field<Handle>(kRangeList); list != kNoHandle && GetHandleSize(list) >= 2) {
-        std::int16_t count = 0;
-        std::memcpy(&count, DerefHandle(list), 2);
-        count = std::int16_t(std::clamp<std::int32_t>(count, 0, (GetHandleSize(list) - 2) / 4));
-        for (std::int16_t i = 0; i < count; ++i) {
-            std::int16_t pair[2];
-            std::memcpy(pair, DerefHandleAs<const std::uint8_t>(list) + 2 + 4 * i, 4);
-            ranges.emplace_back(pair[0], pair[1]);
-        }
+    } else if (const Handle list = Field<Handle>(kRangeList); list != kNoHandle) {
+        // The list is read as the job loop reads it, range by range forwards.
+        std::int16_t cursor = 0, from = 0, to = 0;
+        for (StepPageRange(list, &from, &to, false, &cursor); cursor >= 0;
+             StepPageRange(list, &from, &to, false, &cursor))
+            ranges.emplace_back(from, to);
     } else {
         const std::int16_t lastPage = std::int16_t(GetViewLastPageNumber());
         if (first == 0 || last == 0 || last < first || last > lastPage) first = 1, last = lastPage;

@@ -175,7 +175,7 @@ GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port) {
     return port;
 }
 
-void ClosePrintDocument(GraphicsPort* port) {
+std::int16_t ClosePrintDocument(GraphicsPort* port) {
     if (gDocument.coverPageMode == 2 && GetPrintError() == 0) {
         if (PostScriptPrinter()) FinishPsOutput();
         else PrintCoverPage();
@@ -199,7 +199,9 @@ void ClosePrintDocument(GraphicsPort* port) {
         if (gDocument.portAllocated) FreePointer(port);
         gDocument.portAllocated = false;
     }
+    const std::int16_t error = GetPrintError();
     SetPrintError(0);
+    return error;
 }
 
 bool PrintAbortProc(sys::DeviceContext, int) {

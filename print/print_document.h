@@ -42,8 +42,11 @@ void SetPrintDocumentTitleSource(std::string (*title)());
 // and the Print Status window shown. The port, or none without a printer.
 GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port);
 // Ends the document, or aborts it when it was cancelled or failed; the
-// main window is enabled again and the status window goes.
-void ClosePrintDocument(GraphicsPort* port);
+// main window is enabled again and the status window goes. The printing
+// layer's error is cleared; the answer is the error it held, ending the
+// document included (where a file printer delivers its file and a queue
+// takes the job), so that a failed delivery is not taken for success.
+std::int16_t ClosePrintDocument(GraphicsPort* port);
 // The driver's abort procedure: hands waiting messages out (the status
 // window's first) and answers false once the job is cancelled.
 bool PrintAbortProc(sys::DeviceContext dc, int error);

@@ -13,6 +13,8 @@
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
 #include "print/page_output.h"
+#include "print/plates.h"
+#include "print/printer_description.h"
 #include "print/print_document.h"
 #include "print/print_settings.h"
 #include "print/print_status.h"
@@ -28,6 +30,8 @@
 #include "system/print/print.h"
 #include "ui/pending_error.h"
 #include "plugins/callback_registry.h"
+#include "plugins/host_callback_record.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -116,13 +120,29 @@ int EscapeToPrinter(sys::DeviceContext dc, int escape, int count, const void* da
     return sys::PrinterEscape(dc, escape, size, data, 0, nullptr);
 }
 
+// The settings' plates: the spot plates of the document's colours and the
+// plates of its process model.
+void SyncJobPlates(std::uint16_t flags) {
+    if (CurrentDocument)
+        SyncPlatesWithColors(std::int16_t(flags), CurrentDocument->colorList, MakeFourCharCode("ZCMK"), kNoHandle);
+}
+
 const PrintJobServices& Services() {
     // The page output over plates and tiles, unless a caller put its own.
     if (!gServices.printPage) InstallPageOutput();
     static PrintJobServices resolved;
     resolved = gServices;
     if (!resolved.preparePrintPages) resolved.preparePrintPages = CountPagesToPrint;
+    if (!resolved.syncPlatesWithColors) resolved.syncPlatesWithColors = SyncJobPlates;
+    if (!resolved.writeDescriptionCode) resolved.writeDescriptionCode = WriteDescriptionCode;
     return resolved;
+}
+
+// A new plate list of the settings, filled from the colours.
+void NewJobPlates() {
+    FreeSettingsHandle(S().plateList);
+    S().plateList = AllocateHandleClear(4);
+    Services().syncPlatesWithColors(kSyncSpotPlates | kSyncModelPlates);
 }
 
 // ---- the device and the printed document ------------------------------------------
@@ -137,7 +157,7 @@ bool BeginDeviceJob(bool postScript) {
                          ((s.jobFlags >> 18) & kStateFlipNegativeMask);
         if (s.jobFlags & kJobFitInPrintArea && CurrentDocument) {
             const DocumentSettings& d = CurrentDocument->settings;
-            s.scale = ComputeFitScale(d.spreadWidth >> 16, d.spreadHeight >> 16);
+            s.scale = ComputeFitScale(d.pageSize[0] >> 16, d.pageSize[1] >> 16);
         }
         if (s.scale == 0) s.scale = kFixedOne;
         s.driverScale = s.scale;
@@ -180,12 +200,14 @@ std::int16_t FinishPrintDocument() {
     const bool postScript = PrintDeviceKind() == kDevicePostScript;
     if (postScript) {
         Send(kCallbackDocumentEnds);
-        if (gServices.writeDescriptionCode) gServices.writeDescriptionCode(8);
+        Services().writeDescriptionCode(8);
         if (gOpenPort) SetCurrentPort(gOpenPort);
         FinishPsOutput();
     }
-    const std::int16_t printError = GetPrintError();
-    if (gOpenPort) ClosePrintDocument(gOpenPort);
+    // The error of ending the document counts: that is where the file is
+    // delivered or the queue takes the job.
+    std::int16_t printError = GetPrintError();
+    if (gOpenPort) printError = ClosePrintDocument(gOpenPort);
     gOpenPort = nullptr;
     if (postScript) EndPsJob();
     if (GetPsStreamError() == 0 && printError != 0) SetPsStreamError(printError);
@@ -324,9 +346,7 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
 
     bool accepted = false;
     if (mode == kPrintAtOnce) {
-        FreeSettingsHandle(s.plateList);
-        s.plateList = AllocateHandleClear(4);
-        if (gServices.syncPlatesWithColors) gServices.syncPlatesWithColors(3);
+        NewJobPlates();
         const PrintRecordFixed kept = PrinterFixed(documentRecord);
         ApplyPrinterRecordToSettings(documentRecord);
         StorePrinterRange(documentRecord, kept.firstPage, kept.lastPage);
@@ -335,6 +355,9 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
         ApplyPrinterRecordToSettings(documentRecord);
         const PrintRecordFixed before = PrinterFixed(documentRecord);
         accepted = RunPrintDialog(&s, mode);
+        // The system's Print dialog keeps no plates: the job separates the
+        // document's colours as a job printed at once does.
+        if (accepted && s.plateList == kNoHandle) NewJobPlates();
         // The dialog's pages become the job's range list; the record itself
         // goes back to all pages.
         if (accepted) {
@@ -582,6 +605,8 @@ bool PrintJobLoop() {
 }
 
 void EndPrintJob(bool success) {
+    // A module's print request ends with the job, whatever became of it.
+    if (const HostOptionRecord* options = GetHostOptionRecord(); options && options->cell2) *options->cell2 = 0;
     PrintSettingsRecord* settings = PrintSettings();
     if (settings) {
         PrintSettingsRecord& s = *settings;
@@ -608,6 +633,9 @@ void EndPrintJob(bool success) {
         settings->jobOptions &= ~kOptionEndCallbackOwed;
         Send(kCallbackJobEnds);
     }
+    // The page check's progress may still stand over the page field when the
+    // job stopped before the pages were collected.
+    UpdateProgressBar(100, 0);
     SetCursorById(kCursorIdArrow);
     const bool book = settings && (settings->jobOptions & kOptionBookChapter);
     if (book) PrintRequestState() = success ? 3 : 0;

@@ -46,7 +46,8 @@ bool IsPageBlank(std::int16_t page);
 
 // The pieces of the job that other parts of printing own. The page output
 // over plates and tiles installs the first two; left null, pages are
-// counted and all accepted, no page is blank and no plates are collected.
+// counted and all accepted and no page is blank, the plates come from the
+// document's colours and the description's own end-of-job code is written.
 struct PrintJobServices {
     // first, last (-2, -2: the module sheets), device kind (0 other printer,
     // 1 PostScript, 2 EPS export), check mode; 0 to go on.

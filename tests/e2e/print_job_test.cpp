@@ -23,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "editing/current_tool.h"
 #include "editing/measurements.h"
@@ -42,6 +43,9 @@
 #include "print/print_document.h"
 #include "print/print_job.h"
 #include "print/print_settings.h"
+#include "print/printer_setup.h"
+#include "print/printer_description.h"
+#include "platform/record_pool.h"
 #include "ui/alert_answers.h"
 #include "ui/file_dialogs.h"
 #include "scripted_program.h"
@@ -65,6 +69,8 @@
 #include "tests/callback_subscriber.h"
 #include "plugins/callback_registry.h"
 #include "ui/palette.h"
+#include "ui/progress.h"
+#include "plugins/host_callback_record.h"
 
 namespace e2e {
 namespace {
@@ -276,6 +282,15 @@ protected:
         }
         return plates;
     }
+    // The spot colours of the document's list: a separated job's further
+    // plates, printed after the process plates of a page.
+    static int SpotColours() {
+        int spots = 0;
+        const Handle list = CurrentDocument->colorList;
+        for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id))
+            spots += GetColorAttribute(list, id, 1) != 0;
+        return spots;
+    }
     fs::path folder;
     AlertAnswerHook previous = nullptr;
 };
@@ -422,6 +437,132 @@ TEST_F(PrintJobProgramTest, CancelInTheStatusWindowStopsAfterThePageWithoutAMess
     EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1);
 }
 
+// The file printer delivers its file when the printed document ends; a
+// delivery that fails (here a folder stands where the file would go) fails
+// the job instead of passing for a printed book chapter.
+TEST_F(PrintJobProgramTest, AFileThatCannotBeDeliveredFailsTheJob) {
+    std::int16_t error = 0, requestState = -1;
+    RunOnFivePages([&] {
+        std::string name = GetDocumentWindowTitle(CurrentDocumentSlot);
+        if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+        fs::create_directories(folder / (name + ".ps") / "in-the-way");
+        PrintSettings()->jobOptions |= kOptionBookChapter;
+        const Handle record = RangeRecord(1, 1);
+        RunPrintCommand(kPrintAtOnce, record, nullptr);
+        FreeHandle(record);
+        error = GetPsStreamError();
+        requestState = PrintRequestState();
+        PrintSettings()->jobOptions &= ~kOptionBookChapter;
+        PrintRequestState() = 0;
+    });
+    EXPECT_NE(error, 0) << "the failed delivery is the job's error";
+    EXPECT_EQ(requestState, 0) << "a failed chapter, not a printed one (3)";
+    EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1);
+}
+
+// The printer description's end-of-job code closes each printed document,
+// after its pages.
+TEST_F(PrintJobProgramTest, ThePrintedDocumentEndsWithTheDescriptionsEndOfJobCode) {
+    PrintJobServices services;
+    static Handle kept = kNoHandle, codes = kNoHandle;
+    services.printPage = [](bool* firstPage, std::int16_t* page, std::int16_t) {
+        *firstPage = false;
+        WritePsLine(("%page " + std::to_string(*page)).c_str());
+        // The job's description, selected when the job began, with an
+        // end-of-job code.
+        if (kept != kNoHandle) return;
+        codes = CreatePrinterDescriptionRecord();
+        ASSERT_NE(codes, kNoHandle);
+        PoolAddString(codes, "Codes");
+        const std::uint16_t end = PoolAddString(codes, "%end of job");
+        std::int32_t offset = 0;
+        const std::uint16_t entry = PoolAddRecord(codes, sizeof(DescriptionJobCode), &offset);
+        *reinterpret_cast<DescriptionJobCode*>(DerefHandleAs<std::uint8_t>(codes) + offset) = DescriptionJobCode{0, 8, 0, end};
+        reinterpret_cast<DescriptionJobCodeHolder*>(DerefHandleAs<std::uint8_t>(codes) +
+                                                    GetPrinterDescriptionField(codes, kSelectJobCodeHolder, nullptr))
+            ->first = entry;
+        kept = PrintSettings()->descriptionRecord;
+        PrintSettings()->descriptionRecord = codes;
+    };
+    SetPrintJobServices(services);
+    RunOnFivePages([&] {
+        const Handle record = RangeRecord(1, 2);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+        FreeHandle(record);
+        if (codes != kNoHandle) {
+            PrintSettings()->descriptionRecord = kept;
+            FreeHandle(codes);
+        }
+        kept = codes = kNoHandle;
+    });
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = ReadAll(files[0]);
+    const std::size_t end = text.find("%end of job");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LT(text.find("%page 2"), end);
+    EXPECT_EQ(text.find("%end of job", end + 1), std::string::npos) << "once";
+    EXPECT_TRUE(gMessages.empty());
+}
+
+// Fit in Print Area scales the document's page, not its pasteboard, into
+// the printer's print area.
+TEST_F(PrintJobProgramTest, FitInPrintAreaFitsThePage) {
+    Fixed scale = 0, fitted = 0;
+    RunOnFivePages([&] {
+        SetJob(kJobFitInPrintArea, 1);
+        const Handle record = RangeRecord(1, 1);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+        FreeHandle(record);
+        scale = PrintSettings()->scale;
+        const DocumentSettings& d = CurrentDocument->settings;
+        fitted = ComputeFitScale(d.pageSize[0] >> 16, d.pageSize[1] >> 16);
+    });
+    EXPECT_EQ(scale, fitted);
+    EXPECT_GT(fitted, kFixedOne) << "a letter page shrinks a little into the print area";
+    EXPECT_LT(fitted, kFixedOne * 5 / 4);
+    EXPECT_TRUE(gMessages.empty());
+}
+
+// A job that stops in the job loop, after the page check showed its
+// progress, leaves neither the progress bar nor a module's print request.
+TEST_F(PrintJobProgramTest, AJobThatStopsInTheLoopHidesTheProgressAndEndsTheModulesRequest) {
+    static Handle sheets = kNoHandle;
+    static int asked = 0;
+    asked = 0;
+    PrintJobServices services;
+    services.moduleSheetList = [] { return sheets; };
+    SetPrintJobServices(services);
+    bool shown = true, ran = false;
+    std::uint8_t request = 1;
+    RunOnFivePages([&] {
+        sheets = AllocateHandleClear(26 + 36);  // one entry, page 0
+        // The module supplies sheets only when the loop asks (its second question).
+        test_callbacks::Subscribe(41, [](void* record) -> std::uint32_t {
+            struct Answer {
+                CallbackHeader header;
+                void* work;
+                std::uint8_t* answer;
+            };
+            if (++asked == 2) *static_cast<Answer*>(record)->answer = 1;
+            return 0;
+        }, 1);
+        ASSERT_NE(GetHostOptionRecord(), nullptr);
+        *GetHostOptionRecord()->cell2 = 1;  // as the print service sets it
+        ran = RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr);
+        shown = IsProgressShown();
+        request = *GetHostOptionRecord()->cell2;
+        FreeHandle(sheets);
+        sheets = kNoHandle;
+    });
+    EXPECT_TRUE(ran) << "accepted, then stopped by the loop";
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageBadSheetPage});
+    EXPECT_FALSE(shown) << "the progress bar over the page field";
+    EXPECT_EQ(request, 0) << "shared cell 2";
+    EXPECT_TRUE(Printed().empty());
+}
+
 TEST_F(PrintJobProgramTest, OddPagesAreThePagesNumberedOddInTheirSection) {
     PrintJobServices services;
     static std::vector<std::int16_t> visited;
@@ -551,9 +692,11 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     if (std::system("tifftopnm -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tifftopnm";
     fs::path composite, separated;
+    int spots = 0;
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&] {
+        spots = SpotColours();
         AddBox(kColorCyan, 1, 72, 90, 100, 80);
         AddBox(kColorMagenta, 0.6, 200, 90, 100, 80);
         AddBox(kColorYellow, 0.4, 72, 200, 100, 80);
@@ -571,7 +714,7 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
     ASSERT_FALSE(separated.empty());
     EXPECT_TRUE(gMessages.empty());
     EXPECT_EQ(PagesOf(composite), std::vector<int>{1});
-    EXPECT_EQ(PagesOf(separated), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(PagesOf(separated), std::vector<int>(std::size_t(4 + spots), 1)) << "the process plates, then the spot plates";
     const std::vector<std::string> plates = PlatesOf(separated);
     ASSERT_EQ(plates, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black"}));
 
@@ -610,15 +753,63 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
     }
 }
 
+// A separated page in a spot colour prints that colour's plate, whether the
+// job runs at once or from the Print dialog: the job's plates are the
+// document's colours.
+TEST_F(PrintJobProgramTest, ASpotColouredPagePrintsItsSpotPlate) {
+    static std::vector<std::int16_t> plates;
+    std::vector<std::int16_t> atOnce, fromDialog;
+    std::size_t pagesAtOnce = 0, pagesFromDialog = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ASSERT_NE(GetColorAttribute(CurrentDocument->colorList, kColorRed, 1), 0u) << "red is a spot colour";
+        AddBox(kColorRed, 1, 72, 90, 100, 80);
+        test_callbacks::Subscribe(67, [](void* record) -> std::uint32_t {
+            struct Plate {
+                CallbackHeader header;
+                std::int16_t* plate;
+            };
+            if (*static_cast<Plate*>(record)->plate >= 0) plates.push_back(*static_cast<Plate*>(record)->plate);
+            return 0;
+        });
+        plates.clear();
+        const fs::path printed = PrintNow(kJobSeparations, "spot");
+        atOnce = plates;
+        if (!printed.empty()) pagesAtOnce = PagesOf(printed).size();
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        plates.clear();
+        EXPECT_TRUE(RunPrintCommand(kPrintDialogFirstTab, kNoHandle, nullptr));
+        fromDialog = plates;
+        const std::vector<fs::path> files = Printed();
+        if (files.size() == 1) pagesFromDialog = PagesOf(files[0]).size();
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    struct Job {
+        const char* name;
+        const std::vector<std::int16_t>& heard;
+        std::size_t pages;
+    };
+    for (const auto& [name, heard, pages] : {Job{"at once", atOnce, pagesAtOnce}, Job{"from the dialog", fromDialog, pagesFromDialog}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), std::int16_t(kColorRed)), 1) << "the red plate";
+        EXPECT_EQ(pages, heard.size()) << "a device page a plate";
+    }
+    EXPECT_TRUE(gMessages.empty());
+}
+
 // Separated and tiled, a job of two pages gives a device page for every
 // plate of each page and every tile of each plate, plate after plate, in
 // the order of the pages; Ghostscript reads them all without a message.
 TEST_F(PrintJobProgramTest, GhostscriptCountsPagesTimesPlatesTimesTiles) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     fs::path printed;
+    int spots = 0;
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&] {
+        spots = SpotColours();
         ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
         AddBox(kColorCyan, 1, 72, 90, 100, 80);
         AddBox(kColorMagenta, 0.5, 300, 500, 100, 80);
@@ -639,14 +830,15 @@ TEST_F(PrintJobProgramTest, GhostscriptCountsPagesTimesPlatesTimesTiles) {
             for (int tile = 0; tile < 4; ++tile) expected.push_back(plate);
     EXPECT_EQ(plates, expected);
     const std::vector<int> pages = PagesOf(printed);
-    EXPECT_EQ(std::count(pages.begin(), pages.end(), 1), 16);
-    EXPECT_EQ(std::count(pages.begin(), pages.end(), 2), 16);
+    // The spot plates of the document's colours follow, in four tiles each.
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 1), (4 + spots) * 4);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 2), (4 + spots) * 4);
     std::string messages;
     EXPECT_EQ(Ghostscript("-sDEVICE=bbox", printed, &messages), 0) << messages;
     int counted = 0;
     for (std::size_t at = messages.find("%%BoundingBox:"); at != std::string::npos; at = messages.find("%%BoundingBox:", at + 1))
         ++counted;
-    EXPECT_EQ(counted, 2 * 4 * 4) << messages;
+    EXPECT_EQ(counted, 2 * (4 + spots) * 4) << messages;
     EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
 }
 

@@ -363,14 +363,125 @@ TEST_F(PictureRenderTest, TheScreenPreviewIsAnOffscreenBufferKeptWhileTheViewSca
     ASSERT_TRUE(BuildScreenPreview(box));
     EXPECT_EQ(box->renderOffscreen, preview) << "reused";
     // A direct-colour picture's preview follows the view scale.
-    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    CurrentDocument->settings.viewScale = kFixedOne;
     EXPECT_TRUE(IsPicturePreviewIncomplete(box));
     ASSERT_TRUE(BuildScreenPreview(box));
-    EXPECT_EQ(Bounds(box->renderOffscreen).right, 200);
+    EXPECT_EQ(Bounds(box->renderOffscreen).right, 100);
     const std::size_t objects = sys::CountDrawingObjects();
     DisposeScreenPreview(box);
     EXPECT_EQ(box->renderOffscreen, 0u);
     EXPECT_LT(sys::CountDrawingObjects(), objects) << "its bitmap went with it";
+}
+
+TEST_F(PictureRenderTest, APreviewLargerThanItsPictureIsBuiltCoarserOnlyWhenCoarserLevelsAreAllowed) {
+    // 100 x 50 pixels of 24 bits shown at 200 %: a 32-bit preview of 200 x
+    // 100 would take 80,000 bytes, past 0x8000 and past the picture data.
+    PictureBoxRecord* box = HalvesBox();
+    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    const PixelFormat screen = ToDibPixelFormat(GetScreenPixelFormat());
+    struct Case {
+        const char* what;
+        std::int32_t level, maximum;
+        std::int16_t quality;
+        bool built;
+        std::int16_t right;  // of the preview
+        int levelKept;
+        bool coarser;
+    } cases[] = {
+        {"the display's own: not built, drawn directly", -1, -1, 1, false, 0, 0, false},
+        {"coarser levels allowed: level 2", -1, 7, 1, true, 100, 2, true},
+        {"a level asked for: any size", 1, 1, 1, true, 200, 1, false},
+        {"another quality: any size", -1, -1, 2, true, 200, 1, false},
+        {"level 2 asked for", 2, 7, 1, true, 100, 2, false},
+    };
+    for (const Case& c : cases) {
+        DisposeScreenPreview(box);
+        EXPECT_EQ(BuildScreenPreview(box, screen, c.level, c.maximum, kRequestScreenPreview, c.quality), c.built) << c.what;
+        if (!c.built) {
+            EXPECT_EQ(box->renderOffscreen, 0u) << c.what;
+            continue;
+        }
+        EXPECT_EQ(Bounds(box->renderOffscreen).right, c.right) << c.what;
+        EXPECT_EQ((PreviewFlags(box) & kPreviewLevelMask) >> 7, c.levelKept) << c.what;
+        EXPECT_EQ((PreviewFlags(box) & kPreviewCoarser) != 0, c.coarser) << c.what;
+    }
+    DisposeScreenPreview(box);
+}
+
+TEST_F(PictureRenderTest, APictureWithoutAPreviewShowsWithoutTheNoticeAndACoarserPreviewShowsIt) {
+    PictureBoxRecord* box = HalvesBox();
+    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    auto draw = [&](std::vector<std::uint32_t>* pixels, std::int32_t* w, std::int32_t* h) {
+        ShortRect r;
+        GetItemShapeScreenRect(box, &r, false);
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom),
+                                           0, &white);
+        ASSERT_NE(buffer, kNoHandle);
+        SelectOffscreenBuffer(buffer);
+        DrawPictureBoxContent(box, 0, true);
+        EndOffscreenPort();
+        *pixels = Pixels(buffer, w, h);
+    };
+    std::vector<std::uint32_t> p;
+    std::int32_t w = 0, h = 0;
+    draw(&p, &w, &h);
+    ASSERT_GT(w, 20);
+    // Drawn directly: the picture's red, and no notice frame down the edge.
+    EXPECT_EQ(box->renderOffscreen, 0u);
+    EXPECT_EQ(p[20 * std::size_t(w) + 10], 0xFF0000u);
+    EXPECT_EQ(p[20 * std::size_t(w)], 0xFF0000u) << "no notice";
+    // A preview made coarser than the screen carries the notice.
+    ASSERT_TRUE(BuildScreenPreview(box, ToDibPixelFormat(GetScreenPixelFormat()), -1, 7, kRequestScreenPreview, 1));
+    ASSERT_TRUE(PreviewFlags(box) & kPreviewCoarser);
+    PreviewFlags(box) |= kPreviewKept;  // the display takes it as it is
+    draw(&p, &w, &h);
+    EXPECT_EQ(p[std::size_t(h / 2) * std::size_t(w)], 0u) << "the notice's frame";
+    PreviewFlags(box) &= std::uint16_t(~kPreviewKept);
+    DisposeScreenPreview(box);
+}
+
+TEST_F(PictureRenderTest, AMetafilesPreviewInABoxWithoutBackgroundLetsWhatIsBelowShowThrough) {
+    // A 40 x 40 metafile painting only its middle: small enough for a preview.
+    auto metafileBox = [&](bool background) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
+        MetafileBuilder m;
+        m.objects = 1;
+        m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+        m.Rectangle(10, 10, 30, 30);
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = head.boundsRight = IntToFixed(40);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/middle.wmf");
+        ResetPictureFieldsForImport(box);
+        SetPictureFrameField(box, ShortRect{0, 0, 40, 40});
+        box->clippingType = 1;  // clipped to the box
+        box->backgroundColor = 0;  // White
+        box->backgroundShade = std::uint32_t(kFixedOne);
+        if (background) box->flags &= std::uint16_t(~0x0001);
+        else box->flags |= 0x0001;
+        return box;
+    };
+    for (bool background : {false, true}) {
+        PictureBoxRecord* box = metafileBox(background);
+        ShortRect r;
+        ComputePictureScreenRect(box, &r, CurrentDocument->settings.viewScale);
+        const RGBColor green{0, 0xFFFF, 0};
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 0,
+                                           &green);
+        ASSERT_NE(buffer, kNoHandle);
+        SelectOffscreenBuffer(buffer);
+        DrawPictureBoxContent(box, 0, true);
+        EndOffscreenPort();
+        EXPECT_TRUE(HasScreenPreview(box)) << background;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
+        ASSERT_EQ(w, 40);
+        EXPECT_EQ(p[std::size_t(20 * w + 20)], 0xFF0000u) << background;
+        EXPECT_EQ(p[std::size_t(2 * w + 2)], background ? 0xFFFFFFu : 0x00FF00u)
+            << (background ? "the box's white background" : "what lies below shows through");
+    }
 }
 
 TEST_F(PictureRenderTest, RenderingScalesFollowTheViewButAGreyPictureNeverGainsPixels) {

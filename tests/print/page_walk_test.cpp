@@ -4,6 +4,7 @@
 #include "print/page_walk.h"
 
 #include "print/print_job.h"
+#include "print/printer_setup.h"
 
 #include <string>
 #include <vector>
@@ -77,25 +78,25 @@ TEST_F(PageWalk, PagesInTheJobLoopsOrder) {
         const char* what;
         std::int16_t first, last;
         std::uint32_t sequence;
-        std::vector<std::int16_t> ranges;  // pairs of a page-range list
+        const char* ranges;  // the text of a page-range list, or none
         std::vector<std::int16_t> pages;
     } cases[] = {
-        {"no bounds", 0, 0, 0, {}, {1, 2, 3, 4, 5}},
-        {"last before first", 4, 2, 0, {}, {1, 2, 3, 4, 5}},
-        {"beyond the document", 2, 9, 0, {}, {1, 2, 3, 4, 5}},
-        {"a range", 2, 4, 0, {}, {2, 3, 4}},
-        {"odd pages", 1, 5, 1, {}, {1, 3, 5}},
-        {"even pages", 1, 5, 2, {}, {2, 4}},
-        {"a range list", 1, 1, 0, {5, 5, 1, 2}, {5, 1, 2}},
+        {"no bounds", 0, 0, 0, nullptr, {1, 2, 3, 4, 5}},
+        {"last before first", 4, 2, 0, nullptr, {1, 2, 3, 4, 5}},
+        {"beyond the document", 2, 9, 0, nullptr, {1, 2, 3, 4, 5}},
+        {"a range", 2, 4, 0, nullptr, {2, 3, 4}},
+        {"odd pages", 1, 5, 1, nullptr, {1, 3, 5}},
+        {"even pages", 1, 5, 2, nullptr, {2, 4}},
+        {"a range list", 1, 1, 0, "5,1-2", {5, 1, 2}},
+        {"the list, not the bounds", 4, 4, 0, "2-3", {2, 3}},
     };
     for (const auto& c : cases) {
         Store<std::uint32_t>(8, c.sequence << 7);
+        // The list as the Print dialog's pages make it.
         Handle list = kNoHandle;
-        if (!c.ranges.empty()) {
-            const std::int16_t count = std::int16_t(c.ranges.size() / 2);
-            list = AllocateHandle(2 + 2 * std::int32_t(c.ranges.size()));
-            std::memcpy(DerefHandle(list), &count, 2);
-            std::memcpy(DerefHandleAs<std::uint8_t>(list) + 2, c.ranges.data(), 2 * c.ranges.size());
+        if (c.ranges) {
+            list = NewPageRangeList();
+            ASSERT_EQ(ParsePageRangeText(list, c.ranges, '-', ','), 0) << c.what;
         }
         Store<Handle>(468, list);
         EXPECT_EQ(Visited(c.first, c.last), c.pages) << c.what;
