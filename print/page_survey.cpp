@@ -6,6 +6,7 @@
 
 #include "colour/blends.h"
 #include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
 #include "colour/value_conversion.h"
@@ -36,13 +37,11 @@ constexpr std::int32_t kRecordPlateFlags = 776;
 constexpr std::int32_t kRecordFontPairs = 780;
 constexpr std::int32_t kRecordSpotPlates = 788;
 // The print settings: job flags, bleed, the job's plate flags and its tables.
-constexpr std::int32_t kSettingsJobFlags = 8;
 constexpr std::int32_t kSettingsBleed = 24;
 constexpr std::int32_t kSettingsJobPlateFlags = 456;
 constexpr std::int32_t kSettingsFontPairs = 484;
 constexpr std::int32_t kSettingsPlateIds = 492;
 
-constexpr std::uint32_t kJobSpotsToProcess = 1u << 15;
 constexpr std::uint16_t kTransparentBackground = 0x0001;
 constexpr std::uint16_t kSuppressPrintout = 0x0010;
 constexpr std::uint16_t kShadowOutline = 0x18, kShadowStyle = 0x10;
@@ -70,7 +69,7 @@ template <typename T>
 void Put(Handle record, std::int32_t offset, T value) {
     if (auto* r = DerefHandleAs<std::uint8_t>(record)) std::memcpy(r + offset, &value, sizeof value);
 }
-std::uint32_t& PlateFlagsOf(std::uint32_t& scratch) {
+std::uint32_t PlateFlagsOf(std::uint32_t& scratch) {
     scratch = At<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags);
     return scratch;
 }
@@ -282,7 +281,9 @@ void CollectPageResources(SpreadRecord* spread, const FixedRect* area, bool comp
     gSurvey.separations = separations;
     gSurvey.colourDevice = colourDevice;
     gSurvey.postScript = postScript;
-    gSurvey.spotsToProcess = At<std::uint32_t>(GetPrintSettingsRecord(), kSettingsJobFlags) & kJobSpotsToProcess;
+    // Spot colours go to process inks on every plate when the job's colour
+    // setting says so, as the drawing does.
+    gSurvey.spotsToProcess = GetColorPrintState().printFlags & 0x8000u;
     Put<FourCharCode>(job, kRecordModel, OutputModel());
     const std::int16_t index = GetItemSpreadIndex(spread);
     for (ItemRecord* item = GetSpreadFirstItem(index, false); item && item != spread; item = GetNextItem(item, false)) {

@@ -4,6 +4,7 @@
 #include "print/page_survey.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "colour/colour_entries.h"
@@ -111,29 +112,29 @@ TEST_F(PageSurvey, EachPageRecordsTheInksItsItemsPrintWith) {
     ASSERT_NE(GetColorAttribute(list, kColorBlue, 1), 0u) << "blue is a spot colour";
     struct Case {
         const char* what;
-        void (*build)(PageSurvey*);
+        std::function<void()> build;
         bool separations;
         std::uint32_t components;  // the CMYK component bits of the page
         std::vector<std::int16_t> spots;
     };
     const Case cases[] = {
-        {"a red box", [](PageSurvey* t) { t->Painted(kColorRed, 1, 10); }, true, 0, {kColorRed}},
+        {"a red box", [this] { Painted(kColorRed, 1, 10); }, true, 0, {kColorRed}},
         {"cyan and half magenta boxes",
-         [](PageSurvey* t) {
-             t->Painted(kColorCyan, 1, 10);
-             t->Painted(kColorMagenta, 0.5, 50);
+         [this] {
+             Painted(kColorCyan, 1, 10);
+             Painted(kColorMagenta, 0.5, 50);
          },
          true, kCyanBit | kMagentaBit, {}},
         {"white, a zero shade and a box off the page",
-         [](PageSurvey* t) {
-             t->Painted(kColorWhite, 1, 10);
-             t->Painted(kColorCyan, 0, 50);
-             t->Painted(kColorMagenta, 1, 300);
+         [this] {
+             Painted(kColorWhite, 1, 10);
+             Painted(kColorCyan, 0, 50);
+             Painted(kColorMagenta, 1, 300);
          },
          true, 0, {}},
         {"a blue frame round a transparent box",
-         [](PageSurvey* t) {
-             TextBoxRecord* box = t->Painted(kColorCyan, 1, 10);
+         [this] {
+             TextBoxRecord* box = Painted(kColorCyan, 1, 10);
              box->flags |= kTransparentBackground;
              box->frameWidth = 2 * kFixedOne;
              box->frameColor = kColorBlue;
@@ -141,20 +142,20 @@ TEST_F(PageSurvey, EachPageRecordsTheInksItsItemsPrintWith) {
          },
          true, 0, {kColorBlue}},
         {"yellow text in a transparent box",
-         [](PageSurvey* t) {
-             TextBoxRecord* box = t->TextBox(10, 10, 150, 40, "Yellow", "Liberation Sans", 12, 0, kColorYellow);
+         [this] {
+             TextBoxRecord* box = TextBox(10, 10, 150, 40, "Yellow", "Liberation Sans", 12, 0, kColorYellow);
              box->flags |= kTransparentBackground;
          },
          true, kYellowBit, {}},
         {"a box not to print",
-         [](PageSurvey* t) { t->Painted(kColorRed, 1, 10)->flags |= 0x0010; }, true, 0, {}},
-        {"red in a composite goes to process inks", [](PageSurvey* t) { t->Painted(kColorRed, 1, 10); }, false,
+         [this] { Painted(kColorRed, 1, 10)->flags |= 0x0010; }, true, 0, {}},
+        {"red in a composite goes to process inks", [this] { Painted(kColorRed, 1, 10); }, false,
          kMagentaBit | kYellowBit, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClearItems();
-        c.build(this);
+        c.build();
         const Handle usage = Survey(c.separations);
         ASSERT_NE(usage, kNoHandle);
         EXPECT_EQ(PlateUsageFlags(usage) & (kCyanBit | kMagentaBit | kYellowBit | kBlackBit), c.components);
