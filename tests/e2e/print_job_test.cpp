@@ -347,7 +347,8 @@ TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
         std::int16_t printerCopies = 0;
         bool freed = false, automaticHeight = false;
         RunOnFivePages([&] {
-            SetJob(c.jobFlags, c.copies);
+            // The pages are empty: they print only with Include Blank Pages.
+            SetJob(c.jobFlags | kJobIncludeBlankPages, c.copies);
             const Handle record = RangeRecord(c.first, c.last);
             EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
             FreeHandle(record);
@@ -844,6 +845,8 @@ TEST_F(PrintJobProgramTest, GhostscriptCountsPagesTimesPlatesTimesTiles) {
 TEST_F(PrintJobProgramTest, APagePrintsOnlyItsOwnPlatesAndABlankPageIsLeftOut) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     fs::path separated, withoutBlank, withBlank;
+    static std::vector<std::int16_t> plates;
+    plates.clear();
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&] {
@@ -853,6 +856,14 @@ TEST_F(PrintJobProgramTest, APagePrintsOnlyItsOwnPlatesAndABlankPageIsLeftOut) {
         AddBox(kColorCyan, 0.5, 72, 90, 100, 80, 3);  // page 2 holds nothing that prints
         auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
         block->jobFlags &= ~kJobIncludeBlankPages;
+        test_callbacks::Subscribe(67, [](void* record) -> std::uint32_t {
+            struct Plate {
+                CallbackHeader header;
+                std::int16_t* plate;
+            };
+            if (*static_cast<Plate*>(record)->plate >= 0) plates.push_back(*static_cast<Plate*>(record)->plate);
+            return 0;
+        });
         separated = PrintNow(kJobSeparations, "own_plates");
         withoutBlank = PrintNow(0, "without_blank");
         block->jobFlags |= kJobIncludeBlankPages;
@@ -863,7 +874,8 @@ TEST_F(PrintJobProgramTest, APagePrintsOnlyItsOwnPlatesAndABlankPageIsLeftOut) {
     ASSERT_FALSE(separated.empty());
     EXPECT_TRUE(gMessages.empty());
     EXPECT_EQ(PagesOf(separated), (std::vector<int>{1, 3}));
-    EXPECT_EQ(PlatesOf(separated), (std::vector<std::string>{"Red", "Cyan"})) << "no process plates on spot-only pages";
+    EXPECT_EQ(plates, (std::vector<std::int16_t>{kColorRed, kColorCyan})) << "no process plates on spot-only pages";
+    EXPECT_EQ(PlatesOf(separated), std::vector<std::string>{"Cyan"});
     EXPECT_EQ(PagesOf(withoutBlank), (std::vector<int>{1, 3}));
     EXPECT_EQ(PagesOf(withBlank), (std::vector<int>{1, 2, 3}));
     // Ghostscript reads as many device pages as the file says.
