@@ -1228,6 +1228,7 @@ TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPape
     steps.push_back([] {
         ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
         AddBlackBox();
+        AddBox(1, 1, 72, 90, 100, 80, 2);  // an empty page would be left out
     });
     steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
     steps.push_back([] { CurrentDocument->changeFlags = 0; });
