@@ -143,6 +143,17 @@ std::string FormatMeasurement(std::uint8_t code, Fixed value);
 constexpr const char* kStyleBoxClass = "STYLEBOX";
 void SetStyleBoxBits(std::uint32_t all, std::uint32_t some);
 
+// The line style list (64): one row per dash or stripe of the current
+// document's list (the program's defaults without one, or when not
+// fromDocument), each row's data the style's id.
+constexpr std::int32_t kLineStyleRowHeight = 20;
+void FillLineStyleList(bool fromDocument);
+// The size list (51): the Size menu's sizes, or in a drop cap the
+// percentages "25%" to "400%".
+void FillSizeList(bool dropCap);
+// The horizontal flip button's tip: "Flip Text" while it flips a text path.
+void SetFlipButtonTip(bool textPath);
+
 // ---- Refresh -------------------------------------------------------------------------
 void UpdateMeasurements(std::int16_t request);
 // Ruler coordinates of a pasteboard point, and back.
@@ -193,6 +204,9 @@ std::string FontNameOf(std::int32_t font);
 // left; false when refused (the message shown, the field selected).
 bool ApplyFontField();
 bool ApplyFontSizeText();
+// The size field's text: empty when mixed; inside a drop cap the size as a
+// percentage of the text after the drop cap; otherwise in the size unit.
+std::string FormatFontSizeField(Handle story, Fixed size);
 bool ApplyLeadingField();
 bool ApplyTrackingField();
 // A size from the Size menu's list, in points.

@@ -442,6 +442,9 @@ bool ApplyBoxFields() {
         if (actual != WithinTurn(angle)) ShowStandardForm(11, kCodeDegrees, actual);
     }
     if (resized && target->kind == kItemModule) NotifyModuleOfResize(target);
+    // An anchored box's place follows from its text: the palette shows it
+    // before the text around it is redrawn.
+    if (anchored) UpdateMeasurements(kMeasureCurrentItem);
     RedrawChangedItem(whole, moved ? 3 : 2, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);

@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "editing/measurements.h"
+#include "editing/edit_commands.h"
 #include "editing/item_redraw.h"
+#include "editing/line_width.h"
 #include "editing/point_types.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/selection.h"
@@ -222,6 +225,17 @@ void ChooseLineWidth(sys::WindowHandle window) {
     QueueRefreshAndReturn(window);
 }
 
+// The Edit menu's commands as the messages a field takes.
+std::uint32_t FieldEditMessage(std::uint32_t command) {
+    switch (command) {
+        case kCommandCut: return sys::kMessageCut;
+        case kCommandCopy: return sys::kMessageCopy;
+        case kCommandPaste: return sys::kMessagePaste;
+        case kCommandDelete: return sys::kMessageClear;
+        default: return 0;
+    }
+}
+
 void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
     MeasurementsPalette& P = GetMeasurementsPalette();
     std::int32_t field = 0;
@@ -380,7 +394,21 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
     const std::uint32_t note = sys::HighWord(wParam);
     if ((note == sys::kEditSetFocusNote || (note == sys::kComboSetFocusNote && (id == 50 || id == 51 || id == 63))) &&
         IsEditField(id)) {
+        // While a field has the focus the Edit commands of the menus are the
+        // palette's: they work on the field's text, not on the document.
+        if (FocusedPaletteWindow() == 0) SetFocusedPaletteWindow(window);
         FieldChange(window, id);
+        *handled = true;
+        return 0;
+    }
+    if ((note == sys::kEditKillFocusNote || (note == sys::kComboKillFocusNote && (id == 50 || id == 51 || id == 63))) &&
+        IsEditField(id)) {
+        if (FocusedPaletteWindow() == window) SetFocusedPaletteWindow(0);
+        return 0;
+    }
+    if (const std::uint32_t edit = FieldEditMessage(static_cast<std::uint32_t>(id)); edit != 0 && note == 1) {
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        if (focus != 0 && sys::IsChildWindow(window, focus)) sys::SendWindowMessage(focus, edit, 0, 0);
         *handled = true;
         return 0;
     }
@@ -449,13 +477,41 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
             sys::SendDialogItemMessage(window, static_cast<std::uint32_t>(id), sys::kComboGetListText,
                                        static_cast<sys::WParam>(index), reinterpret_cast<sys::LParam>(text));
             SetMeasurementText(id, text);
+            // A drop cap's percentage waits in the field for the commit.
+            const bool percentage = id == 51 && P.dropCapSizes;
             if (id == 50) {
                 if (!ApplyFontField()) SelectDialogItemText(window, 50, 0, 0);
-            } else if (index < static_cast<sys::LResult>(std::size(kStandardFontSizes))) {
+            } else if (!percentage && index < static_cast<sys::LResult>(std::size(kStandardFontSizes))) {
                 ApplyFontSize(IntToFixed(kStandardFontSizes[index]));
             }
+            if (!percentage) {
+                UpdateMeasurements(kMeasureCurrentItem);
+                if (P.focusedField == id) GetMeasurementsPalette().focusedField = 0;
+            }
+            QueueRefreshAndReturn(window);
+        }
+        *handled = true;
+        return 0;
+    }
+    if ((id == 64 || id == 65) && note == sys::kComboSelEndOk) {
+        MeasurementsPalette& P = GetMeasurementsPalette();
+        if (!IsPointMode(P.points) && P.fieldSet >= 1 && P.fieldSet <= 4 && CurrentItem) {
+            const sys::LResult row = sys::SendDialogItemMessage(window, static_cast<std::uint32_t>(id), sys::kComboGetCurSel, 0, 0);
+            const auto data = static_cast<std::uint32_t>(
+                sys::SendDialogItemMessage(window, static_cast<std::uint32_t>(id), sys::kComboGetItemData,
+                                           static_cast<sys::WParam>(row), 0));
+            if (row >= 0 && id == 64) {
+                if (data != CurrentItem->frameStyle) QueueUpdateBroadcast(kUpdateGeneral);
+                const DocumentDrawing drawing;
+                SetCurrentLineDashStyle(static_cast<std::uint16_t>(data));
+            } else if (row >= 0 && id == 65 && data >= kCommandFirstArrowheads && data <= kCommandLastArrowheads) {
+                const DocumentDrawing drawing;
+                // Refused, the list shows the arrowheads the line kept.
+                if (!SetCurrentLineStyle(-1, static_cast<std::int16_t>(data - kCommandFirstArrowheads)))
+                    P.lastValues[7] = kRewriteValue;
+            }
             UpdateMeasurements(kMeasureCurrentItem);
-            if (P.focusedField == id) GetMeasurementsPalette().focusedField = 0;
+            if (P.focusedField == id) P.focusedField = 0;
             QueueRefreshAndReturn(window);
         }
         *handled = true;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editing/measurements.h"
+#include "editing/line_width.h"
 #include "editing/rulers.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
@@ -19,6 +20,7 @@
 #include "platform/transform.h"
 #include "print/eps_export.h"
 #include "print/item_drawing.h"
+#include "shell/document_menus.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
@@ -82,6 +84,17 @@ void SetLineLabels(std::int16_t mode, bool angleLabels) {
 void PressButton(sys::WindowHandle w, std::int32_t id, bool pressed) {
     sys::SendDialogItemMessage(w, static_cast<std::uint32_t>(id), sys::kButtonSetCheck,
                                pressed ? sys::kCheckChecked : sys::kCheckUnchecked, 0);
+}
+
+// Selects the row of a list whose data is the value (none when no row has it).
+void SelectRowByData(sys::WindowHandle w, std::uint32_t list, std::uint32_t data) {
+    const sys::LResult count = sys::SendDialogItemMessage(w, list, sys::kComboGetCount, 0, 0);
+    sys::LResult chosen = -1;
+    for (sys::LResult row = 0; row < count && chosen < 0; ++row)
+        if (static_cast<std::uint32_t>(
+                sys::SendDialogItemMessage(w, list, sys::kComboGetItemData, static_cast<sys::WParam>(row), 0)) == data)
+            chosen = row;
+    sys::SendDialogItemMessage(w, list, sys::kComboSetCurSel, static_cast<sys::WParam>(chosen), 0);
 }
 
 }  // namespace
@@ -312,6 +325,13 @@ void UpdateMeasurements(std::int16_t request) {
             sys::ShowWindow(sys::GetDialogItem(P.window, 13), sys::kShowHide);
             sys::ShowWindow(sys::GetDialogItem(P.window, 14), sys::kShowHide);
         }
+        // The buttons and lists of another layout show this item's values,
+        // whatever the same slots held for the layout before (a picture's
+        // angle 0 is no line style 0).
+        if (layout != P.lastLayout)
+            if (const std::uint8_t* shown = GetMeasurementsLayout(P_mode && layout != 0 ? kLayoutPathPoints : layout))
+                for (int slot = 0; slot < shown[0]; ++slot)
+                    if (shown[slot + 1] == kCodeControl) P.lastValues[slot] = kRewriteValue;
         if (layout == kLayoutHorizontalGuide) v[0] = P.lastValues[0] ^ 1;
         if (layout == kLayoutVerticalGuide) v[1] = P.lastValues[1] ^ 1;
     }
@@ -335,6 +355,7 @@ void UpdateMeasurements(std::int16_t request) {
     }
     if (layout == kLayoutLineTextPath || layout == kLayoutBezierTextPath)
         sys::ShowWindow(sys::GetDialogItem(w, 32), sys::kShowHide);
+    Handle sizeStory = kNoHandle;
     // Kerning needs a character before the caret; tracking needs a range.
     if (textFields) {
         std::int32_t start = 0;
@@ -355,6 +376,14 @@ void UpdateMeasurements(std::int16_t request) {
         sys::ShowWindow(sys::GetDialogItem(w, 59), kerning ? sys::kShowNoActivate : sys::kShowHide);
         if (port) ++port->penVisibility;
         if (!kerning && P.focusedField == 17) P.focusedField = 0;
+        // Inside a drop cap the size list offers percentages of the text after it.
+        const bool dropCap = story != kNoHandle && GetDropCapSize(story) > 0;
+        if (dropCap != P.dropCapSizes) {
+            P.dropCapSizes = dropCap;
+            FillSizeList(dropCap);
+            P.lastValues[10] = kRewriteValue;
+        }
+        sizeStory = story;
     }
     // A change of units rewrites every field.
     const MeasurementSettings units = GetMeasurementSettings();
@@ -393,6 +422,11 @@ void UpdateMeasurements(std::int16_t request) {
                 sys::SendDialogItemMessage(w, 60, sys::kComboSetCurSel, static_cast<sys::WParam>(v[4]), 0);
                 if (const sys::WindowHandle icon = sys::GetDialogItem(w, 61)) sys::InvalidateWindowRect(icon, nullptr, true);
                 SetLineLabels(static_cast<std::int16_t>(v[4]), lineModeShownBefore || force);
+            } else if (!P_mode && slot == 5 && (layout == kLayoutLine || layout == kLayoutBezierLine)) {
+                FillLineStyleList(true);
+                SelectRowByData(w, 64, static_cast<std::uint32_t>(v[5]));
+            } else if (!P_mode && slot == 7 && (layout == kLayoutLine || layout == kLayoutBezierLine)) {
+                SelectRowByData(w, 65, kCommandFirstArrowheads + static_cast<std::uint32_t>(v[7]));
             } else if (P_mode && slot == 12) {
                 for (std::int32_t button = 33; button <= 35; ++button) PressButton(w, button, v[12] == button);
             } else if (P_mode && slot == 13) {
@@ -404,6 +438,7 @@ void UpdateMeasurements(std::int16_t request) {
             } else if (slot == 12 || slot == 13) {
                 const bool flipped = v[slot] == 1;
                 const bool textPath = item && item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask);
+                if (slot == 12) SetFlipButtonTip(textPath);
                 const std::int16_t bitmap = slot == 12 ? (textPath ? (flipped ? 185 : 184) : (flipped ? 181 : 180))
                                                        : (flipped ? 182 : 183);
                 if (const sys::DrawObject picture = LoadBitmapFromResource(bitmap)) {
@@ -435,7 +470,7 @@ void UpdateMeasurements(std::int16_t request) {
                 if (code == kCodeFontName) SetMeasurementText(id, FontNameOf(v[slot]).c_str());
                 else if (code == kCodeLeading)
                     SetMeasurementText(id, FormatLeadingField(v[slot], P.lastLeadingMode == 1).c_str());
-                else SetMeasurementText(id, FormatMeasurement(kCodeFontSize, v[slot]).c_str());
+                else SetMeasurementText(id, FormatFontSizeField(sizeStory, v[slot]).c_str());
             }
         } else if (P_mode && slot >= 6 && slot <= 11 && !P.points.valid[slot - 6]) {
             SetMeasurementText(id, "");

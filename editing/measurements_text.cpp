@@ -13,6 +13,7 @@
 #include "platform/control_resources.h"
 #include "platform/font_table.h"
 #include "platform/measurement.h"
+#include "shell/document_menus.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_keys.h"
@@ -114,10 +115,25 @@ bool ApplyFontSizeText() {
     const std::string text = GetMeasurementFieldText(51);
     if (text.empty()) return true;  // a mixed size left empty
     Fixed size = 0;
-    if (!TextToMeasurement(kCodeFontSize, 0, &size, text.c_str())) return Refuse(kMessageImproperNumber, 51);
-    if (RefuseRange(size, kSizeMin, kSizeMax, kCodeFontSize, 51)) return false;
+    // In a drop cap the size is a percentage of the text after it.
+    if (const Fixed base = GetDropCapSize(story); base > 0) {
+        Fixed share = 0;
+        if (!TextToMeasurement(kCodePercent, 0, &share, text.c_str())) return Refuse(kMessageImproperNumber, 51);
+        if (RefuseRange(share, FixedDivide(kSizeMin, base), FixedDivide(kSizeMax, base), kCodePercent, 51)) return false;
+        size = FixedMultiply(share, base);
+    } else {
+        if (!TextToMeasurement(kCodeFontSize, 0, &size, text.c_str())) return Refuse(kMessageImproperNumber, 51);
+        if (RefuseRange(size, kSizeMin, kSizeMax, kCodeFontSize, 51)) return false;
+    }
     ApplyFontSize(size);
     return true;
+}
+
+std::string FormatFontSizeField(Handle story, Fixed size) {
+    if (size == kMeasureMixed) return {};
+    if (const Fixed base = story != kNoHandle ? GetDropCapSize(story) : 0; base > 0)
+        return FormatMeasurement(kCodePercent, FixedDivide(size, base));
+    return FormatMeasurement(kCodeFontSize, size);
 }
 
 void ApplyFontSize(Fixed size) {

@@ -4,8 +4,12 @@
 #include <string>
 
 #include "editing/measurements.h"
+#include "editing/dash_sample.h"
+#include "model/document.h"
+#include "shell/menu_handle_table.h"
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
+#include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
 #include "shell/application.h"
@@ -25,6 +29,7 @@
 #include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
 #include "ui/plain_dialogs.h"
+#include "ui/tool_tips.h"
 #include "ui/window_placement.h"
 
 namespace {
@@ -35,6 +40,7 @@ constexpr std::uint16_t kMeasurementsShownBit = 0x20;  // application preference
 constexpr std::int16_t kShowHideStrings = 500;
 constexpr std::int16_t kShowMeasurementsText = 33;  // "Show &Measurements"; 34 hides
 constexpr std::int16_t kLineModeMenu = 85;
+constexpr std::int16_t kDropCapSizeMenu = 170;  // "25%" to "400%"
 
 constexpr std::uint8_t s = kCodeHorizontal, t = kCodeVertical, i = kCodeDegrees, d = kCodeNumber,
                        e = kCodePercent, l = kCodeLineWidth, m = kCodeFontSize, FC = kCodeEmpty,
@@ -203,21 +209,98 @@ void PlacePalette(sys::WindowHandle w) {
     }
 }
 
+// The current document's dash and stripe list; the program's defaults
+// (borrowed: true) without a document or a list of its own.
+bool AcquireLineStyles(Handle* list) {
+    *list = CurrentDocument ? CurrentDocument->dashStyles : kNoHandle;
+    return *list == kNoHandle && AcquireDashStyleList(list);
+}
+
+// The owner-drawn rows of the line style list: a sample of the dash or
+// stripe whose id is the row's data, from the current document's list.
+void DrawLineStyleRow(const OwnerDrawItem& item, std::uint64_t data) {
+    if (item.measure) {
+        item.measure->itemHeight = kLineStyleRowHeight;
+        return;
+    }
+    const sys::DrawItemRecord& d = *item.draw;
+    const sys::DrawRect r{d.rect.left, d.rect.top, d.rect.right, d.rect.bottom};
+    const bool selected = (d.itemState & sys::kOwnerDrawStateSelected) != 0;
+    const sys::DrawObject frame = sys::NewSolidBrush(sys::GetSystemColor(selected ? sys::kColorHighlight : sys::kColorWindow));
+    sys::FillRectWithBrush(d.dc, r, frame);
+    sys::DeleteDrawingObject(frame);
+    if (d.itemId == static_cast<std::uint32_t>(-1)) return;  // nothing chosen
+    DashStyleRecord record{};
+    Handle list = kNoHandle;
+    const bool borrowed = AcquireLineStyles(&list);
+    const bool found = list != kNoHandle && GetDashStyle(static_cast<std::uint16_t>(data), &record, list);
+    if (borrowed) ReleaseDashStyleList(list);
+    if (!found) return;
+    const sys::DrawRect sample{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    const Fixed width = record.kind == kStripeKind ? IntToFixed(r.Height()) / 2 : kDashSampleWidth;
+    DrawDashStyleSample(d.dc, sample, record, width);
+}
+
+// The rows of the arrowheads list are the Arrowheads menu's entries: each
+// row's data is the entry's command, whose picture the menu keeps.
+void DrawArrowheadRow(const OwnerDrawItem& item, std::uint64_t data) {
+    if (item.draw && item.draw->itemId == static_cast<std::uint32_t>(-1)) {
+        const sys::DrawItemRecord& d = *item.draw;
+        const sys::DrawObject brush = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindow));
+        sys::FillRectWithBrush(d.dc, sys::DrawRect{d.rect.left, d.rect.top, d.rect.right, d.rect.bottom}, brush);
+        sys::DeleteDrawingObject(brush);
+        return;
+    }
+    DrawBitmapMenuItem(item, data);
+}
+
+void FillArrowheadList(sys::WindowHandle w) {
+    sys::SendDialogItemMessage(w, 65, sys::kComboResetContent, 0, 0);
+    const sys::MenuHandle menu = GetMenuSlot(kMenuSlotArrowheads);
+    const int count = menu ? sys::GetMenuItemCount(menu) : 0;
+    for (int position = 0; position < count; ++position) {
+        const std::int32_t id = sys::GetMenuItemId(menu, position);
+        if (id <= 0) continue;
+        sys::SendDialogItemMessage(w, 65, sys::kComboAddString, 0, static_cast<sys::LParam>(id));
+    }
+}
+
+// A list's entries from a menu resource whose entries stand in its one pop-up.
+void FillListFromMenu(sys::WindowHandle w, std::int32_t list, std::int16_t resource) {
+    const sys::MenuHandle menu = LoadMenuResource(resource);
+    if (menu == 0) return;
+    const sys::MenuHandle entries = sys::GetSubMenu(menu, 0);
+    FillComboBoxFromMenu(w, list, entries ? entries : menu, 0, 0, true);
+    sys::DestroyMenu(menu);
+}
+
+// The tool tips of the bitmap buttons.
+constexpr std::int32_t kTippedButtons[] = {29, 30, 31, 32, 53, 54, 55, 56, 57, 33, 34, 35, 36, 37};
+
+void FillFontList(sys::WindowHandle w) {
+    sys::SendDialogItemMessage(w, 50, sys::kComboResetContent, 0, 0);
+    FillFontComboBox(sys::GetDialogItem(w, 50), 0, kFillFonts);
+}
+
 void InitialisePalette(sys::WindowHandle w) {
     gPalette.window = w;
     static const std::int16_t kBitmaps[] = {607, 608, 180, 183, 173, 174, 175, 176, 177, 188, 189, 190, 191, 192};
     static const std::int32_t kIds[] = {29, 30, 31, 32, 53, 54, 55, 56, 57, 33, 34, 35, 36, 37};
     for (std::size_t k = 0; k < std::size(kIds); ++k) SetButtonBitmap(w, kIds[k], kBitmaps[k]);
+    for (std::int32_t id : kTippedButtons)
+        AttachToolTip(sys::GetDialogItem(w, static_cast<std::uint32_t>(id)), kMeasurementsTemplate,
+                      static_cast<std::uint16_t>(id));
+    FillLineStyleList(false);
+    FillArrowheadList(w);
     // The widths after the Width menu's first entry, and the line modes.
     static const char* kWidths[] = {"Hairline", "1 pt", "2 pt", "4 pt", "6 pt", "8 pt", "12 pt"};
     for (const char* width : kWidths)
         sys::SendDialogItemMessage(w, 63, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(width));
-    FillComboBoxFromMenu(w, 60, kLineModeMenu, 0, 0, false);
+    FillListFromMenu(w, 60, kLineModeMenu);
     // The fonts and the Size menu's sizes.
-    if (sys::SendDialogItemMessage(w, 50, sys::kComboGetCount, 0, 0) <= 0)
-        FillFontComboBox(sys::GetDialogItem(w, 50), 0, kFillFonts);
-    if (sys::SendDialogItemMessage(w, 51, sys::kComboGetCount, 0, 0) <= 0)
-        FillFontComboBox(sys::GetDialogItem(w, 51), 0, kFillSizes);
+    if (sys::SendDialogItemMessage(w, 50, sys::kComboGetCount, 0, 0) <= 0) FillFontList(w);
+    if (sys::SendDialogItemMessage(w, 51, sys::kComboGetCount, 0, 0) <= 0) FillSizeList(false);
+    gPalette.dropCapSizes = false;
     for (std::uint32_t list : {50u, 51u, 60u, 63u, 64u, 65u})
         sys::SendDialogItemMessage(w, list, sys::kComboSetExtendedUi, 1, 0);
     gPalette.focusedField = 0;
@@ -272,6 +355,35 @@ void MeasurementsCommand(std::uint16_t, CommandOutcome* outcome) {
 }  // namespace
 
 MeasurementsPalette& GetMeasurementsPalette() { return gPalette; }
+
+void FillLineStyleList(bool fromDocument) {
+    const sys::WindowHandle w = gPalette.window;
+    if (w == 0) return;
+    sys::SendDialogItemMessage(w, 64, sys::kComboResetContent, 0, 0);
+    Handle list = kNoHandle;
+    const bool borrowed = fromDocument ? AcquireLineStyles(&list) : AcquireDashStyleList(&list);
+    const std::int16_t count = list != kNoHandle ? CountDashStyles(list) : 0;
+    for (std::int16_t i = 0; i < count; ++i) {
+        DashStyleRecord record{};
+        if (GetDashStyleAt(i, &record, list))
+            sys::SendDialogItemMessage(w, 64, sys::kComboAddString, 0, static_cast<sys::LParam>(record.id));
+    }
+    if (borrowed) ReleaseDashStyleList(list);
+    sys::SendDialogItemMessage(w, 64, sys::kComboSetItemHeight, 0, kLineStyleRowHeight);
+}
+
+void FillSizeList(bool dropCap) {
+    const sys::WindowHandle w = gPalette.window;
+    if (w == 0) return;
+    sys::SendDialogItemMessage(w, 51, sys::kComboResetContent, 0, 0);
+    if (dropCap) FillListFromMenu(w, 51, kDropCapSizeMenu);
+    else FillFontComboBox(sys::GetDialogItem(w, 51), 0, kFillSizes);
+}
+
+void SetFlipButtonTip(bool textPath) {
+    if (gPalette.window == 0) return;
+    AttachToolTip(sys::GetDialogItem(gPalette.window, 31), kMeasurementsTemplate, textPath ? 131 : 31);
+}
 
 std::uint8_t* GetMeasurementsLayout(std::int16_t layout) {
     if (layout <= 0 || layout > kLayoutPathPoints) return nullptr;
@@ -462,14 +574,26 @@ sys::LResult MeasurementsPaletteProc(sys::WindowHandle window, std::uint32_t mes
                                     });
                 return 1;
             }
+            if ((wParam == 64 || wParam == 65) && lParam != 0) {
+                HandleOwnerDrawItem(reinterpret_cast<void*>(lParam), 1, message == sys::kMessageMeasureItem,
+                                    wParam == 64 ? DrawLineStyleRow : DrawArrowheadRow);
+                return 1;
+            }
             break;
         }
+        case sys::kMessageFontChange:
+            // Fonts came or went: the font list is made anew and every field shown again.
+            FillFontList(window);
+            UpdateMeasurements(kMeasureForcedCurrentItem);
+            return 0;
         case sys::kMessageClose:
             // The close box does what the View command does.
             if (const sys::WindowHandle frame = GetFrameWindow())
                 sys::PostWindowMessage(frame, sys::kMessageCommand, kCommandMeasurements, 0);
             return 0;
         case sys::kMessageDestroy:
+            for (std::int32_t id : kTippedButtons) RemoveToolTips(sys::GetDialogItem(window, static_cast<std::uint32_t>(id)));
+            if (FocusedPaletteWindow() == window) SetFocusedPaletteWindow(0);
             if (gPalette.window == window) {
                 if (gPalette.placement != kNoHandle) {
                     RecordWindowPlacement(window, gPalette.placement);

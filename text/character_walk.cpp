@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/document.h"
 #include "model/item_operations.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
+#include "text/drop_cap_bearing.h"
 #include "text/font_measure.h"
 #include "text/line_composer.h"
 #include "text/special_text.h"
@@ -66,6 +68,8 @@ struct Walker {
     std::int16_t dropScale = 0;
     std::int32_t dropEnd = -1;  // the offset after the drop cap characters
     bool inDropCap = false;
+    std::int32_t dropFirst = -1;  // the drop cap's first character, after any markers
+    bool skipSpace = false;       // the drop cap just ended: a plain space after it is not drawn
     bool justifying = false;
     std::int32_t runIndex = -1;
     std::int32_t tabsLeft = 0;
@@ -127,6 +131,19 @@ struct Walker {
         if (k == 0) return;
         LineDrawing.penH += k;
         if (!gWalked.empty()) gWalked.back().advance += k;
+    }
+
+    // What the pen gains after the drop cap's last character (its format
+    // still current): documents before version 3 set an italic drop cap's
+    // overhang off by half the font's ascent; later documents correct
+    // nothing for the program's own fonts. The justification extra the
+    // character carried is taken back.
+    Fixed DropCapRightCorrection() const {
+        Fixed r = 0;
+        const std::int16_t version = CurrentDocument ? static_cast<std::int16_t>(CurrentDocument->settings.documentVersion) : 10;
+        if (version < 3 && (CurrentTextFormats.character.attributes.style & kStyleItalic)) r = CurrentFont.ascent / 2;
+        if (justifying) r -= FixedMultiply(LetterSpaceUnit(), Justification[1]);
+        return r;
     }
 
     bool Setup();
@@ -211,6 +228,7 @@ bool Walker::Setup() {
         dropOffset = (std::max<std::int32_t>(1, para.dropCapLines) - 1) * pitch;
         dropScale = line.dropCapScale;
         dropEnd = AdvanceSpecialGroups(story, s, line.dropCapChars);
+        dropFirst = FindSpecialRunBoundary(story, s, 1, kSpecialFlagsMask);
         inDropCap = true;
     }
     std::uint8_t startFlags = 0, startLetter = 0;
@@ -313,6 +331,21 @@ void Walker::Run() {
         const std::uint8_t c = CharAt(story, i);
         const CharAttributeSet& a = CurrentTextFormats.character.attributes;
         const std::uint32_t kind = a.specialKind;
+        if (skipSpace) {
+            skipSpace = false;
+            if (c == 0x20 && !(kind & (kSpecialClosing | kSpecialOpening)) && !KeepSpaceAfterDropCap) {
+                // Neither drawn nor advanced: the text beside the drop cap starts where it ends.
+                Record(i, i + 1, LineDrawing.penH, 0);
+                ++i;
+                continue;
+            }
+        }
+        if (inDropCap && i == dropFirst && kind == 0) {
+            // The enlarged letter's grown side bearing is taken back, as the
+            // composer took it off the drop cap's width.
+            LineDrawing.penH -= GetDropCapSideBearing(CurrentFont.fontId, c, CurrentFont.size, CurrentFont.formatSize,
+                                                      CurrentFont.hScale);
+        }
         SetVertical();
         SetColour();
         if (c != kCharTab) endLeader();
@@ -357,6 +390,15 @@ void Walker::Run() {
                 p.sink->Glyphs(i, at, runText.data(), runAdvances.data(), first, LineDrawing.penV);
             }
             next = at;
+        } else if ((kind & kSpecialOpening) && !(kind & kSpecialContinuation) &&
+                   FindSpecialRunBoundary(story, i, 1, kGroupOpening) > i &&
+                   FindSpecialRunBoundary(story, i, 1, kGroupOpening) <= drawnEnd) {
+            // Markers that belong to the character after them take no width
+            // and draw nothing; that character is walked and drawn as itself.
+            const std::int32_t after = FindSpecialRunBoundary(story, i, 1, kGroupOpening);
+            Record(i, after, LineDrawing.penH, 0);
+            LineDrawing.previousChar = 0;
+            next = after;
         } else if (kind != 0) {
             // A special character with its markers and data is one unit.
             std::int32_t end = GetSpecialGroupEnd(story, i);
@@ -434,6 +476,7 @@ void Walker::Run() {
         i = std::max(next, i + 1);
         if (inDropCap && i >= dropEnd) {
             // The drop cap ends: the text beside it starts an eighth of a point in.
+            LineDrawing.penH += DropCapRightCorrection();
             const Fixed pos = LineDrawing.penH - columnLeft;
             LineDrawing.penH = columnLeft + TruncateToEighth(pos);
             inDropCap = false;
@@ -442,6 +485,7 @@ void Walker::Run() {
             if (i <= drawnEnd) ReloadFormat(i);
             if (tabsLeft == 0 && line.indentCountdown != kIndentHereInLine) ApplyJustification();
             LineDrawing.previousChar = 0;
+            skipSpace = true;
             if (!gWalked.empty()) gWalked.back().advance = LineDrawing.penH - gWalked.back().h;
         }
     }
@@ -481,6 +525,7 @@ const WalkedChar* WalkTextLine(const CharacterWalkParams& params, std::int32_t* 
 }
 
 LocatedModuleRun LastLocatedModuleRun;
+bool KeepSpaceAfterDropCap = false;
 
 std::int32_t LocateTextRunOffset(TextBoxRecord* box, std::int32_t line, Fixed h) {
     LastLocatedModuleRun = LocatedModuleRun{};
@@ -511,7 +556,13 @@ std::int32_t LocateTextRunOffset(TextBoxRecord* box, std::int32_t line, Fixed h)
         if (h < c.h + c.advance / 2) {
             hit(k, c.offset);
             if (LastLocatedModuleRun.story == kNoHandle) hit(k - 1, c.offset);
-            return c.offset;
+            // Before a letter that opening markers belong to, the caret
+            // stands before the markers.
+            std::int32_t first = k;
+            while (first > 0 && walked[first - 1].advance == 0 && walked[first - 1].h == c.h &&
+                   (GetSpecialKindAt(story, walked[first - 1].offset) & kSpecialOpening))
+                first--;
+            return walked[first].offset;
         }
         if (k + 1 == count) {
             const std::uint8_t last = CharAt(story, c.offset);

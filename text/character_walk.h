@@ -23,6 +23,7 @@ struct LineDrawState {
     std::uint8_t previousChar; // for kerning; 0 after spaces and breaks
     std::int16_t colorId;
     Fixed shade;               // 0x80000000 matches nothing
+    std::int32_t nestedLine;   // the line being drawn when it stands inside bracketed runs, else -1
 };
 extern LineDrawState LineDrawing;
 
@@ -78,6 +79,10 @@ struct WalkedChar {
     Fixed h;
     Fixed advance;
 };
+
+// The document preference that keeps the space after a drop cap; off, a
+// plain space right after a drop cap is neither drawn nor advanced over.
+extern bool KeepSpaceAfterDropCap;
 
 // Walks the line; with a sink the line is drawn through it. Returns the
 // positions walked (valid until the next walk) and their count; the drawn

@@ -25,6 +25,7 @@
 #include "text/character_classes.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
+#include "text/drop_cap_bearing.h"
 #include "text/font_measure.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -599,6 +600,11 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
             walker.previous = 0;
         }
         if (u.dropCap && walker.dropCapEnd > 0 && u.end > walker.dropCapEnd) walker.dropCapEnd = u.end;
+        if (u.dropCap && units.empty() && !u.special) {
+            // The enlarged first letter's grown side bearing, which drawing takes back.
+            u.base -= GetDropCapSideBearing(CurrentFont.fontId, u.ch, CurrentFont.size, CurrentFont.formatSize,
+                                            CurrentFont.hScale);
+        }
         u.penBefore = pen;
         if (u.tab) u.base = TabAdvance(box, u, columnOffset + pen, limit, &tabStop);
         if (u.ch == 0x1E && CurrentTextFormats.character.attributes.specialKind == 0) u.breakAfter = false;

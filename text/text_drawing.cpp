@@ -6,13 +6,19 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "colour/blends.h"
+#include "colour/colour_list.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
+#include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
+#include "plugins/callback_registry.h"
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "platform/offscreen.h"
+#include "platform/pixel_map.h"
 #include "shell/view_state.h"
 #include "system/font/font.h"
 #include "text/anchored_items.h"
@@ -26,6 +32,7 @@
 #include "text/text_records.h"
 
 TextDrawContext TextDrawing;
+LineOffscreen LastLineOffscreen = LineOffscreen::None;
 
 namespace {
 
@@ -246,7 +253,7 @@ private:
 
 }  // namespace
 
-LineDrawState LineDrawing;
+LineDrawState LineDrawing{0, 0, 0, 0, 0, 0, 0, -1};
 
 void SetTextLineWalker(TextLineWalker walker) { gWalker = walker; }
 
@@ -435,38 +442,270 @@ void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
     SetForeColorRGB(RGBColor{0, 0, 0});
 }
 
+// True when every character run of [from, to) has the first one's colour
+// and shade and none is outlined or shadowed; a line at the story's end passes.
+bool LineInOneColour(Handle story, std::int32_t from, std::int32_t to, std::int16_t* colour, Fixed* shade) {
+    const std::int32_t length = DerefStory(story) ? DerefStory(story)->length : 0;
+    if (from >= length) return true;
+    to = std::min(std::max(to, from + 1), length);
+    bool first = true;
+    for (std::int32_t at = from; at < to;) {
+        std::int32_t index = 0, start = 0;
+        if (FindCharRunAt(story, at, &index, &start, false) < 0) return false;
+        LoadCharFormatOfRun(story, index);
+        const CharAttributeSet& a = CurrentTextFormats.character.attributes;
+        if (a.style & (kStyleOutline | kStyleShadow)) return false;
+        if (first) {
+            *colour = static_cast<std::int16_t>(a.color);
+            *shade = a.shade;
+            first = false;
+        } else if (a.color != static_cast<std::uint16_t>(*colour) || a.shade != *shade) {
+            return false;
+        }
+        at = std::max(at + 1, CurrentTextFormats.charRunEnd);
+    }
+    CurrentTextFormats.charRunIndex = -1;
+    return true;
+}
+
+// The colour a black-mask line is painted in when it is copied to the window.
+struct LineColour {
+    std::int16_t id = kColorBlack;
+    Fixed shade = kFixedOne;
+};
+
+LineOffscreen ChooseRedrawOffscreen(TextBoxRecord* box, const LineRecord& L, std::int32_t index, std::int32_t s,
+                                    bool sentinel, const ShortRect& V, LineColour* lineColour) {
+    const LineRecord* table = GetBoxLines(box);
+    LineOffscreenInputs in;
+    in.sentinel = sentinel && L.kind != kLineRule;
+    in.screen = TextDrawing.mode == kTextDrawScreen;
+    in.transformed = TextDrawing.transformed;
+    in.emptyView = V.right <= V.left || V.bottom <= V.top;
+    in.colourDisplay = (GetScreenPixelFormat() & kFormatDepthMask) > 1;
+    in.colouredBackground = box->backgroundColor != 0 && box->backgroundShade != 0;
+    in.nested = (L.flags2 & kLine2NestingMask) != 0;
+    in.noBackground = (box->flags & kNoBackground) != 0;
+    BlendAttachment blend{};
+    in.blend = GetItemBlend(box, &blend);
+    // Glyphs are rendered one bit deep here: font smoothing is never on.
+    in.fontSmoothing = false;
+    if (L.kind == kLineRule) {
+        const ParaAttributeSet& P = CurrentTextFormats.paragraph.attributes;
+        const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
+        *lineColour = {static_cast<std::int16_t>(rule.color), rule.shade};
+    } else if (!in.sentinel) {
+        const Handle story = GetBoxStory(box);
+        std::int32_t next = DerefStory(story)->length;
+        for (std::int32_t k = index + 1; k < box->lineCount; ++k)
+            if (table[k].start >= 0) {
+                next = box->firstCharOffset + table[k].start;
+                break;
+            }
+        in.oneColour = LineInOneColour(story, s, next, &lineColour->id, &lineColour->shade);
+    }
+    return ChooseLineOffscreen(in);
+}
+
+// The offscreen buffer a redrawn line is drawn into and copied from. Begin
+// makes the port draw into it (or clears the line in the window when it
+// cannot be had); End copies it to the window and gives the port back.
+class LineBuffer {
+public:
+    LineBuffer(TextBoxRecord* box, LineOffscreen kind, LineColour colour, const ShortRect& V, Fixed frameTop, Fixed band,
+               bool hasBand)
+        : kind(kind), box_(box), colour_(colour), view_(V), frameTop_(frameTop), band_(band), hasBand_(hasBand) {}
+    ~LineBuffer() { Drop(); }
+
+    // False when the line's area could not be cleared: nothing is drawn.
+    bool Begin() {
+        LastLineOffscreen = kind;
+        if (kind == LineOffscreen::None) return true;
+        GraphicsPort* port = CurrentPort();
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        const PixelFormat format = kind == LineOffscreen::Colour ? GetScreenPixelFormat() : PixelFormat{0x1041};
+        if (port) buffer_ = NewOffscreenBuffer(format, PackPoint(view_.left, view_.top),
+                                               PackPoint(view_.right, view_.bottom), 0, kNoHandle, true, 0, &white);
+        map_ = buffer_ ? LockOffscreenBuffer(buffer_) : nullptr;
+        if (!map_ || !map_->systemBitmap) return Fallback();
+        map_->bounds = view_;
+        ShortRect below = view_, band{};
+        const bool split = SplitPreservedBand(frameTop_, band_, hasBand_, &below, &band);
+        if (kind == LineOffscreen::Colour && split && band.bottom > band.top) {
+            // What the lines above drew in the band is kept under this line.
+            const sys::DeviceContext memory = sys::NewMemoryContext(static_cast<sys::DeviceContext>(port->dc));
+            if (memory) {
+                const sys::DrawObject previous = sys::SelectDrawingObject(memory, map_->systemBitmap);
+                sys::SetWindowOrigin(memory, view_.left, view_.top);
+                sys::TransferBlock(memory, band.left, band.top, band.right - band.left, band.bottom - band.top,
+                                   static_cast<sys::DeviceContext>(port->dc), band.left, band.top, sys::kRopSourceCopy);
+                sys::SelectDrawingObject(memory, previous);
+                sys::DeleteContext(memory);
+            }
+        }
+        surface_ = port->pixelMap;
+        portRect_ = port->portRect;
+        SetPortPixelMap(map_);
+        drawing_ = true;
+        if (kind == LineOffscreen::Colour) {
+            if (below.bottom > below.top) {
+                sys::DrawObject region = sys::NewRectRegion(below.left, below.top, below.right, below.bottom);
+                const bool cleared = EraseTextArea(box_, region);
+                sys::DeleteDrawingObject(region);
+                if (!cleared) {
+                    Restore();
+                    return Fallback();
+                }
+            }
+        } else {
+            // Every glyph goes into the mask black on white.
+            SetForeColorFromCode(0x21);
+            SetBackColorFromCode(0x1E);
+        }
+        return true;
+    }
+
+    void End() {
+        if (!drawing_) return;
+        GraphicsPort* port = CurrentPort();
+        if (kind == LineOffscreen::BlackMask) {
+            SetForeColorFromCode(0x21);
+            SetBackColorFromCode(0x1E);
+        }
+        Restore();
+        if (!port) return;
+        if (kind == LineOffscreen::BlackMask) {
+            // The mask paints the line's colour on the box's background; in
+            // the band above only its set bits paint.
+            SetDrawingColor(0, static_cast<ColorId>(colour_.id), colour_.shade);
+            SetDrawingColor(1, box_->backgroundColor, static_cast<Fixed>(box_->backgroundShade));
+            ShortRect below = view_, band{};
+            if (SplitPreservedBand(frameTop_, band_, hasBand_, &below, &band) && band.bottom > band.top)
+                CopyPixelRect(map_, port->pixelMap, band, band, kOrMode, 0);
+            if (below.bottom > below.top) CopyPixelRect(map_, port->pixelMap, below, below, kCopyMode, 0);
+            ResetDrawingColor(1);
+            ResetDrawingColor(0);
+        } else {
+            CopyPixelRect(map_, port->pixelMap, view_, view_, kCopyMode, 0);
+        }
+        Drop();
+    }
+
+    LineOffscreen kind;
+
+private:
+    void Restore() {
+        if (!drawing_) return;
+        GraphicsPort* port = CurrentPort();
+        const PixelMapRecord* own = port && port->ownPixelMap ? DerefHandleAs<PixelMapRecord>(port->ownPixelMap) : nullptr;
+        SetPortPixelMap(surface_ && surface_ != own ? surface_ : nullptr);
+        if (port) port->portRect = portRect_;
+        drawing_ = false;
+    }
+    void Drop() {
+        Restore();
+        if (buffer_) DisposeOffscreenBuffer(buffer_);
+        buffer_ = kNoHandle;
+        map_ = nullptr;
+    }
+    // Without a buffer the line is cleared in the window and drawn there.
+    bool Fallback() {
+        Drop();
+        kind = LineOffscreen::None;
+        LastLineOffscreen = kind;
+        if (view_.right <= view_.left || view_.bottom <= view_.top) return true;
+        sys::DrawObject region = sys::NewRectRegion(view_.left, view_.top, view_.right, view_.bottom);
+        const bool cleared = EraseTextArea(box_, region);
+        sys::DeleteDrawingObject(region);
+        return cleared;
+    }
+
+    TextBoxRecord* box_;
+    LineColour colour_;
+    ShortRect view_;
+    Fixed frameTop_, band_;
+    bool hasBand_;
+    Handle buffer_ = kNoHandle;
+    PixelMapRecord* map_ = nullptr;
+    PixelMapRecord* surface_ = nullptr;
+    ShortRect portRect_{};
+    bool drawing_ = false;
+};
+
 }  // namespace
 
-// A paragraph rule: a band of the rule's width centred on the record's
-// baseline, at least one pixel thick, in the rule's colour.
+// A paragraph rule: a line item of the rule's width, style and colour
+// along the record's baseline, drawn by the line drawing so that dashes,
+// stripes and end caps show as they do on lines.
 void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
     // The rule of the current paragraph format: below or above by the record.
     const ParaAttributeSet& P = CurrentTextFormats.paragraph.attributes;
     const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
-    const Fixed half = std::max(rule.width, OnePixel()) / 2;
     const Fixed v = FrameTop() + L.baseline;
-    const Fixed h0 = FrameLeft() + L.left, h1 = FrameLeft() + L.right;
-    if (mask) SetForeColorRGB(RGBColor{0, 0, 0});
-    else SetDrawingColor(0, rule.color, rule.shade);
-    ResetPen();
-    if (!TextDrawing.transformed) {
-        ShortRect r = TextRectToView(v - half, h0, v + half, h1);
-        // Thinner than two pixels it is drawn two pixels tall, as its record now says.
-        if (r.bottom - r.top < 2) r.bottom = static_cast<std::int16_t>(r.top + 2);
-        PaintShortRect(r);
-    } else {
-        // Turned or on a path the band keeps its width: a polygon under the
-        // text transform, or a strip along the path.
-        std::vector<sys::DrawPoint> points;
-        if (TextDrawing.onPath) {
-            points = PathStripPoints(box, v - half, h0, v + half, h1);
+    Fixed h0 = FrameLeft() + L.left, h1 = FrameLeft() + L.right;
+    if (TextDrawing.onPath || TextDrawing.mode == kTextDrawPostScript) {
+        // Along a text path, and in PostScript output (whose port writes
+        // shapes, not line items), the rule is a solid band of its width.
+        const Fixed half = std::max(rule.width, OnePixel()) / 2;
+        if (mask) SetForeColorRGB(RGBColor{0, 0, 0});
+        else SetDrawingColor(0, rule.color, rule.shade);
+        ResetPen();
+        if (!TextDrawing.transformed) {
+            ShortRect r = TextRectToView(v - half, h0, v + half, h1);
+            if (r.bottom - r.top < 2) r.bottom = static_cast<std::int16_t>(r.top + 2);
+            PaintShortRect(r);
         } else {
-            for (const FixedPoint& c : {TextToPage(v - half, h0), TextToPage(v - half, h1), TextToPage(v + half, h1),
-                                        TextToPage(v + half, h0)})
-                points.push_back({ViewCoord(c.h), ViewCoord(c.v)});
+            std::vector<sys::DrawPoint> points;
+            if (TextDrawing.onPath) {
+                points = PathStripPoints(box, v - half, h0, v + half, h1);
+            } else {
+                for (const FixedPoint& c : {TextToPage(v - half, h0), TextToPage(v - half, h1),
+                                            TextToPage(v + half, h1), TextToPage(v + half, h0)})
+                    points.push_back({ViewCoord(c.h), ViewCoord(c.v)});
+            }
+            PaintViewPolygon(points);
         }
-        PaintViewPolygon(points);
+        ResetDrawingColor(0);
+        return;
     }
+    ItemRecord item{};
+    item.kind = kItemPlain;
+    item.shape = kShapeLine;
+    item.spread = box->spread;
+    item.next = RefOf(box);
+    // Thinner than two pixels the rule is drawn two pixels wide, as its
+    // record now says.
+    item.frameWidth = std::max(rule.width, 2 * OnePixel());
+    item.frameStyle = rule.style;
+    item.frameColor = mask ? kColorBlack : rule.color;
+    item.frameShade = static_cast<std::uint32_t>(mask ? kFixedOne : rule.shade);
+    item.lineFlags = kGapColorNone;  // no arrowheads, no gap colour
+    item.runaroundType = 1;
+    // Round and projecting caps stand out half the width: the ends move in
+    // by as much, and a rule shorter than its caps keeps a sliver at its middle.
+    Handle styles = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&styles);
+    if (const DashStyleRecord* style = FindDashStyleById(styles, rule.style);
+        style && (style->endcapStyle == 1 || style->endcapStyle == 2)) {
+        const Fixed half = item.frameWidth / 2;
+        h0 += half;
+        h1 -= half;
+        if (h0 >= h1) {
+            const Fixed middle = h0 + (h1 - h0) / 2;
+            h0 = middle - 64;
+            h1 = middle + 64;
+        }
+    }
+    if (borrowed) ReleaseDashStyleList(styles);
+    const FixedPoint first = TextToPage(v, h0), second = TextToPage(v, h1);
+    // The backdrop stays while the item is drawn.
+    const bool held = TextBackdropState.hold;
+    TextBackdropState.hold = true;
+    SetItemBoundPoints(&item, first, second, false);
+    ResetPen();
+    DrawLineItem(&item);
+    InvalidateItemCaches(&item, 511);
+    TextBackdropState.hold = held;
     ResetDrawingColor(0);
 }
 
@@ -507,6 +746,8 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     }
 
     ShortRect V{};
+    LineOffscreen offscreen = LineOffscreen::None;
+    LineColour lineColour;
     ShortRect clip{};
     PortClipBounds(&clip);
     if (!sentinel || rule) {
@@ -542,9 +783,19 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         const bool eraseSome = eTop < eBottom && eLeft < eRight;
         const ShortRect VE = eraseSome ? TextRectToView(eTop, eLeft, eBottom, eRight) : ShortRect{};
         if (screen && !TextDrawing.transformed && clip.bottom < VE.top && clip.bottom < V.top) return rule;
+        // A redrawn line goes through an offscreen buffer, so that it is not
+        // seen cleared before it is drawn again; greeked lines are a bar.
+        if (!(L.flags & kLineGreeked) || rule) offscreen = ChooseRedrawOffscreen(box, L, index, s, sentinel, V, &lineColour);
         if (eraseSome && VE.bottom > VE.top && VE.right > VE.left) {
             sys::DrawObject region = sys::NewRectRegion(VE.left, VE.top, VE.right, VE.bottom);
-            const bool cleared = EraseTextArea(box, region);
+            if (offscreen != LineOffscreen::None) {
+                // The buffer covers V: only the rest of the area is cleared here.
+                sys::DrawObject covered = sys::NewRectRegion(V.left, V.top, V.right, V.bottom);
+                sys::CombineRegions(region, region, covered, sys::kCombineDiff);
+                sys::DeleteDrawingObject(covered);
+            }
+            sys::DrawRect rest{};
+            const bool cleared = sys::GetRegionBounds(region, &rest) == sys::kRegionNull || EraseTextArea(box, region);
             sys::DeleteDrawingObject(region);
             if (!cleared) return true;
         }
@@ -591,8 +842,12 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         return true;
     }
 
+    LineBuffer buffer(box, offscreen, lineColour, V, frame.top, b, hasPrevious);
+    if (!buffer.Begin()) return true;
+    const bool mask = buffer.kind == LineOffscreen::BlackMask;
     if (rule) {
-        DrawParagraphRuleLine(box, L, false);
+        DrawParagraphRuleLine(box, L, mask);
+        buffer.End();
         return true;
     }
 
@@ -600,22 +855,41 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     ShortRect drawn = clip;
     if (screen && !TextDrawing.transformed) {
         ShortRect visible{};
-        if (!IntersectShortRects(V, clip, &visible)) return true;
+        if (!IntersectShortRects(V, clip, &visible)) {
+            buffer.End();
+            return true;
+        }
         drawn = visible;
     }
     // Only a line whose area was cleared collects its anchored items: the
     // box draw loop draws them with the spread's other items.
-    ScreenLineSink sink(false, cr != 0 ? itemList : nullptr, drawn);
+    ScreenLineSink sink(mask, cr != 0 ? itemList : nullptr, drawn);
     CharacterWalkParams params;
     params.box = box;
     params.line = index;
     params.originH = frame.left;
     params.originV = frame.top;
     params.invisibles = InvisiblesShown();
+    params.blackMask = mask;
     params.viewScale = Scale();
     params.sink = &sink;
-    std::int32_t count = 0;
-    (gWalker ? gWalker : WalkTextLine)(params, &count, nullptr);
+    // A line inside a module's bracketed runs tells the run drawer which
+    // line it is, and every module hears when it has been drawn.
+    const bool nested = (L.flags2 & kLine2NestingMask) != 0;
+    LineDrawing.nestedLine = nested ? index : -1;
+    std::int32_t count = 0, drawnEnd = -1;
+    (gWalker ? gWalker : WalkTextLine)(params, &count, &drawnEnd);
+    LineDrawing.nestedLine = -1;
+    buffer.End();
+    if (nested) {
+        TextLineDrawnRecord drawnRecord{};
+        drawnRecord.line = static_cast<std::uint16_t>(index);
+        drawnRecord.box = box;
+        drawnRecord.offset = std::max(s, drawnEnd + 1);
+        drawnRecord.penH = LineDrawing.penH;
+        drawnRecord.penV = LineDrawing.penV;
+        DispatchModuleCallback(kTargetEveryone, kCallbackTextLineDrawn, &drawnRecord);
+    }
     ResetDrawingColor(0);
     SetForeColorRGB(RGBColor{0, 0, 0});
     ResetPen();

@@ -46,6 +46,21 @@ constexpr std::uint16_t kCompositionBackdropRendering = 0x0010;
 // line lies wholly below the visible area.
 bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed columnLeft, Fixed columnRight, Handle* itemList);
 
+// Callback 179: a line whose text stands inside a module's bracketed runs
+// has been drawn (every module hears it); the record follows the callback
+// header. A module's own special character in a line is offered to its
+// module with the same number.
+constexpr std::int32_t kCallbackTextLineDrawn = 179;
+struct TextLineDrawnRecord {
+    std::uint32_t dispatch[2];
+    std::uint16_t flags;     // 0
+    std::uint16_t line;      // index in the box's line table
+    TextBoxRecord* box;
+    std::int32_t offset;     // the story offset the walk reached
+    std::uint32_t kind;      // 0
+    Fixed penH, penV;        // the pen where the line's walk left it (page coordinates)
+};
+
 // Draws a rule record with the current paragraph format's rule (below or
 // above by the record); with mask in black.
 void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask);
@@ -70,6 +85,8 @@ struct LineOffscreenInputs {
     bool oneColour = true;         // every run of the line in one colour, no outline or shadow
 };
 LineOffscreen ChooseLineOffscreen(const LineOffscreenInputs& in);
+// The buffer the last line drawn went through.
+extern LineOffscreen LastLineOffscreen;
 
 // Splits a line's view rectangle at the band the lines above drew: true
 // when the band above (in *band) is kept and *line shrank below it.

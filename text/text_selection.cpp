@@ -7,13 +7,19 @@
 
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
+#include "editing/point_editing.h"
+#include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "model/item_operations.h"
+#include "platform/graphics_port.h"
 #include "platform/transform.h"
+#include "shell/busy_cursor.h"
 #include "shell/message_loop.h"
 #include "shell/mouse_location.h"
 #include "shell/preference_records.h"
+#include "shell/scroll_bars.h"
+#include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/character_classes.h"
@@ -91,8 +97,25 @@ bool DefaultNextStep(QueueEventRecord* e) {
     PollEventQueue(kMaskLeftUp, e);
     return true;
 }
+ShortPoint DefaultPortPoint(const QueueEventRecord& e) {
+    ShortPoint p{e.h, e.v};
+    if (CurrentPort()) ScreenPointToPort(&p);
+    return p;
+}
 FixedPoint PagePoint(const QueueEventRecord& e) { return (gInput.pagePoint ? gInput.pagePoint : DefaultPagePoint)(e); }
 bool NextStep(QueueEventRecord* e) { return (gInput.nextStep ? gInput.nextStep : DefaultNextStep)(e); }
+ShortPoint PortPoint(const QueueEventRecord& e) { return (gInput.portPoint ? gInput.portPoint : DefaultPortPoint)(e); }
+
+// One auto-scroll step of a drag when the pointer lies beyond the view's
+// edge. The scroll gives the port back its origin from before the scroll;
+// the origin of the box's spread, which the hit test reads, is set again
+// for the moved view, so that the pointer finds the text now under it.
+bool AutoScrollTextDrag(const QueueEventRecord& e, TextBoxRecord* box) {
+    if (!CurrentDocument || !CurrentPort()) return false;
+    if (!AutoScrollDuringDrag(6, PortPoint(e), 0, 0, 0)) return false;
+    if (box) SetSpreadOrigin(GetItemSpreadIndex(box));
+    return true;
+}
 
 // Word classes of the story's character set.
 enum class WordClass { Word, Space, Joiner, Other };
@@ -454,12 +477,16 @@ bool PressTakenByModuleRun(Handle story) {
 void TrackFrom(Handle story, std::int32_t us, std::int32_t ue, bool placeOnly) {
     ApplyUnit(story, us, ue);
     if (placeOnly) return;
+    // The document window keeps the mouse while the selection follows it,
+    // also beyond the window's edge.
+    TrackCapture capture;
     QueueEventRecord event = CurrentTextMouseEvent;
     for (int guard = 0; guard < 1000000; guard++) {
         const bool down = NextStep(&event);
         CurrentTextMouseEvent.h = event.h;
         CurrentTextMouseEvent.v = event.v;
         CurrentTextMouseEvent.message = event.message;
+        AutoScrollTextDrag(CurrentTextMouseEvent, gSeries.lastBox ? gSeries.lastBox : CurrentTextBox);
         const bool caretSide = Flag(story, kStoryCaretAtLineEnd);
         const std::int32_t r = HitTestTextPoint(nullptr);
         if (r < 0) {
@@ -485,7 +512,7 @@ void TrackFrom(Handle story, std::int32_t us, std::int32_t ue, bool placeOnly) {
 }  // namespace
 
 bool CopyParagraphFormatByClick(std::int32_t offset, std::uint16_t modifiers);
-bool DragTextSelection(std::int32_t offset);
+bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_t pressLine);
 
 void TrackTextSelection(bool placeOnly) {
     TextBoxRecord* box = CurrentTextBox;
@@ -494,6 +521,9 @@ void TrackTextSelection(bool placeOnly) {
     if (!box || !s || (s->flagsWord & kStoryHiddenBySuppression)) return;
     CopyModifiersToEvent(&CurrentTextMouseEvent);
     EndTextToolState();
+    // Points of the box's outline selected for editing would take the next
+    // keys (Delete, the arrows) away from the text.
+    SetAllPathPointsSelected(box, 0);
     if (TextCaretShown) ToggleTextCaret(story);
     const std::uint16_t modifiers = CurrentTextMouseEvent.modifiers;
     gSeries.lastBox = box;
@@ -530,7 +560,11 @@ void TrackTextSelection(bool placeOnly) {
             gSeries.clicks = 0;
             return;
         }
-        if (DragTextSelection(p)) return;
+        // A press beyond the end of a line that ends in a break: the drop
+        // found there again goes before the break, as the caret would.
+        const std::int32_t pressBreak =
+            Flag(story, kStoryCaretAtLineEnd) && p > 0 && IsBreak(GetRawCharBeforeGroup(story, p)) ? p : -1;
+        if (DragTextSelection(p, pressBreak, line)) return;
         SetFlag(story, kStoryWordSelection, false);
         gSeries.clicks = 1;
         gSeries.line = line;
@@ -595,6 +629,20 @@ namespace {
 
 bool DefaultDragStarts() { return WaitForDragStart(ShortPoint{CurrentTextMouseEvent.h, CurrentTextMouseEvent.v}); }
 
+// The drop caret with the story's own caret drawing, put for the moment
+// at the drop offset; only a shown selection has a caret to draw.
+void DefaultDropCaret(Handle story, std::int32_t offset, bool drawing) {
+    StoryRecord* s = Story(story);
+    if (!s || s->selectionDisplayCount == 0) return;
+    const std::int32_t kept = s->selectionStart;
+    s->selectionStart = offset;
+    InvertStoryCaret(story, drawing);
+    if ((s = Story(story))) s->selectionStart = kept;
+}
+void DrawDropCaret(Handle story, std::int32_t offset, bool drawing) {
+    (gDisplay.dropCaret ? gDisplay.dropCaret : DefaultDropCaret)(story, offset, drawing);
+}
+
 // The word spaces after end, as the double-click word left them.
 std::int32_t CountSpacesAfter(Handle story, std::int32_t end) {
     const std::int32_t length = GetStoryLength(story);
@@ -605,7 +653,7 @@ std::int32_t CountSpacesAfter(Handle story, std::int32_t end) {
 
 }  // namespace
 
-bool DragTextSelection(std::int32_t offset) {
+bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_t pressLine) {
     const Handle story = CurrentStory();
     StoryRecord* s = Story(story);
     if (!s) return false;
@@ -621,16 +669,57 @@ bool DragTextSelection(std::int32_t offset) {
     if (!(gInput.dragStarts ? gInput.dragStarts : DefaultDragStarts)()) return false;
 
     std::int32_t drop = offset;
-    QueueEventRecord event = CurrentTextMouseEvent;
-    for (int guard = 0; guard < 1000000; guard++) {
-        const bool down = NextStep(&event);
-        CurrentTextMouseEvent.h = event.h;
-        CurrentTextMouseEvent.v = event.v;
-        CurrentTextMouseEvent.modifiers = event.modifiers;
-        const std::int32_t r = HitTestTextPoint(nullptr);
-        if (r < 0) break;
-        drop = r;
-        if (!down) break;
+    // Where a drop changes the text: outside the selection, a copy also
+    // at either of its ends.
+    auto acts = [&](std::int32_t at, bool moving) { return moving ? (at < start || at > end) : (at <= start || at >= end); };
+    std::int32_t caretAt = -1;  // the drop caret's offset while it is shown
+    bool caretOn = false;
+    std::uint64_t caretToggled = 0;
+    auto eraseCaret = [&] {
+        if (caretOn) DrawDropCaret(story, caretAt, false);
+        caretOn = false;
+        caretAt = -1;
+    };
+    {
+        TrackCapture capture;
+        QueueEventRecord event = CurrentTextMouseEvent;
+        for (int guard = 0; guard < 1000000; guard++) {
+            // The cursor tells a move from a copy, as Shift is now.
+            SetCursorById((CurrentTextMouseEvent.modifiers & kModifierShift) ? kCursorTextCopy : kCursorTextMove);
+            const bool down = NextStep(&event);
+            CurrentTextMouseEvent.h = event.h;
+            CurrentTextMouseEvent.v = event.v;
+            CurrentTextMouseEvent.modifiers = event.modifiers;
+            CurrentTextMouseEvent.message = event.message;
+            const bool moving = !(event.modifiers & kModifierShift);
+            // The caret would scroll with the view and be erased in the wrong place.
+            if (CurrentDocument && CanAutoScrollAt(PortPoint(CurrentTextMouseEvent))) eraseCaret();
+            AutoScrollTextDrag(CurrentTextMouseEvent, gSeries.lastBox ? gSeries.lastBox : CurrentTextBox);
+            const std::int32_t r = HitTestTextPoint(nullptr);
+            if (r < 0) break;
+            drop = r;
+            if (drop == pressBreak && gHitLine == pressLine) {
+                drop = GetSpecialGroupStart(story, drop);
+                SetFlag(story, kStoryCaretAtLineEnd, false);
+            }
+            const bool show = acts(drop, moving);
+            if (!show || drop != caretAt) eraseCaret();
+            if (show) {
+                const std::uint64_t now = TicksNow64();
+                if (caretAt != drop) {
+                    caretAt = drop;
+                    DrawDropCaret(story, caretAt, true);
+                    caretOn = true;
+                    caretToggled = now;
+                } else if (now - caretToggled >= CaretBlinkTicks) {
+                    DrawDropCaret(story, caretAt, !caretOn);
+                    caretOn = !caretOn;
+                    caretToggled = now;
+                }
+            }
+            if (!down) break;
+        }
+        eraseCaret();
     }
     const bool move = !(CurrentTextMouseEvent.modifiers & kModifierShift);
     TextDropRecord record{{kCallbackTextDrop, 0}, story, start, drop, end, static_cast<std::int16_t>(move), 1};

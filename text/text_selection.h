@@ -78,16 +78,26 @@ struct TextSelectionDisplay {
     void (*invertRange)(Handle story, std::int32_t start, std::int32_t end);
     void (*toggleCaret)(Handle story);
     void (*scrollIntoView)(Handle story, std::int32_t start, std::int32_t end);
+    // The caret that shows where dragged text would go: drawn at offset,
+    // or (drawing false) taken off where it was drawn.
+    void (*dropCaret)(Handle story, std::int32_t offset, bool drawing);
 };
 // Where tracking gets its points: the page point of an event, and the next
 // step of a drag (false when the button went up; the event then is the
-// release), and whether a press on the selection starts a drag. Null members keep the defaults (the view's scale from the
-// event's window point; the queue and the pointer).
+// release), whether a press on the selection starts a drag, and the port
+// point of an event (the view scrolls when it lies beyond the view's edge).
+// Null members keep the defaults (the view's scale from the event's screen
+// point; the queue and the pointer; the screen point in the current port).
 struct TextTrackingInput {
     FixedPoint (*pagePoint)(const QueueEventRecord& event);
     bool (*nextStep)(QueueEventRecord* event);
     bool (*dragStarts)();  // the pointer moved the drag distance with the button down
+    ShortPoint (*portPoint)(const QueueEventRecord& event);
 };
+
+// The cursors of a text drag: moving the text, and copying it (Shift).
+constexpr std::int16_t kCursorTextMove = 0x21;
+constexpr std::int16_t kCursorTextCopy = 0x26;
 TextTrackingInput& GetTextTrackingInput();
 TextSelectionDisplay& GetTextSelectionDisplay();
 // Calls through the installed display.

@@ -58,6 +58,12 @@
 #include "system/window/messages.h"
 #include "ui/alert_answers.h"
 #include "ui/palette.h"
+#include "ui/tool_tips.h"
+#include "text/text_formats.h"
+#include "system/clipboard/clipboard.h"
+#include "editing/dash_stripe.h"
+#include "editing/edit_commands.h"
+#include "shell/document_window.h"
 #include "tests/callback_subscriber.h"
 #include "text/model_services_text.h"
 #include "text/text_chain.h"
@@ -1244,6 +1250,238 @@ TEST_F(MeasurementsPaletteTest, AFreehandStrokeShowsThePointerPosition) {
             });
             EXPECT_TRUE(onTheStroke) << at.h / 65536.0 << ", " << at.v / 65536.0;
         }
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A row's item data in one of the palette's lists.
+std::uint32_t RowData(sys::WindowHandle palette, std::uint32_t list, sys::LResult row) {
+    return static_cast<std::uint32_t>(
+        sys::SendDialogItemMessage(palette, list, sys::kComboGetItemData, static_cast<sys::WParam>(row), 0));
+}
+sys::LResult Chosen(sys::WindowHandle palette, std::uint32_t list) {
+    return sys::SendDialogItemMessage(palette, list, sys::kComboGetCurSel, 0, 0);
+}
+// The user picks a row of a drop-down list.
+void Pick(sys::WindowHandle palette, std::uint32_t list, sys::LResult row) {
+    sys::SendDialogItemMessage(palette, list, sys::kComboSetCurSel, static_cast<sys::WParam>(row), 0);
+    sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(static_cast<std::uint16_t>(list), sys::kComboSelEndOk),
+                           static_cast<sys::LParam>(sys::GetDialogItem(palette, list)));
+}
+
+TEST_F(MeasurementsPaletteTest, ALineShowsItsStyleAndArrowheadsAndTheListsSetThem) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        // The document's own dashes and stripes (a new one has none yet).
+        if (CurrentDocument->dashStyles != kNoHandle) FreeHandle(CurrentDocument->dashStyles);
+        CurrentDocument->dashStyles = NewDefaultDashStyleList();
+        // A square picture box first: its angle and radius are 0, as the
+        // line's mode and style are.
+        AddBox(kItemPictureBox, kShapeRectangle);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->frameWidth = Pt(4);
+        line->frameStyle = 0;
+        line->geometry.ends[0] = {page.top + Pt(100), page.left + Pt(100)};
+        line->geometry.ends[1] = {page.top + Pt(160), page.left + Pt(300)};
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        SetCurrentItem(line);
+        SetLineMode(0);
+        UpdateMeasurements(kMeasureCurrentItem);
+        SavePicture("line_lists.png");
+        EXPECT_EQ(sys::GetDialogItemText(Palette(), 4), "X1:") << "the line mode's labels";
+        ASSERT_EQ(sys::SendDialogItemMessage(Palette(), 60, sys::kComboGetCount, 0, 0), 4) << "the four line modes";
+        EXPECT_EQ(Chosen(Palette(), 60), 0) << "Endpoints";
+        // One row per style of the document, the line's chosen; one per arrowhead.
+        const std::int16_t styles = CountDashStyles(CurrentDocument->dashStyles);
+        ASSERT_GT(styles, 3);
+        ASSERT_EQ(sys::SendDialogItemMessage(Palette(), 64, sys::kComboGetCount, 0, 0), styles);
+        ASSERT_GE(Chosen(Palette(), 64), 0);
+        EXPECT_EQ(RowData(Palette(), 64, Chosen(Palette(), 64)), 0u) << "Solid";
+        ASSERT_EQ(sys::SendDialogItemMessage(Palette(), 65, sys::kComboGetCount, 0, 0), 6);
+        EXPECT_EQ(RowData(Palette(), 65, Chosen(Palette(), 65)), 2500u);
+
+        // Picked from the lists: the line takes the style and the arrowheads.
+        const std::uint32_t style = RowData(Palette(), 64, 3);
+        Pick(Palette(), 64, 3);
+        EXPECT_EQ(line->frameStyle, style);
+        Pick(Palette(), 65, 4);
+        EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 4);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        // Another line shows its own.
+        line->frameStyle = static_cast<std::uint16_t>(RowData(Palette(), 64, 1));
+        line->lineFlags = static_cast<std::uint8_t>((line->lineFlags & ~0x3C) | (2 << 2));
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_EQ(Chosen(Palette(), 64), 1);
+        EXPECT_EQ(Chosen(Palette(), 65), 2);
+        // The chosen rows are drawn: a dash sample, an arrowhead picture.
+        sys::UpdateWindow(Palette());
+        const sys::Rect styleField = sys::GetWindowRect(sys::GetDialogItem(Palette(), 64));
+        const sys::Point corner = sys::ScreenToClient(Palette(), {styleField.left, styleField.top});
+        int black = 0;
+        for (int x = 4; x < styleField.Width() - 20; ++x)
+            for (int y = 3; y < styleField.Height() - 3; ++y) black += Pixel(Palette(), corner.x + x, corner.y + y) == 0;
+        EXPECT_GT(black, 10) << "the style's sample shows in the list";
+        SavePicture("line_lists_chosen.png");
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, TheEditMenuWorksOnTheFocusedFieldNotOnTheDocument) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        Type(3, "12 pt");
+        const sys::WindowHandle field = sys::GetDialogItem(Palette(), 3);
+        ASSERT_EQ(sys::GetFocusWindow(), field);
+        EXPECT_EQ(FocusedPaletteWindow(), Palette());
+        // Each as the user chooses it: the menus adjusted as they open, then the command.
+        const struct {
+            std::uint16_t command;
+            bool selectAll;
+            const char* text;
+        } cases[] = {
+            {kCommandCopy, true, "12 pt"}, {kCommandDelete, false, ""}, {kCommandPaste, false, "12 pt"},
+            {kCommandCut, true, ""},       {kCommandPaste, false, "12 pt"},
+        };
+        for (const auto& c : cases) {
+            if (c.selectAll) sys::SendWindowMessage(field, sys::kEditSetSel, 0, -1);
+            sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+            sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, c.command, 0);
+            EXPECT_EQ(Field(3), c.text) << c.command;
+            EXPECT_EQ(CurrentItem, box) << "the box is neither cut nor deleted: " << c.command;
+        }
+        // The focus back in the document: Cut is the document's again.
+        sys::SetFocusWindow(GetDocumentWindowHandle(CurrentDocumentSlot));
+        EXPECT_EQ(FocusedPaletteWindow(), 0u);
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCut, 0);
+        EXPECT_EQ(CurrentItem, nullptr) << "the box is cut";
+        // Another program's copy leaves nothing of this test for the next.
+        ASSERT_TRUE(sys::OpenClipboard(0));
+        sys::EmptyClipboard();
+        sys::CloseClipboard();
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, ButtonsHaveTheirTipsAndANewFontListIsShown) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(kItemPictureBox, kShapeRectangle);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        auto tip = [](std::uint32_t id) {
+            const char* text = GetAttachedToolTip(sys::GetDialogItem(Palette(), id));
+            return std::string(text ? text : "");
+        };
+        EXPECT_EQ(tip(31), "Flip Horizontal");
+        EXPECT_EQ(tip(32), "Flip Vertical");
+        EXPECT_EQ(tip(29), "Align with Text Ascent");
+        EXPECT_EQ(tip(57), "Forced");
+        EXPECT_EQ(tip(37), "Curved Segment");
+        // On a text path the horizontal flip flips the text.
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        box->shape = kShapeLine;
+        box->geometry.ends[0] = {page.top + Pt(300), page.left + Pt(100)};
+        box->geometry.ends[1] = {page.top + Pt(100), page.left + Pt(400)};
+        InvalidateItemCaches(box, kChangeAll);
+        SetCurrentItem(box);
+        CurrentTool = kToolContent;
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_EQ(tip(31), "Flip Text");
+        ItemRecord* picture = AddBox(kItemPictureBox, kShapeRectangle);
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_EQ(CurrentItem, picture);
+        EXPECT_EQ(tip(31), "Flip Horizontal");
+
+        // The system's fonts change: the font list is made anew.
+        const sys::LResult fonts = sys::SendDialogItemMessage(Palette(), 50, sys::kComboGetCount, 0, 0);
+        ASSERT_GT(fonts, 0);
+        sys::SendDialogItemMessage(Palette(), 50, sys::kComboResetContent, 0, 0);
+        sys::SendWindowMessage(Palette(), sys::kMessageFontChange, 0, 0);
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 50, sys::kComboGetCount, 0, 0), fonts);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, InADropCapTheSizeIsAPercentageOfTheTextAfterIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        const Handle story = GetBoxStory(box);
+        ASSERT_EQ(InsertStoryBytes(story, 0, "abcdef\rxyz", 10), 0);
+        const auto sized = [&](Fixed size) {
+            CharFormatRecord record{};
+            record.attributes = DerefStory(story)->insertionChar;
+            record.attributes.size = size;
+            return FindOrAddCharFormat(record, nullptr);
+        };
+        ASSERT_EQ(SetCharRunFormat(story, 0, 2, sized(Pt(36))), 0);
+        ASSERT_EQ(SetCharRunFormat(story, 2, 10, sized(Pt(12))), 0);
+        const auto select = [&](std::int32_t from, std::int32_t to) {
+            DerefStory(story)->selectionStart = from;
+            DerefStory(story)->selectionEnd = to;
+        };
+        select(0, 2);
+        SetParaAttribute(story, 19, 3, nullptr);  // three lines deep
+        SetParaAttribute(story, 20, 2, nullptr);  // two characters
+        SetCurrentItem(box);
+        CurrentTool = kToolContent;
+        CurrentTextBox = box;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        UpdateMeasurements(kMeasureCurrentItem);
+        SavePicture("drop_cap.png");
+        auto row = [](sys::LResult index) {
+            char text[256] = {};
+            sys::SendDialogItemMessage(Palette(), 51, sys::kComboGetListText, static_cast<sys::WParam>(index),
+                                       reinterpret_cast<sys::LParam>(text));
+            return std::string(text);
+        };
+        EXPECT_EQ(Field(51), "300%") << "36 pt over the 12 pt after the drop cap";
+        ASSERT_EQ(sys::SendDialogItemMessage(Palette(), 51, sys::kComboGetCount, 0, 0), 8);
+        EXPECT_EQ(row(0), "25%");
+        EXPECT_EQ(row(7), "400%");
+        // A percentage picked is applied by the commit that follows it.
+        Type(51, "");
+        Pick(Palette(), 51, 5);
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(Field(51), "200%");
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(24));
+        // Typed, likewise; beyond what a size may be it is refused.
+        Type(51, "50%");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(6));
+        Type(51, "9000%");
+        EXPECT_EQ(Commit(), 1);
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(6));
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        // After the drop cap the sizes are points again.
+        select(8, 8);
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_EQ(Value(51, kCodeFontSize), Pt(12)) << Field(51);
+        EXPECT_NE(row(0), "25%");
     });
     steps.push_back(Unmodified);
     RunScript(steps);

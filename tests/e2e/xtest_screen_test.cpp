@@ -49,6 +49,9 @@
 #include "system/display/surface.h"
 #include "system/menu/menu_tracking.h"
 #include "editing/current_tool.h"
+#include "editing/dash_stripe.h"
+#include "editing/measurements.h"
+#include "ui/palette.h"
 #include "shell/item_merge.h"
 #include "shell/item_split.h"
 #include "shell/palette_layouts.h"
@@ -1169,6 +1172,89 @@ TEST_F(XtestScreen, TheDocumentLayoutPaletteMovesADraggedPage) {
                          EXPECT_EQ(order, "1237456");
                          sys::UpdateWindow(GetDocumentLayoutPalette());
                          Keep(Look(), "layout_palette_moved.png", sys::GetWindowRect(GetDocumentLayoutPalette()));
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// The Measurements palette on a line: its line style list dropped by a
+// click shows the styles' samples and a click on one gives it to the line;
+// a click into X makes the palette the Edit commands' target.
+TEST_F(XtestScreen, TheMeasurementsPalettesLineStyleListSetsTheLine) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    ItemRecord* line = nullptr;
+    steps.push_back({"a line on the page, selected", [&] {
+                         ScrollToPage(-1);
+                         if (CurrentDocument->dashStyles != kNoHandle) FreeHandle(CurrentDocument->dashStyles);
+                         CurrentDocument->dashStyles = NewDefaultDashStyleList();
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         line = AllocItemRecord(kItemPlain, true);
+                         line->kind = kItemPlain;
+                         line->shape = kShapeLine;
+                         line->frameWidth = IntToFixed(2);
+                         line->itemNumber = ++CurrentDocument->settings.itemCounter;
+                         RelinkItemAfter(line, spread);
+                         SetItemBoundPoints(line, {page.top + IntToFixed(150), page.left + IntToFixed(80)},
+                                            {page.top + IntToFixed(150), page.left + IntToFixed(300)}, true);
+                         SelectItem(line);
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                     }, nullptr});
+    const auto list = [] { return sys::GetDialogItem(GetMeasurementsPalette().window, 64); };
+    steps.push_back({"F9 shows the palette (unless it opened with the program)",
+                     [this] {
+                         if (!IsMeasurementsPaletteShown()) Key(XK_F9);
+                         else UpdateMeasurements(kMeasureCurrentItem);
+                     },
+                     [&] { return IsMeasurementsPaletteShown() && sys::IsWindowVisible(list()); }});
+    steps.push_back({"a click on the style list's arrow",
+                     [&] {
+                         UpdateMeasurements(kMeasureCurrentItem);
+                         const sys::Rect r = sys::GetWindowRect(list());
+                         Click({r.right - 6, (r.top + r.bottom) / 2});
+                     },
+                     [&] { return sys::SendWindowMessage(list(), sys::kComboGetDroppedState, 0, 0) != 0; }});
+    std::uint32_t wanted = 0;
+    int waited = 0;
+    steps.push_back({"the samples show; a click on the fourth",
+                     [] {},
+                     [&] {
+                         if (++waited < 10) return false;
+                         // The dropped rows: the visible window just above or below the list's field.
+                         const sys::Rect field = sys::GetWindowRect(list());
+                         sys::Rect dropped{};
+                         for (sys::WindowHandle w : sys::GetTopLevelWindows()) {
+                             const sys::Rect r = sys::GetWindowRect(w);
+                             if (sys::IsWindowVisible(w) && r.left == field.left && (r.bottom == field.top || r.top == field.bottom))
+                                 dropped = r;
+                         }
+                         EXPECT_GT(dropped.Height(), kLineStyleRowHeight) << "the list is dropped";
+                         const sys::Rect palette = sys::GetWindowRect(GetMeasurementsPalette().window);
+                         const Screen s = Look();
+                         Keep(s, "measurements_line_styles.png",
+                              sys::Rect{palette.left, std::min(palette.top, dropped.top) - 4, palette.right,
+                                        std::max(palette.bottom, dropped.bottom) + 4});
+                         // Black ink in the rows of the list: the samples.
+                         int black = 0;
+                         for (int y = dropped.top; y < dropped.bottom; ++y)
+                             for (int x = dropped.left; x < dropped.right; ++x) black += s.At(x, y) == 0;
+                         EXPECT_GT(black, 200) << "samples in the dropped list";
+                         wanted = static_cast<std::uint32_t>(sys::SendWindowMessage(list(), sys::kComboGetItemData, 3, 0));
+                         Click({dropped.left + 30, dropped.top + 1 + 3 * kLineStyleRowHeight + kLineStyleRowHeight / 2});
+                         return true;
+                     }});
+    steps.push_back({"the line takes the style", nullptr, [&] { return line->frameStyle == wanted && wanted != 0; }});
+    const auto field = [] { return sys::GetDialogItem(GetMeasurementsPalette().window, 3); };
+    steps.push_back({"a click into X", [&] {
+                         const sys::Rect r = sys::GetWindowRect(field());
+                         Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                     },
+                     [&] { return sys::GetFocusWindow() == field(); }});
+    steps.push_back({"the field holds the Edit commands", nullptr, [&] {
+                         EXPECT_EQ(FocusedPaletteWindow(), GetMeasurementsPalette().window);
+                         Keep(Look(), "measurements_line_chosen.png", sys::GetWindowRect(GetMeasurementsPalette().window));
                          CurrentDocument->changeFlags = 0;
                          return true;
                      }});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../model/dialog_driver.h"
+#include "editing/dash_stripe.h"
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/master_apply.h"
@@ -443,6 +444,13 @@ TEST_F(DocumentSetupTest, ANewDocumentStartsFromTheDefaultDocumentData) {
         EXPECT_NE(table, kNoHandle);
     EXPECT_NE(record->autoSaveState[0], 0u);
     EXPECT_EQ(record->autoSaveState[0], record->autoSaveState[1]);
+    // The eleven line styles, "Solid" to "Triple", as the program defines them.
+    const Handle builtIn = NewDefaultDashStyleList();
+    ASSERT_NE(builtIn, kNoHandle);
+    ASSERT_EQ(GetHandleSize(record->dashStyles), GetHandleSize(builtIn));
+    EXPECT_EQ(GetHandleSize(builtIn), 11 * 252);
+    EXPECT_EQ(std::memcmp(DerefHandle(record->dashStyles), DerefHandle(builtIn), GetHandleSize(builtIn)), 0);
+    FreeHandle(builtIn);
     ExpectConsistent();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/character_walk.h"
+#include "text/special_text.h"
 #include "text/text_formats.h"
 #include "text_editing_fixture.h"
 
@@ -250,3 +251,109 @@ TEST_F(CharacterDrawingTest, TheIndentHereMarkStaysInsideTheLinesLastPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A module's opening marker takes no width; the letter it belongs to is
+// walked, drawn and located as itself, and the line ends where the composer
+// measured it.
+TEST_F(CharacterDrawingTest, TheLetterAfterAModulesOpeningMarkerIsDrawn) {
+    for (const std::uint32_t word : {0x41424340u, 0x41424360u}) {
+        SCOPED_TRACE(word);
+        TextBoxRecord* box = EditBox("aaa bbb");
+        ASSERT_EQ(InsertSpecialRun(story_, 4, word, 0, nullptr, nullptr), 0);
+        Recompose(box);
+        std::string glyphs;
+        for (const Recorded& e : Draw(box, 0, false))
+            if (e.what == 'g') glyphs += e.text;
+        EXPECT_EQ(glyphs, "aaabbb");
+        std::int32_t count = 0;
+        CharacterWalkParams params;
+        params.box = box;
+        params.line = 0;
+        const WalkedChar* walked = WalkTextLine(params, &count);
+        std::vector<WalkedChar> chars(walked, walked + count);
+        ASSERT_GE(chars.size(), 6u);
+        EXPECT_EQ(chars[4].offset, 4);
+        EXPECT_EQ(chars[4].end, 5);
+        EXPECT_EQ(chars[4].advance, 0) << "the marker";
+        EXPECT_EQ(chars[5].offset, 5);
+        EXPECT_GT(chars[5].advance, 0) << "the letter it marks";
+        EXPECT_EQ(chars[5].h, chars[4].h);
+        EXPECT_NEAR(FixedToDouble(WalkedRight(box, 0)), FixedToDouble(GetBoxLines(box)[0].right), 1.0 / 16);
+        ExpectRoundTrips(box);
+    }
+}
+
+// Where the walk puts each offset of a line (frame coordinates).
+std::vector<WalkedChar> Walked(TextBoxRecord* box, std::int32_t line) {
+    std::int32_t count = 0;
+    CharacterWalkParams params;
+    params.box = box;
+    params.line = line;
+    const WalkedChar* walked = WalkTextLine(params, &count);
+    return std::vector<WalkedChar>(walked, walked + count);
+}
+
+// The space right after a drop cap is neither drawn nor advanced over,
+// unless the document keeps it; a space further on is.
+TEST_F(CharacterDrawingTest, TheSpaceAfterADropCapIsSkippedUnlessKept) {
+    TextBoxRecord* box = EditBox("A story told in many lines of text beside a drop cap of three lines.", 150);
+    Paras([](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+    });
+    Recompose(box);
+    ASSERT_EQ(GetBoxLines(box)[0].dropCapChars, 1);
+    int dots[2] = {0, 0};
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        KeepSpaceAfterDropCap = keep;
+        const auto chars = Walked(box, 0);
+        ASSERT_GE(chars.size(), 10u);
+        ASSERT_EQ(chars[1].offset, 1);
+        EXPECT_EQ(chars[1].advance > 0, keep) << "the space after the drop cap";
+        EXPECT_EQ(chars[2].h, chars[1].h + chars[1].advance);
+        EXPECT_GT(chars[7].advance, 0) << "the space after \"story\"";
+        for (const Recorded& e : Draw(box, 0, true))
+            if (e.what == 'd' && e.h == chars[1].h) dots[keep]++;
+    }
+    EXPECT_EQ(dots[0], 0) << "a skipped space shows no dot either";
+    EXPECT_EQ(dots[1], 1);
+    KeepSpaceAfterDropCap = false;
+}
+
+// Documents before version 3 set the text after an italic drop cap off by
+// half the font's ascent; later ones do not.
+TEST_F(CharacterDrawingTest, AnItalicDropCapOfAnOldDocumentIsCorrectedOnItsRight) {
+    TextBoxRecord* box = EditBox("Ab story told in many lines of text beside a drop cap of three lines.", 150);
+    Paras([](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+    });
+    Chars(0, 1, [](CharAttributeSet& a) { a.style = kStyleItalic; });
+    Recompose(box);
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    const std::uint16_t version = settings.documentVersion;
+    const Fixed after = Walked(box, 0)[1].h;
+    settings.documentVersion = 2;
+    const Fixed old = Walked(box, 0)[1].h;
+    settings.documentVersion = version;
+    // The drop cap's ascent as drawing sets it.
+    Fixed ascent = 0;
+    {
+        std::int32_t index = 0, start = 0;
+        FindCharRunAt(story_, 0, &index, &start, false);
+        LoadCharFormatOfRun(story_, index);
+        SetDropCapScale(GetBoxLines(box)[0].dropCapScale);
+        PrepareFormatFont();
+        ascent = CurrentFont.ascent;
+        SetDropCapScale(0);
+        ResetCurrentFormats();
+    }
+    EXPECT_GT(ascent, Pt(12));
+    EXPECT_NEAR(FixedToDouble(old - after), FixedToDouble(ascent / 2), 1.0 / 8);
+}
+
+}  // namespace
+

@@ -5,8 +5,15 @@
 
 #include <string>
 
+#include "../callback_subscriber.h"
 #include "colour/colour_list.h"
 #include "display_fixture.h"
+#include "text/character_walk.h"
+#include "text/drop_cap_bearing.h"
+#include "text/special_text.h"
+#include "text/text_chain.h"
+#include "typography/font_info.h"
+#include "typography/font_lists.h"
 #include "shell/view_state.h"
 #include "text/current_format.h"
 
@@ -252,6 +259,157 @@ TEST_F(TextLineDrawingTest, ADropCapSpansItsLinesAndTheTextGoesOnBesideIt) {
     const int pitch = (lines[1].baseline - lines[0].baseline) >> 16;
     EXPECT_GT(bottom - top, 3 * pitch / 2) << "it spans the lines";
     EXPECT_GT(top, MapFixedCoordToView(columns.frame.top + lines[0].top) - 1) << "and stays in the first line's top";
+}
+
+}  // namespace
+
+namespace {
+
+// A paragraph rule is drawn as a line of its style: a dashed rule has gaps
+// along it, a striped one a gap across it, and a solid one neither.
+TEST_F(TextLineDrawingTest, ARuleIsDrawnInItsDashOrStripeStyle) {
+    struct Case {
+        const char* name;
+        std::uint16_t style;
+        bool gapsAlong, gapAcross;
+    };
+    const Case cases[] = {
+        {"solid", 0, false, false},
+        {"dotted", 1, true, false},
+        {"double", 5, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBoxRecord* box = TextBox(60, 60, 300, 120, "ruled paragraph\r", "Liberation Sans", 14);
+        Paragraphs(box, [&](ParaAttributeSet& p) {
+            p.flags |= 0x0040;  // rule below
+            p.ruleBelow.width = Pt(6);
+            p.ruleBelow.style = c.style;
+            p.ruleBelow.color = kColorBlack;
+            p.ruleBelow.shade = kFixedOne;
+            p.ruleBelow.offset = Pt(8);
+        });
+        ComposeBox(box);
+        std::int32_t rule = -1;
+        for (std::int32_t i = 0; i < box->lineCount; ++i)
+            if (GetBoxLines(box)[i].kind == kLineRule) rule = i;
+        ASSERT_GE(rule, 0);
+        const LineRecord L = GetBoxLines(box)[rule];
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        TextColumns columns;
+        SetupTextColumns(box, &columns);
+        const int v = MapFixedCoordToView(columns.frame.top + L.baseline);
+        const int h0 = MapFixedCoordToView(columns.frame.left + L.left) + 2;
+        const int h1 = MapFixedCoordToView(columns.frame.left + L.right) - 2;
+        int black = 0, white = 0;
+        for (int x = h0; x < h1; ++x) (At(x, v - 2) == 0 ? black : white)++;
+        EXPECT_GT(black, 0);
+        EXPECT_EQ(white > 0, c.gapsAlong) << black << " black, " << white << " white along";
+        // Across the middle: ink, then (for stripes) paper, then ink again.
+        const int h = (h0 + h1) / 2;
+        int changes = 0;
+        for (int y = v - 5; y < v + 5; ++y) changes += (At(h, y) == 0) != (At(h, y + 1) == 0);
+        EXPECT_EQ(changes > 2, c.gapAcross) << changes << " changes across";
+        Save(std::string("rule_") + c.name);
+    }
+}
+
+// Every module hears when a line that stands inside bracketed runs has been
+// drawn: which line of which box, and where the walk ended.
+std::vector<TextLineDrawnRecord> gDrawnLines;
+std::uint32_t HearLineDrawn(void* record) {
+    gDrawnLines.push_back(*static_cast<TextLineDrawnRecord*>(record));
+    return 0;
+}
+
+TEST_F(TextLineDrawingTest, ModulesHearOfEachDrawnLineInsideTheirBracketedRuns) {
+    constexpr std::uint32_t kOpen = 0x41424340, kClose = 0x41424320;
+    TextBoxRecord* box = TextBox(60, 60, 40, 300, "aaa bbb ccc ddd eee", "Liberation Sans", 12);
+    ASSERT_EQ(InsertSpecialRun(box->content, 15, kClose, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(box->content, 4, kOpen, 0, nullptr, nullptr), 0);
+    ComposeBox(box);
+    std::vector<std::int32_t> nested;
+    for (std::int32_t i = 0; i < box->lineCount; ++i)
+        if (GetBoxLines(box)[i].kind < kLineSkip && (GetBoxLines(box)[i].flags2 & kLine2NestingMask)) nested.push_back(i);
+    ASSERT_EQ(nested.size(), 2u) << "one word a line, the two inside the brackets";
+    gDrawnLines.clear();
+    test_callbacks::Subscribe(kCallbackTextLineDrawn, HearLineDrawn);
+    Draw(box);
+    test_callbacks::StopHost();
+    ASSERT_EQ(gDrawnLines.size(), nested.size());
+    for (std::size_t k = 0; k < nested.size(); ++k) {
+        const TextLineDrawnRecord& r = gDrawnLines[k];
+        const LineRecord& L = GetBoxLines(box)[nested[k]];
+        EXPECT_EQ(r.line, nested[k]);
+        EXPECT_EQ(r.box, box);
+        EXPECT_EQ(r.kind, 0u);
+        EXPECT_GT(r.offset, box->firstCharOffset + L.start) << "past the line's characters";
+        TextColumns columns;
+        SetupTextColumns(box, &columns);
+        EXPECT_GT(r.penH, columns.frame.left + L.left) << "the pen after the line's text";
+    }
+}
+
+}  // namespace
+
+
+namespace {
+
+// A drop cap's first letter grows its side bearing as it is enlarged: the
+// composer takes the grown part off the drop cap's width and drawing moves
+// the pen back by as much, so the letter and the text beside it stand where
+// the lines were measured.
+TEST_F(TextLineDrawingTest, ADropCapsGrownSideBearingIsTakenBackByComposerAndDrawingAlike) {
+    TextBoxRecord* box = TextBox(40, 40, 300, 200,
+                                 "A drop cap that stands three lines tall beside its text, and the text runs on "
+                                 "beside it line after line.",
+                                 "Liberation Sans", 14);
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+    });
+    // The font information of the installed fonts, with a bearing of our own for "A".
+    ASSERT_EQ(BuildInstalledFontList(), 0);
+    struct Forget {
+        ~Forget() {
+            FreeInstalledFontLists();
+            FreeFontInfoTables();
+        }
+    } forget;
+    auto* info = const_cast<FontInfoRecord*>(GetFontInfoRecord(FontNumberOfName("Liberation Sans")));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(GetSideBearingEntry('A'), 10);
+    struct Placed {
+        Fixed letter, after, indent;
+    };
+    auto place = [&]() {
+        MarkBoxForReflow(box);
+        ComposeBox(box);
+        const LineRecord* lines = GetBoxLines(box);
+        EXPECT_EQ(lines[0].dropCapChars, 1);
+        std::int32_t count = 0;
+        CharacterWalkParams params;
+        params.box = box;
+        params.line = 0;
+        const WalkedChar* walked = WalkTextLine(params, &count);
+        EXPECT_GE(count, 2);
+        return Placed{walked[0].h - lines[0].left, walked[1].h - lines[0].left, lines[1].left};
+    };
+    info->sideBearings[10] = 0;
+    const Placed plain = place();
+    EXPECT_EQ(plain.letter, 0);
+    info->sideBearings[10] = 16;  // 1/16 em
+    const Placed borne = place();
+    // The letter's grown size: 14 pt enlarged by the line's drop cap scale.
+    const Fixed grown = static_cast<Fixed>((static_cast<std::int64_t>(Pt(14)) * GetBoxLines(box)[0].dropCapScale) >> 8);
+    const Fixed bearing = ScaleDropCapBearing(16, grown, Pt(14), kFixedOne);
+    EXPECT_GT(bearing, Pt(1));
+    EXPECT_NEAR(FixedToDouble(borne.letter), -FixedToDouble(bearing), 1.0 / 64) << "the pen moves back";
+    EXPECT_NEAR(FixedToDouble(plain.after - borne.after), FixedToDouble(bearing), 1.0 / 8) << "the text beside it";
+    EXPECT_NEAR(FixedToDouble(plain.indent - borne.indent), FixedToDouble(bearing), 1.0 / 8) << "the lines below it";
+    EXPECT_NEAR(FixedToDouble(borne.after), FixedToDouble(borne.indent - GetBoxLines(box)[0].left), 1.0 / 8)
+        << "the first line's text stands over the indented lines'";
 }
 
 }  // namespace

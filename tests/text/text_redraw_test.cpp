@@ -1,5 +1,6 @@
-// Changed lines redrawn straight into the window after an edit, over the
-// backdrop of a box without background, and the selection display on top.
+// Changed lines redrawn after an edit through the offscreen buffer their box
+// and colours choose, over the backdrop of a box without background, and
+// the selection display on top.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -593,3 +594,68 @@ TEST_F(TextRedrawTest, ABoxWithABlendKeepsItBehindItsRedrawnLines) {
     PaintAll({box});
     EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
 }
+
+namespace {
+
+// A redrawn line goes through the black mask when it is of one colour on
+// its box's own background, through the colour buffer otherwise, and the
+// window ends as a full repaint leaves it.
+TEST_F(TextRedrawTest, RedrawnLinesGoThroughTheOffscreenTheirBoxAndColoursChoose) {
+    struct Case {
+        const char* name;
+        std::uint16_t background;  // a colour id, or 0xFFFF for none
+        std::uint16_t colour, secondColour;
+        std::uint16_t style;
+        LineOffscreen expected;
+    };
+    const Case cases[] = {
+        {"black on white", kColorWhite, kColorBlack, kColorBlack, 0, LineOffscreen::BlackMask},
+        {"red on yellow", kColorYellow, kColorRed, kColorRed, 0, LineOffscreen::BlackMask},
+        {"two colours", kColorWhite, kColorBlack, kColorBlue, 0, LineOffscreen::Colour},
+        {"outlined", kColorWhite, kColorBlack, kColorBlack, kStyleOutline, LineOffscreen::Colour},
+        {"no background", 0xFFFF, kColorBlack, kColorBlack, 0, LineOffscreen::Colour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBoxRecord* box = TextBox(80, 80, 300, 100, "Redrawn line", "Liberation Sans", 20, c.style, c.colour);
+        Format(box, 8, 12, [&](CharAttributeSet& a) { a.color = c.secondColour; });
+        ItemRecord* picture = Picture(box, 60, 60, 220, 420, kColorGreen);
+        if (c.background == 0xFFFF) {
+            box->flags |= 0x0001;
+        } else {
+            box->backgroundColor = c.background;
+            box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        }
+        ComposeBox(box);
+        PaintAll({picture, box});
+        ASSERT_EQ(InsertStoryChar(box->content, 0, 'W'), 0);
+        Format(box, 0, 1, [&](CharAttributeSet& a) {
+            a.font = FontNumberOfName("Liberation Sans");
+            a.size = Pt(20);
+            a.style = c.style;
+            a.color = c.colour;
+            a.shade = kFixedOne;
+        });
+        ComposeBox(box);
+        LastLineOffscreen = LineOffscreen::None;
+        const RedrawMark first{box, 0, box->firstCharOffset};
+        RedrawChangedTextLines(&first, &first, nullptr);
+        EXPECT_EQ(LastLineOffscreen, c.expected);
+        const Snapshot redrawn = Take(ScreenRect(picture));
+        Save(std::string("offscreen_") + c.name);
+        PaintAll({picture, box});
+        const Snapshot repainted = Take(ScreenRect(picture));
+        std::size_t differ = 0, ink = 0;
+        for (const auto& [p, colour] : repainted) {
+            differ += redrawn.at(p) != colour;
+            const bool red = (((colour & 0xFF) > 0xC0) != (((colour >> 16) & 0xFF) > 0xC0)) && ((colour >> 8) & 0xFF) < 0x40;
+            ink += c.colour == kColorRed ? red : colour == 0;
+        }
+        EXPECT_GT(ink, 50u) << "the line's glyphs in their colour";
+        EXPECT_EQ(differ, 0u) << "the redraw equals a full repaint";
+        ReleaseTextLineOffscreen();
+        UnlinkItem(picture);
+    }
+}
+
+}  // namespace

@@ -29,6 +29,14 @@
 #include "typography/apply_style_sheet.h"
 #include "typography/style_records.h"
 #include "model/document.h"
+#include "editing/point_editing.h"
+#include "editing/point_types.h"
+#include "geometry/paths/path_record.h"
+#include "platform/graphics_port.h"
+#include "shell/busy_cursor.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "text/text_selection_display.h"
 
 namespace {
 
@@ -36,15 +44,37 @@ namespace {
 std::vector<FixedPoint> gSteps;
 std::size_t gStep = 0;
 std::uint16_t gStepModifiers = 0;
+// Optional, step by step: the modifiers held, the port point (inside the
+// view unless given), the milliseconds the step takes.
+std::vector<std::uint16_t> gStepKeys;
+std::vector<bool> gStepBelow;  // the pointer below the view
+std::uint32_t gStepMilliseconds = 0;
+// What each step found when it came: the capture and the cursor.
+std::vector<sys::WindowHandle> gCaptures;
+std::vector<sys::CursorHandle> gCursors;
+bool gBelow = false;
 
 FixedPoint EventPoint(const QueueEventRecord& e) { return FixedPoint{IntToFixed(e.v) / 4, IntToFixed(e.h) / 4}; }
+// A point inside the view, or below it, in the port's coordinates now.
+ShortPoint EventPort(const QueueEventRecord&) {
+    ShortRect view{};
+    GetDocViewRect(&view);
+    return ShortPoint{static_cast<std::int16_t>(view.left + 20),
+                      static_cast<std::int16_t>(gBelow ? view.bottom + 50 : view.top + 20)};
+}
 bool NextStep(QueueEventRecord* e) {
+    gCaptures.push_back(sys::GetCaptureWindow());
+    gCursors.push_back(sys::GetCursorShape());
+    if (gStepMilliseconds) sys::AdvanceManualClock(gStepMilliseconds);
+    gBelow = false;
+    e->modifiers = gStepModifiers;
     if (gStep < gSteps.size()) {
+        if (gStep < gStepBelow.size()) gBelow = gStepBelow[gStep];
+        if (gStep < gStepKeys.size()) e->modifiers = gStepKeys[gStep];
         const FixedPoint p = gSteps[gStep++];
         e->h = static_cast<std::int16_t>((p.h * 4 + 0x8000) >> 16);
         e->v = static_cast<std::int16_t>((p.v * 4 + 0x8000) >> 16);
     }
-    e->modifiers = gStepModifiers;
     const bool down = gStep < gSteps.size();
     e->message = down ? 0 : 514;
     return down;
@@ -55,10 +85,15 @@ class TextSelectionTest : public EditingTest {
 protected:
     void SetUp() override {
         EditingTest::SetUp();
-        GetTextTrackingInput() = {EventPoint, NextStep, DragStarts};
+        GetTextTrackingInput() = {EventPoint, NextStep, DragStarts, EventPort};
         gSteps.clear();
         gStep = 0;
         gStepModifiers = 0;
+        gStepKeys.clear();
+        gStepBelow.clear();
+        gStepMilliseconds = 0;
+        gCaptures.clear();
+        gCursors.clear();
         sys::UseManualClock(true);
     }
     void TearDown() override {
@@ -513,6 +548,139 @@ TEST_F(TextSelectionTest, APressOnARowsSecondSegmentFindsIt) {
     SetupTextColumns(box, &columns);
     Press(FixedPoint{columns.frame.top + lines[2].baseline - Pt(3), columns.frame.left + lines[2].left + Pt(14)});
     EXPECT_GT(Selection().first, box->firstCharOffset + lines[2].start);
+}
+
+// Tracking in a document window of its own: the mouse is the window's
+// while the selection or the dragged text follows it, and the view scrolls
+// when the pointer is carried beyond its edge.
+class TextTrackingWindowTest : public TextDragTest {
+protected:
+    void SetUp() override {
+        TextDragTest::SetUp();
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        sys::UseManualClock(true);
+        sys::WindowClass wc;
+        wc.name = "VennarTextTracking";
+        wc.procedure = sys::DefaultWindowProcedure;
+        sys::RegisterWindowClass(wc);
+        window_ = sys::CreateWindowWithClass(0, "VennarTextTracking", "", sys::kStyleVisible, 0, 0, 400, 300, 0, 0, 0,
+                                             nullptr);
+        ASSERT_NE(window_, 0u);
+        ASSERT_NE(OpenDocumentPort(slot_, window_), nullptr);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        LoadCursorTable();
+        CurrentDocument->scrollV = 100;
+        CurrentDocument->scrollVMax = 5000;
+        GetTextSelectionDisplay().dropCaret = [](Handle, std::int32_t offset, bool drawing) {
+            gDropCarets.emplace_back(offset, drawing);
+        };
+        gDropCarets.clear();
+    }
+    void TearDown() override {
+        GetTextSelectionDisplay() = {};
+        FreeCursorTable();
+        CloseDocumentPort(slot_);
+        sys::DestroyWindow(window_);
+        sys::ResetWindowSystem();
+        TextDragTest::TearDown();
+    }
+    static inline std::vector<std::pair<std::int32_t, bool>> gDropCarets;
+    sys::WindowHandle window_ = 0;
+};
+
+TEST_F(TextTrackingWindowTest, ASelectionDragHoldsTheMouseAndScrollsBeyondTheView) {
+    EditBox(kText, 100);
+    gStepBelow = {false, true, false};
+    Press(PointAt(4), 0, {PointAt(6), PointAt(7), PointAt(8)});
+    EXPECT_EQ(Selection(), std::make_pair(4, 8));
+    ASSERT_EQ(gCaptures.size(), 3u);
+    for (sys::WindowHandle w : gCaptures) EXPECT_EQ(w, window_) << "the window holds the mouse during the drag";
+    EXPECT_EQ(sys::GetCaptureWindow(), 0u) << "and lets it go at the release";
+    EXPECT_GT(CurrentDocument->scrollV, 100) << "the pointer below the view scrolled it";
+    const std::int32_t scrolled = CurrentDocument->scrollV;
+    gStepBelow.clear();
+    Press(PointAt(4), 0, {PointAt(6), PointAt(8)}, 100);
+    EXPECT_EQ(CurrentDocument->scrollV, scrolled) << "inside the view nothing scrolls";
+}
+
+// Dragging the selected text: the cursor says move or copy as Shift is at
+// each step, and the drop caret shows where the text would go: drawn where
+// a drop would change the text, blinking while it stays, erased when it
+// moves, before the view scrolls and at the end.
+TEST_F(TextTrackingWindowTest, DraggingTextShowsTheCursorAndTheDropCaret) {
+    EditBox("one two three four", 300);
+    ASSERT_NE(GetTableCursor(kCursorTextMove), GetTableCursor(kCursorTextCopy));
+    DoubleClick(5);
+    ASSERT_EQ(Selection(), std::make_pair(4, 7));
+    gCaptures.clear();
+    gCursors.clear();
+    gStepMilliseconds = 600;  // more than a blink of the caret
+    Press(PointAt(5), 0, {PointAt(13), PointAt(13), PointAt(13), PointAt(6), PointAt(14, 0)}, 100);
+    EXPECT_EQ(StoryText(), "one three two four");
+    using Caret = std::pair<std::int32_t, bool>;
+    EXPECT_EQ(gDropCarets, (std::vector<Caret>{{13, true}, {13, false}, {13, true}, {13, false}, {14, true}, {14, false}}))
+        << "a blink at each step at 13, none inside the selection, gone at the drop";
+    ASSERT_EQ(gCaptures.size(), 5u);
+    for (std::size_t i = 0; i < gCaptures.size(); i++) {
+        EXPECT_EQ(gCaptures[i], window_) << i;
+        EXPECT_EQ(gCursors[i], GetTableCursor(kCursorTextMove)) << i;
+    }
+    EXPECT_EQ(sys::GetCaptureWindow(), 0u);
+
+    // Shift from the second step on: a copy from then on; the pointer
+    // below the view at the third scrolls it, the caret taken off first
+    // and drawn again where it stood.
+    gDropCarets.clear();
+    gCursors.clear();
+    gStepMilliseconds = 0;
+    SetStorySelection(story_, 10, 13);  // "two"
+    gStepKeys = {0, kModifierShift, kModifierShift, kModifierShift};
+    gStepBelow = {false, false, true, false};
+    Press(PointAt(11), 0, {PointAt(16), PointAt(16), PointAt(16), PointAt(18, 0.1)}, 100);
+    EXPECT_EQ(StoryText(), "one three two fourtwo");
+    const std::vector<sys::CursorHandle> cursors{GetTableCursor(kCursorTextMove), GetTableCursor(kCursorTextMove),
+                                                 GetTableCursor(kCursorTextCopy), GetTableCursor(kCursorTextCopy)};
+    EXPECT_EQ(gCursors, cursors);
+    EXPECT_EQ(gDropCarets, (std::vector<Caret>{{16, true}, {16, false}, {16, true}, {16, false}, {18, true}, {18, false}}));
+    EXPECT_GT(CurrentDocument->scrollV, 100);
+}
+
+// A press in the empty column after a box break stands at the box's last
+// offset, after the break, and starts a drag of a selection from there (the
+// next box's text); dropped there again, the text goes before the break,
+// where the caret of such a press stands.
+TEST_F(TextDragTest, ADropAtThePressesBreakGoesBeforeTheBreak) {
+    TextBoxRecord* box = EditBox("one two\x0cthree four", 300);
+    box->columnCount = 2;
+    TextBoxRecord* next = Box(300, 300, "", box);
+    next->geometry.box = {Pt(500), Pt(72), Pt(802), Pt(374)};
+    Recompose(box);
+    ASSERT_EQ(next->firstCharOffset, 8);
+    SetStorySelection(story_, 8, 13);  // "three"
+    Rec()->flagsWord &= static_cast<std::uint16_t>(~kStoryWordSelection);
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    const FixedPoint secondColumn{columns.frame.top + Pt(6), columns.frame.left + Pt(250)};
+    Press(secondColumn, 0, {secondColumn}, 100);
+    EXPECT_EQ(StoryText(), "one twothree\x0c four");
+    EXPECT_EQ(Selection(), std::make_pair(7, 12));
+}
+
+// A press in a box whose outline points are selected for editing leaves
+// them deselected: the keys go to the text again.
+TEST_F(TextSelectionTest, APressDeselectsTheBoxsOutlinePoints) {
+    TextBoxRecord* box = EditBox(kText, 100);
+    CurrentDocument->settings.editFlags |= kEditModeShape;
+    box->shape = kShapePathBox;
+    box->geometry.path = NewRectPath(box->geometry.box);
+    InvalidateItemCaches(box, kChangeAll);
+    Recompose(box);
+    ASSERT_TRUE(SetAllPathPointsSelected(box, 1));
+    Press(PointAt(4));
+    EXPECT_EQ(Selection(), std::make_pair(4, 4));
+    for (std::int16_t i = 0; i < 4; i++) EXPECT_FALSE(PathGetPointFlags(box->geometry.path, 0, i) & kSelectedPointFlag) << i;
+    EXPECT_FALSE(PathData(box->geometry.path)->flags & kPathHasSelection);
 }
 
 }  // namespace

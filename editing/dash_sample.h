@@ -1,0 +1,17 @@
+// The small black-on-white picture of a dash or stripe style that lists,
+// menus and dialogs show beside (or in place of) its name.
+#pragma once
+
+#include "editing/dash_stripe.h"
+#include "platform/fixed.h"
+#include "system/draw/draw.h"
+
+// The sample widths the lists use: dashes at 5 points, stripes at half the
+// cell's height.
+constexpr Fixed kDashSampleWidth = 5 * kFixedOne;
+
+// Fills the rectangle white and draws the style across it at width points
+// (one point a pixel). A dash runs along the middle from 5 pixels inside
+// either end; a dash whose gaps are all under 1.5 points at that width is
+// drawn solid. A stripe is drawn as bands across the rectangle inset by 3.
+void DrawDashStyleSample(sys::DeviceContext dc, const sys::DrawRect& rect, const DashStyleRecord& record, Fixed width);
