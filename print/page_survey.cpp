@@ -18,6 +18,7 @@
 #include "model/item.h"
 #include "model/item_list.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
 #include "platform/memory.h"
 #include "print/postscript_text_survey.h"
 #include "shell/startup_records.h"
@@ -168,11 +169,24 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
     case 5:
         OrPlateFlags(kSurveyColourDrawing);
         break;
-    default:
+    default: {
         // A picture drawn through the port (a placed file): which inks it
-        // uses is not learnt here, so it prints on every process plate.
+        // uses is not learnt here, so it prints on every process plate, and
+        // a placed EPS file, which may name spot colours, on every spot plate
+        // of the document as well.
         OrPlateFlags(kSurveyColourDrawing);
+        const std::uint32_t type =
+            box->pictureRecord != kNoHandle ? GetPictureFileRecordHead(box->pictureRecord).fileType : 0;
+        if ((type == kPictureTypeEpsf || type == kPictureTypeEpsp) && gSurvey.separations && !resolveToProcess &&
+            !gSurvey.spotsToProcess) {
+            const Handle list = GetCurrentColorList();
+            const Handle plates = At<Handle>(GetEpsJobRecord(), kRecordSpotPlates);
+            for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id))
+                if (GetColorAttribute(list, id, 1) != 0 && GetColorAttribute(list, id, 104) == 0)
+                    FindOrAppend<std::uint16_t>(plates, id);
+        }
         break;
+    }
     }
 }
 

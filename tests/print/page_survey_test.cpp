@@ -12,6 +12,7 @@
 #include "colour/default_colours.h"
 #include "model/document.h"
 #include "model/item_list.h"
+#include "pictures/picture_box.h"
 #include "model/spread.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
@@ -188,6 +189,52 @@ TEST_F(PageSurvey, ASeparatedPagePrintsOnlyThePlatesItUses) {
     TextBoxRecord* text = TextBox(50, 10, 150, 40, "Black", "Liberation Sans", 12);
     text->flags |= kTransparentBackground;
     EXPECT_EQ(Plates(Survey(true)), (std::vector<std::int16_t>{kColorBlack, kColorBlue}));
+}
+
+// Pictures: a greyscale picture prints in its picture colour, a colour
+// picture on every process plate, and a placed EPS file, whose inks are
+// not learnt, on every process plate and every spot plate of the document.
+TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
+    struct Case {
+        const char* what;
+        std::uint8_t colourClass;
+        std::uint32_t fileType;
+        std::vector<std::int16_t> plates;
+    } cases[] = {
+        {"a greyscale picture in blue", 2, 0, {kColorBlue}},
+        {"a colour picture", 5, 0, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}},
+        {"a placed EPS file", 0, MakeFourCharCode("EPSF"),
+         {kColorCyan, kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+    };
+    const Handle data = AllocateHandle(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearItems();
+        auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+        ASSERT_NE(box, nullptr);
+        box->kind = kItemPictureBox;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {Pt(10), Pt(10), Pt(60), Pt(60)};
+        box->flags |= kTransparentBackground;
+        box->pictureContentType = c.colourClass;
+        std::uint16_t colour = kColorBlue;
+        std::memcpy(box->pictureSettings + picture_fields::kColor, &colour, 2);
+        SetPictureField(box, picture_fields::kShade, kFixedOne);
+        box->content = data;
+        Handle record = kNoHandle;
+        if (c.fileType) {
+            record = AllocateHandle(sizeof(PictureFileRecordHead) + 1);
+            std::memset(DerefHandle(record), 0, sizeof(PictureFileRecordHead) + 1);
+            std::memcpy(DerefHandle(record), &c.fileType, 4);
+        }
+        box->pictureRecord = record;
+        RelinkItemAfter(box, GetSpreadByIndex(1));
+        EXPECT_EQ(Plates(Survey(true)), c.plates);
+        box->content = kNoHandle;
+        box->pictureRecord = kNoHandle;
+        if (record != kNoHandle) FreeHandle(record);
+    }
+    FreeHandle(data);
 }
 
 // A page the survey found nothing printable on is blank, so that Include
