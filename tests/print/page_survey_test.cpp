@@ -3,6 +3,7 @@
 // and whether the page is blank.
 #include "print/page_survey.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -229,7 +230,13 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
         }
         box->pictureRecord = record;
         RelinkItemAfter(box, GetSpreadByIndex(1));
-        EXPECT_EQ(Plates(Survey(true)), c.plates);
+        // The process plates in their order; the spot plates in any.
+        std::vector<std::int16_t> plates = Plates(Survey(true));
+        const std::ptrdiff_t process = std::count_if(plates.begin(), plates.end(), [](std::int16_t p) {
+            return p == kColorCyan || p == kColorMagenta || p == kColorYellow || p == kColorBlack;
+        });
+        std::sort(plates.begin() + process, plates.end());
+        EXPECT_EQ(plates, c.plates);
         box->content = kNoHandle;
         box->pictureRecord = kNoHandle;
         if (record != kNoHandle) FreeHandle(record);
