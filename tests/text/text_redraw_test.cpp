@@ -14,6 +14,7 @@
 #include "geometry/items/item_bounds.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "shell/document_paint.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "text/reflow.h"
@@ -158,6 +159,29 @@ TEST_F(TextRedrawTest, AHighlightOrCaretDrawnTwiceLeavesThePixelsUnchanged) {
     InvertStoryRange(box->content, 0, 6);
     InvertStoryRange(box->content, 0, 6);
     EXPECT_TRUE(Take(area) == before);
+}
+
+// A paint of the document window draws the box afresh over its highlight:
+// the selection being edited shows on the painted lines again, and a box of
+// another story painted then gets none.
+TEST_F(TextRedrawTest, APaintOfTheWindowKeepsTheHighlightOfTheEditedSelection) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Select some of this text", "Liberation Sans", 20);
+    TextBoxRecord* other = TextBox(200, 80, 300, 60, "Another story", "Liberation Sans", 20);
+    ComposeBox(box);
+    ComposeBox(other);
+    PaintAll({box, other});
+    CurrentTextBox = box;
+    SetStorySelection(box->content, 7, 11);
+    SetStorySelection(other->content, 0, 7);
+    ShowTextSelection(box);
+    const ShortRect area = ScreenRect(box), otherArea = ScreenRect(other);
+    const Snapshot shown = Take(area), otherShown = Take(otherArea);
+    DrawingDocumentView = true;
+    PaintAll({box, other});
+    DrawingDocumentView = false;
+    EXPECT_TRUE(Take(area) == shown) << "the paint shows the highlight as it was";
+    EXPECT_TRUE(Take(otherArea) == otherShown) << "only the edited story has one";
+    HideTextSelection(box);
 }
 
 // A caret at an offset where a wrapped line ends stands at the end of that
