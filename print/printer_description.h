@@ -204,13 +204,20 @@ constexpr int kSettingsBuiltInShift = 6;          // bits 6-9: its resource id
 constexpr std::uint32_t kSettingsBuiltInIdMask = 0x3C0;
 constexpr std::uint32_t kOutputOrientation = 0x80000000u;  // output flags bit 31
 
-struct ScreenSetEntry {  // one entry of the screen set table, 50 bytes as stored
+// One entry of the screen set table, in the 50-byte form of the FREQ screen
+// records: the set's frequency stands as the lowest and the highest line
+// screen it applies to; the spot function codes stay 0.
+#pragma pack(push, 1)
+struct ScreenSetEntry {
     std::int16_t resolution;
     Fixed frequency;
+    Fixed highestFrequency;
     Fixed plateFrequency[4];
     Fixed plateAngle[4];
     std::uint16_t zero[4];
 };
+#pragma pack(pop)
+static_assert(sizeof(ScreenSetEntry) == 50);
 
 // Where the values a description decides sit in the print settings record.
 constexpr std::int32_t kSettingsFirstWordOffset = 0;

@@ -676,18 +676,16 @@ TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumen
     EXPECT_GT(grey(72 + 50, 90 + 100), 192) << "below it";
 }
 
-// How far a plate's tint may lie from Ghostscript's separation of the RGB
-// colour the composite print sets: its black generation and under-colour
-// removal move up to a fifth of full ink from or to a process ink. Black,
-// set as a grey, lies within the trace the plates' screen colours leave.
-constexpr int kRgbSeparationTolerance = 51, kGreySeparationTolerance = 4;
+// How far a plate's tint may lie from Ghostscript's separation of the
+// composite print, which sets the same process inks: the two round a tint's
+// level apart by one at most.
+constexpr int kSeparationTolerance = 1;
 
 // A CMYK page printed separated gives one plate per ink, and each plate
 // carries what Ghostscript's own separation of the page printed composite
 // gives that ink: process boxes at several tints, one in front of another
 // (which it knocks out on every plate). The composite sets process colours
-// as their RGB screen colours, which Ghostscript separates with its own
-// black generation: the tints agree within a tolerance, black exactly.
+// in their inks, so the tints agree within a level.
 TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheCompositePrint) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     if (std::system("tifftopnm -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tifftopnm";
@@ -737,12 +735,11 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
         ASSERT_EQ(plate.width, expected.width);
         ASSERT_EQ(plate.height, expected.height);
         // Pixels may differ where an edge falls within a pixel; nowhere else.
-        const int tolerance = plates[i] == "Black" ? kGreySeparationTolerance : kRgbSeparationTolerance;
         int differing = 0, inked = 0;
         for (int y = 1; y + 1 < plate.height; ++y)
             for (int x = 1; x + 1 < plate.width; ++x) {
                 inked += plate.At(x, y) < 200;
-                if (std::abs(plate.At(x, y) - expected.At(x, y)) <= tolerance) continue;
+                if (std::abs(plate.At(x, y) - expected.At(x, y)) <= kSeparationTolerance) continue;
                 bool edge = false;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) edge |= expected.At(x + dx, y + dy) != expected.At(x, y);
@@ -856,7 +853,9 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
     NewDocumentSteps(steps);
     steps.push_back([&] {
         AddBox(kColorBlack, 1, 72, 90, 100, 80);
-        AddBox(kColorMagenta, 1, 400, 600, 100, 80);
+        // Printed in Black & White, a colour is black at its shade: this one
+        // a middle grey.
+        AddBox(kColorMagenta, 0.5, 400, 600, 100, 80);
         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
         pageWidth = FixedToDouble(page.right - page.left);
         pageHeight = FixedToDouble(page.bottom - page.top);
