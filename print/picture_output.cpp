@@ -8,6 +8,7 @@
 #include "model/item.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
+#include "pictures/preview_colour.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "print/item_drawing.h"
@@ -31,6 +32,13 @@ bool IsPictureTransformed(PictureBoxRecord* box) {
            GetPictureField(box, picture_fields::kAngle) != 0 || GetPictureField(box, picture_fields::kSkew) != 0;
 }
 
+// What the picture holds: 0 records drawn through the port, 1 and above
+// pixels (black and white, grey, indexed, direct colour).
+std::uint16_t PictureKind(PictureBoxRecord* box) {
+    const std::uint16_t kind = GetPictureColorClass(box);
+    return kind != 0 ? kind : GetDataColorClass(box->content);
+}
+
 // A region's bounds; false when it has none.
 bool RegionBounds(sys::DrawObject region, ShortRect* out) {
     sys::DrawRect r{};
@@ -42,7 +50,7 @@ bool RegionBounds(sys::DrawObject region, ShortRect* out) {
 // An upright picture of pixels lying wholly inside a plain rectangular box
 // needs no clip of the box.
 bool LiesInsideBox(PictureBoxRecord* box) {
-    if (!IsSimpleLineOrRect(box) || GetPictureColorClass(box) == 0 || IsPictureTransformed(box)) return false;
+    if (!IsSimpleLineOrRect(box) || PictureKind(box) == 0 || IsPictureTransformed(box)) return false;
     ShortRect picture{};
     ComputePictureScreenRect(box, &picture, ViewScale());
     ShapeRegion inner = MakeItemInsideFrameShape(box, kShapeWantRegion);

@@ -90,6 +90,7 @@ TEST_F(PsPictures, APicturePrintsOnlyInsideItsClipArea) {
         const char* name;
         bool path, wide, mayExtend;
     } cases[] = {{"no clipping path", false, false, false},
+                 {"no clipping path, a picture wider than the box", false, true, false},
                  {"a path inside the box", true, false, false},
                  {"a path cut by the box", true, true, false},
                  {"a path past the box", true, true, true}};
@@ -146,6 +147,23 @@ TEST_F(PsPictures, APicturePrintsOnlyInsideItsClipArea) {
         psjob::ExpectRefereed(job, kWidth, kHeight);
         DisposeItem(box, false);
     }
+}
+
+// An upright picture lying wholly inside its plain box needs no clip; one
+// reaching past it is clipped to the box's inside.
+TEST_F(PsPictures, OnlyAPictureReachingPastItsBoxIsClippedToIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    PictureBoxRecord* small = BlackBox(50, 50);
+    const psjob::Rendered inside = Print(small, "");
+    ASSERT_EQ(inside.status, 0) << inside.messages;
+    EXPECT_LT(inside.At(40, 40), 64) << "the picture prints";
+    EXPECT_EQ(job.find("u np mif"), std::string::npos) << job.substr(job.rfind("vpbpg"));
+    PictureBoxRecord* wide = BlackBox(150, 50);
+    const psjob::Rendered r = Print(wide, "");
+    EXPECT_NE(job.find("u np mif"), std::string::npos);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_LT(r.At(100, 30), 64);
+    EXPECT_GT(r.At(120, 30), 192) << "the picture stops at the box";
 }
 
 // The clips hold inside a save of the graphics state: what the page draws
