@@ -13,6 +13,7 @@
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
 #include "print/page_output.h"
+#include "print/page_survey.h"
 #include "print/plates.h"
 #include "print/printer_description.h"
 #include "print/print_document.h"
@@ -617,6 +618,7 @@ void EndPrintJob(bool success) {
         FreeSettingsHandle(s.plateColorIds);
         FreeSettingsHandle(s.fourthList);
     }
+    FreePageResourceRecords();
     if (const Handle job = GetEpsJobRecord(); job != kNoHandle) {
         auto* bytes = DerefHandleAs<std::uint8_t>(job);
         // The job record's four list handles follow its two words, three
