@@ -27,6 +27,13 @@ bool HasClippingPath(const PictureBoxRecord* box) {
     return box->clippingType >= 2 && (box->clippingPath != kNoHandle || box->clippingReference != 0);
 }
 
+// A clipping path's clip keeps to the box itself unless the path may reach
+// past it. A clipping type without an area of its own keeps the picture to
+// the box's inside, as the screen does.
+bool ClipsToItsPath(PictureBoxRecord* box) {
+    return HasClippingPath(box) && ShapeRegionKind(GetPictureClipArea(box, 0)) == kShapeRegionPath;
+}
+
 bool IsPictureTransformed(PictureBoxRecord* box) {
     return IsItemTransformed(box) || (box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) ||
            GetPictureField(box, picture_fields::kAngle) != 0 || GetPictureField(box, picture_fields::kSkew) != 0;
@@ -107,7 +114,7 @@ void DrawPictureThroughPort(PictureBoxRecord* box) {
 }  // namespace
 
 void WritePictureBoxClip(PictureBoxRecord* box) {
-    if (HasClippingPath(box) || LiesInsideBox(box)) return;
+    if (ClipsToItsPath(box) || LiesInsideBox(box)) return;
     const Fixed inset = HasBoxFrame(box) ? box->frameWidth : 0;
     Handle shape = MakeItemOutlinePath(box, inset, kOutlineInView, ComputeCurveSegmentCount(box, inset), false);
     if (!shape) return;
@@ -139,7 +146,7 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
     if (writing) {
         WritePsOperator(801, 23, kPsLineAfter);
         WritePictureBoxClip(box);
-        if (HasClippingPath(box)) WriteClippingPathClip(box);
+        if (ClipsToItsPath(box)) WriteClippingPathClip(box);
     }
     PsLastGreyLevel() = -2;
     GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};

@@ -12,8 +12,8 @@
 // printed yet).
 void WritePictureToPostScript(PictureBoxRecord* box);
 
-// Clips to the box's shape inset by its frame; nothing when the box has a
-// clipping path (that clip keeps to the box itself unless the path may
+// Clips to the box's shape inset by its frame; nothing when the box clips
+// to a clipping path (that clip keeps to the box itself unless the path may
 // reach past it), or when the picture lies wholly inside the box.
 void WritePictureBoxClip(PictureBoxRecord* box);
 // Clips to the picture's clip area (its clipping path, cut as the screen

@@ -64,10 +64,10 @@ protected:
         box->flags |= 0x0001;  // no background: only the picture inks
         return box;
     }
-    static void Clip(PictureBoxRecord* box, Handle path, bool mayExtend) {
+    static void Clip(PictureBoxRecord* box, Handle path, bool mayExtend, std::uint8_t type = 3) {
         DisposeHandleAndClear(&box->clippingPath);
         box->clippingPath = path;
-        box->clippingType = 3;
+        box->clippingType = type;
         box->clipOptions = mayExtend ? 0x04 : 0;
         FreePictureRenderCache(box);
     }
@@ -89,18 +89,22 @@ TEST_F(PsPictures, APicturePrintsOnlyInsideItsClipArea) {
     struct Case {
         const char* name;
         bool path, wide, mayExtend;
+        std::uint8_t type = 3;
     } cases[] = {{"no clipping path", false, false, false},
                  {"no clipping path, a picture wider than the box", false, true, false},
                  {"a path inside the box", true, false, false},
                  {"a path cut by the box", true, true, false},
-                 {"a path past the box", true, true, true}};
+                 {"a path past the box", true, true, true},
+                 // Same As Clipping is a runaround: the box's inside stands in.
+                 {"a path of a type without a clip area", false, true, true, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PictureBoxRecord* box = BlackBox(c.wide ? 170 : 100, 100);
         // Picture coordinates: the picture's top left is (0, 0).
         Handle path = c.wide ? PolygonPath({{10, 10}, {160, 50}, {10, 90}}) : PolygonPath({{10, 10}, {90, 50}, {10, 90}});
         ASSERT_NE(path, kNoHandle);
-        if (c.path) Clip(box, path, c.mayExtend);
+        if (c.path) Clip(box, path, c.mayExtend, c.type);
+        else if (c.type != 3) Clip(box, PolygonPath({{10, 10}, {160, 50}, {10, 90}}), c.mayExtend, c.type);
         // The referee: the area the screen keeps the picture to.
         sys::DrawObject expected = 0;
         if (c.path) {
@@ -143,7 +147,7 @@ TEST_F(PsPictures, APicturePrintsOnlyInsideItsClipArea) {
         // Inside the box, outside the triangle: nothing printed there with a path.
         EXPECT_EQ(r.At(95, 95) < 128, !c.path);
         // Past the box's right edge on the triangle's axis: only where the path may extend.
-        EXPECT_EQ(r.At(125, 60) < 128, c.mayExtend);
+        EXPECT_EQ(r.At(125, 60) < 128, c.path && c.mayExtend);
         psjob::ExpectRefereed(job, kWidth, kHeight);
         DisposeItem(box, false);
     }
