@@ -20,6 +20,7 @@
 #include "print/print_settings.h"
 #include "print/print_status.h"
 #include "print/printer_setup.h"
+#include "print/roll_height.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
@@ -152,6 +153,7 @@ bool BeginDeviceJob(bool postScript) {
     PrintSettingsRecord& s = S();
     gSavedViewScale = CurrentDocument ? CurrentDocument->settings.viewScale : 0;
     if (postScript) {
+        SetRollHeightProvider(ComputeRollHeight);
         if (!BeginPsOutput()) return false;
         s.printerState = (s.printerState & ~(kStatePortrait | kStateFlipNegativeMask)) |
                          ((s.jobFlags & kJobPortrait) ? kStatePortrait : 0) |
