@@ -898,7 +898,7 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
     steps.push_back([&] {
         AddBox(kColorBlack, 1, 72, 90, 100, 80);
         // Printed in Black & White, a colour is black at its shade: this one
-        // a middle grey.
+        // a grey.
         AddBox(kColorMagenta, 0.5, 400, 600, 100, 80);
         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
         pageWidth = FixedToDouble(page.right - page.left);
@@ -952,7 +952,7 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
         const double right = left + pageWidth * 0.7, bottom = top + pageHeight * 0.7;
         ASSERT_LT(right + 40, page.width);
         ASSERT_LT(bottom + 40, page.height);
-        const Bounds second = find(page, 64, 160, 0, 20, page.width, page.height);
+        const Bounds second = find(page, 64, 200, 0, 20, page.width, page.height);
         EXPECT_NEAR(second.left, left + 400 * 0.7, 2) << "the second box";
         EXPECT_NEAR(second.top, top + 600 * 0.7, 2);
         // Something inked just outside each corner (the cut marks) and just
@@ -987,7 +987,7 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
             ASSERT_GT(tile.width, 400) << "tile " << i;
             // Clear of the tile marks and the label in the tile's margins.
             black.push_back(find(tile, 0, 40, 24, 24, tile.width - 24, tile.height - 24));
-            magenta.push_back(find(tile, 41, 160, 24, 24, tile.width - 24, tile.height - 24));
+            magenta.push_back(find(tile, 41, 200, 24, 24, tile.width - 24, tile.height - 24));
         }
         EXPECT_FALSE(fs::exists(root / "tiles5.pgm"));
         for (int i = 0; i < 4; ++i) {

@@ -4,6 +4,7 @@
 // and the default data a new document record starts from.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -438,6 +439,29 @@ TEST_F(DocumentSetupTest, ANewDocumentStartsFromTheDefaultDocumentData) {
     EXPECT_EQ(print[1] & 0x04, 0);
     EXPECT_EQ(print[4], 0xFF);
     EXPECT_EQ(print[5], 0xFF);
+    // The default print style: Output Normal (a rough print would leave the
+    // pictures out), the grey conversion bit, 100 %, and 60-line screens at
+    // 105, 75, 90 and 45 degrees in both plate sets.
+    std::uint32_t jobFlags;
+    std::memcpy(&jobFlags, print + 8, 4);
+    EXPECT_EQ((jobFlags >> 22) & 3, 1u);
+    EXPECT_NE(jobFlags & (1u << 14), 0u);
+    Fixed scale;
+    std::memcpy(&scale, print + 48, 4);
+    EXPECT_EQ(scale, kFixedOne);
+    for (int set = 0; set < 2; set++)
+        for (int plate = 0; plate < 4; plate++) {
+            const std::uint8_t* record = print + 52 + set * 80 + plate * 20;
+            std::int16_t colour;
+            Fixed frequency, angle;
+            std::memcpy(&colour, record, 2);
+            std::memcpy(&frequency, record + 12, 4);
+            std::memcpy(&angle, record + 16, 4);
+            EXPECT_EQ(colour, -4);
+            EXPECT_EQ(record[5], plate);
+            EXPECT_EQ(frequency, IntToFixed(60));
+            EXPECT_EQ(angle, IntToFixed(std::array<int, 4>{105, 75, 90, 45}[plate]));
+        }
     EXPECT_EQ(GetHandleSize(record->outputRecord), 82);
     for (Handle table : {record->charFormatPool, record->paraFormatPool, record->tabLists, record->textPageMap,
                          record->characterStyles, record->hjList, record->dashStyles})
