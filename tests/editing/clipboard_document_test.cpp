@@ -3,6 +3,14 @@
 // documents.
 #include "edit_fixture.h"
 
+#include <cstring>
+
+#include "editing/seam_edit_undo.h"
+#include "editing/undo_state.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
+#include "typography/style_records.h"
+
 namespace {
 
 class ClipboardDocumentTest : public EditTest {
@@ -202,6 +210,61 @@ TEST_F(ClipboardDocumentTest, WithAutomaticConstraintTheCurrentBoxTakesThePasted
             EXPECT_LE(r.bottom, box->geometry.box.bottom);
         }
         ExpectConsistent();
+    }
+}
+
+// A text box on the source's spread whose one paragraph uses a style sheet
+// of the source's own.
+TextBoxRecord* QuotedBox(SpreadRecord* spread, FixedRect rect, const char* styleName) {
+    DocumentRecord* d = CurrentDocument;
+    const std::int32_t count = GetHandleSize(d->paragraphStyles) / kParaStyleBytes;
+    ParaStyleRecord record = DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[0];
+    std::memset(record.header.name, 0, sizeof record.header.name);
+    std::strcpy(record.header.name, styleName);
+    record.header.basedOn = 0;
+    record.header.nextStyle = static_cast<std::int16_t>(count + 1);
+    record.tabs = kNoHandle;
+    EXPECT_TRUE(SetTableSize(&d->paragraphStyles, (count + 1) * kParaStyleBytes));
+    DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[count] = record;
+    TextBoxRecord* box = AddStoryBox(spread, rect);
+    EXPECT_EQ(InsertStoryBytes(box->content, 0, "quoted", 6), 0);
+    SetStorySelection(box->content, 0, 0);
+    SetParaAttribute(box->content, 55, count + 1, nullptr);
+    return box;
+}
+
+// The name of the style sheet of the box's first paragraph, in its document.
+std::string FirstParaStyleName(std::int16_t slot, TextBoxRecord* box) {
+    ParaFormatRecord format;
+    if (!GetParaFormatRecord(slot, GetParaRuns(box->content)[0].format, &format)) return "(no format)";
+    const Handle table = GetDocumentRecord(slot)->paragraphStyles;
+    if (format.styleSheet == 0 || format.styleSheet > GetHandleSize(table) / kParaStyleBytes) return "(none)";
+    return DerefHandleAs<ParaStyleRecord>(table)[format.styleSheet - 1].header.name;
+}
+
+TEST_F(ClipboardDocumentTest, CopiedTextKeepsItsStyleSheetThroughTheUndoCopyOfADeletion) {
+    // Deleting a group (unlike a lone box) keeps an undo copy in the
+    // clipboard document; the item clipboard's style sheets must outlive it.
+    for (const bool deleteBetween : {false, true}) {
+        SCOPED_TRACE(deleteBetween ? "a group deleted between copy and paste" : "copy and paste");
+        Use(slot_);
+        TextBoxRecord* box = QuotedBox(spread_, OnPage(100, 200, 80, 40), deleteBetween ? "Aside" : "Quote");
+        ASSERT_EQ(FirstParaStyleName(slot_, box), deleteBetween ? "Aside" : "Quote");
+        SetCurrentItem(box);
+        ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+        if (deleteBetween) {
+            GroupRecord* group = MakePermanentGroup(spread_, {Box(10, 10, 20, 20), Box(40, 10, 20, 20)});
+            ASSERT_TRUE(DeleteItemWithUndoRecord(group));
+            ASSERT_EQ(UndoState.recorded, kUndoItemDeletion);
+        }
+        Use(other_);
+        PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+        auto* pasted = AsTextBox(CurrentItem);
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_NE(pasted, box);
+        EXPECT_EQ(Text(pasted->content), "quoted");
+        EXPECT_EQ(FirstParaStyleName(other_, pasted), deleteBetween ? "Aside" : "Quote");
+        Use(slot_);
     }
 }
 
