@@ -268,4 +268,56 @@ TEST_F(ClipboardDocumentTest, CopiedTextKeepsItsStyleSheetThroughTheUndoCopyOfAD
     }
 }
 
+TEST_F(ClipboardDocumentTest, EachCopyStartsTheClipboardFromTheDefaultColours) {
+    // The clipboard holds the colours of what it holds, not of every copy
+    // made before; the undo copy of a deletion adds none.
+    DocumentRecord* source = GetDocumentRecord(slot_);
+    source->colorList = BuildDefaultColorList();
+    std::vector<ColorId> made;
+    for (const char* name : {"Teal", "Rust", "Moss"}) {
+        made.push_back(AddNewColor(source->colorList));
+        ASSERT_EQ(SetColorName(source->colorList, made.back(), 0, name), 1);
+    }
+    auto clipboardHas = [](const char* wanted) {
+        const Handle list = GetDocumentRecord(kClipboardDocumentSlot)->colorList;
+        for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id)) {
+            char name[64] = {};
+            GetColorName(list, id, 0, sizeof name, name);
+            if (std::strcmp(name, wanted) == 0) return true;
+        }
+        return false;
+    };
+    Use(slot_);
+    ItemRecord* teal = Box(100, 200, 40, 30);
+    teal->backgroundColor = made[0];
+    SetCurrentItem(teal);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    EXPECT_TRUE(clipboardHas("Teal"));
+
+    ItemRecord* rust = Box(200, 200, 40, 30);
+    rust->backgroundColor = made[1];
+    SetCurrentItem(rust);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    EXPECT_TRUE(clipboardHas("Rust"));
+    EXPECT_FALSE(clipboardHas("Teal")) << "the copy before left nothing behind";
+
+    ItemRecord* a = Box(10, 10, 20, 20);
+    a->backgroundColor = made[2];
+    ASSERT_TRUE(DeleteItemWithUndoRecord(MakePermanentGroup(spread_, {a, Box(40, 10, 20, 20)})));
+    EXPECT_FALSE(clipboardHas("Moss"));
+    EXPECT_TRUE(clipboardHas("Rust"));
+    UndoLastOperation();
+    auto* back = AsGroup(CurrentItem);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(GetGroupMember(back, 0)->backgroundColor, made[2]) << "the group comes back in its own colours";
+
+    Use(other_);
+    PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+    ASSERT_NE(CurrentItem, nullptr);
+    char name[64] = {};
+    GetColorName(GetDocumentRecord(other_)->colorList, CurrentItem->backgroundColor, 0, sizeof name, name);
+    EXPECT_STREQ(name, "Rust");
+    Use(slot_);
+}
+
 }  // namespace
