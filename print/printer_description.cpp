@@ -577,9 +577,11 @@ void SyncDescriptionName(std::int16_t mode) {
 
 namespace {
 RollHeightProvider gRollHeight = nullptr;
+bool gRollHeightSuppressed = false;
 }
 
 void SetRollHeightProvider(RollHeightProvider provider) { gRollHeight = provider; }
+void SuppressRollHeight(bool suppressed) { gRollHeightSuppressed = suppressed; }
 
 void SetPaperRectangle() {
     DescriptionSettingsRecord s = LoadDescriptionSettings();
@@ -601,7 +603,7 @@ void SetPaperRectangle() {
         std::copy(entry.paper, entry.paper + 4, paper);
         std::copy(entry.imageable, entry.imageable + 4, imageable);
     } else {
-        if (s.automaticHeight && gRollHeight) s.customHeight = gRollHeight();
+        if (s.automaticHeight && gRollHeight && !gRollHeightSuppressed) s.customHeight = gRollHeight();
         paper[2] = static_cast<std::int16_t>(s.customWidth >> 16);
         paper[3] = static_cast<std::int16_t>(s.customHeight >> 16);
         std::copy(paper, paper + 4, imageable);

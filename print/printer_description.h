@@ -280,10 +280,12 @@ void SyncDescriptionName(std::int16_t mode);
 // the custom size), turned as the page size and the orientation say and
 // scaled by the settings' scale.
 void SetPaperRectangle();
-// The paper height a custom page on a roll needs; the page code installs it.
-// Without one the stored custom height is kept.
+// The paper height a custom page on a roll needs; the print job installs it.
+// Without one, or while the page code suppresses it, the stored custom
+// height is kept.
 using RollHeightProvider = Fixed (*)();
 void SetRollHeightProvider(RollHeightProvider provider);
+void SuppressRollHeight(bool suppressed);
 // Builds the screen set table of the loaded record (sets whose four process
 // plates all have a frequency, sorted by resolution, then frequency).
 void BuildScreenSetTable();
