@@ -21,6 +21,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "text/reflow.h"
+#include "text/scratch_file.h"
 #include "text/story.h"
 #include "text/story_copy.h"
 #include "typography/style_copy.h"
@@ -140,14 +141,36 @@ void WalkForCopy(ItemRecord* item, std::int16_t source, std::int16_t target, std
 }
 
 // The copy's colours and dash styles named in the target's tables.
-void MergeCopyIntoTarget(ItemRecord* copy, std::int16_t source, std::int16_t target) {
-    StyleCopyMaps maps;
+void MergeCopyIntoTarget(ItemRecord* copy, std::int16_t source, std::int16_t target, const StyleCopyMaps& maps) {
     const std::int16_t saved = CurrentDocumentSlot;
-    if (!GetStyleTablesForCopy(source, target, &maps)) return;
     WalkForCopy(copy, source, target, -1, maps);
     WalkForCopy(copy, source, target, target, maps);
-    ReleaseStyleTablesForCopy(source, target, &maps);
     if (CurrentDocumentSlot != saved) UseDocument(saved);
+}
+
+// The place in the clipboard document's spread list of the spread that
+// holds the item (or is it); -1 when it is none of its spreads.
+std::int16_t ClipboardSpreadOf(ItemRecord* item) {
+    const DocumentRecord* clipboard = GetDocumentRecord(kClipboardDocumentSlot);
+    if (!item || !clipboard || clipboard->spreadList == kNoHandle) return -1;
+    const ItemRef spread = item->kind == kItemSpread ? RefOf(item) : item->spread;
+    const std::int32_t count = GetHandleSize(clipboard->spreadList) / static_cast<std::int32_t>(sizeof(ItemRef));
+    for (std::int32_t i = 0; i < count; ++i)
+        if (DerefHandleAs<ItemRef>(clipboard->spreadList)[i] == spread) return static_cast<std::int16_t>(i);
+    return -1;
+}
+
+// Whether a copy between the documents has its numbers translated: always
+// between two other documents; for the clipboard document only when the
+// copy goes into or comes out of the item or the text clipboard. Its other
+// holders (the undo copy of a deletion, the scratch copy) keep the numbers
+// of the document the item came from, to which they go back.
+bool CopyMapsStyles(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot, ItemRecord* insertAfter) {
+    if (sourceSlot == targetSlot) return false;
+    std::int16_t holder = 1;
+    if (sourceSlot == kClipboardDocumentSlot) holder = ClipboardSpreadOf(item);
+    else if (targetSlot == kClipboardDocumentSlot) holder = ClipboardSpreadOf(insertAfter);
+    return holder == kItemClipboardSpread || holder == kClipboardTextHolder;
 }
 
 // Whether the bounds lie inside the rectangle.
@@ -165,16 +188,36 @@ ItemRecord* TransferItemToDocument(std::int16_t sourceSlot, ItemRecord* item, st
     if (!item || !insertAfter) return nullptr;
     const std::int16_t saved = CurrentDocumentSlot;
     const bool showMode = CurrentDocument && CurrentDocument->settings.showMode != 0;
+    // The maps come before the copy: its story is translated through them
+    // as it is copied, and a copy into the clipboard starts from the default
+    // tables there. Without room for the copy they are not made, so that a
+    // copy that cannot be made leaves the clipboard's tables to what it holds.
+    const bool mapping = CopyMapsStyles(sourceSlot, item, targetSlot, insertAfter);
+    StyleCopyMaps maps;
+    bool ownMaps = false;
+    if (mapping) {
+        if (targetSlot == kClipboardDocumentSlot) {
+            UseDocument(sourceSlot);
+            const bool group = item->kind == kItemGroup;
+            const bool room = CheckScratchSpace(EstimateItemDataSize(item, true, group, group));
+            UseDocument(saved);
+            if (!room) return nullptr;
+        }
+        // A caller that keeps the maps for a series of copies ends them itself.
+        ownMaps = !StyleTablesForCopyUnderWay(sourceSlot, targetSlot);
+        if (!GetStyleTablesForCopy(sourceSlot, targetSlot, &maps)) return nullptr;
+        UseDocument(saved);
+    }
     ItemRecord* copy = CopyItemToDocument(sourceSlot, item, targetSlot, insertAfter);
-    if (!copy) return nullptr;
-    if (!(copy->itemFlags & kItemFlagShowMode)) SetItemShowMark(copy, showMode);
-    if (sourceSlot != targetSlot || sourceSlot == kClipboardDocumentSlot) {
-        MergeCopyIntoTarget(copy, sourceSlot, targetSlot);
-        if (sourceSlot != kClipboardDocumentSlot && targetSlot != kClipboardDocumentSlot) {
+    if (copy) {
+        if (!(copy->itemFlags & kItemFlagShowMode)) SetItemShowMark(copy, showMode);
+        if (mapping) MergeCopyIntoTarget(copy, sourceSlot, targetSlot, maps);
+        if (sourceSlot != targetSlot && sourceSlot != kClipboardDocumentSlot && targetSlot != kClipboardDocumentSlot) {
             UseDocument(targetSlot);
             MarkDocumentModified();
         }
     }
+    if (ownMaps) ReleaseStyleTablesForCopy(sourceSlot, targetSlot, &maps);
     UseDocument(saved);
     return copy;
 }

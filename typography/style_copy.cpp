@@ -8,6 +8,7 @@
 #include "colour/colour_entries.h"
 #include "colour/blends.h"
 #include "colour/colour_list.h"
+#include "colour/default_colours.h"
 #include "colour/trap_record_copy.h"
 #include "editing/dash_stripe.h"
 #include "editing/dash_style_copy.h"
@@ -115,6 +116,10 @@ std::vector<std::uint16_t> TakeUnmarkedColors(std::int16_t slot) {
 
 // Reset of the clipboard document before something is moved into it.
 void ResetClipboardTables(DocumentRecord* clipboard) {
+    if (Handle colors = NewDocumentColorList(); colors != kNoHandle) {
+        if (clipboard->colorList != kNoHandle) DisposeColorList(clipboard->colorList);
+        clipboard->colorList = colors;
+    }
     if (Handle styles = LoadDefaultParaStyles(true, true); styles != kNoHandle) {
         DetachResourceHandle(styles);
         DisposeParaStyleList(clipboard->paragraphStyles);

@@ -3,6 +3,14 @@
 // documents.
 #include "edit_fixture.h"
 
+#include <cstring>
+
+#include "editing/seam_edit_undo.h"
+#include "editing/undo_state.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
+#include "typography/style_records.h"
+
 namespace {
 
 class ClipboardDocumentTest : public EditTest {
@@ -203,6 +211,113 @@ TEST_F(ClipboardDocumentTest, WithAutomaticConstraintTheCurrentBoxTakesThePasted
         }
         ExpectConsistent();
     }
+}
+
+// A text box on the source's spread whose one paragraph uses a style sheet
+// of the source's own.
+TextBoxRecord* QuotedBox(SpreadRecord* spread, FixedRect rect, const char* styleName) {
+    DocumentRecord* d = CurrentDocument;
+    const std::int32_t count = GetHandleSize(d->paragraphStyles) / kParaStyleBytes;
+    ParaStyleRecord record = DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[0];
+    std::memset(record.header.name, 0, sizeof record.header.name);
+    std::strcpy(record.header.name, styleName);
+    record.header.basedOn = 0;
+    record.header.nextStyle = static_cast<std::int16_t>(count + 1);
+    record.tabs = kNoHandle;
+    EXPECT_TRUE(SetTableSize(&d->paragraphStyles, (count + 1) * kParaStyleBytes));
+    DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[count] = record;
+    TextBoxRecord* box = AddStoryBox(spread, rect);
+    EXPECT_EQ(InsertStoryBytes(box->content, 0, "quoted", 6), 0);
+    SetStorySelection(box->content, 0, 0);
+    SetParaAttribute(box->content, 55, count + 1, nullptr);
+    return box;
+}
+
+// The name of the style sheet of the box's first paragraph, in its document.
+std::string FirstParaStyleName(std::int16_t slot, TextBoxRecord* box) {
+    ParaFormatRecord format;
+    if (!GetParaFormatRecord(slot, GetParaRuns(box->content)[0].format, &format)) return "(no format)";
+    const Handle table = GetDocumentRecord(slot)->paragraphStyles;
+    if (format.styleSheet == 0 || format.styleSheet > GetHandleSize(table) / kParaStyleBytes) return "(none)";
+    return DerefHandleAs<ParaStyleRecord>(table)[format.styleSheet - 1].header.name;
+}
+
+TEST_F(ClipboardDocumentTest, CopiedTextKeepsItsStyleSheetThroughTheUndoCopyOfADeletion) {
+    // Deleting a group (unlike a lone box) keeps an undo copy in the
+    // clipboard document; the item clipboard's style sheets must outlive it.
+    for (const bool deleteBetween : {false, true}) {
+        SCOPED_TRACE(deleteBetween ? "a group deleted between copy and paste" : "copy and paste");
+        Use(slot_);
+        TextBoxRecord* box = QuotedBox(spread_, OnPage(100, 200, 80, 40), deleteBetween ? "Aside" : "Quote");
+        ASSERT_EQ(FirstParaStyleName(slot_, box), deleteBetween ? "Aside" : "Quote");
+        SetCurrentItem(box);
+        ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+        if (deleteBetween) {
+            GroupRecord* group = MakePermanentGroup(spread_, {Box(10, 10, 20, 20), Box(40, 10, 20, 20)});
+            ASSERT_TRUE(DeleteItemWithUndoRecord(group));
+            ASSERT_EQ(UndoState.recorded, kUndoItemDeletion);
+        }
+        Use(other_);
+        PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+        auto* pasted = AsTextBox(CurrentItem);
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_NE(pasted, box);
+        EXPECT_EQ(Text(pasted->content), "quoted");
+        EXPECT_EQ(FirstParaStyleName(other_, pasted), deleteBetween ? "Aside" : "Quote");
+        Use(slot_);
+    }
+}
+
+TEST_F(ClipboardDocumentTest, EachCopyStartsTheClipboardFromTheDefaultColours) {
+    // The clipboard holds the colours of what it holds, not of every copy
+    // made before; the undo copy of a deletion adds none.
+    DocumentRecord* source = GetDocumentRecord(slot_);
+    source->colorList = BuildDefaultColorList();
+    std::vector<ColorId> made;
+    for (const char* name : {"Teal", "Rust", "Moss"}) {
+        made.push_back(AddNewColor(source->colorList));
+        ASSERT_EQ(SetColorName(source->colorList, made.back(), 0, name), 1);
+    }
+    auto clipboardHas = [](const char* wanted) {
+        const Handle list = GetDocumentRecord(kClipboardDocumentSlot)->colorList;
+        for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id)) {
+            char name[64] = {};
+            GetColorName(list, id, 0, sizeof name, name);
+            if (std::strcmp(name, wanted) == 0) return true;
+        }
+        return false;
+    };
+    Use(slot_);
+    ItemRecord* teal = Box(100, 200, 40, 30);
+    teal->backgroundColor = made[0];
+    SetCurrentItem(teal);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    EXPECT_TRUE(clipboardHas("Teal"));
+
+    ItemRecord* rust = Box(200, 200, 40, 30);
+    rust->backgroundColor = made[1];
+    SetCurrentItem(rust);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    EXPECT_TRUE(clipboardHas("Rust"));
+    EXPECT_FALSE(clipboardHas("Teal")) << "the copy before left nothing behind";
+
+    ItemRecord* a = Box(10, 10, 20, 20);
+    a->backgroundColor = made[2];
+    ASSERT_TRUE(DeleteItemWithUndoRecord(MakePermanentGroup(spread_, {a, Box(40, 10, 20, 20)})));
+    EXPECT_FALSE(clipboardHas("Moss"));
+    EXPECT_TRUE(clipboardHas("Rust"));
+    UndoLastOperation();
+    auto* back = AsGroup(CurrentItem);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(GetGroupMember(back, 0)->backgroundColor, made[2]) << "the group comes back in its own colours";
+
+    Use(other_);
+    PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+    ASSERT_NE(CurrentItem, nullptr);
+    char name[64] = {};
+    GetColorName(GetDocumentRecord(other_)->colorList, CurrentItem->backgroundColor, 0, sizeof name, name);
+    EXPECT_STREQ(name, "Rust");
+    Use(slot_);
 }
 
 }  // namespace
