@@ -389,7 +389,7 @@ TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
     EXPECT_EQ(picture->pictureSettings[picture_fields::kHalftoneFlags], 7);
     ASSERT_NE(picture->pictureRecord, kNoHandle);
     EXPECT_STREQ(GetPictureFileRecordPath(picture->pictureRecord), "pic.tif");
-    EXPECT_EQ(GetPictureFileRecordHead(picture->pictureRecord).modificationDate, 1000u + 2082830400u);
+    EXPECT_EQ(+GetPictureFileRecordHead(picture->pictureRecord).modificationDate, 1000u + 2082830400u);
     ASSERT_NE(picture->content, kNoHandle);
     EXPECT_EQ(GetHandleSize(picture->content), 40);
 
@@ -603,8 +603,8 @@ TEST_F(OlderItemsTest, AnOlderFileOfTheOtherByteOrderReadsItsItems) {
     EXPECT_EQ(GetPictureField(picture, picture_fields::kScreenFrequency), static_cast<Fixed>(Pt(20)));
     ASSERT_NE(picture->pictureRecord, kNoHandle);
     const PictureFileRecordHead head = GetPictureFileRecordHead(picture->pictureRecord);
-    EXPECT_EQ(head.fileType, MakeFourCharCode("EPSF"));
-    EXPECT_EQ(head.modificationDate, 5000u);  // counted from the same epoch
+    EXPECT_EQ(+head.fileType, MakeFourCharCode("EPSF"));
+    EXPECT_EQ(+head.modificationDate, 5000u);  // counted from the same epoch
     EXPECT_STREQ(GetPictureFileRecordPath(picture->pictureRecord), "art.eps");
     ASSERT_NE(picture->content, kNoHandle);
     EXPECT_EQ(GetHandleSize(picture->content), 8);

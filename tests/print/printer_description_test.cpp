@@ -326,9 +326,9 @@ TEST_F(SelectDescription, PageSizesScreenSetsAndFlagsComeFromTheRecord) {
     ASSERT_NE(s.screenSets, kNoHandle);
     ASSERT_EQ(GetHandleSize(s.screenSets), static_cast<std::int32_t>(2 * sizeof(ScreenSetEntry)));
     const auto* sets = DerefHandleAs<const ScreenSetEntry>(s.screenSets);
-    EXPECT_EQ(sets[0].frequency, 60 << 16);  // sorted by resolution, then frequency
-    EXPECT_EQ(sets[1].frequency, 85 << 16);
-    EXPECT_EQ(sets[0].plateAngle[3], 45 << 16);
+    EXPECT_EQ(+sets[0].frequency, 60 << 16);  // sorted by resolution, then frequency
+    EXPECT_EQ(+sets[1].frequency, 85 << 16);
+    EXPECT_EQ(+sets[0].plateAngle[3], 45 << 16);
     EXPECT_EQ(s.defaultScreenFrequency, 60 << 16);
 
     std::int16_t index = 0, paper[4], imageable[4];
