@@ -140,7 +140,9 @@ public:
     void PollInput() override {
         if (!started_ || polling_) return;
         polling_ = true;
-        Present();
+        // A loop that polls may do so thousands of times a second: what it
+        // drew is shown at most once a frame, and always before a wait.
+        if (SDL_GetTicks() - lastPresent_ >= kFrameMs) Present();
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
         polling_ = false;
@@ -263,6 +265,7 @@ private:
         for (auto& [h, isDirty] : dirty_) {
             if (!isDirty) continue;
             isDirty = false;
+            lastPresent_ = SDL_GetTicks();
             auto it = windows_.find(h);
             WindowSurface surface;
             if (it == windows_.end() || !GetWindowSurface(h, &surface)) continue;
@@ -422,6 +425,8 @@ private:
     std::map<WindowHandle, SDL_Window*> windows_;
     std::map<uint32_t, WindowHandle> ids_;
     std::map<WindowHandle, bool> dirty_;
+    static constexpr uint32_t kFrameMs = 16;
+    uint32_t lastPresent_ = 0;  // SDL_GetTicks() of the last screen update
     std::set<WindowHandle> shownInactive_;  // shown without activation, its keyboard focus not yet seen
     std::map<CursorHandle, SDL_Cursor*> cursors_;
     std::vector<std::string> dropped_;

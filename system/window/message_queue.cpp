@@ -160,7 +160,10 @@ static void RunWaitSources(const std::vector<pollfd>& fds) {
     }
 }
 
-// Whatever was drawn outside a paint goes to the screen before the loop waits.
+// Whatever was drawn outside a paint goes to the screen before the loop waits,
+// and also while a loop polls instead of waiting (a drag tracked with the
+// button held draws between messages and never waits). This only marks what
+// changed; the backend decides how often it updates the screen.
 static void FlushDrawing() {
     if (auto flush = State().drawingHooks.flush) flush();
 }
@@ -219,6 +222,7 @@ void PostQuitMessage(int exitCode) {
 bool PeekWindowMessage(QueuedMessage* out, WindowHandle filter, uint32_t first, uint32_t last, uint32_t flags) {
     QueuedMessage m;
     if (filter != 0 && filter != 0xFFFFFFFF && !Find(filter)) return false;
+    FlushDrawing();
     if (!Take(&m, filter, first, last, (flags & kPeekRemove) != 0)) return false;
     if (flags & kPeekRemove) State().current = m;
     if (out) *out = m;
@@ -274,6 +278,7 @@ LResult DispatchWindowMessage(const QueuedMessage& message) {
 
 uint32_t GetQueueStatus(uint32_t kinds) {
     auto& s = State();
+    FlushDrawing();
     CurrentDisplay().PollInput();
     uint32_t now = 0;
     {
