@@ -124,6 +124,7 @@ public:
             shownInactive_.insert(h);
         }
         dirty_[h] = true;
+        windowsChanged_ = true;
     }
     void WindowDestroyed(WindowHandle h) override {
         auto it = windows_.find(h);
@@ -142,7 +143,8 @@ public:
         polling_ = true;
         // A loop that polls may do so thousands of times a second: what it
         // drew is shown at most once a frame, and always before a wait.
-        if (SDL_GetTicks() - lastPresent_ >= kFrameMs) Present();
+        // A window just shown, moved or resized is shown at once.
+        if (windowsChanged_ || SDL_GetTicks() - lastPresent_ >= kFrameMs) Present();
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
         polling_ = false;
@@ -262,6 +264,7 @@ private:
     }
 
     void Present() {
+        windowsChanged_ = false;
         for (auto& [h, isDirty] : dirty_) {
             if (!isDirty) continue;
             isDirty = false;
@@ -427,6 +430,7 @@ private:
     std::map<WindowHandle, bool> dirty_;
     static constexpr uint32_t kFrameMs = 16;
     uint32_t lastPresent_ = 0;  // SDL_GetTicks() of the last screen update
+    bool windowsChanged_ = false;
     std::set<WindowHandle> shownInactive_;  // shown without activation, its keyboard focus not yet seen
     std::map<CursorHandle, SDL_Cursor*> cursors_;
     std::vector<std::string> dropped_;
