@@ -124,7 +124,6 @@ public:
             shownInactive_.insert(h);
         }
         dirty_[h] = true;
-        windowsChanged_ = true;
     }
     void WindowDestroyed(WindowHandle h) override {
         auto it = windows_.find(h);
@@ -141,10 +140,7 @@ public:
     void PollInput() override {
         if (!started_ || polling_) return;
         polling_ = true;
-        // A loop that polls may do so thousands of times a second: what it
-        // drew is shown at most once a frame, and always before a wait.
-        // A window just shown, moved or resized is shown at once.
-        if (windowsChanged_ || SDL_GetTicks() - lastPresent_ >= kFrameMs) Present();
+        Present();
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
         polling_ = false;
@@ -264,11 +260,9 @@ private:
     }
 
     void Present() {
-        windowsChanged_ = false;
         for (auto& [h, isDirty] : dirty_) {
             if (!isDirty) continue;
             isDirty = false;
-            lastPresent_ = SDL_GetTicks();
             auto it = windows_.find(h);
             WindowSurface surface;
             if (it == windows_.end() || !GetWindowSurface(h, &surface)) continue;
@@ -428,9 +422,6 @@ private:
     std::map<WindowHandle, SDL_Window*> windows_;
     std::map<uint32_t, WindowHandle> ids_;
     std::map<WindowHandle, bool> dirty_;
-    static constexpr uint32_t kFrameMs = 16;
-    uint32_t lastPresent_ = 0;  // SDL_GetTicks() of the last screen update
-    bool windowsChanged_ = false;
     std::set<WindowHandle> shownInactive_;  // shown without activation, its keyboard focus not yet seen
     std::map<CursorHandle, SDL_Cursor*> cursors_;
     std::vector<std::string> dropped_;
