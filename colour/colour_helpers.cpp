@@ -25,6 +25,8 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "platform/string_utils.h"
+#include "print/item_drawing.h"
+#include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
@@ -130,12 +132,11 @@ void SelectGreyPattern(std::int32_t which, Fixed darkness) {
         SetBackPattern(bits);
 }
 
-void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
+namespace {
+
+// The port's colour from a document colour, as the output mode shows it.
+void SetPortDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
     const std::int16_t mode = GetOutputMode();
-    if (mode == kOutputPostScript) {
-        WritePsColor(static_cast<std::int16_t>(colorId), shade);
-        return;
-    }
     const bool color = PortShowsColor(mode);
     const std::int32_t s = std::clamp<Fixed>(shade, 0, 65535);
     FourCharCode model = 0;
@@ -179,7 +180,38 @@ void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
     SelectGreyPattern(which == 1 ? 1 : 0, darkness);
 }
 
+// On a PostScript page the foreground is also written as the job's own
+// colour setting: process inks as such on a composite in colour, the
+// current plate's share of the colour on a separated page. The shapes drawn
+// in it until the colour is set or reset again paint in that setting.
+void WritePsDrawingColor(ColorId colorId, Fixed shade) {
+    PsDrawingState& state = GetPsDrawingState();
+    if (!state.plainColor) {
+        // A pattern screen is in force: the saved screen comes back first.
+        WritePsOperator(800, 4, kPsLineAfter);
+        state.plainColor = true;
+    }
+    WritePsColor(static_cast<std::int16_t>(colorId), shade);
+    PsItemColorInForce() = true;
+}
+
+}  // namespace
+
+void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
+    PsItemColorInForce() = false;
+    if (GetOutputMode() == kOutputPostScript) {
+        WritePsColor(static_cast<std::int16_t>(colorId), shade);
+        return;
+    }
+    // The port takes the colour in print too: the resource survey learns a
+    // page's plates from it. A window painted while a job runs is no page.
+    SetPortDrawingColor(which, colorId, shade);
+    if (which == 0 && PrintDeviceKind() > 0 && PortDrawsPostScript(CurrentPort()) && !PsSurveyDrawing())
+        WritePsDrawingColor(colorId, shade);
+}
+
 void ResetDrawingColor(std::int32_t which) {
+    PsItemColorInForce() = false;
     const std::int16_t mode = GetOutputMode();
     if (mode == kOutputPostScript) return;
     switch (which) {

@@ -136,7 +136,18 @@ void PutSpot(Handle spots, std::int32_t index, ColorId id, std::uint16_t shade) 
 // one of its process inks.
 std::int32_t PlateComponent(Handle list, ColorId plate, FourCharCode separation) {
     if (plate & kCompositePlate) return -1;
-    if (!IsProcessInk(list, plate)) return -1;
+    if (!IsProcessInk(list, plate)) {
+        // A list without process inks keeps the four process plates under
+        // the default colours' ids.
+        if (separation != kModelCmyk) return -1;
+        switch (plate) {
+            case kColorCyan: return 0;
+            case kColorMagenta: return 1;
+            case kColorYellow: return 2;
+            case kColorBlack: return 3;
+            default: return -1;
+        }
+    }
     FourCharCode model = 0;
     const std::int32_t k = ComponentIndexOfInk(list, plate, &model);
     return model == separation ? k : -1;

@@ -1,5 +1,6 @@
 #include "editing/content_preview.h"
 
+#include "colour/colour_helpers.h"
 #include "editing/content_scaling.h"
 #include "editing/rotation_tool.h"
 #include "geometry/items/item_bounds.h"
@@ -10,6 +11,9 @@
 #include "model/geometry_snapshot.h"
 #include "pictures/item_offscreen.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
+#include "pictures/picture_display.h"
+#include "pictures/picture_render.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
@@ -19,8 +23,11 @@ namespace {
 
 constexpr Fixed kUnit = 32 << 16;
 constexpr std::uint32_t kPreviewRenderOptions = 0x614;
-// A section, whose pixels can be read to draw them through a turn.
+// A section, whose pixels can be read to draw them through a turn; one
+// bit deep for a picture drawn in its picture colour, which the copy then
+// paints in that colour on the box's background.
 const PixelFormat kPreviewFormat = ToDibPixelFormat(0x1000);
+const PixelFormat kColoredPreviewFormat = ToDibPixelFormat(0x1041);
 
 TransformRecord gTextImageMapping;
 
@@ -90,30 +97,88 @@ Handle RenderUnturned(ItemRecord* target, ShortRect* content) {
     return image;
 }
 
+PictureBoxRecord* PictureOf(ItemRecord* item) {
+    PictureBoxRecord* picture = AsPictureBox(item);
+    return picture && (picture->pictureRecord != kNoHandle || picture->content != kNoHandle) ? picture : nullptr;
+}
+
+bool IsColoredPicture(PictureBoxRecord* box) {
+    return (box->pictureFlags & kPictureColorizeGrey) && GetPictureColorClass(box) >= 2;
+}
+
+bool IsClippingPathInForce(PictureBoxRecord* box) {
+    return box->clippingType > 1 && GetClippingPath(box) != kNoHandle;
+}
+
+// Anything that takes the picture off the window's axes: the box's turn,
+// skew and flips, or the picture's own angle and skew.
+bool IsPictureTurned(PictureBoxRecord* box) {
+    return IsTurned(box) || GetPictureField(box, picture_fields::kAngle) != 0 ||
+           GetPictureField(box, picture_fields::kSkew) != 0;
+}
+
+// Window pixels of target's picture -> its picture space -> the scratch
+// item's picture placement -> window pixels.
+TransformRecord PictureToPicture(ItemRecord* from, ItemRecord* to) {
+    TransformRecord view, fromView, back, out;
+    MakeViewScaleTransform(ViewScale(), &view);
+    InvertTransform(&view, &fromView);
+    InvertTransform(GetPictureTransform(from), &back);
+    ConcatTransforms(&fromView, &back, &out);
+    ConcatTransforms(&out, GetPictureTransform(to), &out);
+    ConcatTransforms(&out, &view, &out);
+    return out;
+}
+
 bool HasContent(ItemRecord* item) {
     if (PictureBoxRecord* picture = AsPictureBox(item)) return picture->pictureRecord != kNoHandle || picture->content != kNoHandle;
     return AsTextBox(item) && GetBoxStory(item) != kNoHandle;
 }
 
-// The scratch item's inside-frame area in window pixels, cut to the view.
-sys::DrawObject VisibleArea(ItemRecord* scratch) {
-    ShapeRegion shape = MakeItemInsideFrameShape(scratch, kWantSystemRegion);
+// The scratch item's inside-frame area in window pixels, cut to the view;
+// for a picture whose clipping path is in force, what of the picture shows
+// through that path (cut by the box unless the path may reach past it).
+sys::DrawObject VisibleArea(ItemRecord* scratch, bool clipped) {
     sys::DrawObject area = sys::NewRectRegion(0, 0, 0, 0);
-    if (ShapeRegionKind(shape) == kShapeRegionSystem) sys::CombineRegions(area, shape.handle, 0, sys::kCombineCopy);
-    DisposeShapeRegion(&shape);
+    bool made = false;
+    if (PictureBoxRecord* box = clipped ? AsPictureBox(scratch) : nullptr) {
+        // The scratch item's kept area is that of its last geometry.
+        FreePictureRenderCache(box);
+        const ShapeRegion clip = GetPictureClipArea(box, kWantSystemRegion);
+        if (ShapeRegionKind(clip) == kShapeRegionSystem) {
+            sys::CombineRegions(area, clip.handle, 0, sys::kCombineCopy);
+            made = true;
+        }
+    }
+    if (!made) {
+        ShapeRegion shape = MakeItemInsideFrameShape(scratch, kWantSystemRegion);
+        if (ShapeRegionKind(shape) == kShapeRegionSystem) sys::CombineRegions(area, shape.handle, 0, sys::kCombineCopy);
+        DisposeShapeRegion(&shape);
+    }
     if (GraphicsPort* port = CurrentPort(); port && port->visibleRegion)
         sys::CombineRegions(area, area, port->visibleRegion, sys::kCombineAnd);
     return area;
 }
 
 // The image drawn in XOR from all its pixels to the destination, within
-// the region when one is given.
-void DrawImage(Handle image, const ShortRect& destination, sys::DrawObject within) {
+// the region when one is given; a coloured picture in its picture colour
+// on the box's background.
+void DrawImage(const ContentPreview* preview, Handle image, const ShortRect& destination, sys::DrawObject within) {
     GraphicsPort* port = CurrentPort();
     if (!port || !port->pixelMap || !image) return;
+    PictureBoxRecord* box = preview->colored ? AsPictureBox(preview->target) : nullptr;
+    const bool background = box && !GetOneBitTargetFlag();
+    if (box) {
+        SetDrawingColor(0, GetPictureColor(box), kFixedOne);
+        if (background) SetDrawingColor(1, box->backgroundColor, static_cast<Fixed>(box->backgroundShade));
+    }
     if (PixelMapRecord* map = LockOffscreenBuffer(image)) {
         CopyPixelRect(map, port->pixelMap, map->bounds, destination, kXorMode, within);
         UnlockOffscreenBuffer(image);
+    }
+    if (box) {
+        ResetDrawingColor(0);
+        if (background) ResetDrawingColor(1);
     }
 }
 
@@ -129,6 +194,20 @@ ShortRect BoundsOf(Handle image) {
 // Where the image last drawn goes, stretched or turned for the scratch
 // item with Control, where the content began without.
 void PlaceImage(ContentPreview* preview, ItemRecord* scratch, bool control, Handle* image, ShortRect* destination) {
+    if (preview->picture) {
+        // The picture where the scratch item's picture values put it.
+        *image = preview->image;
+        *destination = preview->initial;
+        if (!control) return;
+        if (!preview->turned) {
+            if (PictureBoxRecord* box = AsPictureBox(scratch)) ComputePictureScreenRect(box, destination, ViewScale());
+            return;
+        }
+        const TransformRecord forward = PictureToPicture(preview->target, scratch);
+        if (Handle made = TransformImage(preview->image, &forward)) *image = made;
+        *destination = BoundsOf(*image);
+        return;
+    }
     if (!preview->turned) {
         *image = preview->image;
         *destination = preview->initial;
@@ -247,9 +326,33 @@ void PlaceScratchPictureAt(ItemRecord* scratch, FixedPoint target) {
     scratch->cacheFlags = static_cast<std::uint16_t>(scratch->cacheFlags & ~kCacheContentTransform);
 }
 
+namespace {
+
+bool MakePicturePreview(ContentPreview* preview, PictureBoxRecord* target, ItemRecord* scratch, bool control) {
+    const bool colored = IsColoredPicture(target);
+    ShortRect where{};
+    Handle image = RenderPictureForView(target, colored ? kColoredPreviewFormat : kPreviewFormat, ViewScale(), &where);
+    if (!image) return false;
+    preview->target = target;
+    preview->scratch = scratch;
+    preview->picture = true;
+    preview->colored = colored;
+    preview->clipped = IsClippingPathInForce(target);
+    preview->image = preview->startImage = image;
+    preview->turned = IsPictureTurned(target);
+    preview->source = BoundsOf(image);
+    preview->initial = preview->last = where;
+    preview->controlBefore = control;
+    preview->oldArea = sys::NewRectRegion(0, 0, 0, 0);
+    return true;
+}
+
+}  // namespace
+
 bool MakeContentPreview(ContentPreview* preview, ItemRecord* target, ItemRecord* scratch, bool control) {
     *preview = ContentPreview{};
     if (!target || !scratch || !HasContent(target)) return false;
+    if (PictureBoxRecord* picture = PictureOf(target)) return MakePicturePreview(preview, picture, scratch, control);
     ShortRect content{};
     const bool turned = IsTurned(target);
     // The content alone: the frame is drawn as feedback of its own.
@@ -266,6 +369,7 @@ bool MakeContentPreview(ContentPreview* preview, ItemRecord* target, ItemRecord*
         }
     }
     preview->target = target;
+    preview->scratch = scratch;
     preview->image = image;
     preview->startImage = startImage;
     preview->turned = turned;
@@ -278,20 +382,20 @@ bool MakeContentPreview(ContentPreview* preview, ItemRecord* target, ItemRecord*
 
 void DrawContentPreview(ContentPreview* preview, ItemRecord* scratch, bool control) {
     if (!preview->image || !scratch) return;
-    sys::DrawObject fresh = VisibleArea(scratch);
+    sys::DrawObject fresh = VisibleArea(scratch, preview->clipped);
     const bool scaled = control || preview->controlBefore;
     if (scaled) {
         // The stretched image moves with the content area: the last one goes first.
-        if (preview->drawn) DrawImage(preview->lastImage, preview->last, preview->oldArea);
+        if (preview->drawn) DrawImage(preview, preview->lastImage, preview->last, preview->oldArea);
         Handle image = kNoHandle;
         ShortRect destination{};
         PlaceImage(preview, scratch, control, &image, &destination);
-        DrawImage(image, destination, fresh);
+        DrawImage(preview, image, destination, fresh);
         if (image != preview->lastImage) ForgetLastImage(preview);
         preview->lastImage = image;
         preview->last = destination;
     } else if (!preview->drawn) {
-        DrawImage(preview->startImage, preview->initial, fresh);
+        DrawImage(preview, preview->startImage, preview->initial, fresh);
         preview->lastImage = preview->startImage;
         preview->last = preview->initial;
     } else {
@@ -300,7 +404,7 @@ void DrawContentPreview(ContentPreview* preview, ItemRecord* scratch, bool contr
         sys::CombineRegions(change, preview->oldArea, fresh, sys::kCombineXor);
         sys::DrawRect bounds{};
         if (sys::GetRegionBounds(change, &bounds) > sys::kRegionNull)
-            DrawImage(preview->startImage, preview->initial, change);
+            DrawImage(preview, preview->startImage, preview->initial, change);
         sys::DeleteDrawingObject(change);
     }
     sys::CombineRegions(preview->oldArea, fresh, 0, sys::kCombineCopy);
@@ -310,7 +414,9 @@ void DrawContentPreview(ContentPreview* preview, ItemRecord* scratch, bool contr
 }
 
 void EndContentPreview(ContentPreview* preview) {
-    if (preview->drawn) DrawImage(preview->lastImage, preview->last, preview->oldArea);
+    if (preview->drawn) DrawImage(preview, preview->lastImage, preview->last, preview->oldArea);
+    // The clip areas the scratch item made for the preview are its own.
+    if (preview->clipped && preview->scratch) FreePictureRenderCache(preview->scratch);
     ForgetLastImage(preview);
     if (preview->startImage && preview->startImage != preview->image) DisposeOffscreenBuffer(preview->startImage);
     if (preview->image) DisposeOffscreenBuffer(preview->image);

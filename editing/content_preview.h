@@ -51,12 +51,18 @@ void PlaceScratchPictureAt(ItemRecord* scratch, FixedPoint target);
 // The preview of one track.
 struct ContentPreview {
     ItemRecord* target = nullptr;
+    ItemRecord* scratch = nullptr;
+    // A picture is shown whole, as the view draws it, so that a larger box
+    // reveals more of it; text as its box shows it.
+    bool picture = false;
+    bool colored = false;           // a picture shown in its picture colour
+    bool clipped = false;           // its clipping path is in force
     Handle image = kNoHandle;       // the content rendered upright, once
     Handle startImage = kNoHandle;  // that image where the content stands (itself unless turned)
     Handle lastImage = kNoHandle;   // the image drawn last
     bool turned = false;            // the box is turned, skewed or flipped
     ShortRect source{};       // the image's pixels
-    ShortRect initial{};      // where the content stands unscaled
+    ShortRect initial{};      // where the content stands unscaled (a picture: its display rectangle)
     ShortRect last{};         // where it was drawn last
     sys::DrawObject oldArea = 0;
     bool controlBefore = false;

@@ -1,4 +1,5 @@
 #include "editing/edit_commands.h"
+#include "system/window/messages.h"
 
 #include <cstring>
 #include <vector>
@@ -392,4 +393,14 @@ void InstallEditCommands() {
     RegisterCommandHandler(kCommandCopyItems, kCommandCutItems, &EditCommand, true, true);
     gNextAdjustment = GetMenuAdjustment();
     SetMenuAdjustment(&AdjustEditMenu);
+}
+
+std::uint32_t FieldEditMessage(std::uint32_t command) {
+    switch (command) {
+        case kCommandCut: return sys::kMessageCut;
+        case kCommandCopy: return sys::kMessageCopy;
+        case kCommandPaste: return sys::kMessagePaste;
+        case kCommandDelete: return sys::kMessageClear;
+        default: return 0;
+    }
 }

@@ -27,6 +27,10 @@ constexpr std::int16_t kMessageUserCancelled = -27;
 constexpr std::int16_t kAlertDeleteRunaround = 540;
 constexpr std::int16_t kDeleteRunaroundText = 67;
 
+// The message a focused text field takes for an Edit command (Cut, Copy,
+// Paste, Delete), 0 for other commands.
+std::uint32_t FieldEditMessage(std::uint32_t command);
+
 // Whether the Content tool addresses the item's content rather than the item.
 bool IsContentAddressed(const ItemRecord* item);
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "editing/chain_link_arrows.h"
+#include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
 #include "editing/handle_search.h"
 #include "editing/item_redraw.h"
@@ -52,6 +53,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/model_services_text.h"
+#include "text/text_selection_display.h"
 #include "ui/event_polling.h"
 
 std::uint8_t LiveDragFlag = 0;
@@ -197,6 +199,16 @@ ItemRecord* DragMovedItem(ItemRecord* reported) {
 
 // --- The wait ------------------------------------------------------------------------
 
+namespace {
+
+// The caret of the current text box under the Content tool would blink
+// through the moving image and be left behind where the box was.
+void HideCaretOfCurrentTextBox() {
+    if (CurrentTool == kToolContent && AsTextBox(CurrentItem) && TextCaretVisible) SetTextCaretShown(false);
+}
+
+}  // namespace
+
 bool WaitForDragStart(std::int16_t snap, std::int16_t allowDelayed) {
     const QueueEventRecord pressEvent = GetCurrentEvent();
     const ShortPoint press = ToPort({pressEvent.h, pressEvent.v});
@@ -231,6 +243,7 @@ bool WaitForDragStart(std::int16_t snap, std::int16_t allowDelayed) {
             ItemImageRendering = false;
             FeedbackImage = made;
             if (made != kNoHandle) {
+                HideCaretOfCurrentTextBox();
                 scratchMade = CopyItemRecord(held) != nullptr;
                 clip.emplace();
                 DrawSelectionMarks(nullptr, 0);
@@ -674,6 +687,7 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             SetCurrentSpreadOrigin();
             if (!imageExists && !drag.imageGone) DrawSelectionMarks(nullptr, 1);
             if (!imageExists) InvalidateItem(reported, 1, false);
+            HideCaretOfCurrentTextBox();
             ShapeRegion oldArea = OldAreaOf(moved);
             if (!drag.live) {
                 MoveItemWithGroup(moved, finalRect.left - drag.startRect.left, finalRect.top - drag.startRect.top, true);

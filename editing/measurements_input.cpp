@@ -225,16 +225,6 @@ void ChooseLineWidth(sys::WindowHandle window) {
     QueueRefreshAndReturn(window);
 }
 
-// The Edit menu's commands as the messages a field takes.
-std::uint32_t FieldEditMessage(std::uint32_t command) {
-    switch (command) {
-        case kCommandCut: return sys::kMessageCut;
-        case kCommandCopy: return sys::kMessageCopy;
-        case kCommandPaste: return sys::kMessagePaste;
-        case kCommandDelete: return sys::kMessageClear;
-        default: return 0;
-    }
-}
 
 void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
     MeasurementsPalette& P = GetMeasurementsPalette();

@@ -658,16 +658,6 @@ void EndMasterRename(bool commit) {
 
 void CommitRenameHook() { EndMasterRename(true); }
 
-// The rename field's own message for an Edit command, 0 for other ids.
-std::uint32_t FieldEditMessage(std::uint32_t command) {
-    switch (command) {
-        case kCommandCut: return sys::kMessageCut;
-        case kCommandCopy: return sys::kMessageCopy;
-        case kCommandPaste: return sys::kMessagePaste;
-        case kCommandDelete: return sys::kMessageClear;
-        default: return 0;
-    }
-}
 
 // Waits, with the mouse captured, until the pointer has gone the system's
 // double-click distance from the press (true) or the button is up (false).

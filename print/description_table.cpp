@@ -193,12 +193,17 @@ struct FoundFile {
     std::uint16_t folder;
 };
 
+// The file's modification time in quarter seconds from 2020 on: it changes
+// when the file is written, and a newer file has the higher stamp (of two
+// files of one version, the newer provides the description).
 std::uint32_t StampOf(const std::filesystem::path& p) {
     std::error_code error;
-    const auto time = std::filesystem::last_write_time(p, error).time_since_epoch().count();
-    const auto size = std::filesystem::file_size(p, error);
-    std::uint64_t h = static_cast<std::uint64_t>(time) * 1000003u ^ size;
-    return static_cast<std::uint32_t>(h ^ (h >> 32)) | 1u;
+    const auto written = std::filesystem::last_write_time(p, error);
+    if (error) return 1;
+    const auto since = std::chrono::file_clock::to_sys(written).time_since_epoch();
+    const std::int64_t quarters = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() / 250;
+    constexpr std::int64_t k2020 = 1577836800LL * 4;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(quarters - k2020, 1, 0xFFFFFFFFLL));
 }
 
 void ListPpdFiles(std::uint16_t folder, std::vector<FoundFile>& out) {

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "colour/colour_entries.h"
-#include "colour/colour_helpers.h"
-#include "colour/colour_list.h"
-
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
@@ -229,30 +225,14 @@ void FillLinePs(ItemRecord* item) {
     DisposeHandleAndClear(&area);
 }
 
-// While a thin line draws itself along its centre path, every colour it
-// sets (the gap colour, then the line colour) reaches the page as an item
-// colour does: a spot colour on its own plate and on no process plate.
-void (*gLineBaseColor)(std::uint16_t, Fixed) = nullptr;
-
-void SetOutputColorThrough(void (*base)(std::uint16_t, Fixed), std::uint16_t colorId, Fixed shade);
-
-void LineColorForOutput(std::uint16_t colorId, Fixed shade) {
-    SetOutputColorThrough(gLineBaseColor, colorId, shade);
-}
-
 // A line under two pixels: stroked with the pen along its (dashed) centre
 // path, the gaps under the dashes; a line of no colour draws its gaps only.
 void DrawThinLinePs(ItemRecord* item) {
     const bool lineNone = item->lineFlags & kLineColorNone;
     if (lineNone && IsPlainLine(item)) return;
-    ItemGeometryHooks& hooks = GetItemGeometryHooks();
-    gLineBaseColor = hooks.setDrawingColor;
-    hooks.setDrawingColor = LineColorForOutput;
-    if (!lineNone) SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    if (!lineNone) SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
     DrawLineAsPath(item, true);
     ResetItemDrawingColor();
-    hooks.setDrawingColor = gLineBaseColor;
-    gLineBaseColor = nullptr;
 }
 
 bool HasDashedFrame(const ItemRecord* item) {
@@ -347,31 +327,7 @@ void DrawItemContent(ItemRecord* item) {
 
 }  // namespace
 
-bool PrintsOnEveryPlate(std::uint16_t colorId) {
-    return colorId == kColorRegistration || IsFullCmykColor(colorId);
-}
-
-namespace {
-
-void SetOutputColorThrough(void (*base)(std::uint16_t, Fixed), std::uint16_t colorId, Fixed shade) {
-    base(colorId, shade);
-    if (gDeviceKind <= 0) return;
-    const bool separating = GetPsOutputFlags() & kPsOutputSeparations;
-    if (separating && !PrintsOnEveryPlate(colorId) && GetColorAttribute(GetCurrentColorList(), colorId, 1) != 0) {
-        // A spot colour is an ink of its own: its shade on its own plate,
-        // nothing on the others.
-        const bool own = GetColorPrintState().plate == std::int16_t(colorId);
-        const auto grey = std::uint16_t(own ? 0xFFFF - std::clamp<Fixed>(shade, 0, 0xFFFF) : 0xFFFF);
-        SetForeColorRGB(RGBColor{grey, grey, grey});
-        PsColorConversion() = false;
-        return;
-    }
-    PsColorConversion() = !PrintsOnEveryPlate(colorId);
-}
-
-}  // namespace
-
-void SetOutputItemColor(std::uint16_t colorId, Fixed shade) { SetOutputColorThrough(SetItemDrawingColor, colorId, shade); }
+void SetOutputItemColor(std::uint16_t colorId, Fixed shade) { SetItemDrawingColor(colorId, shade); }
 
 std::int16_t& PrintDeviceKind() { return gDeviceKind; }
 
@@ -389,8 +345,9 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (!IsItemShown(item)) return;
     if (gDeviceKind != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
     TellModulesOfItem(item, 1);
-    // Item colours reach the port as the screen shows them; grey and
-    // separated pages take each one's grey or plate value from it.
+    // What the item draws in port colours of its own (a module's item, a
+    // paragraph rule) is taken for its grey or plate value; its document
+    // colours are written as they are.
     const bool convert = PsColorConversion();
     if (gDeviceKind > 0) PsColorConversion() = true;
     const bool markers = ErrorHandlerOn();

@@ -19,13 +19,13 @@ std::int16_t& PrintDeviceKind();
 // is knocked out first (it meets items drawn before it).
 void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps);
 
-// An item's colour for drawing: on a PostScript page the colour as the
-// screen shows it, taken for its grey or for its process ink on the current
-// plate; a spot colour prints at its shade on its own plate only, and a
-// colour in all four inks at full strength (the registration colour among
-// them) as it shows on every plate.
+// An item's colour for drawing, set as every drawing colour is: on a
+// PostScript page it is also written as the job's colour setting (process
+// colours in their inks on a composite in colour, the colour's share of the
+// current plate's ink on a separated page: a spot colour on its own plate
+// only, the registration colour on every one), and the shapes drawn until
+// the colour is reset paint in it.
 void SetOutputItemColor(std::uint16_t colorId, Fixed shade);
-bool PrintsOnEveryPlate(std::uint16_t colorId);
 
 // The kind code the error handler's item marker carries: text box 1, text
 // path 5, line 2, empty box 3, picture box 4, others 0.

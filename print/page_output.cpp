@@ -24,6 +24,7 @@
 #include "print/print_job.h"
 #include "print/print_status.h"
 #include "print/page_walk.h"
+#include "print/page_survey.h"
 #include "print/printer_marks.h"
 #include "shell/startup_records.h"
 
@@ -393,7 +394,7 @@ void MergeSheetPlateUsage(std::int32_t offset, Handle usage) {
         std::memcpy(&flags, list + at + 24, 2);
         std::memcpy(&page, list + at + 26, 2);
         if (const PageEntry* entry = FindPageEntry(page, false)) {
-            const Handle pageUsage = Handle(entry->reserved2);
+            const Handle pageUsage = PageResourceRecordOf(entry);
             merged |= PlateUsageFlags(pageUsage) & kMergedFlags;
             for (int l = 0; l < 4; ++l)
                 for (std::int32_t i = 0; i < PlateUsageCount(pageUsage, l); ++i)
@@ -537,7 +538,7 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
     const PageEntry* page = spread ? GetPageEntry(spread, at.pageIndex) : nullptr;
     Handle usage = kNoHandle;
     bool ownUsage = false;
-    if (postScript && page) usage = Handle(page->reserved2);
+    if (postScript && page) usage = PageResourceRecordOf(page);
     if (postScript && sheets) {
         usage = AllocateHandle(kPlateUsageHeaderSize);
         if (usage != kNoHandle) {
@@ -666,6 +667,18 @@ namespace {
 // the cell layout once per job (its module sheet cursor runs on).
 CellLayout gJobLayout{};
 
+// A page needs a plate when its survey found a process plate, a model
+// component or a spot plate it prints on; without a record of this job's
+// survey it needs none.
+bool PageNeedsPlates(std::int16_t pageNumber) {
+    if (!PageResourcesSurveyed()) return true;
+    PageLocation at;
+    SpreadRecord* spread = SpreadOfPage(pageNumber, &at);
+    const Handle usage = spread ? PageResourceRecordOf(GetPageEntry(spread, at.pageIndex)) : kNoHandle;
+    if (usage == kNoHandle) return false;
+    return (PlateUsageFlags(usage) & 0x7F8Fu) != 0 || PlateUsageCount(usage, kUsageSpotList) != 0;
+}
+
 void PrintPageOfJob(bool* firstPage, std::int16_t* pageNumber, std::int16_t lastPage) {
     const std::uint32_t job = JobFlags();
     const bool cells = (job & kJobThumbnails) || ModuleSheetMode();
@@ -693,5 +706,6 @@ void InstallPageOutput() {
     PrintJobServices services = GetPrintJobServices();
     services.printPage = PrintPageOfJob;
     services.preparePrintPages = PreparePrintPages;
+    services.pageNeedsPlates = PageNeedsPlates;
     SetPrintJobServices(services);
 }

@@ -17,7 +17,7 @@
 #include "print/page_geometry.h"
 #include "print/print_job.h"
 #include "print/printer_setup.h"
-#include "print/postscript_text_survey.h"
+#include "print/page_survey.h"
 #include "shell/startup_records.h"
 #include "platform/message_parameters.h"
 #include "ui/file_dialogs.h"
@@ -209,7 +209,8 @@ bool VisitPage(std::int16_t pageNumber, SpreadRecord* spread, const FixedRect& r
         gHooks.collectResources(spread, &rect, !separations || (job & kJobComposite), separations,
                                 Field<std::uint32_t>(kPrintBlockFlags) & 1, w.deviceKind == kWalkPostScript, Output());
     else
-        CollectPageFonts(spread, &rect, w.deviceKind == kWalkPostScript);
+        CollectPageResources(spread, &rect, !separations || (job & kJobComposite), separations,
+                             Field<std::uint32_t>(kPrintBlockFlags) & 1, w.deviceKind == kWalkPostScript, Output());
     if (w.deviceKind == kWalkPostScript) WarnAboutPictures();
     if (!gCancel && gHooks.collectPictures) {
         PageLocation at{};
@@ -355,6 +356,7 @@ std::int16_t PreparePrintPages(std::int16_t first, std::int16_t last, std::int16
     WalkState w{deviceKind, check, 0, 0};
     if (!check) {
         if (deviceKind == kWalkEpsExport) return kPageWalkGoOn;
+        ResetPageResourceRecords();
         Store<std::uint32_t>(kJobOptions, Field<std::uint32_t>(kJobOptions) & ~kOptionHexachromeOnCmyk);
         NewField(kCollectedFonts, 0);
         NewField(kMissingScreenFonts, 2);

@@ -22,6 +22,8 @@ PsDrawingState gState;
 bool gSurvey = false;
 std::uint32_t gPlateFlags = 0;
 bool gConvert = false;
+bool gItemColor = false;
+bool gErasing = false;  // the outermost call erases: it paints the background colour
 const void* gPictureItem = nullptr;
 ShortRect gPictureClip{};
 // The pattern the call draws with: the port's pen pattern, made solid for
@@ -241,6 +243,7 @@ void WriteGreyPaint(const std::uint8_t* pattern, const RGBColor& f, const RGBCol
     const std::int32_t level = GreyLevelOf(pattern, f, b, keep);
     if (level >= 0) {
         if (level != PsLastGreyLevel()) {
+            InvalidatePsColorCache();
             PsLastGreyLevel() = std::int16_t(level);
             WritePsInteger(level);
             Word(800, gState.plainColor ? 1 : 2);
@@ -254,6 +257,7 @@ void WriteGreyPaint(const std::uint8_t* pattern, const RGBColor& f, const RGBCol
 
 void WritePlainColour(const RGBColor& c, std::int16_t level, const RGBColor& last) {
     if (PsLastGreyLevel() == level && c == last) return;
+    InvalidatePsColorCache();
     PsLastGreyLevel() = level;
     if (!gState.plainColor) Word(800, 4);
     const std::uint16_t rgb[3] = {c.red, c.green, c.blue};
@@ -270,6 +274,7 @@ void WriteColourPaint(const std::uint8_t* pattern, const RGBColor& f, const RGBC
         WriteGreyPaint(pattern, f, b);
     } else if (PsLastGreyLevel() != -1 || std::memcmp(pattern, gState.lastPattern, 8) != 0 || !(f == gState.lastFore) ||
                !(b == gState.lastBack)) {
+        InvalidatePsColorCache();
         Word(800, 121);
         const auto inks = [](const RGBColor& c, std::uint16_t out[4]) {
             const std::int32_t cy = 65535 - c.red, ma = 65535 - c.green, ye = 65535 - c.blue;
@@ -327,6 +332,7 @@ std::int16_t& PsLastGreyLevel() { return PsCachedPenState(); }
 bool& PsSurveyDrawing() { return gSurvey; }
 std::uint32_t& PsPagePlateFlags() { return gPlateFlags; }
 bool& PsColorConversion() { return gConvert; }
+bool& PsItemColorInForce() { return gItemColor; }
 void SetPsPictureClip(const void* item, const ShortRect* clip) {
     gPictureItem = item;
     gPictureClip = clip ? *clip : ShortRect{};
@@ -342,6 +348,7 @@ void ResetPsDrawingState(const GraphicsPort* port) {
     gState.lastPenSize = port ? port->penSize : ShortPoint{1, 1};
     gState.depth = 0;
     std::memset(gPattern, 0xFF, 8);
+    gItemColor = false;
     ForgetPsFont();
 }
 
@@ -357,6 +364,10 @@ void InstallPsDrawingProcs(DrawingProcs* table) {
     table->bits = PsBitsProc;
     table->extText = PsExtTextOutProc;
     table->metafileRecord = PsMetafileRecordProc;
+}
+
+bool PortDrawsPostScript(const GraphicsPort* port) {
+    return port && port->drawingProcs && port->drawingProcs->rect == PsRectProc;
 }
 
 std::int32_t LogicalToDeviceWidth(sys::DeviceContext dc, std::int32_t value) {
@@ -382,6 +393,7 @@ bool BeginPsDrawing(std::int16_t* verb) {
         gState.depth = 0;
         return false;
     }
+    gErasing = *verb == kEraseVerb;
     gState.savedFore = port->foreColor;
     gState.savedBack = port->backColor;
     PatternOfPort(port, gState.savedPattern);
@@ -448,11 +460,15 @@ void SetPsPenAndPaint(std::int16_t verb, const std::uint8_t* pattern) {
     }
     if (verb != kFrameVerb && verb != kPaintVerb && verb != kEraseVerb && verb != kFillVerb) return;
     const std::uint8_t* p = pattern ? pattern : gPattern;
+    // A solid paint in an item's colour: the stream already holds it.
+    if (gItemColor && !gErasing && AllBits(p, 0xFF)) return;
     if (!CompositeColour() || Separating()) WriteGreyPaint(p, port->foreColor, port->backColor);
     else WriteColourPaint(p, port->foreColor, port->backColor);
 }
 
 void WritePsPatternScreen(const std::uint8_t pattern[8]) {
+    // The paint the stream holds is no longer the colour WritePsColor wrote.
+    InvalidatePsColorCache();
     gState.plainColor = false;
     PsLastGreyLevel() = -1;
     std::memcpy(gState.lastPattern, pattern, 8);

@@ -41,6 +41,10 @@ constexpr std::uint32_t kPlateFlagColor = 0x20;
 // colours read from the context are converted for grey or separated output
 // while a picture's content is drawn;
 bool& PsColorConversion();
+// a document colour, written as the job's own colour setting
+// (WritePsColor), is in force: the shape procedures paint in it and write
+// no paint of their own until a drawing colour is set or reset again;
+bool& PsItemColorInForce();
 // the picture item being drawn and its clip (a screen rectangle), already
 // in force in the stream.
 void SetPsPictureClip(const void* item, const ShortRect* clip);
@@ -50,6 +54,8 @@ const void* PsCurrentPictureItem();
 // (the plain text and region slots draw nothing); the rest keep what they
 // hold.
 void InstallPsDrawingProcs(DrawingProcs* table);
+// Whether the port's drawing goes to PostScript through these procedures.
+bool PortDrawsPostScript(const GraphicsPort* port);
 
 // The frame of every PostScript drawing call. False: draw nothing (and do
 // not call EndPsDrawing). A verb of -1 means text; erase arrives as paint.

@@ -704,7 +704,10 @@ std::int16_t Reader::Parse() {
         const auto found = keywords_.main.find(keyword);
         const int index = found == keywords_.main.end() ? 0 : found->second;
         if (read == kPpdValueTooLong) {
-            if (index) return read;
+            // Only a keyword that would have been taken stops the file: one
+            // taken once already is passed over like an unknown one.
+            const bool taken = index && (TakesOptions(index) || index == kInclude || !seen_[index]);
+            if (taken) return read;
             continue;
         }
         if (read) return read;
@@ -841,7 +844,8 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
         e.imageable[2] = DescriptionPoints(urx - llx);
         e.imageable[3] = DescriptionPoints(ury - lly);
         e.turned = (p->flags & 1) && p->number == 0 ? 1 : 0;
-        e.name = String(pool, Mapped(text.empty() ? p->name : text), failed);
+        // A translation went through the character map as it was read.
+        e.name = String(pool, text.empty() ? Mapped(p->name) : text, failed);
         e.regionCode = String(pool, p->regionCode, failed);
         e.sizeCode = p->sizeCode != p->regionCode ? String(pool, p->sizeCode, failed) : 0;
         if (!Append(pool, e, head, last)) failed = true;

@@ -13,12 +13,14 @@
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
 #include "print/page_output.h"
+#include "print/page_survey.h"
 #include "print/plates.h"
 #include "print/printer_description.h"
 #include "print/print_document.h"
 #include "print/print_settings.h"
 #include "print/print_status.h"
 #include "print/printer_setup.h"
+#include "print/roll_height.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
@@ -151,6 +153,7 @@ bool BeginDeviceJob(bool postScript) {
     PrintSettingsRecord& s = S();
     gSavedViewScale = CurrentDocument ? CurrentDocument->settings.viewScale : 0;
     if (postScript) {
+        SetRollHeightProvider(ComputeRollHeight);
         if (!BeginPsOutput()) return false;
         s.printerState = (s.printerState & ~(kStatePortrait | kStateFlipNegativeMask)) |
                          ((s.jobFlags & kJobPortrait) ? kStatePortrait : 0) |
@@ -617,6 +620,7 @@ void EndPrintJob(bool success) {
         FreeSettingsHandle(s.plateColorIds);
         FreeSettingsHandle(s.fourthList);
     }
+    FreePageResourceRecords();
     if (const Handle job = GetEpsJobRecord(); job != kNoHandle) {
         auto* bytes = DerefHandleAs<std::uint8_t>(job);
         // The job record's four list handles follow its two words, three

@@ -401,7 +401,7 @@ void BuildScreenSetTable() {
         if (feature->kind != kFeatureScreenSet) continue;
         ScreenSetEntry entry{};
         entry.resolution = feature->resolution;
-        entry.frequency = static_cast<Fixed>(feature->frequency) << 16;
+        entry.frequency = entry.highestFrequency = static_cast<Fixed>(feature->frequency) << 16;
         std::uint32_t screenSteps = 0;
         for (std::uint16_t sid = feature->link; sid && screenSteps++ <= limit;) {
             auto* screen = Record<DescriptionPlateScreen>(record, sid);
@@ -412,7 +412,9 @@ void BuildScreenSetTable() {
             }
             sid = screen->next;
         }
-        if (!std::all_of(entry.plateFrequency, entry.plateFrequency + 4, [](Fixed f) { return f != 0; })) continue;
+        bool complete = true;
+        for (int plate = 0; plate < 4; ++plate) complete = complete && entry.plateFrequency[plate] != 0;
+        if (!complete) continue;
         auto at = std::upper_bound(sets.begin(), sets.end(), entry, [](const ScreenSetEntry& a, const ScreenSetEntry& b) {
             return a.resolution != b.resolution ? a.resolution < b.resolution : a.frequency < b.frequency;
         });
@@ -427,7 +429,10 @@ std::int16_t PageSizeInfo(std::int16_t mode, std::int16_t* index, std::string* n
                           std::int16_t imageable[4]) {
     const DescriptionSettingsRecord s = LoadDescriptionSettings();
     Handle record = s.record;
-    auto entryAt = [&](std::int16_t i) {
+    // Only 1 to the count name a page size: below that the selector would
+    // name the record before the page size list.
+    auto entryAt = [&](std::int16_t i) -> DescriptionPageSize* {
+        if (i < 1 || i > s.pageSizeCount) return nullptr;
         return At<DescriptionPageSize>(record, GetPrinterDescriptionField(record, kSelectPageSize + (i - 1), nullptr));
     };
     auto nameOf = [&](const DescriptionPageSize* e) {
@@ -572,9 +577,11 @@ void SyncDescriptionName(std::int16_t mode) {
 
 namespace {
 RollHeightProvider gRollHeight = nullptr;
+bool gRollHeightSuppressed = false;
 }
 
 void SetRollHeightProvider(RollHeightProvider provider) { gRollHeight = provider; }
+void SuppressRollHeight(bool suppressed) { gRollHeightSuppressed = suppressed; }
 
 void SetPaperRectangle() {
     DescriptionSettingsRecord s = LoadDescriptionSettings();
@@ -596,7 +603,7 @@ void SetPaperRectangle() {
         std::copy(entry.paper, entry.paper + 4, paper);
         std::copy(entry.imageable, entry.imageable + 4, imageable);
     } else {
-        if (s.automaticHeight && gRollHeight) s.customHeight = gRollHeight();
+        if (s.automaticHeight && gRollHeight && !gRollHeightSuppressed) s.customHeight = gRollHeight();
         paper[2] = static_cast<std::int16_t>(s.customWidth >> 16);
         paper[3] = static_cast<std::int16_t>(s.customHeight >> 16);
         std::copy(paper, paper + 4, imageable);

@@ -204,13 +204,20 @@ constexpr int kSettingsBuiltInShift = 6;          // bits 6-9: its resource id
 constexpr std::uint32_t kSettingsBuiltInIdMask = 0x3C0;
 constexpr std::uint32_t kOutputOrientation = 0x80000000u;  // output flags bit 31
 
-struct ScreenSetEntry {  // one entry of the screen set table, 50 bytes as stored
+// One entry of the screen set table, in the 50-byte form of the FREQ screen
+// records: the set's frequency stands as the lowest and the highest line
+// screen it applies to; the spot function codes stay 0.
+#pragma pack(push, 1)
+struct ScreenSetEntry {
     std::int16_t resolution;
     Fixed frequency;
+    Fixed highestFrequency;
     Fixed plateFrequency[4];
     Fixed plateAngle[4];
     std::uint16_t zero[4];
 };
+#pragma pack(pop)
+static_assert(sizeof(ScreenSetEntry) == 50);
 
 // Where the values a description decides sit in the print settings record.
 constexpr std::int32_t kSettingsFirstWordOffset = 0;
@@ -273,10 +280,12 @@ void SyncDescriptionName(std::int16_t mode);
 // the custom size), turned as the page size and the orientation say and
 // scaled by the settings' scale.
 void SetPaperRectangle();
-// The paper height a custom page on a roll needs; the page code installs it.
-// Without one the stored custom height is kept.
+// The paper height a custom page on a roll needs; the print job installs it.
+// Without one, or while the page code suppresses it, the stored custom
+// height is kept.
 using RollHeightProvider = Fixed (*)();
 void SetRollHeightProvider(RollHeightProvider provider);
+void SuppressRollHeight(bool suppressed);
 // Builds the screen set table of the loaded record (sets whose four process
 // plates all have a frequency, sorted by resolution, then frequency).
 void BuildScreenSetTable();

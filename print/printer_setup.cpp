@@ -10,6 +10,7 @@
 #include "platform/resource_manager.h"
 #include "platform/printer_access.h"
 #include "print/print_document.h"
+#include "print/printer_description.h"
 #include "shell/preference_records.h"
 #include "shell/startup_records.h"
 #include "system/print/print.h"
@@ -376,9 +377,10 @@ void WriteDevModeFields(std::uint16_t mask) {
     }
     SetRecordDevMode(record, &mode);
     if (mask & (kDevModeOrientation | kDevModeScale)) {
-        const Fixed scale = s.driverScale;
         ComputePrinterPageMetrics();
-        if (mask & kDevModeScale) s.driverScale = scale;
+        // The driver holds whole percents: the page is drawn at the scale it
+        // will print at.
+        if (mask & kDevModeScale) s.scale = s.driverScale;
     }
 }
 
@@ -390,8 +392,13 @@ void GetPrintPageSize(std::int32_t* width, std::int32_t* height) {
         if ((s.descriptionFlags & 0x2) && s.paperSizeIndex == 0) {
             area = {0, 0, Clamp16(WholePoints(s.paperWidth)),
                     Clamp16((s.positioning & kPaperHeightAutomatic) ? 0 : WholePoints(s.paperHeight))};
-        } else if (gHooks.imageableArea && gHooks.imageableArea(s.paperSizeIndex, &described)) {
-            area = described;
+        } else if (gHooks.imageableArea) {
+            if (gHooks.imageableArea(s.paperSizeIndex, &described)) area = described;
+        } else {
+            // The selected description's imageable area for the paper size.
+            std::int16_t index = static_cast<std::int16_t>(s.paperSizeIndex), paper[4], imageable[4];
+            if (PageSizeInfo(0, &index, nullptr, paper, imageable) == 0)
+                area = {imageable[0], imageable[1], imageable[2], imageable[3]};
         }
     }
     std::int32_t w = area.right - area.left;

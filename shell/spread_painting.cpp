@@ -510,7 +510,9 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             SetClipRegion(local);
             if (local != scratch) sys::DeleteDrawingObject(local);
         }
-        bool draw = true;
+        // A dragged item is shown by its feedback image alone; what lies
+        // under it is drawn as under a see-through item.
+        bool draw = !(item->cacheFlags & kCacheHiddenWhileDragged);
         if (isSpread) {
             if (CurrentDocumentSlot != kClipboardDocumentSlot) DrawPageShadows(item);
             draw = !GuidesInFront();

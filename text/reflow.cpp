@@ -188,6 +188,25 @@ void NoteChainChange(std::vector<TextBoxRecord*>& chain, std::int32_t start, std
     Record(story, start, changeEnd, start, edited ? length : 0);
 }
 
+// The composer marks the lines whose records changed; text changed in
+// place (a word moved within its line, a letter typed over one as wide)
+// leaves them as they were, and would stay on the screen as it was. The
+// marks are widened to the lines that hold the changed text.
+void CoverChangedText(TextBoxRecord* head, const PendingReflow& entry) {
+    const std::int32_t length = GetStoryLength(entry.story);
+    const std::int32_t first = std::clamp(entry.start, 0, length);
+    const std::int32_t last = std::clamp(std::max(entry.start, entry.end - 1), first, length);
+    std::int32_t firstLine = 0, lastLine = 0;
+    TextBoxRecord* firstBox = LocateTextLine(head, first, false, &firstLine, nullptr);
+    TextBoxRecord* lastBox = LocateTextLine(head, last, false, &lastLine, nullptr);
+    if (!firstBox || !lastBox) return;
+    const bool none = LastChangedLine.offset < 0 || !FirstChangedLine.box;
+    if (none || FirstChangedLine.offset > first)
+        FirstChangedLine = {firstBox, static_cast<std::int16_t>(firstLine), first};
+    if (none || LastChangedLine.offset < last)
+        LastChangedLine = {lastBox, static_cast<std::int16_t>(lastLine), last};
+}
+
 }  // namespace
 
 void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length, std::uint16_t, std::int16_t kind) {
@@ -243,6 +262,7 @@ void ReflowChangedText(std::uint8_t flag) {
     for (const PendingReflow& entry : entries) {
         if (TextBoxRecord* head = ChainStartOfStory(entry.story)) {
             ComposeTextChain(head, entry.start, entry.end, flag != 0, false);
+            if (flag) CoverChangedText(head, entry);
             // The lines the edit changed are drawn at once in the window;
             // other changed lines wait for the window's next paint.
             const bool draw = flag && LastChangedLine.offset >= 0 && FirstChangedLine.box && CurrentDocument &&

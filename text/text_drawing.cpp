@@ -1,4 +1,5 @@
 #include "text/text_drawing.h"
+#include "text/text_selection_display.h"
 
 #include <algorithm>
 #include <cmath>
@@ -920,6 +921,7 @@ void DrawTextBoxContent(TextBoxRecord* box) {
         if (!DrawTextLine(box, i, column, 0, &items)) skipAbove = GetBoxLines(box)[i].top;
     }
     EndTextBoxDrawing();
+    DrawTextSelectionAfterPaint(box);
     DisposeHandleAndClear(&items);
     SetPenState(&pen);
 }

@@ -38,6 +38,7 @@
 #include "text/text_records.h"
 #include "text/reflow.h"
 #include "editing/text_undo.h"
+#include "editing/undo_state.h"
 #include "plugins/callback_registry.h"
 #include "typography/apply_style_sheet.h"
 
@@ -400,16 +401,46 @@ FixedPoint ProjectPointOntoTextPath(TextBoxRecord* box, FixedPoint point) {
     return FixedPoint{columns.frame.top + line.top, best};
 }
 
-std::int32_t HitTestTextPoint(SpreadRecord*) {
+namespace {
+
+// The box of the current chain under the pointer, on the spread under it
+// (whose origin the port then has), or null. The spread and the item search
+// read the program's current event: for the search it carries the point of
+// the selection's event, the step's and not the press's.
+TextBoxRecord* ChainBoxUnderPointer() {
+    if (!CurrentDocument || !CurrentPort() || !CurrentTextBox) return nullptr;
+    QueueEventRecord& event = GetCurrentEvent();
+    const QueueEventRecord saved = event;
+    event.h = CurrentTextMouseEvent.h;
+    event.v = CurrentTextMouseEvent.v;
     TextBoxRecord* box = nullptr;
-    ItemRecord* item = FindItemAtPoint(nullptr, false);
-    if (item && item->kind == kItemTextBox && CurrentTextBox &&
-        GetChainHead(AsTextBox(item)) == GetChainHead(CurrentTextBox))
-        box = AsTextBox(item);
+    if (LocateSpreadUnderMouse(true)) {
+        SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
+        TextBoxRecord* head = GetChainHead(CurrentTextBox);
+        ItemRecord* item = FindItemAtPoint(nullptr, false);
+        if (item && item->kind == kItemTextBox && GetChainHead(AsTextBox(item)) == head) box = AsTextBox(item);
+        // The search passes over the selected box itself (it looks for the
+        // story's other boxes): back over it, the pointer is in it again.
+        TextBoxRecord* selected = AsTextBox(CurrentItem);
+        if (!box && selected && GetChainHead(selected) == head &&
+            GetItemSpreadIndex(selected) == static_cast<std::int16_t>(MousePageLocation.spreadIndex) &&
+            HitTestItemShape(selected, ScreenPointToPage(ShortPoint{event.h, event.v}), 0))
+            box = selected;
+    }
+    event = saved;
+    return box;
+}
+
+}  // namespace
+
+std::int32_t HitTestTextPoint(SpreadRecord*) {
+    TextBoxRecord* box = ChainBoxUnderPointer();
     if (!box) {
         box = gSeries.lastBox ? gSeries.lastBox : CurrentTextBox;
         if (!box || (box->flags & 0x0010)) return -1;
     }
+    // The point is read on the spread of the box it is taken to.
+    if (CurrentDocument && CurrentPort()) SetSpreadOrigin(GetItemSpreadIndex(box));
     gSeries.lastBox = box;
     std::int32_t line = 0;
     return HitTestBoxPoint(box, PagePoint(CurrentTextMouseEvent), &line);
@@ -730,12 +761,16 @@ bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_
     if (move ? (drop >= start && drop <= end) : (drop > start && drop < end)) return true;
 
     InvertTextRange(story, start, end);
+    // Spaces kept by an earlier cut are not this drop's to put back.
+    UndoState.smartSpaceMode = kSmartSpaceNone;
     std::int32_t spaces = 0;
+    bool undoable = true;
     if (!move) {
         if (CopyTextToHolder(kClipboardSlot)) {
             InvertTextRange(story, start, end);
             return true;
         }
+        PrepareUndo(kUndoDragCopy);
     } else {
         // Without room for the cut the holder would keep older text: the
         // drop is abandoned before anything changes.
@@ -746,40 +781,52 @@ bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_
             InvertTextRange(story, start, end);
             return true;
         }
-        // A word picked by a double click takes the spaces after it along,
-        // so that no double space stays behind.
+        const bool after = drop > end;
+        // A word picked by a double click leaves the spaces after it behind
+        // (kept, to go with the word), so that no double space stays there.
         if (Flag(story, kStoryWordSelection)) {
-            spaces = CountSpacesAfter(story, end);
-            if (spaces > 0 && DeleteStoryRange(story, end, end + spaces) == 0) {
-                if (drop > end) drop -= spaces;
-            } else {
-                spaces = 0;
-            }
+            const std::int32_t before = GetStoryLength(story);
+            SaveSpacesAfterSelection(true);
+            spaces = std::max(0, before - GetStoryLength(story));
+            if (after) drop -= spaces;
         }
+        PrepareUndo(kUndoDragMove);
         SetStorySelection(story, start, end);
         if (CutTextToHolder(0, kClipboardSlot)) {
+            PrepareUndo(kUndoNothing);
             ReflowAndRedrawText(story);
             return true;
         }
-        if (drop > end) drop -= end - start;
+        // A drop in the spaces just taken out stands at the old end now.
+        if (after) drop -= end - start;
+        drop = std::clamp(drop, 0, GetStoryLength(story));
+        // The kept spaces go back after the word, where Undo takes them
+        // away with it. At the end of a word they are to part it from the
+        // dropped one: the drop goes on over the spaces after that word, to
+        // the next one's start; with none there they go before the word,
+        // which Undo could not take back.
+        if (spaces > 0 && drop > 0 && ClassAt(story, drop - 1) == WordClass::Word) {
+            const std::int32_t n = CountSpacesAfter(story, drop);
+            if (n > 0) drop += n;
+            else undoable = false;
+        }
     }
     SetStorySelection(story, drop, drop);
     if (PasteTextFromHolder(kClipboardSlot)) {
+        PrepareUndo(kUndoNothing);
         ReflowAndRedrawText(story);
         return true;
     }
     std::int32_t pastedEnd = drop + PastedTextCount;
-    if (spaces > 0) {
-        // The spaces go with the word, on the side where they separate it.
-        const bool wordBefore = drop > 0 && ClassAt(story, drop - 1) == WordClass::Word;
-        static const char kSpaces[] = "          ";
-        const std::int32_t n = std::min<std::int32_t>(spaces, 10);
-        if (wordBefore) {
-            InsertStoryBytes(story, drop, kSpaces, n);
-            drop += n;
-            pastedEnd += n;
-        } else if (pastedEnd < GetStoryLength(story)) {
-            InsertStoryBytes(story, pastedEnd, kSpaces, n);
+    if (spaces > 0 && UndoState.smartSpaceCount == spaces) {
+        if (!undoable) {
+            if (InsertStoryBytes(story, drop, UndoState.smartSpaces, spaces) == 0) {
+                drop += spaces;
+                pastedEnd += spaces;
+            }
+            PrepareUndo(kUndoNothing);
+        } else if (InsertStoryBytes(story, pastedEnd, UndoState.smartSpaces, spaces) != 0) {
+            PrepareUndo(kUndoNothing);
         }
     }
     SetStorySelection(story, drop, pastedEnd);

@@ -10,6 +10,7 @@
 #include "platform/graphics_port.h"
 #include "platform/message_parameters.h"
 #include "shell/view_scrolling.h"
+#include "shell/document_paint.h"
 #include "shell/view_state.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
@@ -132,30 +133,46 @@ bool LocateTextOffset(TextBoxRecord* box, std::int32_t offset, bool atLineEnd, T
     return true;
 }
 
+namespace {
+
+struct InvertedRange {
+    std::int32_t start, end;
+};
+
+void InvertRangeInBox(TextBoxRecord* box, InvertedRange range) {
+    ForBoxDrawing(
+        box,
+        [](TextBoxRecord* b, void* data) {
+            const InvertedRange& r = *static_cast<InvertedRange*>(data);
+            const LineRecord* lines = GetBoxLines(b);
+            for (std::int32_t i = 0; i < b->lineCount; ++i) {
+                if (lines[i].kind >= kLineSentinelBase) continue;
+                std::int32_t ls = 0, le = 0;
+                LineSpan(b, i, &ls, &le);
+                if (le <= r.start || ls >= r.end) continue;
+                const Fixed h0 = r.start > ls ? PositionInLine(b, i, r.start) : lines[i].left;
+                const Fixed h1 = r.end < le ? PositionInLine(b, i, r.end) : lines[i].right;
+                InvertFrameRect(lines[i].top, h0, lines[i].bottom, std::max(h1, h0));
+            }
+        },
+        &range);
+}
+
+}  // namespace
+
 void InvertStoryRange(Handle story, std::int32_t start, std::int32_t end) {
     if (end < start) std::swap(start, end);
     if (start == end) return;
-    struct Range {
-        std::int32_t start, end;
-    } range{start, end};
-    for (TextBoxRecord* box = ChainOfStory(story); box; box = TextBoxAt(box->nextBox)) {
-        ForBoxDrawing(
-            box,
-            [](TextBoxRecord* b, void* data) {
-                const Range& r = *static_cast<Range*>(data);
-                const LineRecord* lines = GetBoxLines(b);
-                for (std::int32_t i = 0; i < b->lineCount; ++i) {
-                    if (lines[i].kind >= kLineSentinelBase) continue;
-                    std::int32_t ls = 0, le = 0;
-                    LineSpan(b, i, &ls, &le);
-                    if (le <= r.start || ls >= r.end) continue;
-                    const Fixed h0 = r.start > ls ? PositionInLine(b, i, r.start) : lines[i].left;
-                    const Fixed h1 = r.end < le ? PositionInLine(b, i, r.end) : lines[i].right;
-                    InvertFrameRect(lines[i].top, h0, lines[i].bottom, std::max(h1, h0));
-                }
-            },
-            &range);
-    }
+    for (TextBoxRecord* box = ChainOfStory(story); box; box = TextBoxAt(box->nextBox)) InvertRangeInBox(box, {start, end});
+}
+
+void DrawTextSelectionAfterPaint(TextBoxRecord* box) {
+    if (!box || !DrawingDocumentView || !CurrentTextBox || GetOutputMode() != kOutputScreen) return;
+    const Handle story = GetBoxStory(box);
+    const StoryRecord* s = DerefStory(story);
+    if (!s || story != GetBoxStory(CurrentTextBox) || s->selectionDisplayCount == 0) return;
+    if (s->selectionStart == s->selectionEnd || (s->flagsWord & kStoryHiddenBySuppression)) return;
+    InvertRangeInBox(box, {std::min(s->selectionStart, s->selectionEnd), std::max(s->selectionStart, s->selectionEnd)});
 }
 
 namespace {

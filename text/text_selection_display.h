@@ -22,6 +22,10 @@ void HideTextSelection(TextBoxRecord* box);
 // Inverts the highlight of [start, end) of the story, in every composed
 // line of its chain that the range reaches.
 void InvertStoryRange(Handle story, std::int32_t start, std::int32_t end);
+// After a box of the story being edited is painted afresh in the document
+// window: the highlight of the shown selection goes on its new lines, where
+// the paint drew over the old one.
+void DrawTextSelectionAfterPaint(TextBoxRecord* box);
 // Draws the caret at the story's selection start, on the line its caret side
 // picks; erasing inverts it where it was drawn.
 void InvertStoryCaret(Handle story, bool drawing);

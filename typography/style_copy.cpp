@@ -201,9 +201,10 @@ std::uint16_t HJAfter(std::int16_t source, std::int16_t destination, std::int16_
     return entry == kMapFailed ? 0 : entry;
 }
 
-bool KeyTaken(Handle table, std::int32_t size, const StyleSheetHeader& copy) {
+// Whether one of the table's first count records holds the copy's keyboard equivalent.
+bool KeyTaken(Handle table, std::int32_t size, std::int32_t count, const StyleSheetHeader& copy) {
     if (copy.keyCode == 0 && copy.keyModifiers == 0) return false;
-    for (std::int32_t i = 0; i < Count(table, size); i++) {
+    for (std::int32_t i = 0; i < count; i++) {
         const auto* other = reinterpret_cast<const StyleSheetHeader*>(DerefHandleAs<std::uint8_t>(table) + i * size);
         if (other->keyCode == copy.keyCode && other->keyModifiers == copy.keyModifiers) return true;
     }
@@ -227,7 +228,8 @@ std::int32_t FindOrAppendStyle(Handle* table, std::int32_t size, std::uint8_t* c
     }
     auto* header = reinterpret_cast<StyleSheetHeader*>(copy);
     header->workingNumber = 0;
-    if (KeyTaken(*table, size, *header)) {
+    // The slot just grown holds whatever bytes the handle had there: only the records before it count.
+    if (KeyTaken(*table, size, count, *header)) {
         header->keyCode = 0;
         header->keyModifiers = 0;
         header->keyScanCode = 0;
@@ -622,6 +624,11 @@ void CopyParaStyleToDocument(std::int16_t source, std::int16_t destination, std:
     std::int16_t index = 0;
     if (LookupStyleSheetOfKind(to->paragraphStyles, true, copy.header.name, &index, kLookupByName)) {
         SetEntry(maps.paraStyle, number, static_cast<std::uint16_t>(index + 1));
+        return;
+    }
+    // A full table takes nothing: neither the record nor what it refers to.
+    if (Count(to->paragraphStyles, kParaStyleBytes) >= kMostTableEntries) {
+        SetEntry(maps.paraStyle, number, kMapFailed);
         return;
     }
     // What the record refers to is mapped before it is appended.

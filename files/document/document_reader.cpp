@@ -717,6 +717,23 @@ std::int16_t ConvertOldPictureRecord(Handle* record) {
     return 0;
 }
 
+// A group's member list, when the record says one follows: one 32-bit
+// reference per member, as many as the group counts.
+std::int16_t ReadGroupMembers(ItemRecord* item, std::uint32_t groupMembers) {
+    GroupRecord* group = AsGroup(item);
+    group->activeMember = kNoItem;
+    if (groupMembers == 0) return group->memberCount != 0 ? Bad() : 0;
+    Handle members = kNoHandle;
+    std::int16_t error = GetHandle(&members);
+    if (!error && R->big) SwapRecordByTemplate(DerefHandle(members), kSwapAll32, GetHandleSize(members), kFromFileForm);
+    if (!error && (group->memberCount < 0 || GetHandleSize(members) != group->memberCount * 4)) {
+        FreeHandle(members);
+        error = Bad();
+    }
+    if (!error) item->content = members;
+    return error;
+}
+
 std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uint16_t runaroundWord, std::uint32_t groupMembers,
                                 std::uint32_t pictureRecordMark, std::uint32_t contentTagsMark) {
     std::int16_t error = 0;
@@ -733,23 +750,9 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
         // A box of its own outline keeps it as a polygon, as picture boxes do.
         if (!IsLineShape(item->shape)) error = readPath();
         break;
-    case kItemGroup: {
-        GroupRecord* group = AsGroup(item);
-        group->activeMember = kNoItem;
-        if (groupMembers != 0) {
-            Handle members = kNoHandle;
-            error = GetHandle(&members);
-            if (!error && R->big) SwapRecordByTemplate(DerefHandle(members), kSwapAll32, GetHandleSize(members), kFromFileForm);
-            if (!error && (group->memberCount < 0 || GetHandleSize(members) != group->memberCount * 4)) {
-                FreeHandle(members);
-                error = Bad();
-            }
-            if (!error) item->content = members;
-        } else if (group->memberCount != 0) {
-            error = Bad();
-        }
+    case kItemGroup:
+        error = ReadGroupMembers(item, groupMembers);
         break;
-    }
     case kItemTextBox: {
         TextBoxRecord* box = AsTextBox(item);
         error = readPath();
@@ -1034,23 +1037,9 @@ std::int16_t ReadItem(ItemRecord** out) {
         if (!error && IsLineShape(item->shape))
             error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
         break;
-    case kItemGroup: {
-        GroupRecord* group = AsGroup(item);
-        group->activeMember = kNoItem;
-        if (groupMembers != 0) {
-            Handle members = kNoHandle;
-            error = GetHandle(&members);
-            if (!error && R->big) SwapRecordByTemplate(DerefHandle(members), kSwapAll32, GetHandleSize(members), kFromFileForm);
-            if (!error && (group->memberCount < 0 || GetHandleSize(members) != group->memberCount * 4)) {
-                FreeHandle(members);
-                error = Bad();
-            }
-            if (!error) item->content = members;
-        } else if (group->memberCount != 0) {
-            error = Bad();
-        }
+    case kItemGroup:
+        error = ReadGroupMembers(item, groupMembers);
         break;
-    }
     case kItemTextBox: {
         TextBoxRecord* box = AsTextBox(item);
         std::memset(reinterpret_cast<std::uint8_t*>(box) + 364, 0, 44);

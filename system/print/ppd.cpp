@@ -70,9 +70,13 @@ bool Numbers(const std::string& value, double* out, int count) {
     return true;
 }
 
-PpdPageSize& PageSize(PpdSummary& s, const std::string& name) {
+// The size a statement of that name fills: the first that lacks what the
+// statement gives. A repeated statement starts a size of its own, so that a
+// second *PaperDimension for a name leaves the first one's as it was (as the
+// printing code's reader keeps it).
+PpdPageSize& PageSize(PpdSummary& s, const std::string& name, bool dimension) {
     for (PpdPageSize& p : s.pageSizes)
-        if (p.name == name) return p;
+        if (p.name == name && !(dimension ? p.width > 0 : p.hasImageableArea)) return p;
     s.pageSizes.push_back(PpdPageSize{});
     s.pageSizes.back().name = name;
     return s.pageSizes.back();
@@ -93,14 +97,14 @@ bool ParsePpd(const std::string& text, PpdSummary& s) {
         if (e.keyword == "PaperDimension" && !e.option.empty()) {
             double v[2];
             if (Numbers(e.value, v, 2) && v[0] > 0 && v[1] > 0) {
-                PpdPageSize& p = PageSize(s, e.option);
+                PpdPageSize& p = PageSize(s, e.option, true);
                 p.width = v[0];
                 p.height = v[1];
             }
         } else if (e.keyword == "ImageableArea" && !e.option.empty()) {
             double v[4];
             if (Numbers(e.value, v, 4) && v[2] > v[0] && v[3] > v[1]) {
-                PpdPageSize& p = PageSize(s, e.option);
+                PpdPageSize& p = PageSize(s, e.option, false);
                 p.left = v[0];
                 p.bottom = v[1];
                 p.right = v[2];

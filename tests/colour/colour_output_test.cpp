@@ -89,6 +89,24 @@ TEST_F(ColourOutputTest, RegistrationPrintsOnEveryPlate) {
     EXPECT_EQ(composite.count, 0xFFFF);
 }
 
+// A list without process inks keeps the process plates under the default
+// colours' ids: each takes its own ink of a CMYK colour.
+TEST_F(ColourOutputTest, TheDefaultProcessColoursNameTheirPlatesInAListWithoutProcessInks) {
+    const ColorId green = NewColor("Leaf", kModelCmyk, {40000, 0, 65535, 10000}, false);
+    const struct {
+        ColorId plate;
+        std::uint16_t ink;
+    } plates[] = {{kColorCyan, 40000}, {kColorMagenta, 0}, {kColorYellow, 65535}, {kColorBlack, 10000}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.plate);
+        const Plate plate = Separate(green, 65535, kPurposeSeparation | kPurposeProcessDevice, p.plate);
+        EXPECT_EQ(plate.model, kModelGray);
+        EXPECT_NEAR(plate.values[0], p.ink, 1);
+    }
+    EXPECT_EQ(Separate(green, 65535, kPurposeSeparation | kPurposeProcessDevice, kColorRed).values[0], 0)
+        << "not a process plate";
+}
+
 TEST_F(ColourOutputTest, ASpotColourPrintsOnlyOnItsOwnPlateUnlessConverted) {
     const ColorId spot = NewColor("Spot Orange", kModelRgb, {65535, 32768, 0}, true);
     EXPECT_EQ(Separate(spot, 32768, kPurposeSeparation, spot).values[0], 32768);

@@ -80,7 +80,8 @@ TEST_F(PageOutputProgramTest, TilesBecomeDevicePagesOfTheJob) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     // The new document's page is as large as the file printer's paper: with
     // the tile margins it needs two tiles across and two down.
-    const auto [pages, messages] = PrintWith(2u << 11);
+    // The page is empty: it prints only with Include Blank Pages.
+    const auto [pages, messages] = PrintWith((2u << 11) | (1u << 2));
     EXPECT_EQ(pages, 4) << messages;
     EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
 }

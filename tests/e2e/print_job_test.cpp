@@ -347,7 +347,8 @@ TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
         std::int16_t printerCopies = 0;
         bool freed = false, automaticHeight = false;
         RunOnFivePages([&] {
-            SetJob(c.jobFlags, c.copies);
+            // The pages are empty: they print only with Include Blank Pages.
+            SetJob(c.jobFlags | kJobIncludeBlankPages, c.copies);
             const Handle record = RangeRecord(c.first, c.last);
             EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
             FreeHandle(record);
@@ -676,18 +677,16 @@ TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumen
     EXPECT_GT(grey(72 + 50, 90 + 100), 192) << "below it";
 }
 
-// How far a plate's tint may lie from Ghostscript's separation of the RGB
-// colour the composite print sets: its black generation and under-colour
-// removal move up to a fifth of full ink from or to a process ink. Black,
-// set as a grey, lies within the trace the plates' screen colours leave.
-constexpr int kRgbSeparationTolerance = 51, kGreySeparationTolerance = 4;
+// How far a plate's tint may lie from Ghostscript's separation of the
+// composite print, which sets the same process inks: the two round a tint's
+// level apart by one at most.
+constexpr int kSeparationTolerance = 1;
 
 // A CMYK page printed separated gives one plate per ink, and each plate
 // carries what Ghostscript's own separation of the page printed composite
 // gives that ink: process boxes at several tints, one in front of another
 // (which it knocks out on every plate). The composite sets process colours
-// as their RGB screen colours, which Ghostscript separates with its own
-// black generation: the tints agree within a tolerance, black exactly.
+// in their inks, so the tints agree within a level.
 TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheCompositePrint) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     if (std::system("tifftopnm -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tifftopnm";
@@ -714,7 +713,7 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
     ASSERT_FALSE(separated.empty());
     EXPECT_TRUE(gMessages.empty());
     EXPECT_EQ(PagesOf(composite), std::vector<int>{1});
-    EXPECT_EQ(PagesOf(separated), std::vector<int>(std::size_t(4 + spots), 1)) << "the process plates, then the spot plates";
+    EXPECT_EQ(PagesOf(separated), std::vector<int>(4, 1)) << "the process plates; the page uses no spot colour";
     const std::vector<std::string> plates = PlatesOf(separated);
     ASSERT_EQ(plates, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black"}));
 
@@ -737,12 +736,11 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
         ASSERT_EQ(plate.width, expected.width);
         ASSERT_EQ(plate.height, expected.height);
         // Pixels may differ where an edge falls within a pixel; nowhere else.
-        const int tolerance = plates[i] == "Black" ? kGreySeparationTolerance : kRgbSeparationTolerance;
         int differing = 0, inked = 0;
         for (int y = 1; y + 1 < plate.height; ++y)
             for (int x = 1; x + 1 < plate.width; ++x) {
                 inked += plate.At(x, y) < 200;
-                if (std::abs(plate.At(x, y) - expected.At(x, y)) <= tolerance) continue;
+                if (std::abs(plate.At(x, y) - expected.At(x, y)) <= kSeparationTolerance) continue;
                 bool edge = false;
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) edge |= expected.At(x + dx, y + dy) != expected.At(x, y);
@@ -805,11 +803,9 @@ TEST_F(PrintJobProgramTest, ASpotColouredPagePrintsItsSpotPlate) {
 TEST_F(PrintJobProgramTest, GhostscriptCountsPagesTimesPlatesTimesTiles) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     fs::path printed;
-    int spots = 0;
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&] {
-        spots = SpotColours();
         ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
         AddBox(kColorCyan, 1, 72, 90, 100, 80);
         AddBox(kColorMagenta, 0.5, 300, 500, 100, 80);
@@ -821,25 +817,70 @@ TEST_F(PrintJobProgramTest, GhostscriptCountsPagesTimesPlatesTimesTiles) {
     RunScript(steps);
     ASSERT_FALSE(printed.empty());
     EXPECT_TRUE(gMessages.empty());
-    // Each page prints the four process plates (the first page's boxes are
-    // cyan and magenta, the second's black), each plate in four tiles.
+    // Each page prints the plates its boxes use (the first page's are cyan
+    // and magenta, the second's black), each plate in four tiles.
     const std::vector<std::string> plates = PlatesOf(printed);
     std::vector<std::string> expected;
-    for (int page = 0; page < 2; ++page)
-        for (const char* plate : {"Cyan", "Magenta", "Yellow", "Black"})
-            for (int tile = 0; tile < 4; ++tile) expected.push_back(plate);
+    for (const char* plate : {"Cyan", "Magenta", "Black"})
+        for (int tile = 0; tile < 4; ++tile) expected.push_back(plate);
     EXPECT_EQ(plates, expected);
     const std::vector<int> pages = PagesOf(printed);
-    // The spot plates of the document's colours follow, in four tiles each.
-    EXPECT_EQ(std::count(pages.begin(), pages.end(), 1), (4 + spots) * 4);
-    EXPECT_EQ(std::count(pages.begin(), pages.end(), 2), (4 + spots) * 4);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 1), 2 * 4);
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), 2), 1 * 4);
     std::string messages;
     EXPECT_EQ(Ghostscript("-sDEVICE=bbox", printed, &messages), 0) << messages;
     int counted = 0;
     for (std::size_t at = messages.find("%%BoundingBox:"); at != std::string::npos; at = messages.find("%%BoundingBox:", at + 1))
         ++counted;
-    EXPECT_EQ(counted, 2 * (4 + spots) * 4) << messages;
+    EXPECT_EQ(counted, 3 * 4) << messages;
     EXPECT_EQ(messages.find("Error"), std::string::npos) << messages;
+}
+
+// Each page of a separated job prints the plates its items use: a page in
+// a spot colour only its spot plate, a page in cyan only the cyan plate.
+// With Include Blank Pages off a page with nothing to print is left out.
+TEST_F(PrintJobProgramTest, APagePrintsOnlyItsOwnPlatesAndABlankPageIsLeftOut) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    fs::path separated, withoutBlank, withBlank;
+    static std::vector<std::int16_t> plates;
+    plates.clear();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+        ASSERT_NE(GetSpreadByIndex(3), nullptr);
+        AddBox(kColorRed, 1, 72, 90, 100, 80);
+        AddBox(kColorCyan, 0.5, 72, 90, 100, 80, 3);  // page 2 holds nothing that prints
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        block->jobFlags &= ~kJobIncludeBlankPages;
+        test_callbacks::Subscribe(67, [](void* record) -> std::uint32_t {
+            struct Plate {
+                CallbackHeader header;
+                std::int16_t* plate;
+            };
+            if (*static_cast<Plate*>(record)->plate >= 0) plates.push_back(*static_cast<Plate*>(record)->plate);
+            return 0;
+        });
+        separated = PrintNow(kJobSeparations, "own_plates");
+        withoutBlank = PrintNow(0, "without_blank");
+        block->jobFlags |= kJobIncludeBlankPages;
+        withBlank = PrintNow(0, "with_blank");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    ASSERT_FALSE(separated.empty());
+    EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(PagesOf(separated), (std::vector<int>{1, 3}));
+    EXPECT_EQ(plates, (std::vector<std::int16_t>{kColorRed, kColorCyan})) << "no process plates on spot-only pages";
+    EXPECT_EQ(PlatesOf(separated), std::vector<std::string>{"Cyan"});
+    EXPECT_EQ(PagesOf(withoutBlank), (std::vector<int>{1, 3}));
+    EXPECT_EQ(PagesOf(withBlank), (std::vector<int>{1, 2, 3}));
+    // Ghostscript reads as many device pages as the file says.
+    for (const auto& [file, count] : {std::pair{separated, 2}, std::pair{withoutBlank, 2}, std::pair{withBlank, 3}}) {
+        const Rendering r = Render(file);
+        EXPECT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.pages, count) << file;
+    }
 }
 
 // Marks and tiles, rendered to PNG files for a person to look at
@@ -856,7 +897,9 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
     NewDocumentSteps(steps);
     steps.push_back([&] {
         AddBox(kColorBlack, 1, 72, 90, 100, 80);
-        AddBox(kColorMagenta, 1, 400, 600, 100, 80);
+        // Printed in Black & White, a colour is black at its shade: this one
+        // a middle grey.
+        AddBox(kColorMagenta, 0.5, 400, 600, 100, 80);
         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
         pageWidth = FixedToDouble(page.right - page.left);
         pageHeight = FixedToDouble(page.bottom - page.top);
@@ -1184,6 +1227,7 @@ TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPape
     steps.push_back([] {
         ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
         AddBlackBox();
+        AddBox(1, 1, 72, 90, 100, 80, 2);  // an empty page would be left out
     });
     steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
     steps.push_back([] { CurrentDocument->changeFlags = 0; });

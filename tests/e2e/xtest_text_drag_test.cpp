@@ -204,7 +204,7 @@ TEST_F(XtestTextDrag, AWordDoubleClickedAndDraggedBehindTheNextOne) {
     TextBoxRecord* box = nullptr;
     sys::Rect around{};  // the typed line and some of the page around it
     sys::Rect dropArea{};  // where the drop caret stands while the button is held
-    Screen selected, held;
+    Screen selected, held, dropped;
     std::atomic<bool> released{false};
     std::vector<Step> steps = {
         {"Alt+F", [&] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
@@ -304,12 +304,25 @@ TEST_F(XtestTextDrag, AWordDoubleClickedAndDraggedBehindTheNextOne) {
              const Screen now = Look(x_);
              const sys::Point at = ScreenOfOffset(box, 11);
              if (Differences(now, selected, sys::Rect{at.x - 80, at.y - 14, at.x + 60, at.y + 6}) < 100) return false;
+             dropped = now;
              Keep(now, "word_dropped.png", around);
              return true;
          }},
-        {"the window painted afresh", [&] { sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true); },
+        {"the window painted afresh",
          [&] {
-             Keep(Look(x_), "word_dropped_repainted.png", around);
+             sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+             since_ = std::chrono::steady_clock::now();
+         },
+         [&] {
+             if (std::chrono::steady_clock::now() - since_ < std::chrono::milliseconds(500)) return false;
+             const Screen repainted = Look(x_);
+             Keep(repainted, "word_dropped_repainted.png", around);
+             // The drop drew the line as it now stands, the moved word
+             // highlighted: a paint of the whole window shows the same.
+             // (The box's top edge above the line is left out of it.)
+             const sys::Point at = ScreenOfOffset(box, 0);
+             EXPECT_EQ(Differences(repainted, dropped, sys::Rect{at.x + 2, at.y - 8, at.x + 240, at.y + 6}), 0)
+                 << "the screen after the drop differs from a repaint";
              return true;
          }},
     };

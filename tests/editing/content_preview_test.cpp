@@ -4,6 +4,7 @@
 // Control and leaves the window as it was when taken away.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,9 +16,18 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/regions/shape_region.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
+#include "colour/context_stack.h"
+#include "geometry/paths/path_conversions.h"
 #include "model/geometry_snapshot.h"
+#include "pictures/clipboard_pictures.h"
 #include "pictures/item_offscreen.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
+#include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
 #include "platform/graphics_device.h"
 #include "platform/transform.h"
@@ -26,6 +36,22 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+// A packed 24-bit DIB of one colour.
+std::vector<std::uint8_t> SolidDib(int width, int height, std::uint32_t rgb) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + static_cast<std::size_t>(rowBytes * height), 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = dib.data() + 40 + y * rowBytes + x * 3;
+            p[0] = std::uint8_t(rgb), p[1] = std::uint8_t(rgb >> 8), p[2] = std::uint8_t(rgb >> 16);
+        }
+    return dib;
+}
 
 class ContentPreviewTest : public EditingTest {
 protected:
@@ -57,6 +83,28 @@ protected:
         TextBoxRecord* box = EditBox("MMMMMMMMMMMMMMMMMMMM", 200, 100);
         Chars(0, 20, [](CharAttributeSet& a) { a.size = Pt(40); });
         Recompose(box);
+        return box;
+    }
+    // A 200 x 100 pt picture box at (100, 100) holding a picture of one
+    // colour, one point a pixel, from the box's inner corner (101, 101).
+    PictureBoxRecord* PictureBox(int width, int height, std::uint32_t rgb) {
+        ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+        if (!item) return nullptr;
+        item->kind = kItemPictureBox;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {Pt(100), Pt(100), Pt(200), Pt(300)};
+        RelinkItemAfter(item, GetSpreadByIndex(1));
+        auto* box = AsPictureBox(item);
+        const std::vector<std::uint8_t> dib = SolidDib(width, height, rgb);
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeBmp;
+        head.boundsBottom = IntToFixed(height);
+        head.boundsRight = IntToFixed(width);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/preview.bmp");
+        ResetPictureFieldsForImport(box);
+        LoadPictureData(box, 0);
+        InvalidateItemCaches(item, kChangeAll);
         return box;
     }
     GraphicsPort port_{};
@@ -220,6 +268,148 @@ TEST_F(ContentPreviewTest, ATurnedBoxIsPreviewedThroughItsTurnCroppedAndStretche
     DisposeShapeRegion(&inside);
     scratch->geometry.box = start;
     InvalidateItemCaches(scratch, 0x8080);
+    DrawContentPreview(&preview, scratch, false);
+    EXPECT_EQ(MarkedIn({0, 0, kWidth, kHeight}), shown);
+    EndContentPreview(&preview);
+    EXPECT_TRUE(Canvas() == before) << "the preview left pixels behind";
+}
+
+// A picture is previewed whole, where the view draws it: a box made larger
+// shows more of a picture that reaches past it, and only within the
+// picture's clipping path, which the box cuts unless the path may reach
+// past it.
+TEST_F(ContentPreviewTest, APictureShowsMoreOfItselfAsItsBoxGrowsButOnlyInsideItsClippingPath) {
+    PictureBoxRecord* box = PictureBox(300, 100, 0xFF0000);
+    ASSERT_NE(box, nullptr);
+    // Picture points 10 to 280 across, 10 to 60 down: past the box's right edge.
+    const FixedPoint corners[] = {{Pt(10), Pt(10)}, {Pt(10), Pt(280)}, {Pt(60), Pt(280)}, {Pt(60), Pt(10)},
+                                  {Pt(10), Pt(10)}};
+    box->clippingPath = PointsToPath(corners, 5);
+    box->clippingType = 3;
+    FreePictureRenderCache(box);
+    const std::vector<std::uint8_t> before = Canvas();
+    ItemRecord* scratch = CopyItemRecord(box);
+    ASSERT_NE(scratch, nullptr);
+    ContentPreview preview;
+    ASSERT_TRUE(MakeContentPreview(&preview, box, scratch, false));
+    DrawContentPreview(&preview, scratch, false);
+    // Shown: the path's part inside the box, (111, 111) to (299, 161).
+    EXPECT_GT(MarkedIn({115, 115, 295, 155}), 180 * 40 * 9 / 10);
+    EXPECT_EQ(MarkedIn({0, 0, kWidth, 109}), 0) << "above the clipping path";
+    EXPECT_EQ(MarkedIn({0, 163, kWidth, kHeight}), 0) << "below the clipping path";
+    EXPECT_EQ(MarkedIn({301, 0, kWidth, kHeight}), 0) << "past the box";
+    const int shown = MarkedIn({0, 0, kWidth, kHeight});
+
+    // Wider to the right: the picture stays put and its path shows on to 381.
+    const FixedRect start = scratch->geometry.box;
+    scratch->geometry.box.right = Pt(450);
+    InvalidateItemCaches(scratch, 0x8080);
+    DrawContentPreview(&preview, scratch, false);
+    EXPECT_GT(MarkedIn({305, 115, 375, 155}), 70 * 40 * 9 / 10) << "the revealed part is missing";
+    EXPECT_EQ(MarkedIn({0, 163, kWidth, kHeight}), 0) << "below the clipping path";
+    EXPECT_EQ(MarkedIn({384, 0, kWidth, kHeight}), 0) << "past the clipping path";
+
+    // A path that may reach past the box shows there at the start size too.
+    AsPictureBox(scratch)->clipOptions = 0x04;
+    scratch->geometry.box = start;
+    InvalidateItemCaches(scratch, 0x8080);
+    DrawContentPreview(&preview, scratch, false);
+    EXPECT_GT(MarkedIn({305, 115, 375, 155}), 70 * 40 * 9 / 10);
+    EXPECT_EQ(MarkedIn({0, 163, kWidth, kHeight}), 0);
+    AsPictureBox(scratch)->clipOptions = 0;
+    DrawContentPreview(&preview, scratch, false);
+    EXPECT_EQ(MarkedIn({0, 0, kWidth, kHeight}), shown);
+    EndContentPreview(&preview);
+    EXPECT_TRUE(Canvas() == before) << "the preview left pixels behind";
+}
+
+// A grey picture shown in its picture colour is previewed in that colour,
+// not in its own greys.
+TEST_F(ContentPreviewTest, APictureInItsPictureColourIsPreviewedInThatColour) {
+    PictureBoxRecord* box = PictureBox(150, 80, 0x000000);
+    ASSERT_NE(box, nullptr);
+    box->pictureContentType = 2;
+    RefreshPictureColorClass(box);
+    box->pictureFlags |= kPictureColorizeGrey;
+    SetPictureColor(box, kColorBlue);
+    // The document's colours, which the shell's start-up would have set up.
+    DisposeColorModelRegistry();
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    ASSERT_EQ(InitColorContextStack(), 0);
+    const Handle savedList = CurrentDocument->colorList;
+    CurrentDocument->colorList = BuildDefaultColorList();
+    struct Restore {
+        Handle saved;
+        ~Restore() {
+            DisposeColorList(CurrentDocument->colorList);
+            CurrentDocument->colorList = saved;
+            DisposeColorContextStack();
+            DisposeColorModelRegistry();
+        }
+    } restore{savedList};
+    // The colour the port draws it in.
+    SetDrawingColor(0, kColorBlue, kFixedOne);
+    const RGBColor fore = CurrentPort()->foreColor;
+    ResetDrawingColor(0);
+    const std::uint32_t colour = (std::uint32_t(fore.red >> 8) << 16) | (std::uint32_t(fore.green >> 8) << 8) | (fore.blue >> 8);
+    ASSERT_NE(colour, 0u);
+    ASSERT_NE(colour, kWhite);
+    const std::vector<std::uint8_t> before = Canvas();
+    ItemRecord* scratch = CopyItemRecord(box);
+    ASSERT_NE(scratch, nullptr);
+    ContentPreview preview;
+    ASSERT_TRUE(MakeContentPreview(&preview, box, scratch, false));
+    DrawContentPreview(&preview, scratch, false);
+    int inColour = 0, other = 0;
+    for (int y = 110; y < 170; ++y)
+        for (int x = 110; x < 240; ++x) (surface_->Pixel(x, y) == colour ? inColour : other)++;
+    EXPECT_EQ(other, 0) << "pixels not in the picture colour, first " << std::hex << surface_->Pixel(110, 110);
+    EXPECT_GT(inColour, 0);
+    EndContentPreview(&preview);
+    EXPECT_TRUE(Canvas() == before) << "the preview left pixels behind";
+}
+
+// A turned picture box shows its picture through the turn, and with
+// Control the picture follows the scratch item's picture values; nothing
+// is drawn outside the box, and the window is left as it was.
+TEST_F(ContentPreviewTest, ATurnedPictureBoxIsPreviewedThroughItsTurnAndStretchedWithControl) {
+    PictureBoxRecord* box = PictureBox(300, 100, 0xFF0000);
+    ASSERT_NE(box, nullptr);
+    box->angle = IntToFixed(20);
+    InvalidateItemCaches(box, kChangeAll);
+    const std::vector<std::uint8_t> before = Canvas();
+    ItemRecord* scratch = CopyItemRecord(box);
+    ASSERT_NE(scratch, nullptr);
+    ContentPreview preview;
+    ASSERT_TRUE(MakeContentPreview(&preview, box, scratch, false));
+    auto outside = [&] {
+        ShapeRegion inside = MakeItemInsideFrameShape(scratch, kWantSystemRegion);
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                n += surface_->Pixel(x, y) != kWhite && !sys::PointInRegion(inside.handle, x, y);
+        DisposeShapeRegion(&inside);
+        return n;
+    };
+    DrawContentPreview(&preview, scratch, false);
+    const int shown = MarkedIn({0, 0, kWidth, kHeight});
+    // The picture fills the turned box: about its 198 x 98 inside.
+    EXPECT_GT(shown, 198 * 98 * 9 / 10);
+    EXPECT_EQ(outside(), 0);
+    // Narrower with Control: the picture squeezed with the box.
+    const FixedRect start = scratch->geometry.box;
+    FixedPoint reference[3];
+    GetPictureReferencePoints(box, start, reference);
+    scratch->geometry.box.right = start.left + (start.right - start.left) / 2;
+    InvalidateItemCaches(scratch, 0x8080);
+    PlaceScratchPictureAt(scratch, FitPictureToBoxChange(scratch, reference, start, scratch->geometry.box, false));
+    DrawContentPreview(&preview, scratch, true);
+    EXPECT_EQ(outside(), 0);
+    EXPECT_GT(MarkedIn({0, 0, kWidth, kHeight}), shown * 4 / 10);
+    // Back at the start without Control: as it began.
+    scratch->geometry.box = start;
+    std::memcpy(AsPictureBox(scratch)->pictureSettings, box->pictureSettings, sizeof box->pictureSettings);
+    InvalidateItemCaches(scratch, kChangeAll);
     DrawContentPreview(&preview, scratch, false);
     EXPECT_EQ(MarkedIn({0, 0, kWidth, kHeight}), shown);
     EndContentPreview(&preview);

@@ -4,9 +4,11 @@
 // drop is found to lie outside the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -18,11 +20,15 @@
 #include "pictures/picture_box.h"
 #include "platform/file_manager.h"
 #include "shell/spread_painting.h"
+#include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
 namespace {
+
+std::vector<ItemRecord*> gDrawnItems;
+void NoteDrawnItem(ItemRecord* item, bool, std::int16_t) { gDrawnItems.push_back(item); }
 
 class ItemDragTargetTest : public ModelTest {
 protected:
@@ -78,6 +84,30 @@ TEST_F(ItemDragTargetTest, TheDragMarkGoesOnEveryItemInsideAGroupButNotOnTheGrou
     EXPECT_TRUE(Marked(outside));
     SetItemDragMark(outside, 0);
     EXPECT_FALSE(Marked(outside));
+}
+
+// The page drawn while an item is dragged leaves the marked item out, so
+// that its image alone shows it: the item behind it and the one in front
+// are drawn, whether the marked one lies over the other or not.
+TEST_F(ItemDragTargetTest, ThePageIsDrawnWithoutTheMarkedItem) {
+    ItemRecord* behind = Box(10, 10);
+    ItemRecord* marked = Box(30, 30);
+    ItemRecord* apart = Box(300, 300);
+    ItemRecord* front = Box(40, 40);
+    SetItemDragMark(marked, 1);
+    SetDrawItemProc(NoteDrawnItem);
+    gDrawnItems.clear();
+    SetSpreadOrigin(1);
+    NoteCurrentTextItem();
+    sys::DrawObject region = sys::NewRectRegion(-4000, -4000, 4000, 4000);
+    DrawItemTree(spread, region);
+    sys::DeleteDrawingObject(region);
+    ResetViewOrigin();
+    SetDrawItemProc(nullptr);
+    SetItemDragMark(marked, 0);
+    auto drawn = [](ItemRecord* item) { return std::find(gDrawnItems.begin(), gDrawnItems.end(), item) != gDrawnItems.end(); };
+    EXPECT_FALSE(drawn(marked)) << "the dragged item was painted under its own image";
+    EXPECT_TRUE(drawn(behind) && drawn(apart) && drawn(front));
 }
 
 // A copy dropped on another document finds its picture again beside the

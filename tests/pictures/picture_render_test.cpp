@@ -263,7 +263,9 @@ TEST_F(PictureRenderTest, ThePaletteMatchesTheScreenOnlyOnPaletteDisplaysOrOneBi
     EXPECT_TRUE(PaletteMatchesScreen(b, kNoHandle));
     SetOneBitTargetFlag(false);
     const PixelMapRecord* device = DevicePixelMap(GetCurrentDevice());
-    if (!device || device->pixelSize > 8) EXPECT_FALSE(PaletteMatchesScreen(b, kNoHandle)) << "a direct-colour screen";
+    if (!device || device->pixelSize > 8) {
+        EXPECT_FALSE(PaletteMatchesScreen(b, kNoHandle)) << "a direct-colour screen";
+    }
     SetOneBitTargetFlag(saved);
 }
 

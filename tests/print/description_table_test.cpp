@@ -129,6 +129,28 @@ TEST_F(DescriptionTable, ScansGroupFilesByDescriptionAndKeepFailuresLoose) {
     EXPECT_EQ(Names(kDescriptionWalkHidden | kDescriptionWalkDeleted).size(), 3u);
 }
 
+// Of two files of one version, the newer gives the record, whichever the
+// file names and whenever they were written.
+TEST_F(DescriptionTable, OfTwoFilesOfOneVersionTheNewerGivesTheRecord) {
+    const auto now = fs::file_time_type::clock::now();
+    struct { const char* newer; int hoursOlder; } cases[] = {{"a.ppd", 1}, {"b.ppd", 1}, {"a.ppd", 30}, {"b.ppd", 700}};
+    for (const auto& c : cases) {
+        fs::remove_all(folder_ / "system");
+        fs::create_directories(folder_ / "system");
+        WritePpd("a.ppd", Ppd("Twin", "1.0") + "*NickName: \"a\"\n");
+        WritePpd("b.ppd", Ppd("Twin", "1.0") + "*NickName: \"b\"\n");
+        const std::string older = std::string(c.newer) == "a.ppd" ? "b.ppd" : "a.ppd";
+        fs::last_write_time(folder_ / "system" / c.newer, now);
+        fs::last_write_time(folder_ / "system" / older, now - std::chrono::hours(c.hoursOlder));
+        Scan();
+        ASSERT_GE(BeginDescriptionEdit(), 0);
+        const std::uint16_t entry = FindDescriptionEntryByName("Twin");
+        ASSERT_NE(entry, 0);
+        EXPECT_EQ(GetDescriptionFilePath(GetDescriptionEntryFile(entry), false), c.newer) << c.hoursOlder;
+        EndDescriptionEdit(false);
+    }
+}
+
 TEST_F(DescriptionTable, HidingIsKeptOrDroppedWithItsEdit) {
     WritePpd("a.ppd", Ppd("Alpha", "1.0"));
     Scan();

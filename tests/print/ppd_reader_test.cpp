@@ -89,6 +89,8 @@ TEST_F(PpdReader, EachFaultHasItsCode) {
         {"value too large to store", std::string(kHead) + "*PageSize A4: \"" + std::string(16384, 'v') + "\"\n",
          kPpdAllocationTooLarge},
         {"value too long, unknown keyword", std::string(kHead) + "*cupsFoo: \"" + big + "\n\n\"\n*ModelName: \"M\"\n", kPpdOk},
+        // A keyword taken once is not taken again, so its long value is passed over.
+        {"value too long, keyword taken before", std::string(kHead) + "*ModelName: \"M\"\n*ModelName: \"" + big + "\"\n", kPpdOk},
         // Keywords, options and translations have 256-byte buffers.
         {"long keyword", std::string(kHead) + "*" + std::string(300, 'K') + ": \"v\"\n", kPpdTokenizerFault},
         {"long option", std::string(kHead) + "*PageSize " + std::string(300, 'o') + ": \"v\"\n", kPpdTokenizerFault},
@@ -263,6 +265,35 @@ TEST_F(PpdReader, SameNamedPageSizesKeepTheLargerImageableArea) {
         "*PageSize A4/Tiny: \"t\"\n*PageRegion A4: \"t\"\n*ImageableArea A4: \"0 0 5 5\"\n";
     ASSERT_EQ(Read(text), kPpdOk);
     EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Large"}));
+}
+
+// A second *PaperDimension for a size starts an option without codes, which
+// is no page size: the first dimension stays, in the record and in the
+// system layer's summary alike.
+TEST_F(PpdReader, ARepeatedPaperDimensionKeepsTheFirst) {
+    const std::string path = Write("twice.ppd", std::string(kHead) +
+        "*PageSize A4/A4: \"a\"\n*PageRegion A4/A4: \"a\"\n*ImageableArea A4/A4: \"18 36 577 806\"\n"
+        "*PaperDimension A4/A4: \"595 842\"\n*PaperDimension A4/A4: \"612 792\"\n");
+    ASSERT_EQ(ReadPpdFileAtPath(path, result_, nullptr), kPpdOk);
+    ASSERT_EQ(Field<DescriptionPageSetup>(kSelectPageSetup)->pageSizeCount, 1);
+    const auto* size = Field<DescriptionPageSize>(kSelectPageSize);
+    EXPECT_EQ(size->paper[2], 595 - 18);
+    EXPECT_EQ(size->imageable[2], 577 - 18);
+    sys::PpdSummary summary;
+    ASSERT_TRUE(sys::ReadPpdFile(path, summary));
+    ASSERT_EQ(summary.pageSizes.size(), 1u);
+    EXPECT_EQ(summary.pageSizes[0].width, 595);
+    EXPECT_EQ(summary.pageSizes[0].height, 842);
+    EXPECT_EQ(summary.pageSizes[0].right, 577);
+}
+
+// A translation is mapped as it is read; the page size's name is not mapped
+// a second time (MacStandard's 8E is e acute, whose code page byte E9 would
+// map on to another letter).
+TEST_F(PpdReader, PageSizeNamesAreMappedOnce) {
+    ASSERT_EQ(Read(std::string(kHead) + "*LanguageEncoding: MacStandard\n*PageSize A4/Caf<8E>: \"a\"\n*PageRegion A4: \"a\"\n"),
+              kPpdOk);
+    EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Caf\xE9"}));
 }
 
 TEST_F(PpdReader, CustomSizeWithOrdersThatDoNotNameFiveSlotsIsRefused) {

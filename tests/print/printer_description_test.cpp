@@ -347,6 +347,38 @@ TEST_F(SelectDescription, PageSizesScreenSetsAndFlagsComeFromTheRecord) {
     EXPECT_EQ(Written([] { WritePageSetupCode(); }), "statusdict begin{\r\nletter\r\n}stopped pop end\r\n");
 }
 
+// Index 0 (the custom size) or a negative one names no page size; the
+// record before the list (the feature holder) is never read as one.
+TEST_F(SelectDescription, PageSizeInfoOutsideTheCountNamesNoPageSize) {
+    Handle record = CreatePrinterDescriptionRecord();
+    // Right behind the 6-byte feature holder: a record whose bytes, read as
+    // the rest of a 30-byte page size entry, would name the string "Wrong".
+    std::int32_t offset = 0;
+    PoolAddRecord(record, 12, &offset);
+    const std::uint16_t wrong = PoolAddString(record, "Wrong");
+    std::memset(At<std::uint8_t>(record, offset), 0, 12);
+    std::memcpy(At<std::uint8_t>(record, offset) + 8, &wrong, 2);
+    const std::uint16_t label = PoolAddString(record, "A4");
+    const std::uint16_t size = PoolAddRecord(record, sizeof(DescriptionPageSize), &offset);
+    *At<DescriptionPageSize>(record, offset) = DescriptionPageSize{0, {0, 0, 595, 842}, {0, 0, 595, 842}, 0, 0, label, label, 0, {}};
+    auto* setup = At<DescriptionPageSetup>(record, GetPrinterDescriptionField(record, kSelectPageSetup, nullptr));
+    setup->firstPageSize = size;
+    setup->pageSizeCount = 1;
+    AddDescription(record, "Sizes");
+    SelectPrinterDescription("Sizes");
+    std::int16_t paper[4], imageable[4];
+    for (std::int16_t start : {0, -1}) {
+        std::int16_t index = start;
+        std::string name = "unset";
+        PageSizeInfo(1, &index, &name, paper, imageable);
+        EXPECT_EQ(name, "") << start;
+    }
+    std::int16_t index = -2;
+    std::string name = "unset";
+    PageSizeInfo(2, &index, &name, paper, imageable);  // steps to -1
+    EXPECT_EQ(name, "");
+}
+
 TEST_F(SelectDescription, PaperRectanglesTurnAndScale) {
     Handle record = CreatePrinterDescriptionRecord();
     PoolAddString(record, "Roll");

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "platform/printer_access.h"
+#include "platform/record_pool.h"
+#include "print/printer_description.h"
 #include "shell/startup_records.h"
 #include "system/print/print.h"
 #include "system/window/input.h"
@@ -135,6 +137,64 @@ TEST_F(PrinterSetup, PaperWrittenToTheDeviceModeIsInTenthsOfAMillimetre) {
     EXPECT_EQ(mode.paperWidth, 2159);
     EXPECT_EQ(mode.paperLength, 2794);
     EXPECT_TRUE(mode.fields & sys::kDeviceModePaperWidth);
+}
+
+// On a PostScript printer the page is the description's imageable area of
+// the selected paper size (turned for landscape); with the custom size it is
+// the custom width and height.
+TEST_F(PrinterSetup, APostScriptPageIsTheDescriptionsImageableArea) {
+    SetupPrinterRecord(record);
+    Handle description = CreatePrinterDescriptionRecord();
+    const std::uint16_t label = PoolAddString(description, "Narrow");
+    std::int32_t offset = 0;
+    const std::uint16_t size = PoolAddRecord(description, sizeof(DescriptionPageSize), &offset);
+    auto* entry = reinterpret_cast<DescriptionPageSize*>(DerefHandleAs<std::uint8_t>(description) + offset);
+    *entry = DescriptionPageSize{0, {-10, -10, 510, 710}, {0, 0, 500, 700}, 0, 0, label, label, 0, {}};
+    auto* setup = reinterpret_cast<DescriptionPageSetup*>(DerefHandleAs<std::uint8_t>(description) +
+                                                          GetPrinterDescriptionField(description, kSelectPageSetup, nullptr));
+    setup->firstPageSize = size;
+    setup->pageSizeCount = 1;
+    DescriptionSettingsRecord d = LoadDescriptionSettings();
+    d.record = description;
+    d.pageSizeCount = 1;
+    d.pageSize = 1;
+    d.flags = 0;
+    StoreDescriptionSettings(d);
+    std::int32_t w = 0, h = 0;
+    S().jobFlags = kJobPortrait;
+    GetPrintPageSize(&w, &h);
+    EXPECT_EQ(w, 500);
+    EXPECT_EQ(h, 700);
+    S().jobFlags = 0;
+    GetPrintPageSize(&w, &h);
+    EXPECT_EQ(w, 700);
+    EXPECT_EQ(h, 500);
+    S().descriptionFlags = kDescCustomSize;
+    S().paperSizeIndex = 0;
+    S().jobFlags = kJobPortrait;
+    S().paperWidth = IntToFixed(300);
+    S().paperHeight = IntToFixed(400);
+    GetPrintPageSize(&w, &h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 400);
+    d = LoadDescriptionSettings();
+    d.record = kNoHandle;
+    StoreDescriptionSettings(d);
+    PoolDispose(description);
+}
+
+// The device mode keeps whole percents; the settings' scale comes back as
+// the driver's, and the driver's scale from the device mode.
+TEST_F(PrinterSetup, AScaleWrittenToThePrinterComesBackInWholePercents) {
+    SetupPrinterRecord(record);
+    S().copies = 1;
+    S().jobFlags = kJobPortrait;
+    S().scale = FixedDivide(IntToFixed(1000), IntToFixed(333));  // 33.3 %
+    SyncPrintSettingsWithPrinter(1);
+    EXPECT_EQ(Mode().scale, 33);
+    const Fixed whole = FixedDivide(IntToFixed(100), IntToFixed(33));
+    EXPECT_EQ(S().driverScale, whole);
+    EXPECT_EQ(S().scale, whole);
 }
 
 TEST_F(PrinterSetup, CopiesAndOrientationGoToTheDeviceModeAndBack) {

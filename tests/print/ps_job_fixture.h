@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "colour/colour_helpers.h"
 #include "platform/resource_manager.h"
 #include "print/item_drawing.h"
 #include "print/postscript_job_header.h"
@@ -247,11 +248,14 @@ protected:
         savedVersion_ = GetProgramVersionText();
         SetProgramVersionText(VersionText{"4.0", 2});
         SetOutputFlags(kPortrait);
+        // Document colours reach the stream as the program's start-up lets them.
+        InstallPostScriptColorHooks();
         Store<Fixed>(48, 0x10000);
         const std::int16_t paper[4] = {0, 0, kWidth, kHeight};  // left, top, right, bottom
         std::memcpy(Settings() + 560, paper, sizeof paper);
     }
     void ReleaseJob() {
+        SetPsColorHooks({});
         FreePsBuffers();
         SavedStandardProcs().comment = nullptr;
         SetProgramVersionText(savedVersion_);
@@ -274,6 +278,7 @@ protected:
         ASSERT_EQ(PsJobHeader(kPsHeaderProlog | kPsHeaderSetup, 0, 0), 0);
     }
     static void BeginPage() {
+        InvalidatePsColorCache();
         WritePsText("ZovakVennar_4.0 begin\r\nvpbpg\r\n");
         WritePsText(("(0 0 " + std::to_string(kHeight) + " " + std::to_string(kWidth) + " initclip F rc u)kp\r\n").c_str());
         WritePsText("F/ss X 1 1 pen 0 H 0 a 0 b[] 0 p\r\n");

@@ -77,6 +77,8 @@ TEST_F(PsSeparatedPlates, EachPlateCarriesExactlyItsOwnInks) {
         {"cyan text", kColorCyan, 1, 105, 5, true},
         {"magenta box", kColorMagenta, 1, 10, 60, false},
         {"half magenta box", kColorMagenta, 0.5, 70, 60, false},
+        {"cyan box", kColorCyan, 1, 130, 60, false},
+        {"40 % yellow box", kColorYellow, 0.4, 150, 5, false},
     };
     std::vector<TextBoxRecord*> items;
     for (const Item& it : layout) {
@@ -114,10 +116,9 @@ TEST_F(PsSeparatedPlates, EachPlateCarriesExactlyItsOwnInks) {
                     EXPECT_EQ(inked, 0) << "no other plate carries the text";
             } else {
                 // The plate's grey is the ink's complement: a half tint is a
-                // middle grey. A box's colour reaches the plate through its
-                // screen colour, which leaves a trace of other inks.
+                // middle grey, and no other plate carries a trace of it.
                 const int expected = own ? static_cast<int>(255 * (1 - it.shade) + 0.5) : 255;
-                EXPECT_NEAR(r.At(it.left + 25, it.top + 20), expected, 8);
+                EXPECT_NEAR(r.At(it.left + 25, it.top + 20), expected, 1);
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
+#include "print/print_settings.h"
 #include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
@@ -189,6 +190,8 @@ TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
         Take();
         ForgetPsFont();
         SetColourOutput(colour);
+        // The grey page in Grayscale, each colour at its grey as the screen shows it.
+        if (!colour && !plate) SetOutputFlags(kPortrait | kJobGreyConversion);
         if (plate) {
             SetOutputFlags(kPortrait | kPsOutputSeparations);
             GetColorPrintState().plate = 6;
@@ -196,8 +199,8 @@ TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
         }
         PrintOnPage(items);
         const std::string job = Take();
+        SetOutputFlags(kPortrait);
         if (plate) {
-            SetOutputFlags(kPortrait);
             GetColorPrintState().plate = -1;
             GetColorPrintState().printFlags &= ~4u;
         }

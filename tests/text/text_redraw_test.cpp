@@ -14,8 +14,11 @@
 #include "geometry/items/item_bounds.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "shell/document_paint.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
+#include "text/reflow.h"
+#include "text/story.h"
 #include "text/text_backdrop.h"
 #include "text/text_selection_display.h"
 #include "platform/offscreen.h"
@@ -156,6 +159,29 @@ TEST_F(TextRedrawTest, AHighlightOrCaretDrawnTwiceLeavesThePixelsUnchanged) {
     InvertStoryRange(box->content, 0, 6);
     InvertStoryRange(box->content, 0, 6);
     EXPECT_TRUE(Take(area) == before);
+}
+
+// A paint of the document window draws the box afresh over its highlight:
+// the selection being edited shows on the painted lines again, and a box of
+// another story painted then gets none.
+TEST_F(TextRedrawTest, APaintOfTheWindowKeepsTheHighlightOfTheEditedSelection) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Select some of this text", "Liberation Sans", 20);
+    TextBoxRecord* other = TextBox(200, 80, 300, 60, "Another story", "Liberation Sans", 20);
+    ComposeBox(box);
+    ComposeBox(other);
+    PaintAll({box, other});
+    CurrentTextBox = box;
+    SetStorySelection(box->content, 7, 11);
+    SetStorySelection(other->content, 0, 7);
+    ShowTextSelection(box);
+    const ShortRect area = ScreenRect(box), otherArea = ScreenRect(other);
+    const Snapshot shown = Take(area), otherShown = Take(otherArea);
+    DrawingDocumentView = true;
+    PaintAll({box, other});
+    DrawingDocumentView = false;
+    EXPECT_TRUE(Take(area) == shown) << "the paint shows the highlight as it was";
+    EXPECT_TRUE(Take(otherArea) == otherShown) << "only the edited story has one";
+    HideTextSelection(box);
 }
 
 // A caret at an offset where a wrapped line ends stands at the end of that
@@ -342,6 +368,35 @@ TEST_F(TextRedrawTest, OnlyTheChangedLinesOfAFullBoxAreRedrawn) {
     RedrawChangedTextLines(&changed, &changed, nullptr);
     EXPECT_TRUE(Take(lineRect(1)) == painted1) << "the changed line is drawn again";
     EXPECT_TRUE(Take(lineRect(3)) == marked3) << "a line below it is left alone";
+    GetTypingRedrawHooks() = saved;
+}
+
+// A word moved within its line leaves the line as wide and as long as it
+// was: the reflow draws it all the same, so that the screen shows the text
+// as it now stands, as a full repaint does.
+TEST_F(TextRedrawTest, TextChangedInPlaceWithinItsLineIsRedrawn) {
+    TypingRedrawHooks saved = GetTypingRedrawHooks();
+    GetTypingRedrawHooks() = {&gMode, [] { return false; }};
+    gMode = 0;
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "one two three four", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({box});
+    const ShortRect area = ScreenRect(box);
+    const Snapshot before = Take(area);
+    const Handle story = box->content;
+    ASSERT_EQ(DeleteStoryRange(story, 4, 8), 0);  // "two "
+    ASSERT_EQ(InsertStoryBytes(story, 10, "two ", 4), 0);
+    ReflowChangedText(1);
+    const Snapshot redrawn = Take(area);
+    Save("moved_word_redrawn");
+    PaintAll({box});
+    const Snapshot repainted = Take(area);
+    ASSERT_FALSE(repainted == before) << "the words stand elsewhere";
+    std::size_t differ = 0;
+    for (const auto& [p, c] : repainted) differ += redrawn.at(p) != c;
+    EXPECT_EQ(differ, 0u) << "the redraw equals a full repaint";
     GetTypingRedrawHooks() = saved;
 }
 

@@ -25,11 +25,13 @@
 #include "text_editing_fixture.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
+#include "geometry/items/view_scale.h"
 #include "platform/transform.h"
 #include "typography/apply_style_sheet.h"
 #include "typography/style_records.h"
 #include "model/document.h"
 #include "editing/point_editing.h"
+#include "editing/undo_state.h"
 #include "editing/point_types.h"
 #include "geometry/paths/path_record.h"
 #include "platform/graphics_port.h"
@@ -246,6 +248,57 @@ TEST_F(TextDragTest, DraggingAWordMovesItAndLeavesNoDoubleSpace) {
     EXPECT_EQ(StoryText(), "one three two four");
     EXPECT_EQ(Selection(), std::make_pair(10, 13));
     ExpectSound(story_);
+}
+
+// A double-clicked word dropped anywhere beside other words stands apart
+// from them by the spaces that followed it, and Undo puts everything back.
+TEST_F(TextDragTest, AMovedWordTakesItsSpacesAlongAndUndoPutsItBack) {
+    struct Case {
+        const char* what;
+        std::int32_t dropAt;
+        double dh;
+        const char* text;
+        std::pair<std::int32_t, std::int32_t> selected;
+    };
+    const Case cases[] = {
+        {"at the next word's start", 14, 0, "one three two four", {10, 13}},
+        {"at the end of the next word", 13, 0, "one three two four", {10, 13}},
+        {"in the space the word leaves", 8, 0, "one two three four", {4, 7}},
+        {"before the first word", 0, 0, "two one three four", {0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditBox("one two three four", 300);
+        CurrentItem = CurrentTextBox;
+        PrepareUndo(kUndoNothing);
+        DoubleClick(5);  // "two"
+        ASSERT_EQ(Selection(), std::make_pair(4, 7));
+        Press(PointAt(5), 0, {PointAt(c.dropAt, c.dh)}, 100);
+        EXPECT_EQ(StoryText(), c.text);
+        EXPECT_EQ(Selection(), c.selected);
+        EXPECT_EQ(UndoState.recorded, kUndoDragMove);
+        UndoLastOperation();
+        EXPECT_EQ(StoryText(), "one two three four") << "Undo takes the move back";
+        ExpectSound(story_);
+        CurrentItem = nullptr;
+        PrepareUndo(kUndoNothing);
+    }
+}
+
+// A copy dragged with Shift is recorded as such: Undo takes the copy away.
+TEST_F(TextDragTest, UndoTakesADraggedCopyAway) {
+    EditBox("one two three four", 300);
+    CurrentItem = CurrentTextBox;
+    PrepareUndo(kUndoNothing);
+    SetStorySelection(story_, 4, 7);
+    Rec()->flagsWord &= static_cast<std::uint16_t>(~kStoryWordSelection);
+    Press(PointAt(5), kModifierShift, {PointAt(18, 0.1)}, 100);
+    ASSERT_EQ(StoryText(), "one two three fourtwo");
+    EXPECT_EQ(UndoState.recorded, kUndoDragCopy);
+    UndoLastOperation();
+    EXPECT_EQ(StoryText(), "one two three four");
+    CurrentItem = nullptr;
+    PrepareUndo(kUndoNothing);
 }
 
 TEST_F(TextDragTest, ADropInsideTheSelectionChangesNothingAndShiftCopies) {
@@ -602,6 +655,45 @@ TEST_F(TextTrackingWindowTest, ASelectionDragHoldsTheMouseAndScrollsBeyondTheVie
     gStepBelow.clear();
     Press(PointAt(4), 0, {PointAt(6), PointAt(8)}, 100);
     EXPECT_EQ(CurrentDocument->scrollV, scrolled) << "inside the view nothing scrolls";
+}
+
+// The selection follows the pointer into the next box of the chain: the box
+// under each step's point is the one hit, not the box of the press.
+TEST_F(TextTrackingWindowTest, ADragIntoTheNextBoxOfTheChainSelectsThere) {
+    TextBoxRecord* first = EditBox("first line\rsecond words here", 200, 16);
+    TextBoxRecord* next = Box(200, 300, "", first);
+    next->geometry.box = {Pt(72), Pt(320), Pt(374), Pt(522)};
+    Recompose(first);
+    ASSERT_EQ(next->firstCharOffset, 11) << "the second paragraph stands in the second box";
+    CurrentItem = first;
+    CurrentDocument->scrollV = 0;
+    // The real mapping of screen to page, for the search of the box under the
+    // pointer and for the hit test alike.
+    GetTextTrackingInput().pagePoint = nullptr;
+    auto screen = [&](std::int32_t offset) {
+        CurrentTextBox = first;
+        const FixedPoint page = PointAt(offset);
+        SetSpreadOrigin(GetItemSpreadIndex(first));
+        const FixedPoint view = ScalePointToView(page.v, page.h);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(view.h)), static_cast<std::int16_t>(FixedRoundToInt(view.v))};
+        PortPointToScreen(&q);
+        // The steps carry screen points as a quarter of their page values.
+        return FixedPoint{IntToFixed(q.v) / 4, IntToFixed(q.h) / 4};
+    };
+    const FixedPoint press = screen(2), into = screen(19);  // "words" in the second box
+    SetSpreadOrigin(GetItemSpreadIndex(first));
+    CurrentTextBox = first;
+    const FixedPoint at{press.v * 4, press.h * 4};
+    sys::AdvanceManualClock(200);
+    gSteps = {into, into};
+    gStep = 0;
+    CurrentTextMouseEvent = QueueEventRecord{};
+    CurrentTextMouseEvent.message = 513;
+    CurrentTextMouseEvent.h = static_cast<std::int16_t>(FixedRoundToInt(at.h));
+    CurrentTextMouseEvent.v = static_cast<std::int16_t>(FixedRoundToInt(at.v));
+    TrackTextSelection(false);
+    EXPECT_EQ(Selection(), std::make_pair(2, 19));
+    CurrentItem = nullptr;
 }
 
 // Dragging the selected text: the cursor says move or copy as Shift is at

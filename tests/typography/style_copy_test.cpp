@@ -360,6 +360,29 @@ TEST_F(StyleCopy, FullTablesGiveTheFallbacks) {
     EXPECT_EQ(GetHandleSize(destination->paragraphStyles), kMostTableEntries * kParaStyleBytes);
 }
 
+TEST_F(StyleCopy, AFullParagraphTableTakesNothingTheStyleSheetReferTo) {
+    const std::uint16_t quote = AddPara(slot_, "Quote");
+    DocumentRecord* source = GetDocumentRecord(slot_);
+    ASSERT_TRUE(SetTableSize(&source->hjList, 2 * kHJBytes));
+    std::strcpy(DerefHandleAs<HJRecord>(source->hjList)[1].name, "Tight");
+    Para(slot_, quote).paragraph.hjIndex = 1;
+    DocumentRecord* destination = GetDocumentRecord(other_);
+    ASSERT_TRUE(SetTableSize(&destination->paragraphStyles, kMostTableEntries * kParaStyleBytes));
+    EXPECT_EQ(MapParaStyleSheetForCopy(slot_, other_, quote), 0);
+    EXPECT_EQ(GetHandleSize(destination->hjList), kHJBytes) << "the H&J of a style sheet that was not added";
+}
+
+TEST_F(StyleCopy, TheKeyOfADeletedStyleSheetIsFree) {
+    const std::uint16_t quote = AddPara(slot_, "Quote");
+    Para(slot_, quote).header.keyCode = 0x74;
+    const std::uint16_t gone = AddPara(other_, "Gone");
+    Para(other_, gone).header.keyCode = 0x74;
+    // Deleted: its bytes stay behind the table's end, where the next record goes.
+    ASSERT_TRUE(SetTableSize(&GetDocumentRecord(other_)->paragraphStyles, kParaStyleBytes));
+    ASSERT_EQ(MapParaStyleSheetForCopy(slot_, other_, quote), 2);
+    EXPECT_EQ(Para(other_, 2).header.keyCode, 0x74);
+}
+
 void AddFont(Handle names, Handle faces, std::int16_t id, const char* family, const char* postScript) {
     FontNameEntry entry;
     entry.id = id;

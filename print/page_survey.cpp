@@ -1,0 +1,386 @@
+#include "print/page_survey.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "colour/blends.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_models.h"
+#include "colour/colour_output.h"
+#include "colour/value_conversion.h"
+#include "editing/dash_stripe.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/stroke/line_drawing.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
+#include "platform/memory.h"
+#include "print/postscript_text_survey.h"
+#include "shell/startup_records.h"
+#include "text/composed_lines.h"
+#include "text/composition_records.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "text/text_formats.h"
+#include "text/text_records.h"
+
+namespace {
+
+// The job record: the output model, the page's plate flags and its four
+// lists (font pairs, font names, spot plates, custom colours).
+constexpr std::int32_t kRecordModel = 772;
+constexpr std::int32_t kRecordPlateFlags = 776;
+constexpr std::int32_t kRecordFontPairs = 780;
+constexpr std::int32_t kRecordSpotPlates = 788;
+// The print settings: job flags, bleed, the job's plate flags and its tables.
+constexpr std::int32_t kSettingsBleed = 24;
+constexpr std::int32_t kSettingsJobPlateFlags = 456;
+constexpr std::int32_t kSettingsFontPairs = 484;
+constexpr std::int32_t kSettingsPlateIds = 492;
+
+constexpr std::uint16_t kTransparentBackground = 0x0001;
+constexpr std::uint16_t kSuppressPrintout = 0x0010;
+constexpr std::uint16_t kShadowOutline = 0x18, kShadowStyle = 0x10;
+constexpr std::uint32_t kJobWideFlags = 0x0000000Fu | 0x40u | 0x7F80u;
+constexpr FourCharCode kCmyk = MakeFourCharCode("ZCMK");
+
+// The survey in progress: the flags its call stands for.
+struct SurveyState {
+    bool separations = false;
+    bool colourDevice = false;
+    bool postScript = false;
+    bool spotsToProcess = false;
+};
+SurveyState gSurvey;
+// The page records this job's survey made, so that only they are read and freed.
+std::vector<Handle> gRecords;
+
+template <typename T>
+T At(Handle record, std::int32_t offset) {
+    T value{};
+    if (const auto* r = DerefHandleAs<const std::uint8_t>(record)) std::memcpy(&value, r + offset, sizeof value);
+    return value;
+}
+template <typename T>
+void Put(Handle record, std::int32_t offset, T value) {
+    if (auto* r = DerefHandleAs<std::uint8_t>(record)) std::memcpy(r + offset, &value, sizeof value);
+}
+std::uint32_t PlateFlagsOf(std::uint32_t& scratch) {
+    scratch = At<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags);
+    return scratch;
+}
+void OrPlateFlags(std::uint32_t bits) {
+    Put<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags, At<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags) | bits);
+}
+
+// Lists of 16- or 32-bit entries: the index of the value, appended when missing
+// (-1 when the list cannot grow).
+template <typename T>
+std::int32_t FindOrAppend(Handle list, T value) {
+    if (list == kNoHandle) return -1;
+    const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(list)) / std::int32_t(sizeof(T));
+    for (std::int32_t i = 0; i < count; ++i) {
+        T entry{};
+        std::memcpy(&entry, DerefHandleAs<const std::uint8_t>(list) + i * sizeof(T), sizeof(T));
+        if (entry == value) return i;
+    }
+    if (!ResizeHandle(list, (count + 1) * std::int32_t(sizeof(T)))) return -1;
+    std::memcpy(DerefHandleAs<std::uint8_t>(list) + count * sizeof(T), &value, sizeof(T));
+    return count;
+}
+template <typename T>
+std::vector<T> Entries(Handle list) {
+    std::vector<T> out(std::size_t(std::max<std::int32_t>(0, GetHandleSize(list)) / std::int32_t(sizeof(T))));
+    if (!out.empty()) std::memcpy(out.data(), DerefHandle(list), out.size() * sizeof(T));
+    return out;
+}
+
+bool BlackOnly() { return !gSurvey.postScript || (!gSurvey.separations && !gSurvey.colourDevice); }
+
+// The request that asks the colour service for the job's output.
+std::uint32_t OutputRequest(bool toProcess) {
+    std::uint32_t request = (gSurvey.separations ? kPurposeSeparation : kPurposeComposite) | kPurposeProcessDevice;
+    if (gSurvey.colourDevice) request |= kPurposeColorDevice;
+    if (toProcess) request |= kPurposeConvertSpots;
+    return request;
+}
+
+FourCharCode OutputModel() { return BlackOnly() ? 0 : GetSeparationModel(OutputRequest(gSurvey.spotsToProcess)); }
+
+void Collect(ColorId colour, std::uint32_t shade, bool resolveToProcess) {
+    CollectColorUsage(0, colour, static_cast<Fixed>(shade), resolveToProcess, kNoHandle);
+}
+
+// A frame's or line's gap shows where the line is dashed or striped.
+bool HasGaps(const ItemRecord* item) {
+    if (GetLineCustomStyle(item) != 0) return true;
+    DashStyleRecord style{};
+    return GetItemStyleRecord(item, &style) && (style.kind >= 2 || style.count >= 2);
+}
+
+void SurveyText(TextBoxRecord* box) {
+    Handle story = GetBoxStory(box);
+    if (!DerefStory(story)) return;
+    if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid))
+        ComposeTextChain(box, 0, kNoChangeEnd, false, false);
+    const std::int32_t shown = GetBoxTextLength(box);
+    if (shown <= 0) return;
+    // Rules above and below paragraphs carry their own colour.
+    if (const LineRecord* lines = GetBoxLines(box))
+        for (std::int32_t i = 0; i < box->lineCount; ++i)
+            if (lines[i].kind == kLineRule)
+                Collect(ColorId(lines[i].dropCapScale), std::uint32_t(lines[i].descent), false);
+    const std::int16_t document = GetStoryDocument(story);
+    const std::int32_t end = box->firstCharOffset + shown;
+    for (std::int32_t offset = box->firstCharOffset; offset < end;) {
+        std::int32_t run = 0, start = 0;
+        const std::int32_t format = FindCharRunAt(story, offset, &run, &start, true);
+        const TextRunEntry* runs = GetCharRuns(story);
+        if (format < 0 || !runs || runs[run].length <= 0) break;
+        CharFormatRecord record{};
+        if (GetCharFormatRecord(document, format, &record)) {
+            const CharAttributeSet& a = record.attributes;
+            Collect(a.color, std::uint32_t(a.shade), false);
+            // A shadow prints in black behind the text.
+            if ((a.style & kShadowOutline) == kShadowStyle) Collect(kColorBlack, std::uint32_t(kFixedOne), false);
+            if (gSurvey.postScript) CollectFontUsage(0, std::uint16_t(a.font), a.style, kNoHandle);
+        }
+        offset = start + runs[run].length;
+    }
+}
+
+void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t output) {
+    if ((box->pictureFlags & kPictureNoPrint) || output == 0 || box->content == kNoHandle) return;
+    const std::uint32_t shade = std::uint32_t(GetPictureField(box, picture_fields::kShade));
+    switch (GetPictureColorClass(box)) {
+    case 1:
+        Collect(GetPictureColor(box), shade, false);
+        break;
+    case 2:
+        Collect(GetPictureColor(box), shade, resolveToProcess);
+        break;
+    case 3:
+    case 4:
+    case 5:
+        OrPlateFlags(kSurveyColourDrawing);
+        break;
+    default: {
+        // A picture drawn through the port (a placed file): which inks it
+        // uses is not learnt here, so it prints on every process plate, and
+        // a placed EPS file, which may name spot colours, on every spot plate
+        // of the document as well.
+        OrPlateFlags(kSurveyColourDrawing);
+        const std::uint32_t type =
+            box->pictureRecord != kNoHandle ? GetPictureFileRecordHead(box->pictureRecord).fileType : 0;
+        if ((type == kPictureTypeEpsf || type == kPictureTypeEpsp) && gSurvey.separations && !resolveToProcess &&
+            !gSurvey.spotsToProcess) {
+            const Handle list = GetCurrentColorList();
+            const Handle plates = At<Handle>(GetEpsJobRecord(), kRecordSpotPlates);
+            for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id))
+                if (GetColorAttribute(list, id, 1) != 0 && GetColorAttribute(list, id, 104) == 0)
+                    FindOrAppend<std::uint16_t>(plates, id);
+        }
+        break;
+    }
+    }
+}
+
+void SurveyItem(ItemRecord* item, bool resolveToProcess, std::int16_t output) {
+    const bool line = ShapeInMask(item->shape, kLineShapeMask);
+    if (!line) {
+        BlendAttachment blend{};
+        if (GetItemBlend(item, &blend)) {
+            // The program's own blends are plain: their colours print as they are.
+            if (blend.secondColor != kPaletteNone) Collect(blend.secondColor, std::uint32_t(blend.secondShade), false);
+            Collect(item->backgroundColor, item->backgroundShade, false);
+        } else if (!(item->flags & kTransparentBackground)) {
+            Collect(item->backgroundColor, item->backgroundShade, resolveToProcess);
+        }
+    }
+    const bool framed = line ? true : HasBoxFrame(item);
+    if (framed && item->frameWidth != 0) {
+        const bool coloured = !(item->lineFlags & kLineColorNone) || (!line && item->frameKind == 2);
+        if (coloured) Collect(item->frameColor, item->frameShade, resolveToProcess);
+        if (!(item->lineFlags & kGapColorNone) && HasGaps(item))
+            Collect(GetLineGapColor(item), std::uint32_t(GetLineGapShade(item)), resolveToProcess);
+    }
+    if (item->kind == kItemTextBox) SurveyText(static_cast<TextBoxRecord*>(item));
+    if (item->kind == kItemPictureBox) SurveyPicture(static_cast<PictureBoxRecord*>(item), resolveToProcess, output);
+}
+
+bool Meets(const FixedRect& a, const FixedRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The page the walk's rectangle starts on: it is the page's rectangle moved
+// one point right and down and grown by the bleed.
+std::int16_t PageIndexOf(SpreadRecord* spread, const FixedRect& area) {
+    const Fixed bleed = At<Fixed>(GetPrintSettingsRecord(), kSettingsBleed);
+    const Fixed h = area.left + bleed - kFixedOne, v = area.top + bleed - kFixedOne;
+    const std::int32_t pages = CountSpreadPages(spread);
+    for (std::int32_t i = 0; i < pages; ++i)
+        if (const PageEntry* page = GetPageEntry(spread, i); page && page->rect.left == h && page->rect.top == v)
+            return std::int16_t(i);
+    for (std::int32_t i = 0; i < pages; ++i)
+        if (const PageEntry* page = GetPageEntry(spread, i);
+            page && h >= page->rect.left && h < page->rect.right && v >= page->rect.top && v < page->rect.bottom)
+            return std::int16_t(i);
+    return 0;
+}
+
+bool Ours(Handle h) { return h != kNoHandle && std::find(gRecords.begin(), gRecords.end(), h) != gRecords.end(); }
+
+}  // namespace
+
+void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool resolveToProcess, Handle) {
+    const Handle list = GetCurrentColorList();
+    if (BlackOnly()) {
+        std::uint32_t flags = 0;
+        if (mode == 0 && colour != kColorWhite && shade != 0 && IsColorInList(list, colour)) OrPlateFlags(1u << 3);
+        if (mode == 2 && (PlateFlagsOf(flags) & (kSurveyGreyDrawing | kSurveyColourDrawing))) OrPlateFlags(1u << 3);
+        return;
+    }
+    if (mode == 2) {
+        const FourCharCode model = OutputModel();
+        std::uint32_t flags = 0;
+        PlateFlagsOf(flags);
+        const std::int32_t components = std::clamp(GetModelComponentCount(model), 0, 8);
+        std::uint32_t add = 0;
+        if (flags & kSurveyColourDrawing)
+            for (std::int32_t n = 0; n < components; ++n) add |= 1u << (kSurveyComponentShift + n);
+        if (flags & kSurveyGreyDrawing) {
+            // Black is the fourth process ink; for another model, which of its
+            // inks prints grey is not known here, so all of them do.
+            if (model == kCmyk) add |= 1u << (kSurveyComponentShift + 3);
+            else for (std::int32_t n = 0; n < components; ++n) add |= 1u << (kSurveyComponentShift + n);
+        }
+        if (model == kCmyk) add |= (flags & 0xFu) << kSurveyComponentShift;
+        OrPlateFlags(add);
+        return;
+    }
+    if (mode != 0 || colour == kColorWhite || shade == 0 || !IsColorInList(list, colour)) return;
+    const bool toProcess = resolveToProcess || (!gSurvey.separations && GetColorKind(list, colour) == 2);
+    FourCharCode model = 0;
+    std::uint16_t coverage[8] = {};
+    const Handle spots = AllocateHandle(16);
+    if (spots == kNoHandle) return;
+    std::memset(DerefHandle(spots), 0, 16);
+    GetColorForOutput(list, colour, shade, OutputRequest(toProcess || gSurvey.spotsToProcess), kNoColorId, &model,
+                      coverage, spots);
+    std::uint32_t add = 0;
+    const std::int16_t count = At<std::int16_t>(spots, 0);
+    if (count < 0) {
+        add |= kSurveyAllPlates;
+    } else if (!toProcess) {
+        const Handle plates = At<Handle>(GetEpsJobRecord(), kRecordSpotPlates);
+        for (std::int32_t i = 0; i < count && 16 + 4 * (i + 1) <= GetHandleSize(spots); ++i)
+            FindOrAppend<std::uint16_t>(plates, At<std::uint16_t>(spots, 16 + 4 * i));
+    }
+    FreeHandle(spots);
+    for (int n = 0; n < 8; ++n)
+        if (coverage[n] != 0) add |= 1u << (kSurveyComponentShift + n);
+    OrPlateFlags(add);
+}
+
+void CollectPageResources(SpreadRecord* spread, const FixedRect* area, bool composite, bool separations,
+                          bool colourDevice, bool postScript, std::int16_t output) {
+    const Handle job = GetEpsJobRecord();
+    if (!spread || !area || job == kNoHandle) return;
+    const SurveyState saved = gSurvey;
+    gSurvey.separations = separations;
+    gSurvey.colourDevice = colourDevice;
+    gSurvey.postScript = postScript;
+    // Spot colours go to process inks on every plate when the job's colour
+    // setting says so, as the drawing does.
+    gSurvey.spotsToProcess = GetColorPrintState().printFlags & 0x8000u;
+    Put<FourCharCode>(job, kRecordModel, OutputModel());
+    const std::int16_t index = GetItemSpreadIndex(spread);
+    for (ItemRecord* item = GetSpreadFirstItem(index, false); item && item != spread; item = GetNextItem(item, false)) {
+        if (item->kind == kItemSpread || item->kind == kItemGroup || (item->flags & kSuppressPrintout)) continue;
+        FixedRect bounds{};
+        GetItemBounds(item, &bounds, false, 0);
+        if (!Meets(bounds, *area)) continue;
+        SurveyItem(item, composite, output);
+    }
+    StorePageResourceRecord(spread, PageIndexOf(spread, *area));
+    gSurvey = saved;
+}
+
+void StorePageResourceRecord(SpreadRecord* spread, std::int16_t pageIndex) {
+    const Handle job = GetEpsJobRecord();
+    const Handle settings = GetPrintSettingsRecord();
+    CollectColorUsage(2, 0, 0, false, kNoHandle);
+    const Handle pagePairs = At<Handle>(job, kRecordFontPairs);
+    const Handle pageSpots = At<Handle>(job, kRecordSpotPlates);
+    const std::vector<std::uint32_t> pairs = Entries<std::uint32_t>(pagePairs);
+    const std::vector<std::uint16_t> spots = Entries<std::uint16_t>(pageSpots);
+    const std::uint32_t flags = At<std::uint32_t>(job, kRecordPlateFlags);
+    Put<std::uint32_t>(job, kRecordPlateFlags, 0);
+    if (pagePairs != kNoHandle) ResizeHandle(pagePairs, 0);
+    if (pageSpots != kNoHandle) ResizeHandle(pageSpots, 0);
+    Put<std::uint32_t>(settings, kSettingsJobPlateFlags,
+                       At<std::uint32_t>(settings, kSettingsJobPlateFlags) | (flags & kJobWideFlags));
+
+    std::vector<std::uint32_t> fontIndexes, plateIndexes;
+    for (std::uint32_t pair : pairs)
+        if (const std::int32_t i = FindOrAppend<std::uint32_t>(At<Handle>(settings, kSettingsFontPairs), pair); i >= 0)
+            fontIndexes.push_back(std::uint32_t(i));
+    for (std::uint16_t id : spots)
+        if (const std::int32_t i = FindOrAppend<std::uint16_t>(At<Handle>(settings, kSettingsPlateIds), id); i >= 0)
+            plateIndexes.push_back(std::uint32_t(i));
+
+    PageEntry* page = spread ? GetPageEntry(spread, pageIndex) : nullptr;
+    if (!page) return;
+    const std::int32_t size = 20 + 4 * std::int32_t(fontIndexes.size() + plateIndexes.size());
+    const Handle record = AllocateHandle(size);
+    if (record == kNoHandle) return;
+    auto* bytes = DerefHandleAs<std::uint8_t>(record);
+    const std::uint32_t header[5] = {flags, std::uint32_t(fontIndexes.size()), 0, std::uint32_t(plateIndexes.size()), 0};
+    std::memcpy(bytes, header, sizeof header);
+    std::memcpy(bytes + 20, fontIndexes.data(), fontIndexes.size() * 4);
+    std::memcpy(bytes + 20 + fontIndexes.size() * 4, plateIndexes.data(), plateIndexes.size() * 4);
+    // A page surveyed twice in one job keeps its last record.
+    if (const Handle old = Handle(page->reserved2); Ours(old)) {
+        gRecords.erase(std::find(gRecords.begin(), gRecords.end(), old));
+        FreeHandle(old);
+    }
+    page->reserved2 = std::uint32_t(record);
+    gRecords.push_back(record);
+}
+
+namespace {
+// Every page slot of the document: clearAll empties those the survey did
+// not fill too.
+void ClearPageSlots(bool clearAll) {
+    if (!CurrentDocument) return;
+    const std::int32_t spreads =
+        std::int32_t(CurrentDocument->settings.masterSpreadCount) + CurrentDocument->settings.documentSpreadCount;
+    for (std::int32_t s = 0; s < spreads; ++s) {
+        SpreadRecord* spread = GetSpreadListEntry(s);
+        if (!spread) continue;
+        for (std::int32_t i = 0; i < CountSpreadPages(spread); ++i)
+            if (PageEntry* page = GetPageEntry(spread, i); page && (clearAll || Ours(Handle(page->reserved2))))
+                page->reserved2 = 0;
+    }
+}
+}  // namespace
+
+void FreePageResourceRecords() {
+    ClearPageSlots(false);
+    for (Handle h : gRecords) FreeHandle(h);
+    gRecords.clear();
+}
+
+void ResetPageResourceRecords() {
+    FreePageResourceRecords();
+    ClearPageSlots(true);
+}
+
+Handle PageResourceRecordOf(const PageEntry* entry) { return entry ? Handle(entry->reserved2) : kNoHandle; }
+
+bool PageResourcesSurveyed() { return !gRecords.empty(); }

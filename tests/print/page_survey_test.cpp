@@ -1,0 +1,287 @@
+// The survey of a page before a job prints it: the inks its items use
+// become the page's record, which decides the plates of a separated page
+// and whether the page is blank.
+#include "print/page_survey.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "colour/default_colours.h"
+#include "model/document.h"
+#include "model/item_list.h"
+#include "pictures/picture_box.h"
+#include "model/spread.h"
+#include "print/page_output.h"
+#include "print/print_job.h"
+#include "shell/startup_records.h"
+#include "tests/print/ps_job_fixture.h"
+#include "tests/text/display_fixture.h"
+
+namespace {
+
+constexpr std::uint16_t kTransparentBackground = 0x0001;
+constexpr std::uint32_t kCyanBit = 1u << 7, kMagentaBit = 1u << 8, kYellowBit = 1u << 9, kBlackBit = 1u << 10;
+
+class PageSurvey : public psjob::PsJobOn<TextDisplayTest> {
+protected:
+    using Job = psjob::PsJobOn<TextDisplayTest>;
+    void SetUp() override {
+        Job::SetUp();
+        if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+        ASSERT_NE(CurrentDocument->colorList, kNoHandle);
+        // The job's tables and the page's lists, as the job makes them.
+        for (std::int32_t offset : {484, 488, 492, 496}) Store<Handle>(offset, AllocateHandle(0));
+        for (int i = 0; i < 4; ++i) {
+            const Handle list = AllocateHandle(0);
+            std::memcpy(DerefHandleAs<std::uint8_t>(GetEpsJobRecord()) + 780 + 4 * i, &list, 4);
+        }
+        ASSERT_NE(GetPageEntry(GetSpreadByIndex(1), 0), nullptr);
+    }
+    void TearDown() override {
+        FreePageResourceRecords();
+        for (std::int32_t offset : {484, 488, 492, 496}) {
+            FreeHandle(At<Handle>(offset));
+            Store<Handle>(offset, kNoHandle);
+        }
+        std::uint8_t* job = DerefHandleAs<std::uint8_t>(GetEpsJobRecord());
+        for (int i = 0; i < 4; ++i) {
+            Handle list = kNoHandle;
+            std::memcpy(&list, job + 780 + 4 * i, 4);
+            FreeHandle(list);
+        }
+        std::memset(job, 0, kEpsJobRecordSize);
+        SetPrintJobServices({});
+        Job::TearDown();
+    }
+    // The items made so far no longer print.
+    void ClearItems() {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        for (ItemRecord* item = GetSpreadFirstItem(GetItemSpreadIndex(spread), false); item && item != spread;
+             item = GetNextItem(item, false))
+            item->flags |= 0x0010;
+    }
+    // A box of a colour on the page (an empty text box painted in it).
+    TextBoxRecord* Painted(std::uint16_t colour, double shade, int left) {
+        TextBoxRecord* box = TextBox(10, left, 30, 30, "");
+        box->backgroundColor = colour;
+        box->backgroundShade = std::uint32_t(shade * kFixedOne);
+        return box;
+    }
+    // Surveys the page at (0, 0) to (200, 120) points and answers its record.
+    Handle Survey(bool separations, bool colourDevice = true, bool postScript = true) {
+        const FixedRect page{kFixedOne, kFixedOne, Pt(121), Pt(201)};
+        CollectPageResources(GetSpreadByIndex(1), &page, !separations, separations, colourDevice, postScript, 1);
+        return PageResourceRecordOf(GetPageEntry(GetSpreadByIndex(1), 0));
+    }
+    // The spot plates of the record, as colour ids.
+    static std::vector<std::int16_t> Spots(Handle usage) {
+        std::vector<std::int16_t> ids;
+        const Handle table = At<Handle>(492);
+        for (std::int32_t i = 0; i < PlateUsageCount(usage, kUsageSpotList); ++i) {
+            std::int16_t id = 0;
+            std::memcpy(&id, DerefHandleAs<const std::uint8_t>(table) + 2 * PlateUsageEntry(usage, kUsageSpotList, i), 2);
+            ids.push_back(id);
+        }
+        return ids;
+    }
+    template <typename T>
+    static T At(std::int32_t offset) {
+        T value{};
+        std::memcpy(&value, Settings() + offset, sizeof value);
+        return value;
+    }
+    // The plates a separated page prints, in order, without consulting the
+    // job's plate records.
+    static std::vector<std::int16_t> Plates(Handle usage) {
+        std::vector<std::int16_t> plates;
+        std::int16_t phase = 0, index = -1, plate = 0;
+        for (int guard = 0; guard < 20; ++guard) {
+            NextPrintPlate(usage, &phase, &index, &plate, false);
+            if (plate < 0) break;
+            plates.push_back(plate);
+        }
+        return plates;
+    }
+};
+
+TEST_F(PageSurvey, EachPageRecordsTheInksItsItemsPrintWith) {
+    const Handle list = CurrentDocument->colorList;
+    ASSERT_NE(GetColorAttribute(list, kColorRed, 1), 0u) << "red is a spot colour";
+    ASSERT_NE(GetColorAttribute(list, kColorBlue, 1), 0u) << "blue is a spot colour";
+    struct Case {
+        const char* what;
+        std::function<void()> build;
+        bool separations;
+        std::uint32_t components;  // the CMYK component bits of the page
+        std::vector<std::int16_t> spots;
+    };
+    const Case cases[] = {
+        {"a red box", [this] { Painted(kColorRed, 1, 10); }, true, 0, {kColorRed}},
+        {"cyan and half magenta boxes",
+         [this] {
+             Painted(kColorCyan, 1, 10);
+             Painted(kColorMagenta, 0.5, 50);
+         },
+         true, kCyanBit | kMagentaBit, {}},
+        {"white, a zero shade and a box off the page",
+         [this] {
+             Painted(kColorWhite, 1, 10);
+             Painted(kColorCyan, 0, 50);
+             Painted(kColorMagenta, 1, 300);
+         },
+         true, 0, {}},
+        {"a blue frame round a transparent box",
+         [this] {
+             TextBoxRecord* box = Painted(kColorCyan, 1, 10);
+             box->flags |= kTransparentBackground;
+             box->frameWidth = 2 * kFixedOne;
+             box->frameColor = kColorBlue;
+             box->frameShade = kFixedOne;
+         },
+         true, 0, {kColorBlue}},
+        {"yellow text in a transparent box",
+         [this] {
+             TextBoxRecord* box = TextBox(10, 10, 150, 40, "Yellow", "Liberation Sans", 12, 0, kColorYellow);
+             box->flags |= kTransparentBackground;
+         },
+         true, kYellowBit, {}},
+        {"a box not to print",
+         [this] { Painted(kColorRed, 1, 10)->flags |= 0x0010; }, true, 0, {}},
+        {"red in a composite goes to process inks", [this] { Painted(kColorRed, 1, 10); }, false,
+         kMagentaBit | kYellowBit, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearItems();
+        c.build();
+        const Handle usage = Survey(c.separations);
+        ASSERT_NE(usage, kNoHandle);
+        EXPECT_EQ(PlateUsageFlags(usage) & (kCyanBit | kMagentaBit | kYellowBit | kBlackBit), c.components);
+        EXPECT_EQ(Spots(usage), c.spots);
+    }
+}
+
+TEST_F(PageSurvey, RegistrationMarksEveryPlateAndBlackOnlyOutputAnyInk) {
+    Painted(kColorRegistration, 1, 10);
+    EXPECT_EQ(PlateUsageFlags(Survey(true)) & kSurveyAllPlates, kSurveyAllPlates);
+    ClearItems();
+    Painted(kColorRed, 0.5, 10);
+    // A printer that is not PostScript prints black: anything visible is on it.
+    EXPECT_EQ(PlateUsageFlags(Survey(false, false, false)), 1u << 3);
+    ClearItems();
+    Painted(kColorWhite, 1, 10);
+    EXPECT_EQ(PlateUsageFlags(Survey(false, false, false)), 0u);
+}
+
+// The plates of a separated page are the page's own: a page in a spot
+// colour prints that plate alone, one in cyan the cyan plate alone.
+TEST_F(PageSurvey, ASeparatedPagePrintsOnlyThePlatesItUses) {
+    Painted(kColorRed, 1, 10);
+    EXPECT_EQ(Plates(Survey(true)), std::vector<std::int16_t>{kColorRed}) << "no process plates on a spot-only page";
+    ClearItems();
+    Painted(kColorCyan, 0.4, 10);
+    EXPECT_EQ(Plates(Survey(true)), std::vector<std::int16_t>{kColorCyan});
+    ClearItems();
+    Painted(kColorBlue, 1, 10);
+    TextBoxRecord* text = TextBox(50, 10, 150, 40, "Black", "Liberation Sans", 12);
+    text->flags |= kTransparentBackground;
+    EXPECT_EQ(Plates(Survey(true)), (std::vector<std::int16_t>{kColorBlack, kColorBlue}));
+}
+
+// Pictures: a greyscale picture prints in its picture colour, a colour
+// picture on every process plate, and a placed EPS file, whose inks are
+// not learnt, on every process plate and every spot plate of the document.
+TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
+    struct Case {
+        const char* what;
+        std::uint8_t colourClass;
+        std::uint32_t fileType;
+        std::vector<std::int16_t> plates;
+    } cases[] = {
+        {"a greyscale picture in blue", 2, 0, {kColorBlue}},
+        {"a colour picture", 5, 0, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}},
+        {"a placed EPS file", 0, MakeFourCharCode("EPSF"),
+         {kColorCyan, kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+    };
+    const Handle data = AllocateHandle(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearItems();
+        auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+        ASSERT_NE(box, nullptr);
+        box->kind = kItemPictureBox;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {Pt(10), Pt(10), Pt(60), Pt(60)};
+        box->flags |= kTransparentBackground;
+        box->pictureContentType = c.colourClass;
+        std::uint16_t colour = kColorBlue;
+        std::memcpy(box->pictureSettings + picture_fields::kColor, &colour, 2);
+        SetPictureField(box, picture_fields::kShade, kFixedOne);
+        box->content = data;
+        Handle record = kNoHandle;
+        if (c.fileType) {
+            record = AllocateHandle(sizeof(PictureFileRecordHead) + 1);
+            std::memset(DerefHandle(record), 0, sizeof(PictureFileRecordHead) + 1);
+            std::memcpy(DerefHandle(record), &c.fileType, 4);
+        }
+        box->pictureRecord = record;
+        RelinkItemAfter(box, GetSpreadByIndex(1));
+        // The process plates in their order; the spot plates in any.
+        std::vector<std::int16_t> plates = Plates(Survey(true));
+        const std::ptrdiff_t process = std::count_if(plates.begin(), plates.end(), [](std::int16_t p) {
+            return p == kColorCyan || p == kColorMagenta || p == kColorYellow || p == kColorBlack;
+        });
+        std::sort(plates.begin() + process, plates.end());
+        EXPECT_EQ(plates, c.plates);
+        box->content = kNoHandle;
+        box->pictureRecord = kNoHandle;
+        if (record != kNoHandle) FreeHandle(record);
+    }
+    FreeHandle(data);
+}
+
+// A page the survey found nothing printable on is blank, so that Include
+// Blank Pages off skips it; a page without a record of this job is not.
+TEST_F(PageSurvey, APageWithNothingToPrintIsBlank) {
+    InstallPageOutput();
+    EXPECT_FALSE(IsPageBlank(1)) << "no survey yet";
+    Painted(kColorWhite, 1, 10);
+    Survey(true);
+    EXPECT_TRUE(IsPageBlank(1));
+    Painted(kColorBlue, 0.2, 50);
+    Survey(true);
+    EXPECT_FALSE(IsPageBlank(1));
+    FreePageResourceRecords();
+    EXPECT_EQ(GetPageEntry(GetSpreadByIndex(1), 0)->reserved2, 0u) << "the job's end empties the page's slot";
+}
+
+// Fonts and spot plates used on several pages are one entry each in the
+// job's tables; each page's record points at them.
+TEST_F(PageSurvey, PagesShareTheJobsTables) {
+    TextBoxRecord* box = TextBox(10, 10, 150, 40, "Red", "Liberation Sans", 12, 0, kColorRed);
+    box->flags |= kTransparentBackground;
+    const Handle first = Survey(true);
+    ASSERT_NE(first, kNoHandle);
+    const std::vector<std::uint32_t> firstEntries{PlateUsageEntry(first, 0, 0), PlateUsageEntry(first, kUsageSpotList, 0)};
+    const Handle second = Survey(true);  // the same page again, as the next page would be
+    EXPECT_EQ(PlateUsageCount(second, 0), 1);
+    EXPECT_EQ(PlateUsageEntry(second, 0, 0), firstEntries[0]);
+    EXPECT_EQ(PlateUsageEntry(second, kUsageSpotList, 0), firstEntries[1]);
+    EXPECT_EQ(GetHandleSize(At<Handle>(484)), 4) << "one font pair in the job";
+    EXPECT_EQ(GetHandleSize(At<Handle>(492)), 2) << "one spot plate in the job";
+    EXPECT_EQ(At<std::uint32_t>(456) & 0x40u, 0u);
+}
+
+// A page entry read from a file may hold any value in the record's slot:
+// a new job's survey empties it before anything reads it as a record.
+TEST_F(PageSurvey, ASlotLeftByAFileIsNotTakenForARecord) {
+    GetPageEntry(GetSpreadByIndex(1), 0)->reserved2 = 0x12345678u;
+    ResetPageResourceRecords();
+    EXPECT_EQ(PageResourceRecordOf(GetPageEntry(GetSpreadByIndex(1), 0)), kNoHandle);
+}
+
+}  // namespace
