@@ -13,6 +13,7 @@
 #include "model/item.h"
 #include "model/master_links.h"
 #include "platform/graphics_port.h"
+#include "print/picture_output.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text_lines.h"
@@ -99,12 +100,15 @@ bool WritePsSubPath(Handle path, std::int16_t s) {
     return true;
 }
 
-// The sub-paths of a path record as PostScript path words.
+}  // namespace
+
 void WritePsPath(Handle path) {
     const PathRecord* record = PathData(path);
     if (!record) return;
     for (std::int16_t s = 0; s < record->subPathCount; ++s) WritePsSubPath(path, s);
 }
+
+namespace {
 
 // The inked area of a dashed frame or of a styled line: each dash is a
 // closed piece, filled on its own so that pieces meeting at a corner never
@@ -317,9 +321,10 @@ void DrawItemContent(ItemRecord* item) {
         ResetPen();
         if (gDeviceKind > 0) DrawTextBoxForPs(text);
         else DrawTextBoxContent(text);
-    } else if (PictureBoxRecord* picture = AsPictureBox(item); picture && gDeviceKind <= 0) {
+    } else if (PictureBoxRecord* picture = AsPictureBox(item)) {
         ResetPen();
-        DrawPictureBoxContent(picture, 0, false);
+        if (gDeviceKind > 0) WritePictureToPostScript(picture);
+        else DrawPictureBoxContent(picture, 0, false);
     } else if (ModuleItemRecord* module = AsModuleItem(item)) {
         DrawModuleItemContent(module);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/fixed.h"
+#include "platform/memory.h"
 
 struct ItemRecord;
 
@@ -26,6 +27,10 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps);
 // only, the registration colour on every one), and the shapes drawn until
 // the colour is reset paint in it.
 void SetOutputItemColor(std::uint16_t colorId, Fixed shade);
+
+// The sub-paths of a path record (in view coordinates) as PostScript path
+// words: moveto, lineto or curveto, and closepath for each.
+void WritePsPath(Handle path);
 
 // The kind code the error handler's item marker carries: text box 1, text
 // path 5, line 2, empty box 3, picture box 4, others 0.

@@ -597,6 +597,11 @@ void InstallFrameWindow() {
     RegisterMenuCommands();
     RegisterZoomCommands();
     InstallLineStyleCommands();
+    // The Edit menu's adjustment links itself once per process, the Undo
+    // entry's whenever it is not already in front. Edit goes first: the
+    // other way round a second start links Undo to Edit and Edit back to
+    // Undo, and the menus are never adjusted again.
+    InstallEditCommands();
     InstallUndoCommand();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
@@ -610,7 +615,6 @@ void InstallFrameWindow() {
     InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
-    InstallEditCommands();
     InstallDuplicateCommands();
     RegisterDocumentWindowClass();
 }

@@ -16,13 +16,16 @@
 #include "shell/clipboard_window.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/menu_adjustment.h"
 #include "shell/message_loop.h"
+#include "shell/command_dispatch.h"
 #include "shell/preference_records.h"
 #include "shell/startup_tables.h"
 #include "system/draw/draw.h"
 #include "system/ipc/single_instance.h"
 #include "system/menu/menu_tracking.h"
 #include "ui/owner_drawn_menus.h"
+#include "ui/menu_utilities.h"
 #include "ui/palette.h"
 
 namespace e2e {
@@ -110,6 +113,45 @@ TEST_F(FrameMessageTest, AFontChangeIsAppliedOnceWhileTheProgramIsInFront) {
         sys::DestroyWindow(elsewhere);
         sys::DestroyWindow(palette);
         sys::SetActiveWindow(frame);
+    });
+    RunScript(std::move(steps));
+}
+
+// A palette holding the focus stands in front of the document for the
+// menus: the document stays current for the palette's work, the menus take
+// the rules without a document (no Item or Style menu) and Cut, Copy and
+// Delete are offered for the palette's field. A click on the frame takes the
+// palette's activation away, and the document's own rules come back.
+TEST_F(FrameMessageTest, APaletteInFrontKeepsTheDocumentCurrentAndOffersItsEditEntries) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        const std::int16_t slot = CurrentDocumentSlot;
+        ASSERT_GE(slot, 0);
+        const sys::WindowHandle palette = CreatePaletteWindow(GetProgramInstance(), 0, frame, nullptr, 1);
+        ASSERT_NE(palette, 0u);
+        sys::ShowWindow(palette, sys::kShowNormal);
+        sys::SetActiveWindow(palette);
+        SetFocusedPaletteWindow(palette);
+        const auto greyed = [](std::uint32_t id) {
+            return (sys::GetMenuState(GetMainMenuBar(), id, sys::kMenuByCommand) & sys::kMenuGrayed) != 0;
+        };
+        AdjustMenus(0);
+        EXPECT_EQ(CurrentDocumentSlot, slot) << "the palette works on the document behind it";
+        EXPECT_EQ(GetLastAppliedMenuMask(), 0x1E3u);
+        for (std::uint32_t id : {203u, 204u, 207u}) EXPECT_FALSE(greyed(id)) << id;
+        EXPECT_TRUE(greyed(201));
+        EXPECT_TRUE(greyed(208));
+
+        // The frame clicked: the palette is deactivated, the document's rules apply.
+        sys::SendWindowMessage(frame, sys::kMessageMouseActivate, static_cast<sys::WParam>(frame), 0);
+        SetFocusedPaletteWindow(0);
+        sys::SetActiveWindow(frame);
+        AdjustMenus(0);
+        EXPECT_EQ(CurrentDocumentSlot, slot);
+        EXPECT_TRUE(GetLastAppliedMenuMask() & 0x10u) << "the Page menu of the document";
+        sys::DestroyWindow(palette);
     });
     RunScript(std::move(steps));
 }

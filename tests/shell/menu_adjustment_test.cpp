@@ -180,6 +180,32 @@ TEST_F(MenuAdjustmentTest, WithoutADocumentTheClipboardInFrontLeavesNothingToEdi
     EXPECT_EQ(GetLastAppliedMenuMask(), 0x163u);
 }
 
+// A palette that holds the focus stands in front of the document: the
+// menus take the rules without a document (no Item or Style menu), and the
+// Edit entries are the palette's: Cut, Copy and Delete offered, Undo and
+// Select All not, Paste only for text on the clipboard.
+TEST_F(MenuAdjustmentTest, APaletteInFrontOffersTheEditEntriesOfItsField) {
+    MenuFacts f = WithDocument();
+    f.documentSlot = -1;
+    f.frontIsPalette = true;
+    f.activePalette = true;
+    for (std::int16_t kind : {0, 1, 3}) {
+        f.clipboardKind = kind;
+        AdjustMenusWith(f, 0);
+        for (int position : {3, 4, 7}) EXPECT_FALSE(GreyedAt(kMenuSlotEdit, position)) << kind << " " << position;
+        EXPECT_TRUE(GreyedAt(kMenuSlotEdit, 1)) << kind;  // Undo
+        EXPECT_TRUE(GreyedAt(kMenuSlotEdit, 8)) << kind;  // Select All
+        EXPECT_EQ(GreyedAt(kMenuSlotEdit, 5), kind != 1) << kind;  // Paste
+        EXPECT_EQ(GetLastAppliedMenuMask(), 0x1E3u) << kind;
+    }
+
+    // A palette in front that is not the active one leaves nothing to edit.
+    f.activePalette = false;
+    AdjustMenusWith(f, 0);
+    for (int position = 1; position <= 7; position++) EXPECT_TRUE(GreyedAt(kMenuSlotEdit, position)) << position;
+    EXPECT_EQ(TextOf(201), "Can't Undo");
+}
+
 TEST_F(MenuAdjustmentTest, UndoAndRedoNameTheOperationOfTheDocument) {
     const MenuFacts f = WithDocument();
     UndoState.documentSlot = slot_;
