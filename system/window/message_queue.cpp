@@ -165,6 +165,20 @@ static void FlushDrawing() {
     if (auto flush = State().drawingHooks.flush) flush();
 }
 
+// A loop that polls instead of waiting (a drag tracked with the button held)
+// draws between messages and never waits: what it drew goes to the screen as
+// it polls, at most once a frame, however often it polls.
+static void FlushDrawingWhilePolling() {
+    constexpr uint64_t kFrameMs = 16;
+    static uint64_t last = 0;
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const uint64_t now = static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+    if (now - last < kFrameMs) return;
+    last = now;
+    FlushDrawing();
+}
+
 // One wait: for native input, the wake descriptor or a wait source.
 static void BlockOnce(int timeoutMs) {
     auto& s = State();
@@ -219,6 +233,7 @@ void PostQuitMessage(int exitCode) {
 bool PeekWindowMessage(QueuedMessage* out, WindowHandle filter, uint32_t first, uint32_t last, uint32_t flags) {
     QueuedMessage m;
     if (filter != 0 && filter != 0xFFFFFFFF && !Find(filter)) return false;
+    FlushDrawingWhilePolling();
     if (!Take(&m, filter, first, last, (flags & kPeekRemove) != 0)) return false;
     if (flags & kPeekRemove) State().current = m;
     if (out) *out = m;
@@ -274,6 +289,7 @@ LResult DispatchWindowMessage(const QueuedMessage& message) {
 
 uint32_t GetQueueStatus(uint32_t kinds) {
     auto& s = State();
+    FlushDrawingWhilePolling();
     CurrentDisplay().PollInput();
     uint32_t now = 0;
     {

@@ -3,8 +3,8 @@
 // into the automatic text box, a line typed key by key through XTEST, a
 // double click on a word, and the word dragged behind the next one with the
 // mouse held, the screen looked at while the button is still down (the
-// highlight, the drop caret) and after the release, and once more after the
-// window is painted afresh. The pictures are kept for a person to look at
+// highlight, the drop caret, which must be there) and after the release, and
+// once more after the window is painted afresh. The pictures are kept for a person to look at
 // (test output folder e2e_text_drag). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
@@ -203,6 +203,7 @@ TEST_F(XtestTextDrag, AWordDoubleClickedAndDraggedBehindTheNextOne) {
     const std::string line = "one two three four";
     TextBoxRecord* box = nullptr;
     sys::Rect around{};  // the typed line and some of the page around it
+    sys::Rect dropArea{};  // where the drop caret stands while the button is held
     Screen selected, held, dropped;
     std::atomic<bool> released{false};
     std::vector<Step> steps = {
@@ -257,6 +258,7 @@ TEST_F(XtestTextDrag, AWordDoubleClickedAndDraggedBehindTheNextOne) {
              const sys::Point from = ScreenOfOffset(box, 5);
              const sys::Point to = ScreenOfOffset(box, 14);
              const sys::Point drop{to.x - 3, to.y};
+             dropArea = sys::Rect{drop.x - 12, drop.y - 16, drop.x + 8, drop.y + 8};
              Move(x_, from);
              Button(x_, true);
              for (int i = 1; i <= 8; ++i) Move(x_, {from.x + (drop.x - from.x) * i / 8, from.y});
@@ -296,6 +298,9 @@ TEST_F(XtestTextDrag, AWordDoubleClickedAndDraggedBehindTheNextOne) {
              EXPECT_EQ(s->selectionStart, 10);
              EXPECT_EQ(s->selectionEnd, 13);
              Keep(held, "word_carried.png", around);
+             // The loop that tracks the drag draws the caret between polls:
+             // it is on the screen while the button is still down.
+             EXPECT_GE(Differences(held, selected, dropArea), 4) << "no drop caret on the screen with the button held";
              const Screen now = Look(x_);
              const sys::Point at = ScreenOfOffset(box, 11);
              if (Differences(now, selected, sys::Rect{at.x - 80, at.y - 14, at.x + 60, at.y + 6}) < 100) return false;

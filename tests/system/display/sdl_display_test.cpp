@@ -229,6 +229,50 @@ TEST_F(SdlDisplayTest, DrawingOutsideAPaintReachesTheScreenWhenTheLoopWaits) {
     DeleteDrawingObject(green);
 }
 
+// A loop that tracks the mouse polls and never waits: what it draws between
+// messages reaches the screen while it polls, whichever flags it peeks with.
+TEST_F(SdlDisplayTest, DrawingOutsideAPaintReachesTheScreenWhileALoopPolls) {
+    WindowClass c;
+    c.name = "ZovakVennar";
+    c.procedure = FrameProc;
+    c.background = ClassBackground::Color(0x0000C000);
+    ASSERT_NE(RegisterWindowClass(c), 0);
+    WindowHandle frame = CreateWindowWithClass(0, "ZovakVennar", "Frame", kStyleOverlappedWindow | kStyleVisible, 40, 30,
+                                               200, 150, 0, 0, 0, nullptr);
+    ASSERT_NE(frame, 0u);
+    Serve(10);
+    const Point spot = ClientToScreen(frame, Point{30, 30});
+    ASSERT_EQ(ScreenPixel(spot), 0x00C000u);
+    DeviceContext dc = static_cast<DeviceContext>(GetWindowDeviceContext(frame));
+    ASSERT_NE(dc, 0u);
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        uint32_t color;   // 0x00BBGGRR
+        uint32_t expect;  // the screen's 0x00RRGGBB
+    } cases[] = {
+        {"peek and remove, no yield", kPeekRemove | kPeekNoYield, 0x000000FF, 0xFF0000u},
+        {"peek and leave", kPeekNoRemove, 0x00FF0000, 0x0000FFu},
+        {"peek and remove", kPeekRemove, 0x0000C000, 0x00C000u},
+    };
+    for (const Case& k : cases) {
+        DrawObject brush = NewSolidBrush(k.color);
+        FillRectWithBrush(dc, DrawRect{20, 20, 60, 60}, brush);
+        DeleteDrawingObject(brush);
+        // Only polls, a little apart, as a tracking loop does between moves.
+        bool shown = false;
+        for (int i = 0; i < 100 && !shown; ++i) {
+            QueuedMessage m;
+            if (PeekWindowMessage(&m, 0, kMessageMouseMove, kMessageLeftButtonUp, k.flags) && (k.flags & kPeekRemove))
+                DispatchWindowMessage(m);
+            usleep(5000);
+            shown = ScreenPixel(spot) == k.expect;
+        }
+        EXPECT_TRUE(shown) << k.what << ": the screen shows " << std::hex << ScreenPixel(spot);
+    }
+    ReleaseWindowDeviceContext(frame, dc);
+}
+
 // Without a window manager nobody hands the keyboard over: the active window
 // takes it, also back from a dialog that closes, wherever the mouse is.
 TEST_F(SdlDisplayTest, TheActiveWindowHasTheKeyboardAfterADialogCloses) {
