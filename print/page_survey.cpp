@@ -342,8 +342,9 @@ void StorePageResourceRecord(SpreadRecord* spread, std::int16_t pageIndex) {
     auto* bytes = DerefHandleAs<std::uint8_t>(record);
     const std::uint32_t header[5] = {flags, std::uint32_t(fontIndexes.size()), 0, std::uint32_t(plateIndexes.size()), 0};
     std::memcpy(bytes, header, sizeof header);
-    std::memcpy(bytes + 20, fontIndexes.data(), fontIndexes.size() * 4);
-    std::memcpy(bytes + 20 + fontIndexes.size() * 4, plateIndexes.data(), plateIndexes.size() * 4);
+    if (!fontIndexes.empty()) std::memcpy(bytes + 20, fontIndexes.data(), fontIndexes.size() * 4);
+    if (!plateIndexes.empty())
+        std::memcpy(bytes + 20 + fontIndexes.size() * 4, plateIndexes.data(), plateIndexes.size() * 4);
     // A page surveyed twice in one job keeps its last record.
     if (const Handle old = Handle(page->reserved2); Ours(old)) {
         gRecords.erase(std::find(gRecords.begin(), gRecords.end(), old));
