@@ -77,7 +77,9 @@ void AlignBoxVertically(TextBoxRecord* box) {
     TextColumns columns{};
     SetupTextColumns(box, &columns);
     const Fixed frameDepth = columns.frame.bottom - columns.frame.top;
-    const Fixed insetTop = box->textInsets[0], insetBottom = box->textInsets[3];
+    // Shapes other than rectangles have one inset, the first.
+    const Fixed insetTop = box->textInsets[0];
+    const Fixed insetBottom = box->shape == kShapeRectangle ? box->textInsets[3] : box->textInsets[0];
     std::int32_t i = 0;
     while (i < count) {
         std::int32_t e = i;

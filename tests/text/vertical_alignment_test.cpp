@@ -85,6 +85,26 @@ TEST_F(VerticalAlignmentTest, CentredGridLinesMoveByWholeGridSteps) {
     }
 }
 
+TEST_F(VerticalAlignmentTest, OnlyARectangleReachesIntoItsOwnBottomInset) {
+    // A column reaching the frame's bottom may take the bottom inset up to
+    // one pixel from the frame; a shape that is no rectangle has one inset,
+    // the first, and ignores what the fourth word holds.
+    struct Case {
+        ItemShape shape;
+        double bottom;
+    };
+    // The rectangle's text area ends 5 pt above the frame: its lines may go
+    // 4 pt deeper (one pixel is 1 pt here); the rounded box has no inset.
+    for (const Case c : {Case{kShapeRectangle, 92 + 4}, Case{kShapeRoundedRect, 97}}) {
+        TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb ccccc");
+        box->shape = c.shape;
+        box->textInsets[3] = Pt(5);
+        box->verticalAlignment = 2;
+        Compose(box);
+        EXPECT_EQ(Baselines(box).back(), c.bottom) << static_cast<int>(c.shape);
+    }
+}
+
 TEST_F(VerticalAlignmentTest, BottomGridLinesSitOnTheGridAndTheLinesAfterThemOnTheBottom) {
     // 64 pt free; the first two lines are on a 10 pt grid and move 60 pt,
     // the last one, not grid-locked, takes the 4 pt left over as well.
