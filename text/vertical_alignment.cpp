@@ -17,6 +17,16 @@ constexpr Fixed kOnePoint = 0x10000;
 
 bool IsRule(const LineRecord& r) { return r.kind == kLineRule; }
 bool IsText(const LineRecord& r) { return !IsLineSentinel(r.kind); }
+bool IsGridLockedText(const LineRecord& r) { return IsText(r) && (r.flags & kLineGridLocked); }
+
+// How far a rule moves against the justified step t it stands in: a rule
+// above keeps its distance to the line below it, a rule below to the line
+// above it, and a relative rule takes its share of the gap.
+Fixed RuleShare(const LineRecord& rule, Fixed t) {
+    const bool below = (rule.flags & kRuleBelow) != 0;
+    if (rule.flags & kRuleAbsoluteOffset) return below ? 0 : t;
+    return below ? FixedMultiply(t, rule.wordSpace) : FixedMultiply(t, kOnePoint - rule.wordSpace);
+}
 
 Fixed WholeSteps(Fixed value, Fixed grid) { return grid > 0 ? value - value % grid : value; }
 
@@ -67,7 +77,9 @@ void AlignBoxVertically(TextBoxRecord* box) {
     TextColumns columns{};
     SetupTextColumns(box, &columns);
     const Fixed frameDepth = columns.frame.bottom - columns.frame.top;
-    const Fixed insetTop = box->textInsets[0], insetBottom = box->textInsets[3];
+    // Shapes other than rectangles have one inset, the first.
+    const Fixed insetTop = box->textInsets[0];
+    const Fixed insetBottom = box->shape == kShapeRectangle ? box->textInsets[3] : box->textInsets[0];
     std::int32_t i = 0;
     while (i < count) {
         std::int32_t e = i;
@@ -79,20 +91,30 @@ void AlignBoxVertically(TextBoxRecord* box) {
         MarkRuleOverlaps(lines, i, e, count);
         std::int32_t n = 0, g = 0, k = 0;
         Fixed lowest = static_cast<Fixed>(0x80000000);
-        std::int32_t lastText = -1;
+        std::int32_t lastText = -1, lastGridItem = -1;
         for (std::int32_t j = i; j < e; ++j) {
             const LineRecord& r = lines[j];
             if (IsText(r)) {
                 ++n;
-                lastText = j;
-                if (j > i && IsText(lines[j - 1]) && (lines[j - 1].flags & kLineEndsParagraph)) ++g;
-                if (r.flags & kLineGridLocked) ++k;
+                if (lastText >= 0 && (lines[lastText].flags & kLineEndsParagraph)) ++g;
+                if (r.flags & kLineGridLocked) {
+                    ++k;
+                    lastGridItem = j;
+                }
                 lowest = std::max(lowest, r.baseline + r.inkDepth);
+                lastText = j;
             } else if (IsRule(r)) {
+                // A rule is tied to the grid through the line it belongs to.
+                const bool below = (r.flags & kRuleBelow) != 0;
+                if ((!below && j + 1 < e && IsGridLockedText(lines[j + 1])) ||
+                    (below && j > i && IsGridLockedText(lines[j - 1]))) {
+                    ++k;
+                    lastGridItem = j;
+                }
                 lowest = std::max(lowest, r.baseline + r.inkDepth);
             }
         }
-        Fixed s = 0, lineStep = 0, paraStep = 0;
+        Fixed s = 0, lineStep = 0, paraStep = 0, gridRemainder = 0;
         const bool plain = e < count && lines[e].alignmentShift == 1;
         if (!offsets && !lineBox && box->verticalAlignment != 0 && plain && n > 0) {
             Fixed f = colBottom - lowest;
@@ -109,7 +131,10 @@ void AlignBoxVertically(TextBoxRecord* box) {
                     break;
                 case 2:
                     s = f;
-                    if (k > 0 && grid > 0) s = WholeSteps(s, grid);
+                    if (k > 0 && grid > 0 && !(lines[end].flags & kLineGridLocked)) {
+                        s = WholeSteps(s, grid);
+                        gridRemainder = f - s;  // the lines after the last grid-locked one take it
+                    }
                     break;
                 case 3:
                     if (g == 0) {
@@ -150,9 +175,16 @@ void AlignBoxVertically(TextBoxRecord* box) {
                 lines[j].bottom = std::min(lines[j].bottom, colBottom);
             }
             if (lineStep != 0 || paraStep != 0) {
-                const bool paragraphEnd = IsRule(r) || (IsText(r) && (r.flags & kLineEndsParagraph));
-                s += j + 1 < e && IsRule(lines[j + 1]) ? 0 : lineStep + (paragraphEnd ? paraStep : 0);
+                const Fixed t = lineStep + paraStep;
+                if (IsRule(r)) s -= RuleShare(r, t);
+                if (j + 1 < e && IsRule(lines[j + 1])) {
+                    s += RuleShare(lines[j + 1], t);
+                } else {
+                    const bool paragraphEnd = IsRule(r) || (IsText(r) && (r.flags & kLineEndsParagraph));
+                    s += lineStep + (paragraphEnd ? paraStep : 0);
+                }
             }
+            if (j == lastGridItem) s += gridRemainder;
         }
         i = e + 1;
     }
