@@ -1,6 +1,6 @@
 // Revert to Saved of a document recovered from its auto-save copy: it goes
-// back to the document's own file, and the copy is deleted only when that
-// reading worked.
+// back to the document's own file; the copy is deleted only when that
+// reading worked, and a failed reading lets go of it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -21,6 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0); }
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -98,6 +100,9 @@ TEST_F(RevertFromAutoSave, AnUnreadableOwnFileLeavesTheCopyOnDisk) {
     RevertToSaved(0);
     ASSERT_TRUE(fs::exists(Path("report.ASV"))) << "the only copy of the recovered work";
     EXPECT_EQ(Slurp(Path("report.ASV")), copy);
+    // The reader gave the document up; nothing holds the copy open, so the
+    // next open offers it and a save can delete it.
+    EXPECT_EQ(DeleteFileByName(0, kRootDirectoryId, Path("report.ASV").c_str()), 0);
 }
 
 }  // namespace
