@@ -108,7 +108,7 @@ void SetFontMetricsSource(FontMetricsSource* source) {
 }
 
 void ForgetFaceMetrics() {
-    if (CurrentFont.kernTable != kNoHandle) ReleaseKernTable(CurrentFont.kernTable, GetCurrentKernTableNumber());
+    if (CurrentFont.kernTable != kNoHandle) ReleaseKernTable(CurrentFont.kernTable, CurrentFont.kernNumber);
     gFaces.clear();
     gWidths = WidthTable{};
     CurrentFont = FormatFont{};
@@ -138,7 +138,7 @@ void PrepareFormatFont() {
     const CharAttributeSet& a = CurrentTextFormats.character.attributes;
     const DocumentSettings* settings = Settings();
     FormatFont& f = CurrentFont;
-    if (f.kernTable != kNoHandle) ReleaseKernTable(f.kernTable, GetCurrentKernTableNumber());
+    if (f.kernTable != kNoHandle) ReleaseKernTable(f.kernTable, f.kernNumber);
     f = FormatFont{};
     f.fontId = a.font;
     f.style = a.style;
@@ -190,6 +190,7 @@ void PrepareFormatFont() {
     std::int16_t value = 0;
     std::int32_t entry = 0;
     f.kernTable = GetKernTableAndTrack(a.font, a.size, a.style, &curve, &value, kNoHandle, &entry);
+    if (f.kernTable != kNoHandle) f.kernNumber = GetCurrentKernTableNumber();
     f.kernEntry = entry;
     f.trackingExtra += curve;
     // Pairs kern above the document's size, when the document asks for it.
@@ -323,7 +324,6 @@ Fixed MeasureTabAdvance(TextBoxRecord* box, const LineRecord*, std::int32_t offs
     if (alignment == 0 || !box) return std::max<Fixed>(0, distance - lastExtra);
     const Handle story = box->content;
     const FormatFont saved = CurrentFont;
-    if (saved.kernTable != kNoHandle) AcquireKernTable(saved.kernTable, GetCurrentKernTableNumber());
     Fixed width = 0;
     std::int32_t runEnd = -1;
     for (std::int32_t at = offset; at < end; at++) {
@@ -340,8 +340,12 @@ Fixed MeasureTabAdvance(TextBoxRecord* box, const LineRecord*, std::int32_t offs
         if (alignment == 3 && c == alignChar) break;
         width += GetCharAdvance(c);
     }
-    if (CurrentFont.kernTable != kNoHandle) ReleaseKernTable(CurrentFont.kernTable, GetCurrentKernTableNumber());
+    if (CurrentFont.kernTable != kNoHandle) ReleaseKernTable(CurrentFont.kernTable, CurrentFont.kernNumber);
     CurrentFont = saved;
+    // The runs measured released the font's table when they took its place
+    // (a table is in use or not, it keeps no count): take it again, read
+    // back should the memory purge have written it out meanwhile.
+    if (saved.kernTable != kNoHandle) CurrentFont.kernTable = AcquireKernTable(saved.kernTable, saved.kernNumber);
     if (alignment == 1) width /= 2;
     return std::max<Fixed>(0, distance - width - lastExtra);
 }

@@ -64,6 +64,7 @@ struct FormatFont {
     Fixed baselineShift = 0;       // points up
     bool autoKern = false;
     Handle kernTable = kNoHandle;  // the user's table for the font, or none
+    std::int32_t kernNumber = 0;   // the table's number, which its release names
     std::int32_t kernEntry = 0;    // byte offset of its style entry
 };
 extern FormatFont CurrentFont;

@@ -316,3 +316,81 @@ TEST(StoredKerningTables, TrackingRecordsMustMatchTheirNameIndex) {
 }
 
 }  // namespace
+
+#include "model/new_document.h"
+#include "text/current_format.h"
+#include "text/font_measure.h"
+#include "text/story.h"
+
+namespace {
+
+// The composer holds the kerning table of its current font while it
+// measures other runs (an aligned tab's text) and comes back to it.
+class ComposerKerning : public font_fixture::FontFolderTest {
+protected:
+    void SetUp() override {
+        FontFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        InitDocumentTable();
+        ASSERT_EQ(CreateScratchFiles(), 0);
+        const Fixed margins[4] = {36 << 16, 36 << 16, 36 << 16, 36 << 16};
+        slot_ = ApplyDocumentSetup(true, nullptr, 792 << 16, 612 << 16, margins, false, 1, 12 << 16, false, 1);
+        ASSERT_GE(slot_, 0);
+        ASSERT_EQ(BuildInstalledFontList(), 0);
+        SetDocumentUsesOwnTables(slot_, true);
+        DocumentKerningTables d = DocumentTables(*CurrentDocument);
+        d.nameIndex = NewNameIndex();
+        d.tracks = AllocateHandle(0);
+        d.entries = AllocateHandle(0);
+        ASSERT_EQ(BuildDocumentKerningMap(), 0);
+    }
+    void TearDown() override {
+        ForgetFaceMetrics();
+        if (story_ != kNoHandle) DisposeStory(story_);
+        if (slot_ >= 0) DisposeDocumentKerningTables(slot_);
+        CloseScratchFiles();
+        ShutDownDocumentTable();
+        FontFolderTest::TearDown();
+    }
+    std::uint16_t Flags(std::int32_t number) {
+        return DerefHandleAs<KernTableEntry>(*DocumentKernEntries(slot_))[number - 1].flags;
+    }
+    std::int16_t slot_ = -1;
+    Handle story_ = kNoHandle;
+};
+
+TEST_F(ComposerKerning, TheCurrentFontKeepsItsTableInUseAcrossATabMeasurement) {
+    story_ = NewStory(-1);
+    ASSERT_NE(story_, kNoHandle);
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "AV", 2), 0);
+    LoadCharFormatOfRun(story_, 0);
+    const std::int16_t runFont = CurrentTextFormats.character.attributes.font;
+    const std::int16_t current = runFont == font_fixture::kFourFaces ? font_fixture::kPlainAndBold : font_fixture::kFourFaces;
+    ASSERT_EQ(AddKernTable(KernTable({{0, {{'A', 'V', -80}}}}), 0), 1);
+    ASSERT_EQ(AddKernTable(KernTable({{0, {{'A', 'V', -40}}}}), 0), 2);
+    ASSERT_EQ(SetFontTrackRecord(current, Curve({}, {}, 1)), 0);
+    ASSERT_EQ(SetFontTrackRecord(runFont, Curve({}, {}, 2)), 0) << "run font " << runFont;
+
+    CurrentTextFormats.character.attributes.font = current;
+    CurrentTextFormats.character.attributes.style = 0;
+    PrepareFormatFont();
+    ASSERT_NE(CurrentFont.kernTable, kNoHandle);
+    ASSERT_NE(Flags(1) & kKernEntryInUse, 0);
+
+    TextBoxRecord box{};
+    box.content = story_;
+    MeasureTabAdvance(&box, nullptr, 0, 2, 0, 0, 0, 100 << 16, 2, 0);
+    EXPECT_EQ(CurrentFont.fontId, current);
+    EXPECT_NE(Flags(1) & kKernEntryInUse, 0) << "the current font's table stays in use";
+    EXPECT_EQ(Flags(2) & kKernEntryInUse, 0) << "the measured run's table is released";
+    // In use, the purge leaves it where the composer reads it.
+    CurrentDocument->cacheFlags |= kDocumentHoldsTables;
+    PurgeDocumentCaches(false, 1 << 20);
+    EXPECT_EQ(GetKernTable(1), CurrentFont.kernTable);
+    EXPECT_EQ(DerefHandleAs<KernTableEntry>(*DocumentKernEntries(slot_))[0].table + 0, CurrentFont.kernTable);
+    CurrentDocument->cacheFlags &= static_cast<std::uint16_t>(~kDocumentHoldsTables);
+    ForgetFaceMetrics();
+    EXPECT_EQ(Flags(1) & kKernEntryInUse, 0);
+}
+
+}  // namespace
