@@ -320,6 +320,14 @@ void DiscardAutoSaveFile(std::int16_t slot) {
     state->autoSavePath.clear();
 }
 
+void ForgetAutoSaveFile(std::int16_t slot) {
+    if (SlotState* state = StateOf(slot)) {
+        state->readFromAutoSave = false;
+        state->hasAutoSaveFile = false;
+        state->autoSavePath.clear();
+    }
+}
+
 std::int16_t CheckDocumentFileWritable(std::int16_t folder, const char* name) {
     std::int16_t reference = 0;
     FileError error =

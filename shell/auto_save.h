@@ -55,6 +55,9 @@ std::string AutoSaveFilePath(std::int16_t slot);
 // After a save: the document reads from its own file and has no auto-save
 // file any more (the file is deleted). Also when the document closes.
 void DiscardAutoSaveFile(std::int16_t slot);
+// The document no longer has its auto-save file, which stays on disk (a
+// revert to the document's own file deletes it once that reading worked).
+void ForgetAutoSaveFile(std::int16_t slot);
 // After a save into the document's own file, which it now reads from.
 void NoteDocumentSavedToOwnFile(std::int16_t slot);
 // A document's window closes: its files are closed, its auto-save copy and

@@ -105,7 +105,14 @@ void RevertToSaved(std::uint8_t argument) {
             preferences ? static_cast<std::uint32_t>((std::int64_t(preferences->autoSaveInterval) * 60) >> 16) : 0;
         record->autoSaveState[2] = CountAutoSaveIntervals(record->autoSaveState[0], GetTickCount60(), seconds);
         const std::int16_t autoSaveReference = static_cast<std::int16_t>(record->documentFileRef);
-        const std::string autoSavePath = AutoSaveFilePath(slot);
+        DocumentFilesToRead autoSave;
+        autoSave.read = autoSaveReference;
+        autoSave.own = static_cast<std::int16_t>(record->secondFileRef);
+        autoSave.readOnly = IsOpenedReadOnly(slot);
+        autoSave.autoSavePath = AutoSaveFilePath(slot);
+        // The document has no auto-save file while it reads its own: a
+        // failed reading must not take the copy with it.
+        ForgetAutoSaveFile(slot);
         record->documentFileRef = record->secondFileRef;
         record->secondFileRef = 0;
         record->secondFileOpen = 0;
@@ -114,15 +121,20 @@ void RevertToSaved(std::uint8_t argument) {
                               static_cast<std::int16_t>(record->documentFileRef), GetFileTypeFromName(path.c_str()));
         if (result == 0) {
             result = CloseFileReference(autoSaveReference);
-            DiscardAutoSaveFile(slot);  // not read from any more: deleted
+            if (!autoSave.autoSavePath.empty())
+                if (const std::int16_t error = DeleteFileByName(0, kRootDirectoryId, autoSave.autoSavePath.c_str()))
+                    AlertErrorCode(error);
         } else {
-            // The copy stays on disk and stays the file the document has.
-            record->secondFileRef = record->documentFileRef;
-            record->secondFileOpen = 1;
-            record->documentFileRef = static_cast<std::uint16_t>(autoSaveReference);
             AlertErrorCode(result);
+            // The copy stays on disk; a document still open keeps it as the
+            // file it has.
+            if (record->self) {
+                autoSave.own = static_cast<std::int16_t>(record->documentFileRef);
+                AttachDocumentFiles(slot, autoSave);
+            } else {
+                CloseFileReference(autoSaveReference);
+            }
         }
-        (void)autoSavePath;
     }
     if (fromCurrentFile && result != 0) AlertErrorCode(result);
 
