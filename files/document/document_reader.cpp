@@ -717,6 +717,19 @@ std::int16_t ConvertOldPictureRecord(Handle* record) {
     return 0;
 }
 
+// An item's content kept in the file's side chain comes into memory, so
+// that the item no longer depends on where the file keeps it; a file of the
+// other byte order is never read again for it.
+std::int16_t ReadItemContentData(ItemRecord* item) {
+    if (item->contentReference <= 0) return 0;
+    Handle data = kNoHandle;
+    const std::int16_t error = ReadSideChain(item->contentReference, &data);
+    if (error) return error;
+    item->content = data;
+    if (R->big) item->contentReference = 0;
+    return 0;
+}
+
 // A group's member list, when the record says one follows: one 32-bit
 // reference per member, as many as the group counts.
 std::int16_t ReadGroupMembers(ItemRecord* item, std::uint32_t groupMembers) {
@@ -796,22 +809,12 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
             error = ReadOldTaggedDataBlock(&contentTags, R->version < 63 || R->big);
             if (!error) picture->contentTaggedData = contentTags;
         }
-        if (!error && item->contentReference > 0) {
-            Handle data = kNoHandle;
-            error = ReadSideChain(item->contentReference, &data);
-            if (!error) item->content = data;
-            if (!error && R->big) item->contentReference = 0;
-        }
+        if (!error) error = ReadItemContentData(item);
         break;
     }
     case kItemModule:
         item->content = kNoHandle;
-        if (item->contentReference > 0) {
-            Handle data = kNoHandle;
-            error = ReadSideChain(item->contentReference, &data);
-            if (!error) item->content = data;
-            if (!error && R->big) item->contentReference = 0;
-        }
+        error = ReadItemContentData(item);
         if (!error && (runaroundMarked || (item->runaroundType >= 2 && item->runaroundReference != 0)))
             error = ReadOldRunaround(item, runaroundWord);
         break;
@@ -1086,25 +1089,12 @@ std::int16_t ReadItem(ItemRecord** out) {
             }
             if (!error) picture->contentTaggedData = contentTags;
         }
-        // The picture data comes into memory now, so that the box no longer
-        // depends on where the file keeps it.
-        if (!error && item->contentReference > 0) {
-            Handle data = kNoHandle;
-            error = ReadSideChain(item->contentReference, &data);
-            if (!error) item->content = data;
-            // A file of the other byte order is never read again for it.
-            if (!error && R->big) item->contentReference = 0;
-        }
+        if (!error) error = ReadItemContentData(item);
         break;
     }
     case kItemModule:
         item->content = kNoHandle;
-        if (item->contentReference > 0) {
-            Handle data = kNoHandle;
-            error = ReadSideChain(item->contentReference, &data);
-            if (!error) item->content = data;
-            if (!error && R->big) item->contentReference = 0;
-        }
+        error = ReadItemContentData(item);
         if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
         break;
     default: break;
