@@ -522,22 +522,37 @@ bool RunPrintDialogForRecord(Handle record) {
     if (GetHandleSize(record) < kPrintRecordFixedSize) return false;
     PrintRecordFixed fixed = ReadFixed(record);
     sys::PrintDialogRequest request;
-    RecordToDevMode(record, &request.mode);
+    // The record's own device mode when it has one, so that the printer's
+    // settings are shown as they stand.
+    if (!GetRecordDevMode(record, &request.mode)) RecordToDevMode(record, &request.mode);
     request.hasMode = true;
+    // The dialog opens on the record's printer; a record without one on the
+    // system's default printer.
+    const RecordLayout layout = ReadLayout(record);
     char buffer[3 * kPrinterNameSize];
     char *device = nullptr, *driver = nullptr, *port = nullptr;
-    if (GetDefaultPrinterNames(buffer, sizeof buffer, &device, &driver, &port)) request.device = device;
+    if (layout.valid && !layout.device.empty()) request.device = layout.device;
+    else if (GetDefaultPrinterNames(buffer, sizeof buffer, &device, &driver, &port)) request.device = device;
     std::uint16_t last = static_cast<std::uint16_t>(fixed.lastPage > 0 ? fixed.lastPage : 1);
     std::uint16_t first = static_cast<std::uint16_t>(fixed.firstPage > 0 ? std::min(fixed.firstPage, fixed.lastPage) : 1);
     request.fromPage = first;
     request.toPage = last;
     request.minPage = 1;
     request.maxPage = last;
-    request.copies = 1;
+    request.copies = static_cast<std::uint16_t>(request.mode.copies > 0 ? request.mode.copies : 1);
     if (!sys::ShowPrintDialog(request)) return false;
+    // The printer chosen and its settings (the copies among them) are the
+    // record's now: the job prints where and as the user asked.
+    if (request.device != layout.device)
+        SetRecordPrinterNames(record, request.device.c_str(), request.driver.c_str(), request.port.c_str());
+    SetRecordDevMode(record, &request.mode);
     fixed = ReadFixed(record);
     fixed.firstPage = static_cast<std::int16_t>(request.fromPage);
     fixed.lastPage = static_cast<std::int16_t>(request.toPage);
+    fixed.copies = request.mode.copies;
+    fixed.flags = static_cast<std::uint16_t>(request.mode.orientation == sys::kOrientationLandscape
+                                                 ? fixed.flags | kPrintFlagLandscape
+                                                 : fixed.flags & ~kPrintFlagLandscape);
     WriteFixed(record, fixed);
     return true;
 }

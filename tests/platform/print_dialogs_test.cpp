@@ -58,6 +58,33 @@ TEST_F(RecordDialogs, PrintDialogStoresTheChosenPages) {
     EXPECT_EQ(Fixed().lastPage, 5) << "a cancelled dialog changes nothing";
 }
 
+// What the user chose in the Print dialog is what the record holds after
+// it: the printer (here the only one, the file printer, for a record that
+// named none) and the number of copies; a cancelled dialog keeps both.
+TEST_F(RecordDialogs, PrintDialogStoresThePrinterAndTheCopiesChosen) {
+    sys::InjectKeyStroke('C', 4);  // Number of copies
+    sys::InjectKeyStroke(sys::kKeyBack);
+    Type("3");
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    ASSERT_TRUE(RunPrintDialogForRecord(record_));
+    char device[kPrinterNameSize] = {}, driver[kPrinterNameSize] = {}, port[kPrinterNameSize] = {};
+    GetRecordPrinterNames(record_, device, driver, port);
+    EXPECT_STREQ(device, sys::kFilePrinterName);
+    EXPECT_STREQ(port, sys::kFilePrinterPort);
+    sys::DeviceMode mode{};
+    ASSERT_TRUE(GetRecordDevMode(record_, &mode));
+    EXPECT_EQ(mode.copies, 3);
+    EXPECT_EQ(Fixed().copies, 3);
+
+    sys::InjectKeyStroke('C', 4);
+    sys::InjectKeyStroke(sys::kKeyBack);
+    Type("5");
+    sys::InjectKeyStroke(sys::kKeyEscape);
+    EXPECT_FALSE(RunPrintDialogForRecord(record_));
+    ASSERT_TRUE(GetRecordDevMode(record_, &mode));
+    EXPECT_EQ(mode.copies, 3) << "a cancelled dialog changes nothing";
+}
+
 TEST_F(RecordDialogs, PrinterPropertiesChangeTheDeviceModeAndOrientation) {
     EXPECT_FALSE(PrinterPropertiesForRecord(record_)) << "no printer chosen";
     ValidatePrintRecord(record_);
