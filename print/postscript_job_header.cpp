@@ -102,6 +102,7 @@ void LeaveMemoryMode() {
 }  // namespace
 
 void SetPsJobHeaderHooks(const PsJobHeaderHooks& hooks) { gHooks = hooks; }
+const PsJobHeaderHooks& GetPsJobHeaderHooks() { return gHooks; }
 
 bool PsJobHasEpsSeparation() {
     if (GetPrintSettingsRecord() == kNoHandle) return false;

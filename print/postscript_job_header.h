@@ -25,6 +25,7 @@ struct PsJobHeaderHooks {
     void (*epsSetup)() = nullptr;
 };
 void SetPsJobHeaderHooks(const PsJobHeaderHooks& hooks);
+const PsJobHeaderHooks& GetPsJobHeaderHooks();
 
 constexpr std::int16_t kPsHeaderDriverBlock = 1;  // part A: printer only, collected in memory
 constexpr std::int16_t kPsHeaderProlog = 2;       // part B: comments and the prolog

@@ -9,12 +9,17 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "platform/printer_access.h"
+#include "platform/record_pool.h"
+#include "platform/resource_manager.h"
 #include "print/item_drawing.h"
 #include "print/postscript_framing.h"
+#include "print/postscript_job_header.h"
 #include "print/postscript_stream.h"
 #include "print/page_output.h"
 #include "print/page_survey.h"
+#include "print/description_table.h"
 #include "print/plates.h"
+#include "print/ppd_reader.h"
 #include "print/printer_description.h"
 #include "print/print_document.h"
 #include "print/print_settings.h"
@@ -26,6 +31,7 @@
 #include "shell/command_line.h"
 #include "shell/document_window.h"
 #include "shell/page_field.h"
+#include "shell/preferences_file.h"
 #include "shell/scroll_bars.h"
 #include "shell/startup_records.h"
 #include "shell/view_state.h"
@@ -147,6 +153,109 @@ void NewJobPlates() {
     Services().syncPlatesWithColors(kSyncSpotPlates | kSyncModelPlates);
 }
 
+// ---- the job's printer description --------------------------------------------------
+
+constexpr std::uint32_t kGenericBlackWhite = 0;
+constexpr std::uint32_t kGenericColour = 1;
+
+bool DescriptionAvailable(const std::string& name) {
+    return !name.empty() && LoadNamedResource(kDescriptionResourceType, name.c_str()) != kNoHandle;
+}
+
+// The name of a built-in description, as the program's own resources give it.
+std::string BuiltInDescriptionName(std::uint32_t id) {
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    const Handle record = LoadResourceFromCurrentFile(kDescriptionResourceType, std::int16_t(id));
+    std::string name;
+    if (record != kNoHandle) {
+        std::int16_t resourceId = 0;
+        FourCharCode type = 0;
+        GetResourceInfo(record, &resourceId, &type, &name);
+    }
+    SetCurrentResourceFile(current);
+    return name;
+}
+
+// The description the printer's own PPD file gives (a CUPS queue's), when
+// the descriptions the program holds include it; empty otherwise.
+std::string PrinterOwnDescription(Handle record) {
+    char device[kPrinterNameSize] = {}, driver[kPrinterNameSize] = {}, port[kPrinterNameSize] = {};
+    if (record == kNoHandle || GetHandleSize(record) < kPrintRecordFixedSize) return {};
+    GetRecordPrinterNames(record, device, driver, port);
+    if (!device[0]) return {};
+    const std::string file = sys::GetPrinterDriverFile(device);
+    if (file.empty()) return {};
+    PpdReadResult result;
+    ReadPpdFileAtPath(file, result, nullptr);
+    if (result.record != kNoHandle) PoolDispose(result.record);
+    if (result.code != 0 || result.name.empty()) return {};
+    if (!DescriptionAvailable(result.name) && GetPreferencesFileReference() > 0) {
+        // A queue added since the PPD folders were last read: the table (in
+        // the preferences file) is brought up to date; unchanged files are
+        // not read again.
+        const std::int16_t current = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        ScanPpdFolders();
+        SetCurrentResourceFile(current);
+    }
+    return DescriptionAvailable(result.name) ? result.name : std::string();
+}
+
+// Where the settings choose no page size, the printer's own description
+// prints on the printer's paper (a queue set to Letter stays on Letter)
+// rather than on the first size its PPD file lists, or on a custom page of
+// no width.
+void UsePrintersPaperSize() {
+    const PrintSettingsRecord& s = S();
+    const std::int32_t width = s.userPaperRect.right - s.userPaperRect.left;
+    const std::int32_t height = s.userPaperRect.bottom - s.userPaperRect.top;
+    if (width <= 0 || height <= 0) return;
+    DescriptionSettingsRecord d = LoadDescriptionSettings();
+    for (std::int16_t index = 1; index <= d.pageSizeCount; ++index) {
+        std::int16_t at = index, paper[4] = {}, imageable[4] = {};
+        if (PageSizeInfo(0, &at, nullptr, paper, imageable) != 0) continue;
+        const std::int32_t w = paper[2] - paper[0], h = paper[3] - paper[1];
+        const bool same = (std::abs(w - width) <= 1 && std::abs(h - height) <= 1) ||
+                          (std::abs(w - height) <= 1 && std::abs(h - width) <= 1);
+        if (!same) continue;
+        d.pageSize = index;
+        d.customHeight = 0;
+        d.automaticHeight = true;
+        StoreDescriptionSettings(d);
+        return;
+    }
+}
+
+// The job prints with the description of the printer it goes to: the one
+// its PPD file gives when there is one; else the settings' own, unless that
+// is one of the two generic ones (or none the program has), which the
+// printer's colour capability decides between, so that a colour printer
+// chosen in the Print dialog does not lose the colour the settings ask for.
+void SelectJobDescription(Handle printerRecord) {
+    PrintSettingsRecord& s = S();
+    const std::string own = PrinterOwnDescription(printerRecord);
+    std::string name = own;
+    if (!own.empty()) s.blockFlags &= ~(kSettingsBuiltIn | kSettingsBuiltInIdMask);
+    if (name.empty()) {
+        const std::string stored(s.descriptionName, strnlen(s.descriptionName, sizeof s.descriptionName));
+        const std::uint32_t id = (s.blockFlags & kSettingsBuiltInIdMask) >> kSettingsBuiltInShift;
+        const bool builtIn = s.blockFlags & kSettingsBuiltIn;
+        const bool generic = builtIn && (id == kGenericBlackWhite || id == kGenericColour);
+        if (!generic && DescriptionAvailable(stored)) {
+            name = stored;
+        } else {
+            const std::uint32_t chosen = (s.printerFlags & kPrinterColour) ? kGenericColour : kGenericBlackWhite;
+            name = BuiltInDescriptionName(chosen);
+            s.blockFlags = (s.blockFlags & ~kSettingsBuiltInIdMask) | kSettingsBuiltIn | (chosen << kSettingsBuiltInShift);
+        }
+    }
+    // Index 0 with no custom width: the settings choose no size at all.
+    const bool sizeChosen = s.paperSizeIndex != 0 || s.paperWidth != 0;
+    SelectPrinterDescription(name.empty() ? nullptr : name.c_str());
+    if (!own.empty() && !sizeChosen) UsePrintersPaperSize();
+}
+
 // ---- the device and the printed document ------------------------------------------
 
 bool BeginDeviceJob(bool postScript) {
@@ -154,7 +263,13 @@ bool BeginDeviceJob(bool postScript) {
     gSavedViewScale = CurrentDocument ? CurrentDocument->settings.viewScale : 0;
     if (postScript) {
         SetRollHeightProvider(ComputeRollHeight);
+        // The job header writes the description's job codes and page size.
+        PsJobHeaderHooks hooks = GetPsJobHeaderHooks();
+        hooks.writeDescriptionCode = WriteDescriptionCode;
+        hooks.writePageSetupCode = WritePageSetupCode;
+        SetPsJobHeaderHooks(hooks);
         if (!BeginPsOutput()) return false;
+        SelectJobDescription(DocumentPrinterRecord());
         s.printerState = (s.printerState & ~(kStatePortrait | kStateFlipNegativeMask)) |
                          ((s.jobFlags & kJobPortrait) ? kStatePortrait : 0) |
                          ((s.jobFlags >> 18) & kStateFlipNegativeMask);
@@ -164,6 +279,9 @@ bool BeginDeviceJob(bool postScript) {
         }
         if (s.scale == 0) s.scale = kFixedOne;
         s.driverScale = s.scale;
+        // The description's page size (or the custom one, with the roll's
+        // height) at the job's scale.
+        SetPaperRectangle();
     }
     // Items print in points: the view at one unit per point.
     if (CurrentDocument) SetDocViewScale(kFixedOne);
@@ -358,6 +476,8 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
         ApplyPrinterRecordToSettings(documentRecord);
         const PrintRecordFixed before = PrinterFixed(documentRecord);
         accepted = RunPrintDialog(&s, mode);
+        // The settings follow the printer and the copies chosen in the dialog.
+        if (accepted) ApplyPrinterRecordToSettings(documentRecord);
         // The system's Print dialog keeps no plates: the job separates the
         // document's colours as a job printed at once does.
         if (accepted && s.plateList == kNoHandle) NewJobPlates();
@@ -572,6 +692,9 @@ bool PrintJobLoop() {
                         if (!gSheetMode) PageFieldUpdate(std::uint16_t(page));
                         const std::int16_t before = page;
                         services.printPage(&firstPage, &page, rangeLast);
+                        // The detailed status window ends the page: its picture bar
+                        // is cleared for the next one.
+                        UpdatePrintStatus(nullptr, before);
                         TakePrintError();
                         if (perPage && FinishPrintDocument() != 0) {
                             rangeFailed = true;
@@ -637,6 +760,9 @@ void EndPrintJob(bool success) {
         settings->jobOptions &= ~kOptionEndCallbackOwed;
         Send(kCallbackJobEnds);
     }
+    // The printer set-up forgets the document's printer record: the settings
+    // outlive the document, whose closing frees the record.
+    if (settings) settings->printerRecord = kNoHandle;
     // The page check's progress may still stand over the page field when the
     // job stopped before the pages were collected.
     UpdateProgressBar(100, 0);

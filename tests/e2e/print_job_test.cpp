@@ -43,6 +43,7 @@
 #include "print/print_document.h"
 #include "print/print_job.h"
 #include "print/print_settings.h"
+#include "print/print_status.h"
 #include "print/printer_setup.h"
 #include "print/printer_description.h"
 #include "platform/record_pool.h"
@@ -504,6 +505,135 @@ TEST_F(PrintJobProgramTest, ThePrintedDocumentEndsWithTheDescriptionsEndOfJobCod
     EXPECT_LT(text.find("%page 2"), end);
     EXPECT_EQ(text.find("%end of job", end + 1), std::string::npos) << "once";
     EXPECT_TRUE(gMessages.empty());
+}
+
+// A job on the built-in imagesetter description, with a custom page whose
+// height is automatic, asks the device for the page size of the roll: the
+// width set and, upright, the height of the document's page. Ghostscript,
+// told to show what it is asked, reports that size.
+TEST_F(PrintJobProgramTest, AnImagesetterJobAsksForTheCustomPageSizeOfTheRoll) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    fs::path printed;
+    std::int32_t height = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBlackBox();
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        std::snprintf(block->descriptionName, sizeof block->descriptionName, "%s", "Generic Imagesetter");
+        block->blockFlags = (block->blockFlags & ~kSettingsBuiltInIdMask) | kSettingsBuiltIn | (2u << kSettingsBuiltInShift);
+        block->paperSizeIndex = 0;
+        block->paperWidth = IntToFixed(400);
+        block->paperHeight = 0;  // automatic
+        block->bleed = 0;
+        height = CurrentDocument->settings.pageSize[1] >> 16;
+        printed = PrintNow(0, "roll");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_TRUE(gMessages.empty());
+    const std::string job = ReadAll(printed);
+    const std::string size = std::to_string(height);
+    EXPECT_NE(job.find("statusdict begin{\r\n400 " + size + " 0 0 1 \r\nexch pop setpageparams\r\n}stopped pop end"),
+              std::string::npos);
+    const fs::path shown = root / "roll_shown.ps";
+    std::ofstream(shown, std::ios::binary) << "statusdict/setpageparams{(PAGEPARAMS )print 4 array astore ==}put\n" << job;
+    std::string messages;
+    EXPECT_EQ(Ghostscript("-sDEVICE=nullpage", shown, &messages), 0) << messages;
+    EXPECT_NE(messages.find("PAGEPARAMS [400 " + size + " 0 1]"), std::string::npos) << messages;
+}
+
+// The default print style names the generic black-and-white description;
+// on a colour printer (the file printer) a job whose settings ask for
+// composite colour takes the generic colour one and prints in colour.
+TEST_F(PrintJobProgramTest, AColourPrinterKeepsTheColourTheSettingsAskFor) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    fs::path printed;
+    std::string description;
+    std::uint32_t blockFlags = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(kColorCyan, 1, 72, 90, 100, 80);
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        ASSERT_STREQ(block->descriptionName, "Generic B&W");
+        block->blockFlags |= kBlockCompositeColour;
+        printed = PrintNow(0, "colour");
+        description = PrintSettings()->descriptionName;
+        blockFlags = PrintSettings()->blockFlags;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(description, "Generic Color");
+    EXPECT_TRUE(blockFlags & kBlockCompositeColour);
+    const fs::path image = root / "colour.ppm";
+    std::string messages;
+    ASSERT_EQ(Ghostscript("-sDEVICE=ppmraw -r72 -sOutputFile=" + image.string(), printed, &messages), 0) << messages;
+    std::string data = ReadAll(image);
+    if (data.compare(0, 3, "P6\n") == 0 && data[3] == '#') data.erase(3, data.find('\n', 3) - 2);
+    int w = 0, h = 0, max = 0, consumed = 0;
+    ASSERT_EQ(std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &max, &consumed), 3);
+    const std::size_t at = std::size_t(consumed + 1) + 3 * (std::size_t(90 + 40) * std::size_t(w) + 72 + 50);
+    ASSERT_LT(at + 2, data.size());
+    const int r = static_cast<unsigned char>(data[at]), g = static_cast<unsigned char>(data[at + 1]),
+              b = static_cast<unsigned char>(data[at + 2]);
+    EXPECT_LT(r, 64) << "cyan, not grey";
+    EXPECT_GT(g, 160);
+    EXPECT_GT(b, 160);
+}
+
+// With the detailed status window, each page ends by clearing the picture
+// bar that the page's last picture filled, so the next page starts with an
+// empty one.
+TEST_F(PrintJobProgramTest, EachPageEndsWithThePictureBarCleared) {
+    PrintJobServices services;
+    static std::vector<bool> barAtStart;
+    barAtStart.clear();
+    services.printPage = [](bool* firstPage, std::int16_t* page, std::int16_t) {
+        *firstPage = false;
+        barAtStart.push_back(GetPrintStatusBars().pictureDrawn);
+        ItemRecord* item = GetSpreadFirstItem(1, false);
+        ASSERT_NE(item, nullptr);
+        UpdatePrintStatus(item, *page);
+        UpdatePictureProgress(10, 10);  // a picture sent whole
+    };
+    SetPrintJobServices(services);
+    RunOnFivePages([&] {
+        AddBlackBox();
+        PrintSettings()->jobOptions |= kOptionDetailedStatus;
+        const Handle record = RangeRecord(1, 3);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+        FreeHandle(record);
+        PrintSettings()->jobOptions &= ~kOptionDetailedStatus;
+    });
+    EXPECT_EQ(barAtStart, (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(gMessages.empty());
+}
+
+// The print settings outlive the document; once the job has ended they hold
+// no handle of the document's printer record, which closing the document
+// frees (a later use would reach whatever took its number).
+TEST_F(PrintJobProgramTest, TheEndedJobForgetsTheDocumentsPrinterRecord) {
+    Handle during = kNoHandle, after = kNoHandle, documents = kNoHandle;
+    PrintJobServices services;
+    static Handle* seen = nullptr;
+    seen = &during;
+    services.printPage = [](bool* firstPage, std::int16_t*, std::int16_t) {
+        *firstPage = false;
+        *seen = PrintSettings()->printerRecord;
+    };
+    SetPrintJobServices(services);
+    RunOnFivePages([&] {
+        const Handle record = RangeRecord(1, 1);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+        FreeHandle(record);
+        after = PrintSettings()->printerRecord;
+        documents = CurrentDocument->printHandle;
+    });
+    EXPECT_EQ(during, documents) << "the job prints with the document's record";
+    EXPECT_EQ(after, kNoHandle);
 }
 
 // Fit in Print Area scales the document's page, not its pasteboard, into
@@ -1187,6 +1317,51 @@ TEST_F(PrintToCupsProgramTest, FilePrintToTheDefaultQueueDeliversTheJob) {
     EXPECT_EQ(r.status, 0) << r.messages;
     ASSERT_EQ(r.pages, 1);
     EXPECT_LT(int(r.pixels[std::size_t((90 + 40) * r.width + 72 + 50)]), 64) << "the box";
+}
+
+// A queue with a PPD file of its own, a colour device that takes custom
+// page sizes: the job prints with the queue's description (not the generic
+// one the settings name) and asks for the custom page of the roll, which
+// Ghostscript, rendering what the queue received, takes as the page size.
+TEST_F(PrintToCupsProgramTest, AQueueWithItsOwnDescriptionIsAskedForTheCustomPage) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path description = fs::path(VENNAR_SOURCE_DIR) / "tests/e2e/fixtures/colour_roll.ppd";
+    const std::string env = "CUPS_SERVER='" + socket + "' /usr/sbin/lpadmin ";
+    ASSERT_EQ(std::system((env + "-p vennar_roll -E -v vennartest:" + cups.string() + "/out/roll.ps -P " +
+                           description.string()).c_str()),
+              0);
+    ASSERT_EQ(std::system((env + "-d vennar_roll").c_str()), 0);
+    std::string chosen;
+    std::uint32_t blockFlags = 0;
+    std::int32_t height = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(kColorCyan, 1, 72, 90, 100, 80);
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        block->blockFlags |= kBlockCompositeColour;
+        block->paperSizeIndex = 0;
+        block->paperWidth = IntToFixed(400);
+        block->paperHeight = 0;  // automatic: the roll's
+        height = CurrentDocument->settings.pageSize[1] >> 16;
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr));
+        chosen = PrintSettings()->descriptionName;
+        blockFlags = PrintSettings()->blockFlags;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(chosen, "Vennar Colour Roll");
+    EXPECT_TRUE(blockFlags & kBlockCompositeColour) << "a colour device keeps the colour";
+    const fs::path out = cups / "out/roll.ps";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << ReadAll(cups / "log/error_log");
+    const std::string job = ReadAll(out);
+    EXPECT_NE(job.find("400 " + std::to_string(height) + " 0 0 1 "), std::string::npos);
+    const Rendering r = Render(out);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    ASSERT_EQ(r.pages, 1);
+    EXPECT_EQ(r.width, 400);
+    EXPECT_EQ(r.height, height);
 }
 
 // The PDF printer of the printer-driver-cups-pdf package, a queue of the
