@@ -1321,8 +1321,10 @@ TEST_F(PrintToCupsProgramTest, FilePrintToTheDefaultQueueDeliversTheJob) {
 
 // A queue with a PPD file of its own, a colour device that takes custom
 // page sizes: the job prints with the queue's description (not the generic
-// one the settings name) and asks for the custom page of the roll, which
-// Ghostscript, rendering what the queue received, takes as the page size.
+// one the settings name). Settings that choose no paper print on the
+// queue's Letter, not on a custom page of no width; a custom page asks for
+// the roll's height, which Ghostscript, rendering what the queue received,
+// takes as the page size.
 TEST_F(PrintToCupsProgramTest, AQueueWithItsOwnDescriptionIsAskedForTheCustomPage) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     const fs::path description = fs::path(VENNAR_SOURCE_DIR) / "tests/e2e/fixtures/colour_roll.ppd";
@@ -1331,13 +1333,18 @@ TEST_F(PrintToCupsProgramTest, AQueueWithItsOwnDescriptionIsAskedForTheCustomPag
                            description.string()).c_str()),
               0);
     ASSERT_EQ(std::system((env + "-d vennar_roll").c_str()), 0);
-    std::string chosen;
+    std::string chosen, onLetter;
     std::uint32_t blockFlags = 0;
     std::int32_t height = 0;
+    const fs::path out = cups / "out/roll.ps";
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&] {
         AddBox(kColorCyan, 1, 72, 90, 100, 80);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr));
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << ReadAll(cups / "log/error_log");
+        onLetter = ReadAll(out);
+        fs::remove(out);
         auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
         block->blockFlags |= kBlockCompositeColour;
         block->paperSizeIndex = 0;
@@ -1353,7 +1360,8 @@ TEST_F(PrintToCupsProgramTest, AQueueWithItsOwnDescriptionIsAskedForTheCustomPag
     EXPECT_TRUE(gMessages.empty());
     EXPECT_EQ(chosen, "Vennar Colour Roll");
     EXPECT_TRUE(blockFlags & kBlockCompositeColour) << "a colour device keeps the colour";
-    const fs::path out = cups / "out/roll.ps";
+    EXPECT_NE(onLetter.find("<</PageSize[612 792]/ImagingBBox null>>setpagedevice"), std::string::npos);
+    EXPECT_EQ(onLetter.find("pop pop pop"), std::string::npos) << "no custom page";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << ReadAll(cups / "log/error_log");
     const std::string job = ReadAll(out);
     EXPECT_NE(job.find("400 " + std::to_string(height) + " 0 0 1 "), std::string::npos);
