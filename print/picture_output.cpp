@@ -1,5 +1,10 @@
 #include "print/picture_output.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
@@ -11,7 +16,15 @@
 #include "pictures/preview_colour.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
+#include "colour/blends.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "colour/colour_output.h"
+#include "platform/transform.h"
 #include "print/item_drawing.h"
+#include "print/print_settings.h"
+#include "shell/startup_records.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
 
@@ -68,47 +81,115 @@ bool LiesInsideBox(PictureBoxRecord* box) {
            picture.bottom <= inside.bottom;
 }
 
-// The region the port's drawing of the picture keeps to: its clip area,
-// or the box's inside; the caller owns it.
-sys::DrawObject DrawingRegion(PictureBoxRecord* box) {
-    sys::DrawObject out = sys::NewRectRegion(0, 0, 0, 0);
-    if (!out) return 0;
-    const ShapeRegion area = GetPictureClipArea(box, kWantSystemRegion);
-    if (ShapeRegionKind(area) == kShapeRegionSystem) {
-        sys::CombineRegions(out, area.handle, area.handle, sys::kCombineCopy);
-        return out;
+// The placement of the picture data: from its own coordinates (its frame
+// moved to the origin, in the data's units) to view coordinates, as the
+// screen places it: an upright picture at the content's origin moved by the
+// offsets and scaled, any other through the picture's transform (which
+// holds the box's turn, the picture's angle, skew and flips). False when
+// the data has no extent.
+bool PlacePictureData(PictureBoxRecord* box, ShortRect* data, TransformRecord* out) {
+    const ShortRect frame = GetPictureFrameField(box);
+    *data = ShortRect{0, 0, std::int16_t(frame.right - frame.left), std::int16_t(frame.bottom - frame.top)};
+    if (data->right <= 0 || data->bottom <= 0) return false;
+    if (!IsPictureTransformed(box)) {
+        FixedRect content{};
+        GetBoxContentRect(box, &content, false);
+        TransformRecord move;
+        MakeScaleTransform(GetPictureScale(box, false), GetPictureScale(box, true), out);
+        MakeTranslateTransform(content.left + GetPictureField(box, picture_fields::kOffsetH),
+                               content.top + GetPictureField(box, picture_fields::kOffsetV), &move);
+        ConcatTransforms(out, &move, out);
+    } else {
+        // The data spans the picture's local rectangle, which the transform
+        // takes onto the page.
+        const FixedRect local = GetPictureLocalRect(box);
+        if (local.right <= local.left || local.bottom <= local.top) return false;
+        const FixedRect source{0, 0, IntToFixed(data->bottom), IntToFixed(data->right)};
+        MakeRectMappingTransform(source, local, out);
+        ConcatTransforms(out, GetPictureTransform(box), out);
     }
-    ShapeRegion inner = MakeItemInsideFrameShape(box, kShapeWantRegion);
-    if (ShapeRegionKind(inner) == kShapeRegionSystem) sys::CombineRegions(out, inner.handle, inner.handle, sys::kCombineCopy);
-    DisposeShapeRegion(&inner);
-    return out;
+    TransformRecord view;
+    MakeViewScaleTransform(ViewScale(), &view);
+    ConcatTransforms(out, &view, out);
+    return true;
 }
 
-// The picture data drawn through the port, its clip put in force on the
-// device context as the drawing procedures expect it (they then write no
-// clip of their own).
-void DrawPictureThroughPort(PictureBoxRecord* box) {
+// The part of the data that can show: the box's content rectangle taken
+// onto the page and back into the data's coordinates, in whole units, within
+// the data's frame. Empty when none shows.
+ShortRect VisibleDataRect(PictureBoxRecord* box, const ShortRect& data, const TransformRecord& place) {
+    FixedRect content{};
+    GetBoxContentRect(box, &content, false);
+    TransformRecord back;
+    if (IsItemTransformed(box)) back = *GetItemTransform(box);
+    else SetIdentityTransform(&back);
+    TransformRecord step;
+    MakeViewScaleTransform(ViewScale(), &step);
+    ConcatTransforms(&back, &step, &back);
+    if (!InvertTransform(&place, &step)) return ShortRect{};
+    ConcatTransforms(&back, &step, &back);
+    FixedRect bounds{};
+    GetTransformedRectBounds(&bounds, content.top, content.left, content.bottom, content.right, &back);
+    const auto down = [](Fixed f) { return std::int32_t(std::floor(FixedToDouble(f))); };
+    const auto up = [](Fixed f) { return std::int32_t(std::ceil(FixedToDouble(f))); };
+    ShortRect r{std::int16_t(std::max<std::int32_t>(down(bounds.left), data.left)),
+                std::int16_t(std::max<std::int32_t>(down(bounds.top), data.top)),
+                std::int16_t(std::min<std::int32_t>(up(bounds.right), data.right)),
+                std::int16_t(std::min<std::int32_t>(up(bounds.bottom), data.bottom))};
+    if (r.right <= r.left || r.bottom <= r.top) return ShortRect{};
+    return r;
+}
+
+void WriteTransform(const TransformRecord& t) {
+    for (const Fixed f : {t.a, t.b, t.c, t.d, t.tx, t.ty}) WritePsFixed(f, 4);
+    WritePsOperator(800, 140, kPsLineAfter);
+}
+
+// The placement written: an upright picture's origin ("t") and scale ("S"),
+// any other the six numbers of its transform ("R0").
+void WritePlacement(PictureBoxRecord* box, const TransformRecord& place) {
+    if (!IsPictureTransformed(box)) {
+        WritePsPoint(place.tx, place.ty, 2);
+        WritePsOperator(801, 25, kPsLineAfter);
+        WritePsPoint(place.a, place.d, 4);
+        WritePsOperator(801, 26, kPsLineAfter);
+    } else {
+        WriteTransform(place);
+    }
+}
+
+// The picture data drawn through the port in its own coordinates, the
+// part that can show put in force as the device context's clip, as the
+// drawing procedures expect it (they then write no clip of their own).
+void DrawPictureThroughPort(PictureBoxRecord* box, const ShortRect& data, const TransformRecord& place) {
     GraphicsPort* port = CurrentPort();
     if (!port) return;
+    const ShortRect visible = VisibleDataRect(box, data, place);
+    if (visible.right <= visible.left) return;
     sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
-    sys::DrawObject narrowed = sys::NewRectRegion(0, 0, 0, 0);
-    sys::DrawObject region = DrawingRegion(box);
-    if (saved && narrowed && region) {
+    sys::DrawObject region = sys::NewRectRegion(visible.left, visible.top, visible.right, visible.bottom);
+    if (saved && region) {
         GetClipRegion(saved);
-        sys::CombineRegions(narrowed, saved, region, sys::kCombineAnd);
-        SetClipRegion(narrowed);
+        SetClipRegion(region);
         ShortRect clip{};
-        if (sys::GetClipRegion(port->dc, narrowed) == 1 && RegionBounds(narrowed, &clip)) {
+        if (sys::GetClipRegion(port->dc, region) == 1 && RegionBounds(region, &clip)) {
             SetPsPictureClip(box, &clip);
-            ShortRect rect{};
-            ComputePictureScreenRect(box, &rect, ViewScale());
-            DrawPictureData(box->content, rect);
+            DrawPictureData(box->content, data);
             SetPsPictureClip(nullptr, nullptr);
         }
         SetClipRegion(saved);
     }
-    for (sys::DrawObject r : {saved, narrowed, region})
+    for (sys::DrawObject r : {saved, region})
         if (r) sys::DeleteDrawingObject(r);
+}
+
+bool Separating() { return (GetPsOutputFlags() & kJobSeparations) != 0; }
+bool CompositeColour() {
+    const Handle settings = GetPrintSettingsRecord();
+    if (Separating() || settings == kNoHandle) return false;
+    std::uint32_t flags = 0;
+    std::memcpy(&flags, DerefHandle(settings), sizeof flags);
+    return (flags & kBlockCompositeColour) != 0;
 }
 
 }  // namespace
@@ -133,13 +214,46 @@ void WriteClippingPathClip(PictureBoxRecord* box) {
     WritePsOperator(801, 97, kPsLineAfter);
 }
 
+bool PreparePicturePlate(PictureBoxRecord* box) {
+    // Black-and-white and grey pictures paint in the picture colour, which
+    // the plate's ink value of that colour already decides.
+    const std::uint16_t kind = PictureKind(box);
+    if (kind == 1 || kind == 2 || !Separating()) return true;
+    const ColorId plate = MapProcessColorId(0, static_cast<ColorId>(GetColorPrintState().plate));
+    if (plate == kColorCyan || plate == kColorMagenta || plate == kColorYellow || plate == kColorBlack) return true;
+    // A spot plate: the picture's inks are process inks, so its area is
+    // white here.
+    ShortRect data{};
+    TransformRecord place{};
+    if (PsSurveyDrawing() || !PlacePictureData(box, &data, &place)) return false;
+    const bool transformed = IsPictureTransformed(box);
+    FixedRect area{IntToFixed(data.top), IntToFixed(data.left), IntToFixed(data.bottom), IntToFixed(data.right)};
+    if (transformed) {
+        WritePsOperator(801, 23, kPsSpaceAfter);
+        for (const Fixed f : {place.a, place.b, place.c, place.d, place.tx, place.ty}) WritePsFixed(f, 4);
+        WritePsOperator(800, 140, kPsSpaceAfter);
+    } else {
+        GetTransformedRectBounds(&area, area.top, area.left, area.bottom, area.right, &place);
+    }
+    WritePsOperator(801, 23, kPsSpaceAfter);
+    WritePsPoint(area.top, area.left, 2);
+    WritePsPoint(area.bottom, area.right, 2);
+    WritePsOperator(801, 50, kPsSpaceAfter);
+    WritePsOperator(800, 92, kPsLineAfter);
+    if (transformed) WritePsOperator(801, 24, kPsLineAfter);
+    return false;
+}
+
 void WritePictureToPostScript(PictureBoxRecord* box) {
     if (!box || GetPsStreamError() != 0 || !HasPictureData(box)) return;
     if (box->pictureFlags & (kPictureNotDrawn | kPictureNoPrint)) return;
-    if (IsPictureTransformed(box)) return;
     if (LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return;
-    // The clips hold inside a save of the graphics state; after it the
-    // stream holds again what it held before, which its caches must say.
+    ShortRect data{};
+    TransformRecord place{};
+    if (!PlacePictureData(box, &data, &place)) return;
+    // The clips and the placement hold inside a save of the graphics state;
+    // after it the stream holds again what it held before, which its caches
+    // must say.
     const bool writing = !PsSurveyDrawing();
     const PsDrawingState before = GetPsDrawingState();
     const std::int16_t grey = PsLastGreyLevel();
@@ -148,11 +262,159 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         WritePictureBoxClip(box);
         if (ClipsToItsPath(box)) WriteClippingPathClip(box);
     }
-    PsLastGreyLevel() = -2;
-    GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};
-    DrawPictureThroughPort(box);
+    if (PreparePicturePlate(box)) {
+        if (writing) WritePlacement(box, place);
+        PsLastGreyLevel() = -2;
+        GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};
+        DrawPictureThroughPort(box, data, place);
+    }
     if (writing) WritePsOperator(801, 24, kPsLineAfter);
     GetPsDrawingState() = before;
     PsLastGreyLevel() = grey;
     InvalidatePsColorCache();
+}
+
+void GetOutputColorComponents(std::uint16_t colorId, Fixed shade, bool planes, std::uint16_t out[4]) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    const Handle list = GetCurrentColorList();
+    const std::uint32_t output = GetPsOutputFlags();
+    std::uint32_t purpose;
+    ColorId plate = kCompositePlate;
+    if (planes) {
+        purpose = 0x30002;
+    } else if (Separating()) {
+        const bool printsAsProcess = (output & kJobModelPlates) ||
+                                     (GetOutputToFile() && list != kNoHandle && GetColorKind(list, colorId) == 2);
+        purpose = printsAsProcess ? 0x110001 : 0x10001;
+        plate = MapProcessColorId(0, static_cast<ColorId>(GetColorPrintState().plate));
+    } else {
+        purpose = output & kJobGreyConversion ? 0x50002 : 0x90002;
+    }
+    FourCharCode model = 0;
+    std::uint16_t values[8] = {};
+    GetColorForOutput(list, colorId, std::clamp<Fixed>(shade, 0, kFixedOne - 1), purpose, plate, &model, values,
+                      kNoHandle);
+    std::copy(values, values + 4, out);
+}
+
+namespace {
+
+Fixed ToFixed(double value) { return static_cast<Fixed>(std::lround(value * 65536.0)); }
+
+struct BlendEnd {
+    std::uint16_t color;
+    Fixed shade;
+};
+
+bool IsSpotColor(std::uint16_t id) { return GetColorAttribute(GetCurrentColorList(), id, 1) != 0; }
+bool IsRegistrationColor(std::uint16_t id) { return GetColorAttribute(GetCurrentColorList(), id, 104) != 0; }
+
+// A blend's unit square (colour A at its left edge, B at its right) laid
+// over the box's content: its left-right axis along the blend's angle
+// (counter-clockwise from the horizontal), long and wide enough to cover
+// the content at that angle, turned with the box.
+TransformRecord PlaceBlend(ItemRecord* item, Fixed angle) {
+    FixedRect content{};
+    GetBoxContentRect(item, &content, false);
+    const double w = FixedToDouble(content.right - content.left), h = FixedToDouble(content.bottom - content.top);
+    const double r = FixedToDouble(angle) * std::acos(-1.0) / 180.0;
+    double c = std::cos(r), s = std::sin(r);
+    if (std::fabs(c) < 1e-9) c = 0;
+    if (std::fabs(s) < 1e-9) s = 0;
+    const double along = w * std::fabs(c) + h * std::fabs(s), across = w * std::fabs(s) + h * std::fabs(c);
+    const double cx = FixedToDouble(content.left) + w / 2, cy = FixedToDouble(content.top) + h / 2;
+    // The page's vertical axis runs down: a positive angle turns upwards.
+    const double a = along * c, b = -along * s, cc = across * s, d = across * c;
+    TransformRecord t{};
+    t.kind = kTransformGeneral;
+    t.a = ToFixed(a), t.b = ToFixed(b), t.c = ToFixed(cc), t.d = ToFixed(d);
+    t.tx = ToFixed(cx - (a + cc) / 2);
+    t.ty = ToFixed(cy - (b + d) / 2);
+    t.kind = ClassifyTransform(t);
+    if (IsItemTransformed(item)) ConcatTransforms(&t, GetItemTransform(item), &t);
+    TransformRecord view;
+    MakeViewScaleTransform(ViewScale(), &view);
+    ConcatTransforms(&t, &view, &t);
+    return t;
+}
+
+// One end of a blend in the custom form: its inks, and what tells a
+// registration or spot colour from a process one.
+void WriteCustomBlendEnd(const BlendEnd& end) {
+    const bool registration = IsRegistrationColor(end.color), spot = !registration && IsSpotColor(end.color);
+    std::uint16_t inks[4];
+    GetOutputColorComponents(end.color, spot ? kFixedOne : end.shade, true, inks);
+    WritePsOperator(802, 13, 0);
+    WritePsCmykColor(inks, false);
+    if (registration) {
+        WritePsFixed(end.shade, 3);
+        WritePsOperator(802, 17, kPsSpaceAfter);
+        WritePsOperator(802, 32, kPsSpaceAfter);
+    } else if (spot) {
+        char name[kColorValueSize] = {};
+        GetColorName(GetCurrentColorList(), end.color, 0, sizeof name, name);
+        WritePsText(MakePsString(std::string(name).substr(0, 80).c_str(), true).c_str());
+        WritePsOperator(802, 17, kPsSpaceAfter);
+        WritePsFixed(end.shade, 3);
+    } else {
+        WritePsOperator(802, 17, kPsSpaceAfter);
+        WritePsOperator(802, 31, kPsSpaceAfter);
+    }
+}
+
+}  // namespace
+
+bool WriteItemBlendToPostScript(ItemRecord* item) {
+    BlendAttachment blend{};
+    if (!item || !GetItemBlend(item, &blend) || blend.creator != 0) return false;
+    if (PsSurveyDrawing() || GetPsStreamError() != 0) return true;
+    const BlendEnd a{item->backgroundColor, static_cast<Fixed>(item->backgroundShade)};
+    const BlendEnd b{blend.secondColor == kPaletteNone ? std::uint16_t(kColorWhite) : blend.secondColor,
+                     blend.secondShade};
+    const PsDrawingState before = GetPsDrawingState();
+    const std::int16_t grey = PsLastGreyLevel();
+    WritePsOperator(801, 23, kPsLineAfter);
+    // Within the box's shape inside its frame.
+    const Fixed inset = HasBoxFrame(item) ? item->frameWidth : 0;
+    if (Handle shape = MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false)) {
+        WritePsOperator(801, 71, kPsSpaceAfter);
+        WritePsPath(shape);
+        WritePsOperator(801, 72, kPsLineAfter);
+        DisposeHandleAndClear(&shape);
+    }
+    const TransformRecord place = PlaceBlend(item, blend.angle);
+    if (place.b == 0 && place.c == 0) {
+        WritePsPoint(place.tx, place.ty, 2);
+        WritePsOperator(801, 25, kPsLineAfter);
+        WritePsPoint(place.a, place.d, 4);
+        WritePsOperator(801, 26, kPsLineAfter);
+    } else {
+        WriteTransform(place);
+    }
+    if (!CompositeColour()) {
+        // Grey levels: white is 1.
+        for (const BlendEnd& end : {a, b}) {
+            std::uint16_t inks[4];
+            GetOutputColorComponents(end.color, end.shade, false, inks);
+            WritePsFixed(kFixedOne - Fixed(inks[0]) - (inks[0] >= 0x8000 ? 1 : 0), 3);
+        }
+        WritePsOperator(800, 126, kPsLineAfter);
+    } else if (IsSpotColor(a.color) || IsSpotColor(b.color) || IsRegistrationColor(a.color) ||
+               IsRegistrationColor(b.color)) {
+        WriteCustomBlendEnd(a);
+        WriteCustomBlendEnd(b);
+        WritePsOperator(800, 85, kPsLineAfter);
+    } else {
+        for (const BlendEnd& end : {a, b}) {
+            std::uint16_t inks[4];
+            GetOutputColorComponents(end.color, end.shade, true, inks);
+            WritePsCmykColor(inks, false);
+        }
+        WritePsOperator(800, 127, kPsLineAfter);
+    }
+    WritePsOperator(801, 24, kPsLineAfter);
+    GetPsDrawingState() = before;
+    PsLastGreyLevel() = grey;
+    InvalidatePsColorCache();
+    return true;
 }
