@@ -81,87 +81,131 @@ bool LiesInsideBox(PictureBoxRecord* box) {
            picture.bottom <= inside.bottom;
 }
 
+// An affine map in doubles: h' = a h + c v + tx, v' = b h + d v + ty, the
+// order PostScript's matrices take.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    // This one, then the other.
+    Affine Then(const Affine& o) const {
+        return {o.a * a + o.c * b, o.b * a + o.d * b, o.a * c + o.c * d, o.b * c + o.d * d, o.a * tx + o.c * ty + o.tx,
+                o.b * tx + o.d * ty + o.ty};
+    }
+    bool Inverse(Affine* out) const {
+        const double det = a * d - b * c;
+        if (std::fabs(det) < 1e-12) return false;
+        out->a = d / det, out->b = -b / det, out->c = -c / det, out->d = a / det;
+        out->tx = -(out->a * tx + out->c * ty);
+        out->ty = -(out->b * tx + out->d * ty);
+        return true;
+    }
+    void Apply(double h, double v, double* oh, double* ov) const {
+        *oh = a * h + c * v + tx;
+        *ov = b * h + d * v + ty;
+    }
+    bool Upright() const { return b == 0 && c == 0; }
+};
+
+// A transform record as it maps points (whatever its kind), sampled as the
+// screen samples it.
+Affine AffineOf(const TransformRecord* t) {
+    const Fixed unit = IntToFixed(256);
+    const FixedPoint o = TransformPoint(0, 0, t), x = TransformPoint(0, unit, t), y = TransformPoint(unit, 0, t);
+    Affine m;
+    m.a = FixedToDouble(x.h - o.h) / 256, m.b = FixedToDouble(x.v - o.v) / 256;
+    m.c = FixedToDouble(y.h - o.h) / 256, m.d = FixedToDouble(y.v - o.v) / 256;
+    m.tx = FixedToDouble(o.h), m.ty = FixedToDouble(o.v);
+    return m;
+}
+
+// Document coordinates to view coordinates: the view scale about the
+// document origin (1, 1).
+Affine ViewMap() {
+    const double s = FixedToDouble(ViewScale());
+    return {s, 0, 0, s, 1 - s, 1 - s};
+}
+
 // The placement of the picture data: from its own coordinates (its frame
 // moved to the origin, in the data's units) to view coordinates, as the
 // screen places it: an upright picture at the content's origin moved by the
 // offsets and scaled, any other through the picture's transform (which
 // holds the box's turn, the picture's angle, skew and flips). False when
 // the data has no extent.
-bool PlacePictureData(PictureBoxRecord* box, ShortRect* data, TransformRecord* out) {
+bool PlacePictureData(PictureBoxRecord* box, ShortRect* data, Affine* out) {
     const ShortRect frame = GetPictureFrameField(box);
     *data = ShortRect{0, 0, std::int16_t(frame.right - frame.left), std::int16_t(frame.bottom - frame.top)};
     if (data->right <= 0 || data->bottom <= 0) return false;
+    Affine m;
     if (!IsPictureTransformed(box)) {
         FixedRect content{};
         GetBoxContentRect(box, &content, false);
-        TransformRecord move;
-        MakeScaleTransform(GetPictureScale(box, false), GetPictureScale(box, true), out);
-        MakeTranslateTransform(content.left + GetPictureField(box, picture_fields::kOffsetH),
-                               content.top + GetPictureField(box, picture_fields::kOffsetV), &move);
-        ConcatTransforms(out, &move, out);
+        m = {FixedToDouble(GetPictureScale(box, false)), 0, 0, FixedToDouble(GetPictureScale(box, true)),
+             FixedToDouble(content.left + GetPictureField(box, picture_fields::kOffsetH)),
+             FixedToDouble(content.top + GetPictureField(box, picture_fields::kOffsetV))};
     } else {
         // The data spans the picture's local rectangle, which the transform
         // takes onto the page.
         const FixedRect local = GetPictureLocalRect(box);
         if (local.right <= local.left || local.bottom <= local.top) return false;
-        const FixedRect source{0, 0, IntToFixed(data->bottom), IntToFixed(data->right)};
-        MakeRectMappingTransform(source, local, out);
-        ConcatTransforms(out, GetPictureTransform(box), out);
+        const Affine toLocal{FixedToDouble(local.right - local.left) / data->right, 0, 0,
+                             FixedToDouble(local.bottom - local.top) / data->bottom, FixedToDouble(local.left),
+                             FixedToDouble(local.top)};
+        m = toLocal.Then(AffineOf(GetPictureTransform(box)));
     }
-    TransformRecord view;
-    MakeViewScaleTransform(ViewScale(), &view);
-    ConcatTransforms(out, &view, out);
+    *out = m.Then(ViewMap());
     return true;
 }
 
 // The part of the data that can show: the box's content rectangle taken
 // onto the page and back into the data's coordinates, in whole units, within
 // the data's frame. Empty when none shows.
-ShortRect VisibleDataRect(PictureBoxRecord* box, const ShortRect& data, const TransformRecord& place) {
+ShortRect VisibleDataRect(PictureBoxRecord* box, const ShortRect& data, const Affine& place) {
     FixedRect content{};
     GetBoxContentRect(box, &content, false);
-    TransformRecord back;
-    if (IsItemTransformed(box)) back = *GetItemTransform(box);
-    else SetIdentityTransform(&back);
-    TransformRecord step;
-    MakeViewScaleTransform(ViewScale(), &step);
-    ConcatTransforms(&back, &step, &back);
-    if (!InvertTransform(&place, &step)) return ShortRect{};
-    ConcatTransforms(&back, &step, &back);
-    FixedRect bounds{};
-    GetTransformedRectBounds(&bounds, content.top, content.left, content.bottom, content.right, &back);
-    const auto down = [](Fixed f) { return std::int32_t(std::floor(FixedToDouble(f))); };
-    const auto up = [](Fixed f) { return std::int32_t(std::ceil(FixedToDouble(f))); };
-    ShortRect r{std::int16_t(std::max<std::int32_t>(down(bounds.left), data.left)),
-                std::int16_t(std::max<std::int32_t>(down(bounds.top), data.top)),
-                std::int16_t(std::min<std::int32_t>(up(bounds.right), data.right)),
-                std::int16_t(std::min<std::int32_t>(up(bounds.bottom), data.bottom))};
+    Affine back;
+    if (!place.Inverse(&back)) return ShortRect{};
+    Affine toPage;
+    if (IsItemTransformed(box)) toPage = AffineOf(GetItemTransform(box));
+    const Affine m = toPage.Then(ViewMap()).Then(back);
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const Fixed h : {content.left, content.right})
+        for (const Fixed v : {content.top, content.bottom}) {
+            double x, y;
+            m.Apply(FixedToDouble(h), FixedToDouble(v), &x, &y);
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    const auto clamp = [](double e, std::int32_t lo, std::int32_t hi) {
+        return std::int16_t(std::clamp<double>(e, lo, hi));
+    };
+    ShortRect r{clamp(std::floor(left), data.left, data.right), clamp(std::floor(top), data.top, data.bottom),
+                clamp(std::ceil(right), data.left, data.right), clamp(std::ceil(bottom), data.top, data.bottom)};
     if (r.right <= r.left || r.bottom <= r.top) return ShortRect{};
     return r;
 }
 
-void WriteTransform(const TransformRecord& t) {
-    for (const Fixed f : {t.a, t.b, t.c, t.d, t.tx, t.ty}) WritePsFixed(f, 4);
-    WritePsOperator(800, 140, kPsLineAfter);
+Fixed ToFixed(double value) { return static_cast<Fixed>(std::lround(std::clamp(value, -32767.0, 32767.0) * 65536.0)); }
+
+void WriteMatrix(const Affine& m, std::int16_t flags) {
+    for (const double f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) WritePsFixed(ToFixed(f), 4);
+    WritePsOperator(800, 140, flags);
 }
 
-// The placement written: an upright picture's origin ("t") and scale ("S"),
-// any other the six numbers of its transform ("R0").
-void WritePlacement(PictureBoxRecord* box, const TransformRecord& place) {
-    if (!IsPictureTransformed(box)) {
-        WritePsPoint(place.tx, place.ty, 2);
+// The placement written: an upright one as its origin ("t") and scale
+// ("S"), any other as the six numbers of its matrix ("R0").
+void WritePlacement(const Affine& place, bool upright) {
+    if (upright && place.Upright()) {
+        WritePsPoint(ToFixed(place.tx), ToFixed(place.ty), 2);
         WritePsOperator(801, 25, kPsLineAfter);
-        WritePsPoint(place.a, place.d, 4);
+        WritePsPoint(ToFixed(place.a), ToFixed(place.d), 4);
         WritePsOperator(801, 26, kPsLineAfter);
     } else {
-        WriteTransform(place);
+        WriteMatrix(place, kPsLineAfter);
     }
 }
 
 // The picture data drawn through the port in its own coordinates, the
 // part that can show put in force as the device context's clip, as the
 // drawing procedures expect it (they then write no clip of their own).
-void DrawPictureThroughPort(PictureBoxRecord* box, const ShortRect& data, const TransformRecord& place) {
+void DrawPictureThroughPort(PictureBoxRecord* box, const ShortRect& data, const Affine& place) {
     GraphicsPort* port = CurrentPort();
     if (!port) return;
     const ShortRect visible = VisibleDataRect(box, data, place);
@@ -218,26 +262,27 @@ bool PreparePicturePlate(PictureBoxRecord* box) {
     // Black-and-white and grey pictures paint in the picture colour, which
     // the plate's ink value of that colour already decides.
     const std::uint16_t kind = PictureKind(box);
-    if (kind == 1 || kind == 2 || !Separating()) return true;
-    const ColorId plate = MapProcessColorId(0, static_cast<ColorId>(GetColorPrintState().plate));
+    // The resource survey draws every picture to learn the inks it uses.
+    if (kind == 1 || kind == 2 || !Separating() || PsSurveyDrawing() || GetColorPrintState().plate < 0) return true;
+    const ColorId plate = static_cast<ColorId>(GetColorPrintState().plate);
     if (plate == kColorCyan || plate == kColorMagenta || plate == kColorYellow || plate == kColorBlack) return true;
     // A spot plate: the picture's inks are process inks, so its area is
     // white here.
     ShortRect data{};
-    TransformRecord place{};
-    if (PsSurveyDrawing() || !PlacePictureData(box, &data, &place)) return false;
+    Affine place;
+    if (!PlacePictureData(box, &data, &place)) return false;
     const bool transformed = IsPictureTransformed(box);
-    FixedRect area{IntToFixed(data.top), IntToFixed(data.left), IntToFixed(data.bottom), IntToFixed(data.right)};
+    double top = data.top, left = data.left, bottom = data.bottom, right = data.right;
     if (transformed) {
         WritePsOperator(801, 23, kPsSpaceAfter);
-        for (const Fixed f : {place.a, place.b, place.c, place.d, place.tx, place.ty}) WritePsFixed(f, 4);
-        WritePsOperator(800, 140, kPsSpaceAfter);
+        WriteMatrix(place, kPsSpaceAfter);
     } else {
-        GetTransformedRectBounds(&area, area.top, area.left, area.bottom, area.right, &place);
+        place.Apply(data.left, data.top, &left, &top);
+        place.Apply(data.right, data.bottom, &right, &bottom);
     }
     WritePsOperator(801, 23, kPsSpaceAfter);
-    WritePsPoint(area.top, area.left, 2);
-    WritePsPoint(area.bottom, area.right, 2);
+    WritePsPoint(ToFixed(top), ToFixed(left), 2);
+    WritePsPoint(ToFixed(bottom), ToFixed(right), 2);
     WritePsOperator(801, 50, kPsSpaceAfter);
     WritePsOperator(800, 92, kPsLineAfter);
     if (transformed) WritePsOperator(801, 24, kPsLineAfter);
@@ -249,7 +294,7 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
     if (box->pictureFlags & (kPictureNotDrawn | kPictureNoPrint)) return;
     if (LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return;
     ShortRect data{};
-    TransformRecord place{};
+    Affine place;
     if (!PlacePictureData(box, &data, &place)) return;
     // The clips and the placement hold inside a save of the graphics state;
     // after it the stream holds again what it held before, which its caches
@@ -263,7 +308,7 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         if (ClipsToItsPath(box)) WriteClippingPathClip(box);
     }
     if (PreparePicturePlate(box)) {
-        if (writing) WritePlacement(box, place);
+        if (writing) WritePlacement(place, !IsPictureTransformed(box));
         PsLastGreyLevel() = -2;
         GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};
         DrawPictureThroughPort(box, data, place);
@@ -299,8 +344,6 @@ void GetOutputColorComponents(std::uint16_t colorId, Fixed shade, bool planes, s
 
 namespace {
 
-Fixed ToFixed(double value) { return static_cast<Fixed>(std::lround(value * 65536.0)); }
-
 struct BlendEnd {
     std::uint16_t color;
     Fixed shade;
@@ -313,7 +356,7 @@ bool IsRegistrationColor(std::uint16_t id) { return GetColorAttribute(GetCurrent
 // over the box's content: its left-right axis along the blend's angle
 // (counter-clockwise from the horizontal), long and wide enough to cover
 // the content at that angle, turned with the box.
-TransformRecord PlaceBlend(ItemRecord* item, Fixed angle) {
+Affine PlaceBlend(ItemRecord* item, Fixed angle) {
     FixedRect content{};
     GetBoxContentRect(item, &content, false);
     const double w = FixedToDouble(content.right - content.left), h = FixedToDouble(content.bottom - content.top);
@@ -324,18 +367,11 @@ TransformRecord PlaceBlend(ItemRecord* item, Fixed angle) {
     const double along = w * std::fabs(c) + h * std::fabs(s), across = w * std::fabs(s) + h * std::fabs(c);
     const double cx = FixedToDouble(content.left) + w / 2, cy = FixedToDouble(content.top) + h / 2;
     // The page's vertical axis runs down: a positive angle turns upwards.
-    const double a = along * c, b = -along * s, cc = across * s, d = across * c;
-    TransformRecord t{};
-    t.kind = kTransformGeneral;
-    t.a = ToFixed(a), t.b = ToFixed(b), t.c = ToFixed(cc), t.d = ToFixed(d);
-    t.tx = ToFixed(cx - (a + cc) / 2);
-    t.ty = ToFixed(cy - (b + d) / 2);
-    t.kind = ClassifyTransform(t);
-    if (IsItemTransformed(item)) ConcatTransforms(&t, GetItemTransform(item), &t);
-    TransformRecord view;
-    MakeViewScaleTransform(ViewScale(), &view);
-    ConcatTransforms(&t, &view, &t);
-    return t;
+    Affine m{along * c, -along * s, across * s, across * c, 0, 0};
+    m.tx = cx - (m.a + m.c) / 2;
+    m.ty = cy - (m.b + m.d) / 2;
+    if (IsItemTransformed(item)) m = m.Then(AffineOf(GetItemTransform(item)));
+    return m.Then(ViewMap());
 }
 
 // One end of a blend in the custom form: its inks, and what tells a
@@ -382,15 +418,7 @@ bool WriteItemBlendToPostScript(ItemRecord* item) {
         WritePsOperator(801, 72, kPsLineAfter);
         DisposeHandleAndClear(&shape);
     }
-    const TransformRecord place = PlaceBlend(item, blend.angle);
-    if (place.b == 0 && place.c == 0) {
-        WritePsPoint(place.tx, place.ty, 2);
-        WritePsOperator(801, 25, kPsLineAfter);
-        WritePsPoint(place.a, place.d, 4);
-        WritePsOperator(801, 26, kPsLineAfter);
-    } else {
-        WriteTransform(place);
-    }
+    WritePlacement(PlaceBlend(item, blend.angle), true);
     if (!CompositeColour()) {
         // Grey levels: white is 1.
         for (const BlendEnd& end : {a, b}) {

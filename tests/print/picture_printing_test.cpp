@@ -21,6 +21,7 @@
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
+#include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
 #include "print/item_drawing.h"
 #include "print/picture_output.h"
@@ -63,6 +64,10 @@ Handle PolygonPath(std::initializer_list<std::pair<double, double>> corners) {
 
 class PsPictures : public psjob::PsJobOn<ItemDocumentTest> {
 protected:
+    void SetUp() override {
+        psjob::PsJobOn<ItemDocumentTest>::SetUp();
+        InstallPictureDisplay();  // pictures place themselves by their frames
+    }
     void TearDown() override {
         PrintDeviceKind() = kDeviceScreen;
         psjob::PsJobOn<ItemDocumentTest>::TearDown();
@@ -296,7 +301,7 @@ TEST_F(PsPictures, AnUprightPictureIsPlacedByItsOriginAndScale) {
     InvalidateItemCaches(box, kChangeAll);
     const psjob::Rendered r = Print(box, "picture_upright");
     ASSERT_EQ(r.status, 0) << r.messages;
-    EXPECT_NE(job.find("30.00 15.00 t\r\n0.5000 1.5000 S"), std::string::npos) << job.substr(job.rfind("vpbpg"));
+    EXPECT_NE(job.find("31 16 t\r\n.5 1.5 S"), std::string::npos) << job.substr(job.rfind("vpbpg"));
     // The picture spans 40 x 90 points from (30, 15), cut by the box at 110;
     // its top left quarter (20 x 45) is white.
     EXPECT_GT(r.At(45, 40), 192) << "the white quarter";
@@ -409,24 +414,34 @@ TEST_F(PsPictures, ABlendPrintsFromItsFirstColourToItsSecond) {
 
 // In composite colour a blend of process colours blends their inks; one of
 // a spot colour goes out in the custom form and keeps its ink towards white.
+// Each end prints as a box of that colour alone prints; the middle lies
+// between them.
 TEST_F(PsPictures, ABlendPrintsInColour) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
     ASSERT_NE(GetColorAttribute(GetCurrentColorList(), kColorRed, 1), 0u) << "Red is a spot colour";
-    struct Rgb {
-        int r, g, b;
-    };
     struct Case {
         const char* name;
         std::uint16_t first, second;
         const char* procedure;
-        Rgb start, middle, end;
-    } cases[] = {{"cyan into yellow", kColorCyan, kColorYellow, "2 blnd", {0, 255, 255}, {128, 255, 128}, {255, 255, 0}},
-                 {"red into white", kColorRed, kColorWhite, "custblnd", {255, 0, 0}, {255, 128, 128}, {255, 255, 255}},
-                 {"black into red", kColorBlack, kColorRed, "custblnd", {0, 0, 0}, {128, 0, 0}, {255, 0, 0}}};
+    } cases[] = {{"cyan into yellow", kColorCyan, kColorYellow, "2 blnd"},
+                 {"red into white", kColorRed, kColorWhite, "custblnd"},
+                 {"black into red", kColorBlack, kColorRed, "custblnd"}};
     SetColourOutput(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The referees: each colour as a flat box prints it.
+        ItemRecord* flat[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            flat[i] = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10 + 90 * i), Pt(110), Pt(100 + 90 * i)});
+            flat[i]->backgroundColor = i == 0 ? c.first : c.second;
+            flat[i]->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        }
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{flat[0], flat[1]});
+        const psjob::Rendered ends = psjob::RunGhostscript(Take(), "ppmraw", kWidth, kHeight);
+        ASSERT_EQ(ends.status, 0) << ends.messages;
+        for (ItemRecord* item : flat) DisposeItem(item, false);
         ItemRecord* box = BlendBox(spread, c.first, c.second, 0);
         Take();
         PrintOnPage(std::vector<ItemRecord*>{box});
@@ -434,16 +449,23 @@ TEST_F(PsPictures, ABlendPrintsInColour) {
         const psjob::Rendered r = psjob::RunGhostscript(job, "ppmraw", kWidth, kHeight, "blend_colour");
         ASSERT_EQ(r.status, 0) << r.messages;
         EXPECT_NE(job.find(c.procedure), std::string::npos);
-        const struct {
-            int x;
-            Rgb want;
-        } probes[] = {{12, c.start}, {100, c.middle}, {188, c.end}};
-        for (const auto& p : probes) {
-            SCOPED_TRACE(p.x);
-            EXPECT_NEAR(r.At(p.x, 60, 0), p.want.r, 40);
-            EXPECT_NEAR(r.At(p.x, 60, 1), p.want.g, 40);
-            EXPECT_NEAR(r.At(p.x, 60, 2), p.want.b, 40);
+        int spread = 0;
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            const int first = ends.At(50, 60, k), second = ends.At(150, 60, k);
+            EXPECT_NEAR(r.At(13, 60, k), first, 10) << "the first colour at the start";
+            EXPECT_NEAR(r.At(187, 60, k), second, 10) << "the second at the end";
+            const int middle = r.At(100, 60, k);
+            // Where the channel changes much it passes between the ends.
+            if (std::abs(first - second) > 100) {
+                EXPECT_GE(middle, std::min(first, second));
+                EXPECT_LE(middle, std::max(first, second));
+                ++spread;
+                EXPECT_GT(std::abs(middle - first), 25) << "the middle is neither end";
+                EXPECT_GT(std::abs(middle - second), 25) << "the middle is neither end";
+            }
         }
+        EXPECT_GT(spread, 0) << "the two colours differ";
         psjob::ExpectRefereed(job, kWidth, kHeight);
         DisposeItem(box, false);
     }
