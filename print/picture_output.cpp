@@ -5,9 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "colour/blends.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "colour/colour_output.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item.h"
@@ -16,17 +22,12 @@
 #include "pictures/preview_colour.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
-#include "colour/blends.h"
-#include "colour/colour_entries.h"
-#include "colour/colour_helpers.h"
-#include "colour/colour_list.h"
-#include "colour/colour_output.h"
 #include "platform/transform.h"
 #include "print/item_drawing.h"
-#include "print/print_settings.h"
-#include "shell/startup_records.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
+#include "print/print_settings.h"
+#include "shell/startup_records.h"
 
 namespace {
 
@@ -311,7 +312,11 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         if (writing) WritePlacement(place, !IsPictureTransformed(box));
         PsLastGreyLevel() = -2;
         GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};
+        // A black-and-white picture is a mask painted in the picture colour.
+        const bool mask = PictureKind(box) == 1;
+        if (mask) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
         DrawPictureThroughPort(box, data, place);
+        if (mask) ResetItemDrawingColor();
     }
     if (writing) WritePsOperator(801, 24, kPsLineAfter);
     GetPsDrawingState() = before;

@@ -22,6 +22,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
+#include "pictures/preview_colour.h"
 #include "pictures/picture_render.h"
 #include "print/item_drawing.h"
 #include "print/picture_output.h"
@@ -39,6 +40,21 @@ std::vector<std::uint8_t> BlackDib(int width, int height) {
     std::memcpy(dib.data(), fields, sizeof fields);
     const std::uint16_t planesBits[] = {1, 24};
     std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    return dib;
+}
+
+// A packed 1-bit DIB (black and white palette) whose left half is black.
+std::vector<std::uint8_t> HalfBlackBitmap(int width, int height) {
+    const int rowBytes = (width + 31) / 32 * 4;
+    std::vector<std::uint8_t> dib(40 + 8 + static_cast<std::size_t>(rowBytes * height), 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 1};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    const std::uint8_t palette[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+    std::memcpy(dib.data() + 40, palette, sizeof palette);
+    for (int y = 0; y < height; ++y)
+        for (int x = width / 2; x < width; ++x) dib[48 + std::size_t(y * rowBytes + x / 8)] |= std::uint8_t(0x80 >> (x % 8));
     return dib;
 }
 
@@ -74,9 +90,11 @@ protected:
     }
     // A 100 x 100 pt box at (10, 10) holding a black picture of the given
     // size in pixels (one point each) at its inside's top left.
-    PictureBoxRecord* BlackBox(int width, int height, bool marked = false) {
+    PictureBoxRecord* BlackBox(int width, int height, bool marked = false, bool bitmap = false) {
         auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
-        const std::vector<std::uint8_t> dib = marked ? MarkedDib(width, height) : BlackDib(width, height);
+        const std::vector<std::uint8_t> dib = bitmap   ? HalfBlackBitmap(width, height)
+                                              : marked ? MarkedDib(width, height)
+                                                       : BlackDib(width, height);
         box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
         PictureFileRecordHead head{};
         head.fileType = kPictureTypeBmp;
@@ -470,6 +488,35 @@ TEST_F(PsPictures, ABlendPrintsInColour) {
         DisposeItem(box, false);
     }
     SetColourOutput(false);
+}
+
+// A black-and-white picture paints its dark pixels in the picture colour
+// and shade, whatever colour the box's background left set.
+TEST_F(PsPictures, ABlackAndWhitePicturePaintsInThePictureColour) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    struct Case {
+        const char* name;
+        std::uint16_t color;
+        double shade;
+        int dark;  // the grey its dark pixels print in
+    } cases[] = {{"black", kColorBlack, 1.0, 0}, {"black at 50 %", kColorBlack, 0.5, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = BlackBox(80, 80, false, true);
+        box->flags &= static_cast<std::uint16_t>(~0x0001u);  // a background of 20 % black
+        box->backgroundColor = kColorBlack;
+        box->backgroundShade = static_cast<std::uint32_t>(Pt(0.2));
+        ASSERT_EQ(GetDataColorClass(box->content), 1);
+        SetPictureColor(box, c.color);
+        SetPictureField(box, picture_fields::kShade, Pt(c.shade));
+        const psjob::Rendered r = Print(box, "picture_bitmap");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_NEAR(r.At(30, 50), c.dark, 16) << "the dark half";
+        EXPECT_NEAR(r.At(70, 50), 204, 16) << "the light half shows the background";
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
 }
 
 }  // namespace
