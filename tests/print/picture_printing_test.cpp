@@ -27,6 +27,7 @@
 #include "print/item_drawing.h"
 #include "print/picture_output.h"
 #include "tests/geometry/items/item_document_test.h"
+#include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
 
@@ -517,6 +518,41 @@ TEST_F(PsPictures, ABlackAndWhitePicturePaintsInThePictureColour) {
         psjob::ExpectRefereed(job, kWidth, kHeight);
         DisposeItem(box, false);
     }
+}
+
+// A picture drawn from records (a metafile) turns and skews with its
+// transform too: its shapes are drawn in the picture's own coordinates.
+TEST_F(PsPictures, ATurnedMetafilePicturePrintsWhereTheScreenShowsIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
+    box->flags |= 0x0001;
+    MetafileBuilder m;
+    m.objects = 2;
+    m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0).Pen(sys::MakeColorRef(0, 0, 0)).Select(1);
+    m.Rectangle(0, 0, 40, 30);  // the top left quarter of an 80 x 60 frame
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 80, 60});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsBottom = IntToFixed(60);
+    head.boundsRight = IntToFixed(80);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/m.wmf");
+    ResetPictureFieldsForImport(box);
+    SetPictureField(box, picture_fields::kAngle, Pt(35));
+    SetPictureField(box, picture_fields::kSkew, Pt(15));
+    SetPictureField(box, picture_fields::kOffsetH, Pt(10));
+    SetPictureField(box, picture_fields::kOffsetV, Pt(20));
+    InvalidateItemCaches(box, kChangeAll);
+    Handle quarter = PolygonPath({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    sys::DrawObject expected = CreatePathRegion(quarter, GetPictureTransform(box), false);
+    DisposeHandleAndClear(&quarter);
+    ASSERT_NE(expected, 0u);
+    const psjob::Rendered r = Print(box, "picture_metafile");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    int inked = 0;
+    EXPECT_EQ(CountMismatches(r, expected, &inked), 0) << "see test-output/picture_metafile.ps";
+    EXPECT_GT(inked, 800) << "the quarter prints";
+    sys::DeleteDrawingObject(expected);
+    psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
 }  // namespace
