@@ -379,7 +379,8 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
                 DrawItemShape(kEraseVerb, item, frameInset);
             }
         }
-        if (background) {
+        // On PostScript a blend paints the background in its place.
+        if (background && !(postScript && WriteItemBlendToPostScript(item))) {
             ResetPen();
             SetOutputItemColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
             if (postScript) FillItemShapePs(item, frameInset, nullptr);

@@ -1,15 +1,21 @@
 // A picture box's picture on a PostScript page: drawn through the port's
 // PostScript procedures inside a save of the graphics state that clips it
-// to the box's shape, or to its clipping path when it has one.
+// to the box's shape, or to its clipping path when it has one, and places
+// it where the screen shows it (upright, or turned, skewed and flipped
+// through the picture's transform). Box backgrounds of two colours (blends)
+// go out here too, painted by the procedure set.
 //
-// Called by item drawing for the content of picture boxes on PostScript.
+// Called by item drawing for the content and the blended background of
+// boxes on PostScript.
 #pragma once
 
+#include <cstdint>
+
 #include "pictures/picture_box.h"
+#include "platform/fixed.h"
 
 // Writes the picture of a picture box; nothing when its data cannot be
-// loaded, when it has none, or when it is turned, skewed or flipped (not
-// printed yet).
+// loaded or when it has none.
 void WritePictureToPostScript(PictureBoxRecord* box);
 
 // Clips to the box's shape inset by its frame; nothing when the box clips
@@ -19,3 +25,20 @@ void WritePictureBoxClip(PictureBoxRecord* box);
 // Clips to the picture's clip area (its clipping path, cut as the screen
 // cuts it); nothing when that area has no path of its own.
 void WriteClippingPathClip(PictureBoxRecord* box);
+
+// Whether the picture is written on the current plate: always on a
+// composite page and on the process plates; a colour picture or one drawn
+// from records is not written on a spot plate, where its area is painted
+// white instead (it knocks out what lies under it).
+bool PreparePicturePlate(PictureBoxRecord* box);
+
+// The four 16-bit ink values of a colour at a shade for the current output:
+// composite CMYK with planes, otherwise the current plate's ink (separated)
+// or the grey ink density (composite grey or black and white) first.
+void GetOutputColorComponents(std::uint16_t colorId, Fixed shade, bool planes, std::uint16_t out[4]);
+
+// Writes the item's blended background (the box colour blending into the
+// blend's second colour along the blend's angle) within its shape; false
+// when it has no active blend of the program's own, which leaves the flat
+// background to the caller.
+bool WriteItemBlendToPostScript(ItemRecord* item);

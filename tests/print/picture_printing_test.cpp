@@ -8,16 +8,26 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_shapes.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "colour/default_colours.h"
+#include "print/postscript_stream.h"
+#include "colour/blends.h"
+#include "model/tagged_data.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/regions/path_regions.h"
 #include "model/item_operations.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
+#include "pictures/picture_display.h"
+#include "pictures/preview_colour.h"
 #include "pictures/picture_render.h"
 #include "print/item_drawing.h"
 #include "print/picture_output.h"
 #include "tests/geometry/items/item_document_test.h"
+#include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
 
@@ -34,6 +44,33 @@ std::vector<std::uint8_t> BlackDib(int width, int height) {
     return dib;
 }
 
+// A packed 1-bit DIB (black and white palette) whose left half is black.
+std::vector<std::uint8_t> HalfBlackBitmap(int width, int height) {
+    const int rowBytes = (width + 31) / 32 * 4;
+    std::vector<std::uint8_t> dib(40 + 8 + static_cast<std::size_t>(rowBytes * height), 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 1};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    const std::uint8_t palette[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+    std::memcpy(dib.data() + 40, palette, sizeof palette);
+    for (int y = 0; y < height; ++y)
+        for (int x = width / 2; x < width; ++x) dib[48 + std::size_t(y * rowBytes + x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+    return dib;
+}
+
+// A packed 24-bit DIB of black pixels whose top left quarter is white, so
+// that a turn or a flip shows.
+std::vector<std::uint8_t> MarkedDib(int width, int height) {
+    std::vector<std::uint8_t> dib = BlackDib(width, height);
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    // Rows are stored from the bottom up.
+    for (int y = 0; y < height / 2; ++y)
+        std::memset(dib.data() + 40 + static_cast<std::size_t>((height - 1 - y) * rowBytes), 0xFF,
+                    static_cast<std::size_t>(width / 2 * 3));
+    return dib;
+}
+
 // A closed polygon through the points (h, v), in points.
 Handle PolygonPath(std::initializer_list<std::pair<double, double>> corners) {
     std::vector<FixedPoint> points;
@@ -44,15 +81,21 @@ Handle PolygonPath(std::initializer_list<std::pair<double, double>> corners) {
 
 class PsPictures : public psjob::PsJobOn<ItemDocumentTest> {
 protected:
+    void SetUp() override {
+        psjob::PsJobOn<ItemDocumentTest>::SetUp();
+        InstallPictureDisplay();  // pictures place themselves by their frames
+    }
     void TearDown() override {
         PrintDeviceKind() = kDeviceScreen;
         psjob::PsJobOn<ItemDocumentTest>::TearDown();
     }
     // A 100 x 100 pt box at (10, 10) holding a black picture of the given
     // size in pixels (one point each) at its inside's top left.
-    PictureBoxRecord* BlackBox(int width, int height) {
+    PictureBoxRecord* BlackBox(int width, int height, bool marked = false, bool bitmap = false) {
         auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
-        const std::vector<std::uint8_t> dib = BlackDib(width, height);
+        const std::vector<std::uint8_t> dib = bitmap   ? HalfBlackBitmap(width, height)
+                                              : marked ? MarkedDib(width, height)
+                                                       : BlackDib(width, height);
         box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
         PictureFileRecordHead head{};
         head.fileType = kPictureTypeBmp;
@@ -80,6 +123,24 @@ protected:
     }
     std::string job;
 };
+
+// How many pixels of a grey rendering are dark where the region is not, or
+// light where it is; pixels within two of an edge may fall either way.
+int CountMismatches(const psjob::Rendered& r, sys::DrawObject expected, int* inked) {
+    int wrong = 0;
+    *inked = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const bool dark = r.At(x, y) < 128;
+            *inked += dark;
+            bool matches = false;
+            for (int dy = -2; dy <= 2 && !matches; ++dy)
+                for (int dx = -2; dx <= 2 && !matches; ++dx)
+                    matches = dark == bool(sys::PointInRegion(expected, x + dx, y + dy));
+            wrong += !matches;
+        }
+    return wrong;
+}
 
 // The printed picture inks exactly the clip area the screen draws it
 // through: a plain box's inside, a clipping path inside the box, one cut
@@ -189,6 +250,308 @@ TEST_F(PsPictures, AfterThePictureThePageIsNeitherClippedNorRecoloured) {
     const int grey = r.At(160, 60);
     EXPECT_GT(grey, 100) << "the box after it in its own 50 %";
     EXPECT_LT(grey, 156);
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// A picture turned, skewed or flipped in its box, or in a turned box,
+// prints where the screen shows it: the picture's area through its
+// transform, less its white quarter, within the box's inside.
+TEST_F(PsPictures, ATransformedPicturePrintsWhereTheScreenShowsIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    struct Case {
+        const char* name;
+        double angle, skew, boxAngle, scale;
+        std::uint16_t flips;
+    } cases[] = {{"turned 30 degrees", 30, 0, 0, 1, 0},
+                 {"skewed 20 degrees", 0, 20, 0, 1, 0},
+                 {"flipped across", 0, 0, 0, 1, kItemFlipHorizontal},
+                 {"flipped down", 0, 0, 0, 1, kItemFlipVertical},
+                 {"in a box turned 25 degrees", 0, 0, 25, 1, 0},
+                 {"turned, at half size, in a turned box", -40, 0, 15, 0.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = BlackBox(80, 60, true);
+        SetPictureField(box, picture_fields::kAngle, Pt(c.angle));
+        SetPictureField(box, picture_fields::kSkew, Pt(c.skew));
+        SetPictureField(box, picture_fields::kScaleH, Pt(c.scale));
+        SetPictureField(box, picture_fields::kScaleV, Pt(c.scale));
+        SetPictureField(box, picture_fields::kOffsetH, Pt(10));
+        SetPictureField(box, picture_fields::kOffsetV, Pt(20));
+        box->itemFlags |= c.flips;
+        if (c.boxAngle != 0) SetItemAngle(box, Pt(c.boxAngle));
+        InvalidateItemCaches(box, kChangeAll);
+        FreePictureRenderCache(box);
+        // The referee: the screen's picture area.
+        Handle whole = PolygonPath({{0, 0}, {80, 0}, {80, 60}, {0, 60}});
+        Handle quarter = PolygonPath({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+        sys::DrawObject expected = CreatePathRegion(whole, GetPictureTransform(box), false);
+        sys::DrawObject white = CreatePathRegion(quarter, GetPictureTransform(box), false);
+        DisposeHandleAndClear(&whole);
+        DisposeHandleAndClear(&quarter);
+        ASSERT_NE(expected, 0u);
+        ASSERT_NE(white, 0u);
+        sys::CombineRegions(expected, expected, white, sys::kCombineDiff);
+        ShapeRegion inside = MakeItemInsideFrameShape(box, kShapeWantRegion);
+        ASSERT_EQ(ShapeRegionKind(inside), kShapeRegionSystem);
+        sys::CombineRegions(expected, expected, inside.handle, sys::kCombineAnd);
+        DisposeShapeRegion(&inside);
+        const psjob::Rendered r = Print(box, "picture_transformed");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        int inked = 0;
+        const int wrong = CountMismatches(r, expected, &inked);
+        sys::DeleteDrawingObject(expected);
+        sys::DeleteDrawingObject(white);
+        EXPECT_GT(inked, c.scale < 1 ? 600 : 2500) << "the picture prints";
+        EXPECT_EQ(wrong, 0) << "see test-output/picture_transformed.ps";
+        EXPECT_NE(job.find(" R0"), std::string::npos) << "placed through its transform";
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+}
+
+// An upright picture is placed by its origin and scale.
+TEST_F(PsPictures, AnUprightPictureIsPlacedByItsOriginAndScale) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    PictureBoxRecord* box = BlackBox(80, 60, true);
+    SetPictureField(box, picture_fields::kScaleH, Pt(0.5));
+    SetPictureField(box, picture_fields::kScaleV, Pt(1.5));
+    SetPictureField(box, picture_fields::kOffsetH, Pt(20));
+    SetPictureField(box, picture_fields::kOffsetV, Pt(5));
+    InvalidateItemCaches(box, kChangeAll);
+    const psjob::Rendered r = Print(box, "picture_upright");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_NE(job.find("31 16 t\r\n.5 1.5 S"), std::string::npos) << job.substr(job.rfind("vpbpg"));
+    // The picture spans 40 x 90 points from (30, 15), cut by the box at 110;
+    // its top left quarter (20 x 45) is white.
+    EXPECT_GT(r.At(45, 40), 192) << "the white quarter";
+    EXPECT_LT(r.At(60, 40), 64);
+    EXPECT_LT(r.At(45, 80), 64);
+    EXPECT_GT(r.At(75, 80), 192) << "right of the picture";
+    EXPECT_GT(r.At(45, 112), 192) << "below the box";
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// On separated plates a colour picture prints on the process plates; on a
+// spot plate its area is painted white over what lies under it.
+TEST_F(PsPictures, AColourPictureKnocksOutOnASpotPlate) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ASSERT_NE(GetColorAttribute(GetCurrentColorList(), kColorRed, 1), 0u) << "Red is a spot colour";
+    ItemRecord* under = AddBox(spread, kItemPlain, FixedRect{Pt(0), Pt(0), Pt(120), Pt(200)});
+    under->backgroundColor = kColorRed;
+    under->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    PictureBoxRecord* box = BlackBox(60, 60);
+    SetPictureField(box, picture_fields::kAngle, Pt(20));
+    InvalidateItemCaches(box, kChangeAll);
+    struct Plate {
+        std::int16_t plate;
+        bool picture;  // dark where the picture is
+        bool ground;   // dark beside it
+    } plates[] = {{kColorBlack, true, false}, {kColorRed, false, true}};
+    for (const Plate& p : plates) {
+        SCOPED_TRACE(p.plate);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = p.plate;
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{under, box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_plate");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        // (50, 50) lies inside the turned picture, (150, 60) beside the box.
+        EXPECT_EQ(r.At(50, 50) < 128, p.picture) << r.At(50, 50);
+        EXPECT_EQ(r.At(150, 60) < 128, p.ground) << r.At(150, 60);
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+    }
+}
+
+// A box of 180 x 100 points at (10, 10) whose background blends from the
+// first colour into the second at the angle.
+ItemRecord* BlendBox(SpreadRecord* spread, std::uint16_t first, std::uint16_t second, double angle) {
+    ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)});
+    box->backgroundColor = first;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    const BlendAttachment blend{0, kLinearBlendStyleId, 3, 2, second, kFixedOne, Pt(angle), 0};
+    Handle data = kNoHandle;
+    EXPECT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+    EXPECT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+    EXPECT_TRUE(GetItemBlend(box, nullptr));
+    return box;
+}
+
+// A blended box prints its blend, on a grey page and on a plate: the box's
+// colour at the start of the blend's angle, the second colour at its end,
+// halfway between them in the middle, and nothing outside the box.
+TEST_F(PsPictures, ABlendPrintsFromItsFirstColourToItsSecond) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    struct Point {
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        std::uint16_t first, second;
+        double angle;
+        std::int16_t plate;  // 0 a grey composite
+        Point start, end;
+    } cases[] = {{"across", kColorBlack, kColorWhite, 0, 0, {12, 60}, {188, 60}},
+                 {"upwards", kColorBlack, kColorWhite, 90, 0, {100, 108}, {100, 12}},
+                 {"backwards", kColorBlack, kColorWhite, 180, 0, {188, 60}, {12, 60}},
+                 {"diagonally", kColorBlack, kColorWhite, 45, 0, {12, 108}, {188, 12}},
+                 {"white into black", kColorWhite, kColorBlack, 0, 0, {188, 60}, {12, 60}},
+                 {"cyan into yellow on the cyan plate", kColorCyan, kColorYellow, 0, kColorCyan, {12, 60}, {188, 60}},
+                 {"cyan into yellow on the yellow plate", kColorCyan, kColorYellow, 0, kColorYellow, {188, 60}, {12, 60}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemRecord* box = BlendBox(spread, c.first, c.second, c.angle);
+        if (c.plate) {
+            SetOutputFlags(kPortrait | kPsOutputSeparations);
+            GetColorPrintState().plate = c.plate;
+            GetColorPrintState().printFlags |= 4u;
+        }
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "blend_grey");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_NE(job.find(" blnd"), std::string::npos);
+        EXPECT_LT(r.At(c.start.x, c.start.y), 24) << "the first colour where the blend starts";
+        EXPECT_GT(r.At(c.end.x, c.end.y), 231) << "the second where it ends";
+        EXPECT_NEAR(r.At(100, 60), 128, 16) << "halfway in the middle";
+        EXPECT_GT(r.At(195, 60), 250) << "nothing beside the box";
+        EXPECT_GT(r.At(100, 115), 250) << "nothing below it";
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+}
+
+// In composite colour a blend of process colours blends their inks; one of
+// a spot colour goes out in the custom form and keeps its ink towards white.
+// Each end prints as a box of that colour alone prints; the middle lies
+// between them.
+TEST_F(PsPictures, ABlendPrintsInColour) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ASSERT_NE(GetColorAttribute(GetCurrentColorList(), kColorRed, 1), 0u) << "Red is a spot colour";
+    struct Case {
+        const char* name;
+        std::uint16_t first, second;
+        const char* procedure;
+    } cases[] = {{"cyan into yellow", kColorCyan, kColorYellow, "2 blnd"},
+                 {"red into white", kColorRed, kColorWhite, "custblnd"},
+                 {"black into red", kColorBlack, kColorRed, "custblnd"}};
+    SetColourOutput(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The referees: each colour as a flat box prints it.
+        ItemRecord* flat[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            flat[i] = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10 + 90 * i), Pt(110), Pt(100 + 90 * i)});
+            flat[i]->backgroundColor = i == 0 ? c.first : c.second;
+            flat[i]->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        }
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{flat[0], flat[1]});
+        const psjob::Rendered ends = psjob::RunGhostscript(Take(), "ppmraw", kWidth, kHeight);
+        ASSERT_EQ(ends.status, 0) << ends.messages;
+        for (ItemRecord* item : flat) DisposeItem(item, false);
+        ItemRecord* box = BlendBox(spread, c.first, c.second, 0);
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        const psjob::Rendered r = psjob::RunGhostscript(job, "ppmraw", kWidth, kHeight, "blend_colour");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_NE(job.find(c.procedure), std::string::npos);
+        int spread = 0;
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            const int first = ends.At(50, 60, k), second = ends.At(150, 60, k);
+            EXPECT_NEAR(r.At(13, 60, k), first, 10) << "the first colour at the start";
+            EXPECT_NEAR(r.At(187, 60, k), second, 10) << "the second at the end";
+            const int middle = r.At(100, 60, k);
+            // Where the channel changes much it passes between the ends.
+            if (std::abs(first - second) > 100) {
+                EXPECT_GE(middle, std::min(first, second));
+                EXPECT_LE(middle, std::max(first, second));
+                ++spread;
+                EXPECT_GT(std::abs(middle - first), 25) << "the middle is neither end";
+                EXPECT_GT(std::abs(middle - second), 25) << "the middle is neither end";
+            }
+        }
+        EXPECT_GT(spread, 0) << "the two colours differ";
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+    SetColourOutput(false);
+}
+
+// A black-and-white picture paints its dark pixels in the picture colour
+// and shade, whatever colour the box's background left set.
+TEST_F(PsPictures, ABlackAndWhitePicturePaintsInThePictureColour) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    struct Case {
+        const char* name;
+        std::uint16_t color;
+        double shade;
+        int dark;  // the grey its dark pixels print in
+    } cases[] = {{"black", kColorBlack, 1.0, 0}, {"black at 50 %", kColorBlack, 0.5, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = BlackBox(80, 80, false, true);
+        box->flags &= static_cast<std::uint16_t>(~0x0001u);  // a background of 20 % black
+        box->backgroundColor = kColorBlack;
+        box->backgroundShade = static_cast<std::uint32_t>(Pt(0.2));
+        ASSERT_EQ(GetDataColorClass(box->content), 1);
+        SetPictureColor(box, c.color);
+        SetPictureField(box, picture_fields::kShade, Pt(c.shade));
+        const psjob::Rendered r = Print(box, "picture_bitmap");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_NEAR(r.At(30, 50), c.dark, 16) << "the dark half";
+        EXPECT_NEAR(r.At(70, 50), 204, 16) << "the light half shows the background";
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+}
+
+// A picture drawn from records (a metafile) turns and skews with its
+// transform too: its shapes are drawn in the picture's own coordinates.
+TEST_F(PsPictures, ATurnedMetafilePicturePrintsWhereTheScreenShowsIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
+    box->flags |= 0x0001;
+    MetafileBuilder m;
+    m.objects = 2;
+    m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0).Pen(sys::MakeColorRef(0, 0, 0)).Select(1);
+    m.Rectangle(0, 0, 40, 30);  // the top left quarter of an 80 x 60 frame
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 80, 60});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsBottom = IntToFixed(60);
+    head.boundsRight = IntToFixed(80);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/m.wmf");
+    ResetPictureFieldsForImport(box);
+    SetPictureField(box, picture_fields::kAngle, Pt(35));
+    SetPictureField(box, picture_fields::kSkew, Pt(15));
+    SetPictureField(box, picture_fields::kOffsetH, Pt(10));
+    SetPictureField(box, picture_fields::kOffsetV, Pt(20));
+    InvalidateItemCaches(box, kChangeAll);
+    Handle quarter = PolygonPath({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    sys::DrawObject expected = CreatePathRegion(quarter, GetPictureTransform(box), false);
+    DisposeHandleAndClear(&quarter);
+    ASSERT_NE(expected, 0u);
+    const psjob::Rendered r = Print(box, "picture_metafile");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    int inked = 0;
+    EXPECT_EQ(CountMismatches(r, expected, &inked), 0) << "see test-output/picture_metafile.ps";
+    EXPECT_GT(inked, 800) << "the quarter prints";
+    sys::DeleteDrawingObject(expected);
     psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
