@@ -1726,25 +1726,30 @@ std::int16_t ConvertExceptionTable(Handle data) {
 }
 
 // A block of a lazy table's entry made this platform's: kerning pairs have
-// their numbers swapped and characters mapped; frame bitmaps are taken as
-// stored.
+// their numbers swapped and characters mapped (pairs that run past their
+// block are left empty, for the kerning check to refuse); frame bitmaps
+// are taken as stored.
 std::int16_t ConvertLazyData(DocumentTable which, Handle data) {
     if (!R->big || data == kNoHandle) return 0;
-    if (which == kOwnKerningTable) return SwapKerningTable(data, kFromFileForm) ? 0 : Bad();
+    if (which == kOwnKerningTable) {
+        if (!SwapKerningTable(data, kFromFileForm)) ResizeHandle(data, 0);
+        return 0;
+    }
     if (which == kOwnExceptions) return ConvertExceptionTable(data);
     return 0;
 }
 
-// The kerning and tracking settings block (its font name index).
+// The kerning and tracking settings block (its font name index). One of the
+// other byte order that cannot be converted is left empty: the check of the
+// kerning tables then refuses them, as it refuses damaged ones of this
+// byte order, and the document takes the preferences' instead.
 std::int16_t ReadKerningSettings() {
     Handle handle = kNoHandle;
     std::int16_t error = GetHandle(&handle);
     if (error) return error;
     if (R->big && GetHandleSize(handle) > 0 &&
-        !SwapKerningSettings(DerefHandleAs<std::uint8_t>(handle), GetHandleSize(handle))) {
-        FreeHandle(handle);
-        return Bad();
-    }
+        !SwapKerningSettings(DerefHandleAs<std::uint8_t>(handle), GetHandleSize(handle)))
+        ResizeHandle(handle, 0);
     Replace(kOwnKerningHeader, handle);
     return 0;
 }

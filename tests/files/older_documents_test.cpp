@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -197,7 +198,7 @@ std::uint16_t Shift(std::uint16_t v, int version) {
 // exception list for language 1 and one bitmap frame. A character of the
 // other platform's set stands in two words, which the twin of this byte
 // order holds converted.
-void OwnTables(Layout& l, bool big) {
+void OwnTables(Layout& l, bool big, bool damaged) {
     const std::uint8_t accented = big ? 0x8A : 0xE4;  // a with diaeresis
     Handle index = NewNameIndex();
     LookUpNameIndex(index, "Times-Roman", true, nullptr);
@@ -215,7 +216,7 @@ void OwnTables(Layout& l, bool big) {
     }
     for (std::int32_t at = 158; at < GetHandleSize(index);) {
         const std::string name(reinterpret_cast<const char*>(native + at));
-        if (big) names.push_back(static_cast<std::uint8_t>(name.size()));
+        if (big) names.push_back(static_cast<std::uint8_t>(name.size() + (damaged ? 40 : 0)));
         names.insert(names.end(), name.begin(), name.end());
         if (!big) names.push_back(0);
         at += static_cast<std::int32_t>(name.size()) + 1;
@@ -265,7 +266,7 @@ void OwnTables(Layout& l, bool big) {
 }
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
-                    const Bytes& paragraphStyles = {}, bool ownTables = false) {
+                    const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false) {
     for (int b = 0; b < 6; b++) l.Block();  // saved by, print, setup, second print, dictionary, font list 1
     l.Block();                               // font list 2
     l.Block();
@@ -306,7 +307,7 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
             l.Raw(Bytes(8, 0));       // the module item's own fields
         }
     }
-    if (ownTables) OwnTables(l, !intel);
+    if (ownTables) OwnTables(l, !intel, damaged);
     else for (int b = 0; b < 6; b++) l.Block();  // the document's own tables
     return l.stream;
 }
@@ -486,6 +487,41 @@ TEST_F(OlderDocumentTest, OwnTablesKeptFromEitherByteOrderReadTheSame) {
     EXPECT_EQ(+DerefHandleAs<FrameTableEntry>(fb)->frameId, 0x0205);
     EXPECT_EQ(HandleBytes(DerefHandleAs<FrameTableEntry>(fb)->handle), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(+DerefHandleAs<FrameTableEntry>(fa)->frameId, 0x0205);
+}
+
+// Kerning tables of the other byte order that cannot be converted (a name
+// running past its block, pairs past theirs) give way to the preferences'
+// as damaged ones of this byte order do: the document opens, takes the
+// preferences' kerning and its stamp, and keeps its exceptions and frames.
+TEST_F(OlderDocumentTest, DamagedOwnKerningOfTheOtherByteOrderGivesWay) {
+    std::uint32_t application[3];
+    GetApplicationStamps(application);
+    for (int damage = 0; damage < 2; damage++) {
+        SCOPED_TRACE(damage == 0 ? "a name past its block" : "pairs past their block");
+        Layout motorola(true, 4);
+        CurrentStream(motorola, 7, 3, 0, false, {}, true, damage == 0);
+        if (damage == 1) {
+            // The pair count of the one style entry says three pairs where two stand.
+            Bytes& s = motorola.stream;
+            const Bytes two = {0, 2, 'A', 'V'};
+            const auto at = std::search(s.begin(), s.end(), two.begin(), two.end());
+            ASSERT_NE(at, s.end());
+            at[1] = 3;
+        }
+        Bytes mm = CurrentHeader(motorola, 7, 3);
+        motorola.Set32(mm, kKerningStampOffset, 0x13572468);
+        DocumentOpenFlags = 0x18;
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(motorola.File(65, mm), "damaged" + std::to_string(damage) + ".zvd", &error);
+        DocumentOpenFlags = 0;
+        ASSERT_EQ(error, 0);
+        DocumentRecord* d = GetDocumentRecord(slot);
+        EXPECT_TRUE(DocumentUsesOwnTables(slot));
+        EXPECT_EQ(static_cast<std::uint32_t>(HeaderLong(d->settings, kKerningStampOffset)), application[1]);
+        const Handle exceptions = GetDocumentTable(d, kOwnExceptions);
+        ASSERT_EQ(GetHandleSize(exceptions), 1400);
+        EXPECT_EQ(+DerefHandleAs<DocumentExceptionEntry>(exceptions)[1].checksum, 0xCAFEBABEu);
+    }
 }
 
 // An older exception table of the other byte order, its count and block
