@@ -1,10 +1,11 @@
 // Trap records travelling with colours into another colour list.
 // A trap record is a tagged record of the object colour (creator ZVKI,
-// type TRPD): item 0 the object colour, item 1 the background colour (none
-// for an indeterminate background), and 14 bytes of data: object id,
-// background id (0xFFFC indeterminate), third id (0xFFFC none), the signed
-// 32-bit trap value and 32 bits of flags. Called when items, text or
-// colours are brought from one document into another.
+// type TRPD, or TRPX when it also names a third colour): item 0 the object
+// colour, item 1 the background colour (none for an indeterminate
+// background), item 2 the third colour of a TRPX, and 14 bytes of data:
+// object id, background id (0xFFFC indeterminate), third id (0xFFFC none),
+// the signed 32-bit trap value and 32 bits of flags. Called when items,
+// text or colours are brought from one document into another.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "colour/colour_list.h"
 
 constexpr FourCharCode kTrapSpecType = MakeFourCharCode("TRPD");
+constexpr FourCharCode kTrapSpecThirdType = MakeFourCharCode("TRPX");
 constexpr std::uint16_t kTrapIndeterminate = 0xFFFC;
 
 #pragma pack(push, 2)
@@ -32,13 +34,14 @@ struct TrapColorPair {
     std::uint16_t kind;  // 4
 };
 
-// The TRPD record of the pair in the list, or 0.
-std::uint16_t FindTrapSpecRecord(Handle list, ColorId object, ColorId background);
+// The TRPD record of the pair in the list, or 0; with a valid third
+// colour, the TRPX record of the three, or 0.
+std::uint16_t FindTrapSpecRecord(Handle list, ColorId object, ColorId background, ColorId third = kTrapIndeterminate);
 // For each pair, every trap record the source holds on the source colour
-// (as the object or as the background) is set in the target between the
-// target colour and the other colour: that one is found among the pairs,
-// else by name in the target; an indeterminate background stays
-// indeterminate; a trap record whose other colour the target lacks is
-// left behind. The target's trap record of the same pair is replaced.
-// The number of trap records set.
+// (as the object, the background or the third colour) is set in the target
+// with the target colour in its place and the record's other colours: each
+// found among the pairs, else by name in the target; an indeterminate
+// background stays indeterminate; a trap record with a colour the target
+// lacks is left behind. The target's trap record of the same colours is
+// replaced. The number of trap records set.
 std::int32_t CopyTrapSpecsForColors(const TrapColorPair* pairs, std::int32_t count, Handle source, Handle target);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "plugins/published_text_records.h"
 
 namespace {
@@ -151,4 +152,49 @@ std::int16_t WidenExceptionOffsets(Handle* table) {
     }
     widened.resize(static_cast<std::size_t>(at));
     return Replace(table, widened);
+}
+
+std::int16_t TranslateExceptionText(Handle table) {
+    constexpr std::int32_t kOldHeader = 4 + 28 * 2, kOldLetters = 26 * 2;
+    if (table == kNoHandle) return -1;
+    const std::int32_t size = GetHandleSize(table);
+    if (size < 4) return 0;
+    auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes, 4);
+    if (count == 0) return 0;  // a table without words is replaced whole
+    if (size < kOldHeader) return -1;
+    // Checked whole first, so that a damaged table is left as it was read.
+    std::vector<bool> claimed(static_cast<std::size_t>(size));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int length = 5; length <= 32; ++length) {
+            std::uint16_t block;
+            std::memcpy(&block, bytes + 4 + 2 * (length - 5), 2);
+            if (block == 0) continue;
+            if (block < kOldHeader || block + kOldLetters > size) return -1;
+            for (int letter = 0; letter < 26; ++letter) {
+                const std::uint32_t group = ReadBig16(bytes + block + 2 * letter);
+                if (group == 0) continue;
+                if (group < static_cast<std::uint32_t>(kOldLetters)) return -1;  // inside the letter offsets
+                for (std::int64_t at = std::int64_t{block} + group;;) {
+                    if (at + length + 4 > size) return -1;
+                    std::uint8_t* value = bytes + at + length;
+                    const bool last = (value[0] & 0x80) != 0;
+                    if (pass == 0) {
+                        // An entry reached twice would be translated twice.
+                        for (std::int64_t b = at; b < at + length + 4; ++b) {
+                            if (claimed[static_cast<std::size_t>(b)]) return -1;
+                            claimed[static_cast<std::size_t>(b)] = true;
+                        }
+                    } else {
+                        MapCharacters(bytes + at, length, kFromFileForm);
+                        std::reverse(value, value + 4);
+                    }
+                    at += length + 4;
+                    if (last) break;
+                }
+            }
+        }
+    }
+    return 0;
 }

@@ -32,3 +32,10 @@ std::int16_t ConvertOldHJs(Handle* list);
 // (32-bit block offsets, 32-bit big-endian group offsets). A table without
 // words becomes 116 zero bytes.
 std::int16_t WidenExceptionOffsets(Handle* table);
+
+// An old exception table read from the other byte order, after its count and
+// its 28 block offsets were made native: every word of every letter group is
+// mapped to this platform's characters and the 32-bit value after it made
+// native, each group ending after the entry whose top bit is set. -1, with
+// nothing changed, when an offset or a group leaves the table.
+std::int16_t TranslateExceptionText(Handle table);

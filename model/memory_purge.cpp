@@ -367,7 +367,7 @@ bool ViewEntry(DocumentRecord* document, DocumentCacheTable table, std::int32_t 
         return true;
     }
     case kCacheHyphenation: {
-        Handle h = document->lazyTables[kLazyHyphenationTables];
+        Handle h = document->hyphenationExceptions;
         if (index >= EntryCount<HyphenationTableEntry>(h)) return false;
         HyphenationTableEntry* e = DerefHandleAs<HyphenationTableEntry>(h) + index;
         *out = {{&e->flags}, {&e->handle}, {&e->block}};
@@ -387,7 +387,7 @@ bool ViewEntry(DocumentRecord* document, DocumentCacheTable table, std::int32_t 
 std::int32_t TableEntryCount(DocumentRecord* document, DocumentCacheTable table) {
     switch (table) {
     case kCacheKerning: return EntryCount<KerningTableEntry>(document->lazyTables[kLazyKerningTables]);
-    case kCacheHyphenation: return EntryCount<HyphenationTableEntry>(document->lazyTables[kLazyHyphenationTables]);
+    case kCacheHyphenation: return EntryCount<HyphenationTableEntry>(document->hyphenationExceptions);
     case kCacheFrames: return EntryCount<FrameTableEntry>(document->lazyTables[kLazyFrameTables]);
     }
     return 0;
@@ -687,6 +687,9 @@ std::int32_t PurgeDocumentCaches(bool freeAll, std::int32_t bytes) {
     if (freeAll) {
         for (int word : {kLazyHyphenationTables, kLazyFrameTables, kLazyFrameSection})
             DisposeHandleAndClear(&document->lazyTables[word]);
+        Handle exceptions = document->hyphenationExceptions;
+        DisposeHandleAndClear(&exceptions);
+        document->hyphenationExceptions = exceptions;
         document->cacheFlags &= static_cast<std::uint16_t>(~kDocumentHoldsTables);
     }
     return counted;

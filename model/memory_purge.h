@@ -85,7 +85,10 @@ void SetPathsFetchedBox(ItemRecord* item);
 constexpr std::uint16_t kDocumentHoldsTables = 0x0001;
 constexpr std::uint16_t kDocumentTablesServe = 0x0002;
 
-// Words of DocumentRecord::lazyTables.
+// Words of DocumentRecord::lazyTables. The document's exception table is
+// its `hyphenationExceptions` field alone (HyphenationTableEntry records):
+// the purge, the reader and writer, the collection of tables and the
+// exception lists all work on it, and the hyphenation word here stays null.
 enum LazyTableWord : int {
     kLazyKerningSectionA = 0,
     kLazyKerningSectionB = 1,

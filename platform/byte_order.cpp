@@ -504,6 +504,17 @@ void ConvertPackedStringList(std::uint8_t* buffer, std::int32_t size, bool toNul
     }
 }
 
+std::int16_t SwapKerningSettings(std::uint8_t* data, std::int32_t length) {
+    constexpr std::int32_t kLongs = 26 * 4, kNumbers = kLongs + 27 * 2;
+    if (!data || length < kNumbers) return 0;
+    for (std::int32_t at = kNumbers; at < length; at += 1 + data[at])
+        if (at + 1 + data[at] > length) return 0;
+    for (std::int32_t at = 0; at < kLongs; at += 4) Swap32At(data + at);
+    for (std::int32_t at = kLongs; at < kNumbers; at += 2) Swap16At(data + at);
+    ConvertPackedStringList(data + kNumbers, length - kNumbers, true);
+    return 1;
+}
+
 std::int16_t SwapKerningTable(Handle handle, std::int16_t direction) {
     std::int32_t size = GetHandleSize(handle);
     if (size < 2) return size <= 0 ? 1 : 0;
@@ -658,8 +669,9 @@ std::int16_t ConvertWordTable(Handle table) {
             for (std::int64_t letter = 0; letter < 26; ++letter) {
                 std::uint8_t* slot = data + lengthOffset + 4 * letter;
                 if (!convert && !claim(lengthOffset + 4 * letter, 4)) return 0;
+                // The letter offsets stay big-endian, as word tables hold
+                // them on this platform too.
                 std::int64_t letterOffset = __builtin_bswap32(Read32(slot));
-                if (convert) Write32(slot, static_cast<std::uint32_t>(letterOffset));
                 if (letterOffset == 0) continue;
                 std::int64_t at = lengthOffset + letterOffset;
                 for (;;) {

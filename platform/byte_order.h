@@ -72,6 +72,12 @@ std::int16_t SwapHandleTemplate13(Handle handle, std::int16_t direction);
 std::int16_t SwapTaggedDataList(std::int16_t documentVersion, Handle handle, std::int16_t direction);
 void ConvertPackedStringList(std::uint8_t* buffer, std::int32_t size, bool toNulTerminated);
 std::int16_t SwapKerningTable(Handle handle, std::int16_t direction);
+// The kerning and tracking settings block of a document read from the other
+// byte order (a font name index: 26 32-bit and 27 16-bit values, then the
+// names): the numbers swapped, the length-prefixed names made
+// NUL-terminated. 0, changing nothing, when the block is shorter than its
+// numbers or a name runs past its end.
+std::int16_t SwapKerningSettings(std::uint8_t* data, std::int32_t length);
 std::int16_t SwapStringRecordTable(Handle handle, std::int16_t direction);
 std::int16_t SwapPairStringTable(std::int16_t documentVersion, Handle handle, std::int16_t direction);
 // 1 when some key was not found in table 6, else 0.

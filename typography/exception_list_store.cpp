@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/document.h"
+#include "model/memory_purge.h"
 #include "model/spread.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
@@ -83,9 +84,13 @@ std::int16_t AddToCurrentFile(std::int16_t id, const void* data, std::int32_t si
 }
 
 DocumentExceptionEntry* Entries(DocumentRecord* document, bool create) {
-    if (document->hyphenationExceptions == kNoHandle && create)
+    if (document->hyphenationExceptions == kNoHandle && create) {
         document->hyphenationExceptions =
             AllocateHandleClear(kExceptionLanguages * static_cast<std::int32_t>(sizeof(DocumentExceptionEntry)));
+        // The table is one of those the document holds: the purge writes its
+        // lists out and closing frees them.
+        if (document->hyphenationExceptions != kNoHandle) document->cacheFlags |= kDocumentHoldsTables;
+    }
     const Handle table = document->hyphenationExceptions;
     if (table == kNoHandle ||
         GetHandleSize(table) < kExceptionLanguages * static_cast<std::int32_t>(sizeof(DocumentExceptionEntry)))
@@ -126,7 +131,8 @@ std::int16_t Commit(std::int16_t n, Handle working) {
         DocumentExceptionEntry& entry = entries[n];
         if (entry.list != kNoHandle) FreeHandle(entry.list);
         entry.list = copy;
-        entry.storedPosition = 0;
+        // A copy in the scratch file is replaced when the list is next
+        // purged (the edited mark says it is out of date), and freed then.
         entry.flags |= kDocumentExceptionEdited;
         if (entry.checksum != checksum) {
             entry.checksum = checksum;

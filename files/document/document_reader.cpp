@@ -1708,12 +1708,58 @@ bool ExceptionTableFits(Handle table) {
     return true;
 }
 
-std::int16_t ReadLazyEntries(DocumentTable which, std::int32_t entrySize, std::int32_t limit,
+// An exception word table of the other byte order made this platform's:
+// the count and the 28 block offsets (16-bit in older tables) swapped, then
+// the words translated.
+std::int16_t ConvertExceptionTable(Handle data) {
+    const std::int32_t size = GetHandleSize(data);
+    const bool older = R->version < 64;
+    const std::int32_t head = older ? 4 + 28 * 2 : 4 + 28 * 4;
+    if (size < 4) return 0;
+    auto* bytes = DerefHandleAs<std::uint8_t>(data);
+    SwapRecordByTemplate(bytes, kSwapAll32, 4, kFromFileForm);
+    if (Long(bytes, 0) == 0) return 0;  // no words: an empty table whatever follows
+    if (size < head) return Bad();
+    SwapRecordByTemplate(bytes + 4, older ? kSwapAll16 : kSwapAll32, head - 4, kFromFileForm);
+    if (older) return TranslateExceptionText(data) == 0 ? 0 : Bad();
+    return ConvertWordTable(data) ? 0 : Bad();
+}
+
+// A block of a lazy table's entry made this platform's: kerning pairs have
+// their numbers swapped and characters mapped (pairs that run past their
+// block are left empty, for the kerning check to refuse); frame bitmaps
+// are taken as stored.
+std::int16_t ConvertLazyData(DocumentTable which, Handle data) {
+    if (!R->big || data == kNoHandle) return 0;
+    if (which == kOwnKerningTable) {
+        if (!SwapKerningTable(data, kFromFileForm)) ResizeHandle(data, 0);
+        return 0;
+    }
+    if (which == kOwnExceptions) return ConvertExceptionTable(data);
+    return 0;
+}
+
+// The kerning and tracking settings block (its font name index). One of the
+// other byte order that cannot be converted is left empty: the check of the
+// kerning tables then refuses them, as it refuses damaged ones of this
+// byte order, and the document takes the preferences' instead.
+std::int16_t ReadKerningSettings() {
+    Handle handle = kNoHandle;
+    std::int16_t error = GetHandle(&handle);
+    if (error) return error;
+    if (R->big && GetHandleSize(handle) > 0 &&
+        !SwapKerningSettings(DerefHandleAs<std::uint8_t>(handle), GetHandleSize(handle)))
+        ResizeHandle(handle, 0);
+    Replace(kOwnKerningHeader, handle);
+    return 0;
+}
+
+std::int16_t ReadLazyEntries(DocumentTable which, std::int32_t entrySize, std::int16_t templateId, std::int32_t limit,
                              bool (*stored)(const std::uint8_t*), bool flagsKept) {
     Handle table = kNoHandle;
     std::int16_t error = GetHandle(&table);
     if (error) return error;
-    if (GetHandleSize(table) % entrySize != 0) {
+    if (GetHandleSize(table) % entrySize != 0 || Swap(table, templateId) != 0) {
         FreeHandle(table);
         return Bad();
     }
@@ -1730,6 +1776,11 @@ std::int16_t ReadLazyEntries(DocumentTable which, std::int32_t entrySize, std::i
         Handle data = kNoHandle;
         error = ReadBlockStreamHandle(kDocumentStream, e < limit ? &data : nullptr);
         if (error || e >= limit) continue;
+        if (const std::int16_t converted = ConvertLazyData(which, data); converted != 0) {
+            FreeHandle(data);
+            error = converted;
+            continue;
+        }
         // Older tables have 16-bit offsets and are widened first; a table
         // whose offsets leave it is refused either way.
         if (which == kOwnExceptions && R->version < 64 && WidenExceptionOffsets(&data) != 0) {
@@ -1774,16 +1825,17 @@ std::int16_t ReadDocumentOwnTables(std::uint16_t version, bool* kerningRefused) 
     // scratch file.
     if (document == CurrentDocument && (document->cacheFlags & kDocumentHoldsTables)) PurgeDocumentCaches(true, 0);
     document->cacheFlags |= kDocumentHoldsTables | kDocumentTablesServe;
-    std::int16_t error = ReadInto(kOwnKerningHeader, -1, 0);
+    std::int16_t error = ReadKerningSettings();
     if (!error) error = ReadInto(kOwnTracking, 28, 0);
     if (!error)
-        error = ReadLazyEntries(kOwnKerningTable, 10, 0x7FFFFFFF, [](const std::uint8_t* e) { return (e[0] & 4) == 0; },
-                                false);
+        error = ReadLazyEntries(kOwnKerningTable, 10, 29, 0x7FFFFFFF,
+                                [](const std::uint8_t* e) { return (e[0] & 4) == 0; }, false);
     if (!error)
-        error = ReadLazyEntries(kOwnExceptions, 14, 100,
+        error = ReadLazyEntries(kOwnExceptions, 14, 25, 100,
                                 [](const std::uint8_t* e) { return Long(e, 2) != 0 || Long(e, 6) != 0; }, false);
     if (!error) error = ReadInto(kOwnFrameStyles, 35, 0);
-    if (!error) error = ReadLazyEntries(kOwnFrameBitmaps, 10, 0x7FFFFFFF, [](const std::uint8_t*) { return true; }, true);
+    if (!error)
+        error = ReadLazyEntries(kOwnFrameBitmaps, 10, 36, 0x7FFFFFFF, [](const std::uint8_t*) { return true; }, true);
     // The kerning and tracking are looked over before the document composes
     // with them, and mapped onto the installed fonts.
     if (!error) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,13 +14,20 @@
 #include "document_folder_fixture.h"
 #include "program_documents.h"
 #include "files/document/document_reading.h"
+#include "files/document/document_tables.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "model/document.h"
 #include "model/spread.h"
+#include "files/old_version_records.h"
+#include "model/memory_purge.h"
+#include "platform/byte_order.h"
 #include "platform/file_manager.h"
+#include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
+#include "typography/exception_list_store.h"
+#include "typography/kerning_tables.h"
 #include "system/module/module.h"
 #include "shell/model_services_shell.h"
 #include "stored_layouts.h"
@@ -185,8 +193,80 @@ std::uint16_t Shift(std::uint16_t v, int version) {
 
 // Version-65 stream bytes: empty tables, a master spread and a document
 // spread with module items of shape 12, keyed as format 65 keys them.
+// The document's own tables, as the byte order of the layout stores them:
+// a font name index of one name, its tracking record, one kerning table, an
+// exception list for language 1 and one bitmap frame. A character of the
+// other platform's set stands in two words, which the twin of this byte
+// order holds converted.
+void OwnTables(Layout& l, bool big, bool damaged) {
+    const std::uint8_t accented = big ? 0x8A : 0xE4;  // a with diaeresis
+    Handle index = NewNameIndex();
+    LookUpNameIndex(index, "Times-Roman", true, nullptr);
+    const auto* native = DerefHandleAs<const std::uint8_t>(index);
+    Bytes names;
+    for (int i = 0; i < 26; i++) {
+        std::uint32_t v;
+        std::memcpy(&v, native + 4 * i, 4);
+        l.Put32(names, v);
+    }
+    for (int i = 0; i < 27; i++) {
+        std::uint16_t v;
+        std::memcpy(&v, native + 104 + 2 * i, 2);
+        l.Put16(names, v);
+    }
+    for (std::int32_t at = 158; at < GetHandleSize(index);) {
+        const std::string name(reinterpret_cast<const char*>(native + at));
+        if (big) names.push_back(static_cast<std::uint8_t>(name.size() + (damaged ? 40 : 0)));
+        names.insert(names.end(), name.begin(), name.end());
+        if (!big) names.push_back(0);
+        at += static_cast<std::int32_t>(name.size()) + 1;
+    }
+    FreeHandle(index);
+    l.Block(names);
+
+    Bytes track = {6, 24, 48, 0, 10, 0, 0xFB, 0};
+    for (std::uint32_t v : {0x01020304u, 0x05060708u, 1u, 0x0A0B0C0Du}) l.Put32(track, v);
+    l.Block(track);
+    Bytes entries;
+    l.Put16(entries, 0x0001);
+    l.Put32(entries, 0x12345678);
+    l.Put32(entries, 0);
+    l.Block(entries);
+    Bytes pairs;
+    for (std::uint16_t v : {0, 0, 2}) l.Put16(pairs, v);
+    pairs.insert(pairs.end(), {'A', 'V'});
+    l.Put16(pairs, 0xFFB0);
+    pairs.insert(pairs.end(), {accented, 'V'});
+    l.Put16(pairs, 0x8014);
+    l.Block(pairs);
+
+    Bytes exceptions(14, 0);
+    l.Put16(exceptions, 0x0003);
+    l.Put32(exceptions, 0x0BADF00D);
+    l.Put32(exceptions, 0);
+    l.Put32(exceptions, 0xCAFEBABE);
+    l.Block(exceptions);
+    Bytes list(116 + 104, 0);
+    l.Set32(list, 0, 1);
+    l.Set32(list, 4 * (7 - 4), 116);
+    list[116 + 4 * 15 + 3] = 104;  // the group of p, big-endian in either order
+    list.insert(list.end(), {'p', 'r', accented, 'n', 't', 'e', 'r'});
+    l.Put32(list, 0x80000020);
+    l.Block(list);
+
+    Bytes frames;
+    for (std::uint16_t v : {2, 1, 5}) l.Put16(frames, v);
+    l.Block(frames);
+    Bytes elements;
+    l.Put16(elements, 0x0205);
+    l.Put32(elements, 1);
+    l.Put32(elements, 0);
+    l.Block(elements);
+    l.Block({1, 2, 3, 4, 5, 6, 7, 8});
+}
+
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
-                    const Bytes& paragraphStyles = {}) {
+                    const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false) {
     for (int b = 0; b < 6; b++) l.Block();  // saved by, print, setup, second print, dictionary, font list 1
     l.Block();                               // font list 2
     l.Block();
@@ -227,7 +307,8 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
             l.Raw(Bytes(8, 0));       // the module item's own fields
         }
     }
-    for (int b = 0; b < 6; b++) l.Block();  // the document's own tables
+    if (ownTables) OwnTables(l, !intel, damaged);
+    else for (int b = 0; b < 6; b++) l.Block();  // the document's own tables
     return l.stream;
 }
 
@@ -341,6 +422,152 @@ TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
     for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
         modules += item->kind == kItemModule && item->shape == kShapeModuleRect;
     EXPECT_EQ(modules, 3);
+}
+
+Bytes HandleBytes(Handle h) {
+    if (h == kNoHandle || GetHandleSize(h) <= 0) return {};
+    const auto* p = DerefHandleAs<const std::uint8_t>(h);
+    return Bytes(p, p + GetHandleSize(h));
+}
+
+// Kept on opening, the tables a document carries read the same from either
+// byte order: numbers swapped, names made NUL-terminated, characters of the
+// other platform's set converted, frame bitmaps as stored.
+TEST_F(OlderDocumentTest, OwnTablesKeptFromEitherByteOrderReadTheSame) {
+    const std::uint16_t seed = 0x0F0F, step = 0x0102;
+    Layout intel(false, 4), motorola(true, 4);
+    CurrentStream(intel, seed, step, 0, true, {}, true);
+    CurrentStream(motorola, seed, step, 0, false, {}, true);
+    Bytes ii = CurrentHeader(intel, seed, step), mm = CurrentHeader(motorola, seed, step);
+    intel.Set32(ii, kKerningStampOffset, 0x13572468);  // not the program's: the question is asked
+    motorola.Set32(mm, kKerningStampOffset, 0x13572468);
+    DocumentOpenFlags = 0x18;  // answered: keep the document's own
+    std::int16_t error = 0;
+    const std::int16_t a = Open(intel.File(65, ii), "own-ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::int16_t b = Open(motorola.File(65, mm), "own-mm.zvd", &error);
+    DocumentOpenFlags = 0;
+    ASSERT_EQ(error, 0) << "the other byte order";
+    ASSERT_TRUE(DocumentUsesOwnTables(a));
+    ASSERT_TRUE(DocumentUsesOwnTables(b));
+    DocumentRecord* da = GetDocumentRecord(a);
+    DocumentRecord* db = GetDocumentRecord(b);
+    EXPECT_EQ(HeaderLong(db->settings, kKerningStampOffset), 0x13572468);
+
+    const DocumentKerningTables ka = DocumentTables(*da), kb = DocumentTables(*db);
+    EXPECT_EQ(HandleBytes(kb.nameIndex), HandleBytes(ka.nameIndex));
+    EXPECT_EQ(LookUpNameIndex(kb.nameIndex, "Times-Roman", false, nullptr), 0);
+    EXPECT_EQ(HandleBytes(kb.tracks), HandleBytes(ka.tracks));
+    ASSERT_EQ(GetHandleSize(kb.tracks), 24);
+    const KernTrackRecord track = *DerefHandleAs<KernTrackRecord>(kb.tracks);
+    EXPECT_EQ(track.values[2], -5);
+    EXPECT_EQ(+track.kernTable, 1u);
+    EXPECT_EQ(+track.carried2, 0x0A0B0C0Du);
+    ASSERT_EQ(GetHandleSize(kb.entries), 10);
+    const Bytes pairs = HandleBytes(DerefHandleAs<KernTableEntry>(kb.entries)->table);
+    EXPECT_EQ(pairs, HandleBytes(DerefHandleAs<KernTableEntry>(ka.entries)->table));
+    EXPECT_EQ(pairs, (Bytes{0, 0, 0, 0, 2, 0, 'A', 'V', 0xB0, 0xFF, 0xE4, 'V', 0x14, 0x80}));
+
+    const Handle ea = GetDocumentTable(da, kOwnExceptions), eb = GetDocumentTable(db, kOwnExceptions);
+    ASSERT_EQ(GetHandleSize(eb), 1400);
+    const DocumentExceptionEntry entry = DerefHandleAs<DocumentExceptionEntry>(eb)[1];
+    EXPECT_EQ(+entry.checksum, 0xCAFEBABEu);
+    EXPECT_EQ(+entry.flags, 0) << "residence bits cleared";
+    const Bytes list = HandleBytes(entry.list);
+    EXPECT_EQ(list, HandleBytes(DerefHandleAs<DocumentExceptionEntry>(ea)[1].list));
+    ASSERT_EQ(list.size(), 116u + 104 + 11);
+    EXPECT_EQ(std::string(list.begin() + 220, list.begin() + 227), "pr\xE4nter");
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &list[227], 4);
+    EXPECT_EQ(bits, 0x80000020u);
+
+    EXPECT_EQ(HandleBytes(GetDocumentTable(db, kOwnFrameStyles)), HandleBytes(GetDocumentTable(da, kOwnFrameStyles)));
+    const Handle fa = GetDocumentTable(da, kOwnFrameBitmaps), fb = GetDocumentTable(db, kOwnFrameBitmaps);
+    ASSERT_EQ(GetHandleSize(fb), 10);
+    EXPECT_EQ(+DerefHandleAs<FrameTableEntry>(fb)->frameId, 0x0205);
+    EXPECT_EQ(HandleBytes(DerefHandleAs<FrameTableEntry>(fb)->handle), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(+DerefHandleAs<FrameTableEntry>(fa)->frameId, 0x0205);
+}
+
+// Kerning tables of the other byte order that cannot be converted (a name
+// running past its block, pairs past theirs) give way to the preferences'
+// as damaged ones of this byte order do: the document opens, takes the
+// preferences' kerning and its stamp, and keeps its exceptions and frames.
+TEST_F(OlderDocumentTest, DamagedOwnKerningOfTheOtherByteOrderGivesWay) {
+    std::uint32_t application[3];
+    GetApplicationStamps(application);
+    for (int damage = 0; damage < 2; damage++) {
+        SCOPED_TRACE(damage == 0 ? "a name past its block" : "pairs past their block");
+        Layout motorola(true, 4);
+        CurrentStream(motorola, 7, 3, 0, false, {}, true, damage == 0);
+        if (damage == 1) {
+            // The pair count of the one style entry says three pairs where two stand.
+            Bytes& s = motorola.stream;
+            const Bytes two = {0, 2, 'A', 'V'};
+            const auto at = std::search(s.begin(), s.end(), two.begin(), two.end());
+            ASSERT_NE(at, s.end());
+            at[1] = 3;
+        }
+        Bytes mm = CurrentHeader(motorola, 7, 3);
+        motorola.Set32(mm, kKerningStampOffset, 0x13572468);
+        DocumentOpenFlags = 0x18;
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(motorola.File(65, mm), "damaged" + std::to_string(damage) + ".zvd", &error);
+        DocumentOpenFlags = 0;
+        ASSERT_EQ(error, 0);
+        DocumentRecord* d = GetDocumentRecord(slot);
+        EXPECT_TRUE(DocumentUsesOwnTables(slot));
+        EXPECT_EQ(static_cast<std::uint32_t>(HeaderLong(d->settings, kKerningStampOffset)), application[1]);
+        const Handle exceptions = GetDocumentTable(d, kOwnExceptions);
+        ASSERT_EQ(GetHandleSize(exceptions), 1400);
+        EXPECT_EQ(+DerefHandleAs<DocumentExceptionEntry>(exceptions)[1].checksum, 0xCAFEBABEu);
+    }
+}
+
+// An older exception table of the other byte order, its count and block
+// offsets made native, has its words translated; widened, it equals its
+// twin of this byte order. Groups that leave the table change nothing.
+TEST_F(OlderDocumentTest, OlderExceptionWordsOfTheOtherByteOrderAreTranslated) {
+    auto table = [](bool big) {
+        Bytes t(60, 0);
+        t[0] = 1;
+        t[4 + 2 * 2] = 60;  // seven letters
+        Bytes block(52, 0);
+        block[2 * 15 + 1] = 52;  // the group of p
+        t.insert(t.end(), block.begin(), block.end());
+        t.insert(t.end(), {'p', 'r', static_cast<std::uint8_t>(big ? 0x8A : 0xE4), 'n', 't', 'e', 'r'});
+        if (big) t.insert(t.end(), {0x80, 0, 0, 0x20});
+        else t.insert(t.end(), {0x20, 0, 0, 0x80});
+        return t;
+    };
+    Handle mm = kNoHandle, ii = kNoHandle;
+    const Bytes big = table(true), little = table(false);
+    ASSERT_EQ(CopyBytesToNewHandle(big.data(), &mm, static_cast<std::int32_t>(big.size())), 0);
+    ASSERT_EQ(CopyBytesToNewHandle(little.data(), &ii, static_cast<std::int32_t>(little.size())), 0);
+    ASSERT_EQ(TranslateExceptionText(mm), 0);
+    ASSERT_EQ(WidenExceptionOffsets(&mm), 0);
+    ASSERT_EQ(WidenExceptionOffsets(&ii), 0);
+    EXPECT_EQ(HandleBytes(mm), HandleBytes(ii));
+    FreeHandle(mm);
+    FreeHandle(ii);
+
+    struct Case {
+        const char* what;
+        void (*damage)(Bytes&);
+    } cases[] = {
+        {"a group past the end", [](Bytes& t) { t[60 + 2 * 15 + 1] = 200; }},
+        {"a group inside the letter offsets", [](Bytes& t) { t[60 + 2 * 15 + 1] = 10; }},
+        {"a last entry never marked", [](Bytes& t) { t[t.size() - 4] = 0; }},
+    };
+    for (const Case& c : cases) {
+        Bytes damaged = table(true);
+        c.damage(damaged);
+        Handle h = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(damaged.data(), &h, static_cast<std::int32_t>(damaged.size())), 0);
+        EXPECT_EQ(TranslateExceptionText(h), -1) << c.what;
+        EXPECT_EQ(HandleBytes(h), damaged) << c.what;
+        FreeHandle(h);
+    }
 }
 
 }  // namespace

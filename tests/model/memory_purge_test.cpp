@@ -590,8 +590,7 @@ protected:
         DocumentRecord* d = CurrentDocument;
         d->cacheFlags |= kDocumentHoldsTables;
         d->lazyTables[kLazyKerningTables] = AllocateHandleClear(3 * sizeof(KerningTableEntry));
-        d->lazyTables[kLazyHyphenationTables] =
-            AllocateHandleClear(kHyphenationTableEntries * sizeof(HyphenationTableEntry));
+        d->hyphenationExceptions = AllocateHandleClear(kHyphenationTableEntries * sizeof(HyphenationTableEntry));
         d->lazyTables[kLazyFrameTables] = AllocateHandleClear(sizeof(FrameTableEntry));
         d->lazyTables[kLazyKerningSectionA] = NewHandleWith(Pattern(20, 1));
         Kerning(0).handle = NewHandleWith(kern0);
@@ -606,7 +605,7 @@ protected:
         return DerefHandleAs<KerningTableEntry>(CurrentDocument->lazyTables[kLazyKerningTables])[i];
     }
     static HyphenationTableEntry& Hyphenation(int i) {
-        return DerefHandleAs<HyphenationTableEntry>(CurrentDocument->lazyTables[kLazyHyphenationTables])[i];
+        return DerefHandleAs<HyphenationTableEntry>(CurrentDocument->hyphenationExceptions)[i];
     }
     static FrameTableEntry& Frame(int i) {
         return DerefHandleAs<FrameTableEntry>(CurrentDocument->lazyTables[kLazyFrameTables])[i];

@@ -351,6 +351,8 @@ TEST_F(ByteOrder, WordTables) {
     std::uint32_t value;
     std::memcpy(&value, data + 234, 4);
     EXPECT_EQ(value, 0x80000009u);
+    std::memcpy(&value, data + 116, 4);
+    EXPECT_EQ(value, letterOffset) << "the letter offsets stay big-endian";
     FreeHandle(h);
 
     // A chain that never ends runs off the table: refused, unchanged.

@@ -141,6 +141,34 @@ TEST_F(ExceptionListStore, APurgedDocumentListIsReadBackOnUse) {
     EXPECT_EQ(FreeItemDiskCopy(&holder, kItemPictureData), 0);
 }
 
+// A document's own lists are among the tables it holds: the memory purge
+// writes them to the scratch file and frees them, the hyphenator reads them
+// back, an edit after that is written out anew, and freeing the tables
+// takes the lists with them.
+TEST_F(ExceptionListStore, TheDocumentsOwnListsArePurgedAndReadBack) {
+    SetDocumentUsesOwnTables(slot_, true);
+    SetCurrentDocument(slot_);
+    ASSERT_EQ(StoreExceptionList(3), 0);
+    ASSERT_TRUE(GetDocumentRecord(slot_)->cacheFlags & kDocumentHoldsTables);
+    const std::int32_t size = GetHandleSize(Value(GetDocumentExceptionEntry(0)->list));
+    EXPECT_GE(PurgeDocumentCaches(false, 1), size);
+    EXPECT_EQ(Value(GetDocumentExceptionEntry(0)->list), kNoHandle) << "written out and freed";
+    const std::int32_t first = Value(GetDocumentExceptionEntry(0)->storedPosition);
+    EXPECT_NE(first, 0);
+    EXPECT_TRUE(Holds(GetHyphenationExceptions(0), "printer"));
+
+    ASSERT_TRUE(InsertExceptionWord(ExceptionEdit.working, "hy-phen"));
+    ASSERT_EQ(StoreExceptionList(3), 0);
+    EXPECT_GE(PurgeDocumentCaches(false, 1), size);
+    EXPECT_NE(Value(GetDocumentExceptionEntry(0)->storedPosition), 0);
+    const Handle back = GetHyphenationExceptions(0);
+    EXPECT_TRUE(Holds(back, "hyphen")) << "the edited list, not the first copy";
+    EXPECT_TRUE(Holds(back, "printer"));
+
+    PurgeDocumentCaches(true, 0);
+    EXPECT_EQ(GetDocumentRecord(slot_)->hyphenationExceptions, kNoHandle);
+}
+
 // After a change of the shared lists, the documents composed with them
 // remember the combined checksum and the kerning stamp they now go by.
 TEST_F(ExceptionListStore, ASharedChangeStampsTheDocumentsComposedWithIt) {

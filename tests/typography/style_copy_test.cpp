@@ -242,6 +242,60 @@ TEST_F(StyleCopy, AddedColoursTakeTheirTrapRecordsAlong) {
     EXPECT_EQ(tealSpecs, 3);
 }
 
+// Trap records that name a third colour travel too, with each of their
+// three colours in the destination's numbering, whichever of them was added.
+TEST_F(StyleCopy, AddedColoursTakeTheirThirdColourTrapRecordsAlong) {
+    const Handle from = Colors(slot_, {"Teal", "Rust", "Olive", "Plum"});
+    const Handle to = Colors(other_, {"Olive", "Rust"});
+    constexpr ColorId kTeal = 9, kRust = 10, kOlive = 11, kPlum = 12;
+    auto spec = [](Handle list, ColorId object, ColorId background, ColorId third, std::int32_t value) {
+        const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kTrapSpecThirdType, 3);
+        ASSERT_NE(record, 0);
+        ASSERT_EQ(SetTaggedRecordItem(list, record, 0, object, 0), 0);
+        ASSERT_EQ(SetTaggedRecordItem(list, record, 1, background, 0), 0);
+        ASSERT_EQ(SetTaggedRecordItem(list, record, 2, third, 0), 0);
+        const TrapSpecData data{object, background, third, value, 0};
+        ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
+    };
+    auto value = [](Handle list, ColorId object, ColorId background, ColorId third) -> std::int32_t {
+        TrapSpecData data{};
+        const std::uint16_t record = FindTrapSpecRecord(list, object, background, third);
+        if (record == 0 || GetTaggedRecordData(list, record, sizeof data, &data) != sizeof data) return 0;
+        EXPECT_EQ(data.third, third);
+        return data.value;
+    };
+    auto count = [](Handle list, ColorId colour) {
+        std::int16_t index = -1;
+        std::int32_t n = 0;
+        for (std::uint16_t r = FirstTaggedRecordOfColor(list, colour, kColorCreatorProgram, kTrapSpecThirdType, -1, &index);
+             r != 0; r = NextTaggedRecordOfColor(list, r, index, kColorCreatorProgram, kTrapSpecThirdType, -1, &index))
+            ++n;
+        return n;
+    };
+    spec(from, kTeal, kRust, kOlive, 0x10000);
+    spec(from, kRust, kTeal, kOlive, 0x20000);
+    spec(from, kRust, kOlive, kTeal, 0x30000);
+    spec(from, kTeal, kRust, kPlum, 0x40000);  // Plum is not in the destination
+    TextBoxRecord* box = AddTextBox(slot_);
+    box->frameColor = kTeal;
+    StyleCopyMaps maps;
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
+    MergeStyleTablesForCopy(box, slot_, other_, -1, kWalkCollect, true, maps);
+    MergeStyleTablesForCopy(box, slot_, other_, other_, kWalkCollect, true, maps);
+    ReleaseStyleTablesForCopy(slot_, other_, &maps);
+
+    const ColorId teal = box->frameColor, rust = FindColorByName(to, "Rust", 0), olive = FindColorByName(to, "Olive", 0);
+    ASSERT_EQ(ColorName(to, teal), "Teal");
+    EXPECT_EQ(value(to, teal, rust, olive), 0x10000);
+    EXPECT_EQ(value(to, rust, teal, olive), 0x20000);
+    EXPECT_EQ(value(to, rust, olive, teal), 0x30000);
+    EXPECT_EQ(FindTrapSpecRecord(to, teal, rust), 0) << "no two-colour record of the pair was made";
+    EXPECT_EQ(count(to, teal), 3) << "the record naming Plum stays behind";
+    EXPECT_EQ(ValidateColorList(to, false), 0);
+    EXPECT_EQ(CopyTrapSpecsForColors(std::vector<TrapColorPair>{{kTeal, teal, 4}}.data(), 1, from, to), 3);
+    EXPECT_EQ(count(to, teal), 3) << "replaced, not doubled";
+}
+
 TEST_F(StyleCopy, MovedItemsBringTheirGapBlendAndPictureColours) {
     const Handle from = Colors(slot_, {"Teal", "Rust", "Plum", "Sand"});
     const Handle to = Colors(other_, {"Plum"});
