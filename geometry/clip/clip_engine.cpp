@@ -1624,6 +1624,20 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
   std::sort(secondOut->begin(), secondOut->end(), newestFirst);
 }
 
+// Whether no edge carrying a set bit of `wanted` can be gathered in `box`:
+// none of its cells holds one and no edge is filed as wide.
+[[gnu::always_inline]] inline bool NoPartnerCellNear(const FixedRect& box, uint8_t wanted) {
+  const EdgeIndex& x = g_index;
+  if (!x.wide.empty()) return false;
+  int32_t c0 = IndexColumn(box.left), c1 = IndexColumn(box.right), r0 = IndexRow(box.top), r1 = IndexRow(box.bottom);
+  for (int32_t row = r0; row <= r1; ++row) {
+    const uint8_t* sets = x.sets.data() + static_cast<size_t>(row) * x.columns;
+    for (int32_t col = c0; col <= c1; ++col)
+      if (sets[col] & wanted) return false;
+  }
+  return true;
+}
+
 // How far beyond an edge's box the gathered edges reach: cuts move an edge's
 // ends by up to the vertex tolerance, and the boxes are compared with a margin
 // of 16; past this the edges are gathered again.
@@ -1704,8 +1718,11 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     bool searched = g_index.ok && g_index.built && !few;
     FixedRect gatheredBox = searched ? Grown(E(e).bounds, kGatherMargin) : FixedRect{};
     if (searched) {
-      gatheredAt = g_index.counter;
       wanted = partnerSets(e);
+      // No cell about e holds an edge that could partner it: the searches
+      // would gather nothing, and e meets nothing.
+      if (g_index.ok && NoPartnerCellNear(gatheredBox, wanted)) continue;
+      gatheredAt = g_index.counter;
       GatherCandidates(own == kSpanBoth ? kNoClipIndex : own, kSpanBoth, g_index.counter + 1, gatheredBox, wanted,
                        &candidates, &shared);
     }
