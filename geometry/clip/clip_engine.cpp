@@ -1236,27 +1236,12 @@ bool ClearlyApart(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& 
 
 }  // namespace
 
-// The segments lie at more than 1.5 times the slope tolerance from parallel,
-// each is at least a point long and all within 2^29 units: IntersectSegments'
-// approximate lengths (up to an eighth long) and roundings cannot bring its
-// sine under the tolerance, and its crossing comes out exactly at the shared
-// end (which a vertex search finds unchanged).
+// Segments clear of parallel: IntersectSegments' crossing comes out exactly
+// at the shared end (which a vertex search finds unchanged).
 bool ClipSegmentsMeetOnlyAtSharedEnd(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
                                      const FixedPoint& b1, const FixedPoint& at) {
-  constexpr int64_t kReach = int64_t{1} << 29;
-  auto far = [](int64_t d) {
-    return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
-  };
-  int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
-  int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
-  if (far(adh) | far(adv) | far(bdh) | far(bdv)) return false;
   if (at.v == kFixedMax || at.v == kFixedMin || at.h == kFixedMax || at.h == kFixedMin) return false;
-  double la2 = double(adh) * adh + double(adv) * adv, lb2 = double(bdh) * bdh + double(bdv) * bdv;
-  constexpr double kPoint2 = 65536.0 * 65536.0;
-  if (la2 < kPoint2 || lb2 < kPoint2) return false;
-  // sine >= 0.005 (the tolerance is 200 / 65536, about 0.0031).
-  double cross = double(adh) * bdv - double(adv) * bdh;
-  return cross * cross >= 2.5e-5 * la2 * lb2;
+  return ClipSegmentsClearOfParallel(a0, a1, b0, b1);
 }
 
 int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
@@ -1273,7 +1258,9 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
     if ((av1 == bv0 || av1 == bv1) && ClipSegmentsMeetOnlyAtSharedEnd(a0, a1, b0, b1, a1)) return 0;
   }
   if (ClearlyApart(a0, a1, b0, b1)) return 0;
-  int r = IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
+  int r = ClipSegmentsClearOfParallel(a0, a1, b0, b1)
+              ? IntersectSegmentsClearOfParallel(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p)
+              : IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
   if (r != 0) r = KeepOutlines(r, a0, a1, b0, b1, &p);
   if (r == 0) return 0;
   if (r == 2) {
