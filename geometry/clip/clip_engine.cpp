@@ -126,11 +126,17 @@ void ResetEdgeIndex() {
   if (!ReserveEdgeSlots(g_engine.edgeCapacity)) x.ok = false;
 }
 
+// The cell clamped to 0 ... count - 1; most lie within, and one unsigned
+// comparison tells them.
+[[gnu::always_inline]] inline int32_t ClampedCell(int64_t cell, int32_t count) {
+  if (static_cast<uint64_t>(cell) < static_cast<uint64_t>(count)) return static_cast<int32_t>(cell);
+  return cell < 0 ? 0 : count - 1;
+}
 [[gnu::always_inline]] inline int32_t IndexColumn(int64_t h) {
-  return static_cast<int32_t>(std::clamp<int64_t>((h - g_index.left) >> g_index.cellShift, 0, g_index.columns - 1));
+  return ClampedCell((h - g_index.left) >> g_index.cellShift, g_index.columns);
 }
 [[gnu::always_inline]] inline int32_t IndexRow(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>((v - g_index.top) >> g_index.cellShift, 0, g_index.rows - 1));
+  return ClampedCell((v - g_index.top) >> g_index.cellShift, g_index.rows);
 }
 
 [[gnu::always_inline]] inline void RegisterEdge(uint16_t edge) {
