@@ -1933,8 +1933,10 @@ int16_t SplitEdgesAtTouchingVertices() {
     for (size_t k = 0; k < x.wide.size(); ++k)
       if (near(x.wide[k].box))
         if (int16_t err = visit(x.wide[k])) return err;
-    for (int32_t r = IndexRow(int64_t{p.v} - kOnEdge); r <= IndexRow(int64_t{p.v} + kOnEdge); ++r)
-      for (int32_t c = IndexColumn(int64_t{p.h} - kOnEdge); c <= IndexColumn(int64_t{p.h} + kOnEdge); ++c) {
+    int32_t r0 = IndexRow(int64_t{p.v} - kOnEdge), r1 = IndexRow(int64_t{p.v} + kOnEdge);
+    int32_t c0 = IndexColumn(int64_t{p.h} - kOnEdge), c1 = IndexColumn(int64_t{p.h} + kOnEdge);
+    for (int32_t r = r0; r <= r1; ++r)
+      for (int32_t c = c0; c <= c1; ++c) {
         if (!(x.sets[c + r * x.columns] & other)) continue;
         for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
           const EdgeIndex::Entry& entry = x.pool[k];
