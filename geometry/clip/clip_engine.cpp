@@ -126,11 +126,17 @@ void ResetEdgeIndex() {
   if (!ReserveEdgeSlots(g_engine.edgeCapacity)) x.ok = false;
 }
 
+// The cell clamped to 0 ... count - 1; most lie within, and one unsigned
+// comparison tells them.
+[[gnu::always_inline]] inline int32_t ClampedCell(int64_t cell, int32_t count) {
+  if (static_cast<uint64_t>(cell) < static_cast<uint64_t>(count)) return static_cast<int32_t>(cell);
+  return cell < 0 ? 0 : count - 1;
+}
 [[gnu::always_inline]] inline int32_t IndexColumn(int64_t h) {
-  return static_cast<int32_t>(std::clamp<int64_t>((h - g_index.left) >> g_index.cellShift, 0, g_index.columns - 1));
+  return ClampedCell((h - g_index.left) >> g_index.cellShift, g_index.columns);
 }
 [[gnu::always_inline]] inline int32_t IndexRow(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>((v - g_index.top) >> g_index.cellShift, 0, g_index.rows - 1));
+  return ClampedCell((v - g_index.top) >> g_index.cellShift, g_index.rows);
 }
 
 [[gnu::always_inline]] inline void RegisterEdge(uint16_t edge) {
@@ -582,8 +588,12 @@ namespace {
     const FixedPoint &a = V(e.end[0].vertex).point, &b = V(e.end[1].vertex).point;
     e.bounds = {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
     uint16_t ca = V(e.end[0].vertex).cell, cb = V(e.end[1].vertex).cell;
-    c0 = static_cast<uint16_t>(std::min(ca % 4, cb % 4) + 4 * std::min(ca / 4, cb / 4));
-    c1 = static_cast<uint16_t>(std::max(ca % 4, cb % 4) + 4 * std::max(ca / 4, cb / 4));
+    if (ca == cb) {
+      c0 = c1 = ca;  // most edges lie in one bucket
+    } else {
+      c0 = static_cast<uint16_t>(std::min(ca % 4, cb % 4) + 4 * std::min(ca / 4, cb / 4));
+      c1 = static_cast<uint16_t>(std::max(ca % 4, cb % 4) + 4 * std::max(ca / 4, cb / 4));
+    }
   }
   uint16_t list = c0;
   if (c0 != c1) {
@@ -1236,27 +1246,12 @@ bool ClearlyApart(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& 
 
 }  // namespace
 
-// The segments lie at more than 1.5 times the slope tolerance from parallel,
-// each is at least a point long and all within 2^29 units: IntersectSegments'
-// approximate lengths (up to an eighth long) and roundings cannot bring its
-// sine under the tolerance, and its crossing comes out exactly at the shared
-// end (which a vertex search finds unchanged).
+// Segments clear of parallel: IntersectSegments' crossing comes out exactly
+// at the shared end (which a vertex search finds unchanged).
 bool ClipSegmentsMeetOnlyAtSharedEnd(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
                                      const FixedPoint& b1, const FixedPoint& at) {
-  constexpr int64_t kReach = int64_t{1} << 29;
-  auto far = [](int64_t d) {
-    return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
-  };
-  int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
-  int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
-  if (far(adh) | far(adv) | far(bdh) | far(bdv)) return false;
   if (at.v == kFixedMax || at.v == kFixedMin || at.h == kFixedMax || at.h == kFixedMin) return false;
-  double la2 = double(adh) * adh + double(adv) * adv, lb2 = double(bdh) * bdh + double(bdv) * bdv;
-  constexpr double kPoint2 = 65536.0 * 65536.0;
-  if (la2 < kPoint2 || lb2 < kPoint2) return false;
-  // sine >= 0.005 (the tolerance is 200 / 65536, about 0.0031).
-  double cross = double(adh) * bdv - double(adv) * bdh;
-  return cross * cross >= 2.5e-5 * la2 * lb2;
+  return ClipSegmentsClearOfParallel(a0, a1, b0, b1);
 }
 
 int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
@@ -1273,7 +1268,9 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
     if ((av1 == bv0 || av1 == bv1) && ClipSegmentsMeetOnlyAtSharedEnd(a0, a1, b0, b1, a1)) return 0;
   }
   if (ClearlyApart(a0, a1, b0, b1)) return 0;
-  int r = IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
+  int r = ClipSegmentsClearOfParallel(a0, a1, b0, b1)
+              ? IntersectSegmentsClearOfParallel(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p)
+              : IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
   if (r != 0) r = KeepOutlines(r, a0, a1, b0, b1, &p);
   if (r == 0) return 0;
   if (r == 2) {
@@ -1624,6 +1621,20 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
   std::sort(secondOut->begin(), secondOut->end(), newestFirst);
 }
 
+// Whether no edge carrying a set bit of `wanted` can be gathered in `box`:
+// none of its cells holds one and no edge is filed as wide.
+[[gnu::always_inline]] inline bool NoPartnerCellNear(const FixedRect& box, uint8_t wanted) {
+  const EdgeIndex& x = g_index;
+  if (!x.wide.empty()) return false;
+  int32_t c0 = IndexColumn(box.left), c1 = IndexColumn(box.right), r0 = IndexRow(box.top), r1 = IndexRow(box.bottom);
+  for (int32_t row = r0; row <= r1; ++row) {
+    const uint8_t* sets = x.sets.data() + static_cast<size_t>(row) * x.columns;
+    for (int32_t col = c0; col <= c1; ++col)
+      if (sets[col] & wanted) return false;
+  }
+  return true;
+}
+
 // How far beyond an edge's box the gathered edges reach: cuts move an edge's
 // ends by up to the vertex tolerance, and the boxes are compared with a margin
 // of 16; past this the edges are gathered again.
@@ -1704,8 +1715,11 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     bool searched = g_index.ok && g_index.built && !few;
     FixedRect gatheredBox = searched ? Grown(E(e).bounds, kGatherMargin) : FixedRect{};
     if (searched) {
-      gatheredAt = g_index.counter;
       wanted = partnerSets(e);
+      // No cell about e holds an edge that could partner it: the searches
+      // would gather nothing, and e meets nothing.
+      if (g_index.ok && NoPartnerCellNear(gatheredBox, wanted)) continue;
+      gatheredAt = g_index.counter;
       GatherCandidates(own == kSpanBoth ? kNoClipIndex : own, kSpanBoth, g_index.counter + 1, gatheredBox, wanted,
                        &candidates, &shared);
     }
@@ -1919,8 +1933,10 @@ int16_t SplitEdgesAtTouchingVertices() {
     for (size_t k = 0; k < x.wide.size(); ++k)
       if (near(x.wide[k].box))
         if (int16_t err = visit(x.wide[k])) return err;
-    for (int32_t r = IndexRow(int64_t{p.v} - kOnEdge); r <= IndexRow(int64_t{p.v} + kOnEdge); ++r)
-      for (int32_t c = IndexColumn(int64_t{p.h} - kOnEdge); c <= IndexColumn(int64_t{p.h} + kOnEdge); ++c) {
+    int32_t r0 = IndexRow(int64_t{p.v} - kOnEdge), r1 = IndexRow(int64_t{p.v} + kOnEdge);
+    int32_t c0 = IndexColumn(int64_t{p.h} - kOnEdge), c1 = IndexColumn(int64_t{p.h} + kOnEdge);
+    for (int32_t r = r0; r <= r1; ++r)
+      for (int32_t c = c0; c <= c1; ++c) {
         if (!(x.sets[c + r * x.columns] & other)) continue;
         for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
           const EdgeIndex::Entry& entry = x.pool[k];

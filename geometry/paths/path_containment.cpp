@@ -230,7 +230,7 @@ bool DoubledPointIndex::Build(Handle path) {
         for (int32_t k = 0; k + 1 < sp->pointCount; ++k) {
           int64_t lo = 2 * int64_t{std::min(p[k].v, p[k + 1].v)}, hi = 2 * int64_t{std::max(p[k].v, p[k + 1].v)};
           if (lo == hi) continue;  // a level edge never counts
-          for (int32_t s = strip(lo); s <= strip(hi); ++s) {
+          for (int32_t s = strip(lo), last = strip(hi); s <= last; ++s) {
             if (pass == 0)
               ++stripStart_[s + 1];
             else

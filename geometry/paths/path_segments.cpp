@@ -22,8 +22,12 @@ int64_t Abs64(int64_t x) { return x < 0 ? -x : x; }
 // ---------------------------------------------------------------------------
 // Segment intersection
 
-int IntersectSegments(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, Fixed b0v, Fixed b0h, Fixed b1v, Fixed b1h,
-                      FixedPoint* out) {
+namespace {
+
+// clearOfParallel: the caller knows the slope test cannot find the segments
+// parallel, and it is passed over.
+[[gnu::always_inline]] inline int Intersect(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, Fixed b0v, Fixed b0h, Fixed b1v,
+                                            Fixed b1h, FixedPoint* out, bool clearOfParallel) {
   if ((a0v == a1v && a0h == a1h) || (b0v == b1v && b0h == b1h)) return 0;
   if (std::max(a0h, a1h) < std::min(b0h, b1h) || std::max(b0h, b1h) < std::min(a0h, a1h) ||
       std::max(a0v, a1v) < std::min(b0v, b1v) || std::max(b0v, b1v) < std::min(a0v, a1v))
@@ -40,7 +44,7 @@ int IntersectSegments(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, Fixed b0v, Fix
   }
   int64_t d = dah * dbv - dav * dbh;
   bool parallel = d == 0;
-  if (!parallel && FileVersion() > 7) {
+  if (!parallel && !clearOfParallel && FileVersion() > 7) {
     // Nearly parallel segments are treated as parallel: their crossing point
     // would be ill-defined.
     Fixed la = ApproximateDistance(a0v, a0h, a1v, a1h, false);
@@ -115,6 +119,18 @@ int IntersectSegments(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, Fixed b0v, Fix
   *out = {static_cast<Fixed>((int64_t{std::max(ra.top, rb.top)} + std::min(ra.bottom, rb.bottom)) >> 1),
           static_cast<Fixed>((int64_t{std::max(ra.left, rb.left)} + std::min(ra.right, rb.right)) >> 1)};
   return 1;
+}
+
+}  // namespace
+
+int IntersectSegments(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, Fixed b0v, Fixed b0h, Fixed b1v, Fixed b1h,
+                      FixedPoint* out) {
+  return Intersect(a0v, a0h, a1v, a1h, b0v, b0h, b1v, b1h, out, false);
+}
+
+int IntersectSegmentsClearOfParallel(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, Fixed b0v, Fixed b0h, Fixed b1v,
+                                     Fixed b1h, FixedPoint* out) {
+  return Intersect(a0v, a0h, a1v, a1h, b0v, b0h, b1v, b1h, out, true);
 }
 
 // ---------------------------------------------------------------------------

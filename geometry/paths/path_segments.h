@@ -11,6 +11,11 @@
 // one line within 16 units and touch or overlap (nothing written).
 int IntersectSegments(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, Fixed b0v, Fixed b0h, Fixed b1v, Fixed b1h,
                       FixedPoint* out);
+// The same answer for segments the caller knows to lie far enough from
+// parallel that the slope tolerance cannot take them for parallel: the slope
+// test is passed over.
+int IntersectSegmentsClearOfParallel(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, Fixed b0v, Fixed b0h, Fixed b1v,
+                                     Fixed b1h, FixedPoint* out);
 
 // Point types kept while control points move (dragging, removing anchors).
 void AdjustControlBefore(Handle path, int16_t subPath, int16_t anchor);

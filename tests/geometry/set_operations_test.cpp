@@ -276,6 +276,52 @@ TEST(ClipEngine, PiecesMeetingAtTheirCutArePassedOverOnlyWhereTheSegmentTestFind
   EXPECT_GT(skipped, 1000);
 }
 
+// Segments taken for clear of parallel skip the slope test of the segment
+// intersection: they never lie within its tolerance, and the answer and the
+// crossing are the full test's, for crossings anywhere along either segment,
+// touching ends, misses and every length and angle about the tolerance.
+TEST(ClipEngine, SegmentsClearOfParallelCrossWhereTheFullSegmentTestSays) {
+  const double degrees[] = {0.05, 0.17, 0.176, 0.2, 0.26, 0.28, 0.29, 0.3, 0.4, 1, 7, 45, 90, 135, 179.7, 179.75, 179.9};
+  const double lengths[] = {0.2, 1, 1.01, 4, 130, 3000};
+  const double along[] = {-0.3, 0, 0.001, 0.5, 0.999, 1, 1.4};
+  int clear = 0, crossings = 0;
+  for (double deg : degrees)
+    for (double la : lengths)
+      for (double lb : {1.0, 1.5, 60.0, 20000.0})
+        for (double t : along)
+          for (double start : {0.0, 0.7, 2.2, 4.0}) {
+            // a from a0 at `start` radians; b through the point t along a (0.37 of the
+            // way along b), turned by `deg`.
+            double ta = start, tb = start + deg * M_PI / 180;
+            FixedPoint a0{Pt(-300) + 4321, Pt(700) + 99};
+            FixedPoint a1{a0.v + static_cast<Fixed>(std::lround(la * 65536 * std::sin(ta))),
+                          a0.h + static_cast<Fixed>(std::lround(la * 65536 * std::cos(ta)))};
+            double cv = a0.v + t * (a1.v - a0.v), ch = a0.h + t * (a1.h - a0.h);
+            FixedPoint b0{static_cast<Fixed>(std::lround(cv - 0.37 * lb * 65536 * std::sin(tb))),
+                          static_cast<Fixed>(std::lround(ch - 0.37 * lb * 65536 * std::cos(tb)))};
+            FixedPoint b1{static_cast<Fixed>(std::lround(cv + 0.63 * lb * 65536 * std::sin(tb))),
+                          static_cast<Fixed>(std::lround(ch + 0.63 * lb * 65536 * std::cos(tb)))};
+            if (!ClipSegmentsClearOfParallel(a0, a1, b0, b1)) {
+              // Beyond 2^29 units (8,192 points) the test always runs too.
+              EXPECT_FALSE(deg >= 0.3 && deg <= 179.7 && la >= 1.01 && lb >= 1.01 && lb < 8000)
+                  << deg << " " << la << " " << lb;
+              continue;
+            }
+            ++clear;
+            EXPECT_TRUE(deg > 0.175 && deg < 179.825) << deg;
+            FixedPoint full{}, quick{};
+            int expected = IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &full);
+            int answer = IntersectSegmentsClearOfParallel(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &quick);
+            ASSERT_EQ(answer, expected) << deg << " " << la << " " << lb << " " << t << " " << start;
+            if (expected == 1) {
+              ++crossings;
+              EXPECT_EQ(quick, full) << deg << " " << la << " " << lb << " " << t << " " << start;
+            }
+          }
+  EXPECT_GT(clear, 2000);
+  EXPECT_GT(crossings, 1000);
+}
+
 TEST(PointInPath, EdgesAndNesting) {
   Handle r = NewRectPath(Rect(0, 0, 10, 10));
   struct Case {
