@@ -679,6 +679,11 @@ void FontUsagePageCallback(DialogEventRecord* event) {
         }
         case kUsagePageAction: {
             if (SelectedRows(kFontUsageList).empty()) return;
+            if (!CurrentDocument || CurrentDocumentSlot < 0) {
+                SystemBeep();
+                event->result = kEventHandled;
+                return;
+            }
             std::uint32_t opened = 0;
             OpenDialogFromCallback(ReplaceFontDialogCallback, static_cast<std::intptr_t>(gUsage.fontsPage), &opened);
             event->result = kEventHandled;
@@ -778,6 +783,8 @@ TextBoxRecord* ShowNextFontOccurrence(FontUsageKey key, std::int32_t* outStart, 
 }
 
 void ReplaceFontEverywhere(FontUsageKey key, std::int16_t newFont) {
+    // The dialog stays open when the last document closes.
+    if (!CurrentDocument || CurrentDocumentSlot < 0) return;
     SetCursorById(-1);
     gSearch.replaceAll = true;
     RestartFontSearch();

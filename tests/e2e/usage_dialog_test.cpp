@@ -359,6 +359,19 @@ TEST_F(UsageDialogProgram, ShowWalksTheOccurrencesAndAltStartsAgain) {
         EXPECT_EQ(DerefStory(first)->selectionStart, 4);
         Press(UsageWindow(), kUsageShowButton);
         EXPECT_EQ(CurrentItem, boxes[1]);
+        // The document goes; the dialog stays and finds nothing more.
+        CurrentDocument->changeFlags = 0;
+        sys::PostWindowMessage(GetActiveDocumentWindow(), sys::kMessageClose, 0, 0);
+    });
+    steps.push_back([] {
+        ASSERT_EQ(GetActiveDocumentWindow(), 0u) << CurrentDocumentSlot;
+        ASSERT_NE(UsageWindow(), 0u);
+        const std::int32_t beeps = CountSystemBeeps();
+        Press(UsageWindow(), kUsageShowButton);
+        Press(UsageWindow(), kUsageActionButton);
+        EXPECT_EQ(CountSystemBeeps(), beeps + 2);
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()) && sys::GetWindowText(sys::GetActiveWindow()) == "Replace Font");
+        Press(UsageWindow(), kUsageCloseButton);
     });
     RunScript(std::move(steps));
 }
