@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editing/current_tool.h"
+#include "files/picture_check.h"
 #include "editing/master_view.h"
 #include "editing/measurements.h"
 #include "model/document.h"
@@ -367,6 +368,11 @@ void UsageMenuCommand(std::uint16_t, CommandOutcome*) {
 
 void InstallUsageDialog() {
     SetShortcutWindowCallback(kShortcutUsageDialog, UsageDialogCallback);
+    // The picture checks of opening and reverting show the Pictures page
+    // alone (told when a module opened the document in mode 3).
+    SetPictureUsageOpener([](bool modeThree) {
+        OpenUsageDialog({-1, kUsagePictureCheckFlags | (modeThree ? kUsageMissingForm : 0u)});
+    });
     RegisterCommandHandler(kCommandUsage, kCommandUsage, UsageMenuCommand, false, true);
 }
 

@@ -35,6 +35,8 @@ constexpr std::int32_t kFontUsageList = 1;
 constexpr std::uint32_t kUsageMissingForm = 0x20000000;
 constexpr std::uint32_t kUsagePicturesOnly = 0x10000000;
 constexpr std::uint32_t kUsageModulePagesOnly = 0x00000080;
+// What the picture checks open it with.
+constexpr std::uint32_t kUsagePictureCheckFlags = 0x10000020;
 
 // Page commands the dialog sends its current page: button 1, button 3, the
 // More Information switch (data1 its value), the tab request (data1 the

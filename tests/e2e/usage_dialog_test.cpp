@@ -438,5 +438,54 @@ TEST_F(UsageDialogProgram, ReplaceSetsTheTextInTheNewFontAndMergesItsRow) {
     RunScript(std::move(steps));
 }
 
+// A Pictures page of its owner: the dialog hosts it beside the Fonts page.
+std::vector<std::uint32_t> gPicturesHeard;
+void StandInPicturesPage(DialogEventRecord* event) {
+    if (event->event == kEventTemplateQuery) {
+        reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = kFontUsagePageTemplate;
+        event->result = kEventHandled;
+        return;
+    }
+    if (event->event == kUsagePageAction || event->event == kUsagePageShow) gPicturesHeard.push_back(event->event);
+}
+
+TEST_F(UsageDialogProgram, ThePicturesPageIsHostedAndShownAloneForThePictureChecks) {
+    SetPicturesUsagePage(StandInPicturesPage, kFontUsagePageTemplate);
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        auto pages = [] {
+            std::int32_t count = 0, page = -1;
+            PushCurrentWindow(UsageWindow());
+            GetTabPageCount(kUsageTabs, &count);
+            GetCurrentTabPage(kUsageTabs, &page, nullptr);
+            PopCurrentWindow();
+            return std::make_pair(count, page);
+        };
+        // Shift+F2: the second page, which hears the buttons.
+        DispatchMenuCommand(kCommandUsageSecondTab);
+        ASSERT_NE(UsageWindow(), 0u);
+        EXPECT_EQ(pages(), std::make_pair(2, 1));
+        gPicturesHeard.clear();
+        Press(UsageWindow(), kUsageShowButton);
+        Press(UsageWindow(), kUsageActionButton);
+        EXPECT_EQ(gPicturesHeard, (std::vector<std::uint32_t>{kUsagePageShow, kUsagePageAction}));
+        DispatchMenuCommand(kCommandUsageFirstTab);
+        EXPECT_EQ(pages(), std::make_pair(2, 0)) << "F2 turns to the Fonts page";
+        Press(UsageWindow(), kUsageCloseButton);
+        // The picture checks: the Pictures page alone.
+        ASSERT_TRUE(OpenUsageDialog({-1, kUsagePictureCheckFlags}));
+        ASSERT_NE(UsageWindow(), 0u);
+        EXPECT_EQ(pages(), std::make_pair(1, 0));
+        Press(UsageWindow(), kUsageCloseButton);
+        // Without a Pictures page there is nothing to show: it does not stay.
+        SetPicturesUsagePage(nullptr, 0);
+        OpenUsageDialog({-1, kUsagePictureCheckFlags});
+        EXPECT_EQ(UsageWindow(), 0u);
+    });
+    RunScript(std::move(steps));
+    SetPicturesUsagePage(nullptr, 0);
+}
+
 }  // namespace
 }  // namespace e2e
