@@ -281,6 +281,9 @@ TEST_F(UsageDialogProgram, TheFontsPageListsEveryFontAndStyleAndTellsAboutTheSel
         SelectRow(RowOf(goneRow));
         EXPECT_EQ(DialogText(UsageWindow(), kUsageInformation),
                   "ZovakVennar Tessoran cannot find this font on your computer.\r\nPostScript Name: Gone-Roman");
+        EXPECT_EQ(FontInformationText({static_cast<std::int16_t>(gone - 1), kUsagePlain}),
+                  "ZovakVennar Tessoran is unable to identify this font.")
+            << "a font the document has no names for";
         PushCurrentWindow(FontsPage());
         SelectListRowRange(kFontUsageList, 0, 2, true);
         NotifyItemHit(kFontUsageList, kHitSelectionChanged, 0, nullptr);
