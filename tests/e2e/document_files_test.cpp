@@ -28,6 +28,8 @@
 #include "shell/model_services_shell.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "shell/document_menus.h"
 #include "shell/menu_handle_table.h"
 #include "system/menu/menu.h"
@@ -398,6 +400,34 @@ TEST_F(DocumentFilesProgramTest, RevertBuildsTheDocumentMenusAgain) {
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
+}
+
+// The colours a document was given are in its file: it opens with them,
+// and Revert to Saved gives back the colours saved.
+TEST_F(DocumentFilesProgramTest, ADocumentsColoursAreSavedWithIt) {
+    const fs::path path = folder / "colours.ZVD";
+    std::int32_t saved = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const ColorId added = AddNewColor(CurrentDocument->colorList);
+        ASSERT_FALSE(added & kColorIdEndBit);
+        saved = CountColors(CurrentDocument->colorList, 0);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        ASSERT_FALSE(AddNewColor(CurrentDocument->colorList) & kColorIdEndBit);
+        gAnswer = kAlertButtonOk;
+        RevertToSaved(0);
+        EXPECT_EQ(CountColors(CurrentDocument->colorList, 0), saved) << "the colour added after the save goes";
+        EXPECT_TRUE(IsColorInList(CurrentDocument->colorList, added));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        ASSERT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
+        EXPECT_EQ(CountColors(CurrentDocument->colorList, 0), saved) << "the reopened document has its colours";
+    });
+    RunScript(std::move(again));
 }
 
 // While a modal dialog is up the auto-save passes over the document it was
