@@ -30,6 +30,7 @@
 #include "ui/pending_error.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "editing/undo_state.h"
 #include "shell/document_menus.h"
 #include "shell/menu_handle_table.h"
 #include "system/menu/menu.h"
@@ -366,8 +367,9 @@ TEST_F(DocumentFilesProgramTest, AutoSaveWritesItsCopyAndAnInterruptedRunRestore
     RunScript(std::move(again));
 }
 
-// Revert empties the document before it reads it again: the menus that list
-// its style sheets are built again from what was read.
+// Revert empties the document before it reads it again: nothing of it is
+// left to undo, and the menus that list its style sheets are built again
+// from what was read.
 TEST_F(DocumentFilesProgramTest, RevertBuildsTheDocumentMenusAgain) {
     const fs::path path = folder / "menus.ZVD";
     std::vector<std::function<void()>> steps;
@@ -392,10 +394,18 @@ TEST_F(DocumentFilesProgramTest, RevertBuildsTheDocumentMenusAgain) {
         ForgetDocumentMenus(CurrentDocumentSlot);
         RebuildDocumentMenus();
         ASSERT_EQ(sys::GetMenuItemCount(menu), sheets + 1);
+        // An item change Undo could take back: its item goes with the revert.
+        ItemRecord* item = GetSpreadFirstItem(1, false);
+        ASSERT_NE(item, nullptr);
+        SelectItem(item);
+        ItemChangeSubKind = -kItemChangePlain;
+        PrepareUndo(kUndoItemChange);
+        ASSERT_EQ(UndoState.recorded, kUndoItemChange);
         gAnswer = kAlertButtonOk;
         RevertToSaved(0);
         RebuildDocumentMenus();
         EXPECT_EQ(sys::GetMenuItemCount(menu), sheets) << "the style sheet menu lists the style sheets read";
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << "nothing of the emptied document is left to undo";
 
         CurrentDocument->changeFlags = 0;
     });
