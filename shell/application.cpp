@@ -15,6 +15,7 @@
 #include "shell/main_initialisation.h"
 #include "shell/message_loop.h"
 #include "shell/palette_shortcuts.h"
+#include "typography/usage_dialog.h"
 #include "shell/preferences_file.h"
 #include "shell/quit_cleanup.h"
 #include "shell/splash_window.h"
@@ -375,6 +376,7 @@ int RunApplication(const ApplicationArguments& arguments) {
     // Show Tools and the start-up open the tool palette (unless a caller put its own in place).
     if (!GetShortcutWindowCallback(kShortcutToolPalette))
         SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
+    if (!GetShortcutWindowCallback(kShortcutUsageDialog)) InstallUsageDialog();
     sys::RegisterStandardControls();
     std::error_code error;
     gLaunchFolder = std::filesystem::current_path(error);

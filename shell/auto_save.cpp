@@ -16,6 +16,7 @@
 #include "model/group.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
+#include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
@@ -202,8 +203,12 @@ void AutoSaveTick() {
     const std::uint32_t seconds = IntervalSeconds();
     if (seconds == 0) return;
     const std::int16_t previousSlot = CurrentDocumentSlot;
+    // A modal dialog disables the frame; the document it works on may be
+    // half way through a change, so only the others are saved meanwhile.
+    const sys::WindowHandle frame = GetFrameWindow();
+    const bool modal = frame != 0 && !sys::IsWindowEnabled(frame);
     for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
-        if (!IsDocumentSlotInUse(slot)) continue;
+        if (!IsDocumentSlotInUse(slot) || (modal && slot == previousSlot)) continue;
         DocumentRecord* record = GetDocumentRecord(slot);
         if (!MayAutoSave(slot, record)) continue;
         const std::uint32_t now = GetTickCount60();

@@ -48,10 +48,13 @@ constexpr DialogEventCallback kForwarders[kShortcutWindowCount] = {
     Forward<kShortcutToolPalette>,  Forward<kShortcutStyleSheetsPalette>, Forward<kShortcutTrapInfoPalette>,
     Forward<kShortcutListsPalette>, Forward<kShortcutUsageDialog>,        Forward<kShortcutFindChangeDialog>};
 
-void Open(ShortcutWindow window) {
-    if (IsOpen(window) || gCallbacks[window] == nullptr) return;
+bool Open(ShortcutWindow window, std::intptr_t parameter = 0) {
+    if (IsOpen(window)) return true;
+    if (gCallbacks[window] == nullptr) return false;
     std::uint32_t id = 0;
-    if (OpenDialogFromCallback(kForwarders[window], 0, &id) == kFrameworkOk) gWindowIds[window] = id;
+    if (OpenDialogFromCallback(kForwarders[window], parameter, &id) != kFrameworkOk || id == 0) return false;
+    gWindowIds[window] = id;
+    return true;
 }
 
 // The window's callback hears the close request (and clears its shown bit)
@@ -107,12 +110,16 @@ std::int32_t StepTool(bool previous) {
     return kShortcutUpdate;
 }
 
-// F2 and Shift+F2: the Usage dialog on that tab (the dialog closes itself
-// when it shows that tab already).
+// F2 and Shift+F2: the Usage dialog opened on that tab; an open dialog
+// hears the request (it closes itself when it shows that tab already).
 void UsageTab(std::int32_t tab) {
     if (!CurrentDocument || CurrentDocumentSlot < 0) return;
-    Open(kShortcutUsageDialog);
-    SendToWindow(kShortcutUsageDialog, kEventTabRequest, tab);
+    if (IsOpen(kShortcutUsageDialog)) {
+        SendToWindow(kShortcutUsageDialog, kEventTabRequest, tab);
+        return;
+    }
+    const UsageOpening opening{tab, kUsageMenuFlags};
+    Open(kShortcutUsageDialog, reinterpret_cast<std::intptr_t>(&opening));
 }
 
 // Shift+Ctrl+A: every point of the path being edited on the current item
@@ -146,6 +153,11 @@ std::uint32_t GetShortcutWindowId(ShortcutWindow window) {
     std::int32_t exists = -1;
     if (id != 0 && (WindowExists(id, &exists) != kFrameworkOk || exists != static_cast<std::int32_t>(id))) id = 0;
     return id;
+}
+
+bool OpenShortcutWindow(ShortcutWindow window, std::intptr_t parameter) {
+    if (window < 0 || window >= kShortcutWindowCount) return false;
+    return Open(window, parameter);
 }
 
 void ToggleToolPalette(bool show) { Toggle(kShortcutToolPalette, show); }

@@ -45,6 +45,16 @@ constexpr std::uint32_t kEventTabRequest = 0x30000003;
 // when the preferences mark it as shown.
 void SetShortcutWindowCallback(ShortcutWindow window, DialogEventCallback callback);
 DialogEventCallback GetShortcutWindowCallback(ShortcutWindow window);
+// Opens the window with a creation parameter for its callback (nothing when
+// it is open); false when it did not open.
+bool OpenShortcutWindow(ShortcutWindow window, std::intptr_t parameter);
+// The record the Usage dialog is opened with: the page (-1 the page used
+// last) and the flags; the menu command and F2 pass flags 2.
+struct UsageOpening {
+    std::int32_t page;
+    std::uint32_t flags;
+};
+constexpr std::uint32_t kUsageMenuFlags = 2;
 // The framework window id while it is open, else 0.
 std::uint32_t GetShortcutWindowId(ShortcutWindow window);
 

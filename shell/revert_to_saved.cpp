@@ -8,12 +8,19 @@
 #include "model/document.h"
 #include "model/document_dispose.h"
 #include "model/group.h"
+#include "model/layout_palette.h"
+#include "model/memory_purge.h"
+#include "model/selection.h"
 #include "platform/file_manager.h"
 #include "platform/message_parameters.h"
 #include "shell/auto_save.h"
+#include "editing/undo_state.h"
+#include "shell/document_menus.h"
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "text/text_selection_display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
@@ -25,6 +32,8 @@
 namespace {
 
 constexpr std::uint16_t kDocumentFlagKeepsFile = 0x0010;
+// What the document menus are reset to: built for no document.
+constexpr std::int16_t kNoDocumentMenus = -1;
 
 #pragma pack(push, 1)
 struct RevertCommandRecord {
@@ -47,7 +56,20 @@ struct DocumentNumberRecord {
 };
 #pragma pack(pop)
 
-void EmptyDocument(DocumentRecord* record) {
+// The window's displays of the current item go before the document is
+// emptied: the text selection of a box (or a module item's, through its
+// module) under the Content tool, drawn at the item's spread.
+void HideCurrentItemDisplays() {
+    UseCurrentDocumentPort();
+    ItemRecord* current = CurrentItem;
+    if (!current || CurrentTool != kToolContent) return;
+    SetCurrentSpreadOrigin();
+    if (current->kind == kItemTextBox) HideTextSelection(AsTextBox(current));
+    else if (current->kind == kItemModule) SendModuleItemEvent(kCallbackModuleItemDeactivated, current);
+    ResetViewOrigin();
+}
+
+void EmptyDocument(std::int16_t slot, DocumentRecord* record) {
     std::vector<SpreadRecord*> spreads;
     for (std::int32_t i = 0; i < CountSpreadListEntries(); i++) spreads.push_back(GetSpreadListEntry(i));
     for (SpreadRecord* spread : spreads) DisposeSpreadRecord(spread);
@@ -60,6 +82,17 @@ void EmptyDocument(DocumentRecord* record) {
     for (Handle table : {record->paragraphStyles, record->characterStyles, record->hjList, record->dashStyles,
                          record->listStyles})
         if (table != kNoHandle) ResizeHandle(table, 0);
+    // The automatic text boxes of the master pages went with the spreads.
+    if (record->masterTextBoxes != kNoHandle) ResizeHandle(record->masterTextBoxes, 0);
+    // Tables loaded on demand belong to the file read before; the reading
+    // brings its own.
+    if (record->cacheFlags & kDocumentHoldsTables) PurgeDocumentCaches(true, 0);
+    // The menus that list the document's colours, dashes and style sheets
+    // are built again from the tables read.
+    RebuildColorMenu(kNoDocumentMenus);
+    RebuildLineStyleMenu(kNoDocumentMenus);
+    RebuildStyleSheetMenus(kNoDocumentMenus);
+    ForgetDocumentMenus(slot);
 }
 
 }  // namespace
@@ -82,9 +115,12 @@ void RevertToSaved(std::uint8_t argument) {
     else if (AlertWithWarningIcon(kAlertQuestion, nullptr) != kAlertButtonOk)
         return;
 
+    HideCurrentItemDisplays();
+    // The tool state in progress ends without an Undo step.
+    PrepareUndo(kUndoNothing);
     DocumentNumberRecord before{kCallbackBeforeRevert, 0, slot, 0};
     DispatchModuleCallback(kTargetEveryone, kCallbackBeforeRevert, &before);
-    EmptyDocument(record);
+    EmptyDocument(slot, record);
     const sys::WindowHandle window = GetDocumentWindowHandle(slot);
     const bool visible = window && sys::IsWindowVisible(window);
     if (visible) sys::SendWindowMessage(window, sys::kMessageSetRedraw, 0, 0);
@@ -146,6 +182,9 @@ void RevertToSaved(std::uint8_t argument) {
         record->changeFlags = 0;
         CheckDocumentPictures(slot, false);
     }
+    if (const ApplicationPreferences* preferences = GetApplicationPreferences();
+        preferences && (preferences->flags24 & kAppFlagsLayoutPaletteShown))
+        InvalidateLayoutPalette();
     QueueUpdateBroadcast(0x0E);
     if (moduleAnswered) DocumentOpenFlags = 0;
 }

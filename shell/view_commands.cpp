@@ -60,8 +60,9 @@ bool ModuleChecksSpelling(std::uint16_t command) {
     return record.handled != 0;
 }
 
-// The spelling dialogs, Hyphenation Exceptions, Usage and the module and PPD
-// managers are not part of the program yet.
+// The spelling dialogs, Hyphenation Exceptions and the module and PPD
+// managers are not part of the program yet; the Usage dialog installs its
+// own handler over this one.
 void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     const bool spelling = (command >= kCommandCheckWord && command <= kCommandCheckDocument) ||
                           command == kCommandAuxiliaryDictionary || command == kCommandEditAuxiliary;

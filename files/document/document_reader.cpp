@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_list.h"
+#include "colour/colour_validation.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
@@ -239,6 +241,15 @@ std::int16_t ReadColorSection() {
         }
     }
     if (GetHandleSize(colours) == 0) DisposeHandleAndClear(&colours);
+    // A list in the current form becomes the document's colours; one that
+    // does not hold keeps the colours the document has, as an older table does.
+    if (current && PrepareLoadedColorList(colours)) {
+        DocumentRecord* d = R->document;
+        if (d->colorList != kNoHandle && d->colorList != colours) DisposeColorList(d->colorList);
+        d->colorList = colours;
+        Replace(kTableColours, kNoHandle);
+        return 0;
+    }
     Replace(kTableColours, colours);
     return 0;
 }

@@ -141,7 +141,11 @@ std::int16_t WriteSharedDataBlocks() {
 }
 
 std::int16_t WriteColourList() {
-    const Handle colours = GetDocumentTable(Writer->document, kTableColours);
+    // The colours the document has; the table of an older file only when
+    // the document has no list of its own.
+    const Handle own = Writer->document->colorList;
+    const bool ownList = own != kNoHandle && GetHandleSize(own) >= 4 && std::memcmp(DerefHandle(own), "CLST", 4) == 0;
+    const Handle colours = ownList ? own : GetDocumentTable(Writer->document, kTableColours);
     std::int16_t error = PutHandle(colours);
     const bool current = colours != kNoHandle && GetHandleSize(colours) >= 4 &&
                          std::memcmp(DerefHandle(colours), "CLST", 4) == 0;

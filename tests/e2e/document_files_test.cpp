@@ -28,9 +28,17 @@
 #include "shell/model_services_shell.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "editing/undo_state.h"
+#include "shell/document_menus.h"
+#include "shell/menu_handle_table.h"
+#include "system/menu/menu.h"
+#include "typography/style_records.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/preference_records.h"
+#include "shell/preferences_dialogs.h"
 #include "shell/revert_to_saved.h"
 #include "shell/view_scrolling.h"
 #include "model/selection.h"
@@ -357,6 +365,137 @@ TEST_F(DocumentFilesProgramTest, AutoSaveWritesItsCopyAndAnInterruptedRunRestore
         EXPECT_FALSE(fs::exists(copy));
     });
     RunScript(std::move(again));
+}
+
+// Revert empties the document before it reads it again: nothing of it is
+// left to undo, and the menus that list its style sheets are built again
+// from what was read.
+TEST_F(DocumentFilesProgramTest, RevertBuildsTheDocumentMenusAgain) {
+    const fs::path path = folder / "menus.ZVD";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBoxes(1);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        const sys::MenuHandle menu = GetMenuSlot(kMenuSlotParagraphStyleSheet);
+        RebuildDocumentMenus();
+        const int sheets = sys::GetMenuItemCount(menu);
+        // A style sheet added after the save, as the Style Sheets dialog
+        // would (which has the menus built again).
+        Handle table = CurrentDocument->paragraphStyles;
+        const std::int32_t size = GetHandleSize(table);
+        ASSERT_GE(size, static_cast<std::int32_t>(sizeof(ParaStyleRecord)));
+        ASSERT_TRUE(ResizeHandle(table, size + static_cast<std::int32_t>(sizeof(ParaStyleRecord))));
+        ParaStyleRecord added = DerefHandleAs<ParaStyleRecord>(table)[0];
+        std::strcpy(added.header.name, "Added");
+        added.tabs = kNoHandle;
+        added.tabCount = 0;
+        std::memcpy(DerefHandleAs<std::uint8_t>(table) + size, &added, sizeof added);
+        ForgetDocumentMenus(CurrentDocumentSlot);
+        RebuildDocumentMenus();
+        ASSERT_EQ(sys::GetMenuItemCount(menu), sheets + 1);
+        // An item change Undo could take back: its item goes with the revert.
+        ItemRecord* item = GetSpreadFirstItem(1, false);
+        ASSERT_NE(item, nullptr);
+        SelectItem(item);
+        ItemChangeSubKind = -kItemChangePlain;
+        PrepareUndo(kUndoItemChange);
+        ASSERT_EQ(UndoState.recorded, kUndoItemChange);
+        gAnswer = kAlertButtonOk;
+        RevertToSaved(0);
+        RebuildDocumentMenus();
+        EXPECT_EQ(sys::GetMenuItemCount(menu), sheets) << "the style sheet menu lists the style sheets read";
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << "nothing of the emptied document is left to undo";
+
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The colours a document was given are in its file: it opens with them,
+// and Revert to Saved gives back the colours saved.
+TEST_F(DocumentFilesProgramTest, ADocumentsColoursAreSavedWithIt) {
+    const fs::path path = folder / "colours.ZVD";
+    std::int32_t saved = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const ColorId added = AddNewColor(CurrentDocument->colorList);
+        ASSERT_FALSE(added & kColorIdEndBit);
+        saved = CountColors(CurrentDocument->colorList, 0);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        ASSERT_FALSE(AddNewColor(CurrentDocument->colorList) & kColorIdEndBit);
+        gAnswer = kAlertButtonOk;
+        RevertToSaved(0);
+        EXPECT_EQ(CountColors(CurrentDocument->colorList, 0), saved) << "the colour added after the save goes";
+        EXPECT_TRUE(IsColorInList(CurrentDocument->colorList, added));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        ASSERT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
+        EXPECT_EQ(CountColors(CurrentDocument->colorList, 0), saved) << "the reopened document has its colours";
+    });
+    RunScript(std::move(again));
+}
+
+// While a modal dialog is up the auto-save passes over the document it was
+// opened on, and saves it once the dialog is gone; the others are saved meanwhile.
+TEST_F(DocumentFilesProgramTest, AutoSaveLeavesTheCurrentDocumentAloneWhileAModalDialogIsUp) {
+    const fs::path first = folder / "first.ZVD", second = folder / "second.ZVD";
+    const fs::path firstCopy = folder / "first.ASV", secondCopy = folder / "second.ASV";
+    std::int16_t firstSlot = -1, secondSlot = -1;
+    sys::WindowHandle dialog = 0;
+    auto due = [&] {
+        for (std::int16_t slot : {firstSlot, secondSlot}) {
+            DocumentRecord* record = GetDocumentRecord(slot);
+            record->autoSaveState[0] = GetTickCount60() - 370;  // two intervals of 3 seconds
+            record->autoSaveState[2] = 0;
+        }
+        LastDocumentKeystrokeTicks = GetTickCount60();
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TurnOnAutoSave(false);
+        firstSlot = CurrentDocumentSlot;
+        ASSERT_EQ(SaveDocumentToPath(first.string()), 0);
+        AddBoxes(1);
+    });
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        secondSlot = CurrentDocumentSlot;
+        ASSERT_NE(secondSlot, firstSlot);
+        ASSERT_EQ(SaveDocumentToPath(second.string()), 0);
+        AddBoxes(1);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandDocumentPreferences, 0);
+    });
+    steps.push_back([&] {
+        dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        ASSERT_FALSE(sys::IsWindowEnabled(GetFrameWindow())) << "the modal dialog holds the program";
+        EXPECT_EQ(CurrentDocumentSlot, secondSlot);
+        due();
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_TRUE(fs::exists(firstCopy)) << "the other document is saved";
+        EXPECT_FALSE(fs::exists(secondCopy)) << "not the one the dialog is open on";
+        EXPECT_EQ(CurrentDocumentSlot, secondSlot);
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked),
+                               sys::GetDialogItem(dialog, sys::kIdCancel));
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(sys::IsWindowEnabled(GetFrameWindow()));
+        due();
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_TRUE(fs::exists(secondCopy)) << "saved once the dialog is gone";
+        for (std::int16_t slot : {firstSlot, secondSlot}) GetDocumentRecord(slot)->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
 }
 
 TEST_F(DocumentFilesProgramTest, AnAutoSaveCopyWhoseDocumentIsGoneIsOfferedAsTheDocument) {

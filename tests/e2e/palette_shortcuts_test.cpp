@@ -42,6 +42,9 @@ void StandInWindow(DialogEventRecord* e) {
             answer->templateId = kPaletteTemplate;
             answer->kind = kWindowPalette;
             e->result = kEventHandled;
+            // The Usage dialog hears the tab it is opened on.
+            if (const auto* opening = reinterpret_cast<const UsageOpening*>(e->data2); opening && W == kShortcutUsageDialog)
+                gHeard.push_back({W, {e->event, opening->page}});
             return;
         }
         // Like the tool palette, the window keeps its shown bit.
@@ -153,10 +156,11 @@ TEST_F(PaletteShortcutTest, TheUsageTabsNeedADocumentAndFindChangeCloses) {
     });
     NewDocumentSteps(steps);
     steps.push_back([] {
+        // Closed, it opens on the tab; open, it hears the request.
         DispatchMenuCommand(kCommandUsageFirstTab);
         EXPECT_NE(GetShortcutWindowId(kShortcutUsageDialog), 0u);
         DispatchMenuCommand(kCommandUsageSecondTab);
-        EXPECT_EQ(gHeard, (std::vector<Heard>{{kShortcutUsageDialog, {kEventTabRequest, 0}},
+        EXPECT_EQ(gHeard, (std::vector<Heard>{{kShortcutUsageDialog, {kEventTemplateQuery, 0}},
                                               {kShortcutUsageDialog, {kEventTabRequest, 1}}}));
     });
     RunScript(std::move(steps));
