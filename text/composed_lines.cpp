@@ -488,6 +488,9 @@ void StartColumn(BoxRun& run) {
     s.previousDepth = 0;
     s.previousBaseline = 0;
     s.flags = static_cast<std::uint16_t>(s.flags | kComposeFirstLineOfColumn | kComposePlainColumn);
+    // The per-line composer reads box flag bits 3 and 4 from the state.
+    s.flags = static_cast<std::uint16_t>((s.flags & ~(kComposeBoxFlag3 | kComposeBoxFlag4)) |
+                                         ((run.box->boxFlags & 0x0018) << 3));
     s.columnLeft = s.columnIndex * run.columns.pitch;
     s.columnRight = s.columnLeft + run.columns.width;
     s.columnWidth = run.columns.width;
