@@ -352,6 +352,9 @@ struct BoxRun {
     LineRecord overwritten;  // the old record the last stored text line replaced
     bool overwrittenValid;
     bool liftRight, liftBottom;  // limits a layout module lifted
+    // A layout module took part (lifted a limit or asked to hear the
+    // result): it may lay the box out anew, so no old line stands in.
+    bool layoutModule;
     // A keep the previous column of this box left open, with its counts,
     // for widow control at the first paragraph end of the next column.
     bool columnPending;
@@ -858,7 +861,8 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
                     std::int32_t* restartLine) {
     TextBoxRecord* box = run.box;
     const std::int32_t L = run.keep.next;
-    if (!run.full || run.movedBack || run.keep.pending || run.keep.pendingFromPrevious || *oldCount <= 0) return Reuse::None;
+    if (!run.full || run.movedBack || run.keep.pending || run.keep.pendingFromPrevious || run.layoutModule || *oldCount <= 0)
+        return Reuse::None;
     // A row of pieces across the spans of a band is matched only as a whole.
     if (L + 1 >= *oldCount || line.flags & kLineContinuation || run.state.flags & kComposeContinueSpan) return Reuse::None;
     if (lineEnd <= run.changeEnd || lineEnd - (line.start + box->firstCharOffset) < 2) return Reuse::None;
@@ -1081,6 +1085,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         }
         callAfter = layout.callAfter[0] == 3 || layout.callAfter[1] == 3;
     }
+    run.layoutModule = liftRight || liftBottom || callAfter;
     // A module that asks for layout after layout is given a few rounds, not
     // the whole run of the program.
     constexpr int kMostRelayouts = 8;

@@ -42,6 +42,47 @@ TEST_F(IncrementalRecompositionTest, AKeystrokeComposesUpToTheLineThatMatches) {
     ExpectSame(Lines(box), FromTheTop(text, 600), "typed");
 }
 
+struct LayoutAnswer {
+    std::int16_t answer;
+    std::int16_t callAfter;
+} gLayoutAnswer{};
+std::uint32_t AnswerLayoutModule(void* record) {
+    auto* layout = static_cast<LayoutModuleCallbackRecord*>(record);
+    if (layout->mode == 1) {
+        layout->answer = gLayoutAnswer.answer;
+        layout->callAfter[0] = gLayoutAnswer.callAfter;
+    }
+    return 0;
+}
+
+TEST_F(IncrementalRecompositionTest, NoOldLineStandsInWhereALayoutModuleTakesPart) {
+    Listen(kCallbackLayoutModule, AnswerLayoutModule);
+    struct Case {
+        const char* what;
+        LayoutAnswer answer;
+        std::int32_t calls;  // from the line before the change to the first that matches, or to the box's end
+    };
+    for (const Case c : {Case{"the module lifts nothing", {0, 0}, 3}, Case{"the depth is lifted", {2, 0}, 36},
+                         Case{"the module hears the result", {0, 3}, 36}}) {
+        gLayoutAnswer = c.answer;
+        TextBoxRecord* box = Box(60, 600, Words(40));
+        box->itemFlags |= kItemLayoutModule;
+        Compose(box);
+        EditedStory = box->content;
+        FixedWidthLineCalls = 0;
+        ASSERT_EQ(InsertStoryBytes(box->content, 5 * 6 + 2, "x", 1), 0) << c.what;
+        ReflowChangedText(1);
+        EXPECT_EQ(FixedWidthLineCalls, c.calls) << c.what;
+        std::string text = Words(40);
+        text.insert(32, "x");
+        TextBoxRecord* fresh = Box(60, 600, text);
+        fresh->itemFlags |= kItemLayoutModule;
+        Compose(fresh);
+        ExpectSame(Lines(box), Lines(fresh), c.what);
+        EditedStory = kNoHandle;
+    }
+}
+
 TEST_F(IncrementalRecompositionTest, ALineAddedMovesTheRestUnlessTheGridHoldsThem) {
     struct Case {
         const char* what;
