@@ -351,6 +351,7 @@ struct BoxRun {
     bool extraLineDone;
     LineRecord overwritten;  // the old record the last stored text line replaced
     bool overwrittenValid;
+    std::int32_t overwrittenAt;  // its index
     bool liftRight, liftBottom;  // limits a layout module lifted
     // A layout module took part (lifted a limit or asked to hear the
     // result): it may lay the box out anew, so no old line stands in.
@@ -836,6 +837,19 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
         s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceAfter;
         s.nextReference += CurrentTextFormats.paragraph.attributes.spaceAfter;
     }
+    // The rule below the paragraph the replay ends with stays: one at an
+    // absolute offset as it stands, a relative one waits again for the next
+    // line, which places it between the paragraphs.
+    if ((r.flags & kLineEndsParagraph) && last + 1 < box->lineCount && lines[last + 1].kind == kLineRule &&
+        (lines[last + 1].flags & kRuleBelow)) {
+        if (lines[last + 1].flags & kRuleAbsoluteOffset) {
+            run.keep.next = last + 2;
+            run.keep.paragraph = last + 2;
+        } else {
+            run.buffers.deferred = lines[last + 1];
+            s.flags |= kComposeDeferredRule;
+        }
+    }
     run.offset = box->firstCharOffset + (last + 1 < box->lineCount ? lines[last + 1].start : r.start);
     if (run.offset < box->firstCharOffset || run.offset > run.state.storyLength) {
         run.offset = box->firstCharOffset;
@@ -863,6 +877,10 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     const std::int32_t L = run.keep.next;
     if (!run.full || run.movedBack || run.keep.pending || run.keep.pendingFromPrevious || run.layoutModule || *oldCount <= 0)
         return Reuse::None;
+    // A line that brings rule records to go ahead of it (its rule above, the
+    // previous paragraph's relative rule below) would be matched against
+    // the old records those take: the line after it is matched instead.
+    if (run.state.flags & (kComposeMadeRuleAbove | kComposeDeferredRule)) return Reuse::None;
     // A row of pieces across the spans of a band is matched only as a whole.
     if (L + 1 >= *oldCount || line.flags & kLineContinuation || run.state.flags & kComposeContinueSpan) return Reuse::None;
     if (lineEnd <= run.changeEnd || lineEnd - (line.start + box->firstCharOffset) < 2) return Reuse::None;
@@ -878,7 +896,7 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     // removed), and the one at the current index.
     int matches = 0, which = 0;
     Fixed shift = 0, candidateShift = 0;
-    if (simple && L > run.keep.column && run.overwrittenValid && followsAt(L) &&
+    if (simple && L > run.keep.column && run.overwrittenValid && run.overwrittenAt == L - 1 && followsAt(L) &&
         SameLineRecord(line, run.overwritten, &candidateShift) == 0) {
         ++matches;
         which = 1;
@@ -1107,6 +1125,8 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         run.offset = box->firstCharOffset;
         s.indentCountdown = 0;
         s.hangingIndent = 0;
+        // A rule below left waiting by the pass before is not this pass's.
+        s.flags = static_cast<std::uint16_t>(s.flags & ~kComposeDeferredRule);
         if (box->previousBox && run.version >= 8 && box->carriedIndent != 0) {
             s.indentCountdown = kIndentHereContinues;
             s.hangingIndent = static_cast<Fixed>(box->carriedIndent) * 8192;
@@ -1278,6 +1298,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 }
                 run.overwrittenValid = run.keep.next < oldCount;
                 if (run.overwrittenValid) run.overwritten = Records(run.table)[run.keep.next];
+                run.overwrittenAt = run.keep.next;
                 const std::int32_t lineIndex = run.keep.next;
                 if (!Store(run, line)) break;
                 if (s.flags & kComposeMadeRuleBelow) {

@@ -127,6 +127,56 @@ TEST_F(IncrementalRecompositionTest, ALineAddedMovesTheRestUnlessTheGridHoldsThe
     }
 }
 
+// Fixed-width lines with a rule above every paragraph and a rule below it,
+// relative to the paragraph or at an absolute offset.
+bool gAbsoluteRules = false;
+std::int32_t RuledLines(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const bool first = offset == state->paragraphStart;
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if (!(state->flags & kComposeMadeText)) return after;
+    LineRecord rule{};
+    rule.kind = rule.descent = rule.advance = kLineRule;
+    rule.baseline = buffers->text.top;
+    if (first) {
+        rule.start = buffers->text.start;
+        buffers->ruleAbove = rule;
+        state->flags |= kComposeMadeRuleAbove;
+    }
+    if (buffers->text.flags & kLineEndsParagraph || after >= state->storyLength) {
+        rule.start = after - state->boxStart;
+        rule.flags = static_cast<std::uint16_t>(kRuleBelow | (gAbsoluteRules ? kRuleAbsoluteOffset : 0));
+        buffers->ruleBelow = rule;
+        state->flags |= kComposeMadeRuleBelow;
+    }
+    return after;
+}
+
+TEST_F(IncrementalRecompositionTest, AnEditKeepsTheRulesOfTheParagraphsAroundIt) {
+    SetLineComposer(RuledLines);
+    struct Case {
+        const char* what;
+        std::int32_t at;  // where a letter is typed
+    };
+    const std::string text = "aaaaa bbbbb\rccccc ddddd eeeee\rfffff";
+    for (const bool absolute : {false, true}) {
+        gAbsoluteRules = absolute;
+        for (const Case c : {Case{"in the first paragraph", 2}, Case{"in a paragraph's second line", 20},
+                             Case{"in a paragraph's third line", 26}}) {
+            TextBoxRecord* box = Box(60, 600, text);
+            Compose(box);
+            EditedStory = box->content;
+            ASSERT_EQ(InsertStoryBytes(box->content, c.at, "x", 1), 0);
+            ReflowChangedText(1);
+            std::string typed = text;
+            typed.insert(static_cast<std::size_t>(c.at), "x");
+            TextBoxRecord* fresh = Box(60, 600, typed);
+            Compose(fresh);
+            ExpectSame(Lines(box), Lines(fresh), (std::string(c.what) + (absolute ? ", absolute" : ", relative")).c_str());
+            EditedStory = kNoHandle;
+        }
+    }
+}
+
 TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
     // The edit is in the second paragraph's second line: the first paragraph
     // is taken as it stands, with its space after.
