@@ -859,6 +859,28 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
         StartColumn(run);
         return false;
     }
+    // A new-column character ended the last kept line: the column end after
+    // it is kept too, and composition goes on at the top of the next column.
+    std::int32_t columnEnd = last + 1;
+    while (columnEnd < startLine && lines[columnEnd].kind == kLineRule) ++columnEnd;
+    if (columnEnd <= startLine && columnEnd < box->lineCount && lines[columnEnd].kind == kLineColumnEnd &&
+        s.columnIndex + 1 < run.columns.count) {
+        std::uint8_t before = 0;
+        const std::int32_t at = box->firstCharOffset + lines[columnEnd].start;
+        if (at > 0 && at <= run.state.storyLength) ReadStoryText(run.story, at - 1, 1, &before);
+        if (before == kCharNewColumn) {
+            s.hangingIndent = 0;
+            s.indentCountdown = 0;
+            run.keep.pending = false;
+            run.columnPending = false;
+            s.columnIndex = static_cast<std::uint16_t>(s.columnIndex + 1);
+            run.keep.next = columnEnd + 1;
+            StartColumn(run);
+            run.offset = at;
+            LoadParagraphAt(run, run.offset);
+            return true;
+        }
+    }
     LoadParagraphAt(run, run.offset);
     if (r.flags & kLineEndsParagraph) {
         s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceBefore;

@@ -177,6 +177,35 @@ TEST_F(IncrementalRecompositionTest, AnEditKeepsTheRulesOfTheParagraphsAroundIt)
     }
 }
 
+TEST_F(IncrementalRecompositionTest, AnEditAfterANewColumnCharacterStaysInTheNextColumn) {
+    // Two columns; a new-column character ends the first after one line.
+    const std::string text = "aaaaa\x0B" "bbbbb ccccc ddddd eeeee";
+    struct Case {
+        const char* what;
+        std::int32_t at;
+    };
+    for (const Case c : {Case{"the next column's first line", 8}, Case{"its second line", 14}, Case{"its third line", 20}}) {
+        auto make = [this](const std::string& t) {
+            TextBoxRecord* box = Box(130, 600, t);
+            box->columnCount = 2;
+            box->gutter = Pt(10);
+            return box;
+        };
+        TextBoxRecord* box = make(text);
+        Compose(box);
+        ASSERT_EQ(Kinds(box), (std::vector<std::int32_t>{0, kLineColumnEnd, 0, 0, 0, 0, kLineStoryEnd}));
+        EditedStory = box->content;
+        ASSERT_EQ(InsertStoryBytes(box->content, c.at, "x", 1), 0);
+        ReflowChangedText(1);
+        std::string typed = text;
+        typed.insert(static_cast<std::size_t>(c.at), "x");
+        TextBoxRecord* fresh = make(typed);
+        Compose(fresh);
+        ExpectSame(Lines(box), Lines(fresh), c.what);
+        EditedStory = kNoHandle;
+    }
+}
+
 TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
     // The edit is in the second paragraph's second line: the first paragraph
     // is taken as it stands, with its space after.
