@@ -983,7 +983,9 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
         for (std::int32_t k = L; k < *oldCount && lines[k].kind < kLineSkip; ++k) lines[k].start = -1;
         return Reuse::None;
     }
-    if (i == *oldCount - 1 && (lines[i].kind == kLineStoryEnd || (grid > 0 && wholeSteps))) {
+    // A box or column end stays where whole grid steps took the lines down;
+    // lines moved up leave room for more text, which is composed.
+    if (i == *oldCount - 1 && (lines[i].kind == kLineStoryEnd || (grid > 0 && wholeSteps && shift > 0))) {
         lines[i].baseline += shift;
         run.reused = true;
         run.keep.next = *oldCount;
