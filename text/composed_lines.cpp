@@ -953,6 +953,12 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
         std::memmove(&lines[L], &lines[L + 1], static_cast<std::size_t>(*oldCount - L - 1) * sizeof(LineRecord));
         --*oldCount;
     }
+    // The overflow mark keeps standing beside its line where the lines moved.
+    if (which != 3) {
+        LineRecord& last = lines[*oldCount - 1];
+        if (last.kind == kLineOverflow && last.left != kOverflowMarkNoRoom && last.indent >= L)
+            last.indent = static_cast<std::int16_t>(std::max<std::int32_t>(L, last.indent + (which == 1 ? 1 : -1)));
+    }
     box->lineCount = static_cast<std::int16_t>(*oldCount);
     if (run.firstStored < 0 || run.firstStored > L) run.firstStored = L;
     if (shift == 0) {

@@ -206,6 +206,35 @@ TEST_F(IncrementalRecompositionTest, AnEditAfterANewColumnCharacterStaysInTheNex
     }
 }
 
+TEST_F(IncrementalRecompositionTest, TheOverflowMarkStaysBesideItsLineWhenTheOldLinesMove) {
+    // Keep With Next leaves room at the box's foot; a word typed into the
+    // second paragraph adds a line and the lines after it move down a
+    // whole grid step, the overflow record with them.
+    const std::string text = "n\raaaaaaa uu qqq zz vv\rf llllll qqqqqqq\rrrrr hhhhhhhh\rccc zzzzz w eeeee\rv\rppp ";
+    auto make = [this](const std::string& t) {
+        TextBoxRecord* box = Box(60, 84, t);
+        ParaFormatRecord format{};
+        EXPECT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[0].format, &format));
+        format.useCount = 0;
+        format.attributes.flags |= 0x0001;  // keep with next
+        EXPECT_EQ(SetParaRunFormat(box->content, 0, GetStoryLength(box->content), FindOrAddParaFormatIn(slot_, format, nullptr)), 0);
+        return box;
+    };
+    CurrentDocument->settings.baselineGridIncrement = Pt(12);
+    TextBoxRecord* box = make(text);
+    Compose(box);
+    ASSERT_EQ(Lines(box).back().kind, kLineOverflow);
+    EditedStory = box->content;
+    ASSERT_EQ(InsertStoryBytes(box->content, 28, " xxxxxxx", 8), 0);
+    ReflowChangedText(1);
+    std::string typed = text;
+    typed.insert(28, " xxxxxxx");
+    TextBoxRecord* fresh = make(typed);
+    Compose(fresh);
+    ExpectSame(Lines(box), Lines(fresh), "typed");
+    EXPECT_EQ(Lines(box).back().indent, box->lineCount - 2) << "beside the last line";
+}
+
 TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
     // The edit is in the second paragraph's second line: the first paragraph
     // is taken as it stands, with its space after.
