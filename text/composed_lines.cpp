@@ -908,6 +908,20 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     if (lineEnd <= run.changeEnd || lineEnd - (line.start + box->firstCharOffset) < 2) return Reuse::None;
     if (DeepestAnchoredItem != 0 && line.baseline + line.advance < DeepestAnchoredItem) return Reuse::None;
     LineRecord* lines = Records(run.table);
+    // The old end of this column, and whether a keep rule was open there.
+    bool endKeepOpen = false;
+    for (std::int32_t k = L; k < *oldCount; ++k) {
+        if (lines[k].kind >= kLineColumnEnd) {
+            endKeepOpen = lines[k].indentCountdown != 0 && lines[k].kind != kLineStoryEnd;
+            break;
+        }
+    }
+    // Where a keep rule of this paragraph (or one tied to it by Keep With
+    // Next) was open, the keep decision there depends on where the paragraph
+    // now starts: the column is composed to its end.
+    const bool keepsHere = run.para.keepTogether || run.para.keepWithNext ||
+                           (run.keep.group >= 0 && run.keep.group < run.keep.paragraph);
+    if (endKeepOpen && keepsHere) return Reuse::None;
     const bool simple = (box->verticalAlignment == 0 || run.lineBox) && (run.state.flags & kComposePlainColumn) &&
                         box->anchoredCount == 0;
     auto followsAt = [&](std::int32_t index) {

@@ -235,6 +235,38 @@ TEST_F(IncrementalRecompositionTest, TheOverflowMarkStaysBesideItsLineWhenTheOld
     EXPECT_EQ(Lines(box).back().indent, box->lineCount - 2) << "beside the last line";
 }
 
+TEST_F(IncrementalRecompositionTest, AParagraphKeptTogetherThatNoLongerStartsTheBoxMovesOn) {
+    // Six lines a box, every paragraph's lines kept together; a return typed
+    // into the third line makes the rest a paragraph that does not start
+    // the box: it goes to the next box whole, though its fifth line is an
+    // old line in its old place.
+    const std::string text = "aaaaa bbbbbbb cccccc dddd eeeee ffffff gggggg hhhhh iiiii";
+    auto make = [this](const std::string& t) {
+        std::vector<TextBoxRecord*> boxes = Chain(2, 60, 72, t);
+        ParaFormatRecord format{};
+        EXPECT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(boxes[0]->content)[0].format, &format));
+        format.useCount = 0;
+        format.attributes.flags |= 0x0018;  // keep lines together, all lines
+        EXPECT_EQ(SetParaRunFormat(boxes[0]->content, 0, GetStoryLength(boxes[0]->content),
+                                   FindOrAddParaFormatIn(slot_, format, nullptr)),
+                  0);
+        return boxes;
+    };
+    std::vector<TextBoxRecord*> boxes = make(text);
+    Compose(boxes[0]);
+    ASSERT_EQ(Starts(boxes[0]), (std::vector<std::int32_t>{0, 6, 14, 21, 32, 39, 46}));
+    EditedStory = boxes[0]->content;
+    ASSERT_EQ(InsertStoryBytes(boxes[0]->content, 15, "\r", 1), 0);
+    ReflowChangedText(1);
+    std::string typed = text;
+    typed.insert(15, "\r");
+    std::vector<TextBoxRecord*> fresh = make(typed);
+    Compose(fresh[0]);
+    EXPECT_EQ(Starts(fresh[0]), (std::vector<std::int32_t>{0, 6, 16}));
+    for (std::size_t b = 0; b < boxes.size(); ++b) ExpectSame(Lines(boxes[b]), Lines(fresh[b]), b ? "second box" : "first box");
+    EditedStory = kNoHandle;
+}
+
 TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
     // The edit is in the second paragraph's second line: the first paragraph
     // is taken as it stands, with its space after.
