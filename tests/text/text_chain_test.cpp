@@ -65,6 +65,7 @@ TEST_F(TextChainTest, AnEditAtABoxBoundaryGivesWhatComposingFromTheTopGives) {
         // The next box starts two words later: its old lines do not name its new text.
         {"a line removed before the next box", "aaaaa bbbbb ccccc ddddd eeeee", 6, 6, ""},
         {"a word joining the line before", "aaaaa bbbbb cc ddddd eeeee fffff", 5, 1, ""},
+        {"the next box's first letter removed", "aaaaa bbbbb ccccccc ddddd eeeee", 12, 1, ""},
     };
     for (const Case& c : cases) {
         std::string edited = c.text;
