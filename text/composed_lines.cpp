@@ -1181,10 +1181,20 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         run.liftBottom = liftBottom;
         if (liftRight) s.columnRight = kNoLimit;
         if (liftBottom) s.columnBottom = kNoLimit;
-        if (restartLine > 0) ResumeAt(run, restartLine);
+        // A story that ends with a break gets its empty last line also when
+        // the replay ends with the line of that break.
+        bool lastEndedWithBreak = false;
+        if (restartLine > 0 && ResumeAt(run, restartLine) && run.offset > 0 && run.offset >= storyLength) {
+            std::uint8_t last = 0;
+            ReadStoryText(run.story, run.offset - 1, 1, &last);
+            const LineRecord* kept = Records(run.table);
+            std::int32_t at = run.keep.next - 1;
+            while (at >= 0 && IsLineSentinel(kept[at].kind)) --at;
+            lastEndedWithBreak = at >= 0 && (kept[at].flags & kLineEndsWithBreak) && last != kCharNewColumn &&
+                                 last != kCharNewBox;
+        }
         restartLine = 0;
         code = kLineStoryEnd;
-        bool lastEndedWithBreak = false;
         while (true) {
             const bool textLeft = run.offset < storyLength;
             const bool extraLine = !textLeft && lastEndedWithBreak && !run.extraLineDone;

@@ -267,6 +267,33 @@ TEST_F(IncrementalRecompositionTest, AParagraphKeptTogetherThatNoLongerStartsThe
     EditedStory = kNoHandle;
 }
 
+TEST_F(IncrementalRecompositionTest, AStoryEndingWithAReturnKeepsItsEmptyLastLine) {
+    // Boxes of two columns of two lines; the letter removed lets the lines
+    // after it move up, and the box is composed again from its last line.
+    const std::string text = "ddddddd p\rmmmmmmm\ryyy zzzzzzz vvvvvv aaaaaaa rr\rsssss qqq vvv\r";
+    auto make = [this](const std::string& t) {
+        std::vector<TextBoxRecord*> boxes{Box(132, 24, t)};
+        for (int b = 1; b < 3; ++b) boxes.push_back(Box(132, 24, "", boxes.back()));
+        for (TextBoxRecord* box : boxes) {
+            box->columnCount = 2;
+            box->gutter = Pt(12);
+        }
+        return boxes;
+    };
+    std::vector<TextBoxRecord*> boxes = make(text);
+    Compose(boxes[0]);
+    EditedStory = boxes[0]->content;
+    ASSERT_EQ(DeleteStoryRange(boxes[0]->content, 21, 22), 0);
+    ReflowChangedText(1);
+    std::string typed = text;
+    typed.erase(21, 1);
+    std::vector<TextBoxRecord*> fresh = make(typed);
+    Compose(fresh[0]);
+    EXPECT_EQ(Kinds(fresh[1]), (std::vector<std::int32_t>{0, 0, kLineColumnEnd, 0, 0, kLineStoryEnd}));
+    for (std::size_t b = 0; b < boxes.size(); ++b) ExpectSame(Lines(boxes[b]), Lines(fresh[b]), "box");
+    EditedStory = kNoHandle;
+}
+
 TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
     // The edit is in the second paragraph's second line: the first paragraph
     // is taken as it stands, with its space after.
