@@ -993,11 +993,28 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
         r.top += shift;
         r.bottom += shift;
     }
+    const std::int32_t stop = i;
+    bool relativeRuleBelow = false;
     while (i > L && lines[i - 1].kind == kLineRule) {
         --i;
         lines[i].baseline -= shift;
         lines[i].top -= shift;
         lines[i].bottom -= shift;
+        if ((lines[i].flags & kRuleBelow) && !(lines[i].flags & kRuleAbsoluteOffset)) relativeRuleBelow = true;
+    }
+    // A relative rule below is placed from its paragraph's last line: before
+    // a column, box or story end that line is composed again with it.
+    if (relativeRuleBelow && stop < *oldCount && lines[stop].kind >= kLineColumnEnd && i > L &&
+        !IsLineSentinel(lines[i - 1].kind) && (lines[i - 1].flags & kLineEndsParagraph)) {
+        std::uint8_t before = 0;
+        const std::int32_t at = box->firstCharOffset + lines[i].start;
+        if (at > 0) ReadStoryText(run.story, at - 1, 1, &before);
+        if (before != kCharNewColumn && before != kCharNewBox) {
+            --i;
+            lines[i].baseline -= shift;
+            lines[i].top -= shift;
+            lines[i].bottom -= shift;
+        }
     }
     if (i == L) {
         for (std::int32_t k = L; k < *oldCount && lines[k].kind < kLineSkip; ++k) lines[k].start = -1;

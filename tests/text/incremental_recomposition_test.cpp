@@ -294,6 +294,26 @@ TEST_F(IncrementalRecompositionTest, AStoryEndingWithAReturnKeepsItsEmptyLastLin
     EditedStory = kNoHandle;
 }
 
+TEST_F(IncrementalRecompositionTest, ALineRemovedBeforeARelativeRuleBelowAtTheBoxEndSetsTheRuleAgain) {
+    // Four lines a box: the first paragraph fills the first box and its
+    // rule below waits before the box end; a line removed moves its lines up.
+    SetLineComposer(RuledLines);
+    gAbsoluteRules = false;
+    const std::string text = "aaaaa bbbbb ccccc ddddd\reeeee fffff";
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 48, text);
+    Compose(boxes[0]);
+    ASSERT_EQ(Kinds(boxes[0]), (std::vector<std::int32_t>{kLineRule, 0, 0, 0, 0, kLineRule, kLineBoxEnd}));
+    EditedStory = boxes[0]->content;
+    ASSERT_EQ(DeleteStoryRange(boxes[0]->content, 6, 12), 0);
+    ReflowChangedText(1);
+    std::string typed = text;
+    typed.erase(6, 6);
+    std::vector<TextBoxRecord*> fresh = Chain(2, 60, 48, typed);
+    Compose(fresh[0]);
+    for (std::size_t b = 0; b < boxes.size(); ++b) ExpectSame(Lines(boxes[b]), Lines(fresh[b]), b ? "second box" : "first box");
+    EditedStory = kNoHandle;
+}
+
 TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
     // The edit is in the second paragraph's second line: the first paragraph
     // is taken as it stands, with its space after.
