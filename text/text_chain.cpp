@@ -12,6 +12,7 @@
 #include "model/item_operations.h"
 #include "model/page_operations.h"
 #include "text/composed_lines.h"
+#include "text/current_format.h"
 #include "text/line_composer.h"
 #include "text/model_services_text.h"
 #include "text/reflow.h"
@@ -155,6 +156,26 @@ TextBoxRecord* PreviousBoxForFirstLineChange(TextBoxRecord* box, std::int32_t ch
     if (!previous || previous->firstCharOffset >= box->firstCharOffset || previous->recomposeState != kStateComposed ||
         !(previous->compositionFlags & kLinesValid) || previous->nextBox == kNoItem)
         return nullptr;
+    // A keep rule that was open at the previous box's end may have sent the
+    // paragraph this box begins with on: a change in it may let it go back.
+    const LineRecord* previousLines = GetBoxLines(previous);
+    if (previousLines && previousLines[previous->lineCount - 1].kind == kLineBoxEnd &&
+        previousLines[previous->lineCount - 1].indentCountdown != 0) {
+        std::int32_t run = 0, runStart = 0;
+        const Handle story = GetBoxStory(box);
+        const TextRunEntry* runs = GetParaRuns(story);
+        if (runs && FindParaRunAt(story, box->firstCharOffset, &run, &runStart) >= 0 &&
+            changeStart <= runStart + runs[run].length) {
+            // Its lines kept together, or tied to the paragraph before by Keep With Next.
+            LoadParaFormatOfRun(story, run);
+            bool kept = (CurrentTextFormats.paragraph.attributes.flags & 0x0008) != 0;
+            if (!kept && run > 0) {
+                LoadParaFormatOfRun(story, run - 1);
+                kept = (CurrentTextFormats.paragraph.attributes.flags & 0x0001) != 0;
+            }
+            if (kept) return previous;
+        }
+    }
     if (const LineRecord* lines = (box->compositionFlags & kLinesValid) ? GetBoxLines(box) : nullptr) {
         std::int32_t line = 0;
         while (line < box->lineCount && (IsLineSentinel(lines[line].kind) || lines[line].start < 0)) ++line;
