@@ -197,6 +197,21 @@ void PullLinesFromPreviousBox(TextBoxRecord* box, std::int32_t n, std::int16_t* 
     }
 }
 
+// Whether taking the last n lines of the previous composed box (with their
+// rule records) leaves it a text line of its own: a keep group that starts
+// the box stays there, as one that starts a column does.
+static bool PreviousBoxKeepsALine(TextBoxRecord* box, std::int32_t n) {
+    TextBoxRecord* source = TextBoxAt(box->previousBox);
+    while (source && source->firstCharOffset == box->firstCharOffset) source = TextBoxAt(source->previousBox);
+    const LineRecord* lines = source ? GetBoxLines(source) : nullptr;
+    if (!lines || source->lineCount < 2 || n <= 0) return false;
+    std::int32_t last = source->lineCount - 2;
+    while (last >= 0 && lines[last].kind >= kLineSkip) --last;
+    if (last < 0 || last - n + 1 < 0) return false;
+    const std::int32_t first = last - (n + CountRuleRecordsBefore(lines, last - n + 1, source->lineCount)) + 1;
+    return first > 0 && GetLastTextLineBefore(source, first) >= 0;
+}
+
 void FinishComposedBoxes(TextBoxRecord* box) {
     while (box && box->recomposeState == kStatePending) {
         box->recomposeState = kStateComposed;
@@ -1334,7 +1349,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                                 run.columnB = cb;
                                 continue;
                             }
-                        } else if (n > 0 && previous) {
+                        } else if (n > 0 && previous && PreviousBoxKeepsALine(box, n)) {
                             std::int16_t carried = 0;
                             PullLinesFromPreviousBox(box, n, &carried);
                             run.movedBack = true;

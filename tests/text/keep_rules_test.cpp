@@ -227,6 +227,23 @@ TEST_F(KeepRulesTest, AParagraphSentOnByAKeepRuleComesBackWhenAnEditLetsItFit) {
     EditedStory = kNoHandle;
 }
 
+TEST_F(KeepRulesTest, AKeepGroupThatStartsABoxIsNotTakenBackWhole) {
+    // Every paragraph kept with the next and its lines kept together (two
+    // at the start, three at the end): one keep group through the whole
+    // story, taller than a box. Each box keeps what it holds; none is
+    // emptied into the next.
+    const std::string text = "y yyy ii pppp iiii\ruuuuu hhhh vvvvvvvv mmmmmm yyyyyyy\rddddd jjjj vvvv\rd yyyyyy oooooooo\r"
+                             "ffffffff xx f d jjj ddddddd\rttttt yy oo fffff\r";
+    std::vector<TextBoxRecord*> boxes = Chain(3, 60, 60, text);
+    SetKeep(boxes[0]->content, 0, static_cast<std::int32_t>(text.size()), kTogether | 0x0001, 2, 3);
+    ASSERT_EQ(Compose(boxes[0]), 0);
+    // Widow control takes lines back from a box, never all of them.
+    EXPECT_EQ(Kinds(boxes[0]), (std::vector<std::int32_t>{0, 0, 0, 0, kLineBoxEnd}));
+    EXPECT_EQ(Kinds(boxes[1]), (std::vector<std::int32_t>{0, 0, 0, 0, 0, kLineBoxEnd}));
+    EXPECT_EQ(Kinds(boxes[2]).back(), kLineOverflow);
+    for (TextBoxRecord* box : boxes) EXPECT_EQ(box->recomposeState, kStateComposed);
+}
+
 TEST_F(KeepRulesTest, AllLinesTogetherMovesAParagraphToTheNextBox) {
     const std::string text = "zzzzz\raaaaa bbbbb ccccc";
     std::vector<TextBoxRecord*> boxes = Chain(2, 60, 36, text);
