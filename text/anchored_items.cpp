@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/spread.h"
 #include "text/composed_lines.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -57,7 +59,11 @@ TextBoxRecord* OwnerOf(ItemRecord* item, TextBoxRecord* fallback) {
 }
 
 // The stacking list keeps the anchored counts of the old and the new owner.
-void Relink(ItemRecord* item, TextBoxRecord* to) { RelinkItemAfter(item, AnchoredRunStart(to)); }
+// The current item takes the current page with it to its new box's spread.
+void Relink(ItemRecord* item, TextBoxRecord* to) {
+    RelinkItemAfter(item, AnchoredRunStart(to));
+    if (item == CurrentItem && CurrentDocument) CurrentDocument->currentSpread = GetItemSpreadIndex(item);
+}
 
 }  // namespace
 

@@ -197,6 +197,21 @@ void PullLinesFromPreviousBox(TextBoxRecord* box, std::int32_t n, std::int16_t* 
     }
 }
 
+// Whether taking the last n lines of the previous composed box (with their
+// rule records) leaves it a text line of its own: a keep group that starts
+// the box stays there, as one that starts a column does.
+static bool PreviousBoxKeepsALine(TextBoxRecord* box, std::int32_t n) {
+    TextBoxRecord* source = TextBoxAt(box->previousBox);
+    while (source && source->firstCharOffset == box->firstCharOffset) source = TextBoxAt(source->previousBox);
+    const LineRecord* lines = source ? GetBoxLines(source) : nullptr;
+    if (!lines || source->lineCount < 2 || n <= 0) return false;
+    std::int32_t last = source->lineCount - 2;
+    while (last >= 0 && lines[last].kind >= kLineSkip) --last;
+    if (last < 0 || last - n + 1 < 0) return false;
+    const std::int32_t first = last - (n + CountRuleRecordsBefore(lines, last - n + 1, source->lineCount)) + 1;
+    return first > 0 && GetLastTextLineBefore(source, first) >= 0;
+}
+
 void FinishComposedBoxes(TextBoxRecord* box) {
     while (box && box->recomposeState == kStatePending) {
         box->recomposeState = kStateComposed;
@@ -351,7 +366,11 @@ struct BoxRun {
     bool extraLineDone;
     LineRecord overwritten;  // the old record the last stored text line replaced
     bool overwrittenValid;
+    std::int32_t overwrittenAt;  // its index
     bool liftRight, liftBottom;  // limits a layout module lifted
+    // A layout module took part (lifted a limit or asked to hear the
+    // result): it may lay the box out anew, so no old line stands in.
+    bool layoutModule;
     // A keep the previous column of this box left open, with its counts,
     // for widow control at the first paragraph end of the next column.
     bool columnPending;
@@ -488,6 +507,9 @@ void StartColumn(BoxRun& run) {
     s.previousDepth = 0;
     s.previousBaseline = 0;
     s.flags = static_cast<std::uint16_t>(s.flags | kComposeFirstLineOfColumn | kComposePlainColumn);
+    // The per-line composer reads box flag bits 3 and 4 from the state.
+    s.flags = static_cast<std::uint16_t>((s.flags & ~(kComposeBoxFlag3 | kComposeBoxFlag4)) |
+                                         ((run.box->boxFlags & 0x0018) << 3));
     s.columnLeft = s.columnIndex * run.columns.pitch;
     s.columnRight = s.columnLeft + run.columns.width;
     s.columnWidth = run.columns.width;
@@ -830,6 +852,19 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
         s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceAfter;
         s.nextReference += CurrentTextFormats.paragraph.attributes.spaceAfter;
     }
+    // The rule below the paragraph the replay ends with stays: one at an
+    // absolute offset as it stands, a relative one waits again for the next
+    // line, which places it between the paragraphs.
+    if ((r.flags & kLineEndsParagraph) && last + 1 < box->lineCount && lines[last + 1].kind == kLineRule &&
+        (lines[last + 1].flags & kRuleBelow)) {
+        if (lines[last + 1].flags & kRuleAbsoluteOffset) {
+            run.keep.next = last + 2;
+            run.keep.paragraph = last + 2;
+        } else {
+            run.buffers.deferred = lines[last + 1];
+            s.flags |= kComposeDeferredRule;
+        }
+    }
     run.offset = box->firstCharOffset + (last + 1 < box->lineCount ? lines[last + 1].start : r.start);
     if (run.offset < box->firstCharOffset || run.offset > run.state.storyLength) {
         run.offset = box->firstCharOffset;
@@ -838,6 +873,28 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
         run.columnPending = false;
         StartColumn(run);
         return false;
+    }
+    // A new-column character ended the last kept line: the column end after
+    // it is kept too, and composition goes on at the top of the next column.
+    std::int32_t columnEnd = last + 1;
+    while (columnEnd < startLine && lines[columnEnd].kind == kLineRule) ++columnEnd;
+    if (columnEnd <= startLine && columnEnd < box->lineCount && lines[columnEnd].kind == kLineColumnEnd &&
+        s.columnIndex + 1 < run.columns.count) {
+        std::uint8_t before = 0;
+        const std::int32_t at = box->firstCharOffset + lines[columnEnd].start;
+        if (at > 0 && at <= run.state.storyLength) ReadStoryText(run.story, at - 1, 1, &before);
+        if (before == kCharNewColumn) {
+            s.hangingIndent = 0;
+            s.indentCountdown = 0;
+            run.keep.pending = false;
+            run.columnPending = false;
+            s.columnIndex = static_cast<std::uint16_t>(s.columnIndex + 1);
+            run.keep.next = columnEnd + 1;
+            StartColumn(run);
+            run.offset = at;
+            LoadParagraphAt(run, run.offset);
+            return true;
+        }
     }
     LoadParagraphAt(run, run.offset);
     if (r.flags & kLineEndsParagraph) {
@@ -855,12 +912,31 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
                     std::int32_t* restartLine) {
     TextBoxRecord* box = run.box;
     const std::int32_t L = run.keep.next;
-    if (!run.full || run.movedBack || run.keep.pending || run.keep.pendingFromPrevious || *oldCount <= 0) return Reuse::None;
+    if (!run.full || run.movedBack || run.keep.pending || run.keep.pendingFromPrevious || run.layoutModule || *oldCount <= 0)
+        return Reuse::None;
+    // A line that brings rule records to go ahead of it (its rule above, the
+    // previous paragraph's relative rule below) would be matched against
+    // the old records those take: the line after it is matched instead.
+    if (run.state.flags & (kComposeMadeRuleAbove | kComposeDeferredRule)) return Reuse::None;
     // A row of pieces across the spans of a band is matched only as a whole.
     if (L + 1 >= *oldCount || line.flags & kLineContinuation || run.state.flags & kComposeContinueSpan) return Reuse::None;
     if (lineEnd <= run.changeEnd || lineEnd - (line.start + box->firstCharOffset) < 2) return Reuse::None;
     if (DeepestAnchoredItem != 0 && line.baseline + line.advance < DeepestAnchoredItem) return Reuse::None;
     LineRecord* lines = Records(run.table);
+    // The old end of this column, and whether a keep rule was open there.
+    bool endKeepOpen = false;
+    for (std::int32_t k = L; k < *oldCount; ++k) {
+        if (lines[k].kind >= kLineColumnEnd) {
+            endKeepOpen = lines[k].indentCountdown != 0 && lines[k].kind != kLineStoryEnd;
+            break;
+        }
+    }
+    // Where a keep rule of this paragraph (or one tied to it by Keep With
+    // Next) was open, the keep decision there depends on where the paragraph
+    // now starts: the column is composed to its end.
+    const bool keepsHere = run.para.keepTogether || run.para.keepWithNext ||
+                           (run.keep.group >= 0 && run.keep.group < run.keep.paragraph);
+    if (endKeepOpen && keepsHere) return Reuse::None;
     const bool simple = (box->verticalAlignment == 0 || run.lineBox) && (run.state.flags & kComposePlainColumn) &&
                         box->anchoredCount == 0;
     auto followsAt = [&](std::int32_t index) {
@@ -871,7 +947,7 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     // removed), and the one at the current index.
     int matches = 0, which = 0;
     Fixed shift = 0, candidateShift = 0;
-    if (simple && L > run.keep.column && run.overwrittenValid && followsAt(L) &&
+    if (simple && L > run.keep.column && run.overwrittenValid && run.overwrittenAt == L - 1 && followsAt(L) &&
         SameLineRecord(line, run.overwritten, &candidateShift) == 0) {
         ++matches;
         which = 1;
@@ -906,6 +982,12 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
         std::memmove(&lines[L], &lines[L + 1], static_cast<std::size_t>(*oldCount - L - 1) * sizeof(LineRecord));
         --*oldCount;
     }
+    // The overflow mark keeps standing beside its line where the lines moved.
+    if (which != 3) {
+        LineRecord& last = lines[*oldCount - 1];
+        if (last.kind == kLineOverflow && last.left != kOverflowMarkNoRoom && last.indent >= L)
+            last.indent = static_cast<std::int16_t>(std::max<std::int32_t>(L, last.indent + (which == 1 ? 1 : -1)));
+    }
     box->lineCount = static_cast<std::int16_t>(*oldCount);
     if (run.firstStored < 0 || run.firstStored > L) run.firstStored = L;
     if (shift == 0) {
@@ -926,17 +1008,36 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
         r.top += shift;
         r.bottom += shift;
     }
+    const std::int32_t stop = i;
+    bool relativeRuleBelow = false;
     while (i > L && lines[i - 1].kind == kLineRule) {
         --i;
         lines[i].baseline -= shift;
         lines[i].top -= shift;
         lines[i].bottom -= shift;
+        if ((lines[i].flags & kRuleBelow) && !(lines[i].flags & kRuleAbsoluteOffset)) relativeRuleBelow = true;
+    }
+    // A relative rule below is placed from its paragraph's last line: before
+    // a column, box or story end that line is composed again with it.
+    if (relativeRuleBelow && stop < *oldCount && lines[stop].kind >= kLineColumnEnd && i > L &&
+        !IsLineSentinel(lines[i - 1].kind) && (lines[i - 1].flags & kLineEndsParagraph)) {
+        std::uint8_t before = 0;
+        const std::int32_t at = box->firstCharOffset + lines[i].start;
+        if (at > 0) ReadStoryText(run.story, at - 1, 1, &before);
+        if (before != kCharNewColumn && before != kCharNewBox) {
+            --i;
+            lines[i].baseline -= shift;
+            lines[i].top -= shift;
+            lines[i].bottom -= shift;
+        }
     }
     if (i == L) {
         for (std::int32_t k = L; k < *oldCount && lines[k].kind < kLineSkip; ++k) lines[k].start = -1;
         return Reuse::None;
     }
-    if (i == *oldCount - 1 && (lines[i].kind == kLineStoryEnd || (grid > 0 && wholeSteps))) {
+    // A box or column end stays where whole grid steps took the lines down;
+    // lines moved up leave room for more text, which is composed.
+    if (i == *oldCount - 1 && (lines[i].kind == kLineStoryEnd || (grid > 0 && wholeSteps && shift > 0))) {
         lines[i].baseline += shift;
         run.reused = true;
         run.keep.next = *oldCount;
@@ -1078,6 +1179,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         }
         callAfter = layout.callAfter[0] == 3 || layout.callAfter[1] == 3;
     }
+    run.layoutModule = liftRight || liftBottom || callAfter;
     // A module that asks for layout after layout is given a few rounds, not
     // the whole run of the program.
     constexpr int kMostRelayouts = 8;
@@ -1099,6 +1201,8 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         run.offset = box->firstCharOffset;
         s.indentCountdown = 0;
         s.hangingIndent = 0;
+        // A rule below left waiting by the pass before is not this pass's.
+        s.flags = static_cast<std::uint16_t>(s.flags & ~kComposeDeferredRule);
         if (box->previousBox && run.version >= 8 && box->carriedIndent != 0) {
             s.indentCountdown = kIndentHereContinues;
             s.hangingIndent = static_cast<Fixed>(box->carriedIndent) * 8192;
@@ -1109,10 +1213,20 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         run.liftBottom = liftBottom;
         if (liftRight) s.columnRight = kNoLimit;
         if (liftBottom) s.columnBottom = kNoLimit;
-        if (restartLine > 0) ResumeAt(run, restartLine);
+        // A story that ends with a break gets its empty last line also when
+        // the replay ends with the line of that break.
+        bool lastEndedWithBreak = false;
+        if (restartLine > 0 && ResumeAt(run, restartLine) && run.offset > 0 && run.offset >= storyLength) {
+            std::uint8_t last = 0;
+            ReadStoryText(run.story, run.offset - 1, 1, &last);
+            const LineRecord* kept = Records(run.table);
+            std::int32_t at = run.keep.next - 1;
+            while (at >= 0 && IsLineSentinel(kept[at].kind)) --at;
+            lastEndedWithBreak = at >= 0 && (kept[at].flags & kLineEndsWithBreak) && last != kCharNewColumn &&
+                                 last != kCharNewBox;
+        }
         restartLine = 0;
         code = kLineStoryEnd;
-        bool lastEndedWithBreak = false;
         while (true) {
             const bool textLeft = run.offset < storyLength;
             const bool extraLine = !textLeft && lastEndedWithBreak && !run.extraLineDone;
@@ -1235,7 +1349,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                                 run.columnB = cb;
                                 continue;
                             }
-                        } else if (n > 0 && previous) {
+                        } else if (n > 0 && previous && PreviousBoxKeepsALine(box, n)) {
                             std::int16_t carried = 0;
                             PullLinesFromPreviousBox(box, n, &carried);
                             run.movedBack = true;
@@ -1270,6 +1384,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 }
                 run.overwrittenValid = run.keep.next < oldCount;
                 if (run.overwrittenValid) run.overwritten = Records(run.table)[run.keep.next];
+                run.overwrittenAt = run.keep.next;
                 const std::int32_t lineIndex = run.keep.next;
                 if (!Store(run, line)) break;
                 if (s.flags & kComposeMadeRuleBelow) {

@@ -182,7 +182,7 @@ void NoteChainChange(std::vector<TextBoxRecord*>& chain, std::int32_t start, std
         if (edited && length != 0 && oldFirst >= start)
             b->firstCharOffset = length > 0 ? oldFirst + length : std::max(start, oldFirst + length);
         // Inside the change: a restyled range, or text removed from the box's start.
-        const bool inside = edited ? length < 0 && oldFirst > start && oldFirst < start - length : oldFirst < changeEnd;
+        const bool inside = edited ? length < 0 && oldFirst >= start && oldFirst < start - length : oldFirst < changeEnd;
         Raise(b, inside ? kStateCompose : kStateMayShift);
     }
     Record(story, start, changeEnd, start, edited ? length : 0);

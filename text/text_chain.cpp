@@ -12,6 +12,7 @@
 #include "model/item_operations.h"
 #include "model/page_operations.h"
 #include "text/composed_lines.h"
+#include "text/current_format.h"
 #include "text/line_composer.h"
 #include "text/model_services_text.h"
 #include "text/reflow.h"
@@ -128,6 +129,62 @@ std::int32_t StartLineFor(TextBoxRecord* box, std::int32_t offset) {
     }
     const std::int32_t before = GetLastTextLineBefore(box, at);
     return before > 0 ? before : 0;
+}
+
+// A box whose text now starts elsewhere keeps its old records naming the
+// text they were composed for (relative to its new first offset), so that
+// recomposition matches a new line only with an old one of the same text;
+// records of text before the new start are invalidated.
+void RebaseLineStarts(TextBoxRecord* box, std::int32_t first) {
+    const std::int32_t delta = box->firstCharOffset - first;
+    LineRecord* lines = delta != 0 ? GetBoxLines(box) : nullptr;
+    if (!lines) return;
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        if (lines[i].start < 0) continue;
+        lines[i].start += delta;
+        if (lines[i].start < 0) lines[i].start = -1;
+    }
+}
+
+// The composed box that shows text before box when changeStart lies in
+// box's first line (or box holds no lines to tell), else null.
+TextBoxRecord* PreviousBoxForFirstLineChange(TextBoxRecord* box, std::int32_t changeStart) {
+    TextBoxRecord* previous = TextBoxAt(box->previousBox);
+    std::int32_t guard = 0;
+    while (previous && previous->firstCharOffset == box->firstCharOffset && guard++ < 100000)
+        previous = TextBoxAt(previous->previousBox);
+    if (!previous || previous->firstCharOffset >= box->firstCharOffset || previous->recomposeState != kStateComposed ||
+        !(previous->compositionFlags & kLinesValid) || previous->nextBox == kNoItem)
+        return nullptr;
+    // A keep rule that was open at the previous box's end may have sent the
+    // paragraph this box begins with on: a change in it may let it go back.
+    const LineRecord* previousLines = GetBoxLines(previous);
+    if (previousLines && previousLines[previous->lineCount - 1].kind == kLineBoxEnd &&
+        previousLines[previous->lineCount - 1].indentCountdown != 0) {
+        std::int32_t run = 0, runStart = 0;
+        const Handle story = GetBoxStory(box);
+        const TextRunEntry* runs = GetParaRuns(story);
+        if (runs && FindParaRunAt(story, box->firstCharOffset, &run, &runStart) >= 0 &&
+            changeStart <= runStart + runs[run].length) {
+            // Its lines kept together, or tied to the paragraph before by Keep With Next.
+            LoadParaFormatOfRun(story, run);
+            bool kept = (CurrentTextFormats.paragraph.attributes.flags & 0x0008) != 0;
+            if (!kept && run > 0) {
+                LoadParaFormatOfRun(story, run - 1);
+                kept = (CurrentTextFormats.paragraph.attributes.flags & 0x0001) != 0;
+            }
+            if (kept) return previous;
+        }
+    }
+    if (const LineRecord* lines = (box->compositionFlags & kLinesValid) ? GetBoxLines(box) : nullptr) {
+        std::int32_t line = 0;
+        while (line < box->lineCount && (IsLineSentinel(lines[line].kind) || lines[line].start < 0)) ++line;
+        if (line < box->lineCount) {
+            const std::int32_t end = line + 1 < box->lineCount ? lines[line + 1].start : lines[line].start;
+            if (end >= 0 && changeStart > box->firstCharOffset + end) return nullptr;
+        }
+    }
+    return previous;
 }
 
 // Adds a page after the recorded page for a box whose text goes on; true
@@ -248,6 +305,11 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
         if (cursor->nextBox == kNoItem) break;
     }
     if (!start) return 0;
+    // A change in a box's first line may let the word it touches go back to
+    // the last line of the box before it (as the line before a change within
+    // a box is composed again): that line is composed first.
+    if (start->recomposeState == kStateChainStart && changeStart >= start->firstCharOffset)
+        if (TextBoxRecord* previous = PreviousBoxForFirstLineChange(start, changeStart)) start = previous;
     gComposing = true;
     ResetRedrawMarks();
     gHeld.clear();
@@ -297,6 +359,7 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
         }
         if (!next) break;
         if (next->recomposeState == kStateComposed && next->firstCharOffset == end) break;
+        RebaseLineStarts(next, end);
         next->firstCharOffset = end;
         if (next->recomposeState == kStateComposed || next->recomposeState == kStateMayShift)
             next->recomposeState = kStateCompose;

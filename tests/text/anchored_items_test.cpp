@@ -4,6 +4,7 @@
 #include "composition_fixture.h"
 
 #include "model/item_list.h"
+#include "model/page_operations.h"
 #include "text/anchored_items.h"
 
 namespace {
@@ -43,6 +44,23 @@ TEST_F(AnchoredItemsTest, AnItemFollowsItsAnchorToTheNextBoxAndHidesInOverflow) 
     EXPECT_EQ(CountMovedAnchors(), 1);
     ProcessMovedAnchorList(true);
     DisposeMovedAnchorList();
+}
+
+TEST_F(AnchoredItemsTest, TheCurrentPageFollowsTheCurrentItemToTheNextBoxsSpread) {
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    for (const bool isCurrent : {false, true}) {
+        // The second box of the chain stands on the second spread.
+        std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaaaa bbbbb ccccc");
+        RelinkItemAfter(boxes[1], GetSpreadByIndex(2));
+        ASSERT_EQ(GetItemSpreadIndex(boxes[1]), 2);
+        ItemRecord* item = AnchorAfterTwoLines(boxes[0]);
+        CurrentDocument->currentSpread = 1;
+        CurrentItem = isCurrent ? item : nullptr;
+        ReflowChangedText(0);
+        ASSERT_EQ(GetPreviousItem(boxes[1], false), item);
+        EXPECT_EQ(CurrentDocument->currentSpread, isCurrent ? 2 : 1) << (isCurrent ? "the current item" : "another item");
+    }
+    CurrentItem = nullptr;
 }
 
 TEST_F(AnchoredItemsTest, TheListsOfMovedItemsDoNotGrowWithoutMemory) {

@@ -216,6 +216,28 @@ TEST_F(ComposedLinesTest, AJustifiedLineOfADocumentInTrialModeIsSetOnTrialFirst)
     CurrentDocument->settings.preferenceFlags &= 0x3FFF;
 }
 
+std::vector<std::uint16_t> gEntryFlags;
+std::int32_t EntryFlagsComposer(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    gEntryFlags.push_back(state->flags);
+    return ComposeFixedWidthLine(box, offset, state, buffers);
+}
+
+TEST_F(ComposedLinesTest, EveryColumnHandsTheComposerBoxFlagBitsThreeAndFour) {
+    SetLineComposer(EntryFlagsComposer);
+    for (const std::uint16_t boxFlags : {0x0000, 0x0008, 0x0010, 0x0018, 0x00C0}) {
+        // Two columns of two lines each: the copies are made at every column start.
+        TextBoxRecord* box = Box(130, 24, Words(4));
+        box->columnCount = 2;
+        box->gutter = Pt(10);
+        box->boxFlags = boxFlags;
+        gEntryFlags.clear();
+        Compose(box);
+        ASSERT_EQ(Kinds(box), (std::vector<std::int32_t>{0, 0, kLineColumnEnd, 0, 0, kLineStoryEnd})) << boxFlags;
+        for (const std::uint16_t flags : gEntryFlags)
+            EXPECT_EQ(flags & (kComposeBoxFlag3 | kComposeBoxFlag4), (boxFlags & 0x0018) << 3) << boxFlags;
+    }
+}
+
 TEST_F(ComposedLinesTest, SameLineRecordComparesTheFirstTwelveWords) {
     LineRecord a{};
     a.start = 3;

@@ -42,6 +42,47 @@ TEST_F(IncrementalRecompositionTest, AKeystrokeComposesUpToTheLineThatMatches) {
     ExpectSame(Lines(box), FromTheTop(text, 600), "typed");
 }
 
+struct LayoutAnswer {
+    std::int16_t answer;
+    std::int16_t callAfter;
+} gLayoutAnswer{};
+std::uint32_t AnswerLayoutModule(void* record) {
+    auto* layout = static_cast<LayoutModuleCallbackRecord*>(record);
+    if (layout->mode == 1) {
+        layout->answer = gLayoutAnswer.answer;
+        layout->callAfter[0] = gLayoutAnswer.callAfter;
+    }
+    return 0;
+}
+
+TEST_F(IncrementalRecompositionTest, NoOldLineStandsInWhereALayoutModuleTakesPart) {
+    Listen(kCallbackLayoutModule, AnswerLayoutModule);
+    struct Case {
+        const char* what;
+        LayoutAnswer answer;
+        std::int32_t calls;  // from the line before the change to the first that matches, or to the box's end
+    };
+    for (const Case c : {Case{"the module lifts nothing", {0, 0}, 3}, Case{"the depth is lifted", {2, 0}, 36},
+                         Case{"the module hears the result", {0, 3}, 36}}) {
+        gLayoutAnswer = c.answer;
+        TextBoxRecord* box = Box(60, 600, Words(40));
+        box->itemFlags |= kItemLayoutModule;
+        Compose(box);
+        EditedStory = box->content;
+        FixedWidthLineCalls = 0;
+        ASSERT_EQ(InsertStoryBytes(box->content, 5 * 6 + 2, "x", 1), 0) << c.what;
+        ReflowChangedText(1);
+        EXPECT_EQ(FixedWidthLineCalls, c.calls) << c.what;
+        std::string text = Words(40);
+        text.insert(32, "x");
+        TextBoxRecord* fresh = Box(60, 600, text);
+        fresh->itemFlags |= kItemLayoutModule;
+        Compose(fresh);
+        ExpectSame(Lines(box), Lines(fresh), c.what);
+        EditedStory = kNoHandle;
+    }
+}
+
 TEST_F(IncrementalRecompositionTest, ALineAddedMovesTheRestUnlessTheGridHoldsThem) {
     struct Case {
         const char* what;
@@ -84,6 +125,193 @@ TEST_F(IncrementalRecompositionTest, ALineAddedMovesTheRestUnlessTheGridHoldsThe
         ExpectSame(lines, Lines(fresh), c.what);
         EditedStory = kNoHandle;
     }
+}
+
+// Fixed-width lines with a rule above every paragraph and a rule below it,
+// relative to the paragraph or at an absolute offset.
+bool gAbsoluteRules = false;
+std::int32_t RuledLines(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const bool first = offset == state->paragraphStart;
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if (!(state->flags & kComposeMadeText)) return after;
+    LineRecord rule{};
+    rule.kind = rule.descent = rule.advance = kLineRule;
+    rule.baseline = buffers->text.top;
+    if (first) {
+        rule.start = buffers->text.start;
+        buffers->ruleAbove = rule;
+        state->flags |= kComposeMadeRuleAbove;
+    }
+    if (buffers->text.flags & kLineEndsParagraph || after >= state->storyLength) {
+        rule.start = after - state->boxStart;
+        rule.flags = static_cast<std::uint16_t>(kRuleBelow | (gAbsoluteRules ? kRuleAbsoluteOffset : 0));
+        buffers->ruleBelow = rule;
+        state->flags |= kComposeMadeRuleBelow;
+    }
+    return after;
+}
+
+TEST_F(IncrementalRecompositionTest, AnEditKeepsTheRulesOfTheParagraphsAroundIt) {
+    SetLineComposer(RuledLines);
+    struct Case {
+        const char* what;
+        std::int32_t at;  // where a letter is typed
+    };
+    const std::string text = "aaaaa bbbbb\rccccc ddddd eeeee\rfffff";
+    for (const bool absolute : {false, true}) {
+        gAbsoluteRules = absolute;
+        for (const Case c : {Case{"in the first paragraph", 2}, Case{"in a paragraph's second line", 20},
+                             Case{"in a paragraph's third line", 26}}) {
+            TextBoxRecord* box = Box(60, 600, text);
+            Compose(box);
+            EditedStory = box->content;
+            ASSERT_EQ(InsertStoryBytes(box->content, c.at, "x", 1), 0);
+            ReflowChangedText(1);
+            std::string typed = text;
+            typed.insert(static_cast<std::size_t>(c.at), "x");
+            TextBoxRecord* fresh = Box(60, 600, typed);
+            Compose(fresh);
+            ExpectSame(Lines(box), Lines(fresh), (std::string(c.what) + (absolute ? ", absolute" : ", relative")).c_str());
+            EditedStory = kNoHandle;
+        }
+    }
+}
+
+TEST_F(IncrementalRecompositionTest, AnEditAfterANewColumnCharacterStaysInTheNextColumn) {
+    // Two columns; a new-column character ends the first after one line.
+    const std::string text = "aaaaa\x0B" "bbbbb ccccc ddddd eeeee";
+    struct Case {
+        const char* what;
+        std::int32_t at;
+    };
+    for (const Case c : {Case{"the next column's first line", 8}, Case{"its second line", 14}, Case{"its third line", 20}}) {
+        auto make = [this](const std::string& t) {
+            TextBoxRecord* box = Box(130, 600, t);
+            box->columnCount = 2;
+            box->gutter = Pt(10);
+            return box;
+        };
+        TextBoxRecord* box = make(text);
+        Compose(box);
+        ASSERT_EQ(Kinds(box), (std::vector<std::int32_t>{0, kLineColumnEnd, 0, 0, 0, 0, kLineStoryEnd}));
+        EditedStory = box->content;
+        ASSERT_EQ(InsertStoryBytes(box->content, c.at, "x", 1), 0);
+        ReflowChangedText(1);
+        std::string typed = text;
+        typed.insert(static_cast<std::size_t>(c.at), "x");
+        TextBoxRecord* fresh = make(typed);
+        Compose(fresh);
+        ExpectSame(Lines(box), Lines(fresh), c.what);
+        EditedStory = kNoHandle;
+    }
+}
+
+TEST_F(IncrementalRecompositionTest, TheOverflowMarkStaysBesideItsLineWhenTheOldLinesMove) {
+    // Keep With Next leaves room at the box's foot; a word typed into the
+    // second paragraph adds a line and the lines after it move down a
+    // whole grid step, the overflow record with them.
+    const std::string text = "n\raaaaaaa uu qqq zz vv\rf llllll qqqqqqq\rrrrr hhhhhhhh\rccc zzzzz w eeeee\rv\rppp ";
+    auto make = [this](const std::string& t) {
+        TextBoxRecord* box = Box(60, 84, t);
+        ParaFormatRecord format{};
+        EXPECT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[0].format, &format));
+        format.useCount = 0;
+        format.attributes.flags |= 0x0001;  // keep with next
+        EXPECT_EQ(SetParaRunFormat(box->content, 0, GetStoryLength(box->content), FindOrAddParaFormatIn(slot_, format, nullptr)), 0);
+        return box;
+    };
+    CurrentDocument->settings.baselineGridIncrement = Pt(12);
+    TextBoxRecord* box = make(text);
+    Compose(box);
+    ASSERT_EQ(Lines(box).back().kind, kLineOverflow);
+    EditedStory = box->content;
+    ASSERT_EQ(InsertStoryBytes(box->content, 28, " xxxxxxx", 8), 0);
+    ReflowChangedText(1);
+    std::string typed = text;
+    typed.insert(28, " xxxxxxx");
+    TextBoxRecord* fresh = make(typed);
+    Compose(fresh);
+    ExpectSame(Lines(box), Lines(fresh), "typed");
+    EXPECT_EQ(Lines(box).back().indent, box->lineCount - 2) << "beside the last line";
+}
+
+TEST_F(IncrementalRecompositionTest, AParagraphKeptTogetherThatNoLongerStartsTheBoxMovesOn) {
+    // Six lines a box, every paragraph's lines kept together; a return typed
+    // into the third line makes the rest a paragraph that does not start
+    // the box: it goes to the next box whole, though its fifth line is an
+    // old line in its old place.
+    const std::string text = "aaaaa bbbbbbb cccccc dddd eeeee ffffff gggggg hhhhh iiiii";
+    auto make = [this](const std::string& t) {
+        std::vector<TextBoxRecord*> boxes = Chain(2, 60, 72, t);
+        ParaFormatRecord format{};
+        EXPECT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(boxes[0]->content)[0].format, &format));
+        format.useCount = 0;
+        format.attributes.flags |= 0x0018;  // keep lines together, all lines
+        EXPECT_EQ(SetParaRunFormat(boxes[0]->content, 0, GetStoryLength(boxes[0]->content),
+                                   FindOrAddParaFormatIn(slot_, format, nullptr)),
+                  0);
+        return boxes;
+    };
+    std::vector<TextBoxRecord*> boxes = make(text);
+    Compose(boxes[0]);
+    ASSERT_EQ(Starts(boxes[0]), (std::vector<std::int32_t>{0, 6, 14, 21, 32, 39, 46}));
+    EditedStory = boxes[0]->content;
+    ASSERT_EQ(InsertStoryBytes(boxes[0]->content, 15, "\r", 1), 0);
+    ReflowChangedText(1);
+    std::string typed = text;
+    typed.insert(15, "\r");
+    std::vector<TextBoxRecord*> fresh = make(typed);
+    Compose(fresh[0]);
+    EXPECT_EQ(Starts(fresh[0]), (std::vector<std::int32_t>{0, 6, 16}));
+    for (std::size_t b = 0; b < boxes.size(); ++b) ExpectSame(Lines(boxes[b]), Lines(fresh[b]), b ? "second box" : "first box");
+    EditedStory = kNoHandle;
+}
+
+TEST_F(IncrementalRecompositionTest, AStoryEndingWithAReturnKeepsItsEmptyLastLine) {
+    // Boxes of two columns of two lines; the letter removed lets the lines
+    // after it move up, and the box is composed again from its last line.
+    const std::string text = "ddddddd p\rmmmmmmm\ryyy zzzzzzz vvvvvv aaaaaaa rr\rsssss qqq vvv\r";
+    auto make = [this](const std::string& t) {
+        std::vector<TextBoxRecord*> boxes{Box(132, 24, t)};
+        for (int b = 1; b < 3; ++b) boxes.push_back(Box(132, 24, "", boxes.back()));
+        for (TextBoxRecord* box : boxes) {
+            box->columnCount = 2;
+            box->gutter = Pt(12);
+        }
+        return boxes;
+    };
+    std::vector<TextBoxRecord*> boxes = make(text);
+    Compose(boxes[0]);
+    EditedStory = boxes[0]->content;
+    ASSERT_EQ(DeleteStoryRange(boxes[0]->content, 21, 22), 0);
+    ReflowChangedText(1);
+    std::string typed = text;
+    typed.erase(21, 1);
+    std::vector<TextBoxRecord*> fresh = make(typed);
+    Compose(fresh[0]);
+    EXPECT_EQ(Kinds(fresh[1]), (std::vector<std::int32_t>{0, 0, kLineColumnEnd, 0, 0, kLineStoryEnd}));
+    for (std::size_t b = 0; b < boxes.size(); ++b) ExpectSame(Lines(boxes[b]), Lines(fresh[b]), "box");
+    EditedStory = kNoHandle;
+}
+
+TEST_F(IncrementalRecompositionTest, ALineRemovedBeforeARelativeRuleBelowAtTheBoxEndSetsTheRuleAgain) {
+    // Four lines a box: the first paragraph fills the first box and its
+    // rule below waits before the box end; a line removed moves its lines up.
+    SetLineComposer(RuledLines);
+    gAbsoluteRules = false;
+    const std::string text = "aaaaa bbbbb ccccc ddddd\reeeee fffff";
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 48, text);
+    Compose(boxes[0]);
+    ASSERT_EQ(Kinds(boxes[0]), (std::vector<std::int32_t>{kLineRule, 0, 0, 0, 0, kLineRule, kLineBoxEnd}));
+    EditedStory = boxes[0]->content;
+    ASSERT_EQ(DeleteStoryRange(boxes[0]->content, 6, 12), 0);
+    ReflowChangedText(1);
+    std::string typed = text;
+    typed.erase(6, 6);
+    std::vector<TextBoxRecord*> fresh = Chain(2, 60, 48, typed);
+    Compose(fresh[0]);
+    for (std::size_t b = 0; b < boxes.size(); ++b) ExpectSame(Lines(boxes[b]), Lines(fresh[b]), b ? "second box" : "first box");
+    EditedStory = kNoHandle;
 }
 
 TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {

@@ -198,6 +198,52 @@ TEST_F(KeepRulesTest, AnEditAfterTheFirstLinesKeepsTheRulesAsAFullComposition) {
     }
 }
 
+TEST_F(KeepRulesTest, AParagraphSentOnByAKeepRuleComesBackWhenAnEditLetsItFit) {
+    // Seven lines in the first box; the second paragraph, kept together, is
+    // too long for what is left of it. A return typed into it makes a
+    // paragraph of two lines, which fits after the first.
+    const std::string text = "www\raaaaa bbbbb ccccc ddddd eeeee fffff ggggg hhhhh";
+    auto make = [this](const std::string& t) {
+        TextBoxRecord* first = Box(60, 84, t);
+        TextBoxRecord* second = Box(60, 200, "", first);
+        SetKeep(first->content, 0, static_cast<std::int32_t>(t.size()), kTogether | kAll, 0, 0);
+        return std::vector<TextBoxRecord*>{first, second};
+    };
+    std::vector<TextBoxRecord*> boxes = make(text);
+    ASSERT_EQ(Compose(boxes[0]), 0);
+    ASSERT_EQ(Starts(boxes[0]), (std::vector<std::int32_t>{0, 4}));
+    EditedStory = boxes[0]->content;
+    ASSERT_EQ(InsertStoryBytes(boxes[0]->content, 16, "\r", 1), 0);
+    ReflowChangedText(1);
+    std::string edited = text;
+    edited.insert(16, "\r");
+    std::vector<TextBoxRecord*> fresh = make(edited);
+    ASSERT_EQ(Compose(fresh[0]), 0);
+    EXPECT_EQ(Starts(fresh[0]), (std::vector<std::int32_t>{0, 4, 10, 17}));
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        EXPECT_EQ(Kinds(boxes[b]), Kinds(fresh[b])) << "box " << b;
+        EXPECT_EQ(Starts(boxes[b]), Starts(fresh[b])) << "box " << b;
+    }
+    EditedStory = kNoHandle;
+}
+
+TEST_F(KeepRulesTest, AKeepGroupThatStartsABoxIsNotTakenBackWhole) {
+    // Every paragraph kept with the next and its lines kept together (two
+    // at the start, three at the end): one keep group through the whole
+    // story, taller than a box. Each box keeps what it holds; none is
+    // emptied into the next.
+    const std::string text = "y yyy ii pppp iiii\ruuuuu hhhh vvvvvvvv mmmmmm yyyyyyy\rddddd jjjj vvvv\rd yyyyyy oooooooo\r"
+                             "ffffffff xx f d jjj ddddddd\rttttt yy oo fffff\r";
+    std::vector<TextBoxRecord*> boxes = Chain(3, 60, 60, text);
+    SetKeep(boxes[0]->content, 0, static_cast<std::int32_t>(text.size()), kTogether | 0x0001, 2, 3);
+    ASSERT_EQ(Compose(boxes[0]), 0);
+    // Widow control takes lines back from a box, never all of them.
+    EXPECT_EQ(Kinds(boxes[0]), (std::vector<std::int32_t>{0, 0, 0, 0, kLineBoxEnd}));
+    EXPECT_EQ(Kinds(boxes[1]), (std::vector<std::int32_t>{0, 0, 0, 0, 0, kLineBoxEnd}));
+    EXPECT_EQ(Kinds(boxes[2]).back(), kLineOverflow);
+    for (TextBoxRecord* box : boxes) EXPECT_EQ(box->recomposeState, kStateComposed);
+}
+
 TEST_F(KeepRulesTest, AllLinesTogetherMovesAParagraphToTheNextBox) {
     const std::string text = "zzzzz\raaaaa bbbbb ccccc";
     std::vector<TextBoxRecord*> boxes = Chain(2, 60, 36, text);

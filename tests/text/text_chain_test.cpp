@@ -49,6 +49,49 @@ TEST_F(TextChainTest, AnEditMarksItsBoxTheBoxesInsideItAndThoseAfterIt) {
     }
 }
 
+TEST_F(TextChainTest, AnEditAtABoxBoundaryGivesWhatComposingFromTheTopGives) {
+    // Two one-word lines a box.
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int32_t at;
+        std::int32_t removed;
+        const char* typed;
+    };
+    const Case cases[] = {
+        // "bbbbb c" fits the first box's last line.
+        {"a space typed into the next box's first word", "aaaaa bbbbb ccccccc ddddd", 13, 0, " "},
+        {"a space typed after the next box's first letter", "aaaaa bbbbb ccccccc ddddd", 12, 0, "c "},
+        // The next box starts two words later: its old lines do not name its new text.
+        {"a line removed before the next box", "aaaaa bbbbb ccccc ddddd eeeee", 6, 6, ""},
+        {"a word joining the line before", "aaaaa bbbbb cc ddddd eeeee fffff", 5, 1, ""},
+        {"the next box's first letter removed", "aaaaa bbbbb ccccccc ddddd eeeee", 12, 1, ""},
+    };
+    for (const Case& c : cases) {
+        std::string edited = c.text;
+        edited.erase(static_cast<std::size_t>(c.at), static_cast<std::size_t>(c.removed));
+        edited.insert(static_cast<std::size_t>(c.at), c.typed);
+        std::vector<TextBoxRecord*> fresh = Chain(2, 60, 24, edited);
+        Box(60, 100, "", fresh.back());
+        fresh.push_back(TextBoxAt(fresh.back()->nextBox));
+        ASSERT_EQ(Compose(fresh[0]), 0);
+        std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, c.text);
+        Box(60, 100, "", boxes.back());
+        boxes.push_back(TextBoxAt(boxes.back()->nextBox));
+        ASSERT_EQ(Compose(boxes[0]), 0);
+        EditedStory = boxes[0]->content;
+        if (c.removed > 0) ASSERT_EQ(DeleteStoryRange(boxes[0]->content, c.at, c.at + c.removed), 0) << c.what;
+        if (*c.typed) ASSERT_EQ(InsertStoryBytes(boxes[0]->content, c.at, c.typed, static_cast<std::int32_t>(std::strlen(c.typed))), 0);
+        ReflowChangedText(1);
+        EXPECT_EQ(FirstOffsets(boxes), FirstOffsets(fresh)) << c.what;
+        for (std::size_t b = 0; b < boxes.size(); ++b) {
+            EXPECT_EQ(Kinds(boxes[b]), Kinds(fresh[b])) << c.what << ": box " << b;
+            EXPECT_EQ(Starts(boxes[b]), Starts(fresh[b])) << c.what << ": box " << b;
+        }
+        EditedStory = kNoHandle;
+    }
+}
+
 TEST_F(TextChainTest, AStoryEndingInTheFirstBoxEmptiesTheRest) {
     std::vector<TextBoxRecord*> boxes = Chain(4, 60, 24, Words(2));
     // The third box already holds its one empty-box record: the walk stops there.
