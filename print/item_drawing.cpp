@@ -334,6 +334,13 @@ void DrawItemContent(ItemRecord* item) {
 
 void SetOutputItemColor(std::uint16_t colorId, Fixed shade) { SetItemDrawingColor(colorId, shade); }
 
+void DrawLineItemForPs(ItemRecord* item) {
+    // A line of two pixels or more is an area, which the screen paints as
+    // a region; PostScript fills its outline instead.
+    if (FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne) FillLinePs(item);
+    else DrawThinLinePs(item);
+}
+
 std::int16_t& PrintDeviceKind() { return gDeviceKind; }
 
 std::int32_t ErrorHandlerItemCode(const ItemRecord* item) {
@@ -388,11 +395,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         }
     }
     if (IsLineItem(item)) {
-        // A line of two pixels or more is an area, which the screen paints
-        // as a region; PostScript fills its outline instead.
-        const bool area = FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne;
-        if (gDeviceKind > 0 && area) FillLinePs(item);
-        else if (gDeviceKind > 0) DrawThinLinePs(item);
+        if (gDeviceKind > 0) DrawLineItemForPs(item);
         else DrawLineItem(item);
     }
     DrawItemContent(item);

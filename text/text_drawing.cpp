@@ -644,9 +644,8 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
     const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
     const Fixed v = FrameTop() + L.baseline;
     Fixed h0 = FrameLeft() + L.left, h1 = FrameLeft() + L.right;
-    if (TextDrawing.onPath || TextDrawing.mode == kTextDrawPostScript) {
-        // Along a text path, and in PostScript output (whose port writes
-        // shapes, not line items), the rule is a solid band of its width.
+    if (TextDrawing.onPath) {
+        // Along a text path the rule is a solid band of its width.
         const Fixed half = std::max(rule.width, OnePixel()) / 2;
         if (mask) SetForeColorRGB(RGBColor{0, 0, 0});
         else SetDrawingColor(0, rule.color, rule.shade);

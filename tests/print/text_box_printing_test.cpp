@@ -132,6 +132,63 @@ TEST_F(PsTextBoxes, ParagraphRulesPrintUnderTheirLines) {
     }
 }
 
+// A dashed or striped rule prints in its style, as the screen draws it:
+// gaps along a dotted rule, paper between the stripes of a double one.
+TEST_F(PsTextBoxes, ARulePrintsInItsDashOrStripeStyle) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    struct Case {
+        const char* name;
+        std::uint16_t style;
+        bool gapsAlong, gapAcross;
+    };
+    const Case cases[] = {
+        {"solid", 0, false, false},
+        {"dotted", 1, true, false},
+        {"double", 5, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBoxRecord* box = TextBox(20, 10, 170, 60, "ruled\r", "Liberation Sans", 14);
+        box->flags |= kTransparentBackground;
+        Paragraphs(box, [&](ParaAttributeSet& p) {
+            p.flags |= kParaRuleBelow;
+            p.ruleBelow.width = Pt(6);
+            p.ruleBelow.style = c.style;
+            p.ruleBelow.color = kColorBlack;
+            p.ruleBelow.shade = kFixedOne;
+            p.ruleBelow.offset = Pt(8);
+        });
+        ComposeBox(box);
+        std::int32_t rule = -1;
+        for (std::int32_t i = 0; i < box->lineCount; ++i)
+            if (GetBoxLines(box)[i].kind == kLineRule) rule = i;
+        ASSERT_GE(rule, 0);
+        const LineRecord L = GetBoxLines(box)[rule];
+        TextColumns columns;
+        SetupTextColumns(box, &columns);
+        const int v = MapFixedCoordToView(columns.frame.top + L.baseline);
+        const int h0 = MapFixedCoordToView(columns.frame.left + L.left) + 2;
+        const int h1 = MapFixedCoordToView(columns.frame.left + L.right) - 2;
+        const std::string job = Printed(box);
+        const std::string name = std::string("text_box_rule_") + c.name;
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight, name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        auto ink = [&](int x, int y) { return r.At(x, y) < 128; };
+        // Along the rule, a pixel above its centre line (between the
+        // stripes of a double rule lies paper).
+        int black = 0, white = 0;
+        for (int x = h0; x < h1; ++x) (ink(x, v - 2) ? black : white)++;
+        EXPECT_GT(black, 0) << "see test-output/" << name << ".ps";
+        EXPECT_EQ(white > 0, c.gapsAlong) << black << " black, " << white << " white along";
+        const int h = (h0 + h1) / 2;
+        int changes = 0;
+        for (int y = v - 6; y < v + 6; ++y) changes += ink(h, y) != ink(h, y + 1);
+        EXPECT_EQ(changes > 2, c.gapAcross) << changes << " changes across";
+        psjob::ExpectRefereed(job, kPageWidth, kPageHeight);
+    }
+}
+
 // A page of every kind of box and line this printing draws, each in its
 // shape, colour, frame and text styles, printed in grey and in colour: the
 // rendering stays within a pixel of the screen's drawing of the same items.
