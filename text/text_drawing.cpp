@@ -20,6 +20,7 @@
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
+#include "print/item_drawing.h"
 #include "shell/view_state.h"
 #include "system/font/font.h"
 #include "text/anchored_items.h"
@@ -154,6 +155,9 @@ public:
         PrepareGlyphDrawing();
         GlyphDrawing.penV = v;
         DrawGlyphs(count, text, false, false, positions.data());
+        // A leader, page number or hyphen is underlined or struck through
+        // with the text around it.
+        Lines(CurrentTextFormats.character.attributes.style, h, pen, v);
     }
     void SpaceMark(std::uint8_t, Fixed width, Fixed h, Fixed v, Fixed height) override {
         const FixedPoint p = TextToPage(v - height, h + width / 2);
@@ -703,7 +707,9 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
     TextBackdropState.hold = true;
     SetItemBoundPoints(&item, first, second, false);
     ResetPen();
-    DrawLineItem(&item);
+    // A PostScript page gets the line's outline and dashes as paths.
+    if (TextDrawing.mode == kTextDrawPostScript) DrawLineItemForPs(&item);
+    else DrawLineItem(&item);
     InvalidateItemCaches(&item, 511);
     TextBackdropState.hold = held;
     ResetDrawingColor(0);
@@ -727,6 +733,24 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     const bool sentinel = L.kind >= kLineSkip;
     bool hasPrevious = index != 0 && table[index - 1].kind < kLineColumnEnd;
     const bool screen = TextDrawing.mode == kTextDrawScreen;
+
+    // Glyphs placed along a text path stay valid only while the first line
+    // is drawn again in place: a full repaint, another alignment, a
+    // right-indent tab or an edit elsewhere in the line places them anew.
+    if (TextDrawing.onPath && index == 0) {
+        bool reset = cr == 0 || P.alignment != 0;
+        if (!reset && box->lineCount > 1) {
+            const LineRecord& next = table[1];
+            const std::int32_t nextStart = box->firstCharOffset + next.start;
+            const std::int32_t selection = record->selectionStart;
+            reset = HasRightIndentTab(story, s, nextStart - 1) ||
+                    (selection != nextStart &&
+                     !(selection == nextStart - 1 && next.kind >= kLineSkip && next.kind < kLineOverflow));
+        }
+        if (reset) box->glyphPlacementCount = 0;
+        box->glyphPlacementIndex = 0;
+        record = DerefStory(story);
+    }
 
     // Band the lines above already drew in this column.
     Fixed b = 0;
@@ -778,6 +802,12 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         const Fixed eLeft = frame.left + (cl != 0 ? cl : -std::max<Fixed>(0, Inset(box, 1) - kFixedOne));
         Fixed eRight = frame.left + cr;
         if (cr + kFixedOne / 2 >= frame.right - frame.left) eRight += std::max<Fixed>(0, Inset(box, 2) - kFixedOne);
+        if (L.kind == kLineOverflow) {
+            // The overflow mark's area stops a pixel inside the box's edge,
+            // where its frame is drawn.
+            eRight = std::min(eRight, frame.right + Inset(box, 2) - OnePixel());
+            eBottom = std::min(eBottom, frame.bottom + Inset(box, 3) - OnePixel());
+        }
         // An area whose top lies at or below its bottom (the band above
         // already reaches past the line) clears nothing.
         const bool eraseSome = eTop < eBottom && eLeft < eRight;
