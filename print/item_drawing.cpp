@@ -334,6 +334,25 @@ void DrawItemContent(ItemRecord* item) {
 
 void SetOutputItemColor(std::uint16_t colorId, Fixed shade) { SetItemDrawingColor(colorId, shade); }
 
+void FillViewPolygonPs(const FixedPoint* points, std::int32_t count) {
+    if (!points || count < 3) return;
+    std::int16_t verb = kPaintVerb;
+    if (!BeginPsDrawing(&verb)) return;
+    if (!PsSurveyDrawing()) {
+        SetPsPenAndPaint(kPaintVerb, nullptr);
+        const bool clip = WritePsClipForDrawing();
+        WritePsOperator(801, 67, kPsLineAfter);
+        for (std::int32_t i = 0; i < count; ++i) {
+            WritePathPoint(points[i]);
+            WritePsOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
+        }
+        WritePsOperator(801, 92, kPsLineAfter);
+        WritePsOperator(801, 54, kPsLineAfter);
+        if (clip) WritePsOperator(801, 75, kPsLineAfter);
+    }
+    EndPsDrawing();
+}
+
 void DrawLineItemForPs(ItemRecord* item) {
     // A line of two pixels or more is an area, which the screen paints as
     // a region; PostScript fills its outline instead.

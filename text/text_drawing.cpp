@@ -397,6 +397,31 @@ void PaintViewPolygon(const std::vector<sys::DrawPoint>& points) {
     }
 }
 
+// The same strip filled: on a PostScript page as a path of its own, at the
+// view's fractional coordinates, elsewhere through the port's polygons.
+void PaintPathStrip(TextBoxRecord* box, Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    if (TextDrawing.mode != kTextDrawPostScript) {
+        PaintViewPolygon(PathStripPoints(box, top, left, bottom, right));
+        return;
+    }
+    constexpr Fixed kStep = 4 * kFixedOne;
+    constexpr int kMostSamples = 64;
+    const Fixed scale = GetGeometrySettings().viewScale;
+    auto view = [scale](Fixed c) { return scale == kFixedOne ? c : FixedMultiply(scale, c - kFixedOne) + kFixedOne; };
+    const std::int64_t span = std::max<std::int64_t>(static_cast<std::int64_t>(right) - left, 1);
+    const int n = static_cast<int>(std::clamp<std::int64_t>(span / kStep, 1, kMostSamples));
+    std::vector<FixedPoint> points;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i <= n; ++i) {
+            const Fixed h = static_cast<Fixed>(left + span * (pass == 0 ? i : n - i) / n);
+            TransformRecord t;
+            GetItemGeometryHooks().textPathTransform(box, h, &t);
+            const FixedPoint p = TransformPoint(pass == 0 ? top : bottom, h, &t);
+            points.push_back({view(p.v), view(p.h)});
+        }
+    FillViewPolygonPs(points.data(), static_cast<std::int32_t>(points.size()));
+}
+
 void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
     const FixedRect& f = TextDrawing.columns.frame;
     const LineRecord* lines = GetBoxLines(box);
@@ -649,27 +674,43 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
     const Fixed v = FrameTop() + L.baseline;
     Fixed h0 = FrameLeft() + L.left, h1 = FrameLeft() + L.right;
     if (TextDrawing.onPath) {
-        // Along a text path the rule is a solid band of its width.
-        const Fixed half = std::max(rule.width, OnePixel()) / 2;
+        // Along a text path the rule is a band of its width that follows
+        // the path: cut into its dashes along it, or into its stripes
+        // across it, as a line of that style would be.
+        const Fixed width = std::max(rule.width, OnePixel());
+        const Fixed half = width / 2;
+        const bool postScript = TextDrawing.mode == kTextDrawPostScript;
         if (mask) SetForeColorRGB(RGBColor{0, 0, 0});
+        else if (postScript) SetOutputItemColor(rule.color, rule.shade);  // written into the job
         else SetDrawingColor(0, rule.color, rule.shade);
         ResetPen();
-        if (!TextDrawing.transformed) {
-            ShortRect r = TextRectToView(v - half, h0, v + half, h1);
-            if (r.bottom - r.top < 2) r.bottom = static_cast<std::int16_t>(r.top + 2);
-            PaintShortRect(r);
-        } else {
-            std::vector<sys::DrawPoint> points;
-            if (TextDrawing.onPath) {
-                points = PathStripPoints(box, v - half, h0, v + half, h1);
-            } else {
-                for (const FixedPoint& c : {TextToPage(v - half, h0), TextToPage(v - half, h1),
-                                            TextToPage(v + half, h1), TextToPage(v + half, h0)})
-                    points.push_back({ViewCoord(c.h), ViewCoord(c.v)});
+        DashStyleRecord style{};
+        Handle styles = kNoHandle;
+        const bool borrowed = AcquireDashStyleList(&styles);
+        const DashStyleRecord* found = rule.style != 0 ? FindDashStyleById(styles, rule.style) : nullptr;
+        if (found) style = *found;
+        if (borrowed) ReleaseDashStyleList(styles);
+        if (found && style.count >= 2 && style.kind == kDashKind) {
+            constexpr int kMostDashes = 4096;
+            Fixed at = h0;
+            for (int i = 0; at < h1 && i < kMostDashes; ++i) {
+                const Fixed length = std::max<Fixed>(GetDashSegmentLength(style, i % style.count, width), 64);
+                if (i % 2 == 0) PaintPathStrip(box, v - half, at, v + half, std::min(h1, at + length));
+                at += length;
             }
-            PaintViewPolygon(points);
+        } else if (found && style.count >= 2 && style.kind == kStripeKind) {
+            // Stripes are fractions of the width, ink first, from the top.
+            Fixed edge = v - half;
+            for (int i = 0; i < style.count; ++i) {
+                const Fixed band = FixedMultiply(style.segments[i], width);
+                if (i % 2 == 0 && band > 0) PaintPathStrip(box, edge, h0, edge + band, h1);
+                edge += band;
+            }
+        } else {
+            PaintPathStrip(box, v - half, h0, v + half, h1);
         }
-        ResetDrawingColor(0);
+        if (postScript && !mask) ResetItemDrawingColor();
+        else ResetDrawingColor(0);
         return;
     }
     ItemRecord item{};

@@ -9,6 +9,8 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
+#include "geometry/items/item_services.h"
+#include "platform/transform.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
@@ -139,17 +141,27 @@ TEST_F(PsTextBoxes, ARulePrintsInItsDashOrStripeStyle) {
     struct Case {
         const char* name;
         std::uint16_t style;
+        bool onPath;
         bool gapsAlong, gapAcross;
     };
     const Case cases[] = {
-        {"solid", 0, false, false},
-        {"dotted", 1, true, false},
-        {"double", 5, false, true},
+        {"solid", 0, false, false, false},
+        {"dashed", 1, false, true, false},
+        {"double", 5, false, false, true},
+        {"dashed_on_a_path", 1, true, true, false},
+        {"double_on_a_path", 5, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextBoxRecord* box = TextBox(20, 10, 170, 60, "ruled\r", "Liberation Sans", 14);
         box->flags |= kTransparentBackground;
+        if (c.onPath) {
+            // Straight across the page: the rule's centre stays on one row.
+            box->shape = kShapeLine;
+            box->geometry.ends[0] = {Pt(60), Pt(20)};
+            box->geometry.ends[1] = {Pt(60), Pt(190)};
+            InvalidateItemCaches(box, kChangeAll);
+        }
         Paragraphs(box, [&](ParaAttributeSet& p) {
             p.flags |= kParaRuleBelow;
             p.ruleBelow.width = Pt(6);
@@ -166,9 +178,18 @@ TEST_F(PsTextBoxes, ARulePrintsInItsDashOrStripeStyle) {
         const LineRecord L = GetBoxLines(box)[rule];
         TextColumns columns;
         SetupTextColumns(box, &columns);
-        const int v = MapFixedCoordToView(columns.frame.top + L.baseline);
-        const int h0 = MapFixedCoordToView(columns.frame.left + L.left) + 2;
-        const int h1 = MapFixedCoordToView(columns.frame.left + L.right) - 2;
+        auto onPage = [&](Fixed v, Fixed h) {
+            if (!c.onPath) return FixedPoint{v, h};
+            TransformRecord t{};
+            GetItemGeometryHooks().textPathTransform(box, h, &t);
+            return TransformPoint(v, h, &t);
+        };
+        const FixedPoint a = onPage(columns.frame.top + L.baseline, columns.frame.left + L.left);
+        const FixedPoint b = onPage(columns.frame.top + L.baseline, columns.frame.left + L.right);
+        const int v = MapFixedCoordToView(a.v);
+        const int h0 = std::min(MapFixedCoordToView(a.h), MapFixedCoordToView(b.h)) + 2;
+        // Short of the end, where a path's overflow mark may stand.
+        const int h1 = std::max(MapFixedCoordToView(a.h), MapFixedCoordToView(b.h)) - (c.onPath ? 14 : 2);
         const std::string job = Printed(box);
         const std::string name = std::string("text_box_rule_") + c.name;
         const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight, name);

@@ -7,6 +7,9 @@
 
 #include "../callback_subscriber.h"
 #include "colour/colour_list.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "platform/transform.h"
 #include "display_fixture.h"
 #include "text/character_walk.h"
 #include "text/drop_cap_bearing.h"
@@ -405,6 +408,69 @@ TEST_F(TextLineDrawingTest, ARuleIsDrawnInItsDashOrStripeStyle) {
         for (int y = v - 5; y < v + 5; ++y) changes += (At(h, y) == 0) != (At(h, y + 1) == 0);
         EXPECT_EQ(changes > 2, c.gapAcross) << changes << " changes across";
         Save(std::string("rule_") + c.name);
+    }
+}
+
+// Along a text path a rule keeps its style too: dashes along the path,
+// stripes across it.
+TEST_F(TextLineDrawingTest, ARuleAlongATextPathIsDrawnInItsDashOrStripeStyle) {
+    struct Case {
+        const char* name;
+        std::uint16_t style;
+        bool gapsAlong, gapAcross;
+    };
+    const Case cases[] = {
+        {"solid", 0, false, false},
+        {"dashed", 1, true, false},
+        {"double", 5, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBoxRecord* box = TextBox(0, 0, 10, 10, "ruled path\r", "Liberation Sans", 14);
+        box->shape = kShapeLine;
+        box->geometry.ends[0] = {Pt(150), Pt(60)};
+        box->geometry.ends[1] = {Pt(150), Pt(500)};
+        InvalidateItemCaches(box, kChangeAll);
+        Paragraphs(box, [&](ParaAttributeSet& p) {
+            p.flags |= 0x0040;  // rule below
+            p.ruleBelow.width = Pt(6);
+            p.ruleBelow.style = c.style;
+            p.ruleBelow.color = kColorBlack;
+            p.ruleBelow.shade = kFixedOne;
+            p.ruleBelow.offset = Pt(8);
+        });
+        ComposeBox(box);
+        std::int32_t rule = -1;
+        for (std::int32_t i = 0; i < box->lineCount; ++i)
+            if (GetBoxLines(box)[i].kind == kLineRule) rule = i;
+        ASSERT_GE(rule, 0);
+        const LineRecord L = GetBoxLines(box)[rule];
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        Save(std::string("path_rule_") + c.name);
+        TextColumns columns;
+        SetupTextColumns(box, &columns);
+        // The path runs straight across: the rule's centre line is a row.
+        auto onPage = [&](Fixed v, Fixed h) {
+            TransformRecord t{};
+            GetItemGeometryHooks().textPathTransform(box, h, &t);
+            return TransformPoint(v, h, &t);
+        };
+        const Fixed v = columns.frame.top + L.baseline;
+        const FixedPoint a = onPage(v, columns.frame.left + L.left), b = onPage(v, columns.frame.left + L.right);
+        ASSERT_EQ(MapFixedCoordToView(a.v), MapFixedCoordToView(b.v));
+        const int y = MapFixedCoordToView(a.v);
+        const int h0 = std::min(MapFixedCoordToView(a.h), MapFixedCoordToView(b.h)) + 2;
+        // The overflow mark stands over the rule's last 8 points.
+        const int h1 = std::max(MapFixedCoordToView(a.h), MapFixedCoordToView(b.h)) - 14;
+        int black = 0, white = 0;
+        for (int x = h0; x < h1; ++x) (At(x, y - 2) == 0 ? black : white)++;
+        EXPECT_GT(black, 0);
+        EXPECT_EQ(white > 0, c.gapsAlong) << black << " black, " << white << " white along";
+        const int h = (h0 + h1) / 2;
+        int changes = 0;
+        for (int row = y - 6; row < y + 6; ++row) changes += (At(h, row) == 0) != (At(h, row + 1) == 0);
+        EXPECT_EQ(changes > 2, c.gapAcross) << changes << " changes across";
     }
 }
 
