@@ -829,6 +829,13 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
             bottom = FromView(V.bottom);
             table[index].bottom = bottom - frame.top;
         }
+        if (rule) {
+            // Drawn two pixels tall about its centre, a thin rule reaches a
+            // pixel above its record's top: the line's rectangle (and the
+            // buffer a redraw goes through) takes that pixel in.
+            const ParaRule& drawn = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
+            if (drawn.width < 2 * OnePixel()) V.top = static_cast<std::int16_t>(V.top - 1);
+        }
     }
 
     if (cr != 0) {

@@ -148,6 +148,15 @@ TEST_F(TextLineDrawingTest, ARuleThinnerThanTwoPixelsIsDrawnTwoPixelsTallAndItsR
     for (int y = v - 3; y <= v + 3; ++y) tall += At(h, y) == 0;
     EXPECT_EQ(tall, 2);
     Save("rule_below");
+    // Redrawn after an edit (its area cleared first, through an offscreen
+    // buffer for the line), it is as tall again.
+    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+    BeginTextBoxDrawing(box, kTextDrawScreen);
+    DrawTextLine(box, rule, 0, TextDrawing.columns.width, nullptr);
+    EndTextBoxDrawing();
+    int again = 0;
+    for (int y = v - 3; y <= v + 3; ++y) again += At(h, y) == 0;
+    EXPECT_EQ(again, 2) << "offscreen " << static_cast<int>(LastLineOffscreen);
 }
 
 TEST_F(TextLineDrawingTest, TheOffscreenBufferOfARedrawnLineIsChosenByItsBoxAndColours) {
