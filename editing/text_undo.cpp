@@ -18,6 +18,7 @@
 #include "text/font_measure.h"
 #include "text/story_copy.h"
 #include "text/text_formats.h"
+#include "text/text_selection.h"
 
 namespace {
 
@@ -498,6 +499,8 @@ bool RedoTextOperation(std::int16_t kind) {
     if (!DerefStory(story)) return false;
     switch (kind) {
         case kUndoTyping: return RedoTyping(story);
+        case kUndoDragMove:
+        case kUndoDragCopy: return RedoTextDrop(kind == kUndoDragMove);
         case kUndoFontChange:
         case kUndoStyleChange:
         case kUndoFormatChange: {

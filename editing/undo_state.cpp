@@ -1,4 +1,5 @@
 #include "editing/undo_state.h"
+#include "text/reflow.h"
 
 #include <cstring>
 
@@ -48,6 +49,14 @@ MenuAdjustment gNextMenuAdjustment = nullptr;
 void RefreshWholeDocumentView() {
     if (GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot)) InvalidatePortRect(port->portRect);
     UpdateDocScrollBars();
+}
+
+// After text was put back or changed again: the text kinds change the
+// story without drawing it, so the lines are composed and the window
+// painted afresh (which shows the selection as it now stands).
+void ShowTakenBackText() {
+    ReflowChangedText(0);
+    RefreshWholeDocumentView();
 }
 
 bool IsTextKind(std::int16_t kind) {
@@ -187,9 +196,11 @@ void UndoLastOperation() {
         return;
     }
     ResetViewOrigin();
-    if (text && CurrentUndoTextBox())
+    if (text && CurrentUndoTextBox()) {
         SetInsertionFormats(UndoState.insertionChar, UndoState.insertionCharStyle, UndoState.insertionPara,
                             UndoState.insertionParaStyle);
+        ShowTakenBackText();
+    }
     MarkDocumentModified();
     if (kind == kUndoItemChange) {
         // The copy and the member lists were exchanged, not freed: the next
@@ -253,9 +264,11 @@ void RedoLastOperation() {
         PrepareUndo(kUndoNothing);
         return;
     }
-    if (text && CurrentUndoTextBox())
+    if (text && CurrentUndoTextBox()) {
         SetInsertionFormats(UndoState.redoInsertionChar, UndoState.redoInsertionCharStyle,
                             UndoState.redoInsertionPara, UndoState.redoInsertionParaStyle);
+        ShowTakenBackText();
+    }
     if (UndoState.undoView.tool != CurrentTool && ItemChangeSubKind != kItemChangeNudge)
         SetCurrentTool(UndoState.undoView.tool, 0);
     MarkDocumentModified();

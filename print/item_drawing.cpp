@@ -334,6 +334,32 @@ void DrawItemContent(ItemRecord* item) {
 
 void SetOutputItemColor(std::uint16_t colorId, Fixed shade) { SetItemDrawingColor(colorId, shade); }
 
+void FillViewPolygonPs(const FixedPoint* points, std::int32_t count) {
+    if (!points || count < 3) return;
+    std::int16_t verb = kPaintVerb;
+    if (!BeginPsDrawing(&verb)) return;
+    if (!PsSurveyDrawing()) {
+        SetPsPenAndPaint(kPaintVerb, nullptr);
+        const bool clip = WritePsClipForDrawing();
+        WritePsOperator(801, 67, kPsLineAfter);
+        for (std::int32_t i = 0; i < count; ++i) {
+            WritePathPoint(points[i]);
+            WritePsOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
+        }
+        WritePsOperator(801, 92, kPsLineAfter);
+        WritePsOperator(801, 54, kPsLineAfter);
+        if (clip) WritePsOperator(801, 75, kPsLineAfter);
+    }
+    EndPsDrawing();
+}
+
+void DrawLineItemForPs(ItemRecord* item) {
+    // A line of two pixels or more is an area, which the screen paints as
+    // a region; PostScript fills its outline instead.
+    if (FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne) FillLinePs(item);
+    else DrawThinLinePs(item);
+}
+
 std::int16_t& PrintDeviceKind() { return gDeviceKind; }
 
 std::int32_t ErrorHandlerItemCode(const ItemRecord* item) {
@@ -389,11 +415,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         }
     }
     if (IsLineItem(item)) {
-        // A line of two pixels or more is an area, which the screen paints
-        // as a region; PostScript fills its outline instead.
-        const bool area = FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne;
-        if (gDeviceKind > 0 && area) FillLinePs(item);
-        else if (gDeviceKind > 0) DrawThinLinePs(item);
+        if (gDeviceKind > 0) DrawLineItemForPs(item);
         else DrawLineItem(item);
     }
     DrawItemContent(item);

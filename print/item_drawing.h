@@ -20,6 +20,17 @@ std::int16_t& PrintDeviceKind();
 // is knocked out first (it meets items drawn before it).
 void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps);
 
+// A line item on a PostScript page: its outline filled (its dashes or
+// stripes and its gaps in their colours) from two device pixels wide, else
+// stroked with the pen along its dashed centre path. The line drawing
+// hands PostScript lines here.
+void DrawLineItemForPs(ItemRecord* item);
+
+// A polygon of view points (Fixed, {v, h}) filled on a PostScript page in
+// the current output colour: what the text drawing paints along a text
+// path (a rule's dashes and stripes).
+void FillViewPolygonPs(const FixedPoint* points, std::int32_t count);
+
 // An item's colour for drawing, set as every drawing colour is: on a
 // PostScript page it is also written as the job's colour setting (process
 // colours in their inks on a composite in colour, the colour's share of the

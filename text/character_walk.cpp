@@ -451,7 +451,12 @@ void Walker::Run() {
             if (c == kCharReturn && p.sink && p.invisibles) {
                 static const std::uint8_t pilcrow = 0xB6;
                 w = GetCharWidth(pilcrow);
+                // The mark is never underlined or struck through.
+                std::uint16_t& style = CurrentTextFormats.character.attributes.style;
+                const std::uint16_t kept = style;
+                style = static_cast<std::uint16_t>(style & ~(kStyleUnderline | kStyleWordUnderline | kStyleStrikeThrough));
                 p.sink->String(&pilcrow, 1, markH, LineDrawing.penV, false, i, true);
+                style = kept;
             } else if (p.sink && p.invisibles) {
                 const Fixed height = InvisiblesHeight();
                 if (c == kCharNewLine) p.sink->Mark(InvisibleMark::NewLine, markH, LineDrawing.penV, height);

@@ -20,6 +20,7 @@
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
+#include "print/item_drawing.h"
 #include "shell/view_state.h"
 #include "system/font/font.h"
 #include "text/anchored_items.h"
@@ -154,6 +155,9 @@ public:
         PrepareGlyphDrawing();
         GlyphDrawing.penV = v;
         DrawGlyphs(count, text, false, false, positions.data());
+        // A leader, page number or hyphen is underlined or struck through
+        // with the text around it.
+        Lines(CurrentTextFormats.character.attributes.style, h, pen, v);
     }
     void SpaceMark(std::uint8_t, Fixed width, Fixed h, Fixed v, Fixed height) override {
         const FixedPoint p = TextToPage(v - height, h + width / 2);
@@ -391,6 +395,31 @@ void PaintViewPolygon(const std::vector<sys::DrawPoint>& points) {
         PaintPolygon(polygon);
         DisposeHandleAndClear(&polygon);
     }
+}
+
+// The same strip filled: on a PostScript page as a path of its own, at the
+// view's fractional coordinates, elsewhere through the port's polygons.
+void PaintPathStrip(TextBoxRecord* box, Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    if (TextDrawing.mode != kTextDrawPostScript) {
+        PaintViewPolygon(PathStripPoints(box, top, left, bottom, right));
+        return;
+    }
+    constexpr Fixed kStep = 4 * kFixedOne;
+    constexpr int kMostSamples = 64;
+    const Fixed scale = GetGeometrySettings().viewScale;
+    auto view = [scale](Fixed c) { return scale == kFixedOne ? c : FixedMultiply(scale, c - kFixedOne) + kFixedOne; };
+    const std::int64_t span = std::max<std::int64_t>(static_cast<std::int64_t>(right) - left, 1);
+    const int n = static_cast<int>(std::clamp<std::int64_t>(span / kStep, 1, kMostSamples));
+    std::vector<FixedPoint> points;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i <= n; ++i) {
+            const Fixed h = static_cast<Fixed>(left + span * (pass == 0 ? i : n - i) / n);
+            TransformRecord t;
+            GetItemGeometryHooks().textPathTransform(box, h, &t);
+            const FixedPoint p = TransformPoint(pass == 0 ? top : bottom, h, &t);
+            points.push_back({view(p.v), view(p.h)});
+        }
+    FillViewPolygonPs(points.data(), static_cast<std::int32_t>(points.size()));
 }
 
 void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
@@ -644,29 +673,44 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
     const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
     const Fixed v = FrameTop() + L.baseline;
     Fixed h0 = FrameLeft() + L.left, h1 = FrameLeft() + L.right;
-    if (TextDrawing.onPath || TextDrawing.mode == kTextDrawPostScript) {
-        // Along a text path, and in PostScript output (whose port writes
-        // shapes, not line items), the rule is a solid band of its width.
-        const Fixed half = std::max(rule.width, OnePixel()) / 2;
+    if (TextDrawing.onPath) {
+        // Along a text path the rule is a band of its width that follows
+        // the path: cut into its dashes along it, or into its stripes
+        // across it, as a line of that style would be.
+        const Fixed width = std::max(rule.width, OnePixel());
+        const Fixed half = width / 2;
+        const bool postScript = TextDrawing.mode == kTextDrawPostScript;
         if (mask) SetForeColorRGB(RGBColor{0, 0, 0});
+        else if (postScript) SetOutputItemColor(rule.color, rule.shade);  // written into the job
         else SetDrawingColor(0, rule.color, rule.shade);
         ResetPen();
-        if (!TextDrawing.transformed) {
-            ShortRect r = TextRectToView(v - half, h0, v + half, h1);
-            if (r.bottom - r.top < 2) r.bottom = static_cast<std::int16_t>(r.top + 2);
-            PaintShortRect(r);
-        } else {
-            std::vector<sys::DrawPoint> points;
-            if (TextDrawing.onPath) {
-                points = PathStripPoints(box, v - half, h0, v + half, h1);
-            } else {
-                for (const FixedPoint& c : {TextToPage(v - half, h0), TextToPage(v - half, h1),
-                                            TextToPage(v + half, h1), TextToPage(v + half, h0)})
-                    points.push_back({ViewCoord(c.h), ViewCoord(c.v)});
+        DashStyleRecord style{};
+        Handle styles = kNoHandle;
+        const bool borrowed = AcquireDashStyleList(&styles);
+        const DashStyleRecord* found = rule.style != 0 ? FindDashStyleById(styles, rule.style) : nullptr;
+        if (found) style = *found;
+        if (borrowed) ReleaseDashStyleList(styles);
+        if (found && style.count >= 2 && style.kind == kDashKind) {
+            constexpr int kMostDashes = 4096;
+            Fixed at = h0;
+            for (int i = 0; at < h1 && i < kMostDashes; ++i) {
+                const Fixed length = std::max<Fixed>(GetDashSegmentLength(style, i % style.count, width), 64);
+                if (i % 2 == 0) PaintPathStrip(box, v - half, at, v + half, std::min(h1, at + length));
+                at += length;
             }
-            PaintViewPolygon(points);
+        } else if (found && style.count >= 2 && style.kind == kStripeKind) {
+            // Stripes are fractions of the width, ink first, from the top.
+            Fixed edge = v - half;
+            for (int i = 0; i < style.count; ++i) {
+                const Fixed band = FixedMultiply(style.segments[i], width);
+                if (i % 2 == 0 && band > 0) PaintPathStrip(box, edge, h0, edge + band, h1);
+                edge += band;
+            }
+        } else {
+            PaintPathStrip(box, v - half, h0, v + half, h1);
         }
-        ResetDrawingColor(0);
+        if (postScript && !mask) ResetItemDrawingColor();
+        else ResetDrawingColor(0);
         return;
     }
     ItemRecord item{};
@@ -704,7 +748,9 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
     TextBackdropState.hold = true;
     SetItemBoundPoints(&item, first, second, false);
     ResetPen();
-    DrawLineItem(&item);
+    // A PostScript page gets the line's outline and dashes as paths.
+    if (TextDrawing.mode == kTextDrawPostScript) DrawLineItemForPs(&item);
+    else DrawLineItem(&item);
     InvalidateItemCaches(&item, 511);
     TextBackdropState.hold = held;
     ResetDrawingColor(0);
@@ -728,6 +774,24 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     const bool sentinel = L.kind >= kLineSkip;
     bool hasPrevious = index != 0 && table[index - 1].kind < kLineColumnEnd;
     const bool screen = TextDrawing.mode == kTextDrawScreen;
+
+    // Glyphs placed along a text path stay valid only while the first line
+    // is drawn again in place: a full repaint, another alignment, a
+    // right-indent tab or an edit elsewhere in the line places them anew.
+    if (TextDrawing.onPath && index == 0) {
+        bool reset = cr == 0 || P.alignment != 0;
+        if (!reset && box->lineCount > 1) {
+            const LineRecord& next = table[1];
+            const std::int32_t nextStart = box->firstCharOffset + next.start;
+            const std::int32_t selection = record->selectionStart;
+            reset = HasRightIndentTab(story, s, nextStart - 1) ||
+                    (selection != nextStart &&
+                     !(selection == nextStart - 1 && next.kind >= kLineSkip && next.kind < kLineOverflow));
+        }
+        if (reset) box->glyphPlacementCount = 0;
+        box->glyphPlacementIndex = 0;
+        record = DerefStory(story);
+    }
 
     // Band the lines above already drew in this column.
     Fixed b = 0;
@@ -765,6 +829,13 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
             bottom = FromView(V.bottom);
             table[index].bottom = bottom - frame.top;
         }
+        if (rule) {
+            // Drawn two pixels tall about its centre, a thin rule reaches a
+            // pixel above its record's top: the line's rectangle (and the
+            // buffer a redraw goes through) takes that pixel in.
+            const ParaRule& drawn = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
+            if (drawn.width < 2 * OnePixel()) V.top = static_cast<std::int16_t>(V.top - 1);
+        }
     }
 
     if (cr != 0) {
@@ -779,6 +850,12 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         const Fixed eLeft = frame.left + (cl != 0 ? cl : -std::max<Fixed>(0, Inset(box, 1) - kFixedOne));
         Fixed eRight = frame.left + cr;
         if (cr + kFixedOne / 2 >= frame.right - frame.left) eRight += std::max<Fixed>(0, Inset(box, 2) - kFixedOne);
+        if (L.kind == kLineOverflow) {
+            // The overflow mark's area stops a pixel inside the box's edge,
+            // where its frame is drawn.
+            eRight = std::min(eRight, frame.right + Inset(box, 2) - OnePixel());
+            eBottom = std::min(eBottom, frame.bottom + Inset(box, 3) - OnePixel());
+        }
         // An area whose top lies at or below its bottom (the band above
         // already reaches past the line) clears nothing.
         const bool eraseSome = eTop < eBottom && eLeft < eRight;

@@ -186,22 +186,15 @@ void MoveHorizontally(KeyState& k) {
     std::int32_t p = pos;
     if (k.ctrl) {
         std::int32_t at = pos;
-        if (left && !k.alt) {
-            // Back over the group before the caret and the spaces before the word.
-            at = GetSpecialGroupStart(k.story, pos);
-            while (at > 0 && IsWordSpaceAt(k.story, at)) at = GetSpecialGroupStart(k.story, at);
-        }
+        if (left && !k.alt) at = GetSpecialGroupStart(k.story, pos);
         WordDragDirection = 0xFFFF;
         std::int32_t unitStart = 0;
         const bool caretSide = Flag(k.story, kStoryCaretAtLineEnd);
         if (k.alt && left && caretSide) at = std::max(0, at - 1);
-        std::int32_t unitEnd = GetTextUnitAt(k.alt ? 3 : 2, at, &unitStart);
+        // The keyboard's word unit holds the spaces after the word.
+        const std::int32_t unitEnd = GetTextUnitAt(k.alt ? 3 : 2, at, &unitStart);
         WordDragDirection = 0;
         SetFlag(k.story, kStoryCaretAtLineEnd, false);
-        if (!k.alt && !left) {
-            // Ctrl+Right goes past the spaces after the word to the next one.
-            while (unitEnd < length && IsWordSpaceAt(k.story, unitEnd)) unitEnd++;
-        }
         if (left) {
             p = unitStart;
         } else if (k.alt) {

@@ -172,12 +172,34 @@ void FindWordBounds(Handle story, std::int32_t offset, std::uint16_t flags, std:
     *outStart = *outEnd = offset;
     if (offset >= length) return;
     const bool inner = flags & kWordInnerPunctuation;
+    const bool takeSpaces = flags & kWordTakeSpaces;
     const WordClass kind = ClassAt(story, offset);
+    auto spacesFrom = [&](std::int32_t at) {
+        while (at < length && ClassAt(story, at) == WordClass::Space) at++;
+        return at;
+    };
+    if (kind == WordClass::Space && takeSpaces) {
+        // Spaces go with the word (or mark) before them, which takes the
+        // spaces after it: a space run is never a unit of its own then.
+        std::int32_t first = offset;
+        while (first > 0 && ClassAt(story, first - 1) == WordClass::Space) first--;
+        std::int32_t start = first;
+        if (first > 0) {
+            std::int32_t before = first - 1, ignored = 0;
+            FindWordBounds(story, first - 1, static_cast<std::uint16_t>((flags & ~kWordTakeSpaces) | kWordWhole),
+                           &before, &ignored);
+            start = before;
+        }
+        *outStart = (flags & (kWordWhole | kWordBackward)) ? start : offset;
+        *outEnd = (flags & kWordBackward) ? offset + 1 : spacesFrom(offset);
+        return;
+    }
     if (kind == WordClass::Other || kind == WordClass::Joiner) {
         // A character that is not part of a word is a unit of its own.
         *outStart = GetSpecialGroupStart(story, offset + 1) <= offset ? GetSpecialGroupStart(story, offset + 1) : offset;
         *outEnd = std::max(offset + 1, GetSpecialGroupEnd(story, offset));
         if (flags & kWordBackward) *outEnd = std::max(offset + 1, *outEnd);
+        else if (takeSpaces) *outEnd = spacesFrom(*outEnd);
         return;
     }
     auto belongs = [&](std::int32_t at, std::int32_t towards) {
@@ -193,8 +215,7 @@ void FindWordBounds(Handle story, std::int32_t offset, std::uint16_t flags, std:
     std::int32_t start = offset, end = offset + 1;
     while (start > 0 && belongs(start - 1, -1)) start--;
     while (end < length && belongs(end, 1)) end++;
-    if (flags & kWordTakeSpaces)
-        while (end < length && ClassAt(story, end) == WordClass::Space) end++;
+    if (takeSpaces) end = spacesFrom(end);
     if (flags & kWordBackward) {
         *outStart = start;
         *outEnd = offset + 1;
@@ -217,7 +238,11 @@ std::int32_t GetTextUnitAt(std::int16_t unit, std::int32_t offset, std::int32_t*
             SetFlag(story, kStoryWordSelection, false);
             break;
         case 2: {
-            FindWordBounds(story, offset, kWordWhole | kWordInnerPunctuation, &start, &end);
+            // The keyboard's word is the word with the spaces after it, so
+            // that Ctrl+Right lands on the next word's start and Ctrl+Left,
+            // from there, on this word's start.
+            const std::uint16_t spaces = WordDragDirection == 0xFFFF ? kWordTakeSpaces : 0;
+            FindWordBounds(story, offset, kWordWhole | kWordInnerPunctuation | spaces, &start, &end);
             if (WordDragDirection != 0xFFFF) SetFlag(story, kStoryWordSelection, true);
             break;
         }
@@ -759,7 +784,40 @@ bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_
     drop = std::clamp(record.drop, 0, GetStoryLength(story));
     // A drop inside the selection changes nothing.
     if (move ? (drop >= start && drop <= end) : (drop > start && drop < end)) return true;
+    DropSelectedText(story, start, end, drop, move);
+    return true;
+}
 
+namespace {
+
+// What Redo needs to make the last drop again: the story as it was before
+// it (its length, the selection and how it was picked) and where it went.
+struct TextDropRedo {
+    Handle story = kNoHandle;
+    std::int32_t length = -1;
+    std::int32_t start = 0, end = 0, drop = 0;
+    bool move = false, wordSelection = false;
+};
+TextDropRedo gDropRedo;
+
+}  // namespace
+
+bool RedoTextDrop(bool move) {
+    const Handle story = CurrentStory();
+    const TextDropRedo r = gDropRedo;
+    // After Undo the story is as it was before the drop; anything else
+    // would put the text somewhere the user never dropped it.
+    if (!story || story != r.story || r.move != move || GetStoryLength(story) != r.length) return false;
+    StoryRecord* s = Story(story);
+    if (!s || s->selectionStart != r.start || s->selectionEnd != r.end) return false;
+    SetFlag(story, kStoryWordSelection, r.wordSelection);
+    DropSelectedText(story, r.start, r.end, r.drop, r.move);
+    // A drop that could not be made leaves nothing recorded.
+    return UndoState.recorded == (move ? kUndoDragMove : kUndoDragCopy);
+}
+
+void DropSelectedText(Handle story, std::int32_t start, std::int32_t end, std::int32_t drop, bool move) {
+    gDropRedo = TextDropRedo{story, GetStoryLength(story), start, end, drop, move, Flag(story, kStoryWordSelection)};
     InvertTextRange(story, start, end);
     // Spaces kept by an earlier cut are not this drop's to put back.
     UndoState.smartSpaceMode = kSmartSpaceNone;
@@ -768,7 +826,7 @@ bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_
     if (!move) {
         if (CopyTextToHolder(kClipboardSlot)) {
             InvertTextRange(story, start, end);
-            return true;
+            return;
         }
         PrepareUndo(kUndoDragCopy);
     } else {
@@ -779,7 +837,7 @@ bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_
         HolderDryRun = false;
         if (noRoom) {
             InvertTextRange(story, start, end);
-            return true;
+            return;
         }
         const bool after = drop > end;
         // A word picked by a double click leaves the spaces after it behind
@@ -795,7 +853,7 @@ bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_
         if (CutTextToHolder(0, kClipboardSlot)) {
             PrepareUndo(kUndoNothing);
             ReflowAndRedrawText(story);
-            return true;
+            return;
         }
         // A drop in the spaces just taken out stands at the old end now.
         if (after) drop -= end - start;
@@ -815,7 +873,7 @@ bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_
     if (PasteTextFromHolder(kClipboardSlot)) {
         PrepareUndo(kUndoNothing);
         ReflowAndRedrawText(story);
-        return true;
+        return;
     }
     std::int32_t pastedEnd = drop + PastedTextCount;
     if (spaces > 0 && UndoState.smartSpaceCount == spaces) {
@@ -834,5 +892,4 @@ bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_
     InvertTextRange(story, drop, pastedEnd);
     UpdateInsertionCharFormat(story);
     UpdateInsertionParaFormat(story);
-    return true;
 }

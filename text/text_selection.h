@@ -21,6 +21,13 @@ extern QueueEventRecord CurrentTextMouseEvent;
 // when the point lies inside the selection.
 void TrackTextSelection(bool placeOnly);
 
+// Moves (or copies) [start, end) of the story to drop as a drag ends,
+// recording the undo kind of the drag; what it did can be done again by
+// RedoTextDrop once Undo has taken it back (false when the story is no
+// longer as it was before the drop).
+void DropSelectedText(Handle story, std::int32_t start, std::int32_t end, std::int32_t drop, bool move);
+bool RedoTextDrop(bool move);
+
 // The story offset nearest the current event's point on the spread, or -1
 // to stop tracking; sets the located line and position.
 std::int32_t HitTestTextPoint(SpreadRecord* spread);

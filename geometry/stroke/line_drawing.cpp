@@ -22,6 +22,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_handles.h"
 #include "platform/graphics_port.h"
+#include "print/item_drawing.h"
 #include "shell/view_state.h"
 
 namespace {
@@ -289,6 +290,12 @@ void DrawLineItem(ItemRecord* item) {
                           !(item->flags & kItemFlagUnlinked);
   const bool grey = invisible && onScreen && (current || greyByView);
   if (invisible && !grey) return;
+  // A PostScript page takes lines as outlines and paths of its own, not
+  // as the screen's regions.
+  if (postScript) {
+    DrawLineItemForPs(item);
+    return;
+  }
   const bool thin = FixedMultiply(item->frameWidth, ItemViewScale()) < 2 * kFixedOne;
   ItemHandleCaches* caches = HandleCachesOf(item);
   std::optional<LineRegion> held;

@@ -325,6 +325,43 @@ TEST_F(XtestTextDrag, AWordDoubleClickedAndDraggedBehindTheNextOne) {
                  << "the screen after the drop differs from a repaint";
              return true;
          }},
+        {"Ctrl+Z takes the move back", [&] { Key(XK_z, {XK_Control_L}); },
+         [&] {
+             if (StoryText(box->content) != line) return false;
+             const StoryRecord* s = DerefStory(box->content);
+             EXPECT_EQ(s->selectionStart, 4);
+             EXPECT_EQ(s->selectionEnd, 7);
+             return true;
+         }},
+        {"a moment for the undo's redraw", [&] { since_ = std::chrono::steady_clock::now(); },
+         [&] {
+             if (std::chrono::steady_clock::now() - since_ < std::chrono::milliseconds(500)) return false;
+             const Screen undone = Look(x_);
+             Keep(undone, "word_move_undone.png", around);
+             // The line stands as it did before the drag, the word selected again.
+             const sys::Point at = ScreenOfOffset(box, 0);
+             EXPECT_EQ(Differences(undone, selected, sys::Rect{at.x + 2, at.y - 8, at.x + 240, at.y + 6}), 0)
+                 << "the screen does not show the move taken back";
+             return true;
+         }},
+        {"Ctrl+Z again redoes it", [&] { Key(XK_z, {XK_Control_L}); },
+         [&] {
+             if (StoryText(box->content) != "one three two four") return false;
+             const StoryRecord* s = DerefStory(box->content);
+             EXPECT_EQ(s->selectionStart, 10);
+             EXPECT_EQ(s->selectionEnd, 13);
+             return true;
+         }},
+        {"a moment for the redo's redraw", [&] { since_ = std::chrono::steady_clock::now(); },
+         [&] {
+             if (std::chrono::steady_clock::now() - since_ < std::chrono::milliseconds(500)) return false;
+             const Screen redone = Look(x_);
+             Keep(redone, "word_move_redone.png", around);
+             const sys::Point at = ScreenOfOffset(box, 0);
+             EXPECT_EQ(Differences(redone, dropped, sys::Rect{at.x + 2, at.y - 8, at.x + 240, at.y + 6}), 0)
+                 << "the redone move looks as the drop did";
+             return true;
+         }},
     };
     Play(std::move(steps));
 }

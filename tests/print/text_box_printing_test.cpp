@@ -9,6 +9,8 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
+#include "geometry/items/item_services.h"
+#include "platform/transform.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
@@ -129,6 +131,82 @@ TEST_F(PsTextBoxes, ParagraphRulesPrintUnderTheirLines) {
         EXPECT_GT(printed.size(), screen.size() * 8 / 10);
         EXPECT_LT(Far(printed, screen), printed.size() / 50 + 1);
         EXPECT_LT(Far(screen, printed), screen.size() / 50 + 1) << "the rule is printed";
+    }
+}
+
+// A dashed or striped rule prints in its style, as the screen draws it:
+// gaps along a dotted rule, paper between the stripes of a double one.
+TEST_F(PsTextBoxes, ARulePrintsInItsDashOrStripeStyle) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    struct Case {
+        const char* name;
+        std::uint16_t style;
+        bool onPath;
+        bool gapsAlong, gapAcross;
+    };
+    const Case cases[] = {
+        {"solid", 0, false, false, false},
+        {"dashed", 1, false, true, false},
+        {"double", 5, false, false, true},
+        {"dashed_on_a_path", 1, true, true, false},
+        {"double_on_a_path", 5, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBoxRecord* box = TextBox(20, 10, 170, 60, "ruled\r", "Liberation Sans", 14);
+        box->flags |= kTransparentBackground;
+        if (c.onPath) {
+            // Straight across the page: the rule's centre stays on one row.
+            box->shape = kShapeLine;
+            box->geometry.ends[0] = {Pt(60), Pt(20)};
+            box->geometry.ends[1] = {Pt(60), Pt(190)};
+            InvalidateItemCaches(box, kChangeAll);
+        }
+        Paragraphs(box, [&](ParaAttributeSet& p) {
+            p.flags |= kParaRuleBelow;
+            p.ruleBelow.width = Pt(6);
+            p.ruleBelow.style = c.style;
+            p.ruleBelow.color = kColorBlack;
+            p.ruleBelow.shade = kFixedOne;
+            p.ruleBelow.offset = Pt(8);
+        });
+        ComposeBox(box);
+        std::int32_t rule = -1;
+        for (std::int32_t i = 0; i < box->lineCount; ++i)
+            if (GetBoxLines(box)[i].kind == kLineRule) rule = i;
+        ASSERT_GE(rule, 0);
+        const LineRecord L = GetBoxLines(box)[rule];
+        TextColumns columns;
+        SetupTextColumns(box, &columns);
+        auto onPage = [&](Fixed v, Fixed h) {
+            if (!c.onPath) return FixedPoint{v, h};
+            TransformRecord t{};
+            GetItemGeometryHooks().textPathTransform(box, h, &t);
+            return TransformPoint(v, h, &t);
+        };
+        const FixedPoint a = onPage(columns.frame.top + L.baseline, columns.frame.left + L.left);
+        const FixedPoint b = onPage(columns.frame.top + L.baseline, columns.frame.left + L.right);
+        const int v = MapFixedCoordToView(a.v);
+        const int h0 = std::min(MapFixedCoordToView(a.h), MapFixedCoordToView(b.h)) + 2;
+        // Short of the end, where a path's overflow mark may stand.
+        const int h1 = std::max(MapFixedCoordToView(a.h), MapFixedCoordToView(b.h)) - (c.onPath ? 14 : 2);
+        const std::string job = Printed(box);
+        const std::string name = std::string("text_box_rule_") + c.name;
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight, name);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        auto ink = [&](int x, int y) { return r.At(x, y) < 128; };
+        // Along the rule, a pixel above its centre line (between the
+        // stripes of a double rule lies paper).
+        int black = 0, white = 0;
+        for (int x = h0; x < h1; ++x) (ink(x, v - 2) ? black : white)++;
+        EXPECT_GT(black, 0) << "see test-output/" << name << ".ps";
+        EXPECT_EQ(white > 0, c.gapsAlong) << black << " black, " << white << " white along";
+        const int h = (h0 + h1) / 2;
+        int changes = 0;
+        for (int y = v - 6; y < v + 6; ++y) changes += ink(h, y) != ink(h, y + 1);
+        EXPECT_EQ(changes > 2, c.gapAcross) << changes << " changes across";
+        psjob::ExpectRefereed(job, kPageWidth, kPageHeight);
     }
 }
 

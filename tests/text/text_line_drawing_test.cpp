@@ -7,6 +7,9 @@
 
 #include "../callback_subscriber.h"
 #include "colour/colour_list.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "platform/transform.h"
 #include "display_fixture.h"
 #include "text/character_walk.h"
 #include "text/drop_cap_bearing.h"
@@ -71,6 +74,18 @@ TEST_F(TextLineDrawingTest, AnOverflowingBoxShowsAnEightPointRedSquareWithACross
             EXPECT_EQ(At(p.first, p.second), 0x0000FFu) << p.first << "," << p.second;
         EXPECT_EQ(At(red.left + 1, red.top + 3), 0xFFFFFFu);
         Save(std::string("overflow_") + (c.position ? "beside" : "corner"));
+        // Redrawn after an edit, the mark's area is cleared up to a pixel
+        // inside the box's edge, where the frame lies: that pixel stays.
+        SetForeColorRGB(RGBColor{0, 0, 0});
+        PaintShortRect(ShortRect{0, 0, kHeight, kWidth});
+        BeginTextBoxDrawing(box, kTextDrawScreen);
+        DrawTextLine(box, box->lineCount - 1, 0, TextDrawing.columns.width, nullptr);
+        EndTextBoxDrawing();
+        const int bottom = MapFixedCoordToView(columns.frame.bottom), right = MapFixedCoordToView(columns.frame.right);
+        const int x = MapFixedCoordToView(columns.frame.left) + 2;
+        EXPECT_EQ(At(x, bottom - 3), 0xFFFFFFu) << "the area is cleared";
+        EXPECT_EQ(At(x, bottom - 1), 0u) << "but not the box's last pixel row";
+        EXPECT_EQ(At(right - 1, bottom - 3), 0u) << "nor its last column";
     }
 }
 
@@ -133,6 +148,15 @@ TEST_F(TextLineDrawingTest, ARuleThinnerThanTwoPixelsIsDrawnTwoPixelsTallAndItsR
     for (int y = v - 3; y <= v + 3; ++y) tall += At(h, y) == 0;
     EXPECT_EQ(tall, 2);
     Save("rule_below");
+    // Redrawn after an edit (its area cleared first, through an offscreen
+    // buffer for the line), it is as tall again.
+    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+    BeginTextBoxDrawing(box, kTextDrawScreen);
+    DrawTextLine(box, rule, 0, TextDrawing.columns.width, nullptr);
+    EndTextBoxDrawing();
+    int again = 0;
+    for (int y = v - 3; y <= v + 3; ++y) again += At(h, y) == 0;
+    EXPECT_EQ(again, 2) << "offscreen " << static_cast<int>(LastLineOffscreen);
 }
 
 TEST_F(TextLineDrawingTest, TheOffscreenBufferOfARedrawnLineIsChosenByItsBoxAndColours) {
@@ -219,6 +243,87 @@ TEST_F(TextLineDrawingTest, ALeaderFillsItsTabRightAlignedToTheStop) {
         for (int y = baseline - 12; y <= baseline; ++y)
             if (At(x, y) != 0xFFFFFF) last = std::max(last, x);
     EXPECT_NEAR(last, MapFixedCoordToView(columns.frame.left + Pt(300)), 2);
+}
+
+// The glyphs placed along a text path are placed anew unless the first
+// line is redrawn in place with the caret at its end; the index beside
+// their count always starts again.
+TEST_F(TextLineDrawingTest, TheFirstLineOfATextPathKeepsItsGlyphPlacementsOnlyWhenRedrawnInPlace) {
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Along", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(200), Pt(100)};
+    box->geometry.ends[1] = {Pt(200), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    ComposeBox(box);
+    ASSERT_GT(box->lineCount, 1);
+    const std::int32_t end = DerefStory(box->content)->length;
+    struct Case {
+        const char* name;
+        bool redraw;  // a changed line (cleared first), not a full repaint
+        std::uint8_t alignment;
+        std::int32_t caret;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"redrawn, caret at the line's end", true, 0, end, true},
+        {"a full repaint", false, 0, end, false},
+        {"centred", true, 1, end, false},
+        {"caret inside the line", true, 0, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paragraphs(box, [&](ParaAttributeSet& p) { p.alignment = c.alignment; });
+        ComposeBox(box);
+        SetStorySelection(box->content, c.caret, c.caret);
+        box->glyphPlacementCount = 5;
+        box->glyphPlacementIndex = 3;
+        SetCurrentPort(&port_);
+        BeginTextBoxDrawing(box, kTextDrawScreen);
+        DrawTextLine(box, 0, 0, c.redraw ? TextDrawing.columns.width : 0, nullptr);
+        EndTextBoxDrawing();
+        EXPECT_EQ(box->glyphPlacementCount, c.kept ? 5 : 0);
+        EXPECT_EQ(box->glyphPlacementIndex, 0);
+    }
+}
+
+// Underlined text keeps its underline under its leader: one unbroken
+// line from the word to the number; the pilcrow of the paragraph is never
+// underlined.
+TEST_F(TextLineDrawingTest, AnUnderlinedLeaderIsUnderlinedAndThePilcrowIsNot) {
+    const TabStop stops[] = {{2, 0, '.', Pt(300)}};
+    const std::int16_t list = AddSharedTabListIn(slot_, stops, 1);
+    ASSERT_GE(list, 0);
+    TextBoxRecord* box = TextBox(60, 40, 400, 60, "Chapter\t12\r", "Liberation Sans", 16, kStyleUnderline);
+    Paragraphs(box, [&](ParaAttributeSet& p) { p.tabList = list; });
+    GetDocumentRecord(slot_)->settings.displayFlags |= kViewInvisiblesShown;
+    Draw(box);
+    Save("leader_underlined");
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    const LineRecord& L = GetBoxLines(box)[0];
+    const int baseline = MapFixedCoordToView(columns.frame.top + L.baseline);
+    const int underline = MapFixedCoordToView(columns.frame.top + L.baseline + Pt(2));  // an eighth of the size below
+    auto inkNear = [&](int x, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            if (At(x, y) != 0xFFFFFF) return true;
+        return false;
+    };
+    const int from = MapFixedCoordToView(columns.frame.left + Pt(90));
+    const int to = MapFixedCoordToView(columns.frame.left + Pt(270));
+    int gaps = 0;
+    for (int x = from; x < to; ++x) gaps += !inkNear(x, underline - 1, underline + 1);
+    EXPECT_EQ(gaps, 0) << "the underline runs on under the leader";
+    // Right of the number stands the pilcrow, with nothing under it.
+    const int stop = MapFixedCoordToView(columns.frame.left + Pt(300));
+    int above = 0, below = 0;
+    for (int x = stop + 2; x < stop + 12; ++x) {
+        above += inkNear(x, baseline - 10, baseline - 2);
+        below += inkNear(x, underline - 1, underline + 1);
+    }
+    EXPECT_GT(above, 0) << "the pilcrow is drawn";
+    // Only its stems reach down there; an underline would fill the row.
+    EXPECT_LE(below, 3) << "and not underlined";
+    GetDocumentRecord(slot_)->settings.displayFlags &= static_cast<std::uint16_t>(~kViewInvisiblesShown);
 }
 
 }  // namespace
@@ -312,6 +417,69 @@ TEST_F(TextLineDrawingTest, ARuleIsDrawnInItsDashOrStripeStyle) {
         for (int y = v - 5; y < v + 5; ++y) changes += (At(h, y) == 0) != (At(h, y + 1) == 0);
         EXPECT_EQ(changes > 2, c.gapAcross) << changes << " changes across";
         Save(std::string("rule_") + c.name);
+    }
+}
+
+// Along a text path a rule keeps its style too: dashes along the path,
+// stripes across it.
+TEST_F(TextLineDrawingTest, ARuleAlongATextPathIsDrawnInItsDashOrStripeStyle) {
+    struct Case {
+        const char* name;
+        std::uint16_t style;
+        bool gapsAlong, gapAcross;
+    };
+    const Case cases[] = {
+        {"solid", 0, false, false},
+        {"dashed", 1, true, false},
+        {"double", 5, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBoxRecord* box = TextBox(0, 0, 10, 10, "ruled path\r", "Liberation Sans", 14);
+        box->shape = kShapeLine;
+        box->geometry.ends[0] = {Pt(150), Pt(60)};
+        box->geometry.ends[1] = {Pt(150), Pt(500)};
+        InvalidateItemCaches(box, kChangeAll);
+        Paragraphs(box, [&](ParaAttributeSet& p) {
+            p.flags |= 0x0040;  // rule below
+            p.ruleBelow.width = Pt(6);
+            p.ruleBelow.style = c.style;
+            p.ruleBelow.color = kColorBlack;
+            p.ruleBelow.shade = kFixedOne;
+            p.ruleBelow.offset = Pt(8);
+        });
+        ComposeBox(box);
+        std::int32_t rule = -1;
+        for (std::int32_t i = 0; i < box->lineCount; ++i)
+            if (GetBoxLines(box)[i].kind == kLineRule) rule = i;
+        ASSERT_GE(rule, 0);
+        const LineRecord L = GetBoxLines(box)[rule];
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        Save(std::string("path_rule_") + c.name);
+        TextColumns columns;
+        SetupTextColumns(box, &columns);
+        // The path runs straight across: the rule's centre line is a row.
+        auto onPage = [&](Fixed v, Fixed h) {
+            TransformRecord t{};
+            GetItemGeometryHooks().textPathTransform(box, h, &t);
+            return TransformPoint(v, h, &t);
+        };
+        const Fixed v = columns.frame.top + L.baseline;
+        const FixedPoint a = onPage(v, columns.frame.left + L.left), b = onPage(v, columns.frame.left + L.right);
+        ASSERT_EQ(MapFixedCoordToView(a.v), MapFixedCoordToView(b.v));
+        const int y = MapFixedCoordToView(a.v);
+        const int h0 = std::min(MapFixedCoordToView(a.h), MapFixedCoordToView(b.h)) + 2;
+        // The overflow mark stands over the rule's last 8 points.
+        const int h1 = std::max(MapFixedCoordToView(a.h), MapFixedCoordToView(b.h)) - 14;
+        int black = 0, white = 0;
+        for (int x = h0; x < h1; ++x) (At(x, y - 2) == 0 ? black : white)++;
+        EXPECT_GT(black, 0);
+        EXPECT_EQ(white > 0, c.gapsAlong) << black << " black, " << white << " white along";
+        const int h = (h0 + h1) / 2;
+        int changes = 0;
+        for (int row = y - 6; row < y + 6; ++row) changes += (At(h, row) == 0) != (At(h, row + 1) == 0);
+        EXPECT_EQ(changes > 2, c.gapAcross) << changes << " changes across";
     }
 }
 

@@ -279,6 +279,13 @@ TEST_F(TextDragTest, AMovedWordTakesItsSpacesAlongAndUndoPutsItBack) {
         EXPECT_EQ(UndoState.recorded, kUndoDragMove);
         UndoLastOperation();
         EXPECT_EQ(StoryText(), "one two three four") << "Undo takes the move back";
+        ASSERT_EQ(UndoState.undone, kUndoDragMove);
+        RedoLastOperation();
+        EXPECT_EQ(StoryText(), c.text) << "Redo moves it again";
+        EXPECT_EQ(Selection(), c.selected);
+        EXPECT_EQ(UndoState.recorded, kUndoDragMove) << "and the move can be undone again";
+        UndoLastOperation();
+        EXPECT_EQ(StoryText(), "one two three four");
         ExpectSound(story_);
         CurrentItem = nullptr;
         PrepareUndo(kUndoNothing);
@@ -297,6 +304,18 @@ TEST_F(TextDragTest, UndoTakesADraggedCopyAway) {
     EXPECT_EQ(UndoState.recorded, kUndoDragCopy);
     UndoLastOperation();
     EXPECT_EQ(StoryText(), "one two three four");
+    RedoLastOperation();
+    EXPECT_EQ(StoryText(), "one two three fourtwo") << "Redo copies it again";
+    EXPECT_EQ(Selection(), std::make_pair(18, 21));
+    EXPECT_EQ(UndoState.recorded, kUndoDragCopy);
+    UndoLastOperation();
+    EXPECT_EQ(StoryText(), "one two three four");
+    // Redo needs the story as the drop found it: changed since, it refuses.
+    ASSERT_EQ(UndoState.undone, kUndoDragCopy);
+    InsertStoryBytes(story_, 0, reinterpret_cast<const std::uint8_t*>("x"), 1);
+    RedoLastOperation();
+    EXPECT_EQ(StoryText(), "xone two three four");
+    EXPECT_EQ(UndoState.undone, 0);
     CurrentItem = nullptr;
     PrepareUndo(kUndoNothing);
 }
@@ -441,6 +460,10 @@ TEST_F(TextSelectionTest, WordBoundsByFlags) {
         {1, kWordInnerPunctuation, 1, 4},
         {1, kWordWhole | kWordInnerPunctuation | kWordTakeSpaces, 0, 6},
         {4, kWordWhole, 4, 6},  // the spaces
+        // Taking spaces, a space run goes with the word before it.
+        {5, kWordWhole | kWordInnerPunctuation | kWordTakeSpaces, 0, 6},
+        {5, kWordInnerPunctuation | kWordTakeSpaces, 5, 6},
+        {6, kWordWhole | kWordInnerPunctuation | kWordTakeSpaces, 6, 8},
         {11, kWordWhole | kWordInnerPunctuation, 11, 12},  // "-" is a unit of its own
         {14, kWordWhole, 12, 15},
     };
