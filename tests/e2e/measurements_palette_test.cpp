@@ -1115,14 +1115,17 @@ TEST_F(MeasurementsPaletteTest, AnAnchoredBoxShowsItsAlignmentInPlaceOfXAndY) {
 }
 
 TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
-    sys::Rect moved{};
+    sys::Rect moved{}, full{};
     {
         std::vector<std::function<void()>> steps;
         steps.push_back([&] {
             ShowPalette();
             ASSERT_NE(Palette(), 0u);
             const sys::Rect r = sys::GetWindowRect(Palette());
-            sys::MoveWindow(Palette(), 300, 200, r.right - r.left, r.bottom - r.top, true);
+            full = r;
+            // Saved narrower, as a palette of fewer fields would be: the
+            // fields of this one must not be cut off when it comes back.
+            sys::MoveWindow(Palette(), 300, 200, r.right - r.left - 120, r.bottom - r.top - 6, true);
             moved = sys::GetWindowRect(Palette());
         });
         RunScript(steps);
@@ -1136,6 +1139,8 @@ TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
         const sys::Rect r = sys::GetWindowRect(Palette());
         EXPECT_EQ(r.left, moved.left);
         EXPECT_EQ(r.top, moved.top);
+        EXPECT_EQ(r.right - r.left, full.right - full.left) << "the palette keeps the size of its fields";
+        EXPECT_EQ(r.bottom - r.top, full.bottom - full.top);
         // The first command's close of the splash leaves it as it is.
         sys::SendWindowMessage(GetFrameWindow(), kMessageCloseSplash, 0, 0);
         EXPECT_EQ(sys::GetWindowRect(Palette()).left, moved.left);
