@@ -502,4 +502,18 @@ TEST_F(ContentPreviewTest, TheBoxIsOutlinedByItsFramesEdgesAndABitmapFrameAsAPla
         EXPECT_EQ(scratch->frameStyle, c.kind ? 3 : 0);
         DisposeItemCopy();
     }
+    // A rounded box's frame edges go as they came, too.
+    box->shape = kShapeRoundedRect;
+    box->frameWidth = Pt(6);
+    InvalidateItemCaches(box, kChangeAll);
+    const std::vector<std::uint8_t> before = Canvas();
+    ItemRecord* scratch = CopyItemRecord(box);
+    ASSERT_NE(scratch, nullptr);
+    ContentPreview preview;
+    ASSERT_TRUE(MakeContentPreview(&preview, box, scratch, false));
+    DrawContentPreviewFrame(&preview, scratch, 0, 0);
+    EXPECT_GT(MarkedIn({0, 0, kWidth, kHeight}), 0);
+    DrawContentPreviewFrame(&preview, scratch, 0, 0);
+    EXPECT_TRUE(Canvas() == before) << "a rounded box's outline stays";
+    EndContentPreview(&preview);
 }
