@@ -344,6 +344,13 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     std::int16_t lastMode = kConstrainNone;
     std::uint16_t modifiers = 0;
     ShortPoint release = press;
+    // With its content shown the box is outlined by its frame.
+    auto drawFeedback = [&] {
+        if (mode == TrackMode::kShowContents)
+            DrawContentPreviewFrame(&preview, scratch, clip.ViewRegion(), clip.RulerRegion());
+        else
+            DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+    };
     auto eraseFeedback = [&] {
         if (mode == TrackMode::kLiveRefresh) {
             // The live step drew the marks within the rulers.
@@ -351,7 +358,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             DrawRulerItemMarks();
             SetClipRegion(clip.ViewRegion());
         } else {
-            DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+            drawFeedback();
         }
         DragFeedbackState = 0;
     };
@@ -386,9 +393,13 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             eraseFeedback();
             drawn = false;
         }
-        // The content image cannot follow the view as it scrolls: it goes,
-        // and the outline stays.
-        if (atEdge && !event.release && mode == TrackMode::kShowContents) EndContentPreview(&preview);
+        // The image would be scrolled with the window's pixels and cut at
+        // the edge: it goes before the view moves and comes back whole
+        // where the content lies after it.
+        if (atEdge && !event.release && mode == TrackMode::kShowContents) {
+            SetClipRegion(clip.ViewRegion());
+            HideContentPreview(&preview);
+        }
         if (atEdge && AutoScrollDuringDrag(4, ToPort(event.point), clip.ViewRegion(), clip.RulerRegion(), 0)) {
             // The view moved under the mouse: the page point follows it.
             const FixedPoint scrolled = ScreenPointToPage(event.point);
@@ -419,7 +430,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
                     SetClipRegion(clip.ViewRegion());
                     DrawContentPreview(&preview, scratch, controlNow);
                 }
-                DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+                drawFeedback();
                 DragFeedbackState = 1;
             }
             PaceTrackStep(!marquee && mode != TrackMode::kLiveRefresh);

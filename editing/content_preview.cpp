@@ -2,6 +2,7 @@
 
 #include "colour/colour_helpers.h"
 #include "editing/content_scaling.h"
+#include "editing/drag_feedback.h"
 #include "editing/rotation_tool.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -9,19 +10,24 @@
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
+#include "model/master_links.h"
 #include "pictures/item_offscreen.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
+#include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
+#include "shell/ruler_marks.h"
 #include "text/story.h"
 
 namespace {
 
 constexpr Fixed kUnit = 32 << 16;
+constexpr std::uint8_t kFrameKindBitmap = 1;
+constexpr std::uint16_t kPenPatternXor = 10;
 constexpr std::uint32_t kPreviewRenderOptions = 0x614;
 // A section, whose pixels can be read to draw them through a turn; one
 // bit deep for a picture drawn in its picture colour, which the copy then
@@ -328,6 +334,19 @@ void PlaceScratchPictureAt(ItemRecord* scratch, FixedPoint target) {
 
 namespace {
 
+// The frame drawing choice of the track: a frame that shows at the view
+// scale is drawn by its edges, and a bitmap frame as a plain one.
+void ChooseFrameDrawing(ContentPreview* preview, ItemRecord* scratch) {
+    preview->frameEdges = HasBoxFrame(scratch) && GetFramePixelWidth(scratch) != 0;
+    if (preview->frameEdges && scratch->frameKind == kFrameKindBitmap) {
+        preview->plainFrame = true;
+        preview->frameKind = scratch->frameKind;
+        preview->frameStyle = scratch->frameStyle;
+        scratch->frameKind = 0;
+        scratch->frameStyle = 0;
+    }
+}
+
 bool MakePicturePreview(ContentPreview* preview, PictureBoxRecord* target, ItemRecord* scratch, bool control) {
     const bool colored = IsColoredPicture(target);
     ShortRect where{};
@@ -344,6 +363,7 @@ bool MakePicturePreview(ContentPreview* preview, PictureBoxRecord* target, ItemR
     preview->initial = preview->last = where;
     preview->controlBefore = control;
     preview->oldArea = sys::NewRectRegion(0, 0, 0, 0);
+    ChooseFrameDrawing(preview, scratch);
     return true;
 }
 
@@ -377,6 +397,7 @@ bool MakeContentPreview(ContentPreview* preview, ItemRecord* target, ItemRecord*
     preview->initial = preview->last = BoundsOf(startImage);
     preview->controlBefore = control;
     preview->oldArea = sys::NewRectRegion(0, 0, 0, 0);
+    ChooseFrameDrawing(preview, scratch);
     return true;
 }
 
@@ -413,8 +434,18 @@ void DrawContentPreview(ContentPreview* preview, ItemRecord* scratch, bool contr
     preview->drawn = true;
 }
 
+void HideContentPreview(ContentPreview* preview) {
+    if (!preview->drawn) return;
+    DrawImage(preview, preview->lastImage, preview->last, preview->oldArea);
+    preview->drawn = false;
+}
+
 void EndContentPreview(ContentPreview* preview) {
     if (preview->drawn) DrawImage(preview, preview->lastImage, preview->last, preview->oldArea);
+    if (preview->plainFrame && preview->scratch) {
+        preview->scratch->frameKind = preview->frameKind;
+        preview->scratch->frameStyle = preview->frameStyle;
+    }
     // The clip areas the scratch item made for the preview are its own.
     if (preview->clipped && preview->scratch) FreePictureRenderCache(preview->scratch);
     ForgetLastImage(preview);
@@ -422,4 +453,24 @@ void EndContentPreview(ContentPreview* preview) {
     if (preview->image) DisposeOffscreenBuffer(preview->image);
     if (preview->oldArea) sys::DeleteDrawingObject(preview->oldArea);
     *preview = ContentPreview{};
+}
+
+void DrawContentPreviewFrame(const ContentPreview* preview, ItemRecord* scratch, sys::DrawObject viewClip,
+                             sys::DrawObject rulerClip) {
+    if (!scratch || !CurrentPort()) return;
+    PenState pen;
+    GetPenState(&pen);
+    sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(saved);
+    if (viewClip) SetClipRegion(viewClip);
+    SetPenMode(kPenPatternXor);
+    SetPenSize(1, 1);
+    SetPenPattern(StandardPatternBits(StandardPattern::Black));
+    if (preview->frameEdges) DrawItemFrameOutline(scratch);
+    else DrawItemShape(kFrameVerb, scratch, -kFixedOne);
+    if (rulerClip) SetClipRegion(rulerClip);
+    if (!ViewScrolling) DrawRulerItemMarks();
+    SetClipRegion(saved);
+    sys::DeleteDrawingObject(saved);
+    SetPenState(&pen);
 }

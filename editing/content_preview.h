@@ -67,6 +67,12 @@ struct ContentPreview {
     sys::DrawObject oldArea = 0;
     bool controlBefore = false;
     bool drawn = false;
+    // The frame stands as its two edges when it shows at the view scale; a
+    // bitmap frame is drawn plain for the track, its style kept here.
+    bool frameEdges = false;
+    bool plainFrame = false;
+    std::uint8_t frameKind = 0;
+    std::uint16_t frameStyle = 0;
 };
 // Renders the content of target once, upright; a turned, skewed or flipped
 // box's content is drawn through its turn. False (nothing to show; the
@@ -77,5 +83,14 @@ bool MakeContentPreview(ContentPreview* preview, ItemRecord* target, ItemRecord*
 // where the box now shows more of it and taken away where less, or the
 // stretched image moved to the new content area with Control.
 void DrawContentPreview(ContentPreview* preview, ItemRecord* scratch, bool control);
-// The last image taken off the screen (the release); the preview is freed.
+// The image taken off the screen before the view scrolls under it; the
+// next step draws it whole where the content then lies.
+void HideContentPreview(ContentPreview* preview);
+// The last image taken off the screen (the release); the preview is freed
+// and the scratch item gets its own frame style back.
 void EndContentPreview(ContentPreview* preview);
+// The scratch item's frame in XOR (its two edges, or the outline just
+// outside it when the frame does not show) within the view, and its marks
+// in the rulers; drawn again, both go.
+void DrawContentPreviewFrame(const ContentPreview* preview, ItemRecord* scratch, sys::DrawObject viewClip,
+                             sys::DrawObject rulerClip);

@@ -31,6 +31,7 @@
 #include "model/master_links.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/item_delete.h"
 #include "platform/graphics_port.h"
 #include "platform/message_parameters.h"
 #include "platform/offscreen.h"
@@ -677,6 +678,7 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             SetCursorById(kCursorBusy);
             ToggleChainLinksOfCurrent();
             ChainLinksSuppressed = true;
+            if (moved->itemFlags & kItemTableFlag) NoteTableChangeTool(CurrentTool != kToolItem);
             if (!drag.live) {
                 ItemRecord* const saved = CurrentItem;
                 if (drag.memberDrag) CurrentItem = GetOutermostGroup(CurrentItem);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "editing/current_tool.h"
 #include "editing/item_redraw.h"
 #include "editing/model_services_editing.h"
 #include "editing/selection_marks.h"
@@ -24,6 +25,7 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
+#include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"
@@ -671,6 +673,11 @@ bool UndoItemDeletion() {
     ReflowChangedText(0);
     SelectItem(item);
     UndoState.undoItem = item;
+    // A table deleted under another tool went through the Item tool: the
+    // Content tool comes back with it.
+    if (const auto* record = DerefHandleAs<TextBoxRecord>(DeletionUndoRecord);
+        record && (record->cacheFlags & kUndoToolSwitched) && CurrentTool != kToolContent)
+        SetCurrentTool(kToolContent, 0);
     return true;
 }
 

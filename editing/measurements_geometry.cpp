@@ -24,6 +24,7 @@
 #include "model/master_links.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/item_delete.h"
 #include "shell/model_services_shell.h"
 #include "system/window/window.h"
 #include "shell/spread_painting.h"
@@ -340,6 +341,7 @@ bool ApplyBoxFields() {
         moved || resized || turned || radiusChanged || (columnsChanged && target->shape != kShapeRectangle);
     if (!geometry) {
         // Columns alone: the text flows anew, the box stays.
+        if (tableCell) NoteTableChangeTool(CurrentTool != kToolItem);
         if (!widthChanged) PrepareUndo(kUndoItemChange);
         KeepUndoGeometryOf(target);
         SetCurrentItem(tableCell && CurrentTool != kToolItem ? target : current);
@@ -406,6 +408,7 @@ bool ApplyBoxFields() {
             return AlertField();
         }
     }
+    if (tableCell) NoteTableChangeTool(CurrentTool != kToolItem);
     if (!widthChanged) PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(whole);
     // Under the Item tool a cell stays current; the other tools go on with the table.

@@ -1,5 +1,6 @@
 // The Measurements palette window: its layouts, the controls each layout
 // shows, the label icons, the style box, and opening and closing.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -203,6 +204,12 @@ void PlacePalette(sys::WindowHandle w) {
                                              sys::Point{left + client.right, top + client.bottom}, 0, nullptr);
     if (gPalette.placement != kNoHandle) {
         PlaceSavedWindow(w, gPalette.placement, 0, true);
+        // The palette's size is that of its fields: a placement saved by a
+        // smaller palette keeps its place but would cut fields off.
+        const sys::Rect placed = sys::GetWindowRect(w);
+        if (placed.right - placed.left < width || placed.bottom - placed.top < height)
+            sys::MoveWindow(w, placed.left, placed.top, std::max(width, placed.right - placed.left),
+                            std::max(height, placed.bottom - placed.top), false);
         if (auto* record = DerefHandleAs<WindowPlacementRecord>(gPalette.placement)) record->state = kPlacementSavedState;
     } else {
         sys::MoveWindow(w, left, top, width, height, false);

@@ -26,6 +26,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/selection.h"
+#include "model/item_delete.h"
 #include "platform/control_resources.h"
 #include "pictures/item_offscreen.h"
 #include "platform/graphics_port.h"
@@ -420,6 +421,7 @@ void TrackRotationTool() {
     const bool turned = leverWas && angle != startAngle;
     if (turned && !live) {
         SetCursorById(-1);
+        if (rotated->itemFlags & kItemTableFlag) NoteTableChangeTool(false);
         SetCurrentItem(rotated);
         ItemChangeSubKind = 0;
         PrepareUndo(kUndoItemChange);

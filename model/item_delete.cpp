@@ -104,6 +104,17 @@ void FillUndoRecord(ItemRecord* item, std::uint16_t extraFlags) {
 
 }  // namespace
 
+void NoteTableChangeTool(bool otherTool) {
+    if (DeletionUndoRecord == kNoHandle || GetHandleSize(DeletionUndoRecord) != kLargestItemRecord) {
+        DisposeHandleAndClear(&DeletionUndoRecord);
+        DeletionUndoRecord = AllocateHandleClear(kLargestItemRecord);
+    }
+    auto* record = DerefHandleAs<TextBoxRecord>(DeletionUndoRecord);
+    if (!record) return;
+    record->cacheFlags = static_cast<std::uint16_t>(otherTool ? record->cacheFlags | kUndoToolSwitched
+                                                              : record->cacheFlags & ~kUndoToolSwitched);
+}
+
 bool CheckChainsBeforeDelete(ItemRecord* root, ItemRecord* group, bool* asked) {
     GroupRecord* g = AsGroup(group);
     if (!g) return false;

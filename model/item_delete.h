@@ -35,6 +35,10 @@ constexpr std::uint16_t kUndoParentHasParent = 0x0800;
 constexpr std::uint16_t kUndoToolSwitched = 0x1000;
 constexpr std::uint16_t kUndoParentConstrained = 0x2000;
 extern Handle DeletionUndoRecord;
+// A table moved, resized or turned through its grid notes in the deletion
+// record (made when there is none) whether the change ran under a tool
+// other than the Item tool, so that its undo can go back to that tool.
+void NoteTableChangeTool(bool otherTool);
 
 // true when the item was deleted; false when a module vetoed or the user
 // cancelled (nothing is changed then, chain links included).

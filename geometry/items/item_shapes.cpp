@@ -363,6 +363,15 @@ void PaintItemFrameRing(ItemRecord* item) {
   ResetItemDrawingColor();
 }
 
+void DrawItemFrameOutline(ItemRecord* item) {
+  if (!item) return;
+  DrawItemShape(kFrameVerb, item, 0);
+  // Two edges a pixel apart would be the same ring drawn twice: in XOR
+  // they would take each other away.
+  const std::int32_t width = GetFramePixelWidth(item);
+  if (width >= 2) DrawItemShape(kFrameVerb, item, IntToFixed(width - 1));
+}
+
 void DrawItemFrame(ItemRecord* item) {
   if (!item || item->frameWidth <= 0) return;
   // A frame of no colour keeps its width (the content is inset by it) but

@@ -28,6 +28,10 @@ sys::DrawObject MakeItemFrameRegion(ItemRecord* item, bool* cached);
 // verb 0 frame, 1 paint, 2 erase; penWidth -1.0 is just outside the item.
 void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth);
 void DrawItemFrame(ItemRecord* item);
+// Both edges of the frame, its outermost and its innermost pixels, framed
+// with the current pen whatever the frame's style; one edge for a frame one
+// pixel wide. Feedback that stands for a box with its frame uses it.
+void DrawItemFrameOutline(ItemRecord* item);
 // The frame's ring painted in the frame colour and shade; the region is
 // kept in the item's frame caches.
 void PaintItemFrameRing(ItemRecord* item);

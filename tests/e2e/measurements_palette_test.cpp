@@ -22,6 +22,7 @@
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_delete.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
@@ -36,6 +37,8 @@
 #include "platform/transform.h"
 #include "geometry/items/item_caches.h"
 #include "system/controls/control_messages.h"
+#include "system/draw/draw.h"
+#include "system/draw/text.h"
 #include "system/window/input.h"
 #include "platform/measurement.h"
 #include "page_points.h"
@@ -806,6 +809,25 @@ TEST_F(MeasurementsPaletteTest, ATableCellShowsAndMovesItsWholeTable) {
         UndoLastOperation();
         EXPECT_EQ(Rect(table).left, t.left);
         EXPECT_EQ(Rect(cell).left, c.left);
+
+        // The deletion record notes the tool each move of the table ran
+        // under: set for the Content tool, clear for the Item tool.
+        auto otherTool = [] {
+            const auto* record = DerefHandleAs<TextBoxRecord>(DeletionUndoRecord);
+            return record && (record->cacheFlags & kUndoToolSwitched) != 0;
+        };
+        for (const std::int16_t tool : {kToolContent, kToolItem, kToolContent}) {
+            CurrentTool = tool;
+            SetCurrentItem(cell);
+            UpdateMeasurements(kMeasureCurrentItem);
+            const Fixed left = Rect(table).left;
+            Type(3, FormatMeasurement(kCodeHorizontal, Value(3) + Pt(9)).c_str());
+            EXPECT_EQ(Commit(), 0);
+            EXPECT_EQ(Rect(table).left, left + Pt(9)) << tool;
+            EXPECT_EQ(otherTool(), tool != kToolItem) << tool;
+        }
+        CurrentTool = kToolItem;
+        SetCurrentItem(cell);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
@@ -1093,14 +1115,17 @@ TEST_F(MeasurementsPaletteTest, AnAnchoredBoxShowsItsAlignmentInPlaceOfXAndY) {
 }
 
 TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
-    sys::Rect moved{};
+    sys::Rect moved{}, full{};
     {
         std::vector<std::function<void()>> steps;
         steps.push_back([&] {
             ShowPalette();
             ASSERT_NE(Palette(), 0u);
             const sys::Rect r = sys::GetWindowRect(Palette());
-            sys::MoveWindow(Palette(), 300, 200, r.right - r.left, r.bottom - r.top, true);
+            full = r;
+            // Saved narrower, as a palette of fewer fields would be: the
+            // fields of this one must not be cut off when it comes back.
+            sys::MoveWindow(Palette(), 300, 200, r.right - r.left - 120, r.bottom - r.top - 6, true);
             moved = sys::GetWindowRect(Palette());
         });
         RunScript(steps);
@@ -1114,6 +1139,8 @@ TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
         const sys::Rect r = sys::GetWindowRect(Palette());
         EXPECT_EQ(r.left, moved.left);
         EXPECT_EQ(r.top, moved.top);
+        EXPECT_EQ(r.right - r.left, full.right - full.left) << "the palette keeps the size of its fields";
+        EXPECT_EQ(r.bottom - r.top, full.bottom - full.top);
         // The first command's close of the splash leaves it as it is.
         sys::SendWindowMessage(GetFrameWindow(), kMessageCloseSplash, 0, 0);
         EXPECT_EQ(sys::GetWindowRect(Palette()).left, moved.left);
@@ -1488,4 +1515,179 @@ TEST_F(MeasurementsPaletteTest, InADropCapTheSizeIsAPercentageOfTheTextAfterIt) 
 }
 
 }  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The palette's controls that a layout shows, by id, with their rectangles
+// in the palette's client area.
+std::vector<std::pair<std::uint32_t, sys::Rect>> ShownControls(sys::WindowHandle palette) {
+    std::vector<std::pair<std::uint32_t, sys::Rect>> shown;
+    for (std::uint32_t id = 3; id <= 77; ++id) {
+        const sys::WindowHandle control = sys::GetDialogItem(palette, id);
+        if (!control || !sys::IsWindowVisible(control)) continue;
+        const sys::Rect r = sys::GetWindowRect(control);
+        const sys::Point a = sys::ScreenToClient(palette, {r.left, r.top});
+        const sys::Point b = sys::ScreenToClient(palette, {r.right, r.bottom});
+        shown.push_back({id, sys::Rect{a.x, a.y, b.x, b.y}});
+    }
+    return shown;
+}
+
+// The width of a text in the control's own font.
+int TextWidthIn(sys::WindowHandle control, const std::string& text) {
+    const sys::DeviceContext dc = sys::NewMemoryContext(0);
+    const auto font = static_cast<sys::DrawObject>(sys::SendWindowMessage(control, sys::kMessageGetFont, 0, 0));
+    const sys::DrawObject old = font ? sys::SelectDrawingObject(dc, font) : 0;
+    sys::DrawSize size{};
+    sys::GetTextExtentOf(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    if (old) sys::SelectDrawingObject(dc, old);
+    sys::DeleteContext(dc);
+    return size.cx;
+}
+
+}  // namespace
+
+// In every layout the fields a layout shows lie apart inside the palette,
+// and the widest value each field can show in any of the document's units
+// (a position of four digits with its sign, three decimals and the unit;
+// an angle of three with its sign and the degree sign) fits the field whole.
+TEST_F(MeasurementsPaletteTest, EveryLayoutShowsItsFieldsApartAndTheirValuesWhole) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const double t = D(page.top), l = D(page.left);
+        DocumentPreferences* units = GetEditedDocumentPreferences();
+        ASSERT_NE(units, nullptr);
+        const std::int16_t keptUnits[2] = {units->measures[0], units->measures[1]};
+        // The widest text of a field's kind over every unit.
+        auto widest = [&](std::uint8_t code, std::initializer_list<double> values) {
+            int most = 0;
+            std::string text;
+            for (const std::int16_t unit : {kUnitInches, kUnitDecimalInches, kUnitMillimetres, kUnitCentimetres,
+                                            kUnitPicas, kUnitPoints, kUnitCiceros, kUnitQ, kUnitAgates}) {
+                units->measures[0] = units->measures[1] = unit;
+                for (const double v : values) {
+                    const std::string shown = FormatMeasurement(code, static_cast<Fixed>(v * 65536));
+                    const int width = TextWidthIn(sys::GetDialogItem(Palette(), 3), shown);
+                    if (width > most) most = width, text = shown;
+                }
+            }
+            units->measures[0] = keptUnits[0], units->measures[1] = keptUnits[1];
+            return std::make_pair(most, text);
+        };
+        // A point 1234.567 mm left of the ruler's zero, and one as far
+        // right; 105.481 mm is what the X of a box on an A4 page shows.
+        const std::initializer_list<double> positions = {-3499.56, 3499.56, 299.0, -2879.99};
+        const std::initializer_list<double> angles = {-359.999, 359.999, -123.456};
+        auto check = [&](const char* layout) {
+            UpdateMeasurements(kMeasureForcedCurrentItem);
+            const sys::WindowHandle p = Palette();
+            const sys::Rect client = sys::GetClientRect(p);
+            const auto shown = ShownControls(p);
+            ASSERT_FALSE(shown.empty()) << layout;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                const auto& [id, r] = shown[i];
+                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                    << layout << ": control " << id << " lies outside the palette";
+                for (std::size_t k = i + 1; k < shown.size(); ++k) {
+                    const sys::Rect& o = shown[k].second;
+                    EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                        << layout << ": controls " << id << " and " << shown[k].first << " overlap";
+                }
+                const sys::WindowHandle control = sys::GetDialogItem(p, id);
+                if (sys::GetWindowClassName(control) != "Edit") continue;
+                sys::Rect area{};
+                sys::SendWindowMessage(control, sys::kEditGetRect, 0, reinterpret_cast<sys::LParam>(&area));
+                const bool angle = id == 11 || id == 23 || id == 25 || id == 71 || id == 75 ||
+                                   ((id == 7) && sys::GetDialogItemText(p, 8).empty());
+                const bool percent = id == 15 || id == 17;
+                const auto [width, text] = angle     ? widest(kCodeDegrees, angles)
+                                           : percent ? widest(kCodePercent, {-10.0, 10.0})
+                                           : id == 73 || id == 77 || id == 13 ? widest(kCodeHorizontal, {3499.56})
+                                                                              : widest(kCodeHorizontal, positions);
+                EXPECT_LE(width, area.right - area.left)
+                    << layout << ": \"" << text << "\" is cut in field " << id;
+            }
+            SavePicture(std::string("fields_") + layout + ".png");
+        };
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+
+        ItemRecord* picture = AddBox(kItemPictureBox, kShapeRoundedRect);
+        check("picture_box");
+        AddBox(kItemTextBox, kShapeRectangle);
+        check("text_box_item_tool");
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->frameWidth = Pt(1);
+        line->geometry.ends[0] = {page.top + Pt(100), page.left + Pt(36)};
+        line->geometry.ends[1] = {page.top + Pt(200), page.left + Pt(100)};
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        SetCurrentItem(line);
+        for (std::int16_t mode = 0; mode < 4; ++mode) {
+            SetLineMode(mode);
+            check(("line_mode_" + std::to_string(mode)).c_str());
+        }
+        SetLineMode(0);
+        ItemRecord* curve = AllocItemRecord(kItemPlain, true);
+        curve->kind = kItemPlain;
+        curve->shape = kShapePathLine;
+        curve->frameWidth = Pt(1);
+        curve->geometry.path = NewTestPath({{t + 100, l + 100, t + 100, l + 100, t + 100, l + 150, 0},
+                                            {t + 200, l + 200, t + 200, l + 150, t + 200, l + 250, kSmoothPointFlag},
+                                            {t + 100, l + 300, t + 100, l + 260, t + 100, l + 300, 0}},
+                                           false);
+        UpdatePathBounds(curve->geometry.path);
+        curve->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(curve, spread);
+        InvalidateItemCaches(curve, 0x81FF);
+        SetCurrentItem(curve);
+        check("bezier_line");
+        CurrentTool = kToolContent;
+        CurrentDocument->settings.editFlags = kEditModeShape;
+        PathSetPointFlags(curve->geometry.path, 0, 1, kSelectedPointFlag, kPointFlagsSet);
+        check("path_point");
+        PathSetPointFlags(curve->geometry.path, 0, 1, kSelectedPointFlag, kPointFlagsClear);
+        CurrentDocument->settings.editFlags = 0;
+        CurrentTool = kToolItem;
+        SetCurrentItem(nullptr);
+        GroupRecord* group = NewGroupItem(spread);
+        ASSERT_NE(group, nullptr);
+        AddItemToGroup(picture, false);
+        AddItemToGroup(line, false);
+        group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        UpdateGroupGeometry(group);
+        SetCurrentItem(group);
+        check("group");
+    });
+    steps.push_back([&] {
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        const FixedRect& r = box->geometry.box;
+        PressPage(box, {r.top + Pt(20), r.left + Pt(20)});
+        PressPage(box, {r.top + Pt(20), r.left + Pt(20)});
+    });
+    steps.push_back([&] {
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        const auto shown = ShownControls(Palette());
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t k = i + 1; k < shown.size(); ++k) {
+                const sys::Rect &r = shown[i].second, &o = shown[k].second;
+                EXPECT_FALSE(r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                    << "text: controls " << shown[i].first << " and " << shown[k].first << " overlap";
+            }
+        SavePicture("fields_text_content.png");
+        CurrentTool = kToolItem;
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 }  // namespace e2e

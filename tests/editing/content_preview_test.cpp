@@ -417,3 +417,103 @@ TEST_F(ContentPreviewTest, ATurnedPictureBoxIsPreviewedThroughItsTurnAndStretche
 }
 
 }  // namespace
+
+// Before the view scrolls the image is taken off the window, which the
+// scroll would move and cut; the next step draws it whole where the
+// content lies in the scrolled view, and the preview goes on to the end.
+TEST_F(ContentPreviewTest, TheImageGoesBeforeTheViewScrollsAndComesBackWholeAfterIt) {
+    PictureBoxRecord* box = PictureBox(150, 80, 0x0000FF);
+    ASSERT_NE(box, nullptr);
+    const std::vector<std::uint8_t> before = Canvas();
+    ItemRecord* scratch = CopyItemRecord(box);
+    ASSERT_NE(scratch, nullptr);
+    ContentPreview preview;
+    ASSERT_TRUE(MakeContentPreview(&preview, box, scratch, false));
+    const ShortRect all{0, 0, kWidth, kHeight};
+    auto topRow = [&] {
+        for (int y = 0; y < kHeight; ++y)
+            if (MarkedIn({0, std::int16_t(y), kWidth, std::int16_t(y + 1)}) > 0) return y;
+        return -1;
+    };
+    DrawContentPreview(&preview, scratch, false);
+    const int shown = MarkedIn(all);
+    const int top = topRow();
+    ASSERT_GT(shown, 0);
+    struct Case {
+        std::int16_t scrolled;
+        bool control;
+    };
+    for (const Case c : {Case{20, false}, Case{45, true}, Case{45, false}}) {
+        HideContentPreview(&preview);
+        EXPECT_TRUE(Canvas() == before) << "the image stays for the scroll to move, at " << c.scrolled;
+        ASSERT_NE(preview.image, kNoHandle) << "the preview ended";
+        SetPortOrigin(0, c.scrolled);  // the view scrolled down under the content
+        DrawContentPreview(&preview, scratch, c.control);
+        EXPECT_EQ(MarkedIn(all), shown) << "not whole after a scroll to " << c.scrolled;
+        EXPECT_EQ(topRow(), top - c.scrolled) << "not where the content lies";
+    }
+    EndContentPreview(&preview);
+    EXPECT_TRUE(Canvas() == before) << "the preview left pixels behind";
+    SetPortOrigin(0, 0);
+}
+
+// The box is outlined by the two edges of a frame that shows, a bitmap
+// frame as a plain one for the track, and a box without a frame just
+// outside its edge; drawn twice, the outline goes.
+TEST_F(ContentPreviewTest, TheBoxIsOutlinedByItsFramesEdgesAndABitmapFrameAsAPlainOne) {
+    PictureBoxRecord* box = PictureBox(150, 80, 0x0000FF);
+    ASSERT_NE(box, nullptr);
+    struct Case {
+        int frame;
+        std::uint8_t kind;
+        std::vector<int> inked, clear;  // rows from the box's top pixel
+    };
+    const Case cases[] = {
+        {6, 1, {0, 5}, {-1, 1, 2, 3, 4, 6}},
+        {6, 0, {0, 5}, {-1, 2, 3}},
+        {1, 1, {0}, {-1, 1}},
+        {0, 0, {-1}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        box->frameWidth = Pt(c.frame);
+        box->frameKind = c.kind;
+        box->frameStyle = c.kind ? 3 : 0;
+        InvalidateItemCaches(box, kChangeAll);
+        const std::vector<std::uint8_t> before = Canvas();
+        ItemRecord* scratch = CopyItemRecord(box);
+        ASSERT_NE(scratch, nullptr);
+        ContentPreview preview;
+        ASSERT_TRUE(MakeContentPreview(&preview, box, scratch, false));
+        EXPECT_EQ(scratch->frameKind, 0) << "a frame of kind " << int(c.kind) << " is drawn plain";
+        ShortRect r{};
+        GetItemShapeScreenRect(scratch, &r, false);
+        DrawContentPreviewFrame(&preview, scratch, 0, 0);
+        const std::int16_t left = std::int16_t(r.left + 10), right = std::int16_t(r.right - 10);
+        for (int row : c.inked)
+            EXPECT_EQ(MarkedIn({left, std::int16_t(r.top + row), right, std::int16_t(r.top + row + 1)}), right - left)
+                << "frame " << c.frame << ": row " << row << " is not outlined";
+        for (int row : c.clear)
+            EXPECT_EQ(MarkedIn({left, std::int16_t(r.top + row), right, std::int16_t(r.top + row + 1)}), 0)
+                << "frame " << c.frame << ": row " << row << " is drawn";
+        DrawContentPreviewFrame(&preview, scratch, 0, 0);
+        EXPECT_TRUE(Canvas() == before) << "frame " << c.frame << ": the outline stays";
+        EndContentPreview(&preview);
+        EXPECT_EQ(scratch->frameKind, c.kind) << "the scratch item keeps its own frame";
+        EXPECT_EQ(scratch->frameStyle, c.kind ? 3 : 0);
+        DisposeItemCopy();
+    }
+    // A rounded box's frame edges go as they came, too.
+    box->shape = kShapeRoundedRect;
+    box->frameWidth = Pt(6);
+    InvalidateItemCaches(box, kChangeAll);
+    const std::vector<std::uint8_t> before = Canvas();
+    ItemRecord* scratch = CopyItemRecord(box);
+    ASSERT_NE(scratch, nullptr);
+    ContentPreview preview;
+    ASSERT_TRUE(MakeContentPreview(&preview, box, scratch, false));
+    DrawContentPreviewFrame(&preview, scratch, 0, 0);
+    EXPECT_GT(MarkedIn({0, 0, kWidth, kHeight}), 0);
+    DrawContentPreviewFrame(&preview, scratch, 0, 0);
+    EXPECT_TRUE(Canvas() == before) << "a rounded box's outline stays";
+    EndContentPreview(&preview);
+}
