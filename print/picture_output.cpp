@@ -592,14 +592,32 @@ std::vector<std::uint8_t> ImageRows(PictureBoxRecord* box, const ImagePlan& plan
     std::vector<PixelStep> steps;
     if (plan.kind >= 4) steps = ColourSteps(box, plan.planes);
     std::vector<std::uint8_t> pixels(std::size_t(w) * (plan.kind >= 4 ? 3 : 1));
-    std::int32_t position = FirstBitmapRowPosition(plan.layout);
+    // Plain rows are read where they lie, from the top; run-length rows
+    // only in their stored order, from the bottom, so they are unpacked
+    // first (rows the data ends before stay at entry 0).
+    const std::int32_t height = plan.layout.height, start = FirstBitmapRowPosition(plan.layout);
+    const bool runLength = plan.layout.format == kRowsRle8 || plan.layout.format == kRowsRle4;
+    std::vector<std::uint8_t> unpacked;
+    if (runLength) {
+        unpacked.assign(std::size_t(w) * std::size_t(height), 0);
+        std::int32_t position = start;
+        for (std::int32_t y = height - 1; y >= plan.firstRow; --y)
+            if (ReadBitmapRow(box->content, &position, plan.firstColumn, w, unpacked.data() + std::size_t(y) * w) != w)
+                break;
+    }
     bool done = true;
-    for (std::int32_t y = 0; y < plan.firstRow + plan.rows && done; ++y) {
-        const bool shown = y >= plan.firstRow;
-        done = GetPsStreamError() == 0 && ReadBitmapRow(box->content, &position, shown ? plan.firstColumn : 0,
-                                                        shown ? w : 0, shown ? pixels.data() : nullptr) == (shown ? w : 0);
-        if (!done) break;
-        if (!shown) continue;
+    for (std::int32_t y = plan.firstRow; y < plan.firstRow + plan.rows && done; ++y) {
+        if (GetPsStreamError() != 0) {
+            done = false;
+            break;
+        }
+        if (runLength) {
+            std::memcpy(pixels.data(), unpacked.data() + std::size_t(y) * w, std::size_t(w));
+        } else {
+            std::int32_t position = start - y * plan.layout.rowBytes;
+            done = ReadBitmapRow(box->content, &position, plan.firstColumn, w, pixels.data()) == w;
+            if (!done) break;
+        }
         std::uint8_t* out = rows.data() + std::size_t(y - plan.firstRow) * rowBytes;
         if (plan.kind == 1) {
             // Light pixels are set bits; the padding bits stay unpainted.

@@ -686,8 +686,9 @@ TEST_F(PsPictures, APicturesContrastApplies) {
 
 // A picture much larger than its box writes only the rows and columns the
 // box shows, with one pixel of margin, in every data form, and they print
-// where the screen shows them: a black stripe across columns 150 to 159
-// of a 400 x 300 picture moved 100 points left.
+// where the screen shows them: a black stripe down columns 150 to 159 and
+// a band across rows 80 to 89 of a 400 x 300 picture moved 100 points left
+// and 50 up.
 TEST_F(PsPictures, ALargePictureWritesOnlyWhatItsBoxShows) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     struct Case {
@@ -702,7 +703,7 @@ TEST_F(PsPictures, ALargePictureWritesOnlyWhatItsBoxShows) {
                  {"a bitmap, binary", kPsDataBinary, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto stripe = [](int x, int) { return x >= 150 && x < 160 ? 0 : 255; };
+        const auto stripe = [](int x, int y) { return (x >= 150 && x < 160) || (y >= 80 && y < 90) ? 0 : 255; };
         PictureBoxRecord* box = PictureBox(GreyDib(400, 300, stripe), 400, 300);
         if (c.bitmap) {
             // The same stripe in one bit a pixel.
@@ -712,7 +713,7 @@ TEST_F(PsPictures, ALargePictureWritesOnlyWhatItsBoxShows) {
                 for (int x = 0; x < 400; ++x) {
                     std::uint8_t& b = dib[48 + std::size_t(y * rowBytes + x / 8)];
                     const std::uint8_t bit = std::uint8_t(0x80 >> (x % 8));
-                    b = stripe(x, y) ? std::uint8_t(b | bit) : std::uint8_t(b & ~bit);
+                    b = stripe(x, 299 - y) ? std::uint8_t(b | bit) : std::uint8_t(b & ~bit);  // stored from the bottom
                 }
             DisposeItem(box, false);
             box = PictureBox(dib, 400, 300);
@@ -737,6 +738,10 @@ TEST_F(PsPictures, ALargePictureWritesOnlyWhatItsBoxShows) {
         EXPECT_LT(r.At(64, 60), 64) << "the stripe";
         EXPECT_GT(r.At(73, 60), 192) << "right of it";
         EXPECT_GT(r.At(64, 115), 192) << "nothing below the box";
+        // Rows 80 to 89 lie 30 points into it.
+        EXPECT_GT(r.At(30, 36), 192) << "above the band";
+        EXPECT_LT(r.At(30, 45), 64) << "the band";
+        EXPECT_GT(r.At(30, 54), 192) << "below it";
         psjob::ExpectRefereed(job, kWidth, kHeight);
         DisposeItem(box, false);
     }
