@@ -18,6 +18,7 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/regions/path_regions.h"
 #include "model/item_operations.h"
+#include "pictures/bitmap_rows.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
@@ -88,6 +89,29 @@ std::vector<std::uint8_t> GreyDib(int width, int height, Level level) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             dib[40 + 1024 + std::size_t((height - 1 - y) * rowBytes + x)] = static_cast<std::uint8_t>(level(x, y));
+    return dib;
+}
+
+// The same 8-bit DIB with its rows stored run-length encoded.
+std::vector<std::uint8_t> RunLengthDib(const std::vector<std::uint8_t>& plain, int width, int height) {
+    const int rowBytes = (width + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(plain.begin(), plain.begin() + 40 + 1024);
+    const std::uint32_t compression = 1;
+    std::memcpy(dib.data() + 16, &compression, sizeof compression);
+    for (int stored = 0; stored < height; ++stored) {
+        const std::uint8_t* row = plain.data() + 40 + 1024 + std::size_t(stored * rowBytes);
+        for (int x = 0; x < width;) {
+            int run = 1;
+            while (x + run < width && run < 255 && row[x + run] == row[x]) ++run;
+            dib.push_back(std::uint8_t(run));
+            dib.push_back(row[x]);
+            x += run;
+        }
+        dib.push_back(0);
+        dib.push_back(stored == height - 1 ? 1 : 0);  // end of the line, or of the bitmap
+    }
+    const std::uint32_t size = std::uint32_t(dib.size() - 40 - 1024);
+    std::memcpy(dib.data() + 20, &size, sizeof size);
     return dib;
 }
 
@@ -696,7 +720,9 @@ TEST_F(PsPictures, ALargePictureWritesOnlyWhatItsBoxShows) {
         std::uint32_t format;
         bool runLength;
         bool bitmap;
+        bool runLengthRows = false;
     } cases[] = {{"ASCII", kPsDataHex, false, false},
+                 {"rows stored run-length encoded", kPsDataHex, false, false, true},
                  {"binary", kPsDataBinary, false, false},
                  {"binary, run-length", kPsDataBinary, true, false},
                  {"clean 8-bit", kPsDataClean8Bit, false, false},
@@ -704,7 +730,13 @@ TEST_F(PsPictures, ALargePictureWritesOnlyWhatItsBoxShows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto stripe = [](int x, int y) { return (x >= 150 && x < 160) || (y >= 80 && y < 90) ? 0 : 255; };
-        PictureBoxRecord* box = PictureBox(GreyDib(400, 300, stripe), 400, 300);
+        PictureBoxRecord* box = PictureBox(c.runLengthRows ? RunLengthDib(GreyDib(400, 300, stripe), 400, 300)
+                                                           : GreyDib(400, 300, stripe),
+                                           400, 300);
+        ASSERT_EQ(GetDataColorClass(box->content), 2);
+        BitmapRowLayout layout;
+        ASSERT_TRUE(GetBitmapRowLayout(box->content, &layout));
+        ASSERT_EQ(layout.format, c.runLengthRows ? kRowsRle8 : kRowsPlain);
         if (c.bitmap) {
             // The same stripe in one bit a pixel.
             std::vector<std::uint8_t> dib = HalfBlackBitmap(400, 300);
