@@ -29,6 +29,7 @@
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "platform/transform.h"
+#include "plugins/callback_registry.h"
 #include "print/item_drawing.h"
 #include "print/postscript_bits.h"
 #include "print/postscript_drawing.h"
@@ -237,6 +238,7 @@ void DrawPictureThroughPort(PictureBoxRecord* box, const ShortRect& data, const 
 }
 
 constexpr std::uint16_t kNoBackground = 0x0001;  // the box's background colour is None
+constexpr std::int32_t kCallbackPictureImage = 119;  // a picture's image is about to be written
 
 bool Separating() { return (GetPsOutputFlags() & kJobSeparations) != 0; }
 bool CompositeColour() {
@@ -706,9 +708,15 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
     ImagePlan plan;
     plan.kind = writing ? ImageKind(box, &plan.layout) : 0;
     if (plan.kind != 0) {
-        // A stored raster goes out as an image of its own.
+        // A stored raster goes out as an image of its own; modules may add
+        // to the picture's clip first.
         plan.planes = NeedsCmykPlanes(box, plan.kind);
         PsFourComponentImage() = plan.planes;
+        struct {
+            CallbackHeader header;
+            ItemRecord* item;
+        } record{{}, box};
+        DispatchModuleCallback(kTargetEveryone, kCallbackPictureImage, &record);
         if (PreparePicturePlate(box)) {
             // A black-and-white picture is a mask painted in the picture colour.
             if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));

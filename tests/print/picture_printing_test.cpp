@@ -27,6 +27,7 @@
 #include "pictures/picture_render.h"
 #include "print/item_drawing.h"
 #include "print/picture_output.h"
+#include "tests/callback_subscriber.h"
 #include "tests/geometry/items/item_document_test.h"
 #include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_drawing_port.h"
@@ -777,6 +778,29 @@ TEST_F(PsPictures, ALargePictureWritesOnlyWhatItsBoxShows) {
         psjob::ExpectRefereed(job, kWidth, kHeight);
         DisposeItem(box, false);
     }
+}
+
+// Modules hear of each picture written as an image, with its box.
+struct PictureImageRecord {
+    CallbackHeader header;
+    ItemRecord* item;
+};
+ItemRecord* gHeardItem = nullptr;
+int gHeard = 0;
+TEST_F(PsPictures, ModulesHearOfEachPictureImage) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    test_callbacks::Listen({119}, [](std::int16_t, void* record) {
+        gHeardItem = static_cast<const PictureImageRecord*>(record)->item;
+        ++gHeard;
+    });
+    PictureBoxRecord* box = BlackBox(50, 50);
+    const psjob::Rendered r = Print(box, "");
+    test_callbacks::StopHost();
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(gHeard, 1);
+    EXPECT_EQ(gHeardItem, box);
+    gHeardItem = nullptr;
+    gHeard = 0;
 }
 
 // A grey picture with a screen of its own sets it inside the picture's
