@@ -4,27 +4,36 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "colour/blends.h"
+#include "colour/builtin_models.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "colour/colour_output.h"
+#include "colour/pixel_jobs.h"
+#include "colour/value_conversion.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "geometry/items/item_shapes.h"
+#include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item.h"
+#include "pictures/bitmap_rows.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
 #include "pictures/preview_colour.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "platform/transform.h"
+#include "plugins/callback_registry.h"
 #include "print/item_drawing.h"
+#include "print/postscript_bits.h"
 #include "print/postscript_drawing.h"
+#include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
 #include "print/print_settings.h"
 #include "shell/startup_records.h"
@@ -228,6 +237,9 @@ void DrawPictureThroughPort(PictureBoxRecord* box, const ShortRect& data, const 
         if (r) sys::DeleteDrawingObject(r);
 }
 
+constexpr std::uint16_t kNoBackground = 0x0001;  // the box's background colour is None
+constexpr std::int32_t kCallbackPictureImage = 119;  // a picture's image is about to be written
+
 bool Separating() { return (GetPsOutputFlags() & kJobSeparations) != 0; }
 bool CompositeColour() {
     const Handle settings = GetPrintSettingsRecord();
@@ -290,6 +302,391 @@ bool PreparePicturePlate(PictureBoxRecord* box) {
     return false;
 }
 
+bool NeedsCmykPlanes(PictureBoxRecord* box, std::uint16_t kind) {
+    if (!CompositeColour() || kind == 1) return false;
+    if (kind >= 3) return true;
+    // A grey picture needs inks only when it or its background has a colour.
+    const auto coloured = [](std::uint16_t id, Fixed shade) {
+        return id != kColorWhite && id != kColorBlack && shade != 0;
+    };
+    return coloured(GetPictureColor(box), GetPictureField(box, picture_fields::kShade)) ||
+           (!(box->flags & kNoBackground) && coloured(box->backgroundColor, Fixed(box->backgroundShade)));
+}
+
+namespace {
+
+// What an image of the stored raster writes: its kind, the raster's rows,
+// and the part of it that can show.
+struct ImagePlan {
+    std::uint16_t kind = 0;
+    BitmapRowLayout layout;
+    bool planes = false;
+    std::int32_t firstColumn = 0, firstRow = 0, columns = 0, rows = 0;
+};
+
+// The kind the image path writes, 0 when the picture is drawn through the
+// port instead: grey and indexed pictures are written from their colour
+// table, direct colour from its pixels; anything else (a metafile, a table
+// that does not match its depth) is drawn.
+std::uint16_t ImageKind(PictureBoxRecord* box, BitmapRowLayout* layout) {
+    const std::uint16_t kind = PictureKind(box);
+    if (kind == 0 || !GetBitmapRowLayout(box->content, layout)) return 0;
+    if (layout->width <= 0 || layout->height <= 0) return 0;
+    if (kind <= 3 && (layout->bits > 8 || layout->colors <= 0)) return 0;
+    if (kind == 1 && layout->bits != 1) return 0;
+    if (kind >= 4 && layout->bits <= 8) return 0;
+    return kind;
+}
+
+// Pixel (column, row) of the raster to the page: a pixel spans its share
+// of the data's frame, which the placement takes onto the page.
+Affine PixelsToPage(const ShortRect& data, const BitmapRowLayout& layout, const Affine& place) {
+    const Affine pixels{double(data.right - data.left) / layout.width, 0, 0, double(data.bottom - data.top) / layout.height,
+                        0, 0};
+    return pixels.Then(place);
+}
+
+// Crops the raster to the pixels the box can show, one pixel of margin on
+// each side: the box's inside, or the clipping path's bounds when the clip
+// follows the path, taken back into the raster's pixels. False when none
+// shows.
+bool CropImage(PictureBoxRecord* box, const Affine& pixels, ImagePlan* plan) {
+    double corners[4][2];
+    if (ClipsToItsPath(box)) {
+        FixedRect b{};
+        GetPathBounds(GetPictureClipArea(box, 0).handle, &b);
+        const double l = FixedToDouble(b.left), t = FixedToDouble(b.top), r = FixedToDouble(b.right),
+                     btm = FixedToDouble(b.bottom);
+        const double c[4][2] = {{l, t}, {r, t}, {l, btm}, {r, btm}};
+        std::memcpy(corners, c, sizeof c);
+    } else {
+        FixedRect content{};
+        GetBoxContentRect(box, &content, false);
+        Affine toPage;
+        if (IsItemTransformed(box)) toPage = AffineOf(GetItemTransform(box));
+        toPage = toPage.Then(ViewMap());
+        int i = 0;
+        for (const Fixed h : {content.left, content.right})
+            for (const Fixed v : {content.top, content.bottom}) {
+                toPage.Apply(FixedToDouble(h), FixedToDouble(v), &corners[i][0], &corners[i][1]);
+                ++i;
+            }
+    }
+    Affine back;
+    if (!pixels.Inverse(&back)) return false;
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const auto& c : corners) {
+        double x, y;
+        back.Apply(c[0], c[1], &x, &y);
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    const std::int32_t w = plan->layout.width, h = plan->layout.height;
+    if (right <= 0 || bottom <= 0 || left >= w || top >= h) return false;
+    const auto first = [](double edge) { return std::max<std::int32_t>(0, std::int32_t(std::floor(edge)) - 1); };
+    const auto count = [](double edge, std::int32_t from, std::int32_t whole) {
+        return std::min<std::int32_t>(whole - from, std::int32_t(std::ceil(edge - from)) + 1);
+    };
+    plan->firstColumn = first(left);
+    plan->firstRow = first(top);
+    plan->columns = count(right, plan->firstColumn, w);
+    plan->rows = count(bottom, plan->firstRow, h);
+    return plan->columns > 0 && plan->rows > 0;
+}
+
+std::uint32_t ImageDataFormat() { return (GetPsOutputFlags() >> kPsDataFormatShift) & 3; }
+
+// Bytes of one written row, before encoding.
+std::int32_t ImageRowBytes(const ImagePlan& plan) {
+    if (plan.kind == 1) return (plan.columns + 7) / 8;
+    return plan.planes ? 4 * plan.columns : plan.columns;
+}
+
+// The placement of the visible pixels, the image's size and matrix, and the
+// procedure that reads its rows.
+void WriteImageHeader(PictureBoxRecord* box, const Affine& pixels, const ImagePlan& plan) {
+    if (!IsPictureTransformed(box) && pixels.Upright()) {
+        WritePsPoint(ToFixed(plan.columns * pixels.a), ToFixed(plan.rows * pixels.d), 4);
+        WritePsPoint(ToFixed(pixels.tx + plan.firstColumn * pixels.a), ToFixed(pixels.ty + plan.firstRow * pixels.d), 2);
+        WritePsOperator(801, 55, kPsLineAfter);
+    } else {
+        const Affine visible{double(plan.columns), 0, 0, double(plan.rows), double(plan.firstColumn),
+                             double(plan.firstRow)};
+        WriteMatrix(visible.Then(pixels), kPsLineAfter);
+    }
+    WritePsIntegerPair(plan.columns, plan.rows);
+    if (plan.kind == 1) {
+        // Dark pixels are the 0 bits the mask paints.
+        WritePsOperator(801, 83, 0);
+        WritePsOperator(802, 13, 0);
+    } else {
+        WritePsOperator(802, 14, 0);
+    }
+    WritePsInteger(plan.columns);
+    WritePsOperator(802, 15, kPsSpaceAfter);
+    WritePsInteger(plan.rows);
+    WritePsOperator(800, 105, kPsSpaceAfter);
+    if (plan.kind == 1) WritePsIntegerPair((plan.columns + 7) / 8, 1);
+    else WritePsIntegerPair(plan.columns, plan.planes ? 4 : 1);
+    WritePsOperator(800, 93, kPsLineAfter);
+}
+
+// Runs the steps over `count` 8-bit pixels of `model` into `target`; the
+// pixels of the result, `components` bytes each. False when the steps fail.
+bool RunImageSteps(FourCharCode model, std::uint32_t sourceComponents, const std::uint8_t* source,
+                   std::uint32_t count, const std::vector<PixelStep>& steps, FourCharCode target,
+                   std::vector<std::uint8_t>* out, std::uint32_t* components) {
+    PixelJob job{};
+    job.size = sizeof job;
+    job.model = model;
+    job.current.width = count;
+    job.current.rows = 1;
+    job.current.model = model;
+    job.current.bits = 8;
+    job.current.alignment = 1;
+    job.target = job.current;
+    job.target.model = target;
+    for (const PixelStep& s : steps) AddPixelStep(&job, s);
+    const auto bytes = std::int32_t(count * sourceComponents);
+    if (CopyBytesToNewHandle(source, &job.buffer, bytes) != 0) return false;
+    const std::int32_t error = RunPixelJob(&job);
+    bool done = false;
+    if (error == 0 && job.current.bits == 8 && job.current.components > 0) {
+        const auto* p = DerefHandleAs<const std::uint8_t>(job.buffer);
+        const std::uint32_t n = job.current.components;
+        if (p && std::uint32_t(GetHandleSize(job.buffer)) >=
+                     job.current.firstComponentOffset + (count - 1) * job.current.bytesPerPixel + n) {
+            out->resize(std::size_t(count) * n);
+            for (std::uint32_t i = 0; i < count; ++i)
+                std::memcpy(out->data() + std::size_t(i) * n,
+                            p + job.current.firstComponentOffset + std::size_t(i) * job.current.bytesPerPixel, n);
+            *components = n;
+            done = true;
+        }
+    }
+    for (Handle h : {job.buffer, job.secondBuffer})
+        if (h != kNoHandle) FreeHandle(h);
+    return done;
+}
+
+// The steps a picture's settings put on its pixels before they are
+// converted for output: the negative, then the contrast curves.
+std::vector<PixelStep> PictureSteps(PictureBoxRecord* box, FourCharCode sourceModel) {
+    std::vector<PixelStep> steps;
+    PixelStep step{};
+    if (AddNegativeStep(box, &step) == 0) {
+        step.model = sourceModel;
+        steps.push_back(step);
+    }
+    if (BuildContrastTable(box, &step) == 0) steps.push_back(step);
+    return steps;
+}
+
+void FreeSteps(std::vector<PixelStep>& steps) {
+    for (PixelStep& s : steps)
+        if (s.table) FreeHandle(s.table);
+    steps.clear();
+}
+
+// The plate's component of the output's CMYK, -1 on a plate of no process
+// ink.
+int ProcessPlateComponent() {
+    switch (GetColorPrintState().plate) {
+        case kColorCyan: return 0;
+        case kColorMagenta: return 1;
+        case kColorYellow: return 2;
+        case kColorBlack: return 3;
+        default: return -1;
+    }
+}
+
+// The steps that take a colour picture's 8-bit RGB pixels to the output:
+// its own steps, then the conversion to the page's grey or the inks.
+std::vector<PixelStep> ColourSteps(PictureBoxRecord* box, bool planes) {
+    std::vector<PixelStep> steps = PictureSteps(box, kModelRgb);
+    PixelStep convert{};
+    convert.kind = 1;
+    convert.model = planes || Separating() ? kModelCmyk : kModelGray;
+    convert.purpose = kPurposePixelStep;
+    convert.bits = 8;
+    steps.push_back(convert);
+    return steps;
+}
+
+// Converted samples of `count` RGB pixels as written: four inks with
+// planes, else one grey level (white 255) of the page or of the plate's
+// ink. Empty on failure.
+std::vector<std::uint8_t> ConvertColourPixels(const std::vector<PixelStep>& steps, const std::uint8_t* rgb,
+                                              std::uint32_t count, bool planes) {
+    const FourCharCode model = steps.back().model;
+    const bool inks = model == kModelCmyk;
+    std::vector<std::uint8_t> converted, samples;
+    std::uint32_t n = 0;
+    if (!RunImageSteps(kModelRgb, 3, rgb, count, steps, model, &converted, &n) || n != (inks ? 4u : 1u))
+        return samples;
+    if (planes) return converted;
+    samples.resize(count);
+    const int plate = ProcessPlateComponent();
+    for (std::uint32_t i = 0; i < count; ++i)
+        samples[i] = std::uint8_t(255 - (inks ? (plate < 0 ? 0 : converted[4 * i + plate]) : converted[i]));
+    return samples;
+}
+
+// What each colour-table entry writes, for grey and indexed pictures: a
+// grey picture's ink levels go through its curves and are then coloured,
+// full ink taking the picture colour and none the background, in the
+// output's inks.
+bool BuildPaletteSamples(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std::uint8_t>* table) {
+    const std::int32_t colours = std::min(plan.layout.colors, 256);
+    const std::uint32_t n = plan.planes ? 4 : 1;
+    table->assign(256 * n, plan.planes ? 0 : 255);
+    if (plan.kind >= 3) {
+        std::vector<std::uint8_t> rgb(std::size_t(colours) * 3);
+        PictureTableToRgb(box->content, rgb.data());
+        std::vector<PixelStep> steps = ColourSteps(box, plan.planes);
+        const std::vector<std::uint8_t> samples = ConvertColourPixels(steps, rgb.data(), std::uint32_t(colours), plan.planes);
+        FreeSteps(steps);
+        if (samples.size() != std::size_t(colours) * n) return false;
+        std::copy(samples.begin(), samples.end(), table->begin());
+        return true;
+    }
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(colours));
+    PictureTableToGrey(box->content, levels.data());
+    std::vector<PixelStep> steps = PictureSteps(box, kModelGray);
+    if (!steps.empty()) {
+        std::vector<std::uint8_t> curved;
+        std::uint32_t components = 0;
+        const bool done =
+            RunImageSteps(kModelGray, 1, levels.data(), std::uint32_t(colours), steps, kModelGray, &curved, &components);
+        FreeSteps(steps);
+        if (!done || components != 1) return false;
+        levels = curved;
+    }
+    std::uint16_t picture[4], background[4];
+    GetOutputColorComponents(GetPictureColor(box), GetPictureField(box, picture_fields::kShade), plan.planes, picture);
+    if (box->flags & kNoBackground) GetOutputColorComponents(kColorWhite, kFixedOne, plan.planes, background);
+    else GetOutputColorComponents(box->backgroundColor, Fixed(box->backgroundShade), plan.planes, background);
+    for (std::int32_t e = 0; e < colours; ++e) {
+        const std::uint64_t k = 257u * levels[std::size_t(e)];
+        for (std::uint32_t c = 0; c < n; ++c) {
+            const auto ink = std::uint8_t((picture[c] * k + background[c] * (65535 - k)) >> 24);
+            (*table)[std::size_t(e) * n + c] = plan.planes ? ink : std::uint8_t(255 - ink);
+        }
+    }
+    return true;
+}
+
+// The visible rows of the raster as written, top row first; empty when
+// they cannot be made.
+std::vector<std::uint8_t> ImageRows(PictureBoxRecord* box, const ImagePlan& plan) {
+    const std::int32_t rowBytes = ImageRowBytes(plan), w = plan.columns;
+    std::vector<std::uint8_t> rows(std::size_t(rowBytes) * plan.rows), failed;
+    std::vector<std::uint8_t> table;
+    bool dark[256] = {};
+    if (plan.kind == 1) {
+        std::uint8_t rgb[256 * 3] = {};
+        PictureTableToRgb(box->content, rgb);
+        for (int e = 0; e < std::min(plan.layout.colors, 256); ++e)
+            dark[e] = rgb[3 * e] + rgb[3 * e + 1] + rgb[3 * e + 2] < 3 * 128;
+    } else if (plan.kind <= 3 && !BuildPaletteSamples(box, plan, &table)) {
+        return failed;
+    }
+    const std::uint32_t n = plan.planes ? 4 : 1;
+    std::vector<PixelStep> steps;
+    if (plan.kind >= 4) steps = ColourSteps(box, plan.planes);
+    std::vector<std::uint8_t> pixels(std::size_t(w) * (plan.kind >= 4 ? 3 : 1));
+    // Plain rows are read where they lie, from the top; run-length rows
+    // only in their stored order, from the bottom, so they are unpacked
+    // first (rows the data ends before stay at entry 0).
+    const std::int32_t height = plan.layout.height, start = FirstBitmapRowPosition(plan.layout);
+    const bool runLength = plan.layout.format == kRowsRle8 || plan.layout.format == kRowsRle4;
+    std::vector<std::uint8_t> unpacked;
+    if (runLength) {
+        unpacked.assign(std::size_t(w) * std::size_t(height), 0);
+        std::int32_t position = start;
+        for (std::int32_t y = height - 1; y >= plan.firstRow; --y)
+            if (ReadBitmapRow(box->content, &position, plan.firstColumn, w, unpacked.data() + std::size_t(y) * w) != w)
+                break;
+    }
+    bool done = true;
+    for (std::int32_t y = plan.firstRow; y < plan.firstRow + plan.rows && done; ++y) {
+        if (GetPsStreamError() != 0) {
+            done = false;
+            break;
+        }
+        if (runLength) {
+            std::memcpy(pixels.data(), unpacked.data() + std::size_t(y) * w, std::size_t(w));
+        } else {
+            std::int32_t position = start - y * plan.layout.rowBytes;
+            done = ReadBitmapRow(box->content, &position, plan.firstColumn, w, pixels.data()) == w;
+            if (!done) break;
+        }
+        std::uint8_t* out = rows.data() + std::size_t(y - plan.firstRow) * rowBytes;
+        if (plan.kind == 1) {
+            // Light pixels are set bits; the padding bits stay unpainted.
+            std::memset(out, 0xFF, std::size_t(rowBytes));
+            for (std::int32_t x = 0; x < w; ++x)
+                if (dark[pixels[std::size_t(x)]]) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+        } else if (plan.kind <= 3) {
+            for (std::int32_t x = 0; x < w; ++x)
+                std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(pixels[std::size_t(x)]) * n, n);
+        } else {
+            const std::vector<std::uint8_t> samples = ConvertColourPixels(steps, pixels.data(), std::uint32_t(w), plan.planes);
+            done = samples.size() == std::size_t(rowBytes);
+            if (done) std::memcpy(out, samples.data(), samples.size());
+        }
+    }
+    FreeSteps(steps);
+    return done ? rows : failed;
+}
+
+// The stored raster written as an image: cropped to what the box shows,
+// its pixels converted for the page or plate, in the job's data form.
+void WriteStoredRaster(PictureBoxRecord* box, const ShortRect& data, const Affine& place, ImagePlan plan) {
+    const Affine pixels = PixelsToPage(data, plan.layout, place);
+    if (!CropImage(box, pixels, &plan)) return;
+    const std::vector<std::uint8_t> rows = ImageRows(box, plan);
+    if (rows.empty()) return;
+    const std::int32_t rowBytes = ImageRowBytes(plan);
+    // The binary section counts the encoded rows and the operator's text.
+    std::int32_t encoded = 0;
+    std::vector<std::uint8_t> plane(std::size_t(plan.columns));
+    for (std::int32_t r = 0; r < plan.rows; ++r) {
+        const std::uint8_t* row = rows.data() + std::size_t(r) * rowBytes;
+        if (!plan.planes) {
+            encoded += PsImageDataLength(row, rowBytes);
+            continue;
+        }
+        for (int ink = 0; ink < 4; ++ink) {
+            for (std::int32_t x = 0; x < plan.columns; ++x) plane[std::size_t(x)] = row[4 * x + ink];
+            encoded += PsImageDataLength(plane.data(), plan.columns);
+        }
+    }
+    Handle work = AllocateHandle(2 * rowBytes + 1);
+    Handle scratch = AllocateHandle(rowBytes + 1);
+    if (work != kNoHandle && scratch != kNoHandle) {
+        WriteImageHeader(box, pixels, plan);
+        const std::int16_t word = plan.planes ? 40 : plan.kind == 1 ? 38 : 37;
+        if (ImageDataFormat() != kPsDataHex) {
+            WritePsOperator(803, 3, kPsLineBefore | kPsSpaceAfter);
+            WritePsInteger(encoded + (word == 40 ? 11 : word == 38 ? 10 : 6));
+            WritePsLine("");
+        }
+        WritePsOperator(801, word, 0);
+        SetPsPlanarFlag(plan.planes);
+        for (std::int32_t r = 0; r < plan.rows && GetPsStreamError() == 0; ++r) {
+            const std::uint8_t* row = rows.data() + std::size_t(r) * rowBytes;
+            if (plan.planes) WritePsImagePlanes(row, rowBytes, scratch, work);
+            else WritePsImageData(row, rowBytes, work);
+        }
+        SetPsPlanarFlag(false);
+        if (ImageDataFormat() != kPsDataHex) WritePsOperator(803, 18, kPsLineBefore | kPsLineAfter);
+    }
+    for (Handle h : {work, scratch})
+        if (h != kNoHandle) FreeHandle(h);
+}
+
+}  // namespace
+
 void WritePictureToPostScript(PictureBoxRecord* box) {
     if (!box || GetPsStreamError() != 0 || !HasPictureData(box)) return;
     if (box->pictureFlags & (kPictureNotDrawn | kPictureNoPrint)) return;
@@ -308,7 +705,27 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         WritePictureBoxClip(box);
         if (ClipsToItsPath(box)) WriteClippingPathClip(box);
     }
-    if (PreparePicturePlate(box)) {
+    ImagePlan plan;
+    plan.kind = writing ? ImageKind(box, &plan.layout) : 0;
+    if (plan.kind != 0) {
+        // A stored raster goes out as an image of its own; modules may add
+        // to the picture's clip first.
+        plan.planes = NeedsCmykPlanes(box, plan.kind);
+        PsFourComponentImage() = plan.planes;
+        struct {
+            CallbackHeader header;
+            ItemRecord* item;
+        } record{{}, box};
+        DispatchModuleCallback(kTargetEveryone, kCallbackPictureImage, &record);
+        if (PreparePicturePlate(box)) {
+            // A black-and-white picture is a mask painted in the picture colour.
+            if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
+            LoadScreenFrequencies(box);
+            WriteStoredRaster(box, data, place, plan);
+            if (plan.kind == 1) ResetItemDrawingColor();
+        }
+        PsFourComponentImage() = false;
+    } else if (PreparePicturePlate(box)) {
         if (writing) WritePlacement(place, !IsPictureTransformed(box));
         PsLastGreyLevel() = -2;
         GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};

@@ -1,5 +1,8 @@
-// A picture box's picture on a PostScript page: drawn through the port's
-// PostScript procedures inside a save of the graphics state that clips it
+// A picture box's picture on a PostScript page: a stored raster written as
+// an image of the pixels the box shows (converted for the page or plate,
+// grey pictures coloured in the picture colour on the background, with the
+// picture's contrast), anything else drawn through the port's PostScript
+// procedures; either inside a save of the graphics state that clips it
 // to the box's shape, or to its clipping path when it has one, and places
 // it where the screen shows it (upright, or turned, skewed and flipped
 // through the picture's transform). Box backgrounds of two colours (blends)
@@ -31,6 +34,11 @@ void WriteClippingPathClip(PictureBoxRecord* box);
 // from records is not written on a spot plate, where its area is painted
 // white instead (it knocks out what lies under it).
 bool PreparePicturePlate(PictureBoxRecord* box);
+
+// Whether a colour image goes out as four ink planes: on a composite page
+// in colour, for colour pictures, and for grey ones coloured in (or on) a
+// colour other than black and white.
+bool NeedsCmykPlanes(PictureBoxRecord* box, std::uint16_t kind);
 
 // The four 16-bit ink values of a colour at a shade for the current output:
 // composite CMYK with planes, otherwise the current plate's ink (separated)

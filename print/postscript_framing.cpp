@@ -6,6 +6,8 @@
 
 #include "colour/colour_helpers.h"
 #include "model/page_numbering.h"
+#include "pictures/picture_box.h"
+#include "pictures/preview_colour.h"
 #include "platform/memory.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_job_header.h"
@@ -65,6 +67,26 @@ void FreeField(std::int32_t offset) {
 
 bool Separating() { return GetPsOutputFlags() & kPsOutputSeparations; }
 bool CompositeColour() { return Field<std::uint32_t>(kFirstFlagsOffset) & 1; }
+
+// A black-and-white or grey picture's own halftone screen: what it sets of
+// frequency, angle and spot function (the page's frequency, 45 degrees and
+// the dot where it sets only some), and the transfer curve for it.
+void WritePictureScreen(const PictureBoxRecord* box, Fixed frequency) {
+    std::uint16_t kind = GetPictureColorClass(const_cast<PictureBoxRecord*>(box));
+    if (kind == 0) kind = GetDataColorClass(box->content);
+    if (kind != 1 && kind != 2) return;
+    const std::uint8_t own = box->pictureSettings[picture_fields::kHalftoneFlags];
+    if ((own & 7) == 0) return;
+    ScreenSpec spec;
+    spec.frequency = (own & 1) ? GetPictureField(box, picture_fields::kScreenFrequency) : frequency;
+    spec.angle = (own & 2) ? GetPictureField(box, picture_fields::kScreenAngle) : IntToFixed(45);
+    if (own & 1) spec.frequencyKind = 2;
+    if (own & 2) spec.angleKind = 2;
+    if (own & 4) spec.functionKind = SpotFunctionKind(box->pictureSettings[picture_fields::kHalftoneFunction], true);
+    const std::int16_t plate = Separating() ? GetColorPrintState().plate : std::int16_t(-1);
+    WritePlateScreen(plate, true, spec);
+    WriteTransferCurve(spec, false, plate);
+}
 
 const char* ProcessPlateName(std::int16_t plate) {
     switch (plate) {
@@ -199,9 +221,11 @@ void EndPsPage() {
 
 Fixed LoadScreenFrequencies(const void* item) {
     const Fixed frequency = Field<Fixed>(kFrequencyOffset);
-    // Picture screens come with picture output; pages take the screen
-    // records of the device's resolution.
-    if (item) return frequency;
+    if (item) {
+        WritePictureScreen(static_cast<const PictureBoxRecord*>(item), frequency);
+        return frequency;
+    }
+    // Pages take the screen records of the device's resolution.
     ScreenRecord record{};
     if (!FindScreenRecord(kScreenTableId, Field<std::int16_t>(kResolutionOffset), frequency, &record)) return frequency;
     ScreenSpec specs[4];

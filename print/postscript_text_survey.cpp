@@ -7,6 +7,7 @@
 #include "model/item.h"
 #include "model/item_list.h"
 #include "platform/memory.h"
+#include "plugins/callback_registry.h"
 #include "shell/startup_records.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
@@ -57,6 +58,12 @@ bool Meets(const FixedRect& a, const FixedRect& b) {
 }
 
 // The fonts of the characters a text box shows, run by run.
+// A module's item names the fonts it prints with: the module fills the
+// handle with pairs (font number, style). Items without module content
+// are not asked.
+constexpr std::int32_t kCallbackItemFonts = 173;
+void SurveyModuleItem(ModuleItemRecord* item);
+
 void SurveyTextBox(TextBoxRecord* box) {
     Handle story = GetBoxStory(box);
     if (!DerefStory(story)) return;
@@ -80,6 +87,28 @@ void SurveyTextBox(TextBoxRecord* box) {
 
 }  // namespace
 
+namespace {
+
+void SurveyModuleItem(ModuleItemRecord* item) {
+    if (item->moduleSettingWord < 0 || !IsCallbackSubscribed(kCallbackItemFonts)) return;
+    struct {
+        CallbackHeader header;
+        ItemRecord* item;
+        Handle pairs;
+    } record{{}, item, AllocateHandle(0)};
+    if (record.pairs == kNoHandle) return;
+    DispatchModuleCallback(kTargetEveryone, kCallbackItemFonts, &record);
+    const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(record.pairs)) / 4;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::uint16_t pair[2];
+        std::memcpy(pair, DerefHandleAs<const std::uint8_t>(record.pairs) + 4 * i, 4);
+        CollectFontUsage(0, pair[0], pair[1], kNoHandle);
+    }
+    FreeHandle(record.pairs);
+}
+
+}  // namespace
+
 void CollectFontUsage(std::int16_t mode, std::uint16_t fontId, std::uint16_t style, Handle) {
     if (mode == 0) AddPair(HandleAt(GetEpsJobRecord(), kPageFontPairsOffset), Pair(fontId, style));
 }
@@ -93,6 +122,7 @@ void CollectPageFonts(SpreadRecord* spread, const FixedRect* area, bool postScri
         GetItemBounds(item, &bounds, false, 0);
         if (!Meets(bounds, *area)) continue;
         if (item->kind == kItemTextBox) SurveyTextBox(static_cast<TextBoxRecord*>(item));
+        if (item->kind == kItemModule) SurveyModuleItem(static_cast<ModuleItemRecord*>(item));
     }
     // The page's pairs join the job's, each once.
     const Handle page = HandleAt(GetEpsJobRecord(), kPageFontPairsOffset);

@@ -18,6 +18,7 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/regions/path_regions.h"
 #include "model/item_operations.h"
+#include "pictures/bitmap_rows.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
@@ -26,6 +27,7 @@
 #include "pictures/picture_render.h"
 #include "print/item_drawing.h"
 #include "print/picture_output.h"
+#include "tests/callback_subscriber.h"
 #include "tests/geometry/items/item_document_test.h"
 #include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_drawing_port.h"
@@ -71,6 +73,60 @@ std::vector<std::uint8_t> MarkedDib(int width, int height) {
     return dib;
 }
 
+// A packed 8-bit DIB with a grey ramp for its colour table (entry i is the
+// grey i, so its ink is 255 - i), each pixel the entry that level(x, y)
+// gives, y counted from the top.
+template <typename Level>
+std::vector<std::uint8_t> GreyDib(int width, int height, Level level) {
+    const int rowBytes = (width + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + 1024 + static_cast<std::size_t>(rowBytes * height), 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 8};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    const std::uint32_t colours = 256;
+    std::memcpy(dib.data() + 32, &colours, sizeof colours);
+    for (int i = 0; i < 256; ++i) std::memset(dib.data() + 40 + 4 * i, i, 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            dib[40 + 1024 + std::size_t((height - 1 - y) * rowBytes + x)] = static_cast<std::uint8_t>(level(x, y));
+    return dib;
+}
+
+// The same 8-bit DIB with its rows stored run-length encoded.
+std::vector<std::uint8_t> RunLengthDib(const std::vector<std::uint8_t>& plain, int width, int height) {
+    const int rowBytes = (width + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(plain.begin(), plain.begin() + 40 + 1024);
+    const std::uint32_t compression = 1;
+    std::memcpy(dib.data() + 16, &compression, sizeof compression);
+    for (int stored = 0; stored < height; ++stored) {
+        const std::uint8_t* row = plain.data() + 40 + 1024 + std::size_t(stored * rowBytes);
+        for (int x = 0; x < width;) {
+            int run = 1;
+            while (x + run < width && run < 255 && row[x + run] == row[x]) ++run;
+            dib.push_back(std::uint8_t(run));
+            dib.push_back(row[x]);
+            x += run;
+        }
+        dib.push_back(0);
+        dib.push_back(stored == height - 1 ? 1 : 0);  // end of the line, or of the bitmap
+    }
+    const std::uint32_t size = std::uint32_t(dib.size() - 40 - 1024);
+    std::memcpy(dib.data() + 20, &size, sizeof size);
+    return dib;
+}
+
+// A packed 24-bit DIB of neutral pixels, each the grey level(x, y).
+template <typename Level>
+std::vector<std::uint8_t> RgbDib(int width, int height, Level level) {
+    std::vector<std::uint8_t> dib = BlackDib(width, height);
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::memset(dib.data() + 40 + std::size_t((height - 1 - y) * rowBytes + 3 * x), level(x, y), 3);
+    return dib;
+}
+
 // A closed polygon through the points (h, v), in points.
 Handle PolygonPath(std::initializer_list<std::pair<double, double>> corners) {
     std::vector<FixedPoint> points;
@@ -92,10 +148,12 @@ protected:
     // A 100 x 100 pt box at (10, 10) holding a black picture of the given
     // size in pixels (one point each) at its inside's top left.
     PictureBoxRecord* BlackBox(int width, int height, bool marked = false, bool bitmap = false) {
+        return PictureBox(bitmap ? HalfBlackBitmap(width, height) : marked ? MarkedDib(width, height) : BlackDib(width, height),
+                          width, height);
+    }
+    // The same box holding the picture of a packed DIB.
+    PictureBoxRecord* PictureBox(const std::vector<std::uint8_t>& dib, int width, int height) {
         auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
-        const std::vector<std::uint8_t> dib = bitmap   ? HalfBlackBitmap(width, height)
-                                              : marked ? MarkedDib(width, height)
-                                                       : BlackDib(width, height);
         box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
         PictureFileRecordHead head{};
         head.fileType = kPictureTypeBmp;
@@ -320,7 +378,7 @@ TEST_F(PsPictures, AnUprightPictureIsPlacedByItsOriginAndScale) {
     InvalidateItemCaches(box, kChangeAll);
     const psjob::Rendered r = Print(box, "picture_upright");
     ASSERT_EQ(r.status, 0) << r.messages;
-    EXPECT_NE(job.find("31 16 t\r\n.5 1.5 S"), std::string::npos) << job.substr(job.rfind("vpbpg"));
+    EXPECT_NE(job.find("40 90 31 16 t S"), std::string::npos) << job.substr(job.rfind("vpbpg"));
     // The picture spans 40 x 90 points from (30, 15), cut by the box at 110;
     // its top left quarter (20 x 45) is white.
     EXPECT_GT(r.At(45, 40), 192) << "the white quarter";
@@ -553,6 +611,227 @@ TEST_F(PsPictures, ATurnedMetafilePicturePrintsWhereTheScreenShowsIt) {
     EXPECT_GT(inked, 800) << "the quarter prints";
     sys::DeleteDrawingObject(expected);
     psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// A grey picture prints in its picture colour and shade on the box's
+// background, as the screen shows it: on a grey page, in colour (four ink
+// planes) and on the plates. Its left half is black, its right half white;
+// the black takes the picture colour in place of the background.
+TEST_F(PsPictures, AGreyPicturePrintsInItsPictureColourOnItsBackground) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    struct Case {
+        const char* name;
+        std::uint16_t color;
+        double shade;
+        bool colour;         // a composite page in colour
+        std::int16_t plate;  // 0 a composite page
+        int dark[3], light[3];  // what the black and the white halves print as; -1 as the colour does
+    } cases[] = {
+        {"black on a grey page", kColorBlack, 1.0, false, 0, {0, 0, 0}, {204, 204, 204}},
+        {"black at 50 % on a grey page", kColorBlack, 0.5, false, 0, {128, 128, 128}, {204, 204, 204}},
+        {"cyan in colour", kColorCyan, 1.0, true, 0, {-1, -1, -1}, {204, 204, 204}},
+        {"cyan on the cyan plate", kColorCyan, 1.0, false, kColorCyan, {0, 0, 0}, {255, 255, 255}},
+        {"cyan on the black plate", kColorCyan, 1.0, false, kColorBlack, {255, 255, 255}, {204, 204, 204}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = PictureBox(GreyDib(80, 80, [](int x, int) { return x < 40 ? 0 : 255; }), 80, 80);
+        ASSERT_EQ(GetDataColorClass(box->content), 2);
+        box->flags &= static_cast<std::uint16_t>(~0x0001u);  // a background of 20 % black
+        box->backgroundColor = kColorBlack;
+        box->backgroundShade = static_cast<std::uint32_t>(Pt(0.2));
+        SetPictureColor(box, c.color);
+        SetPictureField(box, picture_fields::kShade, Pt(c.shade));
+        SetColourOutput(c.colour);
+        if (c.plate) {
+            SetOutputFlags(kPortrait | kPsOutputSeparations);
+            GetColorPrintState().plate = c.plate;
+            GetColorPrintState().printFlags |= 4u;
+        }
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        SetColourOutput(false);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        const psjob::Rendered r = psjob::RunGhostscript(job, "ppmraw", kWidth, kHeight, "picture_grey");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(job.find("T 4 clrimg") != std::string::npos, c.colour) << "four planes only in colour";
+        EXPECT_EQ(job.find("bmp\n"), std::string::npos) << "written as an image of its own";
+        // The referee of a colour: a flat box of it.
+        int flat[3] = {};
+        if (c.dark[0] < 0) {
+            ItemRecord* swatch = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)});
+            swatch->backgroundColor = c.color;
+            swatch->backgroundShade = static_cast<std::uint32_t>(Pt(c.shade));
+            SetColourOutput(c.colour);
+            Take();
+            PrintOnPage(std::vector<ItemRecord*>{swatch});
+            SetColourOutput(false);
+            const psjob::Rendered f = psjob::RunGhostscript(Take(), "ppmraw", kWidth, kHeight);
+            ASSERT_EQ(f.status, 0) << f.messages;
+            for (int k = 0; k < 3; ++k) flat[k] = f.At(50, 50, k);
+            DisposeItem(swatch, false);
+        }
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NEAR(r.At(30, 50, k), c.dark[k] < 0 ? flat[k] : c.dark[k], 16) << "the black half";
+            EXPECT_NEAR(r.At(70, 50, k), c.light[k], 16) << "the white half";
+        }
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+}
+
+// The picture's contrast changes what prints: high contrast takes the
+// dark grey (level 50) to black and the light grey (level 205) to white,
+// in a grey picture (its curve on the ink) and in a colour one (on red,
+// green and blue).
+TEST_F(PsPictures, APicturesContrastApplies) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    for (const bool colour : {false, true}) {
+        for (const std::uint8_t contrast : {0, 1}) {
+            SCOPED_TRACE(std::string(colour ? "colour" : "grey") + (contrast ? ", high contrast" : ""));
+            const auto level = [](int x, int) { return x < 40 ? 50 : 205; };
+            PictureBoxRecord* box = colour ? PictureBox(RgbDib(80, 80, level), 80, 80)
+                                           : PictureBox(GreyDib(80, 80, level), 80, 80);
+            box->pictureSettings[picture_fields::kContrastKind] = contrast;
+            box->pictureSettings[picture_fields::kContrastModel] = 1;
+            const psjob::Rendered r = Print(box, "picture_contrast");
+            ASSERT_EQ(r.status, 0) << r.messages;
+            EXPECT_NEAR(r.At(30, 50), contrast ? 0 : 50, 16) << "the dark half";
+            EXPECT_NEAR(r.At(70, 50), contrast ? 255 : 205, 16) << "the light half";
+            psjob::ExpectRefereed(job, kWidth, kHeight);
+            DisposeItem(box, false);
+        }
+    }
+}
+
+// A picture much larger than its box writes only the rows and columns the
+// box shows, with one pixel of margin, in every data form, and they print
+// where the screen shows them: a black stripe down columns 150 to 159 and
+// a band across rows 80 to 89 of a 400 x 300 picture moved 100 points left
+// and 50 up.
+TEST_F(PsPictures, ALargePictureWritesOnlyWhatItsBoxShows) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    struct Case {
+        const char* name;
+        std::uint32_t format;
+        bool runLength;
+        bool bitmap;
+        bool runLengthRows = false;
+    } cases[] = {{"ASCII", kPsDataHex, false, false},
+                 {"rows stored run-length encoded", kPsDataHex, false, false, true},
+                 {"binary", kPsDataBinary, false, false},
+                 {"binary, run-length", kPsDataBinary, true, false},
+                 {"clean 8-bit", kPsDataClean8Bit, false, false},
+                 {"a bitmap, binary", kPsDataBinary, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stripe = [](int x, int y) { return (x >= 150 && x < 160) || (y >= 80 && y < 90) ? 0 : 255; };
+        PictureBoxRecord* box = PictureBox(c.runLengthRows ? RunLengthDib(GreyDib(400, 300, stripe), 400, 300)
+                                                           : GreyDib(400, 300, stripe),
+                                           400, 300);
+        ASSERT_EQ(GetDataColorClass(box->content), 2);
+        BitmapRowLayout layout;
+        ASSERT_TRUE(GetBitmapRowLayout(box->content, &layout));
+        ASSERT_EQ(layout.format, c.runLengthRows ? kRowsRle8 : kRowsPlain);
+        if (c.bitmap) {
+            // The same stripe in one bit a pixel.
+            std::vector<std::uint8_t> dib = HalfBlackBitmap(400, 300);
+            const int rowBytes = (400 + 31) / 32 * 4;
+            for (int y = 0; y < 300; ++y)
+                for (int x = 0; x < 400; ++x) {
+                    std::uint8_t& b = dib[48 + std::size_t(y * rowBytes + x / 8)];
+                    const std::uint8_t bit = std::uint8_t(0x80 >> (x % 8));
+                    b = stripe(x, 299 - y) ? std::uint8_t(b | bit) : std::uint8_t(b & ~bit);  // stored from the bottom
+                }
+            DisposeItem(box, false);
+            box = PictureBox(dib, 400, 300);
+            ASSERT_EQ(GetDataColorClass(box->content), 1);
+        }
+        SetPictureField(box, picture_fields::kOffsetH, Pt(-100));
+        SetPictureField(box, picture_fields::kOffsetV, Pt(-50));
+        InvalidateItemCaches(box, kChangeAll);
+        SetOutputFlags(kPortrait | (c.format << kPsDataFormatShift));
+        if (c.runLength) SetPsStreamFlags(kPsStreamRunLength);
+        const psjob::Rendered r = Print(box, "picture_cropped");
+        SetOutputFlags(kPortrait);
+        SetPsStreamFlags(0);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        // The box's inside (98 points from (11, 11)) shows columns 100 to
+        // 198 and rows 50 to 148: with the margin 100 of each from 99 and 49.
+        EXPECT_NE(job.find("100 100 10 10 t S\r\n"), std::string::npos);
+        const std::string size = c.bitmap ? "100 100 F[100 0 0 100 0 0] 13 1 rdstr" : "100 100 8[100 0 0 100 0 0] 100 1 rdstr";
+        EXPECT_NE(job.find(size), std::string::npos) << job.substr(job.rfind("vpbpg"), 400);
+        // Columns 150 to 159 lie 50 points into the box.
+        EXPECT_GT(r.At(56, 60), 192) << "left of the stripe";
+        EXPECT_LT(r.At(64, 60), 64) << "the stripe";
+        EXPECT_GT(r.At(73, 60), 192) << "right of it";
+        EXPECT_GT(r.At(64, 115), 192) << "nothing below the box";
+        // Rows 80 to 89 lie 30 points into it.
+        EXPECT_GT(r.At(30, 36), 192) << "above the band";
+        EXPECT_LT(r.At(30, 45), 64) << "the band";
+        EXPECT_GT(r.At(30, 54), 192) << "below it";
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+}
+
+// Modules hear of each picture written as an image, with its box.
+struct PictureImageRecord {
+    CallbackHeader header;
+    ItemRecord* item;
+};
+ItemRecord* gHeardItem = nullptr;
+int gHeard = 0;
+TEST_F(PsPictures, ModulesHearOfEachPictureImage) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    test_callbacks::Listen({119}, [](std::int16_t, void* record) {
+        gHeardItem = static_cast<const PictureImageRecord*>(record)->item;
+        ++gHeard;
+    });
+    PictureBoxRecord* box = BlackBox(50, 50);
+    const psjob::Rendered r = Print(box, "");
+    test_callbacks::StopHost();
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(gHeard, 1);
+    EXPECT_EQ(gHeardItem, box);
+    gHeardItem = nullptr;
+    gHeard = 0;
+}
+
+// A grey picture with a screen of its own sets it inside the picture's
+// save, so that the page keeps its own; a colour picture keeps the page's
+// screen.
+TEST_F(PsPictures, AGreyPicturePrintsWithItsOwnScreen) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    for (const bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "colour" : "grey");
+        const auto level = [](int, int) { return 128; };
+        PictureBoxRecord* box = colour ? PictureBox(RgbDib(80, 80, level), 80, 80)
+                                       : PictureBox(GreyDib(80, 80, level), 80, 80);
+        box->pictureSettings[picture_fields::kHalftoneFlags] = 7;
+        box->pictureSettings[picture_fields::kHalftoneFunction] = 1;  // lines
+        SetPictureField(box, picture_fields::kScreenFrequency, Pt(20));
+        SetPictureField(box, picture_fields::kScreenAngle, Pt(0));
+        const psjob::Rendered r = Print(box, "picture_screen");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        const std::string page = job.substr(job.rfind("vpbpg"));
+        const std::size_t screen = page.find(" T vpscrn"), image = page.find("image\n");
+        ASSERT_NE(image, std::string::npos);
+        if (colour) {
+            EXPECT_EQ(screen, std::string::npos) << page.substr(0, image);
+        } else {
+            ASSERT_NE(screen, std::string::npos) << page.substr(0, image);
+            EXPECT_LT(screen, image);
+            EXPECT_NE(page.substr(0, screen).rfind("-1 T "), std::string::npos) << "the page's plate, a picture's screen";
+        }
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
 }
 
 }  // namespace

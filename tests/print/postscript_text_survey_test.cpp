@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "model/document.h"
+#include "model/item_list.h"
 #include "model/spread.h"
 #include "shell/startup_records.h"
+#include "tests/callback_subscriber.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
 
@@ -73,6 +75,49 @@ TEST_F(PsFontSurvey, TheTextThatPrintsGivesEachPairOnce) {
         {nimbus, kStyleItalic}, {sans, 0}, {sans, kStyleBold}};
     EXPECT_EQ(JobPairs(), expected);
     EXPECT_EQ(GetHandleSize(pagePairs_), 0) << "the page's pairs have gone to the job's list";
+}
+
+// A module's item on the page names its fonts when asked; an item without
+// module content is not asked.
+ModuleItemRecord* AddModuleItem(SpreadRecord* spread, FixedRect rect) {
+    ItemRecord* item = AllocItemRecord(kItemModule, true);
+    if (!item) return nullptr;
+    item->kind = kItemModule;
+    item->shape = kShapeRectangle;
+    item->geometry.box = rect;
+    RelinkItemAfter(item, spread);
+    return AsModuleItem(item);
+}
+std::vector<ItemRecord*> gAsked;
+std::uint16_t gModuleFont = 0;
+struct ItemFontsRecord {
+    CallbackHeader header;
+    ItemRecord* item;
+    Handle pairs;
+};
+TEST_F(PsFontSurvey, AModulesItemNamesItsFonts) {
+    gModuleFont = static_cast<std::uint16_t>(FontNumberOfName("Liberation Serif"));
+    gAsked.clear();
+    test_callbacks::Listen({173}, [](std::int16_t, void* data) {
+        auto* record = static_cast<ItemFontsRecord*>(data);
+        gAsked.push_back(record->item);
+        const std::uint16_t pairs[4] = {gModuleFont, kStyleBold, gModuleFont, kStyleBold};  // one pair twice
+        ReallocateHandleData(record->pairs, sizeof pairs);
+        std::memcpy(DerefHandle(record->pairs), pairs, sizeof pairs);
+    });
+    DocumentRecord* saved = CurrentDocument;
+    CurrentDocument = GetDocumentRecord(slot_);
+    ModuleItemRecord* content = AddModuleItem(GetSpreadByIndex(1), {Pt(10), Pt(10), Pt(40), Pt(60)});
+    ModuleItemRecord* empty = AddModuleItem(GetSpreadByIndex(1), {Pt(50), Pt(10), Pt(80), Pt(60)});
+    CurrentDocument = saved;
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(empty, nullptr);
+    empty->moduleSettingWord = -1;
+    Collect(true);
+    test_callbacks::StopHost();
+    EXPECT_EQ(gAsked, std::vector<ItemRecord*>{content});
+    const std::vector<std::pair<std::int16_t, std::uint16_t>> expected{{std::int16_t(gModuleFont), kStyleBold}};
+    EXPECT_EQ(JobPairs(), expected);
 }
 
 }  // namespace
