@@ -90,18 +90,7 @@ void FreeSteps(std::vector<PixelStep>& steps) {
 
 // A job over `count` pixels of the source model, 8 bits, into 8-bit RGB.
 PixelJob MakeJob(FourCharCode model, std::uint32_t count, const std::vector<PixelStep>& steps) {
-    PixelJob job{};
-    job.size = sizeof job;
-    job.model = model;
-    job.current.width = count;
-    job.current.rows = 1;
-    job.current.model = model;
-    job.current.bits = 8;
-    job.current.alignment = 1;
-    job.target = job.current;
-    job.target.model = kModelRgb;
-    for (const PixelStep& s : steps) AddPixelStep(&job, s);
-    return job;
+    return MakeRowPixelJob(model, count, steps, kModelRgb);
 }
 
 // Runs the steps over the pixels in place: `source` holds one byte per pixel
@@ -175,6 +164,22 @@ void ProcessRows(Handle data, const PixelJob& pattern, const BitmapRowLayout& la
 }
 
 }  // namespace
+
+PixelJob MakeRowPixelJob(FourCharCode model, std::uint32_t count, const std::vector<PixelStep>& steps,
+                         FourCharCode target) {
+    PixelJob job{};
+    job.size = sizeof job;
+    job.model = model;
+    job.current.width = count;
+    job.current.rows = 1;
+    job.current.model = model;
+    job.current.bits = 8;
+    job.current.alignment = 1;
+    job.target = job.current;
+    job.target.model = target;
+    for (const PixelStep& s : steps) AddPixelStep(&job, s);
+    return job;
+}
 
 std::uint16_t GetDataColorClass(Handle data) { return DataColorClass(data); }
 

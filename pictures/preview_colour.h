@@ -10,9 +10,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "colour/pixel_jobs.h"
 #include "pictures/picture_box.h"
+
+// A job over one row of `count` 8-bit pixels of `model` into `target`, with
+// the steps added in order (no buffer yet).
+PixelJob MakeRowPixelJob(FourCharCode model, std::uint32_t count, const std::vector<PixelStep>& steps,
+                         FourCharCode target);
 
 // Options of ApplyPreviewColorProcessing.
 constexpr std::int16_t kPreviewLineArtMayBePlain = 1;

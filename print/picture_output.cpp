@@ -435,17 +435,7 @@ void WriteImageHeader(PictureBoxRecord* box, const Affine& pixels, const ImagePl
 bool RunImageSteps(FourCharCode model, std::uint32_t sourceComponents, const std::uint8_t* source,
                    std::uint32_t count, const std::vector<PixelStep>& steps, FourCharCode target,
                    std::vector<std::uint8_t>* out, std::uint32_t* components) {
-    PixelJob job{};
-    job.size = sizeof job;
-    job.model = model;
-    job.current.width = count;
-    job.current.rows = 1;
-    job.current.model = model;
-    job.current.bits = 8;
-    job.current.alignment = 1;
-    job.target = job.current;
-    job.target.model = target;
-    for (const PixelStep& s : steps) AddPixelStep(&job, s);
+    PixelJob job = MakeRowPixelJob(model, count, steps, target);
     const auto bytes = std::int32_t(count * sourceComponents);
     if (CopyBytesToNewHandle(source, &job.buffer, bytes) != 0) return false;
     const std::int32_t error = RunPixelJob(&job);
