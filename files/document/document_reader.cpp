@@ -216,10 +216,25 @@ std::int16_t ReadAuxDictionaryRef() {
     return 0;
 }
 
-std::int16_t ReadFontLists() {
-    std::int16_t error = ReadInto(kTableFontList1, -1, 0);
+// A font list; one of the other byte order has its numbers swapped and its
+// names made this platform's.
+std::int16_t ReadFontList(DocumentTable table, bool second) {
+    Handle handle = kNoHandle;
+    std::int16_t error = GetHandle(&handle);
     if (error) return error;
-    if (R->version >= 63) return ReadInto(kTableFontList2, -1, 0);
+    if (R->big && handle != kNoHandle &&
+        !(second ? SwapSecondFontList(handle, kFromFileForm) : SwapFirstFontList(R->version, handle, kFromFileForm))) {
+        FreeHandle(handle);
+        return Bad();
+    }
+    Replace(table, handle);
+    return 0;
+}
+
+std::int16_t ReadFontLists() {
+    std::int16_t error = ReadFontList(kTableFontList1, false);
+    if (error) return error;
+    if (R->version >= 63) return ReadFontList(kTableFontList2, true);
     Replace(kTableFontList2, AllocateHandle(0));
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "document_folder_fixture.h"
 #include "program_documents.h"
@@ -266,9 +268,11 @@ void OwnTables(Layout& l, bool big, bool damaged) {
 }
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
-                    const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false) {
-    for (int b = 0; b < 6; b++) l.Block();  // saved by, print, setup, second print, dictionary, font list 1
-    l.Block();                               // font list 2
+                    const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false,
+                    const Bytes& fontList1 = {}, const Bytes& fontList2 = {}) {
+    for (int b = 0; b < 5; b++) l.Block();  // saved by, print, setup, second print, dictionary
+    l.Block(fontList1);
+    l.Block(fontList2);
     l.Block();
     l.Block();                               // colours and their trapping
     l.Block(paragraphStyles);
@@ -428,6 +432,69 @@ Bytes HandleBytes(Handle h) {
     if (h == kNoHandle || GetHandleSize(h) <= 0) return {};
     const auto* p = DerefHandleAs<const std::uint8_t>(h);
     return Bytes(p, p + GetHandleSize(h));
+}
+
+// A document's two font lists as the byte order of the layout stores them:
+// one family with a character of the other platform's set in its name.
+std::pair<Bytes, Bytes> FontLists(const Layout& l, bool big) {
+    auto name = [big](Bytes& to, const std::string& text) {
+        if (big) to.push_back(static_cast<std::uint8_t>(text.size()));
+        for (char c : text) to.push_back(big && c == '~' ? 0x8A : !big && c == '~' ? 0xE4 : static_cast<std::uint8_t>(c));
+        if (!big) to.push_back(0);
+    };
+    Bytes first;
+    l.Put16(first, 1);
+    l.Put16(first, 3);
+    first.insert(first.end(), {0, 0});  // script code and its pad
+    name(first, "Fr~ktur");
+    name(first, "Fr~ktur-Regular");
+    Bytes second;
+    for (int i = 0; i < 3; i++) l.Put32(second, 0);
+    l.Put16(second, 3);
+    l.Put32(second, 2);
+    l.Put32(second, 0);
+    second.insert(second.end(), {1, 2, 1, 2});
+    name(second, "Fr~ktur-Bold");
+    name(second, "");
+    name(second, "");
+    return {first, second};
+}
+
+// The font lists of a document of the other byte order read as their twins
+// of this byte order: numbers swapped, names NUL-terminated in this
+// platform's characters. A name running past its list refuses the file.
+TEST_F(OlderDocumentTest, FontListsOfTheOtherByteOrderReadAsTheirTwins) {
+    const std::uint16_t seed = 0x0F0F, step = 0x0102;
+    Layout intel(false, 4), motorola(true, 4);
+    const auto [ii1, ii2] = FontLists(intel, false);
+    const auto [mm1, mm2] = FontLists(motorola, true);
+    for (const auto& [mm, ii, second] : {std::tuple{mm1, ii1, false}, std::tuple{mm2, ii2, true}}) {
+        Handle h = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(mm.data(), &h, static_cast<std::int32_t>(mm.size())), 0);
+        ASSERT_EQ(second ? SwapSecondFontList(h, kFromFileForm) : SwapFirstFontList(65, h, kFromFileForm), 1);
+        EXPECT_EQ(HandleBytes(h), ii) << (second ? "second list" : "first list");
+        FreeHandle(h);
+    }
+
+    CurrentStream(intel, seed, step, 0, true, {}, false, false, ii1, ii2);
+    CurrentStream(motorola, seed, step, 0, false, {}, false, false, mm1, mm2);
+    std::int16_t error = 0;
+    Open(intel.File(65, CurrentHeader(intel, seed, step)), "fonts-ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    Open(motorola.File(65, CurrentHeader(motorola, seed, step)), "fonts-mm.zvd", &error);
+    EXPECT_EQ(error, 0) << "the other byte order";
+
+    Bytes damaged = mm1;
+    damaged[damaged.size() - 16] = 40;  // the PostScript name's length runs past the list
+    Handle h = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(damaged.data(), &h, static_cast<std::int32_t>(damaged.size())), 0);
+    EXPECT_EQ(SwapFirstFontList(65, h, kFromFileForm), 0);
+    EXPECT_EQ(HandleBytes(h), damaged) << "left as it was read";
+    FreeHandle(h);
+    Layout refused(true, 4);
+    CurrentStream(refused, seed, step, 0, false, {}, false, false, damaged, mm2);
+    Open(refused.File(65, CurrentHeader(refused, seed, step)), "fonts-bad.zvd", &error);
+    EXPECT_NE(error, 0);
 }
 
 // Kept on opening, the tables a document carries read the same from either
