@@ -71,6 +71,8 @@ protected:
     std::string folder_;
 };
 
+Bytes HandleBytes(Handle h);
+
 // One spread of the stored form with one page and no items.
 void OldSpread(Layout& l, std::uint16_t version, std::uint32_t pageWidth, std::uint32_t count = 0, bool intel = false) {
     l.Field16(0);
@@ -144,6 +146,67 @@ TEST_F(OlderDocumentTest, AVersion56FileOfTheOtherByteOrderIsReadAndConverted) {
     EXPECT_EQ(GetPageEntry(master, 0)->rect.right, static_cast<Fixed>(Pt(36) + Pt(612)));
     EXPECT_EQ(GetPageEntry(master, 0)->master, 3);
     EXPECT_EQ(GetPageArrayHeader(master)->masterOrdinal, 0xFF);
+}
+
+// An older document of the other byte order, its own tables kept: its
+// exception table of 16-bit offsets has count and offsets swapped, its words
+// translated and is widened, as its twin of this byte order is.
+TEST_F(OlderDocumentTest, AnOlderOwnExceptionTableOfTheOtherByteOrderIsTranslatedAndWidened) {
+    Layout l(true, 2);
+    Bytes header(272, 0);
+    l.Set16(header, 44, 1);
+    l.Set32(header, 46, Pt(792) + Pt(72));
+    l.Set32(header, 50, Pt(612) + Pt(72));
+    header[97] = 1;
+    l.Set16(header, 146, 5);
+    l.Set16(header, 166, 1);
+    l.Set32(header, 168, Pt(612));
+    l.Set32(header, 172, Pt(792));
+    l.Set32(header, 152, 0x13572468);  // a kerning stamp not the program's: the question is asked
+    l.Block({0, 0, 0, 57});
+    l.Block();
+    l.Block({5, 'L', 'a', 's', 'e', 'r'});
+    for (int b = 0; b < 10; b++) l.Block();  // dictionary to tagged data, as above
+    OldSpread(l, 57, Pt(612));
+    OldSpread(l, 57, Pt(612));
+    auto table = [](bool big) {
+        Bytes t(60, 0);
+        (big ? t[3] : t[0]) = 1;
+        (big ? t[4 + 2 * 2 + 1] : t[4 + 2 * 2]) = 60;  // seven letters
+        Bytes block(52, 0);
+        block[2 * 15 + 1] = 52;  // the group of p, big-endian in either order
+        t.insert(t.end(), block.begin(), block.end());
+        t.insert(t.end(), {'p', 'r', static_cast<std::uint8_t>(big ? 0x8A : 0xE4), 'n', 't', 'e', 'r'});
+        if (big) t.insert(t.end(), {0x80, 0, 0, 0x20});
+        else t.insert(t.end(), {0x20, 0, 0, 0x80});
+        return t;
+    };
+    for (int b = 0; b < 3; b++) l.Block();  // no kerning of its own
+    Bytes entries(14, 0);
+    l.Put16(entries, 0x0001);
+    l.Put32(entries, 0x0BADF00D);
+    l.Put32(entries, 0);
+    l.Put32(entries, 0xCAFEBABE);
+    l.Block(entries);
+    l.Block(table(true));
+    l.Block();
+    l.Block();  // no frames
+    DocumentOpenFlags = 0x18;  // answered: keep the document's own
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(57, header), "old-own.zvd", &error);
+    DocumentOpenFlags = 0;
+    ASSERT_EQ(error, 0);
+    ASSERT_TRUE(DocumentUsesOwnTables(slot));
+    const Handle exceptions = GetDocumentTable(GetDocumentRecord(slot), kOwnExceptions);
+    ASSERT_EQ(GetHandleSize(exceptions), 1400);
+    const DocumentExceptionEntry entry = DerefHandleAs<DocumentExceptionEntry>(exceptions)[1];
+    EXPECT_EQ(+entry.checksum, 0xCAFEBABEu);
+    const Bytes little = table(false);
+    Handle twin = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(little.data(), &twin, static_cast<std::int32_t>(little.size())), 0);
+    ASSERT_EQ(WidenExceptionOffsets(&twin), 0);
+    EXPECT_EQ(HandleBytes(entry.list), HandleBytes(twin));
+    FreeHandle(twin);
 }
 
 TEST_F(OlderDocumentTest, VersionsOutsideTheirRangeAreRefused) {
