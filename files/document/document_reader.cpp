@@ -1766,16 +1766,17 @@ std::int16_t ConvertLazyData(DocumentTable which, Handle data) {
 }
 
 // The kerning and tracking settings block (its font name index). One of the
-// other byte order that cannot be converted is left empty: the check of the
-// kerning tables then refuses them, as it refuses damaged ones of this
-// byte order, and the document takes the preferences' instead.
+// other byte order that cannot be converted is kept as it was read, not
+// emptied (an empty block beside no tracking records would pass for a
+// document without kerning of its own): the check of the kerning tables
+// then refuses it, as it refuses damaged ones of this byte order, and the
+// document takes the preferences' instead.
 std::int16_t ReadKerningSettings() {
     Handle handle = kNoHandle;
     std::int16_t error = GetHandle(&handle);
     if (error) return error;
-    if (R->big && GetHandleSize(handle) > 0 &&
-        !SwapKerningSettings(DerefHandleAs<std::uint8_t>(handle), GetHandleSize(handle)))
-        ResizeHandle(handle, 0);
+    if (R->big && GetHandleSize(handle) > 0)
+        SwapKerningSettings(DerefHandleAs<std::uint8_t>(handle), GetHandleSize(handle));
     Replace(kOwnKerningHeader, handle);
     return 0;
 }

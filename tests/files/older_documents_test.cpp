@@ -332,7 +332,7 @@ void OwnTables(Layout& l, bool big, bool damaged) {
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
                     const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false,
-                    const Bytes& fontList1 = {}, const Bytes& fontList2 = {}) {
+                    const Bytes& fontList1 = {}, const Bytes& fontList2 = {}, const Bytes& kerningSettings = {}) {
     for (int b = 0; b < 5; b++) l.Block();  // saved by, print, setup, second print, dictionary
     l.Block(fontList1);
     l.Block(fontList2);
@@ -375,7 +375,10 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
         }
     }
     if (ownTables) OwnTables(l, !intel, damaged);
-    else for (int b = 0; b < 6; b++) l.Block();  // the document's own tables
+    else {
+        l.Block(kerningSettings);  // the document's own tables
+        for (int b = 0; b < 5; b++) l.Block();
+    }
     return l.stream;
 }
 
@@ -651,6 +654,28 @@ TEST_F(OlderDocumentTest, DamagedOwnKerningOfTheOtherByteOrderGivesWay) {
         const Handle exceptions = GetDocumentTable(d, kOwnExceptions);
         ASSERT_EQ(GetHandleSize(exceptions), 1400);
         EXPECT_EQ(+DerefHandleAs<DocumentExceptionEntry>(exceptions)[1].checksum, 0xCAFEBABEu);
+    }
+}
+
+// A kerning settings block too short for its numbers, with no tracking
+// records or kerning tables beside it, is refused in either byte order: the
+// document opens with the preferences' kerning.
+TEST_F(OlderDocumentTest, AShortKerningSettingsBlockGivesWayInEitherByteOrder) {
+    std::uint32_t application[3];
+    GetApplicationStamps(application);
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "the other byte order" : "this byte order");
+        Layout l(big, 4);
+        CurrentStream(l, 7, 3, 0, !big, {}, false, false, {}, {}, Bytes(10, 0x41));
+        Bytes header = CurrentHeader(l, 7, 3);
+        l.Set32(header, kKerningStampOffset, 0x13572468);
+        DocumentOpenFlags = 0x18;
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(l.File(65, header), big ? "short-mm.zvd" : "short-ii.zvd", &error);
+        DocumentOpenFlags = 0;
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(HeaderLong(GetDocumentRecord(slot)->settings, kKerningStampOffset)),
+                  application[1]);
     }
 }
 
