@@ -504,6 +504,83 @@ void ConvertPackedStringList(std::uint8_t* buffer, std::int32_t size, bool toNul
     }
 }
 
+namespace {
+
+// One string field of a font list: from the file form a length-prefixed
+// string of the other platform's characters, to it a NUL-terminated one of
+// this platform's; either takes the same bytes. The field's size, or 0 when
+// it runs past the list.
+std::int32_t FontListStringSize(const std::uint8_t* data, std::int32_t at, std::int32_t size,
+                                std::int16_t direction) {
+    if (at >= size) return 0;
+    if (direction == kFromFileForm) return at + 1 + data[at] <= size ? 1 + data[at] : 0;
+    const void* end = std::memchr(data + at, 0, static_cast<std::size_t>(size - at));
+    const std::int32_t length = end ? static_cast<std::int32_t>(static_cast<const std::uint8_t*>(end) - (data + at)) : -1;
+    return length >= 0 && length <= 255 ? length + 1 : 0;
+}
+
+// The string fields of one font list entry from `*at`: checked (convert
+// false) or converted; false when one runs past the list.
+bool FontListStrings(std::uint8_t* data, std::int32_t* at, std::int32_t size, int strings, std::int16_t direction,
+                     bool convert) {
+    for (int s = 0; s < strings; ++s) {
+        const std::int32_t field = FontListStringSize(data, *at, size, direction);
+        if (field == 0) return false;
+        if (convert) ConvertStringCharset(data + *at, direction);
+        *at += field;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int16_t SwapFirstFontList(std::int16_t version, Handle handle, std::int16_t direction) {
+    const std::int32_t size = GetHandleSize(handle);
+    if (size <= 0) return 1;
+    if (size < 2) return 0;
+    auto* data = DerefHandleAs<std::uint8_t>(handle);
+    const std::int32_t head = version >= 64 ? 4 : 2;  // the font number, then the script byte and its pad
+    // Checked whole first, so that a damaged list is left as it was read.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool convert = pass == 1;
+        const std::uint16_t stored = Read16(data);
+        const std::int32_t count = direction == kFromFileForm ? __builtin_bswap16(stored) : stored;
+        std::int32_t at = 2;
+        for (std::int32_t e = 0; e < count; ++e) {
+            if (at + head > size) return 0;
+            if (convert) Swap16At(data + at);
+            at += head;
+            if (!FontListStrings(data, &at, size, 2, direction, convert)) return 0;
+        }
+        if (convert) Swap16At(data);
+    }
+    return 1;
+}
+
+std::int16_t SwapSecondFontList(Handle handle, std::int16_t direction) {
+    constexpr std::int32_t kHeader = 12, kHead = 2 + 4 + 4 + 4;
+    const std::int32_t size = GetHandleSize(handle);
+    if (size <= 0) return 1;
+    if (size < kHeader) return 0;
+    auto* data = DerefHandleAs<std::uint8_t>(handle);
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool convert = pass == 1;
+        if (convert)
+            for (std::int32_t at = 0; at < kHeader; at += 4) Swap32At(data + at);
+        for (std::int32_t at = kHeader; at < size;) {
+            if (at + kHead > size) return 0;
+            if (convert) {
+                Swap16At(data + at);
+                Swap32At(data + at + 2);
+                Swap32At(data + at + 6);
+            }
+            at += kHead;  // the four face codes are bytes
+            if (!FontListStrings(data, &at, size, 3, direction, convert)) return 0;
+        }
+    }
+    return 1;
+}
+
 std::int16_t SwapKerningSettings(std::uint8_t* data, std::int32_t length) {
     constexpr std::int32_t kLongs = 26 * 4, kNumbers = kLongs + 27 * 2;
     if (!data || length < kNumbers) return 0;

@@ -78,6 +78,15 @@ std::int16_t SwapKerningTable(Handle handle, std::int16_t direction);
 // NUL-terminated. 0, changing nothing, when the block is shorter than its
 // numbers or a name runs past its end.
 std::int16_t SwapKerningSettings(std::uint8_t* data, std::int32_t length);
+// The document's font lists of a file of the other byte order. The first:
+// a 16-bit count, then per font its 16-bit number (from version 64 followed
+// by two bytes left as they are) and two names; the second: three 32-bit
+// header values, then per font a 16-bit value, two 32-bit values, four face
+// code bytes and three names. Numbers are swapped, names made NUL-terminated
+// through table 5 (or back, writing). 0, changing nothing, when an entry
+// runs past the list.
+std::int16_t SwapFirstFontList(std::int16_t version, Handle handle, std::int16_t direction);
+std::int16_t SwapSecondFontList(Handle handle, std::int16_t direction);
 std::int16_t SwapStringRecordTable(Handle handle, std::int16_t direction);
 std::int16_t SwapPairStringTable(std::int16_t documentVersion, Handle handle, std::int16_t direction);
 // 1 when some key was not found in table 6, else 0.

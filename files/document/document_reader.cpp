@@ -216,10 +216,25 @@ std::int16_t ReadAuxDictionaryRef() {
     return 0;
 }
 
-std::int16_t ReadFontLists() {
-    std::int16_t error = ReadInto(kTableFontList1, -1, 0);
+// A font list; one of the other byte order has its numbers swapped and its
+// names made this platform's.
+std::int16_t ReadFontList(DocumentTable table, bool second) {
+    Handle handle = kNoHandle;
+    std::int16_t error = GetHandle(&handle);
     if (error) return error;
-    if (R->version >= 63) return ReadInto(kTableFontList2, -1, 0);
+    if (R->big && handle != kNoHandle &&
+        !(second ? SwapSecondFontList(handle, kFromFileForm) : SwapFirstFontList(R->version, handle, kFromFileForm))) {
+        FreeHandle(handle);
+        return Bad();
+    }
+    Replace(table, handle);
+    return 0;
+}
+
+std::int16_t ReadFontLists() {
+    std::int16_t error = ReadFontList(kTableFontList1, false);
+    if (error) return error;
+    if (R->version >= 63) return ReadFontList(kTableFontList2, true);
     Replace(kTableFontList2, AllocateHandle(0));
     return 0;
 }
@@ -1751,16 +1766,17 @@ std::int16_t ConvertLazyData(DocumentTable which, Handle data) {
 }
 
 // The kerning and tracking settings block (its font name index). One of the
-// other byte order that cannot be converted is left empty: the check of the
-// kerning tables then refuses them, as it refuses damaged ones of this
-// byte order, and the document takes the preferences' instead.
+// other byte order that cannot be converted is kept as it was read, not
+// emptied (an empty block beside no tracking records would pass for a
+// document without kerning of its own): the check of the kerning tables
+// then refuses it, as it refuses damaged ones of this byte order, and the
+// document takes the preferences' instead.
 std::int16_t ReadKerningSettings() {
     Handle handle = kNoHandle;
     std::int16_t error = GetHandle(&handle);
     if (error) return error;
-    if (R->big && GetHandleSize(handle) > 0 &&
-        !SwapKerningSettings(DerefHandleAs<std::uint8_t>(handle), GetHandleSize(handle)))
-        ResizeHandle(handle, 0);
+    if (R->big && GetHandleSize(handle) > 0)
+        SwapKerningSettings(DerefHandleAs<std::uint8_t>(handle), GetHandleSize(handle));
     Replace(kOwnKerningHeader, handle);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "document_folder_fixture.h"
 #include "program_documents.h"
@@ -68,6 +70,8 @@ protected:
     }
     std::string folder_;
 };
+
+Bytes HandleBytes(Handle h);
 
 // One spread of the stored form with one page and no items.
 void OldSpread(Layout& l, std::uint16_t version, std::uint32_t pageWidth, std::uint32_t count = 0, bool intel = false) {
@@ -142,6 +146,67 @@ TEST_F(OlderDocumentTest, AVersion56FileOfTheOtherByteOrderIsReadAndConverted) {
     EXPECT_EQ(GetPageEntry(master, 0)->rect.right, static_cast<Fixed>(Pt(36) + Pt(612)));
     EXPECT_EQ(GetPageEntry(master, 0)->master, 3);
     EXPECT_EQ(GetPageArrayHeader(master)->masterOrdinal, 0xFF);
+}
+
+// An older document of the other byte order, its own tables kept: its
+// exception table of 16-bit offsets has count and offsets swapped, its words
+// translated and is widened, as its twin of this byte order is.
+TEST_F(OlderDocumentTest, AnOlderOwnExceptionTableOfTheOtherByteOrderIsTranslatedAndWidened) {
+    Layout l(true, 2);
+    Bytes header(272, 0);
+    l.Set16(header, 44, 1);
+    l.Set32(header, 46, Pt(792) + Pt(72));
+    l.Set32(header, 50, Pt(612) + Pt(72));
+    header[97] = 1;
+    l.Set16(header, 146, 5);
+    l.Set16(header, 166, 1);
+    l.Set32(header, 168, Pt(612));
+    l.Set32(header, 172, Pt(792));
+    l.Set32(header, 152, 0x13572468);  // a kerning stamp not the program's: the question is asked
+    l.Block({0, 0, 0, 57});
+    l.Block();
+    l.Block({5, 'L', 'a', 's', 'e', 'r'});
+    for (int b = 0; b < 10; b++) l.Block();  // dictionary to tagged data, as above
+    OldSpread(l, 57, Pt(612));
+    OldSpread(l, 57, Pt(612));
+    auto table = [](bool big) {
+        Bytes t(60, 0);
+        (big ? t[3] : t[0]) = 1;
+        (big ? t[4 + 2 * 2 + 1] : t[4 + 2 * 2]) = 60;  // seven letters
+        Bytes block(52, 0);
+        block[2 * 15 + 1] = 52;  // the group of p, big-endian in either order
+        t.insert(t.end(), block.begin(), block.end());
+        t.insert(t.end(), {'p', 'r', static_cast<std::uint8_t>(big ? 0x8A : 0xE4), 'n', 't', 'e', 'r'});
+        if (big) t.insert(t.end(), {0x80, 0, 0, 0x20});
+        else t.insert(t.end(), {0x20, 0, 0, 0x80});
+        return t;
+    };
+    for (int b = 0; b < 3; b++) l.Block();  // no kerning of its own
+    Bytes entries(14, 0);
+    l.Put16(entries, 0x0001);
+    l.Put32(entries, 0x0BADF00D);
+    l.Put32(entries, 0);
+    l.Put32(entries, 0xCAFEBABE);
+    l.Block(entries);
+    l.Block(table(true));
+    l.Block();
+    l.Block();  // no frames
+    DocumentOpenFlags = 0x18;  // answered: keep the document's own
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(57, header), "old-own.zvd", &error);
+    DocumentOpenFlags = 0;
+    ASSERT_EQ(error, 0);
+    ASSERT_TRUE(DocumentUsesOwnTables(slot));
+    const Handle exceptions = GetDocumentTable(GetDocumentRecord(slot), kOwnExceptions);
+    ASSERT_EQ(GetHandleSize(exceptions), 1400);
+    const DocumentExceptionEntry entry = DerefHandleAs<DocumentExceptionEntry>(exceptions)[1];
+    EXPECT_EQ(+entry.checksum, 0xCAFEBABEu);
+    const Bytes little = table(false);
+    Handle twin = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(little.data(), &twin, static_cast<std::int32_t>(little.size())), 0);
+    ASSERT_EQ(WidenExceptionOffsets(&twin), 0);
+    EXPECT_EQ(HandleBytes(entry.list), HandleBytes(twin));
+    FreeHandle(twin);
 }
 
 TEST_F(OlderDocumentTest, VersionsOutsideTheirRangeAreRefused) {
@@ -266,9 +331,11 @@ void OwnTables(Layout& l, bool big, bool damaged) {
 }
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
-                    const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false) {
-    for (int b = 0; b < 6; b++) l.Block();  // saved by, print, setup, second print, dictionary, font list 1
-    l.Block();                               // font list 2
+                    const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false,
+                    const Bytes& fontList1 = {}, const Bytes& fontList2 = {}, const Bytes& kerningSettings = {}) {
+    for (int b = 0; b < 5; b++) l.Block();  // saved by, print, setup, second print, dictionary
+    l.Block(fontList1);
+    l.Block(fontList2);
     l.Block();
     l.Block();                               // colours and their trapping
     l.Block(paragraphStyles);
@@ -308,7 +375,10 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
         }
     }
     if (ownTables) OwnTables(l, !intel, damaged);
-    else for (int b = 0; b < 6; b++) l.Block();  // the document's own tables
+    else {
+        l.Block(kerningSettings);  // the document's own tables
+        for (int b = 0; b < 5; b++) l.Block();
+    }
     return l.stream;
 }
 
@@ -430,6 +500,69 @@ Bytes HandleBytes(Handle h) {
     return Bytes(p, p + GetHandleSize(h));
 }
 
+// A document's two font lists as the byte order of the layout stores them:
+// one family with a character of the other platform's set in its name.
+std::pair<Bytes, Bytes> FontLists(const Layout& l, bool big) {
+    auto name = [big](Bytes& to, const std::string& text) {
+        if (big) to.push_back(static_cast<std::uint8_t>(text.size()));
+        for (char c : text) to.push_back(big && c == '~' ? 0x8A : !big && c == '~' ? 0xE4 : static_cast<std::uint8_t>(c));
+        if (!big) to.push_back(0);
+    };
+    Bytes first;
+    l.Put16(first, 1);
+    l.Put16(first, 3);
+    first.insert(first.end(), {0, 0});  // script code and its pad
+    name(first, "Fr~ktur");
+    name(first, "Fr~ktur-Regular");
+    Bytes second;
+    for (int i = 0; i < 3; i++) l.Put32(second, 0);
+    l.Put16(second, 3);
+    l.Put32(second, 2);
+    l.Put32(second, 0);
+    second.insert(second.end(), {1, 2, 1, 2});
+    name(second, "Fr~ktur-Bold");
+    name(second, "");
+    name(second, "");
+    return {first, second};
+}
+
+// The font lists of a document of the other byte order read as their twins
+// of this byte order: numbers swapped, names NUL-terminated in this
+// platform's characters. A name running past its list refuses the file.
+TEST_F(OlderDocumentTest, FontListsOfTheOtherByteOrderReadAsTheirTwins) {
+    const std::uint16_t seed = 0x0F0F, step = 0x0102;
+    Layout intel(false, 4), motorola(true, 4);
+    const auto [ii1, ii2] = FontLists(intel, false);
+    const auto [mm1, mm2] = FontLists(motorola, true);
+    for (const auto& [mm, ii, second] : {std::tuple{mm1, ii1, false}, std::tuple{mm2, ii2, true}}) {
+        Handle h = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(mm.data(), &h, static_cast<std::int32_t>(mm.size())), 0);
+        ASSERT_EQ(second ? SwapSecondFontList(h, kFromFileForm) : SwapFirstFontList(65, h, kFromFileForm), 1);
+        EXPECT_EQ(HandleBytes(h), ii) << (second ? "second list" : "first list");
+        FreeHandle(h);
+    }
+
+    CurrentStream(intel, seed, step, 0, true, {}, false, false, ii1, ii2);
+    CurrentStream(motorola, seed, step, 0, false, {}, false, false, mm1, mm2);
+    std::int16_t error = 0;
+    Open(intel.File(65, CurrentHeader(intel, seed, step)), "fonts-ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    Open(motorola.File(65, CurrentHeader(motorola, seed, step)), "fonts-mm.zvd", &error);
+    EXPECT_EQ(error, 0) << "the other byte order";
+
+    Bytes damaged = mm1;
+    damaged[damaged.size() - 16] = 40;  // the PostScript name's length runs past the list
+    Handle h = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(damaged.data(), &h, static_cast<std::int32_t>(damaged.size())), 0);
+    EXPECT_EQ(SwapFirstFontList(65, h, kFromFileForm), 0);
+    EXPECT_EQ(HandleBytes(h), damaged) << "left as it was read";
+    FreeHandle(h);
+    Layout refused(true, 4);
+    CurrentStream(refused, seed, step, 0, false, {}, false, false, damaged, mm2);
+    Open(refused.File(65, CurrentHeader(refused, seed, step)), "fonts-bad.zvd", &error);
+    EXPECT_NE(error, 0);
+}
+
 // Kept on opening, the tables a document carries read the same from either
 // byte order: numbers swapped, names made NUL-terminated, characters of the
 // other platform's set converted, frame bitmaps as stored.
@@ -521,6 +654,28 @@ TEST_F(OlderDocumentTest, DamagedOwnKerningOfTheOtherByteOrderGivesWay) {
         const Handle exceptions = GetDocumentTable(d, kOwnExceptions);
         ASSERT_EQ(GetHandleSize(exceptions), 1400);
         EXPECT_EQ(+DerefHandleAs<DocumentExceptionEntry>(exceptions)[1].checksum, 0xCAFEBABEu);
+    }
+}
+
+// A kerning settings block too short for its numbers, with no tracking
+// records or kerning tables beside it, is refused in either byte order: the
+// document opens with the preferences' kerning.
+TEST_F(OlderDocumentTest, AShortKerningSettingsBlockGivesWayInEitherByteOrder) {
+    std::uint32_t application[3];
+    GetApplicationStamps(application);
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "the other byte order" : "this byte order");
+        Layout l(big, 4);
+        CurrentStream(l, 7, 3, 0, !big, {}, false, false, {}, {}, Bytes(10, 0x41));
+        Bytes header = CurrentHeader(l, 7, 3);
+        l.Set32(header, kKerningStampOffset, 0x13572468);
+        DocumentOpenFlags = 0x18;
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(l.File(65, header), big ? "short-mm.zvd" : "short-ii.zvd", &error);
+        DocumentOpenFlags = 0;
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(HeaderLong(GetDocumentRecord(slot)->settings, kKerningStampOffset)),
+                  application[1]);
     }
 }
 
