@@ -145,8 +145,8 @@ std::uint16_t Mix(std::uint16_t a, std::uint16_t b, double t) {
 // The linear blend across the item's content: the axis runs along the
 // angle (counter-clockwise, the page's vertical axis running down) through
 // the item's own turn, from A where the content starts along it to B where
-// it ends. Bands of one pixel when blends are drawn accurately, else
-// coarser ones.
+// it ends. Bands of a pixel (up to 256 of them) when blends are drawn
+// accurately, else coarser ones.
 void PaintLinearBlend(ItemRecord* item, double degrees, ColorId colorA, Fixed shadeA, ColorId colorB, Fixed shadeB,
                       bool accurate) {
     double x[4], y[4];
@@ -178,7 +178,9 @@ void PaintLinearBlend(ItemRecord* item, double degrees, ColorId colorA, Fixed sh
     for (int i = 0; i < 4; ++i) cx += x[i] / 4, cy += y[i] / 4;
     const double across = el + fl + 4, vx = -uy, vy = ux;
     const double base = cx * ux + cy * uy;
-    const int bands = std::max(1, accurate ? static_cast<int>(std::ceil(span)) : std::min(32, static_cast<int>(std::ceil(span / 4))));
+    // 256 bands already step by less than a level of an 8-bit channel.
+    const int bands = std::max(1, accurate ? std::min(256, static_cast<int>(std::ceil(span)))
+                                           : std::min(32, static_cast<int>(std::ceil(span / 4))));
     for (int k = 0; k < bands; ++k) {
         // The band's colour is taken at its middle.
         const double t = (k + 0.5) / bands;

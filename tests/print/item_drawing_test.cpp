@@ -3,6 +3,8 @@
 // brackets each item with its markers.
 #include "print/item_drawing.h"
 
+#include <set>
+
 #include "colour/blends.h"
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
@@ -443,6 +445,30 @@ TEST_F(PsItems, ABlendOnScreenMixesItsColoursAndTurnsWithItsBox) {
         for (const int y : {13, 35, 60, 85, 107})
             EXPECT_NEAR(Grey(surface->Pixel(100, y)), r.At(100, y), 24) << y;
     }
+    DisposeItem(box, false);
+}
+
+// With Accurate Blends off the screen draws a blend in a few coarse steps.
+TEST_F(PsItems, ABlendIsDrawnCoarselyWithoutAccurateBlends) {
+    InitBlendStyles();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ItemRecord* box = BlendedBox(spread, kColorBlack, kColorWhite, 0);
+    const std::uint16_t flags = CurrentDocument->settings.displayFlags;
+    for (const bool accurate : {true, false}) {
+        SCOPED_TRACE(accurate);
+        CurrentDocument->settings.displayFlags =
+            accurate ? std::uint16_t(flags & ~0x2000u) : std::uint16_t(flags | 0x2000u);
+        surface->Fill(0xFFFFFF);
+        DrawItemForOutput(box, false, 0);
+        std::set<int> greys;
+        for (int x = 11; x < 189; ++x) greys.insert(Grey(surface->Pixel(x, 60)));
+        if (accurate) EXPECT_GT(greys.size(), 100u);
+        else EXPECT_LE(greys.size(), 32u);
+        EXPECT_GT(greys.size(), 8u);
+        EXPECT_LT(*greys.begin(), 24);
+        EXPECT_GT(*greys.rbegin(), 231);
+    }
+    CurrentDocument->settings.displayFlags = flags;
     DisposeItem(box, false);
 }
 
