@@ -1,8 +1,23 @@
 #include "colour/blends.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "colour/colour_helpers.h"
+#include "editing/drag_feedback.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
+#include "geometry/items/item_shapes.h"
+#include "model/master_links.h"
+#include "pictures/picture_display.h"
+#include "platform/graphics_port.h"
+#include "platform/startup.h"
+#include "platform/transform.h"
+#include "system/draw/draw.h"
 
 #include "model/document.h"
 #include "model/item_invalidation.h"
@@ -91,7 +106,143 @@ bool ReadField(const char* text, std::int16_t unit, Fixed* value) {
     return true;
 }
 
+constexpr Fixed kQuarter = 90 * 0x10000;
+// The document's view flags: Accurate Blends off.
+constexpr std::uint16_t kDisplayFlagBlendsOff = 0x2000;
+
+struct BlendPictureRecord {
+    CallbackHeader header;
+    ItemRecord* item;
+    Handle attachment;
+    Handle picture;            // answer
+    std::uint16_t disposal;    // answer: 0 free the picture after use, 1 keep it purgeable
+    std::int16_t outputWord;   // in and out
+    std::int16_t rotated;
+};
+
+// The content rectangle's corners in port pixels, through the item's turn.
+void ContentCornersInView(ItemRecord* item, double (&x)[4], double (&y)[4]) {
+    FixedRect content{};
+    GetBoxContentRect(item, &content, false);
+    TransformRecord view;
+    MakeViewScaleTransform(ItemViewScale(), &view);
+    if (IsItemTransformed(item)) ConcatTransforms(GetItemTransform(item), &view, &view);
+    const FixedPoint corners[4] = {{content.top, content.left},
+                                   {content.top, content.right},
+                                   {content.bottom, content.right},
+                                   {content.bottom, content.left}};
+    for (int i = 0; i < 4; ++i) {
+        const FixedPoint p = TransformPoint(corners[i].v, corners[i].h, &view);
+        x[i] = FixedToDouble(p.h);
+        y[i] = FixedToDouble(p.v);
+    }
+}
+
+std::uint16_t Mix(std::uint16_t a, std::uint16_t b, double t) {
+    return static_cast<std::uint16_t>(std::lround(a + (double(b) - double(a)) * t));
+}
+
+// The linear blend across the item's content: the axis runs along the
+// angle (counter-clockwise, the page's vertical axis running down) through
+// the item's own turn, from A where the content starts along it to B where
+// it ends. Bands of a pixel (up to 256 of them) when blends are drawn
+// accurately, else coarser ones.
+void PaintLinearBlend(ItemRecord* item, double degrees, ColorId colorA, Fixed shadeA, ColorId colorB, Fixed shadeB,
+                      bool accurate) {
+    double x[4], y[4];
+    ContentCornersInView(item, x, y);
+    const double r = degrees * std::acos(-1.0) / 180.0;
+    // The content's own axes in the view (a turned box carries its blend).
+    const double ex = x[1] - x[0], ey = y[1] - y[0], fx = x[3] - x[0], fy = y[3] - y[0];
+    const double el = std::hypot(ex, ey), fl = std::hypot(fx, fy);
+    if (el < 1e-9 || fl < 1e-9) return;
+    double c = std::cos(r), sn = std::sin(r);
+    if (std::fabs(c) < 1e-9) c = 0;
+    if (std::fabs(sn) < 1e-9) sn = 0;
+    double ux = c * ex / el - sn * fx / fl, uy = c * ey / el - sn * fy / fl;
+    const double ul = std::hypot(ux, uy);
+    if (ul < 1e-9) return;
+    ux /= ul, uy /= ul;
+    double lo = 1e300, hi = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        const double d = x[i] * ux + y[i] * uy;
+        lo = std::min(lo, d), hi = std::max(hi, d);
+    }
+    const double span = hi - lo;
+    if (span <= 0) return;
+    std::uint16_t a[3], b[3];
+    GetColorRgbById(a, colorA, shadeA);
+    GetColorRgbById(b, colorB, shadeB);
+    // Far enough across to cover the content whatever the angle.
+    double cx = 0, cy = 0;
+    for (int i = 0; i < 4; ++i) cx += x[i] / 4, cy += y[i] / 4;
+    const double across = el + fl + 4, vx = -uy, vy = ux;
+    const double base = cx * ux + cy * uy;
+    // 256 bands already step by less than a level of an 8-bit channel.
+    const int bands = std::max(1, accurate ? std::min(256, static_cast<int>(std::ceil(span)))
+                                           : std::min(32, static_cast<int>(std::ceil(span / 4))));
+    for (int k = 0; k < bands; ++k) {
+        // The band's colour is taken at its middle.
+        const double t = (k + 0.5) / bands;
+        SetForeColorRGB(RGBColor{Mix(a[0], b[0], t), Mix(a[1], b[1], t), Mix(a[2], b[2], t)});
+        // A little overlap keeps rounding from leaving gaps between bands.
+        const double d0 = lo + span * k / bands - (k ? 0.5 : 1), d1 = lo + span * (k + 1) / bands + (k + 1 < bands ? 0.5 : 1);
+        const double p[4][2] = {{d0, -across}, {d1, -across}, {d1, across}, {d0, across}};
+        Handle polygon = BeginPolygon();
+        for (int i = 0; i <= 4; ++i) {
+            const double* q = p[i % 4];
+            const double px = cx + (q[0] - base) * ux + q[1] * vx, py = cy + (q[0] - base) * uy + q[1] * vy;
+            const auto h = static_cast<std::int16_t>(std::clamp(std::lround(px), -32000L, 32000L));
+            const auto v = static_cast<std::int16_t>(std::clamp(std::lround(py), -32000L, 32000L));
+            if (i == 0) MovePenTo(h, v);
+            else DrawLineTo(h, v);
+        }
+        EndPolygon();
+        if (polygon) {
+            PaintPolygon(polygon);
+            DisposeHandleAndClear(&polygon);
+        }
+    }
+}
+
+// A module's blend picture laid over the content's pixel bounds, row by
+// row in runs of one colour.
+void PaintModulePicture(ItemRecord* item, Handle picture) {
+    double x[4], y[4];
+    ContentCornersInView(item, x, y);
+    const long left = std::lround(*std::min_element(x, x + 4)), right = std::lround(*std::max_element(x, x + 4));
+    const long top = std::lround(*std::min_element(y, y + 4)), bottom = std::lround(*std::max_element(y, y + 4));
+    const long w = right - left, h = bottom - top;
+    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return;
+    std::vector<std::uint32_t> pixels;
+    if (!RenderPictureToPixels(picture, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), &pixels) ||
+        pixels.size() < static_cast<std::size_t>(w * h))
+        return;
+    for (long row = 0; row < h; ++row) {
+        long start = 0;
+        for (long col = 1; col <= w; ++col) {
+            const std::uint32_t value = pixels[row * w + start];
+            if (col < w && pixels[row * w + col] == value) continue;
+            const auto channel = [&](int shift) { return static_cast<std::uint16_t>(((value >> shift) & 0xFF) * 257); };
+            SetForeColorRGB(RGBColor{channel(16), channel(8), channel(0)});
+            PaintShortRect(ShortRect{static_cast<std::int16_t>(top + row), static_cast<std::int16_t>(left + start),
+                                     static_cast<std::int16_t>(top + row + 1), static_cast<std::int16_t>(left + col)});
+            start = col;
+        }
+    }
+}
+
+bool PictureShownGreeked(ItemRecord* item) {
+    if (item->kind != kItemPictureBox || item == CurrentItem) return false;
+    auto* box = static_cast<PictureBoxRecord*>(item);
+    if (box->pictureRecord == kNoHandle) return false;
+    if ((box->pictureFlags & kPictureGreeked) || (box->pictureDisplay[0] & kPictureDisplayGreekedByte)) return true;
+    return CurrentDocument && (CurrentDocument->settings.displayFlags & kViewGreekPictures);
+}
+
 }  // namespace
+
+std::int16_t BlendSkipCounter = 0;
 
 void InitBlendStyles() {
     SetItemBlendTest([](ItemRecord* item) { return GetItemBlend(item, nullptr); });
@@ -135,6 +286,93 @@ bool GetItemBlend(ItemRecord* item, BlendAttachment* out) {
                                                  blend.secondShade != static_cast<Fixed>(item->backgroundShade);
     if (active && out) *out = blend;
     return active;
+}
+
+BlendDrawing ResolveBlendDrawing(const BlendAttachment& blend) {
+    BlendDrawing out{blend.angle, blend.angle, static_cast<std::int16_t>(blend.styleId), false, false};
+    Fixed& angle = out.angle;
+    while (angle < 0) angle += kTurn;
+    while (angle >= kTurn) angle -= kTurn;
+    out.normalisedAngle = angle;
+    if (blend.extra1 & 4) angle %= kQuarter;
+    if ((blend.extra1 & 2) && (angle == kQuarter || angle == 3 * kQuarter)) {
+        out.style = static_cast<std::int16_t>(out.style + 1);
+        out.rotated = true;
+        angle -= kQuarter;
+    }
+    if ((blend.extra1 & 1) && angle == kQuarter) {
+        angle = 0;
+        out.ninetyToZero = true;
+    }
+    return out;
+}
+
+bool DrawItemBlend(ItemRecord* item) {
+    if (!item || GetOutputMode() == kOutputPostScript) return false;
+    if (GetOutputMode() == kOutputScreen && PictureShownGreeked(item)) return false;
+    // Blends are not redrawn while an item drag is shown.
+    if (DragFeedbackState != 0 && (BlendSkipCounter > 1 || IsMouseButtonStillDown())) {
+        BlendSkipCounter = 3;
+        return false;
+    }
+    BlendAttachment blend{};
+    if (!GetItemBlend(item, &blend)) return false;
+    const BlendDrawing drawing = ResolveBlendDrawing(blend);
+    const ColorId colorB = blend.secondColor == kPaletteNone ? ColorId(kColorWhite) : blend.secondColor;
+    const bool accurate = !CurrentDocument || !(CurrentDocument->settings.displayFlags & kDisplayFlagBlendsOff);
+
+    Handle picture = kNoHandle;
+    std::uint16_t disposal = 0;
+    if (blend.creator != 0) {
+        Handle attachment = kNoHandle;
+        if (CopyBytesToNewHandle(&blend, &attachment, sizeof blend) == 0) {
+            BlendPictureRecord record{{}, item, attachment, kNoHandle, 0, 0, static_cast<std::int16_t>(drawing.rotated)};
+            if (FindModuleByCreator(blend.creator) != kNoModule)
+                CallModuleByCreator(blend.creator, kCallbackBlendPicture, &record);
+            picture = record.picture;
+            disposal = record.disposal;
+            FreeHandle(attachment);
+        }
+    }
+
+    PenState pen;
+    GetPenState(&pen);
+    ResetPen();
+    // Within the shape inside the frame, as the flat background paints.
+    const Fixed inset = HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0;
+    const sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
+    const sys::DrawObject shape = MakeItemRegion(item, inset, kShapeWantRegion | kShapeAtViewScale);
+    if (saved && shape) {
+        GetClipRegion(saved);
+        if (const sys::DrawObject narrowed = sys::NewRectRegion(0, 0, 0, 0)) {
+            sys::CombineRegions(narrowed, saved, shape, sys::kCombineAnd);
+            SetClipRegion(narrowed);
+            sys::DeleteDrawingObject(narrowed);
+        }
+        if (picture != kNoHandle) {
+            MakeHandleUnpurgeable(picture);
+            PaintModulePicture(item, picture);
+        } else {
+            // A module that gives no picture: the program's linear blend at
+            // the attachment's angle.
+            const double degrees = blend.creator != 0
+                                       ? FixedToDouble(drawing.normalisedAngle)
+                                       : FixedToDouble(drawing.angle) + (drawing.rotated ? 90 : 0) +
+                                             (drawing.ninetyToZero ? 90 : 0);
+            PaintLinearBlend(item, degrees, item->backgroundColor, static_cast<Fixed>(item->backgroundShade), colorB,
+                             blend.secondShade, accurate);
+        }
+        SetClipRegion(saved);
+    }
+    if (saved) sys::DeleteDrawingObject(saved);
+    if (shape) sys::DeleteDrawingObject(shape);
+    if (picture != kNoHandle) {
+        if (disposal == 0) FreeHandle(picture);
+        else MakeHandlePurgeable(picture);
+    }
+    SetPenState(&pen);
+    ResetItemDrawingColor();
+    return saved && shape;
 }
 
 bool NormaliseBlendAngle(Fixed* angle) {

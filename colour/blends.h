@@ -83,5 +83,35 @@ struct PaletteColorFields {
 // after them Mixed Fills. False after posting error 25 or 27 for a bad field.
 bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosition, std::int32_t part);
 
+// The drawing form of a blend's angle and style: the angle brought into 0
+// to 360 degrees, then the attachment's flags applied (bit 2: modulo 90;
+// bit 1: 90 and 270 degrees turn the style by one and lose 90 degrees;
+// bit 0: 90 degrees becomes 0, noted in ninetyToZero). normalisedAngle is
+// the angle before the flags.
+struct BlendDrawing {
+    Fixed normalisedAngle;
+    Fixed angle;
+    std::int16_t style;
+    bool rotated;
+    bool ninetyToZero;
+};
+BlendDrawing ResolveBlendDrawing(const BlendAttachment& blend);
+
+// Set to 3 by the blend drawing while an item drag is shown; above 1 it
+// keeps blends from being drawn until the drag code counts it down.
+extern std::int16_t BlendSkipCounter;
+
+// The module callback that gives the picture of a module's blend style.
+constexpr std::int32_t kCallbackBlendPicture = 48;
+
+// Paints the item's active blend as its background on a port that is not
+// PostScript (the screen, a preview, another printer), within the shape
+// inside the frame: colour A (the box's background) at the start of the
+// angle, the second colour at its end, as the printed blend runs. False
+// when no blend was drawn (the caller paints the flat colour): no active
+// blend, a greeked picture box that is not the current item, or an item
+// drag being shown.
+bool DrawItemBlend(ItemRecord* item);
+
 // An angle field's value brought into range: false (error 27) outside -360 to 360.
 bool NormaliseBlendAngle(Fixed* angle);

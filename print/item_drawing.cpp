@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/blends.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
@@ -405,8 +406,8 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
                 DrawItemShape(kEraseVerb, item, frameInset);
             }
         }
-        // On PostScript a blend paints the background in its place.
-        if (background && !(postScript && WriteItemBlendToPostScript(item))) {
+        // A blend paints the background in its place.
+        if (background && !(postScript ? WriteItemBlendToPostScript(item) : DrawItemBlend(item))) {
             ResetPen();
             SetOutputItemColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
             if (postScript) FillItemShapePs(item, frameInset, nullptr);

@@ -11,6 +11,7 @@
 #include "geometry/items/item_shapes.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions.h"
+#include "colour/blends.h"
 #include "editing/dash_stripe.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
@@ -259,7 +260,7 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
         SetPenMode(selectedLook ? kPenCopy : kPenNotCopy);
         DrawItemShape(kFrameVerb, item, 0);
     }
-    if (!(item->flags & kItemFlagTransparent)) {
+    if (!(item->flags & kItemFlagTransparent) && !DrawItemBlend(item)) {
         // The pen first: on a monochrome printer the colour is a pen pattern.
         ResetPen();
         SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));

@@ -124,6 +124,61 @@ TEST_F(BlendTest, OnlyABlendOfTwoColoursOrOfALoadedModuleIsActive) {
     }
 }
 
+// The drawing form of an angle: brought into a turn, then the style's flags
+// (bit 0 90 becomes 0, bit 1 90 and 270 turn the style, bit 2 modulo 90).
+TEST(BlendDrawing, AnglesComeIntoATurnAndTheStyleFlagsApply) {
+    struct Case {
+        const char* what;
+        std::uint16_t flags;
+        double angle;
+        double normalised, drawn;
+        std::int16_t style;
+        bool rotated, ninetyToZero;
+    } cases[] = {{"a negative angle", 0, -90, 270, 270, 10000, false, false},
+                 {"the linear style at 90", 3, 90, 90, 0, 10001, true, false},
+                 {"the linear style at 270", 3, 270, 270, 180, 10001, true, false},
+                 {"the linear style at 45", 3, 45, 45, 45, 10000, false, false},
+                 {"90 into 0", 1, 90, 90, 0, 10000, false, true},
+                 {"modulo 90", 4, -225, 135, 45, 10000, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BlendAttachment blend{0, kLinearBlendStyleId, c.flags, 0, 5, 0x10000, Pt(c.angle), 0};
+        const BlendDrawing d = ResolveBlendDrawing(blend);
+        EXPECT_EQ(d.normalisedAngle, Pt(c.normalised));
+        EXPECT_EQ(d.angle, Pt(c.drawn));
+        EXPECT_EQ(d.style, c.style);
+        EXPECT_EQ(d.rotated, c.rotated);
+        EXPECT_EQ(d.ninetyToZero, c.ninetyToZero);
+    }
+}
+
+// Off the screen's greeked pictures and during a drag no blend is drawn;
+// a module blend whose module is missing is none.
+TEST_F(BlendTest, NoBlendIsDrawnForAGreekedPictureOrAMissingModule) {
+    InitBlendStyles();
+    const BlendAttachment missing{MakeFourCharCode("XBLD"), 1, 0, 0, 5, 0x10000, 0, 0};
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&missing, &data, sizeof missing), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+    EXPECT_FALSE(DrawItemBlend(box));
+
+    auto* picture = static_cast<PictureBoxRecord*>(AddBox(spread, kItemPictureBox, {Pt(10), Pt(10), Pt(100), Pt(100)}));
+    ASSERT_NE(picture, nullptr);
+    picture->backgroundColor = 2;
+    picture->backgroundShade = 0x10000;
+    const BlendAttachment blend{0, kLinearBlendStyleId, 3, 0, 5, 0x10000, 0, 0};
+    ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(picture), kTaggedItem, kBlendTag, data), kTaggedDone);
+    ASSERT_TRUE(GetItemBlend(picture, nullptr));
+    Handle held = AllocateHandleClear(4);  // stands for the picture the box holds
+    picture->pictureRecord = held;
+    picture->pictureFlags |= kPictureGreeked;
+    CurrentItem = nullptr;
+    EXPECT_FALSE(DrawItemBlend(picture)) << "greeked";
+    picture->pictureRecord = kNoHandle;
+    FreeHandle(held);
+}
+
 // While the palette edits the blend's second colour it shows and compares
 // that colour, and what is left mixed keeps the second colour.
 TEST_F(BlendTest, TheSecondColourIsShownAndChangedOnItsOwn) {

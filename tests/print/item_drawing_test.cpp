@@ -3,7 +3,17 @@
 // brackets each item with its markers.
 #include "print/item_drawing.h"
 
+#include <set>
+
+#include "colour/blends.h"
+#include "colour/colour_list.h"
+#include "colour/default_colours.h"
+#include "editing/drag_feedback.h"
+#include "model/tagged_data.h"
+#include "shell/spread_painting.h"
+
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/stroke/line_drawing.h"
@@ -337,6 +347,150 @@ TEST_F(PsItems, TheErrorHandlerBracketsEachItemWithItsMarkers) {
     EXPECT_EQ(r.status, 0) << r.messages;
     EXPECT_EQ(r.messages, "");
     EXPECT_EQ(ErrorHandlerItemCode(box), 3);
+}
+
+// A box of 180 x 100 points at (10, 10) whose background blends from the
+// first colour into the second at the angle.
+ItemRecord* BlendedBox(SpreadRecord* spread, std::uint16_t first, std::uint16_t second, double angle) {
+    ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)});
+    box->backgroundColor = first;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    const BlendAttachment blend{0, kLinearBlendStyleId, 3, 2, second, kFixedOne, Pt(angle), 0};
+    Handle data = kNoHandle;
+    EXPECT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+    EXPECT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+    EXPECT_TRUE(GetItemBlend(box, nullptr));
+    return box;
+}
+
+int Grey(std::uint32_t p) { return int((2 * ((p >> 16) & 255) + 5 * ((p >> 8) & 255) + (p & 255)) / 8); }
+
+// On screen a blended box shows its blend as it prints: the box's colour
+// where the angle starts, the second colour where it ends, halfway in the
+// middle, nothing outside; the document window's drawing and the output
+// drawing agree, and so does Ghostscript's rendering of the printed page.
+TEST_F(PsItems, ABlendOnScreenRunsAsItPrints) {
+    InitBlendStyles();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    struct Point {
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        double angle;
+        Point start, end;
+    } cases[] = {{"across", 0, {12, 60}, {188, 60}},
+                 {"upwards", 90, {100, 108}, {100, 12}},
+                 {"downwards", -90, {100, 12}, {100, 108}},
+                 {"backwards", 180, {188, 60}, {12, 60}},
+                 {"diagonally", 45, {12, 108}, {188, 12}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemRecord* box = BlendedBox(spread, kColorBlack, kColorWhite, c.angle);
+        surface->Fill(0xFFFFFF);
+        DrawItem(box, false, 0);  // the document window's drawing
+        const int windowStart = Grey(surface->Pixel(c.start.x, c.start.y));
+        const int windowEnd = Grey(surface->Pixel(c.end.x, c.end.y));
+        surface->Fill(0xFFFFFF);
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+        EXPECT_LT(Grey(surface->Pixel(c.start.x, c.start.y)), 24) << "the first colour where the blend starts";
+        EXPECT_GT(Grey(surface->Pixel(c.end.x, c.end.y)), 231) << "the second where it ends";
+        EXPECT_NEAR(Grey(surface->Pixel(100, 60)), 128, 16) << "halfway in the middle";
+        EXPECT_EQ(Grey(surface->Pixel(195, 60)), 255) << "nothing beside the box";
+        EXPECT_EQ(Grey(surface->Pixel(100, 115)), 255) << "nothing below it";
+        EXPECT_NEAR(windowStart, Grey(surface->Pixel(c.start.x, c.start.y)), 8);
+        EXPECT_NEAR(windowEnd, Grey(surface->Pixel(c.end.x, c.end.y)), 8);
+        if (psjob::HaveGhostscript()) {
+            const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "blend_screen");
+            ASSERT_EQ(r.status, 0) << r.messages;
+            for (const Point p : {c.start, c.end, Point{100, 60}, Point{50, 30}, Point{150, 90}})
+                EXPECT_NEAR(Grey(surface->Pixel(p.x, p.y)), r.At(p.x, p.y), 24) << p.x << "," << p.y;
+        }
+        DisposeItem(box, false);
+    }
+}
+
+// A blend between two colours mixes them in between; a box turned by 90
+// degrees carries its blend with it.
+TEST_F(PsItems, ABlendOnScreenMixesItsColoursAndTurnsWithItsBox) {
+    InitBlendStyles();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ItemRecord* box = BlendedBox(spread, kColorRed, kColorBlue, 0);
+    surface->Fill(0xFFFFFF);
+    DrawItemForOutput(box, false, 0);
+    const std::uint32_t start = surface->Pixel(12, 60), middle = surface->Pixel(100, 60), end = surface->Pixel(188, 60);
+    EXPECT_GT((start >> 16) & 255, 230u) << std::hex << start;
+    EXPECT_LT(start & 255, 25u) << std::hex << start;
+    EXPECT_LT((end >> 16) & 255, 25u) << std::hex << end;
+    EXPECT_GT(end & 255, 230u) << std::hex << end;
+    EXPECT_NEAR(int((middle >> 16) & 255), 128, 20) << std::hex << middle;
+    EXPECT_NEAR(int(middle & 255), 128, 20) << std::hex << middle;
+    EXPECT_EQ(surface->Pixel(100, 60) & 0x00FF00, 0u) << "no green in a blend of red and blue";
+    DisposeItem(box, false);
+
+    // A square box turned a quarter: its blend across runs up the page, as
+    // Ghostscript draws the printed one.
+    box = BlendedBox(spread, kColorBlack, kColorWhite, 0);
+    box->geometry.box = FixedRect{Pt(10), Pt(50), Pt(110), Pt(150)};
+    box->angle = Pt(90);
+    InvalidateItemCaches(box, 0xFFFF);
+    surface->Fill(0xFFFFFF);
+    const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+    EXPECT_LT(Grey(surface->Pixel(100, 107)), 24);
+    EXPECT_GT(Grey(surface->Pixel(100, 13)), 231);
+    EXPECT_NEAR(Grey(surface->Pixel(60, 60)), 128, 16);
+    if (psjob::HaveGhostscript()) {
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "blend_turned");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        for (const int y : {13, 35, 60, 85, 107})
+            EXPECT_NEAR(Grey(surface->Pixel(100, y)), r.At(100, y), 24) << y;
+    }
+    DisposeItem(box, false);
+}
+
+// With Accurate Blends off the screen draws a blend in a few coarse steps.
+TEST_F(PsItems, ABlendIsDrawnCoarselyWithoutAccurateBlends) {
+    InitBlendStyles();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ItemRecord* box = BlendedBox(spread, kColorBlack, kColorWhite, 0);
+    const std::uint16_t flags = CurrentDocument->settings.displayFlags;
+    for (const bool accurate : {true, false}) {
+        SCOPED_TRACE(accurate);
+        CurrentDocument->settings.displayFlags =
+            accurate ? std::uint16_t(flags & ~0x2000u) : std::uint16_t(flags | 0x2000u);
+        surface->Fill(0xFFFFFF);
+        DrawItemForOutput(box, false, 0);
+        std::set<int> greys;
+        for (int x = 11; x < 189; ++x) greys.insert(Grey(surface->Pixel(x, 60)));
+        if (accurate) EXPECT_GT(greys.size(), 100u);
+        else EXPECT_LE(greys.size(), 32u);
+        EXPECT_GT(greys.size(), 8u);
+        EXPECT_LT(*greys.begin(), 24);
+        EXPECT_GT(*greys.rbegin(), 231);
+    }
+    CurrentDocument->settings.displayFlags = flags;
+    DisposeItem(box, false);
+}
+
+// While an item drag is shown with the skip counter up, or the button held,
+// a blended box shows its flat colour, and the counter is kept up.
+TEST_F(PsItems, ADragShowsABlendedBoxInItsFlatColour) {
+    InitBlendStyles();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ItemRecord* box = BlendedBox(spread, kColorBlack, kColorWhite, 0);
+    DragFeedbackState = 1;
+    BlendSkipCounter = 2;
+    surface->Fill(0xFFFFFF);
+    DrawItemForOutput(box, false, 0);
+    EXPECT_EQ(BlendSkipCounter, 3);
+    EXPECT_LT(Grey(surface->Pixel(188, 60)), 24) << "the flat box colour at the blend's end";
+    EXPECT_LT(Grey(surface->Pixel(100, 60)), 24);
+    DragFeedbackState = 0;  // the drag over: the blend again
+    surface->Fill(0xFFFFFF);
+    DrawItemForOutput(box, false, 0);
+    EXPECT_GT(Grey(surface->Pixel(188, 60)), 231);
+    BlendSkipCounter = 0;
+    DisposeItem(box, false);
 }
 
 }  // namespace
