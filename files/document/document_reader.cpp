@@ -12,6 +12,7 @@
 
 #include "colour/colour_list.h"
 #include "colour/colour_validation.h"
+#include "editing/dash_stripe.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
@@ -51,6 +52,7 @@
 #include "typography/font_reconcile.h"
 #include "typography/hyphenation_methods.h"
 #include "typography/kerning_tables.h"
+#include "typography/list_definitions.h"
 #include "typography/missing_fonts.h"
 #include "ui/progress.h"
 #include "typography/style_tables.h"
@@ -316,6 +318,8 @@ std::int16_t ReadStyleSheetSection() {
         styles = wide;
     }
     if (!error) error = Swap(styles, 47);
+    // Keyboard equivalents of the other platform become this one's keys.
+    if (!error && R->big) ConvertRecordCodes(styles, kParaStyleRecordSize, 0);
     // Tab lists follow, last record first; until read a record holds none.
     std::vector<bool> hasTabs(static_cast<std::size_t>(count));
     for (std::int32_t r = 0; r < count && !error; r++) {
@@ -381,9 +385,26 @@ std::int16_t ReadStyleSheetSection() {
         FreeHandle(characters);
         return error;
     }
+    if (R->big) ConvertRecordCodes(characters, kCharStyleRecordSize, 0);
     for (std::int32_t r = 0; r < charCount; r++) DerefHandleAs<std::uint8_t>(characters)[r * kCharStyleRecordSize + 71] |= 0x20;
     Replace(kTableCharStyles, characters);
     return 0;
+}
+
+// The names of older variable records of the other byte order follow their
+// fixed part as a length byte and the characters; each becomes
+// NUL-terminated in the same room. False when a name runs past the list.
+bool TerminateOldRecordNames(std::uint8_t* bytes, std::int32_t size, std::int32_t fixed) {
+    for (std::int32_t at = 0; at < size;) {
+        if (size - at < fixed + 1) return false;
+        const std::int32_t length = bytes[at + fixed];
+        const std::int32_t room = (1 + length + 1) & ~1;
+        if (room > size - at - fixed) return false;
+        std::memmove(bytes + at + fixed, bytes + at + fixed + 1, static_cast<std::size_t>(length));
+        bytes[at + fixed + length] = 0;
+        at += fixed + room;
+    }
+    return true;
 }
 
 std::int16_t ReadOldHJs() {
@@ -391,7 +412,8 @@ std::int16_t ReadOldHJs() {
     std::int16_t error = GetHandle(&list);
     if (error) return error;
     if (R->big && GetHandleSize(list) > 0 &&
-        !SwapRecordByTemplate(DerefHandle(list), 8, GetHandleSize(list), kFromFileForm))
+        (!SwapRecordByTemplate(DerefHandle(list), 8, GetHandleSize(list), kFromFileForm) ||
+         !TerminateOldRecordNames(DerefHandleAs<std::uint8_t>(list), GetHandleSize(list), 48)))
         error = Bad();
     if (!error && GetHandleSize(list) > 0 && ConvertOldHJs(&list) != 0) error = Bad();
     if (error) {
@@ -2069,8 +2091,8 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (!error) error = ReadColorSection();
     if (!error) error = ReadStyleSheetSection();
     if (!error) error = ReadHJSection();
-    if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, 0);
-    if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, 0);
+    if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, sizeof(DashStyleRecord));
+    if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, kListDefinitionSize);
     if (!error && std::memcmp(&R->summary.fileType, "VPRa", 4) == 0) {
         error = ReadBlockStreamHandle(kDocumentStream, nullptr);
         if (!error && R->version >= 64) error = ReadBlockStreamHandle(kDocumentStream, nullptr);

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "document_folder_fixture.h"
 #include "program_documents.h"
@@ -32,6 +34,7 @@
 #include "typography/kerning_tables.h"
 #include "system/module/module.h"
 #include "shell/model_services_shell.h"
+#include "record_fields.h"
 #include "stored_layouts.h"
 #include "text/scratch_file.h"
 #include "text/text_pages.h"
@@ -101,7 +104,8 @@ void OldSpread(Layout& l, std::uint16_t version, std::uint32_t pageWidth, std::u
     l.Field32(count);
 }
 
-TEST_F(OlderDocumentTest, AVersion56FileOfTheOtherByteOrderIsReadAndConverted) {
+// A version-56 file of the other byte order with one spread; its H&J block as given.
+Bytes Version56File(const Bytes& hjs = {}) {
     Layout l(true, 2);
     Bytes header(272, 0);
     l.Set16(header, 44, 1);            // document spreads
@@ -121,15 +125,19 @@ TEST_F(OlderDocumentTest, AVersion56FileOfTheOtherByteOrderIsReadAndConverted) {
     l.Block();               // colour table
     l.Block();               // its trapping
     l.Block();               // style sheets
-    l.Block();               // H&Js
+    l.Block(hjs);            // H&Js
     l.Block();               // tool defaults
     l.Block();               // character formats
     l.Block();               // paragraph formats
     l.Block();               // tagged data
     OldSpread(l, 56, Pt(612));
     OldSpread(l, 56, Pt(612));
+    return l.File(56, header);
+}
+
+TEST_F(OlderDocumentTest, AVersion56FileOfTheOtherByteOrderIsReadAndConverted) {
     std::int16_t error = 0;
-    const std::int16_t slot = Open(l.File(56, header), "old.zvd", &error);
+    const std::int16_t slot = Open(Version56File(), "old.zvd", &error);
     ASSERT_EQ(error, 0);
     DocumentRecord* d = GetDocumentRecord(slot);
     EXPECT_EQ(d->formatRevision, 63);
@@ -207,6 +215,57 @@ TEST_F(OlderDocumentTest, AnOlderOwnExceptionTableOfTheOtherByteOrderIsTranslate
     ASSERT_EQ(WidenExceptionOffsets(&twin), 0);
     EXPECT_EQ(HandleBytes(entry.list), HandleBytes(twin));
     FreeHandle(twin);
+}
+
+// Older H&Js of the other byte order: their settings swapped, their
+// length-prefixed names made NUL-terminated, then widened to current
+// records; a name running past the list is refused.
+TEST_F(OlderDocumentTest, OlderHJsOfTheOtherByteOrderKeepTheirSettingsAndNames) {
+    const Layout big(true, 2);
+    const std::string names[2] = {"Standard", "Caf\x8A Tight"};
+    Bytes hjs;
+    for (std::uint32_t r = 0; r < 2; r++) {
+        Bytes record(48, 0);
+        record[0] = static_cast<std::uint8_t>(1 + r);
+        record[1] = static_cast<std::uint8_t>(0x40 + r);
+        record[2] = 1;
+        record[3] = static_cast<std::uint8_t>(r);
+        for (int i = 0; i < 4; i++) record[4 + i] = static_cast<std::uint8_t>(6 - i + r);
+        big.Set32(record, 8, Pt(18) + r);
+        big.Set16(record, 12, static_cast<std::uint16_t>(0x0080 + r));
+        for (std::uint32_t i = 0; i < 8; i++) big.Set32(record, 16 + 4 * i, 0x01020304u * (i + 1) + r);
+        record.push_back(static_cast<std::uint8_t>(names[r].size()));
+        record.insert(record.end(), names[r].begin(), names[r].end());
+        if (record.size() % 2) record.push_back(0);
+        hjs.insert(hjs.end(), record.begin(), record.end());
+    }
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(Version56File(hjs), "old-hjs.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const Handle table = GetDocumentTable(GetDocumentRecord(slot), kTableHJs);
+    ASSERT_EQ(GetHandleSize(table), 2 * 112);
+    for (std::uint32_t r = 0; r < 2; r++) {
+        SCOPED_TRACE(r);
+        const HJRecord& h = DerefHandleAs<HJRecord>(table)[r];
+        EXPECT_EQ(+h.workingNumber, 1 + r);
+        EXPECT_EQ(+h.autoHyphenate, 1);
+        EXPECT_EQ(+h.noCapitals, r);
+        EXPECT_EQ(+h.smallestWord, 6 + r);
+        EXPECT_EQ(+h.hyphensInRow, 3 + r);
+        EXPECT_EQ(static_cast<std::uint32_t>(h.zone), Pt(18) + r);
+        EXPECT_EQ(+h.singleWord, 0x0080 + r);
+        const Fixed* values = &h.spaceMinimum;
+        for (std::uint32_t i = 0; i < 7; i++) EXPECT_EQ(static_cast<std::uint32_t>(values[i]), 0x01020304u * (i + 1) + r) << i;
+        EXPECT_EQ(+h.carried, 0x01020304u * 8 + r);
+    }
+    EXPECT_EQ(std::string(DerefHandleAs<HJRecord>(table)[1].name), "Caf\xE4 Tight");
+
+    Bytes damaged = hjs;
+    const std::size_t second = 48 + ((1 + names[0].size() + 1) & ~std::size_t{1});
+    damaged[second + 48] = 40;  // the second name runs past the list
+    const Bytes file = Version56File(damaged);
+    EXPECT_EQ(Open(file, "old-hjs-damaged.zvd", &error), -1);
+    EXPECT_EQ(error, kErrorBadFileFormat);
 }
 
 TEST_F(OlderDocumentTest, VersionsOutsideTheirRangeAreRefused) {
@@ -330,19 +389,36 @@ void OwnTables(Layout& l, bool big, bool damaged) {
     l.Block({1, 2, 3, 4, 5, 6, 7, 8});
 }
 
+// Style sheets, tab lists (last record first), H&Js, dashes and lists as stored.
+struct TableBlocks {
+    Bytes paragraphs;
+    std::vector<Bytes> tabs;
+    Bytes characters, hjs, dashes, lists;
+};
+
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
                     const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false,
-                    const Bytes& fontList1 = {}, const Bytes& fontList2 = {}, const Bytes& kerningSettings = {}) {
+                    const Bytes& fontList1 = {}, const Bytes& fontList2 = {}, const Bytes& kerningSettings = {},
+                    const TableBlocks* tables = nullptr) {
     for (int b = 0; b < 5; b++) l.Block();  // saved by, print, setup, second print, dictionary
     l.Block(fontList1);
     l.Block(fontList2);
     l.Block();
     l.Block();                               // colours and their trapping
-    l.Block(paragraphStyles);
-    l.Block();                               // paragraph and character style sheets
-    l.Block();                               // H&Js
-    l.Block();                               // dashes
-    l.Block();                               // lists
+    if (tables) {
+        l.Block(tables->paragraphs);
+        for (const Bytes& tabs : tables->tabs) l.Block(tabs);
+        l.Block(tables->characters);
+        l.Block(tables->hjs);
+        l.Block(tables->dashes);
+        l.Block(tables->lists);
+    } else {
+        l.Block(paragraphStyles);
+        l.Block();                           // paragraph and character style sheets
+        l.Block();                           // H&Js
+        l.Block();                           // dashes
+        l.Block();                           // lists
+    }
     l.Block({0, 0, 0, 0});                   // no tool defaults
     l.Block();
     l.Block();
@@ -775,3 +851,118 @@ TEST_F(OlderDocumentTest, AnOlderFilesFrameStampIsTheProgramsAndAsksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two records of each table in the layout's byte order; the second
+// paragraph style sheet has a tab list of two stops.
+TableBlocks StyleTables(const Layout& l, bool big) {
+    const std::vector<fields::RecordMap> maps = fields::CurrentRecords();
+    const auto map = [&](std::int16_t id) {
+        return *std::find_if(maps.begin(), maps.end(), [id](const fields::RecordMap& m) { return m.templateId == id; });
+    };
+    TableBlocks t;
+    const auto two = [&](std::int16_t id, Bytes& into, const char* first, const char* second) {
+        for (int r = 0; r < 2; r++) {
+            Bytes record = fields::Record(l, big, map(id), r, r == 0 ? first : second);
+            if (id == 47 || id == 61) {
+                if (id == 47) l.Set32(record, 92, static_cast<std::uint32_t>(r));  // tab lists: none, then one
+                l.Set16(record, 72, 0);  // based on none
+                l.Set16(record, 74, 0);  // next style none
+                // The second sheet's keyboard equivalent (command F1, command
+                // keypad 1) as each platform keeps it.
+                const std::uint16_t key = r == 0 ? 0 : big ? (id == 47 ? 0x7A10 : 0x5331) : (id == 47 ? 0x70 : 0x61);
+                const std::uint16_t modifiers = r == 0 ? 0 : big ? 0x100 : (id == 47 ? 0x3B00 : 0x4F00) | 0x100 | 8;
+                l.Set16(record, 64, key);
+                l.Set16(record, 66, modifiers);
+            }
+            into.insert(into.end(), record.begin(), record.end());
+        }
+    };
+    two(47, t.paragraphs, "Normal", "Caf\xE4 Head");
+    two(61, t.characters, "Normal", "Caf\xE4 Emphasis");
+    two(48, t.hjs, "Standard", "Caf\xE4 Tight");
+    two(54, t.dashes, "Dotted", "Caf\xE4 Rail");
+    two(55, t.lists, "Contents", "Caf\xE4 Figures");
+    Bytes stops;
+    for (int r = 0; r < 2; r++) {
+        const Bytes stop = fields::Record(l, big, map(62), r, "");
+        stops.insert(stops.end(), stop.begin(), stop.end());
+    }
+    t.tabs.push_back(stops);
+    return t;
+}
+
+}  // namespace
+
+// Style sheets with their tab lists, H&Js, dashes and lists stored by the
+// other platform read as their twins stored by this one: numbers swapped,
+// names made NUL-terminated in this platform's characters, keyboard
+// equivalents made this platform's keys.
+TEST_F(OlderDocumentTest, StyleTablesFromEitherByteOrderReadTheSame) {
+    Layout intel(false, 4), motorola(true, 4);
+    const TableBlocks ti = StyleTables(intel, false), tm = StyleTables(motorola, true);
+    CurrentStream(intel, 7, 3, 0, true, {}, false, false, {}, {}, {}, &ti);
+    CurrentStream(motorola, 7, 3, 0, false, {}, false, false, {}, {}, {}, &tm);
+    std::int16_t error = 0;
+    const std::int16_t a = Open(intel.File(65, CurrentHeader(intel, 7, 3)), "tables-ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::int16_t b = Open(motorola.File(65, CurrentHeader(motorola, 7, 3)), "tables-mm.zvd", &error);
+    ASSERT_EQ(error, 0) << "the other byte order";
+    DocumentRecord* da = GetDocumentRecord(a);
+    DocumentRecord* db = GetDocumentRecord(b);
+
+    // The tab list handles differ; what they hold does not.
+    Bytes pa = HandleBytes(GetDocumentTable(da, kTableParaStyles)), pb = HandleBytes(GetDocumentTable(db, kTableParaStyles));
+    ASSERT_EQ(pb.size(), 2u * 244);
+    Handle tabs[2];
+    for (Bytes* p : {&pa, &pb}) {
+        std::memcpy(&tabs[p == &pb], &(*p)[244 + 92], 4);
+        std::memset(&(*p)[244 + 92], 0, 4);
+        EXPECT_EQ(intel.Get32(*p, 92), 0u) << "the first sheet has no tabs";
+    }
+    EXPECT_EQ(pb, pa);
+    ASSERT_NE(tabs[1], kNoHandle);
+    EXPECT_EQ(HandleBytes(tabs[1]), HandleBytes(tabs[0]));
+    EXPECT_EQ(HandleBytes(tabs[1]), ti.tabs[0]);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&pb[244])), "Caf\xE4 Head");
+
+    const Bytes ca = HandleBytes(GetDocumentTable(da, kTableCharStyles)), cb = HandleBytes(GetDocumentTable(db, kTableCharStyles));
+    ASSERT_EQ(cb.size(), 2u * 140);
+    EXPECT_EQ(cb, ca);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&cb[140])), "Caf\xE4 Emphasis");
+    EXPECT_EQ(cb[140 + 71] & 0x20, 0x20) << "marked a character style";
+
+    for (const auto& [table, size, name, stored] :
+         {std::tuple{kTableHJs, 112, "Caf\xE4 Tight", &ti.hjs}, std::tuple{kTableDashes, 252, "Caf\xE4 Rail", &ti.dashes},
+          std::tuple{kTableLists, 324, "Caf\xE4 Figures", &ti.lists}}) {
+        const Bytes ta = HandleBytes(GetDocumentTable(da, table)), tb = HandleBytes(GetDocumentTable(db, table));
+        SCOPED_TRACE(name);
+        ASSERT_EQ(tb.size(), 2u * static_cast<std::size_t>(size));
+        EXPECT_EQ(tb, ta);
+        // The second record comes through as this platform stored it.
+        EXPECT_TRUE(std::equal(tb.begin() + size, tb.end(), stored->begin() + size));
+    }
+}
+
+// A table whose size is not a whole number of its records is refused with
+// the reader's error, and the file is left as it was.
+TEST_F(OlderDocumentTest, StyleTablesOfAWrongSizeAreRefused) {
+    for (int damaged = 0; damaged < 5; damaged++) {
+        Layout motorola(true, 4);
+        TableBlocks t = StyleTables(motorola, true);
+        Bytes* tables[] = {&t.paragraphs, &t.characters, &t.hjs, &t.dashes, &t.lists};
+        const char* what[] = {"paragraph styles", "character styles", "H&Js", "dashes", "lists"};
+        SCOPED_TRACE(what[damaged]);
+        tables[damaged]->pop_back();
+        CurrentStream(motorola, 7, 3, 0, false, {}, false, false, {}, {}, {}, &t);
+        const Bytes file = motorola.File(65, CurrentHeader(motorola, 7, 3));
+        const std::string name = "short" + std::to_string(damaged) + ".zvd";
+        std::int16_t error = 0;
+        EXPECT_EQ(Open(file, name, &error), -1);
+        EXPECT_EQ(error, kErrorBadFileFormat);
+        std::ifstream in(folder_ + "/" + name, std::ios::binary);
+        const Bytes after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(after, file);
+    }
+}

@@ -1,0 +1,84 @@
+// The byte-order templates of the document's table records: a record stored
+// by the other platform (big-endian fields at their offsets, the name
+// length-prefixed in its character set) reads back into the native record
+// with every field and the name right, record after record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/byte_order.h"
+#include "platform/resource_manager.h"
+#include "record_fields.h"
+#include "system/module/module.h"
+
+namespace {
+
+using stored::Bytes;
+
+class DocumentRecordTemplates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CloseAllResourceFiles();
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    }
+    void TearDown() override { CloseAllResourceFiles(); }
+};
+
+std::uint32_t Native(const Bytes& b, std::size_t at, int width) {
+    if (width == 1) return b[at];
+    if (width == 2) {
+        std::uint16_t v;
+        std::memcpy(&v, &b[at], 2);
+        return v;
+    }
+    std::uint32_t v;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
+
+TEST_F(DocumentRecordTemplates, RecordsOfTheOtherByteOrderReadIntoTheNativeRecord) {
+    const stored::Layout big(true, 4), little(false, 4);
+    for (const fields::RecordMap& m : fields::CurrentRecords()) {
+        SCOPED_TRACE(m.what);
+        // Three records back to back: the template starts again for each.
+        const std::string names[3] = {"Caf\xE4 Body", std::string(63, 'N'), ""};
+        Bytes table, expected;
+        for (int r = 0; r < 3; r++) {
+            const Bytes stored = fields::Record(big, true, m, r, names[r]);
+            table.insert(table.end(), stored.begin(), stored.end());
+            const Bytes native = fields::Record(little, false, m, r, names[r]);
+            expected.insert(expected.end(), native.begin(), native.end());
+        }
+        ASSERT_EQ(SwapRecordByTemplate(table.data(), m.templateId, static_cast<std::int32_t>(table.size()), kFromFileForm), 1);
+        for (int r = 0; r < 3; r++) {
+            const std::size_t base = m.size * static_cast<std::size_t>(r);
+            for (std::size_t f = 0; f < m.fields.size(); f++) {
+                const fields::Field& field = m.fields[f];
+                EXPECT_EQ(Native(table, base + field.at, field.width), fields::ValueOf(f, r, field.width))
+                    << "record " << r << " offset " << field.at;
+            }
+            if (m.nameAt < m.size)
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(&table[base + m.nameAt])), names[r]) << "record " << r;
+        }
+        // Nothing outside the fields and the name is moved either.
+        EXPECT_EQ(table, expected);
+    }
+}
+
+// Writing is the inverse: a native record taken to the file's form and back
+// is the record again.
+TEST_F(DocumentRecordTemplates, WritingAndReadingAgainGivesTheRecord) {
+    const stored::Layout little(false, 4);
+    for (const fields::RecordMap& m : fields::CurrentRecords()) {
+        SCOPED_TRACE(m.what);
+        Bytes record = fields::Record(little, false, m, 1, "Caf\xE4");
+        const Bytes native = record;
+        ASSERT_EQ(SwapRecordByTemplate(record.data(), m.templateId, static_cast<std::int32_t>(record.size()), kToFileForm), 1);
+        EXPECT_NE(record, native);
+        ASSERT_EQ(SwapRecordByTemplate(record.data(), m.templateId, static_cast<std::int32_t>(record.size()), kFromFileForm), 1);
+        EXPECT_EQ(record, native);
+    }
+}
+
+}  // namespace

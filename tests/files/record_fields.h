@@ -1,0 +1,183 @@
+// Field maps of the document's table records, taken from the native record
+// structures, for building stored records of either byte order by hand: each
+// numeric field gets its own value, written at its offset in the layout's
+// byte order, and the name goes in as the layout stores it (length-prefixed
+// in the other platform's character set for big-endian files).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editing/dash_stripe.h"
+#include "stored_layouts.h"
+#include "text/text_records.h"
+#include "typography/list_definitions.h"
+#include "typography/style_records.h"
+
+namespace fields {
+
+struct Field {
+    std::size_t at;
+    int width;  // 1, 2 or 4
+};
+
+inline void Add(std::vector<Field>& to, std::size_t base, std::initializer_list<Field> list) {
+    for (const Field& f : list) to.push_back({base + f.at, f.width});
+}
+
+inline void CharSet(std::vector<Field>& to, std::size_t base, bool whole = true) {
+    using C = CharAttributeSet;
+    Add(to, base,
+        {{offsetof(C, font), 2}, {offsetof(C, style), 2}, {offsetof(C, size), 4}, {offsetof(C, scale), 4},
+         {offsetof(C, color), 2}, {offsetof(C, flags), 2}, {offsetof(C, shade), 4}, {offsetof(C, kern), 4},
+         {offsetof(C, track), 4}, {offsetof(C, baselineShift), 4}, {offsetof(C, specialKind), 4},
+         {offsetof(C, trapValue), 4}, {offsetof(C, wordH), 2}, {offsetof(C, script), 1}, {offsetof(C, byte43), 1}});
+    if (whole)
+        Add(to, base,
+            {{offsetof(C, wordI), 2}, {offsetof(C, wordJ), 2}, {offsetof(C, doNotConvert), 4}, {offsetof(C, wordL), 2},
+             {offsetof(C, wordM), 2}});
+}
+
+inline void Rule(std::vector<Field>& to, std::size_t base) {
+    Add(to, base,
+        {{offsetof(ParaRule, width), 4}, {offsetof(ParaRule, style), 2}, {offsetof(ParaRule, color), 2},
+         {offsetof(ParaRule, shade), 4}, {offsetof(ParaRule, fromLeft), 4}, {offsetof(ParaRule, fromRight), 4},
+         {offsetof(ParaRule, offset), 4}});
+}
+
+inline void ParaSet(std::vector<Field>& to, std::size_t base) {
+    using P = ParaAttributeSet;
+    Add(to, base,
+        {{offsetof(P, flags), 2}, {offsetof(P, byte2), 1}, {offsetof(P, alignment), 1}, {offsetof(P, dropCapLines), 1},
+         {offsetof(P, dropCapChars), 1}, {offsetof(P, keepStartLines), 1}, {offsetof(P, keepEndLines), 1},
+         {offsetof(P, hjIndex), 2}, {offsetof(P, reserved10), 1}, {offsetof(P, language), 1},
+         {offsetof(P, leftIndent), 4}, {offsetof(P, firstIndent), 4}, {offsetof(P, rightIndent), 4},
+         {offsetof(P, leading), 4}, {offsetof(P, spaceBefore), 4}, {offsetof(P, spaceAfter), 4},
+         {offsetof(P, reserved36), 4}, {offsetof(P, tabList), 2}, {offsetof(P, reserved90), 2}});
+    Rule(to, base + offsetof(P, ruleAbove));
+    Rule(to, base + offsetof(P, ruleBelow));
+}
+
+// The words of a style sheet after its name (the key code and the modifier
+// word, the working number, flags, based-on and next style, two carried words).
+inline void SheetHeader(std::vector<Field>& to) {
+    Add(to, 0, {{64, 2}, {66, 2}, {68, 2}, {70, 2}, {72, 2}, {74, 2}, {76, 4}, {80, 4}});
+}
+
+struct RecordMap {
+    const char* what;
+    std::int16_t templateId;
+    std::size_t size;
+    std::size_t nameAt;  // the name's field, or size when none
+    std::vector<Field> fields;
+};
+
+inline std::vector<RecordMap> CurrentRecords() {
+    std::vector<RecordMap> maps;
+    {
+        RecordMap m{"paragraph style sheet", 47, kParaStyleBytes, 0, {}};
+        SheetHeader(m.fields);
+        Add(m.fields, 0,
+            {{offsetof(ParaStyleRecord, charStyle), 2}, {offsetof(ParaStyleRecord, carried86), 2},
+             {offsetof(ParaStyleRecord, tabResource), 2}, {offsetof(ParaStyleRecord, tabCount), 2},
+             {offsetof(ParaStyleRecord, tabs), 4}});
+        ParaSet(m.fields, offsetof(ParaStyleRecord, paragraph));
+        CharSet(m.fields, offsetof(ParaStyleRecord, ownChars));
+        maps.push_back(m);
+    }
+    {
+        RecordMap m{"character style sheet", 61, kCharStyleBytes, 0, {}};
+        SheetHeader(m.fields);
+        CharSet(m.fields, offsetof(CharStyleRecord, attributes));
+        maps.push_back(m);
+    }
+    {
+        using H = HJRecord;
+        RecordMap m{"H&J set", 48, kHJBytes, offsetof(H, name), {}};
+        Add(m.fields, 0,
+            {{offsetof(H, workingNumber), 2}, {offsetof(H, flags), 2}, {offsetof(H, smallestWord), 1},
+             {offsetof(H, minBefore), 1}, {offsetof(H, minAfter), 1}, {offsetof(H, hyphensInRow), 1},
+             {offsetof(H, zone), 4}, {offsetof(H, singleWord), 2}, {offsetof(H, autoHyphenate), 1},
+             {offsetof(H, noCapitals), 1}, {offsetof(H, spaceMinimum), 4}, {offsetof(H, charMinimum), 4},
+             {offsetof(H, spaceOptimum), 4}, {offsetof(H, charOptimum), 4}, {offsetof(H, spaceMaximum), 4},
+             {offsetof(H, charMaximum), 4}, {offsetof(H, flushZone), 4}, {offsetof(H, carried), 4}});
+        maps.push_back(m);
+    }
+    {
+        RecordMap m{"tab stop", 62, sizeof(TabStop), sizeof(TabStop), {}};
+        Add(m.fields, 0,
+            {{offsetof(TabStop, kind), 1}, {offsetof(TabStop, alignOn), 1}, {offsetof(TabStop, fill), 2},
+             {offsetof(TabStop, position), 4}});
+        maps.push_back(m);
+    }
+    {
+        using D = DashStyleRecord;
+        RecordMap m{"dash or stripe", 54, sizeof(D), offsetof(D, name), {}};
+        for (int s = 0; s < kDashStyleMaxSegments; s++) m.fields.push_back({offsetof(D, segments) + 4u * s, 4});
+        Add(m.fields, 0,
+            {{offsetof(D, id), 2}, {offsetof(D, kind), 1}, {offsetof(D, added), 1}, {offsetof(D, count), 2},
+             {offsetof(D, proportional), 1}, {offsetof(D, stretchToCorners), 1}, {offsetof(D, name) + 64, 1},
+             {offsetof(D, name) + 65, 1}, {offsetof(D, name) + 66, 1}, {offsetof(D, name) + 67, 1},
+             {offsetof(D, patternLength), 4}, {offsetof(D, miterStyle), 2}, {offsetof(D, endcapStyle), 2}});
+        maps.push_back(m);
+    }
+    {
+        RecordMap m{"list definition", 55, kListDefinitionSize, 0, {}};
+        Add(m.fields, 0, {{offsetof(ListDefinition, workingNumber), 2}, {offsetof(ListDefinition, flags), 2}});
+        for (int e = 0; e < kListEntryCount; e++)
+            Add(m.fields, offsetof(ListDefinition, entries) + sizeof(ListEntry) * e,
+                {{offsetof(ListEntry, style), 2}, {offsetof(ListEntry, level), 1}, {offsetof(ListEntry, numbering), 1},
+                 {offsetof(ListEntry, zero), 2}, {offsetof(ListEntry, formatAs), 2}});
+        maps.push_back(m);
+    }
+    {
+        RecordMap m{"character format", 51, sizeof(CharFormatRecord), sizeof(CharFormatRecord), {}};
+        Add(m.fields, 0,
+            {{offsetof(CharFormatRecord, useCount), 4}, {offsetof(CharFormatRecord, styleSheet), 2},
+             {offsetof(CharFormatRecord, spare), 2}});
+        CharSet(m.fields, offsetof(CharFormatRecord, attributes));
+        maps.push_back(m);
+    }
+    {
+        RecordMap m{"paragraph format", 50, sizeof(ParaFormatRecord), sizeof(ParaFormatRecord), {}};
+        Add(m.fields, 0,
+            {{offsetof(ParaFormatRecord, useCount), 4}, {offsetof(ParaFormatRecord, styleSheet), 2},
+             {offsetof(ParaFormatRecord, spare), 2}});
+        ParaSet(m.fields, offsetof(ParaFormatRecord, attributes));
+        maps.push_back(m);
+    }
+    return maps;
+}
+
+// A value for field f of record r that no other field holds in any byte.
+inline std::uint32_t ValueOf(std::size_t f, int r, int width) {
+    const std::uint32_t v = 0x11223344u + static_cast<std::uint32_t>(f) * 0x01030507u + static_cast<std::uint32_t>(r) * 0x5Bu;
+    return width == 4 ? v : width == 2 ? (v & 0xFFFF) : (v & 0xFF);
+}
+
+// A record as the layout stores it: every field of the map with its value,
+// the name in the layout's form.
+inline stored::Bytes Record(const stored::Layout& l, bool big, const RecordMap& m, int r, const std::string& name) {
+    stored::Bytes b(m.size, 0);
+    for (std::size_t f = 0; f < m.fields.size(); f++) {
+        const Field& field = m.fields[f];
+        const std::uint32_t v = ValueOf(f, r, field.width);
+        if (field.width == 4) l.Set32(b, field.at, v);
+        else if (field.width == 2) l.Set16(b, field.at, static_cast<std::uint16_t>(v));
+        else b[field.at] = static_cast<std::uint8_t>(v);
+    }
+    if (m.nameAt < m.size) {
+        if (big) {
+            b[m.nameAt] = static_cast<std::uint8_t>(name.size());
+            for (std::size_t i = 0; i < name.size(); i++)
+                b[m.nameAt + 1 + i] = static_cast<std::uint8_t>(name[i]) == 0xE4 ? 0x8A : static_cast<std::uint8_t>(name[i]);
+        } else {
+            for (std::size_t i = 0; i < name.size(); i++) b[m.nameAt + i] = static_cast<std::uint8_t>(name[i]);
+        }
+    }
+    return b;
+}
+
+}  // namespace fields
