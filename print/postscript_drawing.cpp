@@ -500,6 +500,14 @@ bool WritePsClipForDrawing() {
 }
 
 void PsLineProc(std::uint32_t point) {
+    // While a polygon or region is recorded the line is a point of the shape
+    // that is painted or framed afterwards: the port's own procedure records
+    // it (and, the pen hidden, draws nothing), and nothing is written.
+    if (const GraphicsPort* port = CurrentPort();
+        port && (port->polygonRecording != kNoHandle || port->regionRecording != kNoHandle)) {
+        DefaultLineProc(point);
+        return;
+    }
     const std::int16_t h = std::int16_t(point & 0xFFFF), v = std::int16_t(point >> 16);
     DrawShape(kFrameVerb, [h, v](std::int16_t, GraphicsPort* port) {
         Word(801, 23);

@@ -235,7 +235,7 @@ TEST_F(XtestTextDrag, AWordDoubleClickedAndDraggedBehindTheNextOne) {
          }},
         {"double-click \"two\"",
          [&] {
-             // Dragging text is a preference; a new installation has it on.
+             // Dragging text is a preference that a new installation has off.
              if (ApplicationPreferences* prefs = GetApplicationPreferences()) prefs->flags216 |= 0x0020;
              const sys::Point at = ScreenOfOffset(box, 5);
              Click(at);

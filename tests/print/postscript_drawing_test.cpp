@@ -323,6 +323,63 @@ TEST_F(PsDrawingRendered, ShapesMatchTheScreenDrawing) {
     EXPECT_LT(share, 0.01) << "see test-output/drawing_shapes.ps";
 }
 
+// Polygons recorded while the PostScript procedures are in force, as item
+// drawing records them: the recorded lines are the polygon's points, not
+// strokes of their own, so a painted polygon prints filled and a framed one
+// only framed.
+TEST_F(PsDrawingRendered, PolygonsRecordedOnThePageAreFilledOrFramed) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    Take();
+    Header();
+    BeginPage();
+    port.drawingProcs = &procs;
+    ResetPsDrawingState(&port);
+    SetForeColorRGB(RGBColor{0, 0, 0});
+    SetPenSize(2, 2);
+    const auto record = [](std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom) {
+        Handle polygon = BeginPolygon();
+        MovePenTo(left, top);
+        DrawLineTo(right, top);
+        DrawLineTo(right, bottom);
+        DrawLineTo(left, bottom);
+        DrawLineTo(left, top);
+        EndPolygon();
+        return polygon;
+    };
+    const std::string before = Take();
+    Handle painted = record(20, 20, 80, 100);
+    EXPECT_EQ(Take(), "") << "recording writes nothing";
+    PaintPolygon(painted);
+    const std::string paint = Take();
+    Handle framed = record(120, 20, 180, 100);
+    FramePolygon(framed);
+    const std::string frame = Take();
+    port.drawingProcs = nullptr;
+    EXPECT_EQ(paint.find("m l n"), std::string::npos) << paint;
+    EXPECT_NE(paint.find("20 20 m\r\n80 20 l\r\n80 100 l\r\n20 100 l\r\n20 20 l\r\n1 ep"), std::string::npos)
+        << paint;
+    EXPECT_EQ(frame.find("m l n"), std::string::npos) << frame;
+    EXPECT_NE(frame.find("0 ep"), std::string::npos) << frame;
+    FreeHandle(painted);
+    FreeHandle(framed);
+    EndPage();
+    const std::string job = before + paint + frame + Take();
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "drawing_recorded_polygons");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    ASSERT_EQ(r.width, kWidth);
+    ASSERT_EQ(r.height, kHeight);
+    struct Probe { int x, y; bool dark; const char* what; } probes[] = {
+        {50, 60, true, "inside the painted polygon"},
+        {30, 90, true, "near a corner of the painted polygon"},
+        {150, 60, false, "inside the framed polygon"},
+        {130, 90, false, "near a corner inside the framed polygon"},
+        {120, 60, true, "on the framed polygon's left edge"},
+        {150, 100, true, "on the framed polygon's bottom edge"},
+        {100, 60, false, "between the two"},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(r.At(p.x, p.y) < 128, p.dark) << p.what << ": " << r.At(p.x, p.y);
+}
+
 TEST_F(PsDrawingRendered, PatternsMatchTheScreenPatternOnAHalftoningDevice) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     constexpr std::uint8_t kLines[8] = {0xFF, 0x00, 0xFF, 0x00, 0x81, 0x42, 0x24, 0x18};
