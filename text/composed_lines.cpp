@@ -842,7 +842,17 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     run.columnPending = columnPending;
     run.columnA = columnA;
     run.columnB = columnB;
-    if (r.flags & kLineEndsParagraph) {
+    // The story's last paragraph ends no paragraph for what follows it (the
+    // empty line after a closing return): it adds no space after and stays
+    // the current paragraph for the keep rules, as when composed in one go.
+    const std::int32_t resumeAt =
+        box->firstCharOffset + (last + 1 < box->lineCount ? lines[last + 1].start : r.start);
+    const bool endsStory = resumeAt >= run.state.storyLength;
+    if ((r.flags & kLineEndsParagraph) && endsStory) {
+        LoadParagraphAt(run, box->firstCharOffset + r.start);
+        run.keep.paragraph = endingFirst;
+        EndParagraphIndent(run, last);
+    } else if (r.flags & kLineEndsParagraph) {
         // What the paragraph's end did after its last line: its indent ends,
         // a paragraph shorter than its drop cap pushes on, its space after.
         LoadParagraphAt(run, box->firstCharOffset + r.start);
@@ -857,9 +867,9 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     // line, which places it between the paragraphs.
     if ((r.flags & kLineEndsParagraph) && last + 1 < box->lineCount && lines[last + 1].kind == kLineRule &&
         (lines[last + 1].flags & kRuleBelow)) {
-        if (lines[last + 1].flags & kRuleAbsoluteOffset) {
+        if ((lines[last + 1].flags & kRuleAbsoluteOffset) || endsStory) {
             run.keep.next = last + 2;
-            run.keep.paragraph = last + 2;
+            if (!endsStory) run.keep.paragraph = last + 2;
         } else {
             run.buffers.deferred = lines[last + 1];
             s.flags |= kComposeDeferredRule;
@@ -897,7 +907,7 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
         }
     }
     LoadParagraphAt(run, run.offset);
-    if (r.flags & kLineEndsParagraph) {
+    if ((r.flags & kLineEndsParagraph) && !endsStory) {
         s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceBefore;
         s.nextReference += CurrentTextFormats.paragraph.attributes.spaceBefore;
     }
@@ -912,7 +922,10 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
                     std::int32_t* restartLine) {
     TextBoxRecord* box = run.box;
     const std::int32_t L = run.keep.next;
-    if (!run.full || run.movedBack || run.keep.pending || run.keep.pendingFromPrevious || run.layoutModule || *oldCount <= 0)
+    // A keep the previous column left open is still to be settled at this
+    // paragraph's end, which may take lines back: no old line stands in.
+    if (!run.full || run.movedBack || run.keep.pending || run.keep.pendingFromPrevious || run.columnPending ||
+        run.layoutModule || *oldCount <= 0)
         return Reuse::None;
     // A line that brings rule records to go ahead of it (its rule above, the
     // previous paragraph's relative rule below) would be matched against

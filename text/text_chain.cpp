@@ -113,6 +113,36 @@ bool EmptyBox(TextBoxRecord* box, std::int32_t end) {
     return true;
 }
 
+constexpr std::uint16_t kParaKeepWithNext = 0x0001;
+constexpr std::uint16_t kParaKeepTogether = 0x0008;
+
+// Whether a keep rule open where a column or box ended may have sent on the
+// paragraphs that begin at `first`, so that a change at changeStart may let
+// them go back: the change lies in a paragraph reached from `first` through
+// Keep With Next, and one of those keeps its lines together or is tied to
+// the paragraph before `first`.
+bool ChangeInKeptParagraphs(Handle story, std::int32_t first, std::int32_t changeStart) {
+    std::int32_t run = 0, start = 0;
+    if (!GetParaRuns(story) || FindParaRunAt(story, first, &run, &start) < 0) return false;
+    bool tied = false;
+    if (run > 0) {
+        LoadParaFormatOfRun(story, run - 1);
+        tied = (CurrentTextFormats.paragraph.attributes.flags & kParaKeepWithNext) != 0;
+    }
+    const std::int32_t length = GetStoryLength(story);
+    for (std::int32_t guard = 0; guard < 100000; ++guard) {
+        LoadParaFormatOfRun(story, run);
+        const std::uint16_t flags = CurrentTextFormats.paragraph.attributes.flags;
+        if (flags & kParaKeepTogether) tied = true;
+        const std::int32_t end = start + GetParaRuns(story)[run].length;
+        if (changeStart <= end) return tied;
+        if (!(flags & kParaKeepWithNext) || end >= length) return false;
+        tied = true;
+        if (FindParaRunAt(story, end, &run, &start) < 0 || start < end) return false;
+    }
+    return false;
+}
+
 // The line of box that was composed before the one holding offset (where
 // recomposition may start), 0 when the box has no valid lines.
 std::int32_t StartLineFor(TextBoxRecord* box, std::int32_t offset) {
@@ -127,6 +157,14 @@ std::int32_t StartLineFor(TextBoxRecord* box, std::int32_t offset) {
         if (!IsLineSentinel(lines[at].kind) && next != lines[at].start) break;
         --at;
     }
+    // A keep rule open at the end of the column before may have sent the
+    // paragraphs the column begins with on: the change may let them go
+    // back, so that column's last line is composed again.
+    std::int32_t columnEnd = at - 1;
+    while (columnEnd >= 0 && lines[columnEnd].kind != kLineColumnEnd) --columnEnd;
+    if (columnEnd > 0 && lines[columnEnd].indentCountdown != 0 && lines[columnEnd].start >= 0 &&
+        ChangeInKeptParagraphs(GetBoxStory(box), box->firstCharOffset + lines[columnEnd].start, offset))
+        at = columnEnd;
     const std::int32_t before = GetLastTextLineBefore(box, at);
     return before > 0 ? before : 0;
 }
@@ -157,25 +195,13 @@ TextBoxRecord* PreviousBoxForFirstLineChange(TextBoxRecord* box, std::int32_t ch
         !(previous->compositionFlags & kLinesValid) || previous->nextBox == kNoItem)
         return nullptr;
     // A keep rule that was open at the previous box's end may have sent the
-    // paragraph this box begins with on: a change in it may let it go back.
+    // paragraphs this box begins with on: a change in them may let them go
+    // back.
     const LineRecord* previousLines = GetBoxLines(previous);
     if (previousLines && previousLines[previous->lineCount - 1].kind == kLineBoxEnd &&
-        previousLines[previous->lineCount - 1].indentCountdown != 0) {
-        std::int32_t run = 0, runStart = 0;
-        const Handle story = GetBoxStory(box);
-        const TextRunEntry* runs = GetParaRuns(story);
-        if (runs && FindParaRunAt(story, box->firstCharOffset, &run, &runStart) >= 0 &&
-            changeStart <= runStart + runs[run].length) {
-            // Its lines kept together, or tied to the paragraph before by Keep With Next.
-            LoadParaFormatOfRun(story, run);
-            bool kept = (CurrentTextFormats.paragraph.attributes.flags & 0x0008) != 0;
-            if (!kept && run > 0) {
-                LoadParaFormatOfRun(story, run - 1);
-                kept = (CurrentTextFormats.paragraph.attributes.flags & 0x0001) != 0;
-            }
-            if (kept) return previous;
-        }
-    }
+        previousLines[previous->lineCount - 1].indentCountdown != 0 &&
+        ChangeInKeptParagraphs(GetBoxStory(box), box->firstCharOffset, changeStart))
+        return previous;
     if (const LineRecord* lines = (box->compositionFlags & kLinesValid) ? GetBoxLines(box) : nullptr) {
         std::int32_t line = 0;
         while (line < box->lineCount && (IsLineSentinel(lines[line].kind) || lines[line].start < 0)) ++line;
@@ -344,8 +370,11 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
             break;
         }
         if (CurrentDocument && CurrentDocument->settings.documentVersion >= 8) next->carriedIndent = carried;
-        // Boxes whose lines stand and whose start did not move need nothing.
-        while (next && next->recomposeState == kStateMayShift && next->firstCharOffset == end) {
+        // Boxes whose lines stand and whose start did not move need nothing;
+        // but a box left pending waits for the next one to settle its keep
+        // rule (which may take lines back), so that one is composed.
+        while (next && next->recomposeState == kStateMayShift && next->firstCharOffset == end &&
+               current->recomposeState != kStatePending) {
             next->recomposeState = kStateComposed;
             const LineRecord* lines = GetBoxLines(next);
             if (!lines) break;

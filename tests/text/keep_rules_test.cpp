@@ -255,3 +255,90 @@ TEST_F(KeepRulesTest, AllLinesTogetherMovesAParagraphToTheNextBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit in a chain whose paragraphs carry keep settings: what composition
+// resumed after the edit gives must be what composing the edited text from
+// the top gives, line for line, in every box.
+TEST_F(KeepRulesTest, AnEditThroughKeptParagraphsGivesWhatComposingFromTheTopGives) {
+    struct Case {
+        const char* what;
+        std::string text;  // '|' stands for a return
+        int columns, boxes;
+        double depth;
+        std::uint16_t flags;
+        std::uint8_t n, m;
+        bool spaceAfter;  // 6 pt after every paragraph
+        std::int32_t at;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"a keep left open by the previous column takes lines back though the line matches an old one",
+         "vvvvv mmmmm ffff u bbbbb yyyyyyy dddd xxxxx vvv s|xxxxxx ", 2, 1, 60, kTogether, 3, 3, true, 5, "x"},
+        {"a paragraph the keep rules sent to the next column comes back when it fits",
+         "ttt|ddddd nnnn wwwww zzzzz qqq gggg ff bbbbbbbb|ssssss p llll ttttt yyy ll wwwwww gggggg|xxxx j ssssss a|"
+         "jjjjjjjj ooooooo sssss rrrrrr|hhhh|xxxxxxx o|pppppppp uu sssss ii ",
+         2, 2, 48, kTogether | kAll, 1, 1, true, 25, "|"},
+        {"the empty line after the closing return stays in the paragraph kept with it",
+         "aaaaaa kkkkk wwww|iiii xxx s p uuuuuuu|qq oooo ccccc fffffff zzzzzzzz sss iiiii jj|hhhh|rr lll bbbbbb|", 1, 3, 84,
+         0x0001, 1, 2, false, 89, "|"},
+        {"a box left pending has the next box take its lines back though that box's start stays",
+         "gggggggg oooo bbbbb jjj f|s wwwwwwww xxxxxxxx yy|eeeee|nnnnnnnn uuuuu|xx qqqqqq yyy ttttt ooooooo ll|fffff ", 2, 3,
+         36, kTogether | 0x0001, 3, 3, true, 0, "|"},
+        {"paragraphs kept with the next that a box end sent on come back when a later one grows",
+         "ccccc zzzz bbbbb hhh|eeeee|cccccc|eeeeee vvv|ttt kkkkkk lllll ttttttt vvvvvv ttt|ffff|ggg dd|", 1, 2, 60, 0x0001, 2,
+         1, true, 33, " xxxxxxx"},
+    };
+    auto returns = [](std::string text) {
+        std::replace(text.begin(), text.end(), '|', '\r');
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = returns(c.text), typed = returns(c.typed);
+        std::string edited = text;
+        edited.insert(static_cast<std::size_t>(c.at), typed);
+        auto make = [&](const std::string& t) {
+            std::vector<TextBoxRecord*> boxes;
+            const double width = c.columns == 2 ? 132 : 60;
+            boxes.push_back(Box(width, c.depth, t));
+            for (int b = 1; b < c.boxes; ++b) boxes.push_back(Box(width, c.depth, "", boxes.back()));
+            for (TextBoxRecord* b : boxes) {
+                b->columnCount = static_cast<std::uint8_t>(c.columns);
+                b->gutter = Pt(12);
+            }
+            Handle story = boxes[0]->content;
+            ParaFormatRecord format{};
+            EXPECT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[0].format, &format));
+            format.useCount = 0;
+            format.attributes.flags |= c.flags;
+            format.attributes.keepStartLines = c.n;
+            format.attributes.keepEndLines = c.m;
+            format.attributes.spaceAfter = c.spaceAfter ? Pt(6) : 0;
+            const std::int32_t index = FindOrAddParaFormatIn(slot_, format, nullptr);
+            EXPECT_GE(index, 0);
+            EXPECT_EQ(SetParaRunFormat(story, 0, GetStoryLength(story), index), 0);
+            return boxes;
+        };
+        std::vector<TextBoxRecord*> fresh = make(edited);
+        ASSERT_EQ(Compose(fresh[0]), 0);
+        std::vector<TextBoxRecord*> boxes = make(text);
+        ASSERT_EQ(Compose(boxes[0]), 0);
+        EditedStory = boxes[0]->content;
+        ASSERT_EQ(InsertStoryBytes(boxes[0]->content, c.at, typed.data(), static_cast<std::int32_t>(typed.size())), 0);
+        ReflowChangedText(1);
+        for (std::size_t b = 0; b < fresh.size(); ++b) {
+            EXPECT_EQ(boxes[b]->firstCharOffset, fresh[b]->firstCharOffset) << "box " << b;
+            EXPECT_EQ(Kinds(boxes[b]), Kinds(fresh[b])) << "box " << b;
+            EXPECT_EQ(Starts(boxes[b]), Starts(fresh[b])) << "box " << b;
+            std::vector<Fixed> got, expected;
+            for (const LineRecord& r : Lines(boxes[b])) got.push_back(r.baseline);
+            for (const LineRecord& r : Lines(fresh[b])) expected.push_back(r.baseline);
+            if (fresh[b]->lineCount > 1) EXPECT_EQ(got, expected) << "box " << b;
+        }
+        EditedStory = kNoHandle;
+    }
+}
+
+}  // namespace
