@@ -245,26 +245,35 @@ bool HasDashedFrame(const ItemRecord* item) {
     return GetItemStyleRecord(item, &style) && style.kind == kDashKind && style.count >= 2;
 }
 
-// On PostScript an item's area is a path filled even-odd in the current
-// paint: the shape inset by `inset`, less the shape inset by `hole` when
-// one is given (a frame's ring).
-void FillItemShapePs(ItemRecord* item, Fixed inset, const Fixed* hole) {
+// Fills, even-odd in the current paint, the paths `writePaths` writes,
+// inside the clip of the drawing in force.
+template <typename WritePaths>
+void FillPathsPs(WritePaths writePaths) {
     std::int16_t verb = kPaintVerb;
     if (!BeginPsDrawing(&verb)) return;
     if (!PsSurveyDrawing()) {
         SetPsPenAndPaint(kPaintVerb, nullptr);
         const bool clip = WritePsClipForDrawing();
         WritePsOperator(801, 67, kPsLineAfter);
+        writePaths();
+        WritePsOperator(801, 54, kPsLineAfter);
+        if (clip) WritePsOperator(801, 75, kPsLineAfter);
+    }
+    EndPsDrawing();
+}
+
+// On PostScript an item's area is a path filled even-odd in the current
+// paint: the shape inset by `inset`, less the shape inset by `hole` when
+// one is given (a frame's ring).
+void FillItemShapePs(ItemRecord* item, Fixed inset, const Fixed* hole) {
+    FillPathsPs([&] {
         Handle outer = MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
         if (outer) WritePsPath(outer), DisposeHandleAndClear(&outer);
         if (hole) {
             Handle inner = MakeItemOutlinePath(item, *hole, kOutlineInView, ComputeCurveSegmentCount(item, *hole), false);
             if (inner) WritePsPath(inner), DisposeHandleAndClear(&inner);
         }
-        WritePsOperator(801, 54, kPsLineAfter);
-        if (clip) WritePsOperator(801, 75, kPsLineAfter);
-    }
-    EndPsDrawing();
+    });
 }
 
 constexpr std::int32_t kCallbackItemDrawing = 97;
@@ -337,21 +346,13 @@ void SetOutputItemColor(std::uint16_t colorId, Fixed shade) { SetItemDrawingColo
 
 void FillViewPolygonPs(const FixedPoint* points, std::int32_t count) {
     if (!points || count < 3) return;
-    std::int16_t verb = kPaintVerb;
-    if (!BeginPsDrawing(&verb)) return;
-    if (!PsSurveyDrawing()) {
-        SetPsPenAndPaint(kPaintVerb, nullptr);
-        const bool clip = WritePsClipForDrawing();
-        WritePsOperator(801, 67, kPsLineAfter);
+    FillPathsPs([&] {
         for (std::int32_t i = 0; i < count; ++i) {
             WritePathPoint(points[i]);
             WritePsOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
         }
         WritePsOperator(801, 92, kPsLineAfter);
-        WritePsOperator(801, 54, kPsLineAfter);
-        if (clip) WritePsOperator(801, 75, kPsLineAfter);
-    }
-    EndPsDrawing();
+    });
 }
 
 void DrawLineItemForPs(ItemRecord* item) {
