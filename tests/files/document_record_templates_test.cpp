@@ -58,8 +58,10 @@ TEST_F(DocumentRecordTemplates, RecordsOfTheOtherByteOrderReadIntoTheNativeRecor
                 EXPECT_EQ(Native(table, base + field.at, field.width), fields::ValueOf(f, r, field.width))
                     << "record " << r << " offset " << field.at;
             }
-            if (m.nameAt < m.size)
-                EXPECT_EQ(std::string(reinterpret_cast<const char*>(&table[base + m.nameAt])), names[r]) << "record " << r;
+            for (const std::size_t at : {m.nameAt, m.secondNameAt})
+                if (at < m.size)
+                    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&table[base + at])), names[r])
+                        << "record " << r << " name at " << at;
         }
         // Nothing outside the fields and the name is moved either.
         EXPECT_EQ(table, expected);

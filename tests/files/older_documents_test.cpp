@@ -394,13 +394,18 @@ struct TableBlocks {
     Bytes paragraphs;
     std::vector<Bytes> tabs;
     Bytes characters, hjs, dashes, lists;
+    Bytes printSetup, secondPrint;  // the print settings block and the second print record
 };
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
                     const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false,
                     const Bytes& fontList1 = {}, const Bytes& fontList2 = {}, const Bytes& kerningSettings = {},
                     const TableBlocks* tables = nullptr) {
-    for (int b = 0; b < 5; b++) l.Block();  // saved by, print, setup, second print, dictionary
+    l.Block();  // saved by
+    l.Block();  // print record
+    l.Block(tables ? tables->printSetup : Bytes{});
+    l.Block(tables ? tables->secondPrint : Bytes{});
+    l.Block();  // dictionary
     l.Block(fontList1);
     l.Block(fontList2);
     l.Block();
@@ -894,6 +899,36 @@ TableBlocks StyleTables(const Layout& l, bool big) {
 }
 
 }  // namespace
+
+// The print settings and the second print record stored by the other
+// platform read as their twins stored by this one: every number swapped, the
+// description's name and file name NUL-terminated in this platform's
+// characters.
+TEST_F(OlderDocumentTest, PrintRecordsFromEitherByteOrderReadTheSame) {
+    const std::vector<fields::RecordMap> maps = fields::CurrentRecords();
+    const auto map = [&](std::int16_t id) {
+        return *std::find_if(maps.begin(), maps.end(), [id](const fields::RecordMap& m) { return m.templateId == id; });
+    };
+    Layout intel(false, 4), motorola(true, 4);
+    TableBlocks ti, tm;
+    ti.printSetup = fields::Record(intel, false, map(72), 1, "Caf\xE4 Setter");
+    tm.printSetup = fields::Record(motorola, true, map(72), 1, "Caf\xE4 Setter");
+    ti.secondPrint = fields::Record(intel, false, map(73), 1, "");
+    tm.secondPrint = fields::Record(motorola, true, map(73), 1, "");
+    CurrentStream(intel, 7, 3, 0, true, {}, false, false, {}, {}, {}, &ti);
+    CurrentStream(motorola, 7, 3, 0, false, {}, false, false, {}, {}, {}, &tm);
+    std::int16_t error = 0;
+    const std::int16_t a = Open(intel.File(65, CurrentHeader(intel, 7, 3)), "ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::int16_t b = Open(motorola.File(65, CurrentHeader(motorola, 7, 3)), "mm.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const DocumentRecord* ii = GetDocumentRecord(a);
+    const DocumentRecord* mm = GetDocumentRecord(b);
+    EXPECT_EQ(HandleBytes(mm->printSettings), ti.printSetup);
+    EXPECT_EQ(HandleBytes(mm->printSettings), HandleBytes(ii->printSettings));
+    EXPECT_EQ(HandleBytes(mm->outputRecord), ti.secondPrint);
+    EXPECT_EQ(HandleBytes(mm->outputRecord), HandleBytes(ii->outputRecord));
+}
 
 // Style sheets with their tab lists, H&Js, dashes and lists stored by the
 // other platform read as their twins stored by this one: numbers swapped,

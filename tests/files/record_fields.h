@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editing/dash_stripe.h"
+#include "print/print_settings.h"
 #include "stored_layouts.h"
 #include "text/text_records.h"
 #include "typography/list_definitions.h"
@@ -72,6 +73,7 @@ struct RecordMap {
     std::size_t size;
     std::size_t nameAt;  // the name's field, or size when none
     std::vector<Field> fields;
+    std::size_t secondNameAt = SIZE_MAX;  // a second name's field, or none
 };
 
 inline std::vector<RecordMap> CurrentRecords() {
@@ -148,6 +150,32 @@ inline std::vector<RecordMap> CurrentRecords() {
         ParaSet(m.fields, offsetof(ParaFormatRecord, attributes));
         maps.push_back(m);
     }
+    {
+        using S = PrintSettingsRecord;
+        RecordMap m{"print settings", 72, kPrintSettingsBlockSize, offsetof(S, descriptionName), {}};
+        m.secondNameAt = offsetof(S, descriptionFile);
+        Add(m.fields, 0,
+            {{offsetof(S, blockFlags), 4}, {offsetof(S, styleIndex), 2}, {offsetof(S, reserved6), 2},
+             {offsetof(S, jobFlags), 4}, {offsetof(S, positioning), 4}, {offsetof(S, paperSizeIndex), 2},
+             {offsetof(S, resolution), 2}, {offsetof(S, frequency), 4}, {offsetof(S, bleed), 4},
+             {offsetof(S, tileOverlap), 4}, {offsetof(S, paperWidth), 4}, {offsetof(S, paperHeight), 4},
+             {offsetof(S, paperOffset), 4}, {offsetof(S, pageGap), 4}, {offsetof(S, scale), 4}});
+        for (std::size_t p = 0; p < 8; p++) {
+            using P = PrintPlateRecord;
+            const std::size_t base = offsetof(S, plates) + sizeof(P) * p;
+            Add(m.fields, base,
+                {{offsetof(P, colorId), 2}, {offsetof(P, zero), 2}, {offsetof(P, printState), 1},
+                 {offsetof(P, halftone), 1}, {offsetof(P, frequency), 4}, {offsetof(P, angle), 4}});
+            for (std::size_t b = 0; b < 6; b++) m.fields.push_back({base + offsetof(P, flags) + b, 1});
+        }
+        maps.push_back(m);
+    }
+    {
+        // The second print record: 82 bytes of 16-bit words.
+        RecordMap m{"second print record", 73, 82, 82, {}};
+        for (std::size_t at = 0; at < 82; at += 2) m.fields.push_back({at, 2});
+        maps.push_back(m);
+    }
     return maps;
 }
 
@@ -168,13 +196,14 @@ inline stored::Bytes Record(const stored::Layout& l, bool big, const RecordMap& 
         else if (field.width == 2) l.Set16(b, field.at, static_cast<std::uint16_t>(v));
         else b[field.at] = static_cast<std::uint8_t>(v);
     }
-    if (m.nameAt < m.size) {
+    for (const std::size_t at : {m.nameAt, m.secondNameAt}) {
+        if (at >= m.size) continue;
         if (big) {
-            b[m.nameAt] = static_cast<std::uint8_t>(name.size());
+            b[at] = static_cast<std::uint8_t>(name.size());
             for (std::size_t i = 0; i < name.size(); i++)
-                b[m.nameAt + 1 + i] = static_cast<std::uint8_t>(name[i]) == 0xE4 ? 0x8A : static_cast<std::uint8_t>(name[i]);
+                b[at + 1 + i] = static_cast<std::uint8_t>(name[i]) == 0xE4 ? 0x8A : static_cast<std::uint8_t>(name[i]);
         } else {
-            for (std::size_t i = 0; i < name.size(); i++) b[m.nameAt + i] = static_cast<std::uint8_t>(name[i]);
+            for (std::size_t i = 0; i < name.size(); i++) b[at + i] = static_cast<std::uint8_t>(name[i]);
         }
     }
     return b;
