@@ -152,21 +152,6 @@ std::uint16_t WithBits(std::uint16_t word, std::uint16_t mask, bool on) {
     return static_cast<std::uint16_t>(on ? word | mask : word & ~mask);
 }
 
-std::uint32_t PackedPlace() {
-    sys::Rect r{};
-    if (GetWindowScreenRect(&r) != kFrameworkOk) return 0;
-    return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.top)) << 16) | static_cast<std::uint16_t>(r.left);
-}
-
-void MoveToPlace(std::int16_t key) {
-    std::uint32_t place = 0;
-    if (!LookupWindowData(static_cast<std::uint32_t>(key), &place)) return;
-    sys::WindowHandle window = 0;
-    GetCurrentWindowHandle(&window);
-    sys::SetWindowPosition(window, 0, static_cast<std::int16_t>(place & 0xFFFF), static_cast<std::int16_t>(place >> 16),
-                           0, 0, sys::kPosNoSize | sys::kPosNoZOrder | sys::kPosNoActivate);
-}
-
 // The panes' pages all answer their template query the same way.
 bool AnswerTemplate(DialogEventRecord* event, std::int16_t templateId) {
     if (event->event != kEventTemplateQuery) return false;
@@ -201,7 +186,7 @@ std::uint32_t CreateTabbedControls(DialogState& state, const PaneEntry* panes, i
     std::uint32_t e = CreateTabControl(kTabItem, 0);
     if (e == 0) e = CreatePushButton(kApplyButton, 0, 0);
     if (e != 0) return e;
-    MoveToPlace(state.templateId);
+    MoveCurrentWindowToStoredPlace(state.templateId);
     for (int i = 0; i < count && e == 0; ++i)
         e = AddTabPage(kTabItem, panes[i].callback, kPositionLast, panes[i].templateId, 0);
     if (e != 0) return e;
@@ -221,7 +206,7 @@ void EndTabbedDialog(DialogState& state) {
         if (GetCurrentTabPage(kTabItem, &page, nullptr) == kFrameworkOk && page >= 0)
             state.rememberedTab = static_cast<std::uint8_t>(page);
     }
-    StoreWindowData(static_cast<std::uint32_t>(state.templateId), PackedPlace());
+    StoreWindowData(static_cast<std::uint32_t>(state.templateId), PackedCurrentWindowPlace());
 }
 
 // ---- General pane -------------------------------------------------------------------

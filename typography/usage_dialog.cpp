@@ -169,21 +169,6 @@ void LayOutUsageDialog(bool more) {
                            sys::kPosNoMove | sys::kPosNoZOrder | sys::kPosNoActivate);
 }
 
-std::uint32_t PackedPlace() {
-    sys::Rect r{};
-    if (GetWindowScreenRect(&r) != kFrameworkOk) return 0;
-    return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.top)) << 16) | static_cast<std::uint16_t>(r.left);
-}
-
-void MoveToPlace(std::int16_t key) {
-    std::uint32_t place = 0;
-    if (!LookupWindowData(static_cast<std::uint32_t>(key), &place)) return;
-    sys::WindowHandle window = 0;
-    GetCurrentWindowHandle(&window);
-    sys::SetWindowPosition(window, 0, static_cast<std::int16_t>(place & 0xFFFF), static_cast<std::int16_t>(place >> 16),
-                           0, 0, sys::kPosNoSize | sys::kPosNoZOrder | sys::kPosNoActivate);
-}
-
 std::uint32_t CurrentPageWindow(std::int32_t* page = nullptr) {
     std::int32_t index = -1;
     std::uint32_t window = 0;
@@ -215,7 +200,7 @@ std::uint32_t AddUsagePages() {
 }
 
 void InitialiseUsageDialog() {
-    MoveToPlace(MissingForm() ? kUsageMissingTemplate : kUsageTemplate);
+    MoveCurrentWindowToStoredPlace(MissingForm() ? kUsageMissingTemplate : kUsageTemplate);
     SetCheckBoxValue(kUsageMoreInformation, gUsage.moreInformation ? 1 : 0);
     LayOutUsageDialog(gUsage.moreInformation);
     if (!MissingForm()) SetControlState(kUsageOkButton, kControlHidden);
@@ -334,7 +319,7 @@ void UsageDialogCallback(DialogEventRecord* event) {
             return;
         }
         case kEventWindowEnds: {
-            StoreWindowData(static_cast<std::uint32_t>(MissingForm() ? kUsageMissingTemplate : kUsageTemplate), PackedPlace());
+            StoreWindowData(static_cast<std::uint32_t>(MissingForm() ? kUsageMissingTemplate : kUsageTemplate), PackedCurrentWindowPlace());
             if (!MissingForm()) {
                 std::int32_t page = -1;
                 if (CurrentPageWindow(&page) || page >= 0) gUsage.lastPage = page;
@@ -902,7 +887,7 @@ void ReplaceFontDialogCallback(DialogEventRecord* event) {
             return;
         }
         case kEventInitialise: {
-            MoveToPlace(kReplaceFontTemplate);
+            MoveCurrentWindowToStoredPlace(kReplaceFontTemplate);
             std::string current;
             InWindow(gReplacePage, [&] {
                 const std::vector<std::int32_t> rows = SelectedRows(kFontUsageList);
@@ -956,7 +941,7 @@ void ReplaceFontDialogCallback(DialogEventRecord* event) {
             return;
         }
         case kEventWindowEnds:
-            StoreWindowData(static_cast<std::uint32_t>(kReplaceFontTemplate), PackedPlace());
+            StoreWindowData(static_cast<std::uint32_t>(kReplaceFontTemplate), PackedCurrentWindowPlace());
             if (TextBoxRecord* box = CurrentTextBox) {
                 const StoryRecord* story = DerefStory(GetBoxStory(box));
                 if (story && story->selectionDisplayCount <= 0) ShowTextSelection(box);

@@ -117,6 +117,11 @@ void DisposeWindowDataTable();
 // The window data table's 4-byte records by key (a window id, a template id).
 bool StoreWindowData(std::uint32_t key, std::uint32_t value);
 bool LookupWindowData(std::uint32_t key, std::uint32_t* value);
+// The current window's screen place packed as a window data value (top in
+// the high 16 bits, left in the low 16; 0 without a current window), and the
+// current window moved to the place stored under key, if any.
+std::uint32_t PackedCurrentWindowPlace();
+void MoveCurrentWindowToStoredPlace(std::int16_t key);
 
 // The framework's tab-page commands (Control+Tab, Control+Shift+Tab).
 constexpr std::uint16_t kCommandNextTabPage = 29022;

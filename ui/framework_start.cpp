@@ -279,3 +279,18 @@ bool StoreWindowData(std::uint32_t key, std::uint32_t value) {
 bool LookupWindowData(std::uint32_t key, std::uint32_t* value) {
     return gWindowData != kNoHandle && LookupKeyedRecord(gWindowData, key, value);
 }
+
+std::uint32_t PackedCurrentWindowPlace() {
+    sys::Rect r{};
+    if (GetWindowScreenRect(&r) != kFrameworkOk) return 0;
+    return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.top)) << 16) | static_cast<std::uint16_t>(r.left);
+}
+
+void MoveCurrentWindowToStoredPlace(std::int16_t key) {
+    std::uint32_t place = 0;
+    if (!LookupWindowData(static_cast<std::uint32_t>(key), &place)) return;
+    sys::WindowHandle window = 0;
+    GetCurrentWindowHandle(&window);
+    sys::SetWindowPosition(window, 0, static_cast<std::int16_t>(place & 0xFFFF), static_cast<std::int16_t>(place >> 16),
+                           0, 0, sys::kPosNoSize | sys::kPosNoZOrder | sys::kPosNoActivate);
+}
