@@ -427,11 +427,11 @@ TEST_F(PsPictures, AColourPictureKnocksOutOnASpotPlate) {
 }
 
 // A box of 180 x 100 points at (10, 10) whose background blends from the
-// first colour into the second at the angle.
-ItemRecord* BlendBox(SpreadRecord* spread, std::uint16_t first, std::uint16_t second, double angle) {
+// first colour (at its shade) into the second at the angle.
+ItemRecord* BlendBox(SpreadRecord* spread, std::uint16_t first, std::uint16_t second, double angle, double shade = 1) {
     ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)});
     box->backgroundColor = first;
-    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->backgroundShade = static_cast<std::uint32_t>(Pt(shade));
     const BlendAttachment blend{0, kLinearBlendStyleId, 3, 2, second, kFixedOne, Pt(angle), 0};
     Handle data = kNoHandle;
     EXPECT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
@@ -490,9 +490,10 @@ TEST_F(PsPictures, ABlendPrintsFromItsFirstColourToItsSecond) {
 }
 
 // In composite colour a blend of process colours blends their inks; one of
-// a spot colour goes out in the custom form and keeps its ink towards white.
-// Each end prints as a box of that colour alone prints; the middle lies
-// between them.
+// a spot colour or of the registration colour goes out in the custom form,
+// a spot colour keeping its ink towards white. Each end prints as a box of
+// that colour alone prints (the registration colour at its shade on every
+// ink); the middle lies between them.
 TEST_F(PsPictures, ABlendPrintsInColour) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
@@ -501,9 +502,11 @@ TEST_F(PsPictures, ABlendPrintsInColour) {
         const char* name;
         std::uint16_t first, second;
         const char* procedure;
+        double shade = 1;  // of the first colour
     } cases[] = {{"cyan into yellow", kColorCyan, kColorYellow, "2 blnd"},
                  {"red into white", kColorRed, kColorWhite, "custblnd"},
-                 {"black into red", kColorBlack, kColorRed, "custblnd"}};
+                 {"black into red", kColorBlack, kColorRed, "custblnd"},
+                 {"registration at 50 % into white", kColorRegistration, kColorWhite, "custblnd", 0.5}};
     SetColourOutput(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,14 +515,14 @@ TEST_F(PsPictures, ABlendPrintsInColour) {
         for (int i = 0; i < 2; ++i) {
             flat[i] = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10 + 90 * i), Pt(110), Pt(100 + 90 * i)});
             flat[i]->backgroundColor = i == 0 ? c.first : c.second;
-            flat[i]->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+            flat[i]->backgroundShade = static_cast<std::uint32_t>(Pt(i == 0 ? c.shade : 1.0));
         }
         Take();
         PrintOnPage(std::vector<ItemRecord*>{flat[0], flat[1]});
         const psjob::Rendered ends = psjob::RunGhostscript(Take(), "ppmraw", kWidth, kHeight);
         ASSERT_EQ(ends.status, 0) << ends.messages;
         for (ItemRecord* item : flat) DisposeItem(item, false);
-        ItemRecord* box = BlendBox(spread, c.first, c.second, 0);
+        ItemRecord* box = BlendBox(spread, c.first, c.second, 0, c.shade);
         Take();
         PrintOnPage(std::vector<ItemRecord*>{box});
         job = Take();
