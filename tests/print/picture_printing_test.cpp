@@ -26,6 +26,7 @@
 #include "pictures/preview_colour.h"
 #include "pictures/picture_render.h"
 #include "print/item_drawing.h"
+#include "print/eps_export.h"
 #include "print/picture_output.h"
 #include "tests/callback_subscriber.h"
 #include "tests/geometry/items/item_document_test.h"
@@ -165,6 +166,24 @@ protected:
         box->flags |= 0x0001;  // no background: only the picture inks
         return box;
     }
+    // The same box holding a metafile picture of a black rectangle filling
+    // its frame of width by height.
+    PictureBoxRecord* MetafileBox(int width, int height) {
+        auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
+        box->flags |= 0x0001;
+        MetafileBuilder m;
+        m.objects = 2;
+        m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0).Pen(sys::MakeColorRef(0, 0, 0)).Select(1);
+        m.Rectangle(0, 0, std::int16_t(width), std::int16_t(height));
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, std::int16_t(width), std::int16_t(height)});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = IntToFixed(height);
+        head.boundsRight = IntToFixed(width);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/m.wmf");
+        ResetPictureFieldsForImport(box);
+        return box;
+    }
     static void Clip(PictureBoxRecord* box, Handle path, bool mayExtend, std::uint8_t type = 3) {
         DisposeHandleAndClear(&box->clippingPath);
         box->clippingPath = path;
@@ -267,9 +286,123 @@ TEST_F(PsPictures, APicturePrintsOnlyInsideItsClipArea) {
         EXPECT_EQ(r.At(95, 95) < 128, !c.path);
         // Past the box's right edge on the triangle's axis: only where the path may extend.
         EXPECT_EQ(r.At(125, 60) < 128, c.path && c.mayExtend);
+        // A box with a clipping path clips through the path's clip alone.
+        const bool clippingPath = c.path || c.type != 3;
+        EXPECT_EQ(job.find("1 shp") != std::string::npos, clippingPath);
+        EXPECT_EQ(job.find("u np mif") != std::string::npos, !clippingPath);
         psjob::ExpectRefereed(job, kWidth, kHeight);
         DisposeItem(box, false);
     }
+}
+
+// An empty picture box, and any picture box in Rough output, prints as a
+// placeholder: its outline in a 0.5 pt line and a cross between the corners
+// of its shape inset by 0.25 pt, in black lines, or white ones on a dark
+// background; an oval box clips its cross to the oval. A path-shaped box
+// with a frame prints no placeholder.
+TEST_F(PsPictures, APictureNotSentPrintsAsItsOutlineAndACross) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    struct Case {
+        const char* name;
+        bool picture, rough, dark;
+        std::uint8_t shape = kShapeRectangle;
+        bool framedPath = false;
+    } cases[] = {{"an empty box", false, false, false},
+                 {"a picture in Rough output", true, true, false},
+                 {"an empty box on black", false, false, true},
+                 {"an empty oval", false, false, false, kShapeOval},
+                 {"an empty framed path box", false, false, false, kShapePathBox, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = c.picture ? BlackBox(100, 100)
+                                          : AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
+        ASSERT_NE(box, nullptr);
+        box->flags &= static_cast<std::uint16_t>(~0x0001u);
+        box->backgroundColor = c.dark ? kColorBlack : kColorWhite;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        box->shape = c.shape;
+        if (c.framedPath) {
+            box->geometry.path = PolygonPath({{10, 10}, {110, 10}, {110, 110}, {10, 110}});
+            box->frameWidth = Pt(2);
+            box->frameColor = kColorBlack;
+            box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        }
+        InvalidateItemCaches(box, kChangeAll);
+        if (c.rough) OutputSetting() = 0;
+        SetOutputFlags(kPortrait);
+        const psjob::Rendered r = Print(box, "picture_rough");
+        OutputSetting() = kNormalOutput;
+        SetOutputFlags(kPortrait);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        const std::string page = job.substr(job.rfind("vpbpg"));
+        EXPECT_EQ(page.find("image"), std::string::npos) << "no picture data";
+        if (c.framedPath) {
+            EXPECT_EQ(page.find("g H"), std::string::npos) << page;
+            EXPECT_EQ(page.find("crs"), std::string::npos) << page;
+            psjob::ExpectRefereed(job, kWidth, kHeight);
+            DisposeItem(box, false);
+            continue;
+        }
+        EXPECT_NE(page.find(c.dark ? "1 g H" : "0 g H"), std::string::npos) << page;
+        EXPECT_NE(page.find("11.25 11.25 108.75 108.75 108.75 11.25 11.25 108.75 .5 crs"), std::string::npos) << page;
+        EXPECT_EQ(page.find("u np mif") != std::string::npos, c.shape == kShapeOval) << "only an oval clips";
+        // A line within a pixel of the point (the thin lines fall on either
+        // side of a pixel's edge).
+        const auto line = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (c.dark ? r.At(x + dx, y + dy) > 192 : r.At(x + dx, y + dy) < 64) return true;
+            return false;
+        };
+        const auto ground = [&](int x, int y) { return c.dark ? r.At(x, y) < 64 : r.At(x, y) > 192; };
+        EXPECT_TRUE(line(60, 60)) << "the cross's middle";
+        EXPECT_TRUE(line(85, 85)) << "on a diagonal";
+        EXPECT_TRUE(line(35, 85)) << "on the other";
+        EXPECT_TRUE(ground(60, 40)) << "between the arms";
+        EXPECT_TRUE(line(60, 11)) << "the outline";
+        // Near the box's corner: the cross of an oval stops at the oval.
+        EXPECT_EQ(line(15, 15), c.shape != kShapeOval);
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+}
+
+// A box with a clipping path writes no clip of the box, unless an embedded
+// EPS file is clipped by a plain clipping path (type 3) of its own (option
+// bit 4) that was not edited (bit 0); without the save of its caller the
+// clip is a clip string.
+TEST_F(PsPictures, TheBoxClipLeavesClippingPathsToThemselves) {
+    PictureBoxRecord* box = BlackBox(150, 100);
+    struct Case {
+        const char* name;
+        bool path, inSave, eps;
+        std::uint8_t type, options;
+        const char* expected;  // nullptr: nothing written
+    } cases[] = {{"no clipping path, in a save", false, true, false, 3, 0, "cps np"},
+                 {"no clipping path, as a string", false, false, false, 3, 0, "(cps np"},
+                 {"a clipping path", true, true, false, 3, 0x10, nullptr},
+                 {"an EPS file's own path", true, true, true, 3, 0x10, "cps np"},
+                 {"an EPS file's edited path", true, true, true, 3, 0x11, nullptr},
+                 {"an EPS file, a path not its own", true, true, true, 3, 0, nullptr},
+                 {"an EPS file, another clipping type", true, true, true, 4, 0x10, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path) Clip(box, PolygonPath({{10, 10}, {160, 50}, {10, 90}}), false, c.type);
+        else Clip(box, kNoHandle, false, 0);
+        box->clipOptions = c.options;
+        Take();
+        WritePictureBoxClip(box, c.inSave, c.eps);
+        EndPictureBoxClip();
+        const std::string out = Take();
+        if (!c.expected) {
+            EXPECT_EQ(out, "");
+            continue;
+        }
+        EXPECT_EQ(out.rfind(c.expected, 0), 0u) << out;
+        EXPECT_EQ(out.find(")strtp\r\nendp\r\n") != std::string::npos, !c.inSave) << out;
+    }
+    DisposeItem(box, false);
 }
 
 // An upright picture lying wholly inside its plain box needs no clip; one
@@ -614,6 +747,82 @@ TEST_F(PsPictures, ATurnedMetafilePicturePrintsWhereTheScreenShowsIt) {
     EXPECT_GT(inked, 800) << "the quarter prints";
     sys::DeleteDrawingObject(expected);
     psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// A picture drawn through the page's procedures keeps the page's matrix,
+// colour and current point and clips through clip strings whose save ends
+// with the picture: it prints inside its box (and its clipping path), and
+// a box printed after it is neither clipped nor recoloured.
+TEST_F(PsPictures, ADrawnPictureClipsThroughClipStringsAndPutsThePageBack) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    for (const bool path : {false, true}) {
+        SCOPED_TRACE(path ? "with a clipping path" : "clipped to the box");
+        PictureBoxRecord* box = MetafileBox(150, 60);  // reaching past the box's right edge
+        if (path) Clip(box, PolygonPath({{0, 0}, {60, 0}, {0, 60}}), false);
+        InvalidateItemCaches(box, kChangeAll);
+        ItemRecord* after = AddBox(spread, kItemPlain, FixedRect{Pt(20), Pt(120), Pt(100), Pt(190)});
+        after->backgroundColor = kColorBlack;
+        after->backgroundShade = static_cast<std::uint32_t>(Pt(0.5));
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box, after});
+        job = Take();
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_drawn");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        const std::string page = job.substr(job.rfind("vpbpg"));
+        // The words in their order, each once.
+        std::size_t at = 0;
+        for (const char* word : {"mtx1 currentmatrix pop crntc cps\r\n", "(cps np", ")strtp\r\n",
+                                 "rstrscr mtx1 z/pnm 1 def\r\n", "endp\r\n", "mif setc\r\n"}) {
+            const std::size_t found = page.find(word, at);
+            ASSERT_NE(found, std::string::npos) << word << " after " << at << " in " << page;
+            at = found + 1;
+        }
+        EXPECT_EQ(page.find("endp", page.find("endp") + 1), std::string::npos) << "one end for both clips";
+        // Inside the box (and its path) the picture prints; past the box it does not.
+        EXPECT_LT(r.At(20, 20), 64);
+        EXPECT_EQ(r.At(50, 50) < 64, !path) << "outside the path";
+        EXPECT_GT(r.At(112, 15), 192) << "past the box";
+        // The box after it, in its own 50 %, wholly.
+        EXPECT_NEAR(r.At(130, 30), 128, 28);
+        EXPECT_NEAR(r.At(180, 90), 128, 28);
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+        DisposeItem(after, false);
+    }
+}
+
+// In EPS export a drawn picture holds inside a save of its own, with its
+// clip written directly; the font in force is forgotten after it, since the
+// save ends any font the picture chose.
+TEST_F(PsPictures, InEpsExportADrawnPictureHoldsInsideASave) {
+    PictureBoxRecord* box = MetafileBox(150, 60);
+    Header();
+    BeginPage();
+    PsDrawingPort drawing;
+    drawing.Open(kWidth, kHeight);
+    drawing.port.drawingProcs = &drawing.procs;
+    ResetPsDrawingState(&drawing.port);
+    PrintDeviceKind() = kDevicePostScript;
+    Take();
+    Store<std::int16_t>(414, 3);  // a font in force: number 3, plain
+    Store<std::uint16_t>(416, 0);
+    EpsOutputMode = 1;
+    WritePictureToPostScript(box);
+    EpsOutputMode = 0;
+    PrintDeviceKind() = kDeviceScreen;
+    drawing.Close();
+    const std::string out = Take();
+    const std::size_t save = out.find("mtx1 currentmatrix pop crntc cps\r\ng\r\ncps np");
+    const std::size_t end = out.find("G\r\nrstrscr mtx1 z/pnm 1 def\r\nmif setc\r\n");
+    EXPECT_NE(save, std::string::npos) << out;
+    EXPECT_NE(end, std::string::npos) << out;
+    EXPECT_LT(save, end);
+    EXPECT_EQ(out.find("strtp"), std::string::npos) << "no clip string";
+    std::int16_t font = 0;
+    std::memcpy(&font, Settings() + 414, 2);
+    EXPECT_EQ(font, -1) << "no font in force";
+    DisposeItem(box, false);
 }
 
 // A grey picture prints in its picture colour and shade on the box's
