@@ -254,8 +254,46 @@ constexpr std::uint8_t kClipOptionEdited = 0x01;
 constexpr std::uint8_t kClipOptionEpsPath = 0x10;
 
 // A clip string written by WritePictureBoxClip or for the clipping path
-// whose save EndPictureBoxClip ends.
+// whose save EndPictureBoxClip ends, and the saves opened for clips too
+// long for a string, which it ends too.
 bool gClipStringPending = false;
+std::int16_t gClipSaves = 0;
+
+// Whether a path's text fits in one PostScript string (at most 65,535
+// characters on most interpreters), reckoned at nine characters a number
+// and four for each operator.
+bool PathFitsInString(Handle path) {
+    const PathRecord* record = PathData(path);
+    if (!record) return true;
+    std::int64_t characters = 0;
+    for (std::int16_t s = 0; s < record->subPathCount; ++s) {
+        const SubPathRecord* sub = PathSubPath(path, s);
+        if (!sub) continue;
+        const std::int64_t anchors = SubPathAnchorCount(sub);
+        characters += (IsBezierSubPath(sub) ? 3 * 2 * 9 + 4 : 2 * 9 + 4) * (anchors + 1);
+    }
+    return characters < 60000;
+}
+
+// Opens a clip string, or, for a path too long for one, a save of its own
+// that holds the clip written directly; false for the latter.
+bool BeginClipString(Handle path) {
+    if (!PathFitsInString(path)) {
+        WritePsOperator(801, 23, kPsLineAfter);
+        ++gClipSaves;
+        return false;
+    }
+    WritePsOperator(802, 11, 0);
+    return true;
+}
+// The clipping path's clip, as a clip string when `mayBeString` is set.
+void WriteClippingPathClipAs(PictureBoxRecord* box, bool mayBeString);
+
+void EndClipString(bool asString) {
+    if (!asString) return;
+    WritePsOperator(800, 27, kPsLineAfter);
+    gClipStringPending = true;
+}
 constexpr std::int32_t kCallbackPictureImage = 119;  // a picture's image is about to be written
 
 bool Separating() { return (GetPsOutputFlags() & kJobSeparations) != 0; }
@@ -271,6 +309,7 @@ bool CompositeColour() {
 
 void WritePictureBoxClip(ItemRecord* item, bool inSave, bool eps) {
     gClipStringPending = false;
+    gClipSaves = 0;
     if (!item) return;
     PictureBoxRecord* box = AsPictureBox(item);
     // A clipping path's own clip keeps the picture to the box where it
@@ -285,25 +324,26 @@ void WritePictureBoxClip(ItemRecord* item, bool inSave, bool eps) {
     const Fixed inset = (HasBoxFrame(item) ? item->frameWidth : 0) - trap;
     Handle shape = MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
     if (!shape) return;
-    const bool asString = EpsOutputMode == 0 && !inSave;
-    if (asString) WritePsOperator(802, 11, 0);
+    const bool asString = EpsOutputMode == 0 && !inSave && BeginClipString(shape);
     WritePsOperator(801, 71, kPsSpaceAfter);
     WritePsPath(shape);
     WritePsOperator(801, 72, asString ? 0 : kPsLineAfter);
-    if (asString) {
-        WritePsOperator(800, 27, kPsLineAfter);
-        gClipStringPending = true;
-    }
+    EndClipString(asString);
     DisposeHandleAndClear(&shape);
 }
 
 void EndPictureBoxClip() {
+    for (; gClipSaves > 0; --gClipSaves) WritePsOperator(801, 24, kPsLineAfter);
     if (!gClipStringPending) return;
     WritePsOperator(800, 19, kPsLineAfter);
     gClipStringPending = false;
 }
 
-void WriteClippingPathClip(PictureBoxRecord* box) {
+void WriteClippingPathClip(PictureBoxRecord* box) { WriteClippingPathClipAs(box, false); }
+
+namespace {
+
+void WriteClippingPathClipAs(PictureBoxRecord* box, bool mayBeString) {
     if (!box || !HasClippingPath(box)) return;
     const ShapeRegion area = GetPictureClipArea(box, 0);
     Handle inside = kNoHandle;
@@ -315,12 +355,16 @@ void WriteClippingPathClip(PictureBoxRecord* box) {
         path = inside = MakeItemOutlinePath(box, inset, kOutlineInView, ComputeCurveSegmentCount(box, inset), false);
         if (!path) return;
     }
+    const bool asString = mayBeString && BeginClipString(path);
     WritePsOperator(801, 71, kPsSpaceAfter);
     WritePsPath(path);
     WritePsOperator(800, 151, kPsSpaceAfter);
-    WritePsOperator(801, 97, kPsLineAfter);
+    WritePsOperator(801, 97, asString ? 0 : kPsLineAfter);
+    EndClipString(asString);
     DisposeHandleAndClear(&inside);
 }
+
+}  // namespace
 
 bool PreparePicturePlate(PictureBoxRecord* box) {
     // Black-and-white and grey pictures paint in the picture colour, which
@@ -815,17 +859,10 @@ void DrawPictureRecordsForPs(PictureBoxRecord* box, const ShortRect& data, const
         if (HasClippingPath(box) && CurrentDocument && CurrentDocument->settings.documentVersion > 3) {
             // Outside EPS export the clipping path too goes out as a clip
             // string: a direct clip would hold for the rest of the page.
-            if (!eps) {
-                WritePsOperator(802, 11, 0);
-                WriteClippingPathClip(box);
-                WritePsOperator(800, 27, kPsLineAfter);
-                gClipStringPending = true;
-            } else {
-                WriteClippingPathClip(box);
-            }
+            WriteClippingPathClipAs(box, !eps);
         }
     }
-    const bool restores = eps || gClipStringPending;
+    const bool restores = eps || gClipStringPending || gClipSaves > 0;
     if (PreparePicturePlate(box)) {
         if (writing) WritePlacement(place, !IsPictureTransformed(box));
         PsLastGreyLevel() = -2;

@@ -2,6 +2,7 @@
 // shows it, inside the box, and with a clipping path only inside the path
 // (cut by the box unless the path may reach past it). Ghostscript renders
 // each job.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -308,7 +309,9 @@ TEST_F(PsPictures, APictureNotSentPrintsAsItsOutlineAndACross) {
         bool picture, rough, dark;
         std::uint8_t shape = kShapeRectangle;
         bool framedPath = false;
+        double angle = 0;
     } cases[] = {{"an empty box", false, false, false},
+                 {"an empty box turned 30 degrees", false, false, false, kShapeRectangle, false, 30},
                  {"a picture in Rough output", true, true, false},
                  {"an empty box on black", false, false, true},
                  {"an empty oval", false, false, false, kShapeOval},
@@ -328,6 +331,7 @@ TEST_F(PsPictures, APictureNotSentPrintsAsItsOutlineAndACross) {
             box->frameColor = kColorBlack;
             box->frameShade = static_cast<std::uint32_t>(kFixedOne);
         }
+        if (c.angle != 0) SetItemAngle(box, Pt(c.angle));
         InvalidateItemCaches(box, kChangeAll);
         if (c.rough) OutputSetting() = 0;
         SetOutputFlags(kPortrait);
@@ -346,7 +350,9 @@ TEST_F(PsPictures, APictureNotSentPrintsAsItsOutlineAndACross) {
         }
         EXPECT_NE(page.find(c.dark ? "1 g H" : "0 g H"), std::string::npos) << page;
         EXPECT_NE(page.find("11.25 11.25 108.75 108.75 108.75 11.25 11.25 108.75 .5 crs"), std::string::npos) << page;
-        EXPECT_EQ(page.find("u np mif") != std::string::npos, c.shape == kShapeOval) << "only an oval clips";
+        EXPECT_EQ(page.find("u np mif") != std::string::npos, c.shape == kShapeOval || c.angle != 0)
+            << "only a box that is not a plain rectangle clips";
+        EXPECT_EQ(page.find(" R0") != std::string::npos, c.angle != 0) << "a turned box's cross turns with it";
         // A line within a pixel of the point (the thin lines fall on either
         // side of a pixel's edge).
         const auto line = [&](int x, int y) {
@@ -357,12 +363,22 @@ TEST_F(PsPictures, APictureNotSentPrintsAsItsOutlineAndACross) {
         };
         const auto ground = [&](int x, int y) { return c.dark ? r.At(x, y) < 64 : r.At(x, y) > 192; };
         EXPECT_TRUE(line(60, 60)) << "the cross's middle";
-        EXPECT_TRUE(line(85, 85)) << "on a diagonal";
-        EXPECT_TRUE(line(35, 85)) << "on the other";
-        EXPECT_TRUE(ground(60, 40)) << "between the arms";
-        EXPECT_TRUE(line(60, 11)) << "the outline";
+        // Points of the upright box, on the page where the box's turn takes them.
+        const auto onPage = [&](double h, double v) {
+            const FixedPoint p = TransformPoint(Pt(v), Pt(h), GetItemTransform(box));
+            return std::pair{int(std::lround(FixedToDouble(p.h))), int(std::lround(FixedToDouble(p.v)))};
+        };
+        const auto [dh, dv] = onPage(85, 85);
+        EXPECT_TRUE(line(dh, dv)) << "on a diagonal";
+        const auto [oh, ov] = onPage(35, 85);
+        EXPECT_TRUE(line(oh, ov)) << "on the other";
+        const auto [gh, gv] = onPage(60, 40);
+        EXPECT_TRUE(ground(gh, gv)) << "between the arms";
+        const auto [eh, ev] = onPage(60, 11);
+        EXPECT_TRUE(line(eh, ev)) << "the outline";
         // Near the box's corner: the cross of an oval stops at the oval.
-        EXPECT_EQ(line(15, 15), c.shape != kShapeOval);
+        const auto [ch, cv] = onPage(15, 15);
+        EXPECT_EQ(line(ch, cv), c.shape != kShapeOval);
         psjob::ExpectRefereed(job, kWidth, kHeight);
         DisposeItem(box, false);
     }
@@ -790,6 +806,40 @@ TEST_F(PsPictures, ADrawnPictureClipsThroughClipStringsAndPutsThePageBack) {
         DisposeItem(box, false);
         DisposeItem(after, false);
     }
+}
+
+// A clipping path too long for one PostScript string clips inside a save of
+// its own, ended with the picture: the picture prints inside the path and
+// the box after it prints whole.
+TEST_F(PsPictures, AClippingPathTooLongForAStringClipsInsideASave) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    PictureBoxRecord* box = MetafileBox(150, 60);
+    // A circle of radius 25 about (30, 30) through 4,000 points.
+    std::vector<FixedPoint> points;
+    for (int i = 0; i <= 4000; ++i) {
+        const double a = 2 * std::acos(-1.0) * (i % 4000) / 4000;
+        points.push_back(FixedPoint{Pt(30 + 25 * std::sin(a)), Pt(30 + 25 * std::cos(a))});
+    }
+    Clip(box, PointsToPath(points.data(), static_cast<std::int32_t>(points.size())), false);
+    InvalidateItemCaches(box, kChangeAll);
+    ItemRecord* after = AddBox(spread, kItemPlain, FixedRect{Pt(20), Pt(120), Pt(100), Pt(190)});
+    after->backgroundColor = 1;
+    after->backgroundShade = static_cast<std::uint32_t>(Pt(0.5));
+    Take();
+    PrintOnPage(std::vector<ItemRecord*>{box, after});
+    job = Take();
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_long_clip");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    const std::string page = job.substr(job.rfind("vpbpg"));
+    const std::size_t save = page.find("mtx1 currentmatrix pop crntc cps\r\ng\r\ncps np");
+    EXPECT_EQ(page.find("strtp"), std::string::npos) << "the path is no clip string";
+    EXPECT_NE(save, std::string::npos) << "the path's clip in a save";
+    EXPECT_NE(page.find("rstrscr mtx1 z/pnm 1 def\r\nG\r\nmif setc", save), std::string::npos) << "ended";
+    EXPECT_LT(r.At(41, 41), 64) << "inside the circle";
+    EXPECT_GT(r.At(14, 14), 192) << "outside it";
+    EXPECT_NEAR(r.At(130, 30), 128, 28) << "the box after it";
+    EXPECT_NEAR(r.At(180, 90), 128, 28);
+    psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
 // In EPS export a drawn picture holds inside a save of its own, with its

@@ -266,6 +266,7 @@ TEST_F(PrintStatus, ThePictureBarFollowsThePictureSent) {
     const sys::Point right = sys::ScreenToClient(window, {bar.right, bar.top});
     EXPECT_TRUE(GetPrintStatusBars().pictureDrawn);
     EXPECT_EQ(GetPrintStatusBars().pictureFill, right.x - 1) << "filled to its end";
+    UpdatePrintStatus(box, 1);  // the next item clears the bar
     PrintSettings()->jobFlags = 0;
     DisposeItem(box, false);
 }
