@@ -31,11 +31,11 @@
 #include "platform/metafile_playback.h"
 #include "platform/transform.h"
 #include "plugins/callback_registry.h"
+#include "print/eps_export.h"
 #include "print/item_drawing.h"
 #include "print/postscript_bits.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
-#include "print/eps_export.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text.h"
 #include "print/print_settings.h"
@@ -248,10 +248,11 @@ void DrawPictureThroughPort(PictureBoxRecord* box, const ShortRect& data, const 
 }
 
 constexpr std::uint16_t kNoBackground = 0x0001;  // the box's background colour is None
-// Clipping option bits: the path was edited by hand; an embedded EPS
-// file's own path.
+// Clipping option bits read by the box clip of an embedded EPS file: it is
+// cut by the box too only for a plain clipping path (type 3) with bit 4
+// set and bit 0 (a path edited by hand) clear.
 constexpr std::uint8_t kClipOptionEdited = 0x01;
-constexpr std::uint8_t kClipOptionEpsPath = 0x10;
+constexpr std::uint8_t kClipOptionBit4 = 0x10;
 
 // A clip string written by WritePictureBoxClip or for the clipping path
 // whose save EndPictureBoxClip ends, and the saves opened for clips too
@@ -313,10 +314,9 @@ void WritePictureBoxClip(ItemRecord* item, bool inSave, bool eps) {
     if (!item) return;
     PictureBoxRecord* box = AsPictureBox(item);
     // A clipping path's own clip keeps the picture to the box where it
-    // must. Only an embedded EPS file clipped by a plain clipping path of
-    // its own that may reach past the box is also cut by the box.
+    // must; only an embedded EPS file may be cut by the box as well.
     if (box && HasClippingPath(box) &&
-        (!eps || box->clippingType != 3 || !(box->clipOptions & kClipOptionEpsPath) ||
+        (!eps || box->clippingType != 3 || !(box->clipOptions & kClipOptionBit4) ||
          (box->clipOptions & kClipOptionEdited)))
         return;
     const Fixed trap = PictureTrapWidth(item);

@@ -385,9 +385,9 @@ TEST_F(PsPictures, APictureNotSentPrintsAsItsOutlineAndACross) {
 }
 
 // A box with a clipping path writes no clip of the box, unless an embedded
-// EPS file is clipped by a plain clipping path (type 3) of its own (option
-// bit 4) that was not edited (bit 0); without the save of its caller the
-// clip is a clip string.
+// EPS file is clipped by a plain clipping path (type 3) with option bit 4
+// set that was not edited by hand (bit 0); without the save of its caller
+// the clip is a clip string.
 TEST_F(PsPictures, TheBoxClipLeavesClippingPathsToThemselves) {
     PictureBoxRecord* box = BlackBox(150, 100);
     struct Case {
@@ -398,9 +398,9 @@ TEST_F(PsPictures, TheBoxClipLeavesClippingPathsToThemselves) {
     } cases[] = {{"no clipping path, in a save", false, true, false, 3, 0, "cps np"},
                  {"no clipping path, as a string", false, false, false, 3, 0, "(cps np"},
                  {"a clipping path", true, true, false, 3, 0x10, nullptr},
-                 {"an EPS file's own path", true, true, true, 3, 0x10, "cps np"},
-                 {"an EPS file's edited path", true, true, true, 3, 0x11, nullptr},
-                 {"an EPS file, a path not its own", true, true, true, 3, 0, nullptr},
+                 {"an EPS file, a plain path with bit 4", true, true, true, 3, 0x10, "cps np"},
+                 {"an EPS file, that path edited", true, true, true, 3, 0x11, nullptr},
+                 {"an EPS file, a plain path without bit 4", true, true, true, 3, 0, nullptr},
                  {"an EPS file, another clipping type", true, true, true, 4, 0x10, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
