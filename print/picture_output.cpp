@@ -21,6 +21,7 @@
 #include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
+#include "model/document.h"
 #include "model/item.h"
 #include "pictures/bitmap_rows.h"
 #include "pictures/picture_clip.h"
@@ -30,12 +31,15 @@
 #include "platform/metafile_playback.h"
 #include "platform/transform.h"
 #include "plugins/callback_registry.h"
+#include "print/eps_export.h"
 #include "print/item_drawing.h"
 #include "print/postscript_bits.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
+#include "print/postscript_text.h"
 #include "print/print_settings.h"
+#include "print/print_status.h"
 #include "shell/startup_records.h"
 
 namespace {
@@ -77,9 +81,14 @@ bool RegionBounds(sys::DrawObject region, ShortRect* out) {
     return true;
 }
 
+// The width by which trapping widens a box's content on the current plate.
+// Picture content does not spread yet, so it is 0; the box clip, the
+// visible part of an image and the clip of a drawn picture all grow by it.
+Fixed PictureTrapWidth(const ItemRecord*) { return 0; }
+
 // An upright picture of pixels lying wholly inside a plain rectangular box
-// needs no clip of the box.
-bool LiesInsideBox(PictureBoxRecord* box) {
+// (grown by the trap width) needs no clip of the box.
+bool LiesInsideBox(PictureBoxRecord* box, Fixed trap) {
     if (!IsSimpleLineOrRect(box) || PictureKind(box) == 0 || IsPictureTransformed(box)) return false;
     ShortRect picture{};
     ComputePictureScreenRect(box, &picture, ViewScale());
@@ -87,8 +96,9 @@ bool LiesInsideBox(PictureBoxRecord* box) {
     ShortRect inside{};
     const bool bounded = ShapeRegionKind(inner) == kShapeRegionSystem && RegionBounds(inner.handle, &inside);
     DisposeShapeRegion(&inner);
-    return bounded && picture.left >= inside.left && picture.top >= inside.top && picture.right <= inside.right &&
-           picture.bottom <= inside.bottom;
+    const std::int32_t grow = FixedRoundToInt(FixedMultiply(trap, ViewScale()));
+    return bounded && picture.left >= inside.left - grow && picture.top >= inside.top - grow &&
+           picture.right <= inside.right + grow && picture.bottom <= inside.bottom + grow;
 }
 
 // An affine map in doubles: h' = a h + c v + tx, v' = b h + d v + ty, the
@@ -238,6 +248,53 @@ void DrawPictureThroughPort(PictureBoxRecord* box, const ShortRect& data, const 
 }
 
 constexpr std::uint16_t kNoBackground = 0x0001;  // the box's background colour is None
+// Clipping option bits read by the box clip of an embedded EPS file: it is
+// cut by the box too only for a plain clipping path (type 3) with bit 4
+// set and bit 0 (a path edited by hand) clear.
+constexpr std::uint8_t kClipOptionEdited = 0x01;
+constexpr std::uint8_t kClipOptionBit4 = 0x10;
+
+// A clip string written by WritePictureBoxClip or for the clipping path
+// whose save EndPictureBoxClip ends, and the saves opened for clips too
+// long for a string, which it ends too.
+bool gClipStringPending = false;
+std::int16_t gClipSaves = 0;
+
+// Whether a path's text fits in one PostScript string (at most 65,535
+// characters on most interpreters), reckoned at nine characters a number
+// and four for each operator.
+bool PathFitsInString(Handle path) {
+    const PathRecord* record = PathData(path);
+    if (!record) return true;
+    std::int64_t characters = 0;
+    for (std::int16_t s = 0; s < record->subPathCount; ++s) {
+        const SubPathRecord* sub = PathSubPath(path, s);
+        if (!sub) continue;
+        const std::int64_t anchors = SubPathAnchorCount(sub);
+        characters += (IsBezierSubPath(sub) ? 3 * 2 * 9 + 4 : 2 * 9 + 4) * (anchors + 1);
+    }
+    return characters < 60000;
+}
+
+// Opens a clip string, or, for a path too long for one, a save of its own
+// that holds the clip written directly; false for the latter.
+bool BeginClipString(Handle path) {
+    if (!PathFitsInString(path)) {
+        WritePsOperator(801, 23, kPsLineAfter);
+        ++gClipSaves;
+        return false;
+    }
+    WritePsOperator(802, 11, 0);
+    return true;
+}
+// The clipping path's clip, as a clip string when `mayBeString` is set.
+void WriteClippingPathClipAs(PictureBoxRecord* box, bool mayBeString);
+
+void EndClipString(bool asString) {
+    if (!asString) return;
+    WritePsOperator(800, 27, kPsLineAfter);
+    gClipStringPending = true;
+}
 constexpr std::int32_t kCallbackPictureImage = 119;  // a picture's image is about to be written
 
 bool Separating() { return (GetPsOutputFlags() & kJobSeparations) != 0; }
@@ -251,25 +308,63 @@ bool CompositeColour() {
 
 }  // namespace
 
-void WritePictureBoxClip(PictureBoxRecord* box) {
-    if (ClipsToItsPath(box) || LiesInsideBox(box)) return;
-    const Fixed inset = HasBoxFrame(box) ? box->frameWidth : 0;
-    Handle shape = MakeItemOutlinePath(box, inset, kOutlineInView, ComputeCurveSegmentCount(box, inset), false);
+void WritePictureBoxClip(ItemRecord* item, bool inSave, bool eps) {
+    gClipStringPending = false;
+    gClipSaves = 0;
+    if (!item) return;
+    PictureBoxRecord* box = AsPictureBox(item);
+    // A clipping path's own clip keeps the picture to the box where it
+    // must; only an embedded EPS file may be cut by the box as well.
+    if (box && HasClippingPath(box) &&
+        (!eps || box->clippingType != 3 || !(box->clipOptions & kClipOptionBit4) ||
+         (box->clipOptions & kClipOptionEdited)))
+        return;
+    const Fixed trap = PictureTrapWidth(item);
+    if (box && LiesInsideBox(box, trap)) return;
+    const Fixed inset = (HasBoxFrame(item) ? item->frameWidth : 0) - trap;
+    Handle shape = MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
     if (!shape) return;
+    const bool asString = EpsOutputMode == 0 && !inSave && BeginClipString(shape);
     WritePsOperator(801, 71, kPsSpaceAfter);
     WritePsPath(shape);
-    WritePsOperator(801, 72, kPsLineAfter);
+    WritePsOperator(801, 72, asString ? 0 : kPsLineAfter);
+    EndClipString(asString);
     DisposeHandleAndClear(&shape);
 }
 
-void WriteClippingPathClip(PictureBoxRecord* box) {
-    const ShapeRegion area = GetPictureClipArea(box, 0);
-    if (ShapeRegionKind(area) != kShapeRegionPath) return;
-    WritePsOperator(801, 71, kPsSpaceAfter);
-    WritePsPath(area.handle);
-    WritePsOperator(800, 151, kPsSpaceAfter);
-    WritePsOperator(801, 97, kPsLineAfter);
+void EndPictureBoxClip() {
+    for (; gClipSaves > 0; --gClipSaves) WritePsOperator(801, 24, kPsLineAfter);
+    if (!gClipStringPending) return;
+    WritePsOperator(800, 19, kPsLineAfter);
+    gClipStringPending = false;
 }
+
+void WriteClippingPathClip(PictureBoxRecord* box) { WriteClippingPathClipAs(box, false); }
+
+namespace {
+
+void WriteClippingPathClipAs(PictureBoxRecord* box, bool mayBeString) {
+    if (!box || !HasClippingPath(box)) return;
+    const ShapeRegion area = GetPictureClipArea(box, 0);
+    Handle inside = kNoHandle;
+    Handle path = area.handle;
+    if (ShapeRegionKind(area) != kShapeRegionPath) {
+        // A clipping type without an area of its own keeps the picture to
+        // the box's inside, as the screen does.
+        const Fixed inset = HasBoxFrame(box) ? box->frameWidth : 0;
+        path = inside = MakeItemOutlinePath(box, inset, kOutlineInView, ComputeCurveSegmentCount(box, inset), false);
+        if (!path) return;
+    }
+    const bool asString = mayBeString && BeginClipString(path);
+    WritePsOperator(801, 71, kPsSpaceAfter);
+    WritePsPath(path);
+    WritePsOperator(800, 151, kPsSpaceAfter);
+    WritePsOperator(801, 97, asString ? 0 : kPsLineAfter);
+    EndClipString(asString);
+    DisposeHandleAndClear(&inside);
+}
+
+}  // namespace
 
 bool PreparePicturePlate(PictureBoxRecord* box) {
     // Black-and-white and grey pictures paint in the picture colour, which
@@ -391,6 +486,16 @@ bool CropImage(PictureBoxRecord* box, const Affine& pixels, ImagePlan* plan) {
     plan->columns = count(right, plan->firstColumn, w);
     plan->rows = count(bottom, plan->firstRow, h);
     return plan->columns > 0 && plan->rows > 0;
+}
+
+// Rough output sends no pictures (the Output setting's two bits are 0).
+bool RoughOutput() { return (GetPsOutputFlags() & kJobOutputMask) == 0; }
+
+// The picture bar of the detailed status window follows pictures that have
+// a file of their own.
+bool PictureProgressWanted(const PictureBoxRecord* box) {
+    const PrintSettingsRecord* s = PrintSettings();
+    return s && (s->jobOptions & kOptionDetailedStatus) && box->pictureRecord != kNoHandle;
 }
 
 std::uint32_t ImageDataFormat() { return (GetPsOutputFlags() >> kPsDataFormatShift) & 3; }
@@ -663,11 +768,14 @@ void WriteStoredRaster(PictureBoxRecord* box, const ShortRect& data, const Affin
         }
         WritePsOperator(801, word, 0);
         SetPsPlanarFlag(plan.planes);
+        const bool progress = PictureProgressWanted(box);
         for (std::int32_t r = 0; r < plan.rows && GetPsStreamError() == 0; ++r) {
+            if (progress) UpdatePictureProgress(r, plan.rows);
             const std::uint8_t* row = rows.data() + std::size_t(r) * rowBytes;
             if (plan.planes) WritePsImagePlanes(row, rowBytes, scratch, work);
             else WritePsImageData(row, rowBytes, work);
         }
+        if (progress) UpdatePictureProgress(plan.rows, plan.rows);
         SetPsPlanarFlag(false);
         if (ImageDataFormat() != kPsDataHex) WritePsOperator(803, 18, kPsLineBefore | kPsLineAfter);
     }
@@ -675,57 +783,162 @@ void WriteStoredRaster(PictureBoxRecord* box, const ShortRect& data, const Affin
         if (h != kNoHandle) FreeHandle(h);
 }
 
-}  // namespace
-
-void WritePictureToPostScript(PictureBoxRecord* box) {
-    if (!box || GetPsStreamError() != 0 || !HasPictureData(box)) return;
-    if (box->pictureFlags & (kPictureNotDrawn | kPictureNoPrint)) return;
-    if (LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return;
-    ShortRect data{};
-    Affine place;
-    if (!PlacePictureData(box, &data, &place)) return;
-    // The clips and the placement hold inside a save of the graphics state;
-    // after it the stream holds again what it held before, which its caches
-    // must say.
-    const bool writing = !PsSurveyDrawing();
-    const PsDrawingState before = GetPsDrawingState();
-    const std::int16_t grey = PsLastGreyLevel();
-    if (writing) {
-        WritePsOperator(801, 23, kPsLineAfter);
-        WritePictureBoxClip(box);
-        if (ClipsToItsPath(box)) WriteClippingPathClip(box);
+// The placeholder of a picture not sent: the box's outline in a thin line
+// and a cross from corner to corner, white on a dark background, black
+// otherwise and on a blend. A path-shaped box with a frame shows nothing
+// (its frame is its outline); one without a frame its outline only.
+void WriteRoughPicture(PictureBoxRecord* box) {
+    if (PsSurveyDrawing()) return;
+    const bool pathShaped = ShapeInMask(box->shape, kOwnPathShapeMask);
+    if (pathShaped && box->frameWidth != 0) return;
+    bool whiteLines = false;
+    if (!GetItemBlend(box, nullptr) && !(box->flags & kNoBackground)) {
+        std::uint16_t rgb[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+        GetColorDisplayRgb(GetCurrentColorList(), box->backgroundColor, kFixedOne, rgb);
+        const Fixed shade = Fixed(box->backgroundShade);
+        const Fixed average = Fixed((std::int32_t(rgb[0]) + rgb[1] + rgb[2]) / 3);
+        whiteLines = FixedMultiply(average, shade) - shade + kFixedOne <= 0x7FFF;
     }
-    ImagePlan plan;
-    plan.kind = writing ? ImageKind(box, &plan.layout) : 0;
-    if (plan.kind != 0) {
-        // A stored raster goes out as an image of its own; modules may add
-        // to the picture's clip first.
-        plan.planes = NeedsCmykPlanes(box, plan.kind);
-        PsFourComponentImage() = plan.planes;
-        struct {
-            CallbackHeader header;
-            ItemRecord* item;
-        } record{{}, box};
-        DispatchModuleCallback(kTargetEveryone, kCallbackPictureImage, &record);
-        if (PreparePicturePlate(box)) {
-            // A black-and-white picture is a mask painted in the picture colour.
-            if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
-            LoadScreenFrequencies(box);
-            WriteStoredRaster(box, data, place, plan);
-            if (plan.kind == 1) ResetItemDrawingColor();
+    WritePsInteger(whiteLines ? 1 : 0);
+    WritePsOperator(801, 65, kPsSpaceAfter);
+    if (box->frameWidth == 0) {
+        if (Handle outline = MakeItemOutlinePath(box, 0, kOutlineInView, ComputeCurveSegmentCount(box, 0), false)) {
+            WritePsFixed(kFixedOne / 2, 3);
+            WritePsOperator(801, 36, kPsLineAfter);
+            WritePsOperator(801, 96, kPsLineAfter);
+            WritePsPath(outline);
+            WritePsOperator(801, 18, kPsLineAfter);
+            DisposeHandleAndClear(&outline);
         }
-        PsFourComponentImage() = false;
-    } else if (PreparePicturePlate(box)) {
+        // "o" set the pen, which no save restores.
+        GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};
+    }
+    if (!pathShaped) {
+        if (!IsSimpleLineOrRect(box)) {
+            if (Handle shape = MakeItemOutlinePath(box, 0, kOutlineInView, ComputeCurveSegmentCount(box, 0), false)) {
+                WritePsOperator(801, 71, kPsSpaceAfter);
+                WritePsPath(shape);
+                WritePsOperator(801, 72, kPsLineAfter);
+                DisposeHandleAndClear(&shape);
+            }
+        }
+        // The cross is drawn in the box's own upright coordinates.
+        Affine toPage = ViewMap();
+        if (IsPictureTransformed(box)) {
+            WriteMatrix(AffineOf(GetItemTransform(box)).Then(ViewMap()), kPsLineAfter);
+            toPage = Affine{};
+        }
+        FixedRect r{};
+        GetItemShapeRect(box, &r, false);
+        const Fixed quarter = kFixedOne / 4;
+        const double left = FixedToDouble(r.left + quarter), top = FixedToDouble(r.top + quarter),
+                     right = FixedToDouble(r.right - quarter), bottom = FixedToDouble(r.bottom - quarter);
+        for (const auto& [h, v] : {std::pair{left, top}, {right, bottom}, {right, top}, {left, bottom}}) {
+            double x, y;
+            toPage.Apply(h, v, &x, &y);
+            WritePsPoint(ToFixed(x), ToFixed(y), 2);
+        }
+        WritePsFixed(kFixedOne / 2, 2);
+        WritePsOperator(800, 49, kPsSpaceAfter);
+    }
+    WritePsOperator(801, 24, kPsLineAfter);
+}
+
+// A picture drawn through the port's PostScript procedures (records, or a
+// raster that cannot go out as an image): its clips as clip strings whose
+// save ends with them (in EPS export inside a save of its own), the
+// placement, and the drawing; afterwards the matrix, the screen, the
+// current point and the colour are put back.
+void DrawPictureRecordsForPs(PictureBoxRecord* box, const ShortRect& data, const Affine& place, bool writing) {
+    const bool eps = EpsOutputMode != 0;
+    const PsDrawingState before = GetPsDrawingState();
+    if (writing) {
+        WritePsOperator(800, 94, kPsLineAfter);
+        if (eps) WritePsOperator(801, 23, kPsLineAfter);
+        WritePictureBoxClip(box, false, false);
+        if (HasClippingPath(box) && CurrentDocument && CurrentDocument->settings.documentVersion > 3) {
+            // Outside EPS export the clipping path too goes out as a clip
+            // string: a direct clip would hold for the rest of the page.
+            WriteClippingPathClipAs(box, !eps);
+        }
+    }
+    const bool restores = eps || gClipStringPending || gClipSaves > 0;
+    if (PreparePicturePlate(box)) {
         if (writing) WritePlacement(place, !IsPictureTransformed(box));
         PsLastGreyLevel() = -2;
         GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};
         // A black-and-white picture is a mask painted in the picture colour.
         const bool mask = PictureKind(box) == 1;
         if (mask) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
+        const bool progress = writing && PictureProgressWanted(box);
+        if (progress) UpdatePictureProgress(0, 1);
         DrawPictureThroughPort(box, data, place);
+        if (progress) UpdatePictureProgress(1, 1);
         if (mask) ResetItemDrawingColor();
+        // A font the picture chose ends with the save around it.
+        if (restores) ForgetPsFont();
     }
-    if (writing) WritePsOperator(801, 24, kPsLineAfter);
+    if (writing) {
+        if (eps) WritePsOperator(801, 24, kPsLineAfter);
+        WritePsOperator(800, 95, kPsLineAfter);
+        EndPictureBoxClip();
+        WritePsOperator(800, 17, kPsLineAfter);
+    }
+    // The pen's sizes are not part of the graphics state, and the picture's
+    // paint may still be in force: both are written again. The screen was
+    // put back.
+    GetPsDrawingState() = before;
+    GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};
+    GetPsDrawingState().plainColor = true;
+    PsLastGreyLevel() = -2;
+}
+
+}  // namespace
+
+void WritePictureToPostScript(PictureBoxRecord* box) {
+    if (!box || GetPsStreamError() != 0) return;
+    if (box->pictureFlags & (kPictureNotDrawn | kPictureNoPrint)) return;
+    if ((!HasPictureData(box) || RoughOutput()) && EpsOutputMode == 0) {
+        WriteRoughPicture(box);
+        return;
+    }
+    if (!HasPictureData(box) || LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return;
+    ShortRect data{};
+    Affine place;
+    if (!PlacePictureData(box, &data, &place)) return;
+    const bool writing = !PsSurveyDrawing();
+    ImagePlan plan;
+    plan.kind = writing ? ImageKind(box, &plan.layout) : 0;
+    if (plan.kind == 0) {
+        DrawPictureRecordsForPs(box, data, place, writing);
+        InvalidatePsColorCache();
+        return;
+    }
+    // A stored raster goes out as an image of its own, inside a save of the
+    // graphics state that holds its clips and placement; after it the
+    // stream holds again what it held before, which its caches must say.
+    const PsDrawingState before = GetPsDrawingState();
+    const std::int16_t grey = PsLastGreyLevel();
+    plan.planes = NeedsCmykPlanes(box, plan.kind);
+    PsFourComponentImage() = plan.planes;
+    WritePsOperator(801, 23, kPsLineAfter);
+    WritePictureBoxClip(box, true, false);
+    if (HasClippingPath(box)) WriteClippingPathClip(box);
+    // Modules may add to the picture's clip.
+    struct {
+        CallbackHeader header;
+        ItemRecord* item;
+    } record{{}, box};
+    DispatchModuleCallback(kTargetEveryone, kCallbackPictureImage, &record);
+    if (PreparePicturePlate(box)) {
+        // A black-and-white picture is a mask painted in the picture colour.
+        if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
+        LoadScreenFrequencies(box);
+        WriteStoredRaster(box, data, place, plan);
+        if (plan.kind == 1) ResetItemDrawingColor();
+    }
+    WritePsOperator(801, 24, kPsLineAfter);
+    PsFourComponentImage() = false;
     GetPsDrawingState() = before;
     PsLastGreyLevel() = grey;
     InvalidatePsColorCache();
@@ -821,6 +1034,7 @@ bool WriteItemBlendToPostScript(ItemRecord* item) {
                      blend.secondShade};
     const PsDrawingState before = GetPsDrawingState();
     const std::int16_t grey = PsLastGreyLevel();
+    WritePsOperator(800, 94, kPsLineAfter);
     WritePsOperator(801, 23, kPsLineAfter);
     // Within the box's shape inside its frame.
     const Fixed inset = HasBoxFrame(item) ? item->frameWidth : 0;
@@ -853,6 +1067,8 @@ bool WriteItemBlendToPostScript(ItemRecord* item) {
         WritePsOperator(800, 127, kPsLineAfter);
     }
     WritePsOperator(801, 24, kPsLineAfter);
+    WritePsOperator(800, 95, kPsLineAfter);
+    WritePsOperator(800, 17, kPsLineAfter);
     GetPsDrawingState() = before;
     PsLastGreyLevel() = grey;
     InvalidatePsColorCache();

@@ -18,15 +18,23 @@
 #include "platform/fixed.h"
 
 // Writes the picture of a picture box; nothing when its data cannot be
-// loaded or when it has none.
+// loaded. An empty box, or any box when the output is Rough, prints as its
+// outline and a cross (outside EPS export).
 void WritePictureToPostScript(PictureBoxRecord* box);
 
-// Clips to the box's shape inset by its frame; nothing when the box clips
-// to a clipping path (that clip keeps to the box itself unless the path may
-// reach past it), or when the picture lies wholly inside the box.
-void WritePictureBoxClip(PictureBoxRecord* box);
+// Clips to the box's shape inset by its frame: written directly when
+// `inSave` is set or in EPS export (the caller's save ends it), else as a
+// clip string whose own save EndPictureBoxClip ends. Nothing for a picture
+// box with a clipping path (that clip keeps to the box itself unless the
+// path may reach past it), unless an embedded EPS file (`eps`) clips to a
+// plain clipping path; nothing when the picture lies wholly inside the box.
+void WritePictureBoxClip(ItemRecord* item, bool inSave, bool eps);
+// Ends the clip string WritePictureBoxClip or the clipping path left
+// pending, with the save it opened.
+void EndPictureBoxClip();
 // Clips to the picture's clip area (its clipping path, cut as the screen
-// cuts it); nothing when that area has no path of its own.
+// cuts it; the box's inside for a clipping type without an area of its
+// own); nothing for a box without a clipping path.
 void WriteClippingPathClip(PictureBoxRecord* box);
 
 // Whether the picture is written on the current plate: always on a

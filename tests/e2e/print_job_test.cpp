@@ -121,13 +121,13 @@ protected:
     // A box of a colour and tint, its top left corner the given points from
     // the page's top left corner.
     static void AddBox(std::uint16_t colour, double shade, int left, int top, int width, int height,
-                       std::int16_t spreadIndex = 1) {
+                       std::int16_t spreadIndex = 1, std::uint8_t kind = kItemPlain) {
         SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
         ASSERT_NE(spread, nullptr);
         const FixedRect page = GetPageEntry(spread, 0)->rect;
-        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        ItemRecord* item = AllocItemRecord(kind, true);
         ASSERT_NE(item, nullptr);
-        item->kind = kItemPlain;
+        item->kind = kind;
         item->shape = kShapeRectangle;
         const Fixed l = page.left + IntToFixed(left), t = page.top + IntToFixed(top);
         item->geometry.box = {t, l, t + IntToFixed(height), l + IntToFixed(width)};
@@ -805,6 +805,39 @@ TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumen
     EXPECT_GT(grey(72 - 20, 90 + 40), 192) << "left of it";
     EXPECT_GT(grey(72 + 120, 90 + 40), 192) << "right of it";
     EXPECT_GT(grey(72 + 50, 90 + 100), 192) << "below it";
+}
+
+// An empty picture box prints as its placeholder: its outline and a cross
+// from corner to corner, in black on its light background (a page of
+// nothing but white is blank, and left out).
+TEST_F(PrintJobProgramTest, AnEmptyPictureBoxPrintsItsOutlineAndACross) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { AddBox(1, 0.2, 72, 90, 100, 80, 1, kItemPictureBox); });
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
+    steps.push_back([] {});  // the job has ended
+    RunScript(steps);
+    EXPECT_TRUE(gMessages.empty());
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    fs::copy_file(files[0], fs::path(VENNAR_TEST_OUTPUT_DIR) / "empty_picture_box.ps", fs::copy_options::overwrite_existing);
+    const Rendering r = Render(files[0]);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    ASSERT_GT(r.width, 300);
+    ASSERT_GT(r.height, 300);
+    // Dark within a pixel of the point.
+    const auto dark = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (r.pixels[std::size_t((y + dy) * r.width + x + dx)] < 64) return true;
+        return false;
+    };
+    EXPECT_TRUE(dark(72 + 50, 90 + 40)) << "the cross's middle";
+    EXPECT_FALSE(dark(72 + 50, 90 + 15)) << "between its arms";
+    EXPECT_TRUE(dark(72 + 50, 90 + 1)) << "the outline";
+    EXPECT_FALSE(dark(72 - 20, 90 + 40)) << "left of the box";
 }
 
 // How far a plate's tint may lie from Ghostscript's separation of the

@@ -2,6 +2,7 @@
 // shows it, inside the box, and with a clipping path only inside the path
 // (cut by the box unless the path may reach past it). Ghostscript renders
 // each job.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "pictures/preview_colour.h"
 #include "pictures/picture_render.h"
 #include "print/item_drawing.h"
+#include "print/eps_export.h"
 #include "print/picture_output.h"
 #include "tests/callback_subscriber.h"
 #include "tests/geometry/items/item_document_test.h"
@@ -165,6 +167,24 @@ protected:
         box->flags |= 0x0001;  // no background: only the picture inks
         return box;
     }
+    // The same box holding a metafile picture of a black rectangle filling
+    // its frame of width by height.
+    PictureBoxRecord* MetafileBox(int width, int height) {
+        auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
+        box->flags |= 0x0001;
+        MetafileBuilder m;
+        m.objects = 2;
+        m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0).Pen(sys::MakeColorRef(0, 0, 0)).Select(1);
+        m.Rectangle(0, 0, std::int16_t(width), std::int16_t(height));
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, std::int16_t(width), std::int16_t(height)});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = IntToFixed(height);
+        head.boundsRight = IntToFixed(width);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/m.wmf");
+        ResetPictureFieldsForImport(box);
+        return box;
+    }
     static void Clip(PictureBoxRecord* box, Handle path, bool mayExtend, std::uint8_t type = 3) {
         DisposeHandleAndClear(&box->clippingPath);
         box->clippingPath = path;
@@ -267,9 +287,138 @@ TEST_F(PsPictures, APicturePrintsOnlyInsideItsClipArea) {
         EXPECT_EQ(r.At(95, 95) < 128, !c.path);
         // Past the box's right edge on the triangle's axis: only where the path may extend.
         EXPECT_EQ(r.At(125, 60) < 128, c.path && c.mayExtend);
+        // A box with a clipping path clips through the path's clip alone.
+        const bool clippingPath = c.path || c.type != 3;
+        EXPECT_EQ(job.find("1 shp") != std::string::npos, clippingPath);
+        EXPECT_EQ(job.find("u np mif") != std::string::npos, !clippingPath);
         psjob::ExpectRefereed(job, kWidth, kHeight);
         DisposeItem(box, false);
     }
+}
+
+// An empty picture box, and any picture box in Rough output, prints as a
+// placeholder: its outline in a 0.5 pt line and a cross between the corners
+// of its shape inset by 0.25 pt, in black lines, or white ones on a dark
+// background; an oval box clips its cross to the oval. A path-shaped box
+// with a frame prints no placeholder.
+TEST_F(PsPictures, APictureNotSentPrintsAsItsOutlineAndACross) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    struct Case {
+        const char* name;
+        bool picture, rough, dark;
+        std::uint8_t shape = kShapeRectangle;
+        bool framedPath = false;
+        double angle = 0;
+    } cases[] = {{"an empty box", false, false, false},
+                 {"an empty box turned 30 degrees", false, false, false, kShapeRectangle, false, 30},
+                 {"a picture in Rough output", true, true, false},
+                 {"an empty box on black", false, false, true},
+                 {"an empty oval", false, false, false, kShapeOval},
+                 {"an empty framed path box", false, false, false, kShapePathBox, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = c.picture ? BlackBox(100, 100)
+                                          : AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
+        ASSERT_NE(box, nullptr);
+        box->flags &= static_cast<std::uint16_t>(~0x0001u);
+        box->backgroundColor = c.dark ? kColorBlack : kColorWhite;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        box->shape = c.shape;
+        if (c.framedPath) {
+            box->geometry.path = PolygonPath({{10, 10}, {110, 10}, {110, 110}, {10, 110}});
+            box->frameWidth = Pt(2);
+            box->frameColor = kColorBlack;
+            box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        }
+        if (c.angle != 0) SetItemAngle(box, Pt(c.angle));
+        InvalidateItemCaches(box, kChangeAll);
+        if (c.rough) OutputSetting() = 0;
+        SetOutputFlags(kPortrait);
+        const psjob::Rendered r = Print(box, "picture_rough");
+        OutputSetting() = kNormalOutput;
+        SetOutputFlags(kPortrait);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        const std::string page = job.substr(job.rfind("vpbpg"));
+        EXPECT_EQ(page.find("image"), std::string::npos) << "no picture data";
+        if (c.framedPath) {
+            EXPECT_EQ(page.find("g H"), std::string::npos) << page;
+            EXPECT_EQ(page.find("crs"), std::string::npos) << page;
+            psjob::ExpectRefereed(job, kWidth, kHeight);
+            DisposeItem(box, false);
+            continue;
+        }
+        EXPECT_NE(page.find(c.dark ? "1 g H" : "0 g H"), std::string::npos) << page;
+        EXPECT_NE(page.find("11.25 11.25 108.75 108.75 108.75 11.25 11.25 108.75 .5 crs"), std::string::npos) << page;
+        EXPECT_EQ(page.find("u np mif") != std::string::npos, c.shape == kShapeOval || c.angle != 0)
+            << "only a box that is not a plain rectangle clips";
+        EXPECT_EQ(page.find(" R0") != std::string::npos, c.angle != 0) << "a turned box's cross turns with it";
+        // A line within a pixel of the point (the thin lines fall on either
+        // side of a pixel's edge).
+        const auto line = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (c.dark ? r.At(x + dx, y + dy) > 192 : r.At(x + dx, y + dy) < 64) return true;
+            return false;
+        };
+        const auto ground = [&](int x, int y) { return c.dark ? r.At(x, y) < 64 : r.At(x, y) > 192; };
+        EXPECT_TRUE(line(60, 60)) << "the cross's middle";
+        // Points of the upright box, on the page where the box's turn takes them.
+        const auto onPage = [&](double h, double v) {
+            const FixedPoint p = TransformPoint(Pt(v), Pt(h), GetItemTransform(box));
+            return std::pair{int(std::lround(FixedToDouble(p.h))), int(std::lround(FixedToDouble(p.v)))};
+        };
+        const auto [dh, dv] = onPage(85, 85);
+        EXPECT_TRUE(line(dh, dv)) << "on a diagonal";
+        const auto [oh, ov] = onPage(35, 85);
+        EXPECT_TRUE(line(oh, ov)) << "on the other";
+        const auto [gh, gv] = onPage(60, 40);
+        EXPECT_TRUE(ground(gh, gv)) << "between the arms";
+        const auto [eh, ev] = onPage(60, 11);
+        EXPECT_TRUE(line(eh, ev)) << "the outline";
+        // Near the box's corner: the cross of an oval stops at the oval.
+        const auto [ch, cv] = onPage(15, 15);
+        EXPECT_EQ(line(ch, cv), c.shape != kShapeOval);
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+}
+
+// A box with a clipping path writes no clip of the box, unless an embedded
+// EPS file is clipped by a plain clipping path (type 3) with option bit 4
+// set that was not edited by hand (bit 0); without the save of its caller
+// the clip is a clip string.
+TEST_F(PsPictures, TheBoxClipLeavesClippingPathsToThemselves) {
+    PictureBoxRecord* box = BlackBox(150, 100);
+    struct Case {
+        const char* name;
+        bool path, inSave, eps;
+        std::uint8_t type, options;
+        const char* expected;  // nullptr: nothing written
+    } cases[] = {{"no clipping path, in a save", false, true, false, 3, 0, "cps np"},
+                 {"no clipping path, as a string", false, false, false, 3, 0, "(cps np"},
+                 {"a clipping path", true, true, false, 3, 0x10, nullptr},
+                 {"an EPS file, a plain path with bit 4", true, true, true, 3, 0x10, "cps np"},
+                 {"an EPS file, that path edited", true, true, true, 3, 0x11, nullptr},
+                 {"an EPS file, a plain path without bit 4", true, true, true, 3, 0, nullptr},
+                 {"an EPS file, another clipping type", true, true, true, 4, 0x10, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path) Clip(box, PolygonPath({{10, 10}, {160, 50}, {10, 90}}), false, c.type);
+        else Clip(box, kNoHandle, false, 0);
+        box->clipOptions = c.options;
+        Take();
+        WritePictureBoxClip(box, c.inSave, c.eps);
+        EndPictureBoxClip();
+        const std::string out = Take();
+        if (!c.expected) {
+            EXPECT_EQ(out, "");
+            continue;
+        }
+        EXPECT_EQ(out.rfind(c.expected, 0), 0u) << out;
+        EXPECT_EQ(out.find(")strtp\r\nendp\r\n") != std::string::npos, !c.inSave) << out;
+    }
+    DisposeItem(box, false);
 }
 
 // An upright picture lying wholly inside its plain box needs no clip; one
@@ -427,11 +576,11 @@ TEST_F(PsPictures, AColourPictureKnocksOutOnASpotPlate) {
 }
 
 // A box of 180 x 100 points at (10, 10) whose background blends from the
-// first colour into the second at the angle.
-ItemRecord* BlendBox(SpreadRecord* spread, std::uint16_t first, std::uint16_t second, double angle) {
+// first colour (at its shade) into the second at the angle.
+ItemRecord* BlendBox(SpreadRecord* spread, std::uint16_t first, std::uint16_t second, double angle, double shade = 1) {
     ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)});
     box->backgroundColor = first;
-    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->backgroundShade = static_cast<std::uint32_t>(Pt(shade));
     const BlendAttachment blend{0, kLinearBlendStyleId, 3, 2, second, kFixedOne, Pt(angle), 0};
     Handle data = kNoHandle;
     EXPECT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
@@ -490,9 +639,10 @@ TEST_F(PsPictures, ABlendPrintsFromItsFirstColourToItsSecond) {
 }
 
 // In composite colour a blend of process colours blends their inks; one of
-// a spot colour goes out in the custom form and keeps its ink towards white.
-// Each end prints as a box of that colour alone prints; the middle lies
-// between them.
+// a spot colour or of the registration colour goes out in the custom form,
+// a spot colour keeping its ink towards white. Each end prints as a box of
+// that colour alone prints (the registration colour at its shade on every
+// ink); the middle lies between them.
 TEST_F(PsPictures, ABlendPrintsInColour) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
@@ -501,9 +651,11 @@ TEST_F(PsPictures, ABlendPrintsInColour) {
         const char* name;
         std::uint16_t first, second;
         const char* procedure;
+        double shade = 1;  // of the first colour
     } cases[] = {{"cyan into yellow", kColorCyan, kColorYellow, "2 blnd"},
                  {"red into white", kColorRed, kColorWhite, "custblnd"},
-                 {"black into red", kColorBlack, kColorRed, "custblnd"}};
+                 {"black into red", kColorBlack, kColorRed, "custblnd"},
+                 {"registration at 50 % into white", kColorRegistration, kColorWhite, "custblnd", 0.5}};
     SetColourOutput(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,14 +664,14 @@ TEST_F(PsPictures, ABlendPrintsInColour) {
         for (int i = 0; i < 2; ++i) {
             flat[i] = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10 + 90 * i), Pt(110), Pt(100 + 90 * i)});
             flat[i]->backgroundColor = i == 0 ? c.first : c.second;
-            flat[i]->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+            flat[i]->backgroundShade = static_cast<std::uint32_t>(Pt(i == 0 ? c.shade : 1.0));
         }
         Take();
         PrintOnPage(std::vector<ItemRecord*>{flat[0], flat[1]});
         const psjob::Rendered ends = psjob::RunGhostscript(Take(), "ppmraw", kWidth, kHeight);
         ASSERT_EQ(ends.status, 0) << ends.messages;
         for (ItemRecord* item : flat) DisposeItem(item, false);
-        ItemRecord* box = BlendBox(spread, c.first, c.second, 0);
+        ItemRecord* box = BlendBox(spread, c.first, c.second, 0, c.shade);
         Take();
         PrintOnPage(std::vector<ItemRecord*>{box});
         job = Take();
@@ -611,6 +763,116 @@ TEST_F(PsPictures, ATurnedMetafilePicturePrintsWhereTheScreenShowsIt) {
     EXPECT_GT(inked, 800) << "the quarter prints";
     sys::DeleteDrawingObject(expected);
     psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// A picture drawn through the page's procedures keeps the page's matrix,
+// colour and current point and clips through clip strings whose save ends
+// with the picture: it prints inside its box (and its clipping path), and
+// a box printed after it is neither clipped nor recoloured.
+TEST_F(PsPictures, ADrawnPictureClipsThroughClipStringsAndPutsThePageBack) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    for (const bool path : {false, true}) {
+        SCOPED_TRACE(path ? "with a clipping path" : "clipped to the box");
+        PictureBoxRecord* box = MetafileBox(150, 60);  // reaching past the box's right edge
+        if (path) Clip(box, PolygonPath({{0, 0}, {60, 0}, {0, 60}}), false);
+        InvalidateItemCaches(box, kChangeAll);
+        ItemRecord* after = AddBox(spread, kItemPlain, FixedRect{Pt(20), Pt(120), Pt(100), Pt(190)});
+        after->backgroundColor = kColorBlack;
+        after->backgroundShade = static_cast<std::uint32_t>(Pt(0.5));
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box, after});
+        job = Take();
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_drawn");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        const std::string page = job.substr(job.rfind("vpbpg"));
+        // The words in their order, each once.
+        std::size_t at = 0;
+        for (const char* word : {"mtx1 currentmatrix pop crntc cps\r\n", "(cps np", ")strtp\r\n",
+                                 "rstrscr mtx1 z/pnm 1 def\r\n", "endp\r\n", "mif setc\r\n"}) {
+            const std::size_t found = page.find(word, at);
+            ASSERT_NE(found, std::string::npos) << word << " after " << at << " in " << page;
+            at = found + 1;
+        }
+        EXPECT_EQ(page.find("endp", page.find("endp") + 1), std::string::npos) << "one end for both clips";
+        // Inside the box (and its path) the picture prints; past the box it does not.
+        EXPECT_LT(r.At(20, 20), 64);
+        EXPECT_EQ(r.At(50, 50) < 64, !path) << "outside the path";
+        EXPECT_GT(r.At(112, 15), 192) << "past the box";
+        // The box after it, in its own 50 %, wholly.
+        EXPECT_NEAR(r.At(130, 30), 128, 28);
+        EXPECT_NEAR(r.At(180, 90), 128, 28);
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+        DisposeItem(after, false);
+    }
+}
+
+// A clipping path too long for one PostScript string clips inside a save of
+// its own, ended with the picture: the picture prints inside the path and
+// the box after it prints whole.
+TEST_F(PsPictures, AClippingPathTooLongForAStringClipsInsideASave) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    PictureBoxRecord* box = MetafileBox(150, 60);
+    // A circle of radius 25 about (30, 30) through 4,000 points.
+    std::vector<FixedPoint> points;
+    for (int i = 0; i <= 4000; ++i) {
+        const double a = 2 * std::acos(-1.0) * (i % 4000) / 4000;
+        points.push_back(FixedPoint{Pt(30 + 25 * std::sin(a)), Pt(30 + 25 * std::cos(a))});
+    }
+    Clip(box, PointsToPath(points.data(), static_cast<std::int32_t>(points.size())), false);
+    InvalidateItemCaches(box, kChangeAll);
+    ItemRecord* after = AddBox(spread, kItemPlain, FixedRect{Pt(20), Pt(120), Pt(100), Pt(190)});
+    after->backgroundColor = 1;
+    after->backgroundShade = static_cast<std::uint32_t>(Pt(0.5));
+    Take();
+    PrintOnPage(std::vector<ItemRecord*>{box, after});
+    job = Take();
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_long_clip");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    const std::string page = job.substr(job.rfind("vpbpg"));
+    const std::size_t save = page.find("mtx1 currentmatrix pop crntc cps\r\ng\r\ncps np");
+    EXPECT_EQ(page.find("strtp"), std::string::npos) << "the path is no clip string";
+    EXPECT_NE(save, std::string::npos) << "the path's clip in a save";
+    EXPECT_NE(page.find("rstrscr mtx1 z/pnm 1 def\r\nG\r\nmif setc", save), std::string::npos) << "ended";
+    EXPECT_LT(r.At(41, 41), 64) << "inside the circle";
+    EXPECT_GT(r.At(14, 14), 192) << "outside it";
+    EXPECT_NEAR(r.At(130, 30), 128, 28) << "the box after it";
+    EXPECT_NEAR(r.At(180, 90), 128, 28);
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// In EPS export a drawn picture holds inside a save of its own, with its
+// clip written directly; the font in force is forgotten after it, since the
+// save ends any font the picture chose.
+TEST_F(PsPictures, InEpsExportADrawnPictureHoldsInsideASave) {
+    PictureBoxRecord* box = MetafileBox(150, 60);
+    Header();
+    BeginPage();
+    PsDrawingPort drawing;
+    drawing.Open(kWidth, kHeight);
+    drawing.port.drawingProcs = &drawing.procs;
+    ResetPsDrawingState(&drawing.port);
+    PrintDeviceKind() = kDevicePostScript;
+    Take();
+    Store<std::int16_t>(414, 3);  // a font in force: number 3, plain
+    Store<std::uint16_t>(416, 0);
+    EpsOutputMode = 1;
+    WritePictureToPostScript(box);
+    EpsOutputMode = 0;
+    PrintDeviceKind() = kDeviceScreen;
+    drawing.Close();
+    const std::string out = Take();
+    const std::size_t save = out.find("mtx1 currentmatrix pop crntc cps\r\ng\r\ncps np");
+    const std::size_t end = out.find("G\r\nrstrscr mtx1 z/pnm 1 def\r\nmif setc\r\n");
+    EXPECT_NE(save, std::string::npos) << out;
+    EXPECT_NE(end, std::string::npos) << out;
+    EXPECT_LT(save, end);
+    EXPECT_EQ(out.find("strtp"), std::string::npos) << "no clip string";
+    std::int16_t font = 0;
+    std::memcpy(&font, Settings() + 414, 2);
+    EXPECT_EQ(font, -1) << "no font in force";
+    DisposeItem(box, false);
 }
 
 // A grey picture prints in its picture colour and shade on the box's

@@ -123,4 +123,30 @@ TEST_F(PsProlog, TheEpsSeparationSetUpPaintsEachPlatesOwnInk) {
     }
 }
 
+// After a picture drawn through the page's procedures, setc puts back the
+// colour crntc kept before it: a spot colour stays a spot colour (not its
+// process approximation) and keeps its tint; a process colour its inks.
+TEST_F(PsProlog, APicturePutsBackTheColourInForceBeforeIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    SetColourOutput(true);
+    Header();
+    const std::string header = Take();
+    SetColourOutput(false);
+    const struct {
+        const char* name;
+        const char* paint;
+        const char* expected;
+    } cases[] = {{"a spot colour", "0 .5 1 0 (Orange) .4 setcustc", "Separation 0.4"},
+                 {"process inks", ".1 .2 .3 .4 C", "DeviceCMYK 0.1 0.2 0.3 0.4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string job = header + "ZovakVennar_4.0 begin\n" + c.paint +
+                                " crntc 1 0 0 0 C .5 H setc currentcolorspace 0 get =only"
+                                "[currentcolor]{( )print 100 mul round 100 div =only}forall( )= end\n";
+        const psjob::Rendered r = psjob::RunGhostscript(job, "nullpage", kWidth, kHeight);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_NE(r.messages.find(c.expected), std::string::npos) << r.messages;
+    }
+}
+
 }  // namespace

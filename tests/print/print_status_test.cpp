@@ -10,7 +10,11 @@
 
 #include "model/item.h"
 #include "model/page_numbering.h"
+#include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
+#include "print/picture_output.h"
+#include "model/item_operations.h"
 #include "platform/file_manager.h"
 #include "platform/printer_access.h"
 #include "print/print_document.h"
@@ -229,6 +233,42 @@ TEST_F(PrintStatus, APictureKeptByFolderAndNameShowsItsFullPathOrElseItsName) {
         FreeHandle(box.pictureRecord);
     }
     PrintSettings()->jobFlags = 0;
+}
+
+// The picture bar follows a picture's data as it is sent, to its end.
+TEST_F(PrintStatus, ThePictureBarFollowsThePictureSent) {
+    ASSERT_GE(NewDocument(true), 0);
+    InstallPictureDisplay();
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintSettings()->jobFlags = 1u << 22;  // Normal output
+    // A 24-bit picture of 20 x 20 black pixels.
+    std::vector<std::uint8_t> dib(40 + 60 * 20, 0);
+    const std::int32_t fields[] = {40, 20, 20};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    auto* box = AsPictureBox(AddBox(GetSpreadByIndex(0), kItemPictureBox, FixedRect{IntToFixed(10), IntToFixed(10),
+                                                                                   IntToFixed(110), IntToFixed(110)}));
+    ASSERT_NE(box, nullptr);
+    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    head.boundsBottom = IntToFixed(20);
+    head.boundsRight = IntToFixed(20);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/print.bmp");
+    ResetPictureFieldsForImport(box);
+    UpdatePrintStatus(box, 1);
+    EXPECT_FALSE(GetPrintStatusBars().pictureDrawn);
+    WritePictureToPostScript(box);
+    EXPECT_NE(Take().find("image"), std::string::npos);
+    const sys::Rect bar = sys::GetWindowRect(sys::GetDialogItem(window, kStatusPictureBar));
+    const sys::Point right = sys::ScreenToClient(window, {bar.right, bar.top});
+    EXPECT_TRUE(GetPrintStatusBars().pictureDrawn);
+    EXPECT_EQ(GetPrintStatusBars().pictureFill, right.x - 1) << "filled to its end";
+    UpdatePrintStatus(box, 1);  // the next item clears the bar
+    PrintSettings()->jobFlags = 0;
+    DisposeItem(box, false);
 }
 
 TEST_F(PrintStatus, WithoutTheDetailedWindowNothingIsUpdated) {

@@ -224,6 +224,9 @@ class PsJobOn : public Base {
 protected:
     static constexpr int kWidth = 200, kHeight = 120;
     static constexpr std::uint32_t kPortrait = 1u << 31;
+    // The Output setting's two bits: 0 Rough, 1 Normal, 2 Low Resolution.
+    static constexpr std::uint32_t kOutputMask = 3u << 22;
+    static constexpr std::uint32_t kNormalOutput = 1u << 22;
 
     void SetUp() override {
         Base::SetUp();
@@ -247,6 +250,7 @@ protected:
         ASSERT_TRUE(AllocatePsBuffer());
         savedVersion_ = GetProgramVersionText();
         SetProgramVersionText(VersionText{"4.0", 2});
+        OutputSetting() = kNormalOutput;
         SetOutputFlags(kPortrait);
         // Document colours reach the stream as the program's start-up lets them.
         InstallPostScriptColorHooks();
@@ -264,7 +268,15 @@ protected:
     static std::uint8_t* Settings() { return DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()); }
     template <typename T>
     static void Store(std::int32_t offset, T value) { std::memcpy(Settings() + offset, &value, sizeof value); }
-    static void SetOutputFlags(std::uint32_t flags) { Store<std::uint32_t>(kPsOutputFlagsOffset, flags); }
+    // The output flags; the Output setting is the job's (Normal, unless a
+    // test chose another).
+    static void SetOutputFlags(std::uint32_t flags) {
+        Store<std::uint32_t>(kPsOutputFlagsOffset, (flags & ~kOutputMask) | OutputSetting());
+    }
+    static std::uint32_t& OutputSetting() {
+        static std::uint32_t setting = kNormalOutput;
+        return setting;
+    }
     static std::uint32_t OutputFlags() {
         std::uint32_t flags;
         std::memcpy(&flags, Settings() + kPsOutputFlagsOffset, 4);
