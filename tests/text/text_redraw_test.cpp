@@ -713,4 +713,50 @@ TEST_F(TextRedrawTest, RedrawnLinesGoThroughTheOffscreenTheirBoxAndColoursChoose
     }
 }
 
+// Redrawing one line of a turned box clears that line's own turned area:
+// the lines above and below it keep every pixel.
+TEST_F(TextRedrawTest, ARedrawnLineOfATurnedBoxLeavesTheLinesBesideIt) {
+    TextBoxRecord* box = TextBox(120, 160, 260, 120, "wave over\rmoor area\rsea once more", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    SetItemAngle(box, Pt(30));
+    ComposeBox(box);
+    ASSERT_GE(box->lineCount, 3);
+    PaintAll({box});
+    const ShortRect area = ScreenRect(box);
+    const Snapshot painted = Take(area);
+    ASSERT_GT(Count(painted, 0), 200u) << "the lines are drawn";
+    const RedrawMark middle{box, 1, box->firstCharOffset + GetBoxLines(box)[1].start};
+    RedrawChangedTextLines(&middle, &middle, nullptr);
+    Save("turned_line_redrawn");
+    std::size_t differ = 0;
+    for (const auto& [p, c] : Take(area)) differ += painted.at(p) != c;
+    EXPECT_EQ(differ, 0u) << "the redraw of the middle line equals the full paint";
+}
+
+// A redrawn line keeps out of the runaround area of an item anchored in it:
+// the hook of an italic f that reaches over the item stays out of it.
+TEST_F(TextRedrawTest, ARedrawnLineKeepsOutOfTheRunaroundOfItsAnchoredItem) {
+    TextBoxRecord* box = TextBox(60, 60, 400, 100, "ff ff", "Liberation Serif", 40, kStyleItalic);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box, id);
+    item->flags |= 0x0001;  // no background: what lies under it shows
+    item->runaroundType = 1;
+    for (Fixed& outset : item->runaroundOutsets) outset = 0;
+    item->geometry.box.bottom = Pt(40);  // as tall as the f
+    ComposeBox(box);
+    PaintAll({box, item});
+    ShortRect inside = ScreenRect(item);
+    InsetShortRect(&inside, 2, 2);
+    ASSERT_GT(Count(Take(inside), 0), 0u) << "a full paint draws the f's hook over the item";
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    Save("anchored_runaround_redrawn");
+    EXPECT_EQ(Count(Take(inside), 0), 0u) << "the redrawn line paints nothing in the item's runaround";
+    EXPECT_GT(Count(Take(ScreenRect(box)), 0), 100u) << "the rest of the line is drawn";
+}
+
 }  // namespace
