@@ -897,6 +897,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
             sys::DrawObject portClip = sys::NewRectRegion(0, 0, 0, 0);
             GetClipRegion(portClip);
             if (region) sys::CombineRegions(region, region, portClip, sys::kCombineAnd);
+            if (region) AccumulateDrawnArea(region);
             if (region && offscreen != LineOffscreen::None) {
                 // The buffer covers V: only the rest of the area is cleared here.
                 sys::DrawObject covered = sys::NewRectRegion(V.left, V.top, V.right, V.bottom);
@@ -912,7 +913,6 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
                 cleared = EraseTextArea(box, region);
                 SetClipRegion(portClip);
             }
-            if (region && wanted) AccumulateDrawnArea(region);
             sys::DeleteDrawingObject(portClip);
             if (region) sys::DeleteDrawingObject(region);
             if (!cleared) return true;
