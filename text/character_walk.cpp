@@ -411,6 +411,28 @@ void Walker::Run() {
                     if (justifying) w += FixedMultiply(LetterSpaceUnit(), Justification[1]);
                     if (p.sink) p.sink->AnchoredItem(item, i, LineDrawing.penH, LineDrawing.penV);
                 }
+            } else if (!IsOwnSpecialKind(kind)) {
+                // A module's own character: its module draws it and says
+                // where the pen goes on (locate mode asks it too, so that
+                // positions found are those drawn).
+                TextLineDrawnRecord record{};
+                record.line = static_cast<std::uint16_t>(p.line);
+                record.box = box;
+                record.offset = i;
+                record.kind = kind;
+                record.penH = LineDrawing.penH;
+                record.penV = LineDrawing.penV;
+                if (DispatchSpecialKindCallback(kind, kCallbackTextLineDrawn, &record)) {
+                    w = record.penH - LineDrawing.penH;
+                    if (w != 0 && !(kind & (kSpecialOpening | kSpecialClosing))) {
+                        const std::int16_t version =
+                            CurrentDocument ? static_cast<std::int16_t>(CurrentDocument->settings.documentVersion) : 10;
+                        if (justifying) w += FixedMultiply(LetterSpaceUnit(), Justification[1]);
+                        if (version >= 6) w += CurrentFont.trackingExtra;
+                    }
+                    // The module drew: the next character sets its colour again.
+                    LineDrawing.shade = static_cast<Fixed>(0x80000000u);
+                }
             } else if (IsPageNumberWord(kind)) {
                 w = FormatBoxPageNumber(box, kind & kSpecialKindMask);
                 if (p.sink) {

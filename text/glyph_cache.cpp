@@ -382,7 +382,10 @@ void DrawTransformed(std::int32_t n, const std::uint8_t* chars, Fixed* positions
     TransformedCell(&w, &h, &cdx, &cdy);
     const std::int32_t w16 = (w + 15) / 16 * 16;
     GraphicsPort* port = CurrentPort();
-    const bool windowPort = port && port->window;
+    // Cells are blitted to the window itself: a port drawing into a pixel
+    // map of its own (an offscreen rendering) draws its glyphs one by one.
+    const PixelMapRecord* own = port && port->ownPixelMap ? DerefHandleAs<PixelMapRecord>(port->ownPixelMap) : nullptr;
+    const bool windowPort = port && port->window && (!port->pixelMap || port->pixelMap == own);
     const bool cached = w > 0 && h > 0 && h <= kMaxCachedCellHeight && s.mode == kTextDrawScreen && windowPort &&
                         !(port->drawingProcs && port->drawingProcs->text) && GlyphCellCount(w16, h) > 0;
     const Effects e = ComputeEffects(true);
@@ -398,14 +401,15 @@ void DrawTransformed(std::int32_t n, const std::uint8_t* chars, Fixed* positions
         const std::int32_t left = static_cast<std::int32_t>(ox + cdx), top = static_cast<std::int32_t>(oy + cdy);
         if (!RectVisibleInPort(left, top, left + w16, top + h)) continue;
         const std::int32_t inX = static_cast<std::int32_t>(-cdx), inY = static_cast<std::int32_t>(-cdy);
-        if (!cached || e.outline) {
+        if (!cached) {
             InkImage image;
             image.Make(w16, h);
             if (RenderTransformed(chars[i], image, inX, inY)) PaintInk(image, left, top, e);
             continue;
         }
+        // Without a cell to draw into, the run ends.
         GlyphCacheEntry* entry = FindEntry(w16, h, dc);
-        if (!entry) continue;
+        if (!entry) return;
         GlyphKey key{};
         key.character = chars[i];
         key.style = static_cast<std::uint8_t>(s.style & (kGlyphBold | kGlyphItalic));
@@ -426,6 +430,16 @@ void DrawTransformed(std::int32_t n, const std::uint8_t* chars, Fixed* positions
             sys::DeleteContext(memory);
             sys::DeleteDrawingObject(bitmap);
             ++gRenders;
+        }
+        if (e.outline) {
+            // The ring of an outline is grown from the cached cell.
+            InkImage image;
+            image.Make(w16, h);
+            for (std::int32_t y = 0; y < h; ++y)
+                for (std::int32_t x = 0; x < w16; ++x)
+                    if ((sys::GetPixelColor(entry->stripContext, x, slot->offset + y) & 0xFFFFFF) == 0) image.SetInk(x, y);
+            PaintInk(image, left, top, e);
+            continue;
         }
         sys::DrawObject brush = 0, oldBrush = 0;
         if (e.rop == sys::kRopPatternWhereSourceBlack || e.shadow) {

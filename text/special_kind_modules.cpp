@@ -1,6 +1,7 @@
 #include "text/special_kind_modules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -42,7 +43,7 @@ void UnregisterSpecialKindModule(std::uint32_t creator, SpecialKindModuleProc pr
 
 void UnregisterAllSpecialKindModules() { Modules().clear(); }
 
-bool CallSpecialKindModules(std::uint32_t word, std::int16_t callback, SpecialKindCallbackRecord* record) {
+bool CallSpecialKindModules(std::uint32_t word, std::int16_t callback, void* record) {
     const std::uint32_t owner = word >> 8;
     if (owner == 0 || owner == 1 || !record) return false;
     // A module may unregister itself while it is called: walk a copy.
@@ -50,7 +51,9 @@ bool CallSpecialKindModules(std::uint32_t word, std::int16_t callback, SpecialKi
     for (const Module& m : modules) {
         if ((m.creator >> 8) != owner) continue;
         m.proc(callback, record, m.context);
-        if (!(record->flags & kSpecialCallbackPassOn)) return true;
+        std::uint16_t flags = 0;
+        std::memcpy(&flags, static_cast<const std::uint8_t*>(record) + 2 * sizeof(std::uint32_t), sizeof flags);
+        if (!(flags & kSpecialCallbackPassOn)) return true;
     }
     return false;
 }

@@ -32,7 +32,10 @@ struct SpecialKindCallbackRecord {
 };
 static_assert(sizeof(SpecialKindCallbackRecord) == 24);
 
-using SpecialKindModuleProc = void (*)(std::int16_t callback, SpecialKindCallbackRecord* record, void* context);
+// The record is the callback's own (SpecialKindCallbackRecord for 182 and
+// 183, TextLineDrawnRecord for 179); each begins with the dispatcher's two
+// words and the 16-bit flag word.
+using SpecialKindModuleProc = void (*)(std::int16_t callback, void* record, void* context);
 
 // A module by its four-character creator code (first character in the high
 // byte). Registering the same creator and procedure again changes nothing.
@@ -45,4 +48,4 @@ void UnregisterAllSpecialKindModules();
 // three characters are the owner (bits 8-31 of the word), in the order they
 // registered, until one returns with the pass-on flag clear: then true. False when no
 // module took it.
-bool CallSpecialKindModules(std::uint32_t word, std::int16_t callback, SpecialKindCallbackRecord* record);
+bool CallSpecialKindModules(std::uint32_t word, std::int16_t callback, void* record);

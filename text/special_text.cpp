@@ -635,7 +635,7 @@ void DetachAnchoredItem(ItemRecord* item) {
 
 // --- Module kinds ---------------------------------------------------------------------
 
-bool DispatchSpecialKindCallback(std::uint32_t word, std::int16_t callback, SpecialKindCallbackRecord* record) {
+bool DispatchSpecialKindCallback(std::uint32_t word, std::int16_t callback, void* record) {
     if (OwnKind(word)) return false;
     return CallSpecialKindModules(word, callback, record);
 }

@@ -75,7 +75,7 @@ std::int16_t InsertSpecialRun(Handle story, std::int32_t offset, std::uint32_t w
 
 // Gives a callback about a special character to the modules that own its
 // kind (none for the program's own kinds): true when one took it.
-bool DispatchSpecialKindCallback(std::uint32_t word, std::int16_t callback, SpecialKindCallbackRecord* record);
+bool DispatchSpecialKindCallback(std::uint32_t word, std::int16_t callback, void* record);
 // True when a present module answers for the owner of the word.
 bool IsSpecialCharacterHandled(std::uint32_t word, std::int16_t callback, SpecialKindCallbackRecord* record);
 

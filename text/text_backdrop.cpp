@@ -19,6 +19,7 @@
 #include "text/text_drawing.h"
 
 TextBackdrop TextBackdropState;
+DrawnAreaAccumulationState DrawnAreaAccumulation;
 sys::DrawObject ErasedTextArea = 0;
 PositionRange PendingTypingRedraw{{nullptr, 0, kEmptyPosition}, {nullptr, 0, kEmptyPosition}};
 
@@ -34,6 +35,13 @@ TypingRedrawHooks gTypingHooks{&gTypingMode, NoKeyWaiting};
 // a blend show what is behind or under their text: a flat colour would not.
 bool NeedsBackdrop(TextBoxRecord* box) {
     return ShapeInMask(box->shape, kLineShapeMask) || (box->flags & kNoBackground) || GetItemBlend(box, nullptr);
+}
+
+// Guides or the baseline grid shown, in front of the items.
+bool GuidesDrawnInFront() {
+    if (!CurrentDocument) return false;
+    const DocumentSettings& s = CurrentDocument->settings;
+    return (s.displayFlags & (kViewGuidesShown | kViewBaselineGrid)) && (s.preferenceFlags & kPreferenceGuidesInFront);
 }
 
 bool Meets(const ShortRect& a, const ShortRect& b) {
@@ -184,6 +192,17 @@ void ClearColumnsAfterEnd(TextBoxRecord* box, std::int32_t end, Fixed column, Ha
 
 TypingRedrawHooks& GetTypingRedrawHooks() { return gTypingHooks; }
 
+void AccumulateDrawnArea(sys::DrawObject region) {
+    DrawnAreaAccumulationState& a = DrawnAreaAccumulation;
+    sys::DrawRect r{};
+    if (!a.on || !region || sys::GetRegionBounds(region, &r) <= sys::kRegionNull) return;
+    const ShortRect piece{static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
+                          static_cast<std::int16_t>(r.right), static_cast<std::int16_t>(r.bottom)};
+    if (a.any) UnionShortRects(a.rect, piece, &a.rect);
+    else a.rect = piece;
+    a.any = true;
+}
+
 bool IsPositionRangeEmpty(const PositionRange& range) { return range.start.v == kEmptyPosition; }
 
 void ReleaseTextLineOffscreen() {
@@ -243,9 +262,24 @@ bool PrepareTextBackdrop(TextBoxRecord* box) {
     b.boxRect = r;
     b.spread = box->spread;
     b.story = GetBoxStory(box);
+    // Text on a line stands beside its path, reaching out by up to one and
+    // a half of its largest size on either side of the box's rectangle.
+    ShortRect area = wanted;
+    if (ShapeInMask(box->shape, kLineShapeMask)) {
+        const Fixed size = FixedMultiply(ItemViewScale(), GetFirstLineLargestSize(box));
+        const std::int16_t m = static_cast<std::int16_t>(3 * ((size + kFixedOne / 2) >> 16) / 2);
+        ShortRect grown = r;
+        InsetShortRect(&grown, static_cast<std::int16_t>(-m), static_cast<std::int16_t>(-m));
+        UnionShortRects(wanted, grown, &area);
+        if (port) IntersectShortRects(area, port->portRect, &area);
+    }
     // Drawing the spread may drop item caches, which must not drop the backdrop being made.
     b.hold = true;
-    if (!RenderBackdrop(box, wanted)) RenderBackdrop(box, r);
+    if (!RenderBackdrop(box, area)) {
+        ShortRect within = r;
+        if (port) IntersectShortRects(r, port->portRect, &within);
+        RenderBackdrop(box, within);
+    }
     b.hold = false;
     return b.buffer != kNoHandle;
 }
@@ -279,6 +313,11 @@ bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region) {
 
 void InvalidateItemsOverText(TextBoxRecord* box) {
     if (!ErasedTextArea) return;
+    // Only what the port shows can have been cleared.
+    sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(clip);
+    sys::CombineRegions(ErasedTextArea, ErasedTextArea, clip, sys::kCombineAnd);
+    sys::DeleteDrawingObject(clip);
     if (TextBackdropState.box && !TextBackdropState.buffer) {
         InvalidatePortRegion(ErasedTextArea);
         return;
@@ -417,6 +456,8 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         const bool isStart = box == startMark.box, isEnd = box == endMark.box;
         SetSpreadOrigin(GetItemSpreadIndex(box));
         if (!PrepareTextBackdrop(box) && !ErasedTextArea) ErasedTextArea = sys::NewRectRegion(0, 0, 0, 0);
+        if (!(box->compositionFlags & kLinesValid) || (box->compositionFlags & kLinesStale))
+            ComposeTextChain(box, 0, kNoChangeEnd, false, false);
         const LineRecord* lines = GetBoxLines(box);
         // The lines are drawn only where the box shows: what the items in
         // front of it hide keeps their pixels.
@@ -431,6 +472,10 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
             continue;
         }
         if (clip.Inexact() && !ErasedTextArea) ErasedTextArea = sys::NewRectRegion(0, 0, 0, 0);
+        // Guides in front of the items are cleared with the lines: they
+        // are drawn again over what the lines cleared.
+        DrawnAreaAccumulation = {};
+        DrawnAreaAccumulation.on = !putOff && GuidesDrawnInFront();
         BeginTextBoxDrawing(box, 0);
         TextDrawing.boxClip = clip.Region();
         std::int32_t from = isStart ? startMark.line : 0;
@@ -509,6 +554,18 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         EndTextBoxDrawing();
         DrawCollectedItems(items);
         DisposeHandleAndClear(&items);
+        if (DrawnAreaAccumulation.on && DrawnAreaAccumulation.any) {
+            sys::DrawObject before = sys::NewRectRegion(0, 0, 0, 0);
+            GetClipRegion(before);
+            const ShortRect& r = DrawnAreaAccumulation.rect;
+            sys::DrawObject limit = sys::NewRectRegion(r.left, r.top, r.right, r.bottom);
+            SetClipRegion(limit);
+            RedrawPageOfItemIfNeeded(box);
+            SetClipRegion(before);
+            sys::DeleteDrawingObject(limit);
+            sys::DeleteDrawingObject(before);
+        }
+        DrawnAreaAccumulation = {};
         if (ErasedTextArea) {
             InvalidateItemsOverText(box);
             sys::DeleteDrawingObject(ErasedTextArea);

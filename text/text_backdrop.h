@@ -45,6 +45,18 @@ struct TextBackdrop {
 };
 extern TextBackdrop TextBackdropState;
 
+// While a box's changed lines are redrawn with guides shown in front, the
+// areas the lines cleared are gathered, so that the guides are drawn there
+// again after the box.
+struct DrawnAreaAccumulationState {
+    bool on = false;
+    bool any = false;
+    ShortRect rect{};  // view pixels
+};
+extern DrawnAreaAccumulationState DrawnAreaAccumulation;
+// Adds a cleared region's bounds while the accumulation is on.
+void AccumulateDrawnArea(sys::DrawObject region);
+
 // False when the box needs a backdrop that cannot be had.
 bool PrepareTextBackdrop(TextBoxRecord* box);
 // Clears the region of the box's text area in the current port; false when

@@ -24,6 +24,7 @@
 #include "shell/view_state.h"
 #include "system/font/font.h"
 #include "text/anchored_items.h"
+#include "text/anchored_runarounds.h"
 #include "text/character_classes.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
@@ -811,6 +812,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     }
 
     ShortRect V{};
+    FixedRect lineRect{};
     LineOffscreen offscreen = LineOffscreen::None;
     LineColour lineColour;
     ShortRect clip{};
@@ -821,6 +823,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         const Fixed m = (L.flags & kLineGreeked) ? 0 : (CurrentFont.ascent + CurrentFont.descent) / 2;
         const Fixed left = std::max(frame.left + L.left - m, frame.left + cl);
         const Fixed right = std::min(frame.left + L.right + m, frame.left + cl + TextDrawing.columns.width);
+        lineRect = FixedRect{top, left, bottom, right};
         V = TextRectToView(top, left, bottom, right);
         if (rule && V.bottom - V.top < 2) {
             // A rule thinner than two pixels is drawn two pixels tall, and
@@ -839,6 +842,15 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     }
 
     if (cr != 0) {
+        // The items anchored in the line keep their areas: neither the
+        // line's text nor the lines after it paint over them.
+        const std::uint16_t typingMode = *GetTypingRedrawHooks().mode;
+        if (!sentinel && (!hasPrevious || b >= L.top) && (typingMode != 2 || TextDrawing.startColumn == -2)) {
+            const std::int32_t to = index + 1 < box->lineCount ? box->firstCharOffset + table[index + 1].start
+                                                               : record->length;
+            SubtractAnchoredRunarounds(box, s, to, TextDrawing.boxClip);
+            record = DerefStory(story);
+        }
         // Clearing the line's area before it is drawn again.
         Fixed eTop = frame.top + (hasPrevious ? b : -std::max<Fixed>(0, Inset(box, 0) - OnePixel()));
         Fixed eBottom = sentinel && !rule ? frame.bottom + std::max<Fixed>(0, Inset(box, 3) - OnePixel())
@@ -865,16 +877,44 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         // seen cleared before it is drawn again; greeked lines are a bar.
         if (!(L.flags & kLineGreeked) || rule) offscreen = ChooseRedrawOffscreen(box, L, index, s, sentinel, V, &lineColour);
         if (eraseSome && VE.bottom > VE.top && VE.right > VE.left) {
-            sys::DrawObject region = sys::NewRectRegion(VE.left, VE.top, VE.right, VE.bottom);
-            if (offscreen != LineOffscreen::None) {
+            // The area cleared: a turned box clears its line's own turned
+            // rectangle (a point deeper, for descenders), never the upright
+            // bounds, which take in parts of the lines beside it; text on a
+            // path clears what it covers in the view, once, for its first line.
+            sys::DrawObject region = 0;
+            bool wanted = true;
+            if (TextDrawing.onPath) {
+                ShortRect view{};
+                GetDocDrawRect(&view);
+                region = sys::NewRectRegion(view.left, view.top, view.right, view.bottom);
+                wanted = !hasPrevious && box->glyphPlacementCount == 0;
+            } else if (TextDrawing.transformed) {
+                const FixedRect erase{eTop, eLeft, eBottom + kFixedOne, eRight};
+                region = MakeTransformedRectRegion(erase, &TextDrawing.transform, true, 0);
+            } else {
+                region = sys::NewRectRegion(VE.left, VE.top, VE.right, VE.bottom);
+            }
+            sys::DrawObject portClip = sys::NewRectRegion(0, 0, 0, 0);
+            GetClipRegion(portClip);
+            if (region) sys::CombineRegions(region, region, portClip, sys::kCombineAnd);
+            if (region) AccumulateDrawnArea(region);
+            if (region && offscreen != LineOffscreen::None) {
                 // The buffer covers V: only the rest of the area is cleared here.
                 sys::DrawObject covered = sys::NewRectRegion(V.left, V.top, V.right, V.bottom);
                 sys::CombineRegions(region, region, covered, sys::kCombineDiff);
                 sys::DeleteDrawingObject(covered);
             }
             sys::DrawRect rest{};
-            const bool cleared = sys::GetRegionBounds(region, &rest) == sys::kRegionNull || EraseTextArea(box, region);
-            sys::DeleteDrawingObject(region);
+            bool cleared = true;
+            if (region && wanted && sys::GetRegionBounds(region, &rest) != sys::kRegionNull) {
+                // Clipped to the area itself: a backdrop is copied in
+                // rectangles, which must not reach past the turned line.
+                SetClipRegion(region);
+                cleared = EraseTextArea(box, region);
+                SetClipRegion(portClip);
+            }
+            sys::DeleteDrawingObject(portClip);
+            if (region) sys::DeleteDrawingObject(region);
             if (!cleared) return true;
         }
     } else if (screen && !TextDrawing.transformed && !sentinel && V.top >= clip.bottom) {
@@ -929,16 +969,43 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         return true;
     }
 
-    // The characters of the line.
-    ShortRect drawn = clip;
+    // The characters of the line paint only in its drawing region: on the
+    // screen its own rectangle (turned with a turned box), elsewhere the
+    // clip, always within the clip and the area the box's text may paint.
+    // What a glyph would put beyond the line's area belongs to the lines
+    // beside it, which clear it when they are drawn again.
+    sys::DrawObject portClip = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(portClip);
+    sys::DrawObject region = 0;
     if (screen && !TextDrawing.transformed) {
-        ShortRect visible{};
-        if (!IntersectShortRects(V, clip, &visible)) {
-            buffer.End();
-            return true;
+        // A drop cap stands down beside the lines after its own.
+        const std::int32_t bottom = L.dropCapChars > 0 ? std::max<std::int32_t>(V.bottom, clip.bottom) : V.bottom;
+        region = sys::NewRectRegion(V.left, V.top, V.right, bottom);
+    } else {
+        region = sys::NewRectRegion(clip.left, clip.top, std::max(clip.left, clip.right), clip.bottom);
+        if (region && screen && !TextDrawing.onPath) {
+            sys::DrawObject turned = MakeTransformedRectRegion(lineRect, &TextDrawing.transform, true, 0);
+            if (turned) {
+                sys::CombineRegions(region, region, turned, sys::kCombineAnd);
+                sys::DeleteDrawingObject(turned);
+            }
         }
-        drawn = visible;
     }
+    sys::DrawRect bounds{};
+    if (region) {
+        sys::CombineRegions(region, region, portClip, sys::kCombineAnd);
+        if (TextDrawing.boxClip) sys::CombineRegions(region, region, TextDrawing.boxClip, sys::kCombineAnd);
+    }
+    if (!region || sys::GetRegionBounds(region, &bounds) <= sys::kRegionNull) {
+        if (region) sys::DeleteDrawingObject(region);
+        sys::DeleteDrawingObject(portClip);
+        buffer.End();
+        return true;
+    }
+    if (screen) SetClipRegion(region);
+    const ShortRect drawn{static_cast<std::int16_t>(bounds.left), static_cast<std::int16_t>(bounds.top),
+                          static_cast<std::int16_t>(bounds.right), static_cast<std::int16_t>(bounds.bottom)};
+    sys::DeleteDrawingObject(region);
     // Only a line whose area was cleared collects its anchored items: the
     // box draw loop draws them with the spread's other items.
     ScreenLineSink sink(mask, cr != 0 ? itemList : nullptr, drawn);
@@ -958,6 +1025,8 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     std::int32_t count = 0, drawnEnd = -1;
     (gWalker ? gWalker : WalkTextLine)(params, &count, &drawnEnd);
     LineDrawing.nestedLine = -1;
+    if (screen) SetClipRegion(portClip);
+    sys::DeleteDrawingObject(portClip);
     buffer.End();
     if (nested) {
         TextLineDrawnRecord drawnRecord{};

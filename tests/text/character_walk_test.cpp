@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "text/character_walk.h"
+#include "text/special_kind_modules.h"
 #include "text/special_text.h"
+#include "text/text_drawing.h"
 #include "text/text_formats.h"
 #include "text_editing_fixture.h"
 
@@ -294,6 +296,43 @@ std::vector<WalkedChar> Walked(TextBoxRecord* box, std::int32_t line) {
     const WalkedChar* walked = WalkTextLine(params, &count);
     return std::vector<WalkedChar>(walked, walked + count);
 }
+
+// A module's own special character is offered to its module with callback
+// 179 while its line is walked: the module says where the pen goes on, and
+// drawing and locating both follow it. Without its module it takes no room.
+std::vector<TextLineDrawnRecord> gDrawnSpecials;
+void PenMovingModule(std::int16_t callback, void* raw, void*) {
+    if (callback != kCallbackTextLineDrawn) return;
+    auto* record = static_cast<TextLineDrawnRecord*>(raw);
+    gDrawnSpecials.push_back(*record);
+    record->penH += Pt(30);
+}
+
+TEST_F(CharacterDrawingTest, AModulesSpecialCharacterMovesThePenAsItsModuleSays) {
+    constexpr std::uint32_t kCreator = 0x41424320;  // "ABC "
+    const std::uint32_t word = 0x41424302u;         // a kind of that module, no marker bits
+    TextBoxRecord* box = EditBox("aaa bbb");
+    ASSERT_EQ(InsertSpecialRun(story_, 3, word, 0, nullptr, nullptr), 0);
+    Recompose(box);
+    const std::vector<WalkedChar> alone = Walked(box, 0);
+    ASSERT_GE(alone.size(), 5u);
+    EXPECT_EQ(alone[3].advance, 0) << "no module: no room";
+    gDrawnSpecials.clear();
+    ASSERT_TRUE(RegisterSpecialKindModule(kCreator, PenMovingModule, nullptr));
+    const std::vector<WalkedChar> moved = Walked(box, 0);
+    ASSERT_EQ(gDrawnSpecials.size(), 1u);
+    EXPECT_EQ(gDrawnSpecials[0].offset, 3);
+    EXPECT_EQ(gDrawnSpecials[0].kind, word);
+    EXPECT_EQ(gDrawnSpecials[0].line, 0);
+    EXPECT_EQ(gDrawnSpecials[0].box, box);
+    EXPECT_EQ(gDrawnSpecials[0].penH, alone[3].h);
+    ASSERT_EQ(moved.size(), alone.size());
+    EXPECT_EQ(moved[3].advance, Pt(30) + CurrentFont.trackingExtra);
+    EXPECT_EQ(moved[4].h, alone[4].h + moved[3].advance) << "the text after it moves on";
+    EXPECT_EQ(LocateTextRunPosition(box, 0, moved[4].offset), moved[4].h);
+    UnregisterSpecialKindModule(kCreator, PenMovingModule);
+}
+
 
 // The space right after a drop cap is neither drawn nor advanced over,
 // unless the document keeps it; a space further on is.

@@ -6,6 +6,7 @@
 
 #include "colour/colour_list.h"
 #include "display_fixture.h"
+#include "platform/offscreen.h"
 
 namespace {
 
@@ -156,6 +157,45 @@ TEST_F(GlyphCacheTest, MeasuringKeepsTheCacheAndPurgingFreesIt) {
     EXPECT_GT(PurgeGlyphCache(true), entries);
     EXPECT_EQ(GlyphCacheEntries(), nullptr);
     EXPECT_EQ(PurgeGlyphCache(true), 0);
+}
+
+// Outlined turned glyphs come from the cache too: drawn again, none is
+// rendered anew, and the window shows the same rings.
+TEST_F(GlyphCacheTest, OutlinedTurnedGlyphsAreCachedAndPaintedWithTheirRing) {
+    TextBoxRecord* box = TextBox(120, 60, 520, 40, "ab", "Liberation Sans", 24, kStyleOutline);
+    SetItemAngle(box, Pt(30));
+    const std::int32_t before = GlyphCacheRenderCount();
+    Draw(box);
+    EXPECT_EQ(GlyphCacheRenderCount(), before + 2) << "each glyph rendered once into its cell";
+    const PixelSet first = Ink(0, 0, kWidth, kHeight);
+    ASSERT_GT(first.size(), 100u);
+    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+    Draw(box);
+    EXPECT_EQ(GlyphCacheRenderCount(), before + 2) << "found in the cache";
+    EXPECT_TRUE(Ink(0, 0, kWidth, kHeight) == first);
+    Save("outlined_turned_cached");
+}
+
+// A port drawing into a pixel map of its own (an offscreen rendering) gets
+// its turned glyphs drawn one by one, not through the window's cache.
+TEST_F(GlyphCacheTest, TurnedGlyphsDrawnOffscreenPassTheCacheBy) {
+    TextBoxRecord* box = TextBox(120, 60, 520, 40, "ab", "Liberation Sans", 24);
+    SetItemAngle(box, Pt(30));
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    Handle buffer = NewOffscreenBuffer(GetScreenPixelFormat(), PackPoint(0, 0), PackPoint(kWidth, kHeight), 0,
+                                       kNoHandle, true, 0, &white);
+    PixelMapRecord* map = buffer ? LockOffscreenBuffer(buffer) : nullptr;
+    ASSERT_NE(map, nullptr);
+    SetCurrentPort(&port_);
+    PixelMapRecord* surface = port_.pixelMap;
+    SetPortPixelMap(map);
+    const std::int32_t before = GlyphCacheRenderCount();
+    Draw(box);
+    SetPortPixelMap(surface);
+    EXPECT_EQ(GlyphCacheRenderCount(), before);
+    EXPECT_EQ(GlyphCacheEntries(), nullptr);
+    EXPECT_TRUE(Ink(0, 0, kWidth, kHeight).empty()) << "the window is not drawn into";
+    DisposeOffscreenBuffer(buffer);
 }
 
 }  // namespace

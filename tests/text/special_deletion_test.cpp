@@ -173,7 +173,8 @@ struct ModuleLog {
     bool passOn = false;
 };
 
-void TestModule(std::int16_t callback, SpecialKindCallbackRecord* record, void* context) {
+void TestModule(std::int16_t callback, void* raw, void* context) {
+    auto* record = static_cast<SpecialKindCallbackRecord*>(raw);
     auto* log = static_cast<ModuleLog*>(context);
     if (callback != kCallbackSpecialExtract) return;
     log->words.push_back(record->word);
@@ -181,7 +182,9 @@ void TestModule(std::int16_t callback, SpecialKindCallbackRecord* record, void* 
     if (log->passOn) record->flags |= kSpecialCallbackPassOn;
 }
 
-void OtherModule(std::int16_t, SpecialKindCallbackRecord* record, void* context) {
+void OtherModule(std::int16_t callback, void* raw, void* context) {
+    if (callback != kCallbackSpecialExtract) return;
+    auto* record = static_cast<SpecialKindCallbackRecord*>(raw);
     static_cast<ModuleLog*>(context)->words.push_back(record->word);
     record->output = '*';
 }

@@ -12,6 +12,7 @@
 #include "model/tagged_data.h"
 #include "display_fixture.h"
 #include "geometry/items/item_bounds.h"
+#include "geometry/regions/item_regions.h"
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "shell/document_paint.h"
@@ -711,6 +712,143 @@ TEST_F(TextRedrawTest, RedrawnLinesGoThroughTheOffscreenTheirBoxAndColoursChoose
         ReleaseTextLineOffscreen();
         UnlinkItem(picture);
     }
+}
+
+// Redrawing one line of a turned box clears that line's own turned area:
+// the lines above and below it keep every pixel.
+TEST_F(TextRedrawTest, ARedrawnLineOfATurnedBoxLeavesTheLinesBesideIt) {
+    TextBoxRecord* box = TextBox(120, 160, 260, 120, "wave over\rmoor area\rsea once more", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    SetItemAngle(box, Pt(30));
+    ComposeBox(box);
+    ASSERT_GE(box->lineCount, 3);
+    PaintAll({box});
+    const ShortRect area = ScreenRect(box);
+    const Snapshot painted = Take(area);
+    ASSERT_GT(Count(painted, 0), 200u) << "the lines are drawn";
+    const RedrawMark middle{box, 1, box->firstCharOffset + GetBoxLines(box)[1].start};
+    RedrawChangedTextLines(&middle, &middle, nullptr);
+    Save("turned_line_redrawn");
+    std::size_t differ = 0;
+    for (const auto& [p, c] : Take(area)) differ += painted.at(p) != c;
+    EXPECT_EQ(differ, 0u) << "the redraw of the middle line equals the full paint";
+}
+
+// A redrawn line keeps out of the runaround area of an item anchored in it:
+// the hook of an italic f that reaches over the item stays out of it.
+TEST_F(TextRedrawTest, ARedrawnLineKeepsOutOfTheRunaroundOfItsAnchoredItem) {
+    TextBoxRecord* box = TextBox(60, 60, 400, 100, "ff ff", "Liberation Serif", 40, kStyleItalic);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box, id);
+    item->flags |= 0x0001;  // no background: what lies under it shows
+    item->runaroundType = 1;
+    for (Fixed& outset : item->runaroundOutsets) outset = 0;
+    item->geometry.box.bottom = Pt(40);  // as tall as the f
+    ComposeBox(box);
+    PaintAll({box, item});
+    ShortRect inside = ScreenRect(item);
+    InsetShortRect(&inside, 2, 2);
+    ASSERT_GT(Count(Take(inside), 0), 0u) << "a full paint draws the f's hook over the item";
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    Save("anchored_runaround_redrawn");
+    EXPECT_EQ(Count(Take(inside), 0), 0u) << "the redrawn line paints nothing in the item's runaround";
+    EXPECT_GT(Count(Take(ScreenRect(box)), 0), 100u) << "the rest of the line is drawn";
+}
+
+// A box whose line table is no longer valid is composed before its lines
+// are drawn again, so the redraw shows the text as it now stands.
+TEST_F(TextRedrawTest, ABoxWhoseLinesAreNotValidIsComposedBeforeTheRedraw) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "lines to compose", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({box});
+    ASSERT_EQ(WriteStoryText(box->content, 0, "WWW", 3), 0);
+    // As a composition that stopped inside the box leaves it: settled, but
+    // without valid lines.
+    DropStoryReflow(box->content);
+    box->recomposeState = kStateComposed;
+    box->compositionFlags = static_cast<std::uint16_t>(box->compositionFlags & ~kLinesValid);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    EXPECT_TRUE(box->compositionFlags & kLinesValid);
+    const Snapshot redrawn = Take(ScreenRect(box));
+    PaintAll({box});
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
+}
+
+// With guides shown in front of the items, the guides a redrawn line
+// cleared are drawn again over it.
+TEST_F(TextRedrawTest, GuidesInFrontStayOverRedrawnLines) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.displayFlags |= kViewGuidesShown;
+    settings.preferenceFlags |= kPreferenceGuidesInFront;
+    // A box across the page's edges and margins.
+    TextBoxRecord* box = TextBox(60, 560, 200, 80, "WWWWWWWW", "Liberation Sans", 28);
+    ItemRecord* spread = ItemAt(box->spread);
+    ASSERT_NE(spread, nullptr);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({box, spread});
+    const Snapshot painted = Take(ScreenRect(box));
+    std::size_t coloured = 0;
+    for (const auto& [p, c] : painted) coloured += c != 0 && c != 0xFFFFFF;
+    ASSERT_GT(coloured, 5u) << "guides cross the box";
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    Save("guides_over_redrawn_line");
+    std::size_t differ = 0;
+    for (const auto& [p, c] : Take(ScreenRect(box))) differ += painted.at(p) != c;
+    EXPECT_EQ(differ, 0u) << "the guides show over the redrawn line as after a full paint";
+}
+
+// The backdrop of text on a path reaches beyond the box's rectangle by one
+// and a half of the text's size, where glyphs standing off the path lie.
+TEST_F(TextRedrawTest, TheBackdropOfATextPathTakesInAMarginOfItsTextSize) {
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Along the path", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    ComposeBox(box);
+    PaintAll({box});
+    ASSERT_TRUE(PrepareTextBackdrop(box));
+    ShortRect r{};
+    GetItemScreenRect(box, &r, false, 2);
+    const ShortRect& b = TextBackdropState.bounds;
+    EXPECT_EQ(b.left, r.left - 30);
+    EXPECT_EQ(b.top, r.top - 30);
+    EXPECT_EQ(b.right, r.right + 30);
+    EXPECT_EQ(b.bottom, r.bottom + 30);
+}
+
+// Only what the port shows counts as cleared: an item in front that lies
+// outside the port's clip is not repainted.
+TEST_F(TextRedrawTest, ItemsOverTextAreRepaintedOnlyWithinThePortsClip) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 200, "text", "Liberation Sans", 20);
+    ItemRecord* front = Picture(box, 200, 250, 260, 350, kColorGreen);
+    front->flags |= 0x0001;  // no background: not opaque
+    RelinkItemAfter(box, front);
+    ASSERT_FALSE(IsItemOpaque(front));
+    sys::ValidateWindowRect(window_, nullptr);
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside);
+        ErasedTextArea = sys::NewRectRegion(0, 0, kWidth, kHeight);
+        ClipToShortRect(inside ? ShortRect{0, 0, kWidth, kHeight} : ShortRect{80, 80, 180, 180});
+        InvalidateItemsOverText(box);
+        sys::DeleteDrawingObject(ErasedTextArea);
+        ErasedTextArea = 0;
+        sys::Rect update{};
+        EXPECT_EQ(sys::GetUpdateRect(window_, &update, false), inside);
+        sys::ValidateWindowRect(window_, nullptr);
+    }
+    ClipToShortRect(ShortRect{-2000, -2000, 4000, 4000});
 }
 
 }  // namespace

@@ -400,8 +400,9 @@ TEST_F(TextDragTest, AMoveWithoutRoomForTheCutChangesNothing) {
 // there; runs with marker bits other than 0x60 alone are not offered.
 std::vector<SpecialKindCallbackRecord> gHits;
 bool gModuleTakes = false;
-void HitModule(std::int16_t callback, SpecialKindCallbackRecord* record, void*) {
+void HitModule(std::int16_t callback, void* raw, void*) {
     if (callback != kCallbackSpecialHit) return;
+    auto* record = static_cast<SpecialKindCallbackRecord*>(raw);
     gHits.push_back(*record);
     if (gModuleTakes) record->flags |= kSpecialCallbackTookPress;
 }

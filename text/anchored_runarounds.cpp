@@ -1,0 +1,50 @@
+#include "text/anchored_runarounds.h"
+
+#include "geometry/paths/path_record.h"
+#include "geometry/regions/shape_region.h"
+#include "model/runaround.h"
+#include "shell/model_services_shell.h"
+#include "shell/spread_painting.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+
+namespace {
+
+// A clipping or runaround path of more than one point: the picture's own
+// shape, which the box's text is already clipped against.
+bool HasShapedPath(Handle path) {
+    PathRecord* record = path != kNoHandle ? PathData(path) : nullptr;
+    if (!record) return false;
+    std::int32_t points = 0;
+    for (std::int16_t i = 0; i < record->subPathCount; ++i)
+        if (const SubPathRecord* sub = PathSubPath(path, i)) points += sub->pointCount;
+    return points > 1;
+}
+
+bool LeftOut(ItemRecord* item) {
+    if (!IsItemShown(item) || (item->cacheFlags & kCacheHiddenWhileDragged)) return true;
+    if (item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask)) return true;
+    if (const PictureBoxRecord* picture = AsPictureBox(item))
+        return HasShapedPath(picture->clippingPath) || HasShapedPath(item->runaroundPath);
+    return false;
+}
+
+}  // namespace
+
+void SubtractAnchoredRunarounds(TextBoxRecord* box, std::int32_t from, std::int32_t to, sys::DrawObject area) {
+    if (!box || !area || box->anchoredCount == 0 || to < from) return;
+    const Handle story = GetBoxStory(box);
+    for (std::int32_t at = from; at <= to;) {
+        std::int32_t found = at;
+        if (!FindSpecialRun(story, &found, 1, 1, nullptr, to + 1) || found < 0 || found > to) break;
+        ItemRecord* item = FindAnchoredItemAt(story, found, box);
+        if (item && !LeftOut(item)) {
+            ShapeRegion runaround = MakeRunaroundShape(item, true, 0, kWantSystemRegion);
+            if (ShapeRegionKind(runaround) == kShapeRegionSystem && runaround.handle)
+                sys::CombineRegions(area, area, static_cast<sys::DrawObject>(runaround.handle), sys::kCombineDiff);
+            DisposeShapeRegion(&runaround);
+        }
+        at = found + 3;
+    }
+}
