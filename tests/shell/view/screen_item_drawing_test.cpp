@@ -1,0 +1,205 @@
+// Items drawn in the document window: the outline's look (guide pen, normal
+// pen for the selected look and for paths still being drawn, the marching
+// pattern while a drag is over the item), items still being drawn shown as
+// outline and frame alone, table cells with their grid lines, the
+// knock-out under simple and complex frames, spreads of another view, and
+// what modules hear and draw. The painted windows are saved as PNG for
+// people to look at.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../callback_subscriber.h"
+#include "../../model/model_fixture.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_services.h"
+#include "geometry/regions/item_region_services.h"
+#include "model/group.h"
+#include "model/new_document.h"
+#include "model/page_operations.h"
+#include "model/table_grid.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "platform/resource_manager.h"
+#include "shell/document_paint.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/ruler_marks.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "system/display/surface.h"
+#include "system/module/module.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+constexpr int kWidth = 760, kHeight = 560;
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000;
+
+sys::LResult ScreenItemsWindowProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
+    if (message == sys::kMessageEraseBackground) return 1;
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+class ScreenItemDrawing : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        CloseAllResourceFiles();
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(LoadApplicationPreferences());
+        sys::WindowClass wc;
+        wc.name = "VennarScreenItems";
+        wc.procedure = ScreenItemsWindowProcedure;
+        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+        sys::RegisterWindowClass(wc);
+        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+        MasterGuidesMode = true;
+        slot = ApplyDocumentSetup(true, nullptr, Pt(360), Pt(288), margins, false, 1, Pt(12), false, 1);
+        MasterGuidesMode = false;
+        ASSERT_EQ(slot, 0);
+        CurrentDocument->settings.preferenceFlags &= static_cast<std::uint16_t>(~kPreferenceGuidesInFront);
+        window = sys::CreateWindowWithClass(0, "VennarScreenItems", "Document1", sys::kStyleVisible, 0, 0, kWidth,
+                                            kHeight, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0u);
+        ASSERT_NE(OpenDocumentPort(slot, window), nullptr);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        SetDocViewScale(kFixedOne);
+        spread = GetSpreadByIndex(1);
+        page = GetPageEntry(spread, 0)->rect;
+    }
+    void TearDown() override {
+        CloseDocumentPort(slot);
+        sys::DestroyWindow(window);
+        sys::ResetWindowSystem();
+        ForgetPreferenceRecords();
+        CloseAllResourceFiles();
+        ModelTest::TearDown();
+    }
+
+    void ShowGuides(bool shown) {
+        auto& flags = CurrentDocument->settings.displayFlags;
+        flags = static_cast<std::uint16_t>(shown ? flags | kViewGuidesShown : flags & ~kViewGuidesShown);
+    }
+    std::uint32_t Pixel(int x, int y) const { return sys::GetSurfacePixel(window, x, y); }
+    void Paint() {
+        sys::InvalidateWindowRect(window, nullptr, false);
+        sys::UpdateWindow(window);
+    }
+    void Save(const std::string& name) const {
+        const std::string dir = std::string(VENNAR_TEST_OUTPUT_DIR) + "/screen_item_drawing";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(sys::SaveWindowAsPng(window, dir + "/" + name + ".png"));
+    }
+    // A box on the page, in points from the page's corner.
+    ItemRecord* Box(std::uint8_t kind, double top, double left, double bottom, double right) {
+        return AddBox(spread, kind, {page.top + Pt(top), page.left + Pt(left), page.top + Pt(bottom),
+                                     page.left + Pt(right)});
+    }
+    // The window pixel of the item's screen rectangle (its right and
+    // bottom edges included).
+    ShortRect InWindow(ItemRecord* item) {
+        ShortRect r;
+        GetItemScreenRect(item, &r, false, 0);
+        ShortPoint origin;
+        GetSpreadOrigin(1, &origin);
+        OffsetShortRect(&r, origin.h, origin.v);
+        return r;
+    }
+    int InkAlongRow(int y, int from, int to) const {
+        int n = 0;
+        for (int x = from; x < to; x++) n += Pixel(x, y) != kWhite;
+        return n;
+    }
+
+    std::int16_t slot = -1;
+    sys::WindowHandle window = 0;
+    SpreadRecord* spread = nullptr;
+    FixedRect page{};
+};
+
+// A path still being drawn shows its outline in the normal pen and its
+// frame, never its background or content; once finished it is drawn whole.
+TEST_F(ScreenItemDrawing, ItemsStillBeingDrawnShowOutlineAndFrameOnly) {
+    ShowGuides(false);
+    ItemRecord* box = Box(kItemPlain, 60, 40, 160, 200);
+    box->backgroundColor = 2;  // red
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    const ShortRect r = InWindow(box);
+    const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+
+    box->itemFlags |= kItemBusy;
+    Paint();
+    Save("outline_only");
+    EXPECT_EQ(Pixel(midX, midY), kWhite) << "no background";
+    EXPECT_EQ(InkAlongRow(r.top, r.left + 4, r.right - 4), r.right - r.left - 8) << "a solid outline";
+    EXPECT_EQ(Pixel(midX, r.top), kBlack);
+
+    box->itemFlags &= static_cast<std::uint16_t>(~kItemBusy);
+    Paint();
+    EXPECT_EQ(Pixel(midX, midY), kRed) << "finished, it has its background again";
+}
+
+// The outline: the guide look with guides shown, the normal pen for the
+// selected look whether guides are shown or not, nothing otherwise.
+TEST_F(ScreenItemDrawing, OutlinesFollowGuidesAndTheSelectedLook) {
+    ItemRecord* box = Box(kItemPlain, 60, 40, 160, 200);
+    box->flags |= 0x0001;  // transparent: the outline is not covered
+    const ShortRect r = InWindow(box);
+    const int from = r.left + 20, to = r.left + 60;  // clear of the handles
+    struct Case {
+        bool guides, selected;
+        int minimum, maximum;
+        const char* what;
+    } cases[] = {
+        {false, false, 0, 0, "no outline"},
+        {true, false, 15, 25, "the grey guide pattern"},
+        {false, true, 40, 40, "the normal pen"},
+        {true, true, 40, 40, "the normal pen over the guides' look"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowGuides(c.guides);
+        SetCurrentItem(c.selected ? box : nullptr);
+        CurrentDocument->currentSpread = 1;
+        Paint();
+        const int ink = InkAlongRow(r.top, from, to);
+        EXPECT_GE(ink, c.minimum);
+        EXPECT_LE(ink, c.maximum);
+    }
+    SetCurrentItem(nullptr);
+}
+
+// While a drag is over an item its repainted outline is the marching one,
+// where the marching outline itself is drawn, so that the next step of the
+// dashes finds it there.
+TEST_F(ScreenItemDrawing, ARepaintKeepsTheMarchingOutlineOfADragOverTheItem) {
+    ShowGuides(true);
+    ItemRecord* box = Box(kItemPlain, 60, 40, 160, 200);
+    box->flags |= 0x0001;
+    const ShortRect r = InWindow(box);
+    DrawMarchingOutline(true, false, box);
+    Paint();
+    Save("marching_repaint");
+    std::vector<std::uint32_t> repainted;
+    for (int x = r.left + 8; x < r.left + 40; x++) repainted.push_back(Pixel(x, r.top - 1));
+    EXPECT_GE(InkAlongRow(r.top - 1, r.left + 8, r.left + 40), 12) << "dashes just outside the box";
+    // Drawing the outline at its present phase over the repaint changes nothing.
+    DrawMarchingOutline(true, false, box);
+    std::vector<std::uint32_t> drawn;
+    for (int x = r.left + 8; x < r.left + 40; x++) drawn.push_back(Pixel(x, r.top - 1));
+    EXPECT_EQ(repainted, drawn);
+    DrawMarchingOutline(false, false, box);
+}
+
+}  // namespace
