@@ -48,6 +48,9 @@ namespace {
 constexpr std::uint16_t kItemFlagTransparent = 0x0001;
 constexpr std::uint16_t kItemFlagAnchorOutline = 0x0002;
 constexpr std::uint16_t kItemHideOutline = 0x0020;
+// A path item still being drawn shows its outline and frame only: it
+// covers nothing.
+constexpr std::uint16_t kItemOutlineOnly = kItemBusy;
 constexpr std::uint16_t kPageSelectedInThumbnails = 0x0080;
 constexpr std::uint8_t kRunaroundItem = 1;
 // Pen mode 12 draws the pattern inverted: the guide look of box outlines.
@@ -213,6 +216,7 @@ ShapeRegion MakeItemCoverRegion(ItemRecord* item, bool outline) {
 // outsets.
 bool CoversWhileSeeThrough(ItemRecord* item) {
     return item->runaroundType == kRunaroundItem && !IsLine(item) && !(item->flags & kItemFlagTransparent) &&
+           !(item->itemFlags & kItemOutlineOnly) &&
            !FrameIsComplex(item) && OutsetsWithin(item, OutsetThreshold(item));
 }
 
@@ -223,8 +227,6 @@ struct DeferredRun {
     sys::DrawObject region;
 };
 
-// A path item still being drawn shows its outline and frame only.
-constexpr std::uint16_t kItemOutlineOnly = kItemBusy;
 constexpr std::int32_t kCallbackItemDrawing = 97;
 constexpr std::int32_t kCallbackModuleItemContent = 153;
 
@@ -440,7 +442,8 @@ void NoteCurrentTextItem() {
 
 bool IsItemSeeThrough(ItemRecord* item) {
     if (!item) return true;
-    if ((item->flags & kItemFlagTransparent) || IsLine(item) || item->runaroundType != kRunaroundItem ||
+    if ((item->flags & kItemFlagTransparent) || (item->itemFlags & kItemOutlineOnly) || IsLine(item) ||
+        item->runaroundType != kRunaroundItem ||
         item->anchorId != 0 || FrameIsComplex(item))
         return true;
     const bool outsetKinds = item->kind == kItemPlain || item->kind == kItemTextBox || item->kind == kItemPictureBox ||
@@ -795,7 +798,9 @@ void EraseViewBackground() {
         GetSpreadOrigin(s, &origin);
         for (ItemRecord* item = GetSpreadFirstItem(s, true); item && !IsRegionEmpty(region);
              item = GetNextItem(item, true)) {
-            if ((item->cacheFlags & kCacheHiddenWhileDragged) || (item->flags & kItemFlagTransparent)) continue;
+            if ((item->cacheFlags & kCacheHiddenWhileDragged) || (item->flags & kItemFlagTransparent) ||
+                (item->itemFlags & kItemOutlineOnly))
+                continue;
             // What this view does not show covers nothing: its area is erased.
             if (!IsItemShown(item)) continue;
             if (IsSimpleLineOrRect(item) && !IsItemTransformed(item)) {

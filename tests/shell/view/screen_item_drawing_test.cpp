@@ -17,6 +17,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_region_services.h"
+#include "geometry/stroke/line_drawing.h"
 #include "model/group.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
@@ -138,12 +139,17 @@ TEST_F(ScreenItemDrawing, ItemsStillBeingDrawnShowOutlineAndFrameOnly) {
     const ShortRect r = InWindow(box);
     const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
 
+    Paint();
+    ASSERT_EQ(Pixel(midX, midY), kRed);
+
+    // Painted again while being drawn, what lay inside is erased, not left.
     box->itemFlags |= kItemBusy;
     Paint();
     Save("outline_only");
     EXPECT_EQ(Pixel(midX, midY), kWhite) << "no background";
     EXPECT_EQ(InkAlongRow(r.top, r.left + 4, r.right - 4), r.right - r.left - 8) << "a solid outline";
     EXPECT_EQ(Pixel(midX, r.top), kBlack);
+    EXPECT_TRUE(IsItemSeeThrough(box)) << "it hides nothing behind it";
 
     box->itemFlags &= static_cast<std::uint16_t>(~kItemBusy);
     Paint();
@@ -200,6 +206,142 @@ TEST_F(ScreenItemDrawing, ARepaintKeepsTheMarchingOutlineOfADragOverTheItem) {
     for (int x = r.left + 8; x < r.left + 40; x++) drawn.push_back(Pixel(x, r.top - 1));
     EXPECT_EQ(repainted, drawn);
     DrawMarchingOutline(false, false, box);
+}
+
+// The knock-out of an item over others clears its whole shape under a
+// simple frame, which covers that ring itself, and keeps the ring under a
+// complex frame, whose gaps show what lies behind.
+TEST_F(ScreenItemDrawing, TheKnockOutIsInsetUnderComplexFramesOnly) {
+    ShowGuides(false);
+    constexpr std::uint32_t kBlue = 0x0000FF;
+    ItemRecord* box = Box(kItemPlain, 60, 40, 160, 200);
+    box->backgroundColor = 2;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->frameWidth = Pt(8);
+    box->lineFlags |= kLineColorNone;  // the frame paints nothing: its ring shows the knock-out
+    const ShortRect r = InWindow(box);
+    const int midY = (r.top + r.bottom) / 2;
+    auto& services = GetItemRegionServices();
+    const auto saved = services.isFrameComplex;
+    struct Case {
+        bool complex;
+        std::int16_t overlaps;
+        std::uint32_t ring;
+    } cases[] = {{false, 1, kWhite}, {true, 1, kBlue}, {false, 0, kBlue}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "complex " << c.complex << " overlaps " << c.overlaps);
+        services.isFrameComplex = c.complex ? +[](const ItemRecord*) { return true; }
+                                            : +[](const ItemRecord*) { return false; };
+        sys::FillWindowRects(window, {sys::GetClientRect(window)}, kBlue);
+        SetSpreadOrigin(1);
+        DrawItem(box, false, c.overlaps);
+        ResetViewOrigin();
+        EXPECT_EQ(Pixel(r.left + 3, midY), c.ring) << "under the frame";
+        EXPECT_EQ(Pixel(r.left + 20, midY), kRed) << "the background inside it";
+    }
+    services.isFrameComplex = saved;
+}
+
+// A table cell drawn alone keeps the grid lines along its edges on top.
+TEST_F(ScreenItemDrawing, TableCellsDrawTheirGridLines) {
+    ShowGuides(true);
+    ItemRecord* box = Box(kItemPlain, 60, 40, 160, 240);
+    std::int16_t error = 0;
+    const GridLineLook look{Pt(4), 0, 2, static_cast<std::uint32_t>(kFixedOne)};  // red, 4 points
+    GroupRecord* table = CreateTable(box, nullptr, 2, 1, look, look, nullptr, &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_NE(table, nullptr);
+    ItemRecord* cell = GetTableCell(box, 0, 0);
+    ASSERT_NE(cell, nullptr);
+    cell->backgroundColor = 3;  // green
+    cell->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    cell->flags &= static_cast<std::uint16_t>(~0x0001);
+    Paint();
+    Save("table");
+    const ShortRect c = InWindow(cell);
+    // The line between the two cells runs along the cell's right edge.
+    const int midY = (c.top + c.bottom) / 2;
+    ASSERT_EQ(Pixel(c.right, midY), kRed) << "the grid line over the cells";
+    sys::FillWindowRects(window, {sys::GetClientRect(window)}, kWhite);
+    SetSpreadOrigin(1);
+    DrawItem(cell, false, 0);
+    ResetViewOrigin();
+    Save("table_cell_alone");
+    EXPECT_EQ(Pixel(c.right, midY), kRed) << "the cell's own drawing puts its grid line back";
+    EXPECT_EQ(Pixel((c.left + c.right) / 2, midY), 0x00FF00u);
+}
+
+// A spread draws its pages and guides only in its own view: a master spread
+// drawn while document pages are shown leaves the window as it was.
+TEST_F(ScreenItemDrawing, SpreadsOfAnotherViewDrawNoPagesOrGuides) {
+    ShowGuides(true);
+    SpreadRecord* master = GetSpreadListEntry(0);
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(master, spread);
+    ShortRect p;
+    GetPageViewRect(1, &p);
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    OffsetShortRect(&p, origin.h, origin.v);
+    for (SpreadRecord* s : {master, spread}) {
+        sys::FillWindowRects(window, {sys::GetClientRect(window)}, kWhite);
+        SetSpreadOrigin(1);
+        DrawItem(s, false, 0);
+        ResetViewOrigin();
+        const int ink = InkAlongRow(p.top, p.left, p.right);
+        if (s == master) EXPECT_EQ(ink, 0);
+        else EXPECT_GT(ink, (p.right - p.left) / 2);
+    }
+}
+
+// What modules hear of each item drawn: callback 97 around the item and,
+// for an item of a module, callback 153 to draw its content, clipped to
+// the item's shape.
+struct Heard {
+    std::int16_t callback;
+    const void* item;
+    std::int32_t value;
+    bool operator==(const Heard&) const = default;
+};
+std::vector<Heard> gHeard;
+ShortRect gModulePaint;
+
+TEST_F(ScreenItemDrawing, ModulesHearItemsDrawnAndDrawTheirOwnItems) {
+    ShowGuides(false);
+    ModuleItemRecord* module = AsModuleItem(Box(kItemModule, 60, 40, 160, 200));
+    ASSERT_NE(module, nullptr);
+    module->moduleItemIndex = 0;
+    module->flags |= 0x0001;
+    GetItemScreenRect(module, &gModulePaint, false, 0);
+    InsetShortRect(&gModulePaint, -20, -20);  // beyond the item: the clip keeps it inside
+    gHeard.clear();
+    test_callbacks::Listen({97, 153}, [](std::int16_t id, void* record) {
+        struct Record {
+            CallbackHeader header;
+            ItemRecord* item;
+            std::int32_t value;  // the phase (16 bits) or the view scale
+        };
+        const Record* r = static_cast<const Record*>(record);
+        gHeard.push_back({id, r->item, id == 97 ? std::int32_t(std::int16_t(r->value)) : r->value});
+        if (id == 153) {
+            SetForeColorRGB(RGBColor{0, 0, 0xFFFF});
+            PaintShortRect(gModulePaint);
+        }
+    });
+    Paint();
+    Save("module_item");
+    const std::vector<Heard> expected = {{97, module, 1}, {153, module, kFixedOne}, {97, module, 2}};
+    EXPECT_TRUE(gHeard == expected) << gHeard.size();
+    const ShortRect r = InWindow(module);
+    EXPECT_EQ(Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0x0000FFu) << "the module drew its item";
+    EXPECT_EQ(Pixel(r.left - 5, (r.top + r.bottom) / 2), kWhite) << "within the item only";
+
+    gHeard.clear();
+    module->moduleItemIndex = 0xFFFF;  // a kind no module gives
+    Paint();
+    const std::vector<Heard> without = {{97, module, 1}, {97, module, 2}};
+    EXPECT_TRUE(gHeard == without);
+    test_callbacks::StopHost();
 }
 
 }  // namespace
