@@ -311,6 +311,11 @@ bool FramesBeforeContent(ItemRecord* item) {
     return box->clippingType != 1 && (box->clippingPath == kNoHandle || (box->clipOptions & 0x04));
 }
 
+// A drag is shown over the item: its marching outline stands just outside it.
+bool IsMarchingOutlineItem(const ItemRecord* item) {
+    return (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) && GetMarchingOutlineItem() == item;
+}
+
 // The outline of a box: the normal pen for the selected look and for items
 // still being drawn, the guide look otherwise, and the marching pattern
 // where it is drawn when a drag is shown over the item.
@@ -319,7 +324,7 @@ void DrawBoxOutline(ItemRecord* item, bool outlineMode) {
     const bool wanted = outlineMode || outlineOnly || (GuidesShown() && !(item->itemFlags & kItemHideOutline));
     if (!wanted || IsLaterGridMember(item)) return;
     ResetPen();
-    if ((CurrentDocument->documentFlags & kWindowFlagMarchingOutline) && GetMarchingOutlineItem() == item) {
+    if (IsMarchingOutlineItem(item)) {
         SetPenPatternResource(static_cast<std::int16_t>(kMarchingPatternBase + GetMarchingPhase()));
         DrawItemShape(kFrameVerb, item, -kFixedOne);
         ResetPen();
@@ -566,7 +571,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
     const bool outline = OutlineShown(item);
     ShortRect rect;
     GetItemScreenRect(item, &rect, outline, 0);
-    if (IsLine(item)) InsetShortRect(&rect, -1, -1);
+    if (IsLine(item) || IsMarchingOutlineItem(item)) InsetShortRect(&rect, -1, -1);
     if (!IsShortRectInRegion(rect, region)) return;
 
     const bool opaque = !IsItemSeeThrough(item) && !(item->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(item);

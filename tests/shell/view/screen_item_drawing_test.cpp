@@ -194,6 +194,7 @@ TEST_F(ScreenItemDrawing, ARepaintKeepsTheMarchingOutlineOfADragOverTheItem) {
     ItemRecord* box = Box(kItemPlain, 60, 40, 160, 200);
     box->flags |= 0x0001;
     const ShortRect r = InWindow(box);
+    SetMarchingOutlineTarget(box, 0, 1, ShortRect{0, 0, 0, 0});
     DrawMarchingOutline(true, false, box);
     Paint();
     Save("marching_repaint");
@@ -232,10 +233,11 @@ TEST_F(ScreenItemDrawing, TheKnockOutIsInsetUnderComplexFramesOnly) {
         SCOPED_TRACE(testing::Message() << "complex " << c.complex << " overlaps " << c.overlaps);
         services.isFrameComplex = c.complex ? +[](const ItemRecord*) { return true; }
                                             : +[](const ItemRecord*) { return false; };
-        sys::FillWindowRects(window, {sys::GetClientRect(window)}, kBlue);
+        sys::FillWindowRects(window, {sys::GetClientRect(window)}, 0x00FF0000);  // blue, as a colour reference
         SetSpreadOrigin(1);
         DrawItem(box, false, c.overlaps);
         ResetViewOrigin();
+        Save(std::string("knockout_") + (c.complex ? "complex" : "simple") + (c.overlaps ? "_over" : ""));
         EXPECT_EQ(Pixel(r.left + 3, midY), c.ring) << "under the frame";
         EXPECT_EQ(Pixel(r.left + 20, midY), kRed) << "the background inside it";
     }
@@ -322,6 +324,7 @@ TEST_F(ScreenItemDrawing, ModulesHearItemsDrawnAndDrawTheirOwnItems) {
             std::int32_t value;  // the phase (16 bits) or the view scale
         };
         const Record* r = static_cast<const Record*>(record);
+        if (r->item->kind == kItemSpread) return;  // the spread is heard too, before and after its items
         gHeard.push_back({id, r->item, id == 97 ? std::int32_t(std::int16_t(r->value)) : r->value});
         if (id == 153) {
             SetForeColorRGB(RGBColor{0, 0, 0xFFFF});
