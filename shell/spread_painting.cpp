@@ -282,10 +282,14 @@ bool IsLaterGridMember(ItemRecord* item) {
 void DrawCellGridLines(ItemRecord* cell) {
     GroupRecord* table = GetTableGroup(cell);
     if (!table) return;
+    std::int16_t columns = 0, rows = 0;
+    GetTableDims(cell, &columns, &rows);
     FixedRect bounds{};
     GetItemBounds(cell, &bounds, false, 0);
-    for (std::int16_t i = 1; i < CountGroupMembers(table); i++) {
-        ItemRecord* line = GetGroupMember(table, i);
+    // The grid line items follow the table box and its cells.
+    const std::int32_t first = columns > 0 && rows > 0 ? 1 + columns * rows : 1;
+    for (std::int32_t i = first; i < CountGroupMembers(table); i++) {
+        ItemRecord* line = GetGroupMember(table, static_cast<std::int16_t>(i));
         if (!line || line == cell || !IsLine(line) || !IsItemShown(line)) continue;
         FixedRect at{};
         GetItemBounds(line, &at, false, 0);
