@@ -14,7 +14,9 @@
 
 #include "../../callback_subscriber.h"
 #include "../../model/model_fixture.h"
+#include "../../platform/metafile_builder.h"
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/stroke/line_drawing.h"
@@ -22,6 +24,8 @@
 #include "model/new_document.h"
 #include "model/page_operations.h"
 #include "model/table_grid.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
@@ -293,6 +297,63 @@ TEST_F(ScreenItemDrawing, SpreadsOfAnotherViewDrawNoPagesOrGuides) {
         const int ink = InkAlongRow(p.top, p.left, p.right);
         if (s == master) EXPECT_EQ(ink, 0);
         else EXPECT_GT(ink, (p.right - p.left) / 2);
+    }
+}
+
+// On screen a framed picture box whose picture may reach past its box has
+// its frame drawn first: the picture lies over the frame. Kept within the
+// box by its clipping path, the picture lies under it.
+TEST_F(ScreenItemDrawing, APictureReachingPastItsBoxLiesOverItsFrame) {
+    ShowGuides(false);
+    auto* box = AsPictureBox(Box(kItemPictureBox, 60, 40, 160, 200));
+    ASSERT_NE(box, nullptr);
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+    m.Rectangle(-10, -10, 400, 300);
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 300, 200});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsRight = IntToFixed(300);
+    head.boundsBottom = IntToFixed(200);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/over.wmf");
+    ResetPictureFieldsForImport(box);
+    SetPictureField(box, picture_fields::kOffsetH, -Pt(30));
+    SetPictureField(box, picture_fields::kOffsetV, -Pt(30));
+    box->frameWidth = Pt(8);
+    box->frameColor = 1;  // black
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    const ShortRect r = InWindow(box);
+    const int midY = (r.top + r.bottom) / 2;
+    struct Case {
+        std::uint8_t clipOptions;
+        std::uint32_t ring;
+        const char* what;
+    } cases[] = {{0x04, kRed, "the picture over its frame"}, {0x00, kBlack, "kept within the box, under its frame"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The picture's visible area: a clipping path reaching past the box
+        // (its region made here), or within it.
+        box->clippingType = 2;
+        box->clipOptions = c.clipOptions;
+        box->clippingPath = AllocateHandle(8);
+        ClipCacheScale(box) = CurrentDocument->settings.viewScale;
+        ShortRect area = r;
+        ShortPoint origin;
+        GetSpreadOrigin(1, &origin);
+        OffsetShortRect(&area, static_cast<std::int16_t>(-origin.h), static_cast<std::int16_t>(-origin.v));
+        if (!c.clipOptions) InsetShortRect(&area, 8, 8);
+        box->visibleCaches[1] = sys::NewRectRegion(area.left, area.top, area.right + 1, area.bottom + 1);
+        sys::FillWindowRects(window, {sys::GetClientRect(window)}, 0x00FFFFFF);
+        SetSpreadOrigin(1);
+        DrawItem(box, false, 0);
+        ResetViewOrigin();
+        Save(std::string("picture_frame_") + (c.clipOptions ? "reaching" : "within"));
+        EXPECT_EQ(Pixel(r.left + 3, midY), c.ring);
+        EXPECT_EQ(Pixel((r.left + r.right) / 2, midY), kRed);
+        FreePictureRenderCache(box);
+        FreeHandle(box->clippingPath);
+        box->clippingPath = kNoHandle;
     }
 }
 
