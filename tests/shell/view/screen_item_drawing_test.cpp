@@ -277,6 +277,34 @@ TEST_F(ScreenItemDrawing, TableCellsDrawTheirGridLines) {
     EXPECT_EQ(Pixel((c.left + c.right) / 2, midY), 0x00FF00u);
 }
 
+// Of a table grid only the table box shows an outline: its cells, whatever
+// their own flags say, draw none between them.
+TEST_F(ScreenItemDrawing, OnlyTheTableBoxOfAGridShowsAnOutline) {
+    ShowGuides(true);
+    ItemRecord* box = Box(kItemPlain, 60, 40, 160, 240);
+    std::int16_t error = 0;
+    const GridLineLook none{0, 0, 1, static_cast<std::uint32_t>(kFixedOne)};  // no grid lines
+    ASSERT_NE(CreateTable(box, nullptr, 2, 1, none, none, nullptr, &error), nullptr);
+    ASSERT_EQ(error, 0);
+    SetCurrentItem(nullptr);
+    for (ItemRecord* item : {box, GetTableCell(box, 0, 0), GetTableCell(box, 1, 0)}) {
+        ASSERT_NE(item, nullptr);
+        item->itemFlags &= static_cast<std::uint16_t>(~0x0020);
+        item->flags |= 0x0001;  // transparent: no fill covers an outline
+    }
+    Paint();
+    Save("table_outline");
+    const ShortRect t = InWindow(box);
+    const ShortRect c = InWindow(GetTableCell(box, 0, 0));
+    ASSERT_GT(c.right, t.left + 10);
+    ASSERT_LT(c.right, t.right - 10);
+    int between = 0;
+    for (int y = t.top + 10; y < t.bottom - 10; y++)
+        for (int x = c.right - 1; x <= c.right + 1; x++) between += Pixel(x, y) != kWhite;
+    EXPECT_EQ(between, 0) << "no outline between the cells";
+    EXPECT_GT(InkAlongRow(t.top, t.left + 10, t.right - 10), 20) << "the table box's own";
+}
+
 // A spread draws its pages and guides only in its own view: a master spread
 // drawn while document pages are shown leaves the window as it was.
 TEST_F(ScreenItemDrawing, SpreadsOfAnotherViewDrawNoPagesOrGuides) {
