@@ -13,6 +13,7 @@
 #include "geometry/regions/item_regions.h"
 #include "colour/blends.h"
 #include "editing/dash_stripe.h"
+#include "editing/drag_feedback.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -29,6 +30,8 @@
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/preference_records.h"
+#include "shell/ruler_marks.h"
+#include "plugins/callback_registry.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -45,6 +48,9 @@ namespace {
 constexpr std::uint16_t kItemFlagTransparent = 0x0001;
 constexpr std::uint16_t kItemFlagAnchorOutline = 0x0002;
 constexpr std::uint16_t kItemHideOutline = 0x0020;
+// A path item still being drawn shows its outline and frame only: it
+// covers nothing.
+constexpr std::uint16_t kItemOutlineOnly = kItemBusy;
 constexpr std::uint16_t kPageSelectedInThumbnails = 0x0080;
 constexpr std::uint8_t kRunaroundItem = 1;
 // Pen mode 12 draws the pattern inverted: the guide look of box outlines.
@@ -210,6 +216,7 @@ ShapeRegion MakeItemCoverRegion(ItemRecord* item, bool outline) {
 // outsets.
 bool CoversWhileSeeThrough(ItemRecord* item) {
     return item->runaroundType == kRunaroundItem && !IsLine(item) && !(item->flags & kItemFlagTransparent) &&
+           !(item->itemFlags & kItemOutlineOnly) &&
            !FrameIsComplex(item) && OutsetsWithin(item, OutsetThreshold(item));
 }
 
@@ -220,22 +227,127 @@ struct DeferredRun {
     sys::DrawObject region;
 };
 
-// The screen's own item drawing: enough to see every item at its place
-// until the full item drawing is installed.
+constexpr std::int32_t kCallbackItemDrawing = 97;
+constexpr std::int32_t kCallbackModuleItemContent = 153;
 
-void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
-    if (item->kind == kItemSpread) {
-        FramePages(item);
-        if (GuidesOrGridShown()) {
-            SpreadRecord* spread = AsSpread(item);
-            DrawSpreadGuides(spread, 0);
-            for (std::int32_t i = 0; i < CountSpreadPages(spread); i++)
-                DrawSpreadGuides(spread, static_cast<std::int16_t>(spread->firstPageNumber + i));
-        }
+// Modules hear each item before (phase 1) and after (phase 2) it is drawn;
+// whatever they do to the view before is undone.
+void TellModulesOfItem(ItemRecord* item, std::int16_t phase) {
+    if (!IsCallbackSubscribed(kCallbackItemDrawing)) return;
+    struct {
+        CallbackHeader header;
+        ItemRecord* item;
+        std::int16_t phase;
+    } record{{}, item, phase};
+    ViewStateRecord view{};
+    if (phase == 1) SaveViewState(&view);
+    DispatchModuleCallback(kTargetEveryone, kCallbackItemDrawing, &record);
+    if (phase == 1) RestoreViewState(view);
+}
+
+// A module's item draws its content itself, clipped to the item's shape.
+void DrawModuleItemContent(ModuleItemRecord* item) {
+    if ((item->moduleItemIndex & 0xFFFF) == 0xFFFF) return;
+    const sys::DrawObject saved = CurrentClip();
+    ShapeRegion shape = MakeItemViewShape(item, false, kShapeWantRegion);
+    if (ShapeRegionKind(shape) == kShapeRegionSystem) {
+        sys::DrawObject narrowed = CopyRegion(shape.handle);
+        sys::CombineRegions(narrowed, narrowed, saved, sys::kCombineAnd);
+        SetClipRegion(narrowed);
+        sys::DeleteDrawingObject(narrowed);
+    }
+    FixedRect content = item->geometry.box;
+    struct {
+        CallbackHeader header;
+        ItemRecord* item;
+        Fixed viewScale;
+        FixedRect* content;
+    } record{{}, item, ItemViewScale(), &content};
+    DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemContent, &record);
+    SetClipRegion(saved);
+    sys::DeleteDrawingObject(saved);
+    DisposeShapeRegion(&shape);
+    ResetPen();
+}
+
+// A member of a table grid other than its table box: a cell, or a grid line.
+bool IsLaterGridMember(ItemRecord* item) {
+    if (!(item->itemFlags & kItemTableFlag) || item->kind == kItemGroup) return false;
+    ItemRecord* box = GetTableBox(item);
+    return box && box != item;
+}
+
+// The grid lines of a cell's table that meet the cell, drawn over it so
+// that its background and content never cover them.
+void DrawCellGridLines(ItemRecord* cell) {
+    GroupRecord* table = GetTableGroup(cell);
+    if (!table) return;
+    std::int16_t columns = 0, rows = 0;
+    GetTableDims(cell, &columns, &rows);
+    FixedRect bounds{};
+    GetItemBounds(cell, &bounds, false, 0);
+    // The grid line items follow the table box and its cells.
+    const std::int32_t first = columns > 0 && rows > 0 ? 1 + columns * rows : 1;
+    for (std::int32_t i = first; i < CountGroupMembers(table); i++) {
+        ItemRecord* line = GetGroupMember(table, static_cast<std::int16_t>(i));
+        if (!line || line == cell || !IsLine(line) || !IsItemShown(line)) continue;
+        FixedRect at{};
+        GetItemBounds(line, &at, false, 0);
+        if (at.left > bounds.right || at.right < bounds.left || at.top > bounds.bottom || at.bottom < bounds.top)
+            continue;
+        ResetPen();
+        DrawLineItem(line);
+    }
+}
+
+// A spread of the view being shown: a document spread in document view, a
+// master spread in master page view.
+bool IsSpreadOfThisView(ItemRecord* spread) {
+    const std::int16_t index = GetItemSpreadIndex(spread);
+    return index >= 1 && index <= CountViewSpreads() && GetSpreadByIndex(index) == spread;
+}
+
+// A framed picture box not clipped to a path of its own (or one whose
+// picture reaches past the box) has its frame drawn under its picture.
+bool FramesBeforeContent(ItemRecord* item) {
+    const PictureBoxRecord* box = AsPictureBox(item);
+    if (!box || !HasBoxFrame(item) || item->frameWidth <= 0 || IsLine(item)) return false;
+    return box->clippingType != 1 && (box->clippingPath == kNoHandle || (box->clipOptions & 0x04));
+}
+
+// A drag is shown over the item: its marching outline stands just outside it.
+bool IsMarchingOutlineItem(const ItemRecord* item) {
+    return (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) && GetMarchingOutlineItem() == item;
+}
+
+// The outline of a box: the normal pen for the selected look and for items
+// still being drawn, the guide look otherwise, and the marching pattern
+// where it is drawn when a drag is shown over the item.
+void DrawBoxOutline(ItemRecord* item, bool outlineMode) {
+    const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
+    const bool wanted = outlineMode || outlineOnly || (GuidesShown() && !(item->itemFlags & kItemHideOutline));
+    if (!wanted || IsLaterGridMember(item)) return;
+    ResetPen();
+    if (IsMarchingOutlineItem(item)) {
+        SetPenPatternResource(static_cast<std::int16_t>(kMarchingPatternBase + GetMarchingPhase()));
+        DrawItemShape(kFrameVerb, item, -kFixedOne);
         ResetPen();
         return;
     }
-    if (InterruptibleDrawing) {
+    if (outlineOnly || outlineMode) {
+        DrawItemShape(kFrameVerb, item, 0);
+        return;
+    }
+    if (FillCoversOutline(item)) return;
+    SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+    SetPenMode(kPenNotCopy);
+    DrawItemShape(kFrameVerb, item, 0);
+}
+
+// The screen's item drawing: outline, knockout, background, content and
+// frame; for a spread its page outlines and guides.
+void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
+    if (item->kind != kItemSpread && InterruptibleDrawing) {
         if (DrawingInterrupted) return;
         sys::QueuedMessage key;
         if (sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekNoRemove) &&
@@ -246,33 +358,66 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
         }
     }
     if (!IsItemShown(item) || item->kind == kItemGroup) return;
-    if (IsLine(item)) {
-        DrawLineItem(item);
-        if (TextBoxRecord* text = AsTextBox(item)) DrawTextBoxContent(text);
-        return;
-    }
+    TellModulesOfItem(item, 1);
     PenState pen;
     GetPenState(&pen);
-    const Fixed fillInset = FillInset(item);
-    if (GuidesShown() && !(item->itemFlags & kItemHideOutline) && !FillCoversOutline(item)) {
-        ResetPen();
-        SetPenPattern(StandardPatternBits(StandardPattern::Grey));
-        SetPenMode(selectedLook ? kPenCopy : kPenNotCopy);
-        DrawItemShape(kFrameVerb, item, 0);
+    const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
+    const bool line = IsLine(item);
+    bool framed = false;
+    if (item->kind == kItemSpread) {
+        if (IsSpreadOfThisView(item)) {
+            FramePages(item);
+            if (GuidesOrGridShown()) {
+                SpreadRecord* spread = AsSpread(item);
+                DrawSpreadGuides(spread, 0);
+                for (std::int32_t i = 0; i < CountSpreadPages(spread); i++)
+                    DrawSpreadGuides(spread, static_cast<std::int16_t>(spread->firstPageNumber + i));
+            }
+        }
+    } else {
+        if (!line || outlineOnly) DrawBoxOutline(item, outlineMode);
+        if (!line && !outlineOnly) {
+            // A simple frame covers the ring it stands on; only a complex
+            // one (gaps, stripes) keeps what lies under it.
+            if (overlaps) {
+                ResetPen();
+                DrawItemShape(kEraseVerb, item, FrameIsComplex(item) ? FillInset(item) : 0);
+            }
+            if (!(item->flags & kItemFlagTransparent) && !DrawItemBlend(item)) {
+                // The pen first: on a monochrome printer the colour is a pen pattern.
+                ResetPen();
+                SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+                DrawItemShape(kPaintVerb, item, FillInset(item));
+                ResetItemDrawingColor();
+            }
+        }
+        if (line && !outlineOnly) DrawLineItem(item);
+        if (!outlineOnly) {
+            if (FramesBeforeContent(item)) {
+                ResetPen();
+                DrawItemFrame(item);
+                framed = true;
+            }
+            if (PictureBoxRecord* picture = AsPictureBox(item)) {
+                ResetPen();
+                DrawPictureBoxContent(picture, 0, false);
+            } else if (TextBoxRecord* text = AsTextBox(item)) {
+                DrawTextBoxContent(text);
+            } else if (ModuleItemRecord* module = AsModuleItem(item)) {
+                DrawModuleItemContent(module);
+            }
+            if (!line && IsLaterGridMember(item)) DrawCellGridLines(item);
+        }
+        if (!framed && !line && HasBoxFrame(item) && item->frameWidth > 0) {
+            ResetPen();
+            DrawItemFrame(item);
+        }
     }
-    if (!(item->flags & kItemFlagTransparent) && !DrawItemBlend(item)) {
-        // The pen first: on a monochrome printer the colour is a pen pattern.
-        ResetPen();
-        SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
-        DrawItemShape(kPaintVerb, item, fillInset);
-        ResetItemDrawingColor();
-    }
-    if (PictureBoxRecord* picture = AsPictureBox(item)) DrawPictureBoxContent(picture, 0, false);
-    if (TextBoxRecord* text = AsTextBox(item)) DrawTextBoxContent(text);
-    if (HasBoxFrame(item) && item->frameWidth > 0) DrawItemFrame(item);
-    SetPenState(&pen);
+    if (item->kind == kItemSpread) ResetPen();
+    else SetPenState(&pen);
     // A selected table cell keeps its highlight through a repaint.
-    if ((item->itemFlags & kItemTableFlag) && IsCellSelected(item)) RedrawCellSelection(item);
+    if ((item->itemFlags & kItemTableFlag) && !line && IsCellSelected(item)) RedrawCellSelection(item);
+    TellModulesOfItem(item, 2);
 }
 
 // A page's pixel rectangle in spread pixels.
@@ -306,7 +451,8 @@ void NoteCurrentTextItem() {
 
 bool IsItemSeeThrough(ItemRecord* item) {
     if (!item) return true;
-    if ((item->flags & kItemFlagTransparent) || IsLine(item) || item->runaroundType != kRunaroundItem ||
+    if ((item->flags & kItemFlagTransparent) || (item->itemFlags & kItemOutlineOnly) || IsLine(item) ||
+        item->runaroundType != kRunaroundItem ||
         item->anchorId != 0 || FrameIsComplex(item))
         return true;
     const bool outsetKinds = item->kind == kItemPlain || item->kind == kItemTextBox || item->kind == kItemPictureBox ||
@@ -429,7 +575,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
     const bool outline = OutlineShown(item);
     ShortRect rect;
     GetItemScreenRect(item, &rect, outline, 0);
-    if (IsLine(item)) InsetShortRect(&rect, -1, -1);
+    if (IsLine(item) || IsMarchingOutlineItem(item)) InsetShortRect(&rect, -1, -1);
     if (!IsShortRectInRegion(rect, region)) return;
 
     const bool opaque = !IsItemSeeThrough(item) && !(item->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(item);
@@ -661,7 +807,9 @@ void EraseViewBackground() {
         GetSpreadOrigin(s, &origin);
         for (ItemRecord* item = GetSpreadFirstItem(s, true); item && !IsRegionEmpty(region);
              item = GetNextItem(item, true)) {
-            if ((item->cacheFlags & kCacheHiddenWhileDragged) || (item->flags & kItemFlagTransparent)) continue;
+            if ((item->cacheFlags & kCacheHiddenWhileDragged) || (item->flags & kItemFlagTransparent) ||
+                (item->itemFlags & kItemOutlineOnly))
+                continue;
             // What this view does not show covers nothing: its area is erased.
             if (!IsItemShown(item)) continue;
             if (IsSimpleLineOrRect(item) && !IsItemTransformed(item)) {
