@@ -181,6 +181,34 @@ Handle NewTable(int32_t bytes) { return AllocateHandle(std::max<int32_t>(bytes, 
   return static_cast<uint16_t>(col + 4 * row);
 }
 
+// The cells of the rectangle two cells span, as bits (cell k at bit k).
+struct CellSpans {
+  uint16_t mask[16][16];
+  constexpr CellSpans() : mask{} {
+    for (int a = 0; a < 16; ++a)
+      for (int b = 0; b < 16; ++b) {
+        int r0 = std::min(a / 4, b / 4), r1 = std::max(a / 4, b / 4);
+        int k0 = std::min(a % 4, b % 4), k1 = std::max(a % 4, b % 4);
+        uint16_t m = 0;
+        for (int r = r0; r <= r1; ++r)
+          for (int k = k0; k <= k1; ++k) m = static_cast<uint16_t>(m | (1u << (k + 4 * r)));
+        mask[a][b] = m;
+      }
+  }
+};
+constexpr CellSpans kCellSpans{};
+
+// The cells both operands use (value 3 in the cell map), as bits: read again
+// whenever the cell map is written.
+uint16_t g_sharedCells = 0;
+
+void NoteSharedCells() {
+  uint16_t m = 0;
+  for (int k = 0; k < 16; ++k)
+    if (CellMap()[k] == 3) m = static_cast<uint16_t>(m | (1u << k));
+  g_sharedCells = m;
+}
+
 // Lays the grid over the filed edges: cells about half an edge's usual
 // extent, so that a search looks at a few cells holding few edges that miss
 // its box, and no more cells than a small multiple of the edges.
@@ -452,6 +480,7 @@ bool AllocateClipTables(int32_t anchors) {
     ClipBucketHeads()[i] = kNoClipIndex;
     CellMap()[i] = 3;
   }
+  g_sharedCells = 0xFFFF;
   int64_t w = ((int64_t{s.workBounds.right} >> 2) - (int64_t{s.workBounds.left} >> 2)) >> 16;
   int64_t hgt = ((int64_t{s.workBounds.bottom} >> 2) - (int64_t{s.workBounds.top} >> 2)) >> 16;
   s.bucketWidth = static_cast<int16_t>(std::clamp<int64_t>(w, 1, INT16_MAX));
@@ -596,12 +625,7 @@ namespace {
     }
   }
   uint16_t list = c0;
-  if (c0 != c1) {
-    list = kSpanOther;
-    for (int row = c0 / 4; row <= c1 / 4; ++row)
-      for (int col = c0 % 4; col <= c1 % 4; ++col)
-        if (CellMap()[col + 4 * row] == 3) list = kSpanBoth;
-  }
+  if (c0 != c1) list = (kCellSpans.mask[c0][c1] & g_sharedCells) ? kSpanBoth : kSpanOther;
   e.bucket = list;
   e.link = ClipBucketHeads()[list];
   ClipBucketHeads()[list] = edge;
@@ -1516,15 +1540,10 @@ int32_t MarkInteractingSubPaths(Handle a, Handle b) {
   return total;
 }
 
-void MarkCells(uint16_t c0, uint16_t c1, uint16_t bit) {
-  int r0 = std::min(c0 / 4, c1 / 4), r1 = std::max(c0 / 4, c1 / 4);
-  int k0 = std::min(c0 % 4, c1 % 4), k1 = std::max(c0 % 4, c1 % 4);
-  for (int r = r0; r <= r1; ++r)
-    for (int k = k0; k <= k1; ++k) CellMap()[k + 4 * r] |= bit;
-}
-
+// Marks the cells the path's interacting sub-paths pass through with `bit`.
 void MarkGridCells(Handle path, uint16_t bit) {
   PathRecord* record = PathData(path);
+  uint16_t cells = 0;
   for (int16_t i = 0; i < record->subPathCount; ++i) {
     SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
@@ -1536,20 +1555,19 @@ void MarkGridCells(Handle path, uint16_t bit) {
         BezierCurve c{p[3 * k + 1], p[3 * k + 2], p[3 * k + 3], p[3 * k + 4]};
         FixedRect r;
         GetCurveBounds(c, &r);
-        MarkCells(BucketOfPoint({r.top, r.left}), BucketOfPoint({r.bottom, r.right}), bit);
+        cells |= kCellSpans.mask[BucketOfPoint({r.top, r.left})][BucketOfPoint({r.bottom, r.right})];
       } else {
         // Each point's bucket is found once, as the end of one segment and
         // the start of the next.
         uint16_t to = BucketOfPoint(p[k + 1]);
         if (k == 0) from = BucketOfPoint(p[0]);
-        if (from == to)
-          CellMap()[from] |= bit;
-        else
-          MarkCells(from, to, bit);
+        cells |= kCellSpans.mask[from][to];
         from = to;
       }
     }
   }
+  for (int k = 0; k < 16; ++k)
+    if (cells & (1u << k)) CellMap()[k] |= bit;
 }
 
 int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
@@ -2003,6 +2021,14 @@ void ClassifyEdgeChain(uint16_t edge) {
   }
 }
 
+// PathHasCurves for an operand whose record the operation holds.
+bool RecordHasCurves(PathRecord* record) {
+  if (record->flags & kPathClassValid) return record->flags & kPathHasCurves;
+  for (int16_t i = 0; i < record->subPathCount; ++i)
+    if (IsBezierSubPath(SubPathOf(record, i))) return true;
+  return false;
+}
+
 void ClearCrossingBits(Handle path) {
   PathRecord* record = path ? PathData(path) : nullptr;
   if (!record) return;
@@ -2013,6 +2039,7 @@ void ClearCrossingBits(Handle path) {
 
 int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   ClipEngineState& s = g_engine;
+  s.operandCurves = -1;
   g_insideA.Clear();
   g_insideB.Clear();
   g_testsA = g_testsB = 0;
@@ -2044,7 +2071,9 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   MarkGridCells(b, 2);
   CellMap()[16] = 3;
   CellMap()[17] = 0;
-  bool large = PathHasCurves(a) || PathHasCurves(b);
+  NoteSharedCells();
+  bool large = RecordHasCurves(PathData(a)) || RecordHasCurves(PathData(b));
+  s.operandCurves = large;
   int16_t err = AddPathEdges(a, kEdgeOfA, large);
   if (!err) err = AddPathEdges(b, kEdgeOfB, large);
   if (!err)

@@ -73,6 +73,7 @@ void EndOperation() {
   }
   s.pathA = s.pathB = kNoHandle;
   s.busy = 0;
+  s.operandCurves = -1;
 }
 
 SubPathRecord* Current(PathBuilder& b) { return reinterpret_cast<SubPathRecord*>(b.current); }
@@ -225,7 +226,7 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
     EndOperation();
     return 0;
   }
-  bool curves = PathHasCurves(a) || PathHasCurves(b);
+  bool curves = s.operandCurves >= 0 ? s.operandCurves != 0 : PathHasCurves(a) || PathHasCurves(b);
   PathBuilder builder;
   if (!PathBuilderCreate(&builder, 20, 3 * count + 20)) {
     if (result) MakePathEmpty(result);
