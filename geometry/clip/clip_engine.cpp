@@ -365,6 +365,14 @@ bool ResetVertexCells(int32_t anchors) {
   return true;
 }
 
+// The buckets of the points of each operand's interacting straight
+// sub-paths, in order, as the cell marking found them: entering the operand
+// gives its new vertices these buckets without working them out again.
+struct PointBuckets {
+  std::vector<uint16_t> cells;
+  bool ok = false;
+} g_pointBuckets[2];
+
 // A strip's list held at most 65,520 vertices.
 constexpr uint16_t kStripLimit = 65520;
 
@@ -413,6 +421,7 @@ void ReleaseClipTables() {
   g_tables = TableAddresses{};
   g_index = EdgeIndex{};
   g_vertexCells = VertexCells{};
+  g_pointBuckets[0] = g_pointBuckets[1] = PointBuckets{};
 }
 
 int32_t ClipTablesSize() {
@@ -545,7 +554,8 @@ namespace {
   return false;
 }
 
-[[gnu::always_inline]] inline int32_t LookUpVertex(bool large, FixedPoint p) {
+// `cell`: the point's bucket when the caller knows it, else -1.
+[[gnu::always_inline]] inline int32_t LookUpVertex(bool large, FixedPoint p, int32_t cell = -1) {
   ClipEngineState& s = g_engine;
   Fixed t = large ? 64 : 16;
   bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
@@ -567,7 +577,7 @@ namespace {
   ClipStrip& st = Strips()[strip];
   if (st.count >= kStripLimit || !FileVertexCell(index, key, slot, strip)) return -1;
   ++st.count;
-  V(index) = ClipVertex{p, kNoClipIndex, BucketOfPoint(p), 0};
+  V(index) = ClipVertex{p, kNoClipIndex, cell >= 0 ? static_cast<uint16_t>(cell) : BucketOfPoint(p), 0};
   ++s.vertexCount;
   return index;
 }
@@ -1543,27 +1553,44 @@ int32_t MarkInteractingSubPaths(Handle a, Handle b) {
 // Marks the cells the path's interacting sub-paths pass through with `bit`.
 void MarkGridCells(Handle path, uint16_t bit) {
   PathRecord* record = PathData(path);
+  PointBuckets& kept = g_pointBuckets[bit - 1];
+  kept.cells.clear();
+  kept.ok = true;
   uint16_t cells = 0;
   for (int16_t i = 0; i < record->subPathCount; ++i) {
     SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     const FixedPoint* p = SubPathPoints(sp);
     int32_t anchors = Anchors(sp);
-    uint16_t from = 0;
-    for (int32_t k = 0; k + 1 < anchors; ++k) {
-      if (IsBezierSubPath(sp)) {
+    if (IsBezierSubPath(sp)) {
+      for (int32_t k = 0; k + 1 < anchors; ++k) {
         BezierCurve c{p[3 * k + 1], p[3 * k + 2], p[3 * k + 3], p[3 * k + 4]};
         FixedRect r;
         GetCurveBounds(c, &r);
         cells |= kCellSpans.mask[BucketOfPoint({r.top, r.left})][BucketOfPoint({r.bottom, r.right})];
-      } else {
-        // Each point's bucket is found once, as the end of one segment and
-        // the start of the next.
-        uint16_t to = BucketOfPoint(p[k + 1]);
-        if (k == 0) from = BucketOfPoint(p[0]);
-        cells |= kCellSpans.mask[from][to];
-        from = to;
       }
+      continue;
+    }
+    if (anchors <= 0) continue;
+    uint16_t* out = nullptr;
+    if (kept.ok) {
+      try {
+        size_t at = kept.cells.size();
+        kept.cells.resize(at + static_cast<size_t>(anchors));
+        out = kept.cells.data() + at;
+      } catch (const std::bad_alloc&) {
+        kept.ok = false;
+      }
+    }
+    // Each point's bucket is found once, as the end of one segment and the
+    // start of the next.
+    uint16_t from = BucketOfPoint(p[0]);
+    if (out) out[0] = from;
+    for (int32_t k = 0; k + 1 < anchors; ++k) {
+      uint16_t to = BucketOfPoint(p[k + 1]);
+      if (out) out[k + 1] = to;
+      cells |= kCellSpans.mask[from][to];
+      from = to;
     }
   }
   for (int k = 0; k < 16; ++k)
@@ -1572,20 +1599,27 @@ void MarkGridCells(Handle path, uint16_t bit) {
 
 int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
   PathRecord* record = PathData(path);
+  const PointBuckets& kept = g_pointBuckets[set - 1];
+  size_t keptAt = 0;
   for (int16_t i = 0; i < record->subPathCount; ++i) {
     SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     bool bezier = IsBezierSubPath(sp);
     int32_t anchors = Anchors(sp);
     if (anchors == 0) continue;
+    const uint16_t* buckets = nullptr;
+    if (!bezier && anchors > 0 && kept.ok) {
+      buckets = kept.cells.data() + keptAt;
+      keptAt += static_cast<size_t>(anchors);
+    }
     const FixedPoint* p = SubPathPoints(sp);
-    int32_t v = LookUpVertex(bezier || large, bezier ? p[1] : p[0]);
+    int32_t v = LookUpVertex(bezier || large, bezier ? p[1] : p[0], buckets ? buckets[0] : -1);
     if (v == -1) return kMemoryFull;
     uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
     // The path is locked for the whole operation: its points stay put.
     for (int32_t k = 1; k < anchors; ++k) {
       FixedPoint at = bezier ? p[3 * k + 1] : p[k];
-      v = LookUpVertex(bezier || large, at);
+      v = LookUpVertex(bezier || large, at, buckets ? buckets[k] : -1);
       if (v == -1) return kMemoryFull;
       uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
       int16_t err = bezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
