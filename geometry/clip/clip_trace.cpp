@@ -118,7 +118,16 @@ bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier, int3
   int end = StartEnd(mode, E(edge).flags);
   uint16_t start = E(edge).end[end].vertex;
   FixedPoint remembered = E(edge).end[end].control;
-  auto emit = [&](const FixedPoint& p) { return PathBuilderAddPoint(&b, p) == 0; };
+  // The room reserved above takes the points in place; past it, or at the
+  // point limit, the builder grows or refuses.
+  auto emit = [&](const FixedPoint& p) {
+    SubPathRecord* sp = Current(b);
+    if (b.write > b.limit || sp->pointCount == INT16_MAX) return PathBuilderAddPoint(&b, p) == 0;
+    std::memcpy(b.write, &p, sizeof p);
+    b.write += 8;
+    ++sp->pointCount;
+    return true;
+  };
   if (!emit(V(start).point) || (bezier && !emit(V(start).point))) return false;
   uint16_t cur = edge;
   for (;;) {
