@@ -2006,16 +2006,21 @@ int16_t SplitEdgesAtTouchingVertices() {
 // index costs about as much as a few plain tests.
 DoubledPointIndex g_insideA, g_insideB;
 int32_t g_testsA, g_testsB;
+// Each operand's hull bounds, found at its first plain test: the operands do
+// not change while an operation classifies its edges.
+FixedRect g_hullA, g_hullB;
 
 bool OperandContains(Handle path, const DoubledPoint& p) {
   bool isA = path == g_engine.pathA;
   DoubledPointIndex& index = isA ? g_insideA : g_insideB;
   if (index.path() != path) {
     int32_t& tests = isA ? g_testsA : g_testsB;
-    if (++tests <= 2) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
+    FixedRect& hull = isA ? g_hullA : g_hullB;
+    if (++tests == 1) GetPathHullBounds(path, &hull);
+    if (tests <= 2) return PathContainsDoubledPointInHull(p.v, p.h, path, hull);
     int32_t points = 0;
     for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) points += PathSubPath(path, i)->pointCount;
-    if (points < 8 || !index.Build(path)) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
+    if (points < 8 || !index.Build(path)) return PathContainsDoubledPointInHull(p.v, p.h, path, hull);
   }
   return index.Contains(p.v, p.h);
 }

@@ -148,14 +148,22 @@ bool SubPathRecordContains(int64_t v, int64_t h, const SubPathRecord* sp, bool d
   return inside;
 }
 
+bool PathContainsInHull(int64_t v, int64_t h, PathRecord* record, const FixedRect& hull, int16_t* subPathIndex,
+                        bool* anyInside, bool doubled);
+
 bool PathContains(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside, bool doubled) {
   if (subPathIndex) *subPathIndex = -1;
   if (anyInside) *anyInside = false;
   if (!path || !PathData(path) || GetHandleSize(path) < kPathHeaderSize) return false;
   FixedRect hull;
   GetPathHullBounds(path, &hull);
-  // The record stays put while the point is tested: nothing here resizes it.
-  PathRecord* record = PathData(path);
+  return PathContainsInHull(v, h, PathData(path), hull, subPathIndex, anyInside, doubled);
+}
+
+// PathContains past its checks, with the path's hull bounds known. The record
+// stays put while the point is tested: nothing here resizes it.
+bool PathContainsInHull(int64_t v, int64_t h, PathRecord* record, const FixedRect& hull, int16_t* subPathIndex,
+                        bool* anyInside, bool doubled) {
   if (record->subPathCount == 0 || !InRect(v, h, hull, doubled)) return false;
   const uint32_t* offsets = PathOffsets(record);
   bool inside = false, any = false;
@@ -192,6 +200,12 @@ bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t inde
 
 bool PathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside) {
   return PathContains(v, h, path, subPathIndex, anyInside, true);
+}
+
+bool PathContainsDoubledPointInHull(int64_t v, int64_t h, Handle path, const FixedRect& hull) {
+  PathRecord* record = path ? PathData(path) : nullptr;
+  if (!record || GetHandleSize(path) < kPathHeaderSize) return false;
+  return PathContainsInHull(v, h, record, hull, nullptr, nullptr, true);
 }
 
 bool DoubledPointIndex::Build(Handle path) {
