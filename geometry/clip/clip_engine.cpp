@@ -99,6 +99,28 @@ struct EdgeIndex {
 
 constexpr int32_t kWideCells = 64;
 
+// For the set operations on a few edges: every filing into the shared-span
+// list, in filing order, for each operand the filings of edges carrying none
+// of its set bits (its possible partners), with the box and stamp they were
+// filed with. Walked from the newest, those whose stamps still stand are the
+// list's partners of that operand in list order.
+struct SharedListFilings {
+  struct Entry {
+    FixedRect box;
+    uint16_t edge;
+    uint32_t stamp;
+  };
+  bool wanted = false;  // the walks may use them
+  bool on = false;  // recording
+  uint16_t list = kNoClipIndex;  // kSpanBoth while recording
+  bool ok = false;  // every filing recorded
+  std::vector<Entry> partnersOf[2];
+} g_sharedFilings;
+
+// The most anchors for which the filings are recorded: the arrangement of a
+// few edges (at most 48) walks the lists whole.
+constexpr int32_t kRecordFilingsUpTo = 64;
+
 bool ReserveEdgeSlots(int32_t capacity) {
   try {
     if (static_cast<int32_t>(g_index.stamp.size()) < capacity) {
@@ -422,6 +444,7 @@ void ReleaseClipTables() {
   g_index = EdgeIndex{};
   g_vertexCells = VertexCells{};
   g_pointBuckets[0] = g_pointBuckets[1] = PointBuckets{};
+  g_sharedFilings = SharedListFilings{};
 }
 
 int32_t ClipTablesSize() {
@@ -495,6 +518,8 @@ bool AllocateClipTables(int32_t anchors) {
   s.bucketWidth = static_cast<int16_t>(std::clamp<int64_t>(w, 1, INT16_MAX));
   s.bucketHeight = static_cast<int16_t>(std::clamp<int64_t>(hgt, 1, INT16_MAX));
   ResetEdgeIndex();
+  g_sharedFilings.on = g_sharedFilings.ok = g_sharedFilings.wanted = false;
+  g_sharedFilings.list = kNoClipIndex;
   return true;
 }
 
@@ -613,6 +638,42 @@ bool Within64(const FixedPoint& a, const FixedPoint& b) { return Near64(a, b); }
 
 namespace {
 
+// Starts recording the shared-span list's filings: those it holds now, read
+// from the list (oldest first).
+[[gnu::noinline]] void StartSharedFilings() {
+  SharedListFilings& x = g_sharedFilings;
+  x.on = x.ok = true;
+  x.list = kSpanBoth;
+  try {
+    for (auto& filings : x.partnersOf) filings.clear();
+    for (uint16_t f = ClipBucketHeads()[kSpanBoth]; f != kNoClipIndex; f = E(f).link) {
+      const ClipEdge& e = E(f);
+      SharedListFilings::Entry entry{e.bounds, f, g_index.stamp[f]};
+      if (!(e.flags & kEdgeOfA)) x.partnersOf[0].push_back(entry);
+      if (!(e.flags & kEdgeOfB)) x.partnersOf[1].push_back(entry);
+    }
+  } catch (const std::bad_alloc&) {
+    x.ok = false;
+  }
+  for (auto& filings : x.partnersOf) std::reverse(filings.begin(), filings.end());
+}
+
+// Out of line: only the arrangements of a few edges record their filings.
+[[gnu::noinline]] void RecordSharedFiling(uint16_t edge) {
+  SharedListFilings& x = g_sharedFilings;
+  const ClipEdge& e = E(edge);
+  try {
+    SharedListFilings::Entry entry{e.bounds, edge, g_index.stamp[edge]};
+    if (!(e.flags & kEdgeOfA)) x.partnersOf[0].push_back(entry);
+    if (!(e.flags & kEdgeOfB)) x.partnersOf[1].push_back(entry);
+  } catch (const std::bad_alloc&) {
+    x.ok = false;
+  }
+}
+
+// `record`: the filing may have to be recorded (entering the operands files
+// before any recording starts).
+template <bool record = true>
 [[gnu::always_inline]] inline void FileEdge(uint16_t edge) {
   RemoveFromBucket(edge);
   ClipEdge& e = E(edge);
@@ -645,6 +706,7 @@ namespace {
     g_index.stamp[edge] = ++g_index.counter;
     g_index.used = std::max<int32_t>(g_index.used, edge + 1);
     if (g_index.built) RegisterEdge(edge);
+    if (record && list == g_sharedFilings.list) RecordSharedFiling(edge);
   }
 }
 
@@ -654,6 +716,7 @@ void InsertEdgeInBucket(uint16_t edge) { FileEdge(edge); }
 
 namespace {
 
+template <bool record = true>
 [[gnu::always_inline]] inline int16_t NewLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
   *out = kNoClipIndex;
   if (a == b) return 0;
@@ -664,7 +727,7 @@ namespace {
   e.bucket = kNoClipIndex;
   e.link = kNoClipIndex;
   SetEnds(e, a, b, V(a).point, V(b).point);
-  FileEdge(index);
+  FileEdge<record>(index);
   *out = index;
   return 0;
 }
@@ -1623,7 +1686,7 @@ int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
       if (v == -1) return kMemoryFull;
       uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
       int16_t err = bezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
-                           : NewLineEdge(set, prev, cur, false, &out);
+                           : NewLineEdge<false>(set, prev, cur, false, &out);
       if (err) return err;
       prev = cur;
     }
@@ -1749,10 +1812,63 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     }
     return 0;
   };
+  // walkFrom over the whole shared-span list for the set operations, whose
+  // partners are the edges of the other operand: until e meets an edge
+  // nothing changes, so the list's partners of e's operand are read from the
+  // recorded filings, box first; from the first meeting on the list is walked
+  // link by link as before.
+  auto walkShared = [&](uint16_t e, bool* stop) -> int16_t {
+    const ClipEdge* edges = g_tables.edges;
+    if (edges[e].flags == 0) return 0;
+    uint16_t set = SetBits(edges[e].flags);
+    if (g_sharedFilings.wanted && !g_sharedFilings.on && g_index.ok) StartSharedFilings();
+    if (!g_sharedFilings.on || !g_sharedFilings.ok || !g_index.ok || (set != kEdgeOfA && set != kEdgeOfB))
+      return walkFrom(e, ClipBucketHeads()[kSpanBoth], stop);
+    const std::vector<SharedListFilings::Entry>& filings = g_sharedFilings.partnersOf[set - 1];
+    const FixedRect r = edges[e].bounds;
+    uint16_t flags = edges[e].flags;
+    uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
+    const uint32_t* stamps = g_index.stamp.data();
+    for (size_t k = filings.size(); k-- > 0;) {
+      const SharedListFilings::Entry& entry = filings[k];
+      const FixedRect& s = entry.box;
+      if (int64_t{r.left} - 16 > s.right || int64_t{s.left} - 16 > r.right || int64_t{r.top} - 16 > s.bottom ||
+          int64_t{s.top} - 16 > r.bottom)
+        continue;
+      uint16_t f = entry.edge;
+      if (stamps[f] != entry.stamp) continue;  // filed again or taken out since
+      const ClipEdge& other = edges[f];
+      if (other.flags == 0 || f == e || !partner(flags, other) || !EdgesMayMeet(r, ends, other)) continue;
+      uint16_t nextF = other.link;
+      if (int16_t err = meet(e, f, stop)) return err;
+      if (*stop) return 0;
+      return walkFrom(e, nextF, stop);
+    }
+    return 0;
+  };
   std::vector<uint16_t>&candidates = g_index.candidates, &shared = g_index.shared, &unused = g_index.unused;
   // A few edges are quicker walked whole than searched.
   constexpr int32_t kFewEdges = 48;
   bool few = g_engine.edgeCount <= kFewEdges;
+  if (few && onlySharedCells) {
+    // The walks below for a few edges of the set operations: each edge's own
+    // list, then the shared-span list.
+    for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
+      uint16_t e = static_cast<uint16_t>(ei);
+      if (int16_t err = progress(ei)) return err;
+      if (E(e).flags == 0) continue;
+      uint16_t own = E(e).bucket;
+      if (!InSharedCell(own)) continue;
+      bool stop = false;
+      if (own != kSpanBoth) {
+        if (int16_t err = walkFrom(e, ClipBucketHeads()[own], &stop)) return err;
+        if (stop) return 0;
+      }
+      if (int16_t err = walkShared(e, &stop)) return err;
+      if (stop) return 0;
+    }
+    return 0;
+  }
   if (!few) BuildEdgeIndex();
   for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
     uint16_t e = static_cast<uint16_t>(ei);
@@ -2105,6 +2221,11 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
     s.pathA = s.pathB = kNoHandle;
     return kMemoryFull;
   }
+  // The filings are read from the list when the walks first need them, and
+  // recorded from then on.
+  g_sharedFilings.on = g_sharedFilings.ok = false;
+  g_sharedFilings.list = kNoClipIndex;
+  g_sharedFilings.wanted = total <= kRecordFilingsUpTo;
   for (int i = 0; i < kBuckets; ++i) CellMap()[i] = 0;
   MarkGridCells(a, 1);
   MarkGridCells(b, 2);
@@ -2121,6 +2242,8 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
         [](uint16_t flags, const ClipEdge& f) { return (SetBits(flags) & SetBits(f.flags)) == 0; },
         [](uint16_t e) { return static_cast<uint8_t>(3 & ~SetBits(E(e).flags)); },
         [](int32_t) -> int16_t { return 0; }, true, 0);
+  g_sharedFilings.on = g_sharedFilings.ok = g_sharedFilings.wanted = false;
+  g_sharedFilings.list = kNoClipIndex;
   if (err) return err;
   if (s.queryMode == kClipTestTouch && *touch) return 0;
   if (s.queryMode != kClipTestTouch && (err = SplitEdgesAtTouchingVertices())) return err;
