@@ -2117,14 +2117,17 @@ int16_t SplitEdgesAtTouchingVertices() {
   return 0;
 }
 
-// Point tests against an operand of more than a few edges go through an index of its
-// edges, built once an operation has asked about that operand twice: the
-// index costs about as much as a few plain tests.
+// Point tests against an operand of more than a few edges go through an
+// index of its edges, built once an operation has asked about that operand
+// twice (the index costs about as much as a few plain tests), or for fewer
+// than 32 points ten times (a plain test over so few edges costs about a
+// tenth of the index, and a question to the index nearly as much).
 DoubledPointIndex g_insideA, g_insideB;
 int32_t g_testsA, g_testsB;
-// Each operand's hull bounds, found at its first plain test: the operands do
-// not change while an operation classifies its edges.
+// Each operand's hull bounds and point count, found at its first test: the
+// operands do not change while an operation classifies its edges.
 FixedRect g_hullA, g_hullB;
+int32_t g_pointsA, g_pointsB;
 
 bool OperandContains(Handle path, const DoubledPoint& p) {
   bool isA = path == g_engine.pathA;
@@ -2132,11 +2135,15 @@ bool OperandContains(Handle path, const DoubledPoint& p) {
   if (index.path() != path) {
     int32_t& tests = isA ? g_testsA : g_testsB;
     FixedRect& hull = isA ? g_hullA : g_hullB;
-    if (++tests == 1) GetPathHullBounds(path, &hull);
-    if (tests <= 2) return PathContainsDoubledPointInHull(p.v, p.h, path, hull);
-    int32_t points = 0;
-    for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) points += PathSubPath(path, i)->pointCount;
-    if (points < 8 || !index.Build(path)) return PathContainsDoubledPointInHull(p.v, p.h, path, hull);
+    int32_t& points = isA ? g_pointsA : g_pointsB;
+    if (++tests == 1) {
+      GetPathHullBounds(path, &hull);
+      PathRecord* record = PathData(path);
+      points = 0;
+      for (int16_t i = 0; i < record->subPathCount; ++i) points += SubPathOf(record, i)->pointCount;
+    }
+    if (tests <= 2 || points < 8 || (points < 32 && tests <= 10) || !index.Build(path))
+      return PathContainsDoubledPointInHull(p.v, p.h, path, hull);
   }
   return index.Contains(p.v, p.h);
 }
