@@ -99,6 +99,28 @@ struct EdgeIndex {
 
 constexpr int32_t kWideCells = 64;
 
+// For the set operations on a few edges: every filing into the shared-span
+// list, in filing order, for each operand the filings of edges carrying none
+// of its set bits (its possible partners), with the box and stamp they were
+// filed with. Walked from the newest, those whose stamps still stand are the
+// list's partners of that operand in list order.
+struct SharedListFilings {
+  struct Entry {
+    FixedRect box;
+    uint16_t edge;
+    uint32_t stamp;
+  };
+  bool wanted = false;  // the walks may use them
+  bool on = false;  // recording
+  uint16_t list = kNoClipIndex;  // kSpanBoth while recording
+  bool ok = false;  // every filing recorded
+  std::vector<Entry> partnersOf[2];
+} g_sharedFilings;
+
+// The most anchors for which the filings are recorded: the arrangement of a
+// few edges (at most 48) walks the lists whole.
+constexpr int32_t kRecordFilingsUpTo = 64;
+
 bool ReserveEdgeSlots(int32_t capacity) {
   try {
     if (static_cast<int32_t>(g_index.stamp.size()) < capacity) {
@@ -179,6 +201,34 @@ Handle NewTable(int32_t bytes) { return AllocateHandle(std::max<int32_t>(bytes, 
   int64_t col = quarter((int64_t{p.h} - s.workBounds.left) >> 16, s.bucketWidth);
   int64_t row = quarter((int64_t{p.v} - s.workBounds.top) >> 16, s.bucketHeight);
   return static_cast<uint16_t>(col + 4 * row);
+}
+
+// The cells of the rectangle two cells span, as bits (cell k at bit k).
+struct CellSpans {
+  uint16_t mask[16][16];
+  constexpr CellSpans() : mask{} {
+    for (int a = 0; a < 16; ++a)
+      for (int b = 0; b < 16; ++b) {
+        int r0 = std::min(a / 4, b / 4), r1 = std::max(a / 4, b / 4);
+        int k0 = std::min(a % 4, b % 4), k1 = std::max(a % 4, b % 4);
+        uint16_t m = 0;
+        for (int r = r0; r <= r1; ++r)
+          for (int k = k0; k <= k1; ++k) m = static_cast<uint16_t>(m | (1u << (k + 4 * r)));
+        mask[a][b] = m;
+      }
+  }
+};
+constexpr CellSpans kCellSpans{};
+
+// The cells both operands use (value 3 in the cell map), as bits: read again
+// whenever the cell map is written.
+uint16_t g_sharedCells = 0;
+
+void NoteSharedCells() {
+  uint16_t m = 0;
+  for (int k = 0; k < 16; ++k)
+    if (CellMap()[k] == 3) m = static_cast<uint16_t>(m | (1u << k));
+  g_sharedCells = m;
 }
 
 // Lays the grid over the filed edges: cells about half an edge's usual
@@ -337,6 +387,14 @@ bool ResetVertexCells(int32_t anchors) {
   return true;
 }
 
+// The buckets of the points of each operand's interacting straight
+// sub-paths, in order, as the cell marking found them: entering the operand
+// gives its new vertices these buckets without working them out again.
+struct PointBuckets {
+  std::vector<uint16_t> cells;
+  bool ok = false;
+} g_pointBuckets[2];
+
 // A strip's list held at most 65,520 vertices.
 constexpr uint16_t kStripLimit = 65520;
 
@@ -385,6 +443,8 @@ void ReleaseClipTables() {
   g_tables = TableAddresses{};
   g_index = EdgeIndex{};
   g_vertexCells = VertexCells{};
+  g_pointBuckets[0] = g_pointBuckets[1] = PointBuckets{};
+  g_sharedFilings = SharedListFilings{};
 }
 
 int32_t ClipTablesSize() {
@@ -452,11 +512,14 @@ bool AllocateClipTables(int32_t anchors) {
     ClipBucketHeads()[i] = kNoClipIndex;
     CellMap()[i] = 3;
   }
+  g_sharedCells = 0xFFFF;
   int64_t w = ((int64_t{s.workBounds.right} >> 2) - (int64_t{s.workBounds.left} >> 2)) >> 16;
   int64_t hgt = ((int64_t{s.workBounds.bottom} >> 2) - (int64_t{s.workBounds.top} >> 2)) >> 16;
   s.bucketWidth = static_cast<int16_t>(std::clamp<int64_t>(w, 1, INT16_MAX));
   s.bucketHeight = static_cast<int16_t>(std::clamp<int64_t>(hgt, 1, INT16_MAX));
   ResetEdgeIndex();
+  g_sharedFilings.on = g_sharedFilings.ok = g_sharedFilings.wanted = false;
+  g_sharedFilings.list = kNoClipIndex;
   return true;
 }
 
@@ -516,7 +579,8 @@ namespace {
   return false;
 }
 
-[[gnu::always_inline]] inline int32_t LookUpVertex(bool large, FixedPoint p) {
+// `cell`: the point's bucket when the caller knows it, else -1.
+[[gnu::always_inline]] inline int32_t LookUpVertex(bool large, FixedPoint p, int32_t cell = -1) {
   ClipEngineState& s = g_engine;
   Fixed t = large ? 64 : 16;
   bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
@@ -538,7 +602,7 @@ namespace {
   ClipStrip& st = Strips()[strip];
   if (st.count >= kStripLimit || !FileVertexCell(index, key, slot, strip)) return -1;
   ++st.count;
-  V(index) = ClipVertex{p, kNoClipIndex, BucketOfPoint(p), 0};
+  V(index) = ClipVertex{p, kNoClipIndex, cell >= 0 ? static_cast<uint16_t>(cell) : BucketOfPoint(p), 0};
   ++s.vertexCount;
   return index;
 }
@@ -574,6 +638,42 @@ bool Within64(const FixedPoint& a, const FixedPoint& b) { return Near64(a, b); }
 
 namespace {
 
+// Starts recording the shared-span list's filings: those it holds now, read
+// from the list (oldest first).
+[[gnu::noinline]] void StartSharedFilings() {
+  SharedListFilings& x = g_sharedFilings;
+  x.on = x.ok = true;
+  x.list = kSpanBoth;
+  try {
+    for (auto& filings : x.partnersOf) filings.clear();
+    for (uint16_t f = ClipBucketHeads()[kSpanBoth]; f != kNoClipIndex; f = E(f).link) {
+      const ClipEdge& e = E(f);
+      SharedListFilings::Entry entry{e.bounds, f, g_index.stamp[f]};
+      if (!(e.flags & kEdgeOfA)) x.partnersOf[0].push_back(entry);
+      if (!(e.flags & kEdgeOfB)) x.partnersOf[1].push_back(entry);
+    }
+  } catch (const std::bad_alloc&) {
+    x.ok = false;
+  }
+  for (auto& filings : x.partnersOf) std::reverse(filings.begin(), filings.end());
+}
+
+// Out of line: only the arrangements of a few edges record their filings.
+[[gnu::noinline]] void RecordSharedFiling(uint16_t edge) {
+  SharedListFilings& x = g_sharedFilings;
+  const ClipEdge& e = E(edge);
+  try {
+    SharedListFilings::Entry entry{e.bounds, edge, g_index.stamp[edge]};
+    if (!(e.flags & kEdgeOfA)) x.partnersOf[0].push_back(entry);
+    if (!(e.flags & kEdgeOfB)) x.partnersOf[1].push_back(entry);
+  } catch (const std::bad_alloc&) {
+    x.ok = false;
+  }
+}
+
+// `record`: the filing may have to be recorded (entering the operands files
+// before any recording starts).
+template <bool record = true>
 [[gnu::always_inline]] inline void FileEdge(uint16_t edge) {
   RemoveFromBucket(edge);
   ClipEdge& e = E(edge);
@@ -596,12 +696,7 @@ namespace {
     }
   }
   uint16_t list = c0;
-  if (c0 != c1) {
-    list = kSpanOther;
-    for (int row = c0 / 4; row <= c1 / 4; ++row)
-      for (int col = c0 % 4; col <= c1 % 4; ++col)
-        if (CellMap()[col + 4 * row] == 3) list = kSpanBoth;
-  }
+  if (c0 != c1) list = (kCellSpans.mask[c0][c1] & g_sharedCells) ? kSpanBoth : kSpanOther;
   e.bucket = list;
   e.link = ClipBucketHeads()[list];
   ClipBucketHeads()[list] = edge;
@@ -611,6 +706,7 @@ namespace {
     g_index.stamp[edge] = ++g_index.counter;
     g_index.used = std::max<int32_t>(g_index.used, edge + 1);
     if (g_index.built) RegisterEdge(edge);
+    if (record && list == g_sharedFilings.list) RecordSharedFiling(edge);
   }
 }
 
@@ -620,6 +716,7 @@ void InsertEdgeInBucket(uint16_t edge) { FileEdge(edge); }
 
 namespace {
 
+template <bool record = true>
 [[gnu::always_inline]] inline int16_t NewLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
   *out = kNoClipIndex;
   if (a == b) return 0;
@@ -630,7 +727,7 @@ namespace {
   e.bucket = kNoClipIndex;
   e.link = kNoClipIndex;
   SetEnds(e, a, b, V(a).point, V(b).point);
-  FileEdge(index);
+  FileEdge<record>(index);
   *out = index;
   return 0;
 }
@@ -1516,62 +1613,80 @@ int32_t MarkInteractingSubPaths(Handle a, Handle b) {
   return total;
 }
 
-void MarkCells(uint16_t c0, uint16_t c1, uint16_t bit) {
-  int r0 = std::min(c0 / 4, c1 / 4), r1 = std::max(c0 / 4, c1 / 4);
-  int k0 = std::min(c0 % 4, c1 % 4), k1 = std::max(c0 % 4, c1 % 4);
-  for (int r = r0; r <= r1; ++r)
-    for (int k = k0; k <= k1; ++k) CellMap()[k + 4 * r] |= bit;
-}
-
+// Marks the cells the path's interacting sub-paths pass through with `bit`.
 void MarkGridCells(Handle path, uint16_t bit) {
   PathRecord* record = PathData(path);
+  PointBuckets& kept = g_pointBuckets[bit - 1];
+  kept.cells.clear();
+  kept.ok = true;
+  uint16_t cells = 0;
   for (int16_t i = 0; i < record->subPathCount; ++i) {
     SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     const FixedPoint* p = SubPathPoints(sp);
     int32_t anchors = Anchors(sp);
-    uint16_t from = 0;
-    for (int32_t k = 0; k + 1 < anchors; ++k) {
-      if (IsBezierSubPath(sp)) {
+    if (IsBezierSubPath(sp)) {
+      for (int32_t k = 0; k + 1 < anchors; ++k) {
         BezierCurve c{p[3 * k + 1], p[3 * k + 2], p[3 * k + 3], p[3 * k + 4]};
         FixedRect r;
         GetCurveBounds(c, &r);
-        MarkCells(BucketOfPoint({r.top, r.left}), BucketOfPoint({r.bottom, r.right}), bit);
-      } else {
-        // Each point's bucket is found once, as the end of one segment and
-        // the start of the next.
-        uint16_t to = BucketOfPoint(p[k + 1]);
-        if (k == 0) from = BucketOfPoint(p[0]);
-        if (from == to)
-          CellMap()[from] |= bit;
-        else
-          MarkCells(from, to, bit);
-        from = to;
+        cells |= kCellSpans.mask[BucketOfPoint({r.top, r.left})][BucketOfPoint({r.bottom, r.right})];
+      }
+      continue;
+    }
+    if (anchors <= 0) continue;
+    uint16_t* out = nullptr;
+    if (kept.ok) {
+      try {
+        size_t at = kept.cells.size();
+        kept.cells.resize(at + static_cast<size_t>(anchors));
+        out = kept.cells.data() + at;
+      } catch (const std::bad_alloc&) {
+        kept.ok = false;
       }
     }
+    // Each point's bucket is found once, as the end of one segment and the
+    // start of the next.
+    uint16_t from = BucketOfPoint(p[0]);
+    if (out) out[0] = from;
+    for (int32_t k = 0; k + 1 < anchors; ++k) {
+      uint16_t to = BucketOfPoint(p[k + 1]);
+      if (out) out[k + 1] = to;
+      cells |= kCellSpans.mask[from][to];
+      from = to;
+    }
   }
+  for (int k = 0; k < 16; ++k)
+    if (cells & (1u << k)) CellMap()[k] |= bit;
 }
 
 int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
   PathRecord* record = PathData(path);
+  const PointBuckets& kept = g_pointBuckets[set - 1];
+  size_t keptAt = 0;
   for (int16_t i = 0; i < record->subPathCount; ++i) {
     SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     bool bezier = IsBezierSubPath(sp);
     int32_t anchors = Anchors(sp);
     if (anchors == 0) continue;
+    const uint16_t* buckets = nullptr;
+    if (!bezier && anchors > 0 && kept.ok) {
+      buckets = kept.cells.data() + keptAt;
+      keptAt += static_cast<size_t>(anchors);
+    }
     const FixedPoint* p = SubPathPoints(sp);
-    int32_t v = LookUpVertex(bezier || large, bezier ? p[1] : p[0]);
+    int32_t v = LookUpVertex(bezier || large, bezier ? p[1] : p[0], buckets ? buckets[0] : -1);
     if (v == -1) return kMemoryFull;
     uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
     // The path is locked for the whole operation: its points stay put.
     for (int32_t k = 1; k < anchors; ++k) {
       FixedPoint at = bezier ? p[3 * k + 1] : p[k];
-      v = LookUpVertex(bezier || large, at);
+      v = LookUpVertex(bezier || large, at, buckets ? buckets[k] : -1);
       if (v == -1) return kMemoryFull;
       uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
       int16_t err = bezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
-                           : NewLineEdge(set, prev, cur, false, &out);
+                           : NewLineEdge<false>(set, prev, cur, false, &out);
       if (err) return err;
       prev = cur;
     }
@@ -1697,10 +1812,63 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     }
     return 0;
   };
+  // walkFrom over the whole shared-span list for the set operations, whose
+  // partners are the edges of the other operand: until e meets an edge
+  // nothing changes, so the list's partners of e's operand are read from the
+  // recorded filings, box first; from the first meeting on the list is walked
+  // link by link as before.
+  auto walkShared = [&](uint16_t e, bool* stop) -> int16_t {
+    const ClipEdge* edges = g_tables.edges;
+    if (edges[e].flags == 0) return 0;
+    uint16_t set = SetBits(edges[e].flags);
+    if (g_sharedFilings.wanted && !g_sharedFilings.on && g_index.ok) StartSharedFilings();
+    if (!g_sharedFilings.on || !g_sharedFilings.ok || !g_index.ok || (set != kEdgeOfA && set != kEdgeOfB))
+      return walkFrom(e, ClipBucketHeads()[kSpanBoth], stop);
+    const std::vector<SharedListFilings::Entry>& filings = g_sharedFilings.partnersOf[set - 1];
+    const FixedRect r = edges[e].bounds;
+    uint16_t flags = edges[e].flags;
+    uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
+    const uint32_t* stamps = g_index.stamp.data();
+    for (size_t k = filings.size(); k-- > 0;) {
+      const SharedListFilings::Entry& entry = filings[k];
+      const FixedRect& s = entry.box;
+      if (int64_t{r.left} - 16 > s.right || int64_t{s.left} - 16 > r.right || int64_t{r.top} - 16 > s.bottom ||
+          int64_t{s.top} - 16 > r.bottom)
+        continue;
+      uint16_t f = entry.edge;
+      if (stamps[f] != entry.stamp) continue;  // filed again or taken out since
+      const ClipEdge& other = edges[f];
+      if (other.flags == 0 || f == e || !partner(flags, other) || !EdgesMayMeet(r, ends, other)) continue;
+      uint16_t nextF = other.link;
+      if (int16_t err = meet(e, f, stop)) return err;
+      if (*stop) return 0;
+      return walkFrom(e, nextF, stop);
+    }
+    return 0;
+  };
   std::vector<uint16_t>&candidates = g_index.candidates, &shared = g_index.shared, &unused = g_index.unused;
   // A few edges are quicker walked whole than searched.
   constexpr int32_t kFewEdges = 48;
   bool few = g_engine.edgeCount <= kFewEdges;
+  if (few && onlySharedCells) {
+    // The walks below for a few edges of the set operations: each edge's own
+    // list, then the shared-span list.
+    for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
+      uint16_t e = static_cast<uint16_t>(ei);
+      if (int16_t err = progress(ei)) return err;
+      if (E(e).flags == 0) continue;
+      uint16_t own = E(e).bucket;
+      if (!InSharedCell(own)) continue;
+      bool stop = false;
+      if (own != kSpanBoth) {
+        if (int16_t err = walkFrom(e, ClipBucketHeads()[own], &stop)) return err;
+        if (stop) return 0;
+      }
+      if (int16_t err = walkShared(e, &stop)) return err;
+      if (stop) return 0;
+    }
+    return 0;
+  }
   if (!few) BuildEdgeIndex();
   for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
     uint16_t e = static_cast<uint16_t>(ei);
@@ -1949,21 +2117,33 @@ int16_t SplitEdgesAtTouchingVertices() {
   return 0;
 }
 
-// Point tests against an operand of more than a few edges go through an index of its
-// edges, built once an operation has asked about that operand twice: the
-// index costs about as much as a few plain tests.
+// Point tests against an operand of more than a few edges go through an
+// index of its edges, built once an operation has asked about that operand
+// twice (the index costs about as much as a few plain tests), or for fewer
+// than 32 points ten times (a plain test over so few edges costs about a
+// tenth of the index, and a question to the index nearly as much).
 DoubledPointIndex g_insideA, g_insideB;
 int32_t g_testsA, g_testsB;
+// Each operand's hull bounds and point count, found at its first test: the
+// operands do not change while an operation classifies its edges.
+FixedRect g_hullA, g_hullB;
+int32_t g_pointsA, g_pointsB;
 
 bool OperandContains(Handle path, const DoubledPoint& p) {
   bool isA = path == g_engine.pathA;
   DoubledPointIndex& index = isA ? g_insideA : g_insideB;
   if (index.path() != path) {
     int32_t& tests = isA ? g_testsA : g_testsB;
-    if (++tests <= 2) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
-    int32_t points = 0;
-    for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) points += PathSubPath(path, i)->pointCount;
-    if (points < 8 || !index.Build(path)) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
+    FixedRect& hull = isA ? g_hullA : g_hullB;
+    int32_t& points = isA ? g_pointsA : g_pointsB;
+    if (++tests == 1) {
+      GetPathHullBounds(path, &hull);
+      PathRecord* record = PathData(path);
+      points = 0;
+      for (int16_t i = 0; i < record->subPathCount; ++i) points += SubPathOf(record, i)->pointCount;
+    }
+    if (tests <= 2 || points < 8 || (points < 32 && tests <= 10) || !index.Build(path))
+      return PathContainsDoubledPointInHull(p.v, p.h, path, hull);
   }
   return index.Contains(p.v, p.h);
 }
@@ -2003,6 +2183,14 @@ void ClassifyEdgeChain(uint16_t edge) {
   }
 }
 
+// PathHasCurves for an operand whose record the operation holds.
+bool RecordHasCurves(PathRecord* record) {
+  if (record->flags & kPathClassValid) return record->flags & kPathHasCurves;
+  for (int16_t i = 0; i < record->subPathCount; ++i)
+    if (IsBezierSubPath(SubPathOf(record, i))) return true;
+  return false;
+}
+
 void ClearCrossingBits(Handle path) {
   PathRecord* record = path ? PathData(path) : nullptr;
   if (!record) return;
@@ -2013,6 +2201,7 @@ void ClearCrossingBits(Handle path) {
 
 int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   ClipEngineState& s = g_engine;
+  s.operandCurves = -1;
   g_insideA.Clear();
   g_insideB.Clear();
   g_testsA = g_testsB = 0;
@@ -2039,12 +2228,19 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
     s.pathA = s.pathB = kNoHandle;
     return kMemoryFull;
   }
+  // The filings are read from the list when the walks first need them, and
+  // recorded from then on.
+  g_sharedFilings.on = g_sharedFilings.ok = false;
+  g_sharedFilings.list = kNoClipIndex;
+  g_sharedFilings.wanted = total <= kRecordFilingsUpTo;
   for (int i = 0; i < kBuckets; ++i) CellMap()[i] = 0;
   MarkGridCells(a, 1);
   MarkGridCells(b, 2);
   CellMap()[16] = 3;
   CellMap()[17] = 0;
-  bool large = PathHasCurves(a) || PathHasCurves(b);
+  NoteSharedCells();
+  bool large = RecordHasCurves(PathData(a)) || RecordHasCurves(PathData(b));
+  s.operandCurves = large;
   int16_t err = AddPathEdges(a, kEdgeOfA, large);
   if (!err) err = AddPathEdges(b, kEdgeOfB, large);
   if (!err)
@@ -2053,6 +2249,8 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
         [](uint16_t flags, const ClipEdge& f) { return (SetBits(flags) & SetBits(f.flags)) == 0; },
         [](uint16_t e) { return static_cast<uint8_t>(3 & ~SetBits(E(e).flags)); },
         [](int32_t) -> int16_t { return 0; }, true, 0);
+  g_sharedFilings.on = g_sharedFilings.ok = g_sharedFilings.wanted = false;
+  g_sharedFilings.list = kNoClipIndex;
   if (err) return err;
   if (s.queryMode == kClipTestTouch && *touch) return 0;
   if (s.queryMode != kClipTestTouch && (err = SplitEdgesAtTouchingVertices())) return err;

@@ -70,6 +70,7 @@ struct ClipEngineState {
   int32_t stripShift, stripCount, stripCapacity;
   int16_t queryMode;
   uint8_t busy;
+  int8_t operandCurves = -1;  // whether the operands have curves, once the arrangement found it; -1 not yet
 };
 
 ClipEngineState& ClipEngine();

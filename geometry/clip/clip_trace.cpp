@@ -73,6 +73,7 @@ void EndOperation() {
   }
   s.pathA = s.pathB = kNoHandle;
   s.busy = 0;
+  s.operandCurves = -1;
 }
 
 SubPathRecord* Current(PathBuilder& b) { return reinterpret_cast<SubPathRecord*>(b.current); }
@@ -117,7 +118,16 @@ bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier, int3
   int end = StartEnd(mode, E(edge).flags);
   uint16_t start = E(edge).end[end].vertex;
   FixedPoint remembered = E(edge).end[end].control;
-  auto emit = [&](const FixedPoint& p) { return PathBuilderAddPoint(&b, p) == 0; };
+  // The room reserved above takes the points in place; past it, or at the
+  // point limit, the builder grows or refuses.
+  auto emit = [&](const FixedPoint& p) {
+    SubPathRecord* sp = Current(b);
+    if (b.write > b.limit || sp->pointCount == INT16_MAX) return PathBuilderAddPoint(&b, p) == 0;
+    std::memcpy(b.write, &p, sizeof p);
+    b.write += 8;
+    ++sp->pointCount;
+    return true;
+  };
   if (!emit(V(start).point) || (bezier && !emit(V(start).point))) return false;
   uint16_t cur = edge;
   for (;;) {
@@ -225,7 +235,7 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
     EndOperation();
     return 0;
   }
-  bool curves = PathHasCurves(a) || PathHasCurves(b);
+  bool curves = s.operandCurves >= 0 ? s.operandCurves != 0 : PathHasCurves(a) || PathHasCurves(b);
   PathBuilder builder;
   if (!PathBuilderCreate(&builder, 20, 3 * count + 20)) {
     if (result) MakePathEmpty(result);

@@ -111,9 +111,15 @@ bool InRect(int64_t v, int64_t h, const FixedRect& r, bool doubled) {
 
 namespace {
 
+bool SubPathRecordContains(int64_t v, int64_t h, const SubPathRecord* sp, bool doubled);
+
 bool SubPathContains(int64_t v, int64_t h, Handle path, int16_t index, bool doubled) {
   if (!path || !PathData(path) || index < 0 || index >= PathData(path)->subPathCount) return false;
-  const SubPathRecord* sp = PathSubPath(path, index);
+  return SubPathRecordContains(v, h, PathSubPath(path, index), doubled);
+}
+
+// SubPathContains for a sub-path whose record was looked up.
+bool SubPathRecordContains(int64_t v, int64_t h, const SubPathRecord* sp, bool doubled) {
   const FixedPoint* p = SubPathPoints(sp);
   int32_t n = sp->pointCount;
   bool inside = false;
@@ -142,18 +148,29 @@ bool SubPathContains(int64_t v, int64_t h, Handle path, int16_t index, bool doub
   return inside;
 }
 
+bool PathContainsInHull(int64_t v, int64_t h, PathRecord* record, const FixedRect& hull, int16_t* subPathIndex,
+                        bool* anyInside, bool doubled);
+
 bool PathContains(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside, bool doubled) {
   if (subPathIndex) *subPathIndex = -1;
   if (anyInside) *anyInside = false;
   if (!path || !PathData(path) || GetHandleSize(path) < kPathHeaderSize) return false;
   FixedRect hull;
   GetPathHullBounds(path, &hull);
-  if (PathData(path)->subPathCount == 0 || !InRect(v, h, hull, doubled)) return false;
+  return PathContainsInHull(v, h, PathData(path), hull, subPathIndex, anyInside, doubled);
+}
+
+// PathContains past its checks, with the path's hull bounds known. The record
+// stays put while the point is tested: nothing here resizes it.
+bool PathContainsInHull(int64_t v, int64_t h, PathRecord* record, const FixedRect& hull, int16_t* subPathIndex,
+                        bool* anyInside, bool doubled) {
+  if (record->subPathCount == 0 || !InRect(v, h, hull, doubled)) return false;
+  const uint32_t* offsets = PathOffsets(record);
   bool inside = false, any = false;
-  for (int16_t i = static_cast<int16_t>(PathData(path)->subPathCount - 1); i >= 0; --i) {
-    const SubPathRecord* sp = PathSubPath(path, i);
+  for (int16_t i = static_cast<int16_t>(record->subPathCount - 1); i >= 0; --i) {
+    const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) + offsets[i]);
     if (!InRect(v, h, sp->bounds, doubled)) continue;
-    if (SubPathContains(v, h, path, i, doubled)) inside = !inside;
+    if (SubPathRecordContains(v, h, sp, doubled)) inside = !inside;
     if (inside) {
       any = true;
       if (subPathIndex) {
@@ -183,6 +200,12 @@ bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t inde
 
 bool PathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside) {
   return PathContains(v, h, path, subPathIndex, anyInside, true);
+}
+
+bool PathContainsDoubledPointInHull(int64_t v, int64_t h, Handle path, const FixedRect& hull) {
+  PathRecord* record = path ? PathData(path) : nullptr;
+  if (!record || GetHandleSize(path) < kPathHeaderSize) return false;
+  return PathContainsInHull(v, h, record, hull, nullptr, nullptr, true);
 }
 
 bool DoubledPointIndex::Build(Handle path) {

@@ -35,6 +35,9 @@ struct DoubledPoint {
 // of 16,384 points or more does not fit a Fixed.
 bool PathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside);
 bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t index);
+// PathContainsDoubledPoint(v, h, path, nullptr, nullptr) for a path that has
+// not changed since GetPathHullBounds gave `hull`.
+bool PathContainsDoubledPointInHull(int64_t v, int64_t h, Handle path, const FixedRect& hull);
 
 // Many doubled-point questions about one path that does not change meanwhile:
 // its polygon edges filed by their vertical ranges, so that a question looks
