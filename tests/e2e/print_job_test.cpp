@@ -1321,9 +1321,12 @@ protected:
         cupsSetServer(nullptr);
         PrintJobProgramTest::TearDown();
     }
+    // The server converts each job in processes of its own (Ghostscript for the
+    // PDF queue), which take far longer on a loaded machine: the bound only
+    // keeps a job that never arrives from hanging the run.
     template <typename Done>
     static bool WaitFor(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
