@@ -246,7 +246,9 @@ std::int16_t FaxDecoder::Decode1D(std::uint8_t* row) {
         black = !black;
     }
     if (compression_ == 2) accBits_ -= accBits_ % 8;  // every row starts on a byte
-    if (flags_ & kFaxGroup3) ReadEol(eolRead);
+    // An end of line met inside the row has been counted and its tag bit
+    // read already; reading them again would take the next row's first bit.
+    if ((flags_ & kFaxGroup3) && !eolRead) ReadEol(false);
     return 0;
 }
 
@@ -327,7 +329,7 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
             black = !black;
         }
     }
-    if (flags_ & kFaxGroup3) ReadEol(eolRead);
+    if ((flags_ & kFaxGroup3) && !eolRead) ReadEol(false);
     return 0;
 }
 
