@@ -240,8 +240,14 @@ std::int16_t FaxDecoder::Decode1D(std::uint8_t* row) {
             a0 = width;
             break;
         }
-        if (run > width - a0) return 70;
-        if (black) SetBlackBits(row, a0, run);
+        // A run longer than what is left of the row ends the row; the next
+        // row starts at its own code (or end of line) as usual.
+        const std::int32_t fits = std::min(run, width - a0);
+        if (black) SetBlackBits(row, a0, fits);
+        if (fits < run) {
+            a0 = width;
+            break;
+        }
         a0 += run;
         black = !black;
     }

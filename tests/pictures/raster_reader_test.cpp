@@ -440,6 +440,7 @@ TEST(TiffFax, ModifiedHuffmanRowsStartOnAByteAndTakeExtendedRuns) {
         {"white 2560 + 10, black 10", 2580, {"000000011111" "00111" "0000100"}, {{2570, 2580}}},
         {"black 2560 + 10", 2571, {"000111" "000000011111" "0000100"}, {{1, 2571}}},
         {"row starting black", 4, {"00110101" "011"}, {{0, 4}}},
+        {"a run past the row's end ends the row", 8, {"1000" "0000100", "10011"}, {{3, 8}}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> data;
@@ -493,9 +494,9 @@ TEST(TiffFax, GroupFourRowsAfterTheEndAreBlankOnceThenUntouched) {
 
 TEST(TiffFax, InvalidCodesGiveSeventy) {
     TiffBuilder b;
-    // 0000 0000 0000 1... would be an end of line; 0000001 in black is no code.
+    // Eleven zeros and a 1 would be an end of line; nine zeros and a 1 are no code.
     b.Long(256, 8).Long(257, 1).Short(259, 2).Short(262, 0).Long(273, 4000).Long(279, 2);
-    b.Data(4000, Bits("000111" "0000000111111111"));
+    b.Data(4000, Bits("000111" "0000000001100000"));
     OpenRead read(b.Build());
     ASSERT_EQ(read.error, 0);
     std::vector<std::uint8_t> row(8, 0);
