@@ -86,7 +86,11 @@ std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey, bool inter
     const std::int32_t colors = lineArt ? 2 : grey ? (fullGrey ? 256 : 16) : 0;
     ConvertedBitmapLayout layout;
     if (!LayoutConvertedBitmap(width, height, bits, colors, &layout)) return kErrorMemoryFull;
-    Handle data = NewConvertedBitmap(layout, 0, 0);
+    // Both resolutions are the picture's horizontal one over the reduction,
+    // in pixels per metre.
+    const std::int64_t dpi = ((std::int64_t(s.xResolution) / step) + 0x8000) >> 16;
+    const std::int32_t ppm = std::int32_t(std::min<std::int64_t>(dpi * 3937 / 100, 0x7FFFFFFF));
+    Handle data = NewConvertedBitmap(layout, ppm, ppm);
     if (data == kNoHandle) return kErrorMemoryFull;
     auto* bytes = DerefHandleAs<std::uint8_t>(data);
     std::uint8_t* table = bytes + kBitmapInfoOffset + 40;

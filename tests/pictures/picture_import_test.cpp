@@ -271,6 +271,11 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         std::uint16_t bitCount = 0;
         std::memcpy(&bitCount, bitmap + 14, sizeof bitCount);
         EXPECT_EQ(bitCount, c.bits);
+        // 72 pixels per inch in pixels per metre (72 x 3937 / 100), both ways.
+        std::int32_t pixelsPerMetre[2] = {};
+        std::memcpy(pixelsPerMetre, bitmap + 24, sizeof pixelsPerMetre);
+        EXPECT_EQ(pixelsPerMetre[0], 2834);
+        EXPECT_EQ(pixelsPerMetre[1], 2834);
         const std::vector<std::uint8_t> got = ConvertedRgb(info.data);
         ASSERT_EQ(got.size(), std::size_t(37 * 23 * 3));
         // CMYK is shown through a plain conversion of its own, not the referee's profile.
