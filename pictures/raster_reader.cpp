@@ -394,7 +394,9 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
             }
         }
     }
-    if (spp == 1) SetValue(r, kTagPlanarConfiguration, 1);
+    // One sample a pixel has no planes; a grey picture with extra samples
+    // may well have them.
+    if (spp + s.extraSamples == 1) SetValue(r, kTagPlanarConfiguration, 1);
     if (spp != 1 && spp != 3 && spp != 4) return Reject(kRasterRejected, kTagSamplesPerPixel, spp);
     if (!uniform || bits < 1 || bits > 16) return Reject(kRasterRejected, kTagBitsPerSample, bits);
     const std::uint32_t planar = Value(r, kTagPlanarConfiguration);
@@ -463,7 +465,7 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     s.totalRowBytes = std::int32_t((totalBits + 7) / 8);
     s.storedRowBytes = std::int32_t((storedBits + 7) / 8);
     if (planar == 2) {
-        const std::uint64_t planeBytes = std::uint64_t(width) * std::uint32_t(rows) * (spp + s.extraSamples - 1);
+        const std::uint64_t planeBytes = std::uint64_t(width) * std::uint32_t(rows) * (r.planes - 1);
         if (planeBytes > 0x7FFFFFF0 || planeBytes > std::uint64_t(r.stream->Length()) * 16 + 0x100000)
             return Reject(kRasterRejected, kTagRowsPerStrip, std::uint32_t(rows));
         try {

@@ -125,6 +125,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "-interlace plane -define tiff:rows-per-strip=6 rgba_planar.tif", "rgba", 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A grey picture with an alpha plane: one colour sample, yet stored in
+// planes. (The referee misreads such planes, so it reads the chunky twin.)
+TEST(TiffPlanes, AGreyPictureWithAnAlphaPlaneReadsAsItsChunkyTwin) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -colorspace Gray \\( src.png -colorspace gray -negate \\) -alpha off "
+                             "-compose CopyOpacity -composite -compress None ga.tif && tiffcp -p separate -r 5 ga.tif ga_planes.tif"));
+    const std::vector<std::uint8_t> expected = referee::Pixels("ga.tif", "graya", 8);
+    ASSERT_EQ(expected.size(), std::size_t(37 * 23 * 2));
+    OpenRead read(referee::ReadBytes("ga_planes.tif"));
+    ASSERT_EQ(read.error, 0);
+    EXPECT_EQ(GetRasterReadSummary().planar, 2u);
+    std::int16_t error = 0;
+    const std::vector<std::uint8_t> got = DecodeAs("graya", 8, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_TRUE(got == expected);
+}
+
 struct RefusalCase {
     const char* name;
     const char* make;
