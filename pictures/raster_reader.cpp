@@ -7,6 +7,7 @@
 
 #include "pictures/fax_decoding.h"
 #include "platform/resource_manager.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr std::int32_t kMaxBuffer = 0x180000;
 constexpr std::int32_t kMinBuffer = 0x10000;
 constexpr std::int64_t kMergeGap = 64;
 constexpr std::int16_t kBitReversalTable = 258;
+constexpr std::int16_t kPlainIntegerParams = 107;  // message parameters shown as whole numbers
 
 // Single value (1), single or array (2), text or array (3), for 253..320.
 std::uint8_t TagClass(std::uint16_t tag) {
@@ -126,9 +128,11 @@ Fixed RationalToFixed(std::uint32_t numerator, std::uint32_t denominator) {
     return FixedDivide(Fixed(numerator), Fixed(denominator));
 }
 
+// The message of the code names the tag and its value.
 std::int16_t Reject(std::int16_t code, std::uint16_t tag, std::uint32_t value) {
     gRejectTag = tag;
     gRejectValue = value;
+    SetMessageParams(kPlainIntegerParams, 0, std::intptr_t(tag), std::intptr_t(value), 0);
     return code;
 }
 

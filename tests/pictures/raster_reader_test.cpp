@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "referee.h"
+#include "ui/pending_error.h"
 #include "tiff_builder.h"
 
 namespace {
@@ -194,6 +195,8 @@ TEST(TiffRejection, MessagesNameTagAndValue) {
     EXPECT_EQ(RasterRejectionMessage(read.error),
               "This file requires Vennmods software to be read properly (#259,5).");
     EXPECT_EQ(RasterRejectionMessage(kRasterRejected), "Cannot read a TIFF file with this format (#259,5).");
+    // The alert of the code shows the same numbers.
+    EXPECT_STREQ(GetErrorMessageText(read.error), "This file requires Vennmods software to be read properly (#259,5).");
 }
 
 // A one-row grey picture of `width` pixels with its data at 1000.
