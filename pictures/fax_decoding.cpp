@@ -240,13 +240,21 @@ std::int16_t FaxDecoder::Decode1D(std::uint8_t* row) {
             a0 = width;
             break;
         }
-        if (run > width - a0) return 70;
-        if (black) SetBlackBits(row, a0, run);
+        // A run longer than what is left of the row ends the row; the next
+        // row starts at its own code (or end of line) as usual.
+        const std::int32_t fits = std::min(run, width - a0);
+        if (black) SetBlackBits(row, a0, fits);
+        if (fits < run) {
+            a0 = width;
+            break;
+        }
         a0 += run;
         black = !black;
     }
     if (compression_ == 2) accBits_ -= accBits_ % 8;  // every row starts on a byte
-    if (flags_ & kFaxGroup3) ReadEol(eolRead);
+    // An end of line met inside the row has been counted and its tag bit
+    // read already; reading them again would take the next row's first bit.
+    if ((flags_ & kFaxGroup3) && !eolRead) ReadEol(false);
     return 0;
 }
 
@@ -327,7 +335,7 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
             black = !black;
         }
     }
-    if (flags_ & kFaxGroup3) ReadEol(eolRead);
+    if ((flags_ & kFaxGroup3) && !eolRead) ReadEol(false);
     return 0;
 }
 

@@ -81,8 +81,10 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
         if (built == kPreviewCancelled) {
             result = kPictureCancelled;
         } else if (built != 0) {
-            gFileError = built < 0 ? built : 0;
-            result = built == kRasterNoMemory ? kPictureNoMemory : kPictureCorruptData;
+            // The reader's error stays for the caller to report, as when
+            // the file was rejected on opening.
+            gFileError = built;
+            result = built == kRasterNoMemory ? kPictureNoMemory : kPictureUnreadable;
         }
     }
     ReleaseRasterRead();

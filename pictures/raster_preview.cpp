@@ -43,10 +43,22 @@ void RowToRgb(const RasterReadSummary& s, const std::uint8_t* row, std::uint32_t
     }
     const std::uint32_t channels = s.photometric == 3 ? 3 : s.samplesPerPixel;
     const std::uint32_t n = channels + s.extraSamples;
-    const std::uint32_t bytes = std::max<std::uint32_t>(s.bitsPerSample / 8, 1);
+    const std::uint32_t b = s.bitsPerSample;
     // 16-bit samples come little-endian: their high byte is the second.
+    // Other depths are read from the row's bit stream, most significant bit
+    // first, and scaled to 8 bits.
     auto sample = [&](std::uint32_t k) {
-        std::uint8_t v = row[(x * n + k) * bytes + (bytes - 1)];
+        std::uint8_t v;
+        if (b == 8 || b == 16) {
+            v = row[(x * n + k) * (b / 8) + (b / 8 - 1)];
+        } else {
+            const std::uint64_t at = (std::uint64_t(x) * n + k) * b;
+            std::uint32_t bits = 0;
+            for (std::uint32_t i = 0; i < b; ++i)
+                bits = bits << 1 | ((row[(at + i) / 8] >> (7 - (at + i) % 8)) & 1u);
+            const std::uint32_t largest = (1u << b) - 1;
+            v = std::uint8_t((bits * 255 + largest / 2) / largest);
+        }
         return s.photometric == 0 ? std::uint8_t(255 - v) : v;
     };
     if (s.colorModel == kColorModelCmyk && channels >= 4) {
@@ -74,7 +86,11 @@ std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey, bool inter
     const std::int32_t colors = lineArt ? 2 : grey ? (fullGrey ? 256 : 16) : 0;
     ConvertedBitmapLayout layout;
     if (!LayoutConvertedBitmap(width, height, bits, colors, &layout)) return kErrorMemoryFull;
-    Handle data = NewConvertedBitmap(layout, 0, 0);
+    // Both resolutions are the picture's horizontal one over the reduction,
+    // in pixels per metre.
+    const std::int64_t dpi = ((std::int64_t(s.xResolution) / step) + 0x8000) >> 16;
+    const std::int32_t ppm = std::int32_t(std::min<std::int64_t>(dpi * 3937 / 100, 0x7FFFFFFF));
+    Handle data = NewConvertedBitmap(layout, ppm, ppm);
     if (data == kNoHandle) return kErrorMemoryFull;
     auto* bytes = DerefHandleAs<std::uint8_t>(data);
     std::uint8_t* table = bytes + kBitmapInfoOffset + 40;

@@ -7,6 +7,7 @@
 
 #include "pictures/fax_decoding.h"
 #include "platform/resource_manager.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr std::int32_t kMaxBuffer = 0x180000;
 constexpr std::int32_t kMinBuffer = 0x10000;
 constexpr std::int64_t kMergeGap = 64;
 constexpr std::int16_t kBitReversalTable = 258;
+constexpr std::int16_t kPlainIntegerParams = 107;  // message parameters shown as whole numbers
 
 // Single value (1), single or array (2), text or array (3), for 253..320.
 std::uint8_t TagClass(std::uint16_t tag) {
@@ -126,9 +128,11 @@ Fixed RationalToFixed(std::uint32_t numerator, std::uint32_t denominator) {
     return FixedDivide(Fixed(numerator), Fixed(denominator));
 }
 
+// The message of the code names the tag and its value.
 std::int16_t Reject(std::int16_t code, std::uint16_t tag, std::uint32_t value) {
     gRejectTag = tag;
     gRejectValue = value;
+    SetMessageParams(kPlainIntegerParams, 0, std::intptr_t(tag), std::intptr_t(value), 0);
     return code;
 }
 
@@ -394,7 +398,9 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
             }
         }
     }
-    if (spp == 1) SetValue(r, kTagPlanarConfiguration, 1);
+    // One sample a pixel has no planes; a grey picture with extra samples
+    // may well have them.
+    if (spp + s.extraSamples == 1) SetValue(r, kTagPlanarConfiguration, 1);
     if (spp != 1 && spp != 3 && spp != 4) return Reject(kRasterRejected, kTagSamplesPerPixel, spp);
     if (!uniform || bits < 1 || bits > 16) return Reject(kRasterRejected, kTagBitsPerSample, bits);
     const std::uint32_t planar = Value(r, kTagPlanarConfiguration);
@@ -454,15 +460,16 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     }
     // Row sizes, in 64 bits: the products of file values must fit.
     const std::uint64_t totalBits = std::uint64_t(bits) * width * (spp + s.extraSamples);
-    const std::uint64_t storedBits = (photometric == 3 || planar == 2)
-                                         ? std::uint64_t(s.extraSamples + 1) * bits * width
-                                         : totalBits;
+    // A planar file stores one sample a row in each plane.
+    const std::uint64_t storedBits = planar == 2 ? std::uint64_t(bits) * width
+                                     : photometric == 3 ? std::uint64_t(s.extraSamples + 1) * bits * width
+                                                        : totalBits;
     if ((totalBits + 7) / 8 > 0x7FFFFFF0 || (storedBits + 7) / 8 > 0x7FFFFFF0)
         return Reject(kRasterRejected, kTagImageWidth, width);
     s.totalRowBytes = std::int32_t((totalBits + 7) / 8);
     s.storedRowBytes = std::int32_t((storedBits + 7) / 8);
     if (planar == 2) {
-        const std::uint64_t planeBytes = std::uint64_t(width) * std::uint32_t(rows) * (spp + s.extraSamples - 1);
+        const std::uint64_t planeBytes = std::uint64_t(width) * std::uint32_t(rows) * (r.planes - 1);
         if (planeBytes > 0x7FFFFFF0 || planeBytes > std::uint64_t(r.stream->Length()) * 16 + 0x100000)
             return Reject(kRasterRejected, kTagRowsPerStrip, std::uint32_t(rows));
         try {
@@ -884,6 +891,71 @@ std::string RasterRejectionMessage(std::int16_t error) {
 RasterReadSummary GetRasterReadSummary() { return gReader ? gReader->s : RasterReadSummary{}; }
 std::uint32_t ChooseRasterColorModel() { return gReader ? ChooseModel(*gReader) : 0; }
 std::uint32_t GetExtraSampleCount() { return gReader ? gReader->s.extraSamples : 0; }
+namespace {
+
+// The raw bytes of the Photoshop image resources, or none.
+bool ImageResourceBytes(const std::uint8_t** bytes, std::uint32_t* size) {
+    if (!gReader || gReader->s.extraSamples == 0) return false;
+    for (std::uint16_t tag : {std::uint16_t(681), std::uint16_t(34377)}) {
+        const int slot = SlotOf(*gReader, tag);
+        if (slot < 0 || !gReader->isHandle[slot]) continue;
+        const Handle h = Handle(gReader->slots[slot]);
+        *bytes = static_cast<const std::uint8_t*>(DerefHandle(h));
+        *size = std::uint32_t(GetHandleSize(h));
+        return *bytes != nullptr;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FindAlphaChannelNames(std::uint32_t* start, std::uint32_t* end) {
+    const std::uint8_t* b = nullptr;
+    std::uint32_t size = 0;
+    if (!ImageResourceBytes(&b, &size)) return false;
+    std::uint64_t at = 0;
+    for (;;) {
+        // Only the signature's first byte is looked for.
+        while (at < size && b[at] != '8') ++at;
+        if (at >= size || size - at < 6) return false;
+        const std::uint64_t left = size - at;
+        const std::uint32_t length =
+            left >= 12 ? std::uint32_t(b[at + 8]) << 24 | b[at + 9] << 16 | b[at + 10] << 8 | b[at + 11] : 0;
+        if (b[at + 4] == 0x03 && b[at + 5] == 0xEE) {
+            if (left < 12) return false;
+            // A size past the bytes there is cut to them.
+            *start = std::uint32_t(at + 12);
+            *end = std::uint32_t(std::min<std::uint64_t>(at + 12 + std::uint64_t(length), size));
+            return true;
+        }
+        if (left < 12) return false;
+        at += 12 + std::uint64_t(length);
+    }
+}
+
+bool GetExtraChannelName(std::uint32_t n, std::string* name) {
+    const std::uint8_t* b = nullptr;
+    std::uint32_t size = 0;
+    if (!ImageResourceBytes(&b, &size)) return false;
+    std::uint32_t start = 0, end = 0;
+    name->clear();
+    if (FindAlphaChannelNames(&start, &end)) {
+        // Consecutive length-prefixed names.
+        std::uint64_t at = start;
+        for (std::uint32_t i = 0; at < end; ++i) {
+            const std::uint32_t length = b[at];
+            if (at + 1 + length > end) break;
+            if (i == n) {
+                name->assign(reinterpret_cast<const char*>(b + at + 1), length);
+                break;
+            }
+            at += 1 + length;
+        }
+    }
+    if (name->empty()) *name = "#" + std::to_string(gReader->s.samplesPerPixel + n + 1);
+    return true;
+}
+
 void SetRasterAlphaIndex(std::uint32_t index) {
     if (gReader) gReader->s.alphaIndex = index;
 }
@@ -913,7 +985,9 @@ std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {
             const std::uint32_t rows = r.nextStrip + 1 == s.stripsPerPlane
                                            ? s.height - (s.stripsPerPlane - 1) * r.rowsPerStrip
                                            : r.rowsPerStrip;
-            for (std::uint32_t p = 0; p + 1 < s.samplesPerPixel; ++p) {
+            // Every plane is read, the extra samples' too, so that the
+            // pixels come with all their samples like those of chunky files.
+            for (std::uint32_t p = 0; p + 1 < r.planes; ++p) {
                 e = OpenRasterStrip(r, p * s.stripsPerPlane + r.nextStrip);
                 if (e != 0) return e;
                 for (std::uint32_t y = 0; y < rows; ++y) {
@@ -923,7 +997,7 @@ std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {
                 }
             }
             r.planeRow = 0;
-            e = OpenRasterStrip(r, (s.samplesPerPixel - 1) * s.stripsPerPlane + r.nextStrip);
+            e = OpenRasterStrip(r, (r.planes - 1) * s.stripsPerPlane + r.nextStrip);
         } else {
             e = OpenRasterStrip(r, r.nextStrip);
         }
@@ -941,7 +1015,7 @@ std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {
     if (e != 0) return e;
     if (s.planar == 2) {
         if (keep) {
-            const std::uint32_t n = s.samplesPerPixel;
+            const std::uint32_t n = r.planes;
             for (std::uint32_t x = 0; x < w; ++x) {
                 for (std::uint32_t p = 0; p + 1 < n; ++p)
                     dest[std::size_t(x) * n + p] = r.planeBuffer[(std::size_t(p) * r.rowsPerStrip + r.planeRow) * w + x];
@@ -952,7 +1026,8 @@ std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {
     } else if (keep && s.photometric == 3 && !r.palette.empty()) {
         ExpandPaletteRow(r, dest);
     }
-    if (keep && s.bitsPerSample > 8 && r.bigEndian) Swap16BitRow(dest, s.totalRowBytes);
+    // Only 16-bit samples have a byte order; other depths are one bit stream.
+    if (keep && s.bitsPerSample == 16 && r.bigEndian) Swap16BitRow(dest, s.totalRowBytes);
     --r.rowsLeft;
     return 0;
 }

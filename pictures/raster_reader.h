@@ -102,6 +102,14 @@ struct RasterReadSummary {
 RasterReadSummary GetRasterReadSummary();
 std::uint32_t ChooseRasterColorModel();
 std::uint32_t GetExtraSampleCount();
+// Where the alpha channel names (image resource 1006) lie in the Photoshop
+// image resources of the open picture (tag 681, else 34377): false without
+// extra samples, without the resources or without that resource.
+bool FindAlphaChannelNames(std::uint32_t* start, std::uint32_t* end);
+// The name of extra channel n (0-based): its name from the resource, or "#"
+// and its channel number when the resource names none. False without extra
+// samples or without image resources.
+bool GetExtraChannelName(std::uint32_t n, std::string* name);
 // The sample of each stored pixel that the row source takes as its alpha
 // (0: none); the mask builder points it at the extra channel it reads.
 void SetRasterAlphaIndex(std::uint32_t index);

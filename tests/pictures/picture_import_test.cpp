@@ -14,6 +14,7 @@
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
 #include "referee.h"
+#include "tiff_builder.h"
 
 namespace {
 
@@ -205,6 +206,36 @@ TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
 
 // A TIFF picture is shown from a bitmap made of its rows: the same pixels as
 // the referee reads, whatever the file's coding and depth.
+// Rows that cannot be read leave their error for the caller to report, as a
+// rejected file does, and no data.
+TEST(PictureImport, ATiffWhoseRowsCannotBeReadLeavesItsFileError) {
+    auto grey = [](std::vector<std::uint32_t> offsets, std::vector<std::uint32_t> counts, std::size_t bytes) {
+        TiffBuilder b;
+        b.Long(256, 10).Long(257, 4).Short(258, 8).Short(262, 1).Long(278, std::uint32_t(4 / offsets.size()));
+        b.Add(273, 4, std::move(offsets)).Add(279, 4, std::move(counts)).Data(1000, std::vector<std::uint8_t>(bytes, 7));
+        return b.Build();
+    };
+    struct Case {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        FileError error;
+    };
+    const Case cases[] = {
+        {"rows_cut.tif", grey({1000}, {40}, 15), kErrorEndOfFile},
+        {"strip_of_no_bytes.tif", grey({1000, 1020}, {20, 0}, 40), kRasterEmptyStrip},
+    };
+    const std::int32_t handles = CountLiveHandles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        referee::WriteBytes(c.file, c.bytes);
+        PictureFileInfo info{};
+        EXPECT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, kImportReadData), kPictureUnreadable);
+        EXPECT_EQ(GetPictureFileError(), c.error);
+        EXPECT_EQ(info.data, kNoHandle);
+    }
+    EXPECT_EQ(CountLiveHandles(), handles);
+}
+
 TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
     if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
     ASSERT_TRUE(referee::MakeSources());
@@ -219,6 +250,11 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         {"packbits_mm", "convert src.png -density 72 -units PixelsPerInch -endian MSB -compress RLE prev_packbits_mm.tif", 24, 0},
         {"grey", "convert src.png -density 72 -units PixelsPerInch -colorspace Gray -compress None prev_grey.tif", 8, 0},
         {"grey16", "convert src16.png -density 72 -units PixelsPerInch -depth 16 -compress None prev_grey16.tif", 8, 1},
+        // Samples of 12 bits lie in one bit stream whatever the byte order.
+        {"grey12", "convert src16.png -density 72 -units PixelsPerInch -depth 12 -compress None prev_grey12.tif", 8, 1},
+        {"grey12_mm", "convert src16.png -density 72 -units PixelsPerInch -depth 12 -compress None g12.tif && tiffcp -B g12.tif prev_grey12_mm.tif", 8, 1},
+        {"rgba_planar", "convert src.png \\( +clone -colorspace gray \\) -alpha off -compose CopyOpacity -composite -density 72 "
+                        "-units PixelsPerInch -interlace plane -compress None prev_rgba_planar.tif", 24, 0},
         {"palette", "convert src.png -density 72 -units PixelsPerInch -colors 200 -depth 8 -type Palette -compress None prev_palette.tif", 24, 0},
         {"cmyk", "convert src.png -density 72 -units PixelsPerInch -colorspace CMYK -compress None prev_cmyk.tif", 24, -1},
         {"g4", "convert src.png -density 72 -units PixelsPerInch -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white "
@@ -235,6 +271,11 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         std::uint16_t bitCount = 0;
         std::memcpy(&bitCount, bitmap + 14, sizeof bitCount);
         EXPECT_EQ(bitCount, c.bits);
+        // 72 pixels per inch in pixels per metre (72 x 3937 / 100), both ways.
+        std::int32_t pixelsPerMetre[2] = {};
+        std::memcpy(pixelsPerMetre, bitmap + 24, sizeof pixelsPerMetre);
+        EXPECT_EQ(pixelsPerMetre[0], 2834);
+        EXPECT_EQ(pixelsPerMetre[1], 2834);
         const std::vector<std::uint8_t> got = ConvertedRgb(info.data);
         ASSERT_EQ(got.size(), std::size_t(37 * 23 * 3));
         // CMYK is shown through a plain conversion of its own, not the referee's profile.

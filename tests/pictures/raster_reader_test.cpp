@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "referee.h"
+#include "ui/pending_error.h"
 #include "tiff_builder.h"
 
 namespace {
@@ -119,8 +120,29 @@ INSTANTIATE_TEST_SUITE_P(
         RefereeCase{"palette4", "convert src.png -colors 14 -depth 4 -type Palette -compress None palette4.tif", "rgb", 8},
         RefereeCase{"cmyk", "convert src.png -colorspace CMYK -compress None cmyk.tif", "cmyk", 8},
         RefereeCase{"rgba", "convert src.png \\( +clone -colorspace gray \\) -alpha off -compose CopyOpacity -composite -compress None rgba.tif",
-                    "rgba", 8}),
+                    "rgba", 8},
+        // The alpha plane of a planar file comes interleaved like the others.
+        RefereeCase{"rgba_planar", "convert src.png \\( +clone -colorspace gray \\) -alpha off -compose CopyOpacity -composite -compress None "
+                    "-interlace plane -define tiff:rows-per-strip=6 rgba_planar.tif", "rgba", 8}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A grey picture with an alpha plane: one colour sample, yet stored in
+// planes. (The referee misreads such planes, so it reads the chunky twin.)
+TEST(TiffPlanes, AGreyPictureWithAnAlphaPlaneReadsAsItsChunkyTwin) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -colorspace Gray \\( src.png -colorspace gray -negate \\) -alpha off "
+                             "-compose CopyOpacity -composite -compress None ga.tif && tiffcp -p separate -r 5 ga.tif ga_planes.tif"));
+    const std::vector<std::uint8_t> expected = referee::Pixels("ga.tif", "graya", 8);
+    ASSERT_EQ(expected.size(), std::size_t(37 * 23 * 2));
+    OpenRead read(referee::ReadBytes("ga_planes.tif"));
+    ASSERT_EQ(read.error, 0);
+    EXPECT_EQ(GetRasterReadSummary().planar, 2u);
+    std::int16_t error = 0;
+    const std::vector<std::uint8_t> got = DecodeAs("graya", 8, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_TRUE(got == expected);
+}
 
 struct RefusalCase {
     const char* name;
@@ -173,6 +195,8 @@ TEST(TiffRejection, MessagesNameTagAndValue) {
     EXPECT_EQ(RasterRejectionMessage(read.error),
               "This file requires Vennmods software to be read properly (#259,5).");
     EXPECT_EQ(RasterRejectionMessage(kRasterRejected), "Cannot read a TIFF file with this format (#259,5).");
+    // The alert of the code shows the same numbers.
+    EXPECT_STREQ(GetErrorMessageText(read.error), "This file requires Vennmods software to be read properly (#259,5).");
 }
 
 // A one-row grey picture of `width` pixels with its data at 1000.
@@ -274,6 +298,57 @@ TEST(TiffTags, SizeProductsBeyondThirtyTwoBitsAreRefused) {
     b.Long(256, 0x40000000).Long(257, 1).Short(258, 16).Short(262, 2).Short(277, 3).Long(273, 2000);
     OpenRead read(b.Build());
     EXPECT_EQ(read.error, kRasterRejected);
+}
+
+TEST(TiffTags, ExtraChannelsAreNamedFromTheImageResources) {
+    // Resource 1005 (skipped by its size), then 1006: "Alpha 1", an empty name.
+    std::vector<std::uint32_t> resources = {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 3, 9, 9, 9,
+                                            '8', 'B', 'I', 'M', 0x03, 0xEE, 0, 0, 0, 0, 0, 9,
+                                            7, 'A', 'l', 'p', 'h', 'a', ' ', '1', 0};
+    auto rgb = [](std::uint32_t samples) {
+        TiffBuilder b;
+        b.Long(256, 1).Long(257, 1).Add(258, 3, std::vector<std::uint32_t>(samples, 8)).Short(262, 2);
+        b.Short(277, samples).Long(273, 2000).Data(2000, std::vector<std::uint8_t>(samples, 0));
+        return b;
+    };
+    {
+        TiffBuilder b = rgb(6);
+        b.Add(338, 3, {2, 0, 0}).Add(34377, 1, resources);
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::uint32_t start = 0, end = 0;
+        ASSERT_TRUE(FindAlphaChannelNames(&start, &end));
+        EXPECT_EQ(end - start, 9u);
+        std::string name;
+        const std::vector<std::string> expected = {"Alpha 1", "#5", "#6"};
+        for (std::uint32_t n = 0; n < 3; ++n) {
+            ASSERT_TRUE(GetExtraChannelName(n, &name));
+            EXPECT_EQ(name, expected[n]) << n;
+        }
+    }
+    {
+        // Resources without 1006: the channels keep their numbers.
+        TiffBuilder b = rgb(4);
+        b.Add(34377, 1, {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 0});
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::uint32_t start = 0, end = 0;
+        EXPECT_FALSE(FindAlphaChannelNames(&start, &end));
+        std::string name;
+        ASSERT_TRUE(GetExtraChannelName(0, &name));
+        EXPECT_EQ(name, "#4");
+    }
+    {
+        // No resources, or no extra samples: no names at all.
+        OpenRead plain(rgb(4).Build());
+        std::string name;
+        EXPECT_FALSE(GetExtraChannelName(0, &name));
+        TiffBuilder b = rgb(3);
+        b.Add(34377, 1, resources);
+        OpenRead without(b.Build());
+        ASSERT_EQ(without.error, 0);
+        EXPECT_FALSE(GetExtraChannelName(0, &name));
+    }
 }
 
 TEST(TiffStrips, NeighboursWithinSixtyFourBytesAreReadTogether) {
@@ -386,6 +461,7 @@ TEST(TiffFax, ModifiedHuffmanRowsStartOnAByteAndTakeExtendedRuns) {
         {"white 2560 + 10, black 10", 2580, {"000000011111" "00111" "0000100"}, {{2570, 2580}}},
         {"black 2560 + 10", 2571, {"000111" "000000011111" "0000100"}, {{1, 2571}}},
         {"row starting black", 4, {"00110101" "011"}, {{0, 4}}},
+        {"a run past the row's end ends the row", 8, {"1000" "0000100", "10011"}, {{3, 8}}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> data;
@@ -439,13 +515,46 @@ TEST(TiffFax, GroupFourRowsAfterTheEndAreBlankOnceThenUntouched) {
 
 TEST(TiffFax, InvalidCodesGiveSeventy) {
     TiffBuilder b;
-    // 0000 0000 0000 1... would be an end of line; 0000001 in black is no code.
+    // Eleven zeros and a 1 would be an end of line; nine zeros and a 1 are no code.
     b.Long(256, 8).Long(257, 1).Short(259, 2).Short(262, 0).Long(273, 4000).Long(279, 2);
-    b.Data(4000, Bits("000111" "0000000111111111"));
+    b.Data(4000, Bits("000111" "0000000001100000"));
     OpenRead read(b.Build());
     ASSERT_EQ(read.error, 0);
     std::vector<std::uint8_t> row(8, 0);
     EXPECT_EQ(ReadRasterFileRow(row.data(), true), 70);
+}
+
+// A two-dimensional Group 3 row cut short by an end of line: its tag bit is
+// read once and it counts once, so the rows after it are still decoded.
+TEST(TiffFax, ARowCutShortByAnEndOfLineLeavesTheNextRowsReadable) {
+    const std::string eol1d = "000000000001" "1", eol2d = "000000000001" "0";
+    std::string rtc;
+    for (int i = 0; i < 6; ++i) rtc += eol1d;
+    struct Case {
+        const char* name;
+        std::string bits;
+        std::uint8_t second, third;
+    };
+    const Case cases[] = {
+        // white 2, EOL | white 8 | white 3, black 5
+        {"one-dimensional", eol1d + "0111" + eol1d + "10011" + eol1d + "1000" "0011" + eol1d + rtc, 0x00, 0x1F},
+        // white 8 | horizontal: white 3, black 2, EOL | white 3, black 5
+        {"two-dimensional", eol1d + "10011" + eol2d + "001" "1000" "11" + eol1d + "1000" "0011" + eol1d + rtc, 0x18, 0x1F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> data = Bits(c.bits);
+        TiffBuilder b;
+        b.Long(256, 8).Long(257, 3).Short(259, 3).Long(292, 1).Short(262, 0).Long(273, 4000);
+        b.Long(279, std::uint32_t(data.size())).Data(4000, data);
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::uint8_t rows[3][4] = {};
+        for (auto& row : rows) ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+        EXPECT_EQ(rows[0][0] & 0xC0, 0);
+        EXPECT_EQ(rows[1][0], c.second);
+        EXPECT_EQ(rows[2][0], c.third);
+    }
 }
 
 }  // namespace
