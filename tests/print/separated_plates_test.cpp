@@ -124,6 +124,33 @@ TEST_F(PsSeparatedPlates, EachPlateCarriesExactlyItsOwnInks) {
     }
 }
 
+// A solid black box overprints the yellow box behind it, so that the
+// yellow plate keeps its ink under the black; a half black is trapped, not
+// overprinted, and knocks the yellow out.
+TEST_F(PsSeparatedPlates, SolidBlackOverprintsTheColourBehindIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const auto box = [&](double top, double left, double width, double depth, std::uint16_t colour, double shade) {
+        TextBoxRecord* b = TextBox(top, left, width, depth, "");
+        b->backgroundColor = colour;
+        b->backgroundShade = static_cast<std::uint32_t>(shade * kFixedOne);
+        ComposeBox(b);
+        return b;
+    };
+    // Created back to front: each new box stands in front of the others.
+    std::vector<TextBoxRecord*> items = {box(10, 10, 180, 100, kColorYellow, 1), box(30, 30, 50, 40, kColorBlack, 1),
+                                         box(30, 110, 50, 40, kColorBlack, 0.5)};
+    const psjob::Rendered yellow = Plate(items, kColorYellow, "overprint_yellow");
+    ASSERT_EQ(yellow.status, 0) << yellow.messages;
+    EXPECT_LT(yellow.At(20, 20), 10) << "the yellow box";
+    EXPECT_LT(yellow.At(55, 50), 10) << "yellow ink under the solid black; see test-output/overprint_yellow.ps";
+    EXPECT_GT(yellow.At(135, 50), 245) << "the half black knocks the yellow out";
+    const psjob::Rendered black = Plate(items, kColorBlack, "overprint_black");
+    ASSERT_EQ(black.status, 0) << black.messages;
+    EXPECT_LT(black.At(55, 50), 10);
+    EXPECT_NEAR(black.At(135, 50), 128, 2);
+    EXPECT_GT(black.At(20, 20), 245);
+}
+
 // Lines of a spot colour print on the spot's plate and on no process plate,
 // whatever their width and whether the colour is the line's or its gaps'.
 TEST_F(PsSeparatedPlates, ASpotColouredLinePrintsOnItsOwnPlateOnly) {
