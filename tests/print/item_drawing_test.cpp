@@ -8,6 +8,7 @@
 #include "colour/blends.h"
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
+#include "colour/item_trap.h"
 #include "editing/drag_feedback.h"
 #include "model/tagged_data.h"
 #include "shell/spread_painting.h"
@@ -313,6 +314,33 @@ TEST_F(PsItems, AFramedBackgroundMeetsItsFrameWithoutAGap) {
         EXPECT_GT(grey, 2 * 10 * kScale);
         DisposeItem(box, false);
     }
+}
+
+// The overprint and trap-width state of a composite colour page is written
+// only when it changes, the width only for a device of level field 2.
+TEST_F(PsItems, TheCompositeTrapStateIsWrittenWhenItChanges) {
+    const auto run = [&](std::uint32_t level) {
+        Take();
+        Header();
+        BeginPage();
+        Store<std::uint32_t>(0, 1u | (level << 3));  // composite colour, the device's level field
+        PrintDeviceKind() = kDevicePostScript;
+        ResetTrapOperatorState();
+        Take();
+        WriteTrapStateOperators(false, Pt(0.25));
+        WriteTrapStateOperators(false, Pt(0.25));
+        WriteTrapStateOperators(true, Pt(0.25));
+        WriteTrapStateOperators(false, Pt(0.5));
+        const std::string out = Take();
+        PrintDeviceKind() = kDeviceScreen;
+        Store<std::uint32_t>(0, 0);
+        EndPage();
+        Take();
+        return out;
+    };
+    EXPECT_EQ(run(2), "F stovp\r\n.25 sttrp\r\nT stovp\r\n0 sttrp\r\nF stovp\r\n.5 sttrp\r\n");
+    EXPECT_EQ(run(1), "F stovp\r\nF stovp\r\nT stovp\r\nF stovp\r\n") << "never a width";
+    EXPECT_EQ(run(0), "") << "nothing for a device without the operators";
 }
 
 // The error handler's kind codes: only boxes without content of the plain
