@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "colour/blends.h"
+#include "colour/builtin_models.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_output.h"
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
 #include "colour/trap_record_copy.h"
+#include "colour/value_conversion.h"
 #include "editing/dash_stripe.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
@@ -209,15 +211,80 @@ bool PartPrintsOnPlate(ItemRecord* item, std::uint16_t part) {
     return false;
 }
 
+// The process inks (cyan, magenta, yellow, black, 0 to 0xFFFF) of a colour
+// that separates into them alone; false for spot and Multi-Ink colours and
+// for colours the engine does not know.
+bool ProcessInks(ColorId id, Fixed shade, std::uint16_t inks[4]) {
+    inks[0] = inks[1] = inks[2] = inks[3] = 0;
+    if (id == kUnknownColor || id == kOwnColorUnknown || GetColorKind(0, id) == kColorKindMultiInk) return false;
+    FourCharCode model = 0;
+    std::uint16_t c[8] = {};
+    Handle spots = AllocateHandleClear(16);
+    GetColorForOutput(0, id, shade, kPurposeSeparation | kPurposeProcessDevice, kCompositePlate, &model, c, spots);
+    std::int16_t spotCount = 0;
+    if (spots != kNoHandle && GetHandleSize(spots) >= 2) std::memcpy(&spotCount, DerefHandleAs<std::uint8_t>(spots), 2);
+    DisposeHandleAndClear(&spots);
+    if (model != kModelCmyk || spotCount != 0) return false;
+    std::copy(c, c + 4, inks);
+    return true;
+}
+
+// The share of the current plate's ink in a colour; 0 on a plate that is
+// not a process ink.
+std::uint16_t PlateInkAmount(const std::uint16_t inks[4]) {
+    switch (GetColorPrintState().plate) {
+        case kColorCyan: return inks[0];
+        case kColorMagenta: return inks[1];
+        case kColorYellow: return inks[2];
+        case kColorBlack: return inks[3];
+        default: return 0;
+    }
+}
+
+// Process trapping stays on only between two process colours of one
+// background each.
+void CheckProcessTrapping(std::uint16_t object[4], std::uint16_t background[4]) {
+    if (!(gState.flags & kTrapProcessTrapping)) return;
+    const bool applies = !(gState.flags & (kTrapSeveralBackgrounds | kTrapWhiteMet)) && gState.objectShade != 0 &&
+                         gState.backgroundShade != 0 && ProcessInks(gState.objectColor, gState.objectShade, object) &&
+                         ProcessInks(gState.backgroundColor, gState.backgroundShade, background);
+    if (!applies) gState.flags &= ~kTrapProcessTrapping;
+}
+
+// One colour has at least as much of every ink as the other.
+bool InksDominate(const std::uint16_t a[4], const std::uint16_t b[4]) {
+    bool aCovers = true, bCovers = true;
+    for (int i = 0; i < 4; ++i) aCovers &= a[i] >= b[i], bCovers &= b[i] >= a[i];
+    return aCovers || bCovers;
+}
+
 // The value for the plate being printed, and whether the part overprints
-// there. Process trapping and rich black are not applied: a part keeps its
-// value against the whole background colour on every plate.
+// there. Between two process colours (process trapping) each plate carries
+// half the trap, the colour with more of that plate's ink growing into the
+// other. Rich black is not told apart from other colours.
 TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint) {
     *overprint = 0;
     if (v == kTrapOverprint || v == kTrapNeutral) *overprint = 1, v = 0;
-    gState.flags &= ~(kTrapProcessTrapping | kTrapRichBlack);
+    gState.flags &= ~kTrapRichBlack;
+    std::uint16_t objectInks[4] = {}, backgroundInks[4] = {};
+    CheckProcessTrapping(objectInks, backgroundInks);
+    const bool adjustable = (gState.flags & kTrapPlateAdjustable) && (gState.flags & kTrapSecondCondition);
+    const bool process = adjustable && (gState.flags & kTrapProcessTrapping);
+    if (process) v = std::abs(v);
     if (!Separations()) return v;
     const bool prints = PartPrintsOnPlate(item, part);
+    if (process && *overprint == 0 && v != 0) {
+        const TrappingPreferences prefs = GetTrappingPreferences();
+        if ((prefs.flags & kPrefAbsolute) && InksDominate(objectInks, backgroundInks)) return 0;
+        const std::uint16_t ao = PlateInkAmount(objectInks), ab = PlateInkAmount(backgroundInks);
+        if (!(prefs.flags & kPrefAbsolute) && (gState.flags & kTrapAutomatic)) {
+            const Fixed difference = static_cast<Fixed>((static_cast<std::int64_t>(std::abs(ao - ab)) << 16) / 0xFFFF);
+            v = prefs.autoAmount == kTrapOverprint ? 0 : FixedMultiply(prefs.autoAmount, difference);
+        }
+        v = std::abs(v) >> 1;
+        if (ab == ao) return 0;
+        return ao < ab ? -v : v;
+    }
     if (gState.flags & kTrapPlateAdjustable) {
         if (prints) {
             *overprint = 0;
