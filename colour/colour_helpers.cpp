@@ -235,6 +235,10 @@ void ResetDrawingColor(std::int32_t which) {
 
 bool ColorPrintsOnCurrentPlate(ColorId colorId, std::int32_t shade) {
     if (GetOutputMode() != kOutputPostScript || !(gPrint.printFlags & 4)) return true;
+    return ColorHasInkOnPrintPlate(colorId, shade);
+}
+
+bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade) {
     const bool multiInk = GetColorKind(0, colorId) == kColorKindMultiInk;
     std::uint32_t purpose = kPurposeSeparation | kPurposeProcessDevice;
     if ((gPrint.printFlags & 0x8000) || (gPrint.convertMultiInkSpots && multiInk)) purpose |= kPurposeConvertSpots;

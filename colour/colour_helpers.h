@@ -28,6 +28,9 @@ void SelectGreyPattern(std::int32_t which, Fixed darkness);
 const std::uint8_t* GreyPatternBits(Fixed darkness, bool nineLevels);
 
 bool ColorPrintsOnCurrentPlate(ColorId colorId, std::int32_t shade);
+// Whether the colour at the shade puts ink on the plate being printed
+// (GetColorPrintState), whatever the output path.
+bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade);
 bool IsFullCmykColor(ColorId colorId);
 ColorId MapProcessColorId(Handle list, ColorId colorId);
 std::uint16_t* GetColorRgbById(std::uint16_t* outRgb, ColorId colorId, std::int32_t shade);

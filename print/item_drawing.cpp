@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "colour/blends.h"
+#include "colour/colour_entries.h"
+#include "colour/item_trap.h"
+#include "model/group.h"
+#include "pictures/picture_box.h"
+#include "print/postscript_framing.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
@@ -368,7 +373,7 @@ std::int32_t ErrorHandlerItemCode(const ItemRecord* item) {
     if (item->kind == kItemTextBox) return IsLineItem(item) ? 5 : 1;
     if (IsLineItem(item)) return 2;
     if (item->kind == kItemPictureBox) return 4;
-    if (item->kind == 0 && ShapeInMask(item->shape, kBoxShapeMask)) return 3;
+    if (item->kind == 0 && item->shape >= kShapeRectangle && item->shape <= kShapeRectangle + 4) return 3;
     return 0;
 }
 
@@ -388,20 +393,34 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     PenState pen;
     GetPenState(&pen);
     if (item->kind != kItemSpread && item->kind != kItemGroup && !IsLineItem(item)) {
-        const Fixed frameInset = HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0;
+        const bool postScript = gDeviceKind > 0;
+        const bool framed = HasBoxFrame(item);
+        const Fixed frameInset = framed ? IntToFixed(GetFramePixelWidth(item)) : 0;
         if (gDeviceKind == kDeviceScreen && outline) {
             ResetPen();
             DrawItemShape(kFrameVerb, item, 0);
         }
-        const bool background = !(item->flags & kTransparentBackground);
+        bool background = !(item->flags & kTransparentBackground);
+        // On PostScript the background stays off the frame by exactly the
+        // frame's width less its trap, so that the frame ring painted at its
+        // own width meets it; one that overprints is neither knocked out nor
+        // painted.
+        Fixed psInset = 0;
+        bool overprinting = false;
+        if (postScript) {
+            std::uint16_t overprint = 0;
+            ComputeItemTrap(item, kTrapPartBackground, 0, &overprint);
+            overprinting = overprint != 0;
+            psInset = (framed ? item->frameWidth : 0) - GetItemBackgroundTrapInset(item);
+            if (overprinting) background = false;
+        }
         // A knockout clears what items drawn before left under this one;
         // on PostScript a painted background covers them anyway.
-        const bool postScript = gDeviceKind > 0;
-        if (overlaps && (!postScript || !background)) {
+        if (overlaps && !overprinting && (!postScript || !background)) {
             ResetPen();
             if (postScript) {
                 SetOutputItemColor(0, kFixedOne);  // white
-                FillItemShapePs(item, frameInset, nullptr);
+                FillItemShapePs(item, psInset, nullptr);
                 ResetItemDrawingColor();
             } else {
                 DrawItemShape(kEraseVerb, item, frameInset);
@@ -411,8 +430,23 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         if (background && !(postScript ? WriteItemBlendToPostScript(item) : DrawItemBlend(item))) {
             ResetPen();
             SetOutputItemColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
-            if (postScript) FillItemShapePs(item, frameInset, nullptr);
-            else DrawItemShape(kPaintVerb, item, frameInset);
+            if (postScript) {
+                // A picture box with a screen of its own paints its tinted
+                // background in that screen.
+                PictureBoxRecord* box = AsPictureBox(item);
+                const bool ownScreen =
+                    box && (box->pictureSettings[picture_fields::kHalftoneFlags] & 7) &&
+                    (static_cast<Fixed>(item->backgroundShade) != kFixedOne ||
+                     GetColorAttribute(0, item->backgroundColor, 106) == 0);
+                if (ownScreen) {
+                    WritePsOperator(801, 23, kPsLineAfter);
+                    LoadScreenFrequencies(box);
+                }
+                FillItemShapePs(item, psInset, nullptr);
+                if (ownScreen) WritePsOperator(801, 24, kPsLineAfter);
+            } else {
+                DrawItemShape(kPaintVerb, item, frameInset);
+            }
             ResetItemDrawingColor();
         }
     }
@@ -441,4 +475,84 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (markers) WriteItemMarker(nullptr);
     PsColorConversion() = convert;
     TellModulesOfItem(item, 2);
+}
+
+Fixed GetItemBackgroundTrapInset(ItemRecord* item) {
+    if (!item) return 0;
+    const TrapValue v = ComputeItemTrap(item, kTrapPartBackground, kTrapModeCompositeValue, nullptr);
+    if (!(GetPsOutputFlags() & kPsOutputSeparations) || !HasBoxFrame(item) || item->frameWidth <= 0) return v;
+    if (v == 0) return 0;
+    DashStyleRecord style{};
+    const bool styled = GetItemStyleRecord(item, &style);
+    const bool gapColoured = !(item->lineFlags & kGapColorNone);
+    const bool multiLine = styled && style.kind == kStripeKind && style.count >= 2;
+    const bool dashesWithGaps = styled && style.kind == kDashKind && style.count >= 2 && gapColoured;
+    std::uint16_t overprint = 0;
+    TrapValue frame = ComputeItemTrap(item, multiLine || dashesWithGaps ? kTrapPartGapInside : kTrapPartFrameInside, 0,
+                                      &overprint);
+    if (overprint) return v;
+    if (!multiLine && !dashesWithGaps && gapColoured && styled && style.count >= 2) {
+        std::uint16_t gapOverprint = 0;
+        frame = std::min(frame, ComputeItemTrap(item, kTrapPartGapInside, 0, &gapOverprint));
+    }
+    return frame < 0 ? -frame : 0;
+}
+
+void GetItemBackgroundColors(ItemRecord* item, std::int16_t* colorId, Fixed* shade, Fixed* angle,
+                             std::int16_t* secondColorId, Fixed* secondShade, std::int16_t* style) {
+    struct Colours {
+        std::int16_t color, second, style;
+        Fixed shade, angle, secondShade;
+    };
+    const auto of = [](ItemRecord* it) {
+        Colours c{};
+        c.color = (it->flags & kTransparentBackground) ? std::int16_t(-3) : static_cast<std::int16_t>(it->backgroundColor);
+        c.shade = static_cast<Fixed>(it->backgroundShade);
+        c.second = c.color;
+        c.secondShade = c.shade;
+        BlendAttachment blend{};
+        constexpr std::uint16_t kNoBlend = 0x0020;
+        if (!(it->flags & kNoBlend) && GetBlendAttachment(it, &blend)) {
+            c.angle = blend.angle;
+            c.second = static_cast<std::int16_t>(blend.secondColor);
+            c.secondShade = blend.secondShade;
+            c.style = static_cast<std::int16_t>(blend.styleId);
+        }
+        return c;
+    };
+    if (!item) return;
+    Colours state{-3, 0, 0, 0, 0, 0};
+    if (GroupRecord* group = AsGroup(item)) {
+        bool first = true;
+        std::int16_t firstBlend = 0;
+        const bool wholeSelection = CurrentItem == item;
+        for (std::int16_t i = 0; i < CountGroupMembers(group); ++i) {
+            ItemRecord* member = GetGroupMember(group, i);
+            if (!member || (!wholeSelection && !(CurrentItem && IsItemInGroup(member, CurrentItem)))) continue;
+            const Colours c = of(member);
+            if (first) {
+                state = c;
+                first = false;
+            } else {
+                if (c.color != state.color) state.color = -2;
+                if (c.second != state.second) state.second = -2;
+                if (c.shade != state.shade) state.shade = kMixedFixed;
+                if (c.secondShade != state.secondShade) state.secondShade = kMixedFixed;
+                if (c.angle != state.angle) state.angle = kMixedFixed;
+                if (c.style != state.style)
+                    state.style = state.style == -2 || (c.style != 0 && firstBlend != 0 && c.style != firstBlend)
+                                      ? std::int16_t(-2)
+                                      : std::int16_t(-1);
+            }
+            if (c.style != 0 && firstBlend == 0) firstBlend = c.style;
+        }
+    } else {
+        state = of(item);
+    }
+    if (colorId) *colorId = state.color;
+    if (shade) *shade = state.shade;
+    if (angle) *angle = state.angle;
+    if (secondColorId) *secondColorId = state.second;
+    if (secondShade) *secondShade = state.secondShade;
+    if (style) *style = state.style;
 }

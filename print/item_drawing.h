@@ -44,5 +44,20 @@ void SetOutputItemColor(std::uint16_t colorId, Fixed shade);
 void WritePsPath(Handle path);
 
 // The kind code the error handler's item marker carries: text box 1, text
-// path 5, line 2, empty box 3, picture box 4, others 0.
+// path 5, line 2, box without content of shapes 5 to 9 3, picture box 4,
+// others 0.
 std::int32_t ErrorHandlerItemCode(const ItemRecord* item);
+
+// How far a PostScript background's knockout and paint stay off the frame
+// less this inset: the background's trap (a spread grows it under its own
+// frame), or with separations the choke its frame gives it.
+Fixed GetItemBackgroundTrapInset(ItemRecord* item);
+
+// The background colours of an item, or combined over the members of a
+// group that belong to the current selection: colour id (-3 transparent,
+// -2 differing), shade, and the blend's angle, second colour and shade and
+// style (without a blend the first colour and shade, angle and style 0).
+// Differing Fixed values read 0x80000000; differing styles -1, or -2 when
+// two blend styles differ. Any out pointer may be null.
+void GetItemBackgroundColors(ItemRecord* item, std::int16_t* colorId, Fixed* shade, Fixed* angle,
+                             std::int16_t* secondColorId, Fixed* secondShade, std::int16_t* style);

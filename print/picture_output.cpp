@@ -1,4 +1,5 @@
 #include "print/picture_output.h"
+#include "colour/item_trap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -371,7 +372,12 @@ bool PreparePicturePlate(PictureBoxRecord* box) {
     // the plate's ink value of that colour already decides.
     const std::uint16_t kind = PictureKind(box);
     // The resource survey draws every picture to learn the inks it uses.
-    if (kind == 1 || kind == 2 || !Separating() || PsSurveyDrawing() || GetColorPrintState().plate < 0) return true;
+    if (!Separating() || PsSurveyDrawing() || GetColorPrintState().plate < 0) return true;
+    // A picture that overprints on this plate leaves what lies under it.
+    std::uint16_t overprint = 0;
+    ComputeItemTrap(box, kTrapPartPicture, 0, &overprint);
+    if (overprint) return false;
+    if (kind == 1 || kind == 2) return true;
     const ColorId plate = static_cast<ColorId>(GetColorPrintState().plate);
     if (plate == kColorCyan || plate == kColorMagenta || plate == kColorYellow || plate == kColorBlack) return true;
     // A spot plate: the picture's inks are process inks, so its area is

@@ -1,5 +1,6 @@
 #include "print/postscript_framing.h"
 #include "print/postscript_text.h"
+#include "colour/item_trap.h"
 
 #include <cstring>
 #include <string>
@@ -156,6 +157,7 @@ void EndPsJob() {
 }
 
 void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRect) {
+    ResetTrapOperatorState();
     const bool printing = !PsExportingEps();
     const std::int16_t plate = GetColorPrintState().plate;
     if (printing && first) PsJobHeader(kPsHeaderProlog | kPsHeaderSetup, 0, 0);

@@ -227,23 +227,28 @@ void UsePrintersPaperSize() {
     }
 }
 
-// The job prints with the description of the printer it goes to: the one
-// its PPD file gives when there is one; else the settings' own, unless that
-// is one of the two generic ones (or none the program has), which the
-// printer's colour capability decides between, so that a colour printer
-// chosen in the Print dialog does not lose the colour the settings ask for.
+// The job prints with the description the settings name, when that is one
+// the program has and not one of the two generic ones: a user's explicit
+// choice stands. Otherwise the printer's own PPD file decides when it has
+// one; else the printer's colour capability chooses between the generic
+// ones, so that a colour printer chosen in the Print dialog does not lose
+// the colour the settings ask for.
 void SelectJobDescription(Handle printerRecord) {
     PrintSettingsRecord& s = S();
-    const std::string own = PrinterOwnDescription(printerRecord);
-    std::string name = own;
-    if (!own.empty()) s.blockFlags &= ~(kSettingsBuiltIn | kSettingsBuiltInIdMask);
-    if (name.empty()) {
-        const std::string stored(s.descriptionName, strnlen(s.descriptionName, sizeof s.descriptionName));
-        const std::uint32_t id = (s.blockFlags & kSettingsBuiltInIdMask) >> kSettingsBuiltInShift;
-        const bool builtIn = s.blockFlags & kSettingsBuiltIn;
-        const bool generic = builtIn && (id == kGenericBlackWhite || id == kGenericColour);
-        if (!generic && DescriptionAvailable(stored)) {
-            name = stored;
+    const std::string stored(s.descriptionName, strnlen(s.descriptionName, sizeof s.descriptionName));
+    const std::uint32_t id = (s.blockFlags & kSettingsBuiltInIdMask) >> kSettingsBuiltInShift;
+    const bool builtIn = s.blockFlags & kSettingsBuiltIn;
+    const bool generic = (builtIn && (id == kGenericBlackWhite || id == kGenericColour)) ||
+                         stored == BuiltInDescriptionName(kGenericBlackWhite) ||
+                         stored == BuiltInDescriptionName(kGenericColour);
+    std::string name, own;
+    if (!stored.empty() && !generic && DescriptionAvailable(stored)) {
+        name = stored;
+    } else {
+        own = PrinterOwnDescription(printerRecord);
+        name = own;
+        if (!own.empty()) {
+            s.blockFlags &= ~(kSettingsBuiltIn | kSettingsBuiltInIdMask);
         } else {
             const std::uint32_t chosen = (s.printerFlags & kPrinterColour) ? kGenericColour : kGenericBlackWhite;
             name = BuiltInDescriptionName(chosen);

@@ -1408,6 +1408,45 @@ TEST_F(PrintToCupsProgramTest, AQueueWithItsOwnDescriptionIsAskedForTheCustomPag
     EXPECT_EQ(r.height, height);
 }
 
+// A description the user chose in the print settings stands, also on a
+// queue with a PPD file of its own: the job prints with the imagesetter's
+// description and its custom page, not with the queue's.
+TEST_F(PrintToCupsProgramTest, ADescriptionChosenInTheSettingsWinsOverTheQueuesOwn) {
+    const fs::path description = fs::path(VENNAR_SOURCE_DIR) / "tests/e2e/fixtures/colour_roll.ppd";
+    const std::string env = "CUPS_SERVER='" + socket + "' /usr/sbin/lpadmin ";
+    ASSERT_EQ(std::system((env + "-p vennar_chosen -E -v vennartest:" + cups.string() + "/out/chosen.ps -P " +
+                           description.string()).c_str()),
+              0);
+    ASSERT_EQ(std::system((env + "-d vennar_chosen").c_str()), 0);
+    std::string chosen, job;
+    std::uint32_t blockFlags = 0;
+    const fs::path out = cups / "out/chosen.ps";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(kColorCyan, 1, 72, 90, 100, 80);
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        std::snprintf(block->descriptionName, sizeof block->descriptionName, "%s", "Generic Imagesetter");
+        block->blockFlags = (block->blockFlags & ~kSettingsBuiltInIdMask) | kSettingsBuiltIn | (2u << kSettingsBuiltInShift);
+        block->paperSizeIndex = 0;
+        block->paperWidth = IntToFixed(400);
+        block->paperHeight = 0;  // automatic: the roll's
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr));
+        chosen = PrintSettings()->descriptionName;
+        blockFlags = PrintSettings()->blockFlags;
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << ReadAll(cups / "log/error_log");
+        job = ReadAll(out);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(chosen, "Generic Imagesetter");
+    EXPECT_TRUE(blockFlags & kSettingsBuiltIn) << "still the built-in description";
+    // The imagesetter's custom page code, not the queue's.
+    EXPECT_NE(job.find("exch pop setpageparams"), std::string::npos);
+    EXPECT_EQ(job.find("[5 -2 roll]"), std::string::npos);
+}
+
 // The PDF printer of the printer-driver-cups-pdf package, a queue of the
 // private server with its own description: the job comes out as a PDF file
 // of the document's pages on the queue's paper.

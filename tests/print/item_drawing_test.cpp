@@ -8,6 +8,7 @@
 #include "colour/blends.h"
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
+#include "colour/item_trap.h"
 #include "editing/drag_feedback.h"
 #include "model/tagged_data.h"
 #include "shell/spread_painting.h"
@@ -17,6 +18,7 @@
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/stroke/line_drawing.h"
+#include "model/group.h"
 #include "model/item_operations.h"
 #include "platform/graphics_device.h"
 #include "print/postscript_drawing.h"
@@ -278,6 +280,86 @@ TEST_F(PsItems, AStripedLinePrintsTheGapBetweenItsStripes) {
     }
 }
 
+// A frame of a width that is no whole number of pixels meets its box's
+// background: nothing of the paper shows between them, whatever the
+// printer's resolution.
+TEST_F(PsItems, AFramedBackgroundMeetsItsFrameWithoutAGap) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    for (const double frame : {1.6, 2.3, 1.0}) {
+        SCOPED_TRACE(frame);
+        ItemRecord* box = Box(kShapeRectangle, 20, 20, 100, 180, frame);
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+        constexpr int kScale = 10;  // 720 dpi
+        const psjob::Rendered r =
+            psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "framed_background", 72 * kScale);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        ASSERT_EQ(r.width, kWidth * kScale);
+        // Inwards across the left edge and down across the top edge at the
+        // middle: paper, the frame's black from where the box begins, then
+        // the background's grey, and no paper between them.
+        int paper = 0, black = 0, grey = 0;
+        for (int direction = 0; direction < 2; ++direction) {
+            bool inside = false;
+            for (int i = 15 * kScale; i < 35 * kScale; ++i) {
+                const int p = direction == 0 ? r.At(i, 60 * kScale) : r.At(100 * kScale, i);
+                inside |= p < 40;
+                if (!inside) continue;
+                paper += p > 200;
+                black += p < 40;
+                grey += p >= 130 && p <= 170;
+            }
+        }
+        EXPECT_EQ(paper, 0) << "see test-output/framed_background.ps";
+        EXPECT_NEAR(black, 2 * frame * kScale, 4) << "the frame at its own width";
+        EXPECT_GT(grey, 2 * 10 * kScale);
+        DisposeItem(box, false);
+    }
+}
+
+// The overprint and trap-width state of a composite colour page is written
+// only when it changes, the width only for a device of level field 2.
+TEST_F(PsItems, TheCompositeTrapStateIsWrittenWhenItChanges) {
+    const auto run = [&](std::uint32_t level) {
+        Take();
+        Header();
+        BeginPage();
+        Store<std::uint32_t>(0, 1u | (level << 3));  // composite colour, the device's level field
+        PrintDeviceKind() = kDevicePostScript;
+        ResetTrapOperatorState();
+        Take();
+        WriteTrapStateOperators(false, Pt(0.25));
+        WriteTrapStateOperators(false, Pt(0.25));
+        WriteTrapStateOperators(true, Pt(0.25));
+        WriteTrapStateOperators(false, Pt(0.5));
+        const std::string out = Take();
+        PrintDeviceKind() = kDeviceScreen;
+        Store<std::uint32_t>(0, 0);
+        EndPage();
+        Take();
+        return out;
+    };
+    EXPECT_EQ(run(2), "F stovp\r\n.25 sttrp\r\nT stovp\r\n0 sttrp\r\nF stovp\r\n.5 sttrp\r\n");
+    EXPECT_EQ(run(1), "F stovp\r\nF stovp\r\nT stovp\r\nF stovp\r\n") << "never a width";
+    EXPECT_EQ(run(0), "") << "nothing for a device without the operators";
+}
+
+// The error handler's kind codes: only boxes without content of the plain
+// box shapes count as empty boxes.
+TEST_F(PsItems, ErrorHandlerCodesFollowTheItemKindAndShape) {
+    struct Case {
+        std::uint8_t kind, shape;
+        std::int32_t code;
+    } cases[] = {{kItemPlain, kShapeRectangle, 3}, {kItemPlain, kShapeOval, 3},   {kItemPlain, 9, 3},
+                 {kItemPlain, kShapeModuleRect, 0}, {kItemPlain, kShapeLine, 2}, {kItemTextBox, kShapeRectangle, 1},
+                 {kItemTextBox, kShapeLine, 5},     {kItemPictureBox, kShapeRectangle, 4}};
+    for (const Case& c : cases) {
+        ItemRecord item{};
+        item.kind = c.kind;
+        item.shape = c.shape;
+        EXPECT_EQ(ErrorHandlerItemCode(&item), c.code) << int(c.kind) << " " << int(c.shape);
+    }
+}
+
 // What modules hear of each item drawn: (callback, item, phase or the
 // view scale).
 struct Heard {
@@ -491,6 +573,71 @@ TEST_F(PsItems, ADragShowsABlendedBoxInItsFlatColour) {
     EXPECT_GT(Grey(surface->Pixel(188, 60)), 231);
     BlendSkipCounter = 0;
     DisposeItem(box, false);
+}
+
+// The background colours of an item, and of a selected group with the
+// members' differences marked.
+TEST_F(PsItems, BackgroundColoursOfItemsAndGroups) {
+    InitBlendStyles();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    struct Read {
+        std::int16_t color = 0, second = 0, style = 0;
+        Fixed shade = 0, angle = 0, secondShade = 0;
+    };
+    const auto read = [](ItemRecord* item) {
+        Read r;
+        GetItemBackgroundColors(item, &r.color, &r.shade, &r.angle, &r.second, &r.secondShade, &r.style);
+        return r;
+    };
+    ItemRecord* plain = Box(kShapeRectangle, 10, 10, 40, 40, 0);
+    Read r = read(plain);
+    EXPECT_EQ(r.color, 1);
+    EXPECT_EQ(r.shade, Pt(0.4));
+    EXPECT_EQ(r.second, 1) << "without a blend the second colour is the first";
+    EXPECT_EQ(r.secondShade, Pt(0.4));
+    EXPECT_EQ(r.angle, 0);
+    EXPECT_EQ(r.style, 0);
+    plain->flags |= 0x0001;
+    EXPECT_EQ(read(plain).color, -3) << "a transparent background";
+    plain->flags &= ~0x0001;
+
+    ItemRecord* blended = BlendedBox(spread, kColorRed, kColorBlue, 45);
+    r = read(blended);
+    EXPECT_EQ(r.color, kColorRed);
+    EXPECT_EQ(r.second, kColorBlue);
+    EXPECT_EQ(r.secondShade, kFixedOne);
+    EXPECT_EQ(r.angle, Pt(45));
+    EXPECT_EQ(r.style, kLinearBlendStyleId);
+    // A box marked as having no blend shows its flat colour only.
+    blended->flags |= 0x0020;
+    EXPECT_EQ(read(blended).second, kColorRed);
+    EXPECT_EQ(read(blended).style, 0);
+    blended->flags &= ~0x0020;
+
+    // A group of the two, selected: everything differs; a solid member
+    // against a blended one marks the style -1.
+    GroupRecord* group = NewGroupItem(spread);
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(AddItemToGroup(plain, false));
+    ASSERT_TRUE(AddItemToGroup(blended, false));
+    r = read(group);
+    EXPECT_EQ(r.color, -2);
+    EXPECT_EQ(r.shade, kMixedFixed);
+    EXPECT_EQ(r.angle, kMixedFixed);
+    EXPECT_EQ(r.second, -2);
+    EXPECT_EQ(r.style, -1);
+    // The same colours all through read as they are.
+    plain->backgroundColor = kColorRed;
+    plain->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    blended->flags |= 0x0020;
+    r = read(group);
+    EXPECT_EQ(r.color, kColorRed);
+    EXPECT_EQ(r.shade, kFixedOne);
+    EXPECT_EQ(r.style, 0);
+    SetCurrentItem(nullptr);
+    DissolveGroup(group);
+    DisposeItem(blended, false);
+    DisposeItem(plain, false);
 }
 
 }  // namespace

@@ -575,6 +575,41 @@ TEST_F(PsPictures, AColourPictureKnocksOutOnASpotPlate) {
     }
 }
 
+// A solid black picture of one colour overprints the yellow box behind
+// it: on the yellow plate the yellow stays under the picture's dark
+// pixels; the black plate carries the picture.
+TEST_F(PsPictures, ASolidBlackPictureOverprintsTheColourBehindIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ItemRecord* under = AddBox(spread, kItemPlain, FixedRect{Pt(0), Pt(0), Pt(120), Pt(200)});
+    under->backgroundColor = kColorYellow;
+    under->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    PictureBoxRecord* box = BlackBox(80, 80, false, true);
+    ASSERT_EQ(GetDataColorClass(box->content), 1);
+    SetPictureColor(box, kColorBlack);
+    SetPictureField(box, picture_fields::kShade, kFixedOne);
+    struct Plate {
+        std::int16_t plate;
+        bool dark, light;  // inked under the picture's dark and light halves
+    } plates[] = {{kColorYellow, true, true}, {kColorBlack, true, false}};
+    for (const Plate& p : plates) {
+        SCOPED_TRACE(p.plate);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = p.plate;
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{under, box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_overprint");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.At(30, 50) < 128, p.dark) << r.At(30, 50);
+        EXPECT_EQ(r.At(70, 50) < 128, p.light) << r.At(70, 50);
+    }
+}
+
 // A box of 180 x 100 points at (10, 10) whose background blends from the
 // first colour (at its shade) into the second at the angle.
 ItemRecord* BlendBox(SpreadRecord* spread, std::uint16_t first, std::uint16_t second, double angle, double shade = 1) {

@@ -55,9 +55,9 @@ inline const char* kStackCheck =
 inline bool HaveGhostscript() { return std::system("gs --version > /dev/null 2>&1") == 0; }
 
 // Renders the job with the device (pgmraw, ppmraw, pbmraw or nullpage) at
-// 72 dpi on a page of width by height points.
+// 72 dpi (or the given resolution) on a page of width by height points.
 inline Rendered RunGhostscript(const std::string& job, const std::string& device, int width, int height,
-                               const std::string& keepAs = "") {
+                               const std::string& keepAs = "", int dpi = 72) {
     Rendered r;
     const std::string dir = VENNAR_TEST_OUTPUT_DIR;
     const std::string base = dir + "/job_" + std::to_string(getpid());
@@ -68,7 +68,8 @@ inline Rendered RunGhostscript(const std::string& job, const std::string& device
     const std::string image = base + ".img", log = base + ".log";
     std::ofstream(ps, std::ios::binary) << kStackCheck << job;
     const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -dGraphicsAlphaBits=1 -dTextAlphaBits=1 -sDEVICE=" +
-                                device + " -r72 -g" + std::to_string(width) + "x" + std::to_string(height) +
+                                device + " -r" + std::to_string(dpi) + " -g" + std::to_string(width * dpi / 72) + "x" +
+                                std::to_string(height * dpi / 72) +
                                 " -sOutputFile=" + image + " " + ps + " > " + log + " 2>&1";
     r.status = std::system(command.c_str());
     std::ifstream logIn(log);

@@ -1,5 +1,6 @@
 // A separated page: each plate Ghostscript renders carries exactly the inks
 // of its own process colour, text and boxes alike, at their tints.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_models.h"
 #include "colour/default_colours.h"
+#include "colour/item_trap.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
@@ -122,6 +124,74 @@ TEST_F(PsSeparatedPlates, EachPlateCarriesExactlyItsOwnInks) {
             }
         }
     }
+}
+
+// A solid black box overprints the yellow box behind it, so that the
+// yellow plate keeps its ink under the black; a half black is trapped, not
+// overprinted, and knocks the yellow out.
+TEST_F(PsSeparatedPlates, SolidBlackOverprintsTheColourBehindIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const auto box = [&](double top, double left, double width, double depth, std::uint16_t colour, double shade) {
+        TextBoxRecord* b = TextBox(top, left, width, depth, "");
+        b->backgroundColor = colour;
+        b->backgroundShade = static_cast<std::uint32_t>(shade * kFixedOne);
+        ComposeBox(b);
+        return b;
+    };
+    // Created back to front: each new box stands in front of the others.
+    std::vector<TextBoxRecord*> items = {box(10, 10, 180, 100, kColorYellow, 1), box(30, 30, 50, 40, kColorBlack, 1),
+                                         box(30, 110, 50, 40, kColorBlack, 0.5)};
+    const psjob::Rendered yellow = Plate(items, kColorYellow, "overprint_yellow");
+    ASSERT_EQ(yellow.status, 0) << yellow.messages;
+    EXPECT_LT(yellow.At(20, 20), 10) << "the yellow box";
+    EXPECT_LT(yellow.At(55, 50), 10) << "yellow ink under the solid black; see test-output/overprint_yellow.ps";
+    EXPECT_GT(yellow.At(135, 50), 245) << "the half black knocks the yellow out";
+    const psjob::Rendered black = Plate(items, kColorBlack, "overprint_black");
+    ASSERT_EQ(black.status, 0) << black.messages;
+    EXPECT_LT(black.At(55, 50), 10);
+    EXPECT_NEAR(black.At(135, 50), 128, 2);
+    EXPECT_GT(black.At(20, 20), 245);
+}
+
+// Process trapping: cyan in front of magenta traps ink by ink, half the
+// Auto Amount on each plate, the colour with more of the plate's ink
+// growing into the other; the plates of neither ink carry no trap.
+TEST_F(PsSeparatedPlates, ProcessColoursTrapPlateByPlate) {
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0007;  // absolute, ignore white, process trapping
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    const auto box = [&](double top, double left, double width, double depth, std::uint16_t colour) {
+        TextBoxRecord* b = TextBox(top, left, width, depth, "");
+        b->backgroundColor = colour;
+        b->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        return b;
+    };
+    box(10, 10, 180, 100, kColorMagenta);
+    TextBoxRecord* cyan = box(30, 30, 50, 40, kColorCyan);
+    const struct {
+        std::int16_t plate;
+        Fixed value;
+    } plates[] = {{kColorCyan, autoAmount / 2}, {kColorMagenta, -(autoAmount / 2)}, {kColorYellow, 0}, {kColorBlack, 0}};
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    for (const auto& p : plates) {
+        GetColorPrintState().plate = p.plate;
+        std::uint16_t overprint = 9;
+        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, &overprint), p.value) << p.plate;
+        EXPECT_EQ(overprint, 0);
+    }
+    // A spot colour in front of the magenta is no process colour: it keeps
+    // its choke where it prints no ink.
+    TextBoxRecord* blue = box(30, 110, 50, 40, kColorBlue);
+    GetColorPrintState().plate = kColorCyan;
+    EXPECT_EQ(ComputeItemTrap(blue, kTrapPartBackground, 0, nullptr), -autoAmount);
+    PrintDeviceKind() = kDeviceScreen;
 }
 
 // Lines of a spot colour print on the spot's plate and on no process plate,

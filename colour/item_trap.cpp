@@ -1,0 +1,745 @@
+#include "colour/item_trap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "colour/blends.h"
+#include "colour/builtin_models.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_output.h"
+#include "colour/colour_tagged.h"
+#include "colour/default_colours.h"
+#include "colour/trap_record_copy.h"
+#include "colour/value_conversion.h"
+#include "editing/dash_stripe.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/stroke/line_drawing.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "pictures/picture_box.h"
+#include "pictures/preview_colour.h"
+#include "print/item_drawing.h"
+#include "print/print_settings.h"
+#include "print/postscript_stream.h"
+#include "shell/preference_records.h"
+#include "ui/custom_trap_data.h"
+
+namespace {
+
+TrapState gState{};
+
+// What WriteTrapStateOperators last wrote on this page.
+bool gWrittenOverprint = false;
+constexpr Fixed kNothingWritten = 0x7FFFFFFF;
+Fixed gWrittenWidth = kNothingWritten;
+
+constexpr std::uint16_t kUnknownColor = 0xFFFF;
+constexpr std::uint16_t kOwnColorUnknown = 0xFFFC;
+constexpr std::uint16_t kTransparentBackground = 0x0001;
+constexpr std::uint16_t kSuppressPrintout = 0x0010;
+constexpr std::uint16_t kPrefAbsolute = 0x1, kPrefIgnoreWhite = 0x2, kPrefProcess = 0x4, kPrefKnockoutAll = 0x10;
+
+// What the trap engine takes for a small object (a part this narrow is not
+// looked at for its edge's colours).
+constexpr Fixed kSmallObjectSize = 10 << 16;
+constexpr Fixed kSmallestProportionalTrap = 0x28F;
+
+bool IsCode(TrapValue v) { return v == kTrapOverprint || (v >= kTrapAutoMinus && v <= kTrapDefault); }
+bool IsChoke(TrapValue v) { return v < 0; }
+bool IsSpread(TrapValue v) { return v >= 0 && !IsCode(v); }
+
+Handle List() { return GetCurrentColorList(); }
+
+Fixed Abs(Fixed v) { return v < 0 ? -v : v; }
+
+bool PostScriptOutput() { return PrintDeviceKind() > 0; }
+bool Separations() {
+    const PrintSettingsRecord* s = PrintSettings();
+    return s && (s->jobFlags & kJobSeparations);
+}
+std::uint32_t FirstWord() {
+    const PrintSettingsRecord* s = PrintSettings();
+    return s ? s->blockFlags : 0;
+}
+bool ColourOutput() { return FirstWord() & kBlockCompositeColour; }
+std::uint32_t DeviceLevel() { return (FirstWord() >> 3) & 3; }
+
+// ---- item fields ------------------------------------------------------------------
+
+bool HasFrame(const ItemRecord* item) { return item->frameWidth > 0 && HasBoxFrame(item); }
+
+bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
+    *style = DashStyleRecord{};
+    return GetItemStyleRecord(item, style);
+}
+
+bool GapsOpen(const ItemRecord* item, const DashStyleRecord& style) {
+    return (item->lineFlags & kGapColorNone) || style.count < 2;
+}
+
+// The 3-bit item trap code of a part.
+std::uint16_t ItemTrapCode(const ItemRecord* item, std::uint16_t part) {
+    const std::uint16_t w = item->trapWord, second = item->secondTrapWord;
+    switch (part) {
+        case kTrapPartBackground:
+        case kTrapPartLine: return (w >> 6) & 7;
+        case kTrapPartFrameInside: return (w >> 3) & 7;
+        case kTrapPartFrameOutside: return w & 7;
+        case kTrapPartFrameMiddle:
+        case kTrapPartLineMiddle: return second & 7;
+        case kTrapPartGapInside:
+        case kTrapPartGap: return (w >> 9) & 7;
+        case kTrapPartGapOutside: return (w >> 12) & 7;
+        default: return 0;  // text takes its character's code; a picture box keeps its own
+    }
+}
+
+// The custom data slot of a part (the picture's lies on the item content).
+std::int16_t CustomSlot(std::uint16_t part) {
+    switch (part) {
+        case kTrapPartBackground:
+        case kTrapPartLine: return 0;
+        case kTrapPartFrameInside: return 1;
+        case kTrapPartFrameOutside: return 2;
+        case kTrapPartPicture: return 5;
+        case kTrapPartGapInside: return 6;
+        case kTrapPartGapOutside: return 7;
+        case kTrapPartGap: return 8;
+        case kTrapPartFrameMiddle:
+        case kTrapPartLineMiddle: return 9;
+        default: return -1;
+    }
+}
+
+std::uint16_t PictureColorKind(ItemRecord* item) {
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (!box || box->content == kNoHandle) return 0;
+    std::uint16_t kind = GetPictureColorClass(box);
+    if (kind == 0) kind = GetDataColorClass(box->content);
+    return kind;
+}
+
+// The colour and shade of a part into the trap state.
+void LoadPartColor(ItemRecord* item, std::uint16_t part) {
+    switch (part) {
+        case kTrapPartBackground:
+            if (GetItemBlend(item, nullptr)) {
+                gState.objectColor = kUnknownColor;
+                gState.objectShade = kFixedOne;
+                gState.backgroundColor = kOwnColorUnknown;
+            } else {
+                gState.objectColor = item->backgroundColor;
+                gState.objectShade = static_cast<Fixed>(item->backgroundShade);
+            }
+            return;
+        case kTrapPartText: return;  // the caller's current character colour stays
+        case kTrapPartPicture: {
+            const std::uint16_t kind = PictureColorKind(item);
+            if (PictureBoxRecord* box = AsPictureBox(item); box && (kind == 1 || kind == 2)) {
+                gState.objectColor = GetPictureColor(box);
+                gState.objectShade = GetPictureField(box, picture_fields::kShade);
+            } else {
+                gState.objectColor = kUnknownColor;
+                gState.objectShade = kFixedOne;
+                gState.backgroundColor = kOwnColorUnknown;
+            }
+            return;
+        }
+        case kTrapPartGapInside:
+        case kTrapPartGapOutside:
+        case kTrapPartGap:
+            gState.objectColor = GetLineGapColor(item);
+            gState.objectShade = GetLineGapShade(item);
+            return;
+        default:
+            gState.objectColor = item->frameColor;
+            gState.objectShade = static_cast<Fixed>(item->frameShade);
+            return;
+    }
+}
+
+// ---- rectangles of the walk behind -------------------------------------------------
+
+FixedRect BoundsOf(ItemRecord* item) {
+    FixedRect r{};
+    GetItemBounds(item, &r, false, 0);
+    return r;
+}
+bool Meet(const FixedRect& a, const FixedRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool Contains(const FixedRect& outer, const FixedRect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+bool StrictlyInside(const FixedRect& inner, const FixedRect& outer) {
+    return inner.left > outer.left && inner.top > outer.top && inner.right < outer.right && inner.bottom < outer.bottom;
+}
+FixedRect Inset(FixedRect r, Fixed by) {
+    r.left += by, r.top += by, r.right -= by, r.bottom -= by;
+    return r;
+}
+
+TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue a) {
+    if (gState.flags & kTrapIndeterminateMet) return a;
+    a = AddBackgroundColor(a, item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+    BlendAttachment blend{};
+    if (!(gState.flags & kTrapIndeterminateMet) && GetItemBlend(item, &blend))
+        a = AddBackgroundColor(a, blend.secondColor, blend.secondShade);
+    return a;
+}
+
+// ---- plates ------------------------------------------------------------------------
+
+bool IsProcessPlate(std::int16_t plate) {
+    return plate == kColorCyan || plate == kColorMagenta || plate == kColorYellow || plate == kColorBlack;
+}
+
+bool PartPrintsOnPlate(ItemRecord* item, std::uint16_t part) {
+    if (part == kTrapPartPicture && gState.objectColor == kUnknownColor)
+        return IsProcessPlate(GetColorPrintState().plate);
+    if (gState.objectColor != kUnknownColor && ColorHasInkOnPrintPlate(gState.objectColor, gState.objectShade))
+        return true;
+    BlendAttachment blend{};
+    if (part == kTrapPartBackground && GetItemBlend(item, &blend)) {
+        return ColorHasInkOnPrintPlate(item->backgroundColor, static_cast<Fixed>(item->backgroundShade)) ||
+               ColorHasInkOnPrintPlate(blend.secondColor, blend.secondShade);
+    }
+    return false;
+}
+
+// The process inks (cyan, magenta, yellow, black, 0 to 0xFFFF) of a colour
+// that separates into them alone; false for spot and Multi-Ink colours and
+// for colours the engine does not know.
+bool ProcessInks(ColorId id, Fixed shade, std::uint16_t inks[4]) {
+    inks[0] = inks[1] = inks[2] = inks[3] = 0;
+    if (id == kUnknownColor || id == kOwnColorUnknown || GetColorKind(0, id) == kColorKindMultiInk) return false;
+    FourCharCode model = 0;
+    std::uint16_t c[8] = {};
+    Handle spots = AllocateHandleClear(16);
+    GetColorForOutput(0, id, shade, kPurposeSeparation | kPurposeProcessDevice, kCompositePlate, &model, c, spots);
+    std::int16_t spotCount = 0;
+    if (spots != kNoHandle && GetHandleSize(spots) >= 2) std::memcpy(&spotCount, DerefHandleAs<std::uint8_t>(spots), 2);
+    DisposeHandleAndClear(&spots);
+    if (model != kModelCmyk || spotCount != 0) return false;
+    std::copy(c, c + 4, inks);
+    return true;
+}
+
+// The share of the current plate's ink in a colour; 0 on a plate that is
+// not a process ink.
+std::uint16_t PlateInkAmount(const std::uint16_t inks[4]) {
+    switch (GetColorPrintState().plate) {
+        case kColorCyan: return inks[0];
+        case kColorMagenta: return inks[1];
+        case kColorYellow: return inks[2];
+        case kColorBlack: return inks[3];
+        default: return 0;
+    }
+}
+
+// Process trapping stays on only between two process colours of one
+// background each.
+void CheckProcessTrapping(std::uint16_t object[4], std::uint16_t background[4]) {
+    if (!(gState.flags & kTrapProcessTrapping)) return;
+    const bool applies = !(gState.flags & (kTrapSeveralBackgrounds | kTrapWhiteMet)) && gState.objectShade != 0 &&
+                         gState.backgroundShade != 0 && ProcessInks(gState.objectColor, gState.objectShade, object) &&
+                         ProcessInks(gState.backgroundColor, gState.backgroundShade, background);
+    if (!applies) gState.flags &= ~kTrapProcessTrapping;
+}
+
+// One colour has at least as much of every ink as the other.
+bool InksDominate(const std::uint16_t a[4], const std::uint16_t b[4]) {
+    bool aCovers = true, bCovers = true;
+    for (int i = 0; i < 4; ++i) aCovers &= a[i] >= b[i], bCovers &= b[i] >= a[i];
+    return aCovers || bCovers;
+}
+
+// The value for the plate being printed, and whether the part overprints
+// there. Between two process colours (process trapping) each plate carries
+// half the trap, the colour with more of that plate's ink growing into the
+// other. Rich black is not told apart from other colours.
+TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint) {
+    *overprint = 0;
+    if (v == kTrapOverprint || v == kTrapNeutral) *overprint = 1, v = 0;
+    gState.flags &= ~kTrapRichBlack;
+    std::uint16_t objectInks[4] = {}, backgroundInks[4] = {};
+    CheckProcessTrapping(objectInks, backgroundInks);
+    const bool adjustable = (gState.flags & kTrapPlateAdjustable) && (gState.flags & kTrapSecondCondition);
+    const bool process = adjustable && (gState.flags & kTrapProcessTrapping);
+    if (process) v = std::abs(v);
+    if (!Separations()) return v;
+    const bool prints = PartPrintsOnPlate(item, part);
+    if (process && *overprint == 0 && v != 0) {
+        const TrappingPreferences prefs = GetTrappingPreferences();
+        if ((prefs.flags & kPrefAbsolute) && InksDominate(objectInks, backgroundInks)) return 0;
+        const std::uint16_t ao = PlateInkAmount(objectInks), ab = PlateInkAmount(backgroundInks);
+        if (!(prefs.flags & kPrefAbsolute) && (gState.flags & kTrapAutomatic)) {
+            const Fixed difference = static_cast<Fixed>((static_cast<std::int64_t>(std::abs(ao - ab)) << 16) / 0xFFFF);
+            v = prefs.autoAmount == kTrapOverprint ? 0 : FixedMultiply(prefs.autoAmount, difference);
+        }
+        v = std::abs(v) >> 1;
+        if (ab == ao) return 0;
+        return ao < ab ? -v : v;
+    }
+    if (gState.flags & kTrapPlateAdjustable) {
+        if (prints) {
+            *overprint = 0;
+            if (v < 0) v = 0;
+        } else if (v > 0) {
+            v = 0;
+        }
+    } else if (prints) {
+        *overprint = 0;
+    }
+    return v;
+}
+
+}  // namespace
+
+TrapState& GetTrapState() { return gState; }
+
+TrappingPreferences GetTrappingPreferences() {
+    TrappingPreferences p;
+    const std::uint8_t* record = nullptr;
+    if (CurrentDocument) record = reinterpret_cast<const std::uint8_t*>(&CurrentDocument->settings);
+    else if (const DocumentPreferences* d = GetDefaultDocumentPreferences()) record = reinterpret_cast<const std::uint8_t*>(d);
+    if (!record) return p;
+    std::memcpy(&p.overprintLimit, record + 228, 4);
+    std::memcpy(&p.knockoutLimit, record + 232, 4);
+    std::memcpy(&p.autoAmount, record + 236, 4);
+    std::memcpy(&p.indeterminate, record + 240, 4);
+    std::memcpy(&p.flags, record + 244, 2);
+    return p;
+}
+
+// ---- the pair rules ----------------------------------------------------------------
+
+TrapValue GetSpecifiedTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed) {
+    if (!list) list = List();
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    TrapValue value = kTrapDefault;
+    if (list) {
+        // An indeterminate background has the record that names no background.
+        const std::uint16_t record =
+            FindTrapSpecRecord(list, object, background == kUnknownColor ? kTrapIndeterminate : background);
+        TrapSpecData data{};
+        if (record != 0 && GetTaggedRecordData(list, record, sizeof data, &data) == static_cast<std::int32_t>(sizeof data))
+            value = data.value;
+    }
+    if (value == kTrapOverprint && objectShade < prefs.overprintLimit) {
+        value = kTrapDefault;
+        gState.flags |= kTrapOverprintLimitApplied;
+    }
+    switch (value) {
+        case kTrapKnockoutSpec: return 0;
+        case kTrapAutoPlus: return prefs.autoAmount;
+        case kTrapAutoMinus: return prefs.autoAmount == kTrapOverprint ? kTrapOverprint : -prefs.autoAmount;
+        default: return value;
+    }
+}
+
+bool IsColorLight(Handle list, ColorId color, Fixed shade, bool useKnockoutLimit) {
+    if (color == kColorWhite) return true;
+    if (color == kUnknownColor) return false;
+    const Fixed limit = useKnockoutLimit ? GetTrappingPreferences().knockoutLimit : 0;
+    const std::int32_t grey = GetColorGreyValue(list ? list : List(), color, shade, 0);
+    return grey <= limit;
+}
+
+Fixed GetColorDarkness(Handle list, ColorId color, Fixed shade) {
+    if (shade == 0) return kFixedOne;
+    if (!list) list = List();
+    ColorTrapRecord trap{};
+    if (GetColorTrapRecord(list, color, &trap) && trap.darkness != 0xFFFFFFFFu &&
+        static_cast<Fixed>(trap.darkness) >= kFixedOne) {
+        const Fixed v = static_cast<Fixed>(trap.darkness);
+        if (shade == kFixedOne) return v;
+        const Fixed reflectance = FixedMultiply(shade, FixedDivide(kFixedOne, v)) - shade + kFixedOne;
+        return FixedDivide(kFixedOne, reflectance);
+    }
+    const std::int32_t g = GetColorGreyValue(list, color, shade, 0);
+    std::int32_t t = 0x10000 - g;
+    if (g > 0x8000) --t;
+    const Fixed reflectance = static_cast<Fixed>((static_cast<std::int64_t>(t) * 0xF992) >> 16) + 0x66E;
+    return FixedDivide(kFixedOne, reflectance);
+}
+
+TrapValue MergeTrapValues(TrapValue a, TrapValue n) {
+    if (n == a) return n;
+    if (a == kTrapConflict || n == kTrapConflict) return kTrapConflict;
+    if (a == kTrapNeutral) return n;
+    if (n == kTrapNeutral) return a;
+    gState.flags |= kTrapValuesCombined;
+    if (IsSpread(a) || IsSpread(n)) {
+        if (!(IsSpread(a) && a > 0 && IsSpread(n) && n > 0)) return kTrapConflict;
+        return std::min(a, n);
+    }
+    if (a == kTrapOverprint) return n;
+    if (n == kTrapOverprint) return a;
+    return std::max(a, n);  // of two chokes the one nearer zero
+}
+
+TrapValue GetColorPairTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade) {
+    if (!list) list = List();
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    const TrapValue specified = object == kUnknownColor ? kTrapDefault
+                                                        : GetSpecifiedTrap(list, object, objectShade, background, backgroundShade);
+    if (object == kUnknownColor) return 0;
+    const bool paper = IsColorLight(list, background, backgroundShade, false);
+    if (IsColorLight(list, object, objectShade, true)) {
+        if (paper) return kTrapOverprint;
+        if (specified != 0 && object != kColorWhite) gState.flags |= kTrapKnockoutLimitApplied;
+        return 0;
+    }
+    if (paper) return (prefs.flags & kPrefIgnoreWhite) ? kTrapNeutral : kTrapOverprint;
+    if (background == object) return kTrapNeutral;
+    if (specified != kTrapDefault) {
+        gState.flags &= ~kTrapAutomatic;
+        return specified;
+    }
+    if (object == kColorBlack && objectShade >= prefs.overprintLimit) return kTrapOverprint;
+    if (background == kUnknownColor) return prefs.indeterminate;
+    if (prefs.autoAmount == kTrapOverprint) return kTrapOverprint;
+    if (object == kColorBlack) gState.flags |= kTrapOverprintLimitApplied;
+    const Fixed darkObject = GetColorDarkness(list, object, objectShade);
+    const Fixed darkBackground = GetColorDarkness(list, background, backgroundShade);
+    Fixed magnitude = prefs.autoAmount;
+    if (!(prefs.flags & kPrefAbsolute)) {
+        const auto lightness = [](Fixed d) {
+            return FixedDivide(FixedDivide(kFixedOne, d) - 0x66E, 0xF992);
+        };
+        magnitude = FixedMultiply(prefs.autoAmount, Abs(lightness(darkBackground) - lightness(darkObject)));
+        if (magnitude < kSmallestProportionalTrap) magnitude = 0;
+    }
+    return darkBackground < darkObject ? -magnitude : magnitude;
+}
+
+// ---- backgrounds -------------------------------------------------------------------
+
+TrapValue AddBackgroundColor(TrapValue a, ColorId c, Fixed s) {
+    const Handle list = List();
+    const bool paper = c != kUnknownColor && IsColorLight(list, c, s, false);
+    const auto recordedPaper = [&] {
+        return gState.backgroundColor != kUnknownColor &&
+               IsColorLight(list, gState.backgroundColor, gState.backgroundShade, false);
+    };
+    if (c == kUnknownColor) {
+        gState.flags |= kTrapUnknownMet;
+    } else if (paper) {
+        gState.flags |= kTrapWhiteMet;
+        if (GetTrappingPreferences().flags & kPrefIgnoreWhite) {
+            if ((gState.flags & kTrapBackgroundRecorded) && IsChoke(a) && !recordedPaper())
+                gState.flags &= ~kTrapChokeAllowed;
+            return a;
+        }
+    }
+    const TrapValue n = GetColorPairTrap(list, gState.objectColor, gState.objectShade, c, s);
+    TrapValue v = MergeTrapValues(a, n);
+    if (!(gState.flags & kTrapBackgroundRecorded)) {
+        gState.backgroundColor = c;
+        gState.backgroundShade = s;
+        gState.flags |= kTrapBackgroundRecorded;
+    } else if (!(paper && recordedPaper())) {
+        if (c != gState.backgroundColor || s != gState.backgroundShade) gState.flags |= kTrapSeveralBackgrounds;
+        if (v == kTrapConflict) {
+            gState.flags |= kTrapIndeterminateMet;
+            gState.backgroundColor = kUnknownColor;
+            gState.backgroundShade = 0;
+            v = GetColorPairTrap(list, gState.objectColor, gState.objectShade, kUnknownColor, 0);
+        } else if (a == kTrapNeutral || v != kTrapNeutral) {
+            gState.backgroundColor = c;
+            gState.backgroundShade = s;
+        }
+    }
+    if (IsChoke(v) && ((gState.flags & (kTrapSeveralBackgrounds | kTrapUnknownMet)) ||
+                       ((gState.flags & kTrapWhiteMet) && !recordedPaper())))
+        gState.flags &= ~kTrapChokeAllowed;
+    return v;
+}
+
+TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
+    TrapValue a = kTrapNeutral;
+    const bool separations = Separations();
+    DashStyleRecord style{};
+    const bool styled = StyleOf(item, &style);
+    const Fixed lastEntry = styled && style.count > 0 ? style.segments[style.count - 1] : kFixedOne;
+    const bool striped = styled && style.kind == kStripeKind && style.count >= 2;
+    const bool openStriped = striped && item->frameKind != 2 && (style.count % 2) == 0 && (item->lineFlags & kGapColorNone);
+    const bool framed = HasFrame(item);
+    const bool backgroundColoured = !(item->flags & kTransparentBackground);
+    Fixed largestSpread = 0x7FFFFFFF, smallestChoke = static_cast<Fixed>(0x80000000u);
+    bool areaZone = true;
+    FixedRect zone = BoundsOf(item);
+    if (part >= kTrapPartFrameInside) {
+        const Fixed w = item->frameWidth;
+        if (w == 0) gState.flags &= ~kTrapSmallObject;
+        else if (w <= kSmallObjectSize) gState.flags |= kTrapSmallObject;
+        else gState.flags &= ~kTrapSmallObject;
+    }
+    const auto finish = [&](TrapValue v) {
+        if ((part == kTrapPartFrameInside || part == kTrapPartFrameOutside) && item->frameKind == 2 &&
+            v != kTrapOverprint)
+            v = 0;
+        if (!IsCode(v)) {
+            if (v > largestSpread) v = largestSpread;
+            if (v < smallestChoke) v = smallestChoke;
+        }
+        gState.value = v;
+        return v;
+    };
+    switch (part) {
+        case kTrapPartBackground:
+            if (framed) zone = Inset(zone, item->frameWidth);
+            if (!framed || openStriped) {
+                if (gState.objectColor == kUnknownColor) return finish(0);
+                if (zone.right - zone.left <= kSmallObjectSize || zone.bottom - zone.top <= kSmallObjectSize)
+                    gState.flags |= kTrapSmallObject;
+            }
+            break;
+        case kTrapPartText: areaZone = false; break;
+        case kTrapPartPicture: break;
+        case kTrapPartFrameInside:
+        case kTrapPartGapInside:
+        case kTrapPartFrameOutside:
+        case kTrapPartGapOutside:
+            smallestChoke = -(striped ? FixedMultiply(item->frameWidth, lastEntry) : item->frameWidth) / 2;
+            if (openStriped && (part == kTrapPartFrameInside || part == kTrapPartGapInside)) areaZone = false;
+            break;
+        case kTrapPartLine:
+            if (item->frameWidth == 0) return finish(kTrapNeutral);
+            if (!(styled && style.count >= 2)) smallestChoke = -item->frameWidth / 2;
+            areaZone = false;
+            break;
+        case kTrapPartGap:
+            if (!(styled && style.count >= 2)) smallestChoke = -item->frameWidth / 2;
+            areaZone = false;
+            break;
+        default: areaZone = false; break;  // the middles
+    }
+    // A middle between coloured gaps meets only the gap colour.
+    if ((part == kTrapPartFrameMiddle || part == kTrapPartLineMiddle) && !GapsOpen(item, style))
+        return finish(AddBackgroundColor(a, GetLineGapColor(item), GetLineGapShade(item)));
+    // The item's own layers.
+    if ((part == kTrapPartFrameInside || part == kTrapPartGapInside) && backgroundColoured) {
+        if (PictureColorKind(item) != 0) a = AddBackgroundColor(a, kUnknownColor, 0);
+        return finish(AddItemBackgroundColors(item, a));
+    }
+    if (part == kTrapPartText && backgroundColoured && !ShapeInMask(item->shape, kLineShapeMask))
+        return finish(AddItemBackgroundColors(item, a));
+    // A background under its own frame.
+    if (part == kTrapPartBackground && framed) {
+        if (openStriped) {
+            if (!separations) return finish(0);
+            largestSpread = FixedMultiply(item->frameWidth, lastEntry) / 2;
+        } else {
+            gState.flags &= ~kTrapPlateAdjustable;
+            const bool dashFrame = styled && style.kind == kDashKind && style.count >= 2;
+            if ((item->frameKind == 2 || dashFrame) && (item->lineFlags & kGapColorNone)) {
+                if (!separations || gState.objectColor == kUnknownColor || !dashFrame) return finish(0);
+                if (!(item->lineFlags & kLineColorNone))
+                    a = AddBackgroundColor(a, item->frameColor, static_cast<Fixed>(item->frameShade));
+                largestSpread = item->frameWidth / 2;
+                gState.flags |= kTrapPlateAdjustable;
+            } else {
+                gState.flags |= kTrapSpreadUnderFrame;
+                return finish((striped && !(item->lineFlags & kGapColorNone) ? FixedMultiply(item->frameWidth, lastEntry)
+                                                                             : item->frameWidth) /
+                              2);
+            }
+        }
+    }
+    // The items behind, nearest first: their frames and backgrounds where
+    // they reach the part's edge. A background that covers the whole zone
+    // hides everything further behind and the paper.
+    bool covered = false;
+    for (ItemRecord* behind = GetNextItem(item, false); behind && !covered; behind = GetNextItem(behind, false)) {
+        if (behind->kind == kItemSpread || behind->kind == kItemGroup || (behind->flags & kSuppressPrintout)) continue;
+        const FixedRect b = BoundsOf(behind);
+        if (!Meet(b, zone)) continue;
+        if (areaZone && StrictlyInside(b, zone)) continue;  // wholly inside the area: not at its edge
+        const bool line = ShapeInMask(behind->shape, kLineShapeMask);
+        if (behind->frameWidth > 0 && (line || HasBoxFrame(behind))) {
+            DashStyleRecord other{};
+            const bool otherStyled = StyleOf(behind, &other);
+            const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
+            const bool frameNone = behind->lineFlags & kLineColorNone;
+            const bool ringMeets = line || !Contains(Inset(b, behind->frameWidth), zone);
+            if ((!frameNone || gapsColoured) && ringMeets) {
+                if (!frameNone)
+                    a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
+                if (gapsColoured) a = AddBackgroundColor(a, GetLineGapColor(behind), GetLineGapShade(behind));
+            }
+            if (line && behind->frameWidth >= kFixedOne && Contains(b, zone)) covered = true;
+        }
+        if (!line && !(behind->flags & kTransparentBackground)) {
+            const FixedRect inside = HasFrame(behind) ? Inset(b, behind->frameWidth) : b;
+            if (Meet(inside, zone)) a = AddItemBackgroundColors(behind, a);
+            if (Contains(b, zone)) covered = true;
+        }
+        if ((gState.flags & kTrapIndeterminateMet) ||
+            (part == kTrapPartText && IsChoke(a) && !(gState.flags & kTrapChokeAllowed)) ||
+            (overridePresent && (gState.flags & kTrapSeveralBackgrounds)))
+            return finish(a);
+    }
+    if (!covered) a = AddBackgroundColor(a, kColorWhite, 0);
+    return finish(a);
+}
+
+// ---- per part ----------------------------------------------------------------------
+
+TrapValue GetItemTrapOverride(ItemRecord* item, std::uint16_t part, std::uint16_t* code) {
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    switch (*code) {
+        case 1: return kTrapOverprint;
+        case 2: return 0;
+        case 3: return prefs.autoAmount;
+        case 4: return prefs.autoAmount == kTrapOverprint ? kTrapOverprint : -prefs.autoAmount;
+        case 5: {
+            Fixed value = 0;
+            const std::int16_t slot = CustomSlot(part);
+            if (slot >= 0 && ReadCustomTrapData(slot, item, &value)) return value;
+            return 0;
+        }
+        default:
+            // Codes 6 and 7 belong to modules; none answers them here.
+            *code = 0;
+            return 0;
+    }
+}
+
+TrapValue GetItemPartTrap(ItemRecord* item, std::uint16_t part) {
+    std::uint16_t code = ItemTrapCode(item, part);
+    const bool blended = part == kTrapPartBackground && GetItemBlend(item, nullptr);
+    TrapValue value = 0;
+    if (part == kTrapPartPicture) {
+        if (gState.objectColor != kUnknownColor && code == 0) {
+            const TrapValue found = FindBackgroundColors(item, part, false);
+            if (found == kTrapOverprint) value = found;
+        }
+        gState.flags &= ~kTrapPlateAdjustable;
+    } else {
+        value = FindBackgroundColors(item, part, code != 0);
+    }
+    if (blended && !(gState.flags & kTrapSpreadUnderFrame)) {
+        value = 0;
+        gState.flags &= ~kTrapPlateAdjustable;
+    }
+    if (code == 0) return value;
+    const TrapValue found = value;
+    const TrapValue override = GetItemTrapOverride(item, part, &code);
+    if (code == 0) return found;
+    if ((part == kTrapPartBackground && blended) || part == kTrapPartPicture)
+        return override == kTrapOverprint ? kTrapOverprint : 0;
+    if (part == kTrapPartText && IsChoke(override)) {
+        const bool recordedPaper =
+            gState.backgroundColor != kUnknownColor &&
+            IsColorLight(List(), gState.backgroundColor, gState.backgroundShade, false);
+        if ((gState.flags & (kTrapSeveralBackgrounds | kTrapUnknownMet)) ||
+            ((gState.flags & kTrapWhiteMet) && !recordedPaper))
+            gState.flags &= ~kTrapChokeAllowed;
+    }
+    return override;
+}
+
+TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint) {
+    if (overprint) *overprint = 0;
+    if (!item || part > kTrapPartLineMiddle) return 0;
+    const bool query = mode & kTrapModeQuery;
+    PrintSettingsRecord* settings = PrintSettings();
+    const std::uint32_t savedJobFlags = settings ? settings->jobFlags : 0;
+    if (query && settings) settings->jobFlags &= ~kJobSeparations;
+
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    const std::uint16_t lineIndex = gState.lineIndex;
+    const std::uint16_t textColor = gState.objectColor;
+    const Fixed textShade = gState.objectShade;
+    gState = TrapState{};
+    gState.lineIndex = lineIndex;
+    gState.flags = kTrapAutomatic | kTrapChokeAllowed | kTrapPlateAdjustable | kTrapSecondCondition;
+    if (prefs.flags & kPrefKnockoutAll) gState.flags |= kTrapKnockoutAll;
+    if (!(prefs.flags & kPrefAbsolute)) gState.flags |= kTrapProportional;
+    if (prefs.flags & kPrefProcess) gState.flags |= kTrapProcessTrapping;
+    if (part == kTrapPartText) gState.objectColor = textColor, gState.objectShade = textShade;
+    LoadPartColor(item, part);
+
+    const bool separations = Separations();
+    bool compute = false;
+    if (gState.flags & kTrapKnockoutAll) compute = false;
+    else if (query) compute = true;
+    else if (PostScriptOutput())
+        compute = separations || (ColourOutput() && (DeviceLevel() != 0 || (mode & kTrapModeCompositeValue)));
+
+    TrapValue value = 0;
+    std::uint16_t over = 0;
+    if (compute) {
+        if (gState.objectColor != kUnknownColor && GetColorAttribute(List(), gState.objectColor, 104) != 0) {
+            gState.flags &= ~(kTrapProportional | kTrapProcessTrapping);
+            gState.backgroundColor = kOwnColorUnknown;
+        } else {
+            value = AdjustTrapForPlate(item, part, GetItemPartTrap(item, part), &over);
+        }
+    }
+    if (!query && !separations) {
+        if ((mode & kTrapModeWriteState) && PostScriptOutput()) WriteTrapStateOperators(over != 0, value);
+        if (mode & kTrapModeCompositeValue) {
+            if (overprint) *overprint = over;
+        } else {
+            value = 0;
+        }
+    } else {
+        if (overprint) *overprint = over;
+        if (part == kTrapPartText && value < 0 && !(gState.flags & kTrapChokeAllowed)) {
+            value = 0;
+            if (!(gState.flags & kTrapUnknownMet)) gState.flags |= kTrapSeveralBackgrounds;
+        }
+    }
+    gState.value = value;
+    if (query && settings) settings->jobFlags = savedJobFlags;
+    return value;
+}
+
+// ---- composite operators -------------------------------------------------------------
+
+void WriteTrapStateOperators(bool overprint, Fixed width) {
+    if (!PostScriptOutput() || Separations() || !ColourOutput() || DeviceLevel() == 0) return;
+    const bool level2 = DeviceLevel() == 2;
+    if (gWrittenWidth == kNothingWritten) {
+        gWrittenOverprint = overprint;
+        WritePsOperator(800, overprint ? 72 : 74, kPsLineAfter);
+        if (level2) {
+            gWrittenWidth = width;
+            WritePsFixed(width, 2);
+            WritePsOperator(800, 59, kPsLineAfter);
+        }
+        return;
+    }
+    if (overprint) {
+        if (!gWrittenOverprint) {
+            WritePsOperator(800, 72, kPsLineAfter);
+            gWrittenOverprint = true;
+        }
+        if (gWrittenWidth != 0 && level2) {
+            WritePsOperator(800, 73, kPsLineAfter);
+            gWrittenWidth = 0;
+        }
+        return;
+    }
+    if (gWrittenOverprint) {
+        WritePsOperator(800, 74, kPsLineAfter);
+        gWrittenOverprint = false;
+    }
+    if (width != gWrittenWidth && level2) {
+        gWrittenWidth = width;
+        WritePsFixed(width, 2);
+        WritePsOperator(800, 59, kPsLineAfter);
+    }
+}
+
+void ResetTrapOperatorState() {
+    gWrittenOverprint = false;
+    gWrittenWidth = kNothingWritten;
+}

@@ -1,0 +1,117 @@
+// The trap engine's entry point: how one coloured part of an item traps
+// against what lies behind it, and whether it overprints, on the output
+// being printed. The values a pair of colours gets come from the document's
+// trapping preferences and its trap specifications (TRPD and TRPX records of
+// the colour list); the colours behind come from the items behind the item
+// on its spread, then the paper. Asked by the PostScript drawing of items
+// (backgrounds, pictures, frames) for the current plate, and in query mode
+// by whatever shows the values.
+#pragma once
+
+#include <cstdint>
+
+#include "colour/colour_list.h"
+#include "platform/fixed.h"
+
+struct ItemRecord;
+
+// A Fixed distance in points (positive spreads, negative chokes, 0 knocks
+// out), or one of the codes below.
+using TrapValue = std::int32_t;
+constexpr TrapValue kTrapOverprint = 0x6FFFFFFF;
+constexpr TrapValue kTrapDefault = 0x7FFFFFFF;       // no specification: decide automatically
+constexpr TrapValue kTrapKnockoutSpec = 0x7FFFFFF8;  // specified knockout
+constexpr TrapValue kTrapAutoPlus = 0x7FFFFFF7;      // the Auto Amount as a spread
+constexpr TrapValue kTrapAutoMinus = 0x7FFFFFF6;     // the Auto Amount as a choke
+constexpr TrapValue kTrapNeutral = 0x7FFFFFFE;       // an overprint that does not count when combining
+constexpr TrapValue kTrapConflict = 0x7FFFFFFD;      // results that cannot be combined
+
+// Item parts.
+enum : std::uint16_t {
+    kTrapPartBackground = 0,
+    kTrapPartText = 1,
+    kTrapPartPicture = 2,
+    kTrapPartFrameInside = 3,
+    kTrapPartFrameOutside = 4,
+    kTrapPartFrameMiddle = 5,
+    kTrapPartLine = 6,
+    kTrapPartGapInside = 7,
+    kTrapPartGapOutside = 8,
+    kTrapPartGap = 9,
+    kTrapPartLineMiddle = 10,
+};
+
+// Mode flags of ComputeItemTrap.
+constexpr std::uint16_t kTrapModeQuery = 0x1;           // as for composite output, whatever the output
+constexpr std::uint16_t kTrapModeWriteState = 0x2;      // composite: write the overprint and width state
+constexpr std::uint16_t kTrapModeCompositeValue = 0x4;  // composite: hand out the value and the overprint
+
+// The one trap state of the program, overwritten by every computation.
+struct TrapState {
+    std::uint32_t flags;
+    std::uint16_t lineIndex;        // text: the composed line of the current character
+    std::uint16_t objectColor;      // 0xFFFF when the part has no single colour
+    std::uint16_t backgroundColor;  // 0xFFFC unknown own colour, 0xFFFF indeterminate backgrounds
+    Fixed objectShade;
+    Fixed backgroundShade;
+    TrapValue value;
+};
+static_assert(sizeof(TrapState) == 24);
+
+constexpr std::uint32_t kTrapKnockoutAll = 0x00000002;
+constexpr std::uint32_t kTrapProportional = 0x00000004;
+constexpr std::uint32_t kTrapAutomatic = 0x00000008;
+constexpr std::uint32_t kTrapProcessTrapping = 0x00000010;
+constexpr std::uint32_t kTrapRichBlack = 0x00000020;
+constexpr std::uint32_t kTrapSmallObject = 0x00000040;
+constexpr std::uint32_t kTrapSeveralBackgrounds = 0x00000080;
+constexpr std::uint32_t kTrapUnknownMet = 0x00000100;
+constexpr std::uint32_t kTrapIndeterminateMet = 0x00000200;
+constexpr std::uint32_t kTrapChokeAllowed = 0x00000400;
+constexpr std::uint32_t kTrapPlateAdjustable = 0x00000800;
+constexpr std::uint32_t kTrapSecondCondition = 0x00001000;
+constexpr std::uint32_t kTrapBackgroundRecorded = 0x00002000;
+constexpr std::uint32_t kTrapOverprintLimitApplied = 0x00004000;
+constexpr std::uint32_t kTrapKnockoutLimitApplied = 0x00008000;
+constexpr std::uint32_t kTrapValuesCombined = 0x00010000;
+constexpr std::uint32_t kTrapWhiteMet = 0x00080000;
+constexpr std::uint32_t kTrapSpreadUnderFrame = 0x00100000;
+
+TrapState& GetTrapState();
+
+// The trapping preferences of the current document (the defaults without
+// one): limits as Fixed fractions, amounts as Fixed points or kTrapOverprint.
+struct TrappingPreferences {
+    Fixed overprintLimit = 0xF333;
+    Fixed knockoutLimit = 0;
+    Fixed autoAmount = 0x24DD;
+    Fixed indeterminate = 0x24DD;
+    std::uint16_t flags = 0x000F;  // 1 absolute, 2 ignore white, 4 process trapping, 0x10 knockout all
+};
+TrappingPreferences GetTrappingPreferences();
+
+// The part's trap on the output being printed (the current plate of a
+// separated job); overprint (may be null) receives 1 when the part is to
+// overprint. Also left in the trap state.
+TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mode, std::uint16_t* overprint);
+// The value found against the colours behind, combined with the item's
+// own trap code for the part.
+TrapValue GetItemPartTrap(ItemRecord* item, std::uint16_t part);
+// What an item trap code stands for; a code no module answers is reset to 0.
+TrapValue GetItemTrapOverride(ItemRecord* item, std::uint16_t part, std::uint16_t* code);
+// The part's trap against the colours that lie at its edge.
+TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent);
+// Merges the object's trap against one more background colour.
+TrapValue AddBackgroundColor(TrapValue accumulated, ColorId color, Fixed shade);
+
+// The pair rules. The list 0 is the current colour list.
+TrapValue GetSpecifiedTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade);
+TrapValue GetColorPairTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade);
+Fixed GetColorDarkness(Handle list, ColorId color, Fixed shade);
+bool IsColorLight(Handle list, ColorId color, Fixed shade, bool useKnockoutLimit);
+TrapValue MergeTrapValues(TrapValue accumulated, TrapValue value);
+
+// The overprint and trap-width state of a composite PostScript page; the
+// page's start and the preparation of the print settings forget it.
+void WriteTrapStateOperators(bool overprint, Fixed width);
+void ResetTrapOperatorState();

@@ -1,0 +1,201 @@
+// The trap engine: the value a pair of colours gets under the document's
+// trapping preferences and trap specifications, how values against several
+// backgrounds combine, and what one part of an item gets against what lies
+// behind it.
+#include "colour/item_trap.h"
+
+#include <cstring>
+
+#include "colour/colour_list.h"
+#include "colour/colour_tagged.h"
+#include "colour/default_colours.h"
+#include "colour/trap_record_copy.h"
+#include "print/item_drawing.h"
+#include "tests/model/model_fixture.h"
+#include "model/tagged_data.h"
+#include "ui/custom_trap_data.h"
+
+namespace {
+
+constexpr Fixed kAuto = 0x24DD;  // 0.144 pt
+
+struct ItemTrapTest : ModelTest {
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(NewDocument(false), 0);
+        spread = AppendDocumentSpread();
+        if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+        list = CurrentDocument->colorList;
+        SetPreferences(0xF333, 0, kAuto, kAuto, 0x000F);
+    }
+    void TearDown() override {
+        PrintDeviceKind() = kDeviceScreen;
+        ModelTest::TearDown();
+    }
+    void SetPreferences(Fixed overprint, Fixed knockout, Fixed autoAmount, Fixed indeterminate, std::uint16_t flags) {
+        auto* p = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+        std::memcpy(p + 228, &overprint, 4);
+        std::memcpy(p + 232, &knockout, 4);
+        std::memcpy(p + 236, &autoAmount, 4);
+        std::memcpy(p + 240, &indeterminate, 4);
+        std::memcpy(p + 244, &flags, 2);
+    }
+    void Specify(ColorId object, ColorId background, TrapValue value) {
+        const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kTrapSpecType, 2);
+        ASSERT_NE(record, 0);
+        ASSERT_EQ(SetTaggedRecordItem(list, record, 0, object, 0), 0);
+        ASSERT_EQ(SetTaggedRecordItem(list, record, 1, background, 0), 0);
+        const TrapSpecData data{object, background, kTrapIndeterminate, value, 0};
+        ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
+    }
+    ItemRecord* Box(double top, double left, double bottom, double right, std::uint16_t colour, double shade = 1) {
+        ItemRecord* box = AddBox(spread, kItemPlain, {Pt(top), Pt(left), Pt(bottom), Pt(right)});
+        box->backgroundColor = colour;
+        box->backgroundShade = static_cast<std::uint32_t>(shade * kFixedOne);
+        return box;
+    }
+    TrapValue Query(ItemRecord* item, std::uint16_t part, std::uint16_t* overprint = nullptr) {
+        return ComputeItemTrap(item, part, kTrapModeQuery, overprint);
+    }
+    SpreadRecord* spread = nullptr;
+    Handle list = kNoHandle;
+};
+
+TEST_F(ItemTrapTest, ColourPairsFollowThePreferencesAndSpecifications) {
+    struct Case {
+        const char* what;
+        ColorId object;
+        double objectShade;
+        ColorId background;
+        TrapValue expected;  // kTrapDefault: an automatic distance
+    } cases[] = {
+        {"solid black overprints", kColorBlack, 1, kColorCyan, kTrapOverprint},
+        {"90 % black is trapped", kColorBlack, 0.9, kColorCyan, kTrapDefault},
+        {"over the paper, ignoring white", kColorCyan, 1, kColorWhite, kTrapNeutral},
+        {"over its own colour", kColorCyan, 1, kColorCyan, kTrapNeutral},
+        {"an unknown colour knocks out", 0xFFFF, 1, kColorCyan, 0},
+        {"white knocks out", kColorWhite, 1, kColorCyan, 0},
+        {"against indeterminate backgrounds", kColorCyan, 1, 0xFFFF, kAuto},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrapValue v = GetColorPairTrap(0, c.object, Pt(c.objectShade), c.background, kFixedOne);
+        if (c.expected == kTrapDefault) {
+            EXPECT_NE(v, 0);
+            EXPECT_LE(std::abs(v), kAuto);
+        } else {
+            EXPECT_EQ(v, c.expected);
+        }
+    }
+    GetTrapState().flags = 0;
+    GetColorPairTrap(0, kColorBlack, Pt(0.9), kColorCyan, kFixedOne);
+    EXPECT_TRUE(GetTrapState().flags & kTrapOverprintLimitApplied);
+
+    // The lighter colour grows into the darker: yellow spreads into black,
+    // black chokes over yellow.
+    SetPreferences(0x10000, 0, kAuto, kAuto, 0x0003);  // absolute, ignore white, black only at 100 %
+    EXPECT_EQ(GetColorPairTrap(0, kColorYellow, kFixedOne, kColorBlack, Pt(0.5)), kAuto);
+    EXPECT_EQ(GetColorPairTrap(0, kColorBlack, Pt(0.5), kColorYellow, kFixedOne), -kAuto);
+    // Without Ignore White the paper is overprinted.
+    SetPreferences(0xF333, 0, kAuto, kAuto, 0x0001);
+    EXPECT_EQ(GetColorPairTrap(0, kColorCyan, kFixedOne, kColorWhite, 0), kTrapOverprint);
+    // An Auto Amount of Overprint overprints every automatic pair.
+    SetPreferences(0xF333, 0, kTrapOverprint, kAuto, 0x000F);
+    EXPECT_EQ(GetColorPairTrap(0, kColorCyan, kFixedOne, kColorMagenta, kFixedOne), kTrapOverprint);
+
+    // The document's specification for the pair decides; an overprint
+    // specified for a shade under the Overprint Limit does not hold.
+    SetPreferences(0xF333, 0, kAuto, kAuto, 0x000F);
+    Specify(kColorMagenta, kColorCyan, Pt(0.5));
+    Specify(kColorCyan, kColorMagenta, kTrapOverprint);
+    Specify(kColorYellow, kColorMagenta, kTrapAutoMinus);
+    EXPECT_EQ(GetColorPairTrap(0, kColorMagenta, kFixedOne, kColorCyan, kFixedOne), Pt(0.5));
+    EXPECT_EQ(GetColorPairTrap(0, kColorCyan, kFixedOne, kColorMagenta, kFixedOne), kTrapOverprint);
+    const TrapValue low = GetColorPairTrap(0, kColorCyan, Pt(0.5), kColorMagenta, kFixedOne);
+    EXPECT_NE(low, kTrapOverprint);
+    EXPECT_LE(std::abs(low), kAuto);
+    EXPECT_EQ(GetColorPairTrap(0, kColorYellow, kFixedOne, kColorMagenta, kFixedOne), -kAuto);
+}
+
+TEST_F(ItemTrapTest, ValuesAgainstSeveralBackgroundsCombine) {
+    const Fixed a = kAuto, b = Pt(0.25);
+    struct Case {
+        TrapValue first, second, merged;
+    } cases[] = {{a, b, a},
+                 {-a, -b, -a},
+                 {a, -a, kTrapConflict},
+                 {kTrapOverprint, -Pt(0.1), -Pt(0.1)},
+                 {kTrapOverprint, Pt(0.1), kTrapConflict},
+                 {kTrapNeutral, -b, -b},
+                 {b, kTrapNeutral, b},
+                 {0, a, kTrapConflict},
+                 {kTrapConflict, a, kTrapConflict}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MergeTrapValues(c.first, c.second), c.merged) << c.first << " with " << c.second;
+}
+
+TEST_F(ItemTrapTest, AnItemPartTrapsAgainstWhatLiesBehindIt) {
+    ItemRecord* magenta = Box(10, 10, 100, 100, kColorMagenta);
+    ItemRecord* cyan = Box(40, 40, 140, 140, kColorCyan);  // in front, over the magenta box's corner
+    std::uint16_t overprint = 9;
+    const TrapValue v = Query(cyan, kTrapPartBackground, &overprint);
+    EXPECT_NE(v, 0) << "a trap against the magenta box";
+    EXPECT_LE(std::abs(v), kAuto);
+    EXPECT_EQ(overprint, 0);
+    EXPECT_EQ(GetTrapState().backgroundColor, kColorMagenta);
+    EXPECT_TRUE(GetTrapState().flags & kTrapWhiteMet) << "and its edge meets the paper too";
+
+    // Alone on the paper, with Ignore White, it overprints nothing but
+    // needs no trap.
+    ItemRecord* alone = Box(200, 200, 260, 260, kColorCyan);
+    EXPECT_EQ(Query(alone, kTrapPartBackground, &overprint), 0);
+    EXPECT_EQ(overprint, 1);
+
+    // Solid black in front of the magenta box overprints.
+    ItemRecord* black = Box(20, 20, 60, 60, kColorBlack);
+    EXPECT_EQ(Query(black, kTrapPartBackground, &overprint), 0);
+    EXPECT_EQ(overprint, 1);
+
+    // The item's own codes: knockout, overprint, custom without data.
+    black->trapWord = 2 << 6;
+    EXPECT_EQ(Query(black, kTrapPartBackground, &overprint), 0);
+    EXPECT_EQ(overprint, 0);
+    cyan->trapWord = 1 << 6;
+    EXPECT_EQ(Query(cyan, kTrapPartBackground, &overprint), 0);
+    EXPECT_EQ(overprint, 1);
+    cyan->trapWord = 5 << 6;
+    EXPECT_EQ(Query(cyan, kTrapPartBackground, &overprint), 0);
+    EXPECT_EQ(overprint, 0);
+    ASSERT_EQ(StoreCustomTrapData(false, 0, cyan, Pt(0.5)), kTaggedDone);
+    EXPECT_EQ(Query(cyan, kTrapPartBackground, &overprint), Pt(0.5));
+    cyan->trapWord = 0;
+    (void)magenta;
+}
+
+TEST_F(ItemTrapTest, AFramedBackgroundSpreadsUnderItsFrame) {
+    ItemRecord* box = Box(10, 10, 100, 100, kColorCyan);
+    box->frameWidth = Pt(2);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    EXPECT_EQ(Query(box, kTrapPartBackground), Pt(1));
+    EXPECT_TRUE(GetTrapState().flags & kTrapSpreadUnderFrame);
+    // A registration-coloured frame never traps.
+    box->frameColor = kColorRegistration;
+    EXPECT_EQ(Query(box, kTrapPartFrameOutside), 0);
+    EXPECT_FALSE(GetTrapState().flags & kTrapProcessTrapping);
+}
+
+TEST_F(ItemTrapTest, NothingTrapsWithKnockoutAllOrOnTheScreen) {
+    Box(10, 10, 100, 100, kColorMagenta);
+    ItemRecord* cyan = Box(40, 40, 140, 140, kColorCyan);
+    ASSERT_NE(Query(cyan, kTrapPartBackground), 0);
+    PrintDeviceKind() = kDeviceScreen;
+    EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, kTrapModeCompositeValue, nullptr), 0) << "on the screen";
+    SetPreferences(0xF333, 0, kAuto, kAuto, 0x001E);  // Knockout All
+    std::uint16_t overprint = 9;
+    EXPECT_EQ(Query(cyan, kTrapPartBackground, &overprint), 0);
+    EXPECT_EQ(overprint, 0);
+    EXPECT_EQ(Query(cyan, kTrapPartFrameInside), 0);
+}
+
+}  // namespace
