@@ -1011,6 +1011,28 @@ TEST_F(PsPictures, APicturesContrastApplies) {
 // where the screen shows them: a black stripe down columns 150 to 159 and
 // a band across rows 80 to 89 of a 400 x 300 picture moved 100 points left
 // and 50 up.
+// The Clean 8-bit row decoder keeps its counters in the prolog's dictionary;
+// they must not take the names of the prolog's own words, or the pen word of
+// the next outline leaves its numbers on the stack.
+TEST_F(PsPictures, AnOutlineAfterACleanEightBitPictureSetsItsPen) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    PictureBoxRecord* picture = PictureBox(GreyDib(40, 40, [](int x, int) { return x < 20 ? 0 : 255; }), 40, 40);
+    auto* empty = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(120), Pt(110), Pt(190)}));
+    empty->flags &= static_cast<std::uint16_t>(~0x0001u);
+    empty->backgroundColor = kColorWhite;
+    empty->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    InvalidateItemCaches(empty, kChangeAll);
+    SetOutputFlags(kPortrait | (kPsDataClean8Bit << kPsDataFormatShift));
+    Take();
+    PrintOnPage(std::vector<ItemRecord*>{picture, empty});
+    job = Take();
+    SetOutputFlags(kPortrait);
+    ASSERT_NE(job.find(".5 crs"), std::string::npos);
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "");
+    EXPECT_EQ(r.messages.find("STACK-LEFT"), std::string::npos) << r.messages;
+}
+
 TEST_F(PsPictures, ALargePictureWritesOnlyWhatItsBoxShows) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     struct Case {
