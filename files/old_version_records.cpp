@@ -106,6 +106,23 @@ std::int16_t ConvertOldHJs(Handle* list) {
     return Replace(list, converted);
 }
 
+std::int16_t ReorderOldHJValues(Handle list) {
+    if (list == kNoHandle) return -1;
+    auto* bytes = DerefHandleAs<std::uint8_t>(list);
+    std::vector<std::pair<std::int32_t, std::int32_t>> records;
+    if (!SplitVariableRecords(bytes, GetHandleSize(list), 48, &records)) return -1;
+    for (const auto& record : records) {
+        std::uint8_t* values = bytes + record.first + 20;
+        std::uint8_t old[16];
+        std::memcpy(old, values, 16);
+        std::memcpy(values + 0, old + 8, 4);
+        std::memcpy(values + 4, old + 0, 4);
+        std::memcpy(values + 8, old + 12, 4);
+        std::memcpy(values + 12, old + 4, 4);
+    }
+    return 0;
+}
+
 std::int16_t WidenExceptionOffsets(Handle* table) {
     constexpr std::int32_t kOldHeader = 4 + 28 * 2;
     constexpr std::int32_t kOldLetters = 26 * 2, kNewLetters = 26 * 4;

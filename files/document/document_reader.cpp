@@ -271,20 +271,64 @@ std::int16_t ReadColorSection() {
     return 0;
 }
 
+bool TerminateOldRecordNames(std::uint8_t* bytes, std::int32_t size, std::int32_t fixed);
+
+constexpr std::int32_t kOldStyleFixedSize = 306;  // the published record; its name follows
+
+// The fields older versions left stale in their style sheet records, made
+// what the conversion expects, record by record (each 306 bytes and a
+// NUL-terminated name, padded to even). False when a record runs past the list.
+bool MendOldStyleSheetRecords(std::uint8_t* bytes, std::int32_t size) {
+    std::vector<std::int32_t> starts;
+    for (std::int32_t at = 0; at < size;) {
+        if (size - at <= kOldStyleFixedSize) return false;
+        const void* end = std::memchr(bytes + at + kOldStyleFixedSize, 0,
+                                      static_cast<std::size_t>(size - at - kOldStyleFixedSize));
+        if (!end) return false;
+        starts.push_back(at);
+        const std::int32_t length = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(end) - (bytes + at)) + 1;
+        at += (length + 1) & ~1;
+    }
+    const std::int16_t count = static_cast<std::int16_t>(std::min<std::size_t>(starts.size(), 0x7FFF));
+    for (std::size_t r = 0; r < starts.size(); r++) {
+        std::uint8_t* record = bytes + starts[r];
+        const std::int16_t index = static_cast<std::int16_t>(std::min<std::size_t>(r + 1, 0x7FFF));
+        if (R->version < (R->big ? 57 : 60)) SetLong(record, 32, 0);
+        if (R->version >= 63) continue;
+        if (!R->big && R->version == 62) {
+            std::int16_t sequence;
+            std::memcpy(&sequence, record + 298, 2);
+            if (sequence < 0 || sequence > count) std::memcpy(record + 298, &index, 2);
+        } else if (!R->big || R->version < 58) {
+            // The shade bits of the character attributes moved to the top of their byte.
+            record[15] = static_cast<std::uint8_t>((record[15] & 7) << 5);
+            std::memcpy(record + 298, &index, 2);
+        }
+        std::memset(record + 300, 0, 6);
+    }
+    return true;
+}
+
 // Older files keep one list of style sheets in the published layout.
 std::int16_t ReadOldStyleSheets() {
     Handle list = kNoHandle;
     std::int16_t error = GetHandle(&list);
     if (error) return error;
-    if (R->big && GetHandleSize(list) > 0 &&
-        !SwapRecordByTemplate(DerefHandle(list), R->version < 58 ? 7 : 32, GetHandleSize(list), kFromFileForm))
+    const std::int32_t size = GetHandleSize(list);
+    if (R->big && size > 0 &&
+        (!SwapRecordByTemplate(DerefHandle(list), R->version < 58 ? 7 : 32, size, kFromFileForm) ||
+         !TerminateOldRecordNames(DerefHandleAs<std::uint8_t>(list), size, kOldStyleFixedSize)))
         error = Bad();
+    if (!error && !MendOldStyleSheetRecords(DerefHandleAs<std::uint8_t>(list), size)) error = Bad();
     Handle characters = kNoHandle;
     if (!error && ConvertOldStyleSheets(&list, &characters) != 0) error = Bad();
     if (error) {
         if (list) FreeHandle(list);
         return error;
     }
+    // Keyboard equivalents of older files are the other platform's keys.
+    ConvertRecordCodes(list, kParaStyleRecordSize, 0);
+    ConvertRecordCodes(characters, kCharStyleRecordSize, 0);
     const Handle old = GetDocumentTable(R->document, kTableParaStyles);
     for (std::int32_t r = 0; old != kNoHandle && r < GetHandleSize(old) / kParaStyleRecordSize; r++) {
         Handle tabs = static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(old), r * kParaStyleRecordSize + 92));
@@ -415,6 +459,7 @@ std::int16_t ReadOldHJs() {
         (!SwapRecordByTemplate(DerefHandle(list), 8, GetHandleSize(list), kFromFileForm) ||
          !TerminateOldRecordNames(DerefHandleAs<std::uint8_t>(list), GetHandleSize(list), 48)))
         error = Bad();
+    if (!error && R->version <= 55 && GetHandleSize(list) > 0 && ReorderOldHJValues(list) != 0) error = Bad();
     if (!error && GetHandleSize(list) > 0 && ConvertOldHJs(&list) != 0) error = Bad();
     if (error) {
         FreeHandle(list);

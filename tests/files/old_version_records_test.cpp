@@ -110,6 +110,42 @@ TEST(OldHJs, SettingsMoveAndALongNameIsCut) {
     FreeHandle(list);
 }
 
+// Records of versions up to 55 keep their four values from 20 in another
+// order: each record of the list has them moved; a list whose name runs past
+// its end is left as it was.
+TEST(OldHJs, TheValuesOfVersion55RecordsMoveToTheirLaterPlaces) {
+    Bytes list;
+    for (std::uint8_t r = 0; r < 2; r++) {
+        Bytes record(48, 0);
+        for (int i = 0; i < 48; i++) record[i] = static_cast<std::uint8_t>(i + r);
+        list.insert(list.end(), record.begin(), record.end());
+        list.insert(list.end(), {'H', static_cast<std::uint8_t>('0' + r), 0, 0});  // the name, padded to even
+    }
+    Handle h = HandleOf(list);
+    ASSERT_EQ(ReorderOldHJValues(h), 0);
+    const Bytes moved = BytesOf(h);
+    ASSERT_EQ(moved.size(), list.size());
+    for (std::size_t r = 0; r < 2; r++) {
+        const std::size_t base = r * 52;
+        // New 20 from old 28, 24 from 20, 28 from 32, 32 from 24.
+        for (const auto& [to, from] : {std::pair{20, 28}, std::pair{24, 20}, std::pair{28, 32}, std::pair{32, 24}})
+            for (int b = 0; b < 4; b++) EXPECT_EQ(moved[base + to + b], list[base + from + b]) << r << " at " << to;
+        for (std::size_t at = 0; at < 52; at++)
+            if (at < 20 || at >= 36) {
+                EXPECT_EQ(moved[base + at], list[base + at]) << r << " at " << at;
+            }
+    }
+    FreeHandle(h);
+
+    Bytes damaged = list;
+    damaged.resize(damaged.size() - 2);
+    damaged.back() = 'x';  // the second name never ends
+    h = HandleOf(damaged);
+    EXPECT_EQ(ReorderOldHJValues(h), -1);
+    EXPECT_EQ(BytesOf(h), damaged);
+    FreeHandle(h);
+}
+
 TEST(OldStyleSheets, AnEmptyListAndARecordCutShort) {
     Handle list = HandleOf(Bytes{});
     Handle characters = kNoHandle;

@@ -1001,3 +1001,143 @@ TEST_F(OlderDocumentTest, StyleTablesOfAWrongSizeAreRefused) {
         EXPECT_EQ(after, file);
     }
 }
+
+namespace {
+
+// The style sheets and format pools of a file before version 64 as the
+// layout's byte order stores them: two style sheet records of the published
+// layout (the second with a keyboard equivalent of the other platform and
+// the given sequence word), two character and two paragraph formats.
+struct OlderTables {
+    Bytes styles, characters, paragraphs;
+    std::uint8_t shade = 0;  // the first record's shade byte as stored
+};
+
+OlderTables OlderStyleTables(const Layout& l, bool big, std::uint16_t sequence) {
+    const std::vector<fields::RecordMap> maps = fields::OlderRecords();
+    const auto map = [&](std::int16_t id) {
+        return *std::find_if(maps.begin(), maps.end(), [id](const fields::RecordMap& m) { return m.templateId == id; });
+    };
+    OlderTables t;
+    for (int r = 0; r < 2; r++) {
+        Bytes record = fields::Record(l, big, map(7), r, r == 0 ? "Normal" : "Caf\xE4 Head");
+        l.Set16(record, 0, static_cast<std::uint16_t>(0x0100 + r + 1));  // the sheet's number
+        l.Set16(record, 288, r == 1 ? 0x7A10 : 0);                        // F1 ...
+        l.Set16(record, 290, r == 1 ? 0x0100 : 0);                        // ... with command
+        l.Set16(record, 292, 0);                                          // based on none
+        l.Set16(record, 298, sequence == 0 ? static_cast<std::uint16_t>(r + 1) : sequence);
+        if (r == 0) t.shade = record[15];
+        t.styles.insert(t.styles.end(), record.begin(), record.end());
+        const Bytes character = fields::Record(l, big, map(10), r, "");
+        t.characters.insert(t.characters.end(), character.begin(), character.end());
+        const Bytes paragraph = fields::Record(l, big, map(11), r, "");
+        t.paragraphs.insert(t.paragraphs.end(), paragraph.begin(), paragraph.end());
+    }
+    return t;
+}
+
+// A file of a version before 64 with those tables and two empty spreads.
+Bytes OlderTablesFile(const Layout& l0, bool big, std::uint16_t version, const OlderTables& t) {
+    Layout l = l0;
+    std::uint32_t stamps[3];
+    GetApplicationStamps(stamps);
+    const bool longHeader = big ? version >= 58 : version >= 62;
+    Bytes header(longHeader ? 312 : 272, 0);
+    l.Set16(header, 44, 1);                  // document spreads
+    l.Set32(header, 46, Pt(792) + Pt(72));   // spread height
+    l.Set32(header, 50, Pt(612) + Pt(72));   // spread width
+    header[97] = 1;                          // master spreads
+    l.Set32(header, 72, Pt(12));             // gutter
+    l.Set16(header, 146, 10);                // creator version
+    l.Set32(header, 148, stamps[0]);
+    l.Set32(header, 152, stamps[1]);
+    l.Set16(header, 166, 1);                 // master pages
+    l.Set32(header, 168, Pt(612));           // page width
+    l.Set32(header, 172, Pt(792));           // page height
+    if (longHeader) {
+        // The longer header's own fields, each with a value of its own.
+        const std::vector<fields::RecordMap> maps = fields::OlderRecords();
+        const auto& tail = *std::find_if(maps.begin(), maps.end(), [](const fields::RecordMap& m) { return m.templateId == 4; });
+        const Bytes fieldsOnly = fields::Record(l, big, tail, 0, "");
+        std::copy(fieldsOnly.begin() + 264, fieldsOnly.end(), header.begin() + 264);
+    }
+    l.Block({0, 0, 0, static_cast<std::uint8_t>(version)});  // saved by
+    l.Block();                                                // print record
+    if (big) l.Block({5, 'L', 'a', 's', 'e', 'r'});
+    else l.Block({'L', 'a', 's', 'e', 'r', 0});
+    l.Block();  // auxiliary dictionary
+    l.Block();  // font list
+    l.Block();  // colour table
+    l.Block();  // its trapping
+    l.Block(t.styles);
+    l.Block();  // H&Js
+    l.Block();  // tool defaults
+    l.Block(t.characters);
+    l.Block(t.paragraphs);
+    l.Block();  // tagged data
+    OldSpread(l, version, Pt(612), 0, !big);
+    OldSpread(l, version, Pt(612), 0, !big);
+    for (int b = 0; b < 6; b++) l.Block();  // no tables of its own
+    return l.File(version, header);
+}
+
+// Style sheets and format pools of versions before 64 read the same from a
+// file of the other byte order as from its twin of this one: numbers
+// swapped, names NUL-terminated in this platform's characters, keyboard
+// equivalents made this platform's keys (in either byte order), and the
+// stale fields of the older versions mended alike.
+TEST_F(OlderDocumentTest, OlderStyleTablesFromEitherByteOrderReadTheSame) {
+    const struct {
+        std::uint16_t mm, ii;
+        std::uint16_t sequence;  // as stored; 0 for the record's own number
+        bool older;              // the shade moves and the value at 32 goes
+    } pairs[] = {{56, 59, 0x7777, true}, {60, 62, 0, false}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.mm);
+        Layout intel(false, 2), motorola(true, 2);
+        const OlderTables ti = OlderStyleTables(intel, false, pair.sequence);
+        const OlderTables tm = OlderStyleTables(motorola, true, pair.sequence);
+        std::int16_t error = 0;
+        const std::int16_t a = Open(OlderTablesFile(intel, false, pair.ii, ti), "older-ii" + std::to_string(pair.ii) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        const std::int16_t b = Open(OlderTablesFile(motorola, true, pair.mm, tm), "older-mm" + std::to_string(pair.mm) + ".zvd", &error);
+        ASSERT_EQ(error, 0) << "the other byte order";
+        DocumentRecord* da = GetDocumentRecord(a);
+        DocumentRecord* db = GetDocumentRecord(b);
+        EXPECT_EQ(std::memcmp(&da->settings, &db->settings, 488), 0);
+
+        Bytes pa = HandleBytes(GetDocumentTable(da, kTableParaStyles)), pb = HandleBytes(GetDocumentTable(db, kTableParaStyles));
+        ASSERT_EQ(pb.size(), 2u * 244);
+        ASSERT_EQ(pa.size(), pb.size());
+        for (int r = 0; r < 2; r++) {
+            Handle ta, tb;
+            std::memcpy(&ta, &pa[r * 244 + 92], 4);
+            std::memcpy(&tb, &pb[r * 244 + 92], 4);
+            EXPECT_EQ(HandleBytes(ta), HandleBytes(tb)) << "the tab list of sheet " << r;
+            std::memset(&pa[r * 244 + 92], 0, 4);
+            std::memset(&pb[r * 244 + 92], 0, 4);
+        }
+        EXPECT_EQ(pb, pa);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&pb[244])), "Caf\xE4 Head");
+        EXPECT_EQ(intel.Get16(pb, 244 + 64), 0x70) << "F1";
+        EXPECT_EQ(intel.Get16(pb, 244 + 66), 0x3B00 | 0x100 | 8) << "with Ctrl";
+        EXPECT_EQ(intel.Get16(pb, 244 + 74), 2) << "the sequence word";
+
+        const Bytes ca = HandleBytes(GetDocumentTable(da, kTableCharStyles)), cb = HandleBytes(GetDocumentTable(db, kTableCharStyles));
+        ASSERT_EQ(cb.size(), 140u);
+        EXPECT_EQ(cb, ca);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(cb.data())), "Normal");
+        const std::uint16_t shadeWord = intel.Get16(cb, 84 + 14);
+        const std::uint8_t stored = ti.shade;
+        EXPECT_EQ(shadeWord, pair.older ? (stored & 7) << 2 : (stored & 3) | (stored >> 5) << 2) << "the shade bits";
+        EXPECT_EQ(intel.Get32(cb, 84 + 32) == 0, pair.older) << "the value at 32 of the older record";
+
+        for (const auto& [table, size] : {std::pair{kTableCharFormats, 64u}, std::pair{kTableParaFormats, 100u}}) {
+            const Bytes fa = HandleBytes(GetDocumentTable(da, table)), fb = HandleBytes(GetDocumentTable(db, table));
+            ASSERT_EQ(fb.size(), 2u * size);
+            EXPECT_EQ(fb, fa) << size;
+        }
+    }
+}
+
+}  // namespace
