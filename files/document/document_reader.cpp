@@ -12,6 +12,7 @@
 
 #include "colour/colour_list.h"
 #include "colour/colour_validation.h"
+#include "colour/packed_colours.h"
 #include "editing/dash_stripe.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
@@ -241,14 +242,50 @@ std::int16_t ReadFontLists() {
     return 0;
 }
 
+// An old colour table of the other byte order in this one's form: the
+// header's numbers and its bitmap of ids, then per colour the fixed part
+// (its size by the table's version) through the template of the file's
+// version and the length-prefixed name made NUL-terminated in this
+// platform's characters, in the same room. False when a colour runs past
+// the table.
+bool SwapOldColorTable(Handle table) {
+    const std::int32_t size = GetHandleSize(table);
+    auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    const std::int32_t head = R->version >= 64 ? 4 : 2;
+    if (size < head + 32) return false;
+    if (R->version >= 64) SwapRecordByTemplate(bytes + 2, kSwapAll16, 2, kFromFileForm);
+    SwapRecordByTemplate(bytes + head, kSwapAll32, 32, kFromFileForm);
+    const std::int16_t templateId = R->version >= 64 ? 49 : R->version == 62 ? 5 : 40;
+    const std::int32_t fixed = bytes[0] == 0 ? 40 : bytes[0] <= 2 ? 48 : 50;
+    std::int32_t at = head + 32;
+    for (std::int32_t c = 0; c < bytes[1]; c++) {
+        if (size - at < fixed + 1 || size - at - fixed < 1 + bytes[at + fixed]) return false;
+        const std::int32_t room = (1 + bytes[at + fixed] + 1) & ~1;
+        if (!SwapRecordByTemplate(bytes + at, templateId, fixed, kFromFileForm)) return false;
+        ConvertStringCharset(bytes + at + fixed, kFromFileForm);
+        at += fixed + room;
+    }
+    return true;
+}
+
 std::int16_t ReadColorSection() {
     Handle colours = kNoHandle;
     std::int16_t error = GetHandle(&colours);
     if (error) return error;
-    const bool current = GetHandleSize(colours) >= 4 && std::memcmp(DerefHandle(colours), "CLST", 4) == 0;
-    if (!current && R->version >= 48) {
-        // The trapping block of an old table; old tables convert in the
-        // colour subsystem, so an old table is kept as stored until then.
+    const auto isList = [](Handle h) { return GetHandleSize(h) >= 4 && std::memcmp(DerefHandle(h), "CLST", 4) == 0; };
+    const bool storedList = isList(colours);
+    if (!storedList && GetHandleSize(colours) > 0) {
+        // An old table becomes a colour list in its handle; one the upgrade
+        // cannot take is kept as it was read, and the document keeps its colours.
+        if (R->big && !SwapOldColorTable(colours)) {
+            FreeHandle(colours);
+            return Bad();
+        }
+        UpgradeColorTable(colours, false);
+    }
+    const bool current = isList(colours);
+    if (!storedList && R->version >= 48) {
+        // The trapping block of an old table; its trap settings are not taken over.
         Handle trapping = kNoHandle;
         error = GetHandle(&trapping);
         if (trapping) FreeHandle(trapping);

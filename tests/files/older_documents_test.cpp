@@ -22,6 +22,7 @@
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
+#include "colour/colour_models.h"
 #include "model/document.h"
 #include "model/spread.h"
 #include "files/old_version_records.h"
@@ -1009,7 +1010,7 @@ namespace {
 // layout (the second with a keyboard equivalent of the other platform and
 // the given sequence word), two character and two paragraph formats.
 struct OlderTables {
-    Bytes styles, characters, paragraphs;
+    Bytes styles, characters, paragraphs, colours;
     std::uint8_t shade = 0;  // the first record's shade byte as stored
 };
 
@@ -1067,8 +1068,8 @@ Bytes OlderTablesFile(const Layout& l0, bool big, std::uint16_t version, const O
     else l.Block({'L', 'a', 's', 'e', 'r', 0});
     l.Block();  // auxiliary dictionary
     l.Block();  // font list
-    l.Block();  // colour table
-    l.Block();  // its trapping
+    l.Block(t.colours);
+    l.Block();  // the colours' trapping
     l.Block(t.styles);
     l.Block();  // H&Js
     l.Block();  // tool defaults
@@ -1138,6 +1139,71 @@ TEST_F(OlderDocumentTest, OlderStyleTablesFromEitherByteOrderReadTheSame) {
             EXPECT_EQ(fb, fa) << size;
         }
     }
+}
+
+// An old colour table (version 4) of two colours as the layout stores it;
+// the second colour's name holds a character of the other platform's set.
+Bytes OldColourTable(const Layout& l, bool big) {
+    Bytes t(34, 0);
+    t[0] = 4;
+    t[1] = 2;
+    l.Set32(t, 2, 1u << 9 | 1u << 10);  // ids 9 and 10
+    const std::string names[2] = {"Sky", "Caf\xE4 Red"};
+    for (std::uint8_t r = 0; r < 2; r++) {
+        Bytes c(50, 0);
+        c[0] = static_cast<std::uint8_t>(9 + r);
+        for (int w = 0; w < 3; w++) l.Set16(c, 2 + 2 * w, static_cast<std::uint16_t>(0x1234 * (w + 1) + 0x0F0F * r));
+        c[35] = 1;  // RGB
+        l.Set16(c, 48, 0xFFFF);
+        if (big) c.push_back(static_cast<std::uint8_t>(names[r].size()));
+        for (const char ch : names[r]) c.push_back(big && ch == '\xE4' ? 0x8A : static_cast<std::uint8_t>(ch));
+        if (!big) c.push_back(0);
+        if (c.size() % 2) c.push_back(0);
+        t.insert(t.end(), c.begin(), c.end());
+    }
+    return t;
+}
+
+// An old colour table becomes the document's colours, read the same from a
+// file of the other byte order (its numbers swapped by the template of its
+// version, its names NUL-terminated in this platform's characters) as from
+// its twin of this one. A colour running past the table refuses the file.
+TEST_F(OlderDocumentTest, OldColourTablesFromEitherByteOrderReadTheSame) {
+    InitColorModelRegistry();  // as at start-up: colours are made through their models
+    const std::uint16_t pairs[][2] = {{60, 62}, {62, 62}};
+    for (const auto& [mm, ii] : pairs) {
+        SCOPED_TRACE(mm);
+        Layout intel(false, 2), motorola(true, 2);
+        OlderTables ti, tm;
+        ti.colours = OldColourTable(intel, false);
+        tm.colours = OldColourTable(motorola, true);
+        std::int16_t error = 0;
+        const std::int16_t a = Open(OlderTablesFile(intel, false, ii, ti), "colours-ii" + std::to_string(mm) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        const std::int16_t b = Open(OlderTablesFile(motorola, true, mm, tm), "colours-mm" + std::to_string(mm) + ".zvd", &error);
+        ASSERT_EQ(error, 0) << "the other byte order";
+        const Handle la = GetDocumentRecord(a)->colorList, lb = GetDocumentRecord(b)->colorList;
+        for (const ColorId id : {ColorId{9}, ColorId{10}}) {
+            ColorInfoRecord ia{}, ib{};
+            ASSERT_TRUE(FillColorInfo(la, id, &ia)) << id;
+            ASSERT_TRUE(FillColorInfo(lb, id, &ib)) << id;
+            EXPECT_EQ(std::memcmp(&ia, &ib, sizeof ia), 0) << id;
+            EXPECT_EQ(+ib.rgb[1], 0x1234 * 2 + 0x0F0F * (id - 9)) << id;
+        }
+        ColorInfoRecord red{};
+        ASSERT_TRUE(FillColorInfo(lb, 10, &red));
+        EXPECT_STREQ(red.name, "Caf\xE4 Red");
+        EXPECT_EQ(HandleBytes(lb), HandleBytes(la));
+    }
+
+    Layout motorola(true, 2);
+    OlderTables damaged;
+    damaged.colours = OldColourTable(motorola, true);
+    damaged.colours[34 + 50] = 200;  // the first name runs past the table
+    const Bytes file = OlderTablesFile(motorola, true, 60, damaged);
+    std::int16_t error = 0;
+    EXPECT_EQ(Open(file, "colours-damaged.zvd", &error), -1);
+    EXPECT_EQ(error, kErrorBadFileFormat);
 }
 
 }  // namespace

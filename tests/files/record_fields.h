@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_info.h"
 #include "editing/dash_stripe.h"
 #include "print/print_settings.h"
 #include "stored_layouts.h"
@@ -223,6 +224,16 @@ inline std::vector<RecordMap> OlderRecords() {
         std::erase_if(m.fields, [](const Field& f) { return f.at >= 2 + offsetof(P, tabList); });
         TabStops(m.fields, 90, 20);
         for (std::size_t at = 250; at < 256; at++) m.fields.push_back({at, 1});
+        maps.push_back(m);
+    }
+    for (const std::int16_t id : {49, 5, 40}) {
+        // The fixed part of a colour of an old colour table.
+        using C = ColorInfoRecord;
+        RecordMap m{"older colour", id, 50, 50, {}};
+        Add(m.fields, 0, {{offsetof(C, id), 1}, {offsetof(C, screen), 1}});
+        for (std::size_t w = 0; w < 14; w++) m.fields.push_back({offsetof(C, rgb) + 2 * w, 2});
+        for (std::size_t b = offsetof(C, zero30); b < offsetof(C, marker); b++) m.fields.push_back({b, 1});
+        m.fields.push_back({offsetof(C, marker), 2});
         maps.push_back(m);
     }
     for (const std::int16_t id : {4, 39}) {
