@@ -524,21 +524,56 @@ void FreeToolDefaults(Handle tools) {
     FreeHandle(tools);
 }
 
+// A tool's default of the other byte order, by the kind of its entry: the
+// Zoom tool's three values, an item's stored head and its kind's own part
+// (a group's default is kept as it is). At version 64 an item default's
+// frame style word also held the arrowheads in its high bits.
+bool SwapToolDefault(Handle entry, std::int16_t kind) {
+    const std::int32_t size = GetHandleSize(entry);
+    auto* bytes = DerefHandleAs<std::uint8_t>(entry);
+    if (size <= 0) return true;
+    if (kind == -1) return SwapRecordByTemplate(bytes, kSwapAll32, std::min(size, 12), kFromFileForm) != 0;
+    if (kind != kItemPlain && kind != kItemTextBox && kind != kItemPictureBox && kind != kItemModule) return true;
+    if (!SwapRecordByTemplate(bytes, 63, std::min(size, kItemHeadSize), kFromFileForm)) return false;
+    const std::int16_t partTemplate = kind == kItemTextBox ? 64 : kind == kItemPictureBox ? 65 : 66;
+    const std::int32_t part = kind == kItemTextBox ? 68 : kind == kItemPictureBox ? 124 : 8;
+    if (kind != kItemPlain && size > kItemHeadSize &&
+        !SwapRecordByTemplate(bytes + kItemHeadSize, partTemplate, std::min(size - kItemHeadSize, part), kFromFileForm))
+        return false;
+    if (R->version == 64 && size >= 64) {
+        std::uint16_t style;
+        std::memcpy(&style, bytes + 62, 2);
+        bytes[60] = static_cast<std::uint8_t>((bytes[60] & ~0x3C) | ((style >> 8) & 0x0F) << 2);
+        const std::int16_t low = static_cast<std::int8_t>(style & 0xFF);
+        std::memcpy(bytes + 62, &low, 2);
+    }
+    return true;
+}
+
 std::int16_t ReadToolDefaults() {
     Handle tools = kNoHandle;
     std::int16_t error = GetHandle(&tools);
     if (error) return error;
     if (R->version < 64) {
         // Older documents keep one record of tool settings: from version 48
-        // it becomes the document's own tool defaults (a record of the other
-        // byte order is not carried over).
-        if (R->version >= 48 && !R->big && R->document == CurrentDocument) ConvertOldToolDefaults(R->version, tools);
+        // it becomes the document's own tool defaults.
+        if (R->version >= 48 && R->document == CurrentDocument) {
+            const std::int32_t size = GetHandleSize(tools);
+            // A record of another size is not taken (the conversion says so).
+            if (!R->big || size != kOldToolDefaultsSize || SwapRecordByTemplate(DerefHandle(tools), 9, size, kFromFileForm))
+                ConvertOldToolDefaults(R->version, tools);
+        }
         FreeHandle(tools);
         return 0;
     }
     const std::int32_t size = GetHandleSize(tools);
-    std::int32_t count = size >= 4 ? Long(DerefHandleAs<std::uint8_t>(tools), 0) : -1;
-    if (R->big) count = StreamLong(kDocumentStream, count);
+    if (R->big && size >= 4) {
+        // The count and each entry's tool and kind.
+        SwapRecordByTemplate(DerefHandle(tools), kSwapAll32, 4, kFromFileForm);
+        for (std::int32_t at = 4; at + 8 <= size; at += 8)
+            SwapRecordByTemplate(DerefHandleAs<std::uint8_t>(tools) + at, kSwapAll16, 4, kFromFileForm);
+    }
+    const std::int32_t count = size >= 4 ? Long(DerefHandleAs<std::uint8_t>(tools), 0) : -1;
     if (count < 0 || std::int64_t{count} * 8 + 4 != size) {
         FreeHandle(tools);
         return Bad();
@@ -547,7 +582,16 @@ std::int16_t ReadToolDefaults() {
     for (std::int32_t e = 0; e < count && !error; e++) {
         Handle entry = kNoHandle;
         error = GetHandle(&entry);
-        if (!error) SetLong(DerefHandleAs<std::uint8_t>(tools), 4 + e * 8 + 4, static_cast<std::int32_t>(entry));
+        if (!error && R->big) {
+            std::int16_t kind;
+            std::memcpy(&kind, DerefHandleAs<std::uint8_t>(tools) + 4 + e * 8 + 2, 2);
+            if (!SwapToolDefault(entry, kind)) error = Bad();
+        }
+        if (error) {
+            if (entry) FreeHandle(entry);
+            break;
+        }
+        SetLong(DerefHandleAs<std::uint8_t>(tools), 4 + e * 8 + 4, static_cast<std::int32_t>(entry));
     }
     if (error) {
         FreeToolDefaults(tools);

@@ -35,6 +35,7 @@
 #include "typography/kerning_tables.h"
 #include "system/module/module.h"
 #include "shell/model_services_shell.h"
+#include "shell/tool_defaults.h"
 #include "record_fields.h"
 #include "stored_layouts.h"
 #include "text/scratch_file.h"
@@ -396,6 +397,7 @@ struct TableBlocks {
     std::vector<Bytes> tabs;
     Bytes characters, hjs, dashes, lists;
     Bytes printSetup, secondPrint;  // the print settings block and the second print record
+    std::vector<Bytes> toolDefaults;  // the directory and its defaults; none when empty
 };
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
@@ -425,7 +427,10 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
         l.Block();                           // dashes
         l.Block();                           // lists
     }
-    l.Block({0, 0, 0, 0});                   // no tool defaults
+    if (tables && !tables->toolDefaults.empty())
+        for (const Bytes& block : tables->toolDefaults) l.Block(block);
+    else
+        l.Block({0, 0, 0, 0});               // no tool defaults
     l.Block();
     l.Block();
     l.Block();
@@ -1010,7 +1015,7 @@ namespace {
 // layout (the second with a keyboard equivalent of the other platform and
 // the given sequence word), two character and two paragraph formats.
 struct OlderTables {
-    Bytes styles, characters, paragraphs, colours;
+    Bytes styles, characters, paragraphs, colours, tools;
     std::uint8_t shade = 0;  // the first record's shade byte as stored
 };
 
@@ -1072,7 +1077,7 @@ Bytes OlderTablesFile(const Layout& l0, bool big, std::uint16_t version, const O
     l.Block();  // the colours' trapping
     l.Block(t.styles);
     l.Block();  // H&Js
-    l.Block();  // tool defaults
+    l.Block(t.tools);
     l.Block(t.characters);
     l.Block(t.paragraphs);
     l.Block();  // tagged data
@@ -1204,6 +1209,165 @@ TEST_F(OlderDocumentTest, OldColourTablesFromEitherByteOrderReadTheSame) {
     std::int16_t error = 0;
     EXPECT_EQ(Open(file, "colours-damaged.zvd", &error), -1);
     EXPECT_EQ(error, kErrorBadFileFormat);
+}
+
+// A document's tool defaults as the layout stores them: the directory (a
+// count, then each tool's number and kind) and one block per tool holding
+// its default, made from the native bytes given. The other byte order's
+// blocks are the native ones taken to its form by the record templates.
+std::vector<Bytes> ToolDefaultBlocks(const Layout& l, bool big, const std::vector<std::pair<std::uint16_t, std::int16_t>>& tools,
+                                     const std::vector<Bytes>& defaults) {
+    std::vector<Bytes> blocks(1);
+    l.Put32(blocks[0], static_cast<std::uint32_t>(tools.size()));
+    for (const auto& [tool, kind] : tools) {
+        l.Put16(blocks[0], tool);
+        l.Put16(blocks[0], static_cast<std::uint16_t>(kind));
+        l.Put32(blocks[0], 0x12345678);  // a handle of the other program: meaningless here
+    }
+    for (std::size_t t = 0; t < tools.size(); t++) {
+        Bytes block = defaults[t];
+        const std::int16_t kind = tools[t].second;
+        if (big && kind == -1) {
+            SwapRecordByTemplate(block.data(), kSwapAll32, 12, kToFileForm);
+        } else if (big && kind != 2) {
+            SwapRecordByTemplate(block.data(), 63, 148, kToFileForm);
+            const std::int16_t part = kind == 3 ? 64 : kind == 4 ? 65 : 66;
+            if (kind != 0) SwapRecordByTemplate(block.data() + 148, part, static_cast<std::int32_t>(block.size() - 148), kToFileForm);
+        }
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+// The tool defaults a document of the other byte order carries read as their
+// twin of this byte order: the directory's numbers swapped and each default
+// converted by its kind (the Zoom tool's values, an item's head and its
+// kind's own part). At version 64 an item default's frame style word gives
+// its high bits to the arrowheads.
+TEST_F(OlderDocumentTest, ToolDefaultsFromEitherByteOrderReadTheSame) {
+    const std::vector<std::pair<std::uint16_t, std::int16_t>> tools = {
+        {3, -1}, {12, 0}, {4, 3}, {7, 4}, {40, 5}, {9, 2}};
+    const std::int32_t sizes[] = {12, 148, 148 + 68, 148 + 124, 148 + 8, 148 + 12};
+    std::vector<Bytes> defaults;
+    for (std::size_t t = 0; t < tools.size(); t++) {
+        Bytes d(static_cast<std::size_t>(sizes[t]));
+        for (std::size_t i = 0; i < d.size(); i++) d[i] = static_cast<std::uint8_t>(i * 7 + t * 31 + 1);
+        defaults.push_back(d);
+    }
+    for (const std::uint16_t version : {65, 64}) {
+        SCOPED_TRACE(version);
+        Layout intel(false, 4), motorola(true, 4);
+        TableBlocks ti, tm;
+        ti.toolDefaults = ToolDefaultBlocks(intel, false, tools, defaults);
+        tm.toolDefaults = ToolDefaultBlocks(motorola, true, tools, defaults);
+        CurrentStream(intel, 7, 3, 0, true, {}, false, false, {}, {}, {}, &ti);
+        CurrentStream(motorola, 7, 3, 0, false, {}, false, false, {}, {}, {}, &tm);
+        std::int16_t error = 0;
+        const std::string suffix = std::to_string(version) + ".zvd";
+        const std::int16_t a = Open(intel.File(version, CurrentHeader(intel, 7, 3)), "tools-ii" + suffix, &error);
+        ASSERT_EQ(error, 0);
+        const std::int16_t b = Open(motorola.File(version, CurrentHeader(motorola, 7, 3)), "tools-mm" + suffix, &error);
+        ASSERT_EQ(error, 0) << "the other byte order";
+        for (const std::int16_t slot : {a, b}) {
+            SCOPED_TRACE(slot == a ? "this byte order" : "the other byte order");
+            const Handle directory = GetDocumentTable(GetDocumentRecord(slot), kTableToolDefaults);
+            ASSERT_EQ(CountToolDefaultEntries(directory), static_cast<std::int32_t>(tools.size()));
+            const auto* entries = reinterpret_cast<const ToolDefaultsEntry*>(DerefHandleAs<std::uint8_t>(directory) + 4);
+            for (std::size_t t = 0; t < tools.size(); t++) {
+                EXPECT_EQ(+entries[t].tool, tools[t].first) << t;
+                EXPECT_EQ(+entries[t].kind, static_cast<std::uint16_t>(tools[t].second)) << t;
+                Bytes expected = defaults[t];
+                if (slot == b && version == 64 && tools[t].second >= 0 && tools[t].second != 2) {
+                    const std::uint16_t style = static_cast<std::uint16_t>(expected[62] | expected[63] << 8);
+                    expected[60] = static_cast<std::uint8_t>((expected[60] & ~0x3C) | ((style >> 8) & 0x0F) << 2);
+                    expected[62] = static_cast<std::uint8_t>(style);
+                    expected[63] = (style & 0x80) ? 0xFF : 0;
+                }
+                EXPECT_EQ(HandleBytes(static_cast<Handle>(entries[t].handle)), expected) << "the default of tool " << tools[t].first;
+            }
+        }
+    }
+}
+
+// The tool settings record of an older document as the layout stores it:
+// two line blocks, the text box block, four picture box blocks and the
+// Zoom values, each value its own.
+Bytes OldToolSettings(const Layout& l) {
+    Bytes r(442, 0);
+    const auto runaround = [&](std::size_t at, std::uint8_t kind) {
+        r[at] = kind;
+        for (int v = 0; v < 5; v++) l.Set32(r, at + 2 + 4 * v, Pt(1 + v) + static_cast<std::uint32_t>(at));
+    };
+    const auto frame = [&](std::size_t at) {
+        l.Set32(r, at, Pt(2) + static_cast<std::uint32_t>(at));
+        l.Set32(r, at + 4, 0x8000 + static_cast<std::uint32_t>(at));
+        r[at + 8] = 2;
+        r[at + 9] = 0x80;
+    };
+    for (std::size_t line : {0u, 34u}) {
+        r[line] = 0x05;
+        r[line + 1] = 3;
+        l.Set32(r, line + 2, Pt(3) + static_cast<std::uint32_t>(line));
+        r[line + 6] = 2;
+        l.Set32(r, line + 8, 0x4000 + static_cast<std::uint32_t>(line));
+        runaround(line + 12, 0);
+    }
+    l.Set32(r, 68, Pt(15));
+    r[68 + 4] = 3;  // columns
+    r[68 + 5] = 1;
+    l.Set32(r, 68 + 8, Pt(9));
+    for (int v = 0; v < 6; v++) l.Set32(r, 68 + 12 + 4 * v, Pt(1) + static_cast<std::uint32_t>(v));
+    r[68 + 36] = 2;
+    l.Set32(r, 68 + 38, 0x2000);
+    frame(68 + 42);
+    runaround(68 + 52, 2);
+    for (std::size_t box : {142u, 214u, 286u, 358u}) {
+        for (int v = 0; v < 6; v++) l.Set32(r, box + 2 + 4 * v, Pt(1 + v) + static_cast<std::uint32_t>(box));
+        r[box + 27] = 2;
+        l.Set32(r, box + 28, 0x1000 + static_cast<std::uint32_t>(box));
+        l.Set32(r, box + 32, Pt(1) + static_cast<std::uint32_t>(box));
+        l.Set32(r, box + 36, Pt(1) + 2 * static_cast<std::uint32_t>(box));
+        frame(box + 40);
+        runaround(box + 50, 3);
+    }
+    l.Set32(r, 430, Pt(800));
+    l.Set32(r, 434, Pt(25));
+    l.Set32(r, 438, Pt(50));
+    return r;
+}
+
+// The tool settings of an older document become its tool defaults the same
+// from a file of the other byte order as from its twin of this one.
+TEST_F(OlderDocumentTest, OlderToolSettingsFromEitherByteOrderReadTheSame) {
+    Layout intel(false, 2), motorola(true, 2);
+    OlderTables ti, tm;
+    ti.tools = OldToolSettings(intel);
+    tm.tools = OldToolSettings(motorola);
+    std::int16_t error = 0;
+    const std::int16_t a = Open(OlderTablesFile(intel, false, 62, ti), "tools-ii62.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const Handle da = GetDocumentTable(GetDocumentRecord(a), kTableToolDefaults);
+    std::vector<Bytes> ia;
+    for (std::int32_t e = 0; e < CountToolDefaultEntries(da); e++)
+        ia.push_back(HandleBytes(static_cast<Handle>(reinterpret_cast<const ToolDefaultsEntry*>(DerefHandleAs<std::uint8_t>(da) + 4)[e].handle)));
+    const std::int16_t b = Open(OlderTablesFile(motorola, true, 60, tm), "tools-mm60.zvd", &error);
+    ASSERT_EQ(error, 0) << "the other byte order";
+    const Handle db = GetDocumentTable(GetDocumentRecord(b), kTableToolDefaults);
+    ASSERT_GT(CountToolDefaultEntries(da), 0);
+    ASSERT_EQ(CountToolDefaultEntries(db), CountToolDefaultEntries(da));
+    const auto* eb = reinterpret_cast<const ToolDefaultsEntry*>(DerefHandleAs<std::uint8_t>(db) + 4);
+    bool zoom = false;
+    for (std::int32_t e = 0; e < CountToolDefaultEntries(db); e++) {
+        const Bytes converted = HandleBytes(static_cast<Handle>(eb[e].handle));
+        EXPECT_EQ(converted, ia[static_cast<std::size_t>(e)]) << "tool " << eb[e].tool;
+        if (eb[e].tool != 3) continue;
+        zoom = true;
+        ASSERT_EQ(converted.size(), 12u);
+        EXPECT_EQ(intel.Get32(converted, 0), Pt(800));
+        EXPECT_EQ(intel.Get32(converted, 4), Pt(25));
+        EXPECT_EQ(intel.Get32(converted, 8), Pt(50));
+    }
+    EXPECT_TRUE(zoom) << "the Zoom tool's values are taken";
 }
 
 }  // namespace
