@@ -33,6 +33,20 @@ std::int16_t ConvertOldHJs(Handle* list);
 // past the list.
 std::int16_t ReorderOldHJValues(Handle list);
 
+// *list: an old font list (a 16-bit count, then per font its 16-bit number
+// and two NUL-terminated names) becomes the current one: after each number
+// the script code of the font's character set and a zero byte. The count and
+// anything after the counted fonts stay. -1, with nothing changed, when a
+// font runs past the list.
+std::int16_t AddFontScriptCodes(Handle* list);
+
+// A face list (a 12-byte header, then per record a 16-bit value, the 32-bit
+// offset of its font in a font list, 8 bytes and three NUL-terminated
+// names) whose font list had AddFontScriptCodes insert two bytes per font:
+// the offset of each of the first `records` records grows by 2 for every
+// record before it. -1, with nothing changed, when a record runs past the list.
+std::int16_t ShiftFontListOffsets(Handle list, std::int32_t records);
+
 // *table: an old exception table (a 32-bit count, 28 16-bit offsets of the
 // word-length blocks for lengths 5 to 32, each block starting with 26
 // big-endian 16-bit offsets of its letter groups) becomes the current table

@@ -237,7 +237,23 @@ std::int16_t ReadFontList(DocumentTable table, bool second) {
 std::int16_t ReadFontLists() {
     std::int16_t error = ReadFontList(kTableFontList1, false);
     if (error) return error;
-    if (R->version >= 63) return ReadFontList(kTableFontList2, true);
+    Handle first = GetDocumentTable(R->document, kTableFontList1);
+    if (R->version < 64 && first != kNoHandle) {
+        // Older lists carry no script codes: each font gets its own.
+        error = AddFontScriptCodes(&first);
+        if (error) return error == -1 ? Bad() : error;
+        SetDocumentTable(R->document, kTableFontList1, first);
+    }
+    if (R->version >= 63) {
+        error = ReadFontList(kTableFontList2, true);
+        if (error) return error;
+        // Its records point into the first list, which has just grown.
+        const Handle second = GetDocumentTable(R->document, kTableFontList2);
+        std::uint16_t fonts = 0;
+        if (GetHandleSize(first) >= 2) std::memcpy(&fonts, DerefHandle(first), 2);
+        if (R->version == 63 && second != kNoHandle && fonts > 0 && ShiftFontListOffsets(second, fonts) != 0) return Bad();
+        return 0;
+    }
     Replace(kTableFontList2, AllocateHandle(0));
     return 0;
 }

@@ -146,6 +146,50 @@ TEST(OldHJs, TheValuesOfVersion55RecordsMoveToTheirLaterPlaces) {
     FreeHandle(h);
 }
 
+// Each font of an old list gets a script code and a zero byte after its
+// number; its face records then point at it again. A font or record
+// running past its list leaves the list as it was.
+TEST(OldFontLists, ScriptCodesGoInAndTheFaceRecordsFollow) {
+    Bytes old = {2, 0};
+    for (const char* family : {"Alpha", "Beta"}) {
+        old.insert(old.end(), {7, 0});
+        old.insert(old.end(), family, family + std::strlen(family) + 1);
+        old.insert(old.end(), {'P', 0});
+    }
+    Handle list = HandleOf(old);
+    ASSERT_EQ(AddFontScriptCodes(&list), 0);
+    Bytes expected = {2, 0, 7, 0, 0, 0, 'A', 'l', 'p', 'h', 'a', 0, 'P', 0, 7, 0, 0, 0, 'B', 'e', 't', 'a', 0, 'P', 0};
+    EXPECT_EQ(BytesOf(list), expected);
+    FreeHandle(list);
+
+    Bytes damaged = old;
+    damaged.resize(damaged.size() - 1);  // the last name never ends
+    list = HandleOf(damaged);
+    EXPECT_EQ(AddFontScriptCodes(&list), -1);
+    EXPECT_EQ(BytesOf(list), damaged);
+    FreeHandle(list);
+
+    // Three face records: the first two point into the widened list.
+    Bytes faces(12, 0);
+    for (std::uint8_t r = 0; r < 3; r++) {
+        const Bytes record = {1, 0, static_cast<std::uint8_t>(2 + 10 * r), 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 'B', 0, 0, 0};
+        faces.insert(faces.end(), record.begin(), record.end());
+    }
+    Handle faceList = HandleOf(faces);
+    ASSERT_EQ(ShiftFontListOffsets(faceList, 2), 0);
+    const Bytes shifted = BytesOf(faceList);
+    EXPECT_EQ(shifted[12 + 2], 2) << "the first record's font has not moved";
+    EXPECT_EQ(shifted[12 + 18 + 2], 12 + 2);
+    EXPECT_EQ(shifted[12 + 36 + 2], 22) << "past the fonts counted";
+    FreeHandle(faceList);
+    faces.pop_back();
+    faces.pop_back();
+    faceList = HandleOf(faces);
+    EXPECT_EQ(ShiftFontListOffsets(faceList, 3), -1);
+    EXPECT_EQ(BytesOf(faceList), faces);
+    FreeHandle(faceList);
+}
+
 TEST(OldStyleSheets, AnEmptyListAndARecordCutShort) {
     Handle list = HandleOf(Bytes{});
     Handle characters = kNoHandle;

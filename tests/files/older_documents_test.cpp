@@ -32,6 +32,7 @@
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
 #include "typography/exception_list_store.h"
+#include "typography/font_lists.h"
 #include "typography/kerning_tables.h"
 #include "system/module/module.h"
 #include "shell/model_services_shell.h"
@@ -1015,7 +1016,7 @@ namespace {
 // layout (the second with a keyboard equivalent of the other platform and
 // the given sequence word), two character and two paragraph formats.
 struct OlderTables {
-    Bytes styles, characters, paragraphs, colours, tools;
+    Bytes styles, characters, paragraphs, colours, tools, fonts, faces;
     std::uint8_t shade = 0;  // the first record's shade byte as stored
 };
 
@@ -1072,7 +1073,8 @@ Bytes OlderTablesFile(const Layout& l0, bool big, std::uint16_t version, const O
     if (big) l.Block({5, 'L', 'a', 's', 'e', 'r'});
     else l.Block({'L', 'a', 's', 'e', 'r', 0});
     l.Block();  // auxiliary dictionary
-    l.Block();  // font list
+    l.Block(t.fonts);
+    if (version >= 63) l.Block(t.faces);
     l.Block(t.colours);
     l.Block();  // the colours' trapping
     l.Block(t.styles);
@@ -1368,6 +1370,78 @@ TEST_F(OlderDocumentTest, OlderToolSettingsFromEitherByteOrderReadTheSame) {
         EXPECT_EQ(intel.Get32(converted, 8), Pt(50));
     }
     EXPECT_TRUE(zoom) << "the Zoom tool's values are taken";
+}
+
+// The font lists of an older document as the layout stores them: two
+// fonts without script codes (names length-prefixed in the other
+// platform's characters for big-endian files), their face records pointing
+// at them in the list as stored, and a character format in use for each.
+void OldFontLists(const Layout& l, bool big, OlderTables* t) {
+    auto name = [big](Bytes& to, const std::string& text) {
+        if (big) to.push_back(static_cast<std::uint8_t>(text.size()));
+        for (char c : text) to.push_back(big && c == '~' ? 0x8A : !big && c == '~' ? 0xE4 : static_cast<std::uint8_t>(c));
+        if (!big) to.push_back(0);
+    };
+    const std::pair<std::uint16_t, std::string> fonts[2] = {{3, "Fr~ktur"}, {4, "Gothic Old"}};
+    l.Put16(t->fonts, 2);
+    for (int i = 0; i < 4; i++) l.Put32(t->faces, 0);
+    t->faces.resize(12);
+    for (const auto& [number, family] : fonts) {
+        const std::uint32_t link = static_cast<std::uint32_t>(t->fonts.size());
+        l.Put16(t->fonts, number);
+        name(t->fonts, family);
+        name(t->fonts, family + "-Roman");
+        l.Put16(t->faces, number);
+        l.Put32(t->faces, link);
+        l.Put32(t->faces, 0);
+        t->faces.insert(t->faces.end(), {1, 2, 1, 2});
+        name(t->faces, family + "-Bold");
+        name(t->faces, "");
+        name(t->faces, "");
+        Bytes format(46, 0);
+        l.Set16(format, 0, 1);        // in use
+        l.Set16(format, 2, number);   // its font
+        l.Set32(format, 6, Pt(12));   // size
+        t->characters.insert(t->characters.end(), format.begin(), format.end());
+    }
+}
+
+// The font lists of older documents are read into the current form in
+// either byte order: a script code after each font's number, and at version
+// 63 the face records pointing at their fonts in the widened list, so that
+// the document's fonts keep their names.
+TEST_F(OlderDocumentTest, OlderFontListsTakeScriptCodesInEitherByteOrder) {
+    for (const std::uint16_t version : {63, 60}) {
+        SCOPED_TRACE(version);
+        std::vector<Bytes> lists;
+        for (const bool big : {false, true}) {
+            SCOPED_TRACE(big ? "the other byte order" : "this byte order");
+            Layout l(big, 2);
+            OlderTables t;
+            OldFontLists(l, big, &t);
+            std::int16_t error = 0;
+            const std::string file = std::string(big ? "fonts-mm" : "fonts-ii") + std::to_string(version) + ".zvd";
+            const std::int16_t slot = Open(OlderTablesFile(l, big, version, t), file, &error);
+            ASSERT_EQ(error, 0);
+            const Handle names = GetDocumentRecord(slot)->fontNameTables[0];
+            const Handle faces = GetDocumentRecord(slot)->fontNameTables[1];
+            EXPECT_EQ(GetFontListCount(names), 2);
+            for (const auto& [number, family] : {std::pair{3, "Fr\xE4ktur"}, std::pair{4, "Gothic Old"}}) {
+                FontNameEntry entry;
+                FontFaceRecord record;
+                ASSERT_TRUE(FindFontEntry(names, faces, static_cast<std::int16_t>(number), &entry, &record)) << number;
+                EXPECT_STREQ(entry.familyName, family);
+                EXPECT_EQ(std::string(entry.postScriptName), family + std::string("-Roman"));
+                if (version == 63) {
+                    EXPECT_EQ(std::string(record.faceNames[0]), family + std::string("-Bold"));
+                }
+            }
+            lists.push_back(HandleBytes(names));
+            lists.push_back(HandleBytes(faces));
+        }
+        EXPECT_EQ(lists[2], lists[0]);
+        EXPECT_EQ(lists[3], lists[1]);
+    }
 }
 
 }  // namespace
