@@ -5,6 +5,7 @@
 #include "geometry/convert/trace_panes.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"
+#include "typography/usage_dialog.h"
 
 std::int16_t* CurrentModuleStatusWord = nullptr;
 
@@ -19,6 +20,7 @@ std::vector<HostFunctionAddress>& Registered() {
         RegisterTableHostFunctions();
         RegisterTracePaneHostFunctions();
         RegisterErrorTextHostFunctions();
+        RegisterUsageHostFunctions();
     }
     return slots;
 }
