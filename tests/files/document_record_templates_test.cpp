@@ -54,14 +54,21 @@ TEST_F(DocumentRecordTemplates, RecordsOfTheOtherByteOrderReadIntoTheNativeRecor
         const std::string names[3] = {m.nameAfter ? "" : "Caf\xE4 Body", m.nameAfter ? "" : std::string(63, 'N'), ""};
         Bytes table, expected;
         const std::size_t stride = fields::Record(little, false, m, 0, "").size();
-        for (int r = 0; r < 3; r++) {
+        const int records = m.single ? 1 : 3;
+        for (int r = 0; r < records; r++) {
             const Bytes stored = fields::Record(big, true, m, r, names[r]);
             table.insert(table.end(), stored.begin(), stored.end());
             const Bytes native = fields::Record(little, false, m, r, names[r]);
             expected.insert(expected.end(), native.begin(), native.end());
         }
+        // A path after a single record stays as the file has it.
+        const Bytes after = {3, 'a', ':', 'b'};
+        if (m.single) {
+            table.insert(table.end(), after.begin(), after.end());
+            expected.insert(expected.end(), after.begin(), after.end());
+        }
         ASSERT_EQ(SwapRecordByTemplate(table.data(), m.templateId, static_cast<std::int32_t>(table.size()), kFromFileForm), 1);
-        for (int r = 0; r < 3; r++) {
+        for (int r = 0; r < records; r++) {
             const std::size_t base = stride * static_cast<std::size_t>(r);
             for (std::size_t f = 0; f < m.fields.size(); f++) {
                 const fields::Field& field = m.fields[f];

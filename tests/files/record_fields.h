@@ -12,6 +12,7 @@
 
 #include "colour/colour_info.h"
 #include "editing/dash_stripe.h"
+#include "pictures/picture_box.h"
 #include "print/print_settings.h"
 #include "stored_layouts.h"
 #include "text/text_records.h"
@@ -76,6 +77,7 @@ struct RecordMap {
     std::vector<Field> fields;
     std::size_t secondNameAt = SIZE_MAX;  // a second name's field, or none
     bool nameAfter = false;  // the name follows the record, padded to even
+    bool single = false;     // one record per block: what follows it is left alone
 };
 
 inline std::vector<RecordMap> CurrentRecords() {
@@ -176,6 +178,17 @@ inline std::vector<RecordMap> CurrentRecords() {
         // The second print record: 82 bytes of 16-bit words.
         RecordMap m{"second print record", 73, 82, 82, {}};
         for (std::size_t at = 0; at < 82; at += 2) m.fields.push_back({at, 2});
+        maps.push_back(m);
+    }
+    {
+        using P = PictureFileRecordHead;
+        RecordMap m{"picture file record", 77, sizeof(P), sizeof(P), {}};
+        m.single = true;
+        Add(m.fields, 0,
+            {{offsetof(P, fileType), 4}, {offsetof(P, flags), 2}, {offsetof(P, modificationDate), 4},
+             {offsetof(P, boundsTop), 4}, {offsetof(P, boundsLeft), 4}, {offsetof(P, boundsBottom), 4},
+             {offsetof(P, boundsRight), 4}, {offsetof(P, volume), 2}, {offsetof(P, directory), 4},
+             {offsetof(P, importInformation), 4}, {offsetof(P, reserved), 2}});
         maps.push_back(m);
     }
     return maps;
