@@ -646,7 +646,11 @@ std::int16_t ReadSharedDataBlocks() {
         return Bad();
     }
     const std::int32_t count = GetHandleSize(table) / 8;
-    for (std::int32_t e = 0; e < count; e++) SetLong(DerefHandleAs<std::uint8_t>(table), e * 8 + 4, 0);
+    for (std::int32_t e = 0; e < count; e++) {
+        // Each entry's two words, of the file's byte order.
+        if (R->big) SwapRecordByTemplate(DerefHandleAs<std::uint8_t>(table) + e * 8, kSwapAll16, 4, kFromFileForm);
+        SetLong(DerefHandleAs<std::uint8_t>(table), e * 8 + 4, 0);
+    }
     for (std::int32_t e = count - 1; e >= 0 && !error; e--) {
         Handle stops = kNoHandle;
         error = GetOptionalHandle(&stops);

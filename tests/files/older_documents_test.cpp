@@ -399,6 +399,7 @@ struct TableBlocks {
     Bytes characters, hjs, dashes, lists;
     Bytes printSetup, secondPrint;  // the print settings block and the second print record
     std::vector<Bytes> toolDefaults;  // the directory and its defaults; none when empty
+    std::vector<Bytes> sharedData;    // the table, then its tab lists, last first; none when empty
 };
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
@@ -432,10 +433,13 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
         for (const Bytes& block : tables->toolDefaults) l.Block(block);
     else
         l.Block({0, 0, 0, 0});               // no tool defaults
+    l.Block();                               // character formats
+    if (tables && !tables->sharedData.empty())
+        for (const Bytes& block : tables->sharedData) l.Block(block);
+    else
+        l.Block();                           // no shared data
     l.Block();
-    l.Block();
-    l.Block();
-    l.Block();                               // formats, shared data, formats, tagged data
+    l.Block();                               // paragraph formats, tagged data
     std::uint16_t key = seed;
     for (int spread = 0; spread < 2; spread++) {
         const int count = spread == 1 ? items : 0;
@@ -1442,6 +1446,50 @@ TEST_F(OlderDocumentTest, OlderFontListsTakeScriptCodesInEitherByteOrder) {
         EXPECT_EQ(lists[2], lists[0]);
         EXPECT_EQ(lists[3], lists[1]);
     }
+}
+
+// The document's shared data blocks stored by the other platform read as
+// their twin stored by this one: each entry's two words swapped, its tab
+// stops converted.
+TEST_F(OlderDocumentTest, SharedDataFromEitherByteOrderReadTheSame) {
+    const std::vector<fields::RecordMap> maps = fields::CurrentRecords();
+    const auto& stop = *std::find_if(maps.begin(), maps.end(), [](const fields::RecordMap& m) { return m.templateId == 62; });
+    const auto blocks = [&](const Layout& l, bool big) {
+        std::vector<Bytes> b(1);
+        for (std::uint16_t e = 0; e < 2; e++) {
+            l.Put16(b[0], static_cast<std::uint16_t>(0x0102 + e));
+            l.Put16(b[0], static_cast<std::uint16_t>(0x0A0B + e));
+            l.Put32(b[0], 0);
+        }
+        for (int e = 1; e >= 0; e--) b.push_back(fields::Record(l, big, stop, e, ""));
+        return b;
+    };
+    Layout intel(false, 4), motorola(true, 4);
+    TableBlocks ti, tm;
+    ti.sharedData = blocks(intel, false);
+    tm.sharedData = blocks(motorola, true);
+    CurrentStream(intel, 7, 3, 0, true, {}, false, false, {}, {}, {}, &ti);
+    CurrentStream(motorola, 7, 3, 0, false, {}, false, false, {}, {}, {}, &tm);
+    std::int16_t error = 0;
+    const std::int16_t a = Open(intel.File(65, CurrentHeader(intel, 7, 3)), "shared-ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::int16_t b = Open(motorola.File(65, CurrentHeader(motorola, 7, 3)), "shared-mm.zvd", &error);
+    ASSERT_EQ(error, 0) << "the other byte order";
+    Bytes ta = HandleBytes(GetDocumentTable(GetDocumentRecord(a), kTableSharedData));
+    Bytes tb = HandleBytes(GetDocumentTable(GetDocumentRecord(b), kTableSharedData));
+    ASSERT_EQ(tb.size(), 16u);
+    for (std::size_t e = 0; e < 2; e++) {
+        Handle ha, hb;
+        std::memcpy(&ha, &ta[e * 8 + 4], 4);
+        std::memcpy(&hb, &tb[e * 8 + 4], 4);
+        EXPECT_EQ(HandleBytes(hb), HandleBytes(ha)) << e;
+        EXPECT_EQ(HandleBytes(hb), ti.sharedData[2 - e]) << e;
+        std::memset(&ta[e * 8 + 4], 0, 4);
+        std::memset(&tb[e * 8 + 4], 0, 4);
+    }
+    EXPECT_EQ(tb, ta);
+    EXPECT_EQ(intel.Get16(tb, 8), 0x0103);
+    EXPECT_EQ(intel.Get16(tb, 10), 0x0A0C);
 }
 
 }  // namespace
