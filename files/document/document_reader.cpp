@@ -297,7 +297,9 @@ std::int16_t ReadColorSection() {
             FreeHandle(colours);
             return Bad();
         }
-        UpgradeColorTable(colours, false);
+        // From version 64 an old table's header is longer than the packed
+        // table's that the upgrade reads: such a table is kept as stored.
+        if (R->version < 64) UpgradeColorTable(colours, false);
     }
     const bool current = isList(colours);
     if (!storedList && R->version >= 48) {
