@@ -400,6 +400,7 @@ struct TableBlocks {
     Bytes printSetup, secondPrint;  // the print settings block and the second print record
     std::vector<Bytes> toolDefaults;  // the directory and its defaults; none when empty
     std::vector<Bytes> sharedData;    // the table, then its tab lists, last first; none when empty
+    Bytes colours;                    // the colour block; an old table is followed by its trapping
 };
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
@@ -413,7 +414,7 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
     l.Block();  // dictionary
     l.Block(fontList1);
     l.Block(fontList2);
-    l.Block();
+    l.Block(tables ? tables->colours : Bytes{});
     l.Block();                               // colours and their trapping
     if (tables) {
         l.Block(tables->paragraphs);
@@ -1490,6 +1491,32 @@ TEST_F(OlderDocumentTest, SharedDataFromEitherByteOrderReadTheSame) {
     EXPECT_EQ(tb, ta);
     EXPECT_EQ(intel.Get16(tb, 8), 0x0103);
     EXPECT_EQ(intel.Get16(tb, 10), 0x0A0C);
+}
+
+// An old colour table in a current document (its header has two more
+// bytes) is kept as stored; one of the other byte order is first made this
+// byte order's form, so that it keeps what its twin keeps.
+TEST_F(OlderDocumentTest, AnOldColourTableInACurrentDocumentKeepsItsTwinsForm) {
+    const auto table = [](const Layout& l, bool big) {
+        Bytes t = OldColourTable(l, big);
+        t.insert(t.begin() + 2, {0, 0});
+        l.Set16(t, 2, 2);  // the header's word
+        return t;
+    };
+    Layout intel(false, 4), motorola(true, 4);
+    TableBlocks ti, tm;
+    ti.colours = table(intel, false);
+    tm.colours = table(motorola, true);
+    CurrentStream(intel, 7, 3, 0, true, {}, false, false, {}, {}, {}, &ti);
+    CurrentStream(motorola, 7, 3, 0, false, {}, false, false, {}, {}, {}, &tm);
+    std::int16_t error = 0;
+    const std::int16_t a = Open(intel.File(65, CurrentHeader(intel, 7, 3)), "oldcolours-ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::int16_t b = Open(motorola.File(65, CurrentHeader(motorola, 7, 3)), "oldcolours-mm.zvd", &error);
+    ASSERT_EQ(error, 0) << "the other byte order";
+    const Bytes kept = HandleBytes(GetDocumentTable(GetDocumentRecord(a), kTableColours));
+    EXPECT_EQ(kept, ti.colours);
+    EXPECT_EQ(HandleBytes(GetDocumentTable(GetDocumentRecord(b), kTableColours)), kept);
 }
 
 }  // namespace
