@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "geometry/convert/trace_panes.h"
+#include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"
 #include "typography/usage_dialog.h"
@@ -21,6 +22,7 @@ std::vector<HostFunctionAddress>& Registered() {
         RegisterTracePaneHostFunctions();
         RegisterErrorTextHostFunctions();
         RegisterUsageHostFunctions();
+        RegisterHostStateEntries();
     }
     return slots;
 }
