@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/byte_order.h"
+#include "platform/font_cache.h"
 #include "plugins/published_text_records.h"
 
 namespace {
@@ -104,6 +105,83 @@ std::int16_t ConvertOldHJs(Handle* list) {
         to[15] = from[3];
     }
     return Replace(list, converted);
+}
+
+std::int16_t ReorderOldHJValues(Handle list) {
+    if (list == kNoHandle) return -1;
+    auto* bytes = DerefHandleAs<std::uint8_t>(list);
+    std::vector<std::pair<std::int32_t, std::int32_t>> records;
+    if (!SplitVariableRecords(bytes, GetHandleSize(list), 48, &records)) return -1;
+    for (const auto& record : records) {
+        std::uint8_t* values = bytes + record.first + 20;
+        std::uint8_t old[16];
+        std::memcpy(old, values, 16);
+        std::memcpy(values + 0, old + 8, 4);
+        std::memcpy(values + 4, old + 0, 4);
+        std::memcpy(values + 8, old + 12, 4);
+        std::memcpy(values + 12, old + 4, 4);
+    }
+    return 0;
+}
+
+namespace {
+
+// The offset after a NUL-terminated name at `at`, or -1 when it does not end in the list.
+std::int32_t AfterName(const std::vector<std::uint8_t>& bytes, std::int32_t at) {
+    if (at >= static_cast<std::int32_t>(bytes.size())) return -1;
+    const void* end = std::memchr(bytes.data() + at, 0, bytes.size() - static_cast<std::size_t>(at));
+    return end ? static_cast<std::int32_t>(static_cast<const std::uint8_t*>(end) - bytes.data()) + 1 : -1;
+}
+
+}  // namespace
+
+std::int16_t AddFontScriptCodes(Handle* list) {
+    if (list == nullptr || *list == kNoHandle) return -1;
+    const std::vector<std::uint8_t> old = Contents(*list);
+    if (old.empty()) return 0;
+    if (old.size() < 2) return -1;
+    std::uint16_t count;
+    std::memcpy(&count, old.data(), 2);
+    std::vector<std::uint8_t> converted(old.begin(), old.begin() + 2);
+    std::int32_t at = 2;
+    for (std::uint16_t font = 0; font < count; font++) {
+        if (at + 2 > static_cast<std::int32_t>(old.size())) return -1;
+        const std::int32_t family = AfterName(old, at + 2);
+        const std::int32_t end = family < 0 ? -1 : AfterName(old, family);
+        if (end < 0) return -1;
+        std::int16_t number;
+        std::memcpy(&number, old.data() + at, 2);
+        converted.insert(converted.end(), old.begin() + at, old.begin() + at + 2);
+        converted.push_back(static_cast<std::uint8_t>(GetFontScriptCode(number)));
+        converted.push_back(0);
+        converted.insert(converted.end(), old.begin() + at + 2, old.begin() + end);
+        at = end;
+    }
+    converted.insert(converted.end(), old.begin() + at, old.end());
+    return Replace(list, converted);
+}
+
+std::int16_t ShiftFontListOffsets(Handle list, std::int32_t records) {
+    constexpr std::int32_t kHeader = 12, kFixed = 2 + 4 + 8;
+    if (list == kNoHandle) return -1;
+    const std::vector<std::uint8_t> bytes = Contents(list);
+    const std::int32_t size = static_cast<std::int32_t>(bytes.size());
+    std::vector<std::int32_t> offsets;
+    for (std::int32_t at = kHeader; at < size && static_cast<std::int32_t>(offsets.size()) < records;) {
+        if (at + kFixed > size) return -1;
+        offsets.push_back(at + 2);
+        at += kFixed;
+        for (int name = 0; name < 3 && at >= 0; name++) at = AfterName(bytes, at);
+        if (at < 0) return -1;
+    }
+    auto* data = DerefHandleAs<std::uint8_t>(list);
+    for (std::size_t r = 0; r < offsets.size(); r++) {
+        std::uint32_t offset;
+        std::memcpy(&offset, data + offsets[r], 4);
+        offset += static_cast<std::uint32_t>(2 * r);
+        std::memcpy(data + offsets[r], &offset, 4);
+    }
+    return 0;
 }
 
 std::int16_t WidenExceptionOffsets(Handle* table) {

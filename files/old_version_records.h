@@ -26,6 +26,27 @@ std::int16_t ConvertOldStyleSheets(Handle* list, Handle* characterStyles);
 // padded to even) become 112-byte H&J records with the name at 48.
 std::int16_t ConvertOldHJs(Handle* list);
 
+// Old H&J records of versions up to 55 (in the layout ConvertOldHJs takes)
+// kept their four 32-bit values at 20, 24, 28 and 32 in another order: they
+// move to where later versions keep them (20 from 28, 24 from 20, 28 from
+// 32, 32 from 24). In place; -1, with nothing changed, when a record runs
+// past the list.
+std::int16_t ReorderOldHJValues(Handle list);
+
+// *list: an old font list (a 16-bit count, then per font its 16-bit number
+// and two NUL-terminated names) becomes the current one: after each number
+// the script code of the font's character set and a zero byte. The count and
+// anything after the counted fonts stay. -1, with nothing changed, when a
+// font runs past the list.
+std::int16_t AddFontScriptCodes(Handle* list);
+
+// A face list (a 12-byte header, then per record a 16-bit value, the 32-bit
+// offset of its font in a font list, 8 bytes and three NUL-terminated
+// names) whose font list had AddFontScriptCodes insert two bytes per font:
+// the offset of each of the first `records` records grows by 2 for every
+// record before it. -1, with nothing changed, when a record runs past the list.
+std::int16_t ShiftFontListOffsets(Handle list, std::int32_t records);
+
 // *table: an old exception table (a 32-bit count, 28 16-bit offsets of the
 // word-length blocks for lengths 5 to 32, each block starting with 26
 // big-endian 16-bit offsets of its letter groups) becomes the current table

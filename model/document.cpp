@@ -12,6 +12,7 @@ std::int16_t CurrentDocumentSlot = -1;
 std::int16_t DocumentSlotBeingRead = -1;
 ItemRecord* CurrentItem = nullptr;
 std::int32_t OpenDocumentWindowCount = 0;
+std::uint8_t WindowListChanged = 0;
 DocumentRecord* ClipboardDocument = nullptr;
 bool HiddenDocumentMode = false;
 std::int16_t NewDocumentCounter = 1;
@@ -93,6 +94,7 @@ std::int16_t CreateHiddenDocumentWindow(std::int16_t slot, const char* windowNam
     AttachDocumentWindow(slot, windowName);
     const std::int16_t result = LoadDocumentDefaults(record);
     OpenDocumentWindowCount++;
+    WindowListChanged = 1;
     return result;
 }
 

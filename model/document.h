@@ -242,6 +242,9 @@ extern std::int16_t CurrentDocumentSlot;     // -1 for none
 extern std::int16_t DocumentSlotBeingRead;
 extern ItemRecord* CurrentItem;
 extern std::int32_t OpenDocumentWindowCount; // the clipboard document counts
+// Set to 1 when a document window is made and when a document is read again
+// (Revert to Saved); only modules read and reset it.
+extern std::uint8_t WindowListChanged;
 extern DocumentRecord* ClipboardDocument;
 extern bool HiddenDocumentMode;
 extern std::int16_t NewDocumentCounter;       // starts at 1

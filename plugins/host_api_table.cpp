@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "geometry/convert/trace_panes.h"
+#include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"
+#include "typography/usage_dialog.h"
 
 std::int16_t* CurrentModuleStatusWord = nullptr;
 
@@ -19,6 +21,8 @@ std::vector<HostFunctionAddress>& Registered() {
         RegisterTableHostFunctions();
         RegisterTracePaneHostFunctions();
         RegisterErrorTextHostFunctions();
+        RegisterUsageHostFunctions();
+        RegisterHostStateEntries();
     }
     return slots;
 }

@@ -185,6 +185,7 @@ void RevertToSaved(std::uint8_t argument) {
     if (const ApplicationPreferences* preferences = GetApplicationPreferences();
         preferences && (preferences->flags24 & kAppFlagsLayoutPaletteShown))
         InvalidateLayoutPalette();
+    WindowListChanged = 1;
     QueueUpdateBroadcast(0x0E);
     if (moduleAnswered) DocumentOpenFlags = 0;
 }

@@ -18,6 +18,7 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "plugins/callback_registry.h"
+#include "plugins/host_api_table.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
@@ -359,6 +360,20 @@ void InstallUsageDialog() {
         OpenUsageDialog({-1, kUsagePictureCheckFlags | (modeThree ? kUsageMissingForm : 0u)});
     });
     RegisterCommandHandler(kCommandUsage, kCommandUsage, UsageMenuCommand, false, true);
+}
+
+std::uint32_t OpenUsageDialogForModule(std::intptr_t parameter, std::uint32_t* windowId) {
+    if (!windowId) return kFrameworkNullResult;
+    *windowId = 0;
+    if (!CurrentDocument || CurrentDocumentSlot < 0) return kFrameworkNoWindow;
+    if (!GetShortcutWindowId(kShortcutUsageDialog) && !OpenShortcutWindow(kShortcutUsageDialog, parameter))
+        return kFrameworkNoWindow;
+    *windowId = GetShortcutWindowId(kShortcutUsageDialog);
+    return kFrameworkOk;
+}
+
+void RegisterUsageHostFunctions() {
+    RegisterHostFunction(kHostOpenUsageDialog, reinterpret_cast<HostFunctionAddress>(&OpenUsageDialogForModule));
 }
 
 // ---- Rows and the list ------------------------------------------------------------------

@@ -70,6 +70,13 @@ bool OpenUsageDialog(const UsageOpening& opening);
 // Installs the dialog with the palette shortcuts and the menu command.
 void InstallUsageDialog();
 
+// Host function 1892 for modules: opens the dialog (or finds it open) with
+// the module's opening record {page, flags} (0: as the menu opens it) and
+// gives its window id; 0 or the framework error (no document: no window).
+constexpr std::uint32_t kHostOpenUsageDialog = 1892;
+std::uint32_t OpenUsageDialogForModule(std::intptr_t parameter, std::uint32_t* windowId);
+void RegisterUsageHostFunctions();
+
 // ---- The Fonts page's work ---------------------------------------------------------
 
 // A row's key, kept as its data: the font id and one style flag.

@@ -12,6 +12,7 @@
 
 #include "colour/colour_list.h"
 #include "colour/colour_validation.h"
+#include "colour/packed_colours.h"
 #include "editing/dash_stripe.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
@@ -236,19 +237,73 @@ std::int16_t ReadFontList(DocumentTable table, bool second) {
 std::int16_t ReadFontLists() {
     std::int16_t error = ReadFontList(kTableFontList1, false);
     if (error) return error;
-    if (R->version >= 63) return ReadFontList(kTableFontList2, true);
+    Handle first = GetDocumentTable(R->document, kTableFontList1);
+    if (R->version < 64 && first != kNoHandle) {
+        // Older lists carry no script codes: each font gets its own.
+        error = AddFontScriptCodes(&first);
+        if (error) return error == -1 ? Bad() : error;
+        SetDocumentTable(R->document, kTableFontList1, first);
+    }
+    if (R->version >= 63) {
+        error = ReadFontList(kTableFontList2, true);
+        if (error) return error;
+        // Its records point into the first list, which has just grown.
+        const Handle second = GetDocumentTable(R->document, kTableFontList2);
+        std::uint16_t fonts = 0;
+        if (GetHandleSize(first) >= 2) std::memcpy(&fonts, DerefHandle(first), 2);
+        if (R->version == 63 && second != kNoHandle && fonts > 0 && ShiftFontListOffsets(second, fonts) != 0) return Bad();
+        return 0;
+    }
     Replace(kTableFontList2, AllocateHandle(0));
     return 0;
+}
+
+// An old colour table of the other byte order in this one's form: the
+// header's numbers and its bitmap of ids, then per colour the fixed part
+// (its size by the table's version) through the template of the file's
+// version and the length-prefixed name made NUL-terminated in this
+// platform's characters, in the same room. False when a colour runs past
+// the table.
+bool SwapOldColorTable(Handle table) {
+    const std::int32_t size = GetHandleSize(table);
+    auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    const std::int32_t head = R->version >= 64 ? 4 : 2;
+    if (size < head + 32) return false;
+    if (R->version >= 64) SwapRecordByTemplate(bytes + 2, kSwapAll16, 2, kFromFileForm);
+    SwapRecordByTemplate(bytes + head, kSwapAll32, 32, kFromFileForm);
+    const std::int16_t templateId = R->version >= 64 ? 49 : R->version == 62 ? 5 : 40;
+    const std::int32_t fixed = bytes[0] == 0 ? 40 : bytes[0] <= 2 ? 48 : 50;
+    std::int32_t at = head + 32;
+    for (std::int32_t c = 0; c < bytes[1]; c++) {
+        if (size - at < fixed + 1 || size - at - fixed < 1 + bytes[at + fixed]) return false;
+        const std::int32_t room = (1 + bytes[at + fixed] + 1) & ~1;
+        if (!SwapRecordByTemplate(bytes + at, templateId, fixed, kFromFileForm)) return false;
+        ConvertStringCharset(bytes + at + fixed, kFromFileForm);
+        at += fixed + room;
+    }
+    return true;
 }
 
 std::int16_t ReadColorSection() {
     Handle colours = kNoHandle;
     std::int16_t error = GetHandle(&colours);
     if (error) return error;
-    const bool current = GetHandleSize(colours) >= 4 && std::memcmp(DerefHandle(colours), "CLST", 4) == 0;
-    if (!current && R->version >= 48) {
-        // The trapping block of an old table; old tables convert in the
-        // colour subsystem, so an old table is kept as stored until then.
+    const auto isList = [](Handle h) { return GetHandleSize(h) >= 4 && std::memcmp(DerefHandle(h), "CLST", 4) == 0; };
+    const bool storedList = isList(colours);
+    if (!storedList && GetHandleSize(colours) > 0) {
+        // An old table becomes a colour list in its handle; one the upgrade
+        // cannot take is kept as it was read, and the document keeps its colours.
+        if (R->big && !SwapOldColorTable(colours)) {
+            FreeHandle(colours);
+            return Bad();
+        }
+        // From version 64 an old table's header is longer than the packed
+        // table's that the upgrade reads: such a table is kept as stored.
+        if (R->version < 64) UpgradeColorTable(colours, false);
+    }
+    const bool current = isList(colours);
+    if (!storedList && R->version >= 48) {
+        // The trapping block of an old table; its trap settings are not taken over.
         Handle trapping = kNoHandle;
         error = GetHandle(&trapping);
         if (trapping) FreeHandle(trapping);
@@ -271,20 +326,64 @@ std::int16_t ReadColorSection() {
     return 0;
 }
 
+bool TerminateOldRecordNames(std::uint8_t* bytes, std::int32_t size, std::int32_t fixed);
+
+constexpr std::int32_t kOldStyleFixedSize = 306;  // the published record; its name follows
+
+// The fields older versions left stale in their style sheet records, made
+// what the conversion expects, record by record (each 306 bytes and a
+// NUL-terminated name, padded to even). False when a record runs past the list.
+bool MendOldStyleSheetRecords(std::uint8_t* bytes, std::int32_t size) {
+    std::vector<std::int32_t> starts;
+    for (std::int32_t at = 0; at < size;) {
+        if (size - at <= kOldStyleFixedSize) return false;
+        const void* end = std::memchr(bytes + at + kOldStyleFixedSize, 0,
+                                      static_cast<std::size_t>(size - at - kOldStyleFixedSize));
+        if (!end) return false;
+        starts.push_back(at);
+        const std::int32_t length = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(end) - (bytes + at)) + 1;
+        at += (length + 1) & ~1;
+    }
+    const std::int16_t count = static_cast<std::int16_t>(std::min<std::size_t>(starts.size(), 0x7FFF));
+    for (std::size_t r = 0; r < starts.size(); r++) {
+        std::uint8_t* record = bytes + starts[r];
+        const std::int16_t index = static_cast<std::int16_t>(std::min<std::size_t>(r + 1, 0x7FFF));
+        if (R->version < (R->big ? 57 : 60)) SetLong(record, 32, 0);
+        if (R->version >= 63) continue;
+        if (!R->big && R->version == 62) {
+            std::int16_t sequence;
+            std::memcpy(&sequence, record + 298, 2);
+            if (sequence < 0 || sequence > count) std::memcpy(record + 298, &index, 2);
+        } else if (!R->big || R->version < 58) {
+            // The shade bits of the character attributes moved to the top of their byte.
+            record[15] = static_cast<std::uint8_t>((record[15] & 7) << 5);
+            std::memcpy(record + 298, &index, 2);
+        }
+        std::memset(record + 300, 0, 6);
+    }
+    return true;
+}
+
 // Older files keep one list of style sheets in the published layout.
 std::int16_t ReadOldStyleSheets() {
     Handle list = kNoHandle;
     std::int16_t error = GetHandle(&list);
     if (error) return error;
-    if (R->big && GetHandleSize(list) > 0 &&
-        !SwapRecordByTemplate(DerefHandle(list), R->version < 58 ? 7 : 32, GetHandleSize(list), kFromFileForm))
+    const std::int32_t size = GetHandleSize(list);
+    if (R->big && size > 0 &&
+        (!SwapRecordByTemplate(DerefHandle(list), R->version < 58 ? 7 : 32, size, kFromFileForm) ||
+         !TerminateOldRecordNames(DerefHandleAs<std::uint8_t>(list), size, kOldStyleFixedSize)))
         error = Bad();
+    if (!error && !MendOldStyleSheetRecords(DerefHandleAs<std::uint8_t>(list), size)) error = Bad();
     Handle characters = kNoHandle;
     if (!error && ConvertOldStyleSheets(&list, &characters) != 0) error = Bad();
     if (error) {
         if (list) FreeHandle(list);
         return error;
     }
+    // Keyboard equivalents of older files are the other platform's keys.
+    ConvertRecordCodes(list, kParaStyleRecordSize, 0);
+    ConvertRecordCodes(characters, kCharStyleRecordSize, 0);
     const Handle old = GetDocumentTable(R->document, kTableParaStyles);
     for (std::int32_t r = 0; old != kNoHandle && r < GetHandleSize(old) / kParaStyleRecordSize; r++) {
         Handle tabs = static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(old), r * kParaStyleRecordSize + 92));
@@ -415,6 +514,7 @@ std::int16_t ReadOldHJs() {
         (!SwapRecordByTemplate(DerefHandle(list), 8, GetHandleSize(list), kFromFileForm) ||
          !TerminateOldRecordNames(DerefHandleAs<std::uint8_t>(list), GetHandleSize(list), 48)))
         error = Bad();
+    if (!error && R->version <= 55 && GetHandleSize(list) > 0 && ReorderOldHJValues(list) != 0) error = Bad();
     if (!error && GetHandleSize(list) > 0 && ConvertOldHJs(&list) != 0) error = Bad();
     if (error) {
         FreeHandle(list);
@@ -442,21 +542,56 @@ void FreeToolDefaults(Handle tools) {
     FreeHandle(tools);
 }
 
+// A tool's default of the other byte order, by the kind of its entry: the
+// Zoom tool's three values, an item's stored head and its kind's own part
+// (a group's default is kept as it is). At version 64 an item default's
+// frame style word also held the arrowheads in its high bits.
+bool SwapToolDefault(Handle entry, std::int16_t kind) {
+    const std::int32_t size = GetHandleSize(entry);
+    auto* bytes = DerefHandleAs<std::uint8_t>(entry);
+    if (size <= 0) return true;
+    if (kind == -1) return SwapRecordByTemplate(bytes, kSwapAll32, std::min(size, 12), kFromFileForm) != 0;
+    if (kind != kItemPlain && kind != kItemTextBox && kind != kItemPictureBox && kind != kItemModule) return true;
+    if (!SwapRecordByTemplate(bytes, 63, std::min(size, kItemHeadSize), kFromFileForm)) return false;
+    const std::int16_t partTemplate = kind == kItemTextBox ? 64 : kind == kItemPictureBox ? 65 : 66;
+    const std::int32_t part = kind == kItemTextBox ? 68 : kind == kItemPictureBox ? 124 : 8;
+    if (kind != kItemPlain && size > kItemHeadSize &&
+        !SwapRecordByTemplate(bytes + kItemHeadSize, partTemplate, std::min(size - kItemHeadSize, part), kFromFileForm))
+        return false;
+    if (R->version == 64 && size >= 64) {
+        std::uint16_t style;
+        std::memcpy(&style, bytes + 62, 2);
+        bytes[60] = static_cast<std::uint8_t>((bytes[60] & ~0x3C) | ((style >> 8) & 0x0F) << 2);
+        const std::int16_t low = static_cast<std::int8_t>(style & 0xFF);
+        std::memcpy(bytes + 62, &low, 2);
+    }
+    return true;
+}
+
 std::int16_t ReadToolDefaults() {
     Handle tools = kNoHandle;
     std::int16_t error = GetHandle(&tools);
     if (error) return error;
     if (R->version < 64) {
         // Older documents keep one record of tool settings: from version 48
-        // it becomes the document's own tool defaults (a record of the other
-        // byte order is not carried over).
-        if (R->version >= 48 && !R->big && R->document == CurrentDocument) ConvertOldToolDefaults(R->version, tools);
+        // it becomes the document's own tool defaults.
+        if (R->version >= 48 && R->document == CurrentDocument) {
+            const std::int32_t size = GetHandleSize(tools);
+            // A record of another size is not taken (the conversion says so).
+            if (!R->big || size != kOldToolDefaultsSize || SwapRecordByTemplate(DerefHandle(tools), 9, size, kFromFileForm))
+                ConvertOldToolDefaults(R->version, tools);
+        }
         FreeHandle(tools);
         return 0;
     }
     const std::int32_t size = GetHandleSize(tools);
-    std::int32_t count = size >= 4 ? Long(DerefHandleAs<std::uint8_t>(tools), 0) : -1;
-    if (R->big) count = StreamLong(kDocumentStream, count);
+    if (R->big && size >= 4) {
+        // The count and each entry's tool and kind.
+        SwapRecordByTemplate(DerefHandle(tools), kSwapAll32, 4, kFromFileForm);
+        for (std::int32_t at = 4; at + 8 <= size; at += 8)
+            SwapRecordByTemplate(DerefHandleAs<std::uint8_t>(tools) + at, kSwapAll16, 4, kFromFileForm);
+    }
+    const std::int32_t count = size >= 4 ? Long(DerefHandleAs<std::uint8_t>(tools), 0) : -1;
     if (count < 0 || std::int64_t{count} * 8 + 4 != size) {
         FreeHandle(tools);
         return Bad();
@@ -465,7 +600,16 @@ std::int16_t ReadToolDefaults() {
     for (std::int32_t e = 0; e < count && !error; e++) {
         Handle entry = kNoHandle;
         error = GetHandle(&entry);
-        if (!error) SetLong(DerefHandleAs<std::uint8_t>(tools), 4 + e * 8 + 4, static_cast<std::int32_t>(entry));
+        if (!error && R->big) {
+            std::int16_t kind;
+            std::memcpy(&kind, DerefHandleAs<std::uint8_t>(tools) + 4 + e * 8 + 2, 2);
+            if (!SwapToolDefault(entry, kind)) error = Bad();
+        }
+        if (error) {
+            if (entry) FreeHandle(entry);
+            break;
+        }
+        SetLong(DerefHandleAs<std::uint8_t>(tools), 4 + e * 8 + 4, static_cast<std::int32_t>(entry));
     }
     if (error) {
         FreeToolDefaults(tools);
@@ -504,7 +648,11 @@ std::int16_t ReadSharedDataBlocks() {
         return Bad();
     }
     const std::int32_t count = GetHandleSize(table) / 8;
-    for (std::int32_t e = 0; e < count; e++) SetLong(DerefHandleAs<std::uint8_t>(table), e * 8 + 4, 0);
+    for (std::int32_t e = 0; e < count; e++) {
+        // Each entry's two words, of the file's byte order.
+        if (R->big) SwapRecordByTemplate(DerefHandleAs<std::uint8_t>(table) + e * 8, kSwapAll16, 4, kFromFileForm);
+        SetLong(DerefHandleAs<std::uint8_t>(table), e * 8 + 4, 0);
+    }
     for (std::int32_t e = count - 1; e >= 0 && !error; e--) {
         Handle stops = kNoHandle;
         error = GetOptionalHandle(&stops);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "plugins/host_state_entries.h"
+#include "ui/framework_errors.h"
 #include "files/document_opening.h"
 #include "files/document_saving.h"
 #include "model/document.h"
@@ -407,6 +409,46 @@ TEST_F(DocumentFilesProgramTest, RevertBuildsTheDocumentMenusAgain) {
         EXPECT_EQ(sys::GetMenuItemCount(menu), sheets) << "the style sheet menu lists the style sheets read";
         EXPECT_EQ(UndoState.recorded, kUndoNothing) << "nothing of the emptied document is left to undo";
 
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Modules learn through host functions 518 and 519 that a document window
+// was made or a document read again by Revert to Saved, and reset the flag.
+TEST_F(DocumentFilesProgramTest, ModulesLearnOfNewWindowsAndRevertedDocuments) {
+    Handle table = AllocateHandleClear(kHostApiTableBytes);
+    ASSERT_NE(table, kNoHandle);
+    FillHostApiTable(table);
+    const auto* slots = DerefHandleAs<HostFunctionAddress>(table);
+    const auto get = reinterpret_cast<std::uint32_t (*)(std::uint8_t*)>(slots[kHostGetWindowListChanged - kFirstHostFunctionNumber]);
+    const auto set = reinterpret_cast<std::uint32_t (*)(std::uint32_t)>(slots[kHostSetWindowListChanged - kFirstHostFunctionNumber]);
+    FreeHandle(table);
+    ASSERT_NE(get, nullptr);
+    ASSERT_NE(set, nullptr);
+    const auto flag = [get] {
+        std::uint8_t value = 0xEE;
+        EXPECT_EQ(get(&value), 0u);
+        return value;
+    };
+    const fs::path path = folder / "loaded.ZVD";
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] { EXPECT_EQ(set(0), 0u); });
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        EXPECT_EQ(flag(), 1) << "a new window";
+        EXPECT_EQ(get(nullptr), kFrameworkNullResult);
+        AddBoxes(1);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        EXPECT_EQ(set(0), 0u);
+        EXPECT_EQ(flag(), 0);
+        gAnswer = kAlertButtonOk;
+        RevertToSaved(0);
+        EXPECT_EQ(flag(), 1) << "the document read again";
+        EXPECT_EQ(set(0x200), 0u);
+        EXPECT_EQ(flag(), 0) << "only the low byte is the value";
+        EXPECT_EQ(set(2), 0u);
+        EXPECT_EQ(flag(), 1);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

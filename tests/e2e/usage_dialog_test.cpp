@@ -33,6 +33,7 @@
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
+#include "plugins/host_api_table.h"
 #include "typography/usage_dialog.h"
 #include "ui/alert_answers.h"
 #include "ui/control_handlers.h"
@@ -488,6 +489,41 @@ TEST_F(UsageDialogProgram, ThePicturesPageIsHostedAndShownAloneForThePictureChec
     });
     RunScript(std::move(steps));
     SetPicturesUsagePage(nullptr, 0);
+}
+
+// A module opens the dialog through host function 1892 with its opening
+// record and learns its window; with no document there is none to open.
+TEST_F(UsageDialogProgram, AModuleOpensTheDialogThroughItsHostFunction) {
+    Handle table = AllocateHandleClear(kHostApiTableBytes);
+    ASSERT_NE(table, kNoHandle);
+    FillHostApiTable(table);
+    using Opener = std::uint32_t (*)(std::intptr_t, std::uint32_t*);
+    const auto open = reinterpret_cast<Opener>(DerefHandleAs<HostFunctionAddress>(table)[kHostOpenUsageDialog - kFirstHostFunctionNumber]);
+    FreeHandle(table);
+    ASSERT_NE(open, nullptr);
+    std::vector<std::function<void()>> steps;
+    steps.push_back([open] {
+        std::uint32_t id = 7;
+        EXPECT_NE(open(0, &id), kFrameworkOk) << "no document";
+        EXPECT_EQ(id, 0u);
+        EXPECT_EQ(UsageWindow(), 0u);
+    });
+    NewDocumentSteps(steps);
+    steps.push_back([open] {
+        static const UsageOpening opening{-1, kUsageMenuFlags};
+        std::uint32_t id = 0;
+        ASSERT_EQ(open(reinterpret_cast<std::intptr_t>(&opening), &id), kFrameworkOk);
+        EXPECT_NE(id, 0u);
+        EXPECT_EQ(id, UsageWindow());
+        EXPECT_NE(FontsPage(), 0u) << "the menu's form, with its Fonts page";
+        std::uint32_t again = 0;
+        EXPECT_EQ(open(0, &again), kFrameworkOk);
+        EXPECT_EQ(again, id) << "the one dialog";
+        EXPECT_EQ(open(0, nullptr), kFrameworkNullResult);
+        Press(UsageWindow(), kUsageCloseButton);
+        EXPECT_EQ(UsageWindow(), 0u);
+    });
+    RunScript(std::move(steps));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/byte_order.h"
 #include "platform/resource_manager.h"
@@ -37,31 +38,49 @@ std::uint32_t Native(const Bytes& b, std::size_t at, int width) {
     return v;
 }
 
+std::vector<fields::RecordMap> AllRecords() {
+    std::vector<fields::RecordMap> maps = fields::CurrentRecords();
+    for (const fields::RecordMap& m : fields::OlderRecords()) maps.push_back(m);
+    return maps;
+}
+
 TEST_F(DocumentRecordTemplates, RecordsOfTheOtherByteOrderReadIntoTheNativeRecord) {
     const stored::Layout big(true, 4), little(false, 4);
-    for (const fields::RecordMap& m : fields::CurrentRecords()) {
-        SCOPED_TRACE(m.what);
-        // Three records back to back: the template starts again for each.
-        const std::string names[3] = {"Caf\xE4 Body", std::string(63, 'N'), ""};
+    for (const fields::RecordMap& m : AllRecords()) {
+        SCOPED_TRACE(m.what + std::string(" ") + std::to_string(m.templateId));
+        // Three records back to back: the template starts again for each. A
+        // name after the record stays length-prefixed here (the reader makes
+        // it NUL-terminated), so those records go without one.
+        const std::string names[3] = {m.nameAfter ? "" : "Caf\xE4 Body", m.nameAfter ? "" : std::string(63, 'N'), ""};
         Bytes table, expected;
-        for (int r = 0; r < 3; r++) {
+        const std::size_t stride = fields::Record(little, false, m, 0, "").size();
+        const int records = m.single ? 1 : 3;
+        for (int r = 0; r < records; r++) {
             const Bytes stored = fields::Record(big, true, m, r, names[r]);
             table.insert(table.end(), stored.begin(), stored.end());
             const Bytes native = fields::Record(little, false, m, r, names[r]);
             expected.insert(expected.end(), native.begin(), native.end());
         }
+        // A path after a single record stays as the file has it.
+        const Bytes after = {3, 'a', ':', 'b'};
+        if (m.single) {
+            table.insert(table.end(), after.begin(), after.end());
+            expected.insert(expected.end(), after.begin(), after.end());
+        }
         ASSERT_EQ(SwapRecordByTemplate(table.data(), m.templateId, static_cast<std::int32_t>(table.size()), kFromFileForm), 1);
-        for (int r = 0; r < 3; r++) {
-            const std::size_t base = m.size * static_cast<std::size_t>(r);
+        for (int r = 0; r < records; r++) {
+            const std::size_t base = stride * static_cast<std::size_t>(r);
             for (std::size_t f = 0; f < m.fields.size(); f++) {
                 const fields::Field& field = m.fields[f];
                 EXPECT_EQ(Native(table, base + field.at, field.width), fields::ValueOf(f, r, field.width))
                     << "record " << r << " offset " << field.at;
             }
-            for (const std::size_t at : {m.nameAt, m.secondNameAt})
-                if (at < m.size)
+            for (const std::size_t at : {m.nameAt, m.secondNameAt}) {
+                if (at < m.size) {
                     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&table[base + at])), names[r])
                         << "record " << r << " name at " << at;
+                }
+            }
         }
         // Nothing outside the fields and the name is moved either.
         EXPECT_EQ(table, expected);
@@ -72,9 +91,9 @@ TEST_F(DocumentRecordTemplates, RecordsOfTheOtherByteOrderReadIntoTheNativeRecor
 // is the record again.
 TEST_F(DocumentRecordTemplates, WritingAndReadingAgainGivesTheRecord) {
     const stored::Layout little(false, 4);
-    for (const fields::RecordMap& m : fields::CurrentRecords()) {
+    for (const fields::RecordMap& m : AllRecords()) {
         SCOPED_TRACE(m.what);
-        Bytes record = fields::Record(little, false, m, 1, "Caf\xE4");
+        Bytes record = fields::Record(little, false, m, 1, m.nameAfter ? "" : "Caf\xE4");
         const Bytes native = record;
         ASSERT_EQ(SwapRecordByTemplate(record.data(), m.templateId, static_cast<std::int32_t>(record.size()), kToFileForm), 1);
         EXPECT_NE(record, native);

@@ -110,6 +110,86 @@ TEST(OldHJs, SettingsMoveAndALongNameIsCut) {
     FreeHandle(list);
 }
 
+// Records of versions up to 55 keep their four values from 20 in another
+// order: each record of the list has them moved; a list whose name runs past
+// its end is left as it was.
+TEST(OldHJs, TheValuesOfVersion55RecordsMoveToTheirLaterPlaces) {
+    Bytes list;
+    for (std::uint8_t r = 0; r < 2; r++) {
+        Bytes record(48, 0);
+        for (int i = 0; i < 48; i++) record[i] = static_cast<std::uint8_t>(i + r);
+        list.insert(list.end(), record.begin(), record.end());
+        list.insert(list.end(), {'H', static_cast<std::uint8_t>('0' + r), 0, 0});  // the name, padded to even
+    }
+    Handle h = HandleOf(list);
+    ASSERT_EQ(ReorderOldHJValues(h), 0);
+    const Bytes moved = BytesOf(h);
+    ASSERT_EQ(moved.size(), list.size());
+    for (std::size_t r = 0; r < 2; r++) {
+        const std::size_t base = r * 52;
+        // New 20 from old 28, 24 from 20, 28 from 32, 32 from 24.
+        for (const auto& [to, from] : {std::pair{20, 28}, std::pair{24, 20}, std::pair{28, 32}, std::pair{32, 24}})
+            for (int b = 0; b < 4; b++) EXPECT_EQ(moved[base + to + b], list[base + from + b]) << r << " at " << to;
+        for (std::size_t at = 0; at < 52; at++)
+            if (at < 20 || at >= 36) {
+                EXPECT_EQ(moved[base + at], list[base + at]) << r << " at " << at;
+            }
+    }
+    FreeHandle(h);
+
+    Bytes damaged = list;
+    damaged.resize(damaged.size() - 2);
+    damaged.back() = 'x';  // the second name never ends
+    h = HandleOf(damaged);
+    EXPECT_EQ(ReorderOldHJValues(h), -1);
+    EXPECT_EQ(BytesOf(h), damaged);
+    FreeHandle(h);
+}
+
+// Each font of an old list gets a script code and a zero byte after its
+// number; its face records then point at it again. A font or record
+// running past its list leaves the list as it was.
+TEST(OldFontLists, ScriptCodesGoInAndTheFaceRecordsFollow) {
+    Bytes old = {2, 0};
+    for (const char* family : {"Alpha", "Beta"}) {
+        old.insert(old.end(), {7, 0});
+        old.insert(old.end(), family, family + std::strlen(family) + 1);
+        old.insert(old.end(), {'P', 0});
+    }
+    Handle list = HandleOf(old);
+    ASSERT_EQ(AddFontScriptCodes(&list), 0);
+    Bytes expected = {2, 0, 7, 0, 0, 0, 'A', 'l', 'p', 'h', 'a', 0, 'P', 0, 7, 0, 0, 0, 'B', 'e', 't', 'a', 0, 'P', 0};
+    EXPECT_EQ(BytesOf(list), expected);
+    FreeHandle(list);
+
+    Bytes damaged = old;
+    damaged.resize(damaged.size() - 1);  // the last name never ends
+    list = HandleOf(damaged);
+    EXPECT_EQ(AddFontScriptCodes(&list), -1);
+    EXPECT_EQ(BytesOf(list), damaged);
+    FreeHandle(list);
+
+    // Three face records: the first two point into the widened list.
+    Bytes faces(12, 0);
+    for (std::uint8_t r = 0; r < 3; r++) {
+        const Bytes record = {1, 0, static_cast<std::uint8_t>(2 + 10 * r), 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 'B', 0, 0, 0};
+        faces.insert(faces.end(), record.begin(), record.end());
+    }
+    Handle faceList = HandleOf(faces);
+    ASSERT_EQ(ShiftFontListOffsets(faceList, 2), 0);
+    const Bytes shifted = BytesOf(faceList);
+    EXPECT_EQ(shifted[12 + 2], 2) << "the first record's font has not moved";
+    EXPECT_EQ(shifted[12 + 18 + 2], 12 + 2);
+    EXPECT_EQ(shifted[12 + 36 + 2], 22) << "past the fonts counted";
+    FreeHandle(faceList);
+    faces.pop_back();
+    faces.pop_back();
+    faceList = HandleOf(faces);
+    EXPECT_EQ(ShiftFontListOffsets(faceList, 3), -1);
+    EXPECT_EQ(BytesOf(faceList), faces);
+    FreeHandle(faceList);
+}
+
 TEST(OldStyleSheets, AnEmptyListAndARecordCutShort) {
     Handle list = HandleOf(Bytes{});
     Handle characters = kNoHandle;

@@ -22,6 +22,7 @@
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
+#include "colour/colour_models.h"
 #include "model/document.h"
 #include "model/spread.h"
 #include "files/old_version_records.h"
@@ -31,9 +32,11 @@
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
 #include "typography/exception_list_store.h"
+#include "typography/font_lists.h"
 #include "typography/kerning_tables.h"
 #include "system/module/module.h"
 #include "shell/model_services_shell.h"
+#include "shell/tool_defaults.h"
 #include "record_fields.h"
 #include "stored_layouts.h"
 #include "text/scratch_file.h"
@@ -395,6 +398,9 @@ struct TableBlocks {
     std::vector<Bytes> tabs;
     Bytes characters, hjs, dashes, lists;
     Bytes printSetup, secondPrint;  // the print settings block and the second print record
+    std::vector<Bytes> toolDefaults;  // the directory and its defaults; none when empty
+    std::vector<Bytes> sharedData;    // the table, then its tab lists, last first; none when empty
+    Bytes colours;                    // the colour block; an old table is followed by its trapping
 };
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
@@ -408,7 +414,7 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
     l.Block();  // dictionary
     l.Block(fontList1);
     l.Block(fontList2);
-    l.Block();
+    l.Block(tables ? tables->colours : Bytes{});
     l.Block();                               // colours and their trapping
     if (tables) {
         l.Block(tables->paragraphs);
@@ -424,11 +430,17 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
         l.Block();                           // dashes
         l.Block();                           // lists
     }
-    l.Block({0, 0, 0, 0});                   // no tool defaults
+    if (tables && !tables->toolDefaults.empty())
+        for (const Bytes& block : tables->toolDefaults) l.Block(block);
+    else
+        l.Block({0, 0, 0, 0});               // no tool defaults
+    l.Block();                               // character formats
+    if (tables && !tables->sharedData.empty())
+        for (const Bytes& block : tables->sharedData) l.Block(block);
+    else
+        l.Block();                           // no shared data
     l.Block();
-    l.Block();
-    l.Block();
-    l.Block();                               // formats, shared data, formats, tagged data
+    l.Block();                               // paragraph formats, tagged data
     std::uint16_t key = seed;
     for (int spread = 0; spread < 2; spread++) {
         const int count = spread == 1 ? items : 0;
@@ -1001,3 +1013,510 @@ TEST_F(OlderDocumentTest, StyleTablesOfAWrongSizeAreRefused) {
         EXPECT_EQ(after, file);
     }
 }
+
+namespace {
+
+// The style sheets and format pools of a file before version 64 as the
+// layout's byte order stores them: two style sheet records of the published
+// layout (the second with a keyboard equivalent of the other platform and
+// the given sequence word), two character and two paragraph formats.
+struct OlderTables {
+    Bytes styles, characters, paragraphs, colours, tools, fonts, faces;
+    std::uint8_t shade = 0;  // the first record's shade byte as stored
+};
+
+OlderTables OlderStyleTables(const Layout& l, bool big, std::uint16_t sequence) {
+    const std::vector<fields::RecordMap> maps = fields::OlderRecords();
+    const auto map = [&](std::int16_t id) {
+        return *std::find_if(maps.begin(), maps.end(), [id](const fields::RecordMap& m) { return m.templateId == id; });
+    };
+    OlderTables t;
+    for (int r = 0; r < 2; r++) {
+        Bytes record = fields::Record(l, big, map(7), r, r == 0 ? "Normal" : "Caf\xE4 Head");
+        l.Set16(record, 0, static_cast<std::uint16_t>(0x0100 + r + 1));  // the sheet's number
+        l.Set16(record, 288, r == 1 ? 0x7A10 : 0);                        // F1 ...
+        l.Set16(record, 290, r == 1 ? 0x0100 : 0);                        // ... with command
+        l.Set16(record, 292, 0);                                          // based on none
+        l.Set16(record, 298, sequence == 0 ? static_cast<std::uint16_t>(r + 1) : sequence);
+        if (r == 0) t.shade = record[15];
+        t.styles.insert(t.styles.end(), record.begin(), record.end());
+        const Bytes character = fields::Record(l, big, map(10), r, "");
+        t.characters.insert(t.characters.end(), character.begin(), character.end());
+        const Bytes paragraph = fields::Record(l, big, map(11), r, "");
+        t.paragraphs.insert(t.paragraphs.end(), paragraph.begin(), paragraph.end());
+    }
+    return t;
+}
+
+// A file of a version before 64 with those tables and two empty spreads.
+Bytes OlderTablesFile(const Layout& l0, bool big, std::uint16_t version, const OlderTables& t) {
+    Layout l = l0;
+    std::uint32_t stamps[3];
+    GetApplicationStamps(stamps);
+    const bool longHeader = big ? version >= 58 : version >= 62;
+    Bytes header(longHeader ? 312 : 272, 0);
+    l.Set16(header, 44, 1);                  // document spreads
+    l.Set32(header, 46, Pt(792) + Pt(72));   // spread height
+    l.Set32(header, 50, Pt(612) + Pt(72));   // spread width
+    header[97] = 1;                          // master spreads
+    l.Set32(header, 72, Pt(12));             // gutter
+    l.Set16(header, 146, 10);                // creator version
+    l.Set32(header, 148, stamps[0]);
+    l.Set32(header, 152, stamps[1]);
+    l.Set16(header, 166, 1);                 // master pages
+    l.Set32(header, 168, Pt(612));           // page width
+    l.Set32(header, 172, Pt(792));           // page height
+    if (longHeader) {
+        // The longer header's own fields, each with a value of its own.
+        const std::vector<fields::RecordMap> maps = fields::OlderRecords();
+        const auto& tail = *std::find_if(maps.begin(), maps.end(), [](const fields::RecordMap& m) { return m.templateId == 4; });
+        const Bytes fieldsOnly = fields::Record(l, big, tail, 0, "");
+        std::copy(fieldsOnly.begin() + 264, fieldsOnly.end(), header.begin() + 264);
+    }
+    l.Block({0, 0, 0, static_cast<std::uint8_t>(version)});  // saved by
+    l.Block();                                                // print record
+    if (big) l.Block({5, 'L', 'a', 's', 'e', 'r'});
+    else l.Block({'L', 'a', 's', 'e', 'r', 0});
+    l.Block();  // auxiliary dictionary
+    l.Block(t.fonts);
+    if (version >= 63) l.Block(t.faces);
+    l.Block(t.colours);
+    l.Block();  // the colours' trapping
+    l.Block(t.styles);
+    l.Block();  // H&Js
+    l.Block(t.tools);
+    l.Block(t.characters);
+    l.Block(t.paragraphs);
+    l.Block();  // tagged data
+    OldSpread(l, version, Pt(612), 0, !big);
+    OldSpread(l, version, Pt(612), 0, !big);
+    for (int b = 0; b < 6; b++) l.Block();  // no tables of its own
+    return l.File(version, header);
+}
+
+// Style sheets and format pools of versions before 64 read the same from a
+// file of the other byte order as from its twin of this one: numbers
+// swapped, names NUL-terminated in this platform's characters, keyboard
+// equivalents made this platform's keys (in either byte order), and the
+// stale fields of the older versions mended alike.
+TEST_F(OlderDocumentTest, OlderStyleTablesFromEitherByteOrderReadTheSame) {
+    const struct {
+        std::uint16_t mm, ii;
+        std::uint16_t sequence;  // as stored; 0 for the record's own number
+        bool older;              // the shade moves and the value at 32 goes
+    } pairs[] = {{56, 59, 0x7777, true}, {60, 62, 0, false}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.mm);
+        Layout intel(false, 2), motorola(true, 2);
+        const OlderTables ti = OlderStyleTables(intel, false, pair.sequence);
+        const OlderTables tm = OlderStyleTables(motorola, true, pair.sequence);
+        std::int16_t error = 0;
+        const std::int16_t a = Open(OlderTablesFile(intel, false, pair.ii, ti), "older-ii" + std::to_string(pair.ii) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        const std::int16_t b = Open(OlderTablesFile(motorola, true, pair.mm, tm), "older-mm" + std::to_string(pair.mm) + ".zvd", &error);
+        ASSERT_EQ(error, 0) << "the other byte order";
+        DocumentRecord* da = GetDocumentRecord(a);
+        DocumentRecord* db = GetDocumentRecord(b);
+        EXPECT_EQ(std::memcmp(&da->settings, &db->settings, 488), 0);
+
+        Bytes pa = HandleBytes(GetDocumentTable(da, kTableParaStyles)), pb = HandleBytes(GetDocumentTable(db, kTableParaStyles));
+        ASSERT_EQ(pb.size(), 2u * 244);
+        ASSERT_EQ(pa.size(), pb.size());
+        for (int r = 0; r < 2; r++) {
+            Handle ta, tb;
+            std::memcpy(&ta, &pa[r * 244 + 92], 4);
+            std::memcpy(&tb, &pb[r * 244 + 92], 4);
+            EXPECT_EQ(HandleBytes(ta), HandleBytes(tb)) << "the tab list of sheet " << r;
+            std::memset(&pa[r * 244 + 92], 0, 4);
+            std::memset(&pb[r * 244 + 92], 0, 4);
+        }
+        EXPECT_EQ(pb, pa);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&pb[244])), "Caf\xE4 Head");
+        EXPECT_EQ(intel.Get16(pb, 244 + 64), 0x70) << "F1";
+        EXPECT_EQ(intel.Get16(pb, 244 + 66), 0x3B00 | 0x100 | 8) << "with Ctrl";
+        EXPECT_EQ(intel.Get16(pb, 244 + 74), 2) << "the sequence word";
+
+        const Bytes ca = HandleBytes(GetDocumentTable(da, kTableCharStyles)), cb = HandleBytes(GetDocumentTable(db, kTableCharStyles));
+        ASSERT_EQ(cb.size(), 140u);
+        EXPECT_EQ(cb, ca);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(cb.data())), "Normal");
+        const std::uint16_t shadeWord = intel.Get16(cb, 84 + 14);
+        const std::uint8_t stored = ti.shade;
+        EXPECT_EQ(shadeWord, pair.older ? (stored & 7) << 2 : (stored & 3) | (stored >> 5) << 2) << "the shade bits";
+        EXPECT_EQ(intel.Get32(cb, 84 + 32) == 0, pair.older) << "the value at 32 of the older record";
+
+        for (const auto& [table, size] : {std::pair{kTableCharFormats, 64u}, std::pair{kTableParaFormats, 100u}}) {
+            const Bytes fa = HandleBytes(GetDocumentTable(da, table)), fb = HandleBytes(GetDocumentTable(db, table));
+            ASSERT_EQ(fb.size(), 2u * size);
+            EXPECT_EQ(fb, fa) << size;
+        }
+    }
+}
+
+// An old colour table (version 4) of two colours as the layout stores it;
+// the second colour's name holds a character of the other platform's set.
+Bytes OldColourTable(const Layout& l, bool big) {
+    Bytes t(34, 0);
+    t[0] = 4;
+    t[1] = 2;
+    l.Set32(t, 2, 1u << 9 | 1u << 10);  // ids 9 and 10
+    const std::string names[2] = {"Sky", "Caf\xE4 Red"};
+    for (std::uint8_t r = 0; r < 2; r++) {
+        Bytes c(50, 0);
+        c[0] = static_cast<std::uint8_t>(9 + r);
+        for (int w = 0; w < 3; w++) l.Set16(c, 2 + 2 * w, static_cast<std::uint16_t>(0x1234 * (w + 1) + 0x0F0F * r));
+        c[35] = 1;  // RGB
+        l.Set16(c, 48, 0xFFFF);
+        if (big) c.push_back(static_cast<std::uint8_t>(names[r].size()));
+        for (const char ch : names[r]) c.push_back(big && ch == '\xE4' ? 0x8A : static_cast<std::uint8_t>(ch));
+        if (!big) c.push_back(0);
+        if (c.size() % 2) c.push_back(0);
+        t.insert(t.end(), c.begin(), c.end());
+    }
+    return t;
+}
+
+// An old colour table becomes the document's colours, read the same from a
+// file of the other byte order (its numbers swapped by the template of its
+// version, its names NUL-terminated in this platform's characters) as from
+// its twin of this one. A colour running past the table refuses the file.
+TEST_F(OlderDocumentTest, OldColourTablesFromEitherByteOrderReadTheSame) {
+    InitColorModelRegistry();  // as at start-up: colours are made through their models
+    const std::uint16_t pairs[][2] = {{60, 62}, {62, 62}};
+    for (const auto& [mm, ii] : pairs) {
+        SCOPED_TRACE(mm);
+        Layout intel(false, 2), motorola(true, 2);
+        OlderTables ti, tm;
+        ti.colours = OldColourTable(intel, false);
+        tm.colours = OldColourTable(motorola, true);
+        std::int16_t error = 0;
+        const std::int16_t a = Open(OlderTablesFile(intel, false, ii, ti), "colours-ii" + std::to_string(mm) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        const std::int16_t b = Open(OlderTablesFile(motorola, true, mm, tm), "colours-mm" + std::to_string(mm) + ".zvd", &error);
+        ASSERT_EQ(error, 0) << "the other byte order";
+        const Handle la = GetDocumentRecord(a)->colorList, lb = GetDocumentRecord(b)->colorList;
+        for (const ColorId id : {ColorId{9}, ColorId{10}}) {
+            ColorInfoRecord ia{}, ib{};
+            ASSERT_TRUE(FillColorInfo(la, id, &ia)) << id;
+            ASSERT_TRUE(FillColorInfo(lb, id, &ib)) << id;
+            EXPECT_EQ(std::memcmp(&ia, &ib, sizeof ia), 0) << id;
+            EXPECT_EQ(+ib.rgb[1], 0x1234 * 2 + 0x0F0F * (id - 9)) << id;
+        }
+        ColorInfoRecord red{};
+        ASSERT_TRUE(FillColorInfo(lb, 10, &red));
+        EXPECT_STREQ(red.name, "Caf\xE4 Red");
+        EXPECT_EQ(HandleBytes(lb), HandleBytes(la));
+    }
+
+    Layout motorola(true, 2);
+    OlderTables damaged;
+    damaged.colours = OldColourTable(motorola, true);
+    damaged.colours[34 + 50] = 200;  // the first name runs past the table
+    const Bytes file = OlderTablesFile(motorola, true, 60, damaged);
+    std::int16_t error = 0;
+    EXPECT_EQ(Open(file, "colours-damaged.zvd", &error), -1);
+    EXPECT_EQ(error, kErrorBadFileFormat);
+}
+
+// A document's tool defaults as the layout stores them: the directory (a
+// count, then each tool's number and kind) and one block per tool holding
+// its default, made from the native bytes given. The other byte order's
+// blocks are the native ones taken to its form by the record templates.
+std::vector<Bytes> ToolDefaultBlocks(const Layout& l, bool big, const std::vector<std::pair<std::uint16_t, std::int16_t>>& tools,
+                                     const std::vector<Bytes>& defaults) {
+    std::vector<Bytes> blocks(1);
+    l.Put32(blocks[0], static_cast<std::uint32_t>(tools.size()));
+    for (const auto& [tool, kind] : tools) {
+        l.Put16(blocks[0], tool);
+        l.Put16(blocks[0], static_cast<std::uint16_t>(kind));
+        l.Put32(blocks[0], 0x12345678);  // a handle of the other program: meaningless here
+    }
+    for (std::size_t t = 0; t < tools.size(); t++) {
+        Bytes block = defaults[t];
+        const std::int16_t kind = tools[t].second;
+        if (big && kind == -1) {
+            SwapRecordByTemplate(block.data(), kSwapAll32, 12, kToFileForm);
+        } else if (big && kind != 2) {
+            SwapRecordByTemplate(block.data(), 63, 148, kToFileForm);
+            const std::int16_t part = kind == 3 ? 64 : kind == 4 ? 65 : 66;
+            if (kind != 0) SwapRecordByTemplate(block.data() + 148, part, static_cast<std::int32_t>(block.size() - 148), kToFileForm);
+        }
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+// The tool defaults a document of the other byte order carries read as their
+// twin of this byte order: the directory's numbers swapped and each default
+// converted by its kind (the Zoom tool's values, an item's head and its
+// kind's own part). At version 64 an item default's frame style word gives
+// its high bits to the arrowheads.
+TEST_F(OlderDocumentTest, ToolDefaultsFromEitherByteOrderReadTheSame) {
+    const std::vector<std::pair<std::uint16_t, std::int16_t>> tools = {
+        {3, -1}, {12, 0}, {4, 3}, {7, 4}, {40, 5}, {9, 2}};
+    const std::int32_t sizes[] = {12, 148, 148 + 68, 148 + 124, 148 + 8, 148 + 12};
+    std::vector<Bytes> defaults;
+    for (std::size_t t = 0; t < tools.size(); t++) {
+        Bytes d(static_cast<std::size_t>(sizes[t]));
+        for (std::size_t i = 0; i < d.size(); i++) d[i] = static_cast<std::uint8_t>(i * 7 + t * 31 + 1);
+        defaults.push_back(d);
+    }
+    for (const std::uint16_t version : {65, 64}) {
+        SCOPED_TRACE(version);
+        Layout intel(false, 4), motorola(true, 4);
+        TableBlocks ti, tm;
+        ti.toolDefaults = ToolDefaultBlocks(intel, false, tools, defaults);
+        tm.toolDefaults = ToolDefaultBlocks(motorola, true, tools, defaults);
+        CurrentStream(intel, 7, 3, 0, true, {}, false, false, {}, {}, {}, &ti);
+        CurrentStream(motorola, 7, 3, 0, false, {}, false, false, {}, {}, {}, &tm);
+        std::int16_t error = 0;
+        const std::string suffix = std::to_string(version) + ".zvd";
+        const std::int16_t a = Open(intel.File(version, CurrentHeader(intel, 7, 3)), "tools-ii" + suffix, &error);
+        ASSERT_EQ(error, 0);
+        const std::int16_t b = Open(motorola.File(version, CurrentHeader(motorola, 7, 3)), "tools-mm" + suffix, &error);
+        ASSERT_EQ(error, 0) << "the other byte order";
+        for (const std::int16_t slot : {a, b}) {
+            SCOPED_TRACE(slot == a ? "this byte order" : "the other byte order");
+            const Handle directory = GetDocumentTable(GetDocumentRecord(slot), kTableToolDefaults);
+            ASSERT_EQ(CountToolDefaultEntries(directory), static_cast<std::int32_t>(tools.size()));
+            const auto* entries = reinterpret_cast<const ToolDefaultsEntry*>(DerefHandleAs<std::uint8_t>(directory) + 4);
+            for (std::size_t t = 0; t < tools.size(); t++) {
+                EXPECT_EQ(+entries[t].tool, tools[t].first) << t;
+                EXPECT_EQ(+entries[t].kind, static_cast<std::uint16_t>(tools[t].second)) << t;
+                Bytes expected = defaults[t];
+                if (slot == b && version == 64 && tools[t].second >= 0 && tools[t].second != 2) {
+                    const std::uint16_t style = static_cast<std::uint16_t>(expected[62] | expected[63] << 8);
+                    expected[60] = static_cast<std::uint8_t>((expected[60] & ~0x3C) | ((style >> 8) & 0x0F) << 2);
+                    expected[62] = static_cast<std::uint8_t>(style);
+                    expected[63] = (style & 0x80) ? 0xFF : 0;
+                }
+                EXPECT_EQ(HandleBytes(static_cast<Handle>(entries[t].handle)), expected) << "the default of tool " << tools[t].first;
+            }
+        }
+    }
+}
+
+// The tool settings record of an older document as the layout stores it:
+// two line blocks, the text box block, four picture box blocks and the
+// Zoom values, each value its own.
+Bytes OldToolSettings(const Layout& l) {
+    Bytes r(442, 0);
+    const auto runaround = [&](std::size_t at, std::uint8_t kind) {
+        r[at] = kind;
+        for (int v = 0; v < 5; v++) l.Set32(r, at + 2 + 4 * v, Pt(1 + v) + static_cast<std::uint32_t>(at));
+    };
+    const auto frame = [&](std::size_t at) {
+        l.Set32(r, at, Pt(2) + static_cast<std::uint32_t>(at));
+        l.Set32(r, at + 4, 0x8000 + static_cast<std::uint32_t>(at));
+        r[at + 8] = 2;
+        r[at + 9] = 0x80;
+    };
+    for (std::size_t line : {0u, 34u}) {
+        r[line] = 0x05;
+        r[line + 1] = 3;
+        l.Set32(r, line + 2, Pt(3) + static_cast<std::uint32_t>(line));
+        r[line + 6] = 2;
+        l.Set32(r, line + 8, 0x4000 + static_cast<std::uint32_t>(line));
+        runaround(line + 12, 0);
+    }
+    l.Set32(r, 68, Pt(15));
+    r[68 + 4] = 3;  // columns
+    r[68 + 5] = 1;
+    l.Set32(r, 68 + 8, Pt(9));
+    for (int v = 0; v < 6; v++) l.Set32(r, 68 + 12 + 4 * v, Pt(1) + static_cast<std::uint32_t>(v));
+    r[68 + 36] = 2;
+    l.Set32(r, 68 + 38, 0x2000);
+    frame(68 + 42);
+    runaround(68 + 52, 2);
+    for (std::size_t box : {142u, 214u, 286u, 358u}) {
+        for (int v = 0; v < 6; v++) l.Set32(r, box + 2 + 4 * v, Pt(1 + v) + static_cast<std::uint32_t>(box));
+        r[box + 27] = 2;
+        l.Set32(r, box + 28, 0x1000 + static_cast<std::uint32_t>(box));
+        l.Set32(r, box + 32, Pt(1) + static_cast<std::uint32_t>(box));
+        l.Set32(r, box + 36, Pt(1) + 2 * static_cast<std::uint32_t>(box));
+        frame(box + 40);
+        runaround(box + 50, 3);
+    }
+    l.Set32(r, 430, Pt(800));
+    l.Set32(r, 434, Pt(25));
+    l.Set32(r, 438, Pt(50));
+    return r;
+}
+
+// The tool settings of an older document become its tool defaults the same
+// from a file of the other byte order as from its twin of this one.
+TEST_F(OlderDocumentTest, OlderToolSettingsFromEitherByteOrderReadTheSame) {
+    Layout intel(false, 2), motorola(true, 2);
+    OlderTables ti, tm;
+    ti.tools = OldToolSettings(intel);
+    tm.tools = OldToolSettings(motorola);
+    std::int16_t error = 0;
+    const std::int16_t a = Open(OlderTablesFile(intel, false, 62, ti), "tools-ii62.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const Handle da = GetDocumentTable(GetDocumentRecord(a), kTableToolDefaults);
+    std::vector<Bytes> ia;
+    for (std::int32_t e = 0; e < CountToolDefaultEntries(da); e++)
+        ia.push_back(HandleBytes(static_cast<Handle>(reinterpret_cast<const ToolDefaultsEntry*>(DerefHandleAs<std::uint8_t>(da) + 4)[e].handle)));
+    const std::int16_t b = Open(OlderTablesFile(motorola, true, 60, tm), "tools-mm60.zvd", &error);
+    ASSERT_EQ(error, 0) << "the other byte order";
+    const Handle db = GetDocumentTable(GetDocumentRecord(b), kTableToolDefaults);
+    ASSERT_GT(CountToolDefaultEntries(da), 0);
+    ASSERT_EQ(CountToolDefaultEntries(db), CountToolDefaultEntries(da));
+    const auto* eb = reinterpret_cast<const ToolDefaultsEntry*>(DerefHandleAs<std::uint8_t>(db) + 4);
+    bool zoom = false;
+    for (std::int32_t e = 0; e < CountToolDefaultEntries(db); e++) {
+        const Bytes converted = HandleBytes(static_cast<Handle>(eb[e].handle));
+        EXPECT_EQ(converted, ia[static_cast<std::size_t>(e)]) << "tool " << eb[e].tool;
+        if (eb[e].tool != 3) continue;
+        zoom = true;
+        ASSERT_EQ(converted.size(), 12u);
+        EXPECT_EQ(intel.Get32(converted, 0), Pt(800));
+        EXPECT_EQ(intel.Get32(converted, 4), Pt(25));
+        EXPECT_EQ(intel.Get32(converted, 8), Pt(50));
+    }
+    EXPECT_TRUE(zoom) << "the Zoom tool's values are taken";
+}
+
+// The font lists of an older document as the layout stores them: two
+// fonts without script codes (names length-prefixed in the other
+// platform's characters for big-endian files), their face records pointing
+// at them in the list as stored, and a character format in use for each.
+void OldFontLists(const Layout& l, bool big, OlderTables* t) {
+    auto name = [big](Bytes& to, const std::string& text) {
+        if (big) to.push_back(static_cast<std::uint8_t>(text.size()));
+        for (char c : text) to.push_back(big && c == '~' ? 0x8A : !big && c == '~' ? 0xE4 : static_cast<std::uint8_t>(c));
+        if (!big) to.push_back(0);
+    };
+    const std::pair<std::uint16_t, std::string> fonts[2] = {{3, "Fr~ktur"}, {4, "Gothic Old"}};
+    l.Put16(t->fonts, 2);
+    for (int i = 0; i < 4; i++) l.Put32(t->faces, 0);
+    t->faces.resize(12);
+    for (const auto& [number, family] : fonts) {
+        const std::uint32_t link = static_cast<std::uint32_t>(t->fonts.size());
+        l.Put16(t->fonts, number);
+        name(t->fonts, family);
+        name(t->fonts, family + "-Roman");
+        l.Put16(t->faces, number);
+        l.Put32(t->faces, link);
+        l.Put32(t->faces, 0);
+        t->faces.insert(t->faces.end(), {1, 2, 1, 2});
+        name(t->faces, family + "-Bold");
+        name(t->faces, "");
+        name(t->faces, "");
+        Bytes format(46, 0);
+        l.Set16(format, 0, 1);        // in use
+        l.Set16(format, 2, number);   // its font
+        l.Set32(format, 6, Pt(12));   // size
+        t->characters.insert(t->characters.end(), format.begin(), format.end());
+    }
+}
+
+// The font lists of older documents are read into the current form in
+// either byte order: a script code after each font's number, and at version
+// 63 the face records pointing at their fonts in the widened list, so that
+// the document's fonts keep their names.
+TEST_F(OlderDocumentTest, OlderFontListsTakeScriptCodesInEitherByteOrder) {
+    for (const std::uint16_t version : {63, 60}) {
+        SCOPED_TRACE(version);
+        std::vector<Bytes> lists;
+        for (const bool big : {false, true}) {
+            SCOPED_TRACE(big ? "the other byte order" : "this byte order");
+            Layout l(big, 2);
+            OlderTables t;
+            OldFontLists(l, big, &t);
+            std::int16_t error = 0;
+            const std::string file = std::string(big ? "fonts-mm" : "fonts-ii") + std::to_string(version) + ".zvd";
+            const std::int16_t slot = Open(OlderTablesFile(l, big, version, t), file, &error);
+            ASSERT_EQ(error, 0);
+            const Handle names = GetDocumentRecord(slot)->fontNameTables[0];
+            const Handle faces = GetDocumentRecord(slot)->fontNameTables[1];
+            EXPECT_EQ(GetFontListCount(names), 2);
+            for (const auto& [number, family] : {std::pair{3, "Fr\xE4ktur"}, std::pair{4, "Gothic Old"}}) {
+                FontNameEntry entry;
+                FontFaceRecord record;
+                ASSERT_TRUE(FindFontEntry(names, faces, static_cast<std::int16_t>(number), &entry, &record)) << number;
+                EXPECT_STREQ(entry.familyName, family);
+                EXPECT_EQ(std::string(entry.postScriptName), family + std::string("-Roman"));
+                if (version == 63) {
+                    EXPECT_EQ(std::string(record.faceNames[0]), family + std::string("-Bold"));
+                }
+            }
+            lists.push_back(HandleBytes(names));
+            lists.push_back(HandleBytes(faces));
+        }
+        EXPECT_EQ(lists[2], lists[0]);
+        EXPECT_EQ(lists[3], lists[1]);
+    }
+}
+
+// The document's shared data blocks stored by the other platform read as
+// their twin stored by this one: each entry's two words swapped, its tab
+// stops converted.
+TEST_F(OlderDocumentTest, SharedDataFromEitherByteOrderReadTheSame) {
+    const std::vector<fields::RecordMap> maps = fields::CurrentRecords();
+    const auto& stop = *std::find_if(maps.begin(), maps.end(), [](const fields::RecordMap& m) { return m.templateId == 62; });
+    const auto blocks = [&](const Layout& l, bool big) {
+        std::vector<Bytes> b(1);
+        for (std::uint16_t e = 0; e < 2; e++) {
+            l.Put16(b[0], static_cast<std::uint16_t>(0x0102 + e));
+            l.Put16(b[0], static_cast<std::uint16_t>(0x0A0B + e));
+            l.Put32(b[0], 0);
+        }
+        for (int e = 1; e >= 0; e--) b.push_back(fields::Record(l, big, stop, e, ""));
+        return b;
+    };
+    Layout intel(false, 4), motorola(true, 4);
+    TableBlocks ti, tm;
+    ti.sharedData = blocks(intel, false);
+    tm.sharedData = blocks(motorola, true);
+    CurrentStream(intel, 7, 3, 0, true, {}, false, false, {}, {}, {}, &ti);
+    CurrentStream(motorola, 7, 3, 0, false, {}, false, false, {}, {}, {}, &tm);
+    std::int16_t error = 0;
+    const std::int16_t a = Open(intel.File(65, CurrentHeader(intel, 7, 3)), "shared-ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::int16_t b = Open(motorola.File(65, CurrentHeader(motorola, 7, 3)), "shared-mm.zvd", &error);
+    ASSERT_EQ(error, 0) << "the other byte order";
+    Bytes ta = HandleBytes(GetDocumentTable(GetDocumentRecord(a), kTableSharedData));
+    Bytes tb = HandleBytes(GetDocumentTable(GetDocumentRecord(b), kTableSharedData));
+    ASSERT_EQ(tb.size(), 16u);
+    for (std::size_t e = 0; e < 2; e++) {
+        Handle ha, hb;
+        std::memcpy(&ha, &ta[e * 8 + 4], 4);
+        std::memcpy(&hb, &tb[e * 8 + 4], 4);
+        EXPECT_EQ(HandleBytes(hb), HandleBytes(ha)) << e;
+        EXPECT_EQ(HandleBytes(hb), ti.sharedData[2 - e]) << e;
+        std::memset(&ta[e * 8 + 4], 0, 4);
+        std::memset(&tb[e * 8 + 4], 0, 4);
+    }
+    EXPECT_EQ(tb, ta);
+    EXPECT_EQ(intel.Get16(tb, 8), 0x0103);
+    EXPECT_EQ(intel.Get16(tb, 10), 0x0A0C);
+}
+
+// An old colour table in a current document (its header has two more
+// bytes) is kept as stored; one of the other byte order is first made this
+// byte order's form, so that it keeps what its twin keeps.
+TEST_F(OlderDocumentTest, AnOldColourTableInACurrentDocumentKeepsItsTwinsForm) {
+    const auto table = [](const Layout& l, bool big) {
+        Bytes t = OldColourTable(l, big);
+        t.insert(t.begin() + 2, {0, 0});
+        l.Set16(t, 2, 2);  // the header's word
+        return t;
+    };
+    Layout intel(false, 4), motorola(true, 4);
+    TableBlocks ti, tm;
+    ti.colours = table(intel, false);
+    tm.colours = table(motorola, true);
+    CurrentStream(intel, 7, 3, 0, true, {}, false, false, {}, {}, {}, &ti);
+    CurrentStream(motorola, 7, 3, 0, false, {}, false, false, {}, {}, {}, &tm);
+    std::int16_t error = 0;
+    const std::int16_t a = Open(intel.File(65, CurrentHeader(intel, 7, 3)), "oldcolours-ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::int16_t b = Open(motorola.File(65, CurrentHeader(motorola, 7, 3)), "oldcolours-mm.zvd", &error);
+    ASSERT_EQ(error, 0) << "the other byte order";
+    const Bytes kept = HandleBytes(GetDocumentTable(GetDocumentRecord(a), kTableColours));
+    EXPECT_EQ(kept, ti.colours);
+    EXPECT_EQ(HandleBytes(GetDocumentTable(GetDocumentRecord(b), kTableColours)), kept);
+}
+
+}  // namespace

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_info.h"
 #include "editing/dash_stripe.h"
+#include "pictures/picture_box.h"
 #include "print/print_settings.h"
 #include "stored_layouts.h"
 #include "text/text_records.h"
@@ -74,6 +76,8 @@ struct RecordMap {
     std::size_t nameAt;  // the name's field, or size when none
     std::vector<Field> fields;
     std::size_t secondNameAt = SIZE_MAX;  // a second name's field, or none
+    bool nameAfter = false;  // the name follows the record, padded to even
+    bool single = false;     // one record per block: what follows it is left alone
 };
 
 inline std::vector<RecordMap> CurrentRecords() {
@@ -176,6 +180,82 @@ inline std::vector<RecordMap> CurrentRecords() {
         for (std::size_t at = 0; at < 82; at += 2) m.fields.push_back({at, 2});
         maps.push_back(m);
     }
+    {
+        using P = PictureFileRecordHead;
+        RecordMap m{"picture file record", 77, sizeof(P), sizeof(P), {}};
+        m.single = true;
+        Add(m.fields, 0,
+            {{offsetof(P, fileType), 4}, {offsetof(P, flags), 2}, {offsetof(P, modificationDate), 4},
+             {offsetof(P, boundsTop), 4}, {offsetof(P, boundsLeft), 4}, {offsetof(P, boundsBottom), 4},
+             {offsetof(P, boundsRight), 4}, {offsetof(P, volume), 2}, {offsetof(P, directory), 4},
+             {offsetof(P, importInformation), 4}, {offsetof(P, reserved), 2}});
+        maps.push_back(m);
+    }
+    return maps;
+}
+
+// The character attributes of the older records, up to their script byte:
+// the colour and its shade bits are single bytes there.
+inline void OlderCharSet(std::vector<Field>& to, std::size_t base) {
+    Add(to, base,
+        {{0, 2}, {2, 2}, {4, 4}, {8, 4}, {12, 1}, {13, 1}, {14, 2}, {16, 4}, {20, 4}, {24, 4}, {28, 4}, {32, 4}, {36, 4},
+         {40, 2}, {42, 1}, {43, 1}});
+}
+
+inline void TabStops(std::vector<Field>& to, std::size_t base, int count) {
+    for (int t = 0; t < count; t++) Add(to, base + 8u * t, {{0, 1}, {1, 1}, {2, 2}, {4, 4}});
+}
+
+// The records of versions before 64: the style sheet record of the published
+// layout (306 bytes, its name after them), the pooled character (46 bytes)
+// and paragraph (256 bytes) formats, and the 312-byte header's fields.
+inline std::vector<RecordMap> OlderRecords() {
+    std::vector<RecordMap> maps;
+    for (const std::int16_t id : {7, 32}) {
+        RecordMap m{"older style sheet", id, 306, 306, {}};
+        m.nameAfter = true;
+        Add(m.fields, 0, {{0, 2}, {2, 2}, {4, 2}, {6, 4}, {10, 4}, {14, 1}, {15, 1}});
+        for (int v = 0; v < 6; v++) m.fields.push_back({16u + 4u * v, 4});
+        Add(m.fields, 40, {{0, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}});
+        for (int v = 0; v < 7; v++) m.fields.push_back({40u + 12u + 4u * v, 4});
+        Add(m.fields, 40, {{40, 1}, {41, 1}, {42, 4}, {46, 4}, {50, 4}, {54, 4}, {58, 4}, {62, 1}, {63, 1}, {64, 4},
+                           {68, 4}, {72, 4}, {76, 4}, {80, 4}, {84, 4}});
+        TabStops(m.fields, 40 + 88, 20);
+        Add(m.fields, 0, {{288, 2}, {290, 2}, {292, 2}, {294, 2}, {296, 2}, {298, 2}, {300, 2}, {302, 1}, {303, 1}, {304, 2}});
+        maps.push_back(m);
+    }
+    for (const std::int16_t id : {10, 31}) {
+        RecordMap m{"older character format", id, 46, 46, {{0, 2}}};
+        OlderCharSet(m.fields, 2);
+        maps.push_back(m);
+    }
+    {
+        RecordMap m{"older paragraph format", 11, 256, 256, {{0, 2}}};
+        using P = ParaAttributeSet;
+        ParaSet(m.fields, 2);
+        // The tab list index and the word after it are not stored here.
+        std::erase_if(m.fields, [](const Field& f) { return f.at >= 2 + offsetof(P, tabList); });
+        TabStops(m.fields, 90, 20);
+        for (std::size_t at = 250; at < 256; at++) m.fields.push_back({at, 1});
+        maps.push_back(m);
+    }
+    for (const std::int16_t id : {49, 5, 40}) {
+        // The fixed part of a colour of an old colour table.
+        using C = ColorInfoRecord;
+        RecordMap m{"older colour", id, 50, 50, {}};
+        Add(m.fields, 0, {{offsetof(C, id), 1}, {offsetof(C, screen), 1}});
+        for (std::size_t w = 0; w < 14; w++) m.fields.push_back({offsetof(C, rgb) + 2 * w, 2});
+        for (std::size_t b = offsetof(C, zero30); b < offsetof(C, marker); b++) m.fields.push_back({b, 1});
+        m.fields.push_back({offsetof(C, marker), 2});
+        maps.push_back(m);
+    }
+    for (const std::int16_t id : {4, 39}) {
+        // What the program takes from the header's last part: 16 bytes, then
+        // three values (at 284, 288 and 292) and the bytes and word at 296.
+        RecordMap m{"older header", id, 312, 312, {}};
+        Add(m.fields, 0, {{264, 4}, {268, 4}, {272, 4}, {276, 4}, {284, 4}, {288, 4}, {292, 4}, {296, 1}, {297, 1}, {298, 2}});
+        maps.push_back(m);
+    }
     return maps;
 }
 
@@ -205,6 +285,12 @@ inline stored::Bytes Record(const stored::Layout& l, bool big, const RecordMap& 
         } else {
             for (std::size_t i = 0; i < name.size(); i++) b[at + i] = static_cast<std::uint8_t>(name[i]);
         }
+    }
+    if (m.nameAfter) {
+        if (big) b.push_back(static_cast<std::uint8_t>(name.size()));
+        for (const char c : name) b.push_back(static_cast<std::uint8_t>(c) == 0xE4 && big ? 0x8A : static_cast<std::uint8_t>(c));
+        if (!big) b.push_back(0);
+        if (b.size() % 2) b.push_back(0);
     }
     return b;
 }
