@@ -906,7 +906,10 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
             return true;
         }
     }
-    LoadParagraphAt(run, run.offset);
+    // At the story's end the last line's paragraph stays the current one (a
+    // paragraph run looked up there would be the empty one after a closing
+    // return), as when composed in one go.
+    LoadParagraphAt(run, endsStory ? box->firstCharOffset + r.start : run.offset);
     if ((r.flags & kLineEndsParagraph) && !endsStory) {
         s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceBefore;
         s.nextReference += CurrentTextFormats.paragraph.attributes.spaceBefore;
