@@ -339,4 +339,42 @@ TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
     ExpectSame(Lines(box), Lines(fresh), "typed");
 }
 
+// The fixed-width lines with the nesting level of bracketed special runs
+// at their start, as the per-line composer records it.
+std::int32_t NestedFixedWidthLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if ((state->flags & kComposeMadeText) && state->nestingLevel != kNestingNotComputed)
+        buffers->text.flags2 = static_cast<std::uint16_t>((state->nestingLevel << kLine2NestingShift) & kLine2NestingMask);
+    return after;
+}
+
+TEST_F(IncrementalRecompositionTest, ABoxWhoseStartStaysIsComposedAgainWhenTheNestingLevelThereChanges) {
+    // Two lines a box; the second box holds "eee fff)". An opening marker
+    // (of no width) put into the first box's last line leaves every line
+    // break where it was, but the second box's lines now start inside the
+    // bracketed run.
+    SetLineComposer(NestedFixedWidthLine);
+    constexpr std::uint32_t kOpen = 0x41424340, kClose = 0x41424320;
+    auto make = [this](bool opened) {
+        std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaa bbb ccc ddd eee fff");
+        EXPECT_EQ(InsertSpecialRun(boxes[0]->content, 23, kClose, 0, nullptr, nullptr), 0);
+        if (opened) {
+            EXPECT_EQ(InsertSpecialRun(boxes[0]->content, 9, kOpen, 0, nullptr, nullptr), 0);
+        }
+        return boxes;
+    };
+    std::vector<TextBoxRecord*> boxes = make(false);
+    Compose(boxes[0]);
+    ASSERT_EQ(boxes[1]->firstCharOffset, 16);
+    EditedStory = boxes[0]->content;
+    ASSERT_EQ(InsertSpecialRun(boxes[0]->content, 9, kOpen, 0, nullptr, nullptr), 0);
+    ReflowChangedText(1);
+    std::vector<TextBoxRecord*> fresh = make(true);
+    Compose(fresh[0]);
+    ASSERT_EQ(fresh[1]->firstCharOffset, 17);
+    EXPECT_EQ((Lines(fresh[1])[0].flags2 & kLine2NestingMask) >> kLine2NestingShift, 1);
+    for (std::size_t b = 0; b < boxes.size(); ++b) ExpectSame(Lines(boxes[b]), Lines(fresh[b]), b ? "second box" : "first box");
+    EditedStory = kNoHandle;
+}
+
 }  // namespace
