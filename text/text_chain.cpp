@@ -303,18 +303,9 @@ void MarkOverflow(TextBoxRecord* box) {
     LineRecord& last = lines[box->lineCount - 1];
     if (last.kind != kLineBoxEnd) return;
     last.kind = last.descent = last.advance = kLineOverflow;
-    last.left = kOverflowMarkNoRoom;
-    for (std::int32_t i = box->lineCount - 2; i >= 0; --i) {
-        if (IsLineSentinel(lines[i].kind)) continue;
-        constexpr Fixed kMark = 8 * 65536;
-        TextColumns columns{};
-        SetupTextColumns(box, &columns);
-        const Fixed columnRight = columns.frame.right - columns.frame.left;
-        last.left = lines[i].right + kMark <= columnRight ? lines[i].right : columnRight - kMark;
-        last.baseline = std::max<Fixed>(lines[i].bottom - kMark, 0);
-        last.indent = static_cast<std::int16_t>(i);
-        break;
-    }
+    // The mark goes where the composer puts it, beside the last line and
+    // clear of the items in front of the box.
+    PlaceOverflowMarkOfBox(box);
 }
 
 // The tools ask for the box that shows a story offset through their display services.

@@ -339,6 +339,35 @@ TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
     ExpectSame(Lines(box), Lines(fresh), "typed");
 }
 
+TEST_F(IncrementalRecompositionTest, TheBoxWhereTheChangeIsFoundDisposesWhatEarlierBoxesSaved) {
+    // Both boxes hold saved copies of their old lines; the second box's
+    // differ from its new ones at its second line. That is where redrawing
+    // starts: the first box's copy goes, and finishing the first box (left
+    // pending) no longer moves the mark back to the second box's top.
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 36, Words(6));
+    Compose(boxes[0]);
+    auto save = [](TextBoxRecord* box, std::int32_t changedAt) {
+        Handle copy = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(GetBoxLines(box), &copy, box->lineCount * static_cast<std::int32_t>(sizeof(LineRecord))), 0);
+        if (changedAt >= 0) DerefHandleAs<LineRecord>(copy)[changedAt].right += Pt(6);
+        box->savedLines = copy;
+        box->savedLineCount = static_cast<std::uint16_t>(box->lineCount);
+        box->savedFirstIndex = 0;
+    };
+    save(boxes[0], -1);
+    save(boxes[1], 1);
+    boxes[0]->recomposeState = kStatePending;
+    ResetRedrawMarks();
+    MarkFirstChangedLine(boxes[1]);
+    EXPECT_EQ(boxes[1]->savedLines, kNoHandle);
+    EXPECT_EQ(boxes[0]->savedLines, kNoHandle) << "the earlier box's copy is disposed";
+    EXPECT_EQ(FirstChangedLine.box, boxes[1]);
+    EXPECT_EQ(FirstChangedLine.line, 1);
+    FinishComposedBoxes(boxes[0]);
+    EXPECT_EQ(FirstChangedLine.box, boxes[1]);
+    EXPECT_EQ(FirstChangedLine.line, 1) << "the mark stays where the change is";
+}
+
 // The fixed-width lines with the nesting level of bracketed special runs
 // at their start, as the per-line composer records it.
 std::int32_t NestedFixedWidthLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
