@@ -1,5 +1,8 @@
 #include "text/anchored_items.h"
 
+#include "geometry/items/item_caches.h"
+#include "model/item_invalidation.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -153,10 +156,19 @@ Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed 
     const Fixed dh = left - item->geometry.box.left, dv = top - item->geometry.box.top;
     const Fixed oldBottom = item->geometry.box.bottom;
     if (dh != 0 || dv != 0) {
+        // Text on a line and clipped pictures show beyond their rectangle:
+        // where they stood is repainted before they move.
+        const PictureBoxRecord* picture = AsPictureBox(item);
+        if ((AsTextBox(item) && ShapeInMask(item->shape, kLineShapeMask)) ||
+            (picture && picture->clippingType > 1 && picture->clippingPath != kNoHandle))
+            InvalidateItemRegion(item, 0);
         NoteAnchoredItemMoved(item, false);
         MoveItemWithGroup(item, dh, dv, true);
         return oldBottom + std::max<Fixed>(dv, 0);
     }
+    // An item's transform is kept relative to the box it is anchored in:
+    // inside a turned or skewed box it is worked out again.
+    if (IsItemTransformed(box)) InvalidateItemCaches(item, kCacheGroupGeometry);
     return changed ? item->geometry.box.bottom : 0;
 }
 

@@ -230,10 +230,11 @@ void MarkFirstChangedLine(TextBoxRecord* box) {
     if (!box || box->savedLines == kNoHandle) return;
     const bool fits = (box->compositionFlags & kLinesValid) &&
                       box->savedFirstIndex + box->savedLineCount <= box->lineCount;
+    std::int32_t e = 0, s = 0;
     if (fits) {
         const LineRecord* saved = DerefHandleAs<LineRecord>(box->savedLines);
         const LineRecord* lines = Records(box->lineTable);
-        std::int32_t e = 0, s = 0, k = 0;
+        std::int32_t k = 0;
         for (; k < box->savedLineCount; ++k) {
             Fixed shift = 0;
             const LineRecord& now = lines[box->savedFirstIndex + k];
@@ -259,6 +260,16 @@ void MarkFirstChangedLine(TextBoxRecord* box) {
     }
     DisposeHandleAndClear(&box->savedLines);
     box->savedLineCount = 0;
+    // The change was found in this box: what earlier boxes saved would only
+    // move the first mark back before it.
+    if (s < e) {
+        std::int32_t guard = 0;
+        for (TextBoxRecord* previous = TextBoxAt(box->previousBox); previous && previous->savedLines != kNoHandle && guard++ < 100000;
+             previous = TextBoxAt(previous->previousBox)) {
+            DisposeHandleAndClear(&previous->savedLines);
+            previous->savedLineCount = 0;
+        }
+    }
 }
 
 void ReconcileNextBox(TextBoxRecord* box, std::int32_t* inOutEnd, std::int16_t* carriedIndent) {
@@ -906,7 +917,10 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
             return true;
         }
     }
-    LoadParagraphAt(run, run.offset);
+    // At the story's end the last line's paragraph stays the current one (a
+    // paragraph run looked up there would be the empty one after a closing
+    // return), as when composed in one go.
+    LoadParagraphAt(run, endsStory ? box->firstCharOffset + r.start : run.offset);
     if ((r.flags & kLineEndsParagraph) && !endsStory) {
         s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceBefore;
         s.nextReference += CurrentTextFormats.paragraph.attributes.spaceBefore;
@@ -1106,6 +1120,35 @@ void StoreStoryEnd(BoxRun& run) {
 }
 
 }  // namespace
+
+void PlaceOverflowMarkOfBox(TextBoxRecord* box) {
+    LineRecord* lines = GetBoxLines(box);
+    if (!lines || lines[box->lineCount - 1].kind != kLineOverflow) return;
+    BoxRun run{};
+    run.box = box;
+    run.story = GetBoxStory(box);
+    run.table = box->lineTable;
+    run.capacity = Capacity(run.table);
+    run.keep.next = box->lineCount;
+    run.lineBox = IsLineBox(box);
+    SetupTextColumns(box, &run.columns);
+    CompositionState& s = run.state;
+    s.frameDepth = run.columns.frame.bottom - run.columns.frame.top;
+    s.nextReference = lines[box->lineCount - 1].baseline;
+    s.runaround = GetTextBoxWrapRegion(box);
+    if (ShapeRegionKind(s.runaround) == kShapeRegionPath && !IsShapeRegionEmpty(s.runaround)) {
+        PathTranslate(s.runaround.handle, -run.columns.frame.left, -run.columns.frame.top);
+        GetShapeRegionBounds(s.runaround, &s.runaroundBounds);
+    } else {
+        DisposeShapeRegion(&s.runaround);
+        s.runaround = ShapeRegion{};
+        s.flags |= kComposeNoRunaround;
+    }
+    PlaceOverflowMark(run);
+    DisposeWrapEdges();
+    DisposeWrapSpanList();
+    DisposeShapeRegion(&s.runaround);
+}
 
 std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine, TextBoxRecord* redrawBox,
                           std::int32_t redrawLine, std::int32_t changeEnd, std::int16_t* carriedIndent) {

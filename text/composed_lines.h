@@ -74,6 +74,10 @@ std::int32_t GetLastTextLineBefore(TextBoxRecord* box, std::int32_t index);
 void PullLinesFromPreviousBox(TextBoxRecord* box, std::int32_t n, std::int16_t* carriedIndent);
 void FinishComposedBoxes(TextBoxRecord* box);
 void MarkFirstChangedLine(TextBoxRecord* box);
+// The overflow mark of a composed box whose last record is an overflow
+// record (the chain driver's, when pages could not be added): placed beside
+// the last line as the composer places it, clear of the items in front.
+void PlaceOverflowMarkOfBox(TextBoxRecord* box);
 bool GetPendingKeepCounts(TextBoxRecord* box, std::uint8_t* first, std::uint8_t* second);
 void ReconcileNextBox(TextBoxRecord* box, std::int32_t* inOutEnd, std::int16_t* carriedIndent);
 void AdvanceLineState(CompositionState* state, bool endedWithHyphen);

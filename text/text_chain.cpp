@@ -88,6 +88,33 @@ bool IsEmptyBoxRecord(const LineRecord& r) {
     return std::memcmp(&r, &empty, sizeof r) == 0;
 }
 
+// A box after the end of its story holds the empty-box record alone: it was
+// never composed at its start, so nothing of it stands once text reaches it.
+bool HoldsOnlyEmptyBoxRecord(TextBoxRecord* box) {
+    const LineRecord* lines = GetBoxLines(box);
+    return lines && box->lineCount == 1 && IsEmptyBoxRecord(lines[0]);
+}
+
+// Whether the lines of a box whose start did not move stand as they are:
+// it holds text lines composed at that start, and the nesting level of
+// bracketed special runs there (which its lines carry) is what it was. The
+// level is checked for the first such box after a composed one only: the
+// boxes after it begin where unchanged text ends.
+bool LinesStandAt(TextBoxRecord* box, std::int32_t start, bool checkNesting) {
+    if (HoldsOnlyEmptyBoxRecord(box)) return false;
+    if (!checkNesting) return true;
+    const LineRecord* lines = GetBoxLines(box);
+    if (!lines) return true;
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        if (IsLineSentinel(lines[i].kind)) continue;
+        if (lines[i].start < 0) return false;
+        const std::int32_t depth = std::clamp<std::int32_t>(GetMarkerNestingDepth(GetBoxStory(box), start + lines[i].start), 0,
+                                                            kLine2NestingMask >> kLine2NestingShift);
+        return ((lines[i].flags2 & kLine2NestingMask) >> kLine2NestingShift) == depth;
+    }
+    return true;
+}
+
 // A later box of a chain whose story ended before it: one empty-box record.
 // False when it already held exactly that (the walk stops there).
 bool EmptyBox(TextBoxRecord* box, std::int32_t end) {
@@ -213,6 +240,51 @@ TextBoxRecord* PreviousBoxForFirstLineChange(TextBoxRecord* box, std::int32_t ch
     return previous;
 }
 
+// The box before `box` that shows text of its own (boxes that start where
+// it starts hold none), when its lines are composed and valid; else null.
+TextBoxRecord* ComposedBoxBefore(TextBoxRecord* box) {
+    TextBoxRecord* previous = TextBoxAt(box->previousBox);
+    std::int32_t guard = 0;
+    while (previous && previous->firstCharOffset == box->firstCharOffset && guard++ < 100000)
+        previous = TextBoxAt(previous->previousBox);
+    if (!previous || previous->firstCharOffset >= box->firstCharOffset || previous->recomposeState != kStateComposed ||
+        !(previous->compositionFlags & kLinesValid) || !GetBoxLines(previous))
+        return nullptr;
+    return previous;
+}
+
+// Keep rules decide where kept paragraphs break between boxes, and widow
+// control takes lines back only from a box that is still pending. When a
+// keep rule was open at the end of the box before `box`, the change lies in
+// the kept paragraphs `box` begins with (continued or sent on from there, or
+// tied to them by Keep With Next) and their end may now fall in `box` or the
+// box after it, the box before is composed again as well: it is pending
+// again when that end is reached, as in a composition from the top. Null
+// when nothing needs it.
+TextBoxRecord* PendingBoxForWidowControl(TextBoxRecord* box, std::int32_t changeStart) {
+    TextBoxRecord* previous = ComposedBoxBefore(box);
+    if (!previous) return nullptr;
+    const LineRecord& last = GetBoxLines(previous)[previous->lineCount - 1];
+    if (last.kind != kLineBoxEnd || last.indentCountdown == 0) return nullptr;
+    const Handle story = GetBoxStory(box);
+    std::int32_t run = 0, start = 0;
+    if (!GetParaRuns(story) || FindParaRunAt(story, box->firstCharOffset, &run, &start) < 0) return nullptr;
+    if (!ChangeInKeptParagraphs(story, box->firstCharOffset, changeStart)) return nullptr;
+    // The end of the kept paragraphs the change lies in, as the story is now.
+    const std::int32_t length = GetStoryLength(story);
+    std::int32_t end = start + GetParaRuns(story)[run].length;
+    for (std::int32_t guard = 0; end < changeStart && end < length && guard < 100000; ++guard) {
+        if (FindParaRunAt(story, end, &run, &start) < 0 || start < end) break;
+        end = start + GetParaRuns(story)[run].length;
+    }
+    // Composing box again can take the words of the next box's first line
+    // back, no more: an end beyond the box after it does not fall in box.
+    const TextBoxRecord* next = TextBoxAt(box->nextBox);
+    const TextBoxRecord* after = next ? TextBoxAt(next->nextBox) : nullptr;
+    if (after && after->firstCharOffset > next->firstCharOffset && end > after->firstCharOffset) return nullptr;
+    return previous;
+}
+
 // Adds a page after the recorded page for a box whose text goes on; true
 // when its chain has a next box now.
 bool InsertPageForOverflow(TextBoxRecord* box) {
@@ -231,18 +303,9 @@ void MarkOverflow(TextBoxRecord* box) {
     LineRecord& last = lines[box->lineCount - 1];
     if (last.kind != kLineBoxEnd) return;
     last.kind = last.descent = last.advance = kLineOverflow;
-    last.left = kOverflowMarkNoRoom;
-    for (std::int32_t i = box->lineCount - 2; i >= 0; --i) {
-        if (IsLineSentinel(lines[i].kind)) continue;
-        constexpr Fixed kMark = 8 * 65536;
-        TextColumns columns{};
-        SetupTextColumns(box, &columns);
-        const Fixed columnRight = columns.frame.right - columns.frame.left;
-        last.left = lines[i].right + kMark <= columnRight ? lines[i].right : columnRight - kMark;
-        last.baseline = std::max<Fixed>(lines[i].bottom - kMark, 0);
-        last.indent = static_cast<std::int16_t>(i);
-        break;
-    }
+    // The mark goes where the composer puts it, beside the last line and
+    // clear of the items in front of the box.
+    PlaceOverflowMarkOfBox(box);
 }
 
 // The tools ask for the box that shows a story offset through their display services.
@@ -336,6 +399,17 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
     // a box is composed again): that line is composed first.
     if (start->recomposeState == kStateChainStart && changeStart >= start->firstCharOffset)
         if (TextBoxRecord* previous = PreviousBoxForFirstLineChange(start, changeStart)) start = previous;
+    if (changeStart >= start->firstCharOffset) {
+        std::int32_t steps = 0;
+        while (steps++ < 100000) {
+            TextBoxRecord* previous = PendingBoxForWidowControl(start, changeStart);
+            if (!previous) break;
+            // The box stepped over is composed after the one before it.
+            if (start->recomposeState == kStateComposed || start->recomposeState == kStateMayShift)
+                start->recomposeState = kStateCompose;
+            start = previous;
+        }
+    }
     gComposing = true;
     ResetRedrawMarks();
     gHeld.clear();
@@ -373,8 +447,10 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
         // Boxes whose lines stand and whose start did not move need nothing;
         // but a box left pending waits for the next one to settle its keep
         // rule (which may take lines back), so that one is composed.
+        bool first = true;
         while (next && next->recomposeState == kStateMayShift && next->firstCharOffset == end &&
-               current->recomposeState != kStatePending) {
+               current->recomposeState != kStatePending && LinesStandAt(next, end, first)) {
+            first = false;
             next->recomposeState = kStateComposed;
             const LineRecord* lines = GetBoxLines(next);
             if (!lines) break;
@@ -387,7 +463,7 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
             next = TextBoxAt(next->nextBox);
         }
         if (!next) break;
-        if (next->recomposeState == kStateComposed && next->firstCharOffset == end) break;
+        if (next->recomposeState == kStateComposed && next->firstCharOffset == end && !HoldsOnlyEmptyBoxRecord(next)) break;
         RebaseLineStarts(next, end);
         next->firstCharOffset = end;
         if (next->recomposeState == kStateComposed || next->recomposeState == kStateMayShift)

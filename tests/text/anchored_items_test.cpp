@@ -3,6 +3,10 @@
 // composed once more; and the lists a reflow keeps of them.
 #include "composition_fixture.h"
 
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/paths/path_record.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/page_operations.h"
 #include "text/anchored_items.h"
@@ -61,6 +65,67 @@ TEST_F(AnchoredItemsTest, TheCurrentPageFollowsTheCurrentItemToTheNextBoxsSpread
         EXPECT_EQ(CurrentDocument->currentSpread, isCurrent ? 2 : 1) << (isCurrent ? "the current item" : "another item");
     }
     CurrentItem = nullptr;
+}
+
+std::vector<ShortRect> gRepainted;
+
+TEST_F(AnchoredItemsTest, PlacingAnItemRepaintsWhatShowsBeyondItsRectangleAndRefreshesItsTransformInATurnedBox) {
+    CurrentDocument->settings.viewScale = kFixedOne;
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect& area) { gRepainted.push_back(area); };
+    SetScreenInvalidationHooks(hooks);
+    // A clipped picture is repainted where it stood before it moves; a
+    // plain item draws within its rectangle and is left to the redraw of
+    // the lines.
+    for (const bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped picture" : "plain item");
+        TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb ccccc");
+        std::uint16_t id = 0;
+        ASSERT_EQ(InsertAnchorGroup(box->content, 6, &id), 0);
+        ItemRecord* item = AddAnchored(box, id);
+        if (clipped) {
+            ItemRecord* picture = AllocItemRecord(kItemPictureBox, true);
+            std::memcpy(static_cast<void*>(picture), item, sizeof(ItemRecord));
+            picture->kind = kItemPictureBox;
+            ItemRecord* before = ItemAt(box->spread);
+            while (ItemAt(before->next) != item) before = ItemAt(before->next);
+            before->next = RefOf(picture);
+            FreeItemRecord(item);
+            item = picture;
+            AsPictureBox(item)->clippingType = 2;
+            AsPictureBox(item)->clippingPath = NewRectPath(item->geometry.box);
+        }
+        ShortRect old{};
+        GetItemScreenRect(item, &old, true, kBoundsWithTextOrClip);
+        gRepainted.clear();
+        ResetMovedAnchorList();
+        PlaceAnchoredItem(box, item, item->geometry.box.left + Pt(30), item->geometry.box.top + Pt(40));
+        DisposeMovedAnchorList();
+        if (clipped) {
+            ASSERT_EQ(gRepainted.size(), 1u);
+            EXPECT_EQ(gRepainted[0].top, old.top);
+            EXPECT_EQ(gRepainted[0].left, old.left);
+        } else {
+            EXPECT_TRUE(gRepainted.empty());
+        }
+    }
+    SetScreenInvalidationHooks({});
+    // Left in place, an item keeps its cached transform in an upright box
+    // and has it worked out again in a turned one.
+    for (const Fixed angle : {Fixed{0}, Pt(30)}) {
+        SCOPED_TRACE(angle ? "turned box" : "upright box");
+        TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb ccccc");
+        std::uint16_t id = 0;
+        ASSERT_EQ(InsertAnchorGroup(box->content, 6, &id), 0);
+        ItemRecord* item = AddAnchored(box, id);
+        box->angle = angle;
+        InvalidateItemCaches(box, kChangeAll);
+        GetItemTransform(item);
+        ASSERT_TRUE(item->cacheFlags & kCacheTransform);
+        EXPECT_EQ(PlaceAnchoredItem(box, item, item->geometry.box.left, item->geometry.box.top), 0);
+        EXPECT_EQ((item->cacheFlags & kCacheTransform) == 0, angle != 0);
+    }
 }
 
 TEST_F(AnchoredItemsTest, TheListsOfMovedItemsDoNotGrowWithoutMemory) {

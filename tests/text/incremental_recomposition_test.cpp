@@ -339,4 +339,71 @@ TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
     ExpectSame(Lines(box), Lines(fresh), "typed");
 }
 
+TEST_F(IncrementalRecompositionTest, TheBoxWhereTheChangeIsFoundDisposesWhatEarlierBoxesSaved) {
+    // Both boxes hold saved copies of their old lines; the second box's
+    // differ from its new ones at its second line. That is where redrawing
+    // starts: the first box's copy goes, and finishing the first box (left
+    // pending) no longer moves the mark back to the second box's top.
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 36, Words(6));
+    Compose(boxes[0]);
+    auto save = [](TextBoxRecord* box, std::int32_t changedAt) {
+        Handle copy = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(GetBoxLines(box), &copy, box->lineCount * static_cast<std::int32_t>(sizeof(LineRecord))), 0);
+        if (changedAt >= 0) DerefHandleAs<LineRecord>(copy)[changedAt].right += Pt(6);
+        box->savedLines = copy;
+        box->savedLineCount = static_cast<std::uint16_t>(box->lineCount);
+        box->savedFirstIndex = 0;
+    };
+    save(boxes[0], -1);
+    save(boxes[1], 1);
+    boxes[0]->recomposeState = kStatePending;
+    ResetRedrawMarks();
+    MarkFirstChangedLine(boxes[1]);
+    EXPECT_EQ(boxes[1]->savedLines, kNoHandle);
+    EXPECT_EQ(boxes[0]->savedLines, kNoHandle) << "the earlier box's copy is disposed";
+    EXPECT_EQ(FirstChangedLine.box, boxes[1]);
+    EXPECT_EQ(FirstChangedLine.line, 1);
+    FinishComposedBoxes(boxes[0]);
+    EXPECT_EQ(FirstChangedLine.box, boxes[1]);
+    EXPECT_EQ(FirstChangedLine.line, 1) << "the mark stays where the change is";
+}
+
+// The fixed-width lines with the nesting level of bracketed special runs
+// at their start, as the per-line composer records it.
+std::int32_t NestedFixedWidthLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if ((state->flags & kComposeMadeText) && state->nestingLevel != kNestingNotComputed)
+        buffers->text.flags2 = static_cast<std::uint16_t>((state->nestingLevel << kLine2NestingShift) & kLine2NestingMask);
+    return after;
+}
+
+TEST_F(IncrementalRecompositionTest, ABoxWhoseStartStaysIsComposedAgainWhenTheNestingLevelThereChanges) {
+    // Two lines a box; the second box holds "eee fff)". An opening marker
+    // (of no width) put into the first box's last line leaves every line
+    // break where it was, but the second box's lines now start inside the
+    // bracketed run.
+    SetLineComposer(NestedFixedWidthLine);
+    constexpr std::uint32_t kOpen = 0x41424340, kClose = 0x41424320;
+    auto make = [this](bool opened) {
+        std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaa bbb ccc ddd eee fff");
+        EXPECT_EQ(InsertSpecialRun(boxes[0]->content, 23, kClose, 0, nullptr, nullptr), 0);
+        if (opened) {
+            EXPECT_EQ(InsertSpecialRun(boxes[0]->content, 9, kOpen, 0, nullptr, nullptr), 0);
+        }
+        return boxes;
+    };
+    std::vector<TextBoxRecord*> boxes = make(false);
+    Compose(boxes[0]);
+    ASSERT_EQ(boxes[1]->firstCharOffset, 16);
+    EditedStory = boxes[0]->content;
+    ASSERT_EQ(InsertSpecialRun(boxes[0]->content, 9, kOpen, 0, nullptr, nullptr), 0);
+    ReflowChangedText(1);
+    std::vector<TextBoxRecord*> fresh = make(true);
+    Compose(fresh[0]);
+    ASSERT_EQ(fresh[1]->firstCharOffset, 17);
+    EXPECT_EQ((Lines(fresh[1])[0].flags2 & kLine2NestingMask) >> kLine2NestingShift, 1);
+    for (std::size_t b = 0; b < boxes.size(); ++b) ExpectSame(Lines(boxes[b]), Lines(fresh[b]), b ? "second box" : "first box");
+    EditedStory = kNoHandle;
+}
+
 }  // namespace

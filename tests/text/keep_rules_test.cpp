@@ -289,6 +289,15 @@ TEST_F(KeepRulesTest, AnEditThroughKeptParagraphsGivesWhatComposingFromTheTopGiv
         {"paragraphs kept with the next that a box end sent on come back when a later one grows",
          "ccccc zzzz bbbbb hhh|eeeee|cccccc|eeeeee vvv|ttt kkkkkk lllll ttttttt vvvvvv ttt|ffff|ggg dd|", 1, 2, 60, 0x0001, 2,
          1, true, 33, " xxxxxxx"},
+        {"a paragraph kept together through three boxes, ended early in the third, takes a line back from the first",
+         "hhh|aaaaa k iii dddd xxxx cccccc ", 1, 3, 24, kTogether, 1, 3, false, 25, "|"},
+        {"a paragraph kept together that grows in the third box comes back into the first",
+         "hhhh ggg|nnnnnnnn iiiiiiii ffffff ssss yyyyy|eeeeeeee|nnnn|aaaaaaa aaaaaaa wwwwwww|vvvvvvvv jjjjjjj sssss rrr ", 1,
+         3, 36, kTogether, 2, 3, false, 37, " xxxxxxx"},
+        {"the last paragraph, kept with its empty line, still keeps it when old lines move down to it",
+         "ooooo fffffff vvvv qq tt yy vvvvvvvv uuuuuuuu|ffff|", 1, 2, 48, kTogether | 0x0001, 2, 1, false, 43, " xxxxxxx"},
+        {"a box after the story's end is composed when the text reaches it again",
+         "eee ffffffff bbbbb aaaa gggggggg uuuuu ccc t qqqqqq ddddddd pppppppp vvvvvv zz|", 2, 3, 60, 0, 1, 1, false, 22, "x"},
     };
     auto returns = [](std::string text) {
         std::replace(text.begin(), text.end(), '|', '\r');
@@ -335,7 +344,16 @@ TEST_F(KeepRulesTest, AnEditThroughKeptParagraphsGivesWhatComposingFromTheTopGiv
             std::vector<Fixed> got, expected;
             for (const LineRecord& r : Lines(boxes[b])) got.push_back(r.baseline);
             for (const LineRecord& r : Lines(fresh[b])) expected.push_back(r.baseline);
-            if (fresh[b]->lineCount > 1) EXPECT_EQ(got, expected) << "box " << b;
+            if (fresh[b]->lineCount > 1) {
+                EXPECT_EQ(got, expected) << "box " << b;
+            }
+            // Every record whole (an end record's keep byte aside, which
+            // tells only that a keep rule was open there).
+            std::vector<LineRecord> x = Lines(boxes[b]), y = Lines(fresh[b]);
+            for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+                if (x[i].kind >= kLineColumnEnd) x[i].indentCountdown = y[i].indentCountdown;
+                EXPECT_EQ(std::memcmp(&x[i], &y[i], sizeof(LineRecord)), 0) << "box " << b << " record " << i;
+            }
         }
         EditedStory = kNoHandle;
     }

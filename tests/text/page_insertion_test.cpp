@@ -2,7 +2,11 @@
 // while its text goes on, up to page 2000; without it the box overflows.
 #include "composition_fixture.h"
 
+#include "geometry/items/item_caches.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/regions/item_regions.h"
 #include "model/page_operations.h"
+#include "model/runaround.h"
 
 namespace {
 
@@ -98,6 +102,52 @@ TEST_F(PageInsertionTest, WithoutPageInsertionTheLastBoxOverflows) {
     ReflowChangedText(0);
     EXPECT_EQ(GetLastPageNumber(), 1);
     EXPECT_EQ(Lines(box).back().kind, kLineOverflow);
+}
+
+TEST_F(PageInsertionTest, WhenNoPageCanBeAddedTheOverflowMarkKeepsClearOfItemsInFront) {
+    // A document of 2000 pages, the most it may hold: the text of the
+    // automatic box on page 1 goes on, but the page the composer asks for
+    // cannot be added. An item in front covers the right end of the box's
+    // last line.
+    TextBoxRecord* box = AutomaticDocument();
+    ASSERT_NE(box, nullptr);
+    CurrentDocument->settings.autoPageInsertion = 1;
+    ASSERT_TRUE(InsertPages(1, 1999, 0, nullptr));
+    ASSERT_EQ(GetLastPageNumber(), 2000);
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    const FixedRect& frame = columns.frame;
+    const Fixed depth = frame.bottom - frame.top, width = frame.right - frame.left;
+    ItemRecord* item = AllocItemRecord(kItemPlain, true);
+    item->kind = kItemPlain;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {frame.top + depth - Pt(30), frame.left + width - Pt(100), frame.bottom + Pt(10), frame.right + Pt(10)};
+    item->runaroundType = kRunaroundItem;
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(item, GetSpreadByIndex(1));
+    box->wrapAreaFlags[kWrapAreaComputed] = 0;
+    ShapeRegion area = GetTextBoxWrapRegion(box);
+    ASSERT_EQ(ShapeRegionKind(area), kShapeRegionPath);
+    FixedRect covered{};
+    GetPathBounds(area.handle, &covered);
+    DisposeShapeRegion(&area);
+    covered = {covered.top - frame.top, covered.left - frame.left, covered.bottom - frame.top, covered.right - frame.left};
+    const std::string text = Words(15 * 60 + 30);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    ReflowChangedText(0);
+    EXPECT_EQ(GetLastPageNumber(), 2000);
+    const std::vector<LineRecord> lines = Lines(box);
+    const LineRecord& overflow = lines.back();
+    ASSERT_EQ(overflow.kind, kLineOverflow);
+    ASSERT_NE(overflow.left, kOverflowMarkNoRoom);
+    ASSERT_GE(overflow.indent, 0);
+    EXPECT_GT(lines[overflow.indent].bottom, covered.top) << "beside the last line";
+    const bool clear = overflow.left + Pt(8) <= covered.left || overflow.baseline >= covered.bottom ||
+                       overflow.baseline + Pt(8) <= covered.top;
+    EXPECT_TRUE(clear) << "the mark at " << overflow.left / 65536.0 << ", " << overflow.baseline / 65536.0
+                       << " covers the item from " << covered.left / 65536.0 << ", " << covered.top / 65536.0;
+    UnlinkItem(item);
+    FreeItemRecord(item);
 }
 
 TEST_F(PageInsertionTest, NoPageIsAddedAfterPage2000) {
