@@ -1,10 +1,10 @@
 // Pasting items from the clipboard document beside its baseline in the same
 // run: PasteItemsFromSpread of a group of 500 boxes against
-// CopyItemToDocument of the same group (target: at most 1.5 times). The
-// ratio is reported as a counter.
+// CopyItemToDocument of the same group (target: at most 1.5 times). Both in
+// this thread's processor time; the counter is the ratio of their medians,
+// which other work on the machine moves least.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -21,13 +21,15 @@
 #include "shell/model_services_shell.h"
 #include "text/scratch_file.h"
 
+#include "bench_program.h"
+
 namespace {
 
 constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0); }
 constexpr int kMembers = 500;
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using bench::Median;
+using bench::ThreadSeconds;
 
 std::int16_t Setup() {
     static std::int16_t slot = -1;
@@ -83,21 +85,24 @@ void PasteAgainstCopy(benchmark::State& state) {
         return;
     }
     SetCurrentItem(nullptr);
-    double pasteTime = 0, copyTime = 0;
+    std::vector<double> pasteTimes, copyTimes;
     for (auto _ : state) {
-        auto start = Clock::now();
+        double start = ThreadSeconds();
         PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
-        pasteTime += Seconds(start);
+        pasteTimes.push_back(ThreadSeconds() - start);
         ItemRecord* pasted = CurrentItem;
         SetCurrentItem(nullptr);
         if (pasted) DisposeWithMembers(pasted);
 
-        start = Clock::now();
+        start = ThreadSeconds();
         ItemRecord* copy = CopyItemToDocument(slot, group, slot, spread);
-        copyTime += Seconds(start);
+        copyTimes.push_back(ThreadSeconds() - start);
         if (copy) DisposeWithMembers(copy);
     }
-    state.counters["paste_per_copy"] = copyTime > 0 ? pasteTime / copyTime : 0;
+    const double paste = Median(pasteTimes), copy = Median(copyTimes);
+    state.counters["paste_per_copy"] = copy > 0 ? paste / copy : 0;
+    state.counters["paste_ms"] = paste * 1e3;
+    state.counters["copy_ms"] = copy * 1e3;
 }
 BENCHMARK(PasteAgainstCopy)->Unit(benchmark::kMillisecond)->Iterations(20);
 

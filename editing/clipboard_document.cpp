@@ -18,6 +18,8 @@
 #include "model/page_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/item_invalidation.h"
+#include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "text/reflow.h"
@@ -25,6 +27,7 @@
 #include "text/story.h"
 #include "text/story_copy.h"
 #include "typography/style_copy.h"
+#include "system/window/window.h"
 #include "ui/pending_error.h"
 
 std::int16_t PastePageNumber = 0;
@@ -403,7 +406,11 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     MoveItemWithGroup(copy, left - bounds.left, top - bounds.top, true);
 
     const bool undoCopy = fromClipboard && (spreadIndex == kDeletedItemSpread || spreadIndex == kScratchItemSpread);
-    if (!undoCopy) ClearMasterItemLink(copy);
+    if (!undoCopy) {
+        ClearMasterItemLink(copy);
+        // The screen shows the copy (and what it overlaps) at the next update.
+        InvalidateItem(copy, 1, false);
+    }
     SetCurrentItem(nullptr);
     if (!undoCopy) InvalidateItemAndWrap(copy, nullptr, false);
     GroupRecord* group = AsGroup(copy);
@@ -428,6 +435,8 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
         DissolveGroup(group);
     }
     MarkDocumentModified();
+    // Drawn at once, with the selection marks of what is now selected on top.
+    if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
 
 void ClearParagraphScratchBox() {

@@ -24,6 +24,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "plugins/callback_registry.h"
 #include "platform/memory.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
@@ -673,6 +674,8 @@ bool UndoItemDeletion() {
     ReflowChangedText(0);
     SelectItem(item);
     UndoState.undoItem = item;
+    ItemCallbackRecord heard{{0, 0}, item};
+    DispatchModuleCallback(kTargetEveryone, kCallbackItemDeletionUndone, &heard);
     // A table deleted under another tool went through the Item tool: the
     // Content tool comes back with it.
     if (const auto* record = DerefHandleAs<TextBoxRecord>(DeletionUndoRecord);

@@ -102,6 +102,13 @@ bool ExchangeItemChange(bool redo);
 // Undo of an item deletion or merge, of a duplication, of a split, and the
 // content restore of a Cut, Paste, Deletion or Text to Box of a picture box
 // or module item. False when nothing could be put back.
+// Told to modules when Undo has brought back a deleted item (or the items
+// of a merge), with the item now current.
+constexpr std::int32_t kCallbackItemDeletionUndone = 384;
+struct ItemCallbackRecord {
+    std::uint32_t words[2];
+    ItemRecord* item;
+};
 bool UndoItemDeletion();
 bool UndoDuplication();
 bool UndoSplitBox();

@@ -18,13 +18,16 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "editing/undo_state.h"
+#include "geometry/items/view_scale.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "platform/graphics_port.h"
 #include "scripted_program.h"
+#include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "ui/menu_utilities.h"
@@ -116,6 +119,43 @@ TEST_F(EditMenuProgramTest, CutThenPasteCentresTheBoxAndUndoIsGreyed) {
         EXPECT_TRUE(r.left >= area.left && r.right <= area.right && r.top >= area.top && r.bottom <= area.bottom);
         EXPECT_EQ(r.right - r.left, IntToFixed(108));
         EXPECT_FALSE(CanUndoOrRedo()) << "an item paste leaves Can't Undo";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The screen pixel at a point of the first spread.
+std::uint32_t SpreadPixel(Fixed v, Fixed h) {
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    SetSpreadOrigin(1);
+    const FixedPoint p = ScalePointToView(v, h);
+    ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+    PortPointToScreen(&q);
+    ResetViewOrigin();
+    const sys::WindowHandle frame = GetFrameWindow();
+    const sys::Rect r = sys::GetWindowRect(frame);
+    return sys::GetSurfacePixel(frame, q.h - r.left, q.v - r.top) & 0xFFFFFF;
+}
+
+TEST_F(EditMenuProgramTest, APastedBoxIsDrawnSelectedWhereItLands) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    FixedRect pasted{};
+    steps.push_back([&] {
+        ItemRecord* box = PlaceBox();
+        box->backgroundColor = 2;  // red
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        Command(kCommandCut);
+    });
+    steps.push_back([&] {
+        Command(kCommandPaste);
+        ASSERT_NE(CurrentItem, nullptr);
+        pasted = Bounds(CurrentItem);
+    });
+    steps.push_back([&] {
+        const Fixed midV = (pasted.top + pasted.bottom) / 2, midH = (pasted.left + pasted.right) / 2;
+        EXPECT_EQ(SpreadPixel(midV, midH), 0xFF0000u) << "the pasted box is drawn";
+        EXPECT_EQ(SpreadPixel(pasted.top, pasted.left), 0x000000u) << "with its selection marks";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "../callback_subscriber.h"
 #include "../model/model_fixture.h"
 #include "editing/edit_commands.h"
 #include "editing/item_undo.h"
@@ -355,6 +357,23 @@ TEST_F(UndoStateTest, ADeletedItemComesBackWhereItStoodAndRedoDeletesItAgain) {
     EXPECT_EQ(GetPreviousItem(back, false), front);
     EXPECT_EQ(MenuText(), "&Undo Item Deletion\tCtrl+Z");
     ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, ModulesHearThatADeletedItemCameBack) {
+    static std::vector<ItemRecord*> heard;
+    heard.clear();
+    test_callbacks::Listen({kCallbackItemDeletionUndone}, [](std::int16_t, void* record) {
+        heard.push_back(static_cast<ItemCallbackRecord*>(record)->item);
+    });
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(100), nullptr);
+    DeleteItemWithUndoRecord(box);
+    EXPECT_TRUE(heard.empty()) << "not for the deletion itself";
+    UndoLastOperation();
+    ASSERT_NE(CurrentItem, nullptr);
+    EXPECT_EQ(heard, std::vector<ItemRecord*>{CurrentItem}) << "once, with the item that came back";
+    RedoLastOperation();
+    EXPECT_EQ(heard.size(), 1u) << "not for Redo";
+    test_callbacks::StopHost();
 }
 
 TEST_F(UndoStateTest, ADeletedChainBoxIsRelinkedBetweenItsNeighbours) {
