@@ -279,16 +279,16 @@ TEST(JoinSubPathsIntoOne, RandomShapesKeepTheirEvenOddArea) {
 
 // The bridges come from a generator that starts at seed 0 with the program:
 // a fresh process joins the same path with the same bridges.
-std::string JoinedPointsInFreshProcess() {
+std::string LinesOfAFreshProcess(const char* test, const char* prefix) {
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return "";
-  std::string command = std::string(self) + " --gtest_filter=JoinFreshProcess.PrintsItsBridges 2>/dev/null";
+  std::string command = std::string(self) + " --gtest_filter=" + test + " 2>/dev/null";
   setenv("VENNAR_PRINT_JOIN", "1", 1);
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[256];
   while (pipe && fgets(buffer, sizeof buffer, pipe))
-    if (std::string(buffer).rfind("joined:", 0) == 0) out += buffer;
+    if (std::string(buffer).rfind(prefix, 0) == 0) out += buffer;
   if (pipe) pclose(pipe);
   unsetenv("VENNAR_PRINT_JOIN");
   return out;
@@ -304,6 +304,21 @@ TEST(JoinFreshProcess, PrintsItsBridges) {
     std::printf(" %d,%d", SubPathPoints(sp)[k].v >> 16, SubPathPoints(sp)[k].h >> 16);
   std::printf("\n");
   FreeHandle(path);
+}
+
+std::string JoinedPointsInFreshProcess() { return LinesOfAFreshProcess("JoinFreshProcess.PrintsItsBridges", "joined:"); }
+
+TEST(JoinFreshProcess, PrintsItsDraws) {
+  if (!getenv("VENNAR_PRINT_JOIN")) GTEST_SKIP() << "run by TheGeneratorStartsAtSeedZero";
+  std::printf("draws:");
+  for (int i = 0; i < 8; ++i) std::printf(" %d", RandomUpTo(1000));
+  std::printf("\n");
+}
+
+// seed = seed * 1103515245 + 12345, the upper 16 bits taken as signed.
+TEST(JoinSubPathsIntoOne, TheGeneratorStartsAtSeedZero) {
+  EXPECT_EQ(LinesOfAFreshProcess("JoinFreshProcess.PrintsItsDraws", "draws:"),
+            "draws: 0 289 758 641 495 826 29 14\n");
 }
 
 TEST(JoinSubPathsIntoOne, SameBridgesInAFreshProcess) {
