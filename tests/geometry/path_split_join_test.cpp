@@ -327,4 +327,54 @@ TEST(JoinSubPathsIntoOne, SameBridgesInAFreshProcess) {
   EXPECT_EQ(first, second);
 }
 
+// Nested rings in separate cells, and squares that overlap: the shapes of
+// Outside Paths hold the whole even-odd area between them, one shape for
+// every cell (an island inside a hole goes with the shape around the hole),
+// and All Paths gives one shape for every contour.
+TEST(SplitPathIntoShapes, RandomShapesAgainstTheReference) {
+  std::mt19937 rng(3151);
+  std::uniform_int_distribution<int> cells(1, 6), depth(1, 4), place(0, 60), size(8, 40);
+  for (int round = 0; round < 80; ++round) {
+    SCOPED_TRACE(round);
+    const bool overlapping = round % 2;
+    std::vector<Corners> contours;
+    size_t outers = 0;
+    for (int i = 0, n = cells(rng); i < n; ++i) {
+      if (overlapping) {
+        int v = place(rng), h = place(rng), s = size(rng);
+        contours.push_back({{v, h}, {v, h + s}, {v + s, h + s}, {v + s, h}});
+        continue;
+      }
+      ++outers;
+      for (int d = 0, levels = depth(rng); d < levels; ++d) {
+        int v = 50 * (i / 3) + 4 * d, h = 50 * (i % 3) + 4 * d, s = 40 - 8 * d;
+        contours.push_back({{v, h}, {v, h + s}, {v + s, h + s}, {v + s, h}});
+      }
+    }
+    Handle path = ClosedPath(contours);
+    const double expected = EvenOddArea(path);
+    for (bool outside : {true, false}) {
+      SCOPED_TRACE(outside ? "outside paths" : "all paths");
+      Handle* block = SplitPathIntoShapes(path, outside);
+      ASSERT_NE(block, nullptr);
+      std::vector<Handle> shapes = Shapes(block);
+      double total = 0;
+      for (Handle shape : shapes) total += outside ? EvenOddArea(shape) : 0;
+      if (outside) {
+        EXPECT_NEAR(total, expected, 0.01);
+      }
+      if (!overlapping) {
+        EXPECT_EQ(shapes.size(), outside ? outers : contours.size());
+      }
+      for (Handle shape : shapes) {
+        if (!outside) {
+          EXPECT_EQ(Orientation(shape, 0), 1);
+        }
+      }
+      DisposeSplitShapes(block);
+    }
+    FreeHandle(path);
+  }
+}
+
 }  // namespace
