@@ -127,6 +127,15 @@ void ClipContourToSide(const Contour& contour, std::vector<SideCrossing>& crossi
   const std::vector<FixedPoint>& pts = contour.points;
   int32_t k = static_cast<int32_t>(crossings.size());
   if (k == 0) {
+    // Without crossings every point beyond the band lies on one side. A
+    // contour beyond the line that only reaches into the band is not kept:
+    // its bounds meet the rectangle, but its area lies outside.
+    for (const FixedPoint& p : pts) {
+      if (!InBand(p, rect, side)) {
+        if (!OnKeptSide(p, rect, side)) return;
+        break;
+      }
+    }
     FixedRect b = PointBounds(pts);
     if (!pts.empty() && RectsMeet(b, rect)) out.push_back(contour);
     return;
@@ -190,32 +199,49 @@ void ClipContourToSide(const Contour& contour, std::vector<SideCrossing>& crossi
     out.push_back(std::move(piece));
     return;
   }
+  // Which crossing each work entry stands for: an exit mark names its own;
+  // an entry is the crossing whose position it holds.
+  std::vector<int32_t> crossingAt(w, -1);
+  for (int32_t c = 0; c < lineCount; ++c) {
+    int32_t at = line[c].position;
+    if (at >= 0 && at < w) crossingAt[at] = c;
+  }
+  for (int32_t i = 0; i < w; ++i)
+    if (work[i].exitOf >= 0) crossingAt[i] = work[i].exitOf;
+  auto isExit = [&](int32_t i) { return work[i].exitOf >= 0; };
   for (;;) {
     int32_t i0 = 0;
     while (i0 < w && used[i0]) ++i0;
     if (i0 == w) return;
     Contour piece{0, {}};
-    int32_t i = i0;
+    int32_t i = i0, dir = 1;
     // Every entry is visited at most twice on the way back to i0; a contour
     // whose crossings do not pair up is closed where the bound runs out.
     for (int32_t steps = 2 * w + 2; steps > 0; --steps) {
       const WorkEntry& e = work[i];
-      if (e.exitOf >= 0) {
+      int32_t c = crossingAt[i];
+      // A kept run ends at its exit when walked forward. A contour that
+      // crosses itself can have two exits (or two entries) next to each
+      // other along the line; the run reached from an exit is then walked
+      // back from its own exit to its entry, which keeps the even-odd area.
+      bool runEnds = c >= 0 && (dir > 0 ? isExit(i) : !isExit(i));
+      if (runEnds) {
         Append(piece.points, e.point, side);
         used[i] = true;
-        int32_t j = placeOf[e.exitOf];
+        int32_t j = placeOf[c];
         int32_t partner = (j % 2 == 0) ? j + 1 : j - 1;
-        if (partner < lineCount) {
+        if (partner < lineCount && line[order[partner]].position >= 0 && line[order[partner]].position < w) {
           i = line[order[partner]].position;
+          dir = isExit(i) ? -1 : 1;
         } else {
-          // The last crossing has no partner along the line: the exit joins
-          // the entry that follows it in the contour.
-          i = (i + 1) % w;
+          // The last crossing has no partner along the line: the run goes
+          // on with the entry that follows it in the contour.
+          i = (i + dir + w) % w;
         }
       } else {
         if (!used[i]) Append(piece.points, e.point, side);
         used[i] = true;
-        i = (i + 1) % w;
+        i = (i + dir + w) % w;
       }
       if (i == i0) break;
     }

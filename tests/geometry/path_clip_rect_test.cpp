@@ -293,3 +293,79 @@ TEST(PathClipToRect, RandomPolygonsAgainstTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The area filled under the even-odd rule, whatever the contours' directions.
+double EvenOddArea(const ClipperLib::Paths& paths) {
+  ClipperLib::Paths simple;
+  ClipperLib::SimplifyPolygons(paths, simple, ClipperLib::pftEvenOdd);
+  double a = 0;
+  for (const auto& p : simple) a += ClipperLib::Area(p);
+  return std::fabs(a) / 4294967296.0;
+}
+
+double EvenOddArea(Handle path) {
+  ClipperLib::Paths all;
+  for (const auto& piece : Contours(path)) {
+    ClipperLib::Path p;
+    for (const FixedPoint& q : piece) p.push_back({q.h, q.v});
+    all.push_back(p);
+  }
+  return EvenOddArea(all);
+}
+
+// The triangle lies above the top edge and reaches down to it only at a
+// vertex 10 units inside: no crossing, and nothing of it is kept.
+TEST(PathClipToRect, AContourBeyondAnEdgeTouchingItsBandIsLeftOut) {
+  const Fixed top = 15 * 65536;
+  Handle path = ClosedPath({{{10, 15}, {5, 35}, {10, 10}, {20, 5}, {top / 65536.0 + 10 / 65536.0, 25}}});
+  Handle result = NewEmptyPath();
+  EXPECT_FALSE(PathClipToRect(Rect(15, 25, 35, 30), path, result));
+  EXPECT_EQ(PathData(result)->subPathCount, 0);
+  FreeHandle(path);
+  FreeHandle(result);
+}
+
+// Polygons that cross themselves, on a coarse grid so that many vertices
+// lie on the rectangle's edges: the even-odd area inside the rectangle is
+// kept, however the crossings along an edge fall.
+TEST(PathClipToRect, SelfCrossingPolygonsOnTheEdgesKeepTheirEvenOddArea) {
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> count(3, 12), coord(0, 8), edge(1, 7);
+  int failures = 0;
+  for (int round = 0; round < 3000 && failures < 5; ++round) {
+    Corners poly;
+    int n = count(rng);
+    for (int i = 0; i < n; ++i) poly.push_back({coord(rng) * 5.0, coord(rng) * 5.0});
+    int t = edge(rng), b = edge(rng), l = edge(rng), r = edge(rng);
+    if (t == b || l == r) continue;
+    FixedRect rect = Rect(std::min(t, b) * 5.0, std::min(l, r) * 5.0, std::max(t, b) * 5.0, std::max(l, r) * 5.0);
+    Handle path = ClosedPath({poly});
+    Handle result = NewEmptyPath();
+    PathClipToRect(rect, path, result);
+
+    ClipperLib::Path subject, clip = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom},
+                                      {rect.left, rect.bottom}};
+    for (auto [v, h] : poly) subject.push_back({static_cast<long long>(h * 65536), static_cast<long long>(v * 65536)});
+    ClipperLib::Paths simple;
+    ClipperLib::SimplifyPolygon(subject, simple, ClipperLib::pftEvenOdd);
+    ClipperLib::Clipper c;
+    c.AddPaths(simple, ClipperLib::ptSubject, true);
+    c.AddPath(clip, ClipperLib::ptClip, true);
+    ClipperLib::Paths solution;
+    c.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double reference = EvenOddArea(solution), ours = EvenOddArea(result);
+    if (std::fabs(ours - reference) > 0.05 + reference * 1e-4) {
+      ++failures;
+      std::string s;
+      for (auto [v, h] : poly) s += "{" + std::to_string(int(v)) + "," + std::to_string(int(h)) + "} ";
+      ADD_FAILURE() << "round " << round << ": " << s << "in " << rect.top / 65536 << " " << rect.left / 65536 << " "
+                    << rect.bottom / 65536 << " " << rect.right / 65536 << ": " << ours << " against " << reference;
+    }
+    FreeHandle(path);
+    FreeHandle(result);
+  }
+}
+
+}  // namespace

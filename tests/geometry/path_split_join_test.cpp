@@ -279,16 +279,16 @@ TEST(JoinSubPathsIntoOne, RandomShapesKeepTheirEvenOddArea) {
 
 // The bridges come from a generator that starts at seed 0 with the program:
 // a fresh process joins the same path with the same bridges.
-std::string JoinedPointsInFreshProcess() {
+std::string LinesOfAFreshProcess(const char* test, const char* prefix) {
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return "";
-  std::string command = std::string(self) + " --gtest_filter=JoinFreshProcess.PrintsItsBridges 2>/dev/null";
+  std::string command = std::string(self) + " --gtest_filter=" + test + " 2>/dev/null";
   setenv("VENNAR_PRINT_JOIN", "1", 1);
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[256];
   while (pipe && fgets(buffer, sizeof buffer, pipe))
-    if (std::string(buffer).rfind("joined:", 0) == 0) out += buffer;
+    if (std::string(buffer).rfind(prefix, 0) == 0) out += buffer;
   if (pipe) pclose(pipe);
   unsetenv("VENNAR_PRINT_JOIN");
   return out;
@@ -306,10 +306,75 @@ TEST(JoinFreshProcess, PrintsItsBridges) {
   FreeHandle(path);
 }
 
+std::string JoinedPointsInFreshProcess() { return LinesOfAFreshProcess("JoinFreshProcess.PrintsItsBridges", "joined:"); }
+
+TEST(JoinFreshProcess, PrintsItsDraws) {
+  if (!getenv("VENNAR_PRINT_JOIN")) GTEST_SKIP() << "run by TheGeneratorStartsAtSeedZero";
+  std::printf("draws:");
+  for (int i = 0; i < 8; ++i) std::printf(" %d", RandomUpTo(1000));
+  std::printf("\n");
+}
+
+// seed = seed * 1103515245 + 12345, the upper 16 bits taken as signed.
+TEST(JoinSubPathsIntoOne, TheGeneratorStartsAtSeedZero) {
+  EXPECT_EQ(LinesOfAFreshProcess("JoinFreshProcess.PrintsItsDraws", "draws:"),
+            "draws: 0 289 758 641 495 826 29 14\n");
+}
+
 TEST(JoinSubPathsIntoOne, SameBridgesInAFreshProcess) {
   std::string first = JoinedPointsInFreshProcess(), second = JoinedPointsInFreshProcess();
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, second);
+}
+
+// Nested rings in separate cells, and squares that overlap: the shapes of
+// Outside Paths hold the whole even-odd area between them, one shape for
+// every cell (an island inside a hole goes with the shape around the hole),
+// and All Paths gives one shape for every contour.
+TEST(SplitPathIntoShapes, RandomShapesAgainstTheReference) {
+  std::mt19937 rng(3151);
+  std::uniform_int_distribution<int> cells(1, 6), depth(1, 4), place(0, 60), size(8, 40);
+  for (int round = 0; round < 80; ++round) {
+    SCOPED_TRACE(round);
+    const bool overlapping = round % 2;
+    std::vector<Corners> contours;
+    size_t outers = 0;
+    for (int i = 0, n = cells(rng); i < n; ++i) {
+      if (overlapping) {
+        int v = place(rng), h = place(rng), s = size(rng);
+        contours.push_back({{v, h}, {v, h + s}, {v + s, h + s}, {v + s, h}});
+        continue;
+      }
+      ++outers;
+      for (int d = 0, levels = depth(rng); d < levels; ++d) {
+        int v = 50 * (i / 3) + 4 * d, h = 50 * (i % 3) + 4 * d, s = 40 - 8 * d;
+        contours.push_back({{v, h}, {v, h + s}, {v + s, h + s}, {v + s, h}});
+      }
+    }
+    Handle path = ClosedPath(contours);
+    const double expected = EvenOddArea(path);
+    for (bool outside : {true, false}) {
+      SCOPED_TRACE(outside ? "outside paths" : "all paths");
+      Handle* block = SplitPathIntoShapes(path, outside);
+      ASSERT_NE(block, nullptr);
+      std::vector<Handle> shapes = Shapes(block);
+      double total = 0;
+      for (Handle shape : shapes) total += outside ? EvenOddArea(shape) : 0;
+      if (outside) {
+        EXPECT_NEAR(total, expected, 0.01);
+      }
+      if (!overlapping) {
+        EXPECT_EQ(shapes.size(), outside ? outers : contours.size());
+      }
+      for (Handle shape : shapes) {
+        if (!outside) {
+          EXPECT_EQ(Orientation(shape, 0), 1);
+        }
+      }
+      DisposeSplitShapes(block);
+    }
+    FreeHandle(path);
+  }
 }
 
 }  // namespace
