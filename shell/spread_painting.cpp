@@ -256,7 +256,9 @@ void DrawModuleItemContent(ModuleItemRecord* item) {
         SetClipRegion(narrowed);
         sys::DeleteDrawingObject(narrowed);
     }
-    FixedRect content = item->geometry.box;
+    // The module draws within the frame: it is given the content rectangle.
+    FixedRect content{};
+    GetBoxContentRect(item, &content, false);
     struct {
         CallbackHeader header;
         ItemRecord* item;
@@ -367,12 +369,12 @@ void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
     if (item->kind == kItemSpread) {
         if (IsSpreadOfThisView(item)) {
             FramePages(item);
-            if (GuidesOrGridShown()) {
-                SpreadRecord* spread = AsSpread(item);
-                DrawSpreadGuides(spread, 0);
-                for (std::int32_t i = 0; i < CountSpreadPages(spread); i++)
-                    DrawSpreadGuides(spread, static_cast<std::int16_t>(spread->firstPageNumber + i));
-            }
+            // The guides decide for themselves what shows: a master page's
+            // icon shows in master page view even with guides hidden.
+            SpreadRecord* spread = AsSpread(item);
+            DrawSpreadGuides(spread, 0);
+            for (std::int32_t i = 0; i < CountSpreadPages(spread); i++)
+                DrawSpreadGuides(spread, static_cast<std::int16_t>(spread->firstPageNumber + i));
         }
     } else {
         if (!line || outlineOnly) DrawBoxOutline(item, outlineMode);

@@ -396,6 +396,7 @@ struct Heard {
 };
 std::vector<Heard> gHeard;
 ShortRect gModulePaint;
+FixedRect gModuleContent;
 
 TEST_F(ScreenItemDrawing, ModulesHearItemsDrawnAndDrawTheirOwnItems) {
     ShowGuides(false);
@@ -403,6 +404,7 @@ TEST_F(ScreenItemDrawing, ModulesHearItemsDrawnAndDrawTheirOwnItems) {
     ASSERT_NE(module, nullptr);
     module->moduleItemIndex = 0;
     module->flags |= 0x0001;
+    module->frameWidth = Pt(6);  // the content lies inside the frame
     GetItemScreenRect(module, &gModulePaint, false, 0);
     InsetShortRect(&gModulePaint, -20, -20);  // beyond the item: the clip keeps it inside
     gHeard.clear();
@@ -416,6 +418,13 @@ TEST_F(ScreenItemDrawing, ModulesHearItemsDrawnAndDrawTheirOwnItems) {
         if (r->item->kind == kItemSpread) return;  // the spread is heard too, before and after its items
         gHeard.push_back({id, r->item, id == 97 ? std::int32_t(std::int16_t(r->value)) : r->value});
         if (id == 153) {
+            struct Content {
+                CallbackHeader header;
+                ItemRecord* item;
+                Fixed viewScale;
+                FixedRect* content;
+            };
+            gModuleContent = *static_cast<const Content*>(record)->content;
             SetForeColorRGB(RGBColor{0, 0, 0xFFFF});
             PaintShortRect(gModulePaint);
         }
@@ -424,6 +433,13 @@ TEST_F(ScreenItemDrawing, ModulesHearItemsDrawnAndDrawTheirOwnItems) {
     Save("module_item");
     const std::vector<Heard> expected = {{97, module, 1}, {153, module, kFixedOne}, {97, module, 2}};
     EXPECT_TRUE(gHeard == expected) << gHeard.size();
+    FixedRect content{};
+    GetBoxContentRect(module, &content, false);
+    EXPECT_EQ(gModuleContent.top, content.top) << "the content rectangle, inside the frame";
+    EXPECT_EQ(gModuleContent.left, content.left);
+    EXPECT_EQ(gModuleContent.bottom, content.bottom);
+    EXPECT_EQ(gModuleContent.right, content.right);
+    EXPECT_GT(gModuleContent.left, module->geometry.box.left + Pt(6));
     const ShortRect r = InWindow(module);
     EXPECT_EQ(Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), 0x0000FFu) << "the module drew its item";
     EXPECT_EQ(Pixel(r.left - 5, (r.top + r.bottom) / 2), kWhite) << "within the item only";
@@ -434,6 +450,35 @@ TEST_F(ScreenItemDrawing, ModulesHearItemsDrawnAndDrawTheirOwnItems) {
     const std::vector<Heard> without = {{97, module, 1}, {97, module, 2}};
     EXPECT_TRUE(gHeard == without);
     test_callbacks::StopHost();
+}
+
+// In master page view a master page shows its icon (linked or not to an
+// automatic text box) whether or not guides are shown.
+TEST_F(ScreenItemDrawing, AMasterPageShowsItsIconWithGuidesHidden) {
+    CurrentDocument->masterView = 1;
+    SpreadRecord* master = GetSpreadByIndex(1);
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(master, GetSpreadListEntry(0));
+    ShortRect p;
+    GetPageViewRect(master->firstPageNumber, &p);
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    OffsetShortRect(&p, origin.h, origin.v);
+    for (bool guides : {true, false}) {
+        SCOPED_TRACE(guides ? "guides shown" : "guides hidden");
+        ShowGuides(guides);
+        sys::FillWindowRects(window, {sys::GetClientRect(window)}, kWhite);
+        SetSpreadOrigin(1);
+        DrawItem(master, false, 0);
+        ResetViewOrigin();
+        Save(std::string("master_icon_") + (guides ? "guides" : "no_guides"));
+        int ink = 0;
+        // The icon stands 5 points in from the page's corner, 32 points wide,
+        // clear of the margin guides 36 points in.
+        for (int y = p.top + 8; y < p.top + 30; y++) ink += InkAlongRow(y, p.left + 8, p.left + 30);
+        EXPECT_GT(ink, 40);
+    }
+    CurrentDocument->masterView = 0;
 }
 
 }  // namespace
