@@ -34,6 +34,9 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
+constexpr std::int32_t kCallbackItemDrawing = 97;
+constexpr std::int32_t kCallbackModuleItemContent = 153;
+
 namespace {
 
 std::int16_t gDeviceKind = kDeviceScreen;
@@ -281,24 +284,6 @@ void FillItemShapePs(ItemRecord* item, Fixed inset, const Fixed* hole) {
     });
 }
 
-constexpr std::int32_t kCallbackItemDrawing = 97;
-constexpr std::int32_t kCallbackModuleItemContent = 153;
-
-// Modules hear each item before (phase 1) and after (phase 2) it is drawn;
-// before, whatever they do to the view is undone.
-void TellModulesOfItem(ItemRecord* item, std::int16_t phase) {
-    if (!IsCallbackSubscribed(kCallbackItemDrawing)) return;
-    struct {
-        CallbackHeader header;
-        ItemRecord* item;
-        std::int16_t phase;
-    } record{{}, item, phase};
-    ViewStateRecord view{};
-    if (phase == 1) SaveViewState(&view);
-    DispatchModuleCallback(kTargetEveryone, kCallbackItemDrawing, &record);
-    if (phase == 1) RestoreViewState(view);
-}
-
 // A module's item draws itself, clipped to its shape.
 void DrawModuleItemContent(ModuleItemRecord* item) {
     if ((item->moduleItemIndex & 0xFFFF) == 0xFFFF) return;
@@ -313,14 +298,7 @@ void DrawModuleItemContent(ModuleItemRecord* item) {
             sys::DeleteDrawingObject(narrowed);
         }
     }
-    FixedRect content = item->geometry.box;
-    struct {
-        CallbackHeader header;
-        ItemRecord* item;
-        Fixed viewScale;
-        FixedRect* content;
-    } record{{}, item, ItemViewScale(), &content};
-    DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemContent, &record);
+    AskModuleToDrawItemContent(item);
     if (saved && shape) SetClipRegion(saved);
     if (saved) sys::DeleteDrawingObject(saved);
     if (shape) sys::DeleteDrawingObject(shape);
@@ -377,12 +355,38 @@ std::int32_t ErrorHandlerItemCode(const ItemRecord* item) {
     return 0;
 }
 
+void TellModulesOfItemDrawing(ItemRecord* item, std::int16_t phase) {
+    if (!IsCallbackSubscribed(kCallbackItemDrawing)) return;
+    struct {
+        CallbackHeader header;
+        ItemRecord* item;
+        std::int16_t phase;
+    } record{{}, item, phase};
+    ViewStateRecord view{};
+    if (phase == 1) SaveViewState(&view);
+    DispatchModuleCallback(kTargetEveryone, kCallbackItemDrawing, &record);
+    if (phase == 1) RestoreViewState(view);
+}
+
+void AskModuleToDrawItemContent(ItemRecord* item) {
+    // The module draws within the frame: it is given the content rectangle.
+    FixedRect content{};
+    GetBoxContentRect(item, &content, false);
+    struct {
+        CallbackHeader header;
+        ItemRecord* item;
+        Fixed viewScale;
+        FixedRect* content;
+    } record{{}, item, ItemViewScale(), &content};
+    DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemContent, &record);
+}
+
 void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (!item) return;
     if (item->kind != kItemSpread && Interrupted()) return;
     if (!IsItemShown(item)) return;
     if (gDeviceKind != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
-    TellModulesOfItem(item, 1);
+    TellModulesOfItemDrawing(item, 1);
     // What the item draws in port colours of its own (a module's item, a
     // paragraph rule) is taken for its grey or plate value; its document
     // colours are written as they are.
@@ -474,7 +478,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     SetPenState(&pen);
     if (markers) WriteItemMarker(nullptr);
     PsColorConversion() = convert;
-    TellModulesOfItem(item, 2);
+    TellModulesOfItemDrawing(item, 2);
 }
 
 Fixed GetItemBackgroundTrapInset(ItemRecord* item) {

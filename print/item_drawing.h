@@ -43,6 +43,13 @@ void SetOutputItemColor(std::uint16_t colorId, Fixed shade);
 // words: moveto, lineto or curveto, and closepath for each.
 void WritePsPath(Handle path);
 
+// Modules hear each item before (phase 1) and after (phase 2) it is drawn,
+// on screen and on paper; what they do to the view before is undone.
+void TellModulesOfItemDrawing(ItemRecord* item, std::int16_t phase);
+// A module's item is asked to draw its content (callback 153) within its
+// content rectangle; the caller has put the clip in force.
+void AskModuleToDrawItemContent(ItemRecord* item);
+
 // The kind code the error handler's item marker carries: text box 1, text
 // path 5, line 2, box without content of shapes 5 to 9 3, picture box 4,
 // others 0.

@@ -25,6 +25,7 @@
 #include "pictures/picture_display.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "print/item_drawing.h"
 #include "print/spread_guides.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
@@ -227,24 +228,6 @@ struct DeferredRun {
     sys::DrawObject region;
 };
 
-constexpr std::int32_t kCallbackItemDrawing = 97;
-constexpr std::int32_t kCallbackModuleItemContent = 153;
-
-// Modules hear each item before (phase 1) and after (phase 2) it is drawn;
-// whatever they do to the view before is undone.
-void TellModulesOfItem(ItemRecord* item, std::int16_t phase) {
-    if (!IsCallbackSubscribed(kCallbackItemDrawing)) return;
-    struct {
-        CallbackHeader header;
-        ItemRecord* item;
-        std::int16_t phase;
-    } record{{}, item, phase};
-    ViewStateRecord view{};
-    if (phase == 1) SaveViewState(&view);
-    DispatchModuleCallback(kTargetEveryone, kCallbackItemDrawing, &record);
-    if (phase == 1) RestoreViewState(view);
-}
-
 // A module's item draws its content itself, clipped to the item's shape.
 void DrawModuleItemContent(ModuleItemRecord* item) {
     if ((item->moduleItemIndex & 0xFFFF) == 0xFFFF) return;
@@ -256,16 +239,7 @@ void DrawModuleItemContent(ModuleItemRecord* item) {
         SetClipRegion(narrowed);
         sys::DeleteDrawingObject(narrowed);
     }
-    // The module draws within the frame: it is given the content rectangle.
-    FixedRect content{};
-    GetBoxContentRect(item, &content, false);
-    struct {
-        CallbackHeader header;
-        ItemRecord* item;
-        Fixed viewScale;
-        FixedRect* content;
-    } record{{}, item, ItemViewScale(), &content};
-    DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemContent, &record);
+    AskModuleToDrawItemContent(item);
     SetClipRegion(saved);
     sys::DeleteDrawingObject(saved);
     DisposeShapeRegion(&shape);
@@ -360,7 +334,7 @@ void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
         }
     }
     if (!IsItemShown(item) || item->kind == kItemGroup) return;
-    TellModulesOfItem(item, 1);
+    TellModulesOfItemDrawing(item, 1);
     PenState pen;
     GetPenState(&pen);
     const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
@@ -419,7 +393,7 @@ void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
     else SetPenState(&pen);
     // A selected table cell keeps its highlight through a repaint.
     if ((item->itemFlags & kItemTableFlag) && !line && IsCellSelected(item)) RedrawCellSelection(item);
-    TellModulesOfItem(item, 2);
+    TellModulesOfItemDrawing(item, 2);
 }
 
 // A page's pixel rectangle in spread pixels.

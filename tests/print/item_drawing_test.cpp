@@ -392,8 +392,10 @@ TEST_F(PsItems, ModulesHearEachItemAroundItsDrawingAndDrawTheirOwnItems) {
                 FixedRect* content;
             };
             const FixedRect* content = static_cast<const Content*>(record)->content;
-            EXPECT_EQ(content->left, Pt(50));
-            EXPECT_EQ(content->bottom, Pt(80));
+            // The content rectangle, as on screen: the box inside its
+            // frame (none here) less the point content keeps from it.
+            EXPECT_EQ(content->left, Pt(51));
+            EXPECT_EQ(content->bottom, Pt(79));
         }
     });
     for (const std::int16_t kind : {std::int16_t(kDeviceScreen), std::int16_t(kDevicePostScript)}) {
