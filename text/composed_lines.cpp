@@ -1113,6 +1113,21 @@ bool TakeBackFromPreviousColumn(BoxRun& run, std::int32_t n) {
     return true;
 }
 
+// The area the box's text keeps out of, in the text frame's coordinates;
+// none at all marks the composition as free of runaround.
+void LoadBoxRunaround(BoxRun& run) {
+    CompositionState& s = run.state;
+    s.runaround = GetTextBoxWrapRegion(run.box);
+    if (ShapeRegionKind(s.runaround) == kShapeRegionPath && !IsShapeRegionEmpty(s.runaround)) {
+        PathTranslate(s.runaround.handle, -run.columns.frame.left, -run.columns.frame.top);
+        GetShapeRegionBounds(s.runaround, &s.runaroundBounds);
+    } else {
+        DisposeShapeRegion(&s.runaround);
+        s.runaround = ShapeRegion{};
+        s.flags |= kComposeNoRunaround;
+    }
+}
+
 void StoreStoryEnd(BoxRun& run) {
     LineRecord end = EndRecord(run.state.storyLength - run.state.boxStart, kLineStoryEnd, run.state, false);
     if (run.lineBox) end.top = kLineShapeStoryEndTop;
@@ -1135,15 +1150,7 @@ void PlaceOverflowMarkOfBox(TextBoxRecord* box) {
     CompositionState& s = run.state;
     s.frameDepth = run.columns.frame.bottom - run.columns.frame.top;
     s.nextReference = lines[box->lineCount - 1].baseline;
-    s.runaround = GetTextBoxWrapRegion(box);
-    if (ShapeRegionKind(s.runaround) == kShapeRegionPath && !IsShapeRegionEmpty(s.runaround)) {
-        PathTranslate(s.runaround.handle, -run.columns.frame.left, -run.columns.frame.top);
-        GetShapeRegionBounds(s.runaround, &s.runaroundBounds);
-    } else {
-        DisposeShapeRegion(&s.runaround);
-        s.runaround = ShapeRegion{};
-        s.flags |= kComposeNoRunaround;
-    }
+    LoadBoxRunaround(run);
     PlaceOverflowMark(run);
     DisposeWrapEdges();
     DisposeWrapSpanList();
@@ -1210,16 +1217,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     run.tracking = full && run.story == EditedStory && redrawBox != nullptr;
     if (run.tracking) SaveOldLines(run, redrawBox, redrawLine);
     UndoAlignment(run);
-    // The area text keeps out of, in the text frame's coordinates.
-    s.runaround = GetTextBoxWrapRegion(box);
-    if (ShapeRegionKind(s.runaround) == kShapeRegionPath && !IsShapeRegionEmpty(s.runaround)) {
-        PathTranslate(s.runaround.handle, -run.columns.frame.left, -run.columns.frame.top);
-        GetShapeRegionBounds(s.runaround, &s.runaroundBounds);
-    } else {
-        DisposeShapeRegion(&s.runaround);
-        s.runaround = ShapeRegion{};
-        s.flags |= kComposeNoRunaround;
-    }
+    LoadBoxRunaround(run);
     if (box->anchoredCount > 0 && ShapeRegionKind(s.runaround) == kShapeRegionPath)
         run.wrapBase = DuplicateShapeRegion(s.runaround);
     run.anchoredThrough = box->firstCharOffset;
