@@ -46,6 +46,7 @@ constexpr std::uint16_t kPrefAbsolute = 0x1, kPrefIgnoreWhite = 0x2, kPrefProces
 // looked at for its edge's colours).
 constexpr Fixed kSmallObjectSize = 10 << 16;
 constexpr Fixed kSmallestProportionalTrap = 0x28F;
+constexpr std::uint8_t kFrameKindBitmap = 1;
 
 bool IsCode(TrapValue v) { return v == kTrapOverprint || (v >= kTrapAutoMinus && v <= kTrapDefault); }
 bool IsChoke(TrapValue v) { return v < 0; }
@@ -468,7 +469,7 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
     const bool styled = StyleOf(item, &style);
     const Fixed lastEntry = styled && style.count > 0 ? style.segments[style.count - 1] : kFixedOne;
     const bool striped = styled && style.kind == kStripeKind && style.count >= 2;
-    const bool openStriped = striped && item->frameKind != 2 && (style.count % 2) == 0 && (item->lineFlags & kGapColorNone);
+    const bool openStriped = striped && item->frameKind != kFrameKindBitmap && (style.count % 2) == 0 && (item->lineFlags & kGapColorNone);
     const bool framed = HasFrame(item);
     const bool backgroundColoured = !(item->flags & kTransparentBackground);
     Fixed largestSpread = 0x7FFFFFFF, smallestChoke = static_cast<Fixed>(0x80000000u);
@@ -481,7 +482,7 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
         else gState.flags &= ~kTrapSmallObject;
     }
     const auto finish = [&](TrapValue v) {
-        if ((part == kTrapPartFrameInside || part == kTrapPartFrameOutside) && item->frameKind == 2 &&
+        if ((part == kTrapPartFrameInside || part == kTrapPartFrameOutside) && item->frameKind == kFrameKindBitmap &&
             v != kTrapOverprint)
             v = 0;
         if (!IsCode(v)) {
@@ -538,7 +539,7 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
         } else {
             gState.flags &= ~kTrapPlateAdjustable;
             const bool dashFrame = styled && style.kind == kDashKind && style.count >= 2;
-            if ((item->frameKind == 2 || dashFrame) && (item->lineFlags & kGapColorNone)) {
+            if ((item->frameKind == kFrameKindBitmap || dashFrame) && (item->lineFlags & kGapColorNone)) {
                 if (!separations || gState.objectColor == kUnknownColor || !dashFrame) return finish(0);
                 if (!(item->lineFlags & kLineColorNone))
                     a = AddBackgroundColor(a, item->frameColor, static_cast<Fixed>(item->frameShade));

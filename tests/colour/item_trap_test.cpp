@@ -10,9 +10,13 @@
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
 #include "colour/trap_record_copy.h"
+#include "geometry/stroke/line_drawing.h"
 #include "print/item_drawing.h"
+#include "shell/preference_records.h"
 #include "tests/model/model_fixture.h"
 #include "model/tagged_data.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
 #include "ui/custom_trap_data.h"
 
 namespace {
@@ -196,6 +200,32 @@ TEST_F(ItemTrapTest, NothingTrapsWithKnockoutAllOrOnTheScreen) {
     EXPECT_EQ(Query(cyan, kTrapPartBackground, &overprint), 0);
     EXPECT_EQ(overprint, 0);
     EXPECT_EQ(Query(cyan, kTrapPartFrameInside), 0);
+}
+
+TEST_F(ItemTrapTest, BitmapFramesKnockOutWhileModuleFramesTrapAsStyledFrames) {
+    Box(0, 0, 200, 200, kColorYellow);  // behind
+    ItemRecord* box = Box(10, 10, 100, 100, kColorCyan);
+    box->frameWidth = Pt(4);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    box->lineFlags = kGapColorNone;
+    box->frameKind = 1;  // a bitmap frame
+    std::uint16_t overprint = 9;
+    EXPECT_EQ(Query(box, kTrapPartBackground, &overprint), 0) << "a composite query of a bitmap frame";
+    EXPECT_EQ(overprint, 0);
+    EXPECT_EQ(Query(box, kTrapPartFrameInside), 0);
+    EXPECT_EQ(Query(box, kTrapPartFrameOutside), 0);
+    box->trapWord = 1;  // the outside overprints
+    EXPECT_EQ(Query(box, kTrapPartFrameOutside, &overprint), 0);
+    EXPECT_EQ(overprint, 1) << "an overprint holds on a bitmap frame";
+    box->trapWord = 0;
+
+    // A module's frame is drawn in the item's frame style: its background
+    // spreads under it like under any solid frame.
+    box->frameKind = 2;
+    EXPECT_EQ(Query(box, kTrapPartBackground), Pt(2));
+    EXPECT_TRUE(GetTrapState().flags & kTrapSpreadUnderFrame);
+    EXPECT_NE(Query(box, kTrapPartFrameOutside), 0);
 }
 
 }  // namespace
