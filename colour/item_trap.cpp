@@ -42,11 +42,8 @@ constexpr std::uint16_t kTransparentBackground = 0x0001;
 constexpr std::uint16_t kSuppressPrintout = 0x0010;
 constexpr std::uint16_t kPrefAbsolute = 0x1, kPrefIgnoreWhite = 0x2, kPrefProcess = 0x4, kPrefKnockoutAll = 0x10;
 
-// What the trap engine takes for a small object (a part this narrow is not
-// looked at for its edge's colours).
-constexpr Fixed kSmallObjectSize = 10 << 16;
-constexpr Fixed kSmallestProportionalTrap = 0x28F;
 constexpr std::uint8_t kFrameKindBitmap = 1;
+constexpr std::uint16_t kAppFlagRichBlack = 0x0040;  // of the word at byte 174
 
 bool IsCode(TrapValue v) { return v == kTrapOverprint || (v >= kTrapAutoMinus && v <= kTrapDefault); }
 bool IsChoke(TrapValue v) { return v < 0; }
@@ -317,6 +314,20 @@ TrappingPreferences GetTrappingPreferences() {
     return p;
 }
 
+TrapLimits GetTrapLimits() {
+    TrapLimits limits;
+    const ApplicationPreferences* app = GetApplicationPreferences();
+    if (!app) return limits;
+    limits.smallestProportionalTrap = app->trapValue164;
+    limits.smallTextSize = app->trapValue184;
+    limits.smallObjectSize = app->trapValue192;
+    limits.smallSpreadRatio = app->trapValues200[0];
+    limits.smallChokeRatio = app->trapValues200[1];
+    limits.coveringFrameWidth = app->trapValue228;
+    limits.richBlackTrapping = app->flags174 & kAppFlagRichBlack;
+    return limits;
+}
+
 // ---- the pair rules ----------------------------------------------------------------
 
 TrapValue GetSpecifiedTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed) {
@@ -414,7 +425,7 @@ TrapValue GetColorPairTrap(Handle list, ColorId object, Fixed objectShade, Color
             return FixedDivide(FixedDivide(kFixedOne, d) - 0x66E, 0xF992);
         };
         magnitude = FixedMultiply(prefs.autoAmount, Abs(lightness(darkBackground) - lightness(darkObject)));
-        if (magnitude < kSmallestProportionalTrap) magnitude = 0;
+        if (magnitude < GetTrapLimits().smallestProportionalTrap) magnitude = 0;
     }
     return darkBackground < darkObject ? -magnitude : magnitude;
 }
@@ -475,10 +486,11 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
     Fixed largestSpread = 0x7FFFFFFF, smallestChoke = static_cast<Fixed>(0x80000000u);
     bool areaZone = true;
     FixedRect zone = BoundsOf(item);
+    const TrapLimits limits = GetTrapLimits();
     if (part >= kTrapPartFrameInside) {
         const Fixed w = item->frameWidth;
         if (w == 0) gState.flags &= ~kTrapSmallObject;
-        else if (w <= kSmallObjectSize) gState.flags |= kTrapSmallObject;
+        else if (w <= limits.smallObjectSize) gState.flags |= kTrapSmallObject;
         else gState.flags &= ~kTrapSmallObject;
     }
     const auto finish = [&](TrapValue v) {
@@ -497,7 +509,7 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
             if (framed) zone = Inset(zone, item->frameWidth);
             if (!framed || openStriped) {
                 if (gState.objectColor == kUnknownColor) return finish(0);
-                if (zone.right - zone.left <= kSmallObjectSize || zone.bottom - zone.top <= kSmallObjectSize)
+                if (zone.right - zone.left <= limits.smallObjectSize || zone.bottom - zone.top <= limits.smallObjectSize)
                     gState.flags |= kTrapSmallObject;
             }
             break;
@@ -574,7 +586,7 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
                     a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
                 if (gapsColoured) a = AddBackgroundColor(a, GetLineGapColor(behind), GetLineGapShade(behind));
             }
-            if (line && behind->frameWidth >= kFixedOne && Contains(b, zone)) covered = true;
+            if (line && behind->frameWidth >= limits.coveringFrameWidth && Contains(b, zone)) covered = true;
         }
         if (!line && !(behind->flags & kTransparentBackground)) {
             const FixedRect inside = HasFrame(behind) ? Inset(b, behind->frameWidth) : b;

@@ -228,4 +228,40 @@ TEST_F(ItemTrapTest, BitmapFramesKnockOutWhileModuleFramesTrapAsStyledFrames) {
     EXPECT_NE(Query(box, kTrapPartFrameOutside), 0);
 }
 
+TEST_F(ItemTrapTest, TheEngineLimitsComeFromTheApplicationPreferences) {
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* app = GetApplicationPreferences();
+    ASSERT_NE(app, nullptr);
+    // The program's own record holds the usual limits.
+    const TrapLimits limits = GetTrapLimits();
+    EXPECT_EQ(limits.smallestProportionalTrap, 0x28F);
+    EXPECT_EQ(limits.smallTextSize, Pt(24));
+    EXPECT_EQ(limits.smallObjectSize, Pt(10));
+    EXPECT_EQ(limits.smallSpreadRatio, 2);
+    EXPECT_EQ(limits.smallChokeRatio, 2);
+    EXPECT_EQ(limits.coveringFrameWidth, Pt(1));
+    EXPECT_TRUE(limits.richBlackTrapping);
+    app->flags174 = static_cast<std::uint16_t>(app->flags174 & ~0x0040);
+    app->trapValue228 = Pt(0.5);
+    EXPECT_FALSE(GetTrapLimits().richBlackTrapping);
+    EXPECT_EQ(GetTrapLimits().coveringFrameWidth, Pt(0.5));
+
+    // Proportional traps under the smallest proportional trap knock out.
+    SetPreferences(0xF333, 0, kAuto, kAuto, 0x0006);
+    EXPECT_NE(GetColorPairTrap(0, kColorYellow, kFixedOne, kColorBlack, Pt(0.5)), 0);
+    app->trapValue164 = Pt(1);
+    EXPECT_EQ(GetColorPairTrap(0, kColorYellow, kFixedOne, kColorBlack, Pt(0.5)), 0);
+
+    // A 50 pt box is a small object once the small object size reaches it.
+    ItemRecord* box = Box(10, 10, 60, 60, kColorCyan);
+    Query(box, kTrapPartBackground);
+    EXPECT_FALSE(GetTrapState().flags & kTrapSmallObject);
+    app->trapValue192 = Pt(50);
+    Query(box, kTrapPartBackground);
+    EXPECT_TRUE(GetTrapState().flags & kTrapSmallObject);
+    ForgetPreferenceRecords();
+}
+
 }  // namespace
