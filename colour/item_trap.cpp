@@ -356,7 +356,8 @@ TrapValue GetSpecifiedTrap(Handle list, ColorId object, Fixed objectShade, Color
 
 bool IsColorLight(Handle list, ColorId color, Fixed shade, bool useKnockoutLimit) {
     if (color == kColorWhite) return true;
-    if (color == kUnknownColor) return false;
+    // Neither an indeterminate nor an unknown own colour is ever paper.
+    if (color == kUnknownColor || color == kOwnColorUnknown) return false;
     const Fixed limit = useKnockoutLimit ? GetTrappingPreferences().knockoutLimit : 0;
     const std::int32_t grey = GetColorGreyValue(list ? list : List(), color, shade, 0);
     return grey <= limit;

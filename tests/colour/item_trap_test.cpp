@@ -264,4 +264,13 @@ TEST_F(ItemTrapTest, TheEngineLimitsComeFromTheApplicationPreferences) {
     ForgetPreferenceRecords();
 }
 
+TEST_F(ItemTrapTest, AnUnknownOwnColourIsNeverLight) {
+    EXPECT_FALSE(IsColorLight(0, 0xFFFC, kFixedOne, false));
+    EXPECT_FALSE(IsColorLight(0, 0xFFFF, kFixedOne, false));
+    SetPreferences(0xF333, kFixedOne, kAuto, kAuto, 0x000F);  // every known colour is light
+    EXPECT_FALSE(IsColorLight(0, 0xFFFC, kFixedOne, true));
+    EXPECT_TRUE(IsColorLight(0, kColorCyan, kFixedOne, true));
+    EXPECT_TRUE(IsColorLight(0, kColorWhite, 0, false));
+}
+
 }  // namespace
