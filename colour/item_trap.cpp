@@ -42,10 +42,8 @@ constexpr std::uint16_t kTransparentBackground = 0x0001;
 constexpr std::uint16_t kSuppressPrintout = 0x0010;
 constexpr std::uint16_t kPrefAbsolute = 0x1, kPrefIgnoreWhite = 0x2, kPrefProcess = 0x4, kPrefKnockoutAll = 0x10;
 
-// What the trap engine takes for a small object (a part this narrow is not
-// looked at for its edge's colours).
-constexpr Fixed kSmallObjectSize = 10 << 16;
-constexpr Fixed kSmallestProportionalTrap = 0x28F;
+constexpr std::uint8_t kFrameKindBitmap = 1;
+constexpr std::uint16_t kAppFlagRichBlack = 0x0040;  // of the word at byte 174
 
 bool IsCode(TrapValue v) { return v == kTrapOverprint || (v >= kTrapAutoMinus && v <= kTrapDefault); }
 bool IsChoke(TrapValue v) { return v < 0; }
@@ -316,6 +314,20 @@ TrappingPreferences GetTrappingPreferences() {
     return p;
 }
 
+TrapLimits GetTrapLimits() {
+    TrapLimits limits;
+    const ApplicationPreferences* app = GetApplicationPreferences();
+    if (!app) return limits;
+    limits.smallestProportionalTrap = app->trapValue164;
+    limits.smallTextSize = app->trapValue184;
+    limits.smallObjectSize = app->trapValue192;
+    limits.smallSpreadRatio = app->trapValues200[0];
+    limits.smallChokeRatio = app->trapValues200[1];
+    limits.coveringFrameWidth = app->trapValue228;
+    limits.richBlackTrapping = app->flags174 & kAppFlagRichBlack;
+    return limits;
+}
+
 // ---- the pair rules ----------------------------------------------------------------
 
 TrapValue GetSpecifiedTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed) {
@@ -344,7 +356,8 @@ TrapValue GetSpecifiedTrap(Handle list, ColorId object, Fixed objectShade, Color
 
 bool IsColorLight(Handle list, ColorId color, Fixed shade, bool useKnockoutLimit) {
     if (color == kColorWhite) return true;
-    if (color == kUnknownColor) return false;
+    // Neither an indeterminate nor an unknown own colour is ever paper.
+    if (color == kUnknownColor || color == kOwnColorUnknown) return false;
     const Fixed limit = useKnockoutLimit ? GetTrappingPreferences().knockoutLimit : 0;
     const std::int32_t grey = GetColorGreyValue(list ? list : List(), color, shade, 0);
     return grey <= limit;
@@ -413,7 +426,7 @@ TrapValue GetColorPairTrap(Handle list, ColorId object, Fixed objectShade, Color
             return FixedDivide(FixedDivide(kFixedOne, d) - 0x66E, 0xF992);
         };
         magnitude = FixedMultiply(prefs.autoAmount, Abs(lightness(darkBackground) - lightness(darkObject)));
-        if (magnitude < kSmallestProportionalTrap) magnitude = 0;
+        if (magnitude < GetTrapLimits().smallestProportionalTrap) magnitude = 0;
     }
     return darkBackground < darkObject ? -magnitude : magnitude;
 }
@@ -468,20 +481,21 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
     const bool styled = StyleOf(item, &style);
     const Fixed lastEntry = styled && style.count > 0 ? style.segments[style.count - 1] : kFixedOne;
     const bool striped = styled && style.kind == kStripeKind && style.count >= 2;
-    const bool openStriped = striped && item->frameKind != 2 && (style.count % 2) == 0 && (item->lineFlags & kGapColorNone);
+    const bool openStriped = striped && item->frameKind != kFrameKindBitmap && (style.count % 2) == 0 && (item->lineFlags & kGapColorNone);
     const bool framed = HasFrame(item);
     const bool backgroundColoured = !(item->flags & kTransparentBackground);
     Fixed largestSpread = 0x7FFFFFFF, smallestChoke = static_cast<Fixed>(0x80000000u);
     bool areaZone = true;
     FixedRect zone = BoundsOf(item);
+    const TrapLimits limits = GetTrapLimits();
     if (part >= kTrapPartFrameInside) {
         const Fixed w = item->frameWidth;
         if (w == 0) gState.flags &= ~kTrapSmallObject;
-        else if (w <= kSmallObjectSize) gState.flags |= kTrapSmallObject;
+        else if (w <= limits.smallObjectSize) gState.flags |= kTrapSmallObject;
         else gState.flags &= ~kTrapSmallObject;
     }
     const auto finish = [&](TrapValue v) {
-        if ((part == kTrapPartFrameInside || part == kTrapPartFrameOutside) && item->frameKind == 2 &&
+        if ((part == kTrapPartFrameInside || part == kTrapPartFrameOutside) && item->frameKind == kFrameKindBitmap &&
             v != kTrapOverprint)
             v = 0;
         if (!IsCode(v)) {
@@ -496,7 +510,7 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
             if (framed) zone = Inset(zone, item->frameWidth);
             if (!framed || openStriped) {
                 if (gState.objectColor == kUnknownColor) return finish(0);
-                if (zone.right - zone.left <= kSmallObjectSize || zone.bottom - zone.top <= kSmallObjectSize)
+                if (zone.right - zone.left <= limits.smallObjectSize || zone.bottom - zone.top <= limits.smallObjectSize)
                     gState.flags |= kTrapSmallObject;
             }
             break;
@@ -538,7 +552,7 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
         } else {
             gState.flags &= ~kTrapPlateAdjustable;
             const bool dashFrame = styled && style.kind == kDashKind && style.count >= 2;
-            if ((item->frameKind == 2 || dashFrame) && (item->lineFlags & kGapColorNone)) {
+            if ((item->frameKind == kFrameKindBitmap || dashFrame) && (item->lineFlags & kGapColorNone)) {
                 if (!separations || gState.objectColor == kUnknownColor || !dashFrame) return finish(0);
                 if (!(item->lineFlags & kLineColorNone))
                     a = AddBackgroundColor(a, item->frameColor, static_cast<Fixed>(item->frameShade));
@@ -573,7 +587,7 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
                     a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
                 if (gapsColoured) a = AddBackgroundColor(a, GetLineGapColor(behind), GetLineGapShade(behind));
             }
-            if (line && behind->frameWidth >= kFixedOne && Contains(b, zone)) covered = true;
+            if (line && behind->frameWidth >= limits.coveringFrameWidth && Contains(b, zone)) covered = true;
         }
         if (!line && !(behind->flags & kTransparentBackground)) {
             const FixedRect inside = HasFrame(behind) ? Inset(b, behind->frameWidth) : b;

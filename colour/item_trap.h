@@ -90,6 +90,19 @@ struct TrappingPreferences {
 };
 TrappingPreferences GetTrappingPreferences();
 
+// The trap engine's limits kept in the application preferences (the
+// defaults while none are loaded).
+struct TrapLimits {
+    Fixed smallestProportionalTrap = 0x28F;  // a proportional trap below this knocks out
+    Fixed smallTextSize = 24 << 16;          // text at or below it is a small object
+    Fixed smallObjectSize = 10 << 16;        // a zone or frame part not larger is a small object
+    std::int32_t smallSpreadRatio = 2;
+    std::int32_t smallChokeRatio = 2;
+    Fixed coveringFrameWidth = 1 << 16;      // a frame at least this wide hides what lies under it
+    bool richBlackTrapping = true;
+};
+TrapLimits GetTrapLimits();
+
 // The part's trap on the output being printed (the current plate of a
 // separated job); overprint (may be null) receives 1 when the part is to
 // overprint. Also left in the trap state.

@@ -10,9 +10,13 @@
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
 #include "colour/trap_record_copy.h"
+#include "geometry/stroke/line_drawing.h"
 #include "print/item_drawing.h"
+#include "shell/preference_records.h"
 #include "tests/model/model_fixture.h"
 #include "model/tagged_data.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
 #include "ui/custom_trap_data.h"
 
 namespace {
@@ -196,6 +200,77 @@ TEST_F(ItemTrapTest, NothingTrapsWithKnockoutAllOrOnTheScreen) {
     EXPECT_EQ(Query(cyan, kTrapPartBackground, &overprint), 0);
     EXPECT_EQ(overprint, 0);
     EXPECT_EQ(Query(cyan, kTrapPartFrameInside), 0);
+}
+
+TEST_F(ItemTrapTest, BitmapFramesKnockOutWhileModuleFramesTrapAsStyledFrames) {
+    Box(0, 0, 200, 200, kColorYellow);  // behind
+    ItemRecord* box = Box(10, 10, 100, 100, kColorCyan);
+    box->frameWidth = Pt(4);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    box->lineFlags = kGapColorNone;
+    box->frameKind = 1;  // a bitmap frame
+    std::uint16_t overprint = 9;
+    EXPECT_EQ(Query(box, kTrapPartBackground, &overprint), 0) << "a composite query of a bitmap frame";
+    EXPECT_EQ(overprint, 0);
+    EXPECT_EQ(Query(box, kTrapPartFrameInside), 0);
+    EXPECT_EQ(Query(box, kTrapPartFrameOutside), 0);
+    box->trapWord = 1;  // the outside overprints
+    EXPECT_EQ(Query(box, kTrapPartFrameOutside, &overprint), 0);
+    EXPECT_EQ(overprint, 1) << "an overprint holds on a bitmap frame";
+    box->trapWord = 0;
+
+    // A module's frame is drawn in the item's frame style: its background
+    // spreads under it like under any solid frame.
+    box->frameKind = 2;
+    EXPECT_EQ(Query(box, kTrapPartBackground), Pt(2));
+    EXPECT_TRUE(GetTrapState().flags & kTrapSpreadUnderFrame);
+    EXPECT_NE(Query(box, kTrapPartFrameOutside), 0);
+}
+
+TEST_F(ItemTrapTest, TheEngineLimitsComeFromTheApplicationPreferences) {
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* app = GetApplicationPreferences();
+    ASSERT_NE(app, nullptr);
+    // The program's own record holds the usual limits.
+    const TrapLimits limits = GetTrapLimits();
+    EXPECT_EQ(limits.smallestProportionalTrap, 0x28F);
+    EXPECT_EQ(limits.smallTextSize, Pt(24));
+    EXPECT_EQ(limits.smallObjectSize, Pt(10));
+    EXPECT_EQ(limits.smallSpreadRatio, 2);
+    EXPECT_EQ(limits.smallChokeRatio, 2);
+    EXPECT_EQ(limits.coveringFrameWidth, Pt(1));
+    EXPECT_TRUE(limits.richBlackTrapping);
+    app->flags174 = static_cast<std::uint16_t>(app->flags174 & ~0x0040);
+    app->trapValue228 = Pt(0.5);
+    EXPECT_FALSE(GetTrapLimits().richBlackTrapping);
+    EXPECT_EQ(GetTrapLimits().coveringFrameWidth, Pt(0.5));
+
+    // Proportional traps under the smallest proportional trap knock out.
+    SetPreferences(0xF333, 0, kAuto, kAuto, 0x0006);
+    EXPECT_NE(GetColorPairTrap(0, kColorYellow, kFixedOne, kColorBlack, Pt(0.5)), 0);
+    app->trapValue164 = Pt(1);
+    EXPECT_EQ(GetColorPairTrap(0, kColorYellow, kFixedOne, kColorBlack, Pt(0.5)), 0);
+
+    // A 50 pt box is a small object once the small object size reaches it.
+    ItemRecord* box = Box(10, 10, 60, 60, kColorCyan);
+    Query(box, kTrapPartBackground);
+    EXPECT_FALSE(GetTrapState().flags & kTrapSmallObject);
+    app->trapValue192 = Pt(50);
+    Query(box, kTrapPartBackground);
+    EXPECT_TRUE(GetTrapState().flags & kTrapSmallObject);
+    ForgetPreferenceRecords();
+}
+
+TEST_F(ItemTrapTest, AnUnknownOwnColourIsNeverLight) {
+    EXPECT_FALSE(IsColorLight(0, 0xFFFC, kFixedOne, false));
+    EXPECT_FALSE(IsColorLight(0, 0xFFFF, kFixedOne, false));
+    SetPreferences(0xF333, kFixedOne, kAuto, kAuto, 0x000F);  // every known colour is light
+    EXPECT_FALSE(IsColorLight(0, 0xFFFC, kFixedOne, true));
+    EXPECT_TRUE(IsColorLight(0, kColorCyan, kFixedOne, true));
+    EXPECT_TRUE(IsColorLight(0, kColorWhite, 0, false));
 }
 
 }  // namespace
