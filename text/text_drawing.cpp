@@ -21,6 +21,8 @@
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
 #include "print/item_drawing.h"
+#include "shell/document_paint.h"
+#include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "system/font/font.h"
 #include "text/anchored_items.h"
@@ -155,21 +157,34 @@ public:
         }
         PrepareGlyphDrawing();
         GlyphDrawing.penV = v;
+        if (TextDrawing.onPath) {
+            // Character by character along the path, as the text's glyphs are.
+            for (std::int32_t i = 0; i < count; ++i) {
+                GetItemGeometryHooks().textPathTransform(TextDrawing.box, positions[i], &GlyphDrawing.transform);
+                GlyphDrawing.transformed = true;
+                GlyphDrawing.placement = {v, positions[i]};
+                DrawGlyphs(1, &text[i], true, false, nullptr);
+            }
+            return;
+        }
         DrawGlyphs(count, text, false, false, positions.data());
         // A leader, page number or hyphen is underlined or struck through
         // with the text around it.
         Lines(CurrentTextFormats.character.attributes.style, h, pen, v);
     }
     void SpaceMark(std::uint8_t, Fixed width, Fixed h, Fixed v, Fixed height) override {
-        const FixedPoint p = TextToPage(v - height, h + width / 2);
+        const TransformRecord t = TransformAt(h + width / 2);
+        const FixedPoint p = TransformPoint(v - height, h + width / 2, &t);
         MovePenTo(ViewCoord(p.h), ViewCoord(p.v));
         DrawLineTo(ViewCoord(p.h), ViewCoord(p.v));
     }
     void Mark(InvisibleMark mark, Fixed h, Fixed v, Fixed height) override {
         const Fixed pt = kFixedOne;
         const Fixed y = v - height;
+        // The mark keeps its shape: on a path it is turned as the path runs where it stands.
+        const TransformRecord t = TransformAt(h);
         auto line = [&](Fixed h0, Fixed v0, Fixed h1, Fixed v1) {
-            const FixedPoint a = TextToPage(v0, h0), b = TextToPage(v1, h1);
+            const FixedPoint a = TransformPoint(v0, h0, &t), b = TransformPoint(v1, h1, &t);
             MovePenTo(ViewCoord(a.h), ViewCoord(a.v));
             DrawLineTo(ViewCoord(b.h), ViewCoord(b.v));
         };
@@ -221,6 +236,13 @@ public:
     }
 
 private:
+    // The text's transform at a distance h along the line: the path's there
+    // for text on a path, the box's elsewhere.
+    static TransformRecord TransformAt(Fixed h) {
+        TransformRecord t = TextDrawing.transform;
+        if (TextDrawing.onPath) GetItemGeometryHooks().textPathTransform(TextDrawing.box, h, &t);
+        return t;
+    }
     // The glyph drawing for the current format, at the small-cap size (the
     // document's vertical and horizontal small-cap scales) when asked.
     static void PrepareSized(bool smallCap, Fixed v) {
@@ -461,6 +483,17 @@ void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
                                        page(top + kOverflowSide, left)};
         sys::DrawPoint pts[4];
         for (int i = 0; i < 4; ++i) pts[i] = {ViewCoord(corners[i].h), ViewCoord(corners[i].v)};
+        // Cleared inside first, as the upright square is, so the text under it
+        // does not show through the mark.
+        Handle polygon = BeginPolygon();
+        MovePenTo(static_cast<std::int16_t>(pts[0].x), static_cast<std::int16_t>(pts[0].y));
+        for (int i = 1; i <= 4; ++i)
+            DrawLineTo(static_cast<std::int16_t>(pts[i % 4].x), static_cast<std::int16_t>(pts[i % 4].y));
+        EndPolygon();
+        if (polygon) {
+            ErasePolygon(polygon);
+            DisposeHandleAndClear(&polygon);
+        }
         for (int i = 0; i < 4; ++i) {
             MovePenTo(static_cast<std::int16_t>(pts[i].x), static_cast<std::int16_t>(pts[i].y));
             DrawLineTo(static_cast<std::int16_t>(pts[(i + 1) % 4].x), static_cast<std::int16_t>(pts[(i + 1) % 4].y));
@@ -509,6 +542,9 @@ LineOffscreen ChooseRedrawOffscreen(TextBoxRecord* box, const LineRecord& L, std
                                     bool sentinel, const ShortRect& V, LineColour* lineColour) {
     const LineRecord* table = GetBoxLines(box);
     LineOffscreenInputs in;
+    // Until the preferences are read (as in tools) lines take the buffers, as
+    // the preference does by default.
+    in.preference = !GetApplicationPreferences() || UseOffscreenPainting();
     in.sentinel = sentinel && L.kind != kLineRule;
     in.screen = TextDrawing.mode == kTextDrawScreen;
     in.transformed = TextDrawing.transformed;

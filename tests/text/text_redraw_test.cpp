@@ -16,6 +16,7 @@
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "shell/document_paint.h"
+#include "shell/preference_records.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "text/reflow.h"
@@ -712,6 +713,35 @@ TEST_F(TextRedrawTest, RedrawnLinesGoThroughTheOffscreenTheirBoxAndColoursChoose
         ReleaseTextLineOffscreen();
         UnlinkItem(picture);
     }
+}
+
+// The offscreen text drawing preference decides whether a redrawn line goes
+// through a buffer at all; either way the window ends as a full repaint.
+TEST_F(TextRedrawTest, TheOffscreenDrawingPreferenceOffDrawsRedrawnLinesDirectly) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    ASSERT_NE(preferences, nullptr);
+    const std::uint16_t saved = preferences->flags26;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "preference on" : "preference off");
+        preferences->flags26 = on ? (saved | kAppFlagsOffscreenDrawing)
+                                  : static_cast<std::uint16_t>(saved & ~kAppFlagsOffscreenDrawing);
+        TextBoxRecord* box = TextBox(on ? 80 : 240, 80, 300, 100, "Opaque box", "Liberation Sans", 20);
+        box->backgroundColor = kColorWhite;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        ComposeBox(box);
+        PaintAll({box});
+        LastLineOffscreen = LineOffscreen::Colour;
+        const RedrawMark first{box, 0, box->firstCharOffset};
+        RedrawChangedTextLines(&first, &first, nullptr);
+        EXPECT_EQ(LastLineOffscreen, on ? LineOffscreen::BlackMask : LineOffscreen::None);
+        const Snapshot redrawn = Take(ScreenRect(box));
+        EXPECT_GT(Count(redrawn, 0), 50u) << "the line is drawn";
+        PaintAll({box});
+        EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
+        ReleaseTextLineOffscreen();
+    }
+    preferences->flags26 = saved;
 }
 
 // Redrawing one line of a turned box clears that line's own turned area:
