@@ -333,6 +333,38 @@ bool HasRightIndentTab(Handle story, std::int32_t from, std::int32_t to) {
     return false;
 }
 
+std::int32_t DropCapOfLine(TextBoxRecord* box, std::int32_t index, std::int32_t* last) {
+    const LineRecord* t = box ? GetBoxLines(box) : nullptr;
+    if (!t || index < 0 || index >= box->lineCount) return -1;
+    auto text = [t](std::int32_t k) { return t[k].kind < kLineSentinelBase; };
+    if (!text(index)) return -1;
+    std::int32_t cap = -1;
+    for (std::int32_t k = index; k >= 0 && text(k); --k) {
+        if (k < index && (t[k].flags & kLineEndsParagraph)) break;
+        if (t[k].dropCapChars > 0) {
+            cap = k;
+            break;
+        }
+    }
+    if (cap < 0) return -1;
+    const Handle story = GetBoxStory(box);
+    const StoryRecord* record = DerefStory(story);
+    if (!record || record->length <= 0) return -1;
+    std::int32_t run = 0, runStart = 0;
+    const std::int32_t at = std::clamp(box->firstCharOffset + t[cap].start, 0, record->length - 1);
+    if (FindParaRunAt(story, at, &run, &runStart) < 0) return -1;
+    LoadParaFormatOfRun(story, run);
+    const std::int32_t spans = std::max<std::int32_t>(1, CurrentTextFormats.paragraph.attributes.dropCapLines);
+    std::int32_t end = cap;
+    for (std::int32_t k = cap + 1; k < cap + spans && k < box->lineCount && text(k); ++k) {
+        if (t[k - 1].flags & kLineEndsParagraph) break;
+        end = k;
+    }
+    if (index > end) return -1;
+    if (last) *last = end;
+    return cap;
+}
+
 LineOffscreen ChooseLineOffscreen(const LineOffscreenInputs& in) {
     const bool colour = in.preference && !in.sentinel && in.screen && !in.transformed && !in.emptyView &&
                         (in.colourDisplay || !in.colouredBackground);
@@ -800,6 +832,11 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     Handle story = GetBoxStory(box);
     StoryRecord* record = DerefStory(story);
     if (!record) return true;
+    // A drop cap stands down beside the lines after its own: its line's
+    // area reaches the bottom of the last of them, and they clear nothing
+    // left of their own rectangles, where the cap is.
+    std::int32_t capLast = -1;
+    const std::int32_t cap = DropCapOfLine(box, index, &capLast);
     const FixedRect& frame = TextDrawing.columns.frame;
     std::int32_t s = box->firstCharOffset + L.start;
     const bool rule = L.kind == kLineRule;
@@ -855,9 +892,11 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     PortClipBounds(&clip);
     if (!sentinel || rule) {
         const Fixed top = frame.top + L.top;
-        Fixed bottom = frame.top + L.bottom;
+        Fixed bottom = frame.top + (cap == index ? std::max(L.bottom, table[capLast].bottom) : L.bottom);
         const Fixed m = (L.flags & kLineGreeked) ? 0 : (CurrentFont.ascent + CurrentFont.descent) / 2;
-        const Fixed left = std::max(frame.left + L.left - m, frame.left + cl);
+        // Beside a drop cap the line's area starts at its text, not over the cap.
+        const Fixed left = std::max(cap >= 0 && cap != index ? frame.left + L.left : frame.left + L.left - m,
+                                    frame.left + cl);
         const Fixed right = std::min(frame.left + L.right + m, frame.left + cl + TextDrawing.columns.width);
         lineRect = FixedRect{top, left, bottom, right};
         V = TextRectToView(top, left, bottom, right);
@@ -891,11 +930,13 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         Fixed eTop = frame.top + (hasPrevious ? b : -std::max<Fixed>(0, Inset(box, 0) - OnePixel()));
         Fixed eBottom = sentinel && !rule ? frame.bottom + std::max<Fixed>(0, Inset(box, 3) - OnePixel())
                                           : frame.top + L.bottom;
+        if (cap == index) eBottom = std::max(eBottom, frame.top + table[capLast].bottom);
         if (TextDrawing.startColumn >= 0 && cl == TextDrawing.startColumn)
             eTop = std::max(eTop, frame.top + TextDrawing.startV);
         if (TextDrawing.endColumn >= 0 && cl == TextDrawing.endColumn)
             eBottom = std::min(eBottom, frame.top + TextDrawing.endV);
-        const Fixed eLeft = frame.left + (cl != 0 ? cl : -std::max<Fixed>(0, Inset(box, 1) - kFixedOne));
+        Fixed eLeft = frame.left + (cl != 0 ? cl : -std::max<Fixed>(0, Inset(box, 1) - kFixedOne));
+        if (cap >= 0 && cap != index) eLeft = std::max(eLeft, lineRect.left);
         Fixed eRight = frame.left + cr;
         if (cr + kFixedOne / 2 >= frame.right - frame.left) eRight += std::max<Fixed>(0, Inset(box, 2) - kFixedOne);
         if (L.kind == kLineOverflow) {

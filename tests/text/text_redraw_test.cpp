@@ -882,3 +882,56 @@ TEST_F(TextRedrawTest, ItemsOverTextAreRepaintedOnlyWithinThePortsClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drop cap stands down beside the lines after its own: typing on one of
+// them, or redrawing any of the lines it spans, leaves the window as a full
+// paint shows it.
+TEST_F(TextRedrawTest, ARedrawBesideADropCapKeepsTheCapWhole) {
+    static std::uint16_t mode = 0;
+    const TypingRedrawHooks saved = GetTypingRedrawHooks();
+    GetTypingRedrawHooks() = {&mode, [] { return false; }};
+    TextBoxRecord* box = TextBox(40, 40, 300, 200,
+                                 "Once upon a time there was a drop cap that stood three lines tall beside its text, "
+                                 "and the text ran on beside it line after line.",
+                                 "Liberation Serif", 14);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+    });
+    auto lostAndAdded = [&](const PixelSet& redrawn) {
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        const PixelSet painted = Ink(0, 0, kWidth, kHeight);
+        std::size_t differ = 0;
+        for (const Pixel& p : painted) differ += !redrawn.count(p);
+        for (const Pixel& p : redrawn) differ += !painted.count(p);
+        return differ;
+    };
+    struct Case { const char* name; int from, to; };
+    for (const Case& c : {Case{"the cap's line", 0, 0}, Case{"a line beside it", 1, 1}, Case{"the last beside it", 2, 2}}) {
+        SCOPED_TRACE(c.name);
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        const RedrawMark first{box, static_cast<std::int16_t>(c.from), box->firstCharOffset};
+        const RedrawMark last{box, static_cast<std::int16_t>(c.to), box->firstCharOffset};
+        RedrawChangedTextLines(&first, &last, nullptr);
+        EXPECT_EQ(lostAndAdded(Ink(0, 0, kWidth, kHeight)), 0u);
+    }
+    {
+        SCOPED_TRACE("typing on the second line");
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        const std::int32_t at = box->firstCharOffset + GetBoxLines(box)[1].start + 2;
+        ASSERT_EQ(InsertStoryChar(box->content, at, 'x'), 0);
+        ReflowChangedText(1);
+        Save("drop_cap_typed");
+        EXPECT_EQ(lostAndAdded(Ink(0, 0, kWidth, kHeight)), 0u);
+    }
+    GetTypingRedrawHooks() = saved;
+}
+
+}  // namespace
