@@ -339,7 +339,8 @@ std::int32_t DropCapOfLine(TextBoxRecord* box, std::int32_t index, std::int32_t*
     auto text = [t](std::int32_t k) { return t[k].kind < kLineSentinelBase; };
     if (!text(index)) return -1;
     std::int32_t cap = -1;
-    for (std::int32_t k = index; k >= 0 && text(k); --k) {
+    // A cap spans at most 255 lines: the search back stops there.
+    for (std::int32_t k = index; k >= 0 && k > index - 255 && text(k); --k) {
         if (k < index && (t[k].flags & kLineEndsParagraph)) break;
         if (t[k].dropCapChars > 0) {
             cap = k;
