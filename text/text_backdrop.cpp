@@ -504,6 +504,24 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
                 }
             TextDrawing.startColumn = TextDrawing.endColumn = -2;
         }
+        // A change beside a drop cap redraws the cap's line, whose area
+        // reaches down beside the lines it spans, and every line it spans.
+        const std::int32_t asked = to;
+        if (from < box->lineCount) {
+            std::int32_t capLast = -1;
+            const std::int32_t cap = DropCapOfLine(box, from, &capLast);
+            if (cap >= 0 && cap < from) {
+                from = cap;
+                if (TextDrawing.startColumn >= 0) TextDrawing.startV = std::min(TextDrawing.startV, lines[cap].top);
+            }
+            if (cap >= 0 && to < capLast) to = capLast;
+        }
+        if (to >= 0 && to < box->lineCount) {
+            std::int32_t capLast = -1;
+            if (DropCapOfLine(box, to, &capLast) >= 0 && to < capLast) to = capLast;
+        }
+        if (to != asked && TextDrawing.endColumn >= 0 && to < box->lineCount)
+            TextDrawing.endV = std::max(TextDrawing.endV, lines[to].bottom);
         Fixed column = 0;
         for (std::int32_t i = 0; i < from; ++i)
             if (lines[i].kind == kLineColumnEnd) column += TextDrawing.columns.pitch;

@@ -21,6 +21,8 @@
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
 #include "print/item_drawing.h"
+#include "shell/document_paint.h"
+#include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "system/font/font.h"
 #include "text/anchored_items.h"
@@ -155,21 +157,34 @@ public:
         }
         PrepareGlyphDrawing();
         GlyphDrawing.penV = v;
+        if (TextDrawing.onPath) {
+            // Character by character along the path, as the text's glyphs are.
+            for (std::int32_t i = 0; i < count; ++i) {
+                GetItemGeometryHooks().textPathTransform(TextDrawing.box, positions[i], &GlyphDrawing.transform);
+                GlyphDrawing.transformed = true;
+                GlyphDrawing.placement = {v, positions[i]};
+                DrawGlyphs(1, &text[i], true, false, nullptr);
+            }
+            return;
+        }
         DrawGlyphs(count, text, false, false, positions.data());
         // A leader, page number or hyphen is underlined or struck through
         // with the text around it.
         Lines(CurrentTextFormats.character.attributes.style, h, pen, v);
     }
     void SpaceMark(std::uint8_t, Fixed width, Fixed h, Fixed v, Fixed height) override {
-        const FixedPoint p = TextToPage(v - height, h + width / 2);
+        const TransformRecord t = TransformAt(h + width / 2);
+        const FixedPoint p = TransformPoint(v - height, h + width / 2, &t);
         MovePenTo(ViewCoord(p.h), ViewCoord(p.v));
         DrawLineTo(ViewCoord(p.h), ViewCoord(p.v));
     }
     void Mark(InvisibleMark mark, Fixed h, Fixed v, Fixed height) override {
         const Fixed pt = kFixedOne;
         const Fixed y = v - height;
+        // The mark keeps its shape: on a path it is turned as the path runs where it stands.
+        const TransformRecord t = TransformAt(h);
         auto line = [&](Fixed h0, Fixed v0, Fixed h1, Fixed v1) {
-            const FixedPoint a = TextToPage(v0, h0), b = TextToPage(v1, h1);
+            const FixedPoint a = TransformPoint(v0, h0, &t), b = TransformPoint(v1, h1, &t);
             MovePenTo(ViewCoord(a.h), ViewCoord(a.v));
             DrawLineTo(ViewCoord(b.h), ViewCoord(b.v));
         };
@@ -221,6 +236,13 @@ public:
     }
 
 private:
+    // The text's transform at a distance h along the line: the path's there
+    // for text on a path, the box's elsewhere.
+    static TransformRecord TransformAt(Fixed h) {
+        TransformRecord t = TextDrawing.transform;
+        if (TextDrawing.onPath) GetItemGeometryHooks().textPathTransform(TextDrawing.box, h, &t);
+        return t;
+    }
     // The glyph drawing for the current format, at the small-cap size (the
     // document's vertical and horizontal small-cap scales) when asked.
     static void PrepareSized(bool smallCap, Fixed v) {
@@ -309,6 +331,39 @@ bool HasRightIndentTab(Handle story, std::int32_t from, std::int32_t to) {
         if (CurrentTextFormats.character.attributes.style & kStyleInternal) return true;
     }
     return false;
+}
+
+std::int32_t DropCapOfLine(TextBoxRecord* box, std::int32_t index, std::int32_t* last) {
+    const LineRecord* t = box ? GetBoxLines(box) : nullptr;
+    if (!t || index < 0 || index >= box->lineCount) return -1;
+    auto text = [t](std::int32_t k) { return t[k].kind < kLineSentinelBase; };
+    if (!text(index)) return -1;
+    std::int32_t cap = -1;
+    // A cap spans at most 255 lines: the search back stops there.
+    for (std::int32_t k = index; k >= 0 && k > index - 255 && text(k); --k) {
+        if (k < index && (t[k].flags & kLineEndsParagraph)) break;
+        if (t[k].dropCapChars > 0) {
+            cap = k;
+            break;
+        }
+    }
+    if (cap < 0) return -1;
+    const Handle story = GetBoxStory(box);
+    const StoryRecord* record = DerefStory(story);
+    if (!record || record->length <= 0) return -1;
+    std::int32_t run = 0, runStart = 0;
+    const std::int32_t at = std::clamp(box->firstCharOffset + t[cap].start, 0, record->length - 1);
+    if (FindParaRunAt(story, at, &run, &runStart) < 0) return -1;
+    LoadParaFormatOfRun(story, run);
+    const std::int32_t spans = std::max<std::int32_t>(1, CurrentTextFormats.paragraph.attributes.dropCapLines);
+    std::int32_t end = cap;
+    for (std::int32_t k = cap + 1; k < cap + spans && k < box->lineCount && text(k); ++k) {
+        if (t[k - 1].flags & kLineEndsParagraph) break;
+        end = k;
+    }
+    if (index > end) return -1;
+    if (last) *last = end;
+    return cap;
 }
 
 LineOffscreen ChooseLineOffscreen(const LineOffscreenInputs& in) {
@@ -461,6 +516,17 @@ void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
                                        page(top + kOverflowSide, left)};
         sys::DrawPoint pts[4];
         for (int i = 0; i < 4; ++i) pts[i] = {ViewCoord(corners[i].h), ViewCoord(corners[i].v)};
+        // Cleared inside first, as the upright square is, so the text under it
+        // does not show through the mark.
+        Handle polygon = BeginPolygon();
+        MovePenTo(static_cast<std::int16_t>(pts[0].x), static_cast<std::int16_t>(pts[0].y));
+        for (int i = 1; i <= 4; ++i)
+            DrawLineTo(static_cast<std::int16_t>(pts[i % 4].x), static_cast<std::int16_t>(pts[i % 4].y));
+        EndPolygon();
+        if (polygon) {
+            ErasePolygon(polygon);
+            DisposeHandleAndClear(&polygon);
+        }
         for (int i = 0; i < 4; ++i) {
             MovePenTo(static_cast<std::int16_t>(pts[i].x), static_cast<std::int16_t>(pts[i].y));
             DrawLineTo(static_cast<std::int16_t>(pts[(i + 1) % 4].x), static_cast<std::int16_t>(pts[(i + 1) % 4].y));
@@ -509,6 +575,9 @@ LineOffscreen ChooseRedrawOffscreen(TextBoxRecord* box, const LineRecord& L, std
                                     bool sentinel, const ShortRect& V, LineColour* lineColour) {
     const LineRecord* table = GetBoxLines(box);
     LineOffscreenInputs in;
+    // Until the preferences are read (as in tools) lines take the buffers, as
+    // the preference does by default.
+    in.preference = !GetApplicationPreferences() || UseOffscreenPainting();
     in.sentinel = sentinel && L.kind != kLineRule;
     in.screen = TextDrawing.mode == kTextDrawScreen;
     in.transformed = TextDrawing.transformed;
@@ -764,6 +833,11 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     Handle story = GetBoxStory(box);
     StoryRecord* record = DerefStory(story);
     if (!record) return true;
+    // A drop cap stands down beside the lines after its own: its line's
+    // area reaches the bottom of the last of them, and they clear nothing
+    // left of their own rectangles, where the cap is.
+    std::int32_t capLast = -1;
+    const std::int32_t cap = DropCapOfLine(box, index, &capLast);
     const FixedRect& frame = TextDrawing.columns.frame;
     std::int32_t s = box->firstCharOffset + L.start;
     const bool rule = L.kind == kLineRule;
@@ -819,9 +893,11 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     PortClipBounds(&clip);
     if (!sentinel || rule) {
         const Fixed top = frame.top + L.top;
-        Fixed bottom = frame.top + L.bottom;
+        Fixed bottom = frame.top + (cap == index ? std::max(L.bottom, table[capLast].bottom) : L.bottom);
         const Fixed m = (L.flags & kLineGreeked) ? 0 : (CurrentFont.ascent + CurrentFont.descent) / 2;
-        const Fixed left = std::max(frame.left + L.left - m, frame.left + cl);
+        // Beside a drop cap the line's area starts at its text, not over the cap.
+        const Fixed left = std::max(cap >= 0 && cap != index ? frame.left + L.left : frame.left + L.left - m,
+                                    frame.left + cl);
         const Fixed right = std::min(frame.left + L.right + m, frame.left + cl + TextDrawing.columns.width);
         lineRect = FixedRect{top, left, bottom, right};
         V = TextRectToView(top, left, bottom, right);
@@ -855,11 +931,13 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         Fixed eTop = frame.top + (hasPrevious ? b : -std::max<Fixed>(0, Inset(box, 0) - OnePixel()));
         Fixed eBottom = sentinel && !rule ? frame.bottom + std::max<Fixed>(0, Inset(box, 3) - OnePixel())
                                           : frame.top + L.bottom;
+        if (cap == index) eBottom = std::max(eBottom, frame.top + table[capLast].bottom);
         if (TextDrawing.startColumn >= 0 && cl == TextDrawing.startColumn)
             eTop = std::max(eTop, frame.top + TextDrawing.startV);
         if (TextDrawing.endColumn >= 0 && cl == TextDrawing.endColumn)
             eBottom = std::min(eBottom, frame.top + TextDrawing.endV);
-        const Fixed eLeft = frame.left + (cl != 0 ? cl : -std::max<Fixed>(0, Inset(box, 1) - kFixedOne));
+        Fixed eLeft = frame.left + (cl != 0 ? cl : -std::max<Fixed>(0, Inset(box, 1) - kFixedOne));
+        if (cap >= 0 && cap != index) eLeft = std::max(eLeft, lineRect.left);
         Fixed eRight = frame.left + cr;
         if (cr + kFixedOne / 2 >= frame.right - frame.left) eRight += std::max<Fixed>(0, Inset(box, 2) - kFixedOne);
         if (L.kind == kLineOverflow) {

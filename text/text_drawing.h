@@ -68,6 +68,10 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask);
 // True when a tab whose format has the right-indent bit lies in [from, to].
 bool HasRightIndentTab(Handle story, std::int32_t from, std::int32_t to);
 
+// The line holding the drop cap that line index stands beside (index itself
+// for the cap's own line), or -1; *last takes the last line the cap spans.
+std::int32_t DropCapOfLine(TextBoxRecord* box, std::int32_t index, std::int32_t* last);
+
 // The two offscreen buffers a redrawn line may go through.
 enum class LineOffscreen { None, Colour, BlackMask };
 struct LineOffscreenInputs {

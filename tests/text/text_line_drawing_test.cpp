@@ -581,3 +581,58 @@ TEST_F(TextLineDrawingTest, ADropCapsGrownSideBearingIsTakenBackByComposerAndDra
 }
 
 }  // namespace
+
+namespace {
+
+// The overflow mark covers the text under it in a turned box as in an upright one.
+TEST_F(TextLineDrawingTest, TheOverflowMarkIsClearedInsideUprightAndTurned) {
+    for (const double angle : {0.0, 30.0}) {
+        SCOPED_TRACE(angle);
+        TextBoxRecord* box = TextBox(100, 100, 150, 30, "overflowing text that needs many lines to show", "Liberation Sans",
+                                     14);
+        if (angle != 0) SetItemAngle(box, Pt(angle));
+        ComposeBox(box);
+        ASSERT_EQ(GetBoxLines(box)[box->lineCount - 1].kind, kLineOverflow);
+        SetForeColorRGB(RGBColor{0, 0, 0});
+        PaintShortRect(ShortRect{0, 0, kHeight, kWidth});
+        SetCurrentPort(&port_);
+        DrawTextBoxContent(box);
+        ShortRect red{};
+        ASSERT_TRUE(Bounds(0x0000FF, &red));
+        Save(angle == 0 ? "overflow_cleared_upright" : "overflow_cleared_turned");
+        std::size_t white = 0;
+        for (int y = red.top; y < red.bottom; ++y)
+            for (int x = red.left; x < red.right; ++x) white += At(x, y) == 0xFFFFFF;
+        EXPECT_GT(white, 8u) << "the inside of the square is cleared";
+    }
+}
+
+// Space marks and the pilcrow of text on a path stand on the path, turned as it runs.
+TEST_F(TextLineDrawingTest, InvisiblesOfATextPathStayOnThePath) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Along the path\r", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    // Pixels more than 30 pixels across the path from (100, 300) to (400, 100).
+    auto offPath = [](const PixelSet& ink) {
+        const double dx = 300, dy = -200, length = std::hypot(dx, dy);
+        std::size_t far = 0;
+        for (const Pixel& p : ink) far += std::fabs(((p.first - 100) * dy - (p.second - 300) * dx) / length) > 30;
+        return far;
+    };
+    settings.displayFlags &= static_cast<std::uint16_t>(~kViewInvisiblesShown);
+    Draw(box);
+    const PixelSet without = Ink(0, 0, kWidth, kHeight);
+    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+    settings.displayFlags |= kViewInvisiblesShown;
+    Draw(box);
+    const PixelSet with = Ink(0, 0, kWidth, kHeight);
+    Save("path_invisibles");
+    EXPECT_GT(with.size(), without.size() + 8) << "the marks are drawn";
+    EXPECT_EQ(offPath(without), 0u);
+    EXPECT_EQ(offPath(with), 0u) << "the marks follow the path";
+}
+
+}  // namespace

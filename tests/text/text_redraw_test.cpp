@@ -16,6 +16,7 @@
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "shell/document_paint.h"
+#include "shell/preference_records.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "text/reflow.h"
@@ -714,6 +715,35 @@ TEST_F(TextRedrawTest, RedrawnLinesGoThroughTheOffscreenTheirBoxAndColoursChoose
     }
 }
 
+// The offscreen text drawing preference decides whether a redrawn line goes
+// through a buffer at all; either way the window ends as a full repaint.
+TEST_F(TextRedrawTest, TheOffscreenDrawingPreferenceOffDrawsRedrawnLinesDirectly) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    ASSERT_NE(preferences, nullptr);
+    const std::uint16_t saved = preferences->flags26;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "preference on" : "preference off");
+        preferences->flags26 = on ? (saved | kAppFlagsOffscreenDrawing)
+                                  : static_cast<std::uint16_t>(saved & ~kAppFlagsOffscreenDrawing);
+        TextBoxRecord* box = TextBox(on ? 80 : 240, 80, 300, 100, "Opaque box", "Liberation Sans", 20);
+        box->backgroundColor = kColorWhite;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        ComposeBox(box);
+        PaintAll({box});
+        LastLineOffscreen = LineOffscreen::Colour;
+        const RedrawMark first{box, 0, box->firstCharOffset};
+        RedrawChangedTextLines(&first, &first, nullptr);
+        EXPECT_EQ(LastLineOffscreen, on ? LineOffscreen::BlackMask : LineOffscreen::None);
+        const Snapshot redrawn = Take(ScreenRect(box));
+        EXPECT_GT(Count(redrawn, 0), 50u) << "the line is drawn";
+        PaintAll({box});
+        EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the redraw equals a full repaint";
+        ReleaseTextLineOffscreen();
+    }
+    preferences->flags26 = saved;
+}
+
 // Redrawing one line of a turned box clears that line's own turned area:
 // the lines above and below it keep every pixel.
 TEST_F(TextRedrawTest, ARedrawnLineOfATurnedBoxLeavesTheLinesBesideIt) {
@@ -849,6 +879,59 @@ TEST_F(TextRedrawTest, ItemsOverTextAreRepaintedOnlyWithinThePortsClip) {
         sys::ValidateWindowRect(window_, nullptr);
     }
     ClipToShortRect(ShortRect{-2000, -2000, 4000, 4000});
+}
+
+}  // namespace
+
+namespace {
+
+// A drop cap stands down beside the lines after its own: typing on one of
+// them, or redrawing any of the lines it spans, leaves the window as a full
+// paint shows it.
+TEST_F(TextRedrawTest, ARedrawBesideADropCapKeepsTheCapWhole) {
+    static std::uint16_t mode = 0;
+    const TypingRedrawHooks saved = GetTypingRedrawHooks();
+    GetTypingRedrawHooks() = {&mode, [] { return false; }};
+    TextBoxRecord* box = TextBox(40, 40, 300, 200,
+                                 "Once upon a time there was a drop cap that stood three lines tall beside its text, "
+                                 "and the text ran on beside it line after line.",
+                                 "Liberation Serif", 14);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+    });
+    auto lostAndAdded = [&](const PixelSet& redrawn) {
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        const PixelSet painted = Ink(0, 0, kWidth, kHeight);
+        std::size_t differ = 0;
+        for (const Pixel& p : painted) differ += !redrawn.count(p);
+        for (const Pixel& p : redrawn) differ += !painted.count(p);
+        return differ;
+    };
+    struct Case { const char* name; int from, to; };
+    for (const Case& c : {Case{"the cap's line", 0, 0}, Case{"a line beside it", 1, 1}, Case{"the last beside it", 2, 2}}) {
+        SCOPED_TRACE(c.name);
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        const RedrawMark first{box, static_cast<std::int16_t>(c.from), box->firstCharOffset};
+        const RedrawMark last{box, static_cast<std::int16_t>(c.to), box->firstCharOffset};
+        RedrawChangedTextLines(&first, &last, nullptr);
+        EXPECT_EQ(lostAndAdded(Ink(0, 0, kWidth, kHeight)), 0u);
+    }
+    {
+        SCOPED_TRACE("typing on the second line");
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        const std::int32_t at = box->firstCharOffset + GetBoxLines(box)[1].start + 2;
+        ASSERT_EQ(InsertStoryChar(box->content, at, 'x'), 0);
+        ReflowChangedText(1);
+        Save("drop_cap_typed");
+        EXPECT_EQ(lostAndAdded(Ink(0, 0, kWidth, kHeight)), 0u);
+    }
+    GetTypingRedrawHooks() = saved;
 }
 
 }  // namespace
