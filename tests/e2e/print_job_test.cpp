@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <cstdio>
 #include <cstring>
@@ -1477,8 +1478,10 @@ TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPape
     // the new document's page are A4.
     ASSERT_EQ(std::system((env + "-p vennar_pdf -E -v cups-pdf:/ -P " + description.string() + " -o PageSize=Letter").c_str()), 0);
     ASSERT_EQ(std::system((env + "-d vennar_pdf").c_str()), 0);
-    std::vector<fs::path> before;
-    for (const auto& entry : fs::directory_iterator(pdfs, ignored)) before.push_back(entry.path());
+    // The backend names its files after the job, so one left by an earlier
+    // run can be written again: a file is new when its time is.
+    std::map<fs::path, fs::file_time_type> before;
+    for (const auto& entry : fs::directory_iterator(pdfs, ignored)) before[entry.path()] = entry.last_write_time(ignored);
 
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -1494,8 +1497,9 @@ TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPape
     fs::path pdf;
     ASSERT_TRUE(WaitFor([&] {
         for (const auto& entry : fs::directory_iterator(pdfs, ignored))
-            if (entry.path().extension() == ".pdf" &&
-                std::find(before.begin(), before.end(), entry.path()) == before.end()) {
+            if (const auto earlier = before.find(entry.path());
+                entry.path().extension() == ".pdf" &&
+                (earlier == before.end() || earlier->second != entry.last_write_time(ignored))) {
                 pdf = entry.path();
                 return true;
             }
