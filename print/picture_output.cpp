@@ -88,18 +88,24 @@ bool RegionBounds(sys::DrawObject region, ShortRect* out) {
 Fixed PictureTrapWidth(const ItemRecord*) { return 0; }
 
 // An upright picture of pixels lying wholly inside a plain rectangular box
-// (grown by the trap width) needs no clip of the box.
+// (its content grown by the trap width) needs no clip of the box. The test
+// is made in points, not in whole pixels of the view: a picture a fraction
+// of a point wider than its box must still be cut by it.
 bool LiesInsideBox(PictureBoxRecord* box, Fixed trap) {
     if (!IsSimpleLineOrRect(box) || PictureKind(box) == 0 || IsPictureTransformed(box)) return false;
-    ShortRect picture{};
-    ComputePictureScreenRect(box, &picture, ViewScale());
-    ShapeRegion inner = MakeItemInsideFrameShape(box, kShapeWantRegion);
-    ShortRect inside{};
-    const bool bounded = ShapeRegionKind(inner) == kShapeRegionSystem && RegionBounds(inner.handle, &inside);
-    DisposeShapeRegion(&inner);
-    const std::int32_t grow = FixedRoundToInt(FixedMultiply(trap, ViewScale()));
-    return bounded && picture.left >= inside.left - grow && picture.top >= inside.top - grow &&
-           picture.right <= inside.right + grow && picture.bottom <= inside.bottom + grow;
+    FixedRect content{};
+    GetBoxContentRect(box, &content, false);
+    // Placed as the screen places it: at the content's origin moved by the
+    // offsets, its frame scaled (in 64 bits, as a large frame at a large
+    // scale passes the 16.16 range).
+    const ShortRect frame = GetPictureFrameField(box);
+    const std::int64_t left = std::int64_t(content.left) + GetPictureField(box, picture_fields::kOffsetH);
+    const std::int64_t top = std::int64_t(content.top) + GetPictureField(box, picture_fields::kOffsetV);
+    const std::int64_t right = left + std::int64_t(frame.right - frame.left) * GetPictureScale(box, false);
+    const std::int64_t bottom = top + std::int64_t(frame.bottom - frame.top) * GetPictureScale(box, true);
+    if (right < left || bottom < top) return false;
+    return left >= std::int64_t(content.left) - trap && top >= std::int64_t(content.top) - trap &&
+           right <= std::int64_t(content.right) + trap && bottom <= std::int64_t(content.bottom) + trap;
 }
 
 // An affine map in doubles: h' = a h + c v + tx, v' = b h + d v + ty, the

@@ -438,6 +438,57 @@ TEST_F(PsPictures, OnlyAPictureReachingPastItsBoxIsClippedToIt) {
     EXPECT_GT(r.At(120, 30), 192) << "the picture stops at the box";
 }
 
+// Whether a picture lies inside its box is decided in points: one a
+// fraction of a point larger than the box's inside, or moved a fraction
+// past its edge, is clipped there as well; one that fits exactly is not.
+TEST_F(PsPictures, APictureAFractionOfAPointPastItsBoxIsClippedToIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    struct Case {
+        const char* name;
+        double scale, offset;  // the offset across and down, in points
+        bool clipped;
+    } cases[] = {{"fitting exactly", 1.0, 0, false},
+                 {"0.4 pt wider", 1.004, 0, true},
+                 {"1.2 pt wider", 1.012, 0, true},
+                 {"moved 0.4 pt up and left", 1.0, -0.4, true}};
+    constexpr int kDpi = 720, kPerPoint = kDpi / 72;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The box's inside runs from 11 to 109 pt both ways.
+        PictureBoxRecord* box = BlackBox(98, 98);
+        SetPictureField(box, picture_fields::kScaleH, Pt(c.scale));
+        SetPictureField(box, picture_fields::kScaleV, Pt(c.scale));
+        SetPictureField(box, picture_fields::kOffsetH, Pt(c.offset));
+        SetPictureField(box, picture_fields::kOffsetV, Pt(c.offset));
+        InvalidateItemCaches(box, kChangeAll);
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        const std::string page = job.substr(job.rfind("vpbpg"));
+        EXPECT_EQ(page.find("u np mif") != std::string::npos, c.clipped) << page.substr(0, 300);
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "", kDpi);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        // The dark extent across the middle row and down the middle column.
+        int first[2] = {-1, -1}, last[2] = {-1, -1};
+        for (int i = 0; i < r.width && i < r.height; ++i) {
+            const bool dark[2] = {r.At(i, 60 * kPerPoint) < 128, r.At(60 * kPerPoint, i) < 128};
+            for (int axis = 0; axis < 2; ++axis)
+                if (dark[axis]) {
+                    if (first[axis] < 0) first[axis] = i;
+                    last[axis] = i;
+                }
+        }
+        for (int axis = 0; axis < 2; ++axis) {
+            SCOPED_TRACE(axis == 0 ? "across" : "down");
+            ASSERT_GE(first[axis], 0) << "the picture prints";
+            EXPECT_GE(first[axis], 11 * kPerPoint - 1) << "not before the box's inside";
+            EXPECT_LE(last[axis], 109 * kPerPoint) << "not past it";
+            EXPECT_GE(last[axis], 108 * kPerPoint) << "up to its edge";
+        }
+        DisposeItem(box, false);
+    }
+}
+
 // The clips hold inside a save of the graphics state: what the page draws
 // after the picture is neither clipped by it nor painted in its settings.
 TEST_F(PsPictures, AfterThePictureThePageIsNeitherClippedNorRecoloured) {
