@@ -97,6 +97,8 @@ void PrepareGlyphDrawing() {
     g.mode = TextDrawing.mode;
 }
 
+void PaintViewPolygon(const std::vector<sys::DrawPoint>& points);
+
 // The screen's sink of the walk: glyph runs, strings and marks on the port.
 class ScreenLineSink final : public TextLineSink {
 public:
@@ -132,6 +134,8 @@ public:
                 GlyphDrawing.placement = {v, positions[i]};
                 DrawGlyphs(1, &shown[i], true, false, nullptr);
             }
+            positions[n] = pen;
+            PathLines(style, positions.data(), n, v);
             return;
         }
         // Pieces of one size, each on its own copy of the origins (the
@@ -165,6 +169,8 @@ public:
                 GlyphDrawing.placement = {v, positions[i]};
                 DrawGlyphs(1, &text[i], true, false, nullptr);
             }
+            positions[count] = pen;
+            PathLines(CurrentTextFormats.character.attributes.style, positions.data(), count, v);
             return;
         }
         DrawGlyphs(count, text, false, false, positions.data());
@@ -270,6 +276,37 @@ private:
             }
             MovePenToFixedXform(from, top, &TextDrawing.transform);
             DrawLineToFixedXform(to, top, &TextDrawing.transform);
+        };
+        if (style & (kStyleUnderline | kStyleWordUnderline)) band(v + size / 8);
+        if (style & kStyleStrikeThrough) band(v - size / 4);
+    }
+    // The same lines along a text path: a piece under each glyph, from its
+    // origin to the next one's, through the glyph's own turn on the path,
+    // so that each piece stands where its glyph does. stops holds count + 1
+    // distances along the path.
+    void PathLines(std::uint16_t style, const Fixed* stops, std::int32_t count, Fixed v) {
+        if (!(style & (kStyleUnderline | kStyleWordUnderline | kStyleStrikeThrough))) return;
+        const Fixed size = CurrentFont.size;
+        const Fixed thickness = std::max<Fixed>(size / 18, OnePixel());
+        auto band = [&](Fixed top) {
+            for (std::int32_t i = 0; i < count; ++i) {
+                if (stops[i + 1] <= stops[i]) continue;
+                const TransformRecord t = TransformAt(stops[i]);
+                if (thickness < 2 * OnePixel()) {
+                    // Thinner than two pixels a filled strip may leave gaps: a pen line does not.
+                    MovePenToFixedXform(stops[i], top, &t);
+                    DrawLineToFixedXform(stops[i + 1], top, &t);
+                    continue;
+                }
+                std::vector<sys::DrawPoint> points;
+                for (const auto& [h, across] : {std::pair{stops[i], top}, std::pair{stops[i + 1], top},
+                                                std::pair{stops[i + 1], top + thickness},
+                                                std::pair{stops[i], top + thickness}}) {
+                    const FixedPoint p = TransformPoint(across, h, &t);
+                    points.push_back({ViewCoord(p.h), ViewCoord(p.v)});
+                }
+                PaintViewPolygon(points);
+            }
         };
         if (style & (kStyleUnderline | kStyleWordUnderline)) band(v + size / 8);
         if (style & kStyleStrikeThrough) band(v - size / 4);

@@ -2,13 +2,16 @@
 // rendering, turned boxes, and the marks and bars the line drawer draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "display_fixture.h"
+#include "geometry/paths/path_record.h"
 #include "text/current_format.h"
 
 namespace {
@@ -145,6 +148,93 @@ TEST_F(TextDisplayTest, TextOnAPathStandsOnTheLineTurnedAsItRuns) {
         far += std::fabs(across) > 22;
     }
     EXPECT_EQ(far, 0u);
+}
+
+// Underline and strike-through on a curved text path: a half circle of
+// radius 150 about (250, 300), run over the top from left to right. The
+// lines' ink (what the styled text shows beyond the plain) is a thin band
+// at one distance from the circle's centre within the glyphs' own reach,
+// the underline below the strike-through, and the underline runs on under
+// every glyph, with no stretch of the text left bare.
+TEST_F(TextDisplayTest, LinesOfTextOnACurvedPathFollowThePath) {
+    constexpr double kCx = 250, kCy = 300, kRadius = 150, kHandle = 150 * 0.5523;
+    auto arcBox = [&](double size, std::uint16_t style) {
+        TextBoxRecord* box = TextBox(0, 0, 10, 10, "Along the path", "Liberation Sans", size, style);
+        box->shape = kShapePathLine;
+        Handle path = NewEmptyPath();
+        PathData(path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+        const std::int16_t sp = PathAddSubPath(path, kSubPathBezier | kSubPathHasFlags);
+        PathInsertPoint(path, sp, -1, kSmoothPointFlag, Pt(kCy), Pt(kCx - kRadius), Pt(kCy), Pt(kCx - kRadius),
+                        Pt(kCy - kHandle), Pt(kCx - kRadius));
+        PathInsertPoint(path, sp, -1, kSmoothPointFlag, Pt(kCy - kRadius), Pt(kCx - kHandle), Pt(kCy - kRadius),
+                        Pt(kCx), Pt(kCy - kRadius), Pt(kCx + kHandle));
+        PathInsertPoint(path, sp, -1, kSmoothPointFlag, Pt(kCy - kHandle), Pt(kCx + kRadius), Pt(kCy),
+                        Pt(kCx + kRadius), Pt(kCy), Pt(kCx + kRadius));
+        UpdatePathBounds(path);
+        SetItemPath(box, path);
+        InvalidateItemCaches(box, kChangeAll);
+        return box;
+    };
+    // At 20 pt the lines are a pixel thick, at 48 pt nearly three.
+    for (double size : {20.0, 48.0}) {
+        SCOPED_TRACE(size);
+        EraseShortRect(ShortRect{0, 0, kHeight, kWidth});
+        Draw(arcBox(size, 0));
+        const PixelSet plain = Ink(0, 0, kWidth, kHeight);
+        ASSERT_GT(plain.size(), 300u);
+        // The text's reach along the arc (in points from its start) and across it.
+        double textStart = kRadius * 4, textEnd = 0, nearest = kRadius * 2, farthest = 0;
+        auto along = [&](const Pixel& p) { return kRadius * std::atan2(kCy - p.second, kCx - p.first); };
+        auto radius = [&](const Pixel& p) { return std::hypot(p.first - kCx, p.second - kCy); };
+        for (const Pixel& p : plain) {
+            textStart = std::min(textStart, along(p));
+            textEnd = std::max(textEnd, along(p));
+            nearest = std::min(nearest, radius(p));
+            farthest = std::max(farthest, radius(p));
+        }
+        ASSERT_GT(textEnd, 100) << "the text runs along the arc";
+        struct Case { const char* name; std::uint16_t style; bool whole; };
+        std::vector<double> medians;
+        for (const Case& c : {Case{"underline", kStyleUnderline, true}, Case{"strike-through", kStyleStrikeThrough, false}}) {
+            SCOPED_TRACE(c.name);
+            EraseShortRect(ShortRect{0, 0, kHeight, kWidth});
+            Draw(arcBox(size, c.style));
+            Save(std::string("on_curved_path_") + c.name + "_" + std::to_string(static_cast<int>(size)));
+            const PixelSet styled = Ink(0, 0, kWidth, kHeight);
+            std::vector<double> across;
+            for (const Pixel& p : styled)
+                if (!plain.count(p)) across.push_back(radius(p));
+            ASSERT_GT(across.size(), 40u) << "the line is drawn";
+            std::sort(across.begin(), across.end());
+            const double median = across[across.size() / 2];
+            medians.push_back(median);
+            EXPECT_GT(median, nearest);
+            EXPECT_LT(median, farthest);
+            // Each piece runs straight under its glyph, as the glyph stands on
+            // the tangent at its origin: on this tight bend the pieces of large
+            // glyphs part from the circle by a few points at their ends.
+            const double band = size > 40 ? size / 8 : 2.5;
+            std::size_t far = 0;
+            for (double r : across) far += std::fabs(r - median) > band;
+            EXPECT_EQ(far, 0u) << "the line is a thin band along the path";
+            // A line 2.7 pt thick: well over a pixel's ink for each point of its length.
+            const double length = (textEnd - textStart) * median / kRadius;
+            if (size > 40) EXPECT_GT(static_cast<double>(across.size()), 1.6 * length) << "a thick line keeps its thickness";
+            if (!c.whole || size > 40) continue;
+            // Along the band (where descenders may cover the line) the ink never stops.
+            std::vector<double> lineAt;
+            for (const Pixel& p : styled)
+                if (std::fabs(radius(p) - median) <= 1.5) lineAt.push_back(along(p) * median / kRadius);
+            std::sort(lineAt.begin(), lineAt.end());
+            double widest = 0;
+            for (std::size_t i = 1; i < lineAt.size(); ++i) widest = std::max(widest, lineAt[i] - lineAt[i - 1]);
+            EXPECT_LT(lineAt.front(), (textStart + 3) * median / kRadius) << "the line starts under the first glyph";
+            EXPECT_LT(widest, 3) << "a stretch of the text has no line under it";
+            EXPECT_GT(lineAt.back(), (textEnd - 12) * median / kRadius) << "the line reaches the last glyph";
+        }
+        // The glyphs stand upright on the arc: below is towards the centre.
+        if (medians.size() == 2) EXPECT_LT(medians[0] + 4, medians[1]) << "the underline is below the strike-through";
+    }
 }
 
 // A rule under a paragraph of a turned box keeps its width.
