@@ -1,7 +1,7 @@
 // The trap engine's entry point: how one coloured part of an item traps
 // against what lies behind it, and whether it overprints, on the output
 // being printed. The values a pair of colours gets come from the document's
-// trapping preferences and its trap specifications (TRPD and TRPX records of
+// trapping preferences and its trap records (TRPD and TRPX of
 // the colour list); the colours behind come from the items behind the item
 // on its spread, then the paper. Asked by the PostScript drawing of items
 // (backgrounds, pictures, frames) for the current plate, and in query mode
@@ -19,7 +19,7 @@ struct ItemRecord;
 // out), or one of the codes below.
 using TrapValue = std::int32_t;
 constexpr TrapValue kTrapOverprint = 0x6FFFFFFF;
-constexpr TrapValue kTrapDefault = 0x7FFFFFFF;       // no specification: decide automatically
+constexpr TrapValue kTrapDefault = 0x7FFFFFFF;       // no trap record: decide automatically
 constexpr TrapValue kTrapKnockoutSpec = 0x7FFFFFF8;  // specified knockout
 constexpr TrapValue kTrapAutoPlus = 0x7FFFFFF7;      // the Auto Amount as a spread
 constexpr TrapValue kTrapAutoMinus = 0x7FFFFFF6;     // the Auto Amount as a choke

@@ -1,5 +1,5 @@
 // The trap engine: the value a pair of colours gets under the document's
-// trapping preferences and trap specifications, how values against several
+// trapping preferences and trap records, how values against several
 // backgrounds combine, and what one part of an item gets against what lies
 // behind it.
 #include "colour/item_trap.h"
@@ -65,7 +65,7 @@ struct ItemTrapTest : ModelTest {
     Handle list = kNoHandle;
 };
 
-TEST_F(ItemTrapTest, ColourPairsFollowThePreferencesAndSpecifications) {
+TEST_F(ItemTrapTest, ColourPairsFollowThePreferencesAndTrapRecords) {
     struct Case {
         const char* what;
         ColorId object;
@@ -107,7 +107,7 @@ TEST_F(ItemTrapTest, ColourPairsFollowThePreferencesAndSpecifications) {
     SetPreferences(0xF333, 0, kTrapOverprint, kAuto, 0x000F);
     EXPECT_EQ(GetColorPairTrap(0, kColorCyan, kFixedOne, kColorMagenta, kFixedOne), kTrapOverprint);
 
-    // The document's specification for the pair decides; an overprint
+    // The document's trap record for the pair decides; an overprint
     // specified for a shade under the Overprint Limit does not hold.
     SetPreferences(0xF333, 0, kAuto, kAuto, 0x000F);
     Specify(kColorMagenta, kColorCyan, Pt(0.5));
