@@ -166,9 +166,6 @@ FixedRect BoundsOf(ItemRecord* item) {
     GetItemBounds(item, &r, false, 0);
     return r;
 }
-bool Meet(const FixedRect& a, const FixedRect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 bool Contains(const FixedRect& outer, const FixedRect& inner) {
     return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
            outer.bottom >= inner.bottom;
@@ -177,7 +174,7 @@ bool StrictlyInside(const FixedRect& inner, const FixedRect& outer) {
     return inner.left > outer.left && inner.top > outer.top && inner.right < outer.right && inner.bottom < outer.bottom;
 }
 FixedRect Inset(FixedRect r, Fixed by) {
-    r.left += by, r.top += by, r.right -= by, r.bottom -= by;
+    InsetFixedRect(r, by, by);
     return r;
 }
 
@@ -573,7 +570,7 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
     for (ItemRecord* behind = GetNextItem(item, false); behind && !covered; behind = GetNextItem(behind, false)) {
         if (behind->kind == kItemSpread || behind->kind == kItemGroup || (behind->flags & kSuppressPrintout)) continue;
         const FixedRect b = BoundsOf(behind);
-        if (!Meet(b, zone)) continue;
+        if (!IntersectFixedRects(b, zone, nullptr)) continue;
         if (areaZone && StrictlyInside(b, zone)) continue;  // wholly inside the area: not at its edge
         const bool line = ShapeInMask(behind->shape, kLineShapeMask);
         if (behind->frameWidth > 0 && (line || HasBoxFrame(behind))) {
@@ -591,7 +588,7 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
         }
         if (!line && !(behind->flags & kTransparentBackground)) {
             const FixedRect inside = HasFrame(behind) ? Inset(b, behind->frameWidth) : b;
-            if (Meet(inside, zone)) a = AddItemBackgroundColors(behind, a);
+            if (IntersectFixedRects(inside, zone, nullptr)) a = AddItemBackgroundColors(behind, a);
             if (Contains(b, zone)) covered = true;
         }
         if ((gState.flags & kTrapIndeterminateMet) ||
