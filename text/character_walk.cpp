@@ -302,7 +302,12 @@ void Walker::Tab(std::int32_t i, std::int32_t* leaderStart, std::uint16_t* leade
         *leaderFrom = i;
     }
     if (tabsLeft > 0) tabsLeft--;
-    if (p.sink && p.invisibles) p.sink->Mark(InvisibleMark::Tab, LineDrawing.penH, LineDrawing.penV, InvisiblesHeight());
+    // The arrow starts where the tab does: before the letter spacing the
+    // character before it carried, and back at the stop a tab that moves
+    // the pen back reaches.
+    if (p.sink && p.invisibles)
+        p.sink->Mark(InvisibleMark::Tab, LineDrawing.penH - LineDrawing.lastExtra + std::min<Fixed>(a, 0),
+                     LineDrawing.penV, InvisiblesHeight());
     Record(i, i + 1, LineDrawing.penH, a);
     LineDrawing.penH += a;
     LineDrawing.lastExtra = 0;
@@ -479,6 +484,9 @@ void Walker::Run() {
                 style = static_cast<std::uint16_t>(style & ~(kStyleUnderline | kStyleWordUnderline | kStyleStrikeThrough));
                 p.sink->String(&pilcrow, 1, markH, LineDrawing.penV, false, i, true);
                 style = kept;
+                // The pilcrow stands where the return does, before the letter
+                // spacing of the character before it: the pen goes on from its end.
+                LineDrawing.penH = markH;
             } else if (p.sink && p.invisibles) {
                 const Fixed height = InvisiblesHeight();
                 if (c == kCharNewLine) p.sink->Mark(InvisibleMark::NewLine, markH, LineDrawing.penV, height);

@@ -8,6 +8,8 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_regions.h"
+#include "geometry/regions/path_regions.h"
+#include "geometry/regions/shape_region.h"
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
@@ -42,6 +44,10 @@ bool GuidesDrawnInFront() {
     if (!CurrentDocument) return false;
     const DocumentSettings& s = CurrentDocument->settings;
     return (s.displayFlags & (kViewGuidesShown | kViewBaselineGrid)) && (s.preferenceFlags & kPreferenceGuidesInFront);
+}
+
+bool SameRect(const ShortRect& a, const ShortRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 bool Meets(const ShortRect& a, const ShortRect& b) {
@@ -120,9 +126,10 @@ public:
         GetClipRegion(saved_);
         ShapeRegion area = MakeItemVisibleArea(box, true, kWantSystemRegion | kWantMaskClippedToPort);
         inexact_ = (area.kind & kShapeRegionInexact) != 0;
-        if (ShapeRegionKind(area) == kShapeRegionSystem && area.handle) {
+        if (sys::DrawObject shown = TextClipRegionOf(area)) {
             region_ = sys::NewRectRegion(0, 0, 0, 0);
-            sys::CombineRegions(region_, static_cast<sys::DrawObject>(area.handle), saved_, sys::kCombineAnd);
+            sys::CombineRegions(region_, shown, saved_, sys::kCombineAnd);
+            sys::DeleteDrawingObject(shown);
             sys::DrawRect r{};
             empty_ = sys::GetRegionBounds(region_, &r) <= sys::kRegionNull;
             if (!empty_) {
@@ -130,8 +137,7 @@ public:
                 clipped_ = true;
             }
         } else {
-            // No region to clip with (a mask or a path, or no memory): the
-            // port's clip stays.
+            // No area could be made (no memory): the port's clip stays.
             empty_ = false;
         }
         DisposeShapeRegion(&area);
@@ -192,6 +198,37 @@ void ClearColumnsAfterEnd(TextBoxRecord* box, std::int32_t end, Fixed column, Ha
 
 TypingRedrawHooks& GetTypingRedrawHooks() { return gTypingHooks; }
 
+sys::DrawObject TextClipRegionOf(const ShapeRegion& area) {
+    switch (ShapeRegionKind(area)) {
+        case kShapeRegionSystem: {
+            if (!area.handle) return 0;
+            sys::DrawObject copy = sys::NewRectRegion(0, 0, 0, 0);
+            if (copy) sys::CombineRegions(copy, static_cast<sys::DrawObject>(area.handle), 0, sys::kCombineCopy);
+            return copy;
+        }
+        case kShapeRegionPath: return area.handle ? CreatePathRegion(area.handle, nullptr, false) : 0;
+        case kShapeRegionMask: {
+            PixelMapRecord* map = area.handle ? LockOffscreenBuffer(area.handle) : nullptr;
+            if (!map) return 0;
+            // A shape's mask holds its inside as set bits; the region of a
+            // bitmap is made of its clear ones: the inside is the rest.
+            const ShortRect& b = map->bounds;
+            sys::DrawObject region = sys::NewRectRegion(b.left, b.top, b.right, b.bottom);
+            sys::DrawObject outside = sys::NewRectRegion(0, 0, 0, 0);
+            if (region && outside && BitMapToRegion(outside, map) == 0) {
+                sys::CombineRegions(region, region, outside, sys::kCombineDiff);
+            } else if (region) {
+                sys::DeleteDrawingObject(region);
+                region = 0;
+            }
+            if (outside) sys::DeleteDrawingObject(outside);
+            UnlockOffscreenBuffer(area.handle);
+            return region;
+        }
+        default: return 0;
+    }
+}
+
 void AccumulateDrawnArea(sys::DrawObject region) {
     DrawnAreaAccumulationState& a = DrawnAreaAccumulation;
     sys::DrawRect r{};
@@ -241,10 +278,12 @@ bool PrepareTextBackdrop(TextBoxRecord* box) {
             }
         }
     }
-    GraphicsPort* port = CurrentPort();
-    if (port) {
+    // Only what the document's view shows is pictured.
+    ShortRect view{};
+    GetDocViewRect(&view);
+    {
         ShortRect visible;
-        if (!IntersectShortRects(wanted, port->portRect, &visible)) return !(b.box && !b.buffer);
+        if (!IntersectShortRects(wanted, view, &visible)) return !(b.box && !b.buffer);
         wanted = visible;
     }
     if (b.buffer && b.box && b.spread == box->spread) {
@@ -271,14 +310,14 @@ bool PrepareTextBackdrop(TextBoxRecord* box) {
         ShortRect grown = r;
         InsetShortRect(&grown, static_cast<std::int16_t>(-m), static_cast<std::int16_t>(-m));
         UnionShortRects(wanted, grown, &area);
-        if (port) IntersectShortRects(area, port->portRect, &area);
+        IntersectShortRects(area, view, &area);
     }
     // Drawing the spread may drop item caches, which must not drop the backdrop being made.
     b.hold = true;
-    if (!RenderBackdrop(box, area)) {
-        ShortRect within = r;
-        if (port) IntersectShortRects(r, port->portRect, &within);
-        RenderBackdrop(box, within);
+    // A smaller picture may fit where the larger did not; the same area again would not.
+    if (!RenderBackdrop(box, area) && !SameRect(area, wanted)) {
+        ShortRect within{};
+        if (IntersectShortRects(r, view, &within)) RenderBackdrop(box, within);
     }
     b.hold = false;
     return b.buffer != kNoHandle;
@@ -291,11 +330,13 @@ bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region) {
     ShortRect r{static_cast<std::int16_t>(bounds.left), static_cast<std::int16_t>(bounds.top),
                 static_cast<std::int16_t>(bounds.right), static_cast<std::int16_t>(bounds.bottom)};
     if (b.buffer && b.box) {
+        // Only what the backdrop holds is cleared, and only that is counted as cleared.
         ShortRect inside;
-        if (IntersectShortRects(r, b.bounds, &inside))
+        if (IntersectShortRects(r, b.bounds, &inside)) {
             sys::TransferBlock(PortDC(), inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top,
                                b.context, inside.left, inside.top, sys::kRopSourceCopy);
-        AddToErased(r);
+            AddToErased(inside);
+        }
         return true;
     }
     if (b.box) {
@@ -322,10 +363,8 @@ void InvalidateItemsOverText(TextBoxRecord* box) {
         InvalidatePortRegion(ErasedTextArea);
         return;
     }
-    sys::DrawRect erased{};
-    sys::GetRegionBounds(ErasedTextArea, &erased);
-    const ShortRect e{static_cast<std::int16_t>(erased.left), static_cast<std::int16_t>(erased.top),
-                      static_cast<std::int16_t>(erased.right), static_cast<std::int16_t>(erased.bottom)};
+    // The items are met and repainted where the area itself lies, not
+    // across its bounds (two cleared lines far apart leave what is between alone).
     bool any = false;
     ShortRect all{};
     for (ItemRecord* item = GetPreviousItem(box, true); item && item->kind != kItemSpread;
@@ -333,13 +372,19 @@ void InvalidateItemsOverText(TextBoxRecord* box) {
         if (IsItemOpaque(item)) continue;
         ShortRect r;
         GetItemScreenRect(item, &r, true, 3);
-        ShortRect meet;
-        if (!IntersectShortRects(r, e, &meet)) continue;
-        if (!any) all = meet;
-        else UnionShortRects(all, meet, &all);
+        if (!IsShortRectInRegion(r, ErasedTextArea)) continue;
+        if (!any) all = r;
+        else UnionShortRects(all, r, &all);
         any = true;
     }
-    if (any) InvalidatePortRect(all);
+    if (any) {
+        sys::DrawObject repaint = sys::NewRectRegion(all.left, all.top, all.right, all.bottom);
+        if (repaint) {
+            sys::CombineRegions(repaint, repaint, ErasedTextArea, sys::kCombineAnd);
+            InvalidatePortRegion(repaint);
+            sys::DeleteDrawingObject(repaint);
+        }
+    }
 }
 
 void LineMarkToPosition(const RedrawMark& mark, TextPosition* out) {
@@ -455,6 +500,11 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         if (box->recomposeState != kStateComposed) break;
         const bool isStart = box == startMark.box, isEnd = box == endMark.box;
         SetSpreadOrigin(GetItemSpreadIndex(box));
+        if (!IsItemVisible(box)) {
+            // Nothing of it is in the view: nothing to draw, no backdrop to make.
+            if (isEnd || putOff) break;
+            continue;
+        }
         if (!PrepareTextBackdrop(box) && !ErasedTextArea) ErasedTextArea = sys::NewRectRegion(0, 0, 0, 0);
         if (!(box->compositionFlags & kLinesValid) || (box->compositionFlags & kLinesStale))
             ComposeTextChain(box, 0, kNoChangeEnd, false, false);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "geometry/regions/shape_region.h"
 #include "model/item.h"
 #include "system/draw/draw.h"
 #include "text/composed_lines.h"
@@ -67,6 +68,10 @@ void ReleaseTextLineOffscreen();
 // The area cleared while it exists (0 otherwise), invalidated afterwards.
 extern sys::DrawObject ErasedTextArea;
 void InvalidateItemsOverText(TextBoxRecord* box);
+
+// The box's visible text area as a region of the port to clip to, whatever
+// kind it was made as (a region, a path or a mask); 0 when it has none.
+sys::DrawObject TextClipRegionOf(const ShapeRegion& area);
 
 // The typing side the redraw shares with the keystroke handler.
 struct TypingRedrawHooks {

@@ -21,7 +21,9 @@
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
 #include "print/item_drawing.h"
+#include "editing/selection_marks.h"
 #include "shell/document_paint.h"
+#include "shell/item_commands.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "system/font/font.h"
@@ -32,6 +34,7 @@
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/glyph_cache.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_backdrop.h"
 #include "text/text_records.h"
@@ -65,6 +68,16 @@ bool InvisiblesShown() {
     return TextDrawing.mode == kTextDrawScreen && (DocumentViewFlags() & kViewInvisiblesShown);
 }
 
+// The widest advance of the current font at its size and scale: its
+// horizontal extent, how far a glyph may reach from where it stands.
+Fixed WidestAdvance() {
+    const FormatFont& f = CurrentFont;
+    if (!f.face || f.face->unitsPerEm <= 0) return 0;
+    std::int32_t units = 0;
+    for (std::int32_t a : f.face->advances) units = std::max(units, a);
+    return static_cast<Fixed>(static_cast<std::int64_t>(units) * FixedMultiply(f.size, f.hScale) / f.face->unitsPerEm);
+}
+
 // The glyph drawing state for the current format on the current port.
 void PrepareGlyphDrawing() {
     GlyphDrawState& g = GlyphDrawing;
@@ -79,13 +92,7 @@ void PrepareGlyphDrawing() {
     g.style = static_cast<std::uint16_t>(f.style & (kGlyphBold | kGlyphItalic | kGlyphOutline | kGlyphShadow));
     g.vSize = f.size;
     g.hSize = FixedMultiply(f.size, f.hScale);
-    Fixed widest = 0;
-    if (f.face && f.face->unitsPerEm > 0) {
-        std::int32_t units = 0;
-        for (std::int32_t a : f.face->advances) units = std::max(units, a);
-        widest = static_cast<Fixed>(static_cast<std::int64_t>(units) * g.hSize / f.face->unitsPerEm);
-    }
-    g.maxWidth = widest;
+    g.maxWidth = WidestAdvance();
     g.ascent = f.ascent;
     g.descent = f.descent;
     if (GraphicsPort* port = CurrentPort()) {
@@ -98,6 +105,7 @@ void PrepareGlyphDrawing() {
 }
 
 void PaintViewPolygon(const std::vector<sys::DrawPoint>& points);
+
 
 // The screen's sink of the walk: glyph runs, strings and marks on the port.
 class ScreenLineSink final : public TextLineSink {
@@ -360,12 +368,17 @@ bool HasRightIndentTab(Handle story, std::int32_t from, std::int32_t to) {
     StoryRecord* record = DerefStory(story);
     if (!record) return false;
     to = std::min(to, record->length - 1);
-    for (std::int32_t i = from; i <= to; ++i) {
-        std::uint8_t c = 0;
-        ReadStoryText(story, i, 1, &c);
-        if (c != kCharTab) continue;
-        GetStyledCharAt(story, i);
-        if (CurrentTextFormats.character.attributes.style & kStyleInternal) return true;
+    for (std::int32_t i = std::max(from, 0); i <= to;) {
+        const std::uint8_t c = GetStyledCharAt(story, i);
+        const CharAttributeSet& a = CurrentTextFormats.character.attributes;
+        if (a.specialKind != 0) {
+            // A special character with its markers and data is one unit: a
+            // data byte that reads as a tab is no tab.
+            i = std::max(i + 1, GetSpecialGroupEnd(story, i));
+            continue;
+        }
+        if (c == kCharTab && (a.style & kStyleInternal)) return true;
+        ++i;
     }
     return false;
 }
@@ -576,6 +589,36 @@ void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
     SetForeColorRGB(RGBColor{0, 0, 0});
 }
 
+// A path-shaped box whose points are shown (Item > Edit > Shape) has its
+// marks on its text: where a line's area was cleared or copied over they
+// are gone, and are drawn there again, clipped to that area alone (they are
+// drawn with the XOR pen, so nothing else may be drawn twice).
+void RedrawPathMarksIn(TextBoxRecord* box, sys::DrawObject area) {
+    if (!area || !box || !DocumentCurrentItem() || TextDrawing.mode != kTextDrawScreen) return;
+    if (!ShapeInMask(box->shape, kOwnPathShapeMask) || !(DocumentEditingModeBits() & kEditShapePoints)) return;
+    sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(saved);
+    sys::DrawObject within = sys::NewRectRegion(0, 0, 0, 0);
+    sys::CombineRegions(within, area, saved, sys::kCombineAnd);
+    sys::DrawRect r{};
+    if (sys::GetRegionBounds(within, &r) > sys::kRegionNull) {
+        SetClipRegion(within);
+        PenState pen;
+        GetPenState(&pen);
+        DrawSelectionMarks(nullptr, 1);
+        SetPenState(&pen);
+        SetClipRegion(saved);
+    }
+    sys::DeleteDrawingObject(within);
+    sys::DeleteDrawingObject(saved);
+}
+void RedrawPathMarksIn(TextBoxRecord* box, const ShortRect& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    sys::DrawObject area = sys::NewRectRegion(r.left, r.top, r.right, r.bottom);
+    RedrawPathMarksIn(box, area);
+    sys::DeleteDrawingObject(area);
+}
+
 // True when every character run of [from, to) has the first one's colour
 // and shade and none is outlined or shadowed; a line at the story's end passes.
 bool LineInOneColour(Handle story, std::int32_t from, std::int32_t to, std::int16_t* colour, Fixed* shade) {
@@ -711,14 +754,16 @@ public:
         }
         Restore();
         if (!port) return;
+        // The band above kept the window's pixels (marks included): below it
+        // the buffer's pixels replace them.
+        ShortRect below = view_, band{};
+        const bool split = SplitPreservedBand(frameTop_, band_, hasBand_, &below, &band);
         if (kind == LineOffscreen::BlackMask) {
             // The mask paints the line's colour on the box's background; in
             // the band above only its set bits paint.
             SetDrawingColor(0, static_cast<ColorId>(colour_.id), colour_.shade);
             SetDrawingColor(1, box_->backgroundColor, static_cast<Fixed>(box_->backgroundShade));
-            ShortRect below = view_, band{};
-            if (SplitPreservedBand(frameTop_, band_, hasBand_, &below, &band) && band.bottom > band.top)
-                CopyPixelRect(map_, port->pixelMap, band, band, kOrMode, 0);
+            if (split && band.bottom > band.top) CopyPixelRect(map_, port->pixelMap, band, band, kOrMode, 0);
             if (below.bottom > below.top) CopyPixelRect(map_, port->pixelMap, below, below, kCopyMode, 0);
             ResetDrawingColor(1);
             ResetDrawingColor(0);
@@ -726,6 +771,7 @@ public:
             CopyPixelRect(map_, port->pixelMap, view_, view_, kCopyMode, 0);
         }
         Drop();
+        RedrawPathMarksIn(box_, below);
     }
 
     LineOffscreen kind;
@@ -753,6 +799,7 @@ private:
         if (view_.right <= view_.left || view_.bottom <= view_.top) return true;
         sys::DrawObject region = sys::NewRectRegion(view_.left, view_.top, view_.right, view_.bottom);
         const bool cleared = EraseTextArea(box_, region);
+        if (cleared) RedrawPathMarksIn(box_, region);
         sys::DeleteDrawingObject(region);
         return cleared;
     }
@@ -931,7 +978,9 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     if (!sentinel || rule) {
         const Fixed top = frame.top + L.top;
         Fixed bottom = frame.top + (cap == index ? std::max(L.bottom, table[capLast].bottom) : L.bottom);
-        const Fixed m = (L.flags & kLineGreeked) ? 0 : (CurrentFont.ascent + CurrentFont.descent) / 2;
+        // Glyphs may reach past the line's ends (italics, negative tracking):
+        // its area takes in half the font's ascent and horizontal extent on both sides.
+        const Fixed m = (L.flags & kLineGreeked) ? 0 : (CurrentFont.ascent + WidestAdvance()) / 2;
         // Beside a drop cap the line's area starts at its text, not over the cap.
         const Fixed left = std::max(cap >= 0 && cap != index ? frame.left + L.left : frame.left + L.left - m,
                                     frame.left + cl);
@@ -1027,6 +1076,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
                 SetClipRegion(region);
                 cleared = EraseTextArea(box, region);
                 SetClipRegion(portClip);
+                if (cleared) RedrawPathMarksIn(box, region);
             }
             sys::DeleteDrawingObject(portClip);
             if (region) sys::DeleteDrawingObject(region);

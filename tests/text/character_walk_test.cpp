@@ -236,6 +236,40 @@ TEST_F(CharacterDrawingTest, TrailingUnderlinedSpacesAreNotDrawnButInnerOnesAre)
     EXPECT_NE(events[0].text.back(), ' ') << "the line's trailing space is not drawn";
 }
 
+// Letter spacing (tracking) carried by the character before a tab or a
+// return is taken back by its mark: the tab's arrow and the pilcrow start
+// where that character's glyph spacing ends, and the pen goes on from the
+// pilcrow's end.
+TEST_F(CharacterDrawingTest, TabArrowsAndPilcrowsStartBeforeTheLetterSpacingOfTheCharacterBefore) {
+    TextBoxRecord* box = EditBox("ab\tc\r");
+    Chars(0, 5, [](CharAttributeSet& a) { a.track = Pt(100); });
+    Recompose(box);
+    RecordingSink sink;
+    CharacterWalkParams params;
+    params.box = box;
+    params.line = 0;
+    params.invisibles = true;
+    params.sink = &sink;
+    std::int32_t count = 0;
+    const WalkedChar* walked = WalkTextLine(params, &count);
+    const std::vector<WalkedChar> chars(walked, walked + count);
+    const Fixed extra = CurrentFont.trackingExtra;
+    ASSERT_GT(extra, Pt(1)) << "the text is tracked";
+    auto at = [&](std::int32_t offset) {
+        for (const WalkedChar& c : chars)
+            if (c.offset == offset) return c;
+        ADD_FAILURE() << "offset " << offset << " not walked";
+        return WalkedChar{};
+    };
+    ASSERT_EQ(sink.Kinds(), "gmgs") << "ab, tab arrow, c, pilcrow";
+    EXPECT_EQ(sink.events[1].h, at(2).h - extra) << "the arrow starts before b's letter spacing";
+    const Recorded& pilcrow = sink.events[3];
+    EXPECT_EQ(pilcrow.h, at(4).h) << "the return stands where its pilcrow does";
+    EXPECT_EQ(pilcrow.h, at(3).h + at(3).advance - extra);
+    EXPECT_EQ(LineDrawing.penH, pilcrow.h + at(4).advance) << "the pen goes on from the pilcrow's end";
+    EXPECT_GT(at(4).advance, 0);
+}
+
 // The indent-here mark at the line's end is pulled inside it by one pixel of the view.
 TEST_F(CharacterDrawingTest, TheIndentHereMarkStaysInsideTheLinesLastPixel) {
     TextBoxRecord* box = EditBox("ab\x1E");

@@ -636,3 +636,65 @@ TEST_F(TextLineDrawingTest, InvisiblesOfATextPathStayOnThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// A glyph may reach well past the line's end (here a W tracked so tight
+// that its advance is a fraction of its width): the line's area takes in
+// half the font's ascent and horizontal extent beyond each end, so the
+// glyph is drawn whole, not cut at half its ascent and descent.
+TEST_F(TextLineDrawingTest, AGlyphReachingPastTheLinesEndIsDrawnWhole) {
+    TextBoxRecord* box = TextBox(60, 60, 400, 120, "W", "Liberation Sans", 40);
+    Format(box, 0, 1, [](CharAttributeSet& a) { a.track = Pt(-150); });
+    ComposeBox(box);
+    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+    Draw(box);
+    Save("tracked_w");
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    const LineRecord& L = GetBoxLines(box)[0];
+    const double e = FixedToDouble(columns.frame.left + L.right);
+    const double halfHeight = FixedToDouble(CurrentFont.ascent + CurrentFont.descent) / 2;
+    auto face = sys::OpenFontFace("Liberation Sans", false, false);
+    ASSERT_TRUE(face);
+    const double origin = FixedToDouble(columns.frame.left + L.left);
+    const double inkRight = origin + 40.0 * face->AdvanceUnits('W') / face->Metrics().unitsPerEm;
+    ASSERT_GT(inkRight - e, halfHeight + 3) << "the glyph reaches past the old margin";
+    PixelSet expected;
+    RefereeGlyph(face->Info().path, 'W', 40, origin, FixedToDouble(columns.frame.top + L.baseline), 0, &expected);
+    const int beyond = static_cast<int>(std::ceil(e + halfHeight)) + 1;
+    std::size_t wanted = 0, drawn = 0;
+    for (const Pixel& p : expected)
+        if (p.first >= beyond) {
+            ++wanted;
+            drawn += At(p.first, p.second) != 0xFFFFFF;
+        }
+    ASSERT_GT(wanted, 20u);
+    EXPECT_EQ(drawn, wanted) << "the part of the W beyond the old margin";
+}
+
+}  // namespace
+
+namespace {
+
+// A special character's data bytes may read as tabs: the right-indent tab
+// test steps over the whole unit and finds only real tabs.
+TEST_F(TextLineDrawingTest, ARightIndentTabIsFoundOnlyOutsideSpecialCharacters) {
+    TextBoxRecord* box = TextBox(60, 60, 300, 100, "ab", "Liberation Sans", 12);
+    const Handle story = box->content;
+    GetStyledCharAt(story, 0);
+    CharAttributeSet data = CurrentTextFormats.character.attributes;
+    data.style = static_cast<std::uint16_t>(data.style | kStyleInternal);
+    const std::uint8_t bytes[2] = {kCharTab, kCharTab};
+    ASSERT_EQ(InsertSpecialRun(story, 1, 0x41424300 | 3, 2, bytes, &data), 0);
+    const std::int32_t length = DerefStory(story)->length;
+    ASSERT_EQ(length, 5);
+    EXPECT_FALSE(HasRightIndentTab(story, 0, length - 1)) << "the module's data holds no tab";
+    // A real right-indent tab after it is found.
+    ASSERT_EQ(WriteStoryText(story, 4, "\t", 1), 0);
+    Format(box, 4, 5, [](CharAttributeSet& a) { a.style = static_cast<std::uint16_t>(a.style | kStyleInternal); });
+    EXPECT_TRUE(HasRightIndentTab(story, 0, length - 1));
+    EXPECT_FALSE(HasRightIndentTab(story, 4, 3)) << "an empty range";
+}
+
+}  // namespace

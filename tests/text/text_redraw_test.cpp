@@ -15,7 +15,10 @@
 #include "geometry/regions/item_regions.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "editing/selection_marks.h"
+#include "geometry/paths/path_record.h"
 #include "shell/document_paint.h"
+#include "shell/item_commands.h"
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
@@ -932,6 +935,184 @@ TEST_F(TextRedrawTest, ARedrawBesideADropCapKeepsTheCapWhole) {
         EXPECT_EQ(lostAndAdded(Ink(0, 0, kWidth, kHeight)), 0u);
     }
     GetTypingRedrawHooks() = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// A cleared area counts in the erased area only where the backdrop gave its
+// pixels back: what lies beyond the backdrop was not cleared.
+TEST_F(TextRedrawTest, TheErasedAreaTakesOnlyWhatTheBackdropCleared) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Over a picture", "Liberation Sans", 20);
+    ItemRecord* picture = Picture(box, 60, 60, 220, 420, kColorGreen);
+    box->flags |= 0x0001;  // no background: a backdrop is wanted
+    ComposeBox(box);
+    PaintAll({picture, box});
+    ASSERT_TRUE(PrepareTextBackdrop(box));
+    const ShortRect b = TextBackdropState.bounds;
+    ErasedTextArea = sys::NewRectRegion(0, 0, 0, 0);
+    sys::DrawObject wide = sys::NewRectRegion(b.left - 40, b.top + 10, b.right + 40, b.top + 30);
+    EXPECT_TRUE(EraseTextArea(box, wide));
+    sys::DrawRect erased{};
+    sys::GetRegionBounds(ErasedTextArea, &erased);
+    EXPECT_EQ(erased.left, b.left);
+    EXPECT_EQ(erased.right, b.right);
+    EXPECT_EQ(erased.top, b.top + 10);
+    EXPECT_EQ(erased.bottom, b.top + 30);
+    sys::DeleteDrawingObject(wide);
+    sys::DeleteDrawingObject(ErasedTextArea);
+    ErasedTextArea = 0;
+}
+
+// The items in front are repainted where the cleared area itself lies: two
+// lines cleared far apart leave an item between them alone, and an item
+// across both is repainted in the two strips only.
+TEST_F(TextRedrawTest, ItemsOverTextAreRepaintedWhereTheErasedAreaLiesNotAcrossItsBounds) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 300, "text", "Liberation Sans", 20);
+    ItemRecord* between = Picture(box, 200, 250, 260, 350, kColorGreen);
+    between->flags |= 0x0001;  // no background: not opaque
+    RelinkItemAfter(box, between);
+    ASSERT_FALSE(IsItemOpaque(between));
+    sys::ValidateWindowRect(window_, nullptr);
+    ErasedTextArea = sys::NewRectRegion(100, 100, 300, 120);
+    sys::DrawObject lower = sys::NewRectRegion(100, 340, 300, 360);
+    sys::CombineRegions(ErasedTextArea, ErasedTextArea, lower, sys::kCombineOr);
+    InvalidateItemsOverText(box);
+    sys::Rect update{};
+    EXPECT_FALSE(sys::GetUpdateRect(window_, &update, false)) << "the item between the strips is not repainted";
+    sys::ValidateWindowRect(window_, nullptr);
+    // An item across both strips.
+    ItemRecord* across = Picture(box, 90, 200, 370, 250, kColorGreen);
+    across->flags |= 0x0001;
+    RelinkItemAfter(box, across);
+    InvalidateItemsOverText(box);
+    const std::vector<sys::Rect> rects = sys::GetUpdateRects(window_);
+    ASSERT_FALSE(rects.empty());
+    ShortRect screen{};
+    GetItemScreenRect(across, &screen, true, 3);
+    // The window's rectangles are in its own coordinates, not the spread's.
+    long area = 0;
+    int top = rects.front().top, bottom = rects.front().bottom;
+    for (const sys::Rect& r : rects) {
+        area += static_cast<long>(r.right - r.left) * (r.bottom - r.top);
+        EXPECT_LE(r.bottom - r.top, 20) << "no rectangle spans the gap between the strips";
+        top = std::min(top, r.top);
+        bottom = std::max(bottom, r.bottom);
+    }
+    EXPECT_EQ(bottom - top, 260);
+    EXPECT_EQ(area, 2L * 20 * (screen.right - screen.left));
+    sys::ValidateWindowRect(window_, nullptr);
+    sys::DeleteDrawingObject(lower);
+    sys::DeleteDrawingObject(ErasedTextArea);
+    ErasedTextArea = 0;
+}
+
+// The backdrop pictures what the document's view shows, not the scroll
+// bars beside it.
+TEST_F(TextRedrawTest, TheBackdropKeepsToTheDocumentsView) {
+    ShortRect view{};
+    GetDocViewRect(&view);
+    ASSERT_LT(view.right, port_.portRect.right) << "the view leaves room for a scroll bar";
+    const double right = view.right + 40;
+    TextBoxRecord* box = TextBox(80, right - 200, 200, 100, "Past the view", "Liberation Sans", 20);
+    box->flags |= 0x0001;
+    ComposeBox(box);
+    PaintAll({box});
+    ASSERT_TRUE(PrepareTextBackdrop(box));
+    EXPECT_EQ(TextBackdropState.bounds.right, view.right);
+}
+
+// A box of the changed range that the view does not show (here under the
+// vertical scroll bar, inside the window) is passed over: nothing of it is
+// drawn there.
+TEST_F(TextRedrawTest, ABoxOutOfTheViewIsNotRedrawn) {
+    ShortRect view{};
+    GetDocViewRect(&view);
+    ASSERT_GE(port_.portRect.right - view.right, 12) << "a scroll bar beside the view";
+    TextBoxRecord* box = TextBox(80, view.right + 1, 14, 100, "l l l l", "Liberation Sans", 10);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    ASSERT_FALSE(IsItemVisible(box));
+    const ShortRect strip{view.right, 0, port_.portRect.right, kHeight};
+    const Snapshot before = Take(strip);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    const RedrawMark last{box, static_cast<std::int16_t>(box->lineCount - 1), box->firstCharOffset};
+    RedrawChangedTextLines(&first, &last, nullptr);
+    EXPECT_TRUE(Take(strip) == before) << "nothing drawn beside the view";
+}
+
+// The box's visible area clips its lines whatever kind it was made as.
+TEST_F(TextRedrawTest, AVisibleAreaMadeAsAPathOrAMaskClipsAsARegion) {
+    const ShortRect r{100, 120, 180, 150};
+    for (const std::uint16_t want : {kWantSystemRegion, kWantPath, kWantMask}) {
+        SCOPED_TRACE(want);
+        ShapeRegion area = NewRectShapeRegion(r, want);
+        ASSERT_NE(ShapeRegionKind(area), kShapeRegionNone);
+        sys::DrawObject clip = TextClipRegionOf(area);
+        ASSERT_NE(clip, 0u);
+        sys::DrawRect b{};
+        EXPECT_EQ(sys::GetRegionBounds(clip, &b), sys::kRegionSimple);
+        EXPECT_EQ(b.left, r.left);
+        EXPECT_EQ(b.top, r.top);
+        EXPECT_EQ(b.right, r.right);
+        EXPECT_EQ(b.bottom, r.bottom);
+        sys::DeleteDrawingObject(clip);
+        DisposeShapeRegion(&area);
+    }
+    EXPECT_EQ(TextClipRegionOf(ShapeRegion{}), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A Bezier box whose points are shown (Item > Edit > Shape) has its point
+// marks on its corners: the lines redrawn after an edit clear them where
+// their areas reach and draw them there again, so they look as they did.
+TEST_F(TextRedrawTest, ThePointMarksOfABezierBoxStayOverItsRedrawnLines) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Marks on the corners", "Liberation Sans", 20);
+    box->shape = kShapePathBox;
+    box->geometry.path = NewRectPath(box->geometry.box);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    InvalidateItemCaches(box, kChangeAll);
+    ComposeBox(box);
+    CurrentDocument->currentItem = RefOf(box);
+    const std::uint16_t editFlags = CurrentDocument->settings.editFlags;
+    CurrentDocument->settings.editFlags = static_cast<std::uint16_t>((editFlags & ~0x00F0) | kEditShapePoints);
+    PaintAll({box});
+    DrawSelectionMarks(nullptr, 1);
+    const ShortRect r = ScreenRect(box);
+    std::vector<ShortRect> corners;
+    for (const auto& [h, v] : {std::pair{r.left, r.top}, std::pair{r.right, r.top}})
+        corners.push_back({static_cast<std::int16_t>(h - 3), static_cast<std::int16_t>(v - 3),
+                           static_cast<std::int16_t>(h + 4), static_cast<std::int16_t>(v + 4)});
+    std::vector<Snapshot> before;
+    for (const ShortRect& c : corners) before.push_back(Take(c));
+    ASSERT_GT(Count(before[0], 0xFFFFFF), 0u);
+    ASSERT_LT(Count(before[0], 0xFFFFFF), before[0].size()) << "a mark is drawn at the corner";
+    Save("bezier_marks_before");
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    ASSERT_NE(preferences, nullptr);
+    const std::uint16_t saved = preferences->flags26;
+    for (const bool buffered : {true, false}) {
+        SCOPED_TRACE(buffered ? "through a line buffer" : "drawn directly");
+        preferences->flags26 = buffered ? (saved | kAppFlagsOffscreenDrawing)
+                                        : static_cast<std::uint16_t>(saved & ~kAppFlagsOffscreenDrawing);
+        ASSERT_EQ(InsertStoryChar(box->content, 0, 'W'), 0);
+        ComposeBox(box);
+        const RedrawMark first{box, 0, box->firstCharOffset};
+        RedrawChangedTextLines(&first, &first, nullptr);
+        Save(buffered ? "bezier_marks_buffered" : "bezier_marks_direct");
+        EXPECT_EQ(LastLineOffscreen, buffered ? LineOffscreen::BlackMask : LineOffscreen::None);
+        for (std::size_t i = 0; i < corners.size(); ++i) EXPECT_TRUE(Take(corners[i]) == before[i]) << "corner " << i;
+    }
+    preferences->flags26 = saved;
+    CurrentDocument->settings.editFlags = editFlags;
+    CurrentDocument->currentItem = kNoItem;
 }
 
 }  // namespace
