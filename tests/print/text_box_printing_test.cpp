@@ -65,6 +65,9 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
         {"turned", 20, false, 0},
         {"on_a_path", 0, true, 0},
         {"bold_underlined", 0, false, kStyleBold | kStyleUnderline},
+        // The lines follow the glyphs along the path, a piece under each.
+        {"underlined_on_a_path", 0, true, kStyleUnderline},
+        {"struck_on_a_path", 0, true, kStyleStrikeThrough},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
