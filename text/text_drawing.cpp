@@ -342,6 +342,14 @@ ShortRect TextRectToView(Fixed top, Fixed left, Fixed bottom, Fixed right) {
     return r;
 }
 
+Fixed TextPathBaselineDepth(TextBoxRecord* box) {
+    if (!box || !ShapeInMask(box->shape, kLineShapeMask) || !(box->compositionFlags & kLinesValid)) return 0;
+    const LineRecord* lines = GetBoxLines(box);
+    for (std::int32_t i = 0; lines && i < box->lineCount; ++i)
+        if (lines[i].kind < kLineSentinelBase) return lines[i].baseline;
+    return 0;
+}
+
 void BeginTextBoxDrawing(TextBoxRecord* box, std::int16_t mode) {
     EnterTextBoxContext(box, 1);
     TextDrawContext& c = TextDrawing;
@@ -350,6 +358,13 @@ void BeginTextBoxDrawing(TextBoxRecord* box, std::int16_t mode) {
     c.mode = mode;
     SetupTextColumns(box, &c.columns);
     c.onPath = ShapeInMask(box->shape, kLineShapeMask);
+    // Along a path the text's baseline stands on the path's baseline, where
+    // the path's placement, its bounds and its mouse area put it.
+    if (c.onPath) {
+        const Fixed depth = TextPathBaselineDepth(box);
+        c.columns.frame.top -= depth;
+        c.columns.frame.bottom -= depth;
+    }
     const TransformRecord* t = c.onPath ? nullptr : GetTextContentTransform(box);
     if (t) c.transform = *t;
     else SetIdentityTransform(&c.transform);

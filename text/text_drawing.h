@@ -31,6 +31,12 @@ struct TextDrawContext {
 };
 extern TextDrawContext TextDrawing;
 
+// How far the text frame of a text path is raised so that its line's
+// baseline lies on the path's baseline (the path offset by the text's
+// alignment): the first text line's baseline below the frame's top, 0 for
+// other boxes and for a path whose text is not composed.
+Fixed TextPathBaselineDepth(TextBoxRecord* box);
+
 // Enters the box's text context and sets it up for drawing; the matching
 // End leaves it.
 void BeginTextBoxDrawing(TextBoxRecord* box, std::int16_t mode);

@@ -1,6 +1,7 @@
 // Mouse text selection.
 
 #include "text/text_selection.h"
+#include "text/text_drawing.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -400,7 +401,8 @@ FixedPoint ProjectPointOntoTextPath(TextBoxRecord* box, FixedPoint point) {
     // The glyphs stand on the path at their distance along it (the line's
     // horizontal positions): the distance whose point on the path lies
     // nearest the press, found coarsely and then to a sixteenth of a point.
-    const Fixed baseline = columns.frame.top + line.baseline;
+    // On the path's baseline, where the line is drawn.
+    const Fixed baseline = columns.frame.top + line.baseline - TextPathBaselineDepth(box);
     auto distanceTo = [&](Fixed d) {
         TransformRecord t{};
         place(box, d, &t);

@@ -187,8 +187,10 @@ TEST_F(PsTextBoxes, ARulePrintsInItsDashOrStripeStyle) {
             GetItemGeometryHooks().textPathTransform(box, h, &t);
             return TransformPoint(v, h, &t);
         };
-        const FixedPoint a = onPage(columns.frame.top + L.baseline, columns.frame.left + L.left);
-        const FixedPoint b = onPage(columns.frame.top + L.baseline, columns.frame.left + L.right);
+        // Along the path the frame is raised to put the text's baseline on the path.
+        const Fixed centre = columns.frame.top - TextPathBaselineDepth(box) + L.baseline;
+        const FixedPoint a = onPage(centre, columns.frame.left + L.left);
+        const FixedPoint b = onPage(centre, columns.frame.left + L.right);
         const int v = MapFixedCoordToView(a.v);
         const int h0 = std::min(MapFixedCoordToView(a.h), MapFixedCoordToView(b.h)) + 2;
         // Short of the end, where a path's overflow mark may stand.

@@ -11,6 +11,7 @@
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "display_fixture.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/paths/path_record.h"
 #include "text/current_format.h"
 
@@ -408,6 +409,52 @@ TEST_F(TextDisplayTest, SmallCapsAreCapitalsAtTheSmallCapSize) {
     Save("style_small caps");
     EXPECT_NEAR(small.first, capitals.first * 0.75, 2.0) << "three quarters as tall";
     EXPECT_NEAR(small.second, capitals.second * 0.75, 3.0) << "three quarters as wide, as composed";
+}
+
+}  // namespace
+
+namespace {
+
+// The text of a curved path stands with its baseline on the path's
+// baseline (the path moved by the text's alignment): capitals without
+// descenders rest on it, and every pixel drawn lies within the box's
+// bounds, which are taken about that baseline.
+TEST_F(TextDisplayTest, TextOnACurvedPathRestsOnItsBaseline) {
+    constexpr double kCx = 250, kCy = 300, kRadius = 150, kHandle = 150 * 0.5523;
+    for (const std::uint8_t alignment : {0, 1, 2}) {
+        SCOPED_TRACE(static_cast<int>(alignment));
+        TextBoxRecord* box = TextBox(0, 0, 10, 10, "ALONG THE ARC", "Liberation Sans", 20);
+        box->shape = kShapePathLine;
+        box->textCache = (box->textCache & ~0xFFu) | alignment;
+        Handle path = NewEmptyPath();
+        PathData(path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+        const std::int16_t sp = PathAddSubPath(path, kSubPathBezier | kSubPathHasFlags);
+        PathInsertPoint(path, sp, -1, kSmoothPointFlag, Pt(kCy), Pt(kCx - kRadius), Pt(kCy), Pt(kCx - kRadius),
+                        Pt(kCy - kHandle), Pt(kCx - kRadius));
+        PathInsertPoint(path, sp, -1, kSmoothPointFlag, Pt(kCy - kRadius), Pt(kCx - kHandle), Pt(kCy - kRadius),
+                        Pt(kCx), Pt(kCy - kRadius), Pt(kCx + kHandle));
+        PathInsertPoint(path, sp, -1, kSmoothPointFlag, Pt(kCy - kHandle), Pt(kCx + kRadius), Pt(kCy),
+                        Pt(kCx + kRadius), Pt(kCy), Pt(kCx + kRadius));
+        UpdatePathBounds(path);
+        SetItemPath(box, path);
+        InvalidateItemCaches(box, kChangeAll);
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        Draw(box);
+        Save("on_its_baseline_" + std::to_string(alignment));
+        const PixelSet ink = Ink(0, 0, kWidth, kHeight);
+        ASSERT_GT(ink.size(), 300u);
+        // The baseline path lies the alignment's offset from the path (inwards when negative).
+        const double baseline = kRadius + FixedToDouble(box->textPathBaseline);
+        double nearest = kRadius * 2;
+        for (const Pixel& p : ink) nearest = std::min(nearest, std::hypot(p.first + 0.5 - kCx, p.second + 0.5 - kCy));
+        EXPECT_NEAR(nearest, baseline, 2.0) << "the capitals rest on the baseline";
+        ShortRect bounds{};
+        GetItemScreenRect(box, &bounds, false, 2);
+        std::size_t outside = 0;
+        for (const Pixel& p : ink)
+            outside += p.first < bounds.left || p.first >= bounds.right || p.second < bounds.top || p.second >= bounds.bottom;
+        EXPECT_EQ(outside, 0u) << "the text lies within the box's bounds";
+    }
 }
 
 }  // namespace

@@ -465,7 +465,8 @@ TEST_F(TextLineDrawingTest, ARuleAlongATextPathIsDrawnInItsDashOrStripeStyle) {
             GetItemGeometryHooks().textPathTransform(box, h, &t);
             return TransformPoint(v, h, &t);
         };
-        const Fixed v = columns.frame.top + L.baseline;
+        // Along the path the frame is raised to put the text's baseline on the path.
+        const Fixed v = columns.frame.top - TextPathBaselineDepth(box) + L.baseline;
         const FixedPoint a = onPage(v, columns.frame.left + L.left), b = onPage(v, columns.frame.left + L.right);
         ASSERT_EQ(MapFixedCoordToView(a.v), MapFixedCoordToView(b.v));
         const int y = MapFixedCoordToView(a.v);
