@@ -1,7 +1,7 @@
 // Document files: a generated 1000-page document (per page two linked text
 // boxes of 300 words each, a picture box, a line and a group) opened beside
-// `cat` of its file, and saved to a new file plus `sync` beside `cat` to a
-// new file plus `sync`. The ratios are reported as counters; the targets are
+// `cat` of its file, and saved (the whole atomic save) to a new file plus
+// `sync` beside `cat` to a new file plus `sync`. The ratios are reported as counters; the targets are
 // at most 100 for opening and at most 10 for saving.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/document/document_file.h"
+#include "files/document_saving.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/new_document.h"
@@ -91,14 +92,11 @@ void BM_OpenAndSaveAThousandPages(benchmark::State& state) {
     const std::string copy = folder + "/copy.zvd";
     double openRatio = 0, saveRatio = 0;
     for (auto _ : state) {
-        // Saving: the writer into a new file, then sync.
+        // Saving: the atomic save into a new file (written beside it,
+        // flushed, renamed into place, its folder flushed), then sync.
         DeleteFileByName(0, kRootDirectoryId, path.c_str());
-        CreateEmptyFile(0, kRootDirectoryId, path.c_str(), 0, 0);
-        std::int16_t ref = 0;
-        OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, &ref);
         auto start = std::chrono::steady_clock::now();
-        if (WriteDocumentFile(source, ref) != 0) state.SkipWithError("the document was not written");
-        CloseFileReference(ref);
+        if (WriteDocumentToPath(source, path, false, false) != 0) state.SkipWithError("the document was not written");
         std::system("sync");
         const double save = Seconds(start);
         const double catSave = TimeCommand("cat '" + path + "' > '" + copy + "' && sync");

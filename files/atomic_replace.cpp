@@ -1,5 +1,8 @@
 #include "files/atomic_replace.h"
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +45,24 @@ FileError BeginFileReplacement(const std::string& targetPath, FileReplacement* r
     if (error != kFileOk) {
         replacement->reference = 0;
         AbandonFileReplacement(replacement);
+        return error;
+    }
+    // The file that takes the target's place keeps the target's permissions
+    // (a private document stays private) and, where the system lets us, its
+    // group; a new target gets what the umask gives. Set once the file is
+    // open for writing, so that a read-only target's mode does not lock us out.
+    struct stat existing {}, made {};
+    if (stat(targetPath.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        stat(replacement->temporary.c_str(), &made) == 0) {
+        // The group first: changing it may clear set-id bits. Outside the
+        // target's group the file simply stays in ours.
+        if (existing.st_gid != made.st_gid &&
+            chown(replacement->temporary.c_str(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
+        }
+        if (chmod(replacement->temporary.c_str(), existing.st_mode & 07777) != 0) {
+            error = MapSystemErrorCode(SystemErrorFromErrno(errno));
+            AbandonFileReplacement(replacement);
+        }
     }
     return error;
 }

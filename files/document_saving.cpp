@@ -57,9 +57,11 @@ std::int16_t WriteStep(std::int16_t reference, void* context) {
 
 // The old file is backed up only once its successor is whole, so that no
 // failure leaves the document without its file.
+// Old backups are pruned only after the replacement, so that a save that
+// fails at its end has cost no earlier version.
 std::int16_t BackupStep(void* context) {
     const auto* save = static_cast<SaveContext*>(context);
-    return save->backup ? BackupDocumentFile(save->path, save->keep) : 0;
+    return save->backup ? BackupDocumentFile(save->path, save->keep, false) : 0;
 }
 
 void OpenCommand(std::uint16_t, CommandOutcome*) { RunOpenCommand(); }
@@ -105,6 +107,7 @@ std::int16_t WriteDocumentToPath(std::int16_t slot, const std::string& path, boo
     }
     std::int16_t adopted = 0;
     std::int16_t error = ReplaceFile(path, &WriteStep, &context, &BackupStep, adopt ? &adopted : nullptr);
+    if (error == 0 && withBackup) PruneDocumentBackups(path, context.keep);
     if (error != 0 || !adopt) return error;
     if (adopted == 0) return kErrorIO;
     // The document reads its pages and stored data from the new file; its

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <utility>
 
+#include "colour/blends.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_validation.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/tagged_data.h"
+#include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -214,6 +217,21 @@ std::uint32_t CheckColorReference(std::uint16_t* color, std::int16_t mode) {
     return kDamageColor;
 }
 
+std::uint32_t CheckBlendColor(ItemRecord* item, std::int16_t mode) {
+    BlendAttachment blend{};
+    if (!item || !GetBlendAttachment(item, &blend)) return 0;
+    // A blend into None is one the user made: it is no missing colour.
+    if (blend.secondColor == kPaletteNone) return 0;
+    const std::uint32_t found = CheckColorReference(&blend.secondColor, mode);
+    if (found && Repairing(mode)) {
+        Handle data = kNoHandle;
+        if (CopyBytesToNewHandle(&blend, &data, sizeof blend) == 0 &&
+            SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, data) != kTaggedDone)
+            FreeHandle(data);
+    }
+    return found;
+}
+
 bool SpreadHasTextBox(SpreadRecord* spread) {
     for (ItemRecord* item = spread ? GetNextItem(spread, false) : nullptr; item; item = GetNextItem(item, false))
         if (item->kind == kItemTextBox) return true;
@@ -252,6 +270,13 @@ std::uint32_t CheckSpreadItems(SpreadRecord* spread, std::vector<std::int32_t>& 
             item->kind == kItemModule) {
             flags |= CheckColorReference(&item->backgroundColor, mode);
             flags |= CheckColorReference(&item->frameColor, mode);
+            flags |= CheckBlendColor(item, mode);
+        }
+        if (item->kind == kItemPictureBox) {
+            auto* box = static_cast<PictureBoxRecord*>(item);
+            std::uint16_t color = GetPictureColor(box);
+            flags |= CheckColorReference(&color, mode);
+            SetPictureColor(box, color);
         }
         if (item->anchorId != 0) ++*anchoredItems;
         if (item->kind != kItemTextBox) continue;

@@ -53,6 +53,9 @@ std::uint32_t CheckSpreadItems(SpreadRecord* spread, std::vector<std::int32_t>& 
                                std::vector<std::int32_t>& paraUses, std::int16_t mode, std::int32_t* anchorRuns,
                                std::int32_t* anchoredItems);
 std::uint32_t CheckColorReference(std::uint16_t* color, std::int16_t mode);
+// The second colour of the item's "VZBK" blend attachment (a blend into None
+// passes); a repaired attachment is stored back.
+std::uint32_t CheckBlendColor(ItemRecord* item, std::int16_t mode);
 bool SpreadHasTextBox(SpreadRecord* spread);
 
 // The colour list's membership test and its own check: the current

@@ -1,6 +1,9 @@
 #include "shell/auto_save.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
@@ -517,32 +520,33 @@ bool IsBackupOfDocument(const std::string& documentPath, const std::string& cand
 }
 
 std::int16_t MoveFileForBackup(const std::string& source, const std::string& destination) {
-    std::int16_t probe = 0;
-    // A file the program holds open (a document being saved) is copied; it
-    // is replaced by its new contents right after.
-    const bool open = OpenFileReference(0, kRootDirectoryId, source.c_str(), kPermissionExclusive, &probe) != kFileOk;
-    if (probe != 0) CloseFileReference(probe);
+    // The old file is copied, never renamed away or deleted: until its
+    // successor replaces it, the document's name must go on naming a whole
+    // file, whatever happens to the program in between.
     if (fs::exists(destination)) return kErrorFileExists;
-    if (!open && FolderOf(source) == FolderOf(destination))
-        return RenameFile(0, kRootDirectoryId, source.c_str(), NameOf(destination).c_str());
     if (CreateEmptyFile(0, kRootDirectoryId, destination.c_str(), 0, 0) == kErrorFileExists) return kErrorFileExists;
     DeleteFileByName(0, kRootDirectoryId, destination.c_str());
-    const std::int16_t error =
-        CopyFileWithAttributes(source.c_str(), destination.c_str(), 0, 0, true, 0, true);
-    if (error == kErrorDiskFull) DeleteFileByName(0, kRootDirectoryId, destination.c_str());
-    if (error == 0 && !open && FolderOf(source) != FolderOf(destination))
-        DeleteFileByName(0, kRootDirectoryId, source.c_str());
+    std::int16_t error = CopyFileWithAttributes(source.c_str(), destination.c_str(), 0, 0, true, 0, true);
+    // The backup of a private document is as private as the document.
+    struct stat status {};
+    if (error == 0 && stat(source.c_str(), &status) == 0 && chmod(destination.c_str(), status.st_mode & 07777) != 0)
+        error = MapSystemErrorCode(SystemErrorFromErrno(errno));
+    if (error != 0 && error != kErrorFileExists) DeleteFileByName(0, kRootDirectoryId, destination.c_str());
     return error;
 }
 
-std::int16_t BackupDocumentFile(const std::string& documentPath, std::int16_t keep) {
+std::int16_t BackupDocumentFile(const std::string& documentPath, std::int16_t keep, bool prune) {
     DocumentRecord* record = CurrentDocument;
     if (!record) return kErrorBadParameter;
     const std::string folder = BackupFolderFor(documentPath);
-    std::error_code made;
     if (!fs::is_directory(folder)) {
+        // The reason the folder could not be made is what the user is told.
+        std::error_code made;
         fs::create_directories(folder, made);
-        if (!fs::is_directory(folder)) return kErrorFileNotFound;
+        if (!fs::is_directory(folder)) {
+            if (!made) made = std::make_error_code(std::errc::not_a_directory);
+            return MapSystemErrorCode(SystemErrorFromErrno(made.value()));
+        }
     }
     const std::string base = BaseNameOf(NameOf(documentPath));
     std::int32_t number = LastBackupNumber(record) + 1;
@@ -559,6 +563,11 @@ std::int16_t BackupDocumentFile(const std::string& documentPath, std::int16_t ke
         if (result == kErrorFileExists) number++;
     }
     SetLastBackupNumber(record, static_cast<std::uint16_t>(number % kMaxBackupNumber));
-    if (result == 0) PruneBackups(folder, documentPath, keep);
+    if (result == 0 && prune) PruneBackups(folder, documentPath, keep);
     return result;
+}
+
+void PruneDocumentBackups(const std::string& documentPath, std::int16_t keep) {
+    const std::string folder = BackupFolderFor(documentPath);
+    if (fs::is_directory(folder)) PruneBackups(folder, documentPath, keep);
 }

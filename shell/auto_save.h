@@ -88,10 +88,13 @@ std::int16_t CheckDocumentFileWritable(std::int16_t folder, const char* name);
 std::int16_t OpenFileForWriting(std::int16_t volume, std::int32_t folder, const char* name, std::int16_t* outRef);
 
 // Copies the document's file (a full path) into the backup folder under
-// the next number and prunes the marked backups to keep. The file itself
-// stays: the caller replaces it with the new contents afterwards.
-std::int16_t BackupDocumentFile(const std::string& documentPath, std::int16_t keep);
-// Within one volume a rename; a file the program holds open is copied.
+// the next number and, with prune, prunes the marked backups to keep. The
+// file itself stays: the caller replaces it with the new contents
+// afterwards. A backup folder that cannot be made gives the reason's error.
+std::int16_t BackupDocumentFile(const std::string& documentPath, std::int16_t keep, bool prune = true);
+// The pruning alone, for a save that prunes only once its new file is in place.
+void PruneDocumentBackups(const std::string& documentPath, std::int16_t keep);
+// Copies the file with its attributes and permissions; the source stays.
 std::int16_t MoveFileForBackup(const std::string& source, const std::string& destination);
 // The name test of backups: the document's name up to its last dot,
 // decimal digits (a number below 10000), a dot.

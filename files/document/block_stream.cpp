@@ -1,5 +1,6 @@
 #include "files/document/block_stream.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -27,6 +28,39 @@ struct MemoryCopy {
     std::int16_t slot = -1;
 };
 MemoryCopy Copy;
+
+// A file being written from its start (the document writer): its bytes are
+// gathered in memory, where the many small writes and the links written
+// back cost no system calls, and go into the file in large pieces at the
+// end. Past kImageLimit bytes what was gathered goes into the file and the
+// rest is written directly.
+struct FileImage {
+    std::int16_t file = 0;
+    std::vector<std::uint8_t> bytes;
+    std::int64_t position = 0;
+};
+FileImage Image;
+constexpr std::size_t kImageLimit = std::size_t{64} << 20;
+constexpr std::int32_t kImagePiece = 4096;  // a memory page: the pieces a failure can fall between
+
+bool ImageServes(std::int16_t file) { return Image.file != 0 && file == Image.file; }
+
+// The gathered bytes into the file, in pieces; the file's position is left
+// where the image's was.
+std::int16_t PutImageIntoFile() {
+    const std::int16_t file = Image.file;
+    const std::int32_t length = static_cast<std::int32_t>(Image.bytes.size());
+    std::int16_t error = SetFilePosition(file, 1, 0);
+    for (std::int32_t at = 0; !error && at < length; at += kImagePiece) {
+        std::int32_t count = std::min(kImagePiece, length - at);
+        const std::int32_t wanted = count;
+        error = WriteToFile(file, &count, Image.bytes.data() + at);
+        if (!error && count != wanted) error = kErrorIO;
+    }
+    if (!error) error = SetFileLength(file, length);
+    if (!error) error = SetFilePosition(file, 1, static_cast<std::int32_t>(Image.position));
+    return error;
+}
 
 std::uint64_t PlatformMemory() { return sys::GetPhysicalMemoryBytes(); }
 MemoryAvailableSource MemorySource = PlatformMemory;
@@ -495,8 +529,43 @@ void ReleaseDocumentMemoryCopy(bool preload) {
     PositionedStream = -1;
 }
 
+void BeginDocumentFileImage(std::int16_t file) {
+    Image = FileImage{};
+    Image.file = file;
+}
+
+std::int16_t EndDocumentFileImage(bool keep) {
+    std::int16_t error = 0;
+    if (Image.file != 0 && keep) error = PutImageIntoFile();
+    Image = FileImage{};
+    PositionedStream = -1;
+    return error;
+}
+
+std::int16_t SetDocumentFileLength(std::int16_t file, std::int32_t length) {
+    if (length < 0) return kErrorBadParameter;
+    if (!ImageServes(file)) return SetFileLength(file, length);
+    if (static_cast<std::size_t>(length) > kImageLimit) {
+        // Too large to gather: what is here goes into the file, the rest
+        // is written directly.
+        const std::int16_t error = PutImageIntoFile();
+        Image = FileImage{};
+        return error ? error : SetFileLength(file, length);
+    }
+    Image.bytes.resize(static_cast<std::size_t>(length));
+    return 0;
+}
+
 std::int16_t ReadDocumentBytes(std::int16_t file, std::int32_t count, void* buffer) {
     if (count < 0) return kErrorBadParameter;
+    if (ImageServes(file)) {
+        const std::int64_t length = static_cast<std::int64_t>(Image.bytes.size());
+        const std::int64_t available = std::max<std::int64_t>(0, length - Image.position);
+        const std::int64_t got = std::min<std::int64_t>(count, available);
+        if (got > 0) std::memcpy(buffer, Image.bytes.data() + Image.position, static_cast<std::size_t>(got));
+        Image.position += got;
+        return got == count ? 0 : kErrorEndOfFile;
+    }
     if (CopyServes(file)) {
         if (count > Copy.length - Copy.position) return kErrorEndOfFile;
         std::memcpy(buffer, static_cast<std::uint8_t*>(DerefHandle(Copy.data)) + Copy.position,
@@ -512,6 +581,19 @@ std::int16_t ReadDocumentBytes(std::int16_t file, std::int32_t count, void* buff
 
 std::int16_t WriteDocumentBytes(std::int16_t file, std::int32_t count, const void* buffer) {
     if (count < 0) return kErrorBadParameter;
+    if (ImageServes(file)) {
+        const std::int64_t end = Image.position + count;
+        if (end > 0x7FFFFFFF) return kErrorIO;
+        if (static_cast<std::size_t>(end) > kImageLimit) {
+            if (const std::int16_t error = PutImageIntoFile()) return error;
+            Image = FileImage{};
+            return WriteDocumentBytes(file, count, buffer);
+        }
+        if (static_cast<std::size_t>(end) > Image.bytes.size()) Image.bytes.resize(static_cast<std::size_t>(end));
+        if (count > 0) std::memcpy(Image.bytes.data() + Image.position, buffer, static_cast<std::size_t>(count));
+        Image.position = end;
+        return 0;
+    }
     if (CopyServes(file)) {
         if (count > Copy.length - Copy.position) return kErrorEndOfFile;
         std::memcpy(static_cast<std::uint8_t*>(DerefHandle(Copy.data)) + Copy.position, buffer,
@@ -526,6 +608,12 @@ std::int16_t WriteDocumentBytes(std::int16_t file, std::int32_t count, const voi
 }
 
 std::int16_t SetDocumentPosition(std::int16_t file, std::int16_t mode, std::int32_t offset) {
+    if (ImageServes(file)) {
+        const std::int64_t target = mode == 3 ? Image.position + offset : offset;
+        if (target < 0 || target > static_cast<std::int64_t>(Image.bytes.size())) return kErrorPositionBeyondEnd;
+        Image.position = target;
+        return 0;
+    }
     if (CopyServes(file)) {
         const std::int64_t target = mode == 3 ? std::int64_t{Copy.position} + offset : offset;
         if (target < 0 || target > Copy.length) return kErrorPositionBeyondEnd;

@@ -90,6 +90,12 @@ std::int16_t ReadDocumentBytes(std::int16_t file, std::int32_t count, void* buff
 std::int16_t WriteDocumentBytes(std::int16_t file, std::int32_t count, const void* buffer);
 // mode 1 absolute, 3 relative.
 std::int16_t SetDocumentPosition(std::int16_t file, std::int16_t mode, std::int32_t offset);
+// A file written from its start gathers its bytes in memory between Begin
+// and End (the byte layer above serves it); End with keep puts them into
+// the file, without keep drops them. The length of such a file is set here.
+void BeginDocumentFileImage(std::int16_t file);
+std::int16_t EndDocumentFileImage(bool keep);
+std::int16_t SetDocumentFileLength(std::int16_t file, std::int32_t length);
 
 // A new chain written on a stream (its state saved and restored around it):
 // Begin answers the reference (negated for the scratch file), End truncates.

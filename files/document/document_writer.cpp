@@ -43,7 +43,7 @@ std::int16_t AppendBlocks(std::int32_t* outFirst, std::int32_t* inOutCount) {
     const std::int32_t count = *inOutCount > 0 ? *inOutCount : 1;
     const std::int32_t first = Writer->blockCount + 1;
     // The new blocks read as zeros, so the last one's link ends the chain.
-    const FileError error = SetFileLength(Writer->file, (first + count - 1) * kBlockSize);
+    const std::int16_t error = SetDocumentFileLength(Writer->file, (first + count - 1) * kBlockSize);
     if (error) return error;
     Writer->blockCount = first + count - 1;
     *outFirst = first;
@@ -192,9 +192,8 @@ std::int16_t CopyTextPage(std::int32_t page, std::int32_t* outBlock) {
     std::int32_t first = 0;
     std::int32_t count = 1;
     error = AppendBlocks(&first, &count);
-    if (!error) error = SetFilePosition(Writer->file, 1, (first - 1) * kBlockSize);
-    std::int32_t size = kTextPageSize;
-    if (!error) error = WriteToFile(Writer->file, &size, data);
+    if (!error) error = SetDocumentPosition(Writer->file, 1, (first - 1) * kBlockSize);
+    if (!error) error = WriteDocumentBytes(Writer->file, kTextPageSize, data);
     PositionedStream = -1;
     *outBlock = first;
     return error;
@@ -589,16 +588,19 @@ std::int16_t WriteDocumentFile(std::int16_t documentSlot, std::int16_t fileRef) 
     std::uint8_t header[kHeaderSize];
     EncodeDocumentHeader(settings, savedScale, header);
     std::memcpy(start + kPrefixSize, header, kHeaderWrittenSize);
+    // The file is gathered in memory and goes into the file whole at the end.
     std::int16_t error = SetFileLength(fileRef, 0);
-    if (!error) error = SetFileLength(fileRef, 3 * kBlockSize);
-    if (!error) error = SetFilePosition(fileRef, 1, 0);
-    std::int32_t count = 3 * kBlockSize;
-    if (!error) error = WriteToFile(fileRef, &count, start);
+    BeginDocumentFileImage(fileRef);
+    if (!error) error = SetDocumentFileLength(fileRef, 3 * kBlockSize);
+    if (!error) error = SetDocumentPosition(fileRef, 1, 0);
+    if (!error) error = WriteDocumentBytes(fileRef, 3 * kBlockSize, start);
     state.blockCount = 3;
     if (!error) error = SeekBlockStream(kDocumentStream, 3);
     if (!error) error = WriteTableSections();
     if (!error) error = WriteSpreads();
     if (!error) error = WriteOwnTables();
+    const std::int16_t put = EndDocumentFileImage(error == 0);
+    if (!error) error = put;
 
     SetDocumentBlockAllocator(nullptr);
     std::memcpy(BlockStreams, savedStreams, sizeof savedStreams);

@@ -5,10 +5,17 @@
 // from that file, and backups are numbered with the newest five kept.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +34,8 @@
 #include "platform/file_manager.h"
 #include "platform/message_parameters.h"
 #include "shell/auto_save.h"
+#include "shell/command_dispatch.h"
+#include "shell/command_line.h"
 #include "shell/model_services_shell.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
@@ -50,6 +59,7 @@
 #include "ui/alert_answers.h"
 #include "ui/framework_errors.h"
 #include "ui/file_dialogs.h"
+#include "system/dialogs/file_dialog.h"
 #include "tests/callback_subscriber.h"
 
 namespace e2e {
@@ -365,6 +375,198 @@ TEST_F(DocumentFilesProgramTest, AutoSaveWritesItsCopyAndAnInterruptedRunRestore
         RevertToSaved(0);
         EXPECT_EQ(CountItems(), manual);
         EXPECT_FALSE(fs::exists(copy));
+    });
+    RunScript(std::move(again));
+}
+
+// What the first run of the test below sends its parent once it has
+// auto-saved: the item counts of the manual save and of the auto-save, and
+// its own temporary folder.
+struct KilledRunReport {
+    std::int32_t manual = -1, automatic = -1;
+    char root[256] = {};
+};
+
+// The first run of ARunKilledAfterAnAutoSaveIsRecoveredInTheNext, in a
+// process of its own that the test starts and kills: saved, changed,
+// auto-saved, then waiting with the document open.
+TEST_F(DocumentFilesProgramTest, KilledRunFirstPart) {
+    const char* where = std::getenv("VENNAR_E2E_KILLED_RUN");
+    const char* channel = std::getenv("VENNAR_E2E_KILLED_REPORT");
+    if (!where || !channel) GTEST_SKIP() << "started by ARunKilledAfterAnAutoSaveIsRecoveredInTheNext";
+    const int report = std::atoi(channel);
+    const fs::path path = fs::path(where) / "killed.ZVD", copy = fs::path(where) / "killed.ASV";
+    KilledRunReport counts;
+    std::snprintf(counts.root, sizeof counts.root, "%s", root.c_str());
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TurnOnAutoSave(false);
+        AddBoxes(2);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        counts.manual = CountItems();
+        AddBoxes(3);
+        counts.automatic = CountItems();
+        CurrentDocument->autoSaveState[2] = 0;
+        CurrentDocument->autoSaveState[0] = GetTickCount60() - 370;
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_TRUE(fs::exists(copy) && HasAutoSaveFile(CurrentDocumentSlot)) << "auto-saved";
+        ASSERT_EQ(write(report, &counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+        for (;;) pause();
+    });
+    RunScript(std::move(steps));
+}
+
+// A run really killed (SIGKILL) after its last auto-save: the next run
+// offers the auto-saved state of the document (531), or, with the
+// document's own file gone, offers the auto-save copy as the document
+// (532); either way the document recovered is the one auto-saved, and it
+// saves as the document.
+TEST_F(DocumentFilesProgramTest, ARunKilledAfterAnAutoSaveIsRecoveredInTheNext) {
+    struct Case {
+        const char* what;
+        bool documentGone;
+        std::int16_t dialog;
+    };
+    for (const Case& c : {Case{"document kept", false, kDialogAutoSaveRestores},
+                          Case{"document gone", true, kDialogAutoSaveOrphan}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = folder / "killed.ZVD", copy = folder / "killed.ASV";
+        fs::remove(path);
+        fs::remove(copy);
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        // The first run is this program again, started afresh (a forked copy
+        // of a running program may hang on a lock another thread held).
+        setenv("VENNAR_E2E_KILLED_RUN", folder.c_str(), 1);
+        setenv("VENNAR_E2E_KILLED_REPORT", std::to_string(report[1]).c_str(), 1);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(report[0]);
+            execl("/proc/self/exe", "test_e2e", "--gtest_filter=DocumentFilesProgramTest.KilledRunFirstPart",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        unsetenv("VENNAR_E2E_KILLED_RUN");
+        unsetenv("VENNAR_E2E_KILLED_REPORT");
+        close(report[1]);
+        KilledRunReport counts;
+        const bool reported = read(report[0], &counts, sizeof counts) == static_cast<ssize_t>(sizeof counts);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(report[0]);
+        if (counts.root[0] == '/') fs::remove_all(counts.root);
+        ASSERT_TRUE(reported) << "the first run ended before its auto-save, status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_TRUE(fs::exists(copy)) << "the killed run leaves its auto-save copy";
+        ASSERT_GT(counts.automatic, counts.manual);
+        const int automatic = counts.automatic;
+        if (c.documentGone) fs::remove(path);
+
+        std::vector<std::function<void()>> again;
+        again.push_back([&] {
+            gAlerts.clear();
+            gAnswer = kAlertButtonOk;
+            ASSERT_EQ(OpenDocumentWindow(ReplyFor(c.documentGone ? copy : path), 2), 0);
+            EXPECT_EQ(gAlerts, std::vector<std::int16_t>{c.dialog});
+            EXPECT_EQ(GetDocumentWindowTitle(CurrentDocumentSlot), "killed.ZVD");
+            EXPECT_EQ(CountItems(), automatic) << "the state of the last auto-save";
+            AddBoxes(1);
+            ASSERT_EQ(SaveDocument(), 0);
+        });
+        RunScript(std::move(again));
+        EXPECT_FALSE(fs::exists(copy)) << "the recovered document saved into its own file";
+        std::vector<std::function<void()>> third;
+        third.push_back([&] {
+            gAlerts.clear();
+            ASSERT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
+            EXPECT_TRUE(gAlerts.empty());
+            EXPECT_EQ(CountItems(), automatic + 1) << "the recovered work and the change after it";
+        });
+        RunScript(std::move(third));
+    }
+}
+
+// File > Save as and File > Open through their dialogs, as the user works:
+// the document saved under the name typed; a damaged file chosen in Open is
+// refused with its message (70, "Bad file format.", for a damaged version;
+// the end-of-file error for a file cut short), opens no window and changes
+// nothing, neither the file nor the document already open.
+TEST_F(DocumentFilesProgramTest, SaveAsAndOpenWorkThroughTheirDialogsAndADamagedFileOpensNothing) {
+    const fs::path path = folder / "dialogs.ZVD";
+    struct Damage {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        std::int16_t message;
+    };
+    const Damage damages[] = {
+        {"version.ZVD", [](std::string& b) { b.replace(8, 4, 4, '\xFF'); }, kMessageBadFileFormat},
+        {"short.ZVD", [](std::string& b) { b.resize(b.size() / 2); }, kErrorEndOfFile},
+    };
+    int items = 0;
+    std::int32_t windows = 0;
+    std::vector<std::string> damagedBytes;
+    auto typeIntoFileDialog = [](const fs::path& chosen, const char* title) {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), title);
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, chosen.string());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBoxes(3);
+        items = CountItems();
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandSaveAs, 0);
+    });
+    steps.push_back([&] { typeIntoFileDialog(path, "Save As"); });
+    steps.push_back([&] {
+        ASSERT_TRUE(fs::exists(path)) << "saved under the name typed";
+        EXPECT_EQ(GetDocumentWindowTitle(CurrentDocumentSlot), "dialogs.ZVD");
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+        for (const Damage& d : damages) {
+            std::string bytes = ReadAll(path);
+            d.damage(bytes);
+            std::ofstream(folder / d.name, std::ios::binary) << bytes;
+            damagedBytes.push_back(ReadAll(folder / d.name));
+        }
+        windows = OpenDocumentWindowCount;
+    });
+    for (std::size_t i = 0; i < std::size(damages); i++) {
+        const Damage& d = damages[i];
+        steps.push_back([&] {
+            gMessageCodes.clear();
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandOpen, 0);
+        });
+        steps.push_back([&] { typeIntoFileDialog(folder / d.name, "Open"); });
+        steps.push_back([&, i] {
+            EXPECT_EQ(gMessageCodes, std::vector<std::int16_t>{d.message}) << d.name;
+            EXPECT_EQ(OpenDocumentWindowCount, windows) << "no window for " << d.name;
+            EXPECT_EQ(ReadAll(folder / d.name), damagedBytes[i]) << d.name << " is left as it was";
+            EXPECT_EQ(GetDocumentWindowTitle(CurrentDocumentSlot), "dialogs.ZVD");
+            EXPECT_EQ(CountItems(), items);
+            EXPECT_EQ(CurrentDocument->changeFlags, 0);
+        });
+    }
+    RunScript(std::move(steps));
+    EXPECT_TRUE(ScratchFolderEmpty()) << "the refused files left nothing in the scratch folder";
+
+    // In a fresh run, Open shows the saved document.
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        windows = OpenDocumentWindowCount;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandOpen, 0);
+    });
+    again.push_back([&] { typeIntoFileDialog(path, "Open"); });
+    again.push_back([&] {
+        EXPECT_EQ(OpenDocumentWindowCount, windows + 1);
+        EXPECT_EQ(GetDocumentWindowTitle(CurrentDocumentSlot), "dialogs.ZVD");
+        EXPECT_EQ(CountItems(), items);
     });
     RunScript(std::move(again));
 }

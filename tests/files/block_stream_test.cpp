@@ -279,3 +279,70 @@ TEST_F(BlockStreamTest, ScratchCopiesLiveInTheScratchFileUntilFreed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same steps on a file gathered in memory and on one written directly:
+// the same answers and, once the image is put into its file, the same
+// bytes; also when the image outgrows what is gathered (64 MB), by a length
+// or by a write.
+TEST_F(BlockStreamTest, AFileGatheredInMemoryAnswersAndEndsAsTheFileWould) {
+    constexpr std::int32_t kLarge = (64 << 20) + 4096;
+    const Bytes small = Pattern(700, 3), large = Pattern(static_cast<std::size_t>(kLarge) - 512, 9);
+    for (const int spill : {0, 1, 2}) {
+        auto run = [&](bool gathered, const std::string& name, std::vector<std::int16_t>* answers) {
+            const std::string path = folder_ + "/" + name;
+            ASSERT_EQ(CreateEmptyFile(0, kRootDirectoryId, path.c_str(), 0, 0), 0);
+            std::int16_t file = 0;
+            ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, &file), 0);
+            if (gathered) BeginDocumentFileImage(file);
+            std::uint8_t back[16] = {};
+            answers->push_back(SetDocumentFileLength(file, 768));
+            answers->push_back(SetDocumentPosition(file, 1, 0));
+            answers->push_back(WriteDocumentBytes(file, static_cast<std::int32_t>(small.size()), small.data()));
+            answers->push_back(SetDocumentPosition(file, 1, 769));  // beyond the end
+            answers->push_back(SetDocumentPosition(file, 1, 760));
+            answers->push_back(ReadDocumentBytes(file, 16, back));  // past the end
+            answers->push_back(SetDocumentPosition(file, 3, -700));
+            answers->push_back(ReadDocumentBytes(file, 16, back));
+            answers->push_back(back[0]);
+            answers->push_back(WriteDocumentBytes(file, 4, "link"));
+            if (spill == 1) answers->push_back(SetDocumentFileLength(file, kLarge));
+            if (spill == 2) {
+                answers->push_back(SetDocumentPosition(file, 1, 512));
+                answers->push_back(WriteDocumentBytes(file, static_cast<std::int32_t>(large.size()), large.data()));
+            }
+            answers->push_back(SetDocumentPosition(file, 1, 100));
+            answers->push_back(WriteDocumentBytes(file, 5, "after"));
+            if (gathered) answers->push_back(EndDocumentFileImage(true));
+            CloseFileReference(file);
+        };
+        std::vector<std::int16_t> direct, gathered;
+        run(false, "direct" + std::to_string(spill), &direct);
+        run(true, "gathered" + std::to_string(spill), &gathered);
+        gathered.pop_back();  // the image's end
+        EXPECT_EQ(gathered, direct) << spill;
+        EXPECT_TRUE(std::filesystem::file_size(folder_ + "/direct" + std::to_string(spill)) ==
+                    std::filesystem::file_size(folder_ + "/gathered" + std::to_string(spill)));
+        EXPECT_EQ(std::system(("cmp -s '" + folder_ + "/direct" + std::to_string(spill) + "' '" + folder_ + "/gathered" +
+                               std::to_string(spill) + "'").c_str()),
+                  0)
+            << spill;
+        std::filesystem::remove(folder_ + "/direct" + std::to_string(spill));
+        std::filesystem::remove(folder_ + "/gathered" + std::to_string(spill));
+    }
+}
+
+// A file whose writing failed is left as it was before the image began.
+TEST_F(BlockStreamTest, AnImageDroppedLeavesItsFileUntouched) {
+    UseDocumentFile(Pattern(512, 5));
+    BeginDocumentFileImage(CurrentDocumentFile);
+    ASSERT_EQ(SetDocumentFileLength(CurrentDocumentFile, 1024), 0);
+    ASSERT_EQ(WriteDocumentBytes(CurrentDocumentFile, 4, "gone"), 0);
+    EXPECT_EQ(EndDocumentFileImage(false), 0);
+    std::int32_t length = 0;
+    ASSERT_EQ(GetFileLength(CurrentDocumentFile, &length), 0);
+    EXPECT_EQ(length, 512);
+}
+
+}  // namespace

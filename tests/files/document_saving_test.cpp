@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "files/document_saving.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
 
 namespace {
 
@@ -67,6 +73,10 @@ protected:
         FailFileTransfersAfter(0, 0, 0);
         ShutDownDocumentTable();
         fs::remove_all(folder);
+    }
+    unsigned ModeOf(const fs::path& path) const {
+        struct stat status {};
+        return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : ~0u;
     }
     int CountFiles() const { return static_cast<int>(std::distance(fs::directory_iterator(folder), {})); }
 
@@ -144,6 +154,105 @@ TEST_F(DocumentSaving, TheBackupIsMadeOnlyOnceTheNewFileIsWhole) {
     EXPECT_EQ(Slurp(document), NewContents());
     EXPECT_EQ(Slurp(folder / "report1.ZVD"), "the old document");
     EXPECT_TRUE(HasFileMark(0, kRootDirectoryId, (folder / "report1.ZVD").c_str(), "backup"));
+}
+
+TEST_F(DocumentSaving, ASaveKeepsTheFilesPermissionsAndANewFileTakesTheUmask) {
+    struct Case {
+        unsigned mode, umask, expected;
+    };
+    const Case cases[] = {{0600, 022, 0600}, {0640, 077, 0640}, {0664, 022, 0664}, {0444, 022, 0444}};
+    for (const Case& c : cases) {
+        Spill(document, "the old document");
+        ASSERT_EQ(chmod(document.c_str(), c.mode), 0);
+        const mode_t previous = umask(c.umask);
+        const std::int16_t result = WriteDocumentToPath(kClipboardDocumentSlot, document.string(), false, false);
+        umask(previous);
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(Slurp(document), NewContents());
+        EXPECT_EQ(ModeOf(document), c.expected) << std::oct << c.mode;
+        fs::remove(document);
+    }
+    for (const unsigned mask : {022u, 077u}) {
+        const fs::path fresh = folder / ("new" + std::to_string(mask) + ".ZVD");
+        const mode_t previous = umask(mask);
+        const std::int16_t result = WriteDocumentToPath(kClipboardDocumentSlot, fresh.string(), false, false);
+        umask(previous);
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(ModeOf(fresh), 0666u & ~mask) << std::oct << mask;
+    }
+}
+
+TEST_F(DocumentSaving, ABackupOfAPrivateDocumentIsPrivate) {
+    ASSERT_EQ(chmod(document.c_str(), 0600), 0);
+    const mode_t previous = umask(022);
+    const std::int16_t result = WriteDocumentToPath(kClipboardDocumentSlot, document.string(), false, true);
+    umask(previous);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Slurp(folder / "report1.ZVD"), "the old document");
+    EXPECT_EQ(ModeOf(folder / "report1.ZVD"), 0600u);
+    EXPECT_EQ(ModeOf(document), 0600u);
+}
+
+// The backup is made between the write and the replacement: a save that
+// fails there, or at the replacement itself, must still leave the old file
+// under the document's name, and every earlier backup (one kept here).
+TEST_F(DocumentSaving, ABackedUpSaveFailingAtAnyStepLeavesTheDocumentAndItsBackups) {
+    const fs::path earlier = folder / "report1.ZVD";
+    Spill(earlier, "an earlier version");
+    fs::last_write_time(earlier, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    ASSERT_EQ(SetFileMark(0, kRootDirectoryId, earlier.c_str(), "backup"), 0);
+    int failures = 0;
+    for (int failAt = 0; failAt < 80; failAt++) {
+        FailFileTransfersAfter(failAt, 1, ENOSPC);
+        const std::int16_t result = WriteDocumentToPath(kClipboardDocumentSlot, document.string(), false, true);
+        FailFileTransfersAfter(0, 0, 0);
+        if (result == 0) break;
+        failures++;
+        EXPECT_EQ(Slurp(document), "the old document") << failAt;
+        EXPECT_EQ(Slurp(earlier), "an earlier version") << "pruned before the save was whole, at " << failAt;
+        // Whatever backup a failed save made holds the old document whole.
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name[0] == '.') ADD_FAILURE() << name << " left beside the document at " << failAt;
+            if (entry.path() != document && entry.path() != earlier) EXPECT_EQ(Slurp(entry.path()), "the old document");
+        }
+    }
+    EXPECT_GT(failures, kChunks + 2) << "the writes, the backup's copy and the replacement failed in turn";
+    EXPECT_EQ(Slurp(document), NewContents());
+    EXPECT_FALSE(fs::exists(earlier)) << "pruned once the new file is in place";
+}
+
+// With the backup folder impossible to make, the save is refused with the
+// reason: the user asked for backups, and the old version would otherwise
+// be overwritten without one. The old file stays and the document can be
+// saved once the folder is put right.
+TEST_F(DocumentSaving, ABackupFolderThatCannotBeMadeRefusesTheSaveAndLosesNothing) {
+    CloseAllResourceFiles();
+    const std::string preferences = (folder / "prefs.rsrc").string();
+    ASSERT_EQ(CreateResourceFileByName(preferences.c_str()), kResourceOk);
+    std::int16_t reference = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, preferences.c_str(), kPermissionReadWrite, &reference), kResourceOk);
+    Spill(folder / "plain", "a file, not a folder");
+    auto pointBackupsAt = [&](const std::string& path) {
+        std::vector<char> bytes(8, 0);
+        bytes.insert(bytes.end(), path.begin(), path.end());
+        bytes.push_back(0);
+        Handle old = LoadResourceByType(MakeFourCharCode("BACK"), 1000);
+        if (old != kNoHandle) RemoveResource(old);
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(bytes.data(), &data, static_cast<std::int32_t>(bytes.size())), 0);
+        AddResource(data, MakeFourCharCode("BACK"), 1000, "");
+    };
+    pointBackupsAt((folder / "plain" / "backups").string());
+    const std::int16_t refused = WriteDocumentToPath(kClipboardDocumentSlot, document.string(), false, true);
+    EXPECT_EQ(refused, MapSystemErrorCode(SystemErrorFromErrno(ENOTDIR)));
+    EXPECT_EQ(Slurp(document), "the old document");
+    EXPECT_EQ(CountFiles(), 3) << "the document, the preferences and the plain file: nothing beside them";
+    pointBackupsAt((folder / "backups" / "deeper").string());
+    EXPECT_EQ(WriteDocumentToPath(kClipboardDocumentSlot, document.string(), false, true), 0);
+    EXPECT_EQ(Slurp(document), NewContents());
+    EXPECT_EQ(Slurp(folder / "backups" / "deeper" / "report1.ZVD"), "the old document");
+    CloseAllResourceFiles();
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "colour/blends.h"
 #include "model/document_check.h"
+#include "model/tagged_data.h"
+#include "pictures/picture_box.h"
 #include "tests/model/model_fixture.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -128,6 +131,52 @@ TEST_F(DocumentCheck, AColourTheListLacksBecomesBlack) {
     EXPECT_EQ(CheckDocumentTables(kCheckRepair), 1);
     EXPECT_EQ(box->frameColor, 1);
     EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+    SetColorChecks(nullptr, nullptr);
+}
+
+// The blend's second colour and a picture's colour are item colours too: a
+// missing one is found and repaired to Black, the repaired blend stored back.
+TEST_F(DocumentCheck, ABlendsSecondColourAndAPicturesColourTheListLacksBecomeBlack) {
+    TextBoxRecord* text = DocumentWithText("Hello");
+    SetColorChecks([](std::uint16_t color) { return color < 10; }, nullptr);
+    auto* picture = static_cast<PictureBoxRecord*>(AddBox(GetSpreadByIndex(1), kItemPictureBox, {P(300), P(10), P(400), P(100)}));
+    ASSERT_NE(picture, nullptr);
+    SetPictureColor(picture, 2);
+    auto attach = [](ItemRecord* item, std::uint16_t second) {
+        BlendAttachment blend{};
+        blend.styleId = kLinearBlendStyleId;
+        blend.secondColor = second;
+        blend.angle = P(45);
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, data), kTaggedDone);
+    };
+    auto second = [](ItemRecord* item) {
+        BlendAttachment blend{};
+        EXPECT_TRUE(GetBlendAttachment(item, &blend));
+        return blend.secondColor;
+    };
+    attach(text, 3);
+    attach(picture, kPaletteNone);  // a blend into None
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+
+    struct Case {
+        const char* what;
+        std::uint16_t blendOfText, pictureColor;
+    };
+    for (const Case& c : {Case{"the blend", 999, 2}, Case{"the picture", 3, 999}, Case{"both", 500, 600}}) {
+        attach(text, c.blendOfText);
+        SetPictureColor(picture, c.pictureColor);
+        EXPECT_EQ(CheckDocumentTables(kCheckReport), 1) << c.what;
+        EXPECT_EQ(GetLastDamageFlags(), kDamageColor) << c.what;
+        EXPECT_EQ(second(text), c.blendOfText) << "a check alone changes nothing: " << c.what;
+        EXPECT_EQ(GetPictureColor(picture), c.pictureColor) << c.what;
+        EXPECT_EQ(CheckDocumentTables(kCheckRepair), 1) << c.what;
+        EXPECT_EQ(second(text), c.blendOfText < 10 ? c.blendOfText : 1) << c.what;
+        EXPECT_EQ(GetPictureColor(picture), c.pictureColor < 10 ? c.pictureColor : 1) << c.what;
+        EXPECT_EQ(second(picture), kPaletteNone) << c.what;
+        EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << c.what << std::hex << GetLastDamageFlags();
+    }
     SetColorChecks(nullptr, nullptr);
 }
 
