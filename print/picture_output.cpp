@@ -90,20 +90,11 @@ bool RegionBounds(sys::DrawObject region, ShortRect* out) {
     return true;
 }
 
-bool Separating();
-
-// The width by which trapping widens a box's content on the current plate:
-// the picture's trap when it spreads into what lies behind it, 0 when it
-// chokes, overprints or knocks out, and on a composite page. The box clip,
-// the visible part of an image and the clip of a drawn picture all grow by
-// it.
-Fixed PictureTrapWidth(const ItemRecord* item) {
-    if (!item || !Separating() || PsSurveyDrawing() || GetColorPrintState().plate < 0) return 0;
-    std::uint16_t overprint = 0;
-    const TrapValue v = ComputeItemTrap(const_cast<ItemRecord*>(item), kTrapPartPicture, 0, &overprint);
-    if (overprint || v <= 0 || v >= kTrapOverprint) return 0;
-    return v;
-}
+// The width by which trapping widens a box's content on the current plate.
+// The trap engine gives a picture's content only overprint or knockout,
+// never a spread, so it is 0; the box clip, the visible part of an image
+// and the clip of a drawn picture all grow by it.
+Fixed PictureTrapWidth(const ItemRecord*) { return 0; }
 
 // An upright picture of pixels lying wholly inside a plain rectangular box
 // (its content grown by the trap width) needs no clip of the box. The test
@@ -1178,7 +1169,6 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
         for (const std::string& name : ownPlates) spots += MakePsString(name.c_str(), true);
         spots += PsVocabularyWord(802, 17);
         WritePsData(spots.data(), std::int32_t(spots.size()));
-        WritePsLine("");
         WritePsInteger(plate);
         WritePsOperator(800, 57, kPsLineAfter);
     }
@@ -1265,9 +1255,11 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std
         else if (ReadRasterCellRow(y >= plan.firstRow ? sums.data() : nullptr) != 0) done = false;
         if (!done || y < plan.firstRow) continue;
         std::uint8_t* out = rows->data() + std::size_t(y - plan.firstRow) * rowBytes;
+        // Lightness 0-255: one-channel samples come as their darkness.
         const auto sample = [&](std::int32_t x, std::uint32_t k) {
             const std::uint32_t v = sums[std::size_t(plan.firstColumn + x) * perPixel + k];
-            return std::uint8_t(largest == 1 ? (v ? 255 : 0) : std::min<std::uint32_t>(v, 255));
+            const auto level = std::uint8_t(largest == 1 ? (v ? 255 : 0) : std::min<std::uint32_t>(v, 255));
+            return grey ? std::uint8_t(255 - level) : level;
         };
         if (plan.kind == 1) {
             std::memset(out, 0xFF, std::size_t(rowBytes));

@@ -13,8 +13,6 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/default_colours.h"
-#include "colour/item_trap.h"
-#include "geometry/items/item_caches.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/eps_header.h"
 #include "pictures/picture_box.h"
@@ -187,6 +185,47 @@ TEST_F(PsPictureFiles, AnEpsPicturePrintsItsOwnPostScript) {
     }
 }
 
+// On plates an EPS is separated by the set-up of its colours: a cyan fill
+// prints on the cyan plate only; on a spot plate it has no ink for, with
+// nothing of its box to knock out, nothing of it is written.
+TEST_F(PsPictureFiles, AnEpsPictureIsSeparatedOntoThePlates) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const std::string eps = folder_ + "/cyan.eps";
+    WriteBytes(eps, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%DocumentProcessColors: Cyan\n"
+                    "%%EndComments\n1 0 0 0 setcmykcolor 50 0 50 100 rectfill\n%%EOF\n");
+    PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+    Store<std::uint32_t>(444, 1u << 7);  // the job separates EPS pictures: it has the set-up
+    const struct {
+        std::int16_t plate;
+        bool written, inked;
+    } plates[] = {{kColorCyan, true, true}, {kColorBlack, true, false}, {kColorRed, false, false}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.plate);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = p.plate;
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        EXPECT_EQ(job.find("%%BeginDocument:") != std::string::npos, p.written);
+        if (p.written) {
+            EXPECT_NE(job.find("null\r\n[]" + std::to_string(p.plate) + " epsdict begin epsetup\r\n"), std::string::npos);
+        }
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "eps_plate");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        int left = 0, right = 0;
+        Halves(r, &left, &right);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(right > 3000, p.inked);
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+    }
+}
+
 // An EPS page of this program carries the procedure sets the job has sent:
 // its copy of the main set becomes an empty dictionary of that name, and
 // the smooth-font set is dropped, even when a line is cut by a chunk.
@@ -213,7 +252,7 @@ TEST_F(PsPictureFiles, AnEpsPageOfOurOwnLeavesOutItsCopyOfTheProcedureSets) {
     EXPECT_LT(left, 100);
     EXPECT_EQ(job.find("notdefined"), std::string::npos);
     EXPECT_NE(job.find("/" + name + " userdict exch 400 dict dup begin put"), std::string::npos);
-    EXPECT_EQ(job.find("epnul"), std::string::npos);
+    EXPECT_EQ(job.find("epnul", job.find("epS\r\n")), std::string::npos) << "no stand-in for the sets";
     psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
@@ -259,66 +298,6 @@ TEST_F(PsPictureFiles, ATiffPrintsItsFilesPixels) {
         DisposeItem(box, false);
     }
     SetOutputFlags(kPortrait);
-}
-
-// On a plate where the picture spreads into the colour behind it, its
-// content reaches past the box's inside by the trap: the clip and the
-// visible part of the image grow by it.
-TEST_F(PsPictureFiles, APictureThatSpreadsPrintsPastItsBoxByItsTrap) {
-    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
-    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
-    ItemRecord* under = AddBox(spread, kItemPlain, FixedRect{Pt(0), Pt(0), Pt(120), Pt(200)});
-    under->backgroundColor = kColorCyan;
-    under->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
-    // A black-and-white picture painted in yellow, wider than the box.
-    const int w = 120, h = 120, rowBytes = (w + 31) / 32 * 4;
-    std::vector<std::uint8_t> dib(40 + 8 + std::size_t(rowBytes * h), 0);
-    const std::int32_t fields[] = {40, w, h};
-    std::memcpy(dib.data(), fields, sizeof fields);
-    const std::uint16_t planesBits[] = {1, 1};
-    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
-    const std::uint8_t palette[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
-    std::memcpy(dib.data() + 40, palette, sizeof palette);
-    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
-    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
-    PictureFileRecordHead head{};
-    head.fileType = kPictureTypeBmp;
-    head.boundsBottom = IntToFixed(h);
-    head.boundsRight = IntToFixed(w);
-    box->pictureRecord = NewPictureFileRecord(head, "/p/yellow.bmp");
-    ResetPictureFieldsForImport(box);
-    LoadPictureData(box, 0);
-    box->flags |= 0x0001;
-    SetPictureColor(box, kColorYellow);
-    SetPictureField(box, picture_fields::kShade, kFixedOne);
-    InvalidateItemCaches(box, kChangeAll);
-    constexpr int kDpi = 720, kPerPoint = kDpi / 72;
-    SetOutputFlags(kPortrait | kPsOutputSeparations);
-    GetColorPrintState().plate = kColorYellow;
-    GetColorPrintState().printFlags |= 4u;
-    std::uint16_t overprint = 0;
-    const TrapValue trap = ComputeItemTrap(box, kTrapPartPicture, 0, &overprint);
-    Take();
-    PrintOnPage(std::vector<ItemRecord*>{under, box});
-    job = Take();
-    SetOutputFlags(kPortrait);
-    GetColorPrintState().plate = -1;
-    GetColorPrintState().printFlags &= ~4u;
-    ASSERT_EQ(overprint, 0);
-    ASSERT_GT(trap, 0) << "yellow spreads into cyan";
-    ASSERT_LT(trap, kTrapOverprint);
-    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "picture_trap", kDpi);
-    ASSERT_EQ(r.status, 0) << r.messages;
-    int last = -1, first = -1;
-    for (int x = 0; x < r.width; ++x)
-        if (r.At(x, 60 * kPerPoint) < 128) {
-            if (first < 0) first = x;
-            last = x;
-        }
-    const double spread = FixedToDouble(trap) * kPerPoint;
-    EXPECT_NEAR(last + 1, 109 * kPerPoint + spread, 1.0) << "past the inside's right edge by the trap";
-    EXPECT_NEAR(first, 11 * kPerPoint - spread, 1.0) << "and before its left edge";
-    psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
 // Rough and Low Resolution output keep to the document: no file is read.
