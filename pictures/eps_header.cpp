@@ -1,6 +1,7 @@
 #include "pictures/eps_header.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -178,7 +179,7 @@ bool ParseNumber(const char*& p, double* out) {
     while (*p == ' ' || *p == '\t') ++p;
     char* end = nullptr;
     *out = std::strtod(p, &end);
-    if (end == p) return false;
+    if (end == p || !std::isfinite(*out)) return false;
     p = end;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -1185,7 +1186,10 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     }
     if (!ownSet && !smoothSet) WritePsOperator(805, 22, kPsLineAfter);
     WritePsOperator(803, 5, kPsSpaceAfter);
-    WritePsLine(GetPictureFileRecordPath(box->pictureRecord));
+    // A line break in the file's name would end the comment early.
+    std::string path = GetPictureFileRecordPath(box->pictureRecord);
+    path.erase(std::remove_if(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n'; }), path.end());
+    WritePsLine(path.c_str());
     std::int16_t result = 0;
     const std::int64_t total = std::int64_t(info.postScriptEnd) - info.postScriptStart;
     const bool progress = PictureProgressWanted(box);
@@ -1248,7 +1252,12 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std
     }
     std::vector<std::uint16_t> sums(src.valuesPerRow);
     std::vector<std::uint8_t> pixels(std::size_t(w) * 3);
-    rows->assign(std::size_t(rowBytes) * std::size_t(plan.rows), 0);
+    try {
+        rows->assign(std::size_t(rowBytes) * std::size_t(plan.rows), 0);
+    } catch (const std::bad_alloc&) {
+        FreeSteps(steps);
+        return false;
+    }
     bool done = true;
     for (std::int32_t y = 0; y < plan.firstRow + plan.rows && done; ++y) {
         if (GetPsStreamError() != 0) done = false;
@@ -1291,7 +1300,7 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
     // The raster reader reads TIFF files; the other raster types keep
     // their whole picture in the document.
-    if (head.fileType != kPictureTypeTiff) return 1;
+    if (head.fileType != kPictureTypeTiff || IsRasterReadOpen()) return 1;
     PictureSource source;
     if (const std::int16_t e = source.Open(box, false)) return e;
     // A file that is no longer what the record says prints the stored raster.

@@ -2,6 +2,7 @@
 // its own PostScript, a TIFF its file's pixels at full resolution; a file
 // that is missing or no longer of its type prints the picture kept in the
 // document. Ghostscript renders each job.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +152,9 @@ TEST_F(PsPictureFiles, AnEpsPicturePrintsItsOwnPostScript) {
         h[28] = h[29] = 0xFF;
         WriteBytes(dos, std::string(h.begin(), h.end()) + ps + preview);
     }
+    // A name with a line break in it must not break the comment that names it.
+    const std::string broken = folder_ + "/two\nlines.eps";
+    WriteBytes(broken, kRightHalfEps);
     const std::string bodiless = folder_ + "/bodiless.eps";
     WriteBytes(bodiless, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n");
     const struct Case {
@@ -159,6 +163,7 @@ TEST_F(PsPictureFiles, AnEpsPicturePrintsItsOwnPostScript) {
         bool embedded;
     } cases[] = {{"plain", eps, true},
                  {"after a binary header", dos, true},
+                 {"a line break in its name", broken, true},
                  {"missing", folder_ + "/gone.eps", false},
                  {"comments only", bodiless, false}};
     for (const Case& c : cases) {
@@ -171,7 +176,9 @@ TEST_F(PsPictureFiles, AnEpsPicturePrintsItsOwnPostScript) {
         Halves(r, &left, &right);
         EXPECT_GT(right, 3000) << "the right half prints";
         EXPECT_EQ(left > 3000, !c.embedded) << "only the preview inks the left half";
-        EXPECT_EQ(job.find("%%BeginDocument: " + c.path + "\r\n") != std::string::npos, c.embedded);
+        std::string named = c.path;
+        named.erase(std::remove(named.begin(), named.end(), '\n'), named.end());
+        EXPECT_EQ(job.find("%%BeginDocument: " + named + "\r\n") != std::string::npos, c.embedded);
         if (c.embedded) {
             const std::size_t begin = job.find("epS\r\n"), end = job.find("%%EndDocument\r\nend\r\nepR\r\n");
             ASSERT_NE(begin, std::string::npos);
@@ -356,6 +363,7 @@ TEST(EpsHeader, ReadsWhatPrintingNeeds) {
 
     EXPECT_EQ(parse("%!PS\n%%BoundingBox: 0 zero 9 8\n%%EndComments\nx\n", &info), kEpsMalformed);
     EXPECT_FALSE(info.hasBoundingBox) << "a failed parse leaves nothing";
+    EXPECT_EQ(parse("%!PS\n%%BoundingBox: 0 0 inf 8\n%%EndComments\nx\n", &info), kEpsMalformed) << "not a size";
     EXPECT_EQ(parse("%!PS\n%%BoundingBox: 0 0 9 8\n", &info), -39) << "the file ends inside its comments";
     EXPECT_EQ(parse("%!PS\n%%BoundingBox: (atend)\n%%EndComments\nx\n", &info), -39) << "no trailer";
 }
