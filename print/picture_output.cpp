@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,12 @@
 #include "model/document.h"
 #include "model/item.h"
 #include "pictures/bitmap_rows.h"
+#include "pictures/eps_header.h"
+#include "pictures/picture_import.h"
+#include "pictures/raster_reader.h"
+#include "pictures/raster_row_source.h"
+#include "platform/file_manager.h"
+#include "platform/resource_manager.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
 #include "pictures/preview_colour.h"
@@ -37,6 +45,7 @@
 #include "print/postscript_bits.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
+#include "print/postscript_job_header.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text.h"
 #include "print/print_settings.h"
@@ -83,8 +92,9 @@ bool RegionBounds(sys::DrawObject region, ShortRect* out) {
 }
 
 // The width by which trapping widens a box's content on the current plate.
-// Picture content does not spread yet, so it is 0; the box clip, the
-// visible part of an image and the clip of a drawn picture all grow by it.
+// The trap engine gives a picture's content only overprint or knockout,
+// never a spread, so it is 0; the box clip, the visible part of an image
+// and the clip of a drawn picture all grow by it.
 Fixed PictureTrapWidth(const ItemRecord*) { return 0; }
 
 // An upright picture of pixels lying wholly inside a plain rectangular box
@@ -188,6 +198,8 @@ bool PlacePictureData(PictureBoxRecord* box, ShortRect* data, Affine* out) {
 ShortRect VisibleDataRect(PictureBoxRecord* box, const ShortRect& data, const Affine& place) {
     FixedRect content{};
     GetBoxContentRect(box, &content, false);
+    const Fixed trap = PictureTrapWidth(box);
+    content.left -= trap, content.top -= trap, content.right += trap, content.bottom += trap;
     Affine back;
     if (!place.Inverse(&back)) return ShortRect{};
     Affine toPage;
@@ -462,6 +474,8 @@ bool CropImage(PictureBoxRecord* box, const Affine& pixels, ImagePlan* plan) {
     if (ClipsToItsPath(box)) {
         FixedRect b{};
         GetPathBounds(GetPictureClipArea(box, 0).handle, &b);
+        const Fixed trap = PictureTrapWidth(box);
+        b.left -= trap, b.top -= trap, b.right += trap, b.bottom += trap;
         const double l = FixedToDouble(b.left), t = FixedToDouble(b.top), r = FixedToDouble(b.right),
                      btm = FixedToDouble(b.bottom);
         const double c[4][2] = {{l, t}, {r, t}, {l, btm}, {r, btm}};
@@ -469,6 +483,8 @@ bool CropImage(PictureBoxRecord* box, const Affine& pixels, ImagePlan* plan) {
     } else {
         FixedRect content{};
         GetBoxContentRect(box, &content, false);
+        const Fixed trap = PictureTrapWidth(box);
+        content.left -= trap, content.top -= trap, content.right += trap, content.bottom += trap;
         Affine toPage;
         if (IsItemTransformed(box)) toPage = AffineOf(GetItemTransform(box));
         toPage = toPage.Then(ViewMap());
@@ -502,12 +518,14 @@ bool CropImage(PictureBoxRecord* box, const Affine& pixels, ImagePlan* plan) {
 
 // Rough output sends no pictures (the Output setting's two bits are 0).
 bool RoughOutput() { return (GetPsOutputFlags() & kJobOutputMask) == 0; }
+bool NormalOutput() { return (GetPsOutputFlags() & kJobOutputMask) == (1u << 22); }
 
-// The picture bar of the detailed status window follows pictures that have
-// a file of their own.
-bool PictureProgressWanted(const PictureBoxRecord* box) {
+// The picture bar of the detailed status window follows the rows of
+// pictures that have a file of their own, and every picture drawn through
+// the port (a pasted one too).
+bool PictureProgressWanted(const PictureBoxRecord* box, bool needsRecord = true) {
     const PrintSettingsRecord* s = PrintSettings();
-    return s && (s->jobOptions & kOptionDetailedStatus) && box->pictureRecord != kNoHandle;
+    return s && (s->jobOptions & kOptionDetailedStatus) && (!needsRecord || box->pictureRecord != kNoHandle);
 }
 
 std::uint32_t ImageDataFormat() { return (GetPsOutputFlags() >> kPsDataFormatShift) & 3; }
@@ -642,6 +660,9 @@ std::vector<std::uint8_t> ConvertColourPixels(const std::vector<PixelStep>& step
 // grey picture's ink levels go through its curves and are then coloured,
 // full ink taking the picture colour and none the background, in the
 // output's inks.
+bool ColourGreyLevels(PictureBoxRecord* box, bool planes, std::vector<std::uint8_t> levels,
+                      std::vector<std::uint8_t>* table);
+
 bool BuildPaletteSamples(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std::uint8_t>* table) {
     const std::int32_t colours = std::min(plan.layout.colors, 256);
     const std::uint32_t n = plan.planes ? 4 : 1;
@@ -658,6 +679,17 @@ bool BuildPaletteSamples(PictureBoxRecord* box, const ImagePlan& plan, std::vect
     }
     std::vector<std::uint8_t> levels(static_cast<std::size_t>(colours));
     PictureTableToGrey(box->content, levels.data());
+    return ColourGreyLevels(box, plan.planes, std::move(levels), table);
+}
+
+// The written samples of grey ink levels (255 full ink), entry by entry:
+// through the picture's curves, then coloured, full ink taking the picture
+// colour and none the background. `table` holds 256 entries.
+bool ColourGreyLevels(PictureBoxRecord* box, bool planes, std::vector<std::uint8_t> levels,
+                      std::vector<std::uint8_t>* table) {
+    const std::int32_t colours = std::int32_t(levels.size());
+    const std::uint32_t n = planes ? 4 : 1;
+    table->assign(256 * n, planes ? 0 : 255);
     std::vector<PixelStep> steps = PictureSteps(box, kModelGray);
     if (!steps.empty()) {
         std::vector<std::uint8_t> curved;
@@ -669,14 +701,14 @@ bool BuildPaletteSamples(PictureBoxRecord* box, const ImagePlan& plan, std::vect
         levels = curved;
     }
     std::uint16_t picture[4], background[4];
-    GetOutputColorComponents(GetPictureColor(box), GetPictureField(box, picture_fields::kShade), plan.planes, picture);
-    if (box->flags & kNoBackground) GetOutputColorComponents(kColorWhite, kFixedOne, plan.planes, background);
-    else GetOutputColorComponents(box->backgroundColor, Fixed(box->backgroundShade), plan.planes, background);
+    GetOutputColorComponents(GetPictureColor(box), GetPictureField(box, picture_fields::kShade), planes, picture);
+    if (box->flags & kNoBackground) GetOutputColorComponents(kColorWhite, kFixedOne, planes, background);
+    else GetOutputColorComponents(box->backgroundColor, Fixed(box->backgroundShade), planes, background);
     for (std::int32_t e = 0; e < colours; ++e) {
         const std::uint64_t k = 257u * levels[std::size_t(e)];
         for (std::uint32_t c = 0; c < n; ++c) {
             const auto ink = std::uint8_t((picture[c] * k + background[c] * (65535 - k)) >> 24);
-            (*table)[std::size_t(e) * n + c] = plan.planes ? ink : std::uint8_t(255 - ink);
+            (*table)[std::size_t(e) * n + c] = planes ? ink : std::uint8_t(255 - ink);
         }
     }
     return true;
@@ -748,11 +780,22 @@ std::vector<std::uint8_t> ImageRows(PictureBoxRecord* box, const ImagePlan& plan
 
 // The stored raster written as an image: cropped to what the box shows,
 // its pixels converted for the page or plate, in the job's data form.
+void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan& plan,
+                    const std::vector<std::uint8_t>& rows);
+
 void WriteStoredRaster(PictureBoxRecord* box, const ShortRect& data, const Affine& place, ImagePlan plan) {
     const Affine pixels = PixelsToPage(data, plan.layout, place);
     if (!CropImage(box, pixels, &plan)) return;
     const std::vector<std::uint8_t> rows = ImageRows(box, plan);
     if (rows.empty()) return;
+    WriteImageRows(box, pixels, plan, rows);
+}
+
+// The image of the visible rows (`plan.rows` rows of the written form, top
+// row first): its header, its binary section's exact count, and the rows in
+// the job's data form.
+void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan& plan,
+                    const std::vector<std::uint8_t>& rows) {
     const std::int32_t rowBytes = ImageRowBytes(plan);
     // The binary section counts the encoded rows and the operator's text.
     std::int32_t encoded = 0;
@@ -882,7 +925,7 @@ void DrawPictureRecordsForPs(PictureBoxRecord* box, const ShortRect& data, const
         // A black-and-white picture is a mask painted in the picture colour.
         const bool mask = PictureKind(box) == 1;
         if (mask) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
-        const bool progress = writing && PictureProgressWanted(box);
+        const bool progress = writing && PictureProgressWanted(box, false);
         if (progress) UpdatePictureProgress(0, 1);
         DrawPictureThroughPort(box, data, place);
         if (progress) UpdatePictureProgress(1, 1);
@@ -905,6 +948,409 @@ void DrawPictureRecordsForPs(PictureBoxRecord* box, const ShortRect& data, const
     PsLastGreyLevel() = -2;
 }
 
+// --- Pictures printed from their files ----------------------------------------
+
+bool IsSpotColor(std::uint16_t id) { return GetColorAttribute(GetCurrentColorList(), id, 1) != 0; }
+
+
+constexpr std::int32_t kCallbackEpsBegins = 189;  // an EPS file's PostScript follows
+constexpr std::int32_t kCallbackEpsEnded = 188;
+constexpr std::int16_t kEpsNotEmbedded = 2;       // print the preview instead
+
+struct ItemCallback {
+    CallbackHeader header;
+    ItemRecord* item;
+};
+void TellModules(std::int32_t id, ItemRecord* item) {
+    ItemCallback record{{}, item};
+    DispatchModuleCallback(kTargetEveryone, id, &record);
+}
+
+// The bytes of a picture's file: the file itself, or for an EPS kept in the
+// document the PostScript text at the end of its data (followed by its
+// length as a final 32-bit word).
+struct PictureSource {
+    std::int16_t reference = 0;
+    std::vector<std::uint8_t> kept;
+    std::unique_ptr<PictureStream> stream;
+    bool fromDisk = false;
+    ~PictureSource() {
+        stream.reset();
+        if (reference) CloseFileReference(reference);
+    }
+    // 0, or the open's error (the file is missing or cannot be read).
+    std::int16_t Open(PictureBoxRecord* box, bool mayBeKept) {
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        if (mayBeKept && (head.flags & kPictureRecordKeptInDocument)) {
+            const auto size = std::size_t(std::max<std::int32_t>(GetHandleSize(box->content), 0));
+            const auto* p = DerefHandleAs<const std::uint8_t>(box->content);
+            std::uint32_t length = 0;
+            if (!p || size < 4) return kEpsNotEmbedded;
+            std::memcpy(&length, p + size - 4, 4);
+            if (length == 0 || length > size - 4) return kEpsNotEmbedded;
+            kept.assign(p + size - 4 - length, p + size - 4);
+            stream = std::make_unique<MemoryPictureStream>(kept.data(), kept.size());
+            return 0;
+        }
+        const char* path = GetPictureFileRecordPath(box->pictureRecord);
+        if (!path || !*path) return kPictureCannotOpen;
+        if (const FileError e = OpenFileReference(head.volume, head.directory, path, kPermissionRead, &reference);
+            e != kFileOk) {
+            reference = 0;
+            return e != 0 ? std::int16_t(e) : std::int16_t(kPictureCannotOpen);
+        }
+        stream = std::make_unique<FilePictureStream>(reference);
+        fromDisk = true;
+        return 0;
+    }
+};
+
+bool IsProcessPlate(std::int16_t plate) {
+    return plate == kColorCyan || plate == kColorMagenta || plate == kColorYellow || plate == kColorBlack;
+}
+
+std::string ColourName(std::uint16_t id) {
+    char name[kColorValueSize] = {};
+    GetColorName(GetCurrentColorList(), id, 0, sizeof name, name);
+    return name;
+}
+
+// Whether a colour of this name prints on a plate of its own.
+bool PrintsOnItsOwnPlate(const std::string& name) {
+    const Handle list = GetCurrentColorList();
+    if (list == kNoHandle || (GetPsOutputFlags() & kJobModelPlates)) return false;
+    const ColorId id = FindColorByName(list, name.c_str(), 0);
+    return id != 0 && id != kPaletteNone && IsSpotColor(id);
+}
+
+// Copies an EPS program into the stream a chunk at a time, taking out the
+// copies of this program's procedure sets that an EPS page of its own
+// carries (the job has sent them already): the main set's copy becomes an
+// empty dictionary of its name, the smooth-font set is dropped. Lines cut
+// by a chunk's end are held until the next chunk completes them.
+class ProcSetFilter {
+public:
+    ProcSetFilter(bool own, bool smooth)
+        : ownWanted_(own), smoothWanted_(own && smooth),
+          ownBegin_(PsVocabularyWord(803, 7) + " " + BuildProcSetName(true, true)),
+          smoothBegin_(PsVocabularyWord(803, 7) + " " + GetIndexedString(998, 1)),
+          end_(PsVocabularyWord(803, 23)) {}
+
+    void Write(const char* bytes, std::size_t length) {
+        std::size_t at = 0;
+        while (at < length) {
+            if (!ownWanted_ && !smoothWanted_ && pending_.empty()) {
+                WritePsData(bytes + at, std::int32_t(length - at));
+                return;
+            }
+            std::size_t end = at;
+            while (end < length && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+            if (end == length) {
+                // A cut line: held while it may still be one of ours.
+                pending_.append(bytes + at, length - at);
+                if (pending_.size() > 255) Flush();
+                return;
+            }
+            std::size_t next = end + 1;
+            std::string line = pending_;
+            line.append(bytes + at, end - at);
+            pending_.clear();
+            Line(line, std::string(bytes + end, next - end));
+            at = next;
+        }
+    }
+    // What is still held, at the end of the program.
+    void Flush() {
+        if (pending_.empty()) return;
+        const std::string held = std::move(pending_);
+        pending_.clear();
+        if (!Skipping()) WritePsData(held.data(), std::int32_t(held.size()));
+    }
+
+private:
+    bool Skipping() const { return (ownWanted_ && insideOwn_) || (smoothWanted_ && insideSmooth_); }
+    void Line(const std::string& line, const std::string& ending) {
+        if (ownWanted_ && !insideOwn_ && line.rfind(ownBegin_, 0) == 0) {
+            insideOwn_ = true;
+            WritePsText(("/" + BuildProcSetName(true, false) + " ").c_str());
+            WritePsResource(-1010);
+            WritePsOperator(801, 11, kPsLineAfter);
+            return;
+        }
+        if (smoothWanted_ && !insideSmooth_ && line.rfind(smoothBegin_, 0) == 0) {
+            insideSmooth_ = true;
+            return;
+        }
+        if ((insideOwn_ || insideSmooth_) && line.rfind(end_, 0) == 0) {
+            if (insideOwn_) ownWanted_ = insideOwn_ = false;
+            if (insideSmooth_) smoothWanted_ = insideSmooth_ = false;
+            return;
+        }
+        if (Skipping()) return;
+        WritePsData(line.data(), std::int32_t(line.size()));
+        WritePsData(ending.data(), std::int32_t(ending.size()));
+    }
+    bool ownWanted_, smoothWanted_;
+    bool insideOwn_ = false, insideSmooth_ = false;
+    std::string ownBegin_, smoothBegin_, end_;
+    std::string pending_;
+};
+
+// The EPS's own coordinates (its bounding box, y up) onto the page, laid
+// over the picture's frame where the screen shows its preview.
+bool PlaceEps(PictureBoxRecord* box, const EpsInfo& info, Affine* out) {
+    double llx = info.llx, lly = info.lly, urx = info.urx, ury = info.ury;
+    if (!info.hasBoundingBox) {
+        // The bounds the record keeps for the file.
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        llx = FixedToDouble(head.boundsLeft), lly = FixedToDouble(head.boundsTop);
+        urx = FixedToDouble(head.boundsRight), ury = FixedToDouble(head.boundsBottom);
+    }
+    if (!(urx > llx) || !(ury > lly)) return false;
+    ShortRect data{};
+    Affine place;
+    if (!PlacePictureData(box, &data, &place)) return false;
+    const Affine toData{double(data.right) / (urx - llx), 0, 0, -double(data.bottom) / (ury - lly),
+                        -llx * double(data.right) / (urx - llx), ury * double(data.bottom) / (ury - lly)};
+    *out = toData.Then(place);
+    return true;
+}
+
+}  // namespace
+
+std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
+    if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
+    PictureSource source;
+    if (const std::int16_t e = source.Open(box, true)) return e;
+    EpsInfo info;
+    if (const std::int16_t e = ParseEpsHeader(*source.stream, BuildProcSetName(true, false), GetIndexedString(998, 1), &info))
+        return e;
+    Affine place;
+    // A DCS file's plates are not read yet; one without a placement or
+    // without a body prints its preview.
+    if ((info.flags & (kEpsDcs1 | kEpsDcs2)) || (info.flags & kEpsEndsInComments) || !PlaceEps(box, info, &place))
+        return kEpsNotEmbedded;
+    bool ownSet = (info.flags & kEpsOwnProcSet) != 0;
+    bool smoothSet = ownSet && (info.flags & kEpsSmoothProcSet);
+    bool setUp = false;
+    std::string plateName;
+    std::vector<std::string> ownPlates;
+    const std::int16_t plate = GetColorPrintState().plate;
+    if (Separating() && !PsSurveyDrawing()) {
+        // The separation procedure sets of a page of ours do not apply.
+        ownSet = smoothSet = false;
+        const bool processPlate = IsProcessPlate(plate);
+        if (!processPlate && plate > 0 && IsSpotColor(std::uint16_t(plate))) {
+            const std::string name = ColourName(std::uint16_t(plate));
+            if (std::find(info.customColors.begin(), info.customColors.end(), name) != info.customColors.end())
+                plateName = name;
+        }
+        for (const std::string& name : info.customColors)
+            if (PrintsOnItsOwnPlate(name)) ownPlates.push_back(name);
+        // On a plate the file has no ink for, with nothing of the box to
+        // knock out, nothing at all is written.
+        const bool backgroundPrints =
+            !(box->flags & kNoBackground) && box->backgroundColor != kColorWhite && box->backgroundShade != 0;
+        if (!processPlate && !backgroundPrints && !(info.flags & kEpsMarksAllPlates) && plateName.empty() &&
+            (box->clippingType <= 1 || (HasClippingPath(box) && !(box->clipOptions & 0x04))))
+            return 0;
+        setUp = PsJobHasEpsSeparation();
+    }
+    if (PsSurveyDrawing()) return 0;
+    WritePsOperator(800, 81, kPsLineAfter);
+    if (info.flags & kEpsNoDotGain) WritePsOperator(800, 113, kPsLineAfter);
+    WritePictureBoxClip(box, true, true);
+    if (HasClippingPath(box) &&
+        !(box->clippingType == 3 && (box->clipOptions & kClipOptionBit4) && !(box->clipOptions & kClipOptionEdited)))
+        WriteClippingPathClip(box);
+    TellModules(kCallbackEpsBegins, box);
+    if (setUp) {
+        WritePsLine(plateName.empty() ? "null" : MakePsString(plateName.c_str(), true).c_str());
+        std::string spots = PsVocabularyWord(802, 13);
+        for (const std::string& name : ownPlates) spots += MakePsString(name.c_str(), true);
+        spots += PsVocabularyWord(802, 17);
+        WritePsData(spots.data(), std::int32_t(spots.size()));
+        WritePsInteger(plate);
+        WritePsOperator(800, 57, kPsLineAfter);
+    }
+    WritePsOperator(801, 79, kPsLineAfter);
+    WritePsOperator(800, 74, kPsSpaceAfter);
+    WritePsOperator(801, 43, kPsLineAfter);
+    if (place.Upright()) {
+        WritePsPoint(ToFixed(place.a), ToFixed(place.d), 4);
+        WritePsPoint(ToFixed(place.tx), ToFixed(place.ty), 2);
+        WritePsOperator(801, 25, kPsSpaceAfter);
+        WritePsOperator(801, 26, kPsLineAfter);
+    } else {
+        WriteMatrix(place, kPsLineAfter);
+    }
+    if (!ownSet && !smoothSet) WritePsOperator(805, 22, kPsLineAfter);
+    WritePsOperator(803, 5, kPsSpaceAfter);
+    // A line break in the file's name would end the comment early.
+    std::string path = GetPictureFileRecordPath(box->pictureRecord);
+    path.erase(std::remove_if(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n'; }), path.end());
+    WritePsLine(path.c_str());
+    std::int16_t result = 0;
+    const std::int64_t total = std::int64_t(info.postScriptEnd) - info.postScriptStart;
+    const bool progress = PictureProgressWanted(box);
+    ProcSetFilter filter(ownSet, smoothSet);
+    std::vector<char> chunk(std::size_t(std::min<std::int64_t>(std::max<std::int64_t>(total, 1), 65536)));
+    std::int64_t done = 0;
+    if (source.stream->Seek(info.postScriptStart) != 0) result = kPictureUnreadable;
+    while (result == 0 && done < total && GetPsStreamError() == 0) {
+        if (progress) UpdatePictureProgress(std::int32_t(done / 1024), std::int32_t(total / 1024));
+        std::int32_t n = std::int32_t(std::min<std::int64_t>(std::int64_t(chunk.size()), total - done));
+        const FileError e = source.stream->Read(chunk.data(), &n);
+        if (n > 0) {
+            if (ownSet || smoothSet) filter.Write(chunk.data(), std::size_t(n));
+            else WritePsData(chunk.data(), n);
+            done += n;
+        }
+        if (e != 0 || n <= 0) result = std::int16_t(e != 0 ? e : -39);
+    }
+    filter.Flush();
+    WritePsLine("");
+    if (progress) UpdatePictureProgress(std::int32_t(total / 1024), std::int32_t(total / 1024));
+    WritePsOperator(803, 20, kPsLineAfter);
+    WritePsOperator(801, 11, kPsLineAfter);
+    if (setUp) WritePsOperator(801, 11, kPsLineAfter);
+    TellModules(kCallbackEpsEnded, box);
+    WritePsOperator(800, 82, kPsLineAfter);
+    // The EPS's fonts and paint ended with its save.
+    ForgetPsFont();
+    return result;
+}
+
+namespace {
+
+// A picture file's pixels, row by row, as the image path writes them:
+// bits for a bitmap (set where light), one grey level or four inks per
+// pixel otherwise. The file's grey and RGB samples are what it can read;
+// other models answer false.
+bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std::uint8_t>* rows) {
+    const RasterReadSummary s = GetRasterReadSummary();
+    RasterRowSource src = PrepareRasterRowSource(1, 1, false);
+    if (src.trimmedWidth != s.width || src.trimmedWidth == 0) return false;
+    const std::uint32_t perPixel = src.valuesPerRow / src.trimmedWidth;
+    const bool grey = s.colorModel == kModelGray || s.photometric <= 1;
+    const bool rgb = s.colorModel == kModelRgb || s.photometric == 2 || s.photometric == 3;
+    if ((!grey && !rgb) || (grey && perPixel < 1) || (!grey && perPixel < 3)) return false;
+    SetRasterRowSource(src);
+    ResetRasterStrips();
+    const std::int32_t rowBytes = ImageRowBytes(plan), w = plan.columns;
+    const std::uint32_t n = plan.planes ? 4 : 1;
+    // 8-bit samples; a bilevel file's come as 0 and 1.
+    const std::uint32_t largest = s.bitsPerSample == 1 ? 1 : 255;
+    std::vector<std::uint8_t> table;
+    std::vector<PixelStep> steps;
+    if (plan.kind == 2 || (plan.kind == 3 && grey)) {
+        std::vector<std::uint8_t> levels(256);
+        for (int g = 0; g < 256; ++g) levels[std::size_t(g)] = std::uint8_t(255 - g);
+        if (!ColourGreyLevels(box, plan.planes, levels, &table)) return false;
+    } else if (plan.kind >= 3) {
+        steps = ColourSteps(box, plan.planes);
+    }
+    std::vector<std::uint16_t> sums(src.valuesPerRow);
+    std::vector<std::uint8_t> pixels(std::size_t(w) * 3);
+    try {
+        rows->assign(std::size_t(rowBytes) * std::size_t(plan.rows), 0);
+    } catch (const std::bad_alloc&) {
+        FreeSteps(steps);
+        return false;
+    }
+    bool done = true;
+    for (std::int32_t y = 0; y < plan.firstRow + plan.rows && done; ++y) {
+        if (GetPsStreamError() != 0) done = false;
+        else if (ReadRasterCellRow(y >= plan.firstRow ? sums.data() : nullptr) != 0) done = false;
+        if (!done || y < plan.firstRow) continue;
+        std::uint8_t* out = rows->data() + std::size_t(y - plan.firstRow) * rowBytes;
+        // Lightness 0-255: one-channel samples come as their darkness.
+        const auto sample = [&](std::int32_t x, std::uint32_t k) {
+            const std::uint32_t v = sums[std::size_t(plan.firstColumn + x) * perPixel + k];
+            const auto level = std::uint8_t(largest == 1 ? (v ? 255 : 0) : std::min<std::uint32_t>(v, 255));
+            return grey ? std::uint8_t(255 - level) : level;
+        };
+        if (plan.kind == 1) {
+            std::memset(out, 0xFF, std::size_t(rowBytes));
+            for (std::int32_t x = 0; x < w; ++x) {
+                const std::uint32_t light = grey ? sample(x, 0) : (sample(x, 0) + sample(x, 1) + sample(x, 2)) / 3;
+                if (light < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+            }
+        } else if (!table.empty()) {
+            for (std::int32_t x = 0; x < w; ++x) {
+                const std::uint32_t g = grey ? sample(x, 0) : (sample(x, 0) + sample(x, 1) + sample(x, 2)) / 3;
+                std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(g) * n, n);
+            }
+        } else {
+            for (std::int32_t x = 0; x < w; ++x)
+                for (std::uint32_t k = 0; k < 3; ++k) pixels[std::size_t(x) * 3 + k] = grey ? sample(x, 0) : sample(x, k);
+            const std::vector<std::uint8_t> samples = ConvertColourPixels(steps, pixels.data(), std::uint32_t(w), plan.planes);
+            done = samples.size() == std::size_t(rowBytes);
+            if (done) std::memcpy(out, samples.data(), samples.size());
+        }
+    }
+    FreeSteps(steps);
+    return done;
+}
+
+}  // namespace
+
+std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
+    if (!box || box->pictureRecord == kNoHandle) return 1;
+    const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+    // The raster reader reads TIFF files; the other raster types keep
+    // their whole picture in the document.
+    if (head.fileType != kPictureTypeTiff || IsRasterReadOpen()) return 1;
+    PictureSource source;
+    if (const std::int16_t e = source.Open(box, false)) return e;
+    // A file that is no longer what the record says prints the stored raster.
+    if (GetPictureFileType(GetPictureFileRecordPath(box->pictureRecord)) != head.fileType) return 1;
+    ImagePlan plan;
+    plan.kind = PictureKind(box);
+    if (plan.kind == 0) return 1;
+    if (PsSurveyDrawing()) return 0;
+    ShortRect data{};
+    Affine place;
+    if (!PlacePictureData(box, &data, &place)) return 1;
+    const PsDrawingState before = GetPsDrawingState();
+    const std::int16_t grey = PsLastGreyLevel();
+    WritePsOperator(801, 21, kPsLineAfter);
+    std::int16_t result = ReadRasterPicture(*source.stream, 0, 0, kPictureTypeTiff);
+    bool plateOk = false;
+    if (result == 0) {
+        plan.planes = NeedsCmykPlanes(box, plan.kind);
+        PsFourComponentImage() = plan.planes;
+        WritePictureBoxClip(box, true, false);
+        if (HasClippingPath(box)) WriteClippingPathClip(box);
+        TellModules(kCallbackPictureImage, box);
+        plateOk = PreparePicturePlate(box);
+    }
+    if (result == 0 && plateOk) {
+        if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
+        LoadScreenFrequencies(box);
+        // The file's pixels laid over the picture's frame, as its preview is.
+        const RasterReadSummary s = GetRasterReadSummary();
+        plan.layout.width = std::int32_t(std::min<std::uint32_t>(s.width, 0x7FFFFFFF));
+        plan.layout.height = std::int32_t(std::min<std::uint32_t>(s.height, 0x7FFFFFFF));
+        const Affine pixels = PixelsToPage(data, plan.layout, place);
+        std::vector<std::uint8_t> rows;
+        if (plan.layout.width > 0 && plan.layout.height > 0 && CropImage(box, pixels, &plan)) {
+            if (FileImageRows(box, plan, &rows)) WriteImageRows(box, pixels, plan, rows);
+            else result = kPictureUnreadable;
+        }
+        if (plan.kind == 1) ResetItemDrawingColor();
+    }
+    ReleaseRasterRead();
+    WritePsOperator(801, 20, kPsLineAfter);
+    PsFourComponentImage() = false;
+    GetPsDrawingState() = before;
+    PsLastGreyLevel() = grey;
+    InvalidatePsColorCache();
+    return result;
+}
+
+namespace {
+
 }  // namespace
 
 void WritePictureToPostScript(PictureBoxRecord* box) {
@@ -915,6 +1361,19 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         return;
     }
     if (!HasPictureData(box) || LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return;
+    // In Normal output an EPS file prints its own PostScript and a TIFF its
+    // file's pixels; when they cannot, the picture kept in the document
+    // prints instead.
+    if (!PsSurveyDrawing() && box->pictureRecord != kNoHandle && NormalOutput()) {
+        const std::uint32_t type = GetPictureFileRecordHead(box->pictureRecord).fileType;
+        std::int16_t result = 1;
+        if (type == kPictureTypeEpsf || type == kPictureTypeEpsp) result = EmbedEpsWithDsc(box);
+        else if (type == kPictureTypeTiff) result = WriteRasterPictureFromFile(box);
+        if (result == 0 || GetPsStreamError() != 0) {
+            InvalidatePsColorCache();
+            return;
+        }
+    }
     ShortRect data{};
     Affine place;
     if (!PlacePictureData(box, &data, &place)) return;
@@ -986,7 +1445,6 @@ struct BlendEnd {
     Fixed shade;
 };
 
-bool IsSpotColor(std::uint16_t id) { return GetColorAttribute(GetCurrentColorList(), id, 1) != 0; }
 bool IsRegistrationColor(std::uint16_t id) { return GetColorAttribute(GetCurrentColorList(), id, 104) != 0; }
 
 // A blend's unit square (colour A at its left edge, B at its right) laid

@@ -58,3 +58,20 @@ void GetOutputColorComponents(std::uint16_t colorId, Fixed shade, bool planes, s
 // when it has no active blend of the program's own, which leaves the flat
 // background to the caller.
 bool WriteItemBlendToPostScript(ItemRecord* item);
+
+// In Normal output: an EPS picture's own PostScript, placed where its
+// preview shows, between %%BeginDocument: and %%EndDocument inside a save
+// that keeps the stacks and silences showpage (on a plate, with the
+// separation set-up for its colours); a page of this program's own loses
+// its copies of the procedure sets the job has sent. 0 when written (or
+// rightly left off this plate); otherwise the stored preview prints: 2 when
+// it cannot be embedded (no bounding box, a DCS file, no PostScript after
+// the comments), or the error of opening or reading the file.
+std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box);
+
+// In Normal output: a TIFF picture's pixels read again from its file at
+// their full resolution, laid over the picture's frame and written as an
+// image inside a save. 0 when written; 1 when the picture is not a TIFF or
+// its file no longer is one; otherwise the file's open or read error. On a
+// non-zero answer the stored raster prints.
+std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box);

@@ -31,6 +31,7 @@
 #include "files/document_opening.h"
 #include "files/document_saving.h"
 #include "model/document.h"
+#include "model/group.h"
 #include "model/item.h"
 #include "model/item_list.h"
 #include "model/page_numbering.h"
@@ -39,6 +40,7 @@
 #include "model/spread.h"
 #include "platform/fixed.h"
 #include "platform/printer_access.h"
+#include "pictures/get_picture.h"
 #include "print/postscript_stream.h"
 #include "print/item_drawing.h"
 #include "print/print_document.h"
@@ -839,6 +841,62 @@ TEST_F(PrintJobProgramTest, AnEmptyPictureBoxPrintsItsOutlineAndACross) {
     EXPECT_FALSE(dark(72 + 50, 90 + 15)) << "between its arms";
     EXPECT_TRUE(dark(72 + 50, 90 + 1)) << "the outline";
     EXPECT_FALSE(dark(72 - 20, 90 + 40)) << "left of the box";
+}
+
+// A TIFF placed through Get Picture prints from its file at full
+// resolution, where the box shows it.
+TEST_F(PrintJobProgramTest, APlacedTiffPrintsItsFilesPixels) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    // 400 x 320 pixels at 288 dpi: 100 x 80 points, the right half black.
+    const fs::path tiff = folder / "half.tif";
+    ASSERT_EQ(std::system(("convert -size 200x320 xc:white -size 200x320 xc:black +append -colorspace Gray -depth 8 "
+                           "-density 288 -units PixelsPerInch -compress None '" + tiff.string() + "'").c_str()),
+              0);
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(0, 0, 72, 90, 100, 80, 1, kItemPictureBox);
+        ItemRecord* box = GetNextItem(GetSpreadByIndex(1), false);
+        ASSERT_NE(AsPictureBox(box), nullptr);
+        ItemRecord* previous = CurrentItem;
+        SetCurrentItem(box);
+        EXPECT_EQ(GetPictureCommand(tiff.c_str()), 0);
+        SetCurrentItem(previous);
+        ASSERT_NE(AsPictureBox(box)->content, kNoHandle);
+    });
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
+    steps.push_back([] {});  // the job has ended
+    RunScript(steps);
+    EXPECT_TRUE(gMessages.empty());
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    fs::copy_file(files[0], fs::path(VENNAR_TEST_OUTPUT_DIR) / "placed_tiff.ps", fs::copy_options::overwrite_existing);
+    std::ifstream in(files[0], std::ios::binary);
+    const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read from the file (inside a save of its own, where the picture kept
+    // in the document prints inside "g" ... "G"): the box's inside takes
+    // nearly all of its 400 x 320 pixels, four to a point.
+    const std::size_t read = job.find("\r\nsave\r\n");
+    ASSERT_NE(read, std::string::npos);
+    const std::size_t matrix = job.find(" 8[", read);
+    ASSERT_NE(matrix, std::string::npos);
+    int columns = 0, rows = 0;
+    ASSERT_EQ(std::sscanf(job.c_str() + matrix, " 8[%d 0 0 %d 0 0]", &columns, &rows), 2);
+    EXPECT_GT(columns, 380);
+    EXPECT_GT(rows, 300);
+    const Rendering r = Render(files[0]);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    const auto dark = [&](int x, int y) { return r.pixels[std::size_t(y * r.width + x)] < 64; };
+    int left = 0, right = 0;
+    for (int y = 94; y < 166; ++y)
+        for (int x = 76; x < 168; ++x) {
+            if (x < 118) left += dark(x, y);
+            else if (x > 126) right += dark(x, y);
+        }
+    EXPECT_EQ(left, 0) << "the left half is white";
+    EXPECT_EQ(right, 41 * 72) << "the right half is black";
 }
 
 // How far a plate's tint may lie from Ghostscript's separation of the

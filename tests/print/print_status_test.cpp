@@ -29,6 +29,7 @@
 #include "model/spread.h"
 #include "print/page_output.h"
 #include "tests/model/model_fixture.h"
+#include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {
@@ -267,6 +268,35 @@ TEST_F(PrintStatus, ThePictureBarFollowsThePictureSent) {
     EXPECT_TRUE(GetPrintStatusBars().pictureDrawn);
     EXPECT_EQ(GetPrintStatusBars().pictureFill, right.x - 1) << "filled to its end";
     UpdatePrintStatus(box, 1);  // the next item clears the bar
+    PrintSettings()->jobFlags = 0;
+    DisposeItem(box, false);
+}
+
+// A drawing pasted into a box has no file, but its bar moves all the same.
+TEST_F(PrintStatus, APastedDrawingMovesThePictureBarToo) {
+    ASSERT_GE(NewDocument(true), 0);
+    InstallPictureDisplay();
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintSettings()->jobFlags = 1u << 22;  // Normal output
+    auto* box = AsPictureBox(AddBox(GetSpreadByIndex(0), kItemPictureBox, FixedRect{IntToFixed(10), IntToFixed(10),
+                                                                                   IntToFixed(110), IntToFixed(110)}));
+    ASSERT_NE(box, nullptr);
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0);
+    m.Rectangle(0, 0, 40, 30);
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 30});
+    ResetPictureFieldsForImport(box);
+    ASSERT_EQ(box->pictureRecord, kNoHandle);
+    UpdatePrintStatus(box, 1);
+    WritePictureToPostScript(box);
+    Take();
+    const sys::Rect bar = sys::GetWindowRect(sys::GetDialogItem(window, kStatusPictureBar));
+    const sys::Point right = sys::ScreenToClient(window, {bar.right, bar.top});
+    EXPECT_TRUE(GetPrintStatusBars().pictureDrawn);
+    EXPECT_EQ(GetPrintStatusBars().pictureFill, right.x - 1);
+    UpdatePrintStatus(box, 1);
     PrintSettings()->jobFlags = 0;
     DisposeItem(box, false);
 }

@@ -1,0 +1,371 @@
+// Pictures printed from their files in Normal output: an EPS picture sends
+// its own PostScript, a TIFF its file's pixels at full resolution; a file
+// that is missing or no longer of its type prints the picture kept in the
+// document. Ghostscript renders each job.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "model/item_operations.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/default_colours.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/eps_header.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
+#include "pictures/picture_file.h"
+#include "print/picture_output.h"
+#include "print/postscript_job_header.h"
+#include "print/postscript_stream.h"
+#include "tests/geometry/items/item_document_test.h"
+#include "tests/pictures/tiff_builder.h"
+#include "tests/print/ps_job_fixture.h"
+
+namespace {
+
+// A packed 24-bit DIB of black pixels: the preview kept in the document,
+// which must not print when the file can.
+std::vector<std::uint8_t> BlackDib(int width, int height) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + static_cast<std::size_t>(rowBytes * height), 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    return dib;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// An EPS of 100 x 100 points that fills its right half in black, and
+// leaves junk on the stack and calls showpage, as placed files may.
+const char* kRightHalfEps =
+    "%!PS-Adobe-3.0 EPSF-3.0\n"
+    "%%BoundingBox: 0 0 100 100\n"
+    "%%Creator: a test\n"
+    "%%EndComments\n"
+    "1 2 3 50 0 50 100 rectfill showpage\n"
+    "%%EOF\n";
+
+// A 200 x 200 pixel TIFF whose right half is black: grey (min-is-black),
+// bilevel (min-is-white) or RGB samples, uncompressed in one strip.
+std::vector<std::uint8_t> RightHalfTiff(int samples, int bits) {
+    const int w = 200, h = 200;
+    const int rowBytes = bits == 1 ? (w + 7) / 8 : w * samples;
+    std::vector<std::uint8_t> pixels(std::size_t(rowBytes) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool black = x >= w / 2;
+            if (bits == 1) {
+                if (black) pixels[std::size_t(y * rowBytes + x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+            } else {
+                for (int k = 0; k < samples; ++k) pixels[std::size_t(y * rowBytes + x * samples + k)] = black ? 0 : 255;
+            }
+        }
+    TiffBuilder b;
+    b.Long(256, w).Long(257, h).Short(259, 1).Short(262, bits == 1 ? 0 : samples == 3 ? 2 : 1);
+    if (samples == 3) b.Add(258, 3, {8, 8, 8});
+    else b.Short(258, std::uint32_t(bits));
+    b.Short(277, std::uint32_t(samples)).Long(278, h).Long(273, 4096).Long(279, std::uint32_t(pixels.size()));
+    b.Add(282, 5, {144, 1}).Add(283, 5, {144, 1}).Short(296, 2);
+    b.Data(4096, pixels);
+    return b.Build();
+}
+
+class PsPictureFiles : public psjob::PsJobOn<ItemDocumentTest> {
+protected:
+    void SetUp() override {
+        psjob::PsJobOn<ItemDocumentTest>::SetUp();
+        InstallPictureDisplay();
+        folder_ = std::string(VENNAR_TEST_OUTPUT_DIR) + "/picture_files_" + std::to_string(getpid());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        psjob::PsJobOn<ItemDocumentTest>::TearDown();
+    }
+    // A 100 x 100 pt box at (10, 10) whose picture, linked to `path` of the
+    // file type, has a black preview of 100 x 100 pixels at its inside's
+    // top left; its colour class as the file's.
+    PictureBoxRecord* LinkedBox(const std::string& path, std::uint32_t type, std::uint8_t colourClass) {
+        auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
+        const std::vector<std::uint8_t> dib = BlackDib(100, 100);
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        PictureFileRecordHead head{};
+        head.fileType = type;
+        head.boundsBottom = IntToFixed(100);
+        head.boundsRight = IntToFixed(100);
+        box->pictureRecord = NewPictureFileRecord(head, path.c_str());
+        ResetPictureFieldsForImport(box);
+        LoadPictureData(box, 0);
+        box->pictureContentType = colourClass;
+        box->flags |= 0x0001;  // no background
+        return box;
+    }
+    psjob::Rendered Print(PictureBoxRecord* box, const char* keepAs) {
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        return psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, keepAs);
+    }
+    // Inked pixels in the box's left and right halves (the middle, where
+    // the edge may fall either way, left out): at most 42 x 92 each.
+    static void Halves(const psjob::Rendered& r, int* left, int* right) {
+        *left = *right = 0;
+        for (int y = 14; y < 106; ++y)
+            for (int x = 14; x < 106; ++x) {
+                if (r.At(x, y) >= 128) continue;
+                if (x < 56) ++*left;
+                else if (x >= 64) ++*right;
+            }
+    }
+    std::string folder_;
+    std::string job;
+};
+
+// The EPS's own PostScript prints where its preview shows, inside a save
+// that keeps the stacks and silences its showpage; a missing file, or one
+// whose comments end before any PostScript, prints the preview instead.
+TEST_F(PsPictureFiles, AnEpsPicturePrintsItsOwnPostScript) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const std::string eps = folder_ + "/half.eps";
+    WriteBytes(eps, kRightHalfEps);
+    // The same program after a DOS binary header and before a preview that
+    // is not PostScript.
+    const std::string dos = folder_ + "/dos.eps";
+    {
+        const std::string ps = kRightHalfEps, preview(64, '\xFF');
+        std::vector<std::uint8_t> h(30, 0);
+        const std::uint32_t words[] = {0xC6D3D0C5u, 30, std::uint32_t(ps.size()), 0, 0, std::uint32_t(30 + ps.size()), 64};
+        std::memcpy(h.data(), words, sizeof words);
+        h[28] = h[29] = 0xFF;
+        WriteBytes(dos, std::string(h.begin(), h.end()) + ps + preview);
+    }
+    // A name with a line break in it must not break the comment that names it.
+    const std::string broken = folder_ + "/two\nlines.eps";
+    WriteBytes(broken, kRightHalfEps);
+    const std::string bodiless = folder_ + "/bodiless.eps";
+    WriteBytes(bodiless, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n");
+    const struct Case {
+        const char* name;
+        std::string path;
+        bool embedded;
+    } cases[] = {{"plain", eps, true},
+                 {"after a binary header", dos, true},
+                 {"a line break in its name", broken, true},
+                 {"missing", folder_ + "/gone.eps", false},
+                 {"comments only", bodiless, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = LinkedBox(c.path, kPictureTypeEpsf, 0);
+        const psjob::Rendered r = Print(box, "eps_picture");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "") << "the stacks are as before the picture";
+        int left = 0, right = 0;
+        Halves(r, &left, &right);
+        EXPECT_GT(right, 3000) << "the right half prints";
+        EXPECT_EQ(left > 3000, !c.embedded) << "only the preview inks the left half";
+        std::string named = c.path;
+        named.erase(std::remove(named.begin(), named.end(), '\n'), named.end());
+        EXPECT_EQ(job.find("%%BeginDocument: " + named + "\r\n") != std::string::npos, c.embedded);
+        if (c.embedded) {
+            const std::size_t begin = job.find("epS\r\n"), end = job.find("%%EndDocument\r\nend\r\nepR\r\n");
+            ASSERT_NE(begin, std::string::npos);
+            ASSERT_NE(end, std::string::npos);
+            EXPECT_NE(job.find("70 dict begin /showpage{}def /copypage{}def np\r\nF stovp 0 H\r\n", begin), std::string::npos);
+            EXPECT_NE(job.find("epnul\r\n", begin), std::string::npos) << "a file of another program";
+            EXPECT_EQ(job.find('\xFF'), std::string::npos) << "the binary header and the preview stay out";
+        }
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+}
+
+// On plates an EPS is separated by the set-up of its colours: a cyan fill
+// prints on the cyan plate only; on a spot plate it has no ink for, with
+// nothing of its box to knock out, nothing of it is written.
+TEST_F(PsPictureFiles, AnEpsPictureIsSeparatedOntoThePlates) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const std::string eps = folder_ + "/cyan.eps";
+    WriteBytes(eps, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%DocumentProcessColors: Cyan\n"
+                    "%%EndComments\n1 0 0 0 setcmykcolor 50 0 50 100 rectfill\n%%EOF\n");
+    PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+    Store<std::uint32_t>(444, 1u << 7);  // the job separates EPS pictures: it has the set-up
+    const struct {
+        std::int16_t plate;
+        bool written, inked;
+    } plates[] = {{kColorCyan, true, true}, {kColorBlack, true, false}, {kColorRed, false, false}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.plate);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = p.plate;
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        EXPECT_EQ(job.find("%%BeginDocument:") != std::string::npos, p.written);
+        if (p.written) {
+            EXPECT_NE(job.find("null\r\n[]" + std::to_string(p.plate) + " epsdict begin epsetup\r\n"), std::string::npos);
+        }
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "eps_plate");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        int left = 0, right = 0;
+        Halves(r, &left, &right);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(right > 3000, p.inked);
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+    }
+}
+
+// An EPS page of this program carries the procedure sets the job has sent:
+// its copy of the main set becomes an empty dictionary of that name, and
+// the smooth-font set is dropped, even when a line is cut by a chunk.
+TEST_F(PsPictureFiles, AnEpsPageOfOurOwnLeavesOutItsCopyOfTheProcedureSets) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const std::string name = BuildProcSetName(true, false);
+    const std::string smooth = GetIndexedString(998, 1);
+    std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%Creator: ZovakVennar\n"
+                       "%%DocumentProcSets: " + BuildProcSetName(true, true) + " " + smooth + "\n%%EndComments\n"
+                       "%%BeginProcSet: " + BuildProcSetName(true, true) + "\nnotdefinedanywhere\n%%EndProcSet\n"
+                       "%%BeginProcSet: " + smooth + "\nnotdefinedeither\n%%EndProcSet\n" +
+                       name + " begin 50 0 50 100 rectfill end\n";
+    // Long enough that the copy takes more than one chunk.
+    text += std::string(70000, ' ') + "\n%%EOF\n";
+    const std::string eps = folder_ + "/own.eps";
+    WriteBytes(eps, text);
+    PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+    const psjob::Rendered r = Print(box, "eps_own_page");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    int left = 0, right = 0;
+    Halves(r, &left, &right);
+    EXPECT_GT(right, 3000);
+    EXPECT_LT(left, 100);
+    EXPECT_EQ(job.find("notdefined"), std::string::npos);
+    EXPECT_NE(job.find("/" + name + " userdict exch 400 dict dup begin put"), std::string::npos);
+    EXPECT_EQ(job.find("epnul", job.find("epS\r\n")), std::string::npos) << "no stand-in for the sets";
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// A TIFF prints its file's pixels at full resolution, laid over the box as
+// its preview is; a missing file or one that is no longer a TIFF prints the
+// preview kept in the document. Every data form reads back the same.
+TEST_F(PsPictureFiles, ATiffPrintsItsFilesPixels) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const std::string grey = folder_ + "/grey.tif", bilevel = folder_ + "/bilevel.tif", rgb = folder_ + "/rgb.tif";
+    WriteBytes(grey, RightHalfTiff(1, 8));
+    WriteBytes(bilevel, RightHalfTiff(1, 1));
+    WriteBytes(rgb, RightHalfTiff(3, 8));
+    const std::string changed = folder_ + "/changed.tif";
+    WriteBytes(changed, kRightHalfEps);
+    const struct Case {
+        const char* name;
+        std::string path;
+        std::uint8_t colourClass;
+        std::uint32_t data;  // 0 ASCII, 1 Binary, 2 Clean 8-bit
+        bool fromFile;
+    } cases[] = {{"grey", grey, 2, 0, true},
+                 {"grey, binary", grey, 2, 1, true},
+                 {"grey, clean 8-bit", grey, 2, 2, true},
+                 {"bilevel", bilevel, 1, 0, true},
+                 {"rgb", rgb, 5, 0, true},
+                 {"missing", folder_ + "/gone.tif", 2, 0, false},
+                 {"no longer a TIFF", changed, 2, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetOutputFlags(kPortrait | (c.data << kPsDataFormatShift));
+        PictureBoxRecord* box = LinkedBox(c.path, kPictureTypeTiff, c.colourClass);
+        const psjob::Rendered r = Print(box, "tiff_picture");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        int left = 0, right = 0;
+        Halves(r, &left, &right);
+        EXPECT_GT(right, 3000);
+        EXPECT_EQ(left > 3000, !c.fromFile);
+        // The box's inside (98 pt) takes 196 of the file's 200 pixels
+        // across and down, and one of margin; the preview has 100.
+        EXPECT_EQ(job.find("[197 0 0 197 0 0]") != std::string::npos, c.fromFile) << "the file's pixels";
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+    SetOutputFlags(kPortrait);
+}
+
+// Rough and Low Resolution output keep to the document: no file is read.
+TEST_F(PsPictureFiles, OnlyNormalOutputReadsTheFiles) {
+    const std::string eps = folder_ + "/half.eps";
+    WriteBytes(eps, kRightHalfEps);
+    PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+    OutputSetting() = 2u << 22;  // Low Resolution
+    SetOutputFlags(kPortrait);
+    Take();
+    PrintOnPage(std::vector<ItemRecord*>{box});
+    job = Take();
+    OutputSetting() = kNormalOutput;
+    SetOutputFlags(kPortrait);
+    EXPECT_EQ(job.find("%%BeginDocument"), std::string::npos);
+    EXPECT_NE(job.find("image"), std::string::npos) << "the preview prints";
+}
+
+// The comments printing reads: where the PostScript lies, the bounding box
+// (also from the trailer), the procedure sets and custom colours named, a
+// DCS file, and the errors.
+TEST(EpsHeader, ReadsWhatPrintingNeeds) {
+    const auto parse = [](const std::string& text, EpsInfo* info) {
+        MemoryPictureStream s(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        return ParseEpsHeader(s, "Own_EPS_1", "Smooth 2.0 0", info);
+    };
+    EpsInfo info;
+    ASSERT_EQ(parse("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 1 2 30.5 40\n%%DocumentProcSets: Own_EPS_1 3.0 0\n"
+                    "%%+ Smooth 2.0 0\n%%DocumentCustomColors: (Pantone 185) (A\\)B)\n%%MarksAllSeparations: true\n"
+                    "%%EndComments\nnewpath\n",
+                    &info),
+              0);
+    EXPECT_TRUE(info.hasBoundingBox);
+    EXPECT_EQ(info.llx, 1);
+    EXPECT_EQ(info.lly, 2);
+    EXPECT_EQ(info.urx, 30.5);
+    EXPECT_EQ(info.ury, 40);
+    EXPECT_EQ(info.flags & (kEpsOwnProcSet | kEpsSmoothProcSet | kEpsMarksAllPlates),
+              kEpsOwnProcSet | kEpsSmoothProcSet | kEpsMarksAllPlates);
+    ASSERT_EQ(info.customColors.size(), 2u);
+    EXPECT_EQ(info.customColors[0], "Pantone 185");
+    EXPECT_EQ(info.customColors[1], "A)B");
+    EXPECT_EQ(info.flags & kEpsBlack, 0u) << "it names its colours";
+
+    ASSERT_EQ(parse("%!PS\n%%BoundingBox: (atend)\n%%EndComments\nshow\n%%Trailer\n%%BoundingBox: 0 0 9 8\n%%EOF\n", &info), 0);
+    EXPECT_EQ(info.urx, 9);
+    EXPECT_EQ(info.ury, 8);
+    EXPECT_NE(info.flags & kEpsBlack, 0u) << "no colours named: black only";
+
+    ASSERT_EQ(parse("%!PS\n%%BoundingBox: 0 0 9 8\n%%DocumentProcessColors: Cyan Orange\n%%CyanPlate: c.eps\n"
+                    "%%EndComments\n",
+                    &info),
+              0);
+    EXPECT_EQ(info.flags & (kEpsDcs1 | kEpsCyan | kEpsBlack | kEpsEndsInComments),
+              kEpsDcs1 | kEpsCyan | kEpsBlack | kEpsEndsInComments);
+
+    EXPECT_EQ(parse("%!PS\n%%BoundingBox: 0 zero 9 8\n%%EndComments\nx\n", &info), kEpsMalformed);
+    EXPECT_FALSE(info.hasBoundingBox) << "a failed parse leaves nothing";
+    EXPECT_EQ(parse("%!PS\n%%BoundingBox: 0 0 inf 8\n%%EndComments\nx\n", &info), kEpsMalformed) << "not a size";
+    EXPECT_EQ(parse("%!PS\n%%BoundingBox: 0 0 9 8\n", &info), -39) << "the file ends inside its comments";
+    EXPECT_EQ(parse("%!PS\n%%BoundingBox: (atend)\n%%EndComments\nx\n", &info), -39) << "no trailer";
+}
+
+}  // namespace
