@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editing/item_redraw.h"
+#include "editing/selection_marks.h"
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_bounds.h"
@@ -22,6 +23,8 @@
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
+#include "shell/view_zoom.h"
+#include "platform/graphics_port.h"
 #include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
@@ -435,8 +438,28 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
         DissolveGroup(group);
     }
     MarkDocumentModified();
-    // Drawn at once, with the selection marks of what is now selected on top.
-    if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
+    // Drawn at once without the marks: the paint clips them to what the copy
+    // made invalid, and the handles stand out beyond the box. They are drawn
+    // whole on top of it afterwards.
+    if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) {
+        const bool marks = SelectionMarksOnPaint;
+        SelectionMarksOnPaint = false;
+        sys::UpdateWindow(window);
+        SelectionMarksOnPaint = marks;
+    }
+    if (ItemRecord* selected = CurrentItem) {
+        // An item that went into the active box is brought into view first.
+        if (box) ScrollItemIntoView(selected);
+        GraphicsPort* kept = CurrentPort();
+        ViewStateRecord view;
+        SaveViewState(&view);
+        if (UseCurrentDocumentPort()) {
+            SetSpreadOrigin(GetItemSpreadIndex(selected));
+            DrawSelectionMarks(nullptr, 1);
+        }
+        RestoreViewState(view);
+        SetCurrentPort(kept);
+    }
 }
 
 void ClearParagraphScratchBox() {
