@@ -19,6 +19,8 @@
 #include "text/story_copy.h"
 #include "text/text_formats.h"
 #include "text/text_selection.h"
+#include "shell/document_menus.h"
+#include "ui/palette.h"
 
 namespace {
 
@@ -246,6 +248,12 @@ void RestoreStyleTables() {
         document->colorList = UndoState.colourListCopy;
         UndoState.colourListCopy = kNoHandle;
     }
+    // The menus and palettes list the tables as they are again: an entry for
+    // a style sheet or colour that went would name a record no longer there.
+    ForgetDocumentMenus(CurrentDocumentSlot);
+    RebuildStyleSheetMenus(CurrentDocumentSlot);
+    RebuildColorMenu(CurrentDocumentSlot);
+    QueueUpdateBroadcast(kUpdateStyleSheets);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "colour/colour_list.h"
+#include "shell/document_menus.h"
+#include "shell/menu_handle_table.h"
+#include "system/menu/menu.h"
+#include "ui/palette.h"
 #include "platform/record_pool.h"
 #include "model/document.h"
 #include <algorithm>
@@ -458,11 +462,24 @@ TEST_F(TextUndoTest, UndoOfAPasteTakesAwayTheStyleSheetsAndColoursItBrought) {
     grow(&document->characterStyles, kCharStyleRecordSize);
     std::int32_t offset = 0;
     ASSERT_NE(PoolAddRecord(document->colorList, 64, &offset), 0);
+    // The Paragraph Style Sheets menu as the paste left it: No Style and both style sheets.
+    const sys::MenuHandle menu = sys::NewPopupMenu();
+    sys::AppendMenuItem(menu, 0, kCommandFirstParagraphStyleSheet, "No Style");
+    SetMenuSlot(menu, -1, kMenuSlotParagraphStyleSheet);
+    ForgetDocumentMenus(CurrentDocumentSlot);
+    RebuildStyleSheetMenus(CurrentDocumentSlot);
+    EXPECT_EQ(sys::GetMenuItemCount(menu), 3);
+    while (GetPendingUpdates() != 0) BroadcastPendingUpdates();
     UndoLastOperation();
     EXPECT_EQ(Text(Story()), "one");
     EXPECT_EQ(GetHandleSize(document->paragraphStyles), paragraphs);
     EXPECT_EQ(std::max(0, GetHandleSize(document->characterStyles)), characters);
     EXPECT_EQ(GetHandleSize(document->colorList), colours);
+    EXPECT_EQ(sys::GetMenuItemCount(menu), 2) << "the menu lists no style sheet that went";
+    EXPECT_NE(GetPendingUpdates() & kUpdateStyleSheets, 0) << "the palettes are told";
+    SetMenuSlot(0, -1, kMenuSlotParagraphStyleSheet);
+    sys::DestroyMenu(menu);
+    ResetDocumentMenus();
 }
 
 }  // namespace
