@@ -10,6 +10,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
+#include "plugins/callback_registry.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -149,7 +150,11 @@ void WalkForCopy(ItemRecord* item, std::int16_t source, std::int16_t target, std
 // The copy's colours and dash styles named in the target's tables.
 void MergeCopyIntoTarget(ItemRecord* copy, std::int16_t source, std::int16_t target, const StyleCopyMaps& maps) {
     const std::int16_t saved = CurrentDocumentSlot;
-    WalkForCopy(copy, source, target, -1, maps);
+    // The first pass maps every colour before any item changes, so that the
+    // modules find the colours their data uses mapped. Without a module to
+    // ask, the second pass maps each colour just before it changes it, in
+    // the same order, and the first would add nothing.
+    if (IsCallbackSubscribed(kCallbackItemColors) != 0) WalkForCopy(copy, source, target, -1, maps);
     WalkForCopy(copy, source, target, target, maps);
     if (CurrentDocumentSlot != saved) UseDocument(saved);
 }
@@ -351,7 +356,7 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     UseDocument(targetSlot);
     copy->group = kNoItem;
     copy->anchorId = 0;
-    BoundsOf(copy, &bounds);
+    // The copy has its source's geometry, so its bounds are those found above.
 
     Fixed left = centreLeft, top = centreTop;
     if (atDrop) {
