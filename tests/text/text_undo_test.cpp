@@ -438,6 +438,34 @@ TEST_F(TextUndoTest, UndoAndRedoOfAFormatChangeSwapTheOldAndNewFormats) {
     ExpectSound(Story());
 }
 
+// A style change that also sets paragraph styles keeps whole paragraphs:
+// the characters of the selection's paragraphs beyond it come back too.
+TEST_F(TextUndoTest, FormatsOfAStyleChangeWithParagraphStylesCoverWholeParagraphs) {
+    const std::string text = "aaaaa\rbbbbb\rccccc";
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    const auto sizeAt = [this](std::int32_t at) {
+        SetStorySelection(Story(), at, at + 1);
+        return GetCharAttribute(Story(), 3, nullptr, false);
+    };
+    const Fixed before = sizeAt(0);
+    ASSERT_NE(before, Pt(20));
+    for (const std::int32_t end : {8, 12}) {  // inside the second paragraph, and just after its break
+        SCOPED_TRACE(end);
+        SetStorySelection(Story(), 2, end);
+        SaveTextFormatsForUndo(3);
+        SetStorySelection(Story(), 0, static_cast<std::int32_t>(text.size()));
+        SetCharAttribute(Story(), 3, Pt(20), nullptr, false);
+        SetStorySelection(Story(), 2, end);
+        RestoreTextFormatsForUndo(3);
+        EXPECT_EQ(sizeAt(0), before) << "the first paragraph from its start";
+        EXPECT_EQ(sizeAt(10), before) << "the second paragraph to its end";
+        EXPECT_EQ(sizeAt(14), Pt(20)) << "the third paragraph is not the selection's";
+        SetStorySelection(Story(), 0, static_cast<std::int32_t>(text.size()));
+        SetCharAttribute(Story(), 3, before, nullptr, false);
+    }
+    ExpectSound(Story());
+}
+
 TEST_F(TextUndoTest, UndoOfAPasteTakesAwayTheStyleSheetsAndColoursItBrought) {
     ASSERT_EQ(InsertStoryBytes(Story(), 0, "one", 3), 0);
     SetStorySelection(Story(), 0, 3);
