@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "editing/item_redraw.h"
+#include "editing/selection_marks.h"
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
+#include "plugins/callback_registry.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -22,6 +24,8 @@
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
+#include "shell/view_zoom.h"
+#include "platform/graphics_port.h"
 #include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
@@ -146,7 +150,11 @@ void WalkForCopy(ItemRecord* item, std::int16_t source, std::int16_t target, std
 // The copy's colours and dash styles named in the target's tables.
 void MergeCopyIntoTarget(ItemRecord* copy, std::int16_t source, std::int16_t target, const StyleCopyMaps& maps) {
     const std::int16_t saved = CurrentDocumentSlot;
-    WalkForCopy(copy, source, target, -1, maps);
+    // The first pass maps every colour before any item changes, so that the
+    // modules find the colours their data uses mapped. Without a module to
+    // ask, the second pass maps each colour just before it changes it, in
+    // the same order, and the first would add nothing.
+    if (IsCallbackSubscribed(kCallbackItemColors) != 0) WalkForCopy(copy, source, target, -1, maps);
     WalkForCopy(copy, source, target, target, maps);
     if (CurrentDocumentSlot != saved) UseDocument(saved);
 }
@@ -348,7 +356,7 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     UseDocument(targetSlot);
     copy->group = kNoItem;
     copy->anchorId = 0;
-    BoundsOf(copy, &bounds);
+    // The copy has its source's geometry, so its bounds are those found above.
 
     Fixed left = centreLeft, top = centreTop;
     if (atDrop) {
@@ -435,8 +443,28 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
         DissolveGroup(group);
     }
     MarkDocumentModified();
-    // Drawn at once, with the selection marks of what is now selected on top.
-    if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
+    // Drawn at once without the marks: the paint clips them to what the copy
+    // made invalid, and the handles stand out beyond the box. They are drawn
+    // whole on top of it afterwards.
+    if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) {
+        const bool marks = SelectionMarksOnPaint;
+        SelectionMarksOnPaint = false;
+        sys::UpdateWindow(window);
+        SelectionMarksOnPaint = marks;
+    }
+    if (ItemRecord* selected = CurrentItem) {
+        // An item that went into the active box is brought into view first.
+        if (box) ScrollItemIntoView(selected);
+        GraphicsPort* kept = CurrentPort();
+        ViewStateRecord view;
+        SaveViewState(&view);
+        if (UseCurrentDocumentPort()) {
+            SetSpreadOrigin(GetItemSpreadIndex(selected));
+            DrawSelectionMarks(nullptr, 1);
+        }
+        RestoreViewState(view);
+        SetCurrentPort(kept);
+    }
 }
 
 void ClearParagraphScratchBox() {

@@ -9,6 +9,7 @@
 #include "editing/item_undo.h"
 #include "editing/seam_edit_clip.h"
 #include "editing/seam_edit_undo.h"
+#include "editing/selection_marks.h"
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
 #include "editing/undo_state.h"
@@ -22,6 +23,8 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/selection.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
 #include "pictures/picture_box.h"
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
@@ -216,6 +219,36 @@ bool IsContentAddressed(const ItemRecord* item) {
     return item->kind == kItemTextBox || !ShapeInMask(item->shape, kLineShapeMask);
 }
 
+namespace {
+
+// Draws (1) or removes (0) the current item's marks in its document's window.
+void ShowSelectionMarks(std::int16_t show) {
+    if (!CurrentItem) return;
+    GraphicsPort* kept = CurrentPort();
+    ViewStateRecord view;
+    SaveViewState(&view);
+    if (UseCurrentDocumentPort()) {
+        SetSpreadOrigin(GetItemSpreadIndex(CurrentItem));
+        DrawSelectionMarks(nullptr, show);
+    }
+    RestoreViewState(view);
+    SetCurrentPort(kept);
+}
+
+// The handles stand out beyond the item, past what its deletion repaints:
+// they go first, and come back when the deletion is refused.
+void DeleteSelectedItems(ItemRecord* item) {
+    // A path being edited loses its selected points instead, with marks of its own.
+    if (ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemBusy)) {
+        DeleteItemWithUndoRecord(item);
+        return;
+    }
+    ShowSelectionMarks(0);
+    if (!DeleteItemWithUndoRecord(item) && CurrentItem == item && IsItemRecordInUse(item)) ShowSelectionMarks(1);
+}
+
+}  // namespace
+
 void CutCommand() {
     if (TextBoxRecord* box = ContentTextBox()) {
         (void)box;
@@ -243,7 +276,7 @@ void CutCommand() {
     }
     ItemRecord* item = CurrentItem;
     if (!item) return;
-    if (StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread)) DeleteItemWithUndoRecord(item);
+    if (StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread)) DeleteSelectedItems(item);
 }
 
 std::int32_t CopyContentToClipboard() {
@@ -321,7 +354,7 @@ std::int16_t DeleteCommand() {
         KeepModuleContentForUndo(item);
         return 0;
     }
-    if (ItemRecord* item = CurrentItem) DeleteItemWithUndoRecord(item);
+    if (ItemRecord* item = CurrentItem) DeleteSelectedItems(item);
     return 0;
 }
 

@@ -19,6 +19,8 @@
 #include "text/story_copy.h"
 #include "text/text_formats.h"
 #include "text/text_selection.h"
+#include "shell/document_menus.h"
+#include "ui/palette.h"
 
 namespace {
 
@@ -116,9 +118,15 @@ void FormatRange(Handle story, std::int16_t mode, std::int32_t* start, std::int3
     *start = s->selectionStart;
     *end = s->selectionEnd;
     if (mode == 3) {
-        std::int32_t paraStart = 0;
+        // Whole paragraphs: a selection that ends on a paragraph's break
+        // ends with that paragraph, not with the next one.
+        std::int32_t paraStart = 0, run = 0, lastStart = 0;
         FindParaRunAt(story, *start, nullptr, &paraStart);
+        const std::int32_t last = *end > *start && *end < s->length ? *end - 1 : *end;
+        FindParaRunAt(story, last, &run, &lastStart);
         *start = paraStart;
+        if (const TextRunEntry* runs = GetParaRuns(story); runs && run >= 0 && run < DerefStory(story)->paraRunCount)
+            *end = std::min(DerefStory(story)->length, lastStart + runs[run].length);
     }
 }
 
@@ -246,6 +254,12 @@ void RestoreStyleTables() {
         document->colorList = UndoState.colourListCopy;
         UndoState.colourListCopy = kNoHandle;
     }
+    // The menus and palettes list the tables as they are again: an entry for
+    // a style sheet or colour that went would name a record no longer there.
+    ForgetDocumentMenus(CurrentDocumentSlot);
+    RebuildStyleSheetMenus(CurrentDocumentSlot);
+    RebuildColorMenu(CurrentDocumentSlot);
+    QueueUpdateBroadcast(kUpdateStyleSheets);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "plugins/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/application.h"
+#include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/menu_handle_table.h"
 #include "shell/message_loop.h"
@@ -726,6 +727,18 @@ std::int32_t CopyToParent(Handle layout, std::int32_t index, std::int32_t toolTo
     return tool;
 }
 
+// The palette only chooses tools: once a press is over the document window
+// gets the keyboard back, so that the menus and the shortcuts go on working
+// on the document as they did before the click.
+void ReturnFocusToDocument() {
+    const sys::WindowHandle focus = sys::GetFocusWindow();
+    if (focus != 0 && !IsFloatingPalette(sys::GetTopLevelWindow(focus))) return;
+    const sys::WindowHandle client = GetMdiClientWindow();
+    const sys::WindowHandle top =
+        client ? static_cast<sys::WindowHandle>(sys::SendWindowMessage(client, sys::kMessageMdiGetActive)) : 0;
+    if (top != 0 && sys::IsWindowVisible(top)) sys::SetFocusWindow(top);
+}
+
 void TrackingEnded(DialogEventRecord* e, Handle layout) {
     const sys::Point p = ClientPoint(e->data1);
     if (LayoutHeader(layout)->popOutWindow) {
@@ -759,6 +772,7 @@ void TrackingEnded(DialogEventRecord* e, Handle layout) {
     h->pressedIndex = -1;
     ChooseTool(tool);
     if ((layout = GetPaletteLayout()) != kNoHandle) LayoutHeader(layout)->pendingIndex = -1;
+    ReturnFocusToDocument();
     e->result = kEventHandled;
 }
 

@@ -281,7 +281,8 @@ struct Walk {
             if (*field == static_cast<std::uint16_t>(mode)) found = true;
             return;
         }
-        if (itemMode == kWalkCollect) CollectColor(source, destination, maps.color, *field);
+        // Applying maps the colour itself, as collecting would.
+        if (itemMode == kWalkCollect && !apply()) CollectColor(source, destination, maps.color, *field);
         if (apply() || (mode == kWalkReplace && *field < Entries(maps.color) &&
                         Entry(maps.color, *field) != kColorLeaveUnchanged))
             *field = ColorAfter(source, destination, maps.color, *field);
@@ -470,22 +471,11 @@ void ForEachItemColor(ItemRecord* item, Visit visit) {
     ForEachGridLineColor(item, visit);
 }
 
-void WalkOne(Walk& walk, ItemRecord* item) {
-    const bool query = walk.mode >= 0;
-    if (item->kind == kItemTextBox) WalkText(walk, static_cast<TextBoxRecord*>(item));
-    if (walk.found) return;
-    if ((walk.apply() && walk.mapFlag) || query || walk.mode == kWalkReplace) {
-        ForEachItemColor(item, [&walk](std::uint16_t* field) {
-            if (!walk.found) walk.Color(field);
-        });
-    } else if (walk.itemMode == kWalkCollect) {
-        ForEachItemColor(item, [&walk](std::uint16_t* field) {
-            CollectColor(walk.source, walk.destination, walk.maps.color, *field);
-        });
-    }
-    if (walk.found) return;
+// The colours a module's data of the item uses: asked (query), listed and
+// mapped (collect), then translated through the map.
+void AskModulesForColors(Walk& walk, ItemRecord* item) {
     ItemColorsCallback record{{0, 0}, kNoHandle, item, 0, 0};
-    if (query) {
+    if (walk.mode >= 0) {
         record.kind = 0;
         DispatchModuleCallback(kTargetEveryone, kCallbackItemColors, &record);
         if (record.answer) walk.found = true;
@@ -504,6 +494,24 @@ void WalkOne(Walk& walk, ItemRecord* item) {
         record.data = walk.maps.color;
         DispatchModuleCallback(kTargetEveryone, kCallbackItemColors, &record);
     }
+}
+
+void WalkOne(Walk& walk, ItemRecord* item) {
+    const bool query = walk.mode >= 0;
+    if (item->kind == kItemTextBox) WalkText(walk, static_cast<TextBoxRecord*>(item));
+    if (walk.found) return;
+    if ((walk.apply() && walk.mapFlag) || query || walk.mode == kWalkReplace) {
+        ForEachItemColor(item, [&walk](std::uint16_t* field) {
+            if (!walk.found) walk.Color(field);
+        });
+    } else if (walk.itemMode == kWalkCollect) {
+        ForEachItemColor(item, [&walk](std::uint16_t* field) {
+            CollectColor(walk.source, walk.destination, walk.maps.color, *field);
+        });
+    }
+    if (walk.found) return;
+    // Nothing to ask when no module listens (the walk runs for every item copied).
+    if (IsCallbackSubscribed(kCallbackItemColors) != 0) AskModulesForColors(walk, item);
     if (walk.mapFlag && walk.apply() && item->frameStyle != 0 && item->frameKind == 0)
         item->frameStyle = MapDash(walk.source, walk.destination, walk.maps.dash, item->frameStyle);
 }

@@ -27,6 +27,7 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
+#include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
@@ -83,6 +84,7 @@ protected:
         SetCurrentItem(item);
         return item;
     }
+    void RemoveASelectedBox(std::uint16_t command);
 };
 
 TEST_F(EditMenuProgramTest, CutThenPasteCentresTheBoxAndUndoIsGreyed) {
@@ -124,12 +126,13 @@ TEST_F(EditMenuProgramTest, CutThenPasteCentresTheBoxAndUndoIsGreyed) {
     RunScript(std::move(steps));
 }
 
-// The screen pixel at a point of the first spread.
-std::uint32_t SpreadPixel(Fixed v, Fixed h) {
+// The screen pixel at a point of the first spread, or that many pixels
+// right (dx) and down (dy) of it.
+std::uint32_t SpreadPixel(Fixed v, Fixed h, int dx = 0, int dy = 0) {
     EXPECT_TRUE(UseCurrentDocumentPort());
     SetSpreadOrigin(1);
     const FixedPoint p = ScalePointToView(v, h);
-    ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+    ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h) + dx), static_cast<std::int16_t>(FixedRoundToInt(p.v) + dy)};
     PortPointToScreen(&q);
     ResetViewOrigin();
     const sys::WindowHandle frame = GetFrameWindow();
@@ -156,10 +159,43 @@ TEST_F(EditMenuProgramTest, APastedBoxIsDrawnSelectedWhereItLands) {
         const Fixed midV = (pasted.top + pasted.bottom) / 2, midH = (pasted.left + pasted.right) / 2;
         EXPECT_EQ(SpreadPixel(midV, midH), 0xFF0000u) << "the pasted box is drawn";
         EXPECT_EQ(SpreadPixel(pasted.top, pasted.left), 0x000000u) << "with its selection marks";
+        // The handles stand half outside the box, beyond what the paste repainted.
+        EXPECT_EQ(SpreadPixel(pasted.top, pasted.left, -2, -2), 0x000000u) << "the top-left handle's outer half";
+        EXPECT_EQ(SpreadPixel(pasted.top, pasted.right, 1, -2), 0x000000u) << "the top-right handle's outer half";
+        EXPECT_EQ(SpreadPixel(pasted.bottom, pasted.left, -2, 1), 0x000000u) << "the bottom-left handle's outer half";
+        EXPECT_EQ(SpreadPixel(pasted.top, pasted.left, -6, -6), 0xFFFFFFu) << "and nothing past them";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }
+
+// The handles go with a cut or deleted box, also where they stood outside it.
+void EditMenuProgramTest::RemoveASelectedBox(std::uint16_t command) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    FixedRect placed{};
+    steps.push_back([&] {
+        ItemRecord* box = PlaceBox();
+        placed = Bounds(box);
+        sys::InvalidateWindowRect(GetDocumentWindowHandle(CurrentDocumentSlot), nullptr, true);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(SpreadPixel(placed.top, placed.left, -2, -2), 0x000000u) << "the box is shown selected";
+        ASSERT_EQ(SpreadPixel(placed.top, placed.right, 1, -2), 0x000000u);
+        Command(command);
+        ASSERT_EQ(CurrentItem, nullptr);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(SpreadPixel(placed.top, placed.left, -2, -2), 0xFFFFFFu) << "no half handle is left";
+        EXPECT_EQ(SpreadPixel(placed.top, placed.right, 1, -2), 0xFFFFFFu);
+        EXPECT_EQ(SpreadPixel(placed.bottom, placed.left, -2, 1), 0xFFFFFFu);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(EditMenuProgramTest, ACutBoxTakesItsHandlesWithIt) { RemoveASelectedBox(kCommandCut); }
+TEST_F(EditMenuProgramTest, ADeletedBoxTakesItsHandlesWithIt) { RemoveASelectedBox(kCommandDelete); }
 
 TEST_F(EditMenuProgramTest, DuplicateAndStepAndRepeatMakeCopiesThatUndoRemoves) {
     std::vector<std::function<void()>> steps;

@@ -51,6 +51,7 @@
 #include "editing/current_tool.h"
 #include "editing/dash_stripe.h"
 #include "editing/measurements.h"
+#include "editing/system_clipboard.h"
 #include "ui/palette.h"
 #include "shell/item_merge.h"
 #include "shell/item_split.h"
@@ -1255,6 +1256,100 @@ TEST_F(XtestScreen, TheMeasurementsPalettesLineStyleListSetsTheLine) {
     steps.push_back({"the field holds the Edit commands", nullptr, [&] {
                          EXPECT_EQ(FocusedPaletteWindow(), GetMeasurementsPalette().window);
                          Keep(Look(), "measurements_line_chosen.png", sys::GetWindowRect(GetMeasurementsPalette().window));
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// A person draws a box, clicks the Item tool in the tool palette and,
+// without clicking the document, cuts the box with Ctrl+X and pastes it
+// back with Ctrl+V: the palette leaves the keys and the menus to the
+// document, the cut box takes all of its handles with it and the pasted
+// one shows them whole.
+TEST_F(XtestScreen, AfterAToolClickTheKeysCutAndPasteTheBoxWithItsHandles) {
+    constexpr std::int16_t kRectanglePictureBoxTool = 21;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    auto onPage = OnFirstPage;
+    const auto control = [this](KeySym key) {
+        const KeyCode ctrl = XKeysymToKeycode(x_, XK_Control_L), code = XKeysymToKeycode(x_, key);
+        XTestFakeKeyEvent(x_, ctrl, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, False, CurrentTime);
+        XTestFakeKeyEvent(x_, ctrl, False, CurrentTime);
+        XSync(x_, False);
+    };
+    // The screen pixel of a spread point, moved by whole pixels.
+    const auto onScreen = [](Fixed v, Fixed h, int dx, int dy) {
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        const FixedPoint p = ScalePointToView(v, h);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h) + dx),
+                     static_cast<std::int16_t>(FixedRoundToInt(p.v) + dy)};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
+    };
+    // Just outside each corner, where half of a corner handle stands.
+    const auto outerHalves = [onScreen](const FixedRect& r) {
+        return std::vector<sys::Point>{onScreen(r.top, r.left, -2, -2), onScreen(r.top, r.right, 1, -2),
+                                       onScreen(r.bottom, r.left, -2, 1)};
+    };
+    const auto itemMenuGreyed = [] {
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        const sys::MenuHandle bar = GetMainMenuBar();
+        for (int i = 0; i < sys::GetMenuItemCount(bar); ++i)
+            if (sys::GetSubMenu(bar, i) == GetMenuSlot(kMenuSlotItem))
+                return (sys::GetMenuState(bar, static_cast<std::uint32_t>(i), sys::kMenuByPosition) & sys::kMenuGrayed) != 0;
+        return true;
+    };
+    auto keepWindow = [this](const char* name) { Keep(Look(), name, sys::GetWindowRect(GetActiveDocumentWindow())); };
+    Screen before;
+    FixedRect drawn{};
+    steps.push_back({"the picture box tool's button", [this] {
+                         ScrollToPage(-1);
+                         ReturnTool = kToolItem;
+                         PickTool(kRectanglePictureBoxTool);
+                     },
+                     [] { return CurrentTool == kRectanglePictureBoxTool; }});
+    steps.push_back({"drag out a box",
+                     [&] {
+                         before = Look();
+                         Drag({onPage(80, 100), onPage(90, 110), onPage(200, 180)});
+                     },
+                     [&] {
+                         if (!CurrentItem || CurrentItem->kind != kItemPictureBox || CurrentTool != kToolItem) return false;
+                         drawn = CurrentItem->geometry.box;
+                         const Screen now = Look();
+                         for (const sys::Point p : outerHalves(drawn))
+                             if (now.At(p.x, p.y) != 0x000000) return false;
+                         return true;
+                     }});
+    steps.push_back({"the Item tool's button", [this] { PickTool(kToolItem); }, [&] {
+                         if (CurrentTool != kToolItem || sys::GetFocusWindow() == 0) return false;
+                         const sys::WindowHandle document = GetActiveDocumentWindow();
+                         const sys::WindowHandle focus = sys::GetFocusWindow();
+                         EXPECT_TRUE(focus == document || sys::IsChildWindow(document, focus))
+                             << "the document keeps the keys";
+                         EXPECT_FALSE(itemMenuGreyed()) << "the Item menu stays on offer";
+                         keepWindow("tool_click_box_selected.png");
+                         return true;
+                     }});
+    steps.push_back({"Ctrl+X", [&] { control(XK_x); }, [&] {
+                         if (CurrentItem != nullptr || GetClipboardKind() != kClipboardItems) return false;
+                         const Screen now = Look();
+                         for (const sys::Point p : outerHalves(drawn))
+                             if (now.At(p.x, p.y) != before.At(p.x, p.y)) return false;
+                         keepWindow("tool_click_box_cut.png");
+                         return true;
+                     }});
+    steps.push_back({"Ctrl+V", [&] { control(XK_v); }, [&] {
+                         if (!CurrentItem || CurrentItem->kind != kItemPictureBox) return false;
+                         const Screen now = Look();
+                         for (const sys::Point p : outerHalves(CurrentItem->geometry.box))
+                             if (now.At(p.x, p.y) != 0x000000) return false;
+                         keepWindow("tool_click_box_pasted.png");
                          CurrentDocument->changeFlags = 0;
                          return true;
                      }});

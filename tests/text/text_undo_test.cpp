@@ -12,6 +12,10 @@
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "colour/colour_list.h"
+#include "shell/document_menus.h"
+#include "shell/menu_handle_table.h"
+#include "system/menu/menu.h"
+#include "ui/palette.h"
 #include "platform/record_pool.h"
 #include "model/document.h"
 #include <algorithm>
@@ -434,6 +438,34 @@ TEST_F(TextUndoTest, UndoAndRedoOfAFormatChangeSwapTheOldAndNewFormats) {
     ExpectSound(Story());
 }
 
+// A style change that also sets paragraph styles keeps whole paragraphs:
+// the characters of the selection's paragraphs beyond it come back too.
+TEST_F(TextUndoTest, FormatsOfAStyleChangeWithParagraphStylesCoverWholeParagraphs) {
+    const std::string text = "aaaaa\rbbbbb\rccccc";
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    const auto sizeAt = [this](std::int32_t at) {
+        SetStorySelection(Story(), at, at + 1);
+        return GetCharAttribute(Story(), 3, nullptr, false);
+    };
+    const Fixed before = sizeAt(0);
+    ASSERT_NE(before, Pt(20));
+    for (const std::int32_t end : {8, 12}) {  // inside the second paragraph, and just after its break
+        SCOPED_TRACE(end);
+        SetStorySelection(Story(), 2, end);
+        SaveTextFormatsForUndo(3);
+        SetStorySelection(Story(), 0, static_cast<std::int32_t>(text.size()));
+        SetCharAttribute(Story(), 3, Pt(20), nullptr, false);
+        SetStorySelection(Story(), 2, end);
+        RestoreTextFormatsForUndo(3);
+        EXPECT_EQ(sizeAt(0), before) << "the first paragraph from its start";
+        EXPECT_EQ(sizeAt(10), before) << "the second paragraph to its end";
+        EXPECT_EQ(sizeAt(14), Pt(20)) << "the third paragraph is not the selection's";
+        SetStorySelection(Story(), 0, static_cast<std::int32_t>(text.size()));
+        SetCharAttribute(Story(), 3, before, nullptr, false);
+    }
+    ExpectSound(Story());
+}
+
 TEST_F(TextUndoTest, UndoOfAPasteTakesAwayTheStyleSheetsAndColoursItBrought) {
     ASSERT_EQ(InsertStoryBytes(Story(), 0, "one", 3), 0);
     SetStorySelection(Story(), 0, 3);
@@ -458,11 +490,24 @@ TEST_F(TextUndoTest, UndoOfAPasteTakesAwayTheStyleSheetsAndColoursItBrought) {
     grow(&document->characterStyles, kCharStyleRecordSize);
     std::int32_t offset = 0;
     ASSERT_NE(PoolAddRecord(document->colorList, 64, &offset), 0);
+    // The Paragraph Style Sheets menu as the paste left it: No Style and both style sheets.
+    const sys::MenuHandle menu = sys::NewPopupMenu();
+    sys::AppendMenuItem(menu, 0, kCommandFirstParagraphStyleSheet, "No Style");
+    SetMenuSlot(menu, -1, kMenuSlotParagraphStyleSheet);
+    ForgetDocumentMenus(CurrentDocumentSlot);
+    RebuildStyleSheetMenus(CurrentDocumentSlot);
+    EXPECT_EQ(sys::GetMenuItemCount(menu), 3);
+    while (GetPendingUpdates() != 0) BroadcastPendingUpdates();
     UndoLastOperation();
     EXPECT_EQ(Text(Story()), "one");
     EXPECT_EQ(GetHandleSize(document->paragraphStyles), paragraphs);
     EXPECT_EQ(std::max(0, GetHandleSize(document->characterStyles)), characters);
     EXPECT_EQ(GetHandleSize(document->colorList), colours);
+    EXPECT_EQ(sys::GetMenuItemCount(menu), 2) << "the menu lists no style sheet that went";
+    EXPECT_NE(GetPendingUpdates() & kUpdateStyleSheets, 0) << "the palettes are told";
+    SetMenuSlot(0, -1, kMenuSlotParagraphStyleSheet);
+    sys::DestroyMenu(menu);
+    ResetDocumentMenus();
 }
 
 }  // namespace
