@@ -102,7 +102,7 @@ bool HoldsOnlyEmptyBoxRecord(TextBoxRecord* box) {
 // boxes after it begin where unchanged text ends.
 bool LinesStandAt(TextBoxRecord* box, std::int32_t start, bool checkNesting) {
     const LineRecord* lines = (box->compositionFlags & kLinesValid) ? GetBoxLines(box) : nullptr;
-    if (!lines || HoldsOnlyEmptyBoxRecord(box)) return false;
+    if (!lines || (box->lineCount == 1 && IsEmptyBoxRecord(lines[0]))) return false;
     if (!checkNesting) return true;
     for (std::int32_t i = 0; i < box->lineCount; ++i) {
         if (IsLineSentinel(lines[i].kind)) continue;
