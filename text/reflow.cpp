@@ -18,12 +18,39 @@
 
 namespace {
 
+// The head of a story's chain in the current document. A long document is
+// searched spread by spread, and every keystroke asks for the same story
+// twice: the head found last is remembered, and stands while it is still a
+// live text box heading that story on a spread of the current document.
+TextBoxRecord* FindStoryChainHead(Handle story) {
+    static Handle rememberedStory = kNoHandle;
+    static ItemRef rememberedHead = kNoItem;
+    static const DocumentRecord* rememberedDocument = nullptr;
+    if (story == kNoHandle) return nullptr;
+    if (story == rememberedStory && CurrentDocument && CurrentDocument == rememberedDocument) {
+        TextBoxRecord* head = TextBoxAt(rememberedHead);
+        SpreadRecord* spread = head ? SpreadAt(head->spread) : nullptr;
+        if (spread && head->content == story && head->previousBox == kNoItem) {
+            const std::int32_t count = CountSpreadListEntries();
+            const ItemRef* list = count > 0 ? DerefHandleAs<ItemRef>(CurrentDocument->spreadList) : nullptr;
+            if (list && std::find(list, list + count, head->spread) != list + count)
+                for (ItemRecord* cursor = ItemAt(spread->next); cursor; cursor = ItemAt(cursor->next))
+                    if (cursor == head) return head;
+        }
+    }
+    TextBoxRecord* head = FindChainStartForStory(story);
+    rememberedStory = head ? story : kNoHandle;
+    rememberedHead = RefOf(head);
+    rememberedDocument = CurrentDocument;
+    return head;
+}
+
 // The first box of the story's chain. The box being typed into leads there
 // at once; any other story is searched for through the spreads.
 TextBoxRecord* ChainStartOfStory(Handle story) {
     if (CurrentTextBox && CurrentTextBox->content == story)
         if (TextBoxRecord* head = GetChainHead(CurrentTextBox); head && head->content == story) return head;
-    return FindChainStartForStory(story);
+    return FindStoryChainHead(story);
 }
 
 std::vector<PendingReflow>& Pending() {
@@ -197,8 +224,12 @@ void CoverChangedText(TextBoxRecord* head, const PendingReflow& entry) {
     const std::int32_t first = std::clamp(entry.start, 0, length);
     const std::int32_t last = std::clamp(std::max(entry.start, entry.end - 1), first, length);
     std::int32_t firstLine = 0, lastLine = 0;
-    TextBoxRecord* firstBox = LocateTextLine(head, first, false, &firstLine, nullptr);
-    TextBoxRecord* lastBox = LocateTextLine(head, last, false, &lastLine, nullptr);
+    // Any box of the chain finds the same lines; the search starts from the
+    // box where the composition found the change, near them, rather than
+    // walking the whole chain from its head.
+    TextBoxRecord* from = FirstChangedLine.box && FirstChangedLine.box->content == entry.story ? FirstChangedLine.box : head;
+    TextBoxRecord* firstBox = LocateTextLine(from, first, false, &firstLine, nullptr);
+    TextBoxRecord* lastBox = LocateTextLine(firstBox ? firstBox : from, last, false, &lastLine, nullptr);
     if (!firstBox || !lastBox) return;
     const bool none = LastChangedLine.offset < 0 || !FirstChangedLine.box;
     if (none || FirstChangedLine.offset > first)
@@ -224,7 +255,7 @@ void NoteStoryTextChange(Handle story, std::int32_t start, std::int32_t length, 
             return;
         }
     }
-    if (TextBoxRecord* head = FindChainStartForStory(story)) {
+    if (TextBoxRecord* head = FindStoryChainHead(story)) {
         NoteTextChange(head, start, length, 0, kind);
         return;
     }

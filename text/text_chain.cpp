@@ -101,10 +101,9 @@ bool HoldsOnlyEmptyBoxRecord(TextBoxRecord* box) {
 // level is checked for the first such box after a composed one only: the
 // boxes after it begin where unchanged text ends.
 bool LinesStandAt(TextBoxRecord* box, std::int32_t start, bool checkNesting) {
-    if (HoldsOnlyEmptyBoxRecord(box)) return false;
+    const LineRecord* lines = (box->compositionFlags & kLinesValid) ? GetBoxLines(box) : nullptr;
+    if (!lines || (box->lineCount == 1 && IsEmptyBoxRecord(lines[0]))) return false;
     if (!checkNesting) return true;
-    const LineRecord* lines = GetBoxLines(box);
-    if (!lines) return true;
     for (std::int32_t i = 0; i < box->lineCount; ++i) {
         if (IsLineSentinel(lines[i].kind)) continue;
         if (lines[i].start < 0) return false;
@@ -383,9 +382,10 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
     // The earliest box of the chain that waits for composition.
     TextBoxRecord* start = nullptr;
     for (TextBoxRecord* cursor = GetChainHead(box); cursor; cursor = TextBoxAt(cursor->nextBox)) {
-        // A box that says it is composed but holds no lines (one just read
-        // from a file) waits as well.
-        const bool linesMissing = cursor->recomposeState == kStateComposed && !(cursor->compositionFlags & kLinesValid);
+        // A box without lines waits as well, whatever its state says (a
+        // box read from a file keeps the state it was written with, but
+        // never its lines).
+        const bool linesMissing = !(cursor->compositionFlags & kLinesValid);
         if (cursor->recomposeState == kStateChainStart || cursor->recomposeState == kStateCompose ||
             cursor->recomposeState == kStatePending || linesMissing) {
             start = cursor;

@@ -47,6 +47,7 @@
 #include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
+#include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "text/text_pages.h"
 #include "typography/document_hyphenation.h"
@@ -1645,3 +1646,50 @@ TEST_F(DocumentFileTest, TheProgressBarShowsWhileItemsAreReadAndGoesAtTheEnd) {
 }
 
 }  // namespace
+
+// A document's lines are not stored: whatever recompose state a box was
+// written with (one that presumes lines, or a value no version writes), the
+// boxes read are composed when they are first shown, as they were before.
+TEST_F(DocumentFileTest, BoxesReadWithAStateThatPresumesLinesAreComposedWhenShown) {
+    const auto chainOf = [](std::int16_t slot) {
+        DocumentRecord* d = GetDocumentRecord(slot);
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+        std::vector<TextBoxRecord*> chain;
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+            if (TextBoxRecord* box = AsTextBox(item); box && box->previousBox == kNoItem && box->nextBox != kNoItem)
+                for (TextBoxRecord* b = box; b; b = TextBoxAt(b->nextBox)) chain.push_back(b);
+        return chain;
+    };
+    const auto layout = [](const std::vector<TextBoxRecord*>& chain) {
+        std::vector<std::vector<std::int32_t>> starts;
+        for (TextBoxRecord* box : chain) {
+            starts.push_back({box->firstCharOffset});
+            for (std::int32_t i = 0; i < box->lineCount; i++) starts.back().push_back(GetBoxLines(box)[i].start);
+        }
+        return starts;
+    };
+    for (const std::uint8_t planted : {kStateMayShift, std::uint8_t{0x55}}) {
+        const std::int16_t slot = RichDocument();
+        const std::vector<TextBoxRecord*> written = chainOf(slot);
+        ASSERT_EQ(written.size(), 2u);
+        const auto composed = layout(written);
+        ASSERT_GT(written[1]->firstCharOffset, 0);
+        for (TextBoxRecord* box : written) box->recomposeState = planted;
+        const std::string name = "planted" + std::to_string(planted) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        const std::int16_t reread = Open(Path(name));
+        ASSERT_GE(reread, 0);
+        const std::vector<TextBoxRecord*> chain = chainOf(reread);
+        ASSERT_EQ(chain.size(), 2u);
+        // What drawing a box does before it draws its lines.
+        for (TextBoxRecord* box : chain)
+            if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid))
+                ComposeTextChain(box, 0, kNoChangeEnd, false, false);
+        for (TextBoxRecord* box : chain) {
+            EXPECT_EQ(box->recomposeState, kStateComposed) << int(planted);
+            EXPECT_TRUE(box->compositionFlags & kLinesValid) << int(planted);
+            EXPECT_NE(GetBoxLines(box), nullptr) << int(planted);
+        }
+        EXPECT_EQ(layout(chain), composed) << int(planted);
+    }
+}

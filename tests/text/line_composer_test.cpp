@@ -774,6 +774,44 @@ TEST_F(LineComposerTest, TheBufferAnswersOnlyWhileALineIsSet) {
     EXPECT_EQ(GetRawCharBeforeGroup(story, 1), 'x');
 }
 
+// While a line is set, the character before a unit is read from the
+// composer's buffer, which holds the text as the line measured it; once the
+// line is set, from the story. The hyphenator, asked in the middle of the
+// line, overwrites a letter of the word in the story to tell the two apart.
+struct BufferProbe {
+    std::int32_t at = -1;
+    char original = 0;
+    std::int32_t inBuffer = -1;
+    std::uint8_t read = 0;
+} gProbe;
+void ProbingHyphenator(Handle story, std::int32_t first, std::int32_t last, std::uint32_t* mask, std::uint32_t* special) {
+    if (gProbe.at < 0) {
+        gProbe.at = last;
+        ReadStoryText(story, last, 1, &gProbe.original);
+        WriteStoryText(story, last, "Z", 1);
+        gProbe.inBuffer = ComposerBufferCharAt(story, last);
+        gProbe.read = GetRawCharBeforeGroup(story, last + 1);
+        WriteStoryText(story, last, &gProbe.original, 1);
+    }
+    StubHyphenator(story, first, last, mask, special);
+}
+
+TEST_F(LineComposerTest, TheCharacterBeforeAUnitComesFromTheBufferWhileTheLineIsSet) {
+    SetHJ(MakeHJ(1.0, 1.0, 1.0, 0.0, 0, true));
+    Handle story = SetText("abcdefghijkl mnopqrstuvwx abcdefghijkl");
+    gProbe = {};
+    SetComposerHyphenator(&ProbingHyphenator);
+    const auto lines = ComposeAll(Pt(42));
+    ASSERT_GE(gProbe.at, 0) << "the hyphenator was asked";
+    ASSERT_GE(gProbe.original, 'a');
+    EXPECT_EQ(gProbe.inBuffer, gProbe.original);
+    EXPECT_EQ(gProbe.read, static_cast<std::uint8_t>(gProbe.original)) << "read from the buffer, not the story";
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(ComposerBufferCharAt(story, gProbe.at), -1);
+    ASSERT_EQ(WriteStoryText(story, gProbe.at, "Z", 1), 0);
+    EXPECT_EQ(GetRawCharBeforeGroup(story, gProbe.at + 1), 'Z') << "read from the story after the line";
+}
+
 // Installed fonts: a plain line is as wide as FreeType's advances plus the
 // tracking and the font's kerning pairs.
 TEST_F(LineComposerTest, InstalledFontWidthsAreFreeTypesAdvances) {

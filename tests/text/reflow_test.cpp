@@ -44,6 +44,29 @@ TEST_F(ReflowTest, RemovalsAndRestylesMarkTheChain) {
     }
 }
 
+// A change to a story noted without a box (no box is being typed into)
+// goes to the box that heads the story's chain on the document's spreads,
+// found again once the box that headed it has left its spread.
+TEST_F(ReflowTest, AStorysChangeIsNotedOnTheBoxThatHeadsItsChainNow) {
+    std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, Words(5));
+    Compose(boxes[0]);
+    const Handle story = boxes[0]->content;
+    CurrentTextBox = nullptr;
+    NoteStoryTextChange(story, 2, 1, kChangeRestyle);
+    EXPECT_EQ(States(boxes), (std::vector<std::uint8_t>{4, 2, 2}));
+    Compose(boxes[0]);
+    ASSERT_EQ(States(boxes), (std::vector<std::uint8_t>{0, 0, 0}));
+    // The head leaves its spread; the second box heads the chain now.
+    ASSERT_TRUE(UnlinkItem(boxes[0]));
+    boxes[0]->nextBox = kNoItem;
+    boxes[1]->previousBox = kNoItem;
+    NoteStoryTextChange(story, 14, 1, kChangeRestyle);
+    EXPECT_EQ(States(boxes), (std::vector<std::uint8_t>{0, 4, 2})) << "not on the box that left";
+    DropStoryReflow(story);
+    boxes[0]->content = kNoHandle;
+    RelinkItemAfter(boxes[0], GetSpreadByIndex(1));
+}
+
 TEST_F(ReflowTest, MarkedBoxesAndSpreadsAreComposedByTheNextReflow) {
     std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, Words(3));
     TextBoxRecord* empty = Box(60, 24, "");

@@ -5,7 +5,11 @@
 
 #include <cstring>
 
+#include "model/item_operations.h"
 #include "model/page_operations.h"
+#include "text/anchored_items.h"
+#include "text/special_text.h"
+#include "text/text_formats.h"
 
 namespace {
 
@@ -191,6 +195,126 @@ TEST_F(TextChainTest, LinkingKeepsTheSecondBoxsTextAfterTheFirstsAndUnlinkingSpl
     EXPECT_EQ(Kinds(first).back(), kLineOverflow);
     DisposeStory(second->content);
     second->content = kNoHandle;
+}
+
+// Linking appends the second story whole: its character formats go with
+// its text, and its anchored items with their anchors, which take ids of
+// the joined story (each story counts its own).
+TEST_F(TextChainTest, LinkingCarriesTheSecondStorysFormatsAndAnchoredItemsAlong) {
+    TextBoxRecord* first = Box(60, 48, "aaaaa ");
+    TextBoxRecord* second = Box(60, 48, "bbbbb ccccc");
+    std::uint16_t firstId = 0, secondId = 0;
+    ASSERT_EQ(InsertAnchorGroup(first->content, 0, &firstId), 0);
+    ItemRecord* kept = AddAnchored(first, firstId);
+    ASSERT_EQ(InsertAnchorGroup(second->content, 6, &secondId), 0);
+    ItemRecord* moved = AddAnchored(second, secondId);
+    ASSERT_EQ(firstId, secondId);
+    // "ccccc" in 20 pt.
+    const auto sizeAt = [this](Handle story, std::int32_t offset) {
+        std::int32_t index = 0, runStart = 0;
+        CharFormatRecord record{};
+        EXPECT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story, offset, &index, &runStart, true), &record));
+        return record;
+    };
+    CharFormatRecord large = sizeAt(second->content, 9);
+    large.attributes.size = Pt(20);
+    bool added = false;
+    const std::int32_t format = FindOrAddCharFormatIn(slot_, large, &added);
+    ASSERT_EQ(SetCharRunFormat(second->content, 9, 14, format), 0);
+    ReleaseCharFormatIn(slot_, format, false);
+    const Fixed plainSize = sizeAt(second->content, 0).attributes.size;
+    ASSERT_NE(plainSize, Pt(20));
+
+    const Handle story = first->content;
+    const std::int32_t joinAt = GetStoryLength(story);
+    ASSERT_TRUE(LinkTextBoxes(first, second));
+    EXPECT_TRUE(StoryProblems(story).empty());
+    EXPECT_TRUE(PoolProblems(slot_).empty());
+    ASSERT_EQ(GetStoryLength(story), joinAt + 14);
+    EXPECT_EQ(Text(story).substr(static_cast<std::size_t>(joinAt)).substr(9), "ccccc");
+    EXPECT_EQ(sizeAt(story, joinAt).attributes.size, plainSize);
+    EXPECT_EQ(sizeAt(story, joinAt + 9).attributes.size, Pt(20)) << "the run goes with its text";
+    EXPECT_EQ(sizeAt(story, joinAt + 13).attributes.size, Pt(20));
+    EXPECT_EQ(kept->anchorId, firstId);
+    EXPECT_NE(moved->anchorId, firstId) << "the joined anchor takes an id of its own";
+    EXPECT_EQ(FindAnchorOffset(story, kept), 0);
+    EXPECT_EQ(FindAnchorOffset(story, moved), joinAt + 6);
+    EXPECT_EQ(GetAnchorIdAt(story, joinAt + 6), moved->anchorId);
+    ReflowChangedText(0);
+    EXPECT_EQ(Kinds(second).back(), kLineStoryEnd);
+    EXPECT_FALSE(moved->itemFlags & kAnchorHidden);
+    EXPECT_FALSE(kept->itemFlags & kAnchorHidden);
+}
+
+// Unlinking from the previous box (mode 1) makes the box and those after it
+// a chain of their own; mode 0 takes the box out on both sides, so the
+// boxes after it stand apart too. The text stays with the boxes before,
+// the parts cut off get new empty stories, and everything composes again.
+TEST_F(TextChainTest, UnlinkingFromThePreviousBoxOrBothSidesLeavesTheTextBefore) {
+    struct Case {
+        std::int16_t mode;
+        bool restJoined;  // the third box still continues the second
+    };
+    for (const Case c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.mode);
+        std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, Words(6));
+        ASSERT_EQ(Compose(boxes[0]), 0);
+        ASSERT_EQ(Kinds(boxes[2]).back(), kLineStoryEnd);
+        const Handle story = boxes[0]->content;
+        const std::string text = Text(story);
+        UnlinkTextBox(boxes[1], c.mode, true);
+        EXPECT_EQ(boxes[0]->nextBox, kNoItem);
+        EXPECT_EQ(boxes[1]->previousBox, kNoItem);
+        EXPECT_EQ(boxes[1]->nextBox == RefOf(boxes[2]), c.restJoined);
+        EXPECT_EQ(boxes[2]->previousBox == RefOf(boxes[1]), c.restJoined);
+        EXPECT_EQ(Text(story), text) << "the text stays with the first box";
+        EXPECT_NE(boxes[1]->content, story);
+        EXPECT_NE(boxes[2]->content, story);
+        EXPECT_EQ(boxes[1]->content == boxes[2]->content, c.restJoined);
+        EXPECT_EQ(Text(boxes[1]->content), "");
+        EXPECT_EQ(Text(boxes[2]->content), "");
+        EXPECT_EQ(boxes[1]->recomposeState, kStateChainStart);
+        EXPECT_EQ(boxes[2]->recomposeState, c.restJoined ? kStateCompose : kStateChainStart);
+        ReflowChangedText(0);
+        EXPECT_EQ(Kinds(boxes[0]).back(), kLineOverflow) << "what the cut boxes showed is overflow now";
+        EXPECT_EQ(Starts(boxes[0]).back(), 12);
+        for (TextBoxRecord* box : {boxes[1], boxes[2]}) {
+            EXPECT_EQ(box->recomposeState, kStateComposed);
+            EXPECT_EQ(box->firstCharOffset, 0);
+            EXPECT_EQ(Kinds(box).back(), kLineStoryEnd);
+        }
+        // The boxes after the first are heads now, or continue one: the
+        // fixture's tear-down disposes their stories.
+    }
+}
+
+// The overflow mark needs 8 pt beside a line: where no column is that wide
+// the overflow record says there is no mark (0x7FFFFFFF), under the next
+// line's place.
+TEST_F(TextChainTest, AnOverflowWithNoRoomForTheMarkBesideAnyLineHasNone) {
+    struct Case {
+        const char* what;
+        double width;
+        std::uint8_t columns;
+    };
+    for (const Case c : {Case{"a column narrower than the mark", 7, 1}, Case{"three columns of 7 pt", 25, 3}}) {
+        SCOPED_TRACE(c.what);
+        TextBoxRecord* box = Box(c.width, 24, "a b c d e f g h i j k l m n o p");
+        box->columnCount = c.columns;
+        box->gutter = Pt(2);
+        ASSERT_EQ(Compose(box), 0);
+        const std::vector<LineRecord> lines = Lines(box);
+        ASSERT_GE(lines.size(), 3u);
+        const LineRecord& overflow = lines.back();
+        ASSERT_EQ(overflow.kind, kLineOverflow);
+        EXPECT_EQ(overflow.left, kOverflowMarkNoRoom);
+        EXPECT_EQ(overflow.indent, 0);
+        std::size_t last = lines.size() - 2;
+        while (last > 0 && IsLineSentinel(lines[last].kind)) --last;
+        EXPECT_EQ(overflow.baseline, lines[last].baseline + Pt(12));
+        for (const LineRecord& line : lines)
+            if (!IsLineSentinel(line.kind)) EXPECT_LE(line.right - line.left, Pt(7));
+    }
 }
 
 TEST_F(TextChainTest, FindsTheBoxAndTheLineOfAnOffset) {
