@@ -399,6 +399,11 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         pathInverse = *GetPictureInverseTransform(scratch);
         pathForward = *GetPictureTransform(scratch);
     }
+    // Shift constrains on the page through the same transforms as the drag.
+    SetPathEditPlacement(&pathForward, &pathInverse);
+    struct PlacementReset {
+        ~PlacementReset() { SetPathEditPlacement(nullptr, nullptr); }
+    } placementReset;
 
     Handle image = kNoHandle;
     ShortRect imageRect{0, 0, 0, 0};

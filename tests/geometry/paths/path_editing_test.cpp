@@ -582,6 +582,47 @@ TEST_F(PathEditTest, AnAnchorOfATurnedBoxFollowsTheMouseOnThePage) {
     EXPECT_NEAR(FixedToDouble(now.v - pressed.v), 10, 1.0);
 }
 
+TEST_F(PathEditTest, ShiftKeepsATurnedBoxsAnchorHorizontalOrVerticalOnThePage) {
+    const struct {
+        int dh, dv;
+        bool horizontal;
+    } cases[] = {{30, 3, true}, {-2, 25, false}};
+    for (const auto& c : cases) {
+        ItemRecord* box = Polygon(OnPage(60, 60, 60, 40));
+        box->angle = IntToFixed(30);
+        InvalidateItemCaches(box, 0x81FF);
+        const std::int16_t corner = AnchorAt(box, At(60, 60));
+        ASSERT_GE(corner, 0);
+        // Where the drag put the anchor on the page: through the transform
+        // of the press (the box turns about its centre, which its new shape moves).
+        const TransformRecord atPress = *GetItemTransform(box);
+        auto onPage = [&] {
+            const FixedPoint p = PathGetPoint(box->geometry.path, 0, corner);
+            return TransformPoint(p.v, p.h, &atPress);
+        };
+        const FixedPoint pressed = onPage();
+        const int h = FixedRoundToInt(pressed.h - pageLeft), v = FixedRoundToInt(pressed.v - pageTop);
+        HandleHitRecord hit{};
+        InitHandleHitRecord(&hit, box, 0, corner, 2, kTrackHitOwnPath);
+        hit.distance = 0;
+        EventModifiers = kModifierShift;
+        sys::InjectKey(sys::kKeyShift, true);
+        PressOnAnchor(hit, h, v, {{h + c.dh / 2, v + c.dv / 2}, {h + c.dh, v + c.dv}});
+        sys::InjectKey(sys::kKeyShift, false);
+        EventModifiers = 0;
+        const FixedPoint now = onPage();
+        const double movedH = FixedToDouble(now.h - pressed.h), movedV = FixedToDouble(now.v - pressed.v);
+        if (c.horizontal) {
+            EXPECT_NEAR(movedV, 0, 0.01) << "on the horizontal through the start";
+            EXPECT_NEAR(movedH, c.dh, 1.0);
+        } else {
+            EXPECT_NEAR(movedH, 0, 0.01) << "on the vertical through the start";
+            EXPECT_NEAR(movedV, c.dv, 1.0);
+        }
+        SelectItem(nullptr);
+    }
+}
+
 TEST_F(PathEditTest, APictureKeepsItsPlaceOnThePageWhileItsBoxIsReshaped) {
     ItemRecord* item = AddBox(spread, kItemPictureBox, OnPage(10, 10, 60, 40));
     item->shape = kShapePathBox;
