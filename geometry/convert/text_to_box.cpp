@@ -487,7 +487,10 @@ ItemRecord* MakeBoxFromTextPath(Handle path, ItemRecord* textBox, bool anchored)
     InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
     return box;
   }
-  RelinkItemAfter(box, textBox);
+  // In front of everything on the spread, as a new item goes: behind its
+  // text box the box would stand hidden under the text box's background.
+  ItemRecord* spread = ItemAt(textBox->spread);
+  RelinkItemAfter(box, spread ? spread : textBox);
   InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
   SetCurrentItem(box);
   InvalidateItem(box, 0, false);
