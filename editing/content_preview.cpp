@@ -108,10 +108,6 @@ PictureBoxRecord* PictureOf(ItemRecord* item) {
     return picture && (picture->pictureRecord != kNoHandle || picture->content != kNoHandle) ? picture : nullptr;
 }
 
-bool IsColoredPicture(PictureBoxRecord* box) {
-    return (box->pictureFlags & kPictureColorizeGrey) && GetPictureColorClass(box) >= 2;
-}
-
 bool IsClippingPathInForce(PictureBoxRecord* box) {
     return box->clippingType > 1 && GetClippingPath(box) != kNoHandle;
 }

@@ -76,7 +76,8 @@ TextToBoxCharacter FromCurrentFormat(std::uint8_t character, FixedPoint at, std:
 // position drawing gives it, in page coordinates.
 class SelectionSink final : public TextLineSink {
 public:
-    SelectionSink(Handle story, std::int32_t start, std::int32_t end) : story_(story), start_(start), end_(end) {}
+    SelectionSink(Handle story, std::int32_t start, std::int32_t end, ItemRecord* textPath)
+        : story_(story), start_(start), end_(end), textPath_(textPath) {}
     std::map<std::int32_t, TextToBoxCharacter> found;
 
     void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed* advances, Fixed h,
@@ -87,7 +88,9 @@ public:
             const std::int32_t at = from + i;
             if (at >= start_ && at < end_) {
                 const std::uint8_t ch = capitals ? UpperCaseChar(text[i]) : text[i];
-                found[at] = FromCurrentFormat(ch, TextToPage(v, pen), at);
+                found[at] = FromCurrentFormat(ch, {v, pen}, at);
+                found[at].advance = advances[i];
+                found[at].textPath = textPath_;
             }
             pen += advances[i];
         }
@@ -99,20 +102,25 @@ public:
         if (standsFor < start_ || standsFor >= end_ || count <= 0) return;
         if (!IsPageNumberWord(GetSpecialKindAt(story_, standsFor))) return;
         NumberTexts().emplace_back(reinterpret_cast<const char*>(text), static_cast<std::size_t>(count));
-        TextToBoxCharacter c = FromCurrentFormat(kCharSpecial, TextToPage(v, h), standsFor);
+        TextToBoxCharacter c = FromCurrentFormat(kCharSpecial, {v, h}, standsFor);
         c.pageNumber = true;
         c.numberText = NumberTexts().back().c_str();
         c.advance = GetCharAdvance(text[0]);
+        c.textPath = textPath_;
         found[standsFor] = c;
     }
     void SpaceMark(std::uint8_t, Fixed, Fixed, Fixed, Fixed) override {}
     void Mark(InvisibleMark, Fixed, Fixed, Fixed) override {}
     void Color(std::int16_t, Fixed) override {}
-    void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+    void AnchoredItem(ItemRecord* item, std::int32_t offset, Fixed, Fixed) override {
+        if (item && offset >= start_ && offset < end_) anchored[offset] = item;
+    }
+    std::map<std::int32_t, ItemRecord*> anchored;
 
 private:
     Handle story_;
     std::int32_t start_, end_;
+    ItemRecord* textPath_;
 };
 
 TextBoxRecord* SelectedTextBox() {
@@ -168,7 +176,9 @@ bool ReadTextToBoxSelection(TextToBoxSelection* out) {
         g_dropCapScale = static_cast<Fixed>(line.dropCapScale) << 8;
         g_dropCapEnd = AdvanceSpecialGroups(story, startBox->firstCharOffset + line.start, line.dropCapChars);
     }
-    SelectionSink sink(story, start, end);
+    // Positions stay in the box's own coordinates, where the text is laid
+    // out unturned; text on a path is placed along its path glyph by glyph.
+    SelectionSink sink(story, start, end, ShapeInMask(startBox->shape, kLineShapeMask) ? startBox : nullptr);
     BeginTextBoxDrawing(startBox, kTextDrawScreen);
     CharacterWalkParams params;
     params.box = startBox;
@@ -197,8 +207,12 @@ bool ReadTextToBoxSelection(TextToBoxSelection* out) {
             SetDropCapScale(0);
             std::uint8_t ch = 0;
             ReadStoryText(story, unit.offset, 1, &ch);
-            c = FromCurrentFormat(ch, TextToPage(baseline, unit.h), unit.offset);
+            c = FromCurrentFormat(ch, {baseline, unit.h}, unit.offset);
         }
+        if (auto item = sink.anchored.find(unit.offset); item != sink.anchored.end()) c.anchoredItem = item->second;
+        else if (const std::uint32_t word = GetSpecialKindAt(story, unit.offset);
+                 IsOwnSpecialKind(word) && (word & kSpecialKindMask) == kSpecialAnchor && !(word & kSpecialFlagsMask))
+            c.anchoredItem = FindAnchoredItemAt(story, unit.offset, startBox);
         c.offset = unit.offset;
         c.end = std::max(unit.end, unit.offset + 1);
         out->characters.push_back(c);

@@ -399,6 +399,10 @@ bool IsPictureLocked(ItemRecord* item) {
     return box && HasContentTag(box, kTagPictureLock);
 }
 
+bool IsColoredPicture(PictureBoxRecord* box) {
+    return box && (box->pictureFlags & kPictureColorizeGrey) && GetPictureColorClass(box) >= 2;
+}
+
 std::uint16_t GetPictureColorClass(PictureBoxRecord* box) {
     std::uint16_t& flags = PreviewFlags(box);
     if (!(flags & kPreviewClassValid)) {

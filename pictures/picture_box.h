@@ -142,6 +142,9 @@ bool IsPictureLocked(ItemRecord* item);
 // 4 and 5 direct), cached in the preview flags.
 std::uint16_t GetPictureColorClass(PictureBoxRecord* box);
 void RefreshPictureColorClass(PictureBoxRecord* box);
+// A grey or colour picture the box colourises: drawn from one bit per pixel
+// in the picture colour over the box's background.
+bool IsColoredPicture(PictureBoxRecord* box);
 
 // The size of the picture at 100 %: the record's bounds, or for a picture
 // without record its frame divided by the horizontal resolution factor.

@@ -1,5 +1,7 @@
 #include "text/anchored_items.h"
 
+#include "geometry/items/item_outline.h"
+
 #include "geometry/items/item_caches.h"
 #include "model/item_invalidation.h"
 
@@ -91,7 +93,8 @@ bool NoteAnchoredItemMoved(ItemRecord* item, bool ownerChanged) {
     }
     if (!GrowList(gMoved, (gMovedCount + 1) * static_cast<std::int32_t>(sizeof(MovedAnchor)))) return false;
     entries = DerefHandleAs<MovedAnchor>(gMoved);
-    entries[gMovedCount++] = {item, ownerChanged ? kOwnerChanged : item->geometry.box.left, item->geometry.box.top};
+    const FixedRect rect = GetAnchoredItemRect(item);
+    entries[gMovedCount++] = {item, ownerChanged ? kOwnerChanged : rect.left, rect.top};
     return true;
 }
 
@@ -105,8 +108,9 @@ void ProcessMovedAnchorList(bool mark) {
             item->itemFlags &= static_cast<std::uint16_t>(~kAnchorMarked);
             continue;
         }
-        const bool moved = entries[i].oldLeft == kOwnerChanged || entries[i].oldLeft != item->geometry.box.left ||
-                           entries[i].oldTop != item->geometry.box.top;
+        const FixedRect rect = GetAnchoredItemRect(item);
+        const bool moved =
+            entries[i].oldLeft == kOwnerChanged || entries[i].oldLeft != rect.left || entries[i].oldTop != rect.top;
         TextBoxRecord* owner = OwnerOf(item, nullptr);
         if (moved && owner && GetBoxStory(owner) == EditedStory) item->itemFlags |= kAnchorMarked;
     }
@@ -139,6 +143,15 @@ void ReassignAnchoredItems(TextBoxRecord* box, std::int32_t endOffset) {
     });
 }
 
+FixedRect GetAnchoredItemRect(const ItemRecord* item) {
+    if (!item) return {0, 0, 0, 0};
+    // The geometry of such a shape holds its path's handle, not a rectangle.
+    if (!ShapeInMask(item->shape, kOwnPathShapeMask)) return item->geometry.box;
+    FixedRect r;
+    GetItemShapeRect(item, &r, true);
+    return r;
+}
+
 Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed top) {
     if (!box || !item) return 0;
     bool changed = false;
@@ -153,8 +166,9 @@ Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed 
         changed = true;
         NoteAnchoredItemMoved(item, true);
     }
-    const Fixed dh = left - item->geometry.box.left, dv = top - item->geometry.box.top;
-    const Fixed oldBottom = item->geometry.box.bottom;
+    const FixedRect rect = GetAnchoredItemRect(item);
+    const Fixed dh = left - rect.left, dv = top - rect.top;
+    const Fixed oldBottom = rect.bottom;
     if (dh != 0 || dv != 0) {
         // Text on a line and clipped pictures show beyond their rectangle:
         // where they stood is repainted before they move.
@@ -169,7 +183,7 @@ Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed 
     // An item's transform is kept relative to the box it is anchored in:
     // inside a turned or skewed box it is worked out again.
     if (IsItemTransformed(box)) InvalidateItemCaches(item, kCacheGroupGeometry);
-    return changed ? item->geometry.box.bottom : 0;
+    return changed ? rect.bottom : 0;
 }
 
 void MoveAnchoredItemsBy(TextBoxRecord* box, std::int32_t from, std::int32_t to, Fixed dv) {

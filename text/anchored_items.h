@@ -37,6 +37,9 @@ const MovedAnchor* GetMovedAnchors();
 // After a box is composed up to endOffset: its items whose anchors went on
 // move before the next box's anchored run, or are hidden at the chain's end.
 void ReassignAnchoredItems(TextBoxRecord* box, std::int32_t endOffset);
+// The rectangle an anchored item takes in the line: a box's stored
+// rectangle; for a shape with a path of its own, that path's outer bounds.
+FixedRect GetAnchoredItemRect(const ItemRecord* item);
 // Places the item with its top-left at (left, top) for an anchor set in the
 // box's lines: shown again, relinked to the box, moved. The item's bottom
 // when it moved, was relinked or shown again; 0 when nothing changed.

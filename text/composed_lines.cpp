@@ -472,7 +472,7 @@ void SyncAnchoredRunaround(BoxRun& run, const FixedRect& frame) {
         at = found + 3;
         ItemRecord* item = FindAnchoredItemAt(run.story, found, box);
         if (!item || (item->itemFlags & kAnchorHidden)) continue;
-        const FixedRect& b = item->geometry.box;
+        const FixedRect b = GetAnchoredItemRect(item);
         const Fixed* out = item->runaroundOutsets;  // top, left, bottom, right
         const FixedRect area{b.top - out[0] - frame.top, b.left - out[1] - frame.left, b.bottom + out[2] - frame.top,
                              b.right + out[3] - frame.left};

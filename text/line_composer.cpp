@@ -249,7 +249,7 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
         if (IsOwnSpecialKind(kind) && (kind & 0xFF) == kSpecialAnchor) {
             if (ItemRecord* item = FindAnchoredItemAt(w.story, at, w.box)) {
                 // An anchored item stands on the baseline as wide and as tall as its bounds.
-                const FixedRect& bounds = item->geometry.box;
+                const FixedRect bounds = GetAnchoredItemRect(item);
                 u.base = std::max<Fixed>(0, bounds.right - bounds.left) + CurrentFont.trackingExtra;
                 u.letterUnit = LetterSpaceUnit();
                 // One aligned with the ascent hangs from the ascent of the text
@@ -938,7 +938,8 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
         const Fixed x = AddWithinFixedRange(
             AddWithinFixedRange(line.left, u.penAt),
             AddWithinFixedRange(FixedMultiply(u.spaceBefore, wordFactor), FixedMultiply(u.letterBefore, letterFactor)));
-        const Fixed height = item->geometry.box.bottom - item->geometry.box.top;
+        const FixedRect rect = GetAnchoredItemRect(item);
+        const Fixed height = rect.bottom - rect.top;
         const Fixed top = baseline - ((item->itemFlags & kAnchorAscent) ? u.textAscent : height);
         const Fixed moved =
             PlaceAnchoredItem(box, item, AddWithinFixedRange(frame.left, x), AddWithinFixedRange(frame.top, top));

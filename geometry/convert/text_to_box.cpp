@@ -9,9 +9,15 @@
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
+#include "shell/item_merge.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "editing/current_tool.h"
 #include "model/document.h"
+#include "pictures/picture_box.h"
+#include "shell/new_items.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
@@ -316,6 +322,14 @@ int16_t CharacterToPath(sys::DeviceContext dc, const TextToBoxCharacter& c, Hand
   *out = NewEmptyPath();
   if (!*out) return -108;
   std::vector<std::pair<uint8_t, FixedPoint>> glyphs;
+  if (c.anchoredItem) {
+    // An item anchored in the line joins the box with its outline.
+    Handle outline = MakeItemOutlinePath(c.anchoredItem, 0, kOutlineTransformed, GetOutlineParameter(), false);
+    if (!outline) return 0;  // an item without an outline adds nothing
+    ConcatenatePaths(*out, outline, *out);
+    FreeHandle(outline);
+    return 0;
+  }
   if (c.pageNumber) {
     if (!c.numberText || !*c.numberText) return 1;
     FixedPoint at = c.position;
@@ -336,6 +350,12 @@ int16_t CharacterToPath(sys::DeviceContext dc, const TextToBoxCharacter& c, Hand
     const GlyphMatrix m = MatrixFor(c, at, type1);
     int16_t r = type1 ? Type1GlyphToPath(dc, ch, m, &glyph) : GlyphToPath(dc, ch, m, &glyph);
     if (r != 0) return r;
+    if (c.textPath && GetItemGeometryHooks().textPathTransform) {
+      // The glyph stands on the path turned as the path runs at its middle.
+      TransformRecord t;
+      GetItemGeometryHooks().textPathTransform(c.textPath, at.h + c.advance / 2, &t);
+      TransformPath(glyph, &t);
+    }
     ConcatenatePaths(*out, glyph, *out);
     FreeHandle(glyph);
   }
@@ -443,15 +463,34 @@ ItemRecord* MakeBoxFromTextPath(Handle path, ItemRecord* textBox, bool anchored)
     return nullptr;
   }
   box->kind = kItemPictureBox;
+  // The settings a user gave the Bezier picture box tool: colours, frame
+  // and the rest, so that the box shows and prints as one drawn with it.
+  const FixedPoint origin = PathGetPoint(path, 0, 0);
+  InitItemFromToolDefaults(box, origin.v, origin.h, kToolPolygonPictureBox);
+  box->kind = kItemPictureBox;
   box->shape = kShapePathBox;
+  box->group = kNoItem;
+  box->spread = textBox->spread;
+  box->next = kNoItem;
+  box->anchorId = 0;
+  box->flags |= kItemFlagUnlinked;  // in no list yet: the relink links it
   box->runaroundType = 0;
+  for (Fixed& outset : box->runaroundOutsets) outset = 0;
   SetItemPath(box, path);
+  if (PictureBoxRecord* picture = AsPictureBox(box)) {
+    // An empty picture at 100 %, as every new picture box starts.
+    SetPictureField(picture, picture_fields::kScaleH, kFixedOne);
+    SetPictureField(picture, picture_fields::kScaleV, kFixedOne);
+  }
   box->itemNumber = ++CurrentDocument->settings.itemCounter;
   if (anchored) {
     InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
     return box;
   }
-  RelinkItemAfter(box, textBox);
+  // In front of everything on the spread, as a new item goes: behind its
+  // text box the box would stand hidden under the text box's background.
+  ItemRecord* spread = ItemAt(textBox->spread);
+  RelinkItemAfter(box, spread ? spread : textBox);
   InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
   SetCurrentItem(box);
   InvalidateItem(box, 0, false);

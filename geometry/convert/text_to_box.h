@@ -72,13 +72,15 @@ struct TextToBoxCharacter {
   Fixed scale;           // horizontal scale (vertical with verticalScale)
   bool verticalScale;
   Fixed baselineShift;   // fraction of the size
-  FixedPoint position;   // page position of its origin on the baseline
+  FixedPoint position;   // its origin on the baseline, in the box's unturned coordinates
   bool pageNumber;       // character 4 standing for a page number
   const char* numberText;  // the digits the page number shows
-  Fixed advance;         // for the digits of a page number: each one's advance
+  Fixed advance;         // the character's advance (for the digits of a page number: each one's)
   int32_t offset;        // story offset of the unit, and the offset after it
   int32_t end;
   Fixed dropCapScale;    // enlargement of a drop cap character; 0 for none
+  ItemRecord* anchoredItem;  // the item anchored at this unit: its outline is converted
+  ItemRecord* textPath;      // text on this path: position is {v, distance along it}
 };
 
 // What the composed lines tell of the selection: where its ends lie.
@@ -109,9 +111,10 @@ void SetTextToBoxConfirm(TextToBoxConfirm confirm);
 // selecting what remains, whatever the outcome.
 int16_t TextToBoxPath(sys::DeviceContext dc, Handle* out);
 
-// A new picture box of the path (normalised) with no runaround; the path
-// becomes the box's. Not anchored, it is placed on the text box's spread in
-// front of it and made the current item; anchored, it is left for the text
+// A new picture box of the path (normalised) with the Bezier picture box
+// tool's settings and no runaround; the path becomes the box's. Not
+// anchored, it is placed on the text box's spread in front of its items
+// and made the current item; anchored, it is left for the text
 // layer to anchor in place of the selection. Null (the path freed) when it
 // could not be made.
 ItemRecord* MakeBoxFromTextPath(Handle path, ItemRecord* textBox, bool anchored);

@@ -30,6 +30,8 @@
 #include "model/geometry_snapshot.h"
 #include "model/item_handles.h"
 #include "model/spread.h"
+#include "colour/colour_helpers.h"
+#include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
@@ -210,6 +212,10 @@ const TransformRecord* PathTransform(const HandleHitRecord& record) {
     return GetItemTransform(item);
 }
 
+// The one-bit form of a live picture's image (that of the content preview's
+// coloured pictures).
+constexpr PixelFormat kOneBitImageFormat = kFormatMarked | kFormatDirect | 1;
+
 // The picture shown inside the moving outline. It is rendered once at the
 // press and copied onto the screen in the inverting mode (where the image is
 // white the screen stays, elsewhere it is inverted) wherever the inside of
@@ -220,8 +226,10 @@ class LivePicture {
 public:
     // frame: the inside of the box's frame the picture is held to, or none;
     // it is the object's from then on, as is the image.
-    LivePicture(Handle image, const ShortRect& where, sys::DrawObject frame)
-        : image_(image), where_(where), frame_(frame) {}
+    // colored: the box whose colours a one-bit image of a coloured picture
+    // takes when it is copied; null for an image in its own colours.
+    LivePicture(Handle image, const ShortRect& where, sys::DrawObject frame, PictureBoxRecord* colored)
+        : image_(image), where_(where), frame_(frame), colored_(colored) {}
     ~LivePicture() {
         if (shown_) sys::DeleteDrawingObject(shown_);
         if (frame_) sys::DeleteDrawingObject(frame_);
@@ -260,15 +268,27 @@ private:
     void Copy(sys::DrawObject area) const {
         GraphicsPort* port = CurrentPort();
         if (!port || !port->pixelMap || !image_) return;
+        // A coloured picture's ink takes the picture colour, its white the
+        // box's background (none on a one-bit display).
+        const bool background = colored_ && !GetOneBitTargetFlag();
+        if (colored_) {
+            SetDrawingColor(0, GetPictureColor(colored_), kFixedOne);
+            if (background) SetDrawingColor(1, colored_->backgroundColor, static_cast<Fixed>(colored_->backgroundShade));
+        }
         PixelMapRecord* map = LockOffscreenBuffer(image_);
         if (map) CopyPixelRect(map, port->pixelMap, map->bounds, where_, kXorMode, area);
         UnlockOffscreenBuffer(image_);
+        if (colored_) {
+            ResetDrawingColor(0);
+            if (background) ResetDrawingColor(1);
+        }
     }
 
     Handle image_ = kNoHandle;
     ShortRect where_{};
     sys::DrawObject frame_ = 0;
     sys::DrawObject shown_ = 0;
+    PictureBoxRecord* colored_ = nullptr;
 };
 
 sys::DrawObject MarksRegion(const HandleHitRecord& record) {
@@ -323,8 +343,15 @@ void WaitForPointDrag(Handle* image, ShortRect* imageRect, bool* colouredPicture
     if (record.kind != kTrackHitClipping && !ClipsItsPicture(box)) return;
     SetCursorById(-1);
     const Fixed scale = ItemViewScale() > 0 ? ItemViewScale() : kFixedOne;
-    *image = RenderPictureForView(box, ToDibPixelFormat(GetScreenPixelFormat()), scale, imageRect);
+    // One bit per pixel for a one-bit display and for a picture drawn in the
+    // box's colours, which the copies give it.
+    *colouredPicture = IsColoredPicture(box);
+    const bool oneBit = CurrentPort() && CurrentPort()->pixelMap && CurrentPort()->pixelMap->pixelSize == 1;
+    const PixelFormat format = *colouredPicture || oneBit ? ToDibPixelFormat(kOneBitImageFormat)
+                                                          : ToDibPixelFormat(GetScreenPixelFormat());
+    *image = RenderPictureForView(box, format, scale, imageRect);
     *livePicture = *image != kNoHandle;
+    if (!*livePicture) *colouredPicture = false;
 }
 
 void KeepPointPlaceable(FixedPoint* point, FixedPoint /*reference: read by no mover here*/, const HandleHitRecord* record,
@@ -399,6 +426,11 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         pathInverse = *GetPictureInverseTransform(scratch);
         pathForward = *GetPictureTransform(scratch);
     }
+    // Shift constrains on the page through the same transforms as the drag.
+    SetPathEditPlacement(&pathForward, &pathInverse);
+    struct PlacementReset {
+        ~PlacementReset() { SetPathEditPlacement(nullptr, nullptr); }
+    } placementReset;
 
     Handle image = kNoHandle;
     ShortRect imageRect{0, 0, 0, 0};
@@ -414,7 +446,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             if (ShapeRegionKind(inside) == kShapeRegionSystem) frame = inside.handle;
             else DisposeShapeRegion(&inside);
         }
-        live.emplace(image, imageRect, frame);
+        live.emplace(image, imageRect, frame, colouredPicture ? AsPictureBox(item) : nullptr);
         image = kNoHandle;
         live->Start(record);
     }

@@ -497,6 +497,29 @@ void UpdatePointSelectionOnPress(HandleHitRecord* record, bool* drag) {
     if (anchors > 0) SelectAnchor(record, s, IsClosed(path) ? (k + 1) % anchors : k + 1, true);
 }
 
+namespace {
+
+struct PathEditPlacement {
+    bool set = false;
+    TransformRecord forward{}, inverse{};
+};
+
+PathEditPlacement& EditPlacement() {
+    static PathEditPlacement placement;
+    return placement;
+}
+
+}  // namespace
+
+void SetPathEditPlacement(const TransformRecord* forward, const TransformRecord* inverse) {
+    PathEditPlacement& p = EditPlacement();
+    p.set = forward && inverse;
+    if (p.set) {
+        p.forward = *forward;
+        p.inverse = *inverse;
+    }
+}
+
 void ConstrainToAngle(const HandleHitRecord* record, FixedPoint* point, FixedPoint reference) {
     ItemRecord* scratch = ItemOf(record);
     if (!scratch || !Held(kModifierShift)) return;
@@ -511,7 +534,26 @@ void ConstrainToAngle(const HandleHitRecord* record, FixedPoint* point, FixedPoi
         if (anchor >= CountDistinctAnchors(record->path, record->subPath)) anchor--;
         r = PathGetPoint(record->path, record->subPath, anchor);
     }
-    const FixedPoint p = *point;
+    // The points are in the path's own coordinates, but Shift keeps the
+    // point horizontal, vertical or diagonal on the page, as the user sees
+    // it: a turned item's own axes are not the page's.
+    TransformRecord ahead{}, back{};
+    bool turned = false;
+    if (EditPlacement().set) {
+        ahead = EditPlacement().forward;
+        back = EditPlacement().inverse;
+        turned = ahead.kind != kTransformIdentity;
+    } else {
+        const bool ownPath = record->kind == kTrackHitOwnPath || !AsPictureBox(scratch);
+        turned = ownPath ? IsItemTransformed(scratch) : true;
+        if (turned) {
+            ahead = *(ownPath ? GetItemTransform(scratch) : GetPictureTransform(scratch));
+            back = *(ownPath ? GetItemInverseTransform(scratch) : GetPictureInverseTransform(scratch));
+        }
+    }
+    const TransformRecord* forward = &ahead;
+    if (turned) r = TransformPoint(r.v, r.h, forward);
+    const FixedPoint p = turned ? TransformPoint(point->v, point->h, forward) : *point;
     const Fixed d = ComputePointDistance(r, p);
     const Fixed e = FixedMultiply(d, 0xB505);
     const FixedPoint horizontal = {r.v, p.h};
@@ -519,9 +561,10 @@ void ConstrainToAngle(const HandleHitRecord* record, FixedPoint* point, FixedPoi
     const FixedPoint diagonal = {p.v <= r.v ? r.v - e : r.v + e, p.h <= r.h ? r.h - e : r.h + e};
     const Fixed dh = ComputePointDistance(horizontal, p), dv = ComputePointDistance(vertical, p),
                 dd = ComputePointDistance(diagonal, p);
-    if (dh < dv && dh < dd) *point = horizontal;
-    else if (dv < dh && dv < dd) *point = vertical;
-    else *point = diagonal;
+    FixedPoint chosen = diagonal;
+    if (dh < dv && dh < dd) chosen = horizontal;
+    else if (dv < dh && dv < dd) chosen = vertical;
+    *point = turned ? TransformPoint(chosen.v, chosen.h, &back) : chosen;
 }
 
 void CommitEditedPath(bool copyOnly) {

@@ -50,8 +50,13 @@ void AddPointWhileDrawing(FixedPoint point, HandleHitRecord* record, PlacementCh
 // its anchor clears drag (when given).
 void UpdatePointSelectionOnPress(HandleHitRecord* record, bool* drag);
 // With Shift held, puts the point on the horizontal, the vertical or a
-// diagonal through the reference (or the record's anchor).
+// diagonal through the reference (or the record's anchor), as seen on the
+// page; the points are in the path's own coordinates.
 void ConstrainToAngle(const HandleHitRecord* record, FixedPoint* point, FixedPoint reference);
+// The transforms between the edited path's coordinates and the page taken
+// at the press, for the Shift constraint while the drag runs (the item's
+// own transform changes with its shape); null for none (the item's own).
+void SetPathEditPlacement(const TransformRecord* forward, const TransformRecord* inverse);
 // Hands the scratch item's edited path of the current edit reference's kind
 // to the current item: a copy with copyOnly, else the handle itself.
 void CommitEditedPath(bool copyOnly);

@@ -19,6 +19,8 @@
 #include "text_steps.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
+#include "shell/view_state.h"
+#include "system/window/window.h"
 #include "shell/model_services_shell.h"
 #include "shell/style_commands.h"
 #include "shell/view_zoom.h"
@@ -48,7 +50,10 @@ void Command(std::uint16_t id) {
     sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, id, 0);
 }
 
-class TextToBoxE2eTest : public ScriptedProgramTest {};
+class TextToBoxE2eTest : public ScriptedProgramTest {
+protected:
+    ItemRecord* made_ = nullptr;
+};
 
 TEST_F(TextToBoxE2eTest, ASelectedWordBecomesABoxOfItsOutlines) {
     std::vector<std::function<void()>> steps;
@@ -82,6 +87,27 @@ TEST_F(TextToBoxE2eTest, ASelectedWordBecomesABoxOfItsOutlines) {
         const StoryRecord* s = DerefStory(box->content);
         EXPECT_EQ(s->selectionEnd, 5) << "the word stays selected";
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("converted.png"));
+        made_ = made;
+        // Deselected, the empty picture box still shows its cross, as one
+        // drawn with the tool does.
+        SelectItem(nullptr);
+        InvalidateItem(made, 0, true);
+    });
+    steps.push_back([&] {
+        FixedRect b;
+        GetPathBounds(made_->geometry.path, &b);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::UpdateWindow(window);
+        const sys::Point a = sys::ScreenToClient(window, ScreenOfPage(made_, {b.top, b.left}));
+        const sys::Point z = sys::ScreenToClient(window, ScreenOfPage(made_, {b.bottom, b.right}));
+        int ink = 0;
+        for (int y = a.y; y <= z.y; ++y)
+            for (int x = a.x; x <= z.x; ++x) {
+                const std::uint32_t p = Pixel(window, x, y);
+                ink += (p & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && ((p >> 16) & 0xFF) < 0x80;
+            }
+        EXPECT_GE(ink, 5) << "the cross shows inside the letters";
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("deselected.png"));
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -9,7 +9,9 @@
 
 #include "edit_fixture.h"
 #include "editing/undo_state.h"
+#include "geometry/items/item_outline.h"
 #include "geometry/paths/path_record.h"
+#include "shell/item_merge.h"
 #include "model/item_operations.h"
 #include "platform/font_table.h"
 #include "shell/command_dispatch.h"
@@ -27,6 +29,8 @@
 #include "ui/pending_error.h"
 
 namespace {
+
+double ToPointsOf(Fixed f) { return f / 65536.0; }
 
 class TextToBoxCommandTest : public EditTest {
 protected:
@@ -209,6 +213,82 @@ TEST_F(TextToBoxCommandTest, AnAnchoredBoxTakesTheTextsPlaceUntilUndoAndComesBac
     EXPECT_EQ(Text(box->content).find("Hello"), std::string::npos);
     EXPECT_EQ(UndoState.recorded, kUndoTextToBox);
     ExpectConsistent();
+}
+
+TEST_F(TextToBoxCommandTest, AnItemAnchoredInTheLineJoinsTheBoxWithItsOutline) {
+    TextBoxRecord* box = TextBox("one Hello two");
+    Select(box, 4, 9);
+    EventModifiers = kModifierAlt;
+    DispatchMenuCommand(kCommandTextToBox);
+    EventModifiers = 0;
+    const std::size_t at = Text(box->content).find('\x04');
+    ASSERT_NE(at, std::string::npos);
+    ItemRecord* anchoredBox = FindStoryAnchoredItem(box->content, static_cast<std::int32_t>(at));
+    ASSERT_NE(anchoredBox, nullptr);
+    Compose(box);
+    Handle outline = MakeItemOutlinePath(anchoredBox, 0, kOutlineTransformed, GetOutlineParameter(), false);
+    ASSERT_NE(outline, kNoHandle);
+    FixedRect expected;
+    GetPathBounds(outline, &expected);
+    FreeHandle(outline);
+    // The anchored box stands in the first line, after "one ".
+    const FixedRect text = Bounds(box);
+    EXPECT_GT(expected.left, text.left + Pt(10));
+    EXPECT_LT(expected.right, text.left + Pt(100));
+    EXPECT_GE(expected.top, text.top);
+    EXPECT_LT(expected.bottom, text.top + Pt(20));
+
+    // "one " and the anchored box, which ends the selection.
+    Select(box, 0, GetSpecialGroupEnd(box->content, static_cast<std::int32_t>(at)));
+    Alerts().clear();
+    DispatchMenuCommand(kCommandTextToBox);
+    EXPECT_TRUE(Alerts().empty());
+    ItemRecord* made = CurrentItem;
+    ASSERT_NE(made, static_cast<ItemRecord*>(box));
+    ASSERT_NE(made, anchoredBox);
+    FixedRect b;
+    GetPathBounds(made->geometry.path, &b);
+    EXPECT_NEAR(ToPointsOf(b.right), ToPointsOf(expected.right), 0.01) << "the box reaches the anchored item's end";
+    EXPECT_NEAR(ToPointsOf(b.right - b.left), ToPointsOf(expected.right) - ToPointsOf(Bounds(box).left), 2.0);
+}
+
+// A turned box's text becomes the upright box of its unturned line; text on
+// a path keeps its glyphs standing along the path.
+TEST_F(TextToBoxCommandTest, TurnedTextIsTakenUnturnedAndTextOnAPathFollowsIt) {
+    auto convert = [&](TextBoxRecord* box, std::int32_t end) -> FixedRect {
+        Select(box, 0, end);
+        Alerts().clear();
+        DispatchMenuCommand(kCommandTextToBox);
+        EXPECT_TRUE(Alerts().empty());
+        FixedRect b{};
+        if (CurrentItem != box && CurrentItem) GetPathBounds(CurrentItem->geometry.path, &b);
+        return b;
+    };
+    TextBoxRecord* upright = TextBox("Hello", 100, 60);
+    TextBoxRecord* turned = TextBox("Hello", 300, 60);
+    turned->angle = IntToFixed(30);
+    InvalidateItemCaches(turned, kChangeAll);
+    Compose(turned);
+    const FixedRect a = convert(upright, 5), b = convert(turned, 5);
+    EXPECT_EQ(b.right - b.left, a.right - a.left);
+    EXPECT_EQ(b.bottom - b.top, a.bottom - a.top) << "the letters stand on one horizontal line";
+    EXPECT_EQ(b.left - a.left, 0);
+    EXPECT_EQ(b.top - a.top, Pt(200)) << "where the unturned box has the line";
+
+    const Fixed pageLeft = GetPageEntry(spread_, 0)->rect.left;
+    TextBoxRecord* path = TextBox("Along the path", 100, 60);
+    path->shape = kShapeLine;
+    path->geometry.ends[0] = {Pt(500), pageLeft + Pt(100)};
+    path->geometry.ends[1] = {Pt(300), pageLeft + Pt(400)};
+    InvalidateItemCaches(path, kChangeAll);
+    Compose(path);
+    ASSERT_GT(path->lineCount, 0);
+    const FixedRect p = convert(path, 5);
+    // "Along" runs about 34 pt up the slope of 2 in 3.
+    EXPECT_GT(p.bottom - p.top, Pt(20));
+    EXPECT_GT(p.right - p.left, Pt(25));
+    EXPECT_GT(p.left, pageLeft + Pt(90));
+    EXPECT_LT(p.right, pageLeft + Pt(160));
 }
 
 // The ink of one glyph as FreeType gives it at an exact size: its height

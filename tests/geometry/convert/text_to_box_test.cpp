@@ -450,22 +450,25 @@ class TextToBoxDocumentTest : public ItemDocumentTest {
 TEST_F(TextToBoxDocumentTest, TheLineBecomesAPictureBoxUnlessTheCautionIsCancelled) {
   Script().answer = kAlertButtonCancel;
   EXPECT_EQ(TextToBox(dc_, false), -27);
-  EXPECT_EQ(ItemAt(text_->next), nullptr) << "cancelling makes no box";
+  EXPECT_EQ(ItemAt(spread->next), text_) << "cancelling makes no box";
   Script().answer = kAlertButtonOk;
   ASSERT_EQ(TextToBox(dc_, false), 0);
-  ItemRecord* box = ItemAt(text_->next);
+  // In front of the text box, which would hide it.
+  ItemRecord* box = ItemAt(spread->next);
+  ASSERT_NE(box, text_);
   ASSERT_NE(box, nullptr);
+  EXPECT_EQ(ItemAt(box->next), text_);
   EXPECT_EQ(box, CurrentItem);
   EXPECT_EQ(box->kind, kItemPictureBox);
   EXPECT_EQ(box->shape, kShapePathBox);
   EXPECT_EQ(box->runaroundType, 0);
   EXPECT_GT(PathArea(box->geometry.path), 0);
   // Anchored, the box is made for the text layer to anchor: not placed, not current.
-  const ItemRecord* last = box;
   ItemRecord* anchored = nullptr;
   ASSERT_EQ(TextToBox(dc_, true, &anchored), 0);
   ASSERT_NE(anchored, nullptr);
-  EXPECT_EQ(ItemAt(last->next), nullptr);
+  EXPECT_EQ(ItemAt(spread->next), box);
+  EXPECT_EQ(ItemAt(text_->next), nullptr);
   EXPECT_EQ(CurrentItem, box);
   DisposeItem(anchored, false);
 }

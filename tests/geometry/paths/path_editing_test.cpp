@@ -29,6 +29,11 @@
 #include "model/item_operations.h"
 #include "model/item_placement.h"
 #include "model/selection.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
+#include "colour/context_stack.h"
 #include "pictures/picture_clip.h"
 #include "model/runaround.h"
 #include "model/group.h"
@@ -580,6 +585,47 @@ TEST_F(PathEditTest, AnAnchorOfATurnedBoxFollowsTheMouseOnThePage) {
     const FixedPoint now = onPage();
     EXPECT_NEAR(FixedToDouble(now.h - pressed.h), 15, 1.0);
     EXPECT_NEAR(FixedToDouble(now.v - pressed.v), 10, 1.0);
+}
+
+TEST_F(PathEditTest, ShiftKeepsATurnedBoxsAnchorHorizontalOrVerticalOnThePage) {
+    const struct {
+        int dh, dv;
+        bool horizontal;
+    } cases[] = {{30, 3, true}, {-2, 25, false}};
+    for (const auto& c : cases) {
+        ItemRecord* box = Polygon(OnPage(60, 60, 60, 40));
+        box->angle = IntToFixed(30);
+        InvalidateItemCaches(box, 0x81FF);
+        const std::int16_t corner = AnchorAt(box, At(60, 60));
+        ASSERT_GE(corner, 0);
+        // Where the drag put the anchor on the page: through the transform
+        // of the press (the box turns about its centre, which its new shape moves).
+        const TransformRecord atPress = *GetItemTransform(box);
+        auto onPage = [&] {
+            const FixedPoint p = PathGetPoint(box->geometry.path, 0, corner);
+            return TransformPoint(p.v, p.h, &atPress);
+        };
+        const FixedPoint pressed = onPage();
+        const int h = FixedRoundToInt(pressed.h - pageLeft), v = FixedRoundToInt(pressed.v - pageTop);
+        HandleHitRecord hit{};
+        InitHandleHitRecord(&hit, box, 0, corner, 2, kTrackHitOwnPath);
+        hit.distance = 0;
+        EventModifiers = kModifierShift;
+        sys::InjectKey(sys::kKeyShift, true);
+        PressOnAnchor(hit, h, v, {{h + c.dh / 2, v + c.dv / 2}, {h + c.dh, v + c.dv}});
+        sys::InjectKey(sys::kKeyShift, false);
+        EventModifiers = 0;
+        const FixedPoint now = onPage();
+        const double movedH = FixedToDouble(now.h - pressed.h), movedV = FixedToDouble(now.v - pressed.v);
+        if (c.horizontal) {
+            EXPECT_NEAR(movedV, 0, 0.01) << "on the horizontal through the start";
+            EXPECT_NEAR(movedH, c.dh, 1.0);
+        } else {
+            EXPECT_NEAR(movedH, 0, 0.01) << "on the vertical through the start";
+            EXPECT_NEAR(movedV, c.dv, 1.0);
+        }
+        SelectItem(nullptr);
+    }
 }
 
 TEST_F(PathEditTest, APictureKeepsItsPlaceOnThePageWhileItsBoxIsReshaped) {
@@ -1289,6 +1335,59 @@ TEST_F(LivePictureTest, ThePictureShowsInsideTheDraggedClippingPathWhereTheBoxDr
         DisposeItem(box, 0);
         Repaint();
     }
+}
+
+// A picture the box colourises shows in its picture colour while its
+// clipping path is dragged, not in its own colours.
+TEST_F(LivePictureTest, AColourisedPictureShowsInItsPictureColourDuringTheDrag) {
+    DisposeColorModelRegistry();
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    ASSERT_EQ(InitColorContextStack(), 0);
+    const Handle savedList = CurrentDocument->colorList;
+    CurrentDocument->colorList = BuildDefaultColorList();
+    struct Restore {
+        Handle saved;
+        ~Restore() {
+            DisposeColorList(CurrentDocument->colorList);
+            CurrentDocument->colorList = saved;
+            DisposeColorContextStack();
+            DisposeColorModelRegistry();
+        }
+    } restore{savedList};
+    SetDrawingColor(0, kColorBlue, kFixedOne);
+    const RGBColor fore = CurrentPort()->foreColor;
+    ResetDrawingColor(0);
+    const std::uint32_t blue = (std::uint32_t(fore.red >> 8) << 16) | (std::uint32_t(fore.green >> 8) << 8) | (fore.blue >> 8);
+
+    PictureBoxRecord* box = BoxWithGradient(OnPage(20, 20, 140, 120), 120, 100);
+    box->pictureContentType = 2;
+    RefreshPictureColorClass(box);
+    box->pictureFlags |= kPictureColorizeGrey;
+    SetPictureColor(box, kColorBlue);
+    box->clippingType = 5;
+    box->clippingPath = NewRectPath(FixedRect{Pt(10), Pt(10), Pt(50), Pt(60)});
+    InvalidateItemCaches(box, 0x81FF);
+    SelectItem(box);
+    const std::vector<FixedPoint> corners = AnchorsOf(box->clippingPath);
+    const auto corner = std::find(corners.begin(), corners.end(), FixedPoint{Pt(50), Pt(60)});
+    ASSERT_NE(corner, corners.end());
+    DrawThroughClip(box);
+    const std::vector<std::uint32_t> before = Pixels();
+    const auto [h, v] = OnScreen(box, *corner);
+    repaintAfterPress = false;
+    Press(h, v, {{h + 20, v + 10}, {h + 30, v + 30}});
+    const std::vector<std::uint32_t> live = Pixels();
+    int inColour = 0, other = 0;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        if (live[i] == before[i]) continue;  // what the drag left alone
+        if (live[i] == blue) ++inColour;
+        else if (live[i] != 0xFFFFFF) ++other;
+    }
+    EXPECT_GT(inColour, 100) << "the area taken in shows the picture colour";
+    EXPECT_EQ(other, 0) << "and nothing of the picture's own colours";
+    SelectItem(nullptr);
+    DisposeItem(box, 0);
+    Repaint();
 }
 
 // A path edited by hand is the one a purge keeps: the copy on disk the path
