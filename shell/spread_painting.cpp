@@ -299,6 +299,10 @@ bool IsMarchingOutlineItem(const ItemRecord* item) {
 // ring), so the item's own background never covers it. A path still being
 // drawn is traced where its points lie.
 void DrawBoxOutline(ItemRecord* item, bool outlineMode) {
+    // Outlines are for the screen: a print job draws none.
+    if (PrintDeviceKind() != kDeviceScreen || GetOutputMode() == kOutputSystemPrinting ||
+        GetOutputMode() == kOutputPostScript)
+        return;
     const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
     const bool wanted = outlineMode || outlineOnly || (GuidesShown() && !(item->itemFlags & kItemHideOutline));
     if (!wanted || IsLaterGridMember(item)) return;

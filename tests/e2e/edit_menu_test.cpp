@@ -155,7 +155,12 @@ TEST_F(EditMenuProgramTest, APastedBoxIsDrawnSelectedWhereItLands) {
     steps.push_back([&] {
         const Fixed midV = (pasted.top + pasted.bottom) / 2, midH = (pasted.left + pasted.right) / 2;
         EXPECT_EQ(SpreadPixel(midV, midH), 0xFF0000u) << "the pasted box is drawn";
-        EXPECT_EQ(SpreadPixel(pasted.top, pasted.left), 0x000000u) << "with its selection marks";
+        // Its selected outline lies in the pixel ring just outside it: black
+        // on the row the box's top edge falls on, red from the row below.
+        const Fixed pixel = FixedDivide(kFixedOne, CurrentDocument->settings.viewScale);
+        const Fixed along = pasted.left + (pasted.right - pasted.left) / 4;  // clear of the handles
+        EXPECT_EQ(SpreadPixel(pasted.top, along), 0x000000u) << "with its selected outline";
+        EXPECT_EQ(SpreadPixel(pasted.top + pixel, along), 0xFF0000u) << "outside the box";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

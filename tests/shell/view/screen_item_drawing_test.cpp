@@ -198,6 +198,25 @@ TEST_F(ScreenItemDrawing, OutlinesFollowGuidesAndTheSelectedLook) {
     SetCurrentItem(nullptr);
 }
 
+// Outlines are for the screen: drawn for a printer, a box shows none even
+// with guides shown and selected.
+TEST_F(ScreenItemDrawing, APrintedBoxShowsNoOutline) {
+    ItemRecord* box = Box(kItemPlain, 60, 40, 160, 200);
+    box->flags |= 0x0001;
+    const ShortRect r = InWindow(box);
+    ShowGuides(true);
+    for (const bool printing : {false, true}) {
+        SCOPED_TRACE(printing ? "printing" : "on screen");
+        sys::FillWindowRects(window, {sys::GetClientRect(window)}, kWhite);
+        SetOutputMode(printing ? kOutputSystemPrinting : kOutputScreen);
+        SetSpreadOrigin(1);
+        DrawItem(box, true, 0);
+        ResetViewOrigin();
+        SetOutputMode(kOutputScreen);
+        EXPECT_EQ(InkAlongRow(r.top - 1, r.left + 20, r.left + 60), printing ? 0 : 40);
+    }
+}
+
 // Guides shown or hidden without a repaint: the outline drawn over a box
 // with a background is the one a repaint draws, and hiding the guides takes
 // it away again.
