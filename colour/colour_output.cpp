@@ -457,6 +457,10 @@ std::int32_t RecomputeColorLab(Handle list, ColorId id, std::uint32_t mask) {
 
 FourCharCode GetSeparationModel(std::uint32_t mode) { return OutputModelForPurpose(mode); }
 
+std::int32_t GetPlateComponent(Handle list, ColorId plate, FourCharCode separation) {
+    return PlateComponent(list ? list : GetCurrentColorList(), plate, separation);
+}
+
 std::int32_t GetSimpleColorPlateValues(Handle list, const ColorOutputDescription& colour, std::int32_t shade,
                                        std::uint32_t mode, ColorId plate, FourCharCode* model,
                                        std::uint16_t* values, Handle spots) {

@@ -68,6 +68,9 @@ std::int32_t RecomputeColorLab(Handle list, ColorId id, std::uint32_t mask = 0);
 
 // The separation model of an output mode word (callback 300 first).
 FourCharCode GetSeparationModel(std::uint32_t mode);
+// The plate's component among the separation model's inks, -1 when the
+// plate is none of them (the trap engine's process trapping).
+std::int32_t GetPlateComponent(Handle list, ColorId plate, FourCharCode separation);
 // Plate values: what a colour puts on one plate, or the separation model's
 // components and its spot inks for composite output. Both answer 1.
 std::int32_t GetSimpleColorPlateValues(Handle list, const ColorOutputDescription& colour, std::int32_t shade,

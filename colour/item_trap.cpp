@@ -7,6 +7,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
+#include "colour/colour_models.h"
 #include "colour/colour_output.h"
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
@@ -14,6 +15,7 @@
 #include "colour/value_conversion.h"
 #include "editing/dash_stripe.h"
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
@@ -21,10 +23,12 @@
 #include "model/item_list.h"
 #include "pictures/picture_box.h"
 #include "pictures/preview_colour.h"
+#include "platform/transform.h"
 #include "print/item_drawing.h"
 #include "print/print_settings.h"
 #include "print/postscript_stream.h"
 #include "shell/preference_records.h"
+#include "text/current_format.h"
 #include "ui/custom_trap_data.h"
 
 namespace {
@@ -41,8 +45,8 @@ constexpr std::uint16_t kOwnColorUnknown = 0xFFFC;
 constexpr std::uint16_t kTransparentBackground = 0x0001;
 constexpr std::uint16_t kSuppressPrintout = 0x0010;
 constexpr std::uint16_t kPrefAbsolute = 0x1, kPrefIgnoreWhite = 0x2, kPrefProcess = 0x4, kPrefKnockoutAll = 0x10;
-
 constexpr std::uint8_t kFrameKindBitmap = 1;
+
 constexpr std::uint16_t kAppFlagRichBlack = 0x0040;  // of the word at byte 174
 
 bool IsCode(TrapValue v) { return v == kTrapOverprint || (v >= kTrapAutoMinus && v <= kTrapDefault); }
@@ -69,8 +73,11 @@ std::uint32_t DeviceLevel() { return (FirstWord() >> 3) & 3; }
 
 bool HasFrame(const ItemRecord* item) { return item->frameWidth > 0 && HasBoxFrame(item); }
 
+// A bitmap frame is drawn from its bitmap set, whose id the style field
+// holds: it is neither a dash nor a stripe frame.
 bool StyleOf(const ItemRecord* item, DashStyleRecord* style) {
     *style = DashStyleRecord{};
+    if (item->frameKind == kFrameKindBitmap && !ShapeInMask(item->shape, kLineShapeMask)) return false;
     return GetItemStyleRecord(item, style);
 }
 
@@ -91,7 +98,9 @@ std::uint16_t ItemTrapCode(const ItemRecord* item, std::uint16_t part) {
         case kTrapPartGapInside:
         case kTrapPartGap: return (w >> 9) & 7;
         case kTrapPartGapOutside: return (w >> 12) & 7;
-        default: return 0;  // text takes its character's code; a picture box keeps its own
+        case kTrapPartText:
+            return (CurrentTextFormats.character.attributes.flags & kCharTrapCodeMask) >> kCharTrapCodeShift;
+        default: return 0;  // a picture box keeps its own
     }
 }
 
@@ -133,7 +142,10 @@ void LoadPartColor(ItemRecord* item, std::uint16_t part) {
                 gState.objectShade = static_cast<Fixed>(item->backgroundShade);
             }
             return;
-        case kTrapPartText: return;  // the caller's current character colour stays
+        case kTrapPartText:
+            gState.objectColor = CurrentTextFormats.character.attributes.color;
+            gState.objectShade = CurrentTextFormats.character.attributes.shade;
+            return;
         case kTrapPartPicture: {
             const std::uint16_t kind = PictureColorKind(item);
             if (PictureBoxRecord* box = AsPictureBox(item); box && (kind == 1 || kind == 2)) {
@@ -178,6 +190,17 @@ FixedRect Inset(FixedRect r, Fixed by) {
     return r;
 }
 
+// The picture's rectangle on the page, within its box; false for a box
+// without a picture or a picture outside it.
+bool PictureArea(ItemRecord* item, FixedRect* area) {
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (!box || box->content == kNoHandle) return false;
+    const FixedRect local = GetPictureLocalRect(box);
+    if (local.right <= local.left || local.bottom <= local.top) return false;
+    GetTransformedRectBounds(area, local.top, local.left, local.bottom, local.right, GetPictureTransform(item));
+    return IntersectFixedRects(*area, BoundsOf(item), area);
+}
+
 TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue a) {
     if (gState.flags & kTrapIndeterminateMet) return a;
     a = AddBackgroundColor(a, item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
@@ -189,13 +212,32 @@ TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue a) {
 
 // ---- plates ------------------------------------------------------------------------
 
-bool IsProcessPlate(std::int16_t plate) {
-    return plate == kColorCyan || plate == kColorMagenta || plate == kColorYellow || plate == kColorBlack;
+// Separated colours split into this model's inks; the plates of its inks
+// are the process plates.
+constexpr std::uint32_t kSplitPurpose = kPurposeSeparation | kPurposeProcessDevice;
+
+// A colour split into the inks of the output process model.
+struct InkSplit {
+    FourCharCode model = 0;
+    std::int32_t count = 0;  // at most 8
+    std::uint16_t inks[8] = {};
+};
+
+// The component of the plate being printed in the model; -1 when the plate
+// is none of its inks. The plate may be named by a default colour's id or by
+// the list's own process ink.
+std::int32_t PlateComponentOf(FourCharCode model) {
+    const Handle list = List();
+    const ColorId plate = static_cast<ColorId>(GetColorPrintState().plate);
+    std::int32_t k = GetPlateComponent(list, MapProcessColorId(list, plate), model);
+    if (k < 0) k = GetPlateComponent(list, plate, model);
+    return k;
 }
 
+bool IsProcessPlate() { return PlateComponentOf(GetSeparationModel(kSplitPurpose)) >= 0; }
+
 bool PartPrintsOnPlate(ItemRecord* item, std::uint16_t part) {
-    if (part == kTrapPartPicture && gState.objectColor == kUnknownColor)
-        return IsProcessPlate(GetColorPrintState().plate);
+    if (part == kTrapPartPicture && gState.objectColor == kUnknownColor) return IsProcessPlate();
     if (gState.objectColor != kUnknownColor && ColorHasInkOnPrintPlate(gState.objectColor, gState.objectShade))
         return true;
     BlendAttachment blend{};
@@ -206,39 +248,36 @@ bool PartPrintsOnPlate(ItemRecord* item, std::uint16_t part) {
     return false;
 }
 
-// The process inks (cyan, magenta, yellow, black, 0 to 0xFFFF) of a colour
-// that separates into them alone; false for spot and Multi-Ink colours and
-// for colours the engine does not know.
-bool ProcessInks(ColorId id, Fixed shade, std::uint16_t inks[4]) {
-    inks[0] = inks[1] = inks[2] = inks[3] = 0;
+// The inks (0 to 0xFFFF) of a colour that separates into the process inks
+// alone; false for spot and Multi-Ink colours and for colours the engine
+// does not know.
+bool ProcessInks(ColorId id, Fixed shade, InkSplit* split) {
+    *split = InkSplit{};
     if (id == kUnknownColor || id == kOwnColorUnknown || GetColorKind(0, id) == kColorKindMultiInk) return false;
     FourCharCode model = 0;
     std::uint16_t c[8] = {};
     Handle spots = AllocateHandleClear(16);
-    GetColorForOutput(0, id, shade, kPurposeSeparation | kPurposeProcessDevice, kCompositePlate, &model, c, spots);
+    GetColorForOutput(0, id, shade, kSplitPurpose, kCompositePlate, &model, c, spots);
     std::int16_t spotCount = 0;
     if (spots != kNoHandle && GetHandleSize(spots) >= 2) std::memcpy(&spotCount, DerefHandleAs<std::uint8_t>(spots), 2);
     DisposeHandleAndClear(&spots);
-    if (model != kModelCmyk || spotCount != 0) return false;
-    std::copy(c, c + 4, inks);
-    return true;
+    if (model == 0 || model != GetSeparationModel(kSplitPurpose) || spotCount != 0) return false;
+    split->model = model;
+    split->count = std::clamp<std::int32_t>(GetModelComponentCount(model), 0, 8);
+    std::copy(c, c + split->count, split->inks);
+    return split->count > 0;
 }
 
 // The share of the current plate's ink in a colour; 0 on a plate that is
 // not a process ink.
-std::uint16_t PlateInkAmount(const std::uint16_t inks[4]) {
-    switch (GetColorPrintState().plate) {
-        case kColorCyan: return inks[0];
-        case kColorMagenta: return inks[1];
-        case kColorYellow: return inks[2];
-        case kColorBlack: return inks[3];
-        default: return 0;
-    }
+std::uint16_t PlateInkAmount(const InkSplit& split) {
+    const std::int32_t k = PlateComponentOf(split.model);
+    return k >= 0 && k < split.count ? split.inks[k] : 0;
 }
 
 // Process trapping stays on only between two process colours of one
 // background each.
-void CheckProcessTrapping(std::uint16_t object[4], std::uint16_t background[4]) {
+void CheckProcessTrapping(InkSplit* object, InkSplit* background) {
     if (!(gState.flags & kTrapProcessTrapping)) return;
     const bool applies = !(gState.flags & (kTrapSeveralBackgrounds | kTrapWhiteMet)) && gState.objectShade != 0 &&
                          gState.backgroundShade != 0 && ProcessInks(gState.objectColor, gState.objectShade, object) &&
@@ -247,9 +286,10 @@ void CheckProcessTrapping(std::uint16_t object[4], std::uint16_t background[4]) 
 }
 
 // One colour has at least as much of every ink as the other.
-bool InksDominate(const std::uint16_t a[4], const std::uint16_t b[4]) {
+bool InksDominate(const InkSplit& a, const InkSplit& b) {
     bool aCovers = true, bCovers = true;
-    for (int i = 0; i < 4; ++i) aCovers &= a[i] >= b[i], bCovers &= b[i] >= a[i];
+    for (std::int32_t i = 0; i < std::min(a.count, b.count); ++i)
+        aCovers &= a.inks[i] >= b.inks[i], bCovers &= b.inks[i] >= a.inks[i];
     return aCovers || bCovers;
 }
 
@@ -261,8 +301,8 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
     *overprint = 0;
     if (v == kTrapOverprint || v == kTrapNeutral) *overprint = 1, v = 0;
     gState.flags &= ~kTrapRichBlack;
-    std::uint16_t objectInks[4] = {}, backgroundInks[4] = {};
-    CheckProcessTrapping(objectInks, backgroundInks);
+    InkSplit objectInks, backgroundInks;
+    CheckProcessTrapping(&objectInks, &backgroundInks);
     const bool adjustable = (gState.flags & kTrapPlateAdjustable) && (gState.flags & kTrapSecondCondition);
     const bool process = adjustable && (gState.flags & kTrapProcessTrapping);
     if (process) v = std::abs(v);
@@ -534,10 +574,27 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
     // A middle between coloured gaps meets only the gap colour.
     if ((part == kTrapPartFrameMiddle || part == kTrapPartLineMiddle) && !GapsOpen(item, style))
         return finish(AddBackgroundColor(a, GetLineGapColor(item), GetLineGapShade(item)));
-    // The item's own layers.
-    if ((part == kTrapPartFrameInside || part == kTrapPartGapInside) && backgroundColoured) {
-        if (PictureColorKind(item) != 0) a = AddBackgroundColor(a, kUnknownColor, 0);
-        return finish(AddItemBackgroundColors(item, a));
+    // The item's own layers: inside its frame its picture, where the picture
+    // reaches the frame's inner edge, then its background. A one-colour
+    // picture shows its own colour; a grey one also lets the box colour (or
+    // without a background the paper) through its light parts.
+    FixedRect picture{};
+    const bool holdsPicture = PictureArea(item, &picture);
+    if ((part == kTrapPartFrameInside || part == kTrapPartGapInside) && (backgroundColoured || holdsPicture)) {
+        const std::uint16_t kind = PictureColorKind(item);
+        const bool meets = holdsPicture && !StrictlyInside(picture, Inset(BoundsOf(item), item->frameWidth));
+        if (meets) {
+            PictureBoxRecord* box = AsPictureBox(item);
+            if (kind == 1 || kind == 2) {
+                const ColorId colour = GetPictureColor(box);
+                if (!backgroundColoured || colour != item->backgroundColor)
+                    a = AddBackgroundColor(a, colour, GetPictureField(box, picture_fields::kShade));
+            } else {
+                a = AddBackgroundColor(a, kUnknownColor, 0);
+            }
+        }
+        if (backgroundColoured) return finish(AddItemBackgroundColors(item, a));
+        if (meets && kind == 2 && !openStriped) a = AddBackgroundColor(a, kColorWhite, 0);
     }
     if (part == kTrapPartText && backgroundColoured && !ShapeInMask(item->shape, kLineShapeMask))
         return finish(AddItemBackgroundColors(item, a));
@@ -578,13 +635,19 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
             const bool otherStyled = StyleOf(behind, &other);
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             const bool frameNone = behind->lineFlags & kLineColorNone;
-            const bool ringMeets = line || !Contains(Inset(b, behind->frameWidth), zone);
+            const FixedRect inner = Inset(b, behind->frameWidth);
+            const bool ringMeets = line || !Contains(inner, zone);
             if ((!frameNone || gapsColoured) && ringMeets) {
                 if (!frameNone)
                     a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
                 if (gapsColoured) a = AddBackgroundColor(a, GetLineGapColor(behind), GetLineGapShade(behind));
             }
-            if (line && behind->frameWidth >= limits.coveringFrameWidth && Contains(b, zone)) covered = true;
+            // A frame or line wide enough and without open gaps hides what
+            // lies under it: a box's where the zone lies within its ring.
+            const bool solid = !(otherStyled && other.count >= 2) && (line || behind->frameKind != kFrameKindBitmap);
+            const bool hides = behind->frameWidth >= limits.coveringFrameWidth && !frameNone &&
+                               (solid || !(behind->lineFlags & kGapColorNone));
+            if (hides && Contains(b, zone) && (line || !IntersectFixedRects(inner, zone, nullptr))) covered = true;
         }
         if (!line && !(behind->flags & kTransparentBackground)) {
             const FixedRect inside = HasFrame(behind) ? Inset(b, behind->frameWidth) : b;
@@ -610,6 +673,7 @@ TrapValue GetItemTrapOverride(ItemRecord* item, std::uint16_t part, std::uint16_
         case 3: return prefs.autoAmount;
         case 4: return prefs.autoAmount == kTrapOverprint ? kTrapOverprint : -prefs.autoAmount;
         case 5: {
+            if (part == kTrapPartText) return CurrentTextFormats.character.attributes.trapValue;
             Fixed value = 0;
             const std::int16_t slot = CustomSlot(part);
             if (slot >= 0 && ReadCustomTrapData(slot, item, &value)) return value;
@@ -666,15 +730,12 @@ TrapValue ComputeItemTrap(ItemRecord* item, std::uint16_t part, std::uint16_t mo
 
     const TrappingPreferences prefs = GetTrappingPreferences();
     const std::uint16_t lineIndex = gState.lineIndex;
-    const std::uint16_t textColor = gState.objectColor;
-    const Fixed textShade = gState.objectShade;
     gState = TrapState{};
     gState.lineIndex = lineIndex;
     gState.flags = kTrapAutomatic | kTrapChokeAllowed | kTrapPlateAdjustable | kTrapSecondCondition;
     if (prefs.flags & kPrefKnockoutAll) gState.flags |= kTrapKnockoutAll;
     if (!(prefs.flags & kPrefAbsolute)) gState.flags |= kTrapProportional;
     if (prefs.flags & kPrefProcess) gState.flags |= kTrapProcessTrapping;
-    if (part == kTrapPartText) gState.objectColor = textColor, gState.objectShade = textShade;
     LoadPartColor(item, part);
 
     const bool separations = Separations();

@@ -847,7 +847,12 @@ void SetPortOrigin(std::int16_t h, std::int16_t v) {
     OffsetShortRect(&port->portRect, std::int16_t(dh), std::int16_t(dv));
     if (h == 0 && v == 0) port->flags |= kPortZeroOrigin;
     else port->flags &= ~kPortZeroOrigin;
-    sys::SetBrushOrigin(port->dc, -h & 7, -v & 7);
+    // Patterns keep to the port's coordinates: the brush follows the origin
+    // the device really has, which for an offscreen buffer standing for part
+    // of a window is not the port origin itself.
+    sys::DrawPoint o;
+    sys::GetWindowOrigin(port->dc, &o);
+    sys::SetBrushOrigin(port->dc, -o.x & 7, -o.y & 7);
 }
 
 void SetPortSize(std::int16_t width, std::int16_t height) {

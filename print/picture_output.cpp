@@ -1506,8 +1506,9 @@ bool WriteItemBlendToPostScript(ItemRecord* item) {
     const std::int16_t grey = PsLastGreyLevel();
     WritePsOperator(800, 94, kPsLineAfter);
     WritePsOperator(801, 23, kPsLineAfter);
-    // Within the box's shape inside its frame.
-    const Fixed inset = HasBoxFrame(item) ? item->frameWidth : 0;
+    // Within the box's shape inside its frame, reaching under the frame by
+    // the background's trap as a flat background does.
+    const Fixed inset = (HasBoxFrame(item) ? item->frameWidth : 0) - GetItemBackgroundTrapInset(item);
     if (Handle shape = MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false)) {
         WritePsOperator(801, 71, kPsSpaceAfter);
         WritePsPath(shape);

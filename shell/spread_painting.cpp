@@ -54,6 +54,8 @@ constexpr std::uint16_t kItemHideOutline = 0x0020;
 constexpr std::uint16_t kItemOutlineOnly = kItemBusy;
 constexpr std::uint16_t kPageSelectedInThumbnails = 0x0080;
 constexpr std::uint8_t kRunaroundItem = 1;
+// DrawItemShape's pen width for the pixel ring just outside an item.
+constexpr Fixed kOutlineOutside = -kFixedOne;
 // Pen mode 12 draws the pattern inverted: the guide look of box outlines.
 constexpr std::uint16_t kPenNotCopy = 12;
 constexpr std::uint16_t kPenCopy = 8;
@@ -137,13 +139,6 @@ GroupRecord* ConstrainedGroupOf(const ItemRecord* item) {
 }
 
 Fixed FillInset(const ItemRecord* item) { return HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0; }
-
-// An upright rectangle filled with no frame width taken off covers its grey
-// outline pixel for pixel with an opaque copy, so the outline never shows.
-bool FillCoversOutline(const ItemRecord* item) {
-    return !(item->flags & kItemFlagTransparent) && item->shape == kShapeRectangle && !IsItemTransformed(item) &&
-           FillInset(item) == 0;
-}
 
 bool OutlineShown(ItemRecord* item) {
     if (item->kind == kItemSpread || IsStraightLine(item)) return false;
@@ -298,26 +293,35 @@ bool IsMarchingOutlineItem(const ItemRecord* item) {
 
 // The outline of a box: the normal pen for the selected look and for items
 // still being drawn, the guide look otherwise, and the marching pattern
-// where it is drawn when a drag is shown over the item.
+// when a drag is shown over the item. It lies in the pixel ring just outside
+// the item, which the item keeps for it while its outline shows (its drawing
+// rectangle, its opaque area and the background erase all grow by that
+// ring), so the item's own background never covers it. A path still being
+// drawn is traced where its points lie.
 void DrawBoxOutline(ItemRecord* item, bool outlineMode) {
+    // Outlines are for the screen: a print job draws none.
+    if (PrintDeviceKind() != kDeviceScreen || GetOutputMode() == kOutputSystemPrinting ||
+        GetOutputMode() == kOutputPostScript)
+        return;
     const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
     const bool wanted = outlineMode || outlineOnly || (GuidesShown() && !(item->itemFlags & kItemHideOutline));
     if (!wanted || IsLaterGridMember(item)) return;
     ResetPen();
     if (IsMarchingOutlineItem(item)) {
         SetPenPatternResource(static_cast<std::int16_t>(kMarchingPatternBase + GetMarchingPhase()));
-        DrawItemShape(kFrameVerb, item, -kFixedOne);
+        DrawItemShape(kFrameVerb, item, kOutlineOutside);
         ResetPen();
         return;
     }
-    if (outlineOnly || outlineMode) {
+    if (outlineOnly) {
         DrawItemShape(kFrameVerb, item, 0);
         return;
     }
-    if (FillCoversOutline(item)) return;
-    SetPenPattern(StandardPatternBits(StandardPattern::Grey));
-    SetPenMode(kPenNotCopy);
-    DrawItemShape(kFrameVerb, item, 0);
+    if (!outlineMode) {
+        SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+        SetPenMode(kPenNotCopy);
+    }
+    DrawItemShape(kFrameVerb, item, kOutlineOutside);
 }
 
 // The screen's item drawing: outline, knockout, background, content and
@@ -699,9 +703,7 @@ void DrawItemOutline(bool highlight, ItemRecord* item) {
     // An anchored item that its text draws keeps the outline its text gives it.
     if (item->anchorId != 0 && (item->flags & kItemFlagAnchorOutline)) return;
     bool drawn = false;
-    // The normal look of a box whose fill hides its outline is no outline:
-    // drawing one here would leave what no repaint shows.
-    const bool normalLookShows = GuidesShown() && !(item->itemFlags & kItemHideOutline) && !FillCoversOutline(item);
+    const bool normalLookShows = GuidesShown() && !(item->itemFlags & kItemHideOutline);
     if (normalLookShows || highlight) {
         ShapeRegion area = MakeItemViewShape(item, true, kShapeWantRegion | kShapeClipToView);
         if (!ConstrainedGroupOf(item)) ClipShapeByItemsInFront(&area, item, kClipOwnPicture);
@@ -715,7 +717,7 @@ void DrawItemOutline(bool highlight, ItemRecord* item) {
                 SetPenPattern(StandardPatternBits(StandardPattern::Grey));
                 SetPenMode(kPenNotCopy);
             }
-            DrawItemShape(kFrameVerb, item, 0);
+            DrawItemShape(kFrameVerb, item, kOutlineOutside);
             SetPenState(&pen);
             SetClipRegion(clip);
             sys::DeleteDrawingObject(clip);
@@ -725,12 +727,13 @@ void DrawItemOutline(bool highlight, ItemRecord* item) {
         DisposeShapeRegion(&area);
     }
     if (drawn) return;
-    // Not drawn: the ring just inside the outline is repainted, which takes
-    // the outline away.
-    ShapeRegion outer = MakeItemViewShape(item, false, kShapeWantRegion);
+    // Not drawn: the outline's ring just outside the item is repainted,
+    // which takes the outline away; the pixel ring inside the edge goes
+    // with it, for a path still being drawn is outlined there.
+    ShapeRegion outer = MakeItemViewShape(item, true, kShapeWantRegion);
     if (ShapeRegionKind(outer) == kShapeRegionSystem) {
         sys::DrawObject inner = CopyRegion(outer.handle);
-        InsetRegion(inner, 1, 1);
+        InsetRegion(inner, 2, 2);
         sys::CombineRegions(outer.handle, outer.handle, inner, sys::kCombineDiff);
         sys::DeleteDrawingObject(inner);
         ClipShapeByItemsInFront(&outer, item, kClipOwnPicture);
@@ -763,6 +766,9 @@ void RedrawPageOfItemIfNeeded(ItemRecord* item) {
 
 void EraseViewBackground() {
     if (!CurrentDocument) return;
+    // Which items show their outline (and keep the ring outside them for
+    // it) follows the current item as the spreads about to be drawn see it.
+    NoteCurrentTextItem();
     ResetViewOrigin();
     sys::DrawObject region = CurrentClip();
     UpdateVisibleSpreads();

@@ -10,6 +10,7 @@
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/view_state.h"
 #include "ui/framework_errors.h"
 #include "plugins/callback_registry.h"
 
@@ -49,7 +50,12 @@ ShapeRegion DrawRectShape(std::uint16_t kindFlags) {
     return NewRectShapeRegion(view, kindFlags);
 }
 
-std::uint8_t NoViewOptions() { return 0; }
+// With guides shown (bit 0x40) an item that shows its outline keeps the
+// pixel ring just outside it for that outline, so what lies in front of an
+// item hides that ring too.
+std::uint8_t CurrentViewOptions() {
+    return CurrentDocument && (CurrentDocument->settings.displayFlags & kViewGuidesShown) ? 0x40 : 0;
+}
 
 // Without an event record the mouse is nowhere near an item.
 std::uint32_t NoEventPoint() { return PackShortPoint(-32768, -32768); }
@@ -65,7 +71,7 @@ void DrawCurrentItemHandles(std::int16_t, bool show) { DrawSelectionMarks(nullpt
 ItemRegionServices gServices = {StyledFrame,
                                 NoPictureArea,   NoPictureCache,        PictureRectIsContentRect,
                                 AskModulesForFrame, DrawRectShape,      NoEventPoint,
-                                DrawCurrentItemHandles, NoViewOptions, CurrentDocumentWindowIsActive};
+                                DrawCurrentItemHandles, CurrentViewOptions, CurrentDocumentWindowIsActive};
 
 }  // namespace
 

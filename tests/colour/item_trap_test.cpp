@@ -10,12 +10,15 @@
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
 #include "colour/trap_record_copy.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/stroke/line_drawing.h"
 #include "print/item_drawing.h"
 #include "shell/preference_records.h"
 #include "tests/model/model_fixture.h"
 #include "model/tagged_data.h"
+#include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
+#include "text/current_format.h"
 #include "system/module/module.h"
 #include "ui/custom_trap_data.h"
 
@@ -271,6 +274,140 @@ TEST_F(ItemTrapTest, AnUnknownOwnColourIsNeverLight) {
     EXPECT_FALSE(IsColorLight(0, 0xFFFC, kFixedOne, true));
     EXPECT_TRUE(IsColorLight(0, kColorCyan, kFixedOne, true));
     EXPECT_TRUE(IsColorLight(0, kColorWhite, 0, false));
+}
+
+// Inside its frame a box meets its own picture where the picture reaches
+// the frame's inner edge: a one-colour picture by its colour (a grey one
+// also by the box colour, or the paper without a background), any other
+// picture as indeterminate; then its background, which ends the search.
+TEST_F(ItemTrapTest, AFrameInsideMeetsItsOwnPictureWhereItReachesTheFrame) {
+    // Behind, covering it: what a box without background and a one-bit
+    // picture let show.
+    Box(0, 0, 200, 200, kColorCyan);
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(10), Pt(10), Pt(100), Pt(100)}));
+    ASSERT_NE(box, nullptr);
+    box->frameWidth = Pt(4);
+    box->frameColor = kColorBlack;
+    box->frameShade = static_cast<std::uint32_t>(Pt(0.5));
+    box->content = AllocateHandleClear(16);
+    const auto place = [&](double size, double offset) {
+        DisposeHandleAndClear(&box->pictureRecord);
+        PictureFileRecordHead head{};
+        head.boundsBottom = head.boundsRight = Pt(size);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/t.tif");
+        ResetPictureFieldsForImport(box);
+        SetPictureField(box, picture_fields::kOffsetH, Pt(offset));
+        SetPictureField(box, picture_fields::kOffsetV, Pt(offset));
+        InvalidateItemCaches(box, kChangeAll);
+    };
+    struct Case {
+        const char* what;
+        std::uint16_t background;  // 0xFFFF: none
+        std::uint8_t kind;         // the picture's colour class
+        std::uint16_t colour;
+        double size, offset;
+        bool several, unknown, white;
+        std::uint16_t recorded;  // the first colour recorded (when not several)
+    } cases[] = {
+        {"a grey picture of another colour", kColorYellow, 2, kColorCyan, 200, 0, true, false, false, 0},
+        {"a grey picture of the box colour", kColorYellow, 2, kColorYellow, 200, 0, false, false, false, kColorYellow},
+        {"a colour picture", kColorYellow, 4, kColorCyan, 200, 0, true, true, false, 0},
+        {"a picture clear of the frame", kColorYellow, 4, kColorCyan, 10, 30, false, false, false, kColorYellow},
+        {"a grey picture without background", 0xFFFF, 2, kColorCyan, 200, 0, false, false, true, kColorCyan},
+        {"a one-bit picture without background", 0xFFFF, 1, kColorCyan, 200, 0, false, false, false, kColorCyan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box->flags = static_cast<std::uint16_t>(c.background == 0xFFFF ? box->flags | 0x0001 : box->flags & ~0x0001);
+        box->backgroundColor = c.background == 0xFFFF ? kColorWhite : c.background;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        place(c.size, c.offset);
+        box->pictureContentType = c.kind;
+        RefreshPictureColorClass(box);
+        SetPictureColor(box, c.colour);
+        SetPictureField(box, picture_fields::kShade, kFixedOne);
+        Query(box, kTrapPartFrameInside);
+        const std::uint32_t flags = GetTrapState().flags;
+        EXPECT_EQ((flags & kTrapSeveralBackgrounds) != 0, c.several);
+        EXPECT_EQ((flags & kTrapUnknownMet) != 0, c.unknown);
+        EXPECT_EQ((flags & kTrapWhiteMet) != 0, c.white);
+        if (!c.several && !c.unknown) EXPECT_EQ(GetTrapState().backgroundColor, c.recorded);
+    }
+}
+
+// What lies under a frame of an item behind is hidden by it when the
+// frame is at least the covering width and has no open gaps.
+TEST_F(ItemTrapTest, AWideFrameWithoutOpenGapsHidesWhatLiesUnderIt) {
+    ItemRecord* frame = Box(10, 10, 100, 100, kColorWhite);
+    frame->flags |= 0x0001;  // a frame alone
+    frame->frameColor = kColorMagenta;
+    frame->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    // A box whose edge lies within the frame's left side.
+    ItemRecord* spot = Box(40, 11.5, 44, 15, kColorCyan);
+    struct Case {
+        const char* what;
+        double width;
+        std::uint8_t kind;
+        bool gapsOpen, hides;
+    } cases[] = {
+        {"a solid 4 pt frame", 4, 0, false, true},
+        {"a solid frame under the covering width", 0.5, 0, false, false},
+        {"a bitmap frame with open gaps", 4, 1, true, false},
+        {"a bitmap frame with coloured gaps", 4, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spot->geometry.box = c.width < 1 ? FixedRect{Pt(40), Pt(10.1), Pt(44), Pt(12.4)}
+                                         : FixedRect{Pt(40), Pt(11.5), Pt(44), Pt(15)};
+        InvalidateItemCaches(spot, kChangeAll);
+        frame->frameWidth = Pt(c.width);
+        frame->frameKind = c.kind;
+        frame->lineFlags = c.gapsOpen ? kGapColorNone : 0;
+        Query(spot, kTrapPartBackground);
+        EXPECT_EQ(GetTrapState().backgroundColor, kColorMagenta);
+        EXPECT_EQ((GetTrapState().flags & kTrapWhiteMet) == 0, c.hides) << "the paper under the frame";
+    }
+}
+
+// A bitmap frame keeps the id of its bitmap set in the style field: it is
+// never taken for the stripe style of that number.
+TEST_F(ItemTrapTest, ABitmapFrameIsNoStripedFrame) {
+    ItemRecord* box = Box(10, 10, 100, 100, kColorCyan);
+    box->frameWidth = Pt(6);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    box->frameStyle = 5;  // "Double", a stripe style of three entries
+    box->lineFlags = 0;   // gaps coloured
+    EXPECT_NEAR(Query(box, kTrapPartBackground), Pt(1), 0x10) << "a striped frame: under its innermost stripe";
+    box->frameKind = 1;
+    EXPECT_EQ(Query(box, kTrapPartBackground), Pt(3)) << "a bitmap frame: under half its width";
+}
+
+// Text traps in the colour of the current character format, by the trap
+// code in its flags (a custom code takes the format's own value).
+TEST_F(ItemTrapTest, TextTrapsByItsCharacterFormat) {
+    ItemRecord* box = Box(10, 10, 100, 100, kColorYellow);
+    SetPreferences(0xF333, 0, kAuto, kAuto, 0x0003);  // absolute, ignore white
+    CharAttributeSet& format = CurrentTextFormats.character.attributes;
+    const CharAttributeSet saved = format;
+    format.color = kColorCyan;
+    format.shade = kFixedOne;
+    struct Case {
+        std::uint16_t code;
+        TrapValue value;
+        std::uint16_t overprint;
+    } cases[] = {{0, -kAuto, 0}, {1, 0, 1}, {2, 0, 0}, {3, kAuto, 0}, {5, Pt(0.3), 0}};
+    format.trapValue = Pt(0.3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        format.flags = static_cast<std::uint16_t>(c.code << kCharTrapCodeShift);
+        std::uint16_t overprint = 9;
+        EXPECT_EQ(Query(box, kTrapPartText, &overprint), c.value);
+        EXPECT_EQ(overprint, c.overprint);
+        EXPECT_EQ(GetTrapState().objectColor, kColorCyan);
+        EXPECT_EQ(GetTrapState().backgroundColor, kColorYellow) << "its own box's colour";
+    }
+    format = saved;
 }
 
 }  // namespace

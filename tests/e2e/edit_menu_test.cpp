@@ -164,6 +164,12 @@ TEST_F(EditMenuProgramTest, APastedBoxIsDrawnSelectedWhereItLands) {
         EXPECT_EQ(SpreadPixel(pasted.top, pasted.right, 1, -2), 0x000000u) << "the top-right handle's outer half";
         EXPECT_EQ(SpreadPixel(pasted.bottom, pasted.left, -2, 1), 0x000000u) << "the bottom-left handle's outer half";
         EXPECT_EQ(SpreadPixel(pasted.top, pasted.left, -6, -6), 0xFFFFFFu) << "and nothing past them";
+        // Its selected outline lies in the pixel ring just outside it: black
+        // on the row the box's top edge falls on, red from the row below.
+        const Fixed pixel = FixedDivide(kFixedOne, CurrentDocument->settings.viewScale);
+        const Fixed along = pasted.left + (pasted.right - pasted.left) / 4;  // clear of the handles
+        EXPECT_EQ(SpreadPixel(pasted.top, along), 0x000000u) << "with its selected outline";
+        EXPECT_EQ(SpreadPixel(pasted.top + pixel, along), 0xFF0000u) << "outside the box";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -3,9 +3,12 @@
 // brackets each item with its markers.
 #include "print/item_drawing.h"
 
+#include <cstring>
 #include <set>
+#include <string>
 
 #include "colour/blends.h"
+#include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
 #include "colour/item_trap.h"
@@ -492,6 +495,53 @@ TEST_F(PsItems, ABlendOnScreenRunsAsItPrints) {
         }
         DisposeItem(box, false);
     }
+}
+
+// A blend reaches under its frame as a flat background does: by the
+// background's trap. On the yellow plate the cyan frame chokes the yellow
+// blend by the Auto Amount of 1 pt, so the blend is clipped 3 pt inside the
+// box's edge, not at the 4 pt frame's inner edge.
+TEST_F(PsItems, ABlendUnderItsFrameReachesUnderItByTheTrap) {
+    InitBlendStyles();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = Pt(1);
+    const std::uint16_t flags = 0x0003;  // absolute, ignore white
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)});
+    box->backgroundColor = kColorYellow;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->frameWidth = Pt(4);
+    box->frameColor = kColorCyan;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    const BlendAttachment blend{0, kLinearBlendStyleId, 3, 2, kColorYellow, Pt(0.5), 0, 0};
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+    ASSERT_TRUE(GetItemBlend(box, nullptr));
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().plate = kColorYellow;
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    ASSERT_EQ(GetItemBackgroundTrapInset(box), Pt(1)) << "the frame chokes the background on this plate";
+    const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+    SetOutputFlags(kPortrait);
+    GetColorPrintState() = ColorPrintState{};
+    // The blend's clip path, then the frame ring's outer edge: their left
+    // sides 3 pt apart.
+    const std::size_t clip = job.find("cps np ");
+    ASSERT_NE(clip, std::string::npos) << job.substr(job.rfind("%%EndSetup"));
+    const std::size_t blended = job.find("blnd", clip);
+    ASSERT_NE(blended, std::string::npos);
+    const std::size_t frame = job.find("g np", blended);
+    ASSERT_NE(frame, std::string::npos) << job.substr(job.rfind("%%EndSetup"));
+    const double clipLeft = std::stod(job.substr(clip + 7)), frameLeft = std::stod(job.substr(frame + 4));
+    EXPECT_DOUBLE_EQ(clipLeft - frameLeft, 3) << job.substr(job.rfind("%%EndSetup"));
+    DisposeItem(box, false);
 }
 
 // A blend between two colours mixes them in between; a box turned by 90

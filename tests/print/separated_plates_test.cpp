@@ -180,11 +180,19 @@ TEST_F(PsSeparatedPlates, ProcessColoursTrapPlateByPlate) {
     SetOutputFlags(kPortrait | kPsOutputSeparations);
     GetColorPrintState().printFlags |= 4u;
     PrintDeviceKind() = kDevicePostScript;
-    for (const auto& p : plates) {
-        GetColorPrintState().plate = p.plate;
-        std::uint16_t overprint = 9;
-        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, &overprint), p.value) << p.plate;
-        EXPECT_EQ(overprint, 0);
+    // The plates named by the default colours or by the list's own process
+    // inks trap alike.
+    const Handle list = CurrentDocument->colorList;
+    ASSERT_NE(MapProcessColorId(list, kColorCyan), kColorCyan) << "the list has process inks of its own";
+    for (const bool byInk : {false, true}) {
+        for (const auto& p : plates) {
+            const std::int16_t plate =
+                byInk ? static_cast<std::int16_t>(MapProcessColorId(list, static_cast<ColorId>(p.plate))) : p.plate;
+            GetColorPrintState().plate = plate;
+            std::uint16_t overprint = 9;
+            EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, &overprint), p.value) << plate;
+            EXPECT_EQ(overprint, 0);
+        }
     }
     // A spot colour in front of the magenta is no process colour: it keeps
     // its choke where it prints no ink.

@@ -144,16 +144,27 @@ TEST_F(ItemRegionsTest, TransparentBoxInFrontRemovesOnlyItsFrame) {
 TEST_F(ItemRegionsTest, KeepingTheRemovedPart) {
     ItemRecord* back = Box(kItemPlain, {Pt(100), Pt(100), Pt(200), Pt(200)});
     Box(kItemPlain, {Pt(90), Pt(90), Pt(150), Pt(150)});  // opaque, covers the top-left quarter
-    ShapeRegion area = Keep(NewRectShapeRegion(ShortRect{100, 100, 200, 200}, kWantSystemRegion));
-    EXPECT_TRUE(ClipShapeByItemsInFront(&area, back, kClipKeepRemovedPart));
-    ShortRect b{};
-    GetShapeRegionBounds(area, &b);
-    EXPECT_EQ(b, (ShortRect{100, 100, 149, 149}));
+    // With guides shown the box in front also hides the ring of its outline
+    // just outside it.
+    auto& display = CurrentDocument->settings.displayFlags;
+    const std::uint16_t shown = display;
+    for (const bool guides : {false, true}) {
+        SCOPED_TRACE(guides ? "guides shown" : "guides hidden");
+        display = static_cast<std::uint16_t>(guides ? display | 0x0040 : display & ~0x0040);
+        ShapeRegion area = Keep(NewRectShapeRegion(ShortRect{100, 100, 200, 200}, kWantSystemRegion));
+        EXPECT_TRUE(ClipShapeByItemsInFront(&area, back, kClipKeepRemovedPart));
+        ShortRect b{};
+        GetShapeRegionBounds(area, &b);
+        const std::int16_t edge = guides ? 150 : 149;
+        EXPECT_EQ(b, (ShortRect{100, 100, edge, edge}));
+    }
+    display = shown;
 
     ItemRecord* glass = Box(kItemTextBox, {Pt(160), Pt(160), Pt(190), Pt(190)});
     glass->flags |= 0x0001;
     ShapeRegion whole = Keep(NewRectShapeRegion(ShortRect{100, 100, 200, 200}, kWantSystemRegion));
     EXPECT_FALSE(ClipShapeByItemsInFront(&whole, back, kClipKeepRemovedPart));
+    ShortRect b{};
     GetShapeRegionBounds(whole, &b);
     EXPECT_EQ(b, (ShortRect{100, 100, 200, 200}));  // left as it was on entry
 }

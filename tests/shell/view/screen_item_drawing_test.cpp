@@ -161,10 +161,11 @@ TEST_F(ScreenItemDrawing, ItemsStillBeingDrawnShowOutlineAndFrameOnly) {
 }
 
 // The outline: the guide look with guides shown, the normal pen for the
-// selected look whether guides are shown or not, nothing otherwise.
+// selected look whether guides are shown or not, nothing otherwise. It lies
+// in the pixel ring just outside the box, so that a box's background never
+// covers it: a box with a background shows it as one without.
 TEST_F(ScreenItemDrawing, OutlinesFollowGuidesAndTheSelectedLook) {
     ItemRecord* box = Box(kItemPlain, 60, 40, 160, 200);
-    box->flags |= 0x0001;  // transparent: the outline is not covered
     const ShortRect r = InWindow(box);
     const int from = r.left + 20, to = r.left + 60;  // clear of the handles
     struct Case {
@@ -177,17 +178,76 @@ TEST_F(ScreenItemDrawing, OutlinesFollowGuidesAndTheSelectedLook) {
         {false, true, 40, 40, "the normal pen"},
         {true, true, 40, 40, "the normal pen over the guides' look"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ShowGuides(c.guides);
-        SetCurrentItem(c.selected ? box : nullptr);
-        CurrentDocument->currentSpread = 1;
-        Paint();
-        const int ink = InkAlongRow(r.top, from, to);
-        EXPECT_GE(ink, c.minimum);
-        EXPECT_LE(ink, c.maximum);
+    for (const bool filled : {false, true}) {
+        box->flags = static_cast<std::uint16_t>(filled ? box->flags & ~0x0001 : box->flags | 0x0001);
+        box->backgroundColor = 2;  // red
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (filled ? ", red background" : ", no background"));
+            ShowGuides(c.guides);
+            SetCurrentItem(c.selected ? box : nullptr);
+            CurrentDocument->currentSpread = 1;
+            Paint();
+            if (filled && c.guides && !c.selected) Save("outline_over_background");
+            const int ink = InkAlongRow(r.top - 1, from, to);
+            EXPECT_GE(ink, c.minimum);
+            EXPECT_LE(ink, c.maximum);
+            EXPECT_EQ(Pixel(from, r.top), filled ? kRed : kWhite) << "the box's own edge";
+        }
     }
     SetCurrentItem(nullptr);
+}
+
+// Outlines are for the screen: drawn for a printer, a box shows none even
+// with guides shown and selected.
+TEST_F(ScreenItemDrawing, APrintedBoxShowsNoOutline) {
+    ItemRecord* box = Box(kItemPlain, 60, 40, 160, 200);
+    box->flags |= 0x0001;
+    const ShortRect r = InWindow(box);
+    ShowGuides(true);
+    for (const bool printing : {false, true}) {
+        SCOPED_TRACE(printing ? "printing" : "on screen");
+        sys::FillWindowRects(window, {sys::GetClientRect(window)}, kWhite);
+        SetOutputMode(printing ? kOutputSystemPrinting : kOutputScreen);
+        SetSpreadOrigin(1);
+        DrawItem(box, true, 0);
+        ResetViewOrigin();
+        SetOutputMode(kOutputScreen);
+        EXPECT_EQ(InkAlongRow(r.top - 1, r.left + 20, r.left + 60), printing ? 0 : 40);
+    }
+}
+
+// Guides shown or hidden without a repaint: the outline drawn over a box
+// with a background is the one a repaint draws, and hiding the guides takes
+// it away again.
+TEST_F(ScreenItemDrawing, AnOutlineDrawnAloneIsTheOneARepaintDraws) {
+    ItemRecord* box = Box(kItemPlain, 60, 40, 160, 200);
+    box->backgroundColor = 2;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    const ShortRect r = InWindow(box);
+    const auto row = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int x = r.left + 20; x < r.left + 60; x++) pixels.push_back(Pixel(x, r.top - 1));
+        return pixels;
+    };
+    ShowGuides(true);
+    Paint();
+    const std::vector<std::uint32_t> repainted = row();
+    ShowGuides(false);
+    Paint();
+    ASSERT_EQ(InkAlongRow(r.top - 1, r.left + 20, r.left + 60), 0);
+    ShowGuides(true);
+    SetSpreadOrigin(1);
+    DrawItemOutline(false, box);
+    ResetViewOrigin();
+    EXPECT_EQ(row(), repainted);
+    ShowGuides(false);
+    SetSpreadOrigin(1);
+    DrawItemOutline(false, box);
+    ResetViewOrigin();
+    sys::UpdateWindow(window);
+    EXPECT_EQ(InkAlongRow(r.top - 1, r.left + 20, r.left + 60), 0) << "the outline's ring was repainted";
+    EXPECT_EQ(Pixel(r.left + 20, r.top), kRed);
 }
 
 // While a drag is over an item its repainted outline is the marching one,
@@ -302,7 +362,7 @@ TEST_F(ScreenItemDrawing, OnlyTheTableBoxOfAGridShowsAnOutline) {
     for (int y = t.top + 10; y < t.bottom - 10; y++)
         for (int x = c.right - 1; x <= c.right + 1; x++) between += Pixel(x, y) != kWhite;
     EXPECT_EQ(between, 0) << "no outline between the cells";
-    EXPECT_GT(InkAlongRow(t.top, t.left + 10, t.right - 10), 20) << "the table box's own";
+    EXPECT_GT(InkAlongRow(t.top - 1, t.left + 10, t.right - 10), 20) << "the table box's own";
 }
 
 // A spread draws its pages and guides only in its own view: a master spread
