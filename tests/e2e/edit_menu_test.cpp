@@ -158,7 +158,8 @@ TEST_F(EditMenuProgramTest, APastedBoxIsDrawnSelectedWhereItLands) {
     steps.push_back([&] {
         const Fixed midV = (pasted.top + pasted.bottom) / 2, midH = (pasted.left + pasted.right) / 2;
         EXPECT_EQ(SpreadPixel(midV, midH), 0xFF0000u) << "the pasted box is drawn";
-        EXPECT_EQ(SpreadPixel(pasted.top, pasted.left), 0x000000u) << "with its selection marks";
+        // The handles are inverted over what lies under them: the red inside, the black outline ring.
+        EXPECT_EQ(SpreadPixel(pasted.top, pasted.left, 1, 1), 0x00FFFFu) << "with its selection marks";
         // The handles stand half outside the box, beyond what the paste repainted.
         EXPECT_EQ(SpreadPixel(pasted.top, pasted.left, -2, -2), 0x000000u) << "the top-left handle's outer half";
         EXPECT_EQ(SpreadPixel(pasted.top, pasted.right, 1, -2), 0x000000u) << "the top-right handle's outer half";
