@@ -1,12 +1,15 @@
 #include "geometry/regions/item_regions.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "geometry/items/item_shapes.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions_internal.h"
 #include "geometry/regions/path_regions.h"
@@ -52,6 +55,58 @@ void RemoveInsideOfFrame(ItemRecord* item, ShapeRegion* area, std::uint16_t kind
     RemoveAndDispose(area, &inside);
 }
 
+// Whether two bounds come within the tolerance of the path union, which
+// takes paths that near as touching.
+bool BoundsNear(const FixedRect& a, const FixedRect& b) {
+    constexpr std::int64_t kNear = 17;
+    return std::int64_t{a.left} - kNear <= b.right && std::int64_t{b.left} <= std::int64_t{a.right} + kNear &&
+           std::int64_t{a.top} - kNear <= b.bottom && std::int64_t{b.top} <= std::int64_t{a.bottom} + kNear;
+}
+
+// The union of the obstacles' runaround paths (front-most first), the
+// pieces disposed. Pieces far apart from each other only add their
+// sub-paths to the union, as the union of two such paths does: they are
+// joined in one pass, which keeps a page of many separate obstacles from
+// copying the growing union once per obstacle. Others are united one by
+// one.
+ShapeRegion JoinObstacles(std::vector<ShapeRegion>& pieces) {
+    if (pieces.empty()) return NewShapeRegion(kWantPath);
+    if (pieces.size() == 1) return pieces[0];
+    std::vector<FixedRect> bounds;
+    std::vector<Handle> paths;
+    bool apart = true;
+    for (ShapeRegion& piece : pieces) {
+        Handle path = piece.handle;
+        if (IsPathEmpty(&path)) {
+            apart = false;
+            break;
+        }
+        FixedRect r;
+        GetPathBounds(path, &r);
+        for (const FixedRect& other : bounds)
+            if (BoundsNear(other, r)) apart = false;
+        if (!apart) break;
+        bounds.push_back(r);
+        paths.push_back(path);
+    }
+    if (apart) {
+        ShapeRegion joined = NewShapeRegion(kWantPath);
+        if (ShapeRegionKind(joined) == kShapeRegionPath &&
+            ConcatenatePathList(paths.data(), static_cast<std::int32_t>(paths.size()), joined.handle)) {
+            PathData(joined.handle)->flags |= kPathSimple | kPathSimplicityValid;
+            for (ShapeRegion& piece : pieces) DisposeShapeRegion(&piece);
+            return joined;
+        }
+        DisposeShapeRegion(&joined);
+    }
+    ShapeRegion obstacles = pieces[0];
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        ShapeRegionUnion(&obstacles, &pieces[i], &obstacles);
+        DisposeShapeRegion(&pieces[i]);
+    }
+    return obstacles;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -68,7 +123,7 @@ ShapeRegion CollectWrapObstacles(ItemRecord* box) {
     if (GroupRecord* group = AsOneGroupOf(box); group && GetGroupMember(group, 0) != box)
         if (ItemRecord* last = GetGroupMember(group, std::int16_t(CountGroupMembers(group) - 1))) reference = last;
 
-    ShapeRegion obstacles{};
+    std::vector<ShapeRegion> pieces;
     ShapeRegion rectPath{};
     for (ItemRecord* f = FirstInFront(reference); f && f != reference; f = NextInFront(f)) {
         if (f->anchorId != 0 || f->kind == kItemGroup) continue;
@@ -99,15 +154,10 @@ ShapeRegion CollectWrapObstacles(ItemRecord* box) {
             DisposeShapeRegion(&area);
             continue;
         }
-        if (ShapeRegionKind(obstacles) == kShapeRegionNone) {
-            obstacles = area;
-        } else {
-            ShapeRegionUnion(&obstacles, &area, &obstacles);
-            DisposeShapeRegion(&area);
-        }
+        pieces.push_back(area);
     }
     DisposeShapeRegion(&rectPath);
-    return ShapeRegionKind(obstacles) == kShapeRegionNone ? NewShapeRegion(kWantPath) : obstacles;
+    return JoinObstacles(pieces);
 }
 
 ShapeRegion GetTextBoxWrapRegion(ItemRecord* item) {
