@@ -10,6 +10,7 @@
 #include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions_internal.h"
 #include "geometry/regions/path_regions.h"
@@ -55,56 +56,55 @@ void RemoveInsideOfFrame(ItemRecord* item, ShapeRegion* area, std::uint16_t kind
     RemoveAndDispose(area, &inside);
 }
 
-// Whether two bounds come within the tolerance of the path union, which
-// takes paths that near as touching.
-bool BoundsNear(const FixedRect& a, const FixedRect& b) {
-    constexpr std::int64_t kNear = 17;
-    return std::int64_t{a.left} - kNear <= b.right && std::int64_t{b.left} <= std::int64_t{a.right} + kNear &&
-           std::int64_t{a.top} - kNear <= b.bottom && std::int64_t{b.top} <= std::int64_t{a.bottom} + kNear;
-}
-
-// The union of the obstacles' runaround paths (front-most first), the
-// pieces disposed. Pieces far apart from each other only add their
-// sub-paths to the union, as the union of two such paths does: they are
-// joined in one pass, which keeps a page of many separate obstacles from
-// copying the growing union once per obstacle. Others are united one by
-// one.
+// The union of the obstacles' runaround paths (front-most first), each
+// united with the union of those before it; the pieces are disposed. A
+// union that only adds a piece's sub-paths after the others' (a piece far
+// from everything before it) is noted rather than made, and the noted
+// pieces are joined in one pass when the next union needs the path or at
+// the end, so that a page of many separate obstacles does not copy the
+// growing union once per obstacle. The result is the one the unions one
+// after another give.
 ShapeRegion JoinObstacles(std::vector<ShapeRegion>& pieces) {
     if (pieces.empty()) return NewShapeRegion(kWantPath);
-    if (pieces.size() == 1) return pieces[0];
-    std::vector<FixedRect> bounds;
-    std::vector<Handle> paths;
-    bool apart = true;
-    for (ShapeRegion& piece : pieces) {
-        Handle path = piece.handle;
-        if (IsPathEmpty(&path)) {
-            apart = false;
-            break;
+    std::vector<Handle> joined{pieces[0].handle};
+    std::vector<std::size_t> owners{0};
+    JoinedPathBounds noted;
+    noted.Start(pieces[0].handle);
+    // The noted pieces as one path: itself when there is one.
+    auto join = [&]() -> ShapeRegion {
+        if (owners.size() == 1) return pieces[owners[0]];
+        ShapeRegion path = NewShapeRegion(kWantPath);
+        if (ShapeRegionKind(path) == kShapeRegionPath &&
+            ConcatenatePathList(joined.data(), static_cast<std::int32_t>(joined.size()), path.handle)) {
+            PathData(path.handle)->flags |= kPathSimple | kPathSimplicityValid;
+            for (const std::size_t i : owners) DisposeShapeRegion(&pieces[i]);
+            return path;
         }
-        FixedRect r;
-        GetPathBounds(path, &r);
-        for (const FixedRect& other : bounds)
-            if (BoundsNear(other, r)) apart = false;
-        if (!apart) break;
-        bounds.push_back(r);
-        paths.push_back(path);
-    }
-    if (apart) {
-        ShapeRegion joined = NewShapeRegion(kWantPath);
-        if (ShapeRegionKind(joined) == kShapeRegionPath &&
-            ConcatenatePathList(paths.data(), static_cast<std::int32_t>(paths.size()), joined.handle)) {
-            PathData(joined.handle)->flags |= kPathSimple | kPathSimplicityValid;
-            for (ShapeRegion& piece : pieces) DisposeShapeRegion(&piece);
-            return joined;
+        // Without the memory for one pass, one union after another.
+        DisposeShapeRegion(&path);
+        ShapeRegion united = pieces[owners[0]];
+        for (std::size_t k = 1; k < owners.size(); ++k) {
+            ShapeRegionUnion(&united, &pieces[owners[k]], &united);
+            DisposeShapeRegion(&pieces[owners[k]]);
         }
-        DisposeShapeRegion(&joined);
+        return united;
+    };
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        if (PathUnionOnlyJoins(noted, pieces[k].handle)) {
+            joined.push_back(pieces[k].handle);
+            owners.push_back(k);
+            noted.Join(pieces[k].handle);
+            continue;
+        }
+        ShapeRegion united = join();
+        ShapeRegionUnion(&united, &pieces[k], &united);
+        DisposeShapeRegion(&pieces[k]);
+        pieces[k] = united;
+        joined.assign(1, united.handle);
+        owners.assign(1, k);
+        noted.Start(united.handle);
     }
-    ShapeRegion obstacles = pieces[0];
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        ShapeRegionUnion(&obstacles, &pieces[i], &obstacles);
-        DisposeShapeRegion(&pieces[i]);
-    }
-    return obstacles;
+    return join();
 }
 
 }  // namespace

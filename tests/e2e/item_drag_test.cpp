@@ -9,10 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -32,6 +28,7 @@
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
+#include "input_feed.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
@@ -362,32 +359,6 @@ TEST_F(ItemDragTest, ADropOnAnotherWindowCopiesThereAndTheSourceKeepsItsScroll) 
     RunScript(std::move(steps));
 }
 
-// Input handed to the program one piece each time it waits for more: an
-// event descriptor kept readable wakes every wait of the queue.
-std::deque<std::function<void()>> gPendingInput;
-int gInputSignal = -1;
-void FeedPendingInput(void*) {
-    if (gPendingInput.empty()) {
-        std::uint64_t count = 0;
-        if (read(gInputSignal, &count, sizeof count) < 0) count = 0;
-        return;
-    }
-    const std::function<void()> next = gPendingInput.front();
-    gPendingInput.pop_front();
-    next();
-}
-void FeedInputOneAtATime(std::deque<std::function<void()>> input) {
-    gPendingInput = std::move(input);
-    gInputSignal = eventfd(1, EFD_NONBLOCK);
-    ASSERT_GE(gInputSignal, 0);
-    ASSERT_TRUE(sys::AddQueueWaitSource(gInputSignal, FeedPendingInput, nullptr));
-}
-void StopFeedingInput() {
-    sys::RemoveQueueWaitSource(gInputSignal);
-    close(gInputSignal);
-    gInputSignal = -1;
-}
-
 // A picture box dragged out of the program hands its picture to the
 // system's drag and drop, which takes nothing here and answers cancel: the
 // item drag goes on, and the box lands where it is released back on the page.
@@ -460,8 +431,7 @@ TEST_F(ItemDragTest, APictureDraggedOutIsCancelledAndTheDragGoesOn) {
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
     });
     steps.push_back([&] {
-        StopFeedingInput();
-        EXPECT_TRUE(gPendingInput.empty());
+        EXPECT_TRUE(StopFeedingInput()) << "the drag took all the input";
         EXPECT_NEAR(FixedToDouble(TopLeft(box).h - start.h), 40, 1.0) << "the drag went on after the cancel";
         EXPECT_NEAR(FixedToDouble(TopLeft(box).v - start.v), 30, 1.0);
         EXPECT_EQ(UndoState.recorded, kUndoItemChange);
