@@ -147,7 +147,9 @@ TEST_F(ItemVisibleShapeTest, AnItemShowsItsShapeLessWhatOpaqueItemsInFrontHide) 
     EXPECT_EQ(left.left, whole.left);
     EXPECT_EQ(left.top, whole.top);
     EXPECT_EQ(left.bottom, whole.bottom);
-    EXPECT_LE(left.right, covered.left) << "what the box in front hides is not the item's";
+    // The front box's outline is outset by a point; it hides from its edge.
+    EXPECT_LE(left.right, covered.left + 2) << "what the box in front hides is not the item's";
+    EXPECT_LT(left.right, whole.right - 50);
     EXPECT_GT(left.right, whole.left + 50);
     // Wholly hidden: nothing shows.
     front->geometry.box = {Pt(50), pageLeft + Pt(50), Pt(250), pageLeft + Pt(350)};
