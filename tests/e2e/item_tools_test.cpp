@@ -42,6 +42,8 @@
 #include "shell/spread_painting.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
+#include "text/story.h"
+#include "text/text_selection_display.h"
 #include "system/display/png_writer.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
@@ -343,6 +345,70 @@ TEST_F(ItemToolsTest, ABoxOrLineTrackHeldBelowTheViewScrollsIt) {
         });
     }
     steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+// With the Content tool, the caret of the current text path goes while the
+// end of its line is dragged, so that the feedback never crosses it.
+TEST_F(ItemToolsTest, DraggingATextPathsEndHidesItsCaretForTheTrack) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static TextBoxRecord* path = nullptr;
+    static std::vector<bool> shown;
+    steps.push_back([] {
+        DispatchMenuCommand(704);
+        // A text path drawn with the Line Text-Path tool; the Content tool
+        // comes back with its caret.
+        ReturnTool = kToolContent;
+        SetCurrentTool(53, 0);
+        Drag(OnPage(100, 500), {{OnPage(110, 500)}, {OnPage(300, 520)}});
+    });
+    steps.push_back([] {
+        path = AsTextBox(CurrentItem);
+        ASSERT_NE(path, nullptr);
+        ASSERT_EQ(path->shape, kShapeLine);
+        ASSERT_EQ(CurrentTool, kToolContent);
+        // A click on the path puts the caret there.
+        sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+        const sys::Point on = OnPage(200, 510);
+        sys::InjectMouseMove(on);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, on);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, on);
+    });
+    steps.push_back([] {
+        ASSERT_EQ(CurrentTextBox, path) << "the caret stands in the text path";
+        if (!TextCaretVisible) SetTextCaretShown(true);
+        ASSERT_TRUE(TextCaretVisible);
+        shown.clear();
+        // Whether the caret shows is noted at each wait of the track.
+        const sys::Point from = OnPage(300, 520), mid = OnPage(320, 540), to = OnPage(340, 560);
+        FeedInputOneAtATime({[from] { sys::InjectMouseMove({from.x + 5, from.y + 5}); },
+                             [mid] {
+                                 shown.push_back(TextCaretVisible);
+                                 sys::InjectMouseMove(mid);
+                             },
+                             [to] {
+                                 shown.push_back(TextCaretVisible);
+                                 sys::InjectMouseMove(to);
+                             },
+                             [to] {
+                                 shown.push_back(TextCaretVisible);
+                                 sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+                             }});
+        sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+    });
+    steps.push_back([] {
+        EXPECT_TRUE(StopFeedingInput());
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        EXPECT_NEAR(FixedToDouble(path->geometry.ends[1].h - page.left), 340, 1.0) << "the end was dragged";
+        ASSERT_EQ(shown.size(), 3u);
+        // The hold test comes first: from the track's first step on, no caret.
+        EXPECT_FALSE(shown[1]) << "the caret showed during the track";
+        EXPECT_FALSE(shown[2]) << "the caret showed during the track";
+        CurrentDocument->changeFlags = 0;
+    });
     RunScript(std::move(steps));
 }
 
