@@ -309,6 +309,38 @@ void ConcatenatePaths(Handle a, Handle b, Handle result) {
   }
 }
 
+bool ConcatenatePathList(const Handle* paths, int32_t count, Handle result) {
+  if (!Usable(result) || count <= 0) return false;
+  int32_t size = kPathHeaderSize, subPaths = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    if (!Usable(paths[k]) || paths[k] == result) return false;
+    size += PathByteSize(paths[k]) - kPathHeaderSize;
+    subPaths += PathData(paths[k])->subPathCount;
+  }
+  if (subPaths > INT16_MAX || !ResizeTo(result, size)) return false;
+  // The same header as a chain of two-path joins leaves.
+  PathRecord* header = PathData(result);
+  header->flags = 0x80A0;
+  header->subPathCount = static_cast<int16_t>(subPaths);
+  header->bounds = kEmptyFixedRect;
+  int32_t at = kPathHeaderSize + 4 * subPaths;
+  int16_t slot = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const Handle from = paths[k];
+    const int16_t n = PathData(from)->subPathCount;
+    for (int16_t i = 0; i < n; ++i) {
+      SubPathRecord* sp = PathSubPath(from, i);
+      PathOffsets(PathData(result))[slot++] = static_cast<uint32_t>(at);
+      CopySubPathInto(from, i, Bytes(result) + at);
+      FixedRect grown;
+      UnionFixedRects(PathData(result)->bounds, sp->bounds, grown);
+      PathData(result)->bounds = grown;
+      at += SubPathSize(sp);
+    }
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Point lists
 

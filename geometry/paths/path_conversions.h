@@ -21,6 +21,10 @@ int16_t ConvertPathToBezier(Handle path, bool derivePointTypes);
 // The sub-paths of first, then of second, into result (which may be either).
 // The result is unchanged when it cannot get its size.
 void ConcatenatePaths(Handle first, Handle second, Handle result);
+// The sub-paths of every path of the list, in order, into result, which is
+// none of them: what a chain of ConcatenatePaths calls gives, in one pass.
+// False (result unchanged) when a path is unusable or result cannot get its size.
+bool ConcatenatePathList(const Handle* paths, int32_t count, Handle result);
 // A closed polygon path of the points; an empty path unless there are at
 // least 4 points and the last repeats the first.
 Handle PointsToPath(const FixedPoint* points, int32_t count);

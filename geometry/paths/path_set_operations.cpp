@@ -233,6 +233,58 @@ bool PathUnion(Handle a, Handle b, Handle result) {
   return true;
 }
 
+bool PathUnionOnlyJoins(const JoinedPathBounds& a, Handle b) {
+  if (a.joined <= 0 || a.empty || Empty(b) || (a.joined > 1 && a.subPathCount <= 1)) return false;
+  // PathUnion's tests in its order, up to the join of paths far apart.
+  const FixedRect& A = a.bounds;
+  const FixedRect B = Bounds(b);
+  const bool rb = IsPathRectangle(b);
+  if (a.rectangle && Covers(A, B)) return false;
+  if (rb && Covers(B, A)) return false;
+  if (!RectsMeet(GrownRect(A, 16), B)) return true;
+  const int16_t nb = PathData(b)->subPathCount;
+  if (a.subPathCount == 1 && nb == 1) return false;
+  for (int16_t j = 0; j < nb; ++j) {
+    FixedRect rb;
+    GetSubPathBounds(PathSubPath(b, j), &rb);
+    for (const FixedRect& grown : a.grownSubPathBounds)
+      if (RectsMeet(grown, rb)) return false;
+  }
+  return true;
+}
+
+void JoinedPathBounds::Start(Handle path) {
+  subPathBounds.clear();
+  grownSubPathBounds.clear();
+  subPathCount = 0;
+  Add(path);
+  empty = Empty(path);
+  bounds = Bounds(path);
+  rectangle = IsPathRectangle(path);
+  joined = 1;
+}
+
+void JoinedPathBounds::Join(Handle path) {
+  Add(path);
+  // What a join of two paths leaves: bounds made anew from the sub-paths,
+  // and no rectangle among several sub-paths.
+  bounds = kEmptyFixedRect;
+  for (const FixedRect& r : subPathBounds) UnionFixedRects(bounds, r, bounds);
+  rectangle = false;
+  joined++;
+}
+
+void JoinedPathBounds::Add(Handle path) {
+  const int16_t n = PathData(path)->subPathCount;
+  for (int16_t i = 0; i < n; ++i) {
+    FixedRect r;
+    GetSubPathBounds(PathSubPath(path, i), &r);
+    subPathBounds.push_back(r);
+    grownSubPathBounds.push_back(GrownRect(r, 16));
+  }
+  subPathCount += n;
+}
+
 bool PathExclusiveOr(Handle a, Handle b, Handle result) {
   bool emptyA = Empty(a), emptyB = Empty(b);
   bool any = !(emptyA && emptyB);

@@ -16,6 +16,22 @@
 bool PathSubtract(Handle a, Handle b, Handle result);
 bool PathIntersect(Handle a, Handle b, Handle result);
 bool PathUnion(Handle a, Handle b, Handle result);
+// What PathUnion reads of its first path, for a path that is one path or
+// the sub-paths of several joined one after another (not yet made): Start
+// with the first, Join each next one.
+struct JoinedPathBounds {
+  FixedRect bounds{};
+  bool rectangle = false, empty = true;
+  int32_t subPathCount = 0, joined = 0;
+  std::vector<FixedRect> subPathBounds, grownSubPathBounds;
+  void Start(Handle path);
+  void Join(Handle path);
+
+ private:
+  void Add(Handle path);
+};
+// Whether PathUnion(a, b, a) would only add b's sub-paths after a's.
+bool PathUnionOnlyJoins(const JoinedPathBounds& a, Handle b);
 bool PathExclusiveOr(Handle a, Handle b, Handle result);
 bool PathsCoverSameArea(Handle a, Handle b);
 // Bounds prefilter: false when no sub-paths' bounds (grown by 16) meet.

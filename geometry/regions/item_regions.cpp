@@ -1,12 +1,16 @@
 #include "geometry/regions/item_regions.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "geometry/items/item_shapes.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions_internal.h"
 #include "geometry/regions/path_regions.h"
@@ -52,6 +56,57 @@ void RemoveInsideOfFrame(ItemRecord* item, ShapeRegion* area, std::uint16_t kind
     RemoveAndDispose(area, &inside);
 }
 
+// The union of the obstacles' runaround paths (front-most first), each
+// united with the union of those before it; the pieces are disposed. A
+// union that only adds a piece's sub-paths after the others' (a piece far
+// from everything before it) is noted rather than made, and the noted
+// pieces are joined in one pass when the next union needs the path or at
+// the end, so that a page of many separate obstacles does not copy the
+// growing union once per obstacle. The result is the one the unions one
+// after another give.
+ShapeRegion JoinObstacles(std::vector<ShapeRegion>& pieces) {
+    if (pieces.empty()) return NewShapeRegion(kWantPath);
+    std::vector<Handle> joined{pieces[0].handle};
+    std::vector<std::size_t> owners{0};
+    JoinedPathBounds noted;
+    noted.Start(pieces[0].handle);
+    // The noted pieces as one path: itself when there is one.
+    auto join = [&]() -> ShapeRegion {
+        if (owners.size() == 1) return pieces[owners[0]];
+        ShapeRegion path = NewShapeRegion(kWantPath);
+        if (ShapeRegionKind(path) == kShapeRegionPath &&
+            ConcatenatePathList(joined.data(), static_cast<std::int32_t>(joined.size()), path.handle)) {
+            PathData(path.handle)->flags |= kPathSimple | kPathSimplicityValid;
+            for (const std::size_t i : owners) DisposeShapeRegion(&pieces[i]);
+            return path;
+        }
+        // Without the memory for one pass, one union after another.
+        DisposeShapeRegion(&path);
+        ShapeRegion united = pieces[owners[0]];
+        for (std::size_t k = 1; k < owners.size(); ++k) {
+            ShapeRegionUnion(&united, &pieces[owners[k]], &united);
+            DisposeShapeRegion(&pieces[owners[k]]);
+        }
+        return united;
+    };
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+        if (PathUnionOnlyJoins(noted, pieces[k].handle)) {
+            joined.push_back(pieces[k].handle);
+            owners.push_back(k);
+            noted.Join(pieces[k].handle);
+            continue;
+        }
+        ShapeRegion united = join();
+        ShapeRegionUnion(&united, &pieces[k], &united);
+        DisposeShapeRegion(&pieces[k]);
+        pieces[k] = united;
+        joined.assign(1, united.handle);
+        owners.assign(1, k);
+        noted.Start(united.handle);
+    }
+    return join();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -68,7 +123,7 @@ ShapeRegion CollectWrapObstacles(ItemRecord* box) {
     if (GroupRecord* group = AsOneGroupOf(box); group && GetGroupMember(group, 0) != box)
         if (ItemRecord* last = GetGroupMember(group, std::int16_t(CountGroupMembers(group) - 1))) reference = last;
 
-    ShapeRegion obstacles{};
+    std::vector<ShapeRegion> pieces;
     ShapeRegion rectPath{};
     for (ItemRecord* f = FirstInFront(reference); f && f != reference; f = NextInFront(f)) {
         if (f->anchorId != 0 || f->kind == kItemGroup) continue;
@@ -99,15 +154,10 @@ ShapeRegion CollectWrapObstacles(ItemRecord* box) {
             DisposeShapeRegion(&area);
             continue;
         }
-        if (ShapeRegionKind(obstacles) == kShapeRegionNone) {
-            obstacles = area;
-        } else {
-            ShapeRegionUnion(&obstacles, &area, &obstacles);
-            DisposeShapeRegion(&area);
-        }
+        pieces.push_back(area);
     }
     DisposeShapeRegion(&rectPath);
-    return ShapeRegionKind(obstacles) == kShapeRegionNone ? NewShapeRegion(kWantPath) : obstacles;
+    return JoinObstacles(pieces);
 }
 
 ShapeRegion GetTextBoxWrapRegion(ItemRecord* item) {

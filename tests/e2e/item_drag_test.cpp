@@ -8,11 +8,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "editing/text_undo.h"
+#include "editing/undo_state.h"
 #include "editing/window_drop.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
@@ -22,7 +25,10 @@
 #include "model/page_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
+#include "input_feed.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
@@ -32,6 +38,8 @@
 #include "shell/view_zoom.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
+#include "system/menu/menu.h"
+#include "ui/menu_utilities.h"
 #include "system/window/window.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +77,14 @@ long CompareAbsoluteError(const std::string& a, const std::string& b) {
     const int status = pclose(pipe);
     if (!read || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) return -1;
     return std::strtol(buffer, nullptr, 10);
+}
+
+// The Undo entry as the Edit menu shows it when it opens.
+std::string UndoEntry(bool* enabled = nullptr) {
+    AdjustMenus(0);
+    const sys::MenuHandle bar = GetMainMenuBar();
+    if (enabled) *enabled = !(sys::GetMenuState(bar, kCommandUndo, 0) & (sys::kMenuGrayed | sys::kMenuDisabled));
+    return sys::GetMenuString(bar, kCommandUndo, 0);
 }
 
 class ItemDragTest : public ScriptedProgramTest {
@@ -236,8 +252,16 @@ TEST_F(ItemDragTest, AMoveToAnotherSpreadLandsInFrontThereAndCannotBeUndone) {
         sys::UpdateWindow(GetActiveDocumentWindow());
         Click(Inside(box, 50, 50));
     });
+    FixedPoint before{};
     steps.push_back([&] {
         ASSERT_EQ(CurrentItem, box);
+        // A move on its own spread first: the Edit menu offers its Undo.
+        before = TopLeft(box);
+        Drag(Inside(box, 50, 50), Inside(box, 70, 70));
+    });
+    steps.push_back([&] {
+        ASSERT_NE(TopLeft(box), before);
+        EXPECT_EQ(UndoEntry(), "&Undo Item Change\bCtrl+Z");
         const FixedRect page2 = GetPageEntry(GetSpreadByIndex(2), 0)->rect;
         const sys::Point to = ScreenOf(2, {page2.top + IntToFixed(300), page2.left + IntToFixed(300)});
         Drag(Inside(box, 50, 50), to);
@@ -247,6 +271,9 @@ TEST_F(ItemDragTest, AMoveToAnotherSpreadLandsInFrontThereAndCannotBeUndone) {
         EXPECT_EQ(GetSpreadFirstItem(2, false), box) << "in front of what was there";
         EXPECT_NE(GetSpreadFirstItem(1, false), box);
         EXPECT_EQ(UndoState.recorded, 0) << "nothing left to undo";
+        bool enabled = true;
+        EXPECT_EQ(UndoEntry(&enabled), "Can't Undo\bCtrl+Z") << "the earlier move cannot be undone either";
+        EXPECT_FALSE(enabled);
         (void)there;
         ASSERT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("other_spread.png")));
         CurrentDocument->changeFlags = 0;
@@ -327,6 +354,88 @@ TEST_F(ItemDragTest, ADropOnAnotherWindowCopiesThereAndTheSourceKeepsItsScroll) 
         EXPECT_EQ(copy->geometry.box.right - copy->geometry.box.left, start.right - start.left);
         CurrentDocument->changeFlags = 0;
         SetCurrentDocument(static_cast<std::int16_t>(source | 0x100));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A picture box dragged out of the program hands its picture to the
+// system's drag and drop, which takes nothing here and answers cancel: the
+// item drag goes on, and the box lands where it is released back on the page.
+TEST_F(ItemDragTest, APictureDraggedOutIsCancelledAndTheDragGoesOn) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    sys::WindowHandle desktop = 0;
+    FixedPoint start{};
+    steps.push_back([&] {
+        DispatchMenuCommand(704);  // Actual Size
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        SetMode(Mode::kOutline);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemPictureBox;
+        PictureBoxRecord* picture = AsPictureBox(item);
+        ASSERT_NE(picture, nullptr);
+        picture->shape = kShapeRectangle;
+        picture->geometry.box = {page.top + IntToFixed(100), page.left + IntToFixed(100), page.top + IntToFixed(160),
+                                 page.left + IntToFixed(180)};
+        picture->itemNumber = ++CurrentDocument->settings.itemCounter;
+        // A 4 by 4 grey picture in a packed device-independent bitmap.
+        std::vector<std::uint8_t> dib(40 + 4 * 12, 0x80);
+        std::memset(dib.data(), 0, 40);
+        const std::int32_t fields[] = {40, 4, 4};
+        std::memcpy(dib.data(), fields, sizeof fields);
+        const std::uint16_t planesBits[] = {1, 24};
+        std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+        picture->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        ASSERT_NE(picture->content, kNoHandle);
+        RelinkItemAfter(picture, spread);
+        box = picture;
+        EXPECT_FALSE(DragPictureOut(box, GetFrameWindow())) << "nothing here takes a picture: cancelled";
+        // A window of another program beside the frame, owned by nothing of ours.
+        sys::WindowClass wc;
+        wc.name = "VennarOtherProgram";
+        wc.procedure = sys::DefaultWindowProcedure;
+        sys::RegisterWindowClass(wc);
+        const sys::Rect frame = sys::GetWindowRect(GetFrameWindow());
+        desktop = sys::CreateWindowWithClass(0, "VennarOtherProgram", "Other", sys::kStylePopup | sys::kStyleVisible,
+                                             frame.right - 200, frame.top + 150, 180, 200, 0, 0, 0, nullptr);
+        ASSERT_NE(desktop, 0u);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box, 20, 20));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, box);
+        ASSERT_FALSE(IsWindowOrDescendant(GetFrameWindow(), desktop));
+        start = TopLeft(box);
+        const sys::Point from = Inside(box, 20, 20);
+        sys::BringWindowToTop(desktop);
+        const sys::Rect other = sys::GetWindowRect(desktop);
+        const sys::Point out{(other.left + other.right) / 2, (other.top + other.bottom) / 2};
+        ASSERT_EQ(sys::WindowFromPoint(out), desktop) << sys::GetWindowText(sys::WindowFromPoint(out));
+        const sys::Point back = Inside(box, 60, 50);
+        // The queue keeps only the latest move: each comes when the drag
+        // waits for the next.
+        FeedInputOneAtATime({[from] { sys::InjectMouseMove({from.x + 10, from.y + 10}); },
+                             [out] { sys::InjectMouseMove(out); },
+                             [out] { sys::InjectMouseMove({out.x - 5, out.y + 5}); },
+                             [back] { sys::InjectMouseMove(back); },
+                             [back] { sys::InjectMouseButton(sys::MouseButton::kLeft, false, back); }});
+        // A pause since the selecting click: this press is no double click.
+        sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(StopFeedingInput()) << "the drag took all the input";
+        EXPECT_NEAR(FixedToDouble(TopLeft(box).h - start.h), 40, 1.0) << "the drag went on after the cancel";
+        EXPECT_NEAR(FixedToDouble(TopLeft(box).v - start.v), 30, 1.0);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        sys::DestroyWindow(desktop);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

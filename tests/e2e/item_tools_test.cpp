@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,11 +18,13 @@
 
 #include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
+#include "editing/track_record.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/item_delete.h"
+#include "model/item_list.h"
 #include "model/item_invalidation.h"
 #include "model/item.h"
 #include "model/selection.h"
@@ -30,13 +33,17 @@
 #include "pictures/picture_box.h"
 #include "platform/transform.h"
 #include "platform/graphics_port.h"
+#include "input_feed.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
+#include "shell/view_scrolling.h"
 #include "shell/view_state.h"
+#include "text/story.h"
+#include "text/text_selection_display.h"
 #include "system/display/png_writer.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
@@ -252,6 +259,156 @@ TEST_F(ItemToolsTest, EachToolDrawsItsKindAndShapeAndAnUpLeftDragTurnsTheBoxOver
         });
     }
     steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+// The mouse held below the view while a box or a line is drawn, or a box's
+// handle is dragged, scrolls the view down, and the item reaches past what
+// the view showed when the track began.
+TEST_F(ItemToolsTest, ABoxOrLineTrackHeldBelowTheViewScrollsIt) {
+    enum class Track { kNewBox, kNewLine, kBoxHandle };
+    struct Case {
+        const char* what;
+        Track track;
+    };
+    const Case cases[] = {{"drawing a box", Track::kNewBox}, {"drawing a line", Track::kNewLine},
+                          {"resizing a box", Track::kBoxHandle}};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    // 200 %: the page reaches beyond the view.
+    steps.push_back([] { DispatchMenuCommand(705); });
+    static std::int32_t scrollBefore = 0;
+    static Fixed visibleBottom = 0;
+    for (const Case& c : cases) {
+        steps.push_back([c] {
+            // The view at the top of the page, its left edge 40 pixels in.
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            ShortRect view;
+            GetDocViewRect(&view);
+            ShortPoint corner{view.left, view.top};
+            PortPointToScreen(&corner);
+            ScrollViewTo(CurrentDocument->scrollH + (OnPage(0, 0).x - corner.h) - 40, 0);
+            sys::UpdateWindow(GetActiveDocumentWindow());
+            sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+            ReturnTool = kToolItem;
+            scrollBefore = CurrentDocument->scrollV;
+            // The view's bottom edge on the screen, and the page point it shows.
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            ShortPoint edge{static_cast<std::int16_t>((view.left + view.right) / 2), view.bottom};
+            PortPointToScreen(&edge);
+            const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+            const sys::Point from = OnPage(100, 100);
+            const sys::Point below{from.x + 40, edge.v + 2};
+            visibleBottom = 0;
+            for (int v = 100; v < 792; v++)
+                if (OnPage(100, v).y < edge.v) visibleBottom = page.top + IntToFixed(v);
+            ASSERT_GT(visibleBottom, 0);
+            switch (c.track) {
+            case Track::kNewBox:
+                SelectItem(nullptr);
+                SetCurrentTool(kRectangleBoxTool, 0);
+                break;
+            case Track::kNewLine:
+                SelectItem(nullptr);
+                SetCurrentTool(kLineTool, 0);
+                break;
+            case Track::kBoxHandle: {
+                ItemRecord* box = AllocItemRecord(kItemPlain, true);
+                box->kind = kItemPlain;
+                box->shape = kShapeRectangle;
+                box->geometry.box = {page.top + IntToFixed(60), page.left + IntToFixed(60), page.top + IntToFixed(100),
+                                     page.left + IntToFixed(100)};
+                box->itemNumber = ++CurrentDocument->settings.itemCounter;
+                RelinkItemAfter(box, GetSpreadByIndex(1));
+                SetCurrentTool(kToolItem, 0);
+                SelectItem(box);
+                break;
+            }
+            }
+            // Held there for a few waits of the track before the release.
+            std::deque<std::function<void()>> input{[from] { sys::InjectMouseMove({from.x + 10, from.y + 10}); },
+                                                    [below] { sys::InjectMouseMove(below); }};
+            for (int i = 0; i < 6; i++) input.push_back([] {});
+            input.push_back([below] { sys::InjectMouseButton(sys::MouseButton::kLeft, false, below); });
+            FeedInputOneAtATime(std::move(input));
+            sys::InjectMouseMove(from);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        });
+        steps.push_back([c] {
+            EXPECT_TRUE(StopFeedingInput()) << c.what;
+            ItemRecord* item = CurrentItem;
+            ASSERT_NE(item, nullptr) << c.what;
+            EXPECT_GT(CurrentDocument->scrollV, scrollBefore) << c.what << ": the view scrolled down";
+            const Fixed bottom = c.track == Track::kNewLine ? item->geometry.ends[1].v : item->geometry.box.bottom;
+            EXPECT_GT(bottom, visibleBottom) << c.what << ": the item reaches past what the view showed";
+            Keep((std::string("item_tools_scrolled_") + std::to_string(static_cast<int>(c.track)) + ".png").c_str());
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+// With the Content tool, the caret of the current text path goes while the
+// end of its line is dragged, so that the feedback never crosses it.
+TEST_F(ItemToolsTest, DraggingATextPathsEndHidesItsCaretForTheTrack) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static TextBoxRecord* path = nullptr;
+    static std::vector<bool> shown;
+    steps.push_back([] {
+        DispatchMenuCommand(704);
+        // A text path drawn with the Line Text-Path tool; the Content tool
+        // comes back with its caret.
+        ReturnTool = kToolContent;
+        SetCurrentTool(53, 0);
+        Drag(OnPage(100, 500), {{OnPage(110, 500)}, {OnPage(300, 520)}});
+    });
+    steps.push_back([] {
+        path = AsTextBox(CurrentItem);
+        ASSERT_NE(path, nullptr);
+        ASSERT_EQ(path->shape, kShapeLine);
+        ASSERT_EQ(CurrentTool, kToolContent);
+        // A click on the path puts the caret there.
+        sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+        const sys::Point on = OnPage(200, 510);
+        sys::InjectMouseMove(on);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, on);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, on);
+    });
+    steps.push_back([] {
+        ASSERT_EQ(CurrentTextBox, path) << "the caret stands in the text path";
+        if (!TextCaretVisible) SetTextCaretShown(true);
+        ASSERT_TRUE(TextCaretVisible);
+        shown.clear();
+        // Whether the caret shows is noted at each wait of the track.
+        const sys::Point from = OnPage(300, 520), mid = OnPage(320, 540), to = OnPage(340, 560);
+        FeedInputOneAtATime({[from] { sys::InjectMouseMove({from.x + 5, from.y + 5}); },
+                             [mid] {
+                                 shown.push_back(TextCaretVisible);
+                                 sys::InjectMouseMove(mid);
+                             },
+                             [to] {
+                                 shown.push_back(TextCaretVisible);
+                                 sys::InjectMouseMove(to);
+                             },
+                             [to] {
+                                 shown.push_back(TextCaretVisible);
+                                 sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+                             }});
+        sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+    });
+    steps.push_back([] {
+        EXPECT_TRUE(StopFeedingInput());
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        EXPECT_NEAR(FixedToDouble(path->geometry.ends[1].h - page.left), 340, 1.0) << "the end was dragged";
+        ASSERT_EQ(shown.size(), 3u);
+        // The hold test comes first: from the track's first step on, no caret.
+        EXPECT_FALSE(shown[1]) << "the caret showed during the track";
+        EXPECT_FALSE(shown[2]) << "the caret showed during the track";
+        CurrentDocument->changeFlags = 0;
+    });
     RunScript(std::move(steps));
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "editing/current_tool.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -18,6 +20,7 @@
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "scripted_program.h"
+#include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/snapping.h"
@@ -69,6 +72,18 @@ protected:
         FixedRect margins;
         GetPageMarginRect(spread, &margins, location);
         return margins.bottom + kFixedOne;
+    }
+    // One vertical guide at h and one horizontal guide at v on the first page, shown at every scale.
+    static void AddGuides(Fixed h, Fixed v) {
+        PageEntry* page = GetPageEntry(GetSpreadByIndex(1), 0);
+        if (page->guides == kNoHandle) page->guides = NewGuideList();
+        GuideListHeader header{1, 1};
+        GuideEntry entries[2]{};
+        entries[0].position = h;
+        entries[1].position = v;
+        ASSERT_TRUE(ResizeHandle(page->guides, sizeof header + sizeof entries));
+        std::memcpy(DerefHandleAs<std::uint8_t>(page->guides), &header, sizeof header);
+        std::memcpy(DerefHandleAs<std::uint8_t>(page->guides) + sizeof header, entries, sizeof entries);
     }
     // One horizontal guide on the first page at v, shown from the threshold up.
     static void AddHorizontalGuide(Fixed v, Fixed threshold) {
@@ -144,6 +159,116 @@ TEST_F(SnappingTest, AGuideSnapsOnlyFromItsThreshold) {
         EXPECT_EQ(box->geometry.box.bottom, guide) << "at its threshold it does";
         CurrentDocument->changeFlags = 0;
     });
+    RunScript(std::move(steps));
+}
+
+// With Snap to Guides on, a box drawn with a box tool, a box's corner
+// handle, a line drawn with the Line tool and a line's end all come onto a
+// ruler guide within the snap distance on both axes; with it off each stays
+// where the mouse let go.
+TEST_F(SnappingTest, BoxHandlesAndLineEndsSnapToGuidesWhileDrawingAndResizing) {
+    constexpr std::int16_t kRectanglePictureBoxTool = 21, kLineTool = 27;
+    enum class Track { kNewBox, kBoxHandle, kNewLine, kLineEnd };
+    struct Case {
+        const char* what;
+        Track track;
+        bool snap;
+    };
+    const Case cases[] = {
+        {"a new box's corner", Track::kNewBox, true},       {"a new box's corner, no snap", Track::kNewBox, false},
+        {"a box's corner handle", Track::kBoxHandle, true}, {"a box's handle, no snap", Track::kBoxHandle, false},
+        {"a new line's end", Track::kNewLine, true},        {"a new line's end, no snap", Track::kNewLine, false},
+        {"a line's end", Track::kLineEnd, true},            {"a line's end, no snap", Track::kLineEnd, false},
+    };
+    // Page points, from the page's top-left corner: the guides cross at
+    // (300, 300); every release lies 2 or 3 points off it.
+    static FixedRect page{};
+    auto at = [](int h, int v) { return ScreenOf({page.top + IntToFixed(v), page.left + IntToFixed(h)}); };
+    auto drag = [](sys::Point from, sys::Point to) {
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        DispatchMenuCommand(704);  // Actual Size: a point is a pixel
+        page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        AddGuides(page.left + IntToFixed(300), page.top + IntToFixed(300));
+    });
+    ItemRecord* item = nullptr;
+    for (const Case& c : cases) {
+        steps.push_back([&, c] {
+            if (c.snap) CurrentDocument->settings.displayFlags |= kViewSnapToGuides;
+            else CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+            // A pause since the last click: no press is a double click.
+            sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+            ReturnTool = kToolItem;
+            SpreadRecord* spread = GetSpreadByIndex(1);
+            switch (c.track) {
+            case Track::kNewBox:
+                SelectItem(nullptr);
+                SetCurrentTool(kRectanglePictureBoxTool, 0);
+                drag(at(200, 200), at(302, 297));
+                break;
+            case Track::kBoxHandle:
+                item = AddBox(page.top + IntToFixed(200));
+                item->geometry.box = {page.top + IntToFixed(200), page.left + IntToFixed(200), page.top + IntToFixed(260),
+                                      page.left + IntToFixed(260)};
+                SetCurrentTool(kToolItem, 0);
+                SelectItem(item);
+                drag(at(260, 260), at(298, 303));
+                break;
+            case Track::kNewLine:
+                SelectItem(nullptr);
+                SetCurrentTool(kLineTool, 0);
+                drag(at(150, 150), at(297, 302));
+                break;
+            case Track::kLineEnd: {
+                item = AllocItemRecord(kItemPlain, true);
+                item->kind = kItemPlain;
+                item->shape = kShapeLine;
+                item->frameWidth = IntToFixed(1);
+                item->itemNumber = ++CurrentDocument->settings.itemCounter;
+                RelinkItemAfter(item, spread);
+                SetItemBoundPoints(item, {page.top + IntToFixed(250), page.left + IntToFixed(150)},
+                                   {page.top + IntToFixed(260), page.left + IntToFixed(220)}, true);
+                SetCurrentTool(kToolItem, 0);
+                SelectItem(item);
+                drag(at(220, 260), at(303, 298));
+                break;
+            }
+            }
+        });
+        steps.push_back([&, c] {
+            ItemRecord* drawn = CurrentItem;
+            ASSERT_NE(drawn, nullptr) << c.what;
+            const bool line = c.track == Track::kNewLine || c.track == Track::kLineEnd;
+            const FixedPoint end = line ? drawn->geometry.ends[1]
+                                        : FixedPoint{drawn->geometry.box.bottom, drawn->geometry.box.right};
+            const int releasedH = c.track == Track::kNewBox ? 302 : c.track == Track::kBoxHandle ? 298
+                                  : c.track == Track::kNewLine ? 297 : 303;
+            const int releasedV = c.track == Track::kNewBox ? 297 : c.track == Track::kBoxHandle ? 303
+                                  : c.track == Track::kNewLine ? 302 : 298;
+            if (c.snap) {
+                EXPECT_EQ(end.h - page.left, IntToFixed(300)) << c.what;
+                EXPECT_EQ(end.v - page.top, IntToFixed(300)) << c.what;
+            } else {
+                EXPECT_NEAR(FixedToDouble(end.h - page.left), releasedH, 1.0) << c.what;
+                EXPECT_NEAR(FixedToDouble(end.v - page.top), releasedV, 1.0) << c.what;
+            }
+            if (c.track == Track::kBoxHandle) {
+                EXPECT_EQ(drawn->geometry.box.left, page.left + IntToFixed(200)) << c.what << ": the other corner stays";
+                EXPECT_EQ(drawn->geometry.box.top, page.top + IntToFixed(200)) << c.what;
+            }
+            if (c.track == Track::kLineEnd) {
+                EXPECT_EQ(drawn->geometry.ends[0].h, page.left + IntToFixed(150)) << c.what << ": the other end stays";
+            }
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
     RunScript(std::move(steps));
 }
 

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@
 #include "system/display/surface.h"
 #include "system/menu/menu_tracking.h"
 #include "editing/current_tool.h"
+#include "pictures/picture_box.h"
 #include "editing/dash_stripe.h"
 #include "editing/measurements.h"
 #include "editing/system_clipboard.h"
@@ -937,6 +939,256 @@ TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
                          return true;
                      }});
     Play(std::move(steps));
+}
+
+// A new user chooses each tool by clicking its button in the tool palette:
+// the Rectangle Text Box, Rectangle Picture Box and Line tools each draw
+// their item; the Item tool moves the text box and the Content tool moves
+// a picture in its box. Each move is undone and redone through the Edit
+// menu, and the screen after Undo is the screen before the move, the
+// screen after Redo the one after it.
+TEST_F(XtestScreen, PaletteToolsDrawAndTheItemAndContentToolsMoveWithUndoAndRedo) {
+    constexpr std::int16_t kTextBoxTool = 4, kPictureBoxTool = 21, kLineTool = 27;
+    const std::string folder = "/tmp/vennar-xtest-walk-" + std::to_string(getpid());
+    const std::string path = folder + "/pic.bmp";
+    ASSERT_EQ(std::system(("mkdir -p " + folder + " && convert -size 40x30 xc:red \\( -size 40x30 xc:blue \\) "
+                           "+append -density 72 -units PixelsPerInch BMP3:" + path + " 2>/dev/null").c_str()),
+              0)
+        << "ImageMagick missing";
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    auto onPage = OnFirstPage;
+    auto window = [] { return sys::GetWindowRect(GetActiveDocumentWindow()); };
+    auto keepWindow = [this, window](const std::string& name) { Keep(Look(), name.c_str(), window()); };
+    auto undoEntry = [this] {
+        const std::string text = sys::GetMenuString(GetMainMenuBar(), 201, sys::kMenuByCommand);
+        const std::size_t amp = text.find('&');
+        const char letter = amp != std::string::npos && amp + 1 < text.size() ? text[amp + 1] : 'U';
+        Key(static_cast<KeySym>(XK_a + (std::tolower(static_cast<unsigned char>(letter)) - 'a')));
+    };
+    // The window once it stops changing from one tick to the next.
+    Screen last;
+    auto settled = [this, &last, window] {
+        const Screen now = Look();
+        const bool same = !last.pixels.empty() && now.Differences(last, window()) == 0;
+        last = now;
+        return same;
+    };
+    // A wait longer than a double click, so that the next press starts anew.
+    auto pause = [](std::vector<Step>& list, const char* what) {
+        auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+        list.push_back({what, [since] { *since = std::chrono::steady_clock::now(); },
+                        [since] { return std::chrono::steady_clock::now() - *since > std::chrono::milliseconds(900); }});
+    };
+    auto countItems = [] {
+        int n = 0;
+        for (ItemRecord* item = GetSpreadFirstItem(1, false); item; item = GetNextItem(item, false)) n++;
+        return n;
+    };
+    int before = 0;
+    ItemRecord* text = nullptr;
+    ItemRecord* picture = nullptr;
+    struct Drawn {
+        const char* what;
+        std::int16_t tool;
+        int fromH, fromV, toH, toV;
+        std::uint8_t kind, shape;
+    };
+    static const Drawn kDrawn[] = {
+        {"text box", kTextBoxTool, 60, 60, 200, 130, kItemTextBox, kShapeRectangle},
+        {"picture box", kPictureBoxTool, 60, 180, 220, 300, kItemPictureBox, kShapeRectangle},
+        {"line", kLineTool, 260, 200, 380, 260, kItemPlain, kShapeLine},
+    };
+    steps.push_back({"the first page in view", [&] {
+                         ScrollToPage(-1);
+                         ReturnTool = kToolItem;
+                         CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+                         before = countItems();
+                     },
+                     nullptr});
+    for (const Drawn& d : kDrawn) {
+        steps.push_back({std::string("the ") + d.what + " tool's button", [this, &d] { PickTool(d.tool); },
+                         [&d] { return CurrentTool == d.tool; }});
+        steps.push_back({std::string("drag out a ") + d.what,
+                         [this, &d, onPage] {
+                             Drag({onPage(d.fromH, d.fromV), onPage(d.fromH + 10, d.fromV + 8), onPage(d.toH, d.toV)});
+                         },
+                         [&, d] {
+                             ItemRecord* item = CurrentItem;
+                             if (!item || item->kind != d.kind || item->shape != d.shape || CurrentTool != kToolItem)
+                                 return false;
+                             if (!settled()) return false;
+                             if (d.tool == kTextBoxTool) text = item;
+                             if (d.tool == kPictureBoxTool) picture = item;
+                             Keep(last, (std::string("walk_drawn_") + std::to_string(d.tool) + ".png").c_str(), window());
+                             last = Screen{};
+                             return true;
+                         }});
+        pause(steps, "a pause");
+    }
+    steps.push_back({"three items drawn", nullptr, [&] {
+                         EXPECT_EQ(countItems(), before + 3);
+                         return true;
+                     }});
+
+    // The Item tool moves the text box.
+    Screen beforeMove, afterMove;
+    FixedRect placed{}, moved{};
+    // Pixels of the window that differ between two screens, leaving out
+    // the rectangles given.
+    auto differing = [window](const Screen& a, const Screen& b, const std::vector<sys::Rect>& outside) {
+        const sys::Rect r = window();
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                bool skipped = false;
+                for (const sys::Rect& o : outside) skipped |= x >= o.left && x < o.right && y >= o.top && y < o.bottom;
+                n += !skipped && a.At(x, y) != b.At(x, y);
+            }
+        return n;
+    };
+    // The outline of the current box is drawn by a paint of it alone: a box
+    // made current again by Undo or Redo shows its handles without it (the
+    // screens are kept for a look); everywhere else the screens must agree.
+    std::vector<sys::Rect> outlines;
+    auto undoRedo = [&](const char* name, std::function<bool()> undone, std::function<bool()> redone, Screen* screenBefore,
+                        Screen* screenAfter) {
+        steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+        steps.push_back({std::string("Undo the ") + name, undoEntry, [&, name, undone, screenBefore] {
+                             if (sys::IsTrackingMenu() || !undone() || !settled()) return false;
+                             Keep(last, (std::string("walk_") + name + "_undone.png").c_str(), window());
+                             EXPECT_EQ(differing(last, *screenBefore, outlines), 0)
+                                 << "after Undo the screen is as before the " << name;
+                             last = Screen{};
+                             return true;
+                         }});
+        steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+        steps.push_back({std::string("Redo the ") + name, [this] { Key(XK_Return); }, [&, name, redone, screenAfter] {
+                             if (sys::IsTrackingMenu() || !redone() || !settled()) return false;
+                             Keep(last, (std::string("walk_") + name + "_redone.png").c_str(), window());
+                             EXPECT_EQ(differing(last, *screenAfter, outlines), 0)
+                                 << "after Redo the screen is as after the " << name;
+                             last = Screen{};
+                             return true;
+                         }});
+    };
+    steps.push_back({"the Item tool's button", [this] { PickTool(kToolItem); }, [] { return CurrentTool == kToolItem; }});
+    steps.push_back({"click the text box", [&] {
+                         const FixedRect r = text->geometry.box;
+                         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+                         Click(onPage(FixedRoundToInt(r.left - page.left) + 30, FixedRoundToInt(r.top - page.top) + 30));
+                     },
+                     [&] { return CurrentItem == text; }});
+    pause(steps, "a pause after the click");
+    steps.push_back({"the screen before the move", nullptr, [&] {
+                         if (!settled()) return false;
+                         beforeMove = last;
+                         placed = text->geometry.box;
+                         Keep(beforeMove, "walk_move_before.png", window());
+                         last = Screen{};
+                         return true;
+                     }});
+    steps.push_back({"drag the text box", [&] {
+                         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+                         const int h = FixedRoundToInt(placed.left - page.left) + 30, v = FixedRoundToInt(placed.top - page.top) + 30;
+                         Drag({onPage(h, v), onPage(h + 10, v + 6), onPage(h + 60, v + 40)});
+                     },
+                     [&] {
+                         if (!CurrentItem || CurrentItem->geometry.box == placed || !settled()) return false;
+                         text = CurrentItem;
+                         moved = text->geometry.box;
+                         afterMove = last;
+                         Keep(afterMove, "walk_move_after.png", window());
+                         last = Screen{};
+                         EXPECT_GT(moved.left, placed.left) << "right";
+                         EXPECT_GT(moved.top, placed.top) << "and down";
+                         EXPECT_EQ(moved.right - moved.left, placed.right - placed.left) << "the same size";
+                         return true;
+                     }});
+    steps.push_back({"the box outlines, before and after", [&] {
+                         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+                         outlines.clear();
+                         for (const FixedRect& r : {placed, moved}) {
+                             const sys::Point a = onPage(FixedRoundToInt(r.left - page.left), FixedRoundToInt(r.top - page.top));
+                             const sys::Point b = onPage(FixedRoundToInt(r.right - page.left), FixedRoundToInt(r.bottom - page.top));
+                             // The outline's lines alone, two pixels either side.
+                             outlines.push_back({a.x - 2, a.y - 2, b.x + 3, a.y + 3});
+                             outlines.push_back({a.x - 2, b.y - 2, b.x + 3, b.y + 3});
+                             outlines.push_back({a.x - 2, a.y - 2, a.x + 3, b.y + 3});
+                             outlines.push_back({b.x - 2, a.y - 2, b.x + 3, b.y + 3});
+                         }
+                     },
+                     nullptr});
+    undoRedo("move", [&] { return CurrentItem && CurrentItem->geometry.box == placed; },
+             [&] { return CurrentItem && CurrentItem->geometry.box == moved; }, &beforeMove, &afterMove);
+    steps.push_back({"strict again", [&] { outlines.clear(); }, nullptr});
+    pause(steps, "a pause after Redo");
+
+    // A picture for the picture box, then the Content tool moves it.
+    steps.push_back({"click the picture box", [&] {
+                         const FixedRect r = picture->geometry.box;
+                         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+                         Click(onPage(FixedRoundToInt(r.left - page.left) + 60, FixedRoundToInt(r.top - page.top) + 50));
+                     },
+                     [&] { return CurrentItem == picture; }});
+    steps.push_back({"Alt+F, G: Get Picture", [this] {
+                         Key(XK_f, true);
+                         Key(XK_g);
+                     },
+                     [] { return DialogTitled("Get Picture") != 0; }});
+    steps.push_back({"type the path and Return", [this, path] {
+                         for (const char c : path) {
+                             const KeySym key = c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus
+                                                                                    : XStringToKeysym(std::string(1, c).c_str());
+                             Key(key);
+                         }
+                         Key(XK_Return);
+                     },
+                     [&] {
+                         if (DialogTitled("Get Picture") != 0) return false;
+                         PictureBoxRecord* box = AsPictureBox(CurrentItem);
+                         return box && box->content != kNoHandle && Look().Count(window(), 0xFF0000) > 30 * 20;
+                     }});
+    steps.push_back({"the Content tool's button", [this] { PickTool(kToolContent); },
+                     [] { return CurrentTool == kToolContent; }});
+    pause(steps, "a pause before the picture's drag");
+    FixedPoint offsets{}, movedOffsets{};
+    auto offsetsOf = [] {
+        const PictureBoxRecord* box = AsPictureBox(CurrentItem);
+        return box ? FixedPoint{GetPictureField(box, picture_fields::kOffsetV), GetPictureField(box, picture_fields::kOffsetH)}
+                   : FixedPoint{};
+    };
+    Screen beforePicture, afterPicture;
+    FixedRect pictureBox{};
+    steps.push_back({"the screen before the picture moves", nullptr, [&] {
+                         if (!settled()) return false;
+                         beforePicture = last;
+                         offsets = offsetsOf();
+                         pictureBox = picture->geometry.box;
+                         Keep(beforePicture, "walk_picture_before.png", window());
+                         last = Screen{};
+                         return true;
+                     }});
+    steps.push_back({"drag the picture", [&] {
+                         const FixedRect r = picture->geometry.box;
+                         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+                         const int h = FixedRoundToInt(r.left - page.left) + 20, v = FixedRoundToInt(r.top - page.top) + 15;
+                         Drag({onPage(h, v), onPage(h + 8, v + 6), onPage(h + 40, v + 30)});
+                     },
+                     [&] {
+                         if (CurrentItem != picture || offsetsOf() == offsets || !settled()) return false;
+                         movedOffsets = offsetsOf();
+                         afterPicture = last;
+                         Keep(afterPicture, "walk_picture_after.png", window());
+                         last = Screen{};
+                         EXPECT_EQ(picture->geometry.box, pictureBox) << "the box stays where it was";
+                         return true;
+                     }});
+    undoRedo("picture_move", [&] { return CurrentItem == picture && offsetsOf() == offsets; },
+             [&] { return CurrentItem == picture && offsetsOf() == movedOffsets; }, &beforePicture, &afterPicture);
+    steps.push_back({"done", [] { CurrentDocument->changeFlags = 0; }, nullptr});
+    Play(std::move(steps));
+    std::system(("rm -rf " + folder).c_str());
 }
 
 // A person draws two overlapping boxes with the tool palette's picture box

@@ -6,6 +6,9 @@
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_regions.h"
 #include "geometry/regions/shape_region.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/items/item_bounds.h"
+#include "model/runaround.h"
 #include "platform/graphics_port.h"
 
 namespace {
@@ -112,6 +115,52 @@ TEST_F(ItemRegionsTest, ItemsInFrontContributeTheirPartInsideTheContentRect) {
     overlapping->runaroundType = 0;
     InvalidateItemCaches(text, kChangeAll);
     EXPECT_TRUE(IsShapeRegionEmpty(Keep(GetTextBoxWrapRegion(text))));
+}
+
+// Many obstacles in front of one text box: their union is the one a
+// union of each with the next gives, whether they stand apart (joined in
+// one pass) or two of them overlap.
+TEST_F(ItemRegionsTest, TheObstaclesUnionIsTheOneAUnionOfEachWithTheNextGives) {
+    TextBoxRecord* text = AsTextBox(Box(kItemTextBox, {Pt(100), Pt(100), Pt(500), Pt(500)}));
+    std::vector<ItemRecord*> obstacles;
+    for (int i = 0; i < 24; i++) {
+        const double left = 110 + (i % 6) * 60, top = 110 + (i / 6) * 90;
+        obstacles.push_back(Box(kItemPictureBox, {Pt(top), Pt(left), Pt(top + 40), Pt(left + 30)},
+                                i % 3 == 1 ? kShapeOval : kShapeRectangle));
+        obstacles.back()->runaroundType = 1;
+    }
+    FixedRect r;
+    GetBoxContentRect(text, &r, true);
+    ShapeRegion rect = Keep(NewFixedRectShapeRegion(r, kWantPath));
+    for (const bool overlapping : {false, true}) {
+        SCOPED_TRACE(overlapping ? "two overlapping" : "apart");
+        if (overlapping) {
+            obstacles[7]->geometry.box.right = obstacles[8]->geometry.box.left + Pt(10);
+            FreeRunaroundCache(obstacles[7]);
+        }
+        ShapeRegion joined = Keep(CollectWrapObstacles(text));
+        ASSERT_EQ(joined.kind, kShapeRegionPath);
+        // The same pieces, front-most first, united one after another.
+        ShapeRegion folded{};
+        for (auto it = obstacles.rbegin(); it != obstacles.rend(); ++it) {
+            ShapeRegion area = MakeRunaroundShape(*it, false, 0, kWantPath);
+            ASSERT_TRUE(ShapeRegionIntersect(&area, &rect, &area));
+            if (folded.kind == kShapeRegionNone) {
+                folded = area;
+                continue;
+            }
+            ShapeRegionUnion(&folded, &area, &folded);
+            DisposeShapeRegion(&area);
+        }
+        Keep(folded);
+        EXPECT_EQ(PathData(joined.handle)->subPathCount, PathData(folded.handle)->subPathCount);
+        EXPECT_TRUE(PathsHaveEqualPoints(joined.handle, folded.handle));
+        constexpr std::uint16_t kSimple = kPathSimple | kPathSimplicityValid;
+        EXPECT_EQ(PathData(joined.handle)->flags & kSimple, PathData(folded.handle)->flags & kSimple);
+        EXPECT_TRUE(Inside(joined, 130, 125));
+        EXPECT_FALSE(Inside(joined, 130, 155)) << "between two obstacles";
+        EXPECT_EQ(Inside(joined, 220, 215), overlapping) << "the widened oval";
+    }
 }
 
 TEST_F(ItemRegionsTest, OnlyTextBoxesHaveAWrapArea) {

@@ -42,12 +42,14 @@
 #include "shell/ruler_marks.h"
 #include "shell/tools.h"
 #include "shell/view_state.h"
+#include "system/controls/dialog.h"
 #include "system/module/module.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "text/text_chain.h"
 #include "ui/event_polling.h"
 #include "ui/menu_utilities.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -160,6 +162,28 @@ TEST_F(ContentClickTest, APressThatSelectsAPictureBoxOnlyStartsItsDoubleClickTim
     Press(in.h, in.v, 30, 20, limit + 1);
     EXPECT_NE(Offsets(), start);
     EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+}
+
+// The second press of a double click on a box holding an embedded object
+// would open the object; with none to open here it changes nothing: the
+// picture stays, Undo keeps what it had, no error is left to show and the
+// document is not marked changed.
+TEST_F(ContentClickTest, ADoubleClickOnAnEmbeddedObjectOpensNothingAndChangesNothing) {
+    box->embeddedObject = 1;
+    const std::uint32_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
+    const FixedPoint start = Offsets();
+    const ShortPoint in = BoxPixel(false);
+    Press(in.h, in.v, 0, 0, 1000);
+    ASSERT_EQ(CurrentItem, box);
+    CurrentDocument->changeFlags = 0;
+    Press(in.h, in.v, 30, 20, limit / 2);
+    EXPECT_EQ(CurrentItem, box);
+    EXPECT_EQ(Offsets(), start);
+    EXPECT_EQ(UndoState.recorded, kUndoTyping);
+    EXPECT_EQ(GetPendingErrorPriority(), kNoPendingError);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    EXPECT_FALSE(active && sys::IsDialogWindow(active)) << "no alert";
 }
 
 TEST_F(ContentClickTest, APressOnAHandleOfTheSelectedPictureBoxIsTheHandlesAlone) {
