@@ -38,10 +38,16 @@ const char* FileNamePart(const char* name) {
     return slash ? slash + 1 : name;
 }
 
+constexpr std::int32_t kPlacementReadBuffer = 0x10000;
+
 // TIFF files: their description. The preview that would become their data
 // is built by the preview builder, which is not part of this road yet.
 std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, std::uint16_t mode) {
+    // Placement keeps the reader to a 64 KB buffer; other readers of the
+    // file (printing, masks) choose their own.
+    SetRasterBufferLimit(kPlacementReadBuffer);
     const std::int16_t e = ReadRasterPicture(file, 0, 0, kPictureTypeTiff);
+    SetRasterBufferLimit(0);
     if (e != 0) {
         gFileError = e;
         return e == kRasterNoMemory ? kPictureNoMemory : kPictureUnreadable;

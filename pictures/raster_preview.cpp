@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "pictures/raster_reader.h"
@@ -82,8 +83,16 @@ std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey, bool inter
     const std::int32_t height = std::max<std::int32_t>(std::int32_t(s.height) / step, 1);
     const bool lineArt = s.colorModel == kColorModelGrey && s.bitsPerSample == 1;
     const bool grey = s.colorModel == kColorModelGrey && s.photometric != 3;
-    const int bits = lineArt ? 1 : grey ? (fullGrey ? 8 : 4) : 24;
-    const std::int32_t colors = lineArt ? 2 : grey ? (fullGrey ? 256 : 16) : 0;
+    // A palette picture keeps its own colours as indexes of 8 bits; its
+    // expanded rows find their index again by colour.
+    const std::vector<std::uint32_t> palette =
+        s.photometric == 3 && s.extraSamples == 0 ? GetRasterPalette() : std::vector<std::uint32_t>{};
+    const bool indexed = !palette.empty() && palette.size() <= 256;
+    std::unordered_map<std::uint32_t, std::uint8_t> indexOf;
+    if (indexed)
+        for (std::size_t i = palette.size(); i-- > 0;) indexOf[palette[i]] = std::uint8_t(i);
+    const int bits = lineArt ? 1 : grey ? (fullGrey ? 8 : 4) : indexed ? 8 : 24;
+    const std::int32_t colors = lineArt ? 2 : grey ? (fullGrey ? 256 : 16) : indexed ? 256 : 0;
     ConvertedBitmapLayout layout;
     if (!LayoutConvertedBitmap(width, height, bits, colors, &layout)) return kErrorMemoryFull;
     // Both resolutions are the picture's horizontal one over the reduction,
@@ -95,6 +104,14 @@ std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey, bool inter
     auto* bytes = DerefHandleAs<std::uint8_t>(data);
     std::uint8_t* table = bytes + kBitmapInfoOffset + 40;
     for (std::int32_t i = 0; i < colors; ++i) {
+        if (indexed) {
+            // Blue, green, red; 4-bit levels widened to bytes.
+            const std::uint32_t c = std::size_t(i) < palette.size() ? palette[std::size_t(i)] : 0;
+            const bool levels4 = s.bitsPerSample == 4;
+            for (int k = 0; k < 3; ++k)
+                table[i * 4 + k] = levels4 ? std::uint8_t(((c >> (4 * k)) & 15) * 17) : std::uint8_t(c >> (8 * k));
+            continue;
+        }
         const std::uint8_t v = std::uint8_t(lineArt ? i * 255 : bits == 4 ? i * 17 : i);
         table[i * 4] = table[i * 4 + 1] = table[i * 4 + 2] = v;
     }
@@ -124,7 +141,13 @@ std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey, bool inter
         for (std::int32_t x = 0; x < width; ++x) {
             std::uint8_t rgb[3];
             RowToRgb(s, row.data(), std::uint32_t(x * step), rgb);
-            if (bits == 1) {
+            if (indexed) {
+                const std::uint32_t key = s.bitsPerSample == 4
+                                              ? std::uint32_t(rgb[0] / 17) << 8 | std::uint32_t(rgb[1] / 17) << 4 | rgb[2] / 17
+                                              : std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
+                const auto found = indexOf.find(key);
+                dest[x] = found != indexOf.end() ? found->second : 0;
+            } else if (bits == 1) {
                 if (rgb[0] >= 128) dest[x / 8] |= std::uint8_t(0x80 >> (x % 8));
             } else if (bits == 8) {
                 dest[x] = rgb[0];

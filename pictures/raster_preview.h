@@ -12,8 +12,8 @@
 // reduction that brings them within it.
 constexpr std::int64_t kLargestRasterPreviewPixels = 16 * 1024 * 1024;
 
-// Reads every row of the open read into new converted picture data in
-// info->data and sets the resolution factors to the preview's pixels over
+// Reads every row of the open read into new converted picture data (palette
+// pictures keep their colour map as 8-bit indexes) in info->data and sets the resolution factors to the preview's pixels over
 // the picture's size in points. Grey pictures keep 256 levels with fullGrey,
 // else 16 levels reached by error diffusion. An interactive build shows its
 // progress; Escape stops either form with kPreviewCancelled. 0, a reader

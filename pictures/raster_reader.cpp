@@ -891,6 +891,7 @@ std::string RasterRejectionMessage(std::int16_t error) {
 RasterReadSummary GetRasterReadSummary() { return gReader ? gReader->s : RasterReadSummary{}; }
 std::uint32_t ChooseRasterColorModel() { return gReader ? ChooseModel(*gReader) : 0; }
 std::uint32_t GetExtraSampleCount() { return gReader ? gReader->s.extraSamples : 0; }
+std::vector<std::uint32_t> GetRasterPalette() { return gReader ? gReader->palette : std::vector<std::uint32_t>{}; }
 namespace {
 
 // The raw bytes of the Photoshop image resources, or none.

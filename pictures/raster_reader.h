@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pictures/picture_file.h"
 
@@ -102,6 +103,10 @@ struct RasterReadSummary {
 RasterReadSummary GetRasterReadSummary();
 std::uint32_t ChooseRasterColorModel();
 std::uint32_t GetExtraSampleCount();
+// The colour map of a palette picture of 4 or 8 bits, one packed entry per
+// index (0xRRGGBB, or 0xRGB of 4-bit levels for 4-bit pictures); empty for
+// other pictures.
+std::vector<std::uint32_t> GetRasterPalette();
 // Where the alpha channel names (image resource 1006) lie in the Photoshop
 // image resources of the open picture (tag 681, else 34377): false without
 // extra samples, without the resources or without that resource.

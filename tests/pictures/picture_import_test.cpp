@@ -255,7 +255,9 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         {"grey12_mm", "convert src16.png -density 72 -units PixelsPerInch -depth 12 -compress None g12.tif && tiffcp -B g12.tif prev_grey12_mm.tif", 8, 1},
         {"rgba_planar", "convert src.png \\( +clone -colorspace gray \\) -alpha off -compose CopyOpacity -composite -density 72 "
                         "-units PixelsPerInch -interlace plane -compress None prev_rgba_planar.tif", 24, 0},
-        {"palette", "convert src.png -density 72 -units PixelsPerInch -colors 200 -depth 8 -type Palette -compress None prev_palette.tif", 24, 0},
+        // Palette pictures keep their own colours as 8-bit indexes.
+        {"palette", "convert src.png -density 72 -units PixelsPerInch -colors 200 -depth 8 -type Palette -compress None prev_palette.tif", 8, 0},
+        {"palette4", "convert src.png -density 72 -units PixelsPerInch -colors 16 -depth 4 -type Palette -compress None prev_palette4.tif", 8, 0},
         {"cmyk", "convert src.png -density 72 -units PixelsPerInch -colorspace CMYK -compress None prev_cmyk.tif", 24, -1},
         {"g4", "convert src.png -density 72 -units PixelsPerInch -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white "
                "pm.tif && tiffcp -c g4 pm.tif prev_g4.tif", 1, 0},

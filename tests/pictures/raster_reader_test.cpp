@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "referee.h"
 #include "ui/pending_error.h"
 #include "tiff_builder.h"
@@ -272,6 +275,26 @@ TEST(TiffTags, ShortPaletteIsFilledWithWhite) {
     EXPECT_EQ(std::vector<std::uint8_t>(row.begin(), row.begin() + 18), expected);
 }
 
+// Scanners whose Make has "DATACOPY" from its second character on write
+// their grey as white-is-zero whatever the file says.
+TEST(TiffTags, DatacopyScannersAreReadAsWhiteIsZero) {
+    struct Case {
+        const char* make;
+        std::uint32_t photometric;
+    } const cases[] = {{" DATACOPY", 0}, {"xDATACOPY 730", 0}, {"DATACOPY", 1}, {" DATACOP", 1}, {" datacopy", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.make);
+        TiffBuilder b;
+        b.Long(256, 8).Long(257, 1).Short(258, 8).Short(262, 1).Long(273, 2000).Data(2000, std::vector<std::uint8_t>(8, 0x10));
+        std::vector<std::uint32_t> text(c.make, c.make + std::strlen(c.make));
+        text.push_back(0);
+        b.Add(271, 2, text);
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        EXPECT_EQ(GetRasterReadSummary().photometric, c.photometric);
+    }
+}
+
 TEST(TiffTags, OneBitPaletteBecomesGrey) {
     TiffBuilder b;
     b.Long(256, 8).Long(257, 1).Short(258, 1).Short(262, 3).Long(273, 2000);
@@ -366,6 +389,26 @@ TEST(TiffStrips, NeighboursWithinSixtyFourBytesAreReadTogether) {
         EXPECT_EQ(row[9], 9);
         EXPECT_EQ(RasterFileReadCount(), reads) << "gap " << gap;
     }
+}
+
+// Placement reads through a 64 KB buffer: a strip several times its size
+// comes in pieces, every row whole, the last one ending at the file's end.
+TEST(TiffStrips, AStripLargerThanTheReadBufferIsReadInPieces) {
+    constexpr std::uint32_t kWidth = 1000, kHeight = 300;
+    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 7 / 3 + i / kWidth);
+    TiffBuilder b = Grey(kWidth, kHeight);
+    b.Long(278, kHeight).Long(279, std::uint32_t(pixels.size())).Data(1000, pixels);
+    SetRasterBufferLimit(0x10000);
+    OpenRead read(b.Build());
+    SetRasterBufferLimit(0);
+    ASSERT_EQ(read.error, 0);
+    std::vector<std::uint8_t> row(kWidth + 16);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+        ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+        ASSERT_TRUE(std::equal(row.begin(), row.begin() + kWidth, pixels.begin() + std::ptrdiff_t(y) * kWidth)) << y;
+    }
+    EXPECT_GE(RasterFileReadCount(), 5);
 }
 
 TEST(TiffStrips, ZeroByteCountAndShortFileGiveTheirCodes) {
