@@ -9,8 +9,12 @@
 #include "plugins/callback_registry.h"
 #include "text/character_walk.h"
 #include "model/document.h"
+#include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/page_operations.h"
+#include "model/page_refresh.h"
+#include "model/spread.h"
+#include "shell/view_state.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
 #include "text/line_composer.h"
@@ -27,6 +31,9 @@ constexpr std::uint32_t kEscapeKey = 27;
 constexpr std::uint32_t kInterruptInterval = 60;  // ticks: once a second
 
 bool gComposing = false;
+// Pages added at the chain's end during this pass: the view is refreshed
+// once the pass is done.
+bool gPagesAdded = false;
 TextBoxRecord* gContextBox = nullptr;
 std::int32_t gContextDepth = 0;
 std::vector<TextBoxRecord*> gContextStack;
@@ -285,15 +292,31 @@ TextBoxRecord* PendingBoxForWidowControl(TextBoxRecord* box, std::int32_t change
 }
 
 // Adds a page after the recorded page for a box whose text goes on; true
-// when its chain has a next box now.
+// when its chain has a next box now. The page goes in quietly: reflowing the
+// document now would drop the lines this pass has composed, and the view is
+// refreshed once the pass ends.
 bool InsertPageForOverflow(TextBoxRecord* box) {
     if (AutoInsertPage <= 0 || !CurrentDocument) return false;
     const std::uint16_t savedMaster = CurrentDocument->settings.newPageMaster;
     if (AutoInsertMaster > 0) CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(AutoInsertMaster);
-    const bool ok = InsertPages(AutoInsertPage, 1, kInsertApplyMaster, box);
+    const bool ok = InsertPages(AutoInsertPage, -1, kInsertApplyMaster, box);
     CurrentDocument->settings.newPageMaster = savedMaster;
     AutoInsertPage = 0;
+    if (ok) gPagesAdded = true;
     return ok && box->nextBox != kNoItem;
+}
+
+// The text of every document spread but the boxes of `story`, whose lines
+// were just composed: as reflowing all spreads, from the view's origin.
+void ReflowAllSpreadsBut(Handle story) {
+    ResetViewOrigin();
+    for (std::int16_t i = CountViewSpreads(); i >= 1; --i) {
+        SpreadRecord* spread = GetSpreadByIndex(i);
+        for (ItemRecord* cursor = spread ? GetNextItem(spread, false) : nullptr; cursor && cursor->kind != kItemSpread;
+             cursor = GetNextItem(cursor, false))
+            if (TextBoxRecord* box = AsTextBox(cursor); box && box->content != story) MarkTextForRecompose(box, 2);
+    }
+    ReflowChangedText(0);
 }
 
 void MarkOverflow(TextBoxRecord* box) {
@@ -482,6 +505,15 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
     }
     NoteRecomposedBoxes();
     gComposing = false;
+    if (gPagesAdded) {
+        // What the insertions left to their caller, once: the rest of the
+        // document's text (page numbers moved, the new pages' own boxes),
+        // the anchored selection, the scroll bars and the page field. The
+        // lines this pass composed stand.
+        gPagesAdded = false;
+        RefreshViewAfterPageChange(false);
+        ReflowAllSpreadsBut(start->content);
+    }
     return result;
 }
 
@@ -533,6 +565,9 @@ bool LinkTextBoxes(TextBoxRecord* first, TextBoxRecord* second, bool) {
         MarkTextForRecompose(b, 0);
     }
     second->firstCharOffset = joinAt;
+    // A chain being composed goes on into the linked boxes in the same pass
+    // (pages added at its end): the boxes before them keep what it composed.
+    if (IsComposingText()) return true;
     MarkTextForRecompose(first, 0);
     NoteTextChange(first, first->firstCharOffset, GetStoryLength(target) - first->firstCharOffset, 0, kChangeRestyle);
     return true;

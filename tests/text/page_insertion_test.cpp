@@ -56,6 +56,40 @@ TEST_F(PageInsertionTest, PagesAreAddedUntilTheLastBoxEndsTheStory) {
 
 // Which page the box after the first stands on, and how many pages the
 // document ends with, for each setting: pages 1-4, page 3 starts a section.
+// Drawing composes a box's chain itself, outside any reflow: the pages it
+// adds on the way must leave the boxes it has composed with their lines,
+// the lines composing from the top gives.
+TEST_F(PageInsertionTest, ComposingAChainThatAddsPagesLeavesEveryBoxItComposedWithItsLines) {
+    TextBoxRecord* box = AutomaticDocument();
+    ASSERT_NE(box, nullptr);
+    CurrentDocument->settings.autoPageInsertion = 1;  // End of Story
+    const std::string text = Words(15 * 60 * 3 + 30);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    Compose(box);
+    ASSERT_EQ(GetLastPageNumber(), 4);
+    std::vector<std::vector<LineRecord>> composed;
+    for (TextBoxRecord* b = box; b; b = TextBoxAt(b->nextBox)) {
+        SCOPED_TRACE(composed.size());
+        EXPECT_EQ(+b->recomposeState, +kStateComposed);
+        EXPECT_TRUE(b->compositionFlags & kLinesValid);
+        ASSERT_GT(b->lineCount, 1);
+        EXPECT_EQ(Lines(b).back().kind, b->nextBox == kNoItem ? kLineStoryEnd : kLineBoxEnd);
+        composed.push_back(Lines(b));
+    }
+    ASSERT_EQ(composed.size(), 4u);
+    EXPECT_EQ(composed[0][0].start, 0);
+    // From the top, with the pages there, the same lines.
+    for (TextBoxRecord* b = box; b; b = TextBoxAt(b->nextBox)) MarkTextForRecompose(b, 0);
+    Compose(box);
+    std::size_t i = 0;
+    for (TextBoxRecord* b = box; b && i < composed.size(); b = TextBoxAt(b->nextBox), ++i) {
+        const std::vector<LineRecord> again = Lines(b);
+        ASSERT_EQ(again.size(), composed[i].size()) << "box " << i;
+        EXPECT_EQ(std::memcmp(again.data(), composed[i].data(), again.size() * sizeof(LineRecord)), 0) << "box " << i;
+    }
+    EXPECT_EQ(GetLastPageNumber(), 4);
+}
+
 TEST_F(PageInsertionTest, EachSettingAddsPagesWhereItSays) {
     struct Case {
         std::uint8_t setting;
