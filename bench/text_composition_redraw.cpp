@@ -97,9 +97,16 @@ using bench::ThreadSeconds;
 
 constexpr int kKeysPerRun = 10;
 
+void TypeKey(std::uint32_t code) {
+    CurrentTextKeyEvent.wParam = code;
+    HandleTextKey();
+}
+
 // Characters typed in the middle of the box's third line, the story shown,
 // each timed, after a first one that starts the typing run (its undo state
-// and scratch check come once a run, not with every key).
+// and scratch check come once a run, not with every key). Each is taken
+// back by a Backspace that is not timed, so that every key meets the same
+// text and the runs do not lengthen the paragraph.
 void Keystrokes(TextBoxRecord* box, std::vector<double>& times) {
     const LineRecord* lines = GetBoxLines(box);
     const std::int32_t at = box->firstCharOffset + (lines && box->lineCount > 3 ? lines[2].start + 5 : 5);
@@ -110,13 +117,14 @@ void Keystrokes(TextBoxRecord* box, std::vector<double>& times) {
     SetSpreadOrigin(GetItemSpreadIndex(box));
     CurrentTextKeyEvent = QueueEventRecord{};
     CurrentTextKeyEvent.message = kMessageChar;
-    CurrentTextKeyEvent.wParam = 'x';
-    HandleTextKey();
+    TypeKey('x');
     for (int k = 0; k < kKeysPerRun; ++k) {
         const double start = ThreadSeconds();
-        HandleTextKey();
+        TypeKey('x');
         times.push_back(ThreadSeconds() - start);
+        TypeKey(8);
     }
+    TypeKey(8);
 }
 
 void Repaints(TextBoxRecord* box, std::vector<double>& times) {
@@ -199,6 +207,6 @@ void BM_KeystrokeAgainstRepaint(benchmark::State& state) {
     CloseGraphicsPort(&port);
     sys::DestroyWindow(window);
 }
-BENCHMARK(BM_KeystrokeAgainstRepaint)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeAgainstRepaint)->Iterations(24)->Unit(benchmark::kMillisecond);
 
 }  // namespace
