@@ -4,12 +4,16 @@
 // repaint of the same page's text in the same run, and beside the same
 // keystroke in a story of one page that holds the same page's text. Counters: the keystroke against the
 // repaint (at most 0.25), against the one-page keystroke (at most 1.5), and
-// its share of a 16.7 ms frame.
+// its share of a 16.7 ms frame. Many keystrokes and repaints are timed in
+// this thread's processor time and their medians compared, so that other
+// work on the machine and the odd slow key move the figures least.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include "bench_program.h"
+
 #include <random>
 #include <string>
+#include <vector>
 
 #include "colour/colour_conversion.h"
 #include "colour/colour_models.h"
@@ -88,14 +92,22 @@ void ScrollSpreadToTop(std::int16_t spread) {
     CurrentDocument->scrollH = 0;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+using bench::Median;
+using bench::ThreadSeconds;
+
+constexpr int kKeysPerRun = 10;
+
+void TypeKey(std::uint32_t code) {
+    CurrentTextKeyEvent.wParam = code;
+    HandleTextKey();
 }
 
-// One character typed in the middle of the box's third line, the story
-// shown, timed after a first one that starts the typing run (its undo
-// state and scratch check come once a run, not with every key).
-double Keystroke(TextBoxRecord* box) {
+// Characters typed in the middle of the box's third line, the story shown,
+// each timed, after a first one that starts the typing run (its undo state
+// and scratch check come once a run, not with every key). Each is taken
+// back by a Backspace that is not timed, so that every key meets the same
+// text and the runs do not lengthen the paragraph.
+void Keystrokes(TextBoxRecord* box, std::vector<double>& times) {
     const LineRecord* lines = GetBoxLines(box);
     const std::int32_t at = box->firstCharOffset + (lines && box->lineCount > 3 ? lines[2].start + 5 : 5);
     CurrentTextBox = box;
@@ -105,19 +117,24 @@ double Keystroke(TextBoxRecord* box) {
     SetSpreadOrigin(GetItemSpreadIndex(box));
     CurrentTextKeyEvent = QueueEventRecord{};
     CurrentTextKeyEvent.message = kMessageChar;
-    CurrentTextKeyEvent.wParam = 'x';
-    HandleTextKey();
-    const auto start = std::chrono::steady_clock::now();
-    HandleTextKey();
-    return Seconds(start);
+    TypeKey('x');
+    for (int k = 0; k < kKeysPerRun; ++k) {
+        const double start = ThreadSeconds();
+        TypeKey('x');
+        times.push_back(ThreadSeconds() - start);
+        TypeKey(8);
+    }
+    TypeKey(8);
 }
 
-double Repaint(TextBoxRecord* box) {
+void Repaints(TextBoxRecord* box, std::vector<double>& times) {
     ScrollSpreadToTop(GetItemSpreadIndex(box));
     SetSpreadOrigin(GetItemSpreadIndex(box));
-    const auto start = std::chrono::steady_clock::now();
-    DrawTextBoxContent(box);
-    return Seconds(start);
+    for (int k = 0; k < kKeysPerRun; ++k) {
+        const double start = ThreadSeconds();
+        DrawTextBoxContent(box);
+        times.push_back(ThreadSeconds() - start);
+    }
 }
 
 void BM_KeystrokeAgainstRepaint(benchmark::State& state) {
@@ -164,29 +181,32 @@ void BM_KeystrokeAgainstRepaint(benchmark::State& state) {
         state.SkipWithError("no second document");
         return;
     }
+    std::vector<double> keystrokes, repaints, onePages;
     for (auto _ : state) {
         CurrentDocument = GetDocumentRecord(bigSlot);
         CurrentDocumentSlot = bigSlot;
-        const double keystroke = Keystroke(box);
-        const double repaint = Repaint(box);
+        Keystrokes(box, keystrokes);
+        Repaints(box, repaints);
         ShortPoint origin{};
         GetSpreadOrigin(GetItemSpreadIndex(box), &origin);
         state.counters["page_origin_v"] = origin.v;  // in the port: the page is in view
         CurrentDocument = GetDocumentRecord(smallSlot);
         CurrentDocumentSlot = smallSlot;
-        const double onePage = Keystroke(small);
-        state.counters["keystroke_ms"] = keystroke * 1000;
-        state.counters["repaint_ms"] = repaint * 1000;
-        state.counters["one_page_keystroke_ms"] = onePage * 1000;
-        state.counters["keystroke_per_repaint"] = keystroke / repaint;          // at most 0.25
-        state.counters["keystroke_per_one_page"] = keystroke / onePage;         // at most 1.5
-        state.counters["frame_share"] = keystroke / 0.0167;                     // of a 16.7 ms frame
+        Keystrokes(small, onePages);
     }
+    const double keystroke = Median(keystrokes), repaint = Median(repaints), onePage = Median(onePages);
+    state.counters["keystroke_ms"] = keystroke * 1000;
+    state.counters["repaint_ms"] = repaint * 1000;
+    state.counters["one_page_keystroke_ms"] = onePage * 1000;
+    state.counters["keystroke_per_repaint"] = repaint > 0 ? keystroke / repaint : 0;   // at most 0.25
+    state.counters["keystroke_per_one_page"] = onePage > 0 ? keystroke / onePage : 0;  // at most 1.5
+    state.counters["frame_share"] = keystroke / 0.0167;                                // of a 16.7 ms frame
+    state.counters["keystrokes_timed"] = static_cast<double>(keystrokes.size());
     state.counters["pages"] = pages;
     CurrentTextBox = nullptr;
     CloseGraphicsPort(&port);
     sys::DestroyWindow(window);
 }
-BENCHMARK(BM_KeystrokeAgainstRepaint)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeAgainstRepaint)->Iterations(24)->Unit(benchmark::kMillisecond);
 
 }  // namespace

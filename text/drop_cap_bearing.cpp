@@ -3,6 +3,7 @@
 #include "platform/byte_order.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "plugins/callback_registry.h"
 #include "typography/font_info.h"
 
 namespace {
@@ -29,4 +30,14 @@ Fixed GetDropCapSideBearing(std::int16_t fontId, std::uint8_t character, Fixed e
     const FontInfoRecord* info = GetFontInfoRecord(fontId);
     if (!info) return 0;
     return ScaleDropCapBearing(info->sideBearings[entry], effectiveSize, formatSize, horizontalScale);
+}
+
+Fixed AskModuleDropCapBearing(std::int32_t callback, std::uint8_t character) {
+    if (callback != kCallbackDropCapSideBearing && callback != kCallbackDropCapRightCorrection) return 0;
+    DropCapBearingRecord record{};
+    record.header.callbackId = static_cast<std::uint32_t>(callback);
+    record.character = character;
+    record.distance = 0;
+    DispatchModuleCallback(kTargetFirstEligible, callback, &record);
+    return static_cast<Fixed>(record.distance);
 }

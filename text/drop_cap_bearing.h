@@ -10,9 +10,11 @@
 // covered here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/fixed.h"
+#include "plugins/include/vennar_plugin.h"
 
 constexpr std::int16_t kNoSideBearingEntry = -1;
 
@@ -29,3 +31,25 @@ Fixed ScaleDropCapBearing(std::int8_t bearing, Fixed effectiveSize, Fixed format
 // information record.
 Fixed GetDropCapSideBearing(std::int16_t fontId, std::uint8_t character, Fixed effectiveSize, Fixed formatSize,
                             Fixed horizontalScale);
+
+// Callbacks 306 and 307: a font that a plug-in module serves has its module
+// answer for a drop cap's first character's left side bearing (306) and
+// for the right-side correction after its last character (307). The
+// character travels at offset 8, the distance (in/out, 0 on the way in) at
+// offset 10, as the module's procedure slots take them.
+constexpr std::int32_t kCallbackDropCapSideBearing = 306;
+constexpr std::int32_t kCallbackDropCapRightCorrection = 307;
+#pragma pack(push, 2)
+struct DropCapBearingRecord {
+    CallbackHeader header;
+    std::uint16_t character;
+    std::uint32_t distance;  // a Fixed, in points
+};
+#pragma pack(pop)
+static_assert(offsetof(DropCapBearingRecord, character) == 8);
+static_assert(offsetof(DropCapBearingRecord, distance) == 10);
+static_assert(sizeof(DropCapBearingRecord) == 14);
+
+// Asks the first module that takes the callback (306 or 307) for the
+// character's distance; 0 when none answers.
+Fixed AskModuleDropCapBearing(std::int32_t callback, std::uint8_t character);

@@ -101,6 +101,12 @@ bool IsWordSpaceAt(Handle story, std::int32_t offset) {
     return c == 0x20 || IsWordSpaceChar(c);
 }
 
+// A change the text storage refused (error 15 when the scratch volume has
+// no room for it) shows its message; the key has changed nothing.
+void ShowTextStorageError() {
+    if (const std::int16_t error = TakeTextStorageError()) AlertErrorCode(error);
+}
+
 // One keystroke's state while the handler works on it.
 struct KeyState {
     Handle story;
@@ -362,7 +368,12 @@ void Delete(KeyState& k) {
         // A word picked by a double click goes with the spaces after it.
         if (s->flagsWord & kStoryWordSelection)
             while (to < length && IsWordSpaceAt(k.story, to)) to++;
-        DeleteTextAndPlaceCaret(k.story, start, to, true, true);
+        if (DeleteTextAndPlaceCaret(k.story, start, to, true, true)) {
+            // Refused: the range stays selected and highlighted.
+            const StoryRecord* r = DerefStory(k.story);
+            if (r->selectionStart == start && r->selectionEnd == end) InvertTextRange(k.story, start, end);
+            ShowTextStorageError();
+        }
         k.handled = true;
         return;
     }
@@ -400,7 +411,7 @@ void Delete(KeyState& k) {
         }
     }
     if (from == to) return;
-    DeleteTextAndPlaceCaret(k.story, from, to, true, true);
+    if (DeleteTextAndPlaceCaret(k.story, from, to, true, true)) ShowTextStorageError();
     k.handled = true;
 }
 
@@ -408,24 +419,37 @@ void Insert(KeyState& k, std::uint8_t c) {
     StoryRecord* s = DerefStory(k.story);
     std::int32_t at = s->selectionStart;
     if (s->selectionStart != s->selectionEnd) {
-        InvertTextRange(k.story, s->selectionStart, s->selectionEnd);
-        std::int32_t end = s->selectionEnd;
+        const std::int32_t shownEnd = s->selectionEnd;
+        InvertTextRange(k.story, s->selectionStart, shownEnd);
+        std::int32_t end = shownEnd;
         // Typing over a range that ends after a break keeps the break.
         if (end > s->selectionStart && IsBreak(GetRawCharBeforeGroup(k.story, end))) {
             end = GetSpecialGroupStart(k.story, end);
             s->selectionEnd = end;
         }
         k.handled = true;
-        if (end > at && DeleteTextAndPlaceCaret(k.story, at, end, true, true)) return;
+        if (end > at && DeleteTextAndPlaceCaret(k.story, at, end, true, true)) {
+            // Refused (no room to record it for undo): the selection stands
+            // as it was, highlighted again, and nothing is typed.
+            StoryRecord* r = DerefStory(k.story);
+            if (r->selectionStart == at && r->selectionEnd == end) {
+                r->selectionEnd = shownEnd;
+                InvertTextRange(k.story, at, shownEnd);
+            }
+            ShowTextStorageError();
+            return;
+        }
         s = DerefStory(k.story);
         at = s->selectionStart;
     }
     // Room on the scratch volume, tested every 256 typed characters.
     if (TypedCharacterCount != 0 && (TypedCharacterCount & 0xFF) == 0 && !CheckScratchSpace(256)) {
+        ShowTextStorageError();
         k.handled = true;
         return;
     }
     if (!PrepareTextUndo(kUndoTyping)) {
+        ShowTextStorageError();
         k.handled = true;
         return;
     }

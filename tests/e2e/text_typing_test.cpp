@@ -22,10 +22,12 @@
 #include "text_steps.h"
 #include "scripted_program.h"
 #include "model/item_operations.h"
+#include "shell/application.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
 #include "shell/tool_palette.h"
+#include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
@@ -36,6 +38,7 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/text_formats.h"
+#include "text/text_selection_display.h"
 
 namespace e2e {
 namespace {
@@ -196,6 +199,63 @@ TEST_F(TextTypingTest, ABoxJustDrawnTakesTypingAndShowsIt) {
         EXPECT_EQ(StoryText(box->content), "Fresh box");
         EXPECT_GT(InkInBox(box), typed + 20) << "the second word shows too";
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("drawn_box_typed.png"));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+std::uint32_t gCaretTicks = 0;
+
+// The document window's tick blinks the caret of the box typed into, when
+// the blink time has passed; the tools' services installed at start-up
+// hide and show it and scroll the caret back into view.
+TEST_F(TextTypingTest, TheWindowsTickBlinksTheCaretAndTheToolServicesShowAndScrollIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentTextBox, box);
+        TypeKeys("Blink");
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(StoryText(box->content), "Blink");
+        ASSERT_EQ(DerefStory(box->content)->selectionDisplayCount, 1);
+        gCaretTicks = 5000;
+        SetCaretClock([] { return gCaretTicks; });
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ToolDisplayServices& tools = GetToolDisplayServices();
+        tools.showTextSelection(box, false);
+        EXPECT_EQ(DerefStory(box->content)->selectionDisplayCount, 0);
+        EXPECT_FALSE(TextCaretVisible);
+        tools.showTextSelection(box, true);
+        EXPECT_EQ(DerefStory(box->content)->selectionDisplayCount, 1);
+        EXPECT_TRUE(TextCaretVisible) << "shown again, from now on the fake clock";
+        struct Step {
+            std::uint32_t advance;
+            bool visible;
+        };
+        const Step blink[] = {{CaretBlinkTicks - 1, true}, {1, false}, {0, false}, {CaretBlinkTicks, true}};
+        for (const Step& step : blink) {
+            gCaretTicks += step.advance;
+            sys::SendWindowMessage(window, sys::kMessageTimer, kApplicationTimerId, 0);
+            EXPECT_EQ(TextCaretVisible, step.visible) << "after " << gCaretTicks - 5000 << " ticks";
+        }
+        // Scrolled far away, the caret is brought back into view.
+        const std::int32_t scrollV = CurrentDocument->scrollV;
+        ScrollViewTo(CurrentDocument->scrollH, scrollV + 3000);
+        ShortRect caret{}, view{};
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        ASSERT_TRUE(GetTextOffsetViewRect(box, 5, &caret));
+        GetDocViewRect(&view);
+        ASSERT_TRUE(caret.bottom < view.top || caret.top > view.bottom) << "scrolled out of view";
+        tools.scrollTextRangeIntoView(box, 5, 6);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        ASSERT_TRUE(GetTextOffsetViewRect(box, 5, &caret));
+        GetDocViewRect(&view);
+        EXPECT_GE(caret.top, view.top);
+        EXPECT_LE(caret.bottom, view.bottom);
+        SetCaretClock(nullptr);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

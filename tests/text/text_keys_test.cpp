@@ -489,16 +489,83 @@ TEST_F(TextKeysTest, ReturnAtAParagraphsEndTakesItsNextStyle) {
     EXPECT_EQ(styleAt(end - 1), heading) << "the paragraph typed in keeps its style";
 }
 
+std::vector<std::int16_t> gStorageAlerts;
+std::int64_t gScratchFree = 0;
+int gScratchAsked = 0;
+bool ScratchVolume(std::int64_t* free) {
+    ++gScratchAsked;
+    *free = gScratchFree;
+    return true;
+}
+std::int16_t NoteAlert(const AlertQuestion& q) {
+    gStorageAlerts.push_back(q.code);
+    return 1;
+}
+
+// Without room on the scratch volume a key inserts nothing and deletes
+// nothing, whether it types at a caret or over a selection or deletes one;
+// message 15 says why.
 TEST_F(TextKeysTest, AFullScratchVolumeInsertsNothingAndLosesNothing) {
-    EditBox("keep this");
-    Select(9, 9);
-    SetScratchFreeSpaceSource([](std::int64_t* free) {
-        *free = 0;
-        return true;
-    });
-    Type("x");
-    EXPECT_EQ(StoryText(), "keep this");
-    EXPECT_EQ(Selection(), std::make_pair(9, 9));
+    struct Case {
+        const char* name;
+        std::int32_t start, end;
+        bool backspace;
+    };
+    const Case cases[] = {
+        {"typing at a caret", 9, 9, false},
+        {"typing over a selection", 5, 9, false},
+        {"typing over a selection ending in a break", 5, 10, false},
+        {"deleting a selection", 5, 9, true},
+        {"deleting a character", 9, 9, true},
+    };
+    const AlertAnswerHook before = SetAlertAnswerHook(NoteAlert);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditBox("keep this\rline");
+        Select(c.start, c.end);
+        gScratchFree = 0;
+        gStorageAlerts.clear();
+        SetScratchFreeSpaceSource(ScratchVolume);
+        if (c.backspace) Char(8);
+        else Type("x");
+        SetScratchFreeSpaceSource(nullptr);
+        EXPECT_EQ(StoryText(), "keep this\rline");
+        EXPECT_EQ(Selection(), std::make_pair(c.start, c.end));
+        EXPECT_EQ(gStorageAlerts, std::vector<std::int16_t>{kErrorScratchSpace}) << "message 15 shown once";
+        EXPECT_EQ(TakeTextStorageError(), 0) << "the error was taken for the message";
+    }
+    SetAlertAnswerHook(before);
+}
+
+// The scratch volume is asked for room every 256th typed character of a
+// typing run; a refused character can be typed again once there is room.
+TEST_F(TextKeysTest, EveryTwoHundredFiftySixthTypedCharacterTestsTheScratchVolume) {
+    EditBox("ab");
+    Select(2, 2);
+    Type("c");  // the typing run starts
+    ASSERT_EQ(StoryText(), "abc");
+    const AlertAnswerHook before = SetAlertAnswerHook(NoteAlert);
+    gStorageAlerts.clear();
+    gScratchFree = 0;
+    gScratchAsked = 0;
+    SetScratchFreeSpaceSource(ScratchVolume);
+    TypedCharacterCount = 254;
+    Type("de");
+    EXPECT_EQ(StoryText(), "abcde") << "no test with the count at 254 and 255";
+    EXPECT_EQ(gScratchAsked, 0);
+    EXPECT_EQ(TypedCharacterCount, 256u);
+    Type("f");
+    EXPECT_EQ(StoryText(), "abcde") << "the test at a count of 256 finds no room";
+    EXPECT_EQ(gScratchAsked, 1);
+    EXPECT_EQ(Selection(), std::make_pair(5, 5));
+    EXPECT_EQ(gStorageAlerts, std::vector<std::int16_t>{kErrorScratchSpace});
+    gScratchFree = std::int64_t{1} << 40;
+    Type("fg");
+    EXPECT_EQ(StoryText(), "abcdefg");
+    EXPECT_EQ(gScratchAsked, 2) << "tested again, then not until a count of 512";
+    EXPECT_EQ(gStorageAlerts.size(), 1u);
+    SetScratchFreeSpaceSource(nullptr);
+    SetAlertAnswerHook(before);
 }
 
 // In master page view the automatic text box takes no text: the key is

@@ -581,6 +581,42 @@ TEST_F(TextLineDrawingTest, ADropCapsGrownSideBearingIsTakenBackByComposerAndDra
         << "the first line's text stands over the indented lines'";
 }
 
+
+std::vector<DropCapBearingRecord> gBearingAsks;
+std::uint32_t AnswerBearing(void* record) {
+    auto* r = static_cast<DropCapBearingRecord*>(record);
+    gBearingAsks.push_back(*r);
+    r->distance = static_cast<std::uint32_t>(r->header.callbackId == 306 ? Pt(3) : -Pt(1));
+    return 0;
+}
+std::uint32_t SecondAnswer(void* record) {
+    static_cast<DropCapBearingRecord*>(record)->distance = static_cast<std::uint32_t>(Pt(50));
+    return 0;
+}
+
+// A module that serves a font answers for a drop cap's bearings: the first
+// module that takes callback 306 or 307 gets the character and gives the
+// distance; without one the distance is 0.
+TEST(DropCapModuleBearing, TheFirstModuleThatTakesTheCallbackAnswersForTheCharacter) {
+    test_callbacks::StartHost();
+    EXPECT_EQ(AskModuleDropCapBearing(kCallbackDropCapSideBearing, 'W'), 0) << "nobody answers";
+    gBearingAsks.clear();
+    test_callbacks::Subscribe(kCallbackDropCapSideBearing, SecondAnswer, 1);
+    test_callbacks::Subscribe(kCallbackDropCapSideBearing, AnswerBearing, 2);  // the higher order comes first
+    test_callbacks::Subscribe(kCallbackDropCapRightCorrection, AnswerBearing, 0);
+    EXPECT_EQ(AskModuleDropCapBearing(kCallbackDropCapSideBearing, 'W'), Pt(3));
+    EXPECT_EQ(AskModuleDropCapBearing(kCallbackDropCapRightCorrection, 0xC9), -Pt(1));
+    EXPECT_EQ(AskModuleDropCapBearing(305, 'W'), 0) << "only 306 and 307 are asked";
+    test_callbacks::StopHost();
+    ASSERT_EQ(gBearingAsks.size(), 2u) << "the first taker alone";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&gBearingAsks[0]);
+    EXPECT_EQ(+gBearingAsks[0].header.callbackId, 306u);
+    EXPECT_EQ(bytes[8] | bytes[9] << 8, 'W') << "the character at offset 8";
+    EXPECT_EQ(+gBearingAsks[0].distance, 0u) << "0 on the way in";
+    EXPECT_EQ(+gBearingAsks[1].header.callbackId, 307u);
+    EXPECT_EQ(+gBearingAsks[1].character, 0xC9);
+}
+
 }  // namespace
 
 namespace {

@@ -15,7 +15,10 @@
 #include "geometry/regions/item_regions.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "editing/current_tool.h"
 #include "editing/selection_marks.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "shell/document_paint.h"
 #include "shell/item_commands.h"
@@ -255,6 +258,40 @@ TEST_F(TextRedrawTest, FindNextInTheShownBoxMovesTheHighlightToTheMatch) {
     EXPECT_TRUE(Take(area) == before) << "only the match was highlighted";
     FindSettings = {};
     FindState = {};
+}
+
+// The tool change, the selection and the item caches reach the selection
+// display through the services installed at start-up: showing and hiding
+// draw and take off the highlight, a scroll brings the range into view and
+// a change to an item releases the text backdrop.
+TEST_F(TextRedrawTest, TheToolAndItemServicesShowTheSelectionScrollAndReleaseTheBackdrop) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Select some of this text", "Liberation Sans", 20);
+    ItemRecord* picture = Picture(box, 60, 60, 220, 420, kColorGreen);
+    box->flags |= 0x0001;  // no background: the lines are restored from the backdrop
+    ComposeBox(box);
+    PaintAll({picture, box});
+    const ShortRect area = ScreenRect(box);
+    const Snapshot before = Take(area);
+    SetStorySelection(box->content, 7, 11);
+    ToolDisplayServices& tools = GetToolDisplayServices();
+    tools.showTextSelection(box, true);
+    EXPECT_EQ(DerefStory(box->content)->selectionDisplayCount, 1);
+    const Snapshot shown = Take(area);
+    std::size_t changed = 0;
+    for (const auto& [p, c] : shown) changed += before.at(p) != c;
+    EXPECT_GT(changed, 200u) << "the highlight is drawn";
+    EXPECT_EQ(TextBackdropState.box, box);
+    ASSERT_NE(TextBackdropState.buffer, kNoHandle) << "the first display prepares the backdrop";
+    InvalidateItemCaches(picture, 0);
+    EXPECT_EQ(TextBackdropState.buffer, kNoHandle) << "an item's change releases the backdrop";
+    EXPECT_EQ(TextBackdropState.box, nullptr);
+    EXPECT_TRUE(Take(area) == shown) << "releasing the backdrop draws nothing";
+    tools.showTextSelection(box, false);
+    EXPECT_EQ(DerefStory(box->content)->selectionDisplayCount, 0);
+    EXPECT_TRUE(Take(area) == before) << "hiding takes the highlight off";
+    // Something that is not a text box is left alone.
+    tools.showTextSelection(picture, true);
+    EXPECT_TRUE(Take(area) == before);
 }
 
 std::uint32_t gTicks = 0;
