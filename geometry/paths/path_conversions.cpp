@@ -279,32 +279,10 @@ void ConcatenatePaths(Handle a, Handle b, Handle result) {
     target = NewEmptyPath();
     if (!target) return;
   }
-  int32_t size = PathByteSize(a) + PathByteSize(b) - kPathHeaderSize;
-  int16_t ca = PathData(a)->subPathCount, cb = PathData(b)->subPathCount;
-  if (int32_t{ca} + cb > INT16_MAX || !ResizeTo(target, size)) {
-    if (target != result) FreeHandle(target);
-    return;
-  }
-  PathRecord* header = PathData(target);
-  header->flags = 0x80A0;
-  header->subPathCount = static_cast<int16_t>(ca + cb);
-  header->bounds = kEmptyFixedRect;
-  int32_t at = kPathHeaderSize + 4 * (ca + cb);
-  int16_t slot = 0;
-  for (Handle from : {a, b}) {
-    int16_t n = PathData(from)->subPathCount;
-    for (int16_t i = 0; i < n; ++i) {
-      SubPathRecord* sp = PathSubPath(from, i);
-      PathOffsets(PathData(target))[slot++] = static_cast<uint32_t>(at);
-      CopySubPathInto(from, i, Bytes(target) + at);
-      FixedRect grown;
-      UnionFixedRects(PathData(target)->bounds, sp->bounds, grown);
-      PathData(target)->bounds = grown;
-      at += SubPathSize(sp);
-    }
-  }
+  const Handle both[2] = {a, b};
+  const bool joined = ConcatenatePathList(both, 2, target);
   if (target != result) {
-    PathCopyInto(target, result);
+    if (joined) PathCopyInto(target, result);
     FreeHandle(target);
   }
 }
