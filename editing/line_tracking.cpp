@@ -151,7 +151,10 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
                 eraseFeedback();
                 drawn = false;
             }
-            if (AutoScrollDuringDrag(drawn ? 1 : 4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+            // The feedback, its ruler marks with it, is already gone: the
+            // scroll has no marks of the line to lift off the rulers and put
+            // back (which kind 1 would do, drawing them where none are).
+            if (AutoScrollDuringDrag(4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
                 const FixedPoint scrolled = ScreenPointToPage(event.point);
                 p = {scrolled.v + grab.v, scrolled.h + grab.h};
                 SearchLineEndPosition(&p, *hit, &check, modifiers);

@@ -317,6 +317,8 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
     }
     const sys::DrawObject keptClip = sys::NewRectRegion(0, 0, 0, 0);
     GetClipRegion(keptClip);
+    const GraphicsPort* port = CurrentPort();
+    const ShortPoint originBefore{port->portRect.left, port->portRect.top};
     // The dragged item's ruler marks are drawn in XOR: away before the
     // rulers move, back after.
     const bool marks = clip != 0 && kind != 4 && kind != 6;
@@ -333,8 +335,12 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
     const bool moved = dh != 0 || dv != 0;
     if (marks) DrawRulerItemMarks();
     if (moved) {
-        // The regions stay on the content that moved under them.
-        const std::int32_t ch = dh, cv = dv;
+        // The regions name parts of the window (the view, the rulers), not
+        // of the page: they stay on the same pixels while the port's origin
+        // follows the content. Moved with the content, the view's clip
+        // would slide over the rulers and let the drawing of the page cross
+        // them.
+        const std::int32_t ch = port->portRect.left - originBefore.h, cv = port->portRect.top - originBefore.v;
         sys::OffsetRegion(keptClip, ch, cv);
         sys::DrawObject done[3] = {0, 0, 0};
         int count = 0;

@@ -163,6 +163,7 @@ TEST_F(ItemToolsTest, ToolsDrawHandlesResizeAndTheRotationToolTurnsWithUndoAndRe
         EXPECT_NEAR(drawn.bottom, IntToFixed(360), kPixel);
         EXPECT_EQ(CurrentTool, kToolItem) << "the tool gives way to the tool to return to";
         Keep("item_tools_drawn.png");
+        EXPECT_TRUE(LooksRepainted("drawn")) << "the new box shows its outline with its handles";
         // The bottom-right handle, dragged 30 across and 20 down.
         Drag(OnPage(400, 360), {{OnPage(410, 365)}, {OnPage(430, 380)}});
     });
@@ -178,11 +179,13 @@ TEST_F(ItemToolsTest, ToolsDrawHandlesResizeAndTheRotationToolTurnsWithUndoAndRe
     steps.push_back([&] {
         EXPECT_EQ(OnPageRect(CurrentItem->geometry.box), drawn) << "Undo gives the box its size back";
         Keep("item_tools_resize_undone.png");
+        EXPECT_TRUE(LooksRepainted("resize_undone")) << "Undo shows the box with its outline and handles";
         Undo();
     });
     steps.push_back([&] {
         box = CurrentItem;
         EXPECT_EQ(OnPageRect(box->geometry.box), resized) << "Redo resizes it again";
+        EXPECT_TRUE(LooksRepainted("resize_redone")) << "Redo shows the box with its outline and handles";
         // The lever from the box's centre to the right, then straight up: 90 degrees.
         SetCurrentTool(kToolRotation, 0);
         ReturnTool = kToolItem;
@@ -288,7 +291,8 @@ TEST_F(ItemToolsTest, ABoxOrLineTrackHeldBelowTheViewScrollsIt) {
             ShortPoint corner{view.left, view.top};
             PortPointToScreen(&corner);
             ScrollViewTo(CurrentDocument->scrollH + (OnPage(0, 0).x - corner.h) - 40, 0);
-            sys::UpdateWindow(GetActiveDocumentWindow());
+            // Painted afresh, so that what follows shows what the track left.
+            PaintAfresh();
             sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
             ReturnTool = kToolItem;
             scrollBefore = CurrentDocument->scrollV;
@@ -342,6 +346,8 @@ TEST_F(ItemToolsTest, ABoxOrLineTrackHeldBelowTheViewScrollsIt) {
             const Fixed bottom = c.track == Track::kNewLine ? item->geometry.ends[1].v : item->geometry.box.bottom;
             EXPECT_GT(bottom, visibleBottom) << c.what << ": the item reaches past what the view showed";
             Keep((std::string("item_tools_scrolled_") + std::to_string(static_cast<int>(c.track)) + ".png").c_str());
+            EXPECT_TRUE(LooksRepainted(std::string("scrolled_") + std::to_string(static_cast<int>(c.track))))
+                << c.what << ": the scroll left the page drawn over the rulers";
         });
     }
     steps.push_back([] { CurrentDocument->changeFlags = 0; });

@@ -1006,6 +1006,7 @@ TEST_F(XtestScreen, PaletteToolsDrawAndTheItemAndContentToolsMoveWithUndoAndRedo
                          before = countItems();
                      },
                      nullptr});
+    const auto drawnScreen = std::make_shared<Screen>();
     for (const Drawn& d : kDrawn) {
         steps.push_back({std::string("the ") + d.what + " tool's button", [this, &d] { PickTool(d.tool); },
                          [&d] { return CurrentTool == d.tool; }});
@@ -1021,6 +1022,20 @@ TEST_F(XtestScreen, PaletteToolsDrawAndTheItemAndContentToolsMoveWithUndoAndRedo
                              if (d.tool == kTextBoxTool) text = item;
                              if (d.tool == kPictureBoxTool) picture = item;
                              Keep(last, (std::string("walk_drawn_") + std::to_string(d.tool) + ".png").c_str(), window());
+                             *drawnScreen = last;
+                             last = Screen{};
+                             return true;
+                         }});
+        // The new item shows its outline and handles as a fresh paint does.
+        steps.push_back({std::string("paint the window with the new ") + d.what + " afresh",
+                         [] {
+                             sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+                             sys::UpdateWindow(GetActiveDocumentWindow());
+                         },
+                         [&, d, drawnScreen] {
+                             if (!settled()) return false;
+                             EXPECT_EQ(last.Differences(*drawnScreen, window()), 0)
+                                 << "the " << d.what << " as drawn differs from a fresh paint";
                              last = Screen{};
                              return true;
                          }});
@@ -1034,30 +1049,17 @@ TEST_F(XtestScreen, PaletteToolsDrawAndTheItemAndContentToolsMoveWithUndoAndRedo
     // The Item tool moves the text box.
     Screen beforeMove, afterMove;
     FixedRect placed{}, moved{};
-    // Pixels of the window that differ between two screens, leaving out
-    // the rectangles given.
-    auto differing = [window](const Screen& a, const Screen& b, const std::vector<sys::Rect>& outside) {
-        const sys::Rect r = window();
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                bool skipped = false;
-                for (const sys::Rect& o : outside) skipped |= x >= o.left && x < o.right && y >= o.top && y < o.bottom;
-                n += !skipped && a.At(x, y) != b.At(x, y);
-            }
-        return n;
-    };
-    // The outline of the current box is drawn by a paint of it alone: a box
-    // made current again by Undo or Redo shows its handles without it (the
-    // screens are kept for a look); everywhere else the screens must agree.
-    std::vector<sys::Rect> outlines;
+    // Pixels of the window that differ between two screens: a box made
+    // current again by Undo or Redo shows its outline with its handles, as
+    // it did before.
+    auto differing = [window](const Screen& a, const Screen& b) { return a.Differences(b, window()); };
     auto undoRedo = [&](const char* name, std::function<bool()> undone, std::function<bool()> redone, Screen* screenBefore,
                         Screen* screenAfter) {
         steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
         steps.push_back({std::string("Undo the ") + name, undoEntry, [&, name, undone, screenBefore] {
                              if (sys::IsTrackingMenu() || !undone() || !settled()) return false;
                              Keep(last, (std::string("walk_") + name + "_undone.png").c_str(), window());
-                             EXPECT_EQ(differing(last, *screenBefore, outlines), 0)
+                             EXPECT_EQ(differing(last, *screenBefore), 0)
                                  << "after Undo the screen is as before the " << name;
                              last = Screen{};
                              return true;
@@ -1066,7 +1068,7 @@ TEST_F(XtestScreen, PaletteToolsDrawAndTheItemAndContentToolsMoveWithUndoAndRedo
         steps.push_back({std::string("Redo the ") + name, [this] { Key(XK_Return); }, [&, name, redone, screenAfter] {
                              if (sys::IsTrackingMenu() || !redone() || !settled()) return false;
                              Keep(last, (std::string("walk_") + name + "_redone.png").c_str(), window());
-                             EXPECT_EQ(differing(last, *screenAfter, outlines), 0)
+                             EXPECT_EQ(differing(last, *screenAfter), 0)
                                  << "after Redo the screen is as after the " << name;
                              last = Screen{};
                              return true;
@@ -1105,23 +1107,8 @@ TEST_F(XtestScreen, PaletteToolsDrawAndTheItemAndContentToolsMoveWithUndoAndRedo
                          EXPECT_EQ(moved.right - moved.left, placed.right - placed.left) << "the same size";
                          return true;
                      }});
-    steps.push_back({"the box outlines, before and after", [&] {
-                         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
-                         outlines.clear();
-                         for (const FixedRect& r : {placed, moved}) {
-                             const sys::Point a = onPage(FixedRoundToInt(r.left - page.left), FixedRoundToInt(r.top - page.top));
-                             const sys::Point b = onPage(FixedRoundToInt(r.right - page.left), FixedRoundToInt(r.bottom - page.top));
-                             // The outline's lines alone, two pixels either side.
-                             outlines.push_back({a.x - 2, a.y - 2, b.x + 3, a.y + 3});
-                             outlines.push_back({a.x - 2, b.y - 2, b.x + 3, b.y + 3});
-                             outlines.push_back({a.x - 2, a.y - 2, a.x + 3, b.y + 3});
-                             outlines.push_back({b.x - 2, a.y - 2, b.x + 3, b.y + 3});
-                         }
-                     },
-                     nullptr});
     undoRedo("move", [&] { return CurrentItem && CurrentItem->geometry.box == placed; },
              [&] { return CurrentItem && CurrentItem->geometry.box == moved; }, &beforeMove, &afterMove);
-    steps.push_back({"strict again", [&] { outlines.clear(); }, nullptr});
     pause(steps, "a pause after Redo");
 
     // A picture for the picture box, then the Content tool moves it.

@@ -379,7 +379,7 @@ TEST_F(ZoomScrollTest, DraggingPastTheEdgeScrollsWhileTheViewCanMove) {
     EXPECT_EQ(CurrentDocument->scrollV, 18);
     sys::DrawRect box{};
     sys::GetRegionBounds(region, &box);
-    EXPECT_EQ(box.top, -8) << "the region moved once with the content";
+    EXPECT_EQ(box.top, 28) << "the region stays on its pixels while the port's origin follows the content";
     ResetViewOrigin();
     EXPECT_FALSE(AutoScrollDuringDrag(4, {static_cast<std::int16_t>(view.left - 5), static_cast<std::int16_t>(view.top + 5)},
                                       0, 0, 0))
