@@ -14,6 +14,7 @@
 #include "geometry/regions/item_regions.h"
 #include "geometry/geometry_work.h"
 #include "geometry/regions/path_point_marks.h"
+#include "shell/message_loop.h"
 #include "model/group.h"
 
 namespace {
@@ -558,7 +559,11 @@ TEST_F(PointMarksTest, OnlyWhatRaisesTheCounterBesidesAPressCopiesTheViewAgain) 
         SCOPED_TRACE(c.what);
         grey = static_cast<std::uint8_t>(grey - 0x20);
         paint(grey);
-        for (int i = 0; i < c.raises; ++i) ++EditRecaptureCounter();
+        // The press as the message loop takes it; Backspace's raise before it.
+        for (int i = 1; i < c.raises; ++i) ++EditRecaptureCounter();
+        sys::QueuedMessage press{};
+        press.message = sys::kMessageLeftButtonDown;
+        RouteQueuedMessage(press);
         ASSERT_NE(CaptureEditOffscreen(&hit, false), kNoHandle);
         EXPECT_EQ(EditRecaptureCounter(), 0);
         if (c.copied) copy = grey * 0x010101u;
