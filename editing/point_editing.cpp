@@ -7,6 +7,7 @@
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
+#include "geometry/geometry_work.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
@@ -81,6 +82,8 @@ bool DeleteLastDrawnPoint(ItemRecord* item) {
         if (CurrentPort()) InvalidatePortRect(screen);
         UpdateDocumentWindowNow();
     }
+    // The view under the marks changed: the edit buffer's copy is stale.
+    ++EditRecaptureCounter();
     return true;
 }
 

@@ -8,12 +8,12 @@
 #include "ui/framework.h"
 #include "ui/framework_errors.h"
 #include "plugins/callback_registry.h"
+#include "geometry/geometry_work.h"
 
 namespace {
 
 QueueEventRecord gCurrentEvent{};
 std::uint64_t gCurrentEventMs64 = 0;  // the current event's time, milliseconds on the 64-bit clock
-std::uint16_t gMousePressCount = 0;
 MessageLoopTables gTables;
 StyleSheetKeySource gStyleSheetKeys = nullptr;
 
@@ -66,7 +66,10 @@ QueueEventRecord& GetCurrentEvent() { return gCurrentEvent; }
 
 std::uint64_t GetCurrentEventTicks64() { return MillisecondsToTicks64(gCurrentEventMs64); }
 
-std::uint16_t GetMousePressCount() { return gMousePressCount; }
+// Presses share the edit buffer's recapture counter: each press raises it
+// and each capture of the view lowers it, so only the events that raise it
+// besides a press make the next capture copy the whole view again.
+std::uint16_t GetMousePressCount() { return static_cast<std::uint16_t>(EditRecaptureCounter()); }
 
 void SetMessageLoopTables(const MessageLoopTables& tables) { gTables = tables; }
 const MessageLoopTables& GetMessageLoopTables() { return gTables; }
@@ -92,7 +95,7 @@ bool IsStyleSheetShortcut(const QueueEventRecord& event) {
 }
 
 MessageRoute RouteQueuedMessage(const sys::QueuedMessage& message) {
-    if (message.message == sys::kMessageLeftButtonDown) ++gMousePressCount;
+    if (message.message == sys::kMessageLeftButtonDown) ++EditRecaptureCounter();
     if (gTables.wheelMessage != 0 && message.message == gTables.wheelMessage) {
         ForwardWheel(message);
         return MessageRoute::kWheel;

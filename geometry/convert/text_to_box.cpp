@@ -17,10 +17,12 @@
 #include "editing/current_tool.h"
 #include "model/document.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
 #include "shell/new_items.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/selection.h"
 #include "platform/font_cache.h"
 #include "platform/font_table.h"
 #include "platform/memory.h"
@@ -487,13 +489,18 @@ ItemRecord* MakeBoxFromTextPath(Handle path, ItemRecord* textBox, bool anchored)
     InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
     return box;
   }
+  // The text box stops being edited: its highlight, caret and handles go
+  // before the new box takes the selection.
+  SelectItem(nullptr);
   // In front of everything on the spread, as a new item goes: behind its
   // text box the box would stand hidden under the text box's background.
   ItemRecord* spread = ItemAt(textBox->spread);
   RelinkItemAfter(box, spread ? spread : textBox);
   InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
-  SetCurrentItem(box);
+  // Boxes whose runaround follows a picture see a new item over them.
+  InvalidatePictureRunarounds(box);
   InvalidateItem(box, 0, false);
+  SelectItem(box);
   return box;
 }
 
@@ -506,7 +513,8 @@ int16_t TextToBox(sys::DeviceContext dc, bool anchored, ItemRecord** made) {
   ItemRecord* box = nullptr;
   if (g_reader && g_reader(&sel)) box = MakeBoxFromTextPath(path, sel.textBox, anchored || sel.anchored);
   else FreeHandle(path);
-  if (!box) return -108;
+  // A box that could not be made is reported like any other failure.
+  if (!box) return AlertErrorCode(-108);
   if (made) *made = box;
   return 0;
 }

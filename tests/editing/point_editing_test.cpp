@@ -3,11 +3,13 @@
 // as they were), and the points of an item still being drawn.
 #include <gtest/gtest.h>
 
+#include "geometry/geometry_work.h"
 #include "../model/model_fixture.h"
 #include "editing/point_editing.h"
 #include "editing/point_types.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
+#include "geometry/geometry_work.h"
 #include "geometry/items/item_caches.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
@@ -152,15 +154,19 @@ TEST_F(PointEditingTest, BackspaceWhileDrawing) {
                                  Corner(top + 150, left + 150, kSel)}},
                                false);
     item->itemFlags |= kItemBusy;
+    const std::int16_t recapture = EditRecaptureCounter();
     // Through the model's Delete, as the key reaches it.
     EXPECT_TRUE(DeleteItem(item));
     ASSERT_EQ(SubPathAnchorCount(PathSubPath(item->geometry.path, 0)), 2);
     EXPECT_TRUE(PathGetPointFlags(item->geometry.path, 0, 1) & kSel) << "the point before is selected";
-    // The last point not selected: a beep.
+    // The view changed under the marks: the next capture copies it again.
+    EXPECT_EQ(EditRecaptureCounter(), recapture + 1);
+    // The last point not selected: a beep, and nothing to copy again.
     PathSetPointFlags(item->geometry.path, 0, 1, kSel, kPointFlagsClear);
     const std::uint32_t beeps = sys::GetMessageBeepCount();
     EXPECT_FALSE(DeleteSelectedPathPoints(item));
     EXPECT_EQ(sys::GetMessageBeepCount(), beeps + 1);
+    EXPECT_EQ(EditRecaptureCounter(), recapture + 1);
     // Down to the first point, whose removal takes the item with it.
     PathSetPointFlags(item->geometry.path, 0, 1, kSel, kPointFlagsSet);
     EXPECT_TRUE(DeleteSelectedPathPoints(item));

@@ -8,11 +8,14 @@
 #include <memory>
 
 #include "edit_fixture.h"
+#include "../platform/port_fixture.h"
+#include "editing/current_tool.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/paths/path_record.h"
 #include "shell/item_merge.h"
 #include "model/item_operations.h"
+#include "model/selection.h"
 #include "platform/font_table.h"
 #include "shell/command_dispatch.h"
 #include "shell/style_commands.h"
@@ -171,6 +174,35 @@ TEST_F(TextToBoxCommandTest, TheLineBecomesABoxBelowItUnlessTheCautionIsCancelle
     DispatchMenuCommand(kCommandTextToBox);
     EXPECT_EQ(Alerts(), std::vector<std::int16_t>{513});
     EXPECT_EQ(ItemsOf(spread_).size(), before + 1);
+}
+
+TEST_F(TextToBoxCommandTest, TheNewBoxEndsTheTextEditingAndDeselectsCleanly) {
+    TextBoxRecord* box = TextBox("Hello world");
+    Select(box, 0, 5);
+    // A view to draw in, as the program has.
+    TestMap surface(400, 400, 32);
+    surface.Fill(0xFFFFFF);
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    SetPortPixelMap(&surface.map);
+    // Each show and hide of a box's text selection, in order.
+    static std::vector<std::pair<ItemRecord*, bool>> shown;
+    shown.clear();
+    ToolDisplayServices& services = GetToolDisplayServices();
+    const auto saved = services.showTextSelection;
+    services.showTextSelection = [](ItemRecord* item, bool show) { shown.emplace_back(item, show); };
+    DispatchMenuCommand(kCommandTextToBox);
+    ItemRecord* made = CurrentItem;
+    SelectItem(nullptr);
+    services.showTextSelection = saved;
+    SetPortPixelMap(nullptr);
+    CloseGraphicsPort(&port);
+    ASSERT_NE(made, box);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kind, kItemPictureBox);
+    EXPECT_EQ(CurrentItem, nullptr);
+    // The highlight comes off the text box once, and nothing shows it again.
+    EXPECT_EQ(shown, (std::vector<std::pair<ItemRecord*, bool>>{{box, false}}));
 }
 
 TEST_F(TextToBoxCommandTest, AnAnchoredBoxTakesTheTextsPlaceUntilUndoAndComesBackWithRedo) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "geometry/geometry_work.h"
 #include "model/document.h"
 #include "shell/message_loop.h"
 #include "system/display/display.h"
@@ -191,6 +192,8 @@ TEST_F(MessageLoopTest, LeftPressesAreCountedAndTheEventFilled) {
     sys::QueuedMessage message;
     while (sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekRemove)) RouteQueuedMessage(message);
     EXPECT_EQ(GetMousePressCount(), before + 1);
+    // The press counter is the edit buffer's recapture counter.
+    EXPECT_EQ(static_cast<std::uint16_t>(EditRecaptureCounter()), GetMousePressCount());
     EXPECT_EQ(GetCurrentEvent().h, 20);
     EXPECT_EQ(GetCurrentEvent().v, 30);
 }

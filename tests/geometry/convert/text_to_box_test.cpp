@@ -447,6 +447,16 @@ class TextToBoxDocumentTest : public ItemDocumentTest {
   AlertAnswerHook previous_ = nullptr;
 };
 
+TEST_F(TextToBoxDocumentTest, ABoxThatCannotBeMadeIsReported) {
+  // Without its text box the selection has nowhere to put the box.
+  Script().selection.textBox = nullptr;
+  ItemRecord* made = text_;
+  EXPECT_EQ(TextToBox(dc_, false, &made), -108);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(Script().alerts, (std::vector<int16_t>{513, -108}));  // after the caution for the underline
+  EXPECT_EQ(ItemAt(spread->next), text_);
+}
+
 TEST_F(TextToBoxDocumentTest, TheLineBecomesAPictureBoxUnlessTheCautionIsCancelled) {
   Script().answer = kAlertButtonCancel;
   EXPECT_EQ(TextToBox(dc_, false), -27);

@@ -12,7 +12,9 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_regions.h"
+#include "geometry/geometry_work.h"
 #include "geometry/regions/path_point_marks.h"
+#include "shell/message_loop.h"
 #include "model/group.h"
 
 namespace {
@@ -528,6 +530,46 @@ TEST_F(PointMarksTest, MarksMoveOverTheEditBufferWithoutLeavingTraces) {
     ReleaseEditOffscreen();
     EXPECT_EQ(GetEditOffscreen(), kNoHandle);
     EXPECT_TRUE(PathMarksDirectMode());
+}
+
+TEST_F(PointMarksTest, OnlyWhatRaisesTheCounterBesidesAPressCopiesTheViewAgain) {
+    auto paint = [&](std::uint8_t grey) {
+        for (int y = 20; y < 80; ++y)
+            for (int x = 90; x < 110; ++x) std::memset(surface.bits + y * surface.stride + 4 * x, grey, 3);
+    };
+    PathSetPointFlags(path, 0, 1, kSelectedPointFlag, kPointFlagsAssign);
+    HandleHitRecord hit = Anchor(1);
+    // What the buffer holds under the marks, put back on the view.
+    auto held = [&]() {
+        GatherPathPointMarks(&hit);
+        RestorePathEditArea();
+        return surface.Pixel(100, 40);
+    };
+    paint(0x80);
+    ASSERT_NE(CaptureEditOffscreen(&hit, true), kNoHandle);
+    EXPECT_EQ(EditRecaptureCounter(), 0);
+    struct Case {
+        const char* what;
+        int raises;  // a press raises the counter once, Backspace once more
+        bool copied;
+    } cases[] = {{"a press", 1, false}, {"Backspace and a press", 2, true}, {"another press", 1, false}};
+    std::uint8_t grey = 0x80;
+    std::uint32_t copy = 0x808080u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grey = static_cast<std::uint8_t>(grey - 0x20);
+        paint(grey);
+        // The press as the message loop takes it; Backspace's raise before it.
+        for (int i = 1; i < c.raises; ++i) ++EditRecaptureCounter();
+        sys::QueuedMessage press{};
+        press.message = sys::kMessageLeftButtonDown;
+        RouteQueuedMessage(press);
+        ASSERT_NE(CaptureEditOffscreen(&hit, false), kNoHandle);
+        EXPECT_EQ(EditRecaptureCounter(), 0);
+        if (c.copied) copy = grey * 0x010101u;
+        EXPECT_EQ(held(), copy);
+    }
+    ReleaseEditOffscreen();
 }
 
 TEST_F(PointMarksTest, AnEditInvalidatesThePathAndItsMarks) {
