@@ -1268,10 +1268,9 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         if (liftRight) s.columnRight = kNoLimit;
         if (liftBottom) s.columnBottom = kNoLimit;
         // A story that ends with a break gets its empty last line also when
-        // the replay ends with the line of that break.
-        // The same holds for a box that starts at the story's end: the break
-        // ended the previous box's last line, and the empty line that did not
-        // fit there is this box's.
+        // the replay ends with the line of that break, and in a box that
+        // starts at the story's end when the break ended the previous box's
+        // last line: the empty line that did not fit there is this box's.
         bool lastEndedWithBreak = false;
         const bool resumed = restartLine > 0 && ResumeAt(run, restartLine);
         if (run.offset > 0 && run.offset >= storyLength) {
@@ -1281,8 +1280,11 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 kept = Records(run.table);
                 at = run.keep.next - 1;
             } else if (previous && previous != box && previous->lineCount > 0) {
+                // Only lines that end where this box starts are the previous box's last.
                 kept = GetBoxLines(previous);
-                at = kept ? previous->lineCount - 1 : -1;
+                at = kept && previous->firstCharOffset + kept[previous->lineCount - 1].start == run.offset
+                         ? previous->lineCount - 1
+                         : -1;
             }
             while (at >= 0 && IsLineSentinel(kept[at].kind)) --at;
             if (at >= 0 && (kept[at].flags & kLineEndsWithBreak)) {
