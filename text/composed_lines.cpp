@@ -1268,16 +1268,30 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         if (liftRight) s.columnRight = kNoLimit;
         if (liftBottom) s.columnBottom = kNoLimit;
         // A story that ends with a break gets its empty last line also when
-        // the replay ends with the line of that break.
+        // the replay ends with the line of that break, and in a box that
+        // starts at the story's end when the break ended the previous box's
+        // last line: the empty line that did not fit there is this box's.
         bool lastEndedWithBreak = false;
-        if (restartLine > 0 && ResumeAt(run, restartLine) && run.offset > 0 && run.offset >= storyLength) {
-            std::uint8_t last = 0;
-            ReadStoryText(run.story, run.offset - 1, 1, &last);
-            const LineRecord* kept = Records(run.table);
-            std::int32_t at = run.keep.next - 1;
+        const bool resumed = restartLine > 0 && ResumeAt(run, restartLine);
+        if (run.offset > 0 && run.offset >= storyLength) {
+            const LineRecord* kept = nullptr;
+            std::int32_t at = -1;
+            if (resumed) {
+                kept = Records(run.table);
+                at = run.keep.next - 1;
+            } else if (previous && previous != box && previous->lineCount > 0) {
+                // Only lines that end where this box starts are the previous box's last.
+                kept = GetBoxLines(previous);
+                at = kept && previous->firstCharOffset + kept[previous->lineCount - 1].start == run.offset
+                         ? previous->lineCount - 1
+                         : -1;
+            }
             while (at >= 0 && IsLineSentinel(kept[at].kind)) --at;
-            lastEndedWithBreak = at >= 0 && (kept[at].flags & kLineEndsWithBreak) && last != kCharNewColumn &&
-                                 last != kCharNewBox;
+            if (at >= 0 && (kept[at].flags & kLineEndsWithBreak)) {
+                std::uint8_t last = 0;
+                ReadStoryText(run.story, run.offset - 1, 1, &last);
+                lastEndedWithBreak = last != kCharNewColumn && last != kCharNewBox;
+            }
         }
         restartLine = 0;
         code = kLineStoryEnd;
@@ -1493,6 +1507,8 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                     StartColumn(run);
                     code = kLineStoryEnd;
                     if (run.offset >= storyLength) s.lastCharCode = -1;
+                    // An empty last line that did not fit the column heads the next.
+                    if (run.offset >= storyLength && lastEndedWithBreak) run.extraLineDone = false;
                     continue;
                 }
                 if (code == kLineOverflow) PlaceOverflowMark(run);

@@ -96,6 +96,90 @@ TEST_F(TextChainTest, AnEditAtABoxBoundaryGivesWhatComposingFromTheTopGives) {
     }
 }
 
+// A story whose final return ends the first box exactly: the empty line
+// after the return is the next box's (or column's), and the caret after the
+// return goes there, whether the chain is composed from the top or edited.
+TEST_F(TextChainTest, AFinalReturnThatEndsABoxGivesTheNextBoxItsEmptyLine) {
+    const std::string text = "aaaaa bbbbb\r";
+    const std::int32_t end = static_cast<std::int32_t>(text.size());
+    auto expectEmptyLineInSecondBox = [&](const std::vector<TextBoxRecord*>& boxes, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(Kinds(boxes[0]), (std::vector<std::int32_t>{0, 0, kLineBoxEnd}));
+        EXPECT_EQ(boxes[1]->firstCharOffset, end);
+        EXPECT_EQ(Kinds(boxes[1]), (std::vector<std::int32_t>{0, kLineStoryEnd}));
+        EXPECT_EQ(Starts(boxes[1]), (std::vector<std::int32_t>{0, 0}));
+        EXPECT_EQ(Lines(boxes[1])[0].baseline, Pt(9)) << "the empty line heads the box";
+        EXPECT_EQ(Kinds(boxes[2]), (std::vector<std::int32_t>{kLineStoryEnd})) << "only one empty line";
+        LocateTextLine(nullptr, 0, false, nullptr, nullptr);
+        std::int32_t line = -1;
+        EXPECT_EQ(LocateTextLine(boxes[0], end, false, &line, nullptr), boxes[1]);
+        EXPECT_EQ(line, 0);
+        LocateTextLine(nullptr, 0, false, nullptr, nullptr);
+    };
+    std::vector<TextBoxRecord*> fresh = Chain(3, 60, 24, text);
+    ASSERT_EQ(Compose(fresh[0]), 0);
+    expectEmptyLineInSecondBox(fresh, "composed from the top");
+
+    struct Edit {
+        const char* what;
+        std::string before;
+        std::int32_t at;
+        std::int32_t removed;
+        const char* typed;
+    };
+    const Edit edits[] = {
+        {"the return typed", "aaaaa bbbbb", 11, 0, "\r"},
+        {"the next box's text removed", "aaaaa bbbbb\rccccc", 12, 5, ""},
+        {"a word removed from the first box", "aaaaa bbbbb\rccccc\r", 12, 6, ""},
+    };
+    for (const Edit& e : edits) {
+        std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, e.before);
+        ASSERT_EQ(Compose(boxes[0]), 0) << e.what;
+        EditedStory = boxes[0]->content;
+        if (e.removed > 0) ASSERT_EQ(DeleteStoryRange(boxes[0]->content, e.at, e.at + e.removed), 0) << e.what;
+        if (*e.typed) ASSERT_EQ(InsertStoryBytes(boxes[0]->content, e.at, e.typed, 1), 0) << e.what;
+        ReflowChangedText(1);
+        expectEmptyLineInSecondBox(boxes, e.what);
+        for (std::size_t b = 0; b < boxes.size(); ++b) {
+            const std::vector<LineRecord> got = Lines(boxes[b]), want = Lines(fresh[b]);
+            ASSERT_EQ(got.size(), want.size()) << e.what << ": box " << b;
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), want.size() * sizeof(LineRecord)), 0) << e.what << ": box " << b;
+        }
+        EditedStory = kNoHandle;
+    }
+
+    // So too in a box of two columns, the return ending the first.
+    auto twoColumns = [this](const std::string& t) {
+        TextBoxRecord* box = Box(132, 24, t);
+        box->columnCount = 2;
+        box->gutter = Pt(12);
+        return box;
+    };
+    TextBoxRecord* columns = twoColumns(text);
+    ASSERT_EQ(Compose(columns), 0);
+    EXPECT_EQ(Kinds(columns), (std::vector<std::int32_t>{0, 0, kLineColumnEnd, 0, kLineStoryEnd}));
+    EXPECT_EQ(Starts(columns), (std::vector<std::int32_t>{0, 6, 12, 12, 12}));
+    EXPECT_EQ(Lines(columns)[3].baseline, Pt(9));
+    LocateTextLine(nullptr, 0, false, nullptr, nullptr);
+    std::int32_t line = -1;
+    EXPECT_EQ(LocateTextLine(columns, end, false, &line, nullptr), columns);
+    EXPECT_EQ(line, 3);
+    LocateTextLine(nullptr, 0, false, nullptr, nullptr);
+    TextBoxRecord* typed = twoColumns("aaaaa bbbbb");
+    ASSERT_EQ(Compose(typed), 0);
+    EditedStory = typed->content;
+    ASSERT_EQ(InsertStoryBytes(typed->content, 11, "\r", 1), 0);
+    ReflowChangedText(1);
+    EXPECT_EQ(Kinds(typed), Kinds(columns));
+    EXPECT_EQ(Starts(typed), Starts(columns));
+    EditedStory = kNoHandle;
+
+    // With no next box or column the empty line overflows, as before.
+    TextBoxRecord* alone = Box(60, 24, text);
+    ASSERT_EQ(Compose(alone), 0);
+    EXPECT_EQ(Kinds(alone), (std::vector<std::int32_t>{0, 0, kLineOverflow}));
+}
+
 TEST_F(TextChainTest, AStoryEndingInTheFirstBoxEmptiesTheRest) {
     std::vector<TextBoxRecord*> boxes = Chain(4, 60, 24, Words(2));
     // The third box already holds its one empty-box record: the walk stops there.
