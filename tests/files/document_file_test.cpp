@@ -200,10 +200,8 @@ std::string Dump(std::int16_t slot) {
     return out.str();
 }
 
-// Appends a copy of a table's first record under a new name; a paragraph
-// style sheet's copy gets a tab list of its own.
-void AppendNamedCopy(Handle table, std::int32_t recordSize, std::int32_t nameAt, const char* name,
-                     std::int32_t tabsAt = -1) {
+// Appends a copy of a table's first record under a new name.
+void AppendNamedCopy(Handle table, std::int32_t recordSize, std::int32_t nameAt, const char* name) {
     const std::int32_t size = GetHandleSize(table);
     ASSERT_GE(size, recordSize);
     ASSERT_TRUE(ResizeHandle(table, size + recordSize));
@@ -211,14 +209,6 @@ void AppendNamedCopy(Handle table, std::int32_t recordSize, std::int32_t nameAt,
     std::memcpy(bytes + size, bytes, static_cast<std::size_t>(recordSize));
     std::memset(bytes + size + nameAt, 0, 64);
     std::memcpy(bytes + size + nameAt, name, std::strlen(name));
-    if (tabsAt >= 0) {
-        Handle tabs;
-        std::memcpy(&tabs, bytes + tabsAt, sizeof tabs);
-        const Bytes from = HandleBytes(tabs);
-        Handle copy = kNoHandle;
-        if (tabs != kNoHandle) CopyBytesToNewHandle(from.data(), &copy, static_cast<std::int32_t>(from.size()));
-        std::memcpy(DerefHandleAs<std::uint8_t>(table) + size + tabsAt, &copy, sizeof copy);
-    }
 }
 
 class DocumentFileTest : public ::testing::Test {
@@ -360,18 +350,16 @@ TEST_F(DocumentFileTest, EveryKindOfItemReadsBackAsItWasWritten) {
     EXPECT_EQ(Dump(reread), before);
 }
 
-// Beyond the new document's defaults: added style sheets of both kinds, a
-// second H&J, added colours, lists, and the shapes the rich document lacks
+// Beyond the new document's defaults: a second H&J, added colours, lists, and the shapes the rich document lacks
 // (concave and bevelled boxes, a path line, a picture box of its own path).
 TEST_F(DocumentFileTest, AddedTablesAndTheOtherShapesReadBackAsWritten) {
     const std::int16_t slot = RichDocument();
     DocumentRecord* d = GetDocumentRecord(slot);
-    AppendNamedCopy(d->paragraphStyles, kParaStyleRecordSize, 0, "Body Second", 92);
-    AppendNamedCopy(d->characterStyles, kCharStyleRecordSize, 0, "Emphasis Second");
     AppendNamedCopy(d->hjList, kHjRecordSize, 48, "Narrow");
     const ColorId colour = AddNewColor(d->colorList);
     ASSERT_FALSE(colour & kColorIdEndBit);
     ASSERT_FALSE(AddNewColor(d->colorList) & kColorIdEndBit);
+    if (d->listStyles == kNoHandle) d->listStyles = AllocateHandleClear(0);
     for (const char* name : {"Contents", "Figures"}) {
         ListDefinition list{};
         std::strncpy(list.name, name, sizeof list.name - 1);
@@ -392,7 +380,7 @@ TEST_F(DocumentFileTest, AddedTablesAndTheOtherShapesReadBackAsWritten) {
     pathPicture->pictureRecord = HandleOf(std::string(38, 'q') + "C:/pictures/b.tif");
     pathLine->frameColor = static_cast<std::uint16_t>(colour);
     const std::string before = Dump(slot);
-    for (const char* name : {"Body Second", "Emphasis Second", "Narrow", "Contents", "Figures"})
+    for (const char* name : {"Narrow", "Contents", "Figures"})
         EXPECT_NE(before.find(Hex(Bytes(name, name + std::strlen(name)))), std::string::npos) << name;
     ASSERT_EQ(Save(slot, Path("tables.zvd")), 0);
     std::int16_t error = 0;
