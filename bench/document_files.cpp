@@ -1,14 +1,21 @@
 // Document files: a generated 1000-page document (per page two linked text
 // boxes of 300 words each, a picture box, a line and a group) opened beside
 // `cat` of its file, and saved (the whole atomic save) to a new file plus
-// `sync` beside `cat` to a new file plus `sync`. The ratios are reported as counters; the targets are
-// at most 100 for opening and at most 10 for saving.
+// `sync` beside `cat` to a new file plus `sync`. Each side is the median of
+// several rounds, and the copy is timed in this process (no shell or process
+// start). The ratios are reported as counters; the targets are at most 100
+// for opening and at most 10 for saving.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "files/document/document_file.h"
 #include "files/document_saving.h"
@@ -75,48 +82,109 @@ double Seconds(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-double TimeCommand(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return 0;
-    return Seconds(start);
+// What `cat` does to the file, without starting a shell or a process: read it
+// whole through a 128 KiB buffer, writing each piece to `to` when it is open.
+bool CopyLikeCat(const std::string& from, int to) {
+    const int in = ::open(from.c_str(), O_RDONLY);
+    if (in < 0) return false;
+    std::vector<char> buffer(128 * 1024);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (to >= 0 && ::write(to, buffer.data(), static_cast<std::size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    return ok;
 }
 
+// `cat from > to && sync`.
+double TimeCatToNewFileAndSync(const std::string& from, const std::string& to) {
+    ::unlink(to.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) return 0;
+    const bool ok = CopyLikeCat(from, out);
+    ::close(out);
+    ::sync();
+    return ok ? Seconds(start) : 0;
+}
+
+// `cat from > /dev/null`.
+double TimeCatToNowhere(const std::string& from) {
+    const auto start = std::chrono::steady_clock::now();
+    return CopyLikeCat(from, -1) ? Seconds(start) : 0;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Each side is timed this many times and its median taken: one run of a
+// 10 ms copy is mostly noise from the rest of the machine.
+constexpr int kRounds = 7;
+
 void BM_OpenAndSaveAThousandPages(benchmark::State& state) {
-    const std::string folder = std::filesystem::temp_directory_path() / "vennar-bench-documents";
-    std::filesystem::create_directories(folder);
+    // A folder of this run's own, so that two runs at once do not write
+    // over each other's files.
+    std::string pattern = (std::filesystem::temp_directory_path() / "vennar-bench-documents-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        state.SkipWithError("no folder for the documents");
+        return;
+    }
+    const std::string folder = pattern;
     setenv("TMPDIR", folder.c_str(), 1);
     InitDocumentTable();
     CreateScratchFiles();
     const std::int16_t source = MakeDocument();
     const std::string path = folder + "/bench.zvd";
     const std::string copy = folder + "/copy.zvd";
-    double openRatio = 0, saveRatio = 0;
+    std::vector<double> saves, catSaves, opens, catOpens;
     for (auto _ : state) {
-        // Saving: the atomic save into a new file (written beside it,
-        // flushed, renamed into place, its folder flushed), then sync.
-        DeleteFileByName(0, kRootDirectoryId, path.c_str());
-        auto start = std::chrono::steady_clock::now();
-        if (WriteDocumentToPath(source, path, false, false) != 0) state.SkipWithError("the document was not written");
-        std::system("sync");
-        const double save = Seconds(start);
-        const double catSave = TimeCommand("cat '" + path + "' > '" + copy + "' && sync");
-        // Opening, beside reading the file with cat.
-        start = std::chrono::steady_clock::now();
-        if (DocumentOpen(path.c_str(), 0, 0, MakeFourCharCode("ZVD\0")) != 0) state.SkipWithError("not read");
-        const double open = Seconds(start);
-        const double catOpen = TimeCommand("cat '" + path + "' > /dev/null");
-        DocumentRecord* opened = CurrentDocument;
-        const std::int16_t file = static_cast<std::int16_t>(opened->documentFileRef);
-        const std::int16_t slot = CurrentDocumentSlot;
-        DisposeDocument(opened);
-        CloseFileReference(file);
-        ReleaseDocumentBlockState(slot);
-        SetCurrentDocument(source);
-        openRatio = catOpen > 0 ? open / catOpen : 0;
-        saveRatio = catSave > 0 ? save / catSave : 0;
+        for (int round = 0; round < kRounds; round++) {
+            // Saving: the atomic save into a new file (written beside it,
+            // flushed, renamed into place, its folder flushed), then sync.
+            DeleteFileByName(0, kRootDirectoryId, path.c_str());
+            auto start = std::chrono::steady_clock::now();
+            if (WriteDocumentToPath(source, path, false, false) != 0) {
+                state.SkipWithError("the document was not written");
+                break;
+            }
+            ::sync();
+            saves.push_back(Seconds(start));
+            catSaves.push_back(TimeCatToNewFileAndSync(path, copy));
+            // Opening, beside reading the file as cat does.
+            start = std::chrono::steady_clock::now();
+            if (DocumentOpen(path.c_str(), 0, 0, MakeFourCharCode("ZVD\0")) != 0) {
+                state.SkipWithError("not read");
+                break;
+            }
+            opens.push_back(Seconds(start));
+            catOpens.push_back(TimeCatToNowhere(path));
+            DocumentRecord* opened = CurrentDocument;
+            const std::int16_t file = static_cast<std::int16_t>(opened->documentFileRef);
+            const std::int16_t slot = CurrentDocumentSlot;
+            DisposeDocument(opened);
+            CloseFileReference(file);
+            ReleaseDocumentBlockState(slot);
+            SetCurrentDocument(source);
+        }
     }
-    state.counters["open_vs_cat"] = openRatio;
-    state.counters["save_vs_cat_sync"] = saveRatio;
+    const double open = Median(opens), catOpen = Median(catOpens);
+    const double save = Median(saves), catSave = Median(catSaves);
+    state.counters["open_ms"] = open * 1000;
+    state.counters["cat_ms"] = catOpen * 1000;
+    state.counters["save_ms"] = save * 1000;
+    state.counters["cat_sync_ms"] = catSave * 1000;
+    state.counters["open_vs_cat"] = catOpen > 0 ? open / catOpen : 0;
+    state.counters["save_vs_cat_sync"] = catSave > 0 ? save / catSave : 0;
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_OpenAndSaveAThousandPages)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -30,7 +30,10 @@ FileError BeginFileReplacement(const std::string& targetPath, FileReplacement* r
     *replacement = FileReplacement{};
     replacement->target = targetPath;
     static unsigned counter = 0;
-    const std::string stem = FolderOf(targetPath) + "/." + NameOf(targetPath) + "." + std::to_string(getpid()) + ".";
+    // Beside the file a link names, so that the rename replaces that file
+    // and leaves the link (and is not across volumes).
+    const std::string file = FollowSymbolicLinks(targetPath);
+    const std::string stem = FolderOf(file) + "/." + NameOf(file) + "." + std::to_string(getpid()) + ".";
     FileError error = kErrorFileExists;
     for (int attempt = 0; attempt < 1000 && error == kErrorFileExists; attempt++) {
         replacement->temporary = stem + std::to_string(++counter);

@@ -259,7 +259,14 @@ std::uint32_t CheckSpreadItems(SpreadRecord* spread, std::vector<std::int32_t>& 
             flags = kDamageGroup;
             if (Repairing(mode)) {
                 group->memberCount = static_cast<std::int16_t>(entries);
+                const ItemRef dissolved = RefOf(group);
                 DissolveGroup(group);
+                // Members the broken table no longer named still point at
+                // the group that is gone: they lose their parent too.
+                for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false))
+                    if (item->group == dissolved) item->group = kNoItem;
+                for (ItemRecord* other = ItemAt(spread->firstGroup); other; other = ItemAt(other->next))
+                    if (other->group == dissolved) other->group = kNoItem;
                 restart = true;
             }
             break;

@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <utime.h>
 #include <vector>
+#include <climits>
 
 namespace {
 
@@ -948,6 +949,21 @@ void FailFileTransfersAfter(std::int32_t successes, std::int32_t count, int erro
     state.transferError = error;
 }
 
+std::string FollowSymbolicLinks(const std::string& path) {
+    std::string at = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hop = 0; hop < 40; hop++) {
+        struct stat info;
+        if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        std::vector<char> link(PATH_MAX + 1);
+        const ssize_t length = readlink(at.c_str(), link.data(), link.size() - 1);
+        if (length <= 0) return path;
+        const std::string points(link.data(), static_cast<std::size_t>(length));
+        at = points[0] == '/' ? points : FolderOf(at) + "/" + points;
+    }
+    return path;
+}
+
 FileError MakeTemporaryCopy(std::int16_t reference, std::int16_t* temporary) {
     if (temporary) *temporary = 0;
     Node* node = OpenNode(reference);
@@ -955,6 +971,9 @@ FileError MakeTemporaryCopy(std::int16_t reference, std::int16_t* temporary) {
     if (!node->writable) return kErrorWritePermission;
     std::string path;
     NodePath(reference, path);
+    // Beside the file itself, not beside a link to it: the copy is renamed
+    // over the file, which must be on the same volume.
+    path = FollowSymbolicLinks(path);
     std::string folder = FolderOf(path);
     std::string name = path.substr(path.find_last_of('/') + 1);
     std::string pattern = folder + "/." + name + ".XXXXXX";
@@ -1017,8 +1036,11 @@ FileError MoveOpenFileOver(std::int16_t reference, const char* targetPath) {
     NodePath(reference, from);
     const std::string target = targetPath;
     const std::string folder = FolderOf(target);
-    if (rename(from.c_str(), target.c_str()) != 0) return ErrnoCode(errno);
-    int folderHandle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A link stays a link: its file takes the new contents. The reference
+    // keeps the name it was given, the link's.
+    const std::string file = FollowSymbolicLinks(target);
+    if (rename(from.c_str(), file.c_str()) != 0) return ErrnoCode(errno);
+    int folderHandle = open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderHandle >= 0) {
         fsync(folderHandle);
         close(folderHandle);
@@ -1042,8 +1064,9 @@ FileError CommitTemporaryCopy(std::int16_t reference, std::int16_t temporary) {
     if (TransferFails(injected)) return ErrnoCode(injected);
     if (fsync(copy->fd) != 0) return ErrnoCode(errno);
     off_t position = lseek(node->fd, 0, SEEK_CUR);
-    if (rename(temporaryPath.c_str(), path.c_str()) != 0) return ErrnoCode(errno);
-    int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string file = FollowSymbolicLinks(path);
+    if (rename(temporaryPath.c_str(), file.c_str()) != 0) return ErrnoCode(errno);
+    int folder = open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);
         close(folder);

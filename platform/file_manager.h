@@ -125,8 +125,14 @@ FileError CommitTemporaryCopy(std::int16_t reference, std::int16_t temporary);
 void DiscardTemporaryCopy(std::int16_t temporary);
 // Puts an open file in the place of the target path (a full path) by one
 // rename, replacing what is there: the file is flushed first and its new
-// folder after, and the reference then names the target path.
+// folder after, and the reference then names the target path. A target that
+// is a symbolic link keeps the link: the file it points to is replaced.
 FileError MoveOpenFileOver(std::int16_t reference, const char* targetPath);
+
+// The file a path finally names when its last part is a symbolic link (the
+// chain followed, relative links taken from the link's own folder); the
+// path itself when it is not a link, does not exist, or the chain loops.
+std::string FollowSymbolicLinks(const std::string& path);
 
 // Files by name.
 FileError CreateEmptyFile(std::int16_t volume, std::int32_t directoryId, const char* name, FourCharCode creator,

@@ -45,6 +45,7 @@
 #include "shell/document_menus.h"
 #include "shell/menu_handle_table.h"
 #include "system/menu/menu.h"
+#include "ui/menu_utilities.h"
 #include "typography/style_records.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
@@ -315,6 +316,39 @@ TEST_F(DocumentFilesProgramTest, RevertToSavedAsksAndGoesBackToTheFile) {
         EXPECT_TRUE(gAlerts.empty()) << "no question asked";
         EXPECT_EQ(DocumentOpenFlags, 0) << "the reader's alerts are allowed again afterwards";
         for (std::int32_t id : {kCallbackRevertCommand, kCallbackRevertQuestion}) DeactivateSubscriptions(id, 0, 0xFFFF);
+    });
+    RunScript(std::move(steps));
+}
+
+// Revert to Saved as the user reaches it: the File menu's command, offered
+// once the document has a file, asking first and reading the file again.
+TEST_F(DocumentFilesProgramTest, TheRevertCommandOfTheFileMenuAsksAndGoesBackToTheFile) {
+    const fs::path path = folder / "menu revert.ZVD";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const auto offered = [] {
+            AdjustMenus(0);
+            return !(sys::GetMenuState(GetMainMenuBar(), kCommandRevertToSaved, sys::kMenuByCommand) &
+                     (sys::kMenuGrayed | sys::kMenuDisabled));
+        };
+        AddBoxes(2);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        const int saved = CountItems();
+        AddBoxes(1);
+        EXPECT_TRUE(offered()) << "a changed document with a file can go back to it";
+        gAnswer = kAlertButtonCancel;
+        gAlerts.clear();
+        DispatchMenuCommand(kCommandRevertToSaved);
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{513});
+        EXPECT_EQ(CountItems(), saved + 1) << "Cancel keeps the changes";
+        gAnswer = kAlertButtonOk;
+        DispatchMenuCommand(kCommandRevertToSaved);
+        EXPECT_EQ(CountItems(), saved) << "OK shows the saved state";
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+        AddBoxes(1);
+        ASSERT_EQ(SaveDocument(), 0) << "the reverted document saves again";
+        EXPECT_EQ(CountItems(), saved + 1);
     });
     RunScript(std::move(steps));
 }

@@ -19,6 +19,7 @@
 
 #include "document_folder_fixture.h"
 #include "program_documents.h"
+#include "colour/colour_entries.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
@@ -55,6 +56,7 @@
 #include "typography/font_lists.h"
 #include "typography/font_reconcile.h"
 #include "typography/kerning_tables.h"
+#include "typography/list_definitions.h"
 #include "typography/missing_fonts.h"
 #include "ui/progress.h"
 #include "shell/startup_services.h"
@@ -198,6 +200,17 @@ std::string Dump(std::int16_t slot) {
     return out.str();
 }
 
+// Appends a copy of a table's first record under a new name.
+void AppendNamedCopy(Handle table, std::int32_t recordSize, std::int32_t nameAt, const char* name) {
+    const std::int32_t size = GetHandleSize(table);
+    ASSERT_GE(size, recordSize);
+    ASSERT_TRUE(ResizeHandle(table, size + recordSize));
+    auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    std::memcpy(bytes + size, bytes, static_cast<std::size_t>(recordSize));
+    std::memset(bytes + size + nameAt, 0, 64);
+    std::memcpy(bytes + size + nameAt, name, std::strlen(name));
+}
+
 class DocumentFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -335,6 +348,48 @@ TEST_F(DocumentFileTest, EveryKindOfItemReadsBackAsItWasWritten) {
     ASSERT_GE(reread, 0);
     EXPECT_NE(reread, slot);
     EXPECT_EQ(Dump(reread), before);
+}
+
+// Beyond the new document's defaults: a second H&J, added colours, lists, and the shapes the rich document lacks
+// (concave and bevelled boxes, a path line, a picture box of its own path).
+TEST_F(DocumentFileTest, AddedTablesAndTheOtherShapesReadBackAsWritten) {
+    const std::int16_t slot = RichDocument();
+    DocumentRecord* d = GetDocumentRecord(slot);
+    AppendNamedCopy(d->hjList, kHjRecordSize, 48, "Narrow");
+    const ColorId colour = AddNewColor(d->colorList);
+    ASSERT_FALSE(colour & kColorIdEndBit);
+    ASSERT_FALSE(AddNewColor(d->colorList) & kColorIdEndBit);
+    if (d->listStyles == kNoHandle) d->listStyles = AllocateHandleClear(0);
+    for (const char* name : {"Contents", "Figures"}) {
+        ListDefinition list{};
+        std::strncpy(list.name, name, sizeof list.name - 1);
+        list.entries[0] = {1, 0, 1, 0, 1};
+        list.entries[1] = {2, 1, 2, 0, 2};
+        list.entries[2].style = -1;
+        std::uint16_t index = 0;
+        ASSERT_TRUE(AddListDefinition(d->listStyles, list, &index)) << name;
+    }
+    AddItem<TextBoxRecord>(kItemTextBox, kShapeConcaveRect);
+    ASSERT_EQ(CreateBoxStory(TextBoxAt(RefOf(CurrentItemOfLast())), 0), 0);
+    AddItem<PictureBoxRecord>(kItemPictureBox, kShapeBevelledRect)->content = HandleOf("bevelled picture");
+    ItemRecord* pathLine = AddItem<ItemRecord>(kItemPlain, kShapePathLine);
+    pathLine->geometry.path = NewRectPath({Pt(7), Pt(8), Pt(90), Pt(95)});
+    PictureBoxRecord* pathPicture = AddItem<PictureBoxRecord>(kItemPictureBox, kShapePathBox);
+    pathPicture->geometry.path = NewRectPath({Pt(9), Pt(10), Pt(120), Pt(130)});
+    pathPicture->content = HandleOf("path picture");
+    pathPicture->pictureRecord = HandleOf(std::string(38, 'q') + "C:/pictures/b.tif");
+    pathLine->frameColor = static_cast<std::uint16_t>(colour);
+    const std::string before = Dump(slot);
+    for (const char* name : {"Narrow", "Contents", "Figures"})
+        EXPECT_NE(before.find(Hex(Bytes(name, name + std::strlen(name)))), std::string::npos) << name;
+    ASSERT_EQ(Save(slot, Path("tables.zvd")), 0);
+    std::int16_t error = 0;
+    const std::int16_t reread = Open(Path("tables.zvd"), &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_GE(reread, 0);
+    EXPECT_EQ(Dump(reread), before);
+    ASSERT_EQ(Save(reread, Path("again.zvd")), 0);
+    EXPECT_EQ(FileBytes(Path("again.zvd")), FileBytes(Path("tables.zvd"))) << "the reopened document saves the same bytes";
 }
 
 // The fuzz target's seeds are documents of this writer: refreshed with

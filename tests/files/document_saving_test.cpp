@@ -255,4 +255,57 @@ TEST_F(DocumentSaving, ABackupFolderThatCannotBeMadeRefusesTheSaveAndLosesNothin
     CloseAllResourceFiles();
 }
 
+
+// A document reached through a symbolic link is saved into the file the link
+// names: the link stays the user's link, and nothing is left beside either.
+TEST_F(DocumentSaving, SavingThroughASymbolicLinkReplacesTheFileItNamesAndKeepsTheLink) {
+    const fs::path elsewhere = folder / "archive";
+    fs::create_directories(elsewhere / "deeper");
+    struct Case {
+        const char* name;
+        std::string link;           // what the link holds
+        fs::path file;              // the file the save must reach
+        std::string secondLink;     // a link the first one names, when chained
+    };
+    const Case cases[] = {
+        {"beside it, relative", "real.ZVD", folder / "real.ZVD", ""},
+        {"another folder, absolute", (elsewhere / "real.ZVD").string(), elsewhere / "real.ZVD", ""},
+        {"another folder, relative", "archive/deeper/real.ZVD", elsewhere / "deeper" / "real.ZVD", ""},
+        {"a chain of two", "hop.ZVD", elsewhere / "chained.ZVD", "archive/chained.ZVD"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(document);
+        Spill(c.file, "the old document");
+        ASSERT_EQ(chmod(c.file.c_str(), 0640), 0);
+        ASSERT_EQ(symlink(c.link.c_str(), document.c_str()), 0) << c.name;
+        if (!c.secondLink.empty()) ASSERT_EQ(symlink(c.secondLink.c_str(), (folder / "hop.ZVD").c_str()), 0);
+        const auto countBeside = [&] { return std::distance(fs::directory_iterator(c.file.parent_path()), {}); };
+        const int before = CountFiles();
+        const auto besideBefore = countBeside();
+        ASSERT_EQ(WriteDocumentToPath(kClipboardDocumentSlot, document.string(), false, false), 0) << c.name;
+        EXPECT_TRUE(fs::is_symlink(document)) << c.name;
+        EXPECT_EQ(fs::read_symlink(document).string(), c.link) << c.name;
+        EXPECT_EQ(Slurp(c.file), NewContents()) << c.name;
+        EXPECT_FALSE(fs::is_symlink(c.file)) << c.name;
+        EXPECT_EQ(ModeOf(c.file), 0640u) << c.name;
+        EXPECT_EQ(CountFiles(), before) << c.name;
+        EXPECT_EQ(countBeside(), besideBefore) << "nothing left beside the file, " << c.name;
+        fs::remove(c.file);
+        fs::remove(folder / "hop.ZVD");
+    }
+    // A link whose file is gone: the save makes the file, the link keeps
+    // naming it.
+    fs::remove(document);
+    ASSERT_EQ(symlink("archive/made.ZVD", document.c_str()), 0);
+    ASSERT_EQ(WriteDocumentToPath(kClipboardDocumentSlot, document.string(), false, false), 0);
+    EXPECT_TRUE(fs::is_symlink(document));
+    EXPECT_EQ(Slurp(elsewhere / "made.ZVD"), NewContents());
+    // A failed save through a link leaves the file it names and the link.
+    FailFileTransfersAfter(2, 1, ENOSPC);
+    EXPECT_EQ(WriteDocumentToPath(kClipboardDocumentSlot, document.string(), false, false), kErrorDiskFull);
+    FailFileTransfersAfter(0, 0, 0);
+    EXPECT_TRUE(fs::is_symlink(document));
+    EXPECT_EQ(Slurp(elsewhere / "made.ZVD"), NewContents());
+}
+
 }  // namespace

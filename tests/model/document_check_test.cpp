@@ -180,6 +180,47 @@ TEST_F(DocumentCheck, ABlendsSecondColourAndAPicturesColourTheListLacksBecomeBla
     SetColorChecks(nullptr, nullptr);
 }
 
+// A group whose member table has an empty entry, names the group itself or
+// is shorter than its count is dissolved on repair: its members stay on the
+// spread without a parent, the group goes, and a sound group beside it stays.
+TEST_F(DocumentCheck, AGroupWithABrokenMemberTableIsDissolved) {
+    enum Damage { kEmptyEntry, kItself, kTooShort };
+    for (const Damage damage : {kEmptyEntry, kItself, kTooShort}) {
+        NewDocumentWithTables();
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ItemRecord* a = AddBox(spread, kItemPictureBox, {P(10), P(10), P(50), P(50)});
+        ItemRecord* b = AddBox(spread, kItemPictureBox, {P(60), P(10), P(90), P(50)});
+        ItemRecord* c = AddBox(spread, kItemPictureBox, {P(100), P(10), P(150), P(50)});
+        ItemRecord* d = AddBox(spread, kItemPictureBox, {P(160), P(10), P(190), P(50)});
+        GroupRecord* broken = MakePermanentGroup(spread, {a, b});
+        GroupRecord* sound = MakePermanentGroup(spread, {c, d});
+        ASSERT_EQ(CheckDocumentTables(kCheckReport), 0) << damage << std::hex << GetLastDamageFlags();
+        auto* members = static_cast<ItemRef*>(DerefHandle(broken->content));
+        if (damage == kEmptyEntry) members[1] = kNoItem;
+        if (damage == kItself) members[1] = RefOf(broken);
+        if (damage == kTooShort) ResizeHandle(broken->content, sizeof(ItemRef));
+        EXPECT_NE(CheckDocumentTables(kCheckReport), 0) << damage;
+        EXPECT_EQ(GetLastDamageFlags() & 0x30u, 0x30u) << damage;
+        CheckDocumentTables(kCheckRepair);
+        int groups = 0;
+        for (ItemRecord* g = ItemAt(spread->firstGroup); g; g = ItemAt(g->next)) {
+            EXPECT_EQ(g, static_cast<ItemRecord*>(sound)) << "only the sound group is left, " << damage;
+            groups++;
+        }
+        EXPECT_EQ(groups, 1) << damage;
+        EXPECT_EQ(a->group, kNoItem) << damage;
+        EXPECT_EQ(b->group, kNoItem) << damage;
+        EXPECT_EQ(c->group, RefOf(sound)) << damage;
+        EXPECT_EQ(d->group, RefOf(sound)) << damage;
+        int items = 0;
+        for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) items++;
+        EXPECT_EQ(items, 4) << "no member is lost, " << damage;
+        EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << damage << std::hex << GetLastDamageFlags();
+        ShutDownDocumentTable();
+        InitDocumentTable();
+    }
+}
+
 TEST_F(DocumentCheck, TableSizeLimits) {
     struct Case {
         Handle DocumentRecord::*table;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -369,6 +370,33 @@ TEST(FileExtensions, TableByExtension) {
     EXPECT_TRUE(RegisterFileExtension("txt", 0, true));
     EXPECT_FALSE(RegisterFileExtension("txt", 0, true));
     EXPECT_STREQ(GetPrimaryExtension(kText), "text");
+}
+
+// A file opened through a symbolic link and rewritten through a temporary
+// copy: the new contents land in the file the link names, and the link
+// stays a link.
+TEST_F(FileManagerTest, RewritingAFileOpenedThroughALinkKeepsTheLink) {
+    mkdir((dir_ + "/real").c_str(), 0755);
+    Write("real/data.txt", "old");
+    ASSERT_EQ(symlink("real/data.txt", (dir_ + "/link.txt").c_str()), 0);
+    const std::int16_t ref = Open("link.txt", kPermissionReadWrite);
+    ASSERT_NE(ref, 0);
+    std::int16_t copy = 0;
+    ASSERT_EQ(MakeTemporaryCopy(ref, &copy), kFileOk);
+    std::int32_t count = 3;
+    ASSERT_EQ(SetFilePosition(copy, 1, 0), kFileOk);
+    ASSERT_EQ(WriteToFile(copy, &count, "new"), kFileOk);
+    ASSERT_EQ(CommitTemporaryCopy(ref, copy), kFileOk);
+    CloseFileReference(ref);
+    struct stat info {};
+    ASSERT_EQ(lstat((dir_ + "/link.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link is still a link";
+    std::ifstream in(dir_ + "/real/data.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_EQ(FollowSymbolicLinks(dir_ + "/link.txt"), dir_ + "/real/data.txt");
+    EXPECT_EQ(FollowSymbolicLinks(dir_ + "/absent.txt"), dir_ + "/absent.txt");
+    ASSERT_EQ(symlink("loop.txt", (dir_ + "/loop.txt").c_str()), 0);
+    EXPECT_EQ(FollowSymbolicLinks(dir_ + "/loop.txt"), dir_ + "/loop.txt") << "a loop gives the path itself";
 }
 
 }  // namespace

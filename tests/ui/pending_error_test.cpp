@@ -54,6 +54,7 @@ TEST_F(FrameworkTest, CodesTakeTheirTextsFromTheRightLists) {
         {0, nullptr},
         {32767, nullptr},
         {-108, "Out of memory."},
+        {-34, "Disk is full."},
         {-43, "The file cannot be found."},
         {-9999, "An unexpected error occurred (error #-9999)."},
         {25, "Improper number or measurement."},
