@@ -400,9 +400,12 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         const bool postScript = gDeviceKind > 0;
         const bool framed = HasBoxFrame(item);
         const Fixed frameInset = framed ? IntToFixed(GetFramePixelWidth(item)) : 0;
+        // The outline lies in the pixel ring just outside the item, where
+        // the screen's own drawing puts it, so that the background never
+        // covers it.
         if (gDeviceKind == kDeviceScreen && outline) {
             ResetPen();
-            DrawItemShape(kFrameVerb, item, 0);
+            DrawItemShape(kFrameVerb, item, -kFixedOne);
         }
         bool background = !(item->flags & kTransparentBackground);
         // On PostScript the background stays off the frame by exactly the

@@ -304,7 +304,11 @@ void DrawBoxOutline(ItemRecord* item, bool outlineMode) {
         GetOutputMode() == kOutputPostScript)
         return;
     const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
-    const bool wanted = outlineMode || outlineOnly || (GuidesShown() && !(item->itemFlags & kItemHideOutline));
+    // An item that keeps the ring for its outline (a member of the current
+    // item's group among them) draws one there, in the guide look unless
+    // it is drawn selected.
+    const bool wanted = outlineMode || outlineOnly || (GuidesShown() && !(item->itemFlags & kItemHideOutline)) ||
+                        OutlineShown(item);
     if (!wanted || IsLaterGridMember(item)) return;
     ResetPen();
     if (IsMarchingOutlineItem(item)) {

@@ -155,6 +155,24 @@ TEST_F(PsItems, AFrameOfNoColourPrintsNothing) {
     }
 }
 
+// On the screen the outline lies in the pixel ring just outside the box, as
+// the document window draws it, so that the box's background never covers it.
+TEST_F(PsItems, TheScreenOutlineLiesJustOutsideTheBox) {
+    ItemRecord* box = Box(kShapeRectangle, 20, 20, 100, 180, 0);
+    PrintDeviceKind() = kDeviceScreen;
+    DrawItemForOutput(box, true, 0);
+    ShortRect r{};
+    GetItemScreenRect(box, &r, false, 0);
+    int ring = 0, edge = 0;
+    for (int x = r.left + 5; x < r.right - 5; ++x) {
+        ring += (surface->Pixel(x, r.top - 1) & 0xFFFFFF) == 0;
+        edge += (surface->Pixel(x, r.top) & 0xFFFFFF) == 0;
+    }
+    EXPECT_EQ(ring, r.right - r.left - 10) << "a solid outline in the ring outside";
+    EXPECT_EQ(edge, 0) << "the box's own edge shows its background";
+    EXPECT_NE(surface->Pixel(r.left + 10, r.top) & 0xFFFFFF, 0xFFFFFFu) << "the background is painted";
+}
+
 // A hairline is stroked with the pen, a wider line filled as an area; either
 // one drawn first on a page inks itself and nothing of the page's clip.
 TEST_F(PsItems, LinesPrintAtTheirWidthAndOnlyThemselves) {

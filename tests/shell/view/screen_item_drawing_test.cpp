@@ -198,6 +198,35 @@ TEST_F(ScreenItemDrawing, OutlinesFollowGuidesAndTheSelectedLook) {
     SetCurrentItem(nullptr);
 }
 
+// A member of the current item's group keeps the pixel ring just outside it
+// for an outline, as the current item does, so it draws one there (in the
+// guide look, for it is not drawn selected) rather than leaving the ring
+// blank over what lies behind.
+TEST_F(ScreenItemDrawing, AMemberOfTheCurrentItemsGroupOutlinesTheRingItKeeps) {
+    ShowGuides(false);
+    ItemRecord* behind = Box(kItemPlain, 20, 20, 240, 300);
+    behind->backgroundColor = 2;  // red
+    behind->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ItemRecord* current = Box(kItemPlain, 60, 40, 100, 120);
+    ItemRecord* member = Box(kItemPlain, 140, 40, 180, 200);
+    for (ItemRecord* item : {current, member}) {
+        item->backgroundColor = 0;  // white, not transparent: it hides what lies behind
+        item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    }
+    MakePermanentGroup(spread, {current, member});
+    SetCurrentItem(current);
+    CurrentDocument->currentSpread = 1;
+    Paint();
+    Save("group_member_ring");
+    const ShortRect r = InWindow(member);
+    int outline = 0;
+    for (int x = r.left + 20; x < r.left + 60; x++) outline += Pixel(x, r.top - 1) == kBlack;
+    EXPECT_GE(outline, 15) << "the guide look in the ring";
+    EXPECT_LE(outline, 25);
+    EXPECT_EQ(Pixel(r.left + 20, r.top - 3), kRed) << "what lies behind, outside the ring";
+    SetCurrentItem(nullptr);
+}
+
 // Outlines are for the screen: drawn for a printer, a box shows none even
 // with guides shown and selected.
 TEST_F(ScreenItemDrawing, APrintedBoxShowsNoOutline) {
