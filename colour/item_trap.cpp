@@ -1,6 +1,8 @@
 #include "colour/item_trap.h"
 
 #include <algorithm>
+#include <compare>
+#include <map>
 #include <cstring>
 
 #include "colour/blends.h"
@@ -17,10 +19,13 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_list.h"
+#include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "pictures/preview_colour.h"
 #include "platform/transform.h"
@@ -173,14 +178,18 @@ void LoadPartColor(ItemRecord* item, std::uint16_t part) {
 
 // ---- rectangles of the walk behind -------------------------------------------------
 
+// The item's bounds on the page. A box keeps a one-point margin around its
+// shape in its outer bounds; a box narrower or lower than twice that has no
+// inner rectangle in that direction, and is bounded there by its outer one,
+// so that it still has an edge to trap.
 FixedRect BoundsOf(ItemRecord* item) {
-    FixedRect r{};
+    FixedRect r{}, outer{};
     GetItemBounds(item, &r, false, 0);
+    if (r.right > r.left && r.bottom > r.top) return r;
+    GetItemBounds(item, &outer, true, 0);
+    if (r.right <= r.left) r.left = outer.left, r.right = outer.right;
+    if (r.bottom <= r.top) r.top = outer.top, r.bottom = outer.bottom;
     return r;
-}
-bool Contains(const FixedRect& outer, const FixedRect& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
 }
 bool StrictlyInside(const FixedRect& inner, const FixedRect& outer) {
     return inner.left > outer.left && inner.top > outer.top && inner.right < outer.right && inner.bottom < outer.bottom;
@@ -200,6 +209,84 @@ bool PictureArea(ItemRecord* item, FixedRect* area) {
     GetTransformedRectBounds(area, local.top, local.left, local.bottom, local.right, GetPictureTransform(item));
     return IntersectFixedRects(*area, BoundsOf(item), area);
 }
+
+// ---- areas of the walk behind -------------------------------------------------------
+
+// An area on the page held as a path, owned. An area that could not be made
+// (out of memory) is empty: nothing meets it.
+class Area {
+public:
+    Area() = default;
+    explicit Area(Handle path) : path_(path) {}
+    Area(Area&& other) noexcept : path_(other.path_) { other.path_ = kNoHandle; }
+    Area& operator=(Area&& other) noexcept {
+        if (this != &other) {
+            DisposeHandleAndClear(&path_);
+            path_ = other.path_;
+            other.path_ = kNoHandle;
+        }
+        return *this;
+    }
+    Area(const Area&) = delete;
+    Area& operator=(const Area&) = delete;
+    ~Area() { DisposeHandleAndClear(&path_); }
+
+    Handle path() const { return path_; }
+    bool Empty() const { return path_ == kNoHandle || IsPathEmpty(&path_); }
+    FixedRect Bounds() const {
+        FixedRect r{};
+        if (!Empty()) GetPathBounds(path_, &r);
+        return r;
+    }
+    bool Meets(const Area& other) const {
+        return !Empty() && !other.Empty() && PathIntersect(path_, other.path_, kNoHandle);
+    }
+    // Whether some of this area lies outside the other.
+    bool Leaves(const Area& other) const {
+        if (Empty()) return false;
+        return other.Empty() || PathSubtract(path_, other.path_, kNoHandle);
+    }
+    void Remove(const Area& other) {
+        if (!Empty() && !other.Empty() && !PathSubtract(path_, other.path_, path_)) SetEmpty();
+    }
+    void Keep(const Area& other) {
+        if (Empty()) return;
+        if (other.Empty() || !PathIntersect(path_, other.path_, path_)) SetEmpty();
+    }
+
+private:
+    void SetEmpty() { DisposeHandleAndClear(&path_); }
+    Handle path_ = kNoHandle;
+};
+
+bool Proper(const FixedRect& r) { return r.right > r.left && r.bottom > r.top; }
+
+Area RectArea(const FixedRect& r) { return Proper(r) ? Area(NewRectPath(r)) : Area(); }
+
+// The item's shape on the page, inset (a line: its stroked outline); empty
+// where the inset leaves nothing.
+Area ShapeAt(ItemRecord* item, Fixed inset) {
+    if (!ShapeInMask(item->shape, kLineShapeMask)) {
+        FixedRect r{};
+        GetItemBounds(item, &r, false, 0);
+        if (r.right - r.left <= 2 * inset || r.bottom - r.top <= 2 * inset) return Area();
+    }
+    Area area(MakeItemOutlinePath(item, ShapeInMask(item->shape, kLineShapeMask) ? 0 : inset, kOutlineTransformed, 0,
+                                  inset == 0));
+    if (!Proper(area.Bounds())) return Area();
+    return area;
+}
+
+// The band of a box's shape between two insets.
+Area Ring(ItemRecord* item, Fixed from, Fixed to) {
+    Area ring = ShapeAt(item, from);
+    ring.Remove(ShapeAt(item, to));
+    return ring;
+}
+
+// A part's zone, and for an area zone its core: the zone less a sliver along
+// its edge, which a layer that reaches the edge leaves.
+constexpr Fixed kEdgeSliver = 0x400;  // 1/64 pt
 
 TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue a) {
     if (gState.flags & kTrapIndeterminateMet) return a;
@@ -293,23 +380,107 @@ bool InksDominate(const InkSplit& a, const InkSplit& b) {
     return aCovers || bCovers;
 }
 
+// The key component of the output process model: Black of CMYK, the one
+// ink of grey; -1 for a model without a key ink, whose colours are never
+// rich blacks.
+std::int32_t KeyComponent(FourCharCode model) {
+    if (model == kModelCmyk) return 3;
+    if (model == kModelGray) return 0;
+    return -1;
+}
+
+// A process colour at full shade whose key ink reaches the Overprint Limit
+// and that carries some other ink too.
+bool IsRichBlack(ColorId id, Fixed shade) {
+    if (id == kUnknownColor || id == kOwnColorUnknown || shade != kFixedOne) return false;
+    const Handle list = List();
+    if (IsColorLight(list, id, shade, true) || GetColorAttribute(list, id, 2) == 0 ||
+        GetColorKind(list, id) == kColorKindMultiInk)
+        return false;
+    InkSplit split;
+    if (!ProcessInks(id, shade, &split)) return false;
+    const std::int32_t key = KeyComponent(split.model);
+    if (key < 0 || key >= split.count) return false;
+    const Fixed limit = GetTrappingPreferences().overprintLimit;
+    const std::uint16_t keyLimit = limit >= kFixedOne ? 0xFFFF : static_cast<std::uint16_t>(std::max<Fixed>(limit, 0));
+    if (split.inks[key] < keyLimit) return false;
+    for (std::int32_t i = 0; i < split.count; ++i)
+        if (i != key && split.inks[i] != 0) return true;
+    return false;
+}
+
+// Whether the plate being printed is the key ink's.
+bool OnKeyPlate() {
+    const FourCharCode model = GetSeparationModel(kSplitPurpose);
+    const std::int32_t key = KeyComponent(model);
+    return key >= 0 && PlateComponentOf(model) == key;
+}
+
+// The darkness of a colour's ink on the plate being printed alone: the
+// plate's ink at the colour's amount of it (paper where it has none).
+Fixed PlateDarkness(const InkSplit& split) {
+    const std::uint16_t amount = PlateInkAmount(split);
+    if (amount == 0) return kFixedOne;
+    const Handle list = List();
+    const ColorId plate = MapProcessColorId(list, static_cast<ColorId>(GetColorPrintState().plate));
+    return GetColorDarkness(list, plate, amount > 0x8000 ? amount + 1 : amount);
+}
+
+// How much ink a darkness stands for: 0 for paper to 0xFFFF for full ink.
+std::uint16_t InkFraction(Fixed darkness) {
+    const Fixed lightness = FixedDivide(FixedDivide(kFixedOne, darkness) - 0x66E, 0xF992);
+    return static_cast<std::uint16_t>(-(lightness + (lightness < 0x8000 ? 1 : 0)));
+}
+
 // The value for the plate being printed, and whether the part overprints
 // there. Between two process colours (process trapping) each plate carries
 // half the trap, the colour with more of that plate's ink growing into the
-// other. Rich black is not told apart from other colours.
+// other; a small object keeps it only against a background that much inkier
+// (or lighter, for a choke) on that plate. Against a rich black the black's
+// other inks are held back from its edge, so that they never show beyond
+// the black ink when the plates are out of register.
 TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint) {
     *overprint = 0;
     if (v == kTrapOverprint || v == kTrapNeutral) *overprint = 1, v = 0;
-    gState.flags &= ~kTrapRichBlack;
     InkSplit objectInks, backgroundInks;
     CheckProcessTrapping(&objectInks, &backgroundInks);
     const bool adjustable = (gState.flags & kTrapPlateAdjustable) && (gState.flags & kTrapSecondCondition);
     const bool process = adjustable && (gState.flags & kTrapProcessTrapping);
     if (process) v = std::abs(v);
+    const TrapLimits limits = GetTrapLimits();
+    bool objectRich = false;
+    if (adjustable && limits.richBlackTrapping) {
+        objectRich = IsRichBlack(gState.objectColor, gState.objectShade);
+        if (objectRich != IsRichBlack(gState.backgroundColor, gState.backgroundShade)) gState.flags |= kTrapRichBlack;
+    }
     if (!Separations()) return v;
     const bool prints = PartPrintsOnPlate(item, part);
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    if (gState.flags & kTrapRichBlack) {
+        const bool key = OnKeyPlate();
+        const bool autoOverprints = prefs.autoAmount == kTrapOverprint;
+        if (!objectRich) {
+            if (*overprint == 0) {
+                if (v == 0) {
+                    if (!key && !prints && !autoOverprints) v = std::abs(prefs.autoAmount);
+                } else if (v > 0) {
+                    if (key) v = 0;
+                } else if (!key) {
+                    v = 0;
+                }
+            } else if (prints) {
+                *overprint = 0;
+            }
+        } else if (*overprint == 0 && v != 0) {
+            if ((v < 0 && key) || (v > 0 && !key)) v = 0;
+        } else if (key) {
+            *overprint = 0, v = 0;
+        } else if (!autoOverprints) {
+            *overprint = 0, v = -std::abs(prefs.autoAmount);
+        }
+        return v;
+    }
     if (process && *overprint == 0 && v != 0) {
-        const TrappingPreferences prefs = GetTrappingPreferences();
         if ((prefs.flags & kPrefAbsolute) && InksDominate(objectInks, backgroundInks)) return 0;
         const std::uint16_t ao = PlateInkAmount(objectInks), ab = PlateInkAmount(backgroundInks);
         if (!(prefs.flags & kPrefAbsolute) && (gState.flags & kTrapAutomatic)) {
@@ -318,7 +489,21 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
         }
         v = std::abs(v) >> 1;
         if (ab == ao) return 0;
-        return ao < ab ? -v : v;
+        v = ao < ab ? -v : v;
+        if ((gState.flags & kTrapSmallObject) && v != 0) {
+            const Handle list = List();
+            if (v > 0) {
+                const std::uint16_t fo = InkFraction(PlateDarkness(objectInks));
+                const std::uint16_t fb =
+                    InkFraction(GetColorDarkness(list, gState.backgroundColor, gState.backgroundShade));
+                if (fo == 0 || fb / fo < limits.smallSpreadRatio) v = 0;
+            } else {
+                const std::uint16_t fo = InkFraction(GetColorDarkness(list, gState.objectColor, gState.objectShade));
+                const std::uint16_t fb = InkFraction(PlateDarkness(backgroundInks));
+                if (fb == 0 || fo / fb < limits.smallChokeRatio) v = 0;
+            }
+        }
+        return v;
     }
     if (gState.flags & kTrapPlateAdjustable) {
         if (prints) {
@@ -362,6 +547,8 @@ TrapLimits GetTrapLimits() {
     limits.smallChokeRatio = app->trapValues200[1];
     limits.coveringFrameWidth = app->trapValue228;
     limits.richBlackTrapping = app->flags174 & kAppFlagRichBlack;
+    limits.ignoreTextBehind = app->carried172[0] != 0;
+    limits.ignorePicturesBehind = app->carried172[1] != 0;
     return limits;
 }
 
@@ -511,7 +698,56 @@ TrapValue AddBackgroundColor(TrapValue a, ColorId c, Fixed s) {
     return v;
 }
 
+// ---- the trap caches of a print job ---------------------------------------------------
+
+namespace {
+
+// While a page prints, what the search behind found for each item part is
+// kept per spread, so that the plates of the page do not repeat it. Text
+// parts are told apart by the composed line and the colour of the character.
+struct TrapCacheKey {
+    const ItemRecord* item;
+    std::uint16_t part, lineIndex, color;
+    Fixed shade;
+    auto operator<=>(const TrapCacheKey&) const = default;
+};
+std::map<std::int16_t, std::map<TrapCacheKey, TrapState>> gTrapCaches;
+
+TrapCacheKey CacheKeyOf(const ItemRecord* item, std::uint16_t part) {
+    if (part != kTrapPartText) return {item, part, 0, 0, 0};
+    return {item, part, gState.lineIndex, gState.objectColor, gState.objectShade};
+}
+
+std::map<TrapCacheKey, TrapState>* SpreadTrapCache(const ItemRecord* item) {
+    if (gTrapCaches.empty() || item->kind == kItemModule) return nullptr;
+    const auto found = gTrapCaches.find(GetItemSpreadIndex(item));
+    return found == gTrapCaches.end() ? nullptr : &found->second;
+}
+
+TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent);
+
+}  // namespace
+
+void AllocSpreadTrapCache(std::int16_t spreadIndex) { gTrapCaches.try_emplace(spreadIndex); }
+
+void FreeTrapCaches() { gTrapCaches.clear(); }
+
 TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
+    std::map<TrapCacheKey, TrapState>* cache = SpreadTrapCache(item);
+    if (!cache) return SearchBackgroundColors(item, part, overridePresent);
+    const TrapCacheKey key = CacheKeyOf(item, part);
+    if (const auto slot = cache->find(key); slot != cache->end()) {
+        gState = slot->second;
+        return gState.value;
+    }
+    const TrapValue value = SearchBackgroundColors(item, part, overridePresent);
+    (*cache)[key] = gState;
+    return value;
+}
+
+namespace {
+
+TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
     TrapValue a = kTrapNeutral;
     const bool separations = Separations();
     DashStyleRecord style{};
@@ -620,48 +856,121 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
             }
         }
     }
-    // The items behind, nearest first: their frames and backgrounds where
-    // they reach the part's edge. A background that covers the whole zone
-    // hides everything further behind and the paper.
-    bool covered = false;
-    for (ItemRecord* behind = GetNextItem(item, false); behind && !covered; behind = GetNextItem(behind, false)) {
+    // The part's zone on the page, by its real shape: the area inside the
+    // frame for the background, the text and the picture; the bands of the
+    // frame for its parts; a line's stroke for its parts. A box too small
+    // for its shape to hold any area is taken by its bounds.
+    const Fixed w = item->frameWidth;
+    const bool lineItem = ShapeInMask(item->shape, kLineShapeMask);
+    const Fixed content = framed ? w : 0;
+    Area area, core;
+    const auto band = [&](Fixed from, Fixed to) {
+        area = Ring(item, from, to);
+        if (areaZone) core = Ring(item, from + kEdgeSliver, to - kEdgeSliver);
+    };
+    if (lineItem || part == kTrapPartLine || part == kTrapPartGap || part == kTrapPartLineMiddle) {
+        area = ShapeAt(item, 0);
+    } else if (part == kTrapPartFrameInside || part == kTrapPartGapInside) {
+        band(w / 2, w);
+    } else if (part == kTrapPartFrameOutside || part == kTrapPartGapOutside) {
+        band(0, w / 2);
+    } else if (part == kTrapPartFrameMiddle) {
+        band(w / 4, w - w / 4);
+    } else {
+        area = ShapeAt(item, content);
+        if (areaZone) core = ShapeAt(item, content + kEdgeSliver);
+        if (part == kTrapPartPicture && holdsPicture) {
+            area.Keep(RectArea(picture));
+            if (areaZone) core.Keep(RectArea(Inset(picture, kEdgeSliver)));
+        }
+    }
+    if (area.Empty()) {
+        // Too small for its shape: its bounds, as when no shape could be made.
+        area = RectArea(part == kTrapPartBackground && framed ? Inset(BoundsOf(item), w) : BoundsOf(item));
+        if (area.Empty()) area = RectArea(BoundsOf(item));
+        core = Area();
+    }
+    if (area.Empty()) return finish(AddBackgroundColor(a, kColorWhite, 0));
+
+    // The items behind, nearest first. In an area zone a layer counts where
+    // it reaches the zone's edge (one lying wholly inside is passed over);
+    // in a band every layer that meets it counts. What a layer covers is
+    // taken from what is left of the zone; what is left at the end meets
+    // the paper.
+    const auto counts = [&](const Area& layer) {
+        if (!layer.Meets(area)) return false;
+        return !areaZone || core.Empty() || layer.Leaves(core);
+    };
+    for (ItemRecord* behind = GetNextItem(item, false); behind && !area.Empty(); behind = GetNextItem(behind, false)) {
         if (behind->kind == kItemSpread || behind->kind == kItemGroup || (behind->flags & kSuppressPrintout)) continue;
-        const FixedRect b = BoundsOf(behind);
-        if (!IntersectFixedRects(b, zone, nullptr)) continue;
-        if (areaZone && StrictlyInside(b, zone)) continue;  // wholly inside the area: not at its edge
+        FixedRect b{};
+        GetItemBounds(behind, &b, true, 0);
+        if (!IntersectFixedRects(b, area.Bounds(), nullptr)) continue;
         const bool line = ShapeInMask(behind->shape, kLineShapeMask);
-        if (behind->frameWidth > 0 && (line || HasBoxFrame(behind))) {
+        const bool framedBehind = behind->frameWidth > 0 && (line || HasBoxFrame(behind));
+        if (framedBehind) {
             DashStyleRecord other{};
             const bool otherStyled = StyleOf(behind, &other);
             const bool gapsColoured = otherStyled && other.count >= 2 && !(behind->lineFlags & kGapColorNone);
             const bool frameNone = behind->lineFlags & kLineColorNone;
-            const FixedRect inner = Inset(b, behind->frameWidth);
-            const bool ringMeets = line || !Contains(inner, zone);
-            if ((!frameNone || gapsColoured) && ringMeets) {
-                if (!frameNone)
-                    a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
-                if (gapsColoured) a = AddBackgroundColor(a, GetLineGapColor(behind), GetLineGapShade(behind));
+            if (!frameNone || gapsColoured) {
+                const Area frame = line ? ShapeAt(behind, 0) : Ring(behind, 0, behind->frameWidth);
+                if (counts(frame)) {
+                    if (!frameNone)
+                        a = AddBackgroundColor(a, behind->frameColor, static_cast<Fixed>(behind->frameShade));
+                    if (gapsColoured) a = AddBackgroundColor(a, GetLineGapColor(behind), GetLineGapShade(behind));
+                    // A frame or line wide enough and without open gaps
+                    // hides what lies under it.
+                    const bool solid =
+                        !(otherStyled && other.count >= 2) && (line || behind->frameKind != kFrameKindBitmap);
+                    if (behind->frameWidth >= limits.coveringFrameWidth && !frameNone &&
+                        (solid || !(behind->lineFlags & kGapColorNone)))
+                        area.Remove(frame);
+                }
             }
-            // A frame or line wide enough and without open gaps hides what
-            // lies under it: a box's where the zone lies within its ring.
-            const bool solid = !(otherStyled && other.count >= 2) && (line || behind->frameKind != kFrameKindBitmap);
-            const bool hides = behind->frameWidth >= limits.coveringFrameWidth && !frameNone &&
-                               (solid || !(behind->lineFlags & kGapColorNone));
-            if (hides && Contains(b, zone) && (line || !IntersectFixedRects(inner, zone, nullptr))) covered = true;
         }
-        if (!line && !(behind->flags & kTransparentBackground)) {
-            const FixedRect inside = HasFrame(behind) ? Inset(b, behind->frameWidth) : b;
-            if (IntersectFixedRects(inside, zone, nullptr)) a = AddItemBackgroundColors(behind, a);
-            if (Contains(b, zone)) covered = true;
+        // A picture behind shows its colour where it is one-colour (a grey
+        // one also the box's colour, or the paper, through its light
+        // parts), else no single colour; it hides what lies under it unless
+        // it is a one-bit picture, whose white parts let it show.
+        PictureBoxRecord* pictureBox = AsPictureBox(behind);
+        FixedRect pictureRect{};
+        if (!limits.ignorePicturesBehind && pictureBox && !area.Empty() &&
+            !(pictureBox->pictureFlags & (kPictureNotDrawn | kPictureNoPrint)) && PictureArea(behind, &pictureRect)) {
+            Area shown = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
+            shown.Keep(RectArea(pictureRect));
+            if (counts(shown)) {
+                const std::uint16_t kind = PictureColorKind(behind);
+                const bool boxless = behind->flags & kTransparentBackground;
+                if (kind == 1 || kind == 2) {
+                    const ColorId colour = GetPictureColor(pictureBox);
+                    if (boxless || colour != behind->backgroundColor)
+                        a = AddBackgroundColor(a, colour, GetPictureField(pictureBox, picture_fields::kShade));
+                    if (kind == 2)
+                        a = boxless ? AddBackgroundColor(a, kColorWhite, 0) : AddItemBackgroundColors(behind, a);
+                } else {
+                    a = AddBackgroundColor(a, kUnknownColor, 0);
+                }
+                if (kind != 1) area.Remove(shown);
+            }
+        }
+        if (!line && !(behind->flags & kTransparentBackground) && !area.Empty()) {
+            const Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
+            if (counts(inside)) {
+                a = AddItemBackgroundColors(behind, a);
+                area.Remove(inside);
+            }
         }
         if ((gState.flags & kTrapIndeterminateMet) ||
             (part == kTrapPartText && IsChoke(a) && !(gState.flags & kTrapChokeAllowed)) ||
             (overridePresent && (gState.flags & kTrapSeveralBackgrounds)))
             return finish(a);
     }
-    if (!covered) a = AddBackgroundColor(a, kColorWhite, 0);
+    if (!area.Empty()) a = AddBackgroundColor(a, kColorWhite, 0);
     return finish(a);
 }
+
+}  // namespace
 
 // ---- per part ----------------------------------------------------------------------
 

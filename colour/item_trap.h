@@ -100,6 +100,8 @@ struct TrapLimits {
     std::int32_t smallChokeRatio = 2;
     Fixed coveringFrameWidth = 1 << 16;      // a frame at least this wide hides what lies under it
     bool richBlackTrapping = true;
+    bool ignoreTextBehind = false;
+    bool ignorePicturesBehind = false;  // pictures of the boxes behind are not looked at
 };
 TrapLimits GetTrapLimits();
 
@@ -114,6 +116,11 @@ TrapValue GetItemPartTrap(ItemRecord* item, std::uint16_t part);
 TrapValue GetItemTrapOverride(ItemRecord* item, std::uint16_t part, std::uint16_t* code);
 // The part's trap against the colours that lie at its edge.
 TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent);
+// The trap caches of a print job: a spread's is made before its items print
+// (its values then serve every plate of the page) and all go when the page
+// or the job ends.
+void AllocSpreadTrapCache(std::int16_t spreadIndex);
+void FreeTrapCaches();
 // Merges the object's trap against one more background colour.
 TrapValue AddBackgroundColor(TrapValue accumulated, ColorId color, Fixed shade);
 

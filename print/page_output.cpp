@@ -7,6 +7,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
+#include "colour/item_trap.h"
 #include "geometry/items/item_bounds.h"
 #include "model/group.h"
 #include "model/item_list.h"
@@ -359,7 +360,10 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
         }
         PrintStatusItemTotal() = total;
     }
-    if (postScript) SendWordCallback(kCallbackPageItemsStart, std::uint32_t(std::uint16_t(pageNumber)));
+    if (postScript) {
+        SendWordCallback(kCallbackPageItemsStart, std::uint32_t(std::uint16_t(pageNumber)));
+        AllocSpreadTrapCache(index);
+    }
     OverlapList overlaps;
     for (ItemRecord* item = GetSpreadLastItem(spread, index); item && item != spread;
          item = GetPreviousItem(item, false)) {
@@ -651,6 +655,8 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
         }
         if (GetPsStreamError() != 0 || plate < 0) break;
     }
+    // The traps found serve the plates and tiles of this page only.
+    FreeTrapCaches();
     if (cells) *pageNumber = cellPage;
     GetColorPrintState().plate = -1;
 

@@ -1,5 +1,7 @@
 #include "print/print_job.h"
 
+#include "colour/item_trap.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -749,6 +751,7 @@ void EndPrintJob(bool success) {
         FreeSettingsHandle(s.fourthList);
     }
     FreePageResourceRecords();
+    FreeTrapCaches();
     if (const Handle job = GetEpsJobRecord(); job != kNoHandle) {
         auto* bytes = DerefHandleAs<std::uint8_t>(job);
         // The job record's four list handles follow its two words, three

@@ -16,6 +16,7 @@
 #include "shell/preference_records.h"
 #include "tests/model/model_fixture.h"
 #include "model/tagged_data.h"
+#include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "text/current_format.h"
@@ -179,6 +180,21 @@ TEST_F(ItemTrapTest, AnItemPartTrapsAgainstWhatLiesBehindIt) {
     (void)magenta;
 }
 
+// A box keeps a one-point margin around its shape in its bounds: one under
+// two points across still has an edge, which meets what lies behind it.
+TEST_F(ItemTrapTest, ASmallBoxStillTraps) {
+    Box(0, 0, 200, 200, kColorMagenta);
+    for (const double across : {1.0, 1.5, 2.0, 3.0}) {
+        SCOPED_TRACE(across);
+        ItemRecord* thin = Box(50, 50, 50 + across, 120, kColorCyan);
+        EXPECT_NE(Query(thin, kTrapPartBackground), 0);
+        EXPECT_EQ(GetTrapState().backgroundColor, kColorMagenta);
+        EXPECT_FALSE(GetTrapState().flags & kTrapWhiteMet) << "wholly over the magenta box";
+        EXPECT_TRUE(GetTrapState().flags & kTrapSmallObject);
+        UnlinkItem(thin);
+    }
+}
+
 TEST_F(ItemTrapTest, AFramedBackgroundSpreadsUnderItsFrame) {
     ItemRecord* box = Box(10, 10, 100, 100, kColorCyan);
     box->frameWidth = Pt(2);
@@ -333,6 +349,94 @@ TEST_F(ItemTrapTest, AFrameInsideMeetsItsOwnPictureWhereItReachesTheFrame) {
         EXPECT_EQ((flags & kTrapWhiteMet) != 0, c.white);
         if (!c.several && !c.unknown) EXPECT_EQ(GetTrapState().backgroundColor, c.recorded);
     }
+}
+
+// A picture behind an item counts where it reaches the item's edge: a
+// colour picture as no single colour (the Indeterminate preference), a
+// one-colour picture by its colour; a picture clear of the edge not at all.
+TEST_F(ItemTrapTest, APictureBehindCountsByItsColour) {
+    SetPreferences(0xF333, 0, kAuto, Pt(0.3), 0x000F);
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(10), Pt(10), Pt(100), Pt(100)}));
+    ASSERT_NE(box, nullptr);
+    box->flags |= 0x0001;  // no background: only the picture shows
+    box->content = AllocateHandleClear(16);
+    ItemRecord* cyan = Box(20, 20, 60, 60, kColorCyan);  // in front, over the picture's corner
+    struct Case {
+        const char* what;
+        std::uint8_t kind;
+        double offset;
+        TrapValue value;
+        bool unknown;
+        std::uint16_t recorded;
+    } cases[] = {
+        {"a colour picture", 4, 0, Pt(0.3), true, 0xFFFF},
+        {"a one-bit picture", 1, 0, kTrapDefault, false, kColorMagenta},
+        {"a picture clear of the edge", 4, 60, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisposeHandleAndClear(&box->pictureRecord);
+        PictureFileRecordHead head{};
+        head.boundsBottom = head.boundsRight = Pt(30);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/t.tif");
+        ResetPictureFieldsForImport(box);
+        SetPictureField(box, picture_fields::kOffsetH, Pt(c.offset));
+        SetPictureField(box, picture_fields::kOffsetV, Pt(c.offset));
+        box->pictureContentType = c.kind;
+        RefreshPictureColorClass(box);
+        SetPictureColor(box, kColorMagenta);
+        SetPictureField(box, picture_fields::kShade, kFixedOne);
+        InvalidateItemCaches(box, kChangeAll);
+        const TrapValue v = Query(cyan, kTrapPartBackground);
+        if (c.value == kTrapDefault) {
+            EXPECT_NE(v, 0) << "a trap against the picture's colour";
+            EXPECT_LE(std::abs(v), kAuto);
+        } else {
+            EXPECT_EQ(v, c.value);
+        }
+        EXPECT_EQ((GetTrapState().flags & kTrapUnknownMet) != 0, c.unknown);
+        EXPECT_EQ(GetTrapState().backgroundColor, c.recorded);
+    }
+}
+
+// Items behind are met by their real shapes, not their bounding
+// rectangles: an oval whose bounds reach over a box's corner but whose
+// curve stays clear of it is not behind the box's edge.
+TEST_F(ItemTrapTest, ItemsBehindAreMetByTheirShapes) {
+    ItemRecord* oval = Box(0, 0, 100, 100, kColorMagenta);
+    oval->shape = kShapeOval;
+    ItemRecord* corner = Box(2, 2, 12, 12, kColorCyan);  // inside the oval's bounds, outside its curve
+    Query(corner, kTrapPartBackground);
+    EXPECT_EQ(GetTrapState().backgroundColor, kColorWhite) << "only the paper";
+    EXPECT_FALSE(GetTrapState().flags & kTrapSeveralBackgrounds);
+    ItemRecord* middle = Box(45, 45, 55, 55, kColorCyan);  // wholly over the oval
+    Query(middle, kTrapPartBackground);
+    EXPECT_EQ(GetTrapState().backgroundColor, kColorMagenta);
+    EXPECT_FALSE(GetTrapState().flags & kTrapWhiteMet) << "the oval covers it";
+    // An oval behind a rectangle: what of the rectangle the oval leaves
+    // uncovered meets the paper.
+    ItemRecord* over = Box(40, 40, 99, 99, kColorCyan);
+    Query(over, kTrapPartBackground);
+    EXPECT_TRUE(GetTrapState().flags & kTrapWhiteMet);
+    (void)oval;
+}
+
+// While a page prints, what was found behind a part serves every plate of
+// the page; the cache goes with the page.
+TEST_F(ItemTrapTest, APrintedPageKeepsWhatItFoundBehindEachPart) {
+    ItemRecord* magenta = Box(10, 10, 100, 100, kColorMagenta);
+    ItemRecord* cyan = Box(40, 40, 140, 140, kColorCyan);
+    AllocSpreadTrapCache(GetItemSpreadIndex(cyan));
+    const TrapValue found = Query(cyan, kTrapPartBackground);
+    ASSERT_NE(found, 0);
+    magenta->geometry.box = {Pt(300), Pt(300), Pt(400), Pt(400)};
+    InvalidateItemCaches(magenta, kChangeAll);
+    EXPECT_EQ(Query(cyan, kTrapPartBackground), found) << "kept for the next plate";
+    EXPECT_EQ(GetTrapState().backgroundColor, kColorMagenta);
+    FreeTrapCaches();
+    std::uint16_t overprint = 9;
+    EXPECT_EQ(Query(cyan, kTrapPartBackground, &overprint), 0) << "searched again: alone on the paper";
+    EXPECT_EQ(overprint, 1);
 }
 
 // What lies under a frame of an item behind is hidden by it when the

@@ -10,6 +10,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_models.h"
 #include "colour/default_colours.h"
+#include "colour/value_encoding.h"
 #include "colour/item_trap.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
@@ -199,6 +200,117 @@ TEST_F(PsSeparatedPlates, ProcessColoursTrapPlateByPlate) {
     TextBoxRecord* blue = box(30, 110, 50, 40, kColorBlue);
     GetColorPrintState().plate = kColorCyan;
     EXPECT_EQ(ComputeItemTrap(blue, kTrapPartBackground, 0, nullptr), -autoAmount);
+    PrintDeviceKind() = kDeviceScreen;
+}
+
+// A small object keeps its process trap on a plate only against a
+// background that much inkier there (its spread) or lighter (its choke).
+TEST_F(PsSeparatedPlates, ASmallObjectKeepsItsPlateTrapOnlyAgainstAMuchInkierBackground) {
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0007;  // absolute, ignore white, process trapping
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    const auto box = [&](double top, double left, double width, double depth, std::uint16_t colour, Fixed shade) {
+        TextBoxRecord* b = TextBox(top, left, width, depth, "");
+        b->backgroundColor = colour;
+        b->backgroundShade = static_cast<std::uint32_t>(shade);
+        return b;
+    };
+    box(10, 10, 180, 100, kColorMagenta, kFixedOne);
+    const struct {
+        const char* what;
+        double size;
+        Fixed shade;
+        Fixed onCyan, onMagenta;
+    } cases[] = {
+        {"a large box", 50, kFixedOne, autoAmount / 2, -(autoAmount / 2)},
+        {"a small box as inky as its background", 6, kFixedOne, 0, 0},
+        {"a small light box spreads into the inkier magenta", 6, 0x1999, autoAmount / 2, 0},
+    };
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextBoxRecord* cyan = box(30, 30, c.size, c.size, kColorCyan, c.shade);
+        GetColorPrintState().plate = kColorCyan;
+        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), c.onCyan);
+        EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.size < 10);
+        GetColorPrintState().plate = kColorMagenta;
+        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), c.onMagenta);
+        GetColorPrintState().plate = kColorYellow;
+        EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, 0, nullptr), 0);
+        UnlinkItem(cyan);
+    }
+    PrintDeviceKind() = kDeviceScreen;
+}
+
+// A rich black (full black ink with another ink under it) holds its other
+// inks back from its edge: alone on the paper they are choked on their
+// plates while the black plate neither traps nor overprints; a colour in
+// front of it spreads on the plates of those inks and not on the black one.
+TEST_F(PsSeparatedPlates, ARichBlackHoldsItsOtherInksBackFromItsEdge) {
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0007;  // absolute, ignore white, process trapping
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    // Red becomes a separated CMYK colour of 60 % cyan under full black.
+    const Handle list = CurrentDocument->colorList;
+    char value[64] = "ZCMK";
+    std::int32_t position = 4;
+    const std::uint16_t inks[4] = {0x9999, 0, 0, 0xFFFF};
+    ASSERT_TRUE(EncodeWordArray(value, &position, 4, inks));
+    ASSERT_EQ(SetColorValue(list, kColorRed, 1, kModelCmyk, value), 1);
+    ASSERT_EQ(SetColorAttribute(list, kColorRed, 1, 0), 1);
+    ASSERT_EQ(GetColorAttribute(list, kColorRed, 2), 1u);
+    const auto box = [&](double top, double left, double width, double depth, std::uint16_t colour) {
+        TextBoxRecord* b = TextBox(top, left, width, depth, "");
+        b->backgroundColor = colour;
+        b->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        return b;
+    };
+    TextBoxRecord* rich = box(10, 10, 120, 100, kColorRed);
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    const struct {
+        std::int16_t plate;
+        Fixed alone, inFront;
+    } plates[] = {{kColorBlack, 0, 0},
+                  {kColorCyan, -autoAmount, autoAmount},
+                  {kColorMagenta, -autoAmount, autoAmount},
+                  {kColorYellow, -autoAmount, autoAmount}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.plate);
+        GetColorPrintState().plate = p.plate;
+        std::uint16_t overprint = 9;
+        EXPECT_EQ(ComputeItemTrap(rich, kTrapPartBackground, 0, &overprint), p.alone);
+        EXPECT_EQ(overprint, 0);
+        EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
+    }
+    TextBoxRecord* yellow = box(30, 30, 50, 40, kColorYellow);
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.plate);
+        GetColorPrintState().plate = p.plate;
+        std::uint16_t overprint = 9;
+        EXPECT_EQ(ComputeItemTrap(yellow, kTrapPartBackground, 0, &overprint), p.inFront);
+        EXPECT_EQ(overprint, 0);
+        EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
+    }
+    // In composite output the flag is set, the value left as it was.
+    SetOutputFlags(kPortrait);
+    GetColorPrintState() = ColorPrintState{};
+    std::uint16_t overprint = 9;
+    EXPECT_EQ(ComputeItemTrap(yellow, kTrapPartBackground, kTrapModeQuery, &overprint), autoAmount);
+    EXPECT_TRUE(GetTrapState().flags & kTrapRichBlack);
     PrintDeviceKind() = kDeviceScreen;
 }
 
