@@ -857,8 +857,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         }
     }
     // The part's zone on the page, by its real shape: the area inside the
-    // frame for the background, the text and the picture; the bands of the
-    // frame for its parts; a line's stroke for its parts. A box too small
+    // frame for the background, the text and the picture; for a frame's
+    // parts a band across the edge it traps (half the frame's width to
+    // either side) or along its middle; a line's stroke for its parts. A box too small
     // for its shape to hold any area is taken by its bounds.
     const Fixed w = item->frameWidth;
     const bool lineItem = ShapeInMask(item->shape, kLineShapeMask);
@@ -871,9 +872,9 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     if (lineItem || part == kTrapPartLine || part == kTrapPartGap || part == kTrapPartLineMiddle) {
         area = ShapeAt(item, 0);
     } else if (part == kTrapPartFrameInside || part == kTrapPartGapInside) {
-        band(w / 2, w);
+        band(w / 2, w + w / 2);  // across the frame's inner edge
     } else if (part == kTrapPartFrameOutside || part == kTrapPartGapOutside) {
-        band(0, w / 2);
+        band(-w / 2, w / 2);  // across its outer edge
     } else if (part == kTrapPartFrameMiddle) {
         band(w / 4, w - w / 4);
     } else {

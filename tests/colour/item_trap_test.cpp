@@ -439,6 +439,32 @@ TEST_F(ItemTrapTest, APrintedPageKeepsWhatItFoundBehindEachPart) {
     EXPECT_EQ(overprint, 1);
 }
 
+// A frame's inside traps against what shows just inside its inner edge, its
+// outside against what lies just beyond its outer edge; what lies further
+// in or out is not met.
+TEST_F(ItemTrapTest, AFramePartMeetsWhatLiesAcrossItsEdge) {
+    ItemRecord* nearInside = Box(15.5, 15.5, 94.5, 94.5, kColorYellow);
+    ItemRecord* nearOutside = Box(2, 2, 10.5, 108, kColorCyan);  // a strip just above the frame
+    ItemRecord* box = Box(10, 10, 100, 100, kColorWhite);
+    box->flags |= 0x0001;  // no background: what lies behind shows inside the frame
+    box->frameWidth = Pt(4);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    Query(box, kTrapPartFrameInside);
+    EXPECT_EQ(GetTrapState().backgroundColor, kColorYellow);
+    Query(box, kTrapPartFrameOutside);
+    EXPECT_EQ(GetTrapState().backgroundColor, kColorCyan);
+    // Moved well inside the frame and well away from it, they are not met.
+    nearInside->geometry.box = {Pt(40), Pt(40), Pt(60), Pt(60)};
+    nearOutside->geometry.box = {Pt(200), Pt(200), Pt(210), Pt(210)};
+    InvalidateItemCaches(nearInside, kChangeAll);
+    InvalidateItemCaches(nearOutside, kChangeAll);
+    Query(box, kTrapPartFrameInside);
+    EXPECT_EQ(GetTrapState().backgroundColor, kColorWhite);
+    Query(box, kTrapPartFrameOutside);
+    EXPECT_EQ(GetTrapState().backgroundColor, kColorWhite);
+}
+
 // What lies under a frame of an item behind is hidden by it when the
 // frame is at least the covering width and has no open gaps.
 TEST_F(ItemTrapTest, AWideFrameWithoutOpenGapsHidesWhatLiesUnderIt) {
