@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "files/document/block_stream.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "platform/folders.h"
@@ -237,7 +238,9 @@ std::int16_t WriteScratchBlock(std::int32_t block, const void* buffer) {
 std::int16_t ReadDocumentBlock(std::int16_t documentSlot, std::int32_t block, void* buffer) {
     DocumentRecord* document = GetDocumentRecord(documentSlot);
     if (!document) return kErrorBadReference;
-    return Transfer(static_cast<std::int16_t>(document->documentFileRef), block, buffer, nullptr);
+    const auto file = static_cast<std::int16_t>(document->documentFileRef);
+    if (block > 0 && block <= kLastFileBlock && ReadBlockFromDocumentMemoryCopy(documentSlot, file, block, buffer)) return 0;
+    return Transfer(file, block, buffer, nullptr);
 }
 
 DocumentBlockState* GetDocumentBlockState(std::int16_t documentSlot) {

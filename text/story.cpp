@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <unordered_map>
 #include <vector>
 
 #include "model/document.h"
@@ -21,17 +23,21 @@ namespace {
 // Every story the store manages, with its document. A story record freed
 // elsewhere leaves a stale entry whose handle may come back as other data:
 // an entry counts only while the handle still holds that story (its run
-// table handle, made once with the story, identifies it).
+// table handle, made once with the story, identifies it). The entries are
+// found by handle (every character walk asks for its story's document), and
+// walked in the order the stories were adopted.
 struct StoryEntry {
     Handle story;
     std::int16_t slot;
     Handle charRuns;
+    std::uint64_t adopted;
 };
 
-std::vector<StoryEntry>& Registry() {
-    static std::vector<StoryEntry> stories;
+std::unordered_map<Handle, StoryEntry>& Registry() {
+    static std::unordered_map<Handle, StoryEntry> stories;
     return stories;
 }
+std::uint64_t gAdoptions = 0;
 
 bool StillThere(const StoryEntry& entry) {
     const StoryRecord* s = DerefStory(entry.story);
@@ -40,26 +46,29 @@ bool StillThere(const StoryEntry& entry) {
 
 void PruneRegistry() {
     auto& stories = Registry();
-    stories.erase(std::remove_if(stories.begin(), stories.end(), [](const StoryEntry& e) { return !StillThere(e); }),
-                  stories.end());
+    for (auto it = stories.begin(); it != stories.end();) it = StillThere(it->second) ? std::next(it) : stories.erase(it);
 }
 
-void Unregister(Handle story) {
-    auto& stories = Registry();
-    stories.erase(std::remove_if(stories.begin(), stories.end(), [story](const StoryEntry& e) { return e.story == story; }),
-                  stories.end());
-}
+void Unregister(Handle story) { Registry().erase(story); }
 
 StoryEntry* FindEntry(Handle story) {
-    for (StoryEntry& entry : Registry()) {
-        if (entry.story != story) continue;
-        if (StillThere(entry)) return &entry;
-        Unregister(story);
-        return nullptr;
-    }
+    auto& stories = Registry();
+    const auto it = stories.find(story);
+    if (it == stories.end()) return nullptr;
+    if (StillThere(it->second)) return &it->second;
+    stories.erase(it);
     return nullptr;
 }
 
+// The live entries in the order of adoption.
+std::vector<StoryEntry> OrderedEntries() {
+    PruneRegistry();
+    std::vector<StoryEntry> entries;
+    entries.reserve(Registry().size());
+    for (const auto& [story, entry] : Registry()) entries.push_back(entry);
+    std::sort(entries.begin(), entries.end(), [](const StoryEntry& a, const StoryEntry& b) { return a.adopted < b.adopted; });
+    return entries;
+}
 
 // Bumped by every edit so that remembered run lookups go stale.
 std::uint32_t gEditGeneration = 1;
@@ -596,8 +605,7 @@ void SetStoryDocument(Handle story, std::int16_t documentSlot) {
 }
 
 void ForEachStoryOfDocument(std::int16_t documentSlot, void (*visit)(Handle, void*), void* context) {
-    PruneRegistry();
-    const std::vector<StoryEntry> stories = Registry();
+    const std::vector<StoryEntry> stories = OrderedEntries();
     for (const StoryEntry& entry : stories)
         if (entry.slot == documentSlot) visit(entry.story, context);
 }
@@ -628,7 +636,7 @@ std::int16_t AdoptStory(Handle story, std::int16_t documentSlot) {
         const std::int16_t error = MakeEmptyRuns(slot, story);
         if (error) return error;
     }
-    Registry().push_back({story, slot, DerefStory(story)->charRuns});
+    Registry()[story] = {story, slot, DerefStory(story)->charRuns, ++gAdoptions};
     return 0;
 }
 

@@ -26,6 +26,7 @@ struct MemoryCopy {
     std::int32_t length = 0;
     std::int32_t position = 0;
     std::int16_t slot = -1;
+    std::int16_t file = 0;
 };
 MemoryCopy Copy;
 
@@ -507,12 +508,20 @@ std::int16_t LoadDocumentMemoryCopy() {
         FreeHandle(data);
         return 0;
     }
-    Copy = {data, length, 0, CurrentDocumentSlot};
+    Copy = {data, length, 0, CurrentDocumentSlot, CurrentDocumentFile};
     PositionedStream = -1;
     return 0;
 }
 
 bool HasDocumentMemoryCopy() { return Copy.data != kNoHandle; }
+
+bool ReadBlockFromDocumentMemoryCopy(std::int16_t slot, std::int16_t file, std::int32_t block, void* buffer) {
+    if (Copy.data == kNoHandle || slot != Copy.slot || file == 0 || file != Copy.file || !buffer) return false;
+    if (block <= 0 || std::int64_t{block} * kBlockSize > Copy.length) return false;
+    std::memcpy(buffer, static_cast<const std::uint8_t*>(DerefHandle(Copy.data)) + std::int64_t{block - 1} * kBlockSize,
+                kBlockSize);
+    return true;
+}
 
 namespace {
 DocumentPreload PreloadProcedure = nullptr;

@@ -77,6 +77,11 @@ std::int16_t LoadDocumentMemoryCopy();
 // document are brought in first.
 void ReleaseDocumentMemoryCopy(bool preload);
 bool HasDocumentMemoryCopy();
+// One 256-byte block of a document's file from the memory copy, when the
+// copy is of that document's file and holds the block whole: false
+// otherwise, and the caller reads the file. The text pages brought in
+// before the copy goes are read this way, sparing a seek and a read each.
+bool ReadBlockFromDocumentMemoryCopy(std::int16_t slot, std::int16_t file, std::int32_t block, void* buffer);
 // What the preload brings in (the reader's walk of the document's stored
 // pictures and text pages); none installed: nothing.
 using DocumentPreload = void (*)();

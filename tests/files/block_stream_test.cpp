@@ -235,8 +235,25 @@ TEST_F(BlockStreamTest, LengthPrefixedBlocksAreSkippedWithoutADestination) {
     ASSERT_EQ(SetDocumentPosition(CurrentDocumentFile, 1, length - 2), 0);
     std::uint8_t bytes[4];
     EXPECT_EQ(ReadDocumentBytes(CurrentDocumentFile, 4, bytes), kErrorEndOfFile);
+    // Text pages come from the copy as the file holds them, only for the
+    // document and file it was made of, and only whole blocks of it.
+    const std::int32_t blocks = length / 256;
+    for (std::int32_t block = 1; block <= blocks; block++) {
+        std::uint8_t fromCopy[256], fromFile[256];
+        ASSERT_TRUE(ReadBlockFromDocumentMemoryCopy(CurrentDocumentSlot, CurrentDocumentFile, block, fromCopy)) << block;
+        ReleaseDocumentMemoryCopy(false);
+        ASSERT_EQ(ReadDocumentBlock(CurrentDocumentSlot, block, fromFile), 0);
+        EXPECT_EQ(std::memcmp(fromCopy, fromFile, 256), 0) << block;
+        ASSERT_EQ(LoadDocumentMemoryCopy(), 0);
+    }
+    std::uint8_t block[256];
+    EXPECT_FALSE(ReadBlockFromDocumentMemoryCopy(CurrentDocumentSlot, CurrentDocumentFile, blocks + 1, block));
+    EXPECT_FALSE(ReadBlockFromDocumentMemoryCopy(CurrentDocumentSlot, CurrentDocumentFile, 0, block));
+    EXPECT_FALSE(ReadBlockFromDocumentMemoryCopy(CurrentDocumentSlot, CurrentDocumentFile + 1, 1, block));
+    EXPECT_FALSE(ReadBlockFromDocumentMemoryCopy(CurrentDocumentSlot + 1, CurrentDocumentFile, 1, block));
     ReleaseDocumentMemoryCopy(false);
     EXPECT_FALSE(HasDocumentMemoryCopy());
+    EXPECT_FALSE(ReadBlockFromDocumentMemoryCopy(CurrentDocumentSlot, CurrentDocumentFile, 1, block));
     // Too little memory: no copy, and reading goes on from the file.
     SetMemoryAvailableSource([]() -> std::uint64_t { return 1000; });
     ASSERT_EQ(LoadDocumentMemoryCopy(), 0);

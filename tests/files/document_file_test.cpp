@@ -58,6 +58,7 @@
 #include "typography/kerning_tables.h"
 #include "typography/list_definitions.h"
 #include "typography/missing_fonts.h"
+#include "typography/style_records.h"
 #include "ui/progress.h"
 #include "shell/startup_services.h"
 #include "ui/pending_error.h"
@@ -356,6 +357,24 @@ TEST_F(DocumentFileTest, AddedTablesAndTheOtherShapesReadBackAsWritten) {
     const std::int16_t slot = RichDocument();
     DocumentRecord* d = GetDocumentRecord(slot);
     AppendNamedCopy(d->hjList, kHjRecordSize, 48, "Narrow");
+    // A copied paragraph style sheet with a tab list of its own. Its own
+    // character attributes are those of the character style sheet it names,
+    // as a sheet made in the program holds them: the zeros of the first
+    // sheet would name font 0, which no installed font is, and the
+    // document would rightly open with a nameless missing font.
+    AppendNamedCopy(d->paragraphStyles, kParaStyleBytes, 0, "Tabbed");
+    {
+        ASSERT_GE(GetHandleSize(d->characterStyles), kCharStyleBytes);
+        const CharAttributeSet characters = DerefHandleAs<CharStyleRecord>(d->characterStyles)->attributes;
+        const TabStop stops[2] = {{0, 0, 0, Pt(36)}, {2, 0, '.', Pt(144)}};
+        Handle tabs = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(stops, &tabs, sizeof stops), 0);
+        const std::int32_t last = GetHandleSize(d->paragraphStyles) / kParaStyleBytes - 1;
+        ParaStyleRecord* copied = DerefHandleAs<ParaStyleRecord>(d->paragraphStyles) + last;
+        copied->tabs = tabs;
+        copied->tabCount = 2;
+        copied->ownChars = characters;
+    }
     const ColorId colour = AddNewColor(d->colorList);
     ASSERT_FALSE(colour & kColorIdEndBit);
     ASSERT_FALSE(AddNewColor(d->colorList) & kColorIdEndBit);
@@ -380,11 +399,20 @@ TEST_F(DocumentFileTest, AddedTablesAndTheOtherShapesReadBackAsWritten) {
     pathPicture->pictureRecord = HandleOf(std::string(38, 'q') + "C:/pictures/b.tif");
     pathLine->frameColor = static_cast<std::uint16_t>(colour);
     const std::string before = Dump(slot);
-    for (const char* name : {"Narrow", "Contents", "Figures"})
+    for (const char* name : {"Narrow", "Tabbed", "Contents", "Figures"})
         EXPECT_NE(before.find(Hex(Bytes(name, name + std::strlen(name)))), std::string::npos) << name;
     ASSERT_EQ(Save(slot, Path("tables.zvd")), 0);
+    // The fonts are the ones it was written with: no report may come up
+    // (caught by the module hook, where the dialog would wait for a user).
+    static int reports = 0;
+    reports = 0;
+    MissingFontsHook* hook = GetMissingFontsHook();
+    const auto previous = hook->function;
+    hook->function = [](MissingFontsHook*, DocumentRecord*) { reports++; };
     std::int16_t error = 0;
     const std::int16_t reread = Open(Path("tables.zvd"), &error);
+    hook->function = previous;
+    EXPECT_EQ(reports, 0) << "the missing fonts report came up";
     ASSERT_EQ(error, 0);
     ASSERT_GE(reread, 0);
     EXPECT_EQ(Dump(reread), before);
