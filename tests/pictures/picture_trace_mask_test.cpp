@@ -19,6 +19,7 @@
 #include "geometry/paths/path_set_operations.h"
 #include "model/selection.h"
 #include "pictures/get_picture.h"
+#include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
 #include "referee.h"
 
@@ -142,6 +143,49 @@ TEST_F(PictureTraceMaskTest, TheTraceFollowsThePicturesDarkPixels) {
         EXPECT_NEAR(FixedToDouble(b.bottom), at.v + bottom * sy, 1.5);
         FreeHandle(path);
     }
+}
+
+// A picture turned a quarter in its box: the trace turns with it, the
+// ellipse standing upright where the box shows it.
+TEST_F(PictureTraceMaskTest, ATurnedPictureGivesATurnedTrace) {
+    ASSERT_TRUE(referee::Run("convert -size 120x80 xc:white +antialias -fill black -draw 'ellipse 60,40 45,28 0,360' "
+                             "-density 72 -units PixelsPerInch -colorspace Gray -depth 8 -compress None turn.tif"));
+    PictureBoxRecord* box = Place("turn.tif", FixedRect{Pt(100), Pt(50), Pt(300), Pt(250)});
+    SetPictureField(box, picture_fields::kAngle, IntToFixed(90));
+    InvalidatePictureCaches(box, kPictureChangeScale);
+    // Well inside the box, however the turn places it.
+    ShapeRegion area = GetPictureAreaShape(box, kFixedOne, 2);
+    ASSERT_EQ(ShapeRegionKind(area), kShapeRegionPath);
+    FixedRect a;
+    GetPathBounds(area.handle, &a);
+    DisposeShapeRegion(&area);
+    OffsetPictureInBox(box, Pt(150) - (a.left + a.right) / 2, Pt(200) - (a.top + a.bottom) / 2);
+    InvalidatePictureCaches(box, kPictureChangeOffset);
+    area = GetPictureAreaShape(box, kFixedOne, 2);
+    GetPathBounds(area.handle, &a);
+    DisposeShapeRegion(&area);
+    Handle path = TraceNonWhiteOutline(box);
+    ASSERT_NE(path, kNoHandle);
+    ASSERT_FALSE(IsPathRectangle(path));
+    FixedRect b;
+    GetPathBounds(path, &b);
+    EXPECT_NEAR(FixedToDouble(b.right - b.left), 57, 2) << "the ellipse's height now runs across";
+    EXPECT_NEAR(FixedToDouble(b.bottom - b.top), 91, 2);
+    double dark = 0;
+    for (const auto& [first, end] : ReadDarkRows("turn.tif", 120, 80).spans) dark += first < 0 ? 0 : end - first;
+    EXPECT_NEAR(Area(path), dark, dark * 0.03);
+    // Within the box's inside.
+    EXPECT_GE(FixedToDouble(b.left), 50);
+    EXPECT_GE(FixedToDouble(b.top), 100);
+    EXPECT_LE(FixedToDouble(b.right), 250);
+    EXPECT_LE(FixedToDouble(b.bottom), 300);
+    // The picture's own rectangle turned on the page holds the trace.
+    EXPECT_NEAR(FixedToDouble(a.right - a.left), 80, 2);
+    EXPECT_GE(b.left, a.left - kFixedOne);
+    EXPECT_LE(b.right, a.right + kFixedOne);
+    EXPECT_GE(b.top, a.top - kFixedOne);
+    EXPECT_LE(b.bottom, a.bottom + kFixedOne);
+    FreeHandle(path);
 }
 
 TEST_F(PictureTraceMaskTest, TheTraceKeepsToTheBoxAndABoxWithoutAPictureKeepsItsInside) {
