@@ -16,6 +16,7 @@
 #include "model/document.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_render.h"
+#include "pictures/picture_trace_mask.h"
 #include "pictures/preview_colour.h"
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
@@ -659,4 +660,5 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
 void InstallPictureDisplay() {
     InstallPictureBoxHooks();
     InstallPictureClipServices();
+    InstallPictureTraceRenderer();
 }

@@ -242,7 +242,7 @@ ShapeRegion TracePictureClipShape(ItemRecord* box, uint16_t flags) {
   ShapeRegion result = GetItemInnerShape(box, flags);
   if (!g_renderer) return result;
   ShapeRegion clip = (flags & 0x0002) ? GetItemInnerShape(box, 1) : result;
-  Handle mask = g_renderer(box, clip);
+  Handle mask = g_renderer(box, clip, flags);
   if (flags & 0x0002) DisposeShapeRegion(&clip);
   if (!mask) return result;
   FixedRect content;

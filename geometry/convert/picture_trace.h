@@ -40,9 +40,11 @@ Handle ScanRowSpans(Handle buffer, const ShortRect* rect, bool wantSpans, bool c
 Handle RowSpansToPath(Handle list);
 
 // The picture of a box rendered at full scale, 72 dots per inch, into a
-// one-bit offscreen buffer clipped to clip, its bounds in page pixels. The
-// picture code installs it; without it no picture can be traced.
-using PictureMaskRenderer = Handle (*)(ItemRecord* box, const ShapeRegion& clip);
+// one-bit offscreen buffer clipped to clip, its bounds in page pixels; flags
+// are the trace's (bit 0 places the picture of an old document by its
+// rectangle). The picture code installs it; without it no picture can be
+// traced.
+using PictureMaskRenderer = Handle (*)(ItemRecord* box, const ShapeRegion& clip, uint16_t flags);
 void SetPictureMaskRenderer(PictureMaskRenderer renderer);
 
 // The outline of the non-white area of the box's picture, or the box's inner

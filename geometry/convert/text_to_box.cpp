@@ -28,6 +28,7 @@
 #include "platform/memory.h"
 #include "system/font/type1_outline.h"
 #include "text/story.h"
+#include "text/text_selection.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -368,15 +369,30 @@ int16_t CharacterToPath(sys::DeviceContext dc, const TextToBoxCharacter& c, Hand
 
 namespace {
 
+// Moves the story's selection, taking the highlight off the characters it
+// leaves, so that what is shown highlighted stays the selection.
+void NarrowSelection(Handle story, int32_t start, int32_t end) {
+  const StoryRecord* s = DerefStory(story);
+  if (!s) return;
+  const int32_t oldStart = s->selectionStart, oldEnd = s->selectionEnd;
+  if (start >= end || end <= oldStart || start >= oldEnd) {
+    InvertTextRange(story, oldStart, oldEnd);
+  } else {
+    if (start > oldStart) InvertTextRange(story, oldStart, start);
+    if (end < oldEnd) InvertTextRange(story, end, oldEnd);
+  }
+  SetStorySelection(story, start, end);
+}
+
 // The trimmed range stays selected after the command, whatever its outcome.
 void SelectTrimmed(const TextToBoxSelection& sel, size_t first, size_t last) {
   if (!sel.story || sel.characters.empty()) return;
   if (first >= last) {
-    SetStorySelection(sel.story, sel.characters[first < sel.characters.size() ? first : 0].offset,
-                      sel.characters[first < sel.characters.size() ? first : 0].offset);
+    const int32_t at = sel.characters[first < sel.characters.size() ? first : 0].offset;
+    NarrowSelection(sel.story, at, at);
     return;
   }
-  SetStorySelection(sel.story, sel.characters[first].offset, sel.characters[last - 1].end);
+  NarrowSelection(sel.story, sel.characters[first].offset, sel.characters[last - 1].end);
 }
 
 }  // namespace

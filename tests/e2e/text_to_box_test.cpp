@@ -4,6 +4,7 @@
 // steps are kept for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,20 @@ std::string OutputPath(const char* name) {
 void Command(std::uint16_t id) {
     sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
     sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, id, 0);
+}
+
+// The document window's client pixels as they stand on the screen.
+std::vector<std::uint32_t> WindowPixels(sys::WindowHandle window) {
+    std::vector<std::uint32_t> pixels;
+    sys::WindowSurface surface;
+    sys::Point origin{};
+    if (!sys::GetWindowSurface(window, &surface, &origin)) return pixels;
+    const sys::Rect client = sys::GetClientRect(window);
+    const sys::WindowHandle top = sys::GetTopLevelWindow(window);
+    for (int y = 0; y < client.bottom - client.top; ++y)
+        for (int x = 0; x < client.right - client.left; ++x)
+            pixels.push_back(sys::GetSurfacePixel(top, origin.x + x, origin.y + y));
+    return pixels;
 }
 
 class TextToBoxE2eTest : public ScriptedProgramTest {
@@ -111,6 +126,57 @@ TEST_F(TextToBoxE2eTest, ASelectedWordBecomesABoxOfItsOutlines) {
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
+}
+
+// The new box takes over as the current item: the window then shows what a
+// fresh paint of it shows, the highlight gone with the text editing, also
+// when the selection took in a space that the conversion leaves out.
+TEST_F(TextToBoxE2eTest, TheWindowAfterTheCommandLooksAsAFreshPaint) {
+    for (const bool withSpace : {false, true}) {
+        SCOPED_TRACE(withSpace ? "the word and the space after it" : "the word");
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        TextBoxRecord* box = nullptr;
+        steps.push_back([&] { PressIntoAutomaticBox(&box); });
+        steps.push_back([&] { TypeKeys("Hello world"); });
+        // Keys typed ahead are reflowed together once they are all in.
+        for (int i = 0; i < 10; ++i) steps.push_back([] {});
+        steps.push_back([&] {
+            const sys::Point word = ScreenOfOffset(box, 1);
+            Press(word);
+            Press(word);
+        });
+        // The space after the word is taken in too, and the window shows it
+        // highlighted.
+        if (withSpace)
+            steps.push_back([&] {
+                SetStorySelection(box->content, 0, 6);
+                sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+            });
+        steps.push_back([&] {
+            ASSERT_EQ(DerefStory(box->content)->selectionEnd, withSpace ? 6 : 5);
+            sys::UpdateWindow(GetActiveDocumentWindow());
+            Command(kCommandTextToBox);
+        });
+        steps.push_back([&] {
+            ASSERT_NE(CurrentItem, box);
+            const sys::WindowHandle window = GetActiveDocumentWindow();
+            sys::UpdateWindow(window);
+            const std::vector<std::uint32_t> shown = WindowPixels(window);
+            ASSERT_FALSE(shown.empty());
+            const std::string name = withSpace ? "after_command_space" : "after_command";
+            sys::SaveWindowAsPng(GetFrameWindow(), OutputPath((name + ".png").c_str()));
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+            const std::vector<std::uint32_t> fresh = WindowPixels(window);
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < std::min(shown.size(), fresh.size()); ++i) differing += shown[i] != fresh[i];
+            EXPECT_EQ(differing, 0u) << "pixels that a fresh paint shows otherwise";
+            if (differing) sys::SaveWindowAsPng(GetFrameWindow(), OutputPath((name + "_repainted.png").c_str()));
+            CurrentDocument->changeFlags = 0;
+        });
+        RunScript(std::move(steps));
+    }
 }
 
 // A paragraph's three-line drop cap and a word scaled vertically to 200 %

@@ -65,6 +65,7 @@
 #include "model/layout_palette_state.h"
 #include "model/layout_palette_window.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/paths/path_record.h"
 
 // X's headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -1592,6 +1593,150 @@ TEST_F(XtestScreen, AfterAToolClickTheKeysCutAndPasteTheBoxWithItsHandles) {
                          CurrentDocument->changeFlags = 0;
                          return true;
                      }});
+    Play(std::move(steps));
+}
+
+// A person draws a three-cornered box with the polygon picture box tool, a
+// click at each corner and a last one on the first corner to close it; then
+// types a word into the automatic text box, selects it with Ctrl+A and turns
+// it into a box of its outlines with Style > Text to Box (Alt+S, X). The
+// screen shows the open box's edges, the closed box, and the
+// new box under the line.
+TEST_F(XtestScreen, APolygonBoxIsDrawnPointByPointAndAWordBecomesABox) {
+    constexpr std::int16_t kPolygonPictureBoxTool = 24;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    auto window = [] { return sys::GetWindowRect(GetActiveDocumentWindow()); };
+    auto keepWindow = [this, window](const char* name) { Keep(Look(), name, window()); };
+    // A wait longer than a double click, so that the next click starts anew.
+    auto pause = [](std::vector<Step>& list, const char* what) {
+        auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+        list.push_back({what, [since] { *since = std::chrono::steady_clock::now(); },
+                        [since] { return std::chrono::steady_clock::now() - *since > std::chrono::milliseconds(900); }});
+    };
+    // Ink between two page points that was not there before: an edge drawn.
+    auto edgeDrawn = [this](const Screen& before, sys::Point a, sys::Point b) {
+        const Screen now = Look();
+        int ink = 0;
+        for (int i = 1; i < 20; ++i) {
+            const int x = a.x + (b.x - a.x) * i / 20, y = a.y + (b.y - a.y) * i / 20;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx)
+                    found = IsInk(now.At(x + dx, y + dy)) && !IsInk(before.At(x + dx, y + dy));
+            ink += found;
+        }
+        return ink >= 15;
+    };
+    const int corners[3][2] = {{120, 420}, {320, 420}, {220, 560}};
+    Screen empty;
+    ItemRecord* polygon = nullptr;
+    steps.push_back({"the polygon picture box tool", [&] {
+                         empty = Look();
+                         CurrentTool = kPolygonPictureBoxTool;
+                     },
+                     nullptr});
+    steps.push_back({"click the first corner", [&] { Click(OnFirstPage(corners[0][0], corners[0][1])); }, [&] {
+                         polygon = CurrentItem;
+                         return polygon && polygon->kind == kItemPictureBox && polygon->geometry.path != kNoHandle;
+                     }});
+    for (int i = 1; i < 3; ++i) {
+        pause(steps, "a pause");
+        steps.push_back({"click the next corner", [&, i] {
+                             const sys::Point at = OnFirstPage(corners[i][0], corners[i][1]);
+                             Click(at);
+                             // On towards the next corner, as a hand goes.
+                             Move(at.x + 12, at.y + 9);
+                         },
+                         [&, i] {
+                             if (CountDistinctAnchors(polygon->geometry.path, 0) < i + 1) return false;
+                             // The open box shows its edges once it has a contour.
+                             if (i < 2) return true;
+                             for (int k = 1; k <= i; ++k)
+                                 if (!edgeDrawn(empty, OnFirstPage(corners[k - 1][0], corners[k - 1][1]),
+                                                OnFirstPage(corners[k][0], corners[k][1])))
+                                     return false;
+                             return true;
+                         }});
+    }
+    steps.push_back({"keep the open polygon", [&] { keepWindow("xtest_polygon_open.png"); }, nullptr});
+    pause(steps, "a pause");
+    steps.push_back({"click the first corner again", [&] { Click(OnFirstPage(corners[0][0], corners[0][1])); }, [&] {
+                         if (CurrentItem != polygon || !(PathData(polygon->geometry.path)->flags & kPathClosed)) return false;
+                         EXPECT_EQ(CountDistinctAnchors(polygon->geometry.path, 0), 3);
+                         EXPECT_EQ(polygon->shape, kShapePathBox);
+                         // The closing edge shows too.
+                         return edgeDrawn(empty, OnFirstPage(corners[2][0], corners[2][1]),
+                                          OnFirstPage(corners[0][0], corners[0][1]));
+                     }});
+    steps.push_back({"keep the closed polygon", [&] { keepWindow("xtest_polygon_closed.png"); }, nullptr});
+
+    // Text to Box.
+    ItemRecord* text = nullptr;
+    steps.push_back({"the Content tool", [] { CurrentTool = kToolContent; }, nullptr});
+    pause(steps, "a pause");
+    steps.push_back({"click into the automatic text box", [&] { Click(OnFirstPage(120, 80)); }, [&] {
+                         text = CurrentItem;
+                         return text && text->kind == kItemTextBox;
+                     }});
+    Screen typed;
+    steps.push_back({"type a word", [&] {
+                         const KeyCode shift = XKeysymToKeycode(x_, XK_Shift_L);
+                         XTestFakeKeyEvent(x_, shift, True, CurrentTime);
+                         Key(XK_b);
+                         XTestFakeKeyEvent(x_, shift, False, CurrentTime);
+                         for (KeySym k : {XK_o, XK_x, XK_e, XK_s}) Key(k);
+                     },
+                     [&] {
+                         const StoryRecord* s = DerefStory(text->content);
+                         return s && s->length >= 5;
+                     }});
+    steps.push_back({"Ctrl+A", [&] {
+                         const KeyCode control = XKeysymToKeycode(x_, XK_Control_L);
+                         XTestFakeKeyEvent(x_, control, True, CurrentTime);
+                         Key(XK_a);
+                         XTestFakeKeyEvent(x_, control, False, CurrentTime);
+                         XSync(x_, False);
+                     },
+                     [&] {
+                         const StoryRecord* s = DerefStory(text->content);
+                         if (!s || s->selectionStart != 0 || s->selectionEnd != s->length) return false;
+                         typed = Look();
+                         return true;
+                     }});
+    steps.push_back({"keep the selected word", [&] { keepWindow("xtest_word_selected.png"); }, nullptr});
+    steps.push_back({"Alt+S", [this] { Key(XK_s, true); }, [] { return sys::IsTrackingMenu(); }});
+    ItemRecord* made = nullptr;
+    steps.push_back({"X: Text to Box", [this] { Key(XK_x); }, [&] {
+                         if (sys::IsTrackingMenu() || CurrentItem == text || !CurrentItem) return false;
+                         made = CurrentItem;
+                         return true;
+                     }});
+    steps.push_back({"the new box shows", nullptr, [&] {
+                         EXPECT_EQ(made->kind, kItemPictureBox);
+                         EXPECT_EQ(made->shape, kShapePathBox);
+                         // B, o, x, e and s with their counters.
+                         EXPECT_GE(PathData(made->geometry.path)->subPathCount, 7);
+                         FixedRect b;
+                         GetPathBounds(made->geometry.path, &b);
+                         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+                         const sys::Point a = OnFirstPage(FixedRoundToInt(b.left - page.left), FixedRoundToInt(b.top - page.top));
+                         const sys::Point z =
+                             OnFirstPage(FixedRoundToInt(b.right - page.left), FixedRoundToInt(b.bottom - page.top));
+                         const Screen now = Look();
+                         int changed = 0;
+                         for (int y = a.y - 1; y <= z.y + 1; ++y)
+                             for (int x = a.x - 1; x <= z.x + 1; ++x) changed += now.At(x, y) != typed.At(x, y);
+                         // The box's outline around the letters' shapes.
+                         return changed > 40;
+                     }});
+    steps.push_back({"keep the converted word", [&] {
+                         keepWindow("xtest_text_to_box.png");
+                         for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++)
+                             if (DocumentRecord* document = GetDocumentRecord(slot); document && document->self)
+                                 document->changeFlags = 0;
+                     },
+                     nullptr});
     Play(std::move(steps));
 }
 

@@ -217,7 +217,7 @@ TEST_F(TracePictureTest, TheBoxShapeStandsWhenThereIsNothingToTrace) {
   EXPECT_NE(ShapeRegionKind(shape), kShapeRegionNone);
   DisposeShapeRegion(&shape);
   // An all-white picture.
-  SetPictureMaskRenderer([](ItemRecord*, const ShapeRegion&) { return MaskFromPbm(ReadPbm("trace_white.pbm"), 0, 0); });
+  SetPictureMaskRenderer([](ItemRecord*, const ShapeRegion&, uint16_t) { return MaskFromPbm(ReadPbm("trace_white.pbm"), 0, 0); });
   ShapeRegion white = TracePictureClipShape(box, 2);
   ShapeRegion inner = GetItemInnerShape(box, 2);
   EXPECT_EQ(white.kind, inner.kind);
@@ -227,7 +227,7 @@ TEST_F(TracePictureTest, TheBoxShapeStandsWhenThereIsNothingToTrace) {
 
 TEST_F(TracePictureTest, APictureGivesTheOutlineOfItsNonWhiteArea) {
   ItemRecord* box = AddBox(spread, kItemPictureBox, {Pt(0), Pt(0), Pt(40), Pt(60)});
-  SetPictureMaskRenderer([](ItemRecord*, const ShapeRegion&) { return MaskFromPbm(ReadPbm("trace_above.pbm"), 0, 0); });
+  SetPictureMaskRenderer([](ItemRecord*, const ShapeRegion&, uint16_t) { return MaskFromPbm(ReadPbm("trace_above.pbm"), 0, 0); });
   ShapeRegion shape = TracePictureClipShape(box, 2);
   ASSERT_EQ(ShapeRegionKind(shape), kShapeRegionPath);
   EXPECT_EQ(PathData(shape.handle)->subPathCount, 2);
