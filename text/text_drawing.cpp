@@ -1161,12 +1161,12 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         return true;
     }
 
-    // On the screen an upright line draws only where the view shows
-    // pasteboard; drawing into the program's offscreen port (previews, drag
-    // images, backdrops) keeps the whole line.
+    // In the document's window an upright line draws only where the view
+    // shows pasteboard; other ports (the offscreen port of previews, drag
+    // images and backdrops) keep the whole line.
     ShortRect drawable{};
-    const bool cutToView = screen && !TextDrawing.transformed && !rule && CurrentDocument &&
-                           CurrentPort() != GetOffscreenDrawingPort();
+    const bool cutToView = screen && !TextDrawing.transformed && !rule && CurrentDocument && CurrentPort() &&
+                           CurrentPort() == GetDocumentPort(CurrentDocumentSlot);
     if (cutToView) {
         GetDocDrawRect(&drawable);
         ShortRect common{};

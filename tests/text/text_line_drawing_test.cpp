@@ -3,8 +3,6 @@
 // offscreen buffer a redrawn line goes through.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 
 #include "../callback_subscriber.h"
@@ -734,39 +732,6 @@ TEST_F(TextLineDrawingTest, ARightIndentTabIsFoundOnlyOutsideSpecialCharacters) 
     Format(box, 4, 5, [](CharAttributeSet& a) { a.style = static_cast<std::uint16_t>(a.style | kStyleInternal); });
     EXPECT_TRUE(HasRightIndentTab(story, 0, length - 1));
     EXPECT_FALSE(HasRightIndentTab(story, 4, 3)) << "an empty range";
-}
-
-// An upright line on the screen paints only within the view's drawable
-// rectangle (here the saved one of a spread being drawn), whatever the
-// port's clip allows.
-TEST_F(TextLineDrawingTest, ALineDrawsNothingBeyondTheViewsDrawableRectangle) {
-    TextBoxRecord* box = TextBox(60, 60, 400, 40, "a line long enough to cross", "Liberation Sans", 20);
-    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
-    Draw(box);
-    const PixelSet whole = Ink(0, 0, kWidth, kHeight);
-    ASSERT_FALSE(whole.empty());
-    int left = kWidth, right = 0;
-    for (const Pixel& p : whole) {
-        left = std::min(left, p.first);
-        right = std::max(right, p.first);
-    }
-    const int edge = (left + right) / 2;
-    DocumentViewState view = GetDocumentViewState(CurrentDocument);
-    std::uint16_t saved[4];
-    std::copy(std::begin(view.savedDrawRect), std::end(view.savedDrawRect), saved);
-    const std::uint16_t drawable[4] = {0, 0, static_cast<std::uint16_t>(edge), static_cast<std::uint16_t>(kHeight)};
-    std::copy(std::begin(drawable), std::end(drawable), view.savedDrawRect);
-    DrawingSpread = true;
-    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
-    Draw(box);
-    DrawingSpread = false;
-    std::copy(std::begin(saved), std::end(saved), view.savedDrawRect);
-    const PixelSet cut = Ink(0, 0, kWidth, kHeight);
-    Save("drawable_cut");
-    PixelSet expected;
-    for (const Pixel& p : whole)
-        if (p.first < edge) expected.insert(p);
-    EXPECT_TRUE(cut == expected) << "the part inside is drawn as before, nothing beyond the edge";
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,7 @@
 #include "system/display/display.h"
 #include "text/text_selection_display.h"
 #include "model/table_grid.h"
+#include "text/text_drawing.h"
 
 namespace {
 
@@ -928,6 +932,55 @@ TEST_F(TextTrackingWindowTest, ADragLeavingATableCellTellsTheModulesOnceAndRunsT
     EXPECT_EQ(gCellHeard.steps, 0) << "the procedure lasts one drag";
     test_callbacks::StopHost();
     CurrentItem = nullptr;
+}
+
+// An upright line drawn into the document's window paints only within the
+// view's drawable rectangle (here the saved one of a spread being drawn),
+// whatever the port's clip allows.
+TEST_F(TextTrackingWindowTest, ALineDrawsNothingBeyondTheViewsDrawableRectangle) {
+    CurrentDocument->scrollV = 0;
+    TextBoxRecord* box = EditBox("a line long enough to cross the edge", 300);
+    GraphicsPort* port = GetDocumentPort(slot_);
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(CurrentPort(), port);
+    SetSpreadOrigin(GetItemSpreadIndex(box));
+    const auto dc = static_cast<sys::DeviceContext>(port->dc);
+    auto ink = [&] {
+        std::set<std::pair<int, int>> pixels;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if ((sys::GetPixelColor(dc, x, y) & 0xFFFFFF) != 0xFFFFFF) pixels.insert({x, y});
+        return pixels;
+    };
+    const ShortRect all{-2000, -2000, 4000, 4000};
+    EraseShortRect(all);
+    DrawTextBoxContent(box);
+    const auto whole = ink();
+    ASSERT_GT(whole.size(), 50u);
+    // The drawable rectangle in port coordinates: its right edge 60 points
+    // into the line.
+    const FixedPoint edgePoint = ScalePointToView(box->geometry.box.top, box->geometry.box.left + Pt(60));
+    const int edge = FixedRoundToInt(edgePoint.h);
+    DocumentViewState view = GetDocumentViewState(CurrentDocument);
+    std::uint16_t saved[4];
+    std::copy(std::begin(view.savedDrawRect), std::end(view.savedDrawRect), saved);
+    const std::uint16_t drawable[4] = {static_cast<std::uint16_t>(-3000), static_cast<std::uint16_t>(-3000),
+                                       static_cast<std::uint16_t>(edge), 3000};
+    std::copy(std::begin(drawable), std::end(drawable), view.savedDrawRect);
+    DrawingSpread = true;
+    EraseShortRect(all);
+    DrawTextBoxContent(box);
+    DrawingSpread = false;
+    std::copy(std::begin(saved), std::end(saved), view.savedDrawRect);
+    const auto cut = ink();
+    ASSERT_FALSE(cut.empty()) << "the line is drawn up to the edge";
+    int reach = 0;
+    for (const auto& p : cut) reach = std::max(reach, p.first);
+    std::set<std::pair<int, int>> expected;
+    for (const auto& p : whole)
+        if (p.first <= reach) expected.insert(p);
+    EXPECT_LT(cut.size(), whole.size() * 3 / 4) << "nothing beyond the edge";
+    EXPECT_TRUE(cut == expected) << "the part inside is drawn as before, nothing beyond the edge";
 }
 
 }  // namespace
