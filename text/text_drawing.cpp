@@ -1016,6 +1016,27 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
             const ParaRule& drawn = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
             if (drawn.width < 2 * OnePixel()) V.top = static_cast<std::int16_t>(V.top - 1);
         }
+        // A redraw that starts or ends inside the column keeps the line to
+        // the changed part: what lies beyond the marks keeps its pixels,
+        // through the line's buffer too.
+        Fixed limitTop = lineRect.top, limitBottom = bottom;
+        if (TextDrawing.startColumn >= 0 && cl == TextDrawing.startColumn)
+            limitTop = std::max(limitTop, frame.top + TextDrawing.startV);
+        if (TextDrawing.endColumn >= 0 && cl == TextDrawing.endColumn)
+            limitBottom = std::min(limitBottom, frame.top + TextDrawing.endV);
+        if (limitTop != lineRect.top || limitBottom != bottom) {
+            limitBottom = std::max(limitBottom, limitTop);
+            const ShortRect cut = TextRectToView(limitTop, lineRect.left, limitBottom, lineRect.right);
+            if (TextDrawing.transformed) {
+                V = cut;
+            } else {
+                if (limitTop != lineRect.top) V.top = std::max(V.top, cut.top);
+                if (limitBottom != bottom) V.bottom = std::min(V.bottom, cut.bottom);
+                if (V.bottom < V.top) V.bottom = V.top;
+            }
+            lineRect.top = limitTop;
+            lineRect.bottom = limitBottom;
+        }
     }
 
     if (cr != 0) {
@@ -1140,6 +1161,20 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         return true;
     }
 
+    // In the document's window an upright line draws only where the view
+    // shows pasteboard; other ports (the offscreen port of previews, drag
+    // images and backdrops) keep the whole line.
+    ShortRect drawable{};
+    const bool cutToView = screen && !TextDrawing.transformed && !rule && CurrentDocument && CurrentPort() &&
+                           CurrentPort() == GetDocumentPort(CurrentDocumentSlot);
+    if (cutToView) {
+        GetDocDrawRect(&drawable);
+        ShortRect common{};
+        const ShortRect W{V.left, V.top, V.right,
+                          L.dropCapChars > 0 ? std::max<std::int16_t>(V.bottom, clip.bottom) : V.bottom};
+        if (!IntersectShortRects(W, drawable, &common)) return true;
+    }
+
     LineBuffer buffer(box, offscreen, lineColour, V, frame.top, b, hasPrevious);
     if (!buffer.Begin()) return true;
     const bool mask = buffer.kind == LineOffscreen::BlackMask;
@@ -1160,7 +1195,9 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     if (screen && !TextDrawing.transformed) {
         // A drop cap stands down beside the lines after its own.
         const std::int32_t bottom = L.dropCapChars > 0 ? std::max<std::int32_t>(V.bottom, clip.bottom) : V.bottom;
-        region = sys::NewRectRegion(V.left, V.top, V.right, bottom);
+        ShortRect W{V.left, V.top, V.right, static_cast<std::int16_t>(bottom)};
+        if (cutToView && !IntersectShortRects(W, drawable, &W)) W = ShortRect{};
+        region = sys::NewRectRegion(W.left, W.top, W.right, W.bottom);
     } else {
         region = sys::NewRectRegion(clip.left, clip.top, std::max(clip.left, clip.right), clip.bottom);
         if (region && screen && !TextDrawing.onPath) {

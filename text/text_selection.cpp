@@ -13,6 +13,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "model/item_operations.h"
+#include "model/table_grid.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
@@ -66,6 +67,15 @@ struct PressSeries {
     TextBoxRecord* lastBox = nullptr;
 };
 PressSeries gSeries;
+// The table cell a drag began in, watched until the pointer leaves it, and
+// the procedure a module installed for the rest of the drag.
+struct CellTracking {
+    TextBoxRecord* cell = nullptr;
+    std::int16_t pressH = 0, pressV = 0;
+    TableCellTrackProcedure procedure = nullptr;
+    std::uint8_t flag = 0;
+};
+CellTracking gCell;
 // The line and position of the last hit.
 std::int32_t gHitLine = 0;
 Fixed gHitH = 0;
@@ -434,7 +444,8 @@ namespace {
 // (whose origin the port then has), or null. The spread and the item search
 // read the program's current event: for the search it carries the point of
 // the selection's event, the step's and not the press's.
-TextBoxRecord* ChainBoxUnderPointer() {
+TextBoxRecord* ChainBoxUnderPointer(TextBoxRecord** under = nullptr) {
+    if (under) *under = nullptr;
     if (!CurrentDocument || !CurrentPort() || !CurrentTextBox) return nullptr;
     QueueEventRecord& event = GetCurrentEvent();
     const QueueEventRecord saved = event;
@@ -445,6 +456,7 @@ TextBoxRecord* ChainBoxUnderPointer() {
         SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
         TextBoxRecord* head = GetChainHead(CurrentTextBox);
         ItemRecord* item = FindItemAtPoint(nullptr, false);
+        if (item && item->kind == kItemTextBox && under) *under = AsTextBox(item);
         if (item && item->kind == kItemTextBox && GetChainHead(AsTextBox(item)) == head) box = AsTextBox(item);
         // The search passes over the selected box itself (it looks for the
         // story's other boxes): back over it, the pointer is in it again.
@@ -453,15 +465,54 @@ TextBoxRecord* ChainBoxUnderPointer() {
             GetItemSpreadIndex(selected) == static_cast<std::int16_t>(MousePageLocation.spreadIndex) &&
             HitTestItemShape(selected, ScreenPointToPage(ShortPoint{event.h, event.v}), 0))
             box = selected;
+        if (box && under && !*under) *under = box;
     }
     event = saved;
     return box;
 }
 
+TableCellTrackRecord CellTrackRecord() {
+    TableCellTrackRecord record{};
+    record.header = {static_cast<std::uint32_t>(kCallbackTableCellLeft), 0};
+    record.cell = gCell.cell;
+    ItemRecord* group = gCell.cell ? AsGroup(gCell.cell) : nullptr;
+    record.group = group ? group : GetTableGroup(gCell.cell);
+    record.event = &CurrentTextMouseEvent;
+    record.pressH = gCell.pressH;
+    record.pressV = gCell.pressV;
+    return record;
+}
+
+// The pointer has left the cell the drag began in: the modules hear it, and
+// one of them may take over the rest of the drag with a procedure.
+void LeaveTableCell() {
+    TableCellTrackRecord record = CellTrackRecord();
+    DispatchModuleCallback(kTargetEveryone, kCallbackTableCellLeft, &record);
+    if (record.procedure) {
+        gCell.procedure = record.procedure;
+        gCell.flag = record.flag;
+    }
+    gCell.cell = nullptr;
+}
+
+// A step of the drag goes to the procedure a module installed, if any.
+void CallCellTrackProcedure() {
+    if (!gCell.procedure) return;
+    TextBoxRecord* cell = gCell.cell;
+    TableCellTrackRecord record = CellTrackRecord();
+    record.procedure = gCell.procedure;
+    record.flag = gCell.flag;
+    gCell.procedure(&record);
+    gCell.flag = record.flag;
+    gCell.cell = cell;
+}
+
 }  // namespace
 
 std::int32_t HitTestTextPoint(SpreadRecord*) {
-    TextBoxRecord* box = ChainBoxUnderPointer();
+    TextBoxRecord* under = nullptr;
+    TextBoxRecord* box = ChainBoxUnderPointer(&under);
+    if (gCell.cell && under && under != gSeries.lastBox && gSeries.lastBox == gCell.cell) LeaveTableCell();
     if (!box) {
         box = gSeries.lastBox ? gSeries.lastBox : CurrentTextBox;
         if (!box || (box->flags & 0x0010)) return -1;
@@ -546,6 +597,7 @@ void TrackFrom(Handle story, std::int32_t us, std::int32_t ue, bool placeOnly) {
         CurrentTextMouseEvent.message = event.message;
         AutoScrollTextDrag(CurrentTextMouseEvent, gSeries.lastBox ? gSeries.lastBox : CurrentTextBox);
         const bool caretSide = Flag(story, kStoryCaretAtLineEnd);
+        CallCellTrackProcedure();
         const std::int32_t r = HitTestTextPoint(nullptr);
         if (r < 0) {
             SetFlag(story, kStoryCaretAtLineEnd, caretSide);
@@ -652,8 +704,12 @@ void TrackTextSelection(bool placeOnly) {
     }
     gSeries.lastTime = now;
     LastLocatedModuleRun = LocatedModuleRun{};
+    // A drag from a cell of a table grid is watched for leaving the cell.
+    gCell = CellTracking{};
+    if (IsTableCell(box)) gCell = {box, CurrentTextMouseEvent.h, CurrentTextMouseEvent.v, nullptr, 0};
     TrackFrom(story, unitStart, unitEnd, placeOnly);
     WordDragDirection = 0;
+    gCell = CellTracking{};
     UpdateInsertionCharFormat(story);
     UpdateInsertionParaFormat(story);
     if (StoryRecord* after = Story(story)) after->rememberedH = -1;
@@ -780,7 +836,7 @@ bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_
         eraseCaret();
     }
     const bool move = !(CurrentTextMouseEvent.modifiers & kModifierShift);
-    TextDropRecord record{{kCallbackTextDrop, 0}, story, start, drop, end, static_cast<std::int16_t>(move), 1};
+    TextDropRecord record{{kCallbackTextDrop, 0}, static_cast<std::uint8_t>(move ? 1 : 0), 1, 0, story, start, end, drop};
     DispatchModuleCallback(kTargetEveryone, kCallbackTextDrop, &record);
     if (!record.allowed) return true;
     drop = std::clamp(record.drop, 0, GetStoryLength(story));

@@ -6,6 +6,7 @@
 // uses the text units and the word bounds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/item.h"
@@ -59,19 +60,49 @@ void FindWordBounds(Handle story, std::int32_t offset, std::uint16_t flags, std:
                     std::int32_t* outEnd);
 
 // Callback 117, before a dragged selection is dropped: a module may move
-// the drop or clear allowed, which ends the drag without change.
+// the drop or clear allowed, which ends the drag without change. The
+// fields stand where modules of the older interface find them too.
 constexpr std::int16_t kCallbackTextDrop = 117;
 struct TextDropRecord {
     CallbackHeader header;
-    Handle story;
-    std::int32_t start;
-    std::int32_t drop;
-    std::int32_t end;
-    std::int16_t move;
-    std::int16_t allowed;
+    std::uint8_t move;     // 8: 1 a move, 0 a copy
+    std::uint8_t allowed;  // 9: 1 going in
+    std::uint16_t pad;
+    Handle story;          // 12
+    std::int32_t start;    // 16: the selection
+    std::int32_t end;      // 20
+    std::int32_t drop;     // 24: in and out
 };
+static_assert(offsetof(TextDropRecord, move) == 8 && offsetof(TextDropRecord, allowed) == 9 &&
+              offsetof(TextDropRecord, story) == 12 && offsetof(TextDropRecord, start) == 16 &&
+              offsetof(TextDropRecord, end) == 20 && offsetof(TextDropRecord, drop) == 24 &&
+              sizeof(TextDropRecord) == 28);
 // Callback 96: a selection drag ended on a null event.
 constexpr std::int16_t kCallbackSelectionDone = 96;
+
+// Callback 91, to every module: a selection drag that began in a cell of a
+// table grid has entered another box. A module that fills procedure takes
+// over the rest of the drag: the procedure is called at every later step,
+// before the step's hit test, with this record (event the step's event,
+// flag as the module left it). The host never reads more of it.
+constexpr std::int16_t kCallbackTableCellLeft = 91;
+struct TableCellTrackRecord;
+using TableCellTrackProcedure = void (*)(TableCellTrackRecord* record);
+struct TableCellTrackRecord {
+    CallbackHeader header;
+    ItemRecord* cell;                   // 8: the cell the press began in
+    ItemRecord* group;                  // 16: its table group (the cell when it is a group)
+    QueueEventRecord* event;            // 24: the event of the drag step
+    std::int16_t pressH, pressV;        // 32: the press point, screen pixels
+    std::uint32_t reserved;             // 36
+    TableCellTrackProcedure procedure;  // 40: 0 going in
+    std::uint8_t flag;                  // 48
+    std::uint8_t pad[7];
+};
+static_assert(offsetof(TableCellTrackRecord, cell) == 8 && offsetof(TableCellTrackRecord, group) == 16 &&
+              offsetof(TableCellTrackRecord, event) == 24 && offsetof(TableCellTrackRecord, pressH) == 32 &&
+              offsetof(TableCellTrackRecord, procedure) == 40 && offsetof(TableCellTrackRecord, flag) == 48 &&
+              sizeof(TableCellTrackRecord) == 56);
 
 // The word drag direction: 0 at rest, 0xFFFF while the keyboard asks for words.
 extern std::uint16_t WordDragDirection;

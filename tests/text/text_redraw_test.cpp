@@ -1152,4 +1152,40 @@ TEST_F(TextRedrawTest, ThePointMarksOfABezierBoxStayOverItsRedrawnLines) {
     CurrentDocument->currentItem = kNoItem;
 }
 
+// A redraw whose range ends inside a line draws the line down to the
+// range's end only: below it the line keeps its pixels, through the line's
+// buffer too.
+TEST_F(TextRedrawTest, ARedrawEndingInsideALineKeepsTheRestOfIt) {
+    TypingRedrawHooks saved = GetTypingRedrawHooks();
+    GetTypingRedrawHooks() = {&gMode, [] { return false; }};
+    gMode = 0;
+    TextBoxRecord* box = TextBox(60, 60, 220, 120, "first line\rsecond line\rthird line", "Liberation Sans", 20);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({box});
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    const LineRecord line = GetBoxLines(box)[1];
+    const Fixed middle = (line.top + line.bottom) / 2;
+    const ShortRect area = TextRectToViewForTest(columns.frame.top + line.top, columns.frame.left,
+                                                 columns.frame.top + line.bottom, columns.frame.right);
+    const std::int16_t cut = MapFixedCoordToView(columns.frame.top + middle);
+    const ShortRect upper{area.left, area.top, area.right, cut};
+    const ShortRect lower{area.left, static_cast<std::int16_t>(cut + 1), area.right, area.bottom};
+    const Snapshot painted = Take(upper);
+    ASSERT_GT(Count(Take(lower), 0), 10u) << "the line's glyphs reach below the range's end";
+    InvertShortRect(area);
+    const Snapshot marked = Take(lower);
+    PositionRange range{};
+    range.start = {box, 0, line.top};
+    range.end = {box, 0, middle};
+    LastLineOffscreen = LineOffscreen::None;
+    RedrawChangedTextLines(nullptr, nullptr, &range);
+    EXPECT_EQ(LastLineOffscreen, LineOffscreen::BlackMask);
+    EXPECT_TRUE(Take(upper) == painted) << "the line is drawn again down to the range's end";
+    EXPECT_TRUE(Take(lower) == marked) << "below the range's end nothing is touched";
+    GetTypingRedrawHooks() = saved;
+}
+
 }  // namespace

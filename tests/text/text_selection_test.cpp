@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,8 @@
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "text/text_selection_display.h"
+#include "model/table_grid.h"
+#include "text/text_drawing.h"
 
 namespace {
 
@@ -339,6 +344,35 @@ TEST_F(TextDragTest, AModuleRefusingTheDropKeepsTheText) {
     DoubleClick(5);
     Press(PointAt(5), 0, {PointAt(13), PointAt(14, 0)}, 100);
     EXPECT_EQ(StoryText(), "one two three four");
+    test_callbacks::StopHost();
+}
+
+// Modules find the drop's fields at fixed offsets: the move flag at byte 8,
+// the allowed flag at 9, the story at 12, the selection at 16 and 20 and
+// the drop position at 24, which a module may change.
+TEST_F(TextDragTest, AModuleReadsTheDropAtItsOffsetsAndMayMoveIt) {
+    EditBox("one two three four", 300);
+    static std::vector<std::int32_t> heard;
+    heard.clear();
+    test_callbacks::Listen({kCallbackTextDrop}, [](std::int16_t, void* record) {
+        auto* bytes = static_cast<std::uint8_t*>(record);
+        std::int32_t start = 0, end = 0, drop = 0;
+        std::memcpy(&start, bytes + 16, 4);
+        std::memcpy(&end, bytes + 20, 4);
+        std::memcpy(&drop, bytes + 24, 4);
+        heard = {bytes[8], bytes[9], start, end, drop};
+        const std::int32_t moved = 0;
+        std::memcpy(bytes + 24, &moved, 4);
+    });
+    SetStorySelection(story_, 4, 7);
+    Press(PointAt(5), 0, {PointAt(13), PointAt(14, 0)}, 100);
+    ASSERT_EQ(heard.size(), 5u);
+    EXPECT_EQ(heard[0], 1) << "a move";
+    EXPECT_EQ(heard[1], 1) << "allowed going in";
+    EXPECT_EQ(heard[2], 4);
+    EXPECT_EQ(heard[3], 7);
+    EXPECT_EQ(heard[4], 14) << "where the pointer let go";
+    EXPECT_EQ(StoryText().substr(0, 3), "two") << "the module's drop position holds";
     test_callbacks::StopHost();
 }
 
@@ -797,6 +831,156 @@ TEST_F(TextSelectionTest, APressDeselectsTheBoxsOutlinePoints) {
     EXPECT_EQ(Selection(), std::make_pair(4, 4));
     for (std::int16_t i = 0; i < 4; i++) EXPECT_FALSE(PathGetPointFlags(box->geometry.path, 0, i) & kSelectedPointFlag) << i;
     EXPECT_FALSE(PathData(box->geometry.path)->flags & kPathHasSelection);
+}
+
+// A drag that begins in a cell of a table grid tells the modules when it
+// enters another box (callback 91), once; a module that installs a
+// procedure there is called at every later step with the record as it
+// left it. A drag that stays in its cell tells nothing.
+struct CellHeard {
+    int callbacks = 0, steps = 0;
+    TableCellTrackRecord record{};
+    std::uint8_t flagSeen = 0;
+    const QueueEventRecord* event = nullptr;
+};
+CellHeard gCellHeard;
+void CountCellStep(TableCellTrackRecord* record) {
+    gCellHeard.steps++;
+    gCellHeard.flagSeen = record->flag;
+    gCellHeard.event = record->event;
+}
+
+TEST_F(TextTrackingWindowTest, ADragLeavingATableCellTellsTheModulesOnceAndRunsTheirProcedure) {
+    TextBoxRecord* cellTemplate = EditBox("cell words here", 120, 40);
+    ItemRecord* plain = AllocItemRecord(kItemPlain, true);
+    plain->kind = kItemPlain;
+    plain->shape = kShapeRectangle;
+    plain->geometry.box = {Pt(200), Pt(72), Pt(260), Pt(392)};
+    plain->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(plain, GetSpreadByIndex(1));
+    std::int16_t error = 0;
+    const GridLineLook look{Pt(1), 0, 1, 0};
+    GroupRecord* table = CreateTable(plain, cellTemplate, 2, 1, look, look, nullptr, &error);
+    ASSERT_NE(table, nullptr) << error;
+    TextBoxRecord* a = AsTextBox(GetTableCell(table, 0, 0));
+    TextBoxRecord* b = AsTextBox(GetTableCell(table, 1, 0));
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(IsTableCell(a));
+    // The cells' text runs from the first into the second: the search for
+    // the box under the pointer finds only boxes of the story being edited.
+    ASSERT_TRUE(LinkTextBoxes(a, b));
+    story_ = a->content;
+    ASSERT_EQ(b->content, a->content);
+    ASSERT_GT(Rec()->length, 4);
+    Chars(0, Rec()->length, [&](CharAttributeSet& attributes) {
+        attributes.font = font_;
+        attributes.size = Pt(12);
+        attributes.scale = kFixedOne;
+    });
+    // A new-box character sends the second half into the second cell.
+    InsertStoryBytes(story_, 15, reinterpret_cast<const std::uint8_t*>("\x0c"), 1);
+    Recompose(a);
+    ASSERT_GT(b->firstCharOffset, 0) << "the second cell holds text";
+    CurrentDocument->scrollV = 0;
+    GetTextTrackingInput().pagePoint = nullptr;
+    auto screen = [&](TextBoxRecord* box, std::int32_t offset) {
+        CurrentTextBox = box;
+        const FixedPoint page = PointAt(offset);
+        SetSpreadOrigin(GetItemSpreadIndex(box));
+        const FixedPoint view = ScalePointToView(page.v, page.h);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(view.h)), static_cast<std::int16_t>(FixedRoundToInt(view.v))};
+        PortPointToScreen(&q);
+        return FixedPoint{IntToFixed(q.v) / 4, IntToFixed(q.h) / 4};
+    };
+    const FixedPoint press = screen(a, 1), inside = screen(a, 3), across = screen(b, b->firstCharOffset + 3);
+    test_callbacks::Listen({kCallbackTableCellLeft}, [](std::int16_t, void* record) {
+        auto* r = static_cast<TableCellTrackRecord*>(record);
+        gCellHeard.callbacks++;
+        gCellHeard.record = *r;
+        r->procedure = CountCellStep;
+        r->flag = 7;
+    });
+    auto drag = [&](std::vector<FixedPoint> steps) {
+        gCellHeard = CellHeard{};
+        sys::AdvanceManualClock(1000);
+        SetSpreadOrigin(GetItemSpreadIndex(a));
+        CurrentTextBox = a;
+        CurrentItem = a;
+        story_ = a->content;
+        SetStorySelection(story_, 0, 0);
+        gSteps = std::move(steps);
+        gStep = 0;
+        CurrentTextMouseEvent = QueueEventRecord{};
+        CurrentTextMouseEvent.message = 513;
+        CurrentTextMouseEvent.h = static_cast<std::int16_t>(FixedRoundToInt(press.h * 4));
+        CurrentTextMouseEvent.v = static_cast<std::int16_t>(FixedRoundToInt(press.v * 4));
+        TrackTextSelection(false);
+    };
+    drag({inside, inside});
+    EXPECT_EQ(gCellHeard.callbacks, 0) << "the drag stayed in its cell";
+    drag({inside, across, across, across});
+    EXPECT_EQ(gCellHeard.callbacks, 1) << "heard once, when the pointer left the cell";
+    EXPECT_EQ(gCellHeard.record.cell, a);
+    EXPECT_EQ(gCellHeard.record.group, table);
+    EXPECT_EQ(gCellHeard.record.pressH, static_cast<std::int16_t>(FixedRoundToInt(press.h * 4)));
+    EXPECT_EQ(gCellHeard.record.pressV, static_cast<std::int16_t>(FixedRoundToInt(press.v * 4)));
+    EXPECT_NE(gCellHeard.record.event, nullptr);
+    EXPECT_EQ(gCellHeard.steps, 2) << "the procedure runs at the steps after the one that left the cell";
+    EXPECT_EQ(gCellHeard.flagSeen, 7) << "with the flag the module left";
+    EXPECT_EQ(gCellHeard.event, &CurrentTextMouseEvent);
+    drag({inside});
+    EXPECT_EQ(gCellHeard.steps, 0) << "the procedure lasts one drag";
+    test_callbacks::StopHost();
+    CurrentItem = nullptr;
+}
+
+// An upright line drawn into the document's window paints only within the
+// view's drawable rectangle (here the saved one of a spread being drawn),
+// whatever the port's clip allows.
+TEST_F(TextTrackingWindowTest, ALineDrawsNothingBeyondTheViewsDrawableRectangle) {
+    CurrentDocument->scrollV = 0;
+    TextBoxRecord* box = EditBox("a line long enough to cross the edge", 300);
+    GraphicsPort* port = GetDocumentPort(slot_);
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(CurrentPort(), port);
+    SetSpreadOrigin(GetItemSpreadIndex(box));
+    const auto dc = static_cast<sys::DeviceContext>(port->dc);
+    auto ink = [&] {
+        std::set<std::pair<int, int>> pixels;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if ((sys::GetPixelColor(dc, x, y) & 0xFFFFFF) != 0xFFFFFF) pixels.insert({x, y});
+        return pixels;
+    };
+    const ShortRect all{-2000, -2000, 4000, 4000};
+    EraseShortRect(all);
+    DrawTextBoxContent(box);
+    const auto whole = ink();
+    ASSERT_GT(whole.size(), 50u);
+    // The drawable rectangle in port coordinates: its right edge 60 points
+    // into the line.
+    const FixedPoint edgePoint = ScalePointToView(box->geometry.box.top, box->geometry.box.left + Pt(60));
+    const int edge = FixedRoundToInt(edgePoint.h);
+    DocumentViewState view = GetDocumentViewState(CurrentDocument);
+    std::uint16_t saved[4];
+    std::copy(std::begin(view.savedDrawRect), std::end(view.savedDrawRect), saved);
+    const std::uint16_t drawable[4] = {static_cast<std::uint16_t>(-3000), static_cast<std::uint16_t>(-3000),
+                                       static_cast<std::uint16_t>(edge), 3000};
+    std::copy(std::begin(drawable), std::end(drawable), view.savedDrawRect);
+    DrawingSpread = true;
+    EraseShortRect(all);
+    DrawTextBoxContent(box);
+    DrawingSpread = false;
+    std::copy(std::begin(saved), std::end(saved), view.savedDrawRect);
+    const auto cut = ink();
+    ASSERT_FALSE(cut.empty()) << "the line is drawn up to the edge";
+    int reach = 0;
+    for (const auto& p : cut) reach = std::max(reach, p.first);
+    std::set<std::pair<int, int>> expected;
+    for (const auto& p : whole)
+        if (p.first <= reach) expected.insert(p);
+    EXPECT_LT(cut.size(), whole.size() * 3 / 4) << "nothing beyond the edge";
+    EXPECT_TRUE(cut == expected) << "the part inside is drawn as before, nothing beyond the edge";
 }
 
 }  // namespace
