@@ -21,6 +21,7 @@
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/item.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/page_operations.h"
 #include "model/selection.h"
@@ -41,6 +42,9 @@
 #include "system/menu/menu.h"
 #include "ui/menu_utilities.h"
 #include "system/window/window.h"
+#include "text/composed_lines.h"
+#include "text/reflow.h"
+#include "text/story.h"
 
 namespace fs = std::filesystem;
 
@@ -229,6 +233,79 @@ TEST_F(ItemDragTest, ALiveRefreshShiftDragKeepsToTheAxisItWentFartherAlong) {
                 EXPECT_EQ(dh, 0) << name << " moves down only";
                 EXPECT_NEAR(FixedToDouble(dv), c.dv, 1.0) << name;
             }
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+// A Live Refresh drag among boxes with runaround in front of text: every
+// step rewraps the text round the moved box and the others, and the window
+// afterwards shows what a fresh paint shows once all text has been wrapped
+// and composed anew.
+TEST_F(ItemDragTest, ALiveRefreshDragOverWrappedTextShowsWhatAFreshPaintShows) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::vector<ItemRecord*> boxes;
+    FixedPoint start{};
+    steps.push_back([&] {
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        bool filled = false;
+        for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) {
+                std::string text;
+                for (int word = 0; word < 300; ++word) text += "lorem ipsum ";
+                CurrentTextBox = box;
+                ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+                ReflowChangedText(1);
+                CurrentTextBox = nullptr;
+                filled = true;
+                break;
+            }
+        ASSERT_TRUE(filled);
+        // A grid of boxes apart from each other; the last one made is the front-most.
+        for (int i = 0; i < 12; ++i) {
+            ItemRecord* item = AddBox(1, 80 + (i % 4) * 70, 80 + (i / 4) * 70, 40);
+            item->runaroundType = 1;
+            item->backgroundColor = static_cast<std::uint16_t>(2 + i % 5);
+            item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+            boxes.push_back(item);
+        }
+        RecomposeAllText(true);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+    });
+    // The back-most box and one in the middle, each dragged over its neighbours.
+    for (const int which : {0, 5}) {
+        steps.push_back([&, which] {
+            Click(Inside(boxes[which], 20, 20));
+        });
+        steps.push_back([&, which] {
+            ASSERT_EQ(CurrentItem, boxes[which]);
+            SetMode(Mode::kLiveRefresh);
+            start = TopLeft(boxes[which]);
+            const sys::Point from = Inside(boxes[which], 20, 20);
+            sys::InjectMouseMove(from);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+            for (int k = 1; k <= 6; ++k) sys::InjectMouseMove({from.x + 8 * k, from.y + 5 * k});
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x + 48, from.y + 30});
+        });
+        steps.push_back([&, which] {
+            const sys::WindowHandle window = GetActiveDocumentWindow();
+            sys::UpdateWindow(window);
+            EXPECT_GT(TopLeft(boxes[which]).h, start.h) << "the box moved";
+            EXPECT_GT(TopLeft(boxes[which]).v, start.v) << "the box moved";
+            const std::vector<std::uint32_t> stepped = ClientPixels(window);
+            RecomposeAllText(true);
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+            const std::vector<std::uint32_t> fresh = ClientPixels(window);
+            ASSERT_EQ(stepped.size(), fresh.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < stepped.size(); ++i) differ += stepped[i] != fresh[i];
+            EXPECT_EQ(differ, 0u) << "box " << which;
         });
     }
     steps.push_back([] { CurrentDocument->changeFlags = 0; });
