@@ -90,8 +90,14 @@ void ScrollInPort(std::int32_t dh, std::int32_t dv) {
             }
             if (AreRulersShown()) {
                 const std::int16_t ruler = GetRulerWidth();
-                if (dh != 0)
-                    MovePixels({view.left, static_cast<std::int16_t>(view.top - ruler), view.right, view.top}, ph, 0, false);
+                if (dh != 0) {
+                    // The separator at the horizontal ruler's right end stands at
+                    // the strip's edge wherever the page runs past it: its column
+                    // is drawn again rather than moved with the ticks.
+                    const auto last = static_cast<std::int16_t>(view.right - 1);
+                    MovePixels({view.left, static_cast<std::int16_t>(view.top - ruler), last, view.top}, ph, 0, false);
+                    InvalidatePortRect({last, static_cast<std::int16_t>(view.top - ruler), view.right, view.top});
+                }
                 if (dv != 0)
                     MovePixels({static_cast<std::int16_t>(view.left - ruler), view.top, view.left, view.bottom}, 0, pv, false);
             }

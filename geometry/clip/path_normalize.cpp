@@ -89,6 +89,52 @@ DoubledPoint DoubledMidpoint(const SubPathRecord* sp, int32_t segment) {
 
 SubPathOrderEntry* Entries(Handle table) { return DerefHandleAs<SubPathOrderEntry>(table); }
 
+// The bounds a polygon sub-path's points give, as a copy whose bounds are
+// made again has them.
+FixedRect PolygonPointBounds(const SubPathRecord* sp) {
+  const FixedPoint* p = SubPathPoints(sp);
+  FixedRect r = kEmptyFixedRect;
+  if (sp->pointCount > 0) r = {p[0].v, p[0].h, p[0].v, p[0].h};
+  for (int32_t i = 1; i < sp->pointCount; ++i) {
+    r.top = std::min(r.top, p[i].v);
+    r.left = std::min(r.left, p[i].h);
+    r.bottom = std::max(r.bottom, p[i].v);
+    r.right = std::max(r.right, p[i].h);
+  }
+  return r;
+}
+
+bool InDoubledRect(const DoubledPoint& m, const FixedRect& r) {
+  return m.v >= 2 * int64_t{r.top} && m.v <= 2 * int64_t{r.bottom} && m.h >= 2 * int64_t{r.left} &&
+         m.h <= 2 * int64_t{r.right};
+}
+
+// The nesting test of a path of polygons: each sub-path's midpoint is tested
+// against the sub-paths before it in the table where they stand, each with
+// the bounds its points give and their union for the hull, which is what the
+// test against a growing copy of them answers, without copying them and
+// making the copy's bounds again for every sub-path.
+bool PolygonNestingIsInconsistent(Handle path, Handle table) {
+  std::vector<int16_t> earlier;
+  std::vector<FixedRect> bounds;
+  FixedRect hull = kEmptyFixedRect;
+  for (int32_t i = 0; i < SubPathOrderCount(table); ++i) {
+    const SubPathOrderEntry e = Entries(table)[i];
+    const int16_t index = static_cast<int16_t>(e.subPath);
+    SubPathRecord* sp = PathSubPath(path, index);
+    const DoubledPoint m = DoubledMidpoint(sp, 0);
+    bool inside = false;
+    if (!earlier.empty() && InDoubledRect(m, hull))
+      for (std::size_t k = earlier.size(); k-- > 0;)
+        if (InDoubledRect(m, bounds[k]) && SubPathContainsDoubledPoint(m.v, m.h, path, earlier[k])) inside = !inside;
+    if (e.orientation == 0 || (e.orientation == 1) == inside) return true;
+    earlier.push_back(index);
+    bounds.push_back(PolygonPointBounds(sp));
+    UnionFixedRects(hull, bounds.back(), hull);
+  }
+  return false;
+}
+
 bool NestingIsInconsistent(Handle path) {
   int16_t count = PathData(path)->subPathCount;
   if (count == 1) {
@@ -96,6 +142,18 @@ bool NestingIsInconsistent(Handle path) {
     return SubPathOrientation(SubPathPoints(sp), sp->pointCount, IsBezierSubPath(sp), nullptr) != 1;
   }
   Handle table = BuildSubPathOrderTable(path);
+  bool polygons = table != kNoHandle;
+  for (int16_t i = 0; polygons && i < count; ++i) polygons = !IsBezierSubPath(PathSubPath(path, i));
+  if (polygons) {
+    bool inconsistent = false;
+    try {
+      inconsistent = PolygonNestingIsInconsistent(path, table);
+    } catch (const std::bad_alloc&) {
+      inconsistent = true;  // as when the copy could not be had
+    }
+    FreeHandle(table);
+    return inconsistent;
+  }
   Handle work = NewEmptyPath();
   bool inconsistent = !table || !work;
   for (int32_t i = 0; !inconsistent && i < SubPathOrderCount(table); ++i) {

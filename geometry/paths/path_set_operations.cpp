@@ -256,6 +256,7 @@ bool PathUnionOnlyJoins(const JoinedPathBounds& a, Handle b) {
 void JoinedPathBounds::Start(Handle path) {
   subPathBounds.clear();
   grownSubPathBounds.clear();
+  subPathUnion = kEmptyFixedRect;
   subPathCount = 0;
   Add(path);
   empty = Empty(path);
@@ -268,8 +269,7 @@ void JoinedPathBounds::Join(Handle path) {
   Add(path);
   // What a join of two paths leaves: bounds made anew from the sub-paths,
   // and no rectangle among several sub-paths.
-  bounds = kEmptyFixedRect;
-  for (const FixedRect& r : subPathBounds) UnionFixedRects(bounds, r, bounds);
+  bounds = subPathUnion;
   rectangle = false;
   joined++;
 }
@@ -281,6 +281,7 @@ void JoinedPathBounds::Add(Handle path) {
     GetSubPathBounds(PathSubPath(path, i), &r);
     subPathBounds.push_back(r);
     grownSubPathBounds.push_back(GrownRect(r, 16));
+    UnionFixedRects(subPathUnion, r, subPathUnion);
   }
   subPathCount += n;
 }

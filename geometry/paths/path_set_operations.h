@@ -24,6 +24,8 @@ struct JoinedPathBounds {
   bool rectangle = false, empty = true;
   int32_t subPathCount = 0, joined = 0;
   std::vector<FixedRect> subPathBounds, grownSubPathBounds;
+  // The sub-paths' bounds united in their order, kept as they come.
+  FixedRect subPathUnion{};
   void Start(Handle path);
   void Join(Handle path);
 

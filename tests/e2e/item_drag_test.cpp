@@ -14,13 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "editing/item_drag.h"
 #include "editing/text_undo.h"
+#include "editing/track_record.h"
 #include "editing/undo_state.h"
 #include "editing/window_drop.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/item.h"
+#include "model/item_invalidation.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_handles.h"
 #include "model/item_list.h"
 #include "model/page_operations.h"
 #include "model/selection.h"
@@ -41,6 +47,9 @@
 #include "system/menu/menu.h"
 #include "ui/menu_utilities.h"
 #include "system/window/window.h"
+#include "text/composed_lines.h"
+#include "text/reflow.h"
+#include "text/story.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +149,15 @@ protected:
         else preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
     }
     static FixedPoint TopLeft(const ItemRecord* item) { return {item->geometry.box.top, item->geometry.box.left}; }
+    // Every text box of the first spread wrapped round what stands in front
+    // of it and composed from scratch, as after opening the document.
+    static void WrapAllTextAnew() {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item)) MarkTextBoxForRecompose(box);
+        ReflowChangedText(1);
+    }
 };
 
 TEST_F(ItemDragTest, ADragReleasedWhereItWasPressedLeavesTheWindowAsItWas) {
@@ -232,6 +250,166 @@ TEST_F(ItemDragTest, ALiveRefreshShiftDragKeepsToTheAxisItWentFartherAlong) {
         });
     }
     steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+// A Live Refresh drag among boxes with runaround in front of text: every
+// step rewraps the text round the moved box and the others, and the window
+// afterwards shows what a fresh paint shows once all text has been wrapped
+// and composed anew.
+TEST_F(ItemDragTest, ALiveRefreshDragOverWrappedTextShowsWhatAFreshPaintShows) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::vector<ItemRecord*> boxes;
+    FixedPoint start{};
+    steps.push_back([&] {
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        bool filled = false;
+        for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) {
+                std::string text;
+                for (int word = 0; word < 300; ++word) text += "lorem ipsum ";
+                CurrentTextBox = box;
+                ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+                ReflowChangedText(1);
+                CurrentTextBox = nullptr;
+                filled = true;
+                break;
+            }
+        ASSERT_TRUE(filled);
+        // A grid of boxes apart from each other; the last one made is the front-most.
+        for (int i = 0; i < 12; ++i) {
+            ItemRecord* item = AddBox(1, 80 + (i % 4) * 70, 80 + (i / 4) * 70, 40);
+            item->runaroundType = 1;
+            item->backgroundColor = static_cast<std::uint16_t>(2 + i % 5);
+            item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+            boxes.push_back(item);
+        }
+        RecomposeAllText(true);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+    });
+    // The back-most box and one in the middle, each dragged over its neighbours.
+    for (const int which : {0, 5}) {
+        steps.push_back([&, which] {
+            Click(Inside(boxes[which], 20, 20));
+        });
+        steps.push_back([&, which] {
+            ASSERT_EQ(CurrentItem, boxes[which]);
+            SetMode(Mode::kLiveRefresh);
+            start = TopLeft(boxes[which]);
+            const sys::Point from = Inside(boxes[which], 20, 20);
+            sys::InjectMouseMove(from);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+            for (int k = 1; k <= 6; ++k) sys::InjectMouseMove({from.x + 8 * k, from.y + 5 * k});
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x + 48, from.y + 30});
+        });
+        steps.push_back([&, which] {
+            const sys::WindowHandle window = GetActiveDocumentWindow();
+            sys::UpdateWindow(window);
+            EXPECT_GT(TopLeft(boxes[which]).h, start.h) << "the box moved";
+            EXPECT_GT(TopLeft(boxes[which]).v, start.v) << "the box moved";
+            const std::vector<std::uint32_t> stepped = ClientPixels(window);
+            WrapAllTextAnew();
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+            const std::vector<std::uint32_t> fresh = ClientPixels(window);
+            ASSERT_EQ(stepped.size(), fresh.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < stepped.size(); ++i) differ += stepped[i] != fresh[i];
+            EXPECT_EQ(differ, 0u) << "box " << which;
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+// Each Live Refresh step on its own: after the step has brought the window
+// up to date, the document view shows what a fresh paint shows once all text
+// has been wrapped and composed anew, while the moved box crosses its
+// neighbours and leaves them again.
+TEST_F(ItemDragTest, EachLiveRefreshStepShowsWhatAFreshPaintShows) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        TextBoxRecord* text = nullptr;
+        for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) text = box;
+        ASSERT_NE(text, nullptr);
+        std::string words;
+        for (int word = 0; word < 300; ++word) words += "lorem ipsum ";
+        CurrentTextBox = text;
+        ASSERT_EQ(InsertStoryBytes(text->content, 0, words.data(), static_cast<std::int32_t>(words.size())), 0);
+        ReflowChangedText(1);
+        CurrentTextBox = nullptr;
+        // The first box made ends up the back-most of the grid: it is moved.
+        ItemRecord* moved = nullptr;
+        for (int i = 0; i < 12; ++i) {
+            ItemRecord* item = AddBox(1, 80 + (i % 4) * 54, 80 + (i / 4) * 70, 40);
+            item->runaroundType = 1;
+            item->backgroundColor = static_cast<std::uint16_t>(2 + i % 5);
+            item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+            if (!moved) moved = item;
+        }
+        RecomposeAllText(true);
+        SetCurrentItem(nullptr);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::InvalidateWindowRect(window, nullptr, true);
+        sys::UpdateWindow(window);
+        // The document view's pixels, the rulers left out.
+        auto view = [window] {
+            sys::UpdateWindow(window);
+            EXPECT_TRUE(UseCurrentDocumentPort());
+            ResetViewOrigin();
+            ShortRect r;
+            GetDocViewRect(&r);
+            std::vector<std::uint32_t> all;
+            for (int y = r.top; y < r.bottom; y++)
+                for (int x = r.left; x < r.right; x++) all.push_back(Pixel(window, x, y));
+            return all;
+        };
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        SetCurrentSpreadOrigin();
+        ItemRecord* scratch = CopyItemRecord(moved);
+        ASSERT_NE(scratch, nullptr);
+        SaveItemGeometry(scratch, true);
+        HandleHitRecord hit{};
+        InitTrackRecord(&hit);
+        MakeBoxHandleHit(&hit, scratch, 0);
+        const FixedRect start = scratch->geometry.box;
+        std::uint8_t mode = 1;
+        // Across the gap to the next box, into it, and back out.
+        for (const int d : {4, 10, 16, 22, 30, 16, 0}) {
+            SCOPED_TRACE(testing::Message() << "moved by " << d);
+            {
+                TrackClip clip;
+                MoveItemHandle(ToHandleHit(hit), start.top + IntToFixed(d / 2), start.left + IntToFixed(d), 0);
+                LiveRefreshDragStep(moved, clip.ViewRegion(), clip.RulerRegion(), &mode);
+                SetClipRegion(clip.ViewRegion());
+                sys::UpdateWindow(window);
+            }
+            EXPECT_EQ(moved->geometry.box.left, start.left + IntToFixed(d));
+            const std::vector<std::uint32_t> stepped = view();
+            WrapAllTextAnew();
+            sys::InvalidateWindowRect(window, nullptr, true);
+            const std::vector<std::uint32_t> fresh = view();
+            ASSERT_EQ(stepped.size(), fresh.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < stepped.size(); ++i) differ += stepped[i] != fresh[i];
+            EXPECT_EQ(differ, 0u);
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            SetCurrentSpreadOrigin();
+        }
+        FreeItemGeometrySnapshot();
+        DisposeItemCopy();
+        SetItemDragMark(moved, 0);
+        CurrentDocument->changeFlags = 0;
+    });
     RunScript(std::move(steps));
 }
 

@@ -536,5 +536,59 @@ TEST_F(ViewZoomScrollTest, AScrollLeavesTheViewAsAFullRepaintDrawsIt) {
     RunScript(std::move(steps));
 }
 
+// The rulers after a scroll at 200 %: every pixel of both strips, their
+// corner and edges, as a full repaint at the new position draws them.
+TEST_F(ViewZoomScrollTest, AScrollLeavesTheRulersAsAFullRepaintDrawsThem) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { DispatchMenuCommand(705); });
+    // The strips as (x, y, pixel), the origin at the port's corner.
+    struct Sample {
+        int x, y;
+        std::uint32_t pixel;
+    };
+    auto rulers = [] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::UpdateWindow(window);
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        ResetViewOrigin();
+        const GraphicsPort* port = CurrentPort();
+        const int ruler = GetRulerWidth();
+        const int right = port->portRect.right - sys::GetSystemMetric(sys::kMetricVScrollWidth);
+        const int bottom = port->portRect.bottom - sys::GetSystemMetric(sys::kMetricHScrollHeight);
+        std::vector<Sample> all;
+        for (int y = port->portRect.top; y < bottom; y++)
+            for (int x = port->portRect.left; x < right; x++)
+                if (y < port->portRect.top + ruler || x < port->portRect.left + ruler) all.push_back({x, y, Pixel(window, x, y)});
+        return all;
+    };
+    struct Move {
+        int fromH, toH, v;
+    };
+    const Move moves[] = {{0, 300, 0}, {300, 700, 200}, {700, 650, 200}, {650, 0, 0}};
+    for (const Move m : moves) {
+        steps.push_back([m, rulers] {
+            SCOPED_TRACE(testing::Message() << "from " << m.fromH << " to " << m.toH << " at " << m.v);
+            ASSERT_EQ(Percent(GetDisplayScale(CurrentDocument)), 200);
+            ASSERT_TRUE(AreRulersShown());
+            ScrollViewTo(m.fromH, m.v);
+            rulers();
+            ScrollViewTo(m.toH, m.v);
+            const std::vector<Sample> scrolled = rulers();
+            sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+            const std::vector<Sample> repainted = rulers();
+            ASSERT_EQ(scrolled.size(), repainted.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < scrolled.size(); ++i)
+                if (scrolled[i].pixel != repainted[i].pixel && differ++ < 5)
+                    ADD_FAILURE() << "at " << scrolled[i].x << ", " << scrolled[i].y << ": " << std::hex << scrolled[i].pixel
+                                  << " against " << repainted[i].pixel;
+            EXPECT_EQ(differ, 0u);
+            EXPECT_EQ(CurrentDocument->scrollH, m.toH);
+        });
+    }
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e

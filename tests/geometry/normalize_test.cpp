@@ -113,6 +113,52 @@ TEST(Simplicity, CachedAnswersAndFailures) {
   for (Handle h : {square, counter, eight, touching, spike, empty}) FreeHandle(h);
 }
 
+// Nested polygons are simple when each one's orientation follows from how
+// many of the others hold it: outlines clockwise, holes counter-clockwise.
+// A page of separate squares is checked like two, with the nested ones
+// anywhere among them.
+TEST(Simplicity, NestingOfPolygons) {
+  const Corners kCore = {{4, 4}, {4, 6}, {6, 6}, {6, 4}};  // clockwise, inside kInner
+  auto square = [](int v, int h, bool clockwise) -> std::vector<std::pair<int, int>> {
+    if (clockwise) return {{v, h}, {v, h + 10}, {v + 10, h + 10}, {v + 10, h}};
+    return {{v, h}, {v + 10, h}, {v + 10, h + 10}, {v, h + 10}};
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::pair<int, int>>> contours;
+    bool simple;
+  };
+  std::vector<Case> cases = {
+      {"a square with a hole", {kSquare, kInnerCounter}, true},
+      {"the hole first", {kInnerCounter, kSquare}, true},
+      {"a square inside a square, both clockwise", {kSquare, kInner}, false},
+      {"an island in a hole", {kSquare, kInnerCounter, kCore}, true},
+      {"a hole in a hole", {kSquare, kInnerCounter, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}}, false},
+      {"two squares apart", {kSquare, square(0, 20, true)}, true},
+      {"a lone counter-clockwise square among others", {kSquare, square(0, 20, false)}, false},
+  };
+  // A grid of 60 squares, with a hole in one of them or a square inside one.
+  for (int variant = 0; variant < 3; ++variant) {
+    Case grid{variant == 0 ? "a grid" : variant == 1 ? "a grid with a hole" : "a grid with a square inside one", {}, variant != 2};
+    for (int i = 0; i < 60; ++i) grid.contours.push_back(square(20 * (i / 10), 20 * (i % 10), true));
+    if (variant == 1) grid.contours.insert(grid.contours.begin() + 17, {{43, 143}, {47, 143}, {47, 147}, {43, 147}});
+    if (variant == 2) grid.contours.push_back({{43, 143}, {43, 147}, {47, 147}, {47, 143}});
+    cases.push_back(grid);
+  }
+  for (const Case& c : cases) {
+    Handle path = NewOpenPath();
+    for (const auto& corners : c.contours) {
+      int16_t index = PathAddSubPath(path, 0);
+      std::vector<std::pair<int, int>> closed = corners;
+      closed.push_back(corners.front());
+      for (auto [v, h] : closed) PathInsertPoint(path, index, -1, 0, 0, 0, Pt(v), Pt(h), 0, 0);
+    }
+    PathData(path)->flags |= kPathClosed;
+    EXPECT_EQ(IsPathSimple(path), c.simple) << c.name;
+    FreeHandle(path);
+  }
+}
+
 TEST(Normalize, DegenerateSegmentsRemoved) {
   // A closed polygon left with 3 points after removing repeated points disappears.
   Handle path = NewEmptyPath();
