@@ -142,8 +142,9 @@ void WalkForCopy(ItemRecord* item, std::int16_t source, std::int16_t target, std
     MergeStyleTablesForCopy(item, source, target, index, kWalkCollect, true, maps);
     if (box) box->content = story;
     if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = 0; i < group->memberCount; ++i)
-            if (ItemRecord* member = GetGroupMember(group, i)) WalkForCopy(member, source, target, index, maps);
+        const GroupMembers members(group);
+        for (std::int16_t i = 0; i < members.Count(); ++i)
+            if (ItemRecord* member = members[i]) WalkForCopy(member, source, target, index, maps);
     }
 }
 
@@ -238,7 +239,8 @@ void SetItemShowMark(ItemRecord* item, bool on) {
     if (on) item->itemFlags |= kItemFlagShowMode;
     else item->itemFlags &= static_cast<std::uint16_t>(~kItemFlagShowMode);
     if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = 0; i < group->memberCount; ++i) SetItemShowMark(GetGroupMember(group, i), on);
+        const GroupMembers members(group);
+        for (std::int16_t i = 0; i < members.Count(); ++i) SetItemShowMark(members[i], on);
     }
 }
 

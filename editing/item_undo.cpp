@@ -1,5 +1,6 @@
 #include "editing/item_undo.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -25,6 +26,8 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "plugins/callback_registry.h"
+#include "platform/fixed.h"
+#include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
@@ -44,6 +47,15 @@ static_assert(offsetof(ItemRecord, frameStyle) + 2 - kFrameOffset == sizeof(Fram
 // The sub-kind of the item change recorded, for freeing what it kept: the
 // caller's next sub-kind is already in ItemChangeSubKind by then.
 std::int16_t gRecordedSubKind = 0;
+
+// Item Deletion and Merge in master page view: the master page shown, the
+// automatic text boxes of its pages and the undo item as they named it.
+struct KeptAutomaticLinks {
+    std::uint16_t masterPage = 0;  // 0: none kept
+    ItemRef boxes[2] = {kNoItem, kNoItem};
+    ItemRef undoItem = kNoItem;
+};
+KeptAutomaticLinks gKeptLinks;
 
 std::int32_t RecordSize(const ItemRecord* item) {
     return item->kind < kItemKindCount ? kItemRecordSize[item->kind] : static_cast<std::int32_t>(sizeof(ItemRecord));
@@ -177,7 +189,8 @@ bool NeedsRecompose(const ItemRecord* item, const ItemRecord* copy) {
         a->textSkew != b->textSkew || a->verticalAlignment != b->verticalAlignment ||
         a->interParagraphMax != b->interParagraphMax || a->firstBaselineOffset != b->firstBaselineOffset ||
         ((a->boxFlags ^ b->boxFlags) & 0xD8) != 0 || a->shape != b->shape || a->angle != b->angle ||
-        a->skew != b->skew || OwnsPath(a))
+        a->skew != b->skew || ((a->itemFlags ^ b->itemFlags) & (kItemFlipHorizontal | kItemFlipVertical)) != 0 ||
+        OwnsPath(a))
         return true;
     if (std::memcmp(&a->geometry, &b->geometry, sizeof a->geometry) != 0) return true;
     if (std::memcmp(a->textInsets, b->textInsets, sizeof a->textInsets) != 0) return true;
@@ -211,6 +224,78 @@ void RedrawExchanged(ItemRecord* item, ShapeRegion* wrap, bool recompose) {
     InvalidateItemAndWrap(item, wrap, false);
     DisposeShapeRegion(wrap);
     ReflowChangedText(0);
+}
+
+// --- Automatic text boxes of master pages ---
+
+constexpr std::uint16_t kAutomaticBoxFlag = 0x0004;     // of the box flags
+constexpr std::uint16_t kAutomaticRightPage = 0x0001;   // of the automatic text flags
+constexpr std::uint16_t kAutomaticOfMaster = 0x0002;
+
+// The entries of a master spread's pages (master page numbers count from
+// 1) in the document's list of automatic text boxes; null when it has none.
+ItemRef* AutomaticBoxSlots(std::uint16_t masterPage, std::int32_t* first, std::int32_t* count) {
+    if (!CurrentDocument || masterPage == 0 || CurrentDocument->masterTextBoxes == kNoHandle) return nullptr;
+    SpreadRecord* master = GetSpreadListEntry(static_cast<std::int32_t>(masterPage) - 1);
+    if (!master) return nullptr;
+    const std::int32_t slots = GetHandleSize(CurrentDocument->masterTextBoxes) / static_cast<std::int32_t>(sizeof(ItemRef));
+    *first = master->firstPageNumber - 1;
+    if (*first < 0 || *first >= slots) return nullptr;
+    *count = std::min({CountSpreadPages(master), 2, slots - *first});
+    return DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes);
+}
+
+// Deleting a master page's automatic text box leaves its page without one:
+// in master page view the links of the shown master's pages are kept, so
+// that Undo gives the link back to the box it brings back.
+void KeepAutomaticBoxLinks(ItemRecord* item) {
+    if (!CurrentDocument || !CurrentDocument->masterView) return;
+    std::int32_t first = 0, count = 0;
+    const ItemRef* slots = AutomaticBoxSlots(CurrentDocument->shownMasterPage, &first, &count);
+    if (!slots) return;
+    gKeptLinks.masterPage = CurrentDocument->shownMasterPage;
+    for (std::int32_t side = 0; side < count; side++) gKeptLinks.boxes[side] = slots[first + side];
+    gKeptLinks.undoItem = RefOf(item);
+}
+
+// The restored item becomes the automatic text box of the master page whose
+// box it was, when that page's link changed since; a box that holds the
+// link now loses its marks, and the page is drawn again.
+void RestoreAutomaticBoxLinks(ItemRecord* item) {
+    TextBoxRecord* box = AsTextBox(item);
+    if (!box || gKeptLinks.undoItem == kNoItem) return;
+    const std::uint16_t masterPage = gKeptLinks.masterPage;
+    std::int32_t first = 0, count = 0;
+    ItemRef* slots = AutomaticBoxSlots(masterPage, &first, &count);
+    if (!slots) return;
+    const ItemRef ref = RefOf(box);
+    for (std::int32_t side = 0; side < count; side++) {
+        if (gKeptLinks.boxes[side] != gKeptLinks.undoItem || slots[first + side] == ref) continue;
+        ItemRecord* holder = ItemAt(slots[first + side]);
+        if (TextBoxRecord* old = holder && IsItemRecordInUse(holder) ? AsTextBox(holder) : nullptr; old && old != box) {
+            old->boxFlags = static_cast<std::uint16_t>(old->boxFlags & ~kAutomaticBoxFlag);
+            old->autoTextFlags = static_cast<std::uint16_t>(old->autoTextFlags & ~(kAutomaticRightPage | kAutomaticOfMaster));
+        }
+        slots[first + side] = ref;
+        box->boxFlags |= kAutomaticBoxFlag;
+        box->autoTextFlags = static_cast<std::uint16_t>(box->autoTextFlags | kAutomaticOfMaster |
+                                                        (side == 1 ? kAutomaticRightPage : 0));
+        // The page shows its automatic text icon linked again.
+        PageEntry* page = GetPageEntry(SpreadAt(box->spread), side);
+        if (page && CurrentDocument->masterView && CurrentDocument->shownMasterPage == masterPage &&
+            UseCurrentDocumentPort()) {
+            FixedRect rect = page->rect;
+            ScaleFixedRect(rect, CurrentDocument->settings.viewScale);
+            ShortRect area{};
+            RoundFixedRectToShort(rect, area);
+            SetSpreadOrigin(GetItemSpreadIndex(box));
+            InvalidatePortRect(ShortRect{static_cast<std::int16_t>(area.left - 1), static_cast<std::int16_t>(area.top - 1),
+                                         static_cast<std::int16_t>(area.right + 2),
+                                         static_cast<std::int16_t>(area.bottom + 2)});
+        }
+        slots = AutomaticBoxSlots(masterPage, &first, &count);
+        if (!slots) return;
+    }
 }
 
 }  // namespace
@@ -257,6 +342,7 @@ MemberAttributeRecord GetMemberAttributes(const ItemRecord* item) {
         record.text.verticalAlignment = box->verticalAlignment;
     } else if (const PictureBoxRecord* picture = AsPictureBox(const_cast<ItemRecord*>(item))) {
         std::memcpy(record.picture.values, picture->pictureSettings, sizeof record.picture.values);
+        record.picture.suppressPrintout = (picture->pictureFlags & kPictureNoPrint) ? 1 : 0;
     }
     return record;
 }
@@ -297,6 +383,9 @@ void ApplyGroupMemberAttributes(ItemRecord* item, const MemberAttributeRecord& r
         if (std::memcmp(picture->pictureSettings, record.picture.values, 8) != 0)
             InvalidateItemCaches(item, kChangeContent);
         std::memcpy(picture->pictureSettings, record.picture.values, sizeof record.picture.values);
+        picture->pictureFlags = static_cast<std::uint16_t>(record.picture.suppressPrintout
+                                                               ? picture->pictureFlags | kPictureNoPrint
+                                                               : picture->pictureFlags & ~kPictureNoPrint);
     }
 }
 
@@ -365,6 +454,7 @@ bool RecordItemUndo(std::int16_t kind) {
         case kUndoMerge: {
             ItemRecord* before = GetPreviousItem(item, false);
             UndoState.itemInFront = RefOf(before ? before : SpreadAt(item->spread));
+            KeepAutomaticBoxLinks(item);
             break;
         }
         default: break;
@@ -397,6 +487,7 @@ void FreeItemUndoData() {
     UndoState.mergeFlags = 0;
     DisposeHandleAndClear(&UndoState.splitPieces);
     UndoState.itemInFront = kNoItem;
+    gKeptLinks = {};
     gRecordedSubKind = 0;
 }
 
@@ -667,6 +758,7 @@ bool UndoItemDeletion() {
         }
         if (previous && IsItemRecordInUse(previous) && previous->nextBox == kNoItem) LinkTextBoxes(previous, box);
     }
+    RestoreAutomaticBoxLinks(item);
     InvalidateItemCaches(item, kChangeAll);
     InvalidateItem(item, 0, item->kind == kItemTextBox);
     InvalidateItemAndWrap(item, nullptr, false);

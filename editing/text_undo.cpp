@@ -393,6 +393,17 @@ bool gRedoBreakKept = false;
 
 bool UndoTyping(Handle story) {
     gRedoBreakKept = UndoState.breakKept;
+    // A redone typing run took the spaces after a double-clicked word out:
+    // the word comes back with them, picked again from its start as a double
+    // click picks it, so that Redo takes those spaces once more.
+    const bool wordAgain = UndoState.smartSpaceMode == kSmartSpaceRemoved;
+    if (wordAgain) {
+        std::int32_t wordStart = UndoState.selectionStart, wordEnd = UndoState.selectionStart;
+        FindWordBounds(story, UndoState.selectionStart, kWordWhole | kWordInnerPunctuation, &wordStart, &wordEnd);
+        const std::int32_t shift = wordStart - UndoState.selectionStart;
+        UndoState.selectionStart += shift;
+        UndoState.selectionEnd += shift;
+    }
     StoryRecord* s = DerefStory(story);
     const std::int32_t caret = s->selectionStart;
     const std::int32_t typedStart = std::max(0, caret - TypedBefore);
@@ -414,8 +425,11 @@ bool UndoTyping(Handle story) {
     // The characters the run deleted come back at the place the typing began.
     SetStorySelection(story, typedStart, typedStart);
     if (PasteTextFromHolder(kUndoTextHolder)) return false;
+    // The spaces the redo took from after the word go back with it.
+    if (wordAgain) InsertSmartSpaces(story, std::min(UndoState.selectionEnd, DerefStory(story)->length));
     const std::int32_t end = UndoState.selectionEnd + (UndoState.breakKept ? 1 : 0);
     SetStorySelection(story, UndoState.selectionStart, end);
+    if (wordAgain) DerefStory(story)->flagsWord |= kStoryWordSelection;
     UndoState.breakKept = false;
     return true;
 }

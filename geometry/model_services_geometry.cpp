@@ -122,8 +122,9 @@ void GetModelItemBounds(const ItemRecord* item, FixedRect* out, bool, std::uint1
     if (!item) return;
     if (const GroupRecord* group = AsGroup(const_cast<ItemRecord*>(item)); group && group->memberCount > 0) {
         bool any = false;
-        for (std::int16_t i = 0; i < group->memberCount; i++) {
-            ItemRecord* member = GetGroupMember(group, i);
+        const GroupMembers members(group);
+        for (std::int16_t i = 0; i < members.Count(); i++) {
+            ItemRecord* member = members[i];
             if (!member) continue;
             FixedRect bounds;
             GetModelItemBounds(member, &bounds, false, 0);
@@ -131,6 +132,13 @@ void GetModelItemBounds(const ItemRecord* item, FixedRect* out, bool, std::uint1
             else *out = bounds;
             any = true;
         }
+        return;
+    }
+    if (item->angle == 0 && item->kind != kItemSpread && ShapeInMask(item->shape, kBoxShapeMask)) {
+        // An upright box is its rectangle: the corners would only give it back.
+        const FixedRect& box = item->geometry.box;
+        *out = {std::min(box.top, box.bottom), std::min(box.left, box.right), std::max(box.top, box.bottom),
+                std::max(box.left, box.right)};
         return;
     }
     Corner corners[4];

@@ -532,8 +532,9 @@ namespace {
 // refitted one member at a time.
 void MoveItemAndMembers(ItemRecord* item, Fixed dh, Fixed dv, bool withMembers) {
     if (GroupRecord* group = AsGroup(item); group && withMembers) {
-        for (std::int16_t i = 0; i < group->memberCount; i++) {
-            if (ItemRecord* member = GetGroupMember(group, i)) MoveItemAndMembers(member, dh, dv, true);
+        const GroupMembers members(group);
+        for (std::int16_t i = 0; i < members.Count(); i++) {
+            if (ItemRecord* member = members[i]) MoveItemAndMembers(member, dh, dv, true);
         }
     }
     OffsetItem(item, dh, dv, false);

@@ -3,6 +3,8 @@
 // slots are freed; it is released when its last slot is freed.
 #include "model/item.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -223,6 +225,14 @@ void DisposeItemPath(ItemRecord* item) {
 }
 
 std::int16_t CountGroupMembers(const GroupRecord* group) { return group ? group->memberCount : 0; }
+
+GroupMembers::GroupMembers(const GroupRecord* group) {
+    if (!group || group->memberCount <= 0) return;
+    refs_ = DerefHandleAs<ItemRef>(group->content);
+    if (!refs_) return;
+    const std::int32_t entries = GetHandleSize(group->content) / static_cast<std::int32_t>(sizeof(ItemRef));
+    count_ = static_cast<std::int16_t>(std::min<std::int32_t>(group->memberCount, entries));
+}
 
 ItemRecord* GetGroupMember(const GroupRecord* group, std::int16_t index) {
     if (!group || index < 0 || index >= group->memberCount) return nullptr;

@@ -302,3 +302,16 @@ void DisposeItemPath(ItemRecord* item);
 // A group's member table.
 std::int16_t CountGroupMembers(const GroupRecord* group);
 ItemRecord* GetGroupMember(const GroupRecord* group, std::int16_t index);
+// The members of a group for a walk that leaves its member table as it is:
+// the table is looked up once, and members[i] is what GetGroupMember(group,
+// i) answers (Count() stops where the table does).
+class GroupMembers {
+public:
+    explicit GroupMembers(const GroupRecord* group);
+    std::int16_t Count() const { return count_; }
+    ItemRecord* operator[](std::int16_t index) const { return ItemAt(refs_[index]); }
+
+private:
+    const ItemRef* refs_ = nullptr;
+    std::int16_t count_ = 0;
+};

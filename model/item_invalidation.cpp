@@ -80,8 +80,9 @@ namespace {
 // likewise); table cells other than a table's first stand for nothing.
 void InvalidateOne(ItemRecord* item, std::uint16_t flags, bool recompose) {
     if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = static_cast<std::int16_t>(group->memberCount - 1); i >= 0; i--) {
-            ItemRecord* member = GetGroupMember(group, i);
+        const GroupMembers members(group);
+        for (std::int16_t i = static_cast<std::int16_t>(members.Count() - 1); i >= 0; i--) {
+            ItemRecord* member = members[i];
             if (!member || ((member->itemFlags & kItemTableFlag) && i != 0 && member->kind != kItemGroup)) continue;
             InvalidateOne(member, flags, recompose);
         }

@@ -59,7 +59,8 @@ void ClearMasterItemLink(ItemRecord* item) {
         }
     }
     if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = 0; i < group->memberCount; i++) ClearMasterItemLink(GetGroupMember(group, i));
+        const GroupMembers members(group);
+        for (std::int16_t i = 0; i < members.Count(); i++) ClearMasterItemLink(members[i]);
     }
 }
 

@@ -1177,8 +1177,9 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
 bool CheckGroupLinksCopyable(ItemRecord* group, ItemRecord* selection) {
     GroupRecord* g = AsGroup(group);
     if (!g) return true;
-    for (std::int16_t i = g->memberCount - 1; i >= 0; i--) {
-        ItemRecord* member = GetGroupMember(g, i);
+    const GroupMembers members(g);
+    for (std::int16_t i = static_cast<std::int16_t>(members.Count() - 1); i >= 0; i--) {
+        ItemRecord* member = members[i];
         bool ok = true;
         if (TextBoxRecord* box = AsTextBox(member); box && (box->previousBox != kNoItem || box->nextBox != kNoItem)) {
             for (TextBoxRecord* cursor = GetChainHead(box); cursor && ok; cursor = TextBoxAt(cursor->nextBox)) {

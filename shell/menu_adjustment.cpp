@@ -44,6 +44,7 @@
 #include "text/text_records.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
+#include "editing/window_drop.h"
 
 namespace {
 
@@ -912,6 +913,25 @@ void SetMenuTextWithShortcut(sys::MenuHandle menu, std::int32_t entry, const std
 
 // ---- The procedure -----------------------------------------------------------------------------
 
+namespace {
+
+// The palette of an open library (the window its slot names, or the window
+// the library palette reports for it), or a window inside one.
+bool IsLibraryPaletteWindow(sys::WindowHandle window) {
+    const LibraryPaletteHooks& hooks = GetLibraryPaletteHooks();
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
+        sys::WindowHandle palette = 0;
+        if (const PrintSlotRecord* record = GetPrintSlotRecord(slot); record && record->libraryWindow != 0)
+            palette = record->libraryWindow;
+        LibraryPaletteView view;
+        if (!palette && hooks.palette && hooks.palette(slot, &view)) palette = view.window;
+        if (palette != 0 && (palette == window || sys::IsChildWindow(palette, window))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 MenuFacts GatherMenuFacts() {
     MenuFacts f;
     // Libraries take document slots too; the clipboard document counts as one.
@@ -929,7 +949,11 @@ MenuFacts GatherMenuFacts() {
     // The palette that had the focus last, else the top document window.
     sys::WindowHandle front = 0;
     const sys::WindowHandle focused = FocusedPaletteWindow();
-    const sys::WindowHandle active = focused ? focused : sys::GetActiveWindow();
+    sys::WindowHandle active = focused ? focused : sys::GetActiveWindow();
+    // A click on a tool palette's caption or empty area makes it the active
+    // window without giving it anything to edit: the document in front keeps
+    // its menus. A library palette holds entries the Edit menu works on.
+    if (!focused && active && IsFloatingPalette(active) && !IsLibraryPaletteWindow(active)) active = 0;
     if (active && IsFloatingPalette(active)) {
         front = active;
         f.activePalette = true;

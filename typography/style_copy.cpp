@@ -157,11 +157,13 @@ bool BuildMaps(std::int16_t source, std::int16_t destination, StyleCopyMaps* map
 
 std::uint16_t ColorAfter(std::int16_t source, std::int16_t destination, Handle map, std::uint16_t id) {
     if (id == 1) return 1;
-    if (id >= Entries(map)) {
+    // Every colour field of every copied item comes here: the map is looked up once.
+    auto* entries = id < Entries(map) ? DerefHandleAs<std::uint16_t>(map) : nullptr;
+    if (!entries) {
         const std::uint16_t direct = MapColorForCopy(source, destination, id);
         return direct == kMapFailed ? 1 : direct;
     }
-    std::uint16_t entry = Entry(map, id);
+    std::uint16_t entry = entries[id];
     if (entry == kColorNotMapped) SetEntry(map, id, entry = MapColorForCopy(source, destination, id));
     return entry == kMapFailed ? 1 : entry;
 }
@@ -273,12 +275,29 @@ struct Walk {
     bool mapFlag;
     const StyleCopyMaps& maps;
     bool found = false;
+    // The item's last colour mapped through the table: an item's colour
+    // fields mostly name the same colour, which maps to the same entry.
+    bool lastMapped = false;
+    std::uint16_t lastId = 0, lastColor = 0;
 
     bool apply() const { return destinationIndex >= 0; }
     // One colour field: query, collect or replace.
     void Color(std::uint16_t* field) {
         if (mode >= 0) {
             if (*field == static_cast<std::uint16_t>(mode)) found = true;
+            return;
+        }
+        if (apply()) {
+            const std::uint16_t id = *field;
+            if (lastMapped && id == lastId) {
+                *field = lastColor;
+                return;
+            }
+            *field = ColorAfter(source, destination, maps.color, id);
+            // Only a colour the table holds maps the same way twice.
+            lastMapped = id != 1 && id < Entries(maps.color);
+            lastId = id;
+            lastColor = *field;
             return;
         }
         // Applying maps the colour itself, as collecting would.
@@ -417,8 +436,9 @@ void ForEachFieldColor(ItemRecord* item, bool box, Visit visit) {
     if (!box) return;
     visit(&item->backgroundColor);
     BlendAttachment blend{};
-    // A blend without a second colour (None) has nothing to map.
-    if (GetBlendAttachment(item, &blend) && !(blend.secondColor & 0x8000)) {
+    // A blend without a second colour (None) has nothing to map; an item
+    // without tagged data has no blend.
+    if (item->taggedData != kNoHandle && GetBlendAttachment(item, &blend) && !(blend.secondColor & 0x8000)) {
         const std::uint16_t before = blend.secondColor;
         visit(&blend.secondColor);
         if (blend.secondColor != before) {
@@ -441,6 +461,7 @@ void ForEachFieldColor(ItemRecord* item, bool box, Visit visit) {
 template <typename Visit>
 void ForEachGridLineColor(ItemRecord* item, Visit visit) {
     constexpr std::int32_t kEntry = 12, kColorAt = 6;
+    if (item->taggedData == kNoHandle) return;
     Handle lines = GetTaggedData(TaggedItem(item), kTaggedItem, kTagTableLines);  // a copy
     if (lines == kNoHandle) return;
     const std::int32_t size = GetHandleSize(lines);

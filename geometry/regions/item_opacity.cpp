@@ -23,8 +23,9 @@ bool IsItemOpaque(ItemRecord* item) {
 bool AffectsTextWrap(ItemRecord* item) {
     if (!item) return false;
     if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = 0; i < CountGroupMembers(group); ++i)
-            if (AffectsTextWrap(GetGroupMember(group, i))) return true;
+        const GroupMembers members(group);
+        for (std::int16_t i = 0; i < members.Count(); ++i)
+            if (AffectsTextWrap(members[i])) return true;
         return false;
     }
     if (ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn)) return false;

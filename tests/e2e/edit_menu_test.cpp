@@ -13,6 +13,7 @@
 #include "editing/system_clipboard.h"
 #include "editing/clipboard_document.h"
 #include "system/clipboard/clipboard.h"
+#include "system/menu/menu.h"
 #include "system/controls/dialog.h"
 #include "system/display/surface.h"
 #include "system/window/messages.h"
@@ -32,6 +33,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "ui/menu_utilities.h"
+#include "ui/palette.h"
 
 namespace e2e {
 namespace {
@@ -233,6 +235,56 @@ TEST_F(EditMenuProgramTest, DuplicateAndStepAndRepeatMakeCopiesThatUndoRemoves) 
         Command(kCommandUndo);
         EXPECT_EQ(Items().size(), before);
         DuplicateOffsets = {IntToFixed(18), IntToFixed(18)};
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A click on a tool palette's caption makes the palette the active window
+// but leaves the document's menus as they were; an open library palette,
+// active, still gets the menus of a library.
+TEST_F(EditMenuProgramTest, AnActiveToolPaletteLeavesTheDocumentMenusAndALibraryPaletteTakesThem) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_NE(CurrentDocument, nullptr);
+        const std::int16_t document = CurrentDocumentSlot;
+        PlaceBox();
+        const sys::WindowHandle tools = CreatePaletteWindow(0, 0, GetFrameWindow(), sys::DefaultWindowProcedure, 9001);
+        const sys::WindowHandle library = CreatePaletteWindow(0, 0, GetFrameWindow(), sys::DefaultWindowProcedure, 9002);
+        ASSERT_NE(tools, 0u);
+        ASSERT_NE(library, 0u);
+        constexpr std::int16_t kLibrarySlot = 20;
+        MarkLibrarySlot(kLibrarySlot, library);
+        auto greyed = [](std::int32_t id) { return (GetMenuEntryFlags(GetMainMenuBar(), id, false) & 1) != 0; };
+        // The Item menu in the bar, greyed as a whole without a document.
+        auto itemMenuGreyed = [] {
+            const sys::MenuHandle bar = GetMainMenuBar();
+            sys::MenuHandle owner = 0;
+            int position = -1;
+            if (!sys::FindMenuItem(bar, kCommandDuplicate, 0, &owner, &position)) return true;
+            for (int i = 0; i < sys::GetMenuItemCount(bar); i++)
+                if (sys::GetSubMenu(bar, i) == owner) return (GetMenuEntryFlags(bar, i + 1, true) & 1) != 0;
+            return true;
+        };
+        struct Case {
+            sys::WindowHandle active;
+            bool documentMenus;
+        } cases[] = {{GetFrameWindow(), true}, {tools, true}, {library, false}, {tools, true}};
+        for (const Case& c : cases) {
+            sys::ShowWindow(c.active, sys::kShowNormal);
+            sys::SetActiveWindow(c.active);
+            ASSERT_EQ(sys::GetActiveWindow(), c.active);
+            sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+            EXPECT_EQ(itemMenuGreyed(), !c.documentMenus)
+                << (c.active == tools ? "tool palette" : c.active == library ? "library" : "document");
+            EXPECT_FALSE(greyed(kCommandCut)) << "the Edit entries address the document or the library";
+            if (c.documentMenus) EXPECT_EQ(CurrentDocumentSlot, document);
+            SetCurrentDocument(document);
+        }
+        MarkLibrarySlot(kLibrarySlot, 0);
+        sys::DestroyWindow(tools);
+        sys::DestroyWindow(library);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

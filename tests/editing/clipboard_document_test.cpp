@@ -4,6 +4,8 @@
 #include "edit_fixture.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "editing/seam_edit_undo.h"
 #include "editing/undo_state.h"
@@ -122,6 +124,77 @@ TEST_F(ClipboardDocumentTest, ItemsCarryTheirColoursToAnotherDocument) {
     GetColorName(target->colorList, pasted->frameColor, 0, sizeof name, name);
     EXPECT_STREQ(name, "Teal");
     EXPECT_EQ(pasted->backgroundColor, pasted->frameColor);
+}
+
+// A pasted group is its source member for member: the same kinds and
+// shapes, each moved by the same distance, each colour field naming the
+// colour it named, member groups too.
+TEST_F(ClipboardDocumentTest, APastedGroupMatchesItsSourceMemberForMember) {
+    DocumentRecord* source = GetDocumentRecord(slot_);
+    source->colorList = BuildDefaultColorList();
+    const ColorId teal = AddNewColor(source->colorList);
+    const ColorId rust = AddNewColor(source->colorList);
+    ASSERT_EQ(SetColorName(source->colorList, teal, 0, "Teal"), 1);
+    ASSERT_EQ(SetColorName(source->colorList, rust, 0, "Rust"), 1);
+    ItemRecord* a = Box(100, 200, 40, 30);
+    ItemRecord* b = Box(160, 210, 50, 20);
+    ItemRecord* c = Box(120, 260, 30, 30);
+    ItemRecord* d = Box(170, 270, 20, 40);
+    a->frameColor = a->backgroundColor = teal;
+    b->frameColor = rust;
+    b->backgroundColor = teal;
+    b->angle = IntToFixed(30);
+    c->backgroundColor = rust;
+    d->frameColor = teal;
+    GroupRecord* inner = MakePermanentGroup(spread_, {c, d});
+    GroupRecord* outer = MakePermanentGroup(spread_, {a, b, inner});
+    SetCurrentItem(outer);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+
+    DocumentRecord* target = GetDocumentRecord(other_);
+    target->colorList = BuildDefaultColorList();
+    SetColorName(target->colorList, AddNewColor(target->colorList), 0, "Moss");
+    Use(other_);
+    PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+    GroupRecord* pasted = AsGroup(CurrentItem);
+    ASSERT_NE(pasted, nullptr);
+    auto name = [](DocumentRecord* document, std::uint16_t id) {
+        char text[64] = {};
+        GetColorName(document->colorList, id, 0, sizeof text, text);
+        return std::string(text);
+    };
+    const FixedRect from = Bounds(outer), to = Bounds(pasted);
+    const Fixed dh = to.left - from.left, dv = to.top - from.top;
+    int compared = 0;
+    std::function<void(ItemRecord*, ItemRecord*)> compare = [&](ItemRecord* was, ItemRecord* now) {
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->kind, was->kind);
+        EXPECT_EQ(now->shape, was->shape);
+        EXPECT_EQ(now->angle, was->angle);
+        const FixedRect r = Bounds(now), w = Bounds(was);
+        EXPECT_EQ(r.left - w.left, dh) << "every member moved by the group's distance";
+        EXPECT_EQ(r.top - w.top, dv);
+        EXPECT_EQ(r.right - r.left, w.right - w.left);
+        EXPECT_EQ(r.bottom - r.top, w.bottom - w.top);
+        EXPECT_EQ(name(target, now->frameColor), name(source, was->frameColor));
+        EXPECT_EQ(name(target, now->backgroundColor), name(source, was->backgroundColor));
+        compared++;
+        GroupRecord* wasGroup = AsGroup(was);
+        GroupRecord* nowGroup = AsGroup(now);
+        ASSERT_EQ(nowGroup != nullptr, wasGroup != nullptr);
+        if (!wasGroup) return;
+        ASSERT_EQ(nowGroup->memberCount, wasGroup->memberCount);
+        for (std::int16_t i = 0; i < wasGroup->memberCount; i++) compare(GetGroupMember(wasGroup, i), GetGroupMember(nowGroup, i));
+    };
+    Use(slot_);
+    const std::string tealName = name(source, teal);
+    Use(other_);
+    EXPECT_EQ(tealName, "Teal");
+    compare(outer, pasted);
+    EXPECT_EQ(compared, 6);
+    EXPECT_NE(GetGroupMember(pasted, 1)->frameColor, GetGroupMember(pasted, 1)->backgroundColor)
+        << "two colours in one item stay two";
+    ExpectConsistent();
 }
 
 TEST_F(ClipboardDocumentTest, APasteThatDoesNotFitReportsWhyAndChangesNothing) {

@@ -333,6 +333,27 @@ TEST_F(UndoStateTest, AGroupsMemberFramesAndBackgroundsComeBackEachTime) {
     EXPECT_EQ(a->frameColor, 4);
 }
 
+// Suppress Picture Printout set on a group of pictures comes off each
+// member again, and only from the member that did not have it.
+TEST_F(UndoStateTest, AGroupsSuppressPicturePrintoutComesBackPerMember) {
+    auto* a = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(0)));
+    auto* b = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(60)));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->pictureFlags = kPictureNoPrint;
+    b->pictureFlags = 0;
+    GroupRecord* group = MakePermanentGroup(spread, {a, b});
+    RecordChange(group, kItemChangeMemberAttributes);
+    a->pictureFlags = b->pictureFlags = kPictureNoPrint;
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        EXPECT_EQ(a->pictureFlags & kPictureNoPrint, kPictureNoPrint) << round;
+        EXPECT_EQ(b->pictureFlags & kPictureNoPrint, 0) << round;
+        RedoLastOperation();
+        EXPECT_EQ(b->pictureFlags & kPictureNoPrint, kPictureNoPrint) << round;
+    }
+}
+
 // --- Item Deletion ---------------------------------------------------------------
 
 TEST_F(UndoStateTest, ADeletedItemComesBackWhereItStoodAndRedoDeletesItAgain) {
@@ -393,6 +414,45 @@ TEST_F(UndoStateTest, ADeletedChainBoxIsRelinkedBetweenItsNeighbours) {
     EXPECT_EQ(TextBoxAt(last->previousBox), restored);
     EXPECT_EQ(restored->content, first->content) << "one story through the chain again";
     EXPECT_EQ(last->content, first->content);
+    ExpectConsistent();
+}
+
+// A master page's automatic text box deleted in master page view comes back
+// as that page's automatic text box, each time Undo brings it back.
+TEST_F(UndoStateTest, ADeletedAutomaticTextBoxOfAMasterPageGetsItsLinkBack) {
+    ASSERT_EQ(NewDocument(false, true), 1);
+    const std::int32_t slots = GetHandleSize(CurrentDocument->masterTextBoxes) / 4;
+    std::int32_t slot = -1;
+    for (std::int32_t i = 0; i < slots && slot < 0; i++)
+        if (AsTextBox(ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[i]))) slot = i;
+    ASSERT_GE(slot, 0) << "the master has an automatic text box";
+    std::uint16_t shown = 0;
+    for (std::int32_t i = 0; i < CurrentDocument->settings.masterSpreadCount && shown == 0; i++)
+        if (GetSpreadListEntry(i) && GetSpreadListEntry(i)->firstPageNumber - 1 == slot) shown = static_cast<std::uint16_t>(i + 1);
+    ASSERT_NE(shown, 0);
+    CurrentDocument->masterView = 1;
+    CurrentDocument->shownMasterPage = shown;
+    auto link = [&] { return ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot]); };
+    TextBoxRecord* box = AsTextBox(link());
+    ASSERT_TRUE(box->boxFlags & 0x0004);
+    for (int round = 0; round < 2; round++) {
+        if (round == 0) ASSERT_TRUE(DeleteItemWithUndoRecord(box));
+        else RedoLastOperation();
+        ASSERT_EQ(UndoState.recorded, kUndoItemDeletion) << round;
+        // Another text box is made first, so that the restored one cannot take the deleted record.
+        TextBoxRecord* other = AddStoryBox(GetSpreadListEntry(shown - 1), {Pt(100), Pt(100), Pt(150), Pt(150)});
+        ASSERT_NE(other, nullptr);
+        UndoLastOperation();
+        auto* restored = AsTextBox(CurrentItem);
+        ASSERT_NE(restored, nullptr) << round;
+        EXPECT_EQ(link(), restored) << "the master page's automatic text box again, round " << round;
+        EXPECT_TRUE(restored->boxFlags & 0x0004);
+        EXPECT_TRUE(restored->autoTextFlags & 0x0002);
+        EXPECT_EQ(UndoState.undone, kUndoItemDeletion);
+        EXPECT_FALSE(other->boxFlags & 0x0004);
+        box = restored;
+    }
+    CurrentDocument->masterView = 0;
     ExpectConsistent();
 }
 

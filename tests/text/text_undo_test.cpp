@@ -300,6 +300,32 @@ TEST_F(TextUndoTest, AWordTypedOverComesBackSelectedAndRedoTypesTheLettersAgain)
     ExpectSound(Story());
 }
 
+// Redo of typing over a double-clicked word takes the spaces after the word
+// out; Undo then brings the word back with those spaces, picked as a double
+// click picks it, so that Undo and Redo keep alternating the same two texts.
+TEST_F(TextUndoTest, TypingRedoneOverADoubleClickedWordIsUndoneWithTheWordsSpaces) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "the quick brown  fox", 20), 0);
+    SetStorySelection(Story(), 10, 15);
+    TypeOver(Story(), "red");
+    ASSERT_EQ(Text(Story()), "the quick red  fox");
+    UndoLastOperation();
+    ASSERT_EQ(Text(Story()), "the quick brown  fox");
+    DerefStory(Story())->flagsWord |= kStoryWordSelection;  // the word double-clicked
+    for (int round = 0; round < 2; round++) {
+        RedoLastOperation();
+        EXPECT_EQ(Text(Story()), "the quick redfox") << "the redo took the spaces with the word, round " << round;
+        ASSERT_EQ(UndoState.smartSpaceMode, kSmartSpaceRemoved);
+        UndoLastOperation();
+        EXPECT_EQ(Text(Story()), "the quick brown  fox") << round;
+        EXPECT_EQ(DerefStory(Story())->selectionStart, 10) << round;
+        EXPECT_EQ(DerefStory(Story())->selectionEnd, 15) << round;
+        EXPECT_TRUE(DerefStory(Story())->flagsWord & kStoryWordSelection) << "picked as a word again, round " << round;
+    }
+    DerefStory(Story())->flagsWord &= static_cast<std::uint16_t>(~kStoryWordSelection);
+    UndoState.smartSpaceMode = kSmartSpaceNone;
+    ExpectSound(Story());
+}
+
 TEST_F(TextUndoTest, UndoOf150BackspacesPutsBackEveryOne) {
     Fill(400);
     SetStorySelection(Story(), 250, 250);
