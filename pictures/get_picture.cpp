@@ -21,6 +21,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/file_type_lists.h"
+#include "ui/event_polling.h"
 #include "ui/file_dialogs.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
@@ -381,6 +382,9 @@ std::int16_t GetPictureCommand(const char* path) {
         }
         DisposeHandleAndClear(&state.info.data);
         if (!chosenOne) return kErrorUserCancelled;
+        // The keys held as the dialog is confirmed say how the picture is
+        // placed, not those of the command that opened it.
+        ReadModifierKeys();
         chosen = reply.path;
     }
     FileSpec pictureFile{};

@@ -15,6 +15,7 @@
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
 #include "referee.h"
+#include "ui/event_polling.h"
 #include "tiff_builder.h"
 
 namespace {
@@ -337,3 +338,46 @@ TEST(PictureImport, GreyPreviewsOfSixteenLevelsDiffuseTheError) {
         for (int x = 0; x < 8; ++x) EXPECT_EQ(rgb[static_cast<std::size_t>((y * 8 + x) * 3)], rows[y][x]) << x << "," << y;
     DisposeHandleAndClear(&info.data);
 }
+
+namespace {
+
+// A placed picture's colour class: Control makes a colour picture grey, and
+// a one-sample picture line art; Alt makes a one-sample picture grey; colour
+// deeper than 8 bits a pixel stays direct, a palette picture indexed.
+TEST(PictureImport, ModifierKeysChooseTheColourClassOfAPlacedPicture) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -compress None class_rgb.tif && "
+                             "convert src.png -colors 50 -type Palette -compress None class_palette.tif && "
+                             "convert src.png -colorspace Gray -compress None class_grey.tif"));
+    struct Case {
+        const char* file;
+        std::uint16_t modifiers;
+        std::uint16_t colorClass;
+        int bits;
+    };
+    const Case cases[] = {
+        {"class_rgb.tif", 0, 5, 24},
+        {"class_rgb.tif", kModifierControl, 2, 8},
+        {"class_rgb.tif", kModifierControl | kModifierAlt, 5, 24},
+        {"class_palette.tif", 0, 3, 8},
+        {"class_grey.tif", 0, 2, 8},
+        {"class_grey.tif", kModifierAlt, 2, 8},
+        {"class_grey.tif", kModifierControl, 1, 1},
+    };
+    const std::uint16_t saved = ModifierWord();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.modifiers));
+        ModifierWord() = c.modifiers;
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, kImportReadData | kImportInteractive), kPictureOk);
+        EXPECT_EQ(info.colorClass, c.colorClass);
+        std::uint16_t bitCount = 0;
+        std::memcpy(&bitCount, DerefHandleAs<const std::uint8_t>(info.data) + kBitmapInfoOffset + 14, 2);
+        EXPECT_EQ(bitCount, c.bits);
+        DisposeHandleAndClear(&info.data);
+    }
+    ModifierWord() = saved;
+}
+
+}  // namespace
