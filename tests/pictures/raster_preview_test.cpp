@@ -16,6 +16,8 @@
 #include "referee.h"
 #include "tests/callback_subscriber.h"
 #include "tests/platform/port_fixture.h"
+#include "tests/ui/lists/window_fixture.h"
+#include "ui/progress.h"
 #include "tiff_builder.h"
 
 namespace {
@@ -235,6 +237,37 @@ TEST(RasterPreview, ModulesBuildOrReduceThePreview) {
         EXPECT_EQ(gHeard.watched, 1);
     }
     test_callbacks::StopHost();
+}
+
+}  // namespace
+
+namespace {
+
+class SilentPreviews : public HeadlessWindowTest {};
+
+// A silent build (a negative resolution) stops at any key press waiting in
+// the queue with 1, leaving no data and no read behind; a visible one goes
+// on through it.
+TEST_F(SilentPreviews, StopAtAWaitingKeyPress) {
+    Drain();
+    ClearUserInterrupt();
+    const std::int32_t handles = CountLiveHandles();
+    std::vector<std::uint8_t> grey(64 * 4, 128);
+    sys::InjectKey('X', true);
+    {
+        Preview p(Picture(64, 4, 1, 1, grey).Build(), -IntToFixed(72), kPreviewGrey);
+        EXPECT_EQ(p.error, kPreviewCancelled);
+        EXPECT_EQ(p.data, kNoHandle);
+        EXPECT_FALSE(IsRasterReadOpen());
+    }
+    EXPECT_EQ(CountLiveHandles(), handles);
+    {
+        Preview p(Picture(64, 4, 1, 1, grey).Build(), IntToFixed(72), kPreviewGrey);
+        EXPECT_EQ(p.error, 0);
+        EXPECT_NE(p.data, kNoHandle);
+    }
+    Drain();
+    ClearUserInterrupt();
 }
 
 }  // namespace
