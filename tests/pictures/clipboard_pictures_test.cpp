@@ -143,7 +143,8 @@ std::vector<std::uint8_t> DeepDibWithTable(int bits) {
 class PastedDeepBitmaps : public PortTest {};
 
 // The table of a deeper bitmap is not a palette of its pixels: whoever reads
-// the pasted data finds the bits where they are, not the table.
+// the pasted data, or the bitmap copied out of it, finds the bits where they
+// are, not the table.
 TEST_F(PastedDeepBitmaps, DrawFromTheirBitsNotTheirTable) {
     for (int bits : {24, 32}) {
         SCOPED_TRACE(bits);
@@ -161,6 +162,14 @@ TEST_F(PastedDeepBitmaps, DrawFromTheirBitsNotTheirTable) {
         DrawPictureData(data, ShortRect{0, 0, 4, 2});
         EXPECT_EQ(Pixel(0, 0), 0xFF0000u);
         EXPECT_EQ(Pixel(3, 1), 0x0000FFu);
+        // Copied out again as the packed bitmap from the info header on, and
+        // pasted back, it keeps its pixels.
+        const auto* all = static_cast<const std::uint8_t*>(DerefHandle(data));
+        const std::vector<std::uint8_t> packed(all + kBitmapInfoOffset, all + GetHandleSize(data));
+        Handle again = MakePictureDataFromPackedDib(packed.data(), packed.size());
+        ASSERT_NE(again, kNoHandle);
+        EXPECT_EQ(ConvertedRgb(again), rgb);
+        FreeHandle(again);
         FreeHandle(data);
     }
 }
