@@ -60,6 +60,10 @@ Handle MakePictureDataFromDib(const std::uint8_t* header, std::size_t headerRoom
         colors = clrUsed ? clrUsed : bitCount <= 8 ? std::int64_t(1) << bitCount : 0;
         if (colors > 256 || headerRoom < at + 4 * std::size_t(colors)) return kNoHandle;
         table = header + at;
+        // A deeper bitmap's table only suggests a palette: it is not kept, so
+        // that its bits follow the header (and masks) as its colours-used
+        // field of 0 says, also in the packed bitmap copied out again.
+        if (bitCount > 8) colors = 0;
     } else {
         return kNoHandle;
     }

@@ -21,6 +21,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/file_type_lists.h"
+#include "ui/event_polling.h"
 #include "ui/file_dialogs.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
@@ -148,6 +149,9 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
     if (result == kPictureOk && d.preview && CheckUserInterrupt(-1, 0) != 0) result = kPictureCancelled;
     if (result == kPictureOk && d.preview) {
         PictureFileInfo read{};
+        // The preview is read for the area it is shown in.
+        read.previewLeft = d.info.previewLeft, read.previewTop = d.info.previewTop;
+        read.previewRight = d.info.previewRight, read.previewBottom = d.info.previewBottom;
         result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &read, kImportReadData);
         if (result == kPictureOk) {
             d.info.data = read.data;
@@ -233,6 +237,12 @@ intptr_t GetPictureDialogHook(sys::WindowHandle page, std::uint32_t message, sys
         case sys::kMessageInitDialog:
             sys::CheckDialogButton(page, kItemPreviewBox, gDialog->preview ? sys::kCheckChecked : sys::kCheckUnchecked);
             sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), sys::kShowHide);
+            // The preview is drawn inside the control's frame.
+            if (const sys::WindowHandle item = sys::GetDialogItem(page, kItemPreview)) {
+                const sys::Rect area = sys::GetClientRect(item);
+                gDialog->info.previewLeft = area.left + 2, gDialog->info.previewTop = area.top + 2;
+                gDialog->info.previewRight = area.right - 2, gDialog->info.previewBottom = area.bottom - 2;
+            }
             return 1;
         case sys::kMessageDrawItem: {
             const auto* record = reinterpret_cast<const sys::DrawItemRecord*>(lParam);
@@ -372,6 +382,9 @@ std::int16_t GetPictureCommand(const char* path) {
         }
         DisposeHandleAndClear(&state.info.data);
         if (!chosenOne) return kErrorUserCancelled;
+        // The keys held as the dialog is confirmed say how the picture is
+        // placed, not those of the command that opened it.
+        ReadModifierKeys();
         chosen = reply.path;
     }
     FileSpec pictureFile{};

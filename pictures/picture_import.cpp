@@ -13,6 +13,7 @@
 #include "platform/folders.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "ui/event_polling.h"
 #include "ui/progress.h"
 
 namespace {
@@ -40,6 +41,21 @@ const char* FileNamePart(const char* name) {
 
 constexpr std::int32_t kPlacementReadBuffer = 0x10000;
 
+// The colour class a raster picture is placed with: Alt makes a one-sample
+// picture grey and Control line art; Control makes a colour picture grey.
+// Colour pictures deeper than 8 bits a pixel keep direct colour, the
+// program's screen being one.
+std::uint16_t RasterColorClass(const RasterReadSummary& s, std::uint16_t modifiers) {
+    modifiers &= kModifierAlt | kModifierControl;
+    if (s.samplesPerPixel <= 1) {
+        if (modifiers == kModifierAlt) return 2;
+        if (modifiers == kModifierControl) return 1;
+        return s.bitsPerSample != 1 ? 2 : 1;
+    }
+    if (modifiers == kModifierControl) return 2;
+    return s.bitsPerPixel > 8 ? 5 : 3;
+}
+
 // TIFF files: their description. The preview that would become their data
 // is built by the preview builder, which is not part of this road yet.
 std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, std::uint16_t mode) {
@@ -58,7 +74,7 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
     // The resolutions are 16.16 values: points = pixels x 72 / resolution.
     info->boundsRight = Fixed(std::min<std::int64_t>((std::int64_t(s.width) * 72 << 32) / s.xResolution, INT32_MAX));
     info->boundsBottom = Fixed(std::min<std::int64_t>((std::int64_t(s.height) * 72 << 32) / s.yResolution, INT32_MAX));
-    info->colorClass = s.samplesPerPixel > 1 ? 3 : s.bitsPerSample == 1 ? 1 : 2;
+    info->colorClass = RasterColorClass(s, (mode & kImportInteractive) ? ModifierWord() : 0);
     if (mode & kImportDescribe) {
         info->bitsPerPixel = std::uint16_t(s.bitsPerPixel);
         info->resolution = std::int16_t(std::min(32767, (s.xResolution + 0x8000) >> 16));
@@ -83,7 +99,30 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
     }
     std::int16_t result = kPictureOk;
     if (mode & kImportReadData) {
-        const std::int16_t built = BuildRasterPreview(info, true, (mode & kImportInteractive) != 0);
+        // A placed picture is previewed at its own resolution, reduced by
+        // whole factors to fit the largest preview; a dialog's preview at
+        // its area's width, at most 72 dpi, built silently.
+        Fixed r = s.xResolution;
+        if (mode & kImportInteractive) {
+            std::int64_t f = 1;
+            while (std::int64_t(s.width / f) * (s.height / f) > kLargestRasterPreviewPixels) ++f;
+            r = Fixed(std::int64_t(s.xResolution) / f);
+        } else {
+            const std::int64_t area = std::int64_t(info->previewRight) - info->previewLeft;
+            if (area > 0 && s.width > 0) r = Fixed(std::min<std::int64_t>(area * s.xResolution / s.width, INT32_MAX));
+            r = -std::clamp<Fixed>(r, 1, IntToFixed(72));
+        }
+        // Grey keeps its 256 levels on this program's direct-colour screen.
+        const bool fullGrey = true;
+        Fixed horizontal = IntToFixed(1), vertical = IntToFixed(1);
+        const std::int16_t built =
+            BuildRasterPreview(r, &horizontal, &vertical, &info->data, std::int16_t(info->colorClass), false, fullGrey);
+        if (built == 0) {
+            // The scales: the preview's resolution over 72.
+            const std::int64_t perInch = std::llabs(r);
+            info->horizontalScale = Fixed(std::min<std::int64_t>(std::int64_t(horizontal) * perInch / IntToFixed(72), INT32_MAX));
+            info->verticalScale = Fixed(std::min<std::int64_t>(std::int64_t(vertical) * perInch / IntToFixed(72), INT32_MAX));
+        }
         if (built == kPreviewCancelled) {
             result = kPictureCancelled;
         } else if (built != 0) {

@@ -370,6 +370,9 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
             }
         spp -= std::min(spp, n);
     }
+    // Only a picture placed to a given width (an EPS preview) is shown
+    // through its alpha channel.
+    s.keepAlpha = s.alphaIndex != 0 && targetWidth != 0 && bits == 8;
     s.bitsPerPixel = bits * spp;
     const std::uint32_t photometric = Value(r, kTagPhotometric);
     if (photometric == 3) {

@@ -99,6 +99,7 @@ struct RasterReadSummary {
     std::uint32_t readingFlags = 0;      // kRasterInvertSamples
     Fixed xResolution = 0, yResolution = 0;
     std::uint32_t stripsPerPlane = 0;
+    bool keepAlpha = false;              // the preview is drawn through the alpha channel
 };
 RasterReadSummary GetRasterReadSummary();
 std::uint32_t ChooseRasterColorModel();

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "colour/builtin_models.h"
+#include "colour/colour_conversion.h"
 #include "pictures/raster_reader.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
@@ -21,6 +22,8 @@ struct Pipeline {
     std::uint32_t largestSum = 1;
     std::uint32_t channels = 1;
     bool lightSums = false;  // RGB sums are of light; grey and line art of darkness
+    bool lab = false;        // CIELab sums, a and b offset by 0x80
+    bool alpha = false;      // the cell's alpha goes into the rows
 };
 Pipeline gPipeline;
 
@@ -259,22 +262,27 @@ std::uint32_t ChooseReductionFactor(Fixed resolution, Fixed target, std::uint32_
     return std::uint32_t(std::max<std::int64_t>(f - cell, cell));
 }
 
-std::int16_t SetupRasterPipeline(Fixed resolutionH, Fixed resolutionV, std::int16_t kind, bool sixteenBit) {
-    (void)sixteenBit;  // the 16-bit output belongs to printing, which does not read through here yet
+std::int16_t PicturePipeline(const PipelineRequest& request) {
     if (!IsRasterReadOpen()) return kNoMemory;
     const RasterReadSummary s = GetRasterReadSummary();
-    const RowLayout l = LayoutOfRead();
-    if (kind != kPipelineLineArt && kind != kPipelineGrey) return kNoMemory;
-    if (l.channels != 1 && !(l.channels == 3 && !l.lab)) return kNoMemory;
+    RowLayout l = LayoutOfRead();
+    const bool rgbOut = request.model == kModelRgb;
+    const bool lineArt = !rgbOut && request.bitsPerComponent == 1;
+    if (!rgbOut && request.model != kModelGray) return kNoMemory;
+    if (l.channels != 1 && l.channels != 3 && l.channels != 4) return kNoMemory;
+    const std::int16_t kind = lineArt ? kPipelineLineArt : rgbOut ? std::max<std::int16_t>(request.kind, 3) : kPipelineGrey;
     // Thresholded destinations search by single pixels.
     std::uint32_t cellH = std::max<std::uint32_t>(GetRasterTagValue(kTagCellWidth), 1);
     std::uint32_t cellV = std::max<std::uint32_t>(GetRasterTagValue(kTagCellLength), 1);
-    SetRasterTag(kTagThreshholding, false, std::uint32_t(kind));
-    if (kind == kPipelineLineArt) cellH = cellV = 1;
-    std::uint32_t h = ChooseReductionFactor(s.xResolution, resolutionH, cellH, false);
-    std::uint32_t v = ChooseReductionFactor(s.yResolution, resolutionV, cellV, false);
-    const std::uint64_t largest = l.bits >= 16 ? 0xFFFF : (1u << l.bits) - 1;
-    if (kind == kPipelineLineArt) {
+    SetRasterTag(kTagThreshholding, false, std::uint32_t(lineArt ? kPipelineLineArt : kPipelineGrey));
+    if (lineArt) cellH = cellV = 1;
+    std::uint32_t h = ChooseReductionFactor(s.xResolution, request.resolutionH, cellH, false);
+    std::uint32_t v = ChooseReductionFactor(s.yResolution, request.resolutionV, cellV, false);
+    // What one stored sample adds at most: a bit, a byte (the high one of a
+    // 16-bit sample) or the sample itself.
+    const std::uint32_t contribution = l.bits == 8 || l.bits == 16 ? 255 : (1u << l.bits) - 1;
+    const std::uint64_t largest = contribution;
+    if (lineArt) {
         h = std::min<std::uint32_t>(h, 16), v = std::min<std::uint32_t>(v, 16);
     } else {
         // A cell's sum fits in 16 bits.
@@ -289,16 +297,55 @@ std::int16_t SetupRasterPipeline(Fixed resolutionH, Fixed resolutionV, std::int1
     source.flags &= ~kStraightBytes;  // the sums are mapped, never copied
     source.valuesPerRow = source.trimmedWidth / source.cellWidth * (l.channels + (l.alpha ? 1 : 0));
     SetRasterRowSource(source);
-    // What one stored sample adds at most: a bit, a byte (the high one of a
-    // 16-bit sample) or the sample itself.
-    const std::uint32_t contribution = l.bits == 1 ? 1 : l.bits >= 8 ? 255 : (1u << l.bits) - 1;
     gPipeline = {};
-    gPipeline.size = {s.width / h, s.height / v, kind};
+    gPipeline.size = {s.width / h, s.height / v, kind, lineArt ? 0u : rgbOut ? 4u : 1u};
     gPipeline.largestSum = std::max<std::uint32_t>(contribution * h * v, 1);
     gPipeline.channels = l.channels;
-    gPipeline.lightSums = l.channels == 3;
+    gPipeline.lightSums = l.channels == 3 && !l.lab;
+    gPipeline.lab = l.lab && l.channels == 3;
+    gPipeline.alpha = request.alphaIn && l.alpha && !lineArt;
+    if (gPipeline.alpha && !rgbOut) gPipeline.size.bytesPerPixel = 2;
     return 0;
 }
+
+std::int16_t SetupRasterPipeline(Fixed resolutionH, Fixed resolutionV, std::int16_t kind, bool sixteenBit) {
+    PipelineRequest request;
+    request.resolutionH = resolutionH;
+    request.resolutionV = resolutionV;
+    request.destination = kPipelineDestinationScreen;
+    request.model = kind == kPipelineLineArt || kind == kPipelineGrey ? kModelGray : kModelRgb;
+    request.bitsPerComponent = kind == kPipelineLineArt ? 1 : 8;
+    request.inverted = kind == kPipelineLineArt || kind == kPipelineGrey;
+    request.leadingPad = request.model == kModelRgb;
+    request.sixteenBit = sixteenBit;  // the 16-bit output belongs to printing, which does not read through here yet
+    request.kind = kind;
+    return PicturePipeline(request);
+}
+
+namespace {
+
+// A cell's colour as bytes of light.
+void CellRgb(const Pipeline& p, const std::uint16_t* cell, std::uint8_t rgb[3]) {
+    const std::uint32_t s = p.largestSum;
+    auto byteOf = [s](std::uint32_t sum) { return std::uint8_t((std::min(sum, s) * 255 + s / 2) / s); };
+    if (p.channels == 1) {
+        rgb[0] = rgb[1] = rgb[2] = std::uint8_t(255 - byteOf(cell[0]));
+    } else if (p.channels == 4) {
+        // Ink coverage by a plain conversion: each colour ink darkened by black.
+        const std::uint32_t k = byteOf(cell[3]);
+        for (int c = 0; c < 3; ++c) rgb[c] = std::uint8_t((255 - byteOf(cell[c])) * (255 - k) / 255);
+    } else if (p.lab) {
+        std::uint16_t lab[3], out[3];
+        for (int c = 0; c < 3; ++c) lab[c] = std::uint16_t(byteOf(cell[c]) * 257);
+        out[0] = out[1] = out[2] = lab[0];  // kept when the conversion has no curves
+        LabToRgb(lab, out);
+        for (int c = 0; c < 3; ++c) rgb[c] = std::uint8_t(out[c] >> 8);
+    } else {
+        for (int c = 0; c < 3; ++c) rgb[c] = byteOf(cell[c]);
+    }
+}
+
+}  // namespace
 
 std::int16_t FetchPipelineRow(std::uint8_t* dest) {
     if (!dest) return ReadRasterCellRow(nullptr);
@@ -315,14 +362,30 @@ std::int16_t FetchPipelineRow(std::uint8_t* dest) {
     const std::uint32_t s = p.largestSum;
     for (std::uint32_t x = 0; x < p.size.width; ++x) {
         const std::uint16_t* cell = sums.data() + std::size_t(x) * per;
+        const std::uint8_t alpha = p.alpha ? std::uint8_t(cell[p.channels]) : 0;
+        if (p.size.kind >= 3) {
+            std::uint8_t* out = dest + std::size_t(x) * 4;
+            out[0] = alpha;
+            CellRgb(p, cell, out + 1);
+            continue;
+        }
         // The cell's darkness, 0 to s.
         std::uint32_t dark = cell[0];
-        if (p.lightSums) dark = s - std::min<std::uint32_t>((std::uint32_t(cell[0]) + cell[1] + cell[2]) / 3, s);
+        if (p.lightSums) {
+            dark = s - std::min<std::uint32_t>((std::uint32_t(cell[0]) + cell[1] + cell[2]) / 3, s);
+        } else if (p.channels != 1) {
+            std::uint8_t rgb[3];
+            CellRgb(p, cell, rgb);
+            dark = s - std::uint32_t((std::uint64_t(rgb[0] + rgb[1] + rgb[2]) * s) / (3 * 255));
+        }
         dark = std::min(dark, s);
         if (p.size.kind == kPipelineLineArt) {
             const std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
             if (x % 8 == 0) dest[x / 8] = 0;
             if (dark < (s + 1) / 2) dest[x / 8] |= bit;
+        } else if (p.alpha) {
+            dest[x * 2] = std::uint8_t(255 - dark * 255 / s);
+            dest[x * 2 + 1] = alpha;
         } else {
             dest[x] = std::uint8_t(255 - dark * 255 / s);
         }

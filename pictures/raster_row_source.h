@@ -54,14 +54,35 @@ std::uint32_t ChooseReductionFactor(Fixed resolution, Fixed target, std::uint32_
 // Picture kinds of a pipeline destination.
 constexpr std::int16_t kPipelineLineArt = 1;
 constexpr std::int16_t kPipelineGrey = 2;
+// 3 to 5: colour destinations.
 
-// Prepares the open read for rows reduced to the target resolutions (16.16
-// pixels per inch): the factors are chosen, kept in the CellWidth and
-// CellLength tags, the strips reset and the row source set up. Line art
-// gives rows of one bit a pixel, 1 for light cells (the cell's dark count
-// below half); greyscale one byte a pixel, 255 for white. Colour
-// destinations and pictures of other than 1 or 3 (RGB) samples are not
-// built yet: -108.
+// A request to the picture pipeline: the target resolutions and the form of
+// the rows it hands out. Only screen previews and masks are built: rows of
+// line art (one bit a pixel), of grey (a byte a pixel) or of RGB (a leading
+// alpha or pad byte, red, green, blue).
+struct PipelineRequest {
+    Fixed resolutionH = 0, resolutionV = 0;  // 16.16 pixels per inch
+    std::uint32_t options = 0;
+    std::int16_t destination = 0;            // 3 the screen
+    std::uint32_t model = 0;                 // ZGRY or ZRGB
+    std::uint16_t bitsPerComponent = 8;      // 1 for line art
+    bool inverted = false;                   // grey rows: 255 and a set bit are white
+    bool alphaIn = false, alphaOut = false;  // the picture's alpha kept in the rows
+    bool leadingPad = false;                 // a pad byte before red when there is no alpha
+    bool sixteenBit = false;
+    std::int16_t kind = 0;
+};
+constexpr std::int16_t kPipelineDestinationScreen = 3;
+
+// Prepares the open read for the request: the factors are chosen, kept in
+// the CellWidth and CellLength tags, the strips reset and the row source set
+// up. Line art gives rows of one bit a pixel, 1 for light cells (the cell's
+// dark count below half); greyscale one byte a pixel, 255 for white, then
+// the cell's alpha when kept; RGB four bytes a pixel: the alpha (or 0), red,
+// green, blue. CMYK and CIELab pictures are shown through a plain conversion
+// to RGB. -108 without an open read or for a model of neither kind.
+std::int16_t PicturePipeline(const PipelineRequest& request);
+// The same for a kind: line art and grey as ZGRY, the others as ZRGB.
 std::int16_t SetupRasterPipeline(Fixed resolutionH, Fixed resolutionV, std::int16_t kind, bool sixteenBit);
 // One processed row into dest (the reduced width's bits or bytes); with
 // dest null the row is skipped. The row source's errors.
@@ -69,5 +90,6 @@ std::int16_t FetchPipelineRow(std::uint8_t* dest);
 struct RasterPipelineSize {
     std::uint32_t width = 0, height = 0;  // reduced pixels
     std::int16_t kind = 0;
+    std::uint32_t bytesPerPixel = 0;      // 0 for rows of bits
 };
 RasterPipelineSize GetRasterPipelineSize();

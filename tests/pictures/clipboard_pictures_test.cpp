@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "converted_pixels.h"
+#include "pictures/bitmap_rows.h"
+#include "platform/metafile_playback.h"
 #include "referee.h"
+#include "tests/platform/port_fixture.h"
 
 namespace {
 
@@ -112,6 +115,63 @@ TEST(ClipboardPictures, BitFieldsAndShortBits) {
     huge[12] = 1;
     huge[14] = 32;
     EXPECT_EQ(MakePictureDataFromPackedDib(huge.data(), huge.size()), kNoHandle);
+}
+
+}  // namespace
+
+namespace {
+
+// A packed 2 x 1 DIB of `bits` bits a pixel (red, then blue) that carries a
+// two-entry colour table (green, yellow) in front of its bits, as deeper
+// bitmaps may for palette screens.
+std::vector<std::uint8_t> DeepDibWithTable(int bits) {
+    const std::size_t bytesPerPixel = std::size_t(bits) / 8;
+    std::vector<std::uint8_t> d(40 + 8 + 8, 0);
+    Put32(d, 0, 40);
+    Put32(d, 4, 2);
+    Put32(d, 8, 1);
+    d[12] = 1;
+    d[14] = std::uint8_t(bits);
+    Put32(d, 32, 2);
+    Put32(d, 40, 0x00FF00);
+    Put32(d, 44, 0xFFFF00);
+    d[48 + 2] = 0xFF;                  // red
+    d[48 + bytesPerPixel] = 0xFF;      // blue
+    return d;
+}
+
+class PastedDeepBitmaps : public PortTest {};
+
+// The table of a deeper bitmap is not a palette of its pixels: whoever reads
+// the pasted data, or the bitmap copied out of it, finds the bits where they
+// are, not the table.
+TEST_F(PastedDeepBitmaps, DrawFromTheirBitsNotTheirTable) {
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        const std::vector<std::uint8_t> dib = DeepDibWithTable(bits);
+        Handle data = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        ASSERT_NE(data, kNoHandle);
+        const std::vector<std::uint8_t> rgb = ConvertedRgb(data);
+        EXPECT_EQ(rgb, (std::vector<std::uint8_t>{255, 0, 0, 0, 0, 255}));
+        BitmapRowLayout layout;
+        ASSERT_TRUE(GetBitmapRowLayout(data, &layout));
+        EXPECT_EQ(layout.colors, 0);
+        const auto* bytes = static_cast<const std::uint8_t*>(DerefHandle(data));
+        EXPECT_EQ(bytes[layout.pixelOffset + 2], 0xFF);
+        surface->Fill(0xFFFFFF);
+        DrawPictureData(data, ShortRect{0, 0, 4, 2});
+        EXPECT_EQ(Pixel(0, 0), 0xFF0000u);
+        EXPECT_EQ(Pixel(3, 1), 0x0000FFu);
+        // Copied out again as the packed bitmap from the info header on, and
+        // pasted back, it keeps its pixels.
+        const auto* all = static_cast<const std::uint8_t*>(DerefHandle(data));
+        const std::vector<std::uint8_t> packed(all + kBitmapInfoOffset, all + GetHandleSize(data));
+        Handle again = MakePictureDataFromPackedDib(packed.data(), packed.size());
+        ASSERT_NE(again, kNoHandle);
+        EXPECT_EQ(ConvertedRgb(again), rgb);
+        FreeHandle(again);
+        FreeHandle(data);
+    }
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <cstdlib>
 
 #include "converted_pixels.h"
+#include "platform/graphics_device.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
 #include "referee.h"
+#include "ui/event_polling.h"
 #include "tiff_builder.h"
 
 namespace {
@@ -255,9 +257,9 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         {"grey12_mm", "convert src16.png -density 72 -units PixelsPerInch -depth 12 -compress None g12.tif && tiffcp -B g12.tif prev_grey12_mm.tif", 8, 1},
         {"rgba_planar", "convert src.png \\( +clone -colorspace gray \\) -alpha off -compose CopyOpacity -composite -density 72 "
                         "-units PixelsPerInch -interlace plane -compress None prev_rgba_planar.tif", 24, 0},
-        // Palette pictures keep their own colours as 8-bit indexes.
-        {"palette", "convert src.png -density 72 -units PixelsPerInch -colors 200 -depth 8 -type Palette -compress None prev_palette.tif", 8, 0},
-        {"palette4", "convert src.png -density 72 -units PixelsPerInch -colors 16 -depth 4 -type Palette -compress None prev_palette4.tif", 8, 0},
+        // Palette pictures are shown in the screen's colours (tolerance -2, below).
+        {"palette", "convert src.png -density 72 -units PixelsPerInch -colors 200 -depth 8 -type Palette -compress None prev_palette.tif", 8, -2},
+        {"palette4", "convert src.png -density 72 -units PixelsPerInch -colors 16 -depth 4 -type Palette -compress None prev_palette4.tif", 8, -2},
         {"cmyk", "convert src.png -density 72 -units PixelsPerInch -colorspace CMYK -compress None prev_cmyk.tif", 24, -1},
         {"g4", "convert src.png -density 72 -units PixelsPerInch -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white "
                "pm.tif && tiffcp -c g4 pm.tif prev_g4.tif", 1, 0},
@@ -280,6 +282,24 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         EXPECT_EQ(pixelsPerMetre[1], 2834);
         const std::vector<std::uint8_t> got = ConvertedRgb(info.data);
         ASSERT_EQ(got.size(), std::size_t(37 * 23 * 3));
+        // Palette pictures take, pixel by pixel, the screen colour the
+        // inverse table gives for the referee's colour (their own depth is
+        // no deeper than the preview's, so there is no diffusion).
+        if (c.tolerance == -2) {
+            const std::vector<std::uint8_t> expected = referee::Pixels(file, "rgb");
+            ASSERT_EQ(expected.size(), got.size());
+            sys::RgbQuad screen[256];
+            GetStandardColorTable(8, screen);
+            const std::uint8_t* inverse = GetProgramInverseTable();
+            ASSERT_NE(inverse, nullptr);
+            int wrong = 0;
+            for (std::size_t i = 0; i < got.size(); i += 3) {
+                const std::uint32_t key = (std::uint32_t(expected[i] & 0xF0) << 4) | (expected[i + 1] & 0xF0) | (expected[i + 2] >> 4);
+                const sys::RgbQuad& q = screen[inverse[key]];
+                wrong += got[i] != q.red || got[i + 1] != q.green || got[i + 2] != q.blue;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
         // CMYK is shown through a plain conversion of its own, not the referee's profile.
         if (c.tolerance >= 0) {
             const std::vector<std::uint8_t> expected = referee::Pixels(file, "rgb");
@@ -308,10 +328,9 @@ TEST(PictureImport, GreyPreviewsOfSixteenLevelsDiffuseTheError) {
     MemoryPictureStream stream(bytes.data(), bytes.size());
     ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
     PictureFileInfo info{};
-    info.boundsRight = IntToFixed(8);
-    info.boundsBottom = IntToFixed(2);
-    ASSERT_EQ(BuildRasterPreview(&info, false), 0);
-    ReleaseRasterRead();
+    Fixed h = 0, v = 0;
+    ASSERT_EQ(BuildRasterPreview(IntToFixed(72), &h, &v, &info.data, kPreviewGrey, true, false), 0);
+    EXPECT_FALSE(IsRasterReadOpen());
     const std::vector<std::uint8_t> rgb = ConvertedRgb(info.data);
     ASSERT_EQ(rgb.size(), 8u * 2 * 3);
     const std::vector<int> rows[2] = {{136, 119, 136, 119, 136, 119, 136, 119}, {119, 136, 136, 119, 136, 119, 136, 119}};
@@ -319,3 +338,46 @@ TEST(PictureImport, GreyPreviewsOfSixteenLevelsDiffuseTheError) {
         for (int x = 0; x < 8; ++x) EXPECT_EQ(rgb[static_cast<std::size_t>((y * 8 + x) * 3)], rows[y][x]) << x << "," << y;
     DisposeHandleAndClear(&info.data);
 }
+
+namespace {
+
+// A placed picture's colour class: Control makes a colour picture grey, and
+// a one-sample picture line art; Alt makes a one-sample picture grey; colour
+// deeper than 8 bits a pixel stays direct, a palette picture indexed.
+TEST(PictureImport, ModifierKeysChooseTheColourClassOfAPlacedPicture) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -compress None class_rgb.tif && "
+                             "convert src.png -colors 50 -type Palette -compress None class_palette.tif && "
+                             "convert src.png -colorspace Gray -compress None class_grey.tif"));
+    struct Case {
+        const char* file;
+        std::uint16_t modifiers;
+        std::uint16_t colorClass;
+        int bits;
+    };
+    const Case cases[] = {
+        {"class_rgb.tif", 0, 5, 24},
+        {"class_rgb.tif", kModifierControl, 2, 8},
+        {"class_rgb.tif", kModifierControl | kModifierAlt, 5, 24},
+        {"class_palette.tif", 0, 3, 8},
+        {"class_grey.tif", 0, 2, 8},
+        {"class_grey.tif", kModifierAlt, 2, 8},
+        {"class_grey.tif", kModifierControl, 1, 1},
+    };
+    const std::uint16_t saved = ModifierWord();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.modifiers));
+        ModifierWord() = c.modifiers;
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, kImportReadData | kImportInteractive), kPictureOk);
+        EXPECT_EQ(info.colorClass, c.colorClass);
+        std::uint16_t bitCount = 0;
+        std::memcpy(&bitCount, DerefHandleAs<const std::uint8_t>(info.data) + kBitmapInfoOffset + 14, 2);
+        EXPECT_EQ(bitCount, c.bits);
+        DisposeHandleAndClear(&info.data);
+    }
+    ModifierWord() = saved;
+}
+
+}  // namespace
