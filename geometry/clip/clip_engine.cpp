@@ -844,14 +844,9 @@ struct Direction {
   Fixed t;
 };
 
-// A straight edge's direction is its far end alone: its curve is never read.
-Direction MakeDirection(uint16_t edge, int end) {
-  const ClipEdge& e = E(edge);
-  Direction d{edge, end, (e.flags & kEdgeCurve) != 0, false, {}, {}, end == 0 ? 0 : kOne};
-  if (!d.curve) {
-    d.ref = V(e.end[1 - end].vertex).point;
-    return d;
-  }
+// A curve's direction: its control next to the end, or a point along it.
+[[gnu::noinline]] Direction MakeCurveDirection(uint16_t edge, int end) {
+  Direction d{edge, end, true, false, {}, {}, end == 0 ? 0 : kOne};
   ClipEdgeCurve(edge, &d.c);
   d.loop = Within64(d.c.p0, d.c.p3);
   const FixedPoint& anchor = end == 0 ? d.c.p0 : d.c.p3;
@@ -862,6 +857,21 @@ Direction MakeDirection(uint16_t edge, int end) {
     d.t = d.loop ? (end == 0 ? 21845 : 43691) : kOne / 2;
     d.ref = GetCurvePointAt(d.c, d.t);
   }
+  return d;
+}
+
+// A straight edge's direction is its far end alone: its curve is never read,
+// nor set. Inline: most ring walks meet straight edges only.
+[[gnu::always_inline]] inline Direction MakeDirection(uint16_t edge, int end) {
+  const ClipEdge& e = E(edge);
+  if (e.flags & kEdgeCurve) return MakeCurveDirection(edge, end);
+  Direction d;
+  d.edge = edge;
+  d.end = end;
+  d.curve = false;
+  d.loop = false;
+  d.ref = V(e.end[1 - end].vertex).point;
+  d.t = end == 0 ? 0 : kOne;
   return d;
 }
 
@@ -2255,8 +2265,9 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   if (s.queryMode == kClipTestTouch && *touch) return 0;
   if (s.queryMode != kClipTestTouch && (err = SplitEdgesAtTouchingVertices())) return err;
   if ((err = LinkAllEdges(false))) return err;
+  // The classification's done marks stay: TraceClipResult clears them as it
+  // selects the edges.
   for (int16_t i = 0; i < s.edgeCount; ++i) ClassifyEdgeChain(static_cast<uint16_t>(i));
-  for (int16_t i = 0; i < s.edgeCount; ++i) E(static_cast<uint16_t>(i)).flags &= ~kEdgeDone;
   return 0;
 }
 
