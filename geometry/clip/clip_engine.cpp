@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/curves/curve_intersection.h"
@@ -2008,7 +2009,16 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (set != kEdgeOfB) widen(1, q);
     if (set != kEdgeOfA) widen(2, q);
   };
-  {
+  // For a handful of edges: the straight edges that a vertex of each set may
+  // lie on (those not of that set), filed in the pass that finds the boxes.
+  // Their boxes are kept beside them, so that the walks read one small array;
+  // only a cut changes a box (and adds an edge), and then all are read again.
+  std::vector<EdgeIndex::Straight>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
+  straightOfA.clear();
+  straightOfB.clear();
+  // Two copies of the pass, so that the filing test stays out of the pass over
+  // many edges.
+  auto firstPass = [&](auto fileStraightEdges) {
     // The first boxes in locals, which the compiler keeps in registers.
     int64_t t1 = INT64_MAX, l1 = INT64_MAX, b1 = INT64_MIN, r1 = INT64_MIN;
     int64_t t2 = INT64_MAX, l2 = INT64_MAX, b2 = INT64_MIN, r2 = INT64_MIN;
@@ -2026,17 +2036,18 @@ int16_t SplitEdgesAtTouchingVertices() {
         t1 = std::min(t1, top0), b1 = std::max(b1, bottom0), l1 = std::min(l1, left0), r1 = std::max(r1, right0);
       if (set != kEdgeOfA)
         t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
+      if constexpr (decltype(fileStraightEdges)::value) {
+        if (set != kEdgeOfB) straightOfA.push_back({e.bounds, static_cast<uint16_t>(i)});
+        if (set != kEdgeOfA) straightOfB.push_back({e.bounds, static_cast<uint16_t>(i)});
+      }
     }
     top[1] = t1, left[1] = l1, bottom[1] = b1, right[1] = r1;
     top[2] = t2, left[2] = l2, bottom[2] = b2, right[2] = r2;
-  }
-  // For a handful of edges: the straight edges that a vertex of each set may
-  // lie on (those not of that set).
-  // Their boxes are kept beside them, so that the walks read one small array;
-  // only a cut changes a box (and adds an edge), and then all are read again.
-  std::vector<EdgeIndex::Straight>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
-  straightOfA.clear();
-  straightOfB.clear();
+  };
+  if (few)
+    firstPass(std::true_type{});
+  else
+    firstPass(std::false_type{});
   auto fileStraight = [&](uint16_t edge) {
     const ClipEdge& e = E(edge);
     uint16_t flags = e.flags;
@@ -2044,8 +2055,6 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (!(flags & kEdgeOfB)) straightOfA.push_back({e.bounds, edge});
     if (!(flags & kEdgeOfA)) straightOfB.push_back({e.bounds, edge});
   };
-  if (few)
-    for (int32_t i = 0; i < g_engine.edgeCount; ++i) fileStraight(static_cast<uint16_t>(i));
   for (int32_t vi = 0; vi < static_cast<int32_t>(sets.size()); ++vi) {
     if (sets[vi] == 0 || sets[vi] == 3) continue;
     const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
