@@ -268,8 +268,45 @@ void BuildEdgeIndex() {
     x.ok = false;
     return;
   }
-  for (int32_t i = 0; i < g_engine.edgeCount; ++i)
-    if (x.stamp[i] != 0) RegisterEdge(static_cast<uint16_t>(i));
+  // The grid's layout and tables in locals for the filing of every edge.
+  const ClipEdge* edges = g_tables.edges;
+  const uint32_t* stamps = x.stamp.data();
+  const int32_t count = g_engine.edgeCount, columns = x.columns, rows = x.rows;
+  int32_t* heads = x.heads.data();
+  uint8_t* sets = x.sets.data();
+  std::vector<EdgeIndex::Entry>& pool = x.pool;
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      uint32_t stamp = stamps[i];
+      if (stamp == 0) continue;
+      const FixedRect r = edges[i].bounds;
+      int32_t c0 = ClampedCell((r.left - left) >> shift, columns), c1 = ClampedCell((r.right - left) >> shift, columns);
+      int32_t r0 = ClampedCell((r.top - top) >> shift, rows), r1 = ClampedCell((r.bottom - top) >> shift, rows);
+      uint16_t edge = static_cast<uint16_t>(i);
+      uint8_t set = static_cast<uint8_t>(edges[i].flags & 3);
+      if (c0 == c1 && r0 == r1) {
+        // Most edges lie in one cell.
+        int32_t cell = c0 + r0 * columns;
+        pool.push_back({r, edge, stamp, heads[cell]});
+        heads[cell] = static_cast<int32_t>(pool.size() - 1);
+        sets[cell] |= set;
+        continue;
+      }
+      if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kWideCells) {
+        x.wide.push_back({r, edge, stamp, -1});
+        continue;
+      }
+      for (int32_t row = r0; row <= r1; ++row)
+        for (int32_t col = c0; col <= c1; ++col) {
+          int32_t cell = col + row * columns;
+          pool.push_back({r, edge, stamp, heads[cell]});
+          heads[cell] = static_cast<int32_t>(pool.size() - 1);
+          sets[cell] |= set;
+        }
+    }
+  } catch (const std::bad_alloc&) {
+    x.ok = false;
+  }
 }
 
 [[gnu::always_inline]] inline void RemoveFromBucket(uint16_t edge) {
