@@ -169,6 +169,13 @@ void ResetEdgeIndex() {
   int32_t c0 = IndexColumn(r.left), c1 = IndexColumn(r.right), r0 = IndexRow(r.top), r1 = IndexRow(r.bottom);
   uint32_t stamp = x.stamp[edge];
   try {
+    if (c0 == c1 && r0 == r1) {
+      int32_t cell = c0 + r0 * x.columns;
+      x.pool.push_back({r, edge, stamp, x.heads[cell]});
+      x.heads[cell] = static_cast<int32_t>(x.pool.size() - 1);
+      x.sets[cell] |= static_cast<uint8_t>(E(edge).flags & 3);
+      return;
+    }
     if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kWideCells) {
       x.wide.push_back({r, edge, stamp, -1});
       return;
