@@ -673,8 +673,16 @@ namespace {
 }
 
 [[gnu::always_inline]] inline void SetEnds(ClipEdge& e, uint16_t a, uint16_t b, const FixedPoint& ca, const FixedPoint& cb) {
-  e.end[0] = ClipEdgeEnd{a, ca, kNoClipIndex, kNoClipIndex, 0, 0};
-  e.end[1] = ClipEdgeEnd{b, cb, kNoClipIndex, kNoClipIndex, 0, 0};
+  // Field by field: the controls are read before any store, and no whole
+  // records are built to be copied.
+  const FixedPoint controlA = ca, controlB = cb;
+  for (int k = 0; k < 2; ++k) {
+    ClipEdgeEnd& x = e.end[k];
+    x.vertex = k == 0 ? a : b;
+    x.control = k == 0 ? controlA : controlB;
+    x.next = x.prev = kNoClipIndex;
+    x.nextEnd = x.prevEnd = 0;
+  }
 }
 
 bool Within64(const FixedPoint& a, const FixedPoint& b) { return Near64(a, b); }
