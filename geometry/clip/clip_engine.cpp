@@ -2048,14 +2048,14 @@ int16_t SplitEdgesAtTouchingVertices() {
     return 0;
   }
   // The boxes around the ends of each set's straight edges, taking in every
-  // vertex this pass cuts an edge at: a vertex outside the other set's box by
-  // more than kOnEdge lies on none of its edges.
+  // vertex this pass cuts an edge at, grown by kOnEdge: a vertex outside the
+  // other set's box lies on none of its edges.
   int64_t top[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, left[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
   int64_t bottom[3] = {INT64_MIN, INT64_MIN, INT64_MIN}, right[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
   // An edge of neither set is looked at for vertices of both.
   auto widen = [&](int k, const FixedPoint& q) {
-    top[k] = std::min<int64_t>(top[k], q.v), bottom[k] = std::max<int64_t>(bottom[k], q.v);
-    left[k] = std::min<int64_t>(left[k], q.h), right[k] = std::max<int64_t>(right[k], q.h);
+    top[k] = std::min<int64_t>(top[k], int64_t{q.v} - kOnEdge), bottom[k] = std::max<int64_t>(bottom[k], int64_t{q.v} + kOnEdge);
+    left[k] = std::min<int64_t>(left[k], int64_t{q.h} - kOnEdge), right[k] = std::max<int64_t>(right[k], int64_t{q.h} + kOnEdge);
   };
   auto take = [&](int set, const FixedPoint& q) {
     if (set != kEdgeOfB) widen(1, q);
@@ -2093,8 +2093,8 @@ int16_t SplitEdgesAtTouchingVertices() {
         if (set != kEdgeOfA) straightOfB.push_back({e.bounds, static_cast<uint16_t>(i)});
       }
     }
-    top[1] = t1, left[1] = l1, bottom[1] = b1, right[1] = r1;
-    top[2] = t2, left[2] = l2, bottom[2] = b2, right[2] = r2;
+    top[1] = t1 - kOnEdge, left[1] = l1 - kOnEdge, bottom[1] = b1 + kOnEdge, right[1] = r1 + kOnEdge;
+    top[2] = t2 - kOnEdge, left[2] = l2 - kOnEdge, bottom[2] = b2 + kOnEdge, right[2] = r2 + kOnEdge;
   };
   if (few)
     firstPass(std::true_type{});
@@ -2111,8 +2111,7 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (sets[vi] == 0 || sets[vi] == 3) continue;
     const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
     int other = 3 & ~sets[vi];
-    if (p.v < top[other] - kOnEdge || p.v > bottom[other] + kOnEdge || p.h < left[other] - kOnEdge ||
-        p.h > right[other] + kOnEdge)
+    if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other])
       continue;
     if (++x.query == 0) {
       std::fill(x.mark.begin(), x.mark.end(), 0);
