@@ -246,9 +246,11 @@ void BuildEdgeIndex() {
   EdgeIndex& x = g_index;
   if (!x.ok || x.built) return;
   int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN, extent = 0, filed = 0;
-  for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
-    if (x.stamp[i] == 0) continue;
-    const FixedRect& r = E(static_cast<uint16_t>(i)).bounds;
+  const ClipEdge* const table = g_tables.edges;
+  const uint32_t* const filings = x.stamp.data();
+  for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
+    if (filings[i] == 0) continue;
+    const FixedRect& r = table[i].bounds;
     left = std::min<int64_t>(left, r.left), top = std::min<int64_t>(top, r.top);
     right = std::max<int64_t>(right, r.right), bottom = std::max<int64_t>(bottom, r.bottom);
     extent += std::max(int64_t{r.right} - r.left, int64_t{r.bottom} - r.top);
@@ -343,7 +345,7 @@ void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothin
 // touches and no further.
 [[gnu::always_inline]] inline int32_t StripOf(Fixed v) {
   int64_t s = (int64_t{v} - g_engine.workBounds.top) >> g_engine.stripShift;
-  return static_cast<int32_t>(std::clamp<int64_t>(s, 0, g_engine.stripCount - 1));
+  return ClampedCell(s, g_engine.stripCount);
 }
 
 // The vertices by the square cell of 256 units they lie in, hashed: a
@@ -1723,6 +1725,29 @@ void MarkGridCells(Handle path, uint16_t bit) {
     if (cells & (1u << k)) CellMap()[k] |= bit;
 }
 
+// The points of one sub-path as vertices and edges; `buckets`, when known,
+// the straight points' buckets. One copy for straight sub-paths with buckets,
+// whose loop then tests nothing else.
+template <bool kBezier, bool kBuckets>
+[[gnu::always_inline]] inline int16_t AddSubPathEdges(const FixedPoint* p, int32_t anchors, const uint16_t* buckets,
+                                                      uint16_t set, bool large) {
+  int32_t v = LookUpVertex(kBezier || large, kBezier ? p[1] : p[0], kBuckets ? buckets[0] : -1);
+  if (v == -1) return kMemoryFull;
+  uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
+  // The path is locked for the whole operation: its points stay put.
+  for (int32_t k = 1; k < anchors; ++k) {
+    FixedPoint at = kBezier ? p[3 * k + 1] : p[k];
+    v = LookUpVertex(kBezier || large, at, kBuckets ? buckets[k] : -1);
+    if (v == -1) return kMemoryFull;
+    uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
+    int16_t err = kBezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
+                          : NewLineEdge<false>(set, prev, cur, false, &out);
+    if (err) return err;
+    prev = cur;
+  }
+  return 0;
+}
+
 int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
   PathRecord* record = PathData(path);
   const PointBuckets& kept = g_pointBuckets[set - 1];
@@ -1739,20 +1764,10 @@ int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
       keptAt += static_cast<size_t>(anchors);
     }
     const FixedPoint* p = SubPathPoints(sp);
-    int32_t v = LookUpVertex(bezier || large, bezier ? p[1] : p[0], buckets ? buckets[0] : -1);
-    if (v == -1) return kMemoryFull;
-    uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
-    // The path is locked for the whole operation: its points stay put.
-    for (int32_t k = 1; k < anchors; ++k) {
-      FixedPoint at = bezier ? p[3 * k + 1] : p[k];
-      v = LookUpVertex(bezier || large, at, buckets ? buckets[k] : -1);
-      if (v == -1) return kMemoryFull;
-      uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
-      int16_t err = bezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
-                           : NewLineEdge<false>(set, prev, cur, false, &out);
-      if (err) return err;
-      prev = cur;
-    }
+    int16_t err = bezier    ? AddSubPathEdges<true, false>(p, anchors, nullptr, set, large)
+                  : buckets ? AddSubPathEdges<false, true>(p, anchors, buckets, set, large)
+                            : AddSubPathEdges<false, false>(p, anchors, nullptr, set, large);
+    if (err) return err;
   }
   return 0;
 }
@@ -2074,14 +2089,19 @@ int16_t SplitEdgesAtTouchingVertices() {
     // The first boxes in locals, which the compiler keeps in registers.
     int64_t t1 = INT64_MAX, l1 = INT64_MAX, b1 = INT64_MIN, r1 = INT64_MIN;
     int64_t t2 = INT64_MAX, l2 = INT64_MAX, b2 = INT64_MIN, r2 = INT64_MIN;
-    for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
-      const ClipEdge& e = E(static_cast<uint16_t>(i));
+    // The tables in locals too: the stores into the sets, being chars, would
+    // otherwise have every edge read their addresses again.
+    const ClipEdge* const table = g_tables.edges;
+    const ClipVertex* const vertices = g_tables.vertices;
+    uint8_t* const vertexSets = sets.data();
+    for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
+      const ClipEdge& e = table[i];
       if (e.flags == 0) continue;
       uint8_t set = static_cast<uint8_t>(e.flags & 3);
-      sets[e.end[0].vertex] |= set;
-      sets[e.end[1].vertex] |= set;
+      vertexSets[e.end[0].vertex] |= set;
+      vertexSets[e.end[1].vertex] |= set;
       if (set == 3 || (e.flags & kEdgeCurve)) continue;
-      const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
+      const FixedPoint &p = vertices[e.end[0].vertex].point, &q = vertices[e.end[1].vertex].point;
       int64_t top0 = std::min(p.v, q.v), bottom0 = std::max(p.v, q.v);
       int64_t left0 = std::min(p.h, q.h), right0 = std::max(p.h, q.h);
       if (set != kEdgeOfB)
