@@ -199,16 +199,22 @@ bool Grow(Handle handle, int32_t bytes) {
 
 Handle NewTable(int32_t bytes) { return AllocateHandle(std::max<int32_t>(bytes, 4)); }
 
-[[gnu::always_inline]] inline uint16_t BucketOfPoint(const FixedPoint& p) {
-  const ClipEngineState& s = g_engine;
+// The bucket of a point in a work area of the given corner and bucket size.
+[[gnu::always_inline]] inline uint16_t BucketIn(const FixedPoint& p, int64_t left, int64_t top, int64_t width,
+                                                int64_t height) {
   // The quotient clamped to 0 ... 3, found by comparison (a quotient below 1,
   // negative ones included, clamps to 0).
   auto quarter = [](int64_t x, int64_t size) -> int64_t {
     return x < size ? 0 : x < 2 * size ? 1 : x < 3 * size ? 2 : 3;
   };
-  int64_t col = quarter((int64_t{p.h} - s.workBounds.left) >> 16, s.bucketWidth);
-  int64_t row = quarter((int64_t{p.v} - s.workBounds.top) >> 16, s.bucketHeight);
+  int64_t col = quarter((int64_t{p.h} - left) >> 16, width);
+  int64_t row = quarter((int64_t{p.v} - top) >> 16, height);
   return static_cast<uint16_t>(col + 4 * row);
+}
+
+[[gnu::always_inline]] inline uint16_t BucketOfPoint(const FixedPoint& p) {
+  const ClipEngineState& s = g_engine;
+  return BucketIn(p, s.workBounds.left, s.workBounds.top, s.bucketWidth, s.bucketHeight);
 }
 
 // The cells of the rectangle two cells span, as bits (cell k at bit k).
@@ -1711,11 +1717,14 @@ void MarkGridCells(Handle path, uint16_t bit) {
       }
     }
     // Each point's bucket is found once, as the end of one segment and the
-    // start of the next.
-    uint16_t from = BucketOfPoint(p[0]);
+    // start of the next. The work area in locals: the stores of the buckets
+    // would otherwise have it read again for every point.
+    const int64_t workLeft = g_engine.workBounds.left, workTop = g_engine.workBounds.top;
+    const int64_t width = g_engine.bucketWidth, height = g_engine.bucketHeight;
+    uint16_t from = BucketIn(p[0], workLeft, workTop, width, height);
     if (out) out[0] = from;
     for (int32_t k = 0; k + 1 < anchors; ++k) {
-      uint16_t to = BucketOfPoint(p[k + 1]);
+      uint16_t to = BucketIn(p[k + 1], workLeft, workTop, width, height);
       if (out) out[k + 1] = to;
       cells |= kCellSpans.mask[from][to];
       from = to;
