@@ -712,8 +712,13 @@ void GetPathBounds(Handle path, FixedRect* out) {
     *out = kEmptyFixedRect;
     return;
   }
-  UpdatePathBounds(path);
-  *out = PathData(path)->bounds;
+  // Kept bounds are read from the record looked up once.
+  PathRecord* record = PathData(path);
+  if (!(record->flags & kPathBoundsValid)) {
+    UpdatePathBounds(path);
+    record = PathData(path);
+  }
+  *out = record->bounds;
 }
 
 void ComputeSubPathPointBounds(SubPathRecord* sp, FixedRect* out) {
@@ -739,7 +744,11 @@ void GetPathHullBounds(Handle path, FixedRect* out) {
     return;
   }
   PathRecord* record = PathData(path);
-  if (!(record->flags & kPathBoundsValid) && PathHasCurves(path)) {
+  if (record->flags & kPathBoundsValid) {
+    *out = record->bounds;
+    return;
+  }
+  if (PathHasCurves(path)) {
     FixedRect r = kEmptyFixedRect;
     for (int16_t i = 0; i < record->subPathCount; ++i) {
       FixedRect b;
