@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/curves/curve_intersection.h"
@@ -168,6 +169,13 @@ void ResetEdgeIndex() {
   int32_t c0 = IndexColumn(r.left), c1 = IndexColumn(r.right), r0 = IndexRow(r.top), r1 = IndexRow(r.bottom);
   uint32_t stamp = x.stamp[edge];
   try {
+    if (c0 == c1 && r0 == r1) {
+      int32_t cell = c0 + r0 * x.columns;
+      x.pool.push_back({r, edge, stamp, x.heads[cell]});
+      x.heads[cell] = static_cast<int32_t>(x.pool.size() - 1);
+      x.sets[cell] |= static_cast<uint8_t>(E(edge).flags & 3);
+      return;
+    }
     if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kWideCells) {
       x.wide.push_back({r, edge, stamp, -1});
       return;
@@ -191,16 +199,22 @@ bool Grow(Handle handle, int32_t bytes) {
 
 Handle NewTable(int32_t bytes) { return AllocateHandle(std::max<int32_t>(bytes, 4)); }
 
-[[gnu::always_inline]] inline uint16_t BucketOfPoint(const FixedPoint& p) {
-  const ClipEngineState& s = g_engine;
+// The bucket of a point in a work area of the given corner and bucket size.
+[[gnu::always_inline]] inline uint16_t BucketIn(const FixedPoint& p, int64_t left, int64_t top, int64_t width,
+                                                int64_t height) {
   // The quotient clamped to 0 ... 3, found by comparison (a quotient below 1,
   // negative ones included, clamps to 0).
   auto quarter = [](int64_t x, int64_t size) -> int64_t {
     return x < size ? 0 : x < 2 * size ? 1 : x < 3 * size ? 2 : 3;
   };
-  int64_t col = quarter((int64_t{p.h} - s.workBounds.left) >> 16, s.bucketWidth);
-  int64_t row = quarter((int64_t{p.v} - s.workBounds.top) >> 16, s.bucketHeight);
+  int64_t col = quarter((int64_t{p.h} - left) >> 16, width);
+  int64_t row = quarter((int64_t{p.v} - top) >> 16, height);
   return static_cast<uint16_t>(col + 4 * row);
+}
+
+[[gnu::always_inline]] inline uint16_t BucketOfPoint(const FixedPoint& p) {
+  const ClipEngineState& s = g_engine;
+  return BucketIn(p, s.workBounds.left, s.workBounds.top, s.bucketWidth, s.bucketHeight);
 }
 
 // The cells of the rectangle two cells span, as bits (cell k at bit k).
@@ -238,9 +252,11 @@ void BuildEdgeIndex() {
   EdgeIndex& x = g_index;
   if (!x.ok || x.built) return;
   int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN, extent = 0, filed = 0;
-  for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
-    if (x.stamp[i] == 0) continue;
-    const FixedRect& r = E(static_cast<uint16_t>(i)).bounds;
+  const ClipEdge* const table = g_tables.edges;
+  const uint32_t* const filings = x.stamp.data();
+  for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
+    if (filings[i] == 0) continue;
+    const FixedRect& r = table[i].bounds;
     left = std::min<int64_t>(left, r.left), top = std::min<int64_t>(top, r.top);
     right = std::max<int64_t>(right, r.right), bottom = std::max<int64_t>(bottom, r.bottom);
     extent += std::max(int64_t{r.right} - r.left, int64_t{r.bottom} - r.top);
@@ -267,8 +283,45 @@ void BuildEdgeIndex() {
     x.ok = false;
     return;
   }
-  for (int32_t i = 0; i < g_engine.edgeCount; ++i)
-    if (x.stamp[i] != 0) RegisterEdge(static_cast<uint16_t>(i));
+  // The grid's layout and tables in locals for the filing of every edge.
+  const ClipEdge* edges = g_tables.edges;
+  const uint32_t* stamps = x.stamp.data();
+  const int32_t count = g_engine.edgeCount, columns = x.columns, rows = x.rows;
+  int32_t* heads = x.heads.data();
+  uint8_t* sets = x.sets.data();
+  std::vector<EdgeIndex::Entry>& pool = x.pool;
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      uint32_t stamp = stamps[i];
+      if (stamp == 0) continue;
+      const FixedRect r = edges[i].bounds;
+      int32_t c0 = ClampedCell((r.left - left) >> shift, columns), c1 = ClampedCell((r.right - left) >> shift, columns);
+      int32_t r0 = ClampedCell((r.top - top) >> shift, rows), r1 = ClampedCell((r.bottom - top) >> shift, rows);
+      uint16_t edge = static_cast<uint16_t>(i);
+      uint8_t set = static_cast<uint8_t>(edges[i].flags & 3);
+      if (c0 == c1 && r0 == r1) {
+        // Most edges lie in one cell.
+        int32_t cell = c0 + r0 * columns;
+        pool.push_back({r, edge, stamp, heads[cell]});
+        heads[cell] = static_cast<int32_t>(pool.size() - 1);
+        sets[cell] |= set;
+        continue;
+      }
+      if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kWideCells) {
+        x.wide.push_back({r, edge, stamp, -1});
+        continue;
+      }
+      for (int32_t row = r0; row <= r1; ++row)
+        for (int32_t col = c0; col <= c1; ++col) {
+          int32_t cell = col + row * columns;
+          pool.push_back({r, edge, stamp, heads[cell]});
+          heads[cell] = static_cast<int32_t>(pool.size() - 1);
+          sets[cell] |= set;
+        }
+    }
+  } catch (const std::bad_alloc&) {
+    x.ok = false;
+  }
 }
 
 [[gnu::always_inline]] inline void RemoveFromBucket(uint16_t edge) {
@@ -298,7 +351,7 @@ void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothin
 // touches and no further.
 [[gnu::always_inline]] inline int32_t StripOf(Fixed v) {
   int64_t s = (int64_t{v} - g_engine.workBounds.top) >> g_engine.stripShift;
-  return static_cast<int32_t>(std::clamp<int64_t>(s, 0, g_engine.stripCount - 1));
+  return ClampedCell(s, g_engine.stripCount);
 }
 
 // The vertices by the square cell of 256 units they lie in, hashed: a
@@ -628,8 +681,16 @@ namespace {
 }
 
 [[gnu::always_inline]] inline void SetEnds(ClipEdge& e, uint16_t a, uint16_t b, const FixedPoint& ca, const FixedPoint& cb) {
-  e.end[0] = ClipEdgeEnd{a, ca, kNoClipIndex, kNoClipIndex, 0, 0};
-  e.end[1] = ClipEdgeEnd{b, cb, kNoClipIndex, kNoClipIndex, 0, 0};
+  // Field by field: the controls are read before any store, and no whole
+  // records are built to be copied.
+  const FixedPoint controlA = ca, controlB = cb;
+  for (int k = 0; k < 2; ++k) {
+    ClipEdgeEnd& x = e.end[k];
+    x.vertex = k == 0 ? a : b;
+    x.control = k == 0 ? controlA : controlB;
+    x.next = x.prev = kNoClipIndex;
+    x.nextEnd = x.prevEnd = 0;
+  }
 }
 
 bool Within64(const FixedPoint& a, const FixedPoint& b) { return Near64(a, b); }
@@ -844,14 +905,9 @@ struct Direction {
   Fixed t;
 };
 
-// A straight edge's direction is its far end alone: its curve is never read.
-Direction MakeDirection(uint16_t edge, int end) {
-  const ClipEdge& e = E(edge);
-  Direction d{edge, end, (e.flags & kEdgeCurve) != 0, false, {}, {}, end == 0 ? 0 : kOne};
-  if (!d.curve) {
-    d.ref = V(e.end[1 - end].vertex).point;
-    return d;
-  }
+// A curve's direction: its control next to the end, or a point along it.
+[[gnu::noinline]] Direction MakeCurveDirection(uint16_t edge, int end) {
+  Direction d{edge, end, true, false, {}, {}, end == 0 ? 0 : kOne};
   ClipEdgeCurve(edge, &d.c);
   d.loop = Within64(d.c.p0, d.c.p3);
   const FixedPoint& anchor = end == 0 ? d.c.p0 : d.c.p3;
@@ -862,6 +918,21 @@ Direction MakeDirection(uint16_t edge, int end) {
     d.t = d.loop ? (end == 0 ? 21845 : 43691) : kOne / 2;
     d.ref = GetCurvePointAt(d.c, d.t);
   }
+  return d;
+}
+
+// A straight edge's direction is its far end alone: its curve is never read,
+// nor set. Inline: most ring walks meet straight edges only.
+[[gnu::always_inline]] inline Direction MakeDirection(uint16_t edge, int end) {
+  const ClipEdge& e = E(edge);
+  if (e.flags & kEdgeCurve) return MakeCurveDirection(edge, end);
+  Direction d;
+  d.edge = edge;
+  d.end = end;
+  d.curve = false;
+  d.loop = false;
+  d.ref = V(e.end[1 - end].vertex).point;
+  d.t = end == 0 ? 0 : kOne;
   return d;
 }
 
@@ -1646,11 +1717,14 @@ void MarkGridCells(Handle path, uint16_t bit) {
       }
     }
     // Each point's bucket is found once, as the end of one segment and the
-    // start of the next.
-    uint16_t from = BucketOfPoint(p[0]);
+    // start of the next. The work area in locals: the stores of the buckets
+    // would otherwise have it read again for every point.
+    const int64_t workLeft = g_engine.workBounds.left, workTop = g_engine.workBounds.top;
+    const int64_t width = g_engine.bucketWidth, height = g_engine.bucketHeight;
+    uint16_t from = BucketIn(p[0], workLeft, workTop, width, height);
     if (out) out[0] = from;
     for (int32_t k = 0; k + 1 < anchors; ++k) {
-      uint16_t to = BucketOfPoint(p[k + 1]);
+      uint16_t to = BucketIn(p[k + 1], workLeft, workTop, width, height);
       if (out) out[k + 1] = to;
       cells |= kCellSpans.mask[from][to];
       from = to;
@@ -1658,6 +1732,29 @@ void MarkGridCells(Handle path, uint16_t bit) {
   }
   for (int k = 0; k < 16; ++k)
     if (cells & (1u << k)) CellMap()[k] |= bit;
+}
+
+// The points of one sub-path as vertices and edges; `buckets`, when known,
+// the straight points' buckets. One copy for straight sub-paths with buckets,
+// whose loop then tests nothing else.
+template <bool kBezier, bool kBuckets>
+[[gnu::always_inline]] inline int16_t AddSubPathEdges(const FixedPoint* p, int32_t anchors, const uint16_t* buckets,
+                                                      uint16_t set, bool large) {
+  int32_t v = LookUpVertex(kBezier || large, kBezier ? p[1] : p[0], kBuckets ? buckets[0] : -1);
+  if (v == -1) return kMemoryFull;
+  uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
+  // The path is locked for the whole operation: its points stay put.
+  for (int32_t k = 1; k < anchors; ++k) {
+    FixedPoint at = kBezier ? p[3 * k + 1] : p[k];
+    v = LookUpVertex(kBezier || large, at, kBuckets ? buckets[k] : -1);
+    if (v == -1) return kMemoryFull;
+    uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
+    int16_t err = kBezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
+                          : NewLineEdge<false>(set, prev, cur, false, &out);
+    if (err) return err;
+    prev = cur;
+  }
+  return 0;
 }
 
 int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
@@ -1676,20 +1773,10 @@ int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
       keptAt += static_cast<size_t>(anchors);
     }
     const FixedPoint* p = SubPathPoints(sp);
-    int32_t v = LookUpVertex(bezier || large, bezier ? p[1] : p[0], buckets ? buckets[0] : -1);
-    if (v == -1) return kMemoryFull;
-    uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
-    // The path is locked for the whole operation: its points stay put.
-    for (int32_t k = 1; k < anchors; ++k) {
-      FixedPoint at = bezier ? p[3 * k + 1] : p[k];
-      v = LookUpVertex(bezier || large, at, buckets ? buckets[k] : -1);
-      if (v == -1) return kMemoryFull;
-      uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
-      int16_t err = bezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
-                           : NewLineEdge<false>(set, prev, cur, false, &out);
-      if (err) return err;
-      prev = cur;
-    }
+    int16_t err = bezier    ? AddSubPathEdges<true, false>(p, anchors, nullptr, set, large)
+                  : buckets ? AddSubPathEdges<false, true>(p, anchors, buckets, set, large)
+                            : AddSubPathEdges<false, false>(p, anchors, nullptr, set, large);
+    if (err) return err;
   }
   return 0;
 }
@@ -1985,48 +2072,63 @@ int16_t SplitEdgesAtTouchingVertices() {
     return 0;
   }
   // The boxes around the ends of each set's straight edges, taking in every
-  // vertex this pass cuts an edge at: a vertex outside the other set's box by
-  // more than kOnEdge lies on none of its edges.
+  // vertex this pass cuts an edge at, grown by kOnEdge: a vertex outside the
+  // other set's box lies on none of its edges.
   int64_t top[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, left[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
   int64_t bottom[3] = {INT64_MIN, INT64_MIN, INT64_MIN}, right[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
   // An edge of neither set is looked at for vertices of both.
   auto widen = [&](int k, const FixedPoint& q) {
-    top[k] = std::min<int64_t>(top[k], q.v), bottom[k] = std::max<int64_t>(bottom[k], q.v);
-    left[k] = std::min<int64_t>(left[k], q.h), right[k] = std::max<int64_t>(right[k], q.h);
+    top[k] = std::min<int64_t>(top[k], int64_t{q.v} - kOnEdge), bottom[k] = std::max<int64_t>(bottom[k], int64_t{q.v} + kOnEdge);
+    left[k] = std::min<int64_t>(left[k], int64_t{q.h} - kOnEdge), right[k] = std::max<int64_t>(right[k], int64_t{q.h} + kOnEdge);
   };
   auto take = [&](int set, const FixedPoint& q) {
     if (set != kEdgeOfB) widen(1, q);
     if (set != kEdgeOfA) widen(2, q);
   };
-  {
+  // For a handful of edges: the straight edges that a vertex of each set may
+  // lie on (those not of that set), filed in the pass that finds the boxes.
+  // Their boxes are kept beside them, so that the walks read one small array;
+  // only a cut changes a box (and adds an edge), and then all are read again.
+  std::vector<EdgeIndex::Straight>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
+  straightOfA.clear();
+  straightOfB.clear();
+  // Two copies of the pass, so that the filing test stays out of the pass over
+  // many edges.
+  auto firstPass = [&](auto fileStraightEdges) {
     // The first boxes in locals, which the compiler keeps in registers.
     int64_t t1 = INT64_MAX, l1 = INT64_MAX, b1 = INT64_MIN, r1 = INT64_MIN;
     int64_t t2 = INT64_MAX, l2 = INT64_MAX, b2 = INT64_MIN, r2 = INT64_MIN;
-    for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
-      const ClipEdge& e = E(static_cast<uint16_t>(i));
+    // The tables in locals too: the stores into the sets, being chars, would
+    // otherwise have every edge read their addresses again.
+    const ClipEdge* const table = g_tables.edges;
+    const ClipVertex* const vertices = g_tables.vertices;
+    uint8_t* const vertexSets = sets.data();
+    for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
+      const ClipEdge& e = table[i];
       if (e.flags == 0) continue;
       uint8_t set = static_cast<uint8_t>(e.flags & 3);
-      sets[e.end[0].vertex] |= set;
-      sets[e.end[1].vertex] |= set;
+      vertexSets[e.end[0].vertex] |= set;
+      vertexSets[e.end[1].vertex] |= set;
       if (set == 3 || (e.flags & kEdgeCurve)) continue;
-      const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
+      const FixedPoint &p = vertices[e.end[0].vertex].point, &q = vertices[e.end[1].vertex].point;
       int64_t top0 = std::min(p.v, q.v), bottom0 = std::max(p.v, q.v);
       int64_t left0 = std::min(p.h, q.h), right0 = std::max(p.h, q.h);
       if (set != kEdgeOfB)
         t1 = std::min(t1, top0), b1 = std::max(b1, bottom0), l1 = std::min(l1, left0), r1 = std::max(r1, right0);
       if (set != kEdgeOfA)
         t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
+      if constexpr (decltype(fileStraightEdges)::value) {
+        if (set != kEdgeOfB) straightOfA.push_back({e.bounds, static_cast<uint16_t>(i)});
+        if (set != kEdgeOfA) straightOfB.push_back({e.bounds, static_cast<uint16_t>(i)});
+      }
     }
-    top[1] = t1, left[1] = l1, bottom[1] = b1, right[1] = r1;
-    top[2] = t2, left[2] = l2, bottom[2] = b2, right[2] = r2;
-  }
-  // For a handful of edges: the straight edges that a vertex of each set may
-  // lie on (those not of that set).
-  // Their boxes are kept beside them, so that the walks read one small array;
-  // only a cut changes a box (and adds an edge), and then all are read again.
-  std::vector<EdgeIndex::Straight>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
-  straightOfA.clear();
-  straightOfB.clear();
+    top[1] = t1 - kOnEdge, left[1] = l1 - kOnEdge, bottom[1] = b1 + kOnEdge, right[1] = r1 + kOnEdge;
+    top[2] = t2 - kOnEdge, left[2] = l2 - kOnEdge, bottom[2] = b2 + kOnEdge, right[2] = r2 + kOnEdge;
+  };
+  if (few)
+    firstPass(std::true_type{});
+  else
+    firstPass(std::false_type{});
   auto fileStraight = [&](uint16_t edge) {
     const ClipEdge& e = E(edge);
     uint16_t flags = e.flags;
@@ -2034,14 +2136,11 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (!(flags & kEdgeOfB)) straightOfA.push_back({e.bounds, edge});
     if (!(flags & kEdgeOfA)) straightOfB.push_back({e.bounds, edge});
   };
-  if (few)
-    for (int32_t i = 0; i < g_engine.edgeCount; ++i) fileStraight(static_cast<uint16_t>(i));
   for (int32_t vi = 0; vi < static_cast<int32_t>(sets.size()); ++vi) {
     if (sets[vi] == 0 || sets[vi] == 3) continue;
     const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
     int other = 3 & ~sets[vi];
-    if (p.v < top[other] - kOnEdge || p.v > bottom[other] + kOnEdge || p.h < left[other] - kOnEdge ||
-        p.h > right[other] + kOnEdge)
+    if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other])
       continue;
     if (++x.query == 0) {
       std::fill(x.mark.begin(), x.mark.end(), 0);
@@ -2255,8 +2354,9 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   if (s.queryMode == kClipTestTouch && *touch) return 0;
   if (s.queryMode != kClipTestTouch && (err = SplitEdgesAtTouchingVertices())) return err;
   if ((err = LinkAllEdges(false))) return err;
+  // The classification's done marks stay: TraceClipResult clears them as it
+  // selects the edges.
   for (int16_t i = 0; i < s.edgeCount; ++i) ClassifyEdgeChain(static_cast<uint16_t>(i));
-  for (int16_t i = 0; i < s.edgeCount; ++i) E(static_cast<uint16_t>(i)).flags &= ~kEdgeDone;
   return 0;
 }
 

@@ -129,10 +129,16 @@ uint32_t* PathOffsets(PathRecord* record) {
   return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(record) + kPathHeaderSize);
 }
 
-SubPathRecord* PathSubPath(Handle path, int16_t index) {
-  PathRecord* record = PathData(path);
+namespace {
+
+// A sub-path of a record already looked up.
+SubPathRecord* SubPathOfRecord(PathRecord* record, int16_t index) {
   return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
 }
+
+}  // namespace
+
+SubPathRecord* PathSubPath(Handle path, int16_t index) { return SubPathOfRecord(PathData(path), index); }
 
 FixedPoint* SubPathPoints(SubPathRecord* sp) {
   return reinterpret_cast<FixedPoint*>(reinterpret_cast<uint8_t*>(sp) + kSubPathHeaderSize);
@@ -706,8 +712,13 @@ void GetPathBounds(Handle path, FixedRect* out) {
     *out = kEmptyFixedRect;
     return;
   }
-  UpdatePathBounds(path);
-  *out = PathData(path)->bounds;
+  // Kept bounds are read from the record looked up once.
+  PathRecord* record = PathData(path);
+  if (!(record->flags & kPathBoundsValid)) {
+    UpdatePathBounds(path);
+    record = PathData(path);
+  }
+  *out = record->bounds;
 }
 
 void ComputeSubPathPointBounds(SubPathRecord* sp, FixedRect* out) {
@@ -733,7 +744,11 @@ void GetPathHullBounds(Handle path, FixedRect* out) {
     return;
   }
   PathRecord* record = PathData(path);
-  if (!(record->flags & kPathBoundsValid) && PathHasCurves(path)) {
+  if (record->flags & kPathBoundsValid) {
+    *out = record->bounds;
+    return;
+  }
+  if (PathHasCurves(path)) {
     FixedRect r = kEmptyFixedRect;
     for (int16_t i = 0; i < record->subPathCount; ++i) {
       FixedRect b;
@@ -930,16 +945,18 @@ bool IsPathEmpty(const Handle* variable) {
   if (!variable || !Usable(*variable)) return true;
   PathRecord* record = PathData(*variable);
   if (record->subPathCount == 0) return true;
-  return record->subPathCount == 1 && PathSubPath(*variable, 0)->pointCount == 0;
+  return record->subPathCount == 1 && SubPathOfRecord(record, 0)->pointCount == 0;
 }
 
 bool PathsHaveEqualPoints(Handle a, Handle b) {
   if (!Usable(a) || !Usable(b)) return false;
-  int16_t count = PathData(a)->subPathCount;
-  if (count != PathData(b)->subPathCount) return false;
+  // Each record looked up once: comparing moves no data.
+  PathRecord *ra = PathData(a), *rb = PathData(b);
+  int16_t count = ra->subPathCount;
+  if (count != rb->subPathCount) return false;
   for (int16_t i = static_cast<int16_t>(count - 1); i >= 0; --i) {
-    SubPathRecord* sa = PathSubPath(a, i);
-    SubPathRecord* sb = PathSubPath(b, i);
+    SubPathRecord* sa = SubPathOfRecord(ra, i);
+    SubPathRecord* sb = SubPathOfRecord(rb, i);
     if (sa->pointCount != sb->pointCount) return false;
     if (std::memcmp(SubPathPoints(sa), SubPathPoints(sb), 8 * sa->pointCount) != 0) return false;
   }
