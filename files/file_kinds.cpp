@@ -1,11 +1,16 @@
 #include "files/file_kinds.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
 
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 #include "files/atomic_replace.h"
@@ -187,6 +192,76 @@ std::int16_t CopyFileWithAttributes(const char* sourceName, const char* destinat
     }
     FreePointer(buffer);
     return error;
+}
+
+std::int16_t CopyFileOverReservedFile(const std::string& sourcePath, const std::string& reservedPath,
+                                     const ReservedFile& reserved) {
+    std::int32_t bufferSize = kLargestBuffer;
+    void* buffer = nullptr;
+    while (bufferSize >= kSmallestBuffer && !(buffer = AllocatePointer(bufferSize))) bufferSize /= 2;
+    if (!buffer) return kMemoryFull;
+    FileInfoRecord sourceInfo{};
+    std::uint32_t dates[3] = {};
+    std::int64_t size = 0;
+    struct stat sourceStatus {};
+    FileError error = GetFileInfo(0, kRootDirectoryId, sourcePath.c_str(), &sourceInfo);
+    if (error == kFileOk)
+        error = GetFileDates(0, kRootDirectoryId, sourcePath.c_str(), &dates[0], &dates[1], &dates[2], &size);
+    if (error == kFileOk && stat(sourcePath.c_str(), &sourceStatus) != 0)
+        error = MapSystemErrorCode(SystemErrorFromErrno(errno));
+    FileReplacement replacement;
+    if (error == kFileOk) error = BeginFileReplacement(reservedPath, &replacement);
+    if (error == kFileOk)
+        error = CopyData(sourcePath, replacement.reference, static_cast<std::uint8_t*>(buffer), bufferSize);
+    // A private document's copy is as private as the document.
+    if (error == kFileOk && chmod(replacement.temporary.c_str(), sourceStatus.st_mode & 07777) != 0)
+        error = MapSystemErrorCode(SystemErrorFromErrno(errno));
+    // The copy goes into the name only while the name still holds the empty
+    // file reserved for it: whatever took its place is someone else's.
+    if (error == kFileOk && !IsReservedFile(reservedPath, reserved)) error = kErrorFileExists;
+    if (error == kFileOk) error = CommitFileReplacement(&replacement, nullptr);
+    if (error != kFileOk) AbandonFileReplacement(&replacement);
+    if (error == kFileOk) {
+        FileInfoRecord info{};
+        error = GetFileInfo(0, kRootDirectoryId, reservedPath.c_str(), &info);
+        if (error == kFileOk) {
+            info.flags = static_cast<std::uint16_t>((info.flags & ~kCarriedFlagBits) |
+                                                    (sourceInfo.flags & kCarriedFlagBits));
+            error = SetFileInfo(0, kRootDirectoryId, reservedPath.c_str(), info);
+        }
+        if (error == kFileOk)
+            error = SetFileDates(0, kRootDirectoryId, reservedPath.c_str(), &dates[0], &dates[1], &dates[2]);
+    }
+    FreePointer(buffer);
+    return error;
+}
+
+std::int16_t ReserveFileName(const std::string& path, ReservedFile* reserved) {
+    *reserved = ReservedFile{};
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return errno == EEXIST ? kErrorFileExists : MapSystemErrorCode(SystemErrorFromErrno(errno));
+    struct stat status {};
+    const bool known = fstat(fd, &status) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    if (!known) {
+        ::unlink(path.c_str());
+        return MapSystemErrorCode(SystemErrorFromErrno(savedErrno));
+    }
+    reserved->device = static_cast<std::uint64_t>(status.st_dev);
+    reserved->inode = static_cast<std::uint64_t>(status.st_ino);
+    return kFileOk;
+}
+
+bool IsReservedFile(const std::string& path, const ReservedFile& reserved) {
+    struct stat status {};
+    return reserved.inode != 0 && lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           static_cast<std::uint64_t>(status.st_dev) == reserved.device &&
+           static_cast<std::uint64_t>(status.st_ino) == reserved.inode && status.st_size == 0;
+}
+
+void ReleaseReservedFile(const std::string& path, const ReservedFile& reserved) {
+    if (IsReservedFile(path, reserved)) ::unlink(path.c_str());
 }
 
 void SetContentTypeDetector(ContentTypeDetector detector) { gDetector = detector; }

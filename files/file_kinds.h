@@ -51,6 +51,26 @@ std::int16_t CopyFileWithAttributes(const char* sourceName, const char* destinat
                                     std::int16_t destinationFolder, bool copyData, std::int32_t reserved,
                                     bool copyAttributes);
 
+// A name taken by an exclusive create of an empty file, known by the file's
+// identity so that a file someone else later puts at the name is told apart.
+struct ReservedFile {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+// Makes the empty file; kErrorFileExists when something has the name.
+std::int16_t ReserveFileName(const std::string& path, ReservedFile* reserved);
+// True while the name still holds the empty file reserved.
+bool IsReservedFile(const std::string& path, const ReservedFile& reserved);
+// Deletes the reserved file, and nothing that has taken its name.
+void ReleaseReservedFile(const std::string& path, const ReservedFile& reserved);
+// Copies the source with its flags, dates and mode into the reserved name:
+// written into a unique file beside it, then renamed over the reserved file.
+// kErrorFileExists, with nothing written there, when another file has taken
+// the name meanwhile. The reserved file stays on any error (the caller
+// releases it).
+std::int16_t CopyFileOverReservedFile(const std::string& sourcePath, const std::string& reservedPath,
+                                     const ReservedFile& reserved);
+
 // True when the file is acceptable for a list of count types (count 0 or
 // less: every file); outType receives its type.
 bool MatchFileTypeFilter(const char* name, std::int16_t folderRef, std::int32_t directoryId, FourCharCode* outType,

@@ -519,19 +519,24 @@ bool IsBackupOfDocument(const std::string& documentPath, const std::string& cand
     return true;
 }
 
+namespace {
+BackupReservedHook ReservedHook = nullptr;
+}  // namespace
+
+void SetBackupReservedHook(BackupReservedHook hook) { ReservedHook = hook; }
+
 std::int16_t MoveFileForBackup(const std::string& source, const std::string& destination) {
     // The old file is copied, never renamed away or deleted: until its
     // successor replaces it, the document's name must go on naming a whole
-    // file, whatever happens to the program in between.
-    if (fs::exists(destination)) return kErrorFileExists;
-    if (CreateEmptyFile(0, kRootDirectoryId, destination.c_str(), 0, 0) == kErrorFileExists) return kErrorFileExists;
-    DeleteFileByName(0, kRootDirectoryId, destination.c_str());
-    std::int16_t error = CopyFileWithAttributes(source.c_str(), destination.c_str(), 0, 0, true, 0, true);
-    // The backup of a private document is as private as the document.
-    struct stat status {};
-    if (error == 0 && stat(source.c_str(), &status) == 0 && chmod(destination.c_str(), status.st_mode & 07777) != 0)
-        error = MapSystemErrorCode(SystemErrorFromErrno(errno));
-    if (error != 0 && error != kErrorFileExists) DeleteFileByName(0, kRootDirectoryId, destination.c_str());
+    // file, whatever happens to the program in between. The backup name is
+    // held from the moment it is chosen, so that a file another program
+    // puts there is never written over.
+    ReservedFile reserved;
+    std::int16_t error = ReserveFileName(destination, &reserved);
+    if (error != 0) return error;
+    if (ReservedHook) ReservedHook(destination);
+    error = CopyFileOverReservedFile(source, destination, reserved);
+    if (error != 0) ReleaseReservedFile(destination, reserved);
     return error;
 }
 

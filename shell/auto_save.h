@@ -95,7 +95,13 @@ std::int16_t BackupDocumentFile(const std::string& documentPath, std::int16_t ke
 // The pruning alone, for a save that prunes only once its new file is in place.
 void PruneDocumentBackups(const std::string& documentPath, std::int16_t keep);
 // Copies the file with its attributes and permissions; the source stays.
+// The destination is reserved by an exclusive create and only that empty
+// file is replaced: kErrorFileExists when the name is taken, before or
+// during the copy, and the file found there is left as it is.
 std::int16_t MoveFileForBackup(const std::string& source, const std::string& destination);
+// Tests: called once the backup name is reserved, before the copy.
+using BackupReservedHook = void (*)(const std::string& reservedPath);
+void SetBackupReservedHook(BackupReservedHook hook);
 // The name test of backups: the document's name up to its last dot,
 // decimal digits (a number below 10000), a dot.
 bool IsBackupOfDocument(const std::string& documentPath, const std::string& candidate, std::int32_t* number);

@@ -146,6 +146,53 @@ TEST_F(DocumentFilesTest, BackupsAreNumberedAndOnlyMarkedOnesArePruned) {
     EXPECT_EQ(last, 7);
 }
 
+// The backup name is held from the moment it is chosen: a file another
+// program puts there (before the copy, or in place of the reserved file
+// while the copy is written) is left whole, nobody is asked to replace it,
+// and the backup takes the next number.
+TEST_F(DocumentFilesTest, ABackupNeverWritesOverAFileThatTakesItsName) {
+    static int planted = 0;
+    struct Planted {
+        static void OverReserved(const std::string& reserved) {
+            if (planted++ > 0) return;
+            fs::remove(reserved);
+            Spill(reserved, "someone else's file");
+        }
+    };
+    OpenSlot(0, "report.ZVD");
+    const fs::path document = folder / "report.ZVD";
+    Spill(document, "current");
+    fs::permissions(document, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const auto written = fs::file_time_type::clock::now() - std::chrono::hours(3);
+    fs::last_write_time(document, written);
+
+    // Already there before the backup begins.
+    Spill(folder / "there.ZVD", "already there");
+    EXPECT_EQ(MoveFileForBackup(document.string(), (folder / "there.ZVD").string()), kErrorFileExists);
+    EXPECT_EQ(Slurp(folder / "there.ZVD"), "already there");
+
+    // Put in place of the reserved file while the copy is made.
+    SetBackupReservedHook(&Planted::OverReserved);
+    EXPECT_EQ(MoveFileForBackup(document.string(), (folder / "taken.ZVD").string()), kErrorFileExists);
+    EXPECT_EQ(Slurp(folder / "taken.ZVD"), "someone else's file");
+
+    // Through the numbered backups: the taken number is passed over.
+    planted = 0;
+    std::uint16_t last = 0;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 246, &last, 2);
+    EXPECT_EQ(BackupDocumentFile(document.string(), 5), 0);
+    SetBackupReservedHook(nullptr);
+    EXPECT_EQ(Slurp(folder / "report1.ZVD"), "someone else's file");
+    EXPECT_EQ(Slurp(folder / "report2.ZVD"), "current");
+    EXPECT_EQ(fs::status(folder / "report2.ZVD").permissions(), fs::status(document).permissions());
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(fs::last_write_time(folder / "report2.ZVD") - written).count(), 0);
+    EXPECT_TRUE(asked.empty()) << "no question about replacing a file";
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    const std::set<std::string> expected = {"report.ZVD", "there.ZVD", "taken.ZVD", "report1.ZVD", "report2.ZVD"};
+    EXPECT_EQ(names, expected) << "no copy is left beside a refused name";
+}
+
 TEST_F(DocumentFilesTest, AnInterruptedDocumentOpensFromItsAutoSaveCopy) {
     OpenSlot(0, "report.ZVD");
     Spill(folder / "report.ZVD", "manual save");
