@@ -1171,6 +1171,9 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
             ResetDrawingColor(0);
             SetPenPattern(StandardPatternBits(StandardPattern::Black));
             SetPenMode(kPenPatternCopy);
+            // The bar covered the path's marks where they crossed the line,
+            // as a line copied from its buffer does.
+            if (overUncleared) RedrawPathMarksIn(box, V);
         }
         return true;
     }
