@@ -121,7 +121,8 @@ TEST_F(TextRedrawTest, TypingOverAPictureRestoresItFromTheBackdrop) {
 TEST_F(TextRedrawTest, ABoxWithABackgroundClearsItsLinesInItsColour) {
     TextBoxRecord* box = TextBox(80, 80, 300, 100, "Opaque box", "Liberation Sans", 20);
     ItemRecord* picture = Picture(box, 60, 60, 220, 420, kColorGreen);
-    box->backgroundColor = kColorWhite;
+    // Not white: the port's first clearing is in the box's colour too.
+    box->backgroundColor = kColorYellow;
     box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
     ComposeBox(box);
     PaintAll({picture, box});
