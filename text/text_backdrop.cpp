@@ -12,6 +12,7 @@
 #include "geometry/regions/shape_region.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "shell/spread_painting.h"
@@ -346,6 +347,9 @@ bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region) {
         return false;
     }
     AddToErased(r);
+    // The erase pattern is made solid first: a port's first pattern keeps the
+    // brush it was made with, and would clear in white whatever the colour.
+    SetBackPattern(StandardPatternBits(StandardPattern::White));
     SetDrawingColor(1, box->backgroundColor, static_cast<Fixed>(box->backgroundShade));
     EraseRegion(region);
     ResetDrawingColor(1);

@@ -1074,8 +1074,15 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
         const ShortRect VE = eraseSome ? TextRectToView(eTop, eLeft, eBottom, eRight) : ShortRect{};
         if (screen && !TextDrawing.transformed && clip.bottom < VE.top && clip.bottom < V.top) return rule;
         // A redrawn line goes through an offscreen buffer, so that it is not
-        // seen cleared before it is drawn again; greeked lines are a bar.
-        if (!(L.flags & kLineGreeked) || rule) offscreen = ChooseRedrawOffscreen(box, L, index, s, sentinel, V, &lineColour);
+        // seen cleared before it is drawn again. A greeked line is only a
+        // bar: where the one-bit buffer would serve, the bar itself paints
+        // the whole of the line's area (its gaps in the box's background),
+        // so the area is never seen cleared; where only the colour buffer
+        // would serve, the line is cleared and the bar drawn over it.
+        offscreen = ChooseRedrawOffscreen(box, L, index, s, sentinel, V, &lineColour);
+        record = DerefStory(story);
+        if (!rule && (L.flags & kLineGreeked) && (offscreen == LineOffscreen::Colour || s >= record->length))
+            offscreen = LineOffscreen::None;
         if (eraseSome && VE.bottom > VE.top && VE.right > VE.left) {
             // The area cleared: a turned box clears its line's own turned
             // rectangle (a point deeper, for descenders), never the upright
@@ -1133,7 +1140,13 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
             GetStyledCharAt(story, s);
             const CharAttributeSet& a = CurrentTextFormats.character.attributes;
             SetDrawingColor(0, a.color, a.shade);
-            SetPenMode(kPenPatternOr);
+            // Over the cleared area the bar's set bits paint alone; over the
+            // area left uncleared for the one-bit buffer its clear bits paint
+            // the box's background too.
+            const bool overUncleared = offscreen == LineOffscreen::BlackMask;
+            LastLineOffscreen = offscreen;
+            if (overUncleared) SetDrawingColor(1, box->backgroundColor, static_cast<Fixed>(box->backgroundShade));
+            SetPenMode(overUncleared ? kPenPatternCopy : kPenPatternOr);
             SetPenPattern(kGreekPattern);
             if (!TextDrawing.transformed) {
                 PaintShortRect(V);
@@ -1154,9 +1167,13 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
                 PaintRegion(region);
                 sys::DeleteDrawingObject(region);
             }
+            if (overUncleared) ResetDrawingColor(1);
             ResetDrawingColor(0);
             SetPenPattern(StandardPatternBits(StandardPattern::Black));
             SetPenMode(kPenPatternCopy);
+            // The bar covered the path's marks where they crossed the line,
+            // as a line copied from its buffer does.
+            if (overUncleared) RedrawPathMarksIn(box, V);
         }
         return true;
     }

@@ -121,7 +121,8 @@ TEST_F(TextRedrawTest, TypingOverAPictureRestoresItFromTheBackdrop) {
 TEST_F(TextRedrawTest, ABoxWithABackgroundClearsItsLinesInItsColour) {
     TextBoxRecord* box = TextBox(80, 80, 300, 100, "Opaque box", "Liberation Sans", 20);
     ItemRecord* picture = Picture(box, 60, 60, 220, 420, kColorGreen);
-    box->backgroundColor = kColorWhite;
+    // Not white: the port's first clearing is in the box's colour too.
+    box->backgroundColor = kColorYellow;
     box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
     ComposeBox(box);
     PaintAll({picture, box});
@@ -1135,7 +1136,7 @@ TEST_F(TextRedrawTest, ThePointMarksOfABezierBoxStayOverItsRedrawnLines) {
     ApplicationPreferences* preferences = GetApplicationPreferences();
     ASSERT_NE(preferences, nullptr);
     const std::uint16_t saved = preferences->flags26;
-    for (const bool buffered : {true, false}) {
+    for (const bool buffered : {false, true}) {
         SCOPED_TRACE(buffered ? "through a line buffer" : "drawn directly");
         preferences->flags26 = buffered ? (saved | kAppFlagsOffscreenDrawing)
                                         : static_cast<std::uint16_t>(saved & ~kAppFlagsOffscreenDrawing);
@@ -1186,6 +1187,59 @@ TEST_F(TextRedrawTest, ARedrawEndingInsideALineKeepsTheRestOfIt) {
     EXPECT_TRUE(Take(upper) == painted) << "the line is drawn again down to the range's end";
     EXPECT_TRUE(Take(lower) == marked) << "below the range's end nothing is touched";
     GetTypingRedrawHooks() = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// A greeked line redrawn where the one-bit buffer would serve takes no
+// buffer: its bar paints the whole line's area, the gaps between its dots
+// in the box's background, and the rest of the cleared area is cleared in
+// that colour as well. The window ends as the unbuffered redraw leaves it.
+TEST_F(TextRedrawTest, ARedrawnGreekedLineIsItsBarOnTheBoxBackgroundAsWithoutABuffer) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    ASSERT_NE(preferences, nullptr);
+    const std::uint16_t saved = preferences->flags26;
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.displayFlags |= 0x0800;
+    settings.greekBelow = Pt(12);
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "greeked line of text\rand a second greeked line", "Liberation Sans",
+                                 10, 0, kColorBlue);
+    box->backgroundColor = kColorYellow;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    ASSERT_TRUE(GetBoxLines(box)[0].flags & kLineGreeked);
+    const ShortRect area = ScreenRect(box);
+    const sys::ColorRef yellow = 0x00FFFF, blue = 0xFF0000, red = 0x0000FF;
+    std::map<bool, Snapshot> redrawn;
+    for (const bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered ? "one-bit buffer chosen" : "no buffer");
+        preferences->flags26 = buffered ? (saved | kAppFlagsOffscreenDrawing)
+                                        : static_cast<std::uint16_t>(saved & ~kAppFlagsOffscreenDrawing);
+        PaintAll({box});
+        // Red over the whole box: what the redraw leaves red it neither
+        // cleared nor painted.
+        SetForeColorRGB(RGBColor{0xFFFF, 0, 0});
+        PaintShortRect(area);
+        SetForeColorRGB(RGBColor{0, 0, 0});
+        LastLineOffscreen = LineOffscreen::Colour;
+        const RedrawMark first{box, 0, box->firstCharOffset};
+        RedrawChangedTextLines(&first, &first, nullptr);
+        EXPECT_EQ(LastLineOffscreen, buffered ? LineOffscreen::BlackMask : LineOffscreen::None);
+        redrawn[buffered] = Take(area);
+        const Snapshot& s = redrawn[buffered];
+        EXPECT_GT(Count(s, blue), 50u) << "the bar is drawn";
+        EXPECT_GT(Count(s, yellow), 3 * Count(s, blue)) << "on the box's background";
+        EXPECT_EQ(Count(s, 0xFFFFFF), 0u) << "nothing of the line's area is white";
+        EXPECT_GT(Count(s, red), 0u) << "the second line is not redrawn";
+        Save(buffered ? "greeked_redraw_buffered" : "greeked_redraw_direct");
+    }
+    std::size_t differ = 0;
+    for (const auto& [p, c] : redrawn[false]) differ += redrawn[true].at(p) != c;
+    EXPECT_EQ(differ, 0u) << "the same pixels with and without the buffer";
+    preferences->flags26 = saved;
 }
 
 }  // namespace
