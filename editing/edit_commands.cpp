@@ -30,6 +30,7 @@
 #include "shell/busy_cursor.h"
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
+#include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"
@@ -313,10 +314,23 @@ void PasteContentFromClipboard(Handle toFree) {
     if (ContentTextBox()) {
         PasteTextFromHolder(kClipboardTextHolder);
     } else if (PictureBoxRecord* box = ContentPictureBox()) {
+        // The marks stand out beyond the box, past what the paste repaints:
+        // they go first, the window is painted at once without them (the
+        // paint would clip them to the box), and they are drawn whole on top,
+        // as after an item paste.
+        const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot);
+        if (window) ShowSelectionMarks(0);
         PastePictureFromClipboard(box);
         ResetViewOrigin();
         MarkDocumentModified();
         if (toFree != kNoHandle) FreeHandle(toFree);
+        if (window) {
+            const bool marks = SelectionMarksOnPaint;
+            SelectionMarksOnPaint = false;
+            sys::UpdateWindow(window);
+            SelectionMarksOnPaint = marks;
+            ShowSelectionMarks(1);
+        }
     }
 }
 

@@ -40,7 +40,12 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
     if (bytes == kNoHandle) return;
     const std::int32_t size = ReadSystemClipboard(bytes, PictureRecordFormat);
     PictureClipboardRecord record;
-    if (size > 0 && ReadPictureRecord(DerefHandleAs<std::uint8_t>(bytes), static_cast<std::size_t>(size), &record)) {
+    // The clipboard block carries one spare byte after the record, as every
+    // block the program writes under a format of its own does.
+    const auto* data = DerefHandleAs<std::uint8_t>(bytes);
+    const bool read = size > 0 && (ReadPictureRecord(data, static_cast<std::size_t>(size), &record) ||
+                                   ReadPictureRecord(data, static_cast<std::size_t>(size) - 1, &record));
+    if (read) {
         using namespace picture_fields;
         SetPictureField(box, kAngle, record.angle);
         SetPictureField(box, kSkew, record.skew);

@@ -9,10 +9,12 @@
 #include "colour/colour_validation.h"
 #include "editing/text_undo.h"
 #include "pictures/picture_file.h"
+#include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"
 #include "shell/application.h"
 #include "system/clipboard/clipboard.h"
 #include "system/draw/draw.h"
+#include "system/draw/metafile.h"
 
 std::uint16_t ItemMarkerFormat = 0;
 std::uint16_t PictureRecordFormat = 0;
@@ -136,18 +138,34 @@ std::int32_t WriteSystemClipboard(std::int32_t size, std::uint32_t format, const
             systemFormat = kSystemDib;
             block.assign(bytes + kBitmapInfoOffset, bytes + end);
         } else if (header.kind == kPictureKindMetafile) {
-            // A metafile picture: anisotropic mapping and the frame in
-            // hundredths of a millimetre at screen resolution, then the
-            // metafile's bytes.
+            // A metafile picture: anisotropic mapping and the picture's size
+            // in hundredths of a millimetre, then the metafile itself (what
+            // follows the placeable header). The placeable header says how
+            // many metafile units make an inch; only without one is the
+            // frame taken as pixels at 72 dots per inch.
             systemFormat = kSystemMetafilePicture;
-            constexpr std::int32_t kDotsPerInch = 72;
-            const std::int32_t width = header.frameRight - header.frameLeft;
-            const std::int32_t height = header.frameBottom - header.frameTop;
+            constexpr std::size_t kMetafileBits = kPictureImageOffset + sizeof(sys::PlaceableMetafileHeader);
+            if (end <= kMetafileBits) return -1;
+            sys::PlaceableMetafileHeader placeable;
+            std::memcpy(&placeable, bytes + kPictureImageOffset, sizeof placeable);
+            std::int64_t width = header.frameRight - header.frameLeft;
+            std::int64_t height = header.frameBottom - header.frameTop;
+            std::int64_t unitsPerInch = 72;
+            const std::int64_t placedWidth = std::int64_t(placeable.right) - placeable.left;
+            const std::int64_t placedHeight = std::int64_t(placeable.bottom) - placeable.top;
+            if (placeable.key == 0x9AC6CDD7 && placeable.unitsPerInch != 0 && placedWidth > 0 && placedHeight > 0) {
+                width = placedWidth;
+                height = placedHeight;
+                unitsPerInch = placeable.unitsPerInch;
+            }
+            auto hundredthsOfMillimetre = [unitsPerInch](std::int64_t extent) {
+                return static_cast<std::uint32_t>((extent * 2540 + unitsPerInch / 2) / unitsPerInch);
+            };
             block.assign(16, 0);
             Put32(block, 0, 8);
-            Put32(block, 4, static_cast<std::uint32_t>((width * 2540 + kDotsPerInch / 2) / kDotsPerInch));
-            Put32(block, 8, static_cast<std::uint32_t>((height * 2540 + kDotsPerInch / 2) / kDotsPerInch));
-            block.insert(block.end(), bytes + sizeof header, bytes + end);
+            Put32(block, 4, hundredthsOfMillimetre(width));
+            Put32(block, 8, hundredthsOfMillimetre(height));
+            block.insert(block.end(), bytes + kMetafileBits, bytes + end);
         } else {
             return -1;
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/document_window.h"
@@ -173,6 +176,85 @@ TEST_F(EditMenuProgramTest, APastedBoxIsDrawnSelectedWhereItLands) {
         const Fixed along = pasted.left + (pasted.right - pasted.left) / 4;  // clear of the handles
         EXPECT_EQ(SpreadPixel(pasted.top, along), 0x000000u) << "with its selected outline";
         EXPECT_EQ(SpreadPixel(pasted.top + pixel, along), 0xFF0000u) << "outside the box";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The screen pixels of a rectangle of the first spread, widened by `margin`
+// pixels on each side.
+std::vector<std::uint32_t> SpreadPixels(const FixedRect& r, int margin) {
+    std::vector<std::uint32_t> pixels;
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    SetSpreadOrigin(1);
+    const FixedPoint a = ScalePointToView(r.top, r.left), b = ScalePointToView(r.bottom, r.right);
+    ShortPoint from{static_cast<std::int16_t>(FixedRoundToInt(a.h) - margin), static_cast<std::int16_t>(FixedRoundToInt(a.v) - margin)};
+    ShortPoint to{static_cast<std::int16_t>(FixedRoundToInt(b.h) + margin), static_cast<std::int16_t>(FixedRoundToInt(b.v) + margin)};
+    PortPointToScreen(&from);
+    PortPointToScreen(&to);
+    ResetViewOrigin();
+    const sys::WindowHandle frame = GetFrameWindow();
+    const sys::Rect w = sys::GetWindowRect(frame);
+    for (int y = from.v; y <= to.v; ++y)
+        for (int x = from.h; x <= to.h; ++x) pixels.push_back(sys::GetSurfacePixel(frame, x - w.left, y - w.top) & 0xFFFFFF);
+    return pixels;
+}
+
+// A picture pasted into its box leaves the box current with its marks
+// drawn whole, as a fresh paint of the selected box shows them.
+TEST_F(EditMenuProgramTest, APicturePastedIntoItsBoxShowsTheBoxsMarks) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    PictureBoxRecord* box = nullptr;
+    FixedRect placed{};
+    std::vector<std::uint32_t> pasted;
+    steps.push_back([&] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const Fixed left = GetPageEntry(spread, 0)->rect.left;
+        ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemPictureBox;
+        box = AsPictureBox(item);
+        ASSERT_NE(box, nullptr);
+        box->shape = kShapeRectangle;
+        box->geometry.box = {IntToFixed(72), left + IntToFixed(72), IntToFixed(144), left + IntToFixed(180)};
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        // A 4 by 4 grey picture.
+        std::vector<std::uint8_t> dib(40 + 4 * 12, 0x80);
+        std::memset(dib.data(), 0, 40);
+        const std::int32_t fields[] = {40, 4, 4};
+        std::memcpy(dib.data(), fields, sizeof fields);
+        const std::uint16_t planesBits[] = {1, 24};
+        std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        ASSERT_NE(box->content, kNoHandle);
+        RelinkItemAfter(box, spread);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        placed = Bounds(box);
+        sys::InvalidateWindowRect(GetDocumentWindowHandle(CurrentDocumentSlot), nullptr, true);
+    });
+    steps.push_back([&] {
+        // The picture's copy itself: what Paste reads back.
+        CopyContentToClipboard();
+        ASSERT_EQ(ReadSystemClipboard(kNoHandle, PictureRecordFormat), 0) << "the picture's record is offered";
+        // Moved since, unseen: the paste puts it back where it was copied.
+        SetPictureField(box, picture_fields::kOffsetH, IntToFixed(40));
+        SetPictureField(box, picture_fields::kOffsetV, IntToFixed(30));
+        Command(kCommandPaste);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), 0) << "the copied settings came back";
+        EXPECT_EQ(CurrentItem, box) << "the box stays current";
+    });
+    steps.push_back([&] {
+        pasted = SpreadPixels(placed, 8);
+        sys::InvalidateWindowRect(GetDocumentWindowHandle(CurrentDocumentSlot), nullptr, true);
+        sys::UpdateWindow(GetDocumentWindowHandle(CurrentDocumentSlot));
+        const std::vector<std::uint32_t> fresh = SpreadPixels(placed, 8);
+        ASSERT_EQ(pasted.size(), fresh.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < fresh.size(); ++i) differing += pasted[i] != fresh[i];
+        EXPECT_EQ(differing, 0u) << "the paste shows what a fresh paint of the selected box shows";
+        EXPECT_EQ(SpreadPixel(placed.top, placed.left, -2, -2), 0x000000u) << "the top-left handle's outer half";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

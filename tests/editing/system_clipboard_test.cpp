@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "edit_fixture.h"
+#include "pictures/metafile_import.h"
+#include "pictures/picture_file.h"
+#include "platform/metafile_playback.h"
 #include "system/draw/draw.h"
+#include "system/draw/metafile.h"
 
 namespace {
 
@@ -201,6 +205,59 @@ TEST_F(SystemClipboardTest, APicturesColourTravelsInItsRecordToAnotherDocument) 
     std::vector<std::uint8_t> broken = section;
     for (std::size_t at = 0; at < broken.size(); at += 7) broken[at] = 0xA5;
     EXPECT_EQ(ImportPastedPictureColor(broken), 1);
+}
+
+// A copied metafile goes out as a metafile picture of its own size: the
+// placeable header's extent over its units per inch, in hundredths of a
+// millimetre; a frame with no units to go by is taken at 72 dots per inch.
+// The bytes after the picture's head are the metafile itself.
+TEST_F(SystemClipboardTest, ACopiedMetafileKeepsItsOwnSize) {
+    sys::DeviceContext dc = sys::NewMetafileContext();
+    sys::DrawRectangle(dc, 0, 0, 10, 10);
+    const std::vector<std::uint8_t> metafile = sys::CloseMetafileContext(dc);
+    struct Case {
+        const char* name;
+        std::int32_t unitsPerInch, width, height;
+        bool placeable;
+        std::uint32_t across, down;
+    } cases[] = {
+        {"twips, two inches by one", 1440, 2880, 1440, true, 5080, 2540},
+        {"hundredths of a millimetre", 2540, 1000, 500, true, 1000, 500},
+        {"points", 72, 144, 36, true, 5080, 1270},
+        {"no placeable header", 1440, 72, 36, false, 2540, 1270},
+    };
+    for (const Case& c : cases) {
+        Handle picture = ImportMetafilePicture(metafile.data(), metafile.size(), c.unitsPerInch, c.width, c.height);
+        ASSERT_NE(picture, kNoHandle) << c.name;
+        if (!c.placeable) {
+            std::memset(DerefHandleAs<std::uint8_t>(picture) + kPictureImageOffset, 0, 22);
+            ConvertedPictureHeader frame;
+            std::memcpy(&frame, DerefHandle(picture), sizeof frame);
+            frame.frameLeft = frame.frameTop = 0;
+            frame.frameRight = std::int16_t(c.width);
+            frame.frameBottom = std::int16_t(c.height);
+            std::memcpy(DerefHandle(picture), &frame, sizeof frame);
+        }
+        ASSERT_EQ(EmptySystemClipboard(), 0);
+        ASSERT_EQ(WriteSystemClipboard(GetHandleSize(picture), kFormatPict, DerefHandle(picture)), 0) << c.name;
+        Handle out = AllocateHandle(0);
+        const std::int32_t size = ReadSystemClipboard(out, kSystemMetafilePicture);
+        ASSERT_GT(size, 16) << c.name;
+        const auto* bytes = DerefHandleAs<std::uint8_t>(out);
+        std::uint32_t head[3];
+        std::memcpy(head, bytes, sizeof head);
+        EXPECT_EQ(head[0], 8u) << c.name << ": anisotropic";
+        EXPECT_EQ(head[1], c.across) << c.name;
+        EXPECT_EQ(head[2], c.down) << c.name;
+        sys::MetafileHeader header;
+        EXPECT_TRUE(sys::ReadMetafileHeader(bytes + 16, std::size_t(size) - 16, &header)) << c.name;
+        Handle back = ImportMetafilePicture(bytes + 16, std::size_t(size) - 16, 2540, std::int32_t(head[1]),
+                                            std::int32_t(head[2]));
+        EXPECT_NE(back, kNoHandle) << c.name << ": another program reads it";
+        if (back != kNoHandle) FreeHandle(back);
+        FreeHandle(out);
+        FreeHandle(picture);
+    }
 }
 
 }  // namespace
