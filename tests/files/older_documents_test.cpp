@@ -1081,7 +1081,9 @@ Bytes OlderTablesFile(const Layout& l0, bool big, std::uint16_t version, const O
     l.Block(t.fonts);
     if (version >= 63) l.Block(t.faces);
     l.Block(t.colours);
-    l.Block();  // the colours' trapping
+    // The colours' trapping: its settings are not taken over, and the
+    // sections after it must be read from where it ends.
+    l.Block(Bytes(38, 0xA5));
     l.Block(t.styles);
     l.Block();  // H&Js
     l.Block(t.tools);
@@ -1150,6 +1152,12 @@ TEST_F(OlderDocumentTest, OlderStyleTablesFromEitherByteOrderReadTheSame) {
             ASSERT_EQ(fb.size(), 2u * size);
             EXPECT_EQ(fb, fa) << size;
         }
+        // The first character format's bytes 14 and 15 as stored: byte 14
+        // is kept, and the older files keep only the low three bits of 15,
+        // moved to the top of the byte.
+        const Bytes formats = HandleBytes(GetDocumentTable(da, kTableCharFormats));
+        EXPECT_EQ(formats[8 + 12], ti.characters[14]);
+        EXPECT_EQ(formats[8 + 13], pair.older ? (ti.characters[15] & 7) << 5 : ti.characters[15]) << "the older byte 15";
     }
 }
 
