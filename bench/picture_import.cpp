@@ -6,7 +6,10 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "pictures/raster_reader.h"
@@ -27,10 +30,37 @@ constexpr Fixture kRgbNone{"rgb-none", 10000, 8000, 3, 8, COMPRESSION_NONE};
 constexpr Fixture kRgbPackBits{"rgb-packbits", 10000, 8000, 3, 8, COMPRESSION_PACKBITS};
 constexpr Fixture kFaxG4{"a4-g4", 2480, 3508, 1, 1, COMPRESSION_CCITTFAX4};
 
+// A folder of this run's own for the fixtures, so that two runs at once do
+// not write over each other's files; removed with everything in it when the
+// run ends. Empty when no folder could be made.
+class FixtureFolder {
+public:
+    FixtureFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vennar-bench-pictures-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~FixtureFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    FixtureFolder(const FixtureFolder&) = delete;
+    FixtureFolder& operator=(const FixtureFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& Folder() {
+    static const FixtureFolder folder;
+    return folder.Path();
+}
+
 // Written once per run by libtiff: smooth colour bands with some noise, and
 // a page of text-like black strokes for the fax.
 std::string Make(const Fixture& f) {
-    const std::string path = "/tmp/vennar-bench-" + std::string(f.name) + ".tif";
+    if (Folder().empty()) return {};
+    const std::string path = Folder() + "/" + f.name + ".tif";
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif) return {};
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, f.width);

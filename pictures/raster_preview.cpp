@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "colour/builtin_models.h"
@@ -116,6 +117,53 @@ void PutStretchRecord(std::uint8_t* p, std::uint32_t recordBytes, std::uint32_t 
     for (int i = 0; i < 8; ++i) Put16(p + 12 + 2 * i, std::uint32_t(words[i]) & 0xFFFF);
 }
 
+// A palette picture's own colour map, shown as the preview's colour table:
+// its colours stay exactly as they are, where the screen's 256 would change
+// them (and a palette picture is never diffused to make up for it).
+struct OwnColours {
+    std::vector<sys::RgbQuad> map;
+    std::unordered_map<std::uint32_t, std::uint8_t> indexOf;
+
+    // Rows reduced by averaging cells may hold colours of no entry: they
+    // take the nearest.
+    std::uint8_t Index(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        const std::uint32_t key = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+        if (const auto found = indexOf.find(key); found != indexOf.end()) return found->second;
+        std::size_t best = 0;
+        int bestDistance = 1 << 30;
+        for (std::size_t k = 0; k < map.size(); ++k) {
+            const int dr = r - map[k].red, dg = g - map[k].green, db = b - map[k].blue;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) best = k, bestDistance = d;
+        }
+        return indexOf[key] = std::uint8_t(best);
+    }
+};
+
+// The own map of a palette picture of 4 or 8 bits with no extra samples and
+// at most 256 entries; empty for any other picture.
+OwnColours LoadOwnColours(const RasterReadSummary& s) {
+    OwnColours own;
+    if (s.photometric != 3 || s.extraSamples != 0) return own;
+    const std::vector<std::uint32_t> palette = GetRasterPalette();
+    if (palette.empty() || palette.size() > 256) return own;
+    const bool levels4 = s.bitsPerSample == 4;
+    own.map.resize(palette.size());
+    // The first index of a colour the map repeats wins.
+    for (std::size_t i = palette.size(); i-- > 0;) {
+        const std::uint32_t c = palette[i];
+        sys::RgbQuad& q = own.map[i];
+        if (levels4) {
+            q.red = std::uint8_t(((c >> 8) & 15) * 17), q.green = std::uint8_t(((c >> 4) & 15) * 17), q.blue = std::uint8_t((c & 15) * 17);
+        } else {
+            q.red = std::uint8_t(c >> 16), q.green = std::uint8_t(c >> 8), q.blue = std::uint8_t(c);
+        }
+        q.reserved = 0;
+        own.indexOf[std::uint32_t(q.red) << 16 | std::uint32_t(q.green) << 8 | q.blue] = std::uint8_t(i);
+    }
+    return own;
+}
+
 struct Build {
     std::int16_t kind = 0;
     bool fullGrey = false;
@@ -144,9 +192,12 @@ std::int16_t BuildPreviewData(Build& b, Fixed* horizontalScale, Fixed* verticalS
     const std::int32_t colors = depth == 24 ? 0 : 1 << depth;
     std::vector<std::uint8_t> dither;
     if (b.kind == kPreviewGrey && !b.fullGrey && screen) dither = GreyDitherTable();
-    if (b.kind == kPreviewIndexed) dither = ColourDitherTable();
-    const bool diffuse = screen && depth < 24 && std::uint32_t(depth) < s.bitsPerPixel && !dither.empty();
     const bool alpha = request.alphaIn;
+    OwnColours own;
+    if (b.kind == kPreviewIndexed && !alpha) own = LoadOwnColours(s);
+    const bool ownColours = !own.map.empty();
+    if (b.kind == kPreviewIndexed && !ownColours) dither = ColourDitherTable();
+    const bool diffuse = screen && depth < 24 && std::uint32_t(depth) < s.bitsPerPixel && !dither.empty();
 
     // Both resolutions are the picture's over the reduction, in pixels per metre.
     const std::int64_t dpi = ((std::int64_t(s.xResolution) / cellWidth) + 0x8000) >> 16;
@@ -175,12 +226,15 @@ std::int16_t BuildPreviewData(Build& b, Fixed* horizontalScale, Fixed* verticalS
         }
     }
     ScreenColours screenColours;
-    if (b.kind == kPreviewIndexed) LoadScreenColours(&screenColours);
+    if (b.kind == kPreviewIndexed && !ownColours) LoadScreenColours(&screenColours);
     {
         std::uint8_t* table = DerefHandleAs<std::uint8_t>(b.data) + imageInfo + 40;
         for (std::int32_t i = 0; i < colors; ++i) {
             std::uint8_t* q = table + i * 4;
-            if (b.kind == kPreviewIndexed) {
+            if (ownColours) {
+                const sys::RgbQuad c = std::size_t(i) < own.map.size() ? own.map[std::size_t(i)] : sys::RgbQuad{};
+                q[0] = c.blue, q[1] = c.green, q[2] = c.red;
+            } else if (b.kind == kPreviewIndexed) {
                 q[0] = screenColours.palette[i].blue, q[1] = screenColours.palette[i].green, q[2] = screenColours.palette[i].red;
             } else {
                 q[0] = q[1] = q[2] = std::uint8_t(depth == 1 ? i * 255 : depth == 4 ? i * 17 : i);
@@ -241,7 +295,9 @@ std::int16_t BuildPreviewData(Build& b, Fixed* horizontalScale, Fixed* verticalS
         } else if (b.kind == kPreviewIndexed) {
             const std::uint8_t* inverse = screenColours.inverse;
             auto pixel = [&](std::int32_t x) { return row.data() + std::size_t(x) * 4; };
-            if (!diffuse) {
+            if (ownColours) {
+                for (std::int32_t x = 0; x < width; ++x) dest[x] = own.Index(pixel(x)[1], pixel(x)[2], pixel(x)[3]);
+            } else if (!diffuse) {
                 for (std::int32_t x = 0; x < width; ++x) dest[x] = inverse[Key12(pixel(x)[1], pixel(x)[2], pixel(x)[3])];
             } else {
                 // White at the row's end stays white.

@@ -27,7 +27,10 @@ constexpr std::int64_t kLargestRasterPreviewPixels = 16 * 1024 * 1024;
 // Builds the preview of the open read at `resolution` (16.16 pixels per
 // inch; negative: the same resolution built silently, no progress bar, and a
 // key press or click waiting in the queue interrupts). Grey pictures keep
-// 256 levels with fullGrey, else 16. On success *data is the new converted
+// 256 levels with fullGrey, else 16. Indexed previews of a palette picture
+// with no extra samples keep its own colour map as their colour table;
+// other indexed previews take the screen's 256 colours, diffused on the
+// screen when the picture is deeper. On success *data is the new converted
 // picture data and the scales are the resolution reached over the one
 // asked for. The read is ended in every case. 0, the pipeline's or reader's
 // error, -108, or kPreviewCancelled; nothing is left behind on failure.

@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "converted_pixels.h"
-#include "platform/graphics_device.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
@@ -257,9 +256,9 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         {"grey12_mm", "convert src16.png -density 72 -units PixelsPerInch -depth 12 -compress None g12.tif && tiffcp -B g12.tif prev_grey12_mm.tif", 8, 1},
         {"rgba_planar", "convert src.png \\( +clone -colorspace gray \\) -alpha off -compose CopyOpacity -composite -density 72 "
                         "-units PixelsPerInch -interlace plane -compress None prev_rgba_planar.tif", 24, 0},
-        // Palette pictures are shown in the screen's colours (tolerance -2, below).
-        {"palette", "convert src.png -density 72 -units PixelsPerInch -colors 200 -depth 8 -type Palette -compress None prev_palette.tif", 8, -2},
-        {"palette4", "convert src.png -density 72 -units PixelsPerInch -colors 16 -depth 4 -type Palette -compress None prev_palette4.tif", 8, -2},
+        // Palette pictures keep their own colours as 8-bit indexes.
+        {"palette", "convert src.png -density 72 -units PixelsPerInch -colors 200 -depth 8 -type Palette -compress None prev_palette.tif", 8, 0},
+        {"palette4", "convert src.png -density 72 -units PixelsPerInch -colors 16 -depth 4 -type Palette -compress None prev_palette4.tif", 8, 0},
         {"cmyk", "convert src.png -density 72 -units PixelsPerInch -colorspace CMYK -compress None prev_cmyk.tif", 24, -1},
         {"g4", "convert src.png -density 72 -units PixelsPerInch -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white "
                "pm.tif && tiffcp -c g4 pm.tif prev_g4.tif", 1, 0},
@@ -282,24 +281,6 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         EXPECT_EQ(pixelsPerMetre[1], 2834);
         const std::vector<std::uint8_t> got = ConvertedRgb(info.data);
         ASSERT_EQ(got.size(), std::size_t(37 * 23 * 3));
-        // Palette pictures take, pixel by pixel, the screen colour the
-        // inverse table gives for the referee's colour (their own depth is
-        // no deeper than the preview's, so there is no diffusion).
-        if (c.tolerance == -2) {
-            const std::vector<std::uint8_t> expected = referee::Pixels(file, "rgb");
-            ASSERT_EQ(expected.size(), got.size());
-            sys::RgbQuad screen[256];
-            GetStandardColorTable(8, screen);
-            const std::uint8_t* inverse = GetProgramInverseTable();
-            ASSERT_NE(inverse, nullptr);
-            int wrong = 0;
-            for (std::size_t i = 0; i < got.size(); i += 3) {
-                const std::uint32_t key = (std::uint32_t(expected[i] & 0xF0) << 4) | (expected[i + 1] & 0xF0) | (expected[i + 2] >> 4);
-                const sys::RgbQuad& q = screen[inverse[key]];
-                wrong += got[i] != q.red || got[i + 1] != q.green || got[i + 2] != q.blue;
-            }
-            EXPECT_EQ(wrong, 0);
-        }
         // CMYK is shown through a plain conversion of its own, not the referee's profile.
         if (c.tolerance >= 0) {
             const std::vector<std::uint8_t> expected = referee::Pixels(file, "rgb");

@@ -90,10 +90,10 @@ TEST(RasterPreview, CellsOfTheResolutionAskedFor) {
     DisposeHandleAndClear(&info.data);
 }
 
-// Indexed previews on the screen: without diffusion (the picture is no
-// deeper than the preview) each pixel is the inverse table's colour; an RGB
-// picture is diffused, its white row ends stay pure white, and the colours
-// on average stay those of the picture.
+// Indexed previews of an RGB picture take the screen's 256 colours. Off
+// the screen, without diffusion, each pixel is the inverse table's colour;
+// on the screen the picture is diffused, its white row ends stay pure
+// white, and the colours on average stay those of the picture.
 TEST(RasterPreview, IndexedColourPreviews) {
     sys::RgbQuad screen[256];
     GetStandardColorTable(8, screen);
@@ -137,6 +137,49 @@ TEST(RasterPreview, IndexedColourPreviews) {
             EXPECT_NEAR(sum[1] / 10.0, 120, 16);
             EXPECT_NEAR(sum[2] / 10.0, 40, 16);
         }
+    }
+}
+
+// A palette picture keeps its own colour map as the preview's colour table,
+// its colours exact where the screen's 256 would change them; a picture
+// reduced by cells takes, for each cell's average, the nearest entry.
+TEST(RasterPreview, PalettePicturesKeepTheirOwnColours) {
+    const std::uint8_t colours[4][3] = {{201, 77, 13}, {200, 0, 0}, {0, 0, 200}, {110, 10, 90}};
+    auto palette = [&](std::uint32_t dpi, std::vector<std::uint8_t> indexes) {
+        std::vector<std::uint32_t> map(768, 0xFFFF);
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k) map[std::size_t(k * 256 + i)] = colours[i][k] * 257u;
+        TiffBuilder b = Picture(4, 2, 3, 1, std::move(indexes));
+        b.Add(320, 3, map).Add(282, 5, {dpi, 1}).Add(283, 5, {dpi, 1}).Short(296, 2);
+        return b.Build();
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t dpi;
+        std::vector<std::uint8_t> indexes;
+        std::vector<int> shown;  // the entry each preview pixel shows
+    };
+    const Case cases[] = {
+        {"own resolution", 72, {0, 1, 2, 3, 3, 2, 1, 0}, {0, 1, 2, 3, 3, 2, 1, 0}},
+        // Cells of 2 x 2: one all entry 0; one half red, half blue, whose
+        // average (100, 0, 100) is nearest entry 3.
+        {"reduced", 144, {0, 0, 1, 2, 0, 0, 2, 1}, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preview p(palette(c.dpi, c.indexes), IntToFixed(72), kPreviewIndexed);
+        ASSERT_EQ(p.error, 0);
+        EXPECT_EQ(p.Info().bitCount, 8);
+        const std::uint8_t* table = DerefHandleAs<const std::uint8_t>(p.data) + kBitmapInfoOffset + 40;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(table[i * 4 + 2], colours[i][0]) << i;
+            EXPECT_EQ(table[i * 4 + 1], colours[i][1]) << i;
+            EXPECT_EQ(table[i * 4], colours[i][2]) << i;
+        }
+        const std::vector<std::uint8_t> got = ConvertedRgb(p.data);
+        std::vector<std::uint8_t> expected;
+        for (const int e : c.shown) expected.insert(expected.end(), colours[e], colours[e] + 3);
+        EXPECT_EQ(got, expected);
     }
 }
 
