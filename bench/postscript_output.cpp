@@ -94,6 +94,7 @@ void BM_TextRunsBesideOneStringPerLine(benchmark::State& state) {
             run.count = std::int32_t(text.size());
             run.startH = 36 << 16, run.penH = Fixed(36 + 5.2 * text.size()) << 16, run.baseline = (40 + 12 * line) << 16;
             run.hSize = run.vSize = run.effectiveVSize = run.effectiveSize = 10 << 16;
+            run.plainShowForms = true;  // natural widths, as the run drawer marks them
             WritePsTextRun(run);
         }
         EndPsTextBox();

@@ -6,6 +6,7 @@
 #include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"
+#include "print/word_group_checksum.h"
 #include "typography/usage_dialog.h"
 
 std::int16_t* CurrentModuleStatusWord = nullptr;
@@ -23,6 +24,7 @@ std::vector<HostFunctionAddress>& Registered() {
         RegisterErrorTextHostFunctions();
         RegisterUsageHostFunctions();
         RegisterHostStateEntries();
+        RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
     }
     return slots;
 }

@@ -34,6 +34,7 @@
 #include "platform/offscreen.h"
 #include "print/postscript_stream.h"
 #include "print/print_job.h"
+#include "print/word_group_checksum.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_menus.h"
@@ -141,6 +142,9 @@ template <typename T>
 T* At(Arg address) {
     return reinterpret_cast<T*>(address);
 }
+
+// The module's list pointer, its only argument.
+std::uint32_t ChecksumWordGroupsSlot(Arg list) { return ChecksumWordGroups(At<const void>(list)); }
 
 void AppendPascalStringSlot(Arg destination, Arg source) {
     AppendPascalString(At<std::uint8_t>(destination), At<const std::uint8_t>(source));
@@ -341,6 +345,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"ComparePascalStrings", Routine(&ComparePascalStringsSlot)},
         {"AlertErrorCode", Routine(&AlertErrorCodeSlot)},
         {"AlertPendingError", Routine(&AlertPendingErrorSlot)},
+        {"CountFontSlots", Routine(&ChecksumWordGroupsSlot)},
         {"AppendPascalString", Routine(&AppendPascalStringSlot)},
         {"CopyBytes", Routine(&CopyBytesSlot)},
         {"SetFixedRect", Routine(&SetFixedRectSlot)},

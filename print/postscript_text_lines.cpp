@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
+#include "print/postscript_text.h"
 #include "print/postscript_text_runs.h"
 #include "text/character_walk.h"
 #include "text/composed_lines.h"
@@ -60,9 +61,16 @@ public:
             }
             return;
         }
+        // A run composition set at its glyphs' own widths (no kerning,
+        // tracking or justification) is shown as it stands; any other run is
+        // fitted to the width the walk gives it.
         Fixed end = h;
-        for (std::int32_t i = 0; i < n; ++i) end += advances[i];
-        Write(shown.data(), n, h, end, v, false);
+        bool natural = true;
+        for (std::int32_t i = 0; i < n; ++i) {
+            end += advances[i];
+            natural = natural && advances[i] == GetCharWidth(text[i]);
+        }
+        Write(shown.data(), n, h, end, v, false, natural && PrintsInItsOwnFace());
     }
     void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed v, bool, std::int32_t, bool) override {
         if (count <= 0 || !text) return;
@@ -83,7 +91,15 @@ public:
     }
 
 private:
-    void Write(const char* characters, std::int32_t count, Fixed start, Fixed end, Fixed baseline, bool onLine) {
+    // The face prints with the widths the screen measures: the family has a
+    // PostScript face for the style, with nothing faked.
+    static bool PrintsInItsOwnFace() {
+        const FormatFont& f = CurrentFont;
+        std::int16_t synthesis = 0;
+        return GetPsFontName(f.fontId, std::int16_t(f.style & 3), nullptr, &synthesis) == 0 && synthesis == 0;
+    }
+    void Write(const char* characters, std::int32_t count, Fixed start, Fixed end, Fixed baseline, bool onLine,
+               bool natural = false) {
         const FormatFont& f = CurrentFont;
         PsTextRun run;
         run.characters = characters;
@@ -100,6 +116,7 @@ private:
         run.hSize = FixedMultiply(f.size, f.hScale);
         run.smallCaps = CurrentTextFormats.character.attributes.style & kStyleSmallCaps;
         run.onLine = onLine;
+        run.plainShowForms = natural;
         run.invisiblesHeight = (f.ascent + f.descent) / 6;
         run.underline.offset = 0x2000;     // an eighth of the size below the baseline
         run.underline.thickness = 0x0E39;  // an eighteenth of the size, as the screen draws it

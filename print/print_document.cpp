@@ -222,6 +222,19 @@ void PrintCoverPage() {
     if (!dc) return;
     const std::int32_t w = sys::QueryDeviceCaps(dc, sys::kCapsHorzRes), h = sys::QueryDeviceCaps(dc, sys::kCapsVertRes);
     const std::int32_t step = sys::QueryDeviceCaps(dc, sys::kCapsLogPixelsY) / 2;
+    // The page is written in the port's font 0 at 50 points, plain, with a
+    // fresh pen; the port gets back what it had when the page is done.
+    GraphicsPort* port = CurrentPort();
+    PenState pen{};
+    std::uint16_t font = 0, face = 0, size = 0;
+    sys::DrawObject oldFont = 0;
+    if (port) {
+        font = port->textFont, face = port->textFace, size = port->textSize;
+        GetPenState(&pen);
+        port->textFont = 0, port->textFace = 0, port->textSize = 50;
+        ResetPen();
+        if (port->dc == dc) oldFont = SelectPortFont(port);
+    }
     sys::SetTextColor(dc, 0);
     char date[300] = {}, time[300] = {};
     const std::uint32_t now = GetCurrentDateSeconds();
@@ -243,4 +256,12 @@ void PrintCoverPage() {
         y += step;
     }
     sys::EndPrintPage(dc);
+    if (port) {
+        if (port->dc == dc) {
+            const sys::DrawObject coverFont = sys::SelectDrawingObject(dc, oldFont);
+            if (coverFont && coverFont != oldFont) sys::DeleteDrawingObject(coverFont);
+        }
+        port->textFont = font, port->textFace = face, port->textSize = size;
+        SetPenState(&pen);
+    }
 }

@@ -9,3 +9,6 @@
 // aligned. A group's first word carries in its upper half the number of words
 // that follow it. The caller supplies a block that holds every group read.
 std::uint32_t ChecksumWordGroups(const void* list);
+
+// Its number in the modules' host-function table.
+constexpr std::uint32_t kHostChecksumWordGroups = 975;

@@ -18,10 +18,12 @@
 #include "platform/memory.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "plugins/host_api_table.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "shell/model_services_shell.h"
 #include "system/module/module.h"
+#include "print/word_group_checksum.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -341,6 +343,35 @@ TEST_F(HostRecord, ThePlatformTablesPointerAndResourceEntriesWork) {
     EXPECT_EQ(GetCurrentResourceFile(), GetProgramResourceFile());
     SetCurrentResourceFile(current);
     EXPECT_EQ(call(186) & 0xFFFF, std::uint16_t(GetResourceError()));
+}
+
+TEST_F(HostRecord, TheChecksumReachesModulesByNumberAndBySlot) {
+    // Two groups, the block one byte into its storage as a module may pass it.
+    const std::uint32_t words[] = {0x00000007, 0x00010000, 0x00000003};
+    std::uint8_t storage[1 + 2 + sizeof words] = {};
+    const std::int16_t count = 1;
+    std::memcpy(storage + 1, &count, 2);
+    std::memcpy(storage + 3, words, sizeof words);
+    using Checksum = std::uint32_t (*)(const void*);
+
+    Handle table = AllocateHandleClear(kHostApiTableBytes);
+    ASSERT_TRUE(table != kNoHandle);
+    FillHostApiTable(table);
+    const auto byNumber =
+        reinterpret_cast<Checksum>(static_cast<HostFunctionAddress*>(DerefHandle(table))[975 - kFirstHostFunctionNumber]);
+    ASSERT_NE(byNumber, nullptr);
+    EXPECT_EQ(byNumber(storage + 1), 0x0004003Eu);
+    DisposeHandleAndClear(&table);
+
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(NewPlace(1146), 0u);
+    const auto bySlot = SlotAt<Checksum>(record, NewPlace(1146));
+    EXPECT_EQ(bySlot(storage + 1), 0x0004003Eu);
+    // Nothing marks the module as having called an operation not built.
+    const auto missing = ListSlotsNotBuilt();
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), std::string("CountFontSlots")), 0);
+    DisposeHostCallbackRecord();
 }
 
 }  // namespace

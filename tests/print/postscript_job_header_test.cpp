@@ -20,6 +20,7 @@
 #include "system/module/module.h"
 #include "ui/framework_errors.h"
 #include "tests/callback_subscriber.h"
+#include "tests/print/ps_job_fixture.h"
 
 namespace {
 
@@ -131,6 +132,30 @@ TEST_F(PsHeader, APrinterJobInTwoCallsWithEveryProcedureSet) {
         EXPECT_NE(gSent.find("mx0 currentmatrix pop\r\n"), std::string::npos);
         EXPECT_NE(gSent.find("bn\r\nZovakVennar_4.0 begin\r\nmx0 z\r\nend\r\n%%EndSetup\r\n"), std::string::npos);
         EXPECT_EQ(gCallbacks, (std::vector<int>{190, 368, 369, 165, 191, 370, 371, 192, 193}));
+    }
+}
+
+TEST_F(PsHeader, APrinterJobAllAtOnceIsCollectedInMemory) {
+    Store<std::uint32_t>(kPsOutputFlagsOffset, 0x2u | 0x200u);
+    Store<Fixed>(48, 0x10000);
+    ASSERT_EQ(PsJobHeader(kPsHeaderDriverBlock | kPsHeaderProlog | kPsHeaderSetup, 0, 0), 0);
+    FinishPsOutput();
+    EXPECT_TRUE(gSent.empty()) << "nothing goes to the printer";
+    EXPECT_EQ(GetPsStreamFlags() & kPsStreamMemoryMode, 0) << "memory mode is left";
+    const Handle memory = GetPsMemoryHandle();
+    ASSERT_NE(memory, kNoHandle);
+    ASSERT_GT(GetPsMemoryLength(), 0);
+    EXPECT_EQ(GetHandleSize(memory), GetPsMemoryLength());
+    const std::string header(DerefHandleAs<const char>(memory), std::size_t(GetPsMemoryLength()));
+    const std::size_t driver = header.find("%%ZVKDriverSpecificBegin:\r\n");
+    ASSERT_NE(driver, std::string::npos) << header.substr(0, 400);
+    EXPECT_LT(driver, header.find("%%BeginProcSet: ZovakVennar_4.0 3.0 2\r\n"));
+    EXPECT_LT(header.find("%%BeginProcSet: "), header.find("%%EndSetup\r\n"));
+    EXPECT_EQ(gCallbacks, (std::vector<int>{190, 368, 369, 165, 191, 370, 371, 192, 193}));
+    if (psjob::HaveGhostscript()) {
+        const psjob::Rendered r = psjob::RunGhostscript(header + "showpage\r\n", "nullpage", 612, 792);
+        EXPECT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
     }
 }
 

@@ -93,6 +93,26 @@ TEST_F(PsTextRuns, RunsOnOneBaselineMoveAlongIt) {
     EXPECT_NE(line.find("10 40 m\r\n\r\ng\r\n10 40 m\r\n10 1.5 0 .75 512 F T ul G\r\n"), std::string::npos) << line;
 }
 
+TEST_F(PsTextRuns, AnOutlinedColouredRunIsFilledWithWhite) {
+    // The outline's inside is white whatever lies behind the text; the
+    // background mode is left at the end of the box.
+    PsTextRun run = Run("ab", 10, 22);
+    run.style = 0x8;
+    run.colorId = 2;  // red
+    run.behindColorId = 4, run.behindShade = 0x8000;
+    Take();
+    ForgetPsFont();
+    BeginPsTextBox(nullptr);
+    WritePsTextRun(run);
+    EndPsTextBox();
+    const std::string out = Take();
+    const std::size_t mode = out.find("bkc 0 1 put\r\n"), white = out.find("1 H", mode), fill = out.find("ptc", white);
+    ASSERT_NE(mode, std::string::npos) << out;
+    ASSERT_NE(white, std::string::npos) << out;
+    EXPECT_NE(fill, std::string::npos) << out;
+    EXPECT_NE(out.find("bkc 0 0 put\r\n", fill), std::string::npos) << out;
+}
+
 TEST_F(PsTextRuns, GhostscriptRunsEveryForm) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     Header();

@@ -203,4 +203,40 @@ TEST_F(PrintDocumentOnFile, AnEpsFileNamesItsFacesWithoutSendingThem) {
     EXPECT_TRUE(IsResidentFont("NimbusSans-Regular"));
 }
 
+TEST_F(PrintDocumentOnFile, TheCoverPageIsSetInPlainFiftyPointTypeWithAFreshPen) {
+    GraphicsPort* port = OpenPrintDocument(nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    SetCurrentPort(port);
+    port->textFont = 3, port->textFace = 1, port->textSize = 9;
+    SetPenSize(4, 4);
+    PenState before{};
+    GetPenState(&before);
+    // The font the page asks for, and the pen in force when it asks.
+    static std::uint16_t asked[3];
+    static PenState penThen;
+    asked[0] = asked[1] = asked[2] = 0xFFFF;
+    SetPortFontChooser([](std::uint16_t font, std::uint16_t face, std::uint16_t size) -> sys::DrawObject {
+        asked[0] = font, asked[1] = face, asked[2] = size;
+        GetPenState(&penThen);
+        return 0;
+    });
+    PrintCoverPage();
+    SetPortFontChooser(nullptr);
+    EXPECT_EQ(asked[0], 0);
+    EXPECT_EQ(asked[1], 0);
+    EXPECT_EQ(asked[2], 50);
+    EXPECT_EQ(+penThen.size.h, 1);
+    EXPECT_EQ(+penThen.size.v, 1);
+    // The port has its own font and pen back.
+    EXPECT_EQ(+port->textFont, 3);
+    EXPECT_EQ(+port->textFace, 1);
+    EXPECT_EQ(+port->textSize, 9);
+    PenState after{};
+    GetPenState(&after);
+    EXPECT_EQ(+after.size.h, 4);
+    EXPECT_EQ(+after.size.v, 4);
+    ClosePrintDocument(port);
+    EXPECT_EQ(FilesPrinted(), 1u);
+}
+
 }  // namespace

@@ -104,6 +104,25 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
     }
 }
 
+TEST_F(PsTextBoxes, NaturalRunsAreShownPlainAndTrackedRunsAreFitted) {
+    struct Case {
+        const char* name;
+        Fixed track;
+        const char* shown;
+    };
+    // A run at its glyphs' own widths is shown as it stands; tracking makes
+    // it a run fitted to the width composition gave it.
+    const Case cases[] = {{"natural", 0, "(Vennar)M"}, {"tracked", Pt(0.5), "(Vennar)D"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBoxRecord* box = TextBox(20, 10, 240, 40, "Vennar prints this", "Liberation Sans", 18);
+        if (c.track)
+            Format(box, 0, 18, [&](CharAttributeSet& a) { a.track = c.track; });
+        const std::string job = Printed(box);
+        EXPECT_NE(job.find(c.shown), std::string::npos) << job.substr(job.rfind("setchc"));
+    }
+}
+
 TEST_F(PsTextBoxes, ParagraphRulesPrintUnderTheirLines) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     for (double angle : {0.0, 15.0}) {
