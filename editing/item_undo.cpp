@@ -701,12 +701,26 @@ bool UndoItemDeletion() {
             AddItemToGroup(item, true);
             CurrentItem = saved;
         } else if (parent && IsItemRecordInUse(parent) && parent->kind != kItemSpread) {
+            // A dissolved group that lay in another group left its member
+            // there: the group made again takes that member's place.
+            GroupRecord* outer = (deletion->cacheFlags & kUndoParentHasParent) ? GroupAt(parent->group) : nullptr;
             GroupRecord* group = NewGroupItem(SpreadAt(item->spread));
             if (group) {
+                if (outer) {
+                    auto* members = DerefHandleAs<ItemRef>(outer->content);
+                    for (std::int16_t i = 0; members && i < outer->memberCount; i++) {
+                        if (members[i] != RefOf(parent)) continue;
+                        members[i] = RefOf(group);
+                        group->group = RefOf(outer);
+                        parent->group = kNoItem;
+                        break;
+                    }
+                }
                 AddItemToGroup(parent, false);
                 AddItemToGroup(item, true);
                 group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
                 if (deletion->cacheFlags & kUndoParentConstrained) group->groupFlags |= kGroupConstrained;
+                if (outer && group->group == RefOf(outer)) UpdateGroupGeometry(outer);
             }
         }
     } else {

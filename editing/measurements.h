@@ -211,6 +211,9 @@ bool ApplyLeadingField();
 bool ApplyTrackingField();
 // A size from the Size menu's list, in points.
 void ApplyFontSize(Fixed size);
+// The size list's entry (an index into the standard sizes) as the Size menu
+// applies it: scaled by the Points/Inch preference's factor.
+void ApplyFontSizeMenuItem(std::int32_t index);
 // 1 Left to 5 Forced.
 void ApplyParagraphAlignment(std::int16_t alignment);
 // The current item's content flipped across (horizontal) or up and down, as

@@ -471,8 +471,8 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
             const bool percentage = id == 51 && P.dropCapSizes;
             if (id == 50) {
                 if (!ApplyFontField()) SelectDialogItemText(window, 50, 0, 0);
-            } else if (!percentage && index < static_cast<sys::LResult>(std::size(kStandardFontSizes))) {
-                ApplyFontSize(IntToFixed(kStandardFontSizes[index]));
+            } else if (!percentage) {
+                ApplyFontSizeMenuItem(static_cast<std::int32_t>(index));
             }
             if (!percentage) {
                 UpdateMeasurements(kMeasureCurrentItem);

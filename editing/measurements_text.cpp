@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "editing/measurements.h"
@@ -141,6 +142,12 @@ void ApplyFontSize(Fixed size) {
     if (story == kNoHandle || size == GetCharAttribute(story, kCharSize, nullptr, false)) return;
     if (!PrepareTextUndo(kUndoStyleChange)) return;
     SetSelectionCharAttribute(kCharSize, size);
+}
+
+void ApplyFontSizeMenuItem(std::int32_t index) {
+    if (index < 0 || index >= static_cast<std::int32_t>(std::size(kStandardFontSizes))) return;
+    const Fixed ratio = GetMeasurementSettings().pointsPerInchRatio;
+    ApplyFontSize(FixedMultiply(IntToFixed(kStandardFontSizes[index]), ratio > 0 ? ratio : kFixedOne));
 }
 
 bool ApplyLeadingField() {

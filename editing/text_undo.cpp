@@ -302,6 +302,8 @@ void RecordTextUndo(std::int16_t kind) {
 
 void FreeTextUndoData() {
     ForgetKeptParagraph();
+    // Kept spaces go back only with the operation that took them out.
+    UndoState.smartSpaceMode = kSmartSpaceNone;
     UndoState.breakKept = false;
     if (UndoState.colourListCopy != kNoHandle) DisposeColorList(UndoState.colourListCopy);
     UndoState.colourListCopy = kNoHandle;
@@ -397,13 +399,6 @@ bool UndoTyping(Handle story) {
     // the word comes back with them, picked again from its start as a double
     // click picks it, so that Redo takes those spaces once more.
     const bool wordAgain = UndoState.smartSpaceMode == kSmartSpaceRemoved;
-    if (wordAgain) {
-        std::int32_t wordStart = UndoState.selectionStart, wordEnd = UndoState.selectionStart;
-        FindWordBounds(story, UndoState.selectionStart, kWordWhole | kWordInnerPunctuation, &wordStart, &wordEnd);
-        const std::int32_t shift = wordStart - UndoState.selectionStart;
-        UndoState.selectionStart += shift;
-        UndoState.selectionEnd += shift;
-    }
     StoryRecord* s = DerefStory(story);
     const std::int32_t caret = s->selectionStart;
     const std::int32_t typedStart = std::max(0, caret - TypedBefore);
@@ -425,6 +420,16 @@ bool UndoTyping(Handle story) {
     // The characters the run deleted come back at the place the typing began.
     SetStorySelection(story, typedStart, typedStart);
     if (PasteTextFromHolder(kUndoTextHolder)) return false;
+    // The word start is looked for in the word just put back: the typed
+    // text there before may begin with a space, where the search would
+    // find the end of the word before instead.
+    if (wordAgain) {
+        std::int32_t wordStart = UndoState.selectionStart, wordEnd = UndoState.selectionStart;
+        FindWordBounds(story, UndoState.selectionStart, kWordWhole | kWordInnerPunctuation, &wordStart, &wordEnd);
+        const std::int32_t shift = wordStart - UndoState.selectionStart;
+        UndoState.selectionStart += shift;
+        UndoState.selectionEnd += shift;
+    }
     // The spaces the redo took from after the word go back with it.
     if (wordAgain) InsertSmartSpaces(story, std::min(UndoState.selectionEnd, DerefStory(story)->length));
     const std::int32_t end = UndoState.selectionEnd + (UndoState.breakKept ? 1 : 0);

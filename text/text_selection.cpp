@@ -906,7 +906,10 @@ void DropSelectedText(Handle story, std::int32_t start, std::int32_t end, std::i
             spaces = std::max(0, before - GetStoryLength(story));
             if (after) drop -= spaces;
         }
+        // The spaces just taken out belong to this drag's undo.
+        const std::int16_t smartSpaces = UndoState.smartSpaceMode;
         PrepareUndo(kUndoDragMove);
+        UndoState.smartSpaceMode = smartSpaces;
         SetStorySelection(story, start, end);
         if (CutTextToHolder(0, kClipboardSlot)) {
             PrepareUndo(kUndoNothing);

@@ -205,8 +205,9 @@ bool CloseClipboard() {
             utf8 = Utf8FromWindows1252(std::string_view(reinterpret_cast<const char*>(t.data()),
                                                         strnlen(reinterpret_cast<const char*>(t.data()), t.size())));
         }
-        if (!utf8.empty() || c.data.count(kClipboardText) || c.data.count(kClipboardUnicodeText))
-            CurrentDisplay().SetClipboardText(utf8);
+        // Without text of ours the desktop's clipboard is emptied too, so
+        // that other programs do not paste the text we copied before.
+        CurrentDisplay().SetClipboardText(utf8);
         NotifyViewers();
     }
     return true;

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -30,6 +31,7 @@
 #include "program_fixture.h"
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"
+#include "system/clipboard/clipboard.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"
 #include "system/window/input.h"
@@ -230,6 +232,58 @@ TEST_F(DesktopClipboardTest, TextTravelsBothWaysAndTheDesktopsCopyReplacesThePro
             return true;
         },
     });
+}
+
+// Emptying the clipboard reaches the desktop whether or not text follows:
+// after a box's private data, or nothing at all, other programs no longer
+// paste the text copied before.
+TEST_F(DesktopClipboardTest, AnEmptiedClipboardLeavesNoEarlierTextOnTheDesktop) {
+    struct Case {
+        const char* what;
+        bool privateData;
+    } cases[] = {{"private data only", true}, {"nothing", false}};
+    const std::string readBack = (root / "emptied.txt").string();
+    const std::uint32_t privateFormat = sys::RegisterClipboardFormat("Vennar emptied test");
+    std::size_t at = 0;
+    bool textRead = false;
+    pid_t reader = 0;
+    int status = -1;
+    auto set = [&](const char* text, bool privateData) {
+        EXPECT_TRUE(sys::OpenClipboard(0));
+        EXPECT_TRUE(sys::EmptyClipboard());
+        if (text) EXPECT_TRUE(sys::SetClipboardData(sys::kClipboardText, text, std::strlen(text) + 1));
+        if (privateData) EXPECT_TRUE(sys::SetClipboardData(privateFormat, "box", 3));
+        EXPECT_TRUE(sys::CloseClipboard());
+        reader = Spawn({xclip_, "-o", "-selection", "clipboard"}, readBack);
+        EXPECT_NE(reader, 0);
+    };
+    auto read = [&] {
+        std::ifstream in(readBack, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::vector<std::function<bool()>> steps;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        steps.push_back([&] {
+            set("earlier text", false);
+            return true;
+        });
+        steps.push_back([&] {
+            if (!Ended(reader, &status)) return false;
+            EXPECT_EQ(read(), "earlier text");
+            textRead = true;
+            set(nullptr, cases[at].privateData);
+            return true;
+        });
+        steps.push_back([&] {
+            if (!Ended(reader, &status)) return false;
+            EXPECT_EQ(read(), "") << cases[at].what;
+            ++at;
+            return true;
+        });
+    }
+    Play(steps);
+    EXPECT_TRUE(textRead);
+    EXPECT_EQ(at, std::size(cases));
 }
 
 }  // namespace

@@ -1060,6 +1060,23 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
                                static_cast<sys::LParam>(sys::GetDialogItem(Palette(), 51)));
         EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(18));
         EXPECT_EQ(Field(51), "18 pt");
+        // With the Points/Inch factor 2 the list applies what the Size menu
+        // applies, and the field shows the entry chosen.
+        SetMeasurementSettingsReader([] {
+            MeasurementSettings settings = ReadPreferenceMeasurementSettings();
+            settings.pointsPerInchRatio = IntToFixed(2);
+            return settings;
+        });
+        sys::SendDialogItemMessage(Palette(), 51, sys::kComboSetCurSel, 5, 0);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(51, sys::kComboSelEndOk),
+                               static_cast<sys::LParam>(sys::GetDialogItem(Palette(), 51)));
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(36));
+        EXPECT_EQ(Field(51), "18 pt");
+        SetMeasurementSettingsReader(ReadPreferenceMeasurementSettings);
+        sys::SendDialogItemMessage(Palette(), 51, sys::kComboSetCurSel, 5, 0);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(51, sys::kComboSelEndOk),
+                               static_cast<sys::LParam>(sys::GetDialogItem(Palette(), 51)));
+        ASSERT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(18));
         // A range shows the tracking field and its spinner; with nothing
         // selected no text control stays, the spinner neither.
         DerefStory(story)->selectionStart = 0;

@@ -474,6 +474,33 @@ TEST_F(UndoStateTest, UndoOfDeletingAGroupsLastButOneMemberRebuildsTheGroup) {
     ExpectConsistent();
 }
 
+// The group dissolved by the deletion lay in another group: Undo makes it
+// again inside that group, in the place its remaining member took.
+TEST_F(UndoStateTest, UndoOfDeletingTheLastButOneMemberOfANestedGroupRebuildsItInTheOuterGroup) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    ItemRecord* c = AddBox(spread, kItemPlain, OnPage(120));
+    GroupRecord* inner = MakePermanentGroup(spread, {a, b});
+    GroupRecord* outer = MakePermanentGroup(spread, {inner, c});
+    DeleteItemWithUndoRecord(b);
+    ASSERT_EQ(a->group, RefOf(outer)) << "the remaining member joined the outer group";
+    ExpectConsistent();
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        GroupRecord* group = GroupAt(a->group);
+        ASSERT_NE(group, nullptr) << round;
+        EXPECT_NE(group, outer) << round;
+        EXPECT_EQ(group->memberCount, 2) << round;
+        EXPECT_EQ(group->group, RefOf(outer)) << round;
+        ASSERT_EQ(outer->memberCount, 2) << round;
+        EXPECT_EQ(GetOtherMember(outer, group), c) << "a is no longer the outer group's own member, round " << round;
+        ExpectConsistent();
+        RedoLastOperation();
+        EXPECT_EQ(a->group, RefOf(outer)) << round;
+        ExpectConsistent();
+    }
+}
+
 TEST_F(UndoStateTest, ALoneTextBoxComesBackWithItsText) {
     TextBoxRecord* box = AddStoryBox(spread, OnPage(0));
     ASSERT_EQ(InsertStoryBytes(box->content, 0, "kept", 4), 0);

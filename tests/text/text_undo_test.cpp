@@ -364,6 +364,65 @@ TEST_F(TextUndoTest, CuttingADoubleClickedWordTakesItsSpacesAndUndoPutsBothBack)
     ExpectSound(Story());
 }
 
+// The spaces a word's Cut took out go back only with that Cut: a later
+// operation's undo leaves them out.
+TEST_F(TextUndoTest, SpacesKeptByAWordCutStayOutOfLaterUndos) {
+    enum Later { kTyping, kDeletion, kPlainCut };
+    for (Later later : {kTyping, kDeletion, kPlainCut}) {
+        if (DerefStory(Story())->length > 0) DeleteTextAndPlaceCaret(Story(), 0, DerefStory(Story())->length, false, false);
+        ASSERT_EQ(InsertStoryBytes(Story(), 0, "alpha beta \tgamma delta", 23), 0);
+        SetStorySelection(Story(), 6, 10);
+        DerefStory(Story())->flagsWord |= kStoryWordSelection;
+        PrepareUndo(kUndoCut);
+        SaveSpacesAfterSelection(true);
+        ASSERT_FALSE(CutTextToHolder(0, kClipboardTextHolder));
+        ASSERT_EQ(Text(Story()), "alpha gamma delta");
+        DerefStory(Story())->flagsWord &= static_cast<std::uint16_t>(~kStoryWordSelection);
+        if (later == kTyping) {
+            SetStorySelection(Story(), 17, 17);
+            TypeOver(Story(), " xyz");
+            ASSERT_EQ(Text(Story()), "alpha gamma delta xyz");
+        } else {
+            SetStorySelection(Story(), 12, 17);  // "delta", drag-selected
+            const std::int16_t kind = later == kDeletion ? kUndoDeletion : kUndoCut;
+            PrepareUndo(kind);
+            SaveSpacesAfterSelection(false);
+            ASSERT_FALSE(CutTextToHolder(0, later == kDeletion ? kUndoTextHolder : kClipboardTextHolder));
+            ASSERT_EQ(Text(Story()), "alpha gamma ");
+        }
+        UndoLastOperation();
+        EXPECT_EQ(Text(Story()), "alpha gamma delta") << later;
+    }
+    ExpectSound(Story());
+}
+
+// Typing over a double-clicked word, undone and redone in rounds: the word
+// comes back where it stood whether the typed text begins with a space or
+// with a letter.
+TEST_F(TextUndoTest, RoundsOfUndoAndRedoOfTypingOverAWordKeepTheWordInPlace) {
+    for (const char* typed : {" red", "red"}) {
+        if (DerefStory(Story())->length > 0) DeleteTextAndPlaceCaret(Story(), 0, DerefStory(Story())->length, false, false);
+        ASSERT_EQ(InsertStoryBytes(Story(), 0, "the quick brown fox", 19), 0);
+        SetStorySelection(Story(), 10, 15);
+        DerefStory(Story())->flagsWord |= kStoryWordSelection;
+        TypeOver(Story(), typed);
+        const std::string typedText = Text(Story());
+        for (int round = 0; round < 3; round++) {
+            UndoLastOperation();
+            EXPECT_EQ(Text(Story()), "the quick brown fox") << typed << " round " << round;
+            EXPECT_EQ(DerefStory(Story())->selectionStart, 10) << typed << " round " << round;
+            EXPECT_EQ(DerefStory(Story())->selectionEnd, 15) << typed << " round " << round;
+            DerefStory(Story())->flagsWord |= kStoryWordSelection;
+            RedoLastOperation();
+            EXPECT_EQ(Text(Story()).find("brow"), std::string::npos) << typed << " round " << round;
+        }
+        UndoLastOperation();
+        EXPECT_EQ(Text(Story()), "the quick brown fox") << typed;
+        DerefStory(Story())->flagsWord &= static_cast<std::uint16_t>(~kStoryWordSelection);
+    }
+    ExpectSound(Story());
+}
+
 // The special spaces count as spaces after a word only while the word-space
 // options leave them word spaces; a tab always does.
 TEST_F(TextUndoTest, TheSpacesAfterADoubleClickedWordFollowTheWordSpaceOptions) {
