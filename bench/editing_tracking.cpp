@@ -113,7 +113,10 @@ ItemRecord* SetUpPage() {
         item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
         if (!first) first = item;
     }
-    // More text than the box holds, wrapped round the boxes.
+    // More text than the box holds, wrapped round the boxes; the rest stays
+    // over, so that the box is the story's only one, as a box drawn on the
+    // page would be.
+    CurrentDocument->settings.autoPageInsertion = 0;
     std::string words;
     for (int word = 0; word < 1200; ++word) words += "lorem ipsum ";
     CurrentTextBox = box;
