@@ -16,13 +16,17 @@
 #include "model/document.h"
 #include "model/new_document.h"
 #include "platform/fixed.h"
+#include "platform/font_table.h"
 #include "platform/graphics_device.h"
 #include "platform/resource_manager.h"
 #include "shell/document_paint.h"
+#include "shell/document_window.h"
+#include "shell/frame_window.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/module/module.h"
+#include "system/window/mdi.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -45,8 +49,9 @@ inline double Median(std::vector<double> v) {
 }
 
 // Everything up to and with the new document (facing pages or not); its
-// slot, or -1 when a step failed.
-inline std::int16_t StartWithNewDocument(bool facing) {
+// slot, or -1 when a step failed. For text, the font table is built and the
+// document gets an automatic text box.
+inline std::int16_t StartWithNewDocument(bool facing, bool withText = false) {
     if (!sys::SelectDisplay("headless")) return -1;
     sys::ResetWindowSystem();
     SetSimulatedScreenFormat(32, false);
@@ -58,9 +63,10 @@ inline std::int16_t StartWithNewDocument(bool facing) {
     LoadColorCurves();
     GetDefaultColorList();
     InitDocumentTable();
+    if (withText && !BuildFontTable(0, false, "Liberation Serif")) return -1;
     const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
     MasterGuidesMode = true;
-    const std::int16_t slot = ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, facing, 1, Pt(12), false, 1);
+    const std::int16_t slot = ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, facing, 1, Pt(12), withText, 1);
     MasterGuidesMode = false;
     return slot;
 }
@@ -84,6 +90,33 @@ inline sys::WindowHandle OpenDocumentWindow(std::int16_t slot, const char* windo
     const sys::WindowHandle window = sys::CreateWindowWithClass(0, windowClass, "Document1", sys::kStyleVisible, 0, 0,
                                                                 width, height, 0, 0, 0, nullptr);
     if (!window || !OpenDocumentPort(slot, window) || !UseCurrentDocumentPort()) return 0;
+    return window;
+}
+
+inline sys::LResult FrameWindowProcedure(sys::WindowHandle frame, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    sys::LResult result = 0;
+    if (MainFrameProc(frame, message, w, l, &result)) return result;
+    return sys::DefaultFrameProcedure(frame, GetMdiClientWindow(), message, w, l);
+}
+
+// The slot's document window as the program opens it: inside a frame and
+// its MDI client, with the window's own procedure, so that it takes the
+// screen invalidation hooks, scroll bars and rulers the program's windows
+// have; its port is made current and it is width by height. 0 when it
+// could not be made.
+inline sys::WindowHandle OpenProgramDocumentWindow(std::int16_t slot, int width, int height) {
+    sys::WindowClass wc;
+    wc.name = "VennarBenchFrame";
+    wc.procedure = FrameWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle frame = sys::CreateWindowWithClass(0, "VennarBenchFrame", "Vennar", sys::kStyleVisible, 0, 0,
+                                                               width + 64, height + 128, 0, 0, 0, nullptr);
+    if (!frame || GetMdiClientWindow() == 0) return 0;
+    const sys::WindowHandle window = CreateDocumentMdiChild(slot, "Document1");
+    if (!window) return 0;
+    ShowDocumentWindow(slot);
+    sys::MoveWindow(window, 0, 0, width, height, true);
+    if (!OpenDocumentPort(slot, window) || !UseCurrentDocumentPort()) return 0;
     return window;
 }
 

@@ -1,6 +1,8 @@
 // The tracking steps of item editing against a full paint of the same view
-// in the same run, on the headless display, with 100 boxes with runaround
-// in front of a text box (so that text wraps round them): an outline
+// in the same run, on the headless display, in a document window opened as
+// the program opens one (so that the items' invalidations reach it), with
+// 100 boxes with runaround in front of a text box full of text (so that the
+// text wraps round them and is redrawn where its wrap changes): an outline
 // handle-drag step (the scratch item reshaped, its old outline erased and
 // the new one drawn) and a Live Refresh drag step (the real item moved and
 // the window brought up to date). Both in this thread's processor time; the
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "colour/colour_conversion.h"
@@ -26,6 +29,7 @@
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_handles.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/new_document.h"
@@ -42,7 +46,10 @@
 #include "system/module/module.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "text/composed_lines.h"
 #include "text/model_services_text.h"
+#include "text/reflow.h"
+#include "text/story.h"
 
 namespace {
 
@@ -59,10 +66,10 @@ struct Program {
     bool ready = false;
 
     Program() {
-        slot = bench::StartWithNewDocument(false);
+        slot = bench::StartWithNewDocument(false, true);
         if (slot < 0) return;
         CurrentDocument->settings.displayFlags |= kViewGuidesShown;
-        window = bench::OpenDocumentWindow(slot, "VennarTrackingBench", kWidth, kHeight);
+        window = bench::OpenProgramDocumentWindow(slot, kWidth, kHeight);
         ready = window != 0;
     }
 };
@@ -87,14 +94,15 @@ ItemRecord* AddItem(std::uint8_t kind, FixedRect rect, ItemRecord* after) {
     return item;
 }
 
-// A text box over page 1 behind 100 boxes with item runaround; the first
-// box is the one tracked.
+// The page's automatic text box, full of text, behind 100 boxes with item
+// runaround; the first box is the one tracked.
 ItemRecord* SetUpPage() {
     SpreadRecord* spread = GetSpreadByIndex(1);
     const FixedRect page = GetPageEntry(spread, 0)->rect;
-    ItemRecord* text = AddItem(kItemTextBox, {page.top + Pt(36), page.left + Pt(36), page.bottom - Pt(36), page.right - Pt(36)},
-                               spread);
-    CreateBoxStory(AsTextBox(text), 0);
+    TextBoxRecord* box = nullptr;
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+        if (TextBoxRecord* text = AsTextBox(item); text && (text->boxFlags & kBoxAutomatic)) box = text;
+    if (!box) return nullptr;
     ItemRecord* first = nullptr;
     for (int i = 0; i < 100; i++) {
         const int column = i % 10, row = i / 10;
@@ -105,6 +113,20 @@ ItemRecord* SetUpPage() {
         item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
         if (!first) first = item;
     }
+    // More text than the box holds, wrapped round the boxes; the rest stays
+    // over, so that the box is the story's only one, as a box drawn on the
+    // page would be.
+    CurrentDocument->settings.autoPageInsertion = 0;
+    std::string words;
+    for (int word = 0; word < 1200; ++word) words += "lorem ipsum ";
+    CurrentTextBox = box;
+    for (std::size_t at = 0; at < words.size(); at += 4096) {
+        const std::size_t n = std::min<std::size_t>(4096, words.size() - at);
+        InsertStoryBytes(box->content, static_cast<std::int32_t>(at), words.data() + at, static_cast<std::int32_t>(n));
+    }
+    MarkTextBoxForRecompose(box);
+    ReflowChangedText(1);
+    CurrentTextBox = nullptr;
     return first;
 }
 
@@ -124,9 +146,22 @@ void MeasureStep(benchmark::State& state, Step kind) {
         return;
     }
     static ItemRecord* tracked = SetUpPage();
+    if (!tracked) {
+        state.SkipWithError("the page has no automatic text box");
+        return;
+    }
     SetDocViewScale(kFixedOne);
     CurrentDocument->scrollH = 0;
     CurrentDocument->scrollV = 0;
+    {
+        // Scrolled across so that the page, not the pasteboard, fills the view.
+        UseCurrentDocumentPort();
+        ResetViewOrigin();
+        ShortPoint origin{};
+        GetSpreadOrigin(1, &origin);
+        const int pageLeft = origin.h + (GetPageEntry(GetSpreadByIndex(1), 0)->rect.left >> 16);
+        CurrentDocument->scrollH = static_cast<decltype(CurrentDocument->scrollH)>(std::max(0, pageLeft - 24));
+    }
     SetCurrentItem(tracked);
     Paint(program.window);  // warms caches of item shapes, regions and text
     UseCurrentDocumentPort();
