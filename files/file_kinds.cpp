@@ -100,6 +100,18 @@ FileError CopyData(const std::string& sourcePath, std::int16_t destination, std:
     return error;
 }
 
+// A copy takes its source's carried flag bits and its dates.
+FileError CarrySourceAttributes(const std::string& path, const FileInfoRecord& sourceInfo, std::uint32_t dates[3]) {
+    FileInfoRecord info{};
+    FileError error = GetFileInfo(0, kRootDirectoryId, path.c_str(), &info);
+    if (error == kFileOk) {
+        info.flags = static_cast<std::uint16_t>((info.flags & ~kCarriedFlagBits) | (sourceInfo.flags & kCarriedFlagBits));
+        error = SetFileInfo(0, kRootDirectoryId, path.c_str(), info);
+    }
+    if (error == kFileOk) error = SetFileDates(0, kRootDirectoryId, path.c_str(), &dates[0], &dates[1], &dates[2]);
+    return error;
+}
+
 }  // namespace
 
 int CountFileKinds() { return static_cast<int>(Kinds().size()); }
@@ -179,15 +191,7 @@ std::int16_t CopyFileWithAttributes(const char* sourceName, const char* destinat
         error = CommitFileReplacement(&replacement, nullptr);
     if (error != kFileOk && error != kResultCancelled) AbandonFileReplacement(&replacement);
     if (error == kFileOk && copyAttributes) {
-        FileInfoRecord info{};
-        error = GetFileInfo(0, kRootDirectoryId, destinationPath.c_str(), &info);
-        if (error == kFileOk) {
-            info.flags = static_cast<std::uint16_t>((info.flags & ~kCarriedFlagBits) |
-                                                    (sourceInfo.flags & kCarriedFlagBits));
-            error = SetFileInfo(0, kRootDirectoryId, destinationPath.c_str(), info);
-        }
-        if (error == kFileOk)
-            error = SetFileDates(0, kRootDirectoryId, destinationPath.c_str(), &dates[0], &dates[1], &dates[2]);
+        error = CarrySourceAttributes(destinationPath, sourceInfo, dates);
         if (error == kFileOk) FlushVolume(nullptr, DirectoryOf(destinationFolder));
     }
     FreePointer(buffer);
@@ -222,15 +226,7 @@ std::int16_t CopyFileOverReservedFile(const std::string& sourcePath, const std::
     if (error == kFileOk) error = CommitFileReplacement(&replacement, nullptr);
     if (error != kFileOk) AbandonFileReplacement(&replacement);
     if (error == kFileOk) {
-        FileInfoRecord info{};
-        error = GetFileInfo(0, kRootDirectoryId, reservedPath.c_str(), &info);
-        if (error == kFileOk) {
-            info.flags = static_cast<std::uint16_t>((info.flags & ~kCarriedFlagBits) |
-                                                    (sourceInfo.flags & kCarriedFlagBits));
-            error = SetFileInfo(0, kRootDirectoryId, reservedPath.c_str(), info);
-        }
-        if (error == kFileOk)
-            error = SetFileDates(0, kRootDirectoryId, reservedPath.c_str(), &dates[0], &dates[1], &dates[2]);
+        error = CarrySourceAttributes(reservedPath, sourceInfo, dates);
     }
     FreePointer(buffer);
     return error;
