@@ -647,7 +647,9 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             const std::int16_t sub = record.subPath, k = record.pointIndex;
             const FixedPoint a = PathGetPoint(path, sub, k);
             if (ComputePointDistance(PathGetControlBefore(path, sub, k), a) <= kFixedOne) {
-                PathSetPointFlags(path, sub, k, 0, kPointFlagsAssign);
+                // A corner, still selected: its marks show until the next press.
+                const std::uint8_t own = PathGetPointFlags(path, sub, k) & kSelectedPointFlag;
+                PathSetPointFlags(path, sub, k, own, kPointFlagsAssign);
                 PathSetControlBefore(path, sub, k, a.v, a.h);
                 PathSetControlAfter(path, sub, k, a.v, a.h);
                 const std::int16_t previous = static_cast<std::int16_t>(k - 1);
