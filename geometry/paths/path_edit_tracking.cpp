@@ -647,9 +647,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             const std::int16_t sub = record.subPath, k = record.pointIndex;
             const FixedPoint a = PathGetPoint(path, sub, k);
             if (ComputePointDistance(PathGetControlBefore(path, sub, k), a) <= kFixedOne) {
-                // A corner, still selected: its marks show until the next press.
-                const std::uint8_t own = PathGetPointFlags(path, sub, k) & kSelectedPointFlag;
-                PathSetPointFlags(path, sub, k, own, kPointFlagsAssign);
+                PathSetPointFlags(path, sub, k, 0, kPointFlagsAssign);
                 PathSetControlBefore(path, sub, k, a.v, a.h);
                 PathSetControlAfter(path, sub, k, a.v, a.h);
                 const std::int16_t previous = static_cast<std::int16_t>(k - 1);

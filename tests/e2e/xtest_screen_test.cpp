@@ -1628,17 +1628,6 @@ TEST_F(XtestScreen, APolygonBoxIsDrawnPointByPointAndAWordBecomesABox) {
         }
         return ink >= 15;
     };
-    // Ink about a page point that was not there before, off the level and
-    // upright lines through it: an anchor's mark.
-    auto markShown = [this](const Screen& before, sys::Point a) {
-        const Screen now = Look();
-        int ink = 0;
-        for (int dy = -3; dy <= 3; ++dy)
-            for (int dx = -3; dx <= 3; ++dx)
-                if (dx != 0 && dy != 0)
-                    ink += IsInk(now.At(a.x + dx, a.y + dy)) && !IsInk(before.At(a.x + dx, a.y + dy));
-        return ink >= 4;
-    };
     const int corners[3][2] = {{120, 420}, {320, 420}, {220, 560}};
     Screen empty;
     ItemRecord* polygon = nullptr;
@@ -1661,15 +1650,8 @@ TEST_F(XtestScreen, APolygonBoxIsDrawnPointByPointAndAWordBecomesABox) {
                          },
                          [&, i] {
                              if (CountDistinctAnchors(polygon->geometry.path, 0) < i + 1) return false;
-                             // The marks of the anchors show after each click, even
-                             // about a level first edge.
-                             for (int k = i - 1; k <= i; ++k)
-                                 if (!markShown(empty, OnFirstPage(corners[k][0], corners[k][1]))) return false;
                              // The open box shows its edges once it has a contour.
-                             if (i < 2) {
-                                 keepWindow("xtest_polygon_second_click.png");
-                                 return true;
-                             }
+                             if (i < 2) return true;
                              for (int k = 1; k <= i; ++k)
                                  if (!edgeDrawn(empty, OnFirstPage(corners[k - 1][0], corners[k - 1][1]),
                                                 OnFirstPage(corners[k][0], corners[k][1])))

@@ -1152,48 +1152,6 @@ TEST_F(BezierDrawingTest, AnEditedTextItemIsComposedForItsNewShapeAtTheRelease) 
     }
 }
 
-// After the second click of a box being drawn its anchors' marks are on the
-// screen and the area redrawn for them is not empty, whichever way the first
-// edge runs: a level or upright edge has no area of its own.
-TEST_F(BezierDrawingTest, TheMarksShowAfterTheSecondClickWhateverTheFirstEdgesDirection) {
-    struct Case {
-        const char* edge;
-        int h0, v0, h1, v1;
-    };
-    for (const Case& c : {Case{"horizontal", 30, 60, 140, 60}, Case{"vertical", 60, 30, 60, 150},
-                          Case{"diagonal", 30, 40, 130, 140}}) {
-        SCOPED_TRACE(c.edge);
-        surface->Fill(0xFFFFFF);
-        Draw(kPolygonBoxTool, c.h0, c.v0);
-        Draw(kPolygonBoxTool, c.h1, c.v1);
-        ItemRecord* box = CurrentItem;
-        ASSERT_TRUE(Drawn(box));
-        ASSERT_EQ(Anchors(box).size(), 2u);
-        Repaint();
-        HandleHitRecord hit{};
-        InitHandleHitRecord(&hit, box, 0, 1, kMarkAnchor, kTrackHitOwnPath);
-        const sys::DrawObject area = MakePathEditMarksRegion(&hit);
-        ASSERT_NE(area, 0);
-        sys::DrawRect bounds{};
-        EXPECT_GT(sys::GetRegionBounds(area, &bounds), sys::kRegionNull) << "the area redrawn for the marks";
-        for (auto [h, v] : {std::pair{c.h0, c.v0}, std::pair{c.h1, c.v1}})
-            EXPECT_TRUE(sys::PointInRegion(area, h, v)) << h << "," << v;
-        sys::DeleteDrawingObject(area);
-        // Ink on the mark about each anchor, beside the edge's own line.
-        auto inkAbout = [&](int h, int v) {
-            int n = 0;
-            for (int y = v - 3; y <= v + 3; ++y)
-                for (int x = h - 3; x <= h + 3; ++x)
-                    if ((x != h || c.h0 != c.h1) && (y != v || c.v0 != c.v1)) n += surface->Pixel(x, y) != 0xFFFFFF;
-            return n;
-        };
-        EXPECT_GT(inkAbout(c.h1, c.v1), 2) << "the new anchor's mark";
-        EXPECT_GT(inkAbout(c.h0, c.v0), 2) << "the first anchor's mark";
-        SetCurrentTool(kToolItem, 0);
-        Repaint();
-    }
-}
-
 // While an item is drawn the copy of the view is kept from press to press;
 // each press that adds an anchor draws the segment that reaches it into the
 // copy, so the next drag, composed over the copy, does not wipe it.
