@@ -1,18 +1,24 @@
 // PostScript output against the interpreter that reads it.
 //
-// Text runs: 300 pages of runs in the width form are read by Ghostscript
-// (nullpage) beside the same text written one string per line; the ratio
-// of the two reading times should stay at most 1.2.
+// Text runs: 300 pages of text runs are read by Ghostscript (nullpage)
+// beside the same text written one string per line; the ratio of the two
+// reading times should stay at most 1.2. Two figures: runs at their
+// natural widths in the plain show form ("Y" with no space extra: plain
+// show), and runs in the width form with a 2 pt space extra ("d"). The
+// ratio is taken over the summed times of every iteration, and the median
+// of the iterations' own ratios is given beside it.
 // Items: writing a page of 5,000 boxes through the drawing procedures
 // beside Ghostscript reading that page; the ratio should stay at most 0.2.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -73,7 +79,9 @@ double Read(const std::string& job) {
 
 const char* kWords[] = {"Vennar", "prints", "pages", "of", "text", "runs", "in", "columns", "and", "boxes"};
 
-void BM_TextRunsBesideOneStringPerLine(benchmark::State& state) {
+enum TextRunForm { kPlainForm, kWidthForm };
+
+void TextRunsBesideOneStringPerLine(benchmark::State& state, TextRunForm form) {
     if (std::system("gs --version > /dev/null 2>&1") != 0 || !Prepare()) {
         state.SkipWithError("no Ghostscript or resources");
         return;
@@ -83,6 +91,7 @@ void BM_TextRunsBesideOneStringPerLine(benchmark::State& state) {
     // Both jobs carry the same lines of text on 300 pages.
     gOut.clear();
     ForgetPsFont();
+    const Fixed spaceExtra = form == kWidthForm ? 2 << 16 : 0;
     for (int page = 0; page < 300; ++page) {
         WritePsText((BuildProcSetName(false, false) + " begin\r\nvpbpg\r\n").c_str());
         BeginPsTextBox(nullptr);
@@ -92,9 +101,13 @@ void BM_TextRunsBesideOneStringPerLine(benchmark::State& state) {
             PsTextRun run;
             run.characters = text.c_str();
             run.count = std::int32_t(text.size());
-            run.startH = 36 << 16, run.penH = Fixed(36 + 5.2 * text.size()) << 16, run.baseline = (40 + 12 * line) << 16;
+            run.startH = 36 << 16, run.baseline = (40 + 12 * line) << 16;
+            run.penH = (Fixed(36 + 5.2 * text.size()) << 16) + 7 * spaceExtra;
             run.hSize = run.vSize = run.effectiveVSize = run.effectiveSize = 10 << 16;
-            run.plainShowForms = true;  // natural widths, as the run drawer marks them
+            // Natural widths, as the run drawer marks them, shown plainly;
+            // or fitted to the width with the space extra on the spaces.
+            run.plainShowForms = form == kPlainForm;
+            run.extraPerSpace = spaceExtra;
             WritePsTextRun(run);
         }
         EndPsTextBox();
@@ -102,6 +115,10 @@ void BM_TextRunsBesideOneStringPerLine(benchmark::State& state) {
         FinishPsOutput();
     }
     runs = header + gOut;
+    if (runs.find(form == kWidthForm ? ")d" : ")M") == std::string::npos) {
+        state.SkipWithError("the runs are not in the form measured");
+        return;
+    }
     plain = "%!PS\n/Helvetica findfont [10 0 0 -10 0 0] makefont setfont\n";
     for (int page = 0; page < 300; ++page) {
         plain += "0 792 translate 1 -1 scale\n";
@@ -112,16 +129,34 @@ void BM_TextRunsBesideOneStringPerLine(benchmark::State& state) {
         }
         plain += "showpage\n";
     }
-    double ratio = 0;
+    double oursTotal = 0, referenceTotal = 0;
+    std::vector<double> ratios;
+    bool failed = false;
     for (auto _ : state) {
         const double ours = Read(runs), reference = Read(plain);
-        ratio = reference > 0 && ours > 0 ? ours / reference : -1;
-        state.SetIterationTime(ours);
+        failed = failed || ours <= 0 || reference <= 0;
+        oursTotal += ours, referenceTotal += reference;
+        if (reference > 0) ratios.push_back(ours / reference);
+        state.SetIterationTime(ours > 0 ? ours : 0);
     }
-    state.counters["ratio"] = ratio;
+    if (failed || ratios.empty()) {
+        state.SkipWithError("Ghostscript failed to read a job");
+        return;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    state.counters["ratio"] = oursTotal / referenceTotal;
+    state.counters["median_ratio"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
     state.counters["target"] = 1.2;
 }
-BENCHMARK(BM_TextRunsBesideOneStringPerLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_PlainTextRunsBesideOneStringPerLine(benchmark::State& state) {
+    TextRunsBesideOneStringPerLine(state, kPlainForm);
+}
+void BM_WidthFormTextRunsBesideOneStringPerLine(benchmark::State& state) {
+    TextRunsBesideOneStringPerLine(state, kWidthForm);
+}
+BENCHMARK(BM_PlainTextRunsBesideOneStringPerLine)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WidthFormTextRunsBesideOneStringPerLine)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_PageOf5000ItemsBesideReadingIt(benchmark::State& state) {
     if (std::system("gs --version > /dev/null 2>&1") != 0 || !Prepare()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -307,8 +309,141 @@ BlendDrawing ResolveBlendDrawing(const BlendAttachment& blend) {
     return out;
 }
 
-bool DrawItemBlend(ItemRecord* item) {
-    if (!item || GetOutputMode() == kOutputPostScript) return false;
+std::int16_t BlendOutputWord = 0;
+
+namespace {
+
+PictureBoxRecord* gBlendBox = nullptr;
+ItemRecord* gBlendItem = nullptr;
+bool gBlendOnPostScript = false;
+BlendAttachment gBlendDrawn{};
+
+// The program's blend pictures: a small record naming the built-in style,
+// which the picture drawing paints as a linear blend across the box.
+constexpr std::uint32_t kBlendPictureTag = MakeFourCharCode("BLND");
+struct BuiltInBlendPicture {
+    std::uint32_t tag;
+    std::int16_t style;
+};
+
+bool ReadBuiltInBlendPicture(Handle picture, BuiltInBlendPicture* out) {
+    if (picture == kNoHandle || GetHandleSize(picture) != std::int32_t(sizeof(BuiltInBlendPicture))) return false;
+    const void* bytes = DerefHandle(picture);
+    if (!bytes) return false;
+    std::memcpy(out, bytes, sizeof *out);
+    return out->tag == kBlendPictureTag;
+}
+
+// While a blend is drawn the document's greek-pictures option is off, so
+// that a greeked box still shows its blend; it is put back afterwards
+// whatever the drawing did.
+class BlendDrawingScope {
+public:
+    BlendDrawingScope(PictureBoxRecord* box, ItemRecord* item, const BlendAttachment& blend, bool postScript) {
+        gBlendBox = box;
+        gBlendOnPostScript = postScript;
+        gBlendItem = item;
+        gBlendDrawn = blend;
+        if (CurrentDocument) {
+            greek_ = CurrentDocument->settings.displayFlags & kViewGreekPictures;
+            CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewGreekPictures);
+        }
+    }
+    ~BlendDrawingScope() {
+        if (CurrentDocument) CurrentDocument->settings.displayFlags |= greek_;
+        gBlendBox = nullptr;
+        gBlendItem = nullptr;
+        gBlendOnPostScript = false;
+        gBlendDrawn = BlendAttachment{};
+    }
+    BlendDrawingScope(const BlendDrawingScope&) = delete;
+    BlendDrawingScope& operator=(const BlendDrawingScope&) = delete;
+
+private:
+    std::uint16_t greek_ = 0;
+};
+
+// The temporary picture box of a blend: the item's own first part (its
+// geometry, colours, frame and traps) holding the blend picture, with none
+// of the item's caches, tagged data, runaround or clipping, so that nothing
+// it computes or frees can reach the item's.
+std::unique_ptr<PictureBoxRecord> MakeBlendPictureBox(ItemRecord* item, Handle picture, Fixed angle, bool quarterTurn,
+                                                      const BlendAttachment& blend) {
+    std::unique_ptr<PictureBoxRecord> box(new (std::nothrow) PictureBoxRecord);
+    if (!box) return box;
+    std::memset(static_cast<void*>(box.get()), 0, sizeof(PictureBoxRecord));
+    std::memcpy(static_cast<void*>(box.get()), item, sizeof(ItemRecord));
+    box->kind = kItemPictureBox;
+    box->flags &= static_cast<std::uint16_t>(~1u);  // an opaque background
+    box->content = picture;
+    box->contentReference = 0;
+    box->embeddedObject = 0;
+    box->taggedData = kNoHandle;
+    box->runaroundType = 0;
+    box->runaroundPath = kNoHandle;
+    box->runaroundReference = 0;
+    std::memset(box->caches, 0, sizeof box->caches);
+    box->cacheFlags = 0;
+    std::memset(box->cacheWords, 0, sizeof box->cacheWords);
+    SetPictureField(box.get(), picture_fields::kScaleH, kFixedOne);
+    SetPictureField(box.get(), picture_fields::kScaleV, kFixedOne);
+    SetPictureField(box.get(), picture_fields::kAngle, angle);
+    if (quarterTurn) box->pictureFlags |= kPictureBlendQuarterTurn;
+    SetPictureColor(box.get(), blend.secondColor == kPaletteNone ? std::uint16_t(kColorWhite) : blend.secondColor);
+    SetPictureField(box.get(), picture_fields::kShade, blend.secondShade);
+    box->clippingType = 0;
+    return box;
+}
+
+// Whatever the drawing left in the temporary box's caches.
+void ReleaseBlendPictureBox(PictureBoxRecord* box) {
+    FreeItemShapeCaches(box);
+    FreePictureRenderCache(box);
+    DisposeHandleAndClear(&box->renderPath);
+    box->content = kNoHandle;
+}
+
+}  // namespace
+
+bool IsBlendPictureBox(const ItemRecord* box) { return box && box == gBlendBox; }
+const BlendAttachment* BlendBeingDrawn() { return gBlendBox ? &gBlendDrawn : nullptr; }
+ItemRecord* BlendItemBeingDrawn() { return gBlendItem; }
+bool BlendDrawnOnPostScript() { return gBlendBox && gBlendOnPostScript; }
+
+Handle GetBuiltInBlendPicture(std::int16_t style) {
+    static Handle pictures[2] = {kNoHandle, kNoHandle};
+    const int index = style - static_cast<std::int16_t>(kLinearBlendStyleId);
+    if (index < 0 || index > 1) return kNoHandle;
+    if (pictures[index] == kNoHandle) {
+        const BuiltInBlendPicture data{kBlendPictureTag, style};
+        Handle made = kNoHandle;
+        if (CopyBytesToNewHandle(&data, &made, sizeof data) != 0) return kNoHandle;
+        pictures[index] = made;
+    }
+    return pictures[index];
+}
+
+void PaintBlendPictureBox(PictureBoxRecord* box) {
+    if (!box || box->content == kNoHandle) return;
+    BuiltInBlendPicture builtIn{};
+    if (!ReadBuiltInBlendPicture(box->content, &builtIn)) {
+        PaintModulePicture(box, box->content);
+        return;
+    }
+    const bool accurate = !CurrentDocument || !(CurrentDocument->settings.displayFlags & kDisplayFlagBlendsOff);
+    // The quarter-turned style runs up the box; a quarter turn taken back
+    // to 0 degrees is drawn turned.
+    const double degrees = FixedToDouble(GetPictureField(box, picture_fields::kAngle)) +
+                           (builtIn.style != static_cast<std::int16_t>(kLinearBlendStyleId) ? 90 : 0) +
+                           (box->pictureFlags & kPictureBlendQuarterTurn ? 90 : 0);
+    PaintLinearBlend(box, degrees, box->backgroundColor, static_cast<Fixed>(box->backgroundShade),
+                     GetPictureColor(box), GetPictureField(box, picture_fields::kShade), accurate);
+}
+
+bool DrawItemBlend(ItemRecord* item) { return DrawItemBlendOn(item, GetOutputMode() == kOutputPostScript); }
+
+bool DrawItemBlendOn(ItemRecord* item, bool postScript) {
+    if (!item) return false;
     if (GetOutputMode() == kOutputScreen && PictureShownGreeked(item)) return false;
     // Blends are not redrawn while an item drag is shown.
     if (DragFeedbackState != 0 && (BlendSkipCounter > 1 || IsMouseButtonStillDown())) {
@@ -317,12 +452,13 @@ bool DrawItemBlend(ItemRecord* item) {
     }
     BlendAttachment blend{};
     if (!GetItemBlend(item, &blend)) return false;
-    const BlendDrawing drawing = ResolveBlendDrawing(blend);
-    const ColorId colorB = blend.secondColor == kPaletteNone ? ColorId(kColorWhite) : blend.secondColor;
-    const bool accurate = !CurrentDocument || !(CurrentDocument->settings.displayFlags & kDisplayFlagBlendsOff);
+    // A module's blend reaches PostScript through the module alone.
+    if (postScript && blend.creator != 0) return false;
+    BlendDrawing drawing = ResolveBlendDrawing(blend);
 
     Handle picture = kNoHandle;
     std::uint16_t disposal = 0;
+    bool modulePicture = false;
     if (blend.creator != 0) {
         Handle attachment = kNoHandle;
         if (CopyBytesToNewHandle(&blend, &attachment, sizeof blend) == 0) {
@@ -331,48 +467,87 @@ bool DrawItemBlend(ItemRecord* item) {
                 CallModuleByCreator(blend.creator, kCallbackBlendPicture, &record);
             picture = record.picture;
             disposal = record.disposal;
+            BlendOutputWord = record.outputWord;
             FreeHandle(attachment);
         }
+        modulePicture = picture != kNoHandle;
+        if (!modulePicture) {
+            // A module that gives no picture: the program's linear blend at
+            // the attachment's angle.
+            BlendAttachment linear = blend;
+            linear.creator = 0;
+            linear.styleId = kLinearBlendStyleId;
+            linear.extra1 = 2;
+            drawing = ResolveBlendDrawing(linear);
+        }
+    }
+    if (!modulePicture) {
+        picture = GetBuiltInBlendPicture(drawing.style);
+        // A built-in style the program has no picture of (an older file's)
+        // draws as the linear blend, as it always has.
+        if (picture == kNoHandle)
+            picture = GetBuiltInBlendPicture(
+                static_cast<std::int16_t>(kLinearBlendStyleId + (drawing.rotated ? 1 : 0)));
+        if (picture == kNoHandle) {
+            BlendOutputWord = 0;
+            return false;
+        }
+        BlendOutputWord = -1;
+    }
+    if (modulePicture) MakeHandleUnpurgeable(picture);
+    // PostScript turns the picture by the angle as it stands; the screen
+    // draws the quarter-turned style and the taken-back quarter itself.
+    const bool asItStands = postScript && BlendOutputWord != 0;
+    std::unique_ptr<PictureBoxRecord> box =
+        MakeBlendPictureBox(item, picture, asItStands ? drawing.normalisedAngle : drawing.angle,
+                            !asItStands && drawing.ninetyToZero, blend);
+    if (!box) {
+        // No room for the picture box: the flat colour instead.
+        if (modulePicture) {
+            if (disposal == 0) FreeHandle(picture);
+            else MakeHandlePurgeable(picture);
+        }
+        BlendOutputWord = 0;
+        return false;
     }
 
     PenState pen;
     GetPenState(&pen);
     ResetPen();
-    // Within the shape inside the frame, as the flat background paints.
-    const Fixed inset = HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0;
-    const sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
-    const sys::DrawObject shape = MakeItemRegion(item, inset, kShapeWantRegion | kShapeAtViewScale);
-    if (saved && shape) {
-        GetClipRegion(saved);
-        if (const sys::DrawObject narrowed = sys::NewRectRegion(0, 0, 0, 0)) {
-            sys::CombineRegions(narrowed, saved, shape, sys::kCombineAnd);
-            SetClipRegion(narrowed);
-            sys::DeleteDrawingObject(narrowed);
-        }
-        if (picture != kNoHandle) {
-            MakeHandleUnpurgeable(picture);
-            PaintModulePicture(item, picture);
+    bool drawn = true;
+    {
+        BlendDrawingScope scope(box.get(), item, blend, postScript);
+        if (postScript) {
+            DrawPictureBoxContent(box.get(), 0, false);
         } else {
-            // A module that gives no picture: the program's linear blend at
-            // the attachment's angle.
-            const double degrees = blend.creator != 0
-                                       ? FixedToDouble(drawing.normalisedAngle)
-                                       : FixedToDouble(drawing.angle) + (drawing.rotated ? 90 : 0) +
-                                             (drawing.ninetyToZero ? 90 : 0);
-            PaintLinearBlend(item, degrees, item->backgroundColor, static_cast<Fixed>(item->backgroundShade), colorB,
-                             blend.secondShade, accurate);
+            // Within the shape inside the frame, as the flat background paints.
+            const Fixed inset = HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0;
+            const sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
+            const sys::DrawObject shape = MakeItemRegion(item, inset, kShapeWantRegion | kShapeAtViewScale);
+            if (saved && shape) {
+                GetClipRegion(saved);
+                if (const sys::DrawObject narrowed = sys::NewRectRegion(0, 0, 0, 0)) {
+                    sys::CombineRegions(narrowed, saved, shape, sys::kCombineAnd);
+                    SetClipRegion(narrowed);
+                    sys::DeleteDrawingObject(narrowed);
+                }
+                DrawPictureBoxContent(box.get(), 0, false);
+                SetClipRegion(saved);
+            }
+            drawn = saved && shape;
+            if (saved) sys::DeleteDrawingObject(saved);
+            if (shape) sys::DeleteDrawingObject(shape);
         }
-        SetClipRegion(saved);
     }
-    if (saved) sys::DeleteDrawingObject(saved);
-    if (shape) sys::DeleteDrawingObject(shape);
-    if (picture != kNoHandle) {
+    ReleaseBlendPictureBox(box.get());
+    if (modulePicture) {
         if (disposal == 0) FreeHandle(picture);
         else MakeHandlePurgeable(picture);
     }
+    BlendOutputWord = 0;
     SetPenState(&pen);
     ResetItemDrawingColor();
-    return saved && shape;
+    return drawn;
 }
 
 bool NormaliseBlendAngle(Fixed* angle) {

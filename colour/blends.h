@@ -104,14 +104,40 @@ extern std::int16_t BlendSkipCounter;
 // The module callback that gives the picture of a module's blend style.
 constexpr std::int32_t kCallbackBlendPicture = 48;
 
-// Paints the item's active blend as its background on a port that is not
-// PostScript (the screen, a preview, another printer), within the shape
-// inside the frame: colour A (the box's background) at the start of the
+// Paints the item's active blend as its background, within the shape
+// inside the frame, by drawing its blend picture as a picture box: colour A (the box's background) at the start of the
 // angle, the second colour at its end, as the printed blend runs. False
 // when no blend was drawn (the caller paints the flat colour): no active
-// blend, a greeked picture box that is not the current item, or an item
-// drag being shown.
+// blend, a greeked picture box that is not the current item, an item drag
+// being shown, or a module's blend on PostScript.
 bool DrawItemBlend(ItemRecord* item);
+// The same for a port that is (or is not) PostScript, whatever the
+// program's output mode says.
+bool DrawItemBlendOn(ItemRecord* item, bool postScript);
+
+// A blend is drawn as a picture: a temporary picture box (never on the
+// picture list) holding the blend's picture, drawn by the picture drawing
+// with its blend-drawing flag. These say what is being drawn meanwhile.
+// The blend output word: -1 while the program's own blend picture is drawn,
+// a module's value for a module blend, 0 otherwise.
+extern std::int16_t BlendOutputWord;
+// True for the temporary box of the blend being drawn.
+bool IsBlendPictureBox(const ItemRecord* box);
+// The attachment of the blend being drawn (its item's), or nullptr.
+const BlendAttachment* BlendBeingDrawn();
+// The item whose blend is being drawn, or nullptr.
+ItemRecord* BlendItemBeingDrawn();
+// True while the blend being drawn goes to PostScript.
+bool BlendDrawnOnPostScript();
+// The program's blend picture for a built-in style (the linear blend and
+// its quarter-turned form); kNoHandle for a style the program has none of.
+// The pictures belong to the program: callers never free them.
+Handle GetBuiltInBlendPicture(std::int16_t style);
+// Set in the temporary box when the blend's quarter turn was taken back to
+// 0 degrees: the picture is drawn turned by it.
+constexpr std::uint16_t kPictureBlendQuarterTurn = 0x4000;
+// Paints a blend picture box on a port that is not PostScript.
+void PaintBlendPictureBox(PictureBoxRecord* box);
 
 // An angle field's value brought into range: false (error 27) outside -360 to 360.
 bool NormaliseBlendAngle(Fixed* angle);

@@ -199,7 +199,9 @@ void WritePsDrawingColor(ColorId colorId, Fixed shade) {
 
 void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
     PsItemColorInForce() = false;
-    if (GetOutputMode() == kOutputPostScript) {
+    // Writing PostScript without a page port (an export's own drawing), the
+    // colour is the stream's alone.
+    if (GetOutputMode() == kOutputPostScript && !PortDrawsPostScript(CurrentPort())) {
         WritePsColor(static_cast<std::int16_t>(colorId), shade);
         return;
     }
@@ -213,7 +215,7 @@ void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
 void ResetDrawingColor(std::int32_t which) {
     PsItemColorInForce() = false;
     const std::int16_t mode = GetOutputMode();
-    if (mode == kOutputPostScript) return;
+    if (mode == kOutputPostScript && !PortDrawsPostScript(CurrentPort())) return;
     switch (which) {
         case 0:
             SetForeColorFromCode(33);

@@ -34,6 +34,7 @@
 #include "print/postscript_stream.h"
 #include "shell/preference_records.h"
 #include "text/current_format.h"
+#include "text/story.h"
 #include "ui/custom_trap_data.h"
 
 namespace {
@@ -747,6 +748,12 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
 
 namespace {
 
+// A text box whose story has any text.
+bool HoldsText(ItemRecord* box) {
+    std::int32_t length = 0;
+    return GetStorySelection(box, nullptr, nullptr, nullptr, &length) && length > 0;
+}
+
 TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
     TrapValue a = kTrapNeutral;
     const bool separations = Separations();
@@ -955,10 +962,22 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                 if (kind != 1) area.Remove(shown);
             }
         }
+        // Text behind is of no single colour: its box's content area (a
+        // text path's bounds, which hold its text) where it meets the zone.
+        const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
+        if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !area.Empty()) {
+            const Area text = line ? RectArea(b) : ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
+            if (counts(text)) a = AddBackgroundColor(a, kUnknownColor, 0);
+        }
         if (!line && !(behind->flags & kTransparentBackground) && !area.Empty()) {
             const Area inside = ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
             if (counts(inside)) {
-                a = AddItemBackgroundColors(behind, a);
+                // Text with nothing of its own under it and no runaround to
+                // keep the text behind away may stand on that text.
+                const bool onText = part == kTrapPartText &&
+                                    ((item->flags & kTransparentBackground) || lineItem) &&
+                                    item->runaroundType == 0 && textBehind;
+                a = onText ? AddBackgroundColor(a, kUnknownColor, 0) : AddItemBackgroundColors(behind, a);
                 area.Remove(inside);
             }
         }

@@ -1,9 +1,11 @@
 #include "colour/trap_record_copy.h"
 
+#include <cstring>
 #include <vector>
 
 #include "colour/colour_entries.h"
 #include "colour/colour_tagged.h"
+#include "colour/item_trap.h"
 
 namespace {
 
@@ -103,4 +105,45 @@ std::int32_t CopyTrapSpecsForColors(const TrapColorPair* pairs, std::int32_t cou
             if (SetSpec(target, data)) ++copied;
     }
     return copied;
+}
+
+std::int16_t ImportOldTrapSpecs(Handle list, Handle colourTable, Handle trapEntries) {
+    if (trapEntries == kNoHandle) return 0;
+    constexpr std::int32_t kHead = 34, kFixed = 50, kEntry = 10;
+    constexpr std::uint8_t kOldIndeterminate = 255;
+    const std::int32_t size = GetHandleSize(colourTable);
+    const std::int32_t trapCount = GetHandleSize(trapEntries) / kEntry;
+    if (size < kHead || trapCount <= 0) return 1;
+    // Copies: making trap records may move memory.
+    const std::vector<std::uint8_t> table(DerefHandleAs<std::uint8_t>(colourTable),
+                                          DerefHandleAs<std::uint8_t>(colourTable) + size);
+    const std::vector<std::uint8_t> traps(DerefHandleAs<std::uint8_t>(trapEntries),
+                                          DerefHandleAs<std::uint8_t>(trapEntries) + trapCount * kEntry);
+    std::int32_t at = kHead;
+    for (std::int32_t c = 0; c < table[1] && size - at > kFixed; c++) {
+        const std::uint8_t* entry = table.data() + at;
+        const void* end = std::memchr(entry + kFixed, 0, static_cast<std::size_t>(size - at - kFixed));
+        if (!end) break;
+        const std::int32_t nameLength = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(end) - (entry + kFixed));
+        std::int16_t index;
+        std::memcpy(&index, entry + 48, 2);
+        // A chain visits each entry at most once: a loop ends it.
+        for (std::int32_t steps = 0; index >= 0 && index < trapCount && steps < trapCount; steps++) {
+            const std::uint8_t* trap = traps.data() + index * kEntry;
+            std::uint16_t flags;
+            std::int32_t value;
+            std::memcpy(&flags, trap, 2);
+            std::memcpy(&value, trap + 2, 4);
+            TrapSpecData data{};
+            data.object = entry[0];
+            data.background = trap[6] == kOldIndeterminate ? kTrapIndeterminate : trap[6];
+            data.third = kTrapIndeterminate;
+            data.value = (flags & 0x2) ? kTrapOverprint : value;
+            data.flags = 1;  // independent
+            SetSpec(list, data);
+            std::memcpy(&index, trap + 8, 2);
+        }
+        at += kFixed + ((nameLength + 2) & ~1);
+    }
+    return 1;
 }

@@ -45,3 +45,15 @@ std::uint16_t FindTrapSpecRecord(Handle list, ColorId object, ColorId background
 // lacks is left behind. The target's trap record of the same colours is
 // replaced. The number of trap records set.
 std::int32_t CopyTrapSpecsForColors(const TrapColorPair* pairs, std::int32_t count, Handle source, Handle target);
+
+// The trap settings of an older document: its old colour table (a 34-byte
+// header whose byte 1 counts the colours, then per colour its id at byte 0,
+// the index of its first trap entry at bytes 48-49, negative for none, and
+// its NUL-terminated name from byte 50, padded to even) and its table of
+// 10-byte trap entries (16-bit flags, bit 1 overprint; the 32-bit trap
+// value; the background colour id, 255 indeterminate; a spare byte; the
+// 16-bit index of the colour's next entry, negative at the end). Every
+// entry of a colour's chain becomes an independent trap record of the pair
+// in the list. A table or chain running past its bytes ends the walk there.
+// 1, or 0 when there are no trap entries.
+std::int16_t ImportOldTrapSpecs(Handle list, Handle colourTable, Handle trapEntries);

@@ -1,6 +1,7 @@
 #include "editing/clipboard_document.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "editing/item_redraw.h"
@@ -132,19 +133,44 @@ void EmptyTextClipboard() {
 
 void BoundsOf(ItemRecord* item, FixedRect* out) { GetModelItemBounds(item, out, true, 0); }
 
-void WalkForCopy(ItemRecord* item, std::int16_t source, std::int16_t target, std::int16_t index,
-                 const StyleCopyMaps& maps) {
-    // A copied story already lives in the target's pools: only the item's
-    // own colours and dashes are read through the source's tables.
-    TextBoxRecord* box = AsTextBox(item);
-    const Handle story = box ? box->content : kNoHandle;
-    if (box) box->content = kNoHandle;
-    MergeStyleTablesForCopy(item, source, target, index, kWalkCollect, true, maps);
-    if (box) box->content = story;
+// The item, then each member's own tree in member order.
+void CollectForCopy(ItemRecord* item, std::vector<ItemRecord*>* items) {
+    items->push_back(item);
     if (GroupRecord* group = AsGroup(item)) {
         const GroupMembers members(group);
         for (std::int16_t i = 0; i < members.Count(); ++i)
-            if (ItemRecord* member = members[i]) WalkForCopy(member, source, target, index, maps);
+            if (ItemRecord* member = members[i]) CollectForCopy(member, items);
+    }
+}
+
+void WalkForCopy(ItemRecord* item, std::int16_t source, std::int16_t target, std::int16_t index,
+                 const StyleCopyMaps& maps) {
+    // The list's block is kept from one copy to the next (a walk inside a
+    // walk, through a module, makes its own).
+    static std::vector<ItemRecord*> kept;
+    static bool keptInUse = false;
+    std::vector<ItemRecord*> own;
+    const bool useKept = !keptInUse;
+    std::vector<ItemRecord*>& items = useKept ? kept : own;
+    keptInUse = true;
+    items.clear();
+    if (const GroupRecord* group = AsGroup(item)) items.reserve(static_cast<std::size_t>(group->memberCount) + 1);
+    CollectForCopy(item, &items);
+    // A copied story already lives in the target's pools: only the items'
+    // own colours and dashes are read through the source's tables.
+    std::vector<std::pair<TextBoxRecord*, Handle>> stories;
+    for (ItemRecord* each : items)
+        if (TextBoxRecord* box = AsTextBox(each)) {
+            stories.emplace_back(box, box->content);
+            box->content = kNoHandle;
+        }
+    // One walk over the whole copy: a colour its members share is mapped once.
+    MergeStyleTablesForCopyItems(items.data(), static_cast<std::int32_t>(items.size()), source, target, index,
+                                 kWalkCollect, true, maps);
+    for (const auto& [box, story] : stories) box->content = story;
+    if (useKept) {
+        items.clear();
+        keptInUse = false;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "geometry/items/item_services.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/regions/item_regions.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -106,11 +107,11 @@ void UpdateWindowNow() {
     }
 }
 
-// The moved item's wrap area before the change, when text in front of it
-// can be affected.
+// The moved item's wrap area before the change, when text can wrap round
+// it: the text it leaves is rewrapped as well as the text it reaches.
 ShapeRegion OldAreaOf(ItemRecord* item) {
     ShapeRegion area{};
-    if (HasTextBoxInFront(item)) GetItemUpdateRegion(item, &area);
+    if (AffectsTextWrap(item)) GetItemUpdateRegion(item, &area);
     return area;
 }
 

@@ -168,6 +168,8 @@ void InvalidateItemAndWrap(ItemRecord* item, const ShapeRegion* oldArea, bool re
         }
         ShapeRegion changed;
         bool have = false;
+        // Whether the changed area holds all that changed: the old and the new area both known.
+        bool bounded = false;
         if (!haveOld) {
             changed = now;
             now = {};
@@ -179,7 +181,7 @@ void InvalidateItemAndWrap(ItemRecord* item, const ShapeRegion* oldArea, bool re
                 if (ShapeRegionKind(changed) == kShapeRegionSystem) {
                     ShapeRegionExclusiveOr(&converted, &now, &changed);
                     ShapeRegionInset(changed, -1, 0);
-                    have = true;
+                    have = bounded = true;
                 }
             }
             DisposeShapeRegion(&converted);
@@ -188,14 +190,14 @@ void InvalidateItemAndWrap(ItemRecord* item, const ShapeRegion* oldArea, bool re
             if (ShapeRegionKind(changed) == ShapeRegionKind(now)) {
                 ShapeRegion old = *oldArea;  // read only: the combination leaves its operands alone
                 ShapeRegionExclusiveOr(&old, &now, &changed);
-                have = true;
+                have = bounded = true;
             }
         } else if (ShapeRegionKind(now) == kShapeRegionNone) {
             // Nothing could be made of the new area: what the old one covered is rewrapped.
             changed = DuplicateShapeRegion(*oldArea);
             have = ShapeRegionKind(changed) != kShapeRegionNone;
         }
-        if (have) RewrapTextInRegion(item, &changed, true, reflowNow);
+        if (have) RewrapTextInRegion(item, &changed, true, reflowNow, bounded);
         DisposeShapeRegion(&changed);
         DisposeShapeRegion(&now);
     }

@@ -30,6 +30,7 @@
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
 #include "shell/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"
@@ -569,6 +570,8 @@ bool ExchangeItemChange(bool) {
         copied = kTextBoxKeptSize;
     }
     std::memcpy(item, copy, copied);
+    // An anchored item stands in its line, never at a master page's left edge.
+    if (item->anchorId != 0) item->flags = static_cast<std::uint16_t>(item->flags & ~kItemFlagMasterLeftEdge);
     if (textSwapped) {
         // Every box of the chain shows the text that came back.
         for (TextBoxRecord* box = GetChainHead(AsTextBox(item)); box; box = TextBoxAt(box->nextBox)) {
@@ -737,6 +740,10 @@ bool UndoItemDeletion() {
         item->next = kNoItem;
         item->group = kNoItem;
         item->flags |= kItemFlagUnlinked;
+        std::uint16_t& documentFlags = CurrentDocument->documentFlags;
+        documentFlags = static_cast<std::uint16_t>(UndoState.chainLinksShown
+                                                       ? documentFlags | kWindowFlagMarchingOutline
+                                                       : documentFlags & ~kWindowFlagMarchingOutline);
         if (front && !IsItemRecordInUse(front)) front = SpreadAt(copy->spread);
         if (!front) front = SpreadAt(copy->spread);
         RelinkItemAfter(item, front);

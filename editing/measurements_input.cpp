@@ -2,6 +2,7 @@
 // is checked (and applied at once when its effect is local), a commit
 // applies the geometry fields together, Escape puts the item's values
 // back, and the buttons and lists act on the current item.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "model/selection.h"
 #include "text/attribute_steps.h"
 #include "text/story.h"
+#include "pictures/picture_box.h"
 #include "pictures/picture_placement.h"
 #include "system/window/window.h"
 #include "platform/control_resources.h"
@@ -192,7 +194,19 @@ void StepPictureOffset(sys::WindowHandle window, std::int32_t spinner, std::int3
     if (sys::GetKeyState(sys::kKeyMenu) < 0) step /= 10;
     if (preferences && preferences->nudgeScaled) step = FixedMultiply(step, GetMeasurementSettings().pointsPerInchRatio);
     if (delta < 0) step = -step;
-    MovePictureContent(spinner == 27 ? step : 0, spinner == 28 ? step : 0);
+    const Fixed dh = spinner == 27 ? step : 0, dv = spinner == 28 ? step : 0;
+    // A step that moves the picture is an item change of its own, so that
+    // Undo takes the step back and not the change before it.
+    if (PictureBoxRecord* box = AsPictureBox(CurrentItem); box && !IsPictureLocked(box)) {
+        const PictureOffsetLimits limits = GetPictureOffsetLimits(box, false);
+        const auto moves = [](Fixed old, Fixed d, Fixed a, Fixed b) {
+            return std::clamp(static_cast<Fixed>(old + d), std::min(a, b), std::max(a, b)) != old;
+        };
+        if (moves(GetPictureField(box, picture_fields::kOffsetH), dh, limits.minimumH, limits.maximumH) ||
+            moves(GetPictureField(box, picture_fields::kOffsetV), dv, limits.minimumV, limits.maximumV))
+            PrepareUndo(kUndoItemChange);
+    }
+    MovePictureContent(dh, dv);
     UpdateMeasurements(kMeasureCurrentItem);
     QueueRefreshAndReturn(window);
 }

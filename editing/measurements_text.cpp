@@ -68,7 +68,10 @@ void GetTextPartValues(ItemRecord* item, std::int32_t v[kMeasurementSlots], bool
     const bool incremental = GetParaAttribute(story, kParaIncrementalAttribute, nullptr) == 1;
     v[6] = leading;
     GetMeasurementsPalette().lastLeadingMode = incremental ? 1 : 0;
-    v[7] = GetCharAttribute(story, *range ? kCharTrack : kCharKern, nullptr, false);
+    // At a caret kerning is what the next typed character gets: the union
+    // form reads the insertion format there (over a range it answers the
+    // common value, as the plain form does).
+    v[7] = GetCharAttribute(story, *range ? kCharTrack : kCharKern, nullptr, true);
     const std::int32_t all = GetCharAttribute(story, kCharStyle, nullptr, false);
     const std::int32_t some = GetCharAttribute(story, kCharStyle, nullptr, true);
     const std::uint32_t allBits = all < 0 ? 0 : static_cast<std::uint32_t>(all) & 0xFFFF;
@@ -154,14 +157,20 @@ bool ApplyLeadingField() {
     const Handle story = StoryOf(CurrentItem);
     if (story == kNoHandle) return true;
     std::string text = GetMeasurementFieldText(15);
-    if (text.empty()) return true;
+    const std::size_t at = text.find_first_not_of(' ');
+    if (at == std::string::npos) {
+        // Paragraphs of different leadings show nothing, and nothing left
+        // there changes them; a leading that was shown cannot be emptied.
+        if (GetParaAttribute(story, kParaLeading, nullptr) == kMeasureMixed) return true;
+        return Refuse(kMessageImproperNumber, 15);
+    }
     Fixed leading = 0;
     bool incremental = false;
-    if (strcasecmp(text.c_str(), "auto") != 0) {
-        const std::size_t at = text.find_first_not_of(' ');
-        incremental = at != std::string::npos && (text[at] == '+' || text[at] == '-');
+    if (strcasecmp(text.c_str() + at, "auto") != 0) {
+        incremental = text[at] == '+' || text[at] == '-';
         if (!TextToMeasurement(kCodeFontSize, 0, &leading, text.c_str())) return Refuse(kMessageImproperNumber, 15);
-        if (RefuseRange(leading, incremental ? -kLeadingLimit : 0, kLeadingLimit, kCodeFontSize, 15)) return false;
+        // An absolute leading cannot be typed negative: a sign makes it incremental.
+        if (RefuseRange(leading, -kLeadingLimit, kLeadingLimit, kCodeFontSize, 15)) return false;
     }
     const bool wasIncremental = GetParaAttribute(story, kParaIncrementalAttribute, nullptr) == 1;
     if (leading == GetParaAttribute(story, kParaLeading, nullptr) && incremental == wasIncremental) return true;
@@ -182,7 +191,7 @@ bool ApplyTrackingField() {
     if (RefuseRange(value, -kTrackLimit << 16, kTrackLimit << 16, kCodeNumber, 17)) return false;
     const bool range = !IsSelectionEmpty(story);
     const std::int16_t attribute = range ? kCharTrack : kCharKern;
-    if (value == GetCharAttribute(story, attribute, nullptr, false)) return true;
+    if (value == GetCharAttribute(story, attribute, nullptr, true)) return true;
     if (!PrepareTextUndo(kUndoStyleChange)) return true;
     SetSelectionCharAttribute(attribute, value);
     return true;

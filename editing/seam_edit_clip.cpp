@@ -1,23 +1,62 @@
 #include "editing/seam_edit_clip.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "editing/clipboard_document.h"
+#include "editing/current_tool.h"
 #include "editing/system_clipboard.h"
+#include "editing/text_to_box_command.h"
 #include "editing/undo_state.h"
+#include "geometry/items/item_caches.h"
 #include "model/document.h"
 #include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/item_transfer.h"
 #include "model/item_invalidation.h"
 #include "pictures/picture_box.h"
 #include "shell/model_services_shell.h"
+#include "shell/text_linking.h"
 #include "text/anchored_items.h"
 #include "text/special_text.h"
+#include "text/reflow.h"
 #include "text/story.h"
+#include "text/story_copy.h"
+#include "text/text_chain.h"
+#include "text/text_selection.h"
+#include "text/text_selection_display.h"
 #include "ui/pending_error.h"
 
+namespace {
+
+// An item anchored in text runs the text around its own shape: a custom
+// runaround path goes, negative outsets become 0, and an item without a
+// runaround keeps the text 1 pt away on every side.
+void MakeRunaroundOfAnchoredItem(ItemRecord* item) {
+    if (item->runaroundType != 0) {
+        DisposeHandleAndClear(&item->runaroundPath);
+        item->runaroundReference = 0;
+        for (Fixed& outset : item->runaroundOutsets) outset = std::max<Fixed>(outset, 0);
+        // Documents before version 10 keep one outset for all four sides.
+        if (CurrentDocument && CurrentDocument->settings.documentVersion < 10)
+            for (Fixed& outset : item->runaroundOutsets) outset = item->runaroundOutsets[0];
+    } else {
+        for (Fixed& outset : item->runaroundOutsets) outset = IntToFixed(1);
+    }
+    item->runaroundType = 1;
+}
+
+}  // namespace
+
 void PasteItemsIntoText() {
+    TextBoxRecord* box = CurrentTextBox ? CurrentTextBox : AsTextBox(CurrentItem);
+    if (!box) return;
+    if (CurrentDocument && CurrentDocument->masterView && IsMasterAutomaticBox(box)) {
+        AlertErrorCode(kMessageAutomaticMasterBox);
+        return;
+    }
+    CurrentTextBox = box;
     PrepareUndo(kUndoPaste);
-    ItemRecord* item = GetScratchSpreadItem(kClipboardDocumentSlot, kItemClipboardSpread);
     // A first item inside a group means the clipboard holds several.
     ItemRecord* first = nullptr;
     {
@@ -27,11 +66,54 @@ void PasteItemsIntoText() {
         first = spread ? GetNextItem(spread, true) : nullptr;
         SetCurrentDocument(static_cast<std::int16_t>(saved | 0x100));
     }
-    (void)item;
-    if (const std::int16_t refusal = CheckAnchoredPaste(first, CurrentTextBox, false); refusal != 0 || !first) {
+    if (const std::int16_t refusal = CheckAnchoredPaste(first, box, false); refusal != 0 || !first) {
         AlertErrorCode(refusal != 0 ? refusal : kMessageCannotAnchor);
         PrepareUndo(kUndoNothing);
+        return;
     }
+    const Handle story = GetBoxStory(box);
+    StoryRecord* record = DerefStory(story);
+    if (!record) {
+        PrepareUndo(kUndoNothing);
+        return;
+    }
+    const std::int32_t start = record->selectionStart, end = record->selectionEnd;
+    // The copy stands directly before its text box, where the composer
+    // looks for the box's anchored items.
+    ItemRecord* before = ItemAt(box->spread);
+    for (ItemRecord* at = before ? ItemAt(before->next) : nullptr; at && at != box; at = ItemAt(at->next)) before = at;
+    ItemRecord* copy = before ? TransferItemToDocument(kClipboardDocumentSlot, first, CurrentDocumentSlot, before, false, false) : nullptr;
+    if (!copy) {
+        PrepareUndo(kUndoNothing);
+        return;
+    }
+    // The selection the item replaces goes to the undo holder.
+    if (start < end && CopyTextToHolder(kUndoTextHolder)) {
+        DisposeItem(copy, false);
+        PrepareUndo(kUndoNothing);
+        return;
+    }
+    // The highlight (or the caret) comes off before the item takes its place.
+    if (start < end) InvertTextRange(story, start, end);
+    else if (TextCaretShown) ToggleTextCaret(story);
+    if (start < end && DeleteTextAndPlaceCaret(story, start, end, false, false)) {
+        InvertTextRange(story, start, end);
+        DisposeItem(copy, false);
+        PrepareUndo(kUndoNothing);
+        return;
+    }
+    std::uint16_t id = 0;
+    if (InsertAnchorGroup(story, start, &id) != 0) {
+        if (start < end) PasteTextFromHolder(kUndoTextHolder);
+        DisposeItem(copy, false);
+        PrepareUndo(kUndoNothing);
+        return;
+    }
+    copy->anchorId = id;
+    box->anchoredCount++;
+    MakeRunaroundOfAnchoredItem(copy);
+    InvalidateItemCaches(copy, kChangeAll);
+    FinishAnchorInsertion(box, story, start);
 }
 
 void PastePictureFromClipboard(PictureBoxRecord* box) {

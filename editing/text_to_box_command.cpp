@@ -257,17 +257,20 @@ bool AnchorBoxInText(ItemRecord* item, TextBoxRecord* box) {
         if (at != item) before = at;
     // Relinked with its anchor id set, the box joins the text box's anchored run.
     RelinkItemAfter(item, before);
+    FinishAnchorInsertion(box, story, start);
+    return true;
+}
+
+}  // namespace
+
+void FinishAnchorInsertion(TextBoxRecord* box, Handle story, std::int32_t start) {
     const std::int32_t after = GetSpecialGroupEnd(story, start);
-    // Undo takes out what stands before the caret: the anchor group.
     PastedTextCount = after - start;
     SetStorySelection(story, after, after);
     MarkTextForRecompose(box, 1);
     ReflowChangedText(0);
     InvalidateItem(box, 0, true);
-    return true;
 }
-
-}  // namespace
 
 void TextToBezierBox(bool anchored) {
     TextBoxRecord* box = SelectedTextBox();

@@ -9,6 +9,7 @@
 #include "editing/seam_edit_undo.h"
 #include "editing/text_to_box_command.h"
 #include "editing/text_undo.h"
+#include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -19,6 +20,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/item_merge.h"
 #include "shell/item_split.h"
+#include "shell/ruler_marks.h"
 #include "shell/scroll_bars.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_scrolling.h"
@@ -171,6 +173,10 @@ void PrepareUndo(std::int16_t kind) {
     UndoState.undoItem = CurrentItem;
     UndoState.documentSlot = CurrentDocumentSlot;
     NoteView(&UndoState.recordView);
+    // Whether the document marks a link source: the tool changes of Undo
+    // clear the mark, and an item put back into the document restores it.
+    UndoState.chainLinksShown =
+        (CurrentDocument && (CurrentDocument->documentFlags & kWindowFlagMarchingOutline)) ? 1 : 0;
     if (!RecordItemUndo(kind)) {
         // Without the copy nothing could be put back.
         UndoState.recorded = kUndoNothing;
@@ -332,6 +338,8 @@ void AdjustUndoMenuEntry(std::uintptr_t menu) {
 
 void InstallUndoCommand() {
     RegisterCommandHandler(kCommandUndo, kCommandUndo, &UndoCommand, true, true);
+    // A line's dash or stripe style is an item change like its width.
+    GetLineStyleCommandHooks().endToolState = [](std::int16_t kind) { PrepareUndo(kind); };
     const MenuAdjustment previous = GetMenuAdjustment();
     if (previous != &AdjustEditUndo) {
         gNextMenuAdjustment = previous;

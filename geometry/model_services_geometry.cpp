@@ -154,8 +154,6 @@ void GetModelItemBounds(const ItemRecord* item, FixedRect* out, bool, std::uint1
     *out = {ToFixed(minV), ToFixed(minH), ToFixed(maxV), ToFixed(maxH)};
 }
 
-bool HasTextBoxInFront(const ItemRecord*) { return false; }
-
 bool ItemShapeMeetsRect(const ItemRecord* item, const FixedRect& rect) {
     if (!item) return false;
     if (const GroupRecord* group = AsGroup(const_cast<ItemRecord*>(item))) {

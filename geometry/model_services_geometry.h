@@ -18,8 +18,6 @@
 void GetModelItemBounds(const ItemRecord* item, FixedRect* out, bool exact, std::uint16_t flags);
 // The geometric rectangle by shape (lines their normalised end points).
 void GetModelItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer);
-// True when a text box with runaround lies in front of the item.
-bool HasTextBoxInFront(const ItemRecord* item);
 // True when the item's outline meets the rectangle (rotation taken into
 // account); groups test their members.
 bool ItemShapeMeetsRect(const ItemRecord* item, const FixedRect& rect);

@@ -45,8 +45,12 @@ void InvalidateSpreadArea(std::int16_t spreadIndex, const ShortRect& area);
 // The text boxes behind the item (every box without passedOnly) whose text
 // meets the region lose their cached text shape and are marked for reflow;
 // shown simple items with item runaround on the way take their area out of
-// the region first. The last item looked at.
-ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passedOnly, bool recomposeNow);
+// the region first. The last item looked at. With regionHoldsChange the
+// region holds all of the change of the text shapes (the difference of an
+// item's old and new wrap areas), so that a box composed now is composed
+// only from the lines it meets.
+ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passedOnly, bool recomposeNow,
+                               bool regionHoldsChange = false);
 // A text box behind the item (groups: behind a member) whose bounds meet it.
 bool HasTextBoxBehind(ItemRecord* item);
 // Set while a group's members are disposed (lone boxes are then only marked).

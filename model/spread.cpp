@@ -198,7 +198,12 @@ PageLocation* LocateItemPage(PageLocation* out, ItemRecord* item, bool useOuterm
         PageEntry* page = GetPageEntry(spread, i);
         FixedRect meet;
         bool hit = IntersectFixedRects(bounds, page->rect, &meet);
-        if (hit && exact && !EqualFixedRects(meet, bounds)) {
+        // A straight line along one axis has bounds without area, which meet
+        // no rectangle: its shape decides whether it crosses the page.
+        const bool flat = (bounds.top == bounds.bottom || bounds.left == bounds.right) && bounds.top <= page->rect.bottom &&
+                          bounds.bottom >= page->rect.top && bounds.left <= page->rect.right &&
+                          bounds.right >= page->rect.left;
+        if (exact && ((hit && !EqualFixedRects(meet, bounds)) || (!hit && flat))) {
             FixedRect grown = page->rect;
             InsetFixedRect(grown, -kOnePoint, -kOnePoint);
             hit = ItemShapeMeetsRect(item, grown);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pictures/picture_file.h"
+#include "pictures/raster_source.h"
 #include "platform/resource_manager.h"
 #include "system/draw/draw.h"
 
@@ -84,7 +85,6 @@ bool GetBitmapRowLayout(Handle pictureData, BitmapRowLayout* out) {
     const std::int32_t width = static_cast<std::int32_t>(Get32(header + 4));
     const std::int32_t height = static_cast<std::int32_t>(Get32(header + 8));
     const std::uint16_t bits = Get16(header + 14);
-    const std::uint32_t compression = Get32(header + 16);
     if (headerSize < 40 || width <= 0 || height <= 0 || width > 0x7FFFFF || height > 0x7FFFFF) return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
     out->width = width;
@@ -94,27 +94,16 @@ bool GetBitmapRowLayout(Handle pictureData, BitmapRowLayout* out) {
     out->dataSize = size;
     std::uint32_t used = Get32(header + 32);
     out->colors = bits <= 8 ? static_cast<std::int32_t>(used ? std::min<std::uint32_t>(used, 1u << bits) : 1u << bits) : 0;
-    std::int32_t masks = 0;
-    switch (compression) {
-        case sys::kCompressionRle8: out->format = kRowsRle8; break;
-        case sys::kCompressionRle4: out->format = kRowsRle4; break;
-        case sys::kCompressionBitFields:
-            masks = headerSize == 40 ? 12 : 0;
-            if (bits == 16) {
-                const std::uint32_t green = Get32(header + 44);
-                out->format = green == 0x07E0 ? kRows565 : kRows555;
-            } else if (bits == 32) {
-                out->format = kRows32Masked;
-            }
-            break;
-        default: out->format = bits == 16 ? kRows555 : kRowsPlain; break;
-    }
+    // Where the rows start and how they are coded come from the headers
+    // themselves: the file header's offset of the bits is informational.
+    SetupRasterSource(pictureData, kRasterSourceDescribe, 0, nullptr);
+    const RasterSourceState& source = GetRasterSourceState();
+    if (source.pixelFormat == kRasterFormatUnusable || source.infoHeaderOffset != kBitmapInfoOffset) return false;
+    out->format = static_cast<std::int16_t>(source.pixelFormat);
+    // Run-length codes exist for their own depth only.
+    if ((out->format == kRowsRle8 && bits != 8) || (out->format == kRowsRle4 && bits != 4)) return false;
     out->rowBytes = static_cast<std::int32_t>(((static_cast<std::int64_t>(width) * bits + 31) / 32) * 4);
-    // The pixel data's offset from the bitmap file header in front of the information header.
-    const std::uint32_t offsetOfBits = Get32(data + kBitmapFileHeaderOffset + 10);
-    std::int64_t pixels = offsetOfBits ? kBitmapFileHeaderOffset + static_cast<std::int64_t>(offsetOfBits)
-                                       : kBitmapInfoOffset + static_cast<std::int64_t>(headerSize) + masks +
-                                             4LL * out->colors;
+    const std::int64_t pixels = static_cast<std::int64_t>(source.infoHeaderOffset) + source.pixelOffset;
     if (pixels > size) return false;
     out->pixelOffset = static_cast<std::int32_t>(pixels);
     if (out->format != kRowsRle8 && out->format != kRowsRle4 &&

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "colour/colour_models.h"
+#include "colour/context_stack.h"
 #include "editing/item_undo.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
@@ -36,6 +38,16 @@ constexpr std::int16_t kPictureTypesList = 627;
 constexpr std::int16_t kErrorUserCancelled = -128;
 constexpr std::uint16_t kHeaderFlagBit2 = 0x0004;
 
+// Colour contexts of placing a picture: the whole command (105 for a given
+// file, 106 for one chosen in the dialog), the dialog (101) and the import
+// (102), each about the box.
+constexpr std::uint32_t kContextPlacing = 1;
+constexpr std::uint32_t kPlacingGivenFile = 105;
+constexpr std::uint32_t kPlacingChosenFile = 106;
+constexpr std::uint32_t kPlacingDialog = 101;
+constexpr std::uint32_t kPlacingImport = 102;
+constexpr std::uint32_t kContextSubjectBox = 0x5A424F58;  // 'ZBOX'
+
 // Reads the file into the box, unless `read` holds its complete picture
 // already (the dialog's preview read it); the box takes over that data.
 std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile, const char* path,
@@ -46,8 +58,11 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
         info = *read;
         read->data = kNoHandle;
     } else {
-        result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &info,
-                                   kImportReadData | kImportInteractive);
+        {
+            ScopedColorContext context(kContextPlacing, kPlacingImport, kContextSubjectBox, ColorRequestPointer(box));
+            result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &info,
+                                       kImportReadData | kImportInteractive);
+        }
         if (const FileError error = GetPictureFileError(); error != 0) {
             DisposeHandleAndClear(&info.data);
             return error;
@@ -357,6 +372,8 @@ void PlaceImportedPicture(PictureBoxRecord* box, PictureFileInfo* info, const ch
 std::int16_t GetPictureCommand(const char* path) {
     PictureBoxRecord* box = AsPictureBox(CurrentItem);
     if (!box) return kMessageNoBoxActive;
+    ScopedColorContext command(kContextPlacing, path ? kPlacingGivenFile : kPlacingChosenFile, kContextSubjectBox,
+                               ColorRequestPointer(box));
     std::string chosen;
     PictureFileInfo read{};  // the dialog's complete reading of the chosen file, if any
     if (path) {
@@ -369,10 +386,14 @@ std::int16_t GetPictureCommand(const char* path) {
         const bool havePage = ReadDialogTemplate(kPictureDialogTemplate, &page);
         PictureDialogState state;
         gDialog = &state;
-        const bool chosenOne = RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), GetFileTypeList(kPictureTypesList),
-                                                 havePage ? &GetPictureDialogHook : nullptr, havePage ? &page : nullptr,
-                                                 &reply, allTypes.c_str(), nullptr) &&
-                               reply.good;
+        bool chosenOne = false;
+        {
+            ScopedColorContext dialog(kContextPlacing, kPlacingDialog, kContextSubjectBox, ColorRequestPointer(box));
+            chosenOne = RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), GetFileTypeList(kPictureTypesList),
+                                          havePage ? &GetPictureDialogHook : nullptr, havePage ? &page : nullptr,
+                                          &reply, allTypes.c_str(), nullptr) &&
+                        reply.good;
+        }
         gDialog = nullptr;
         // The preview's complete picture of the chosen file is placed as it is.
         if (chosenOne && state.info.data != kNoHandle && state.info.dataComplete && state.readPath == reply.path) {

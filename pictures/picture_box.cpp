@@ -1,11 +1,14 @@
 #include "pictures/picture_box.h"
 
+#include "colour/blends.h"
+
 #include "platform/offscreen.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "model/memory_purge.h"
+#include "pictures/raster_source.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "model/document.h"
@@ -233,7 +236,8 @@ bool IsOnPictureLru(const PictureBoxRecord* box) {
 }
 
 void MarkPictureRecentlyUsed(PictureBoxRecord* box) {
-    if (!box || IsScratchItem(box)) return;
+    // A blend's temporary picture box is no pool record: it never joins the list.
+    if (!box || IsScratchItem(box) || IsBlendPictureBox(box)) return;
     const ItemRef ref = RefOf(box);
     if (gLruHead != ref) {
         if (IsOnPictureLru(box)) Unlink(box);
@@ -408,7 +412,17 @@ std::uint16_t GetPictureColorClass(PictureBoxRecord* box) {
     if (!(flags & kPreviewClassValid)) {
         flags |= kPreviewClassValid;
         flags &= static_cast<std::uint16_t>(~kPreviewClassMask);
-        flags |= static_cast<std::uint16_t>((box->pictureContentType & 7) << 4);
+        std::uint16_t pixelClass = box->pictureContentType & 7;
+        if (pixelClass == 0) {
+            // Not classified when it was placed: the data's own headers say
+            // what its pixels are (none for a box without data).
+            LoadPictureData(box, 0);
+            if (box->content != kNoHandle) {
+                SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+                pixelClass = GetRasterSourceState().colorClass & 7;
+            }
+        }
+        flags |= static_cast<std::uint16_t>(pixelClass << 4);
     }
     return static_cast<std::uint16_t>((flags & kPreviewClassMask) >> 4);
 }

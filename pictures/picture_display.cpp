@@ -21,6 +21,7 @@
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
+#include "print/item_drawing.h"
 #include "shell/view_state.h"
 #include "ui/text_utilities.h"
 
@@ -449,6 +450,64 @@ bool RenderPictureToPixels(Handle data, const ShortRect& place, std::int32_t wid
     return true;
 }
 
+bool PictureHidesBoxBackground(PictureBoxRecord* box) {
+    if (!box || box->content == kNoHandle) return false;
+    const std::uint16_t state = PreviewFlags(box);
+    if (!(state & kPreviewClassValid) || ((state & kPreviewClassMask) >> 4) <= 1) return false;
+    if ((box->pictureFlags & kPictureNotDrawn) || box->clippingType > 1) return false;
+    // A picture left off the paper, or one whose data cannot be had, hides
+    // nothing.
+    if ((box->pictureFlags & kPictureNoPrint) && (IsPrinting() || PrintDeviceKind() != kDeviceScreen)) return false;
+    if (LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return false;
+    // Only a picture whose edges stay upright can be measured by its corners.
+    if (IsItemTransformed(box) && GetItemTransform(box)->kind == kTransformGeneral) return false;
+    const TransformRecord* placed = GetPictureTransform(box);
+    if (placed && placed->kind == kTransformGeneral) return false;
+    const ScreenMapping m = MapPictureToScreen(box, GetPictureLocalRect(box));
+    if (!m.valid) return false;
+    sys::DrawRect picture{m.corners[0].x, m.corners[0].y, m.corners[0].x, m.corners[0].y};
+    for (const auto& c : m.corners) {
+        picture.left = std::min(picture.left, c.x), picture.right = std::max(picture.right, c.x);
+        picture.top = std::min(picture.top, c.y), picture.bottom = std::max(picture.bottom, c.y);
+    }
+    // The content rectangle where the screen shows it, through the box's turn.
+    FixedRect content{};
+    GetBoxContentRect(box, &content, false);
+    const TransformRecord* turn = IsItemTransformed(box) ? GetItemTransform(box) : nullptr;
+    const double s = FixedToDouble(ViewScale());
+    sys::DrawRect inside{};
+    const FixedPoint corners[4] = {{content.top, content.left}, {content.top, content.right},
+                                   {content.bottom, content.right}, {content.bottom, content.left}};
+    for (int i = 0; i < 4; ++i) {
+        const FixedPoint p = turn ? TransformPoint(corners[i].v, corners[i].h, turn) : corners[i];
+        const auto x = static_cast<std::int32_t>(std::lround(s * (FixedToDouble(p.h) - 1.0) + 1.0));
+        const auto y = static_cast<std::int32_t>(std::lround(s * (FixedToDouble(p.v) - 1.0) + 1.0));
+        if (i == 0) inside = {x, y, x, y};
+        inside.left = std::min(inside.left, x), inside.right = std::max(inside.right, x);
+        inside.top = std::min(inside.top, y), inside.bottom = std::max(inside.bottom, y);
+    }
+    // Both only as far as the port lets anything show.
+    sys::DrawRect clip{};
+    if (const sys::DrawObject region = sys::NewRectRegion(0, 0, 0, 0)) {
+        GetClipRegion(region);
+        const int kind = sys::GetRegionBounds(region, &clip);
+        sys::DeleteDrawingObject(region);
+        if (kind == sys::kRegionError || kind == sys::kRegionNull) return false;
+    } else {
+        return false;
+    }
+    const auto limit = [&clip](sys::DrawRect r) {
+        r.left = std::max(r.left, clip.left), r.top = std::max(r.top, clip.top);
+        r.right = std::min(r.right, clip.right), r.bottom = std::min(r.bottom, clip.bottom);
+        return r;
+    };
+    inside = limit(inside);
+    picture = limit(picture);
+    if (inside.right <= inside.left || inside.bottom <= inside.top) return false;
+    return picture.left <= inside.left && picture.top <= inside.top && picture.right >= inside.right &&
+           picture.bottom >= inside.bottom;
+}
+
 void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale) {
     FixedRect c;
     GetBoxContentRect(box, &c, false);
@@ -597,8 +656,21 @@ void DrawLowMemoryNotice(PictureBoxRecord* box) {
     sys::DeleteDrawingObject(notice);
 }
 
+namespace {
+void (*gPostScriptBlendWriter)(PictureBoxRecord*) = nullptr;
+}  // namespace
+
+void SetPostScriptBlendWriter(void (*writer)(PictureBoxRecord*)) { gPostScriptBlendWriter = writer; }
+
 void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     if (!box) return;
+    // A blend drawn as a picture: its picture is already in memory and
+    // belongs to the blend, never to the picture list.
+    if (IsBlendPictureBox(box)) {
+        if (!BlendDrawnOnPostScript()) PaintBlendPictureBox(box);
+        else if (gPostScriptBlendWriter) gPostScriptBlendWriter(box);
+        return;
+    }
     const PictureFileRecordHead record = GetPictureFileRecordHead(box->pictureRecord);
     if (box->pictureRecord != kNoHandle && record.fileType == kTypeMaps) return;
     if (box->pictureFlags & kPictureNotDrawn) return;

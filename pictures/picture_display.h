@@ -13,6 +13,9 @@
 // Draws the box's content into the current port; with noClip the picture is
 // not cut to its clip area (used while dragging).
 void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t unused, bool noClip);
+// The PostScript picture output that draws a blend's picture box, which
+// the printing code installs.
+void SetPostScriptBlendWriter(void (*writer)(PictureBoxRecord*));
 void DrawEmptyPictureBoxCross(PictureBoxRecord* box);
 void DrawGreekedPicture(PictureBoxRecord* box);
 // On screen, the notice that the picture could not be drawn (bitmap 100)
@@ -45,6 +48,13 @@ bool RenderPictureToPixels(Handle data, std::int32_t width, std::int32_t height,
 // (a part of a larger drawing).
 bool RenderPictureToPixels(Handle data, const ShortRect& place, std::int32_t width, std::int32_t height,
                            std::vector<std::uint32_t>* out);
+
+// Whether the box's picture hides the box's background where it is seen:
+// an opaque picture (its state word knows a colour class above one-bit)
+// turned at most by quarter turns, drawn over the box's background, with no
+// clipping path, covering the whole content rectangle within the port's
+// clip. Item drawing then paints no background under it.
+bool PictureHidesBoxBackground(PictureBoxRecord* box);
 
 // Whether empty picture boxes show their cross (the document preference).
 void SetEmptyPictureCrossShown(bool shown);

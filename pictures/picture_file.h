@@ -112,6 +112,8 @@ public:
     virtual FileError Seek(std::int64_t offset) = 0;
     virtual std::int64_t Position() const = 0;
     virtual std::int64_t Length() const = 0;
+    // The file layer's reference number of the open file (0 for memory).
+    virtual std::int16_t Reference() const { return 0; }
     // Reads exactly count bytes or fails.
     FileError ReadExactly(void* destination, std::int32_t count);
 };
@@ -137,6 +139,7 @@ public:
     FileError Seek(std::int64_t offset) override;
     std::int64_t Position() const override { return position_; }
     std::int64_t Length() const override { return length_; }
+    std::int16_t Reference() const override { return reference_; }
 
 private:
     std::int16_t reference_;

@@ -5,10 +5,15 @@
 #include <string>
 #include <utility>
 
+#include "colour/context_stack.h"
 #include "pictures/metafile_walk.h"
 #include "pictures/picture_readers.h"
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
+#include "pictures/raster_source.h"
+#include "platform/graphics_device.h"
+#include "plugins/callback_registry.h"
+#include "ui/filter_registry.h"
 #include "platform/dates.h"
 #include "platform/folders.h"
 #include "platform/measurement.h"
@@ -62,7 +67,18 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
     // Placement keeps the reader to a 64 KB buffer; other readers of the
     // file (printing, masks) choose their own.
     SetRasterBufferLimit(kPlacementReadBuffer);
-    const std::int16_t e = ReadRasterPicture(file, 0, 0, kPictureTypeTiff);
+    // A file of a module's raster type that is itself a TIFF file is read
+    // as one; any other is described by the module.
+    std::uint32_t readType = kPictureTypeTiff;
+    if (info->fileType != kPictureTypeTiff) {
+        std::uint8_t order[2] = {};
+        std::int32_t count = 2;
+        const bool tiff = file.Seek(0) == kFileOk && file.Read(order, &count) == kFileOk && count == 2 &&
+                          ((order[0] == 'I' && order[1] == 'I') || (order[0] == 'M' && order[1] == 'M'));
+        if (!tiff) readType = info->fileType;
+        file.Seek(0);
+    }
+    const std::int16_t e = ReadRasterPicture(file, 0, 0, readType);
     SetRasterBufferLimit(0);
     if (e != 0) {
         gFileError = e;
@@ -144,8 +160,7 @@ PictureCategory SniffPictureFile(const FileSpec& file, std::uint32_t referenceTy
         return kCategoryUnreadable;
     FilePictureStream stream(ref);
     const std::uint32_t extension = GetFileTypeFromName(file.name);
-    (void)referenceType;
-    const PictureCategory category = SniffPictureStream(stream, extension, false);
+    const PictureCategory category = SniffPictureStream(stream, extension, IsImportFilterEnabled(referenceType));
     CloseFileReference(ref);
     return category;
 }
@@ -156,13 +171,15 @@ std::uint32_t GetPictureFileType(const char* name) {
     return PictureCategoryFileType(SniffPictureFile(pictureFile, GetFileTypeFromName(name)), GetFileTypeFromName(name));
 }
 
-std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType, PictureFileInfo* info,
-                               std::uint16_t mode) {
-    ClearPictureFileInfo(info, mode);
-    gFileError = 0;
-    // An Escape of an earlier operation does not stop this one.
-    ClearUserInterrupt();
-    const PictureCategory category = SniffPictureFile(file, referenceType);
+namespace {
+
+constexpr std::uint32_t kColorContextImport = 5;
+constexpr std::uint32_t kColorContextSubjectFile = 0x5A46494C;  // 'ZFIL'
+
+// The program's own readers, by the file's category.
+std::int16_t ImportWithOwnReaders(const FileSpec& file, std::uint32_t referenceType, PictureFileInfo* info,
+                                  std::uint16_t mode, PictureCategory* outCategory) {
+    const PictureCategory category = *outCategory = SniffPictureFile(file, referenceType);
     std::int16_t result = kPictureNoReader;
     std::int16_t ref = 0;
     if (category == kCategoryUnreadable) {
@@ -192,7 +209,9 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
                 result = ImportPcxFile(stream, info, mode);
                 break;
             case kCategoryTiff:
-                info->fileType = kPictureTypeTiff;
+                // A module's raster filter of the reference's type keeps
+                // its type for the raster reader.
+                info->fileType = IsImportFilterEnabled(referenceType) ? referenceType : kPictureTypeTiff;
                 result = ImportTiffDescription(stream, info, mode);
                 break;
             // Recognised, but their readers are not part of the program yet.
@@ -202,6 +221,105 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
             default: break;
         }
         CloseFileReference(ref);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::int16_t CallPictureImportFilters(const FileSpec& file, std::uint32_t referenceType, PictureFileInfo* info,
+                                      std::uint16_t mode) {
+    const std::int32_t callback = (mode & kImportInteractive) ? kCallbackPictureFilterPlace
+                                  : (mode & kImportReadData)  ? kCallbackPictureFilterRead
+                                                              : kCallbackPictureFilterDescribe;
+    const FileTypeList& list = PictureImportFilterList();
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        const FileTypeFilterEntry* entry = list.At(i);
+        if (!entry || entry->mainType != referenceType || entry->moduleIndex < 0) continue;
+        // A module that only decodes rows for the raster reader does not
+        // place pictures itself.
+        if ((mode & kImportInteractive) && (entry->flags & kImportFilterDecodesRows)) continue;
+        PictureImportFilterRecord record{};
+        record.recordSize = sizeof record;
+        record.fileType = referenceType;
+        record.volume = file.volume;
+        record.directoryId = file.directoryId;
+        std::memcpy(record.name, file.name, sizeof record.name);
+        record.name[sizeof record.name - 1] = 0;
+        if ((mode & kImportReadData) && !(mode & kImportInteractive)) {
+            const std::int32_t area[4] = {info->previewLeft, info->previewTop, info->previewRight, info->previewBottom};
+            for (int k = 0; k < 4; ++k) record.previewArea[k] = std::int16_t(std::clamp(area[k], -32768, 32767));
+        }
+        record.screenResolution = std::int16_t(std::clamp(GetScreenResolution(), 1, 32767));
+        const std::uint32_t answer = DispatchModuleCallback(entry->moduleIndex, callback, &record);
+        if (answer != 0 || !record.handled) {
+            // A module that fails or declines is no error: the next one,
+            // then the program's own readers, are asked. Data it may have
+            // left is not the picture and is freed.
+            if (record.data != kNoHandle && record.data != info->data) DisposeHandleAndClear(&record.data);
+            continue;
+        }
+        gFileError = 0;
+        info->modificationDate = record.modificationDate;
+        if (mode & kImportDescribe) {
+            SetPictureInfoText(info->name, sizeof info->name, std::string(record.displayName, strnlen(record.displayName, 64)).c_str());
+            SetPictureInfoText(info->format, sizeof info->format, std::string(record.format, strnlen(record.format, 64)).c_str());
+            info->fileLength = record.fileLength;
+            info->bitsPerPixel = std::uint16_t(record.bitsPerPixel);
+            info->resolution = record.resolution;
+        }
+        if (mode & kImportReadData) {
+            info->fileType = record.fileType;
+            info->horizontalScale = record.horizontalScale;
+            info->verticalScale = record.verticalScale;
+            info->boundsTop = record.bounds[0], info->boundsLeft = record.bounds[1];
+            info->boundsBottom = record.bounds[2], info->boundsRight = record.bounds[3];
+            if (record.colorModel != 0) info->colorModel = record.colorModel;
+            info->postScriptKept = record.postScriptKept;
+            info->dataComplete = record.dataComplete;
+            info->data = record.data;
+            SetupRasterSource(info->data, kRasterSourceDescribe, 0, nullptr);
+            info->colorClass = GetRasterSourceState().colorClass;
+        } else if (record.data != kNoHandle) {
+            // Data not asked for is not kept.
+            DisposeHandleAndClear(&record.data);
+        }
+        return kPictureOk;
+    }
+    return kPictureNoReader;
+}
+
+bool IsImportFilterEnabled(std::uint32_t fileType) {
+    const FileTypeList& list = PictureImportFilterList();
+    for (std::int32_t i = 0; i < list.Count(); ++i)
+        if (const FileTypeFilterEntry* entry = list.At(i);
+            entry && entry->mainType == fileType && (entry->flags & kImportFilterDecodesRows))
+            return true;
+    return false;
+}
+
+std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType, PictureFileInfo* info,
+                               std::uint16_t mode) {
+    ClearPictureFileInfo(info, mode);
+    gFileError = 0;
+    // An Escape of an earlier operation does not stop this one.
+    ClearUserInterrupt();
+    PictureCategory category = kCategoryUnknown;
+    std::int16_t result = kPictureNoReader;
+    {
+        // Colour operations during the import know which file they are for.
+        ScopedColorContext context(kColorContextImport, 0, kColorContextSubjectFile, referenceType);
+        result = CallPictureImportFilters(file, referenceType, info, mode);
+        if (result != kPictureOk) result = ImportWithOwnReaders(file, referenceType, info, mode, &category);
+        if (result == kPictureOk) {
+            PictureImportedRecord imported{};
+            imported.fileType = info->fileType;
+            imported.colorModel = info->colorModel;
+            DispatchModuleCallback(kTargetEveryone, kCallbackPictureImported, &imported);
+            if (info->modificationDate == 0)
+                GetFileInfoAndDates(file.volume, file.directoryId, file.name, nullptr, &info->modificationDate, nullptr,
+                                    nullptr);
+        }
     }
     if (result != kPictureOk) DisposeHandleAndClear(&info->data);
     if ((mode & kImportDescribe) || (!(mode & kImportInteractive) && result != kPictureOk && result != kPictureCancelled)) {

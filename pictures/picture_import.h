@@ -6,6 +6,7 @@
 // the file-type matching of the Open dialog's filters.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "pictures/picture_file.h"
@@ -23,6 +24,74 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
                                std::uint16_t mode);
 // The file error the last import left (-43 for a file that is not there).
 FileError GetPictureFileError();
+
+// Import modules: the parameter record of callbacks 377 (describe), 378
+// (read) and 379 (place into a box), sent to the module of a filter entry
+// of the picture import list whose type is the reference's.
+#pragma pack(push, 1)
+struct PictureImportFilterRecord {
+    std::uint32_t callbackId;
+    std::uint32_t result;
+    std::uint32_t recordSize;  // 466
+    std::uint32_t fileType;    // the module may change it
+    std::int16_t volume;       // the file, as the file layer names it
+    std::int32_t directoryId;
+    char name[256];
+    std::int16_t previewArea[4];  // left, top, right, bottom; read without placing only
+    std::int16_t screenResolution;
+    std::uint8_t spare1[2];
+    std::uint32_t modificationDate;
+    char displayName[64];
+    char format[64];
+    std::uint32_t fileLength;
+    std::int16_t resolution;
+    std::int16_t bitsPerPixel;
+    Handle data;
+    Fixed bounds[4];  // top, left, bottom, right, points
+    Fixed horizontalScale;
+    Fixed verticalScale;
+    std::uint32_t colorModel;  // 0 keeps the program's choice
+    std::uint8_t postScriptKept;
+    std::uint8_t dataComplete;
+    std::uint8_t handled;      // nonzero: the module took the file
+    std::uint8_t spare2;
+};
+#pragma pack(pop)
+static_assert(sizeof(PictureImportFilterRecord) == 466);
+static_assert(offsetof(PictureImportFilterRecord, previewArea) == 278);
+static_assert(offsetof(PictureImportFilterRecord, screenResolution) == 286);
+static_assert(offsetof(PictureImportFilterRecord, modificationDate) == 290);
+static_assert(offsetof(PictureImportFilterRecord, fileLength) == 422);
+static_assert(offsetof(PictureImportFilterRecord, data) == 430);
+static_assert(offsetof(PictureImportFilterRecord, bounds) == 434);
+static_assert(offsetof(PictureImportFilterRecord, colorModel) == 458);
+static_assert(offsetof(PictureImportFilterRecord, handled) == 464);
+constexpr std::int32_t kCallbackPictureFilterDescribe = 377;
+constexpr std::int32_t kCallbackPictureFilterRead = 378;
+constexpr std::int32_t kCallbackPictureFilterPlace = 379;
+
+// Callback 86, told to every module after a file was imported.
+struct PictureImportedRecord {
+    std::uint32_t callbackId;
+    std::uint32_t result;
+    std::uint32_t fileType;
+    std::uint32_t colorModel;
+    std::uint32_t zero;
+};
+static_assert(sizeof(PictureImportedRecord) == 20);
+constexpr std::int32_t kCallbackPictureImported = 86;
+
+// Filter-entry flag: the module hands decoded rows to the raster reader
+// rather than converting the file itself.
+constexpr std::uint32_t kImportFilterDecodesRows = 0x0001;
+
+// Offers the file to the import modules registered for the reference's
+// type, in the list's order: 0 when one took it (the info filled from its
+// answer), kPictureNoReader otherwise.
+std::int16_t CallPictureImportFilters(const FileSpec& file, std::uint32_t referenceType, PictureFileInfo* info,
+                                      std::uint16_t mode);
+// True when a module's filter of the type decodes rows for the raster reader.
+bool IsImportFilterEnabled(std::uint32_t fileType);
 
 // The area in which a preview is to be shown, in pixels.
 struct PicturePreviewArea {

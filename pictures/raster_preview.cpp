@@ -442,7 +442,9 @@ std::int16_t BuildRasterPreview(Fixed resolution, Fixed* horizontalScale, Fixed*
     b.resolution = resolution;
     std::int16_t error = 0;
     {
-        ScopedColorContext context(kContextPreview, 0);
+        std::uint32_t subjectCode = 0, subject = 0;
+        GetRasterReadSubject(&subjectCode, &subject);
+        ScopedColorContext context(kContextPreview, 0, subjectCode, subject);
         error = BuildPreviewData(b, horizontalScale, verticalScale);
     }
     ReleaseRasterRead();

@@ -5,8 +5,14 @@
 #include <new>
 #include <vector>
 
+#include "colour/colour_models.h"
+#include "colour/context_stack.h"
 #include "pictures/fax_decoding.h"
 #include "platform/resource_manager.h"
+#include "plugins/callback_registry.h"
+#include "pictures/picture_import.h"
+#include "ui/filter_registry.h"
+#include "shell/preference_records.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -63,9 +69,22 @@ struct Reader {
     std::int32_t fileReads = 0;
     std::uint32_t planeRow = 0;
     std::int16_t error = 0;
+    // The colour contexts of this read: their subject, and how many of
+    // them were pushed (a full stack refuses a push, and then there is
+    // nothing of ours to pop).
+    std::uint32_t subjectCode = 0;
+    std::uint32_t subject = 0;
+    std::uint32_t contextsPushed = 0;
+    // Modules: the one that read a module-read type (-1 none) and the id
+    // it gave; the decompressor id of a compression a module took.
+    std::int16_t module = -1;
+    std::int32_t readingId = -1;
+    std::int32_t decompressor = -1;
 };
 
 Reader* gReader = nullptr;
+constexpr std::uint32_t kContextRasterRead = 3;
+constexpr std::uint32_t kContextSubjectBox = 0x5A424F58;  // 'ZBOX'
 std::uint16_t gRejectTag = 0;
 std::uint32_t gRejectValue = 0;
 std::int32_t gBufferLimit = 0;
@@ -325,7 +344,10 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     if (Value(r, kTagCellLength) == 0) SetValue(r, kTagCellLength, 4);
     if (Value(r, kTagCellWidth) == 0) SetValue(r, kTagCellWidth, 4);
     if (Value(r, kTagXResolution) == 0 || Value(r, kTagYResolution) == 0) SetValue(r, kTagResolutionUnit, 1);
-    if (r.isHandle[kTagMake - 253]) {
+    // The scanners' rule can be switched off in the preferences for files
+    // whose Make only happens to read so.
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (r.isHandle[kTagMake - 253] && !(preferences && (preferences->flags26 & kAppFlagsNoDatacopyRule))) {
         const char* make = static_cast<const char*>(DerefHandle(Handle(r.slots[kTagMake - 253])));
         if (std::strlen(make) >= 9 && std::strncmp(make + 1, "DATACOPY", 8) == 0) SetValue(r, kTagPhotometric, 0);
     }
@@ -409,8 +431,22 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     const std::uint32_t planar = Value(r, kTagPlanarConfiguration);
     if ((planar != 1 && planar != 2) || (planar == 2 && bits != 8))
         return Reject(kRasterRejected, kTagPlanarConfiguration, planar);
-    if (!IsOwnCompression(compression))
-        return Reject(compression == 5 ? kRasterNeedsModule : kRasterRejected, kTagCompression, compression);
+    if (!IsOwnCompression(compression)) {
+        // Offered to the modules; one that decodes it names its decompressor.
+        RasterCompressionRecord offer{};
+        offer.compression = compression;
+        offer.tag = kTagCompression;
+        offer.decompressorId = -1;
+        DispatchModuleCallback(kTargetEveryone, kCallbackRasterCompression, &offer);
+        if (offer.decompressorId == -1) {
+            const bool lzw = compression == 5 && offer.tag == kTagCompression;
+            std::uint32_t value = 0;
+            if (offer.tag != kTagCompression) value = offer.tag <= 0xFFFF ? Value(r, std::uint16_t(offer.tag)) : 0;
+            else value = compression;
+            return Reject(lzw ? kRasterNeedsModule : kRasterRejected, std::uint16_t(offer.tag), value);
+        }
+        r.decompressor = offer.decompressorId;
+    }
     if (Value(r, kTagT4Options) & 2) return Reject(kRasterRejected, kTagT4Options, Value(r, kTagT4Options));
     if (Value(r, kTagT6Options) & 2) return Reject(kRasterRejected, kTagT6Options, Value(r, kTagT6Options));
     r.fillOrder = Value(r, kTagFillOrder);
@@ -722,6 +758,50 @@ void InterleavePlanarRow(Reader& r, std::uint8_t* row) {
     std::memcpy(row, r.scratch.data(), w * 3);
 }
 
+// The module whose picture import filter reads files of the type, -1 none.
+std::int16_t ModuleReadingType(std::uint32_t type) {
+    const FileTypeList& list = PictureImportFilterList();
+    for (std::int32_t i = 0; i < list.Count(); ++i)
+        if (const FileTypeFilterEntry* entry = list.At(i); entry && entry->mainType == type && entry->moduleIndex >= 0)
+            return entry->moduleIndex;
+    return -1;
+}
+
+// A module-read type: the module sets the tags. A type no module reads
+// keeps the defaults, which the common rules then refuse.
+std::int16_t ReadModuleDescription(Reader& r, std::uint32_t type, const PictureBoxRecord* box, std::int16_t fileReference) {
+    r.module = ModuleReadingType(type);
+    if (r.module < 0) return 0;
+    RasterModuleReadRecord record{};
+    record.fileType = type;
+    record.item = const_cast<PictureBoxRecord*>(box);
+    record.buffer = r.buffer.data();
+    record.bufferSize = std::uint32_t(r.buffer.size());
+    record.readingId = -1;
+    record.fileReference = fileReference;
+    record.printValue = 0xFFFF;
+    DispatchModuleCallback(r.module, kCallbackRasterModuleRead, &record);
+    r.readingId = record.readingId;
+    return record.error;
+}
+
+std::int16_t RefillForModule() { return gReader ? FillRasterBuffer(*gReader) : kErrorEndOfFile; }
+
+std::int16_t DecodeModuleRow(Reader& r, std::uint8_t* out) {
+    RasterDecompressRecord record{};
+    record.row = out;
+    record.bufferFileOffset = &r.bufferStart;
+    record.readPointer = &r.readIndex;
+    record.buffer = r.buffer.data();
+    record.bufferSize = std::uint32_t(r.buffer.size());
+    record.refill = RefillForModule;
+    record.bytesInBuffer = &r.bufferCount;
+    // A decompressor that no longer answers leaves the row undecoded.
+    record.error = kRasterRejected;
+    DispatchModuleCallback(kTargetFirstEligible, r.decompressor, &record);
+    return record.error;
+}
+
 std::int16_t DecodeRasterRow(Reader& r, std::uint8_t* dest, bool keep, std::int32_t length) {
     const std::uint32_t c = r.s.compression;
     if (c == 1 || c == 32771) {
@@ -749,7 +829,7 @@ std::int16_t DecodeRasterRow(Reader& r, std::uint8_t* dest, bool keep, std::int3
             std::memcpy(out, row.data(), row.size());
             return 0;
         }
-        default: return kRasterRejected;
+        default: return r.decompressor != -1 ? DecodeModuleRow(r, out) : kRasterRejected;
     }
 }
 
@@ -790,7 +870,7 @@ void Swap16BitRow(std::uint8_t* row, std::int32_t bytes) {
 }  // namespace
 
 std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, Fixed targetWidth,
-                               std::uint32_t typeCode) {
+                               std::uint32_t typeCode, const PictureBoxRecord* box) {
     ReleaseRasterRead();
     gRejectTag = 0;
     gRejectValue = 0;
@@ -799,11 +879,20 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
     gReader = r;
     r->stream = &stream;
     r->base = baseOffset;
+    if (box) {
+        r->subjectCode = kContextSubjectBox;
+        r->subject = ColorRequestPointer(box);
+    }
+    ColorContextEntry context{};
+    context.size = sizeof context;
+    context.kind = kContextRasterRead;
+    context.subjectCode = r->subjectCode;
+    context.subject = r->subject;
+    if (AccessColorContextStack(kContextPush, &context) == 1) ++r->contextsPushed;
     auto fail = [](std::int16_t e) {
         ReleaseRasterRead();
         return e;
     };
-    if (typeCode != kPictureTypeTiff) return fail(Reject(kRasterRejected, kTagCompression, 0));
     std::int64_t size = std::min<std::int64_t>(stream.Length(), kMaxBuffer);
     if (gBufferLimit > 0) size = std::min<std::int64_t>(size, gBufferLimit);
     size = std::max<std::int64_t>(size, 1);
@@ -817,8 +906,17 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
         }
     }
     SetDefaults(*r);
+    std::int16_t e = 0;
+    if (typeCode != kPictureTypeTiff) {
+        e = ReadModuleDescription(*r, typeCode, box, stream.Reference());
+        if (e != 0) return fail(e);
+        e = CheckAndNormalise(*r, targetWidth);
+        if (e != 0) return fail(e);
+        ResetRasterStrips();
+        return 0;
+    }
     std::uint8_t head[8];
-    std::int16_t e = ReadAt(*r, 0, head, 8);
+    e = ReadAt(*r, 0, head, 8);
     if (e != 0) return fail(e);
     const std::uint16_t order = std::uint16_t(head[0] | head[1] << 8);
     if (order != 0x4949 && order != 0x4D4D) return fail(Reject(kRasterRejected, kTagByteOrder, order));
@@ -846,11 +944,26 @@ void ReleaseRasterRead() {
     if (!gReader) return;
     for (int i = 0; i < kSlotCount; ++i)
         if (gReader->isHandle[i]) FreeHandle(Handle(gReader->slots[i]));
+    const std::uint32_t contexts = gReader->contextsPushed;
+    const std::int16_t module = gReader->module;
+    if (gReader->decompressor != -1) {
+        RasterCompressionRecord closing{};
+        closing.decompressorId = gReader->decompressor;
+        closing.closing = 1;
+        DispatchModuleCallback(kTargetEveryone, kCallbackRasterCompression, &closing);
+    }
     delete gReader;
     gReader = nullptr;
+    for (std::uint32_t i = 0; i < contexts; ++i) AccessColorContextStack(kContextPop, nullptr);
+    if (module >= 0) DispatchModuleCallback(module, kCallbackRasterModuleDone, nullptr);
 }
 
 bool IsRasterReadOpen() { return gReader != nullptr; }
+
+void GetRasterReadSubject(std::uint32_t* subjectCode, std::uint32_t* subject) {
+    *subjectCode = gReader ? gReader->subjectCode : 0;
+    *subject = gReader ? gReader->subject : 0;
+}
 
 bool GetRasterTag(std::uint16_t tag, bool* isHandle, std::uint32_t* value) {
     if (!gReader) return false;

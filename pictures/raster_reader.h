@@ -64,16 +64,82 @@ constexpr std::uint32_t kRasterCodingGrey = 0x5A475259;
 
 constexpr std::uint32_t kRasterInvertSamples = 0x40;
 
+struct PictureBoxRecord;
+
+// --- Modules in the raster read ----------------------------------------------
+//
+// A file of a type that a module's picture import filter reads (not TIFF) is
+// described by that module: it is sent kCallbackRasterModuleRead when the
+// read opens and sets the picture's tags through SetRasterTag (size, samples,
+// strips and a compression of its own); the common rules then check them. A
+// compression the program does not decode is offered to every module with
+// kCallbackRasterCompression; the module that takes it names a callback id,
+// its decompressor, which is then sent each row to decode. The module that
+// read the file is sent kCallbackRasterModuleDone when the read is released.
+constexpr std::int32_t kCallbackRasterCompression = 28;
+constexpr std::int32_t kCallbackRasterModuleRead = 105;
+constexpr std::int32_t kCallbackRasterModuleDone = 106;
+
+#pragma pack(push, 2)
+struct RasterModuleReadRecord {
+    std::uint32_t callbackId;  // the dispatcher's header
+    std::uint32_t zero;
+    std::uint32_t fileType;
+    PictureBoxRecord* item;     // the box being read, or none
+    std::uint8_t* buffer;       // the read buffer
+    std::uint32_t bufferSize;
+    std::int32_t readingId;     // -1; the module sets it
+    std::int16_t fileReference;
+    std::int16_t error;         // 0; a module error ends the read
+    std::uint16_t printValue;   // 0xFFFF
+    std::uint8_t globalSetting;
+    std::uint8_t spare;
+};
+static_assert(sizeof(RasterModuleReadRecord) == 44);
+
+struct RasterCompressionRecord {
+    std::uint32_t callbackId;
+    std::uint32_t zero;
+    std::uint32_t compression;
+    std::uint32_t tag;             // 259; a module may name another tag at fault
+    std::int32_t decompressorId;   // -1; the module that takes the compression sets it
+    std::uint8_t closing;          // 1 when the read ends
+    std::uint8_t spare;
+};
+static_assert(sizeof(RasterCompressionRecord) == 22);
+
+struct RasterDecompressRecord {
+    std::uint32_t callbackId;
+    std::uint32_t zero;
+    std::uint8_t* row;                   // the stored row to fill (its stored row bytes)
+    std::int64_t* bufferFileOffset;      // where buffer[0] lies in the TIFF data
+    std::int32_t* readPointer;           // the next unread byte of the buffer
+    std::uint8_t* buffer;
+    std::uint32_t bufferSize;
+    std::int16_t (*refill)();            // reads on from the read pointer; 0 or a file error
+    std::int16_t error;                  // 0; the module sets it
+    const std::int32_t* bytesInBuffer;
+};
+#pragma pack(pop)
+static_assert(sizeof(RasterDecompressRecord) == 62);
+
 // Opens the read of the picture in `stream`, whose TIFF data begins at
 // `baseOffset`. `targetWidth` (points, 16.16, or 0) sizes a picture whose
 // file gives no usable resolution and keeps an associated alpha channel.
 // 0, a rejection (69, 181; see GetRasterRejection), a file error, or -108.
 // A failed read is released before returning.
+// While the read is open a raster-read colour context (kind 3) about `box`
+// (or about nothing) stays pushed, so that modules converting its pixels
+// know what they convert; the release pops it.
 std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, Fixed targetWidth,
-                               std::uint32_t typeCode);
-// Frees the read context and everything it holds.
+                               std::uint32_t typeCode, const PictureBoxRecord* box = nullptr);
+// Frees the read context and everything it holds, and pops the colour
+// contexts the read pushed.
 void ReleaseRasterRead();
 bool IsRasterReadOpen();
+// The subject of the open read's colour contexts: 'ZBOX' and the box's
+// request token, or 0 and 0 when the read is about no box (or none is open).
+void GetRasterReadSubject(std::uint32_t* subjectCode, std::uint32_t* subject);
 
 // The slot of a tag: 253..320, or one of the other tags recorded.
 bool GetRasterTag(std::uint16_t tag, bool* isHandle, std::uint32_t* value);

@@ -15,6 +15,8 @@
 #include "model/master_links.h"
 #include "pictures/item_offscreen.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_import.h"
+#include "pictures/raster_source.h"
 #include "shell/auto_save.h"
 #include "shell/spread_painting.h"
 #include "text/text_selection_display.h"
@@ -414,6 +416,8 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"MovePages", Routine(&WordAdapter<&MovePages>::Call)},
         {"GetSpreadFirstItem", Routine(&WordAdapter<&GetSpreadFirstItem>::Call)},
         {"RegisterTextImportFilter", Routine(&WordAdapter<&RegisterTextImportFilter>::Call)},
+        {"IsImportFilterEnabled", Routine(&WordAdapter<&IsImportFilterEnabled>::Call)},
+        {"SetupRasterSource", Routine(&WordAdapter<&SetupRasterSource>::Call)},
         {"MarkDocumentModified", Routine(&WordAdapter<&MarkDocumentModified>::Call)},
         {"SetCursorById", Routine(&WordAdapter<&SetCursorById>::Call)},
         {"RecomposeAllText", Routine(&WordAdapter<&RecomposeAllText>::Call)},

@@ -39,8 +39,6 @@ constexpr std::int32_t kCallbackModuleItemContent = 153;
 
 namespace {
 
-std::int16_t gDeviceKind = kDeviceScreen;
-
 constexpr std::uint16_t kTransparentBackground = 0x0001;
 constexpr std::uint16_t kSuppressPrintout = 0x0010;
 constexpr std::uint32_t kJobErrorHandler = 1u << 18;
@@ -50,7 +48,7 @@ bool IsLineItem(const ItemRecord* item) { return ShapeInMask(item->shape, kLineS
 // The item markers of the PostScript error handler: kind and bounds before
 // the item, 0 after it.
 bool ErrorHandlerOn() {
-    return gDeviceKind > 0 && !GetOutputToFile() && (GetPsOutputFlags() & kJobErrorHandler);
+    return PrintDeviceKind() > 0 && !GetOutputToFile() && (GetPsOutputFlags() & kJobErrorHandler);
 }
 
 void WriteItemMarker(const ItemRecord* item) {
@@ -312,11 +310,11 @@ void DrawModuleItemContent(ModuleItemRecord* item) {
 void DrawItemContent(ItemRecord* item) {
     if (TextBoxRecord* text = AsTextBox(item)) {
         ResetPen();
-        if (gDeviceKind > 0) DrawTextBoxForPs(text);
+        if (PrintDeviceKind() > 0) DrawTextBoxForPs(text);
         else DrawTextBoxContent(text);
     } else if (PictureBoxRecord* picture = AsPictureBox(item)) {
         ResetPen();
-        if (gDeviceKind > 0) WritePictureToPostScript(picture);
+        if (PrintDeviceKind() > 0) WritePictureToPostScript(picture);
         else DrawPictureBoxContent(picture, 0, false);
     } else if (ModuleItemRecord* module = AsModuleItem(item)) {
         DrawModuleItemContent(module);
@@ -344,8 +342,6 @@ void DrawLineItemForPs(ItemRecord* item) {
     if (FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne) FillLinePs(item);
     else DrawThinLinePs(item);
 }
-
-std::int16_t& PrintDeviceKind() { return gDeviceKind; }
 
 std::int32_t ErrorHandlerItemCode(const ItemRecord* item) {
     if (item->kind == kItemTextBox) return IsLineItem(item) ? 5 : 1;
@@ -385,29 +381,33 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (!item) return;
     if (item->kind != kItemSpread && Interrupted()) return;
     if (!IsItemShown(item)) return;
-    if (gDeviceKind != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
+    if (PrintDeviceKind() != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
     TellModulesOfItemDrawing(item, 1);
     // What the item draws in port colours of its own (a module's item, a
     // paragraph rule) is taken for its grey or plate value; its document
     // colours are written as they are.
     const bool convert = PsColorConversion();
-    if (gDeviceKind > 0) PsColorConversion() = true;
+    if (PrintDeviceKind() > 0) PsColorConversion() = true;
     const bool markers = ErrorHandlerOn();
     if (markers) WriteItemMarker(item);
     PenState pen;
     GetPenState(&pen);
     if (item->kind != kItemSpread && item->kind != kItemGroup && !IsLineItem(item)) {
-        const bool postScript = gDeviceKind > 0;
+        const bool postScript = PrintDeviceKind() > 0;
         const bool framed = HasBoxFrame(item);
         const Fixed frameInset = framed ? IntToFixed(GetFramePixelWidth(item)) : 0;
         // The outline lies in the pixel ring just outside the item, where
         // the screen's own drawing puts it, so that the background never
         // covers it.
-        if (gDeviceKind == kDeviceScreen && outline) {
+        if (PrintDeviceKind() == kDeviceScreen && outline) {
             ResetPen();
             DrawItemShape(kFrameVerb, item, -kFixedOne);
         }
-        bool background = !(item->flags & kTransparentBackground);
+        // An opaque picture that covers the whole box leaves nothing of the
+        // background to be seen.
+        PictureBoxRecord* pictureBox = AsPictureBox(item);
+        bool background =
+            !(item->flags & kTransparentBackground) && !(pictureBox && PictureHidesBoxBackground(pictureBox));
         // On PostScript the background stays off the frame by exactly the
         // frame's width less its trap, so that the frame ring painted at its
         // own width meets it; one that overprints is neither knocked out nor
@@ -458,16 +458,16 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         }
     }
     if (IsLineItem(item)) {
-        if (gDeviceKind > 0) DrawLineItemForPs(item);
+        if (PrintDeviceKind() > 0) DrawLineItemForPs(item);
         else DrawLineItem(item);
     }
     DrawItemContent(item);
     const bool frameHasColour = !(item->lineFlags & kLineColorNone) || item->frameKind == 2;
     if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0 &&
         frameHasColour) {
-        if (gDeviceKind > 0 && HasDashedFrame(item)) {
+        if (PrintDeviceKind() > 0 && HasDashedFrame(item)) {
             FillFramePiecesPs(item);
-        } else if (gDeviceKind > 0) {
+        } else if (PrintDeviceKind() > 0) {
             // A plain frame: the ring between the shape and the shape
             // inset by the frame's width.
             SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));

@@ -6,15 +6,20 @@
 
 #include <cstdint>
 
+#include "geometry/items/item_services.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 
 struct ItemRecord;
 
 // Where drawing goes: 0 the screen, negative another printer, positive a
-// PostScript device.
-enum PrintDeviceKindValue : std::int16_t { kDeviceScreen = 0, kDeviceOtherPrinter = -2, kDevicePostScript = 3 };
-std::int16_t& PrintDeviceKind();
+// PostScript device. PrintDeviceKind() is the output mode word
+// (geometry/items/item_services.h): one word, read by every drawing branch.
+enum PrintDeviceKindValue : std::int16_t {
+    kDeviceScreen = kOutputScreen,
+    kDeviceOtherPrinter = kOutputSystemPrinting,
+    kDevicePostScript = kOutputPostScript
+};
 
 // outline: the outline drawn with the normal pen; overlaps: the item's area
 // is knocked out first (it meets items drawn before it).

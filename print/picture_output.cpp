@@ -1353,9 +1353,18 @@ namespace {
 
 }  // namespace
 
+namespace {
+void WriteBlendPicture(PictureBoxRecord* box);
+}  // namespace
+
 void WritePictureToPostScript(PictureBoxRecord* box) {
     if (!box || GetPsStreamError() != 0) return;
     if (box->pictureFlags & (kPictureNotDrawn | kPictureNoPrint)) return;
+    if (IsBlendPictureBox(box)) {
+        // Rough output shows no blends.
+        if (!(RoughOutput() && EpsOutputMode == 0)) WriteBlendPicture(box);
+        return;
+    }
     if ((!HasPictureData(box) || RoughOutput()) && EpsOutputMode == 0) {
         WriteRoughPicture(box);
         return;
@@ -1493,29 +1502,28 @@ void WriteCustomBlendEnd(const BlendEnd& end) {
     }
 }
 
-}  // namespace
-
-bool WriteItemBlendToPostScript(ItemRecord* item) {
-    BlendAttachment blend{};
-    if (!item || !GetItemBlend(item, &blend) || blend.creator != 0) return false;
-    if (PsSurveyDrawing() || GetPsStreamError() != 0) return true;
-    const BlendEnd a{item->backgroundColor, static_cast<Fixed>(item->backgroundShade)};
-    const BlendEnd b{blend.secondColor == kPaletteNone ? std::uint16_t(kColorWhite) : blend.secondColor,
-                     blend.secondShade};
+// The blend branch of the picture output: the blend picture's placement,
+// then the two colours and the word that paints the blend across it.
+void WriteBlendPicture(PictureBoxRecord* box) {
+    ItemRecord* item = BlendItemBeingDrawn();
+    if (!item || PsSurveyDrawing()) return;
+    const BlendEnd a{box->backgroundColor, static_cast<Fixed>(box->backgroundShade)};
+    const BlendEnd b{GetPictureColor(box), GetPictureField(box, picture_fields::kShade)};
     const PsDrawingState before = GetPsDrawingState();
     const std::int16_t grey = PsLastGreyLevel();
     WritePsOperator(800, 94, kPsLineAfter);
     WritePsOperator(801, 23, kPsLineAfter);
     // Within the box's shape inside its frame, reaching under the frame by
-    // the background's trap as a flat background does.
+    // the background's trap as a flat background does (the item's own
+    // traps, which the box's neighbours decide).
     const Fixed inset = (HasBoxFrame(item) ? item->frameWidth : 0) - GetItemBackgroundTrapInset(item);
-    if (Handle shape = MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false)) {
+    if (Handle shape = MakeItemOutlinePath(box, inset, kOutlineInView, ComputeCurveSegmentCount(box, inset), false)) {
         WritePsOperator(801, 71, kPsSpaceAfter);
         WritePsPath(shape);
         WritePsOperator(801, 72, kPsLineAfter);
         DisposeHandleAndClear(&shape);
     }
-    WritePlacement(PlaceBlend(item, blend.angle), true);
+    WritePlacement(PlaceBlend(box, GetPictureField(box, picture_fields::kAngle)), true);
     if (!CompositeColour()) {
         // Grey levels: white is 1.
         for (const BlendEnd& end : {a, b}) {
@@ -1539,9 +1547,21 @@ bool WriteItemBlendToPostScript(ItemRecord* item) {
     }
     WritePsOperator(801, 24, kPsLineAfter);
     WritePsOperator(800, 95, kPsLineAfter);
+    EndPictureBoxClip();
     WritePsOperator(800, 17, kPsLineAfter);
     GetPsDrawingState() = before;
     PsLastGreyLevel() = grey;
     InvalidatePsColorCache();
-    return true;
+}
+
+}  // namespace
+
+bool WriteItemBlendToPostScript(ItemRecord* item) {
+    // The blend is drawn as a picture, which reaches PostScript here.
+    SetPostScriptBlendWriter(&WritePictureToPostScript);
+    if (GetPsStreamError() != 0) {
+        BlendAttachment blend{};
+        return item && GetItemBlend(item, &blend) && blend.creator == 0;
+    }
+    return DrawItemBlendOn(item, true);
 }

@@ -54,8 +54,9 @@ bool NeedsCmykPlanes(PictureBoxRecord* box, std::uint16_t kind);
 void GetOutputColorComponents(std::uint16_t colorId, Fixed shade, bool planes, std::uint16_t out[4]);
 
 // Writes the item's blended background (the box colour blending into the
-// blend's second colour along the blend's angle) within its shape; false
-// when it has no active blend of the program's own, which leaves the flat
+// blend's second colour along the blend's angle) within its shape, as the
+// picture output's blend branch writes its blend picture; false when it
+// has no active blend of the program's own, which leaves the flat
 // background to the caller.
 bool WriteItemBlendToPostScript(ItemRecord* item);
 

@@ -1,6 +1,7 @@
 #include "print/postscript_text_lines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "colour/colour_helpers.h"
@@ -27,6 +28,23 @@ constexpr std::uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x
 std::uint8_t UpperCase(std::uint8_t c) {
     if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<std::uint8_t>(c - 0x20);
     return c;
+}
+
+// The document's strike-through settings, unless it keeps the standard
+// single line (layout flag bit 10): two heights and two thicknesses at
+// byte 212 of its preferences, the thicknesses absolute by option flag
+// bits 2 and 3.
+void ReadStrikeSettings(PsTextRun& run) {
+    if (!CurrentDocument) return;
+    const DocumentSettings& settings = CurrentDocument->settings;
+    if (settings.layoutFlags & 0x0400) return;
+    Fixed values[4];
+    std::memcpy(values, reinterpret_cast<const std::uint8_t*>(&settings) + 212, sizeof values);
+    run.strikeDefault = false;
+    run.strikePosition[0] = values[0], run.strikePosition[1] = values[1];
+    run.strikeThickness[0] = values[2], run.strikeThickness[1] = values[3];
+    run.strikeAbsolute[0] = settings.optionFlags & 0x4;
+    run.strikeAbsolute[1] = settings.optionFlags & 0x8;
 }
 
 // The walk's runs as PostScript text runs. Every run is fitted to the width
@@ -61,16 +79,29 @@ public:
             }
             return;
         }
-        // A run composition set at its glyphs' own widths (no kerning,
-        // tracking or justification) is shown as it stands; any other run is
-        // fitted to the width the walk gives it.
-        Fixed end = h;
-        bool natural = true;
-        for (std::int32_t i = 0; i < n; ++i) {
-            end += advances[i];
-            natural = natural && advances[i] == GetCharWidth(text[i]);
+        // A run whose glyphs stand at their own widths plus the spacing in
+        // force (justification, tracking, no kerning) is shown with those
+        // extras as they stand; any other run is fitted to the width the
+        // walk gives it, its extras still on its spaces and characters.
+        // A word space other than 0x20 takes the space extra, which the
+        // show forms give to 0x20 alone: it goes out as a run of its own.
+        const auto otherSpace = [](std::uint8_t c) { return c != 0x20 && IsWordSpaceChar(c); };
+        const bool ownFace = PrintsInItsOwnFace();
+        Fixed start = h;
+        for (std::int32_t i = 0; i < n;) {
+            std::int32_t j = i + 1;
+            if (!otherSpace(text[i]))
+                while (j < n && !otherSpace(text[j])) ++j;
+            Fixed end = start;
+            bool natural = true;
+            for (std::int32_t k = i; k < j; ++k) {
+                end += advances[k];
+                natural = natural && advances[k] == GetCharAdvance(text[k]);
+            }
+            Write(shown.data() + i, j - i, start, end, v, false, natural && ownFace);
+            start = end;
+            i = j;
         }
-        Write(shown.data(), n, h, end, v, false, natural && PrintsInItsOwnFace());
     }
     void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed v, bool, std::int32_t, bool) override {
         if (count <= 0 || !text) return;
@@ -117,9 +148,19 @@ private:
         run.smallCaps = CurrentTextFormats.character.attributes.style & kStyleSmallCaps;
         run.onLine = onLine;
         run.plainShowForms = natural;
+        run.nbspIsSpace = IsWordSpaceChar(0xA0);
+        ReadStrikeSettings(run);
         run.invisiblesHeight = (f.ascent + f.descent) / 6;
-        run.underline.offset = 0x2000;     // an eighth of the size below the baseline
-        run.underline.thickness = 0x0E39;  // an eighteenth of the size, as the screen draws it
+        // The spacing composition gave the run: the justification extras of
+        // its spaces and other characters, and the tracking (with the manual
+        // kern, which every character carries alike).
+        run.extraPerSpace = SpaceExtra();
+        run.extraPerChar = CharacterExtra();
+        run.tracking = f.trackingExtra + f.manualKern;
+        // The underline the screen draws: the document keeps no underline
+        // settings of its own, so both take the text drawing's.
+        run.underline.offset = kUnderlineOffset;
+        run.underline.thickness = kUnderlineThickness;
         SetOutputItemColor(colorId_, shade_);
         std::int16_t verb = kPaintVerb;
         if (BeginPsDrawing(&verb)) {

@@ -68,7 +68,12 @@ void WritePsTextRun(const PsTextRun& run) {
     if (GetPsStreamError() != 0 || run.count <= 0 || !run.characters) return;
     const bool underlined = run.style & (kUnderline | kWordUnderline);
     const bool struck = run.style & kStrike;
-    const bool allSpaces = std::all_of(run.characters, run.characters + run.count, [](char c) { return c == ' '; });
+    // A leading non-breaking space that counts as a word space stands
+    // alone: the plain show forms give the space extra to 0x20 only.
+    const bool nbspSpace = run.nbspIsSpace && std::uint8_t(run.characters[0]) == 0xA0;
+    const std::int32_t count = nbspSpace ? 1 : run.count;
+    const bool allSpaces =
+        nbspSpace || std::all_of(run.characters, run.characters + count, [](char c) { return c == ' '; });
     if (allSpaces && !underlined && !struck) return;
     // What shows through an outline: white behind outlined colour, else the
     // colour behind the text.
@@ -123,14 +128,14 @@ void WritePsTextRun(const PsTextRun& run) {
     } else {
         const Fixed perChar = run.extraPerChar + run.tracking + run.outlineShadowExtra;
         const Fixed ws = run.extraPerSpace - run.extraPerChar, cs = perChar;
-        const bool plain = run.count == 1 || run.plainShowForms;
-        const std::string text(run.characters, std::size_t(run.count));
+        const bool plain = count == 1 || run.plainShowForms;
+        const std::string text(run.characters, std::size_t(count));
         if (plain) {
-            const int form = run.count == 1 ? 0 : (run.extraPerSpace != run.extraPerChar ? 1 : 0) + (cs != 0 ? 2 : 0);
+            const int form = count == 1 ? 0 : (run.extraPerSpace != run.extraPerChar ? 1 : 0) + (cs != 0 ? 2 : 0);
             if (form == 1) Pair(ws, 0), WritePsInteger(32);
             if (form == 2) Pair(cs, 0);
             if (form == 3) Pair(ws, 0), WritePsInteger(32), Pair(cs, 0);
-            WritePsData(text.c_str(), -run.count);
+            WritePsData(text.c_str(), -count);
             if (form == 0 && shadowOnly) WritePsFixed(run.effectiveSize / 20, 2);
             static constexpr std::int16_t kForms[4] = {56, 42, 19, 22};
             if (form == 0) Word(shadowOnly ? 800 : 801, shadowOnly ? 26 : 56);
@@ -138,14 +143,14 @@ void WritePsTextRun(const PsTextRun& run) {
         } else {
             const bool spaced = shadowOnly || ws != 0 || cs != 0;
             if (spaced) Pair(ws, cs);
-            WritePsInteger(run.count - 1);
+            WritePsInteger(count - 1);
             Fixed natural = run.penH - run.startH;
-            for (std::int32_t i = 0; i < run.count; ++i)
+            for (std::int32_t i = 0; i < count; ++i)
                 natural -= (run.characters[i] == ' ' ? run.extraPerSpace : run.extraPerChar) + run.tracking +
                            run.outlineShadowExtra;
             if (run.style & kOutline) natural += run.outlineShadowExtra;
             WritePsFixed(natural, 2);
-            WritePsData(text.c_str(), -run.count);
+            WritePsData(text.c_str(), -count);
             if (shadowOnly) WritePsFixed(run.effectiveSize / 20, 2);
             Word(800, shadowOnly ? 23 : spaced ? 24 : 25);
         }
@@ -177,8 +182,8 @@ void WritePsTextRun(const PsTextRun& run) {
         Fixed p1 = 0x5555, t1 = 0x10000, p2 = 0, t2 = 0x10000;
         bool absolute1 = true, absolute2 = true;
         if (!run.strikeDefault) {
-            p1 = run.strike.offset, t1 = run.strike.thickness, absolute1 = run.strike.flags & 0x1000;
-            p2 = run.secondStrikePosition, t2 = run.secondStrikeThickness, absolute2 = absolute1;
+            p1 = run.strikePosition[0], t1 = run.strikeThickness[0], absolute1 = run.strikeAbsolute[0];
+            p2 = run.strikePosition[1], t2 = run.strikeThickness[1], absolute2 = run.strikeAbsolute[1];
         }
         Fixed width = run.penH - run.startH;
         if (run.runFlags & 0x200) width += run.extra;

@@ -30,6 +30,9 @@ struct PsTextRun {
     Fixed hSize = 0, vSize = 0, effectiveVSize = 0, effectiveSize = 0;
     bool plainShowForms = false;  // the font set-up allows widthshow and ashow
     bool smallCaps = false;
+    // The word-space options treat 0xA0 as a space: a run that starts with
+    // one is that one space.
+    bool nbspIsSpace = false;
     bool onLine = false;  // text on a line
     // Spacing composition gave the run.
     Fixed extraPerSpace = 0, extraPerChar = 0, tracking = 0, outlineShadowExtra = 0;
@@ -39,9 +42,14 @@ struct PsTextRun {
     std::uint16_t behindColorId = 0xFFFF;
     Fixed behindShade = 0x10000;
     PsLineSettings underline;
-    PsLineSettings strike;
+    // The document's strike-through: the heights above the baseline of up
+    // to two lines, as fractions of the reference height (a second height
+    // of 0 draws no second line), their thicknesses, scaled with the text
+    // unless marked absolute. With the default flag, one line at a third,
+    // 1 pt thick.
     bool strikeDefault = true;
-    Fixed secondStrikePosition = 0, secondStrikeThickness = 0;
+    Fixed strikePosition[2] = {0x5555, 0}, strikeThickness[2] = {0x10000, 0x10000};
+    bool strikeAbsolute[2] = {true, true};
     Fixed invisiblesHeight = 0;
     Fixed viewScale = 0x10000;
 };

@@ -334,6 +334,10 @@ std::int16_t FinishPrintDocument() {
     }
     // The error of ending the document counts: that is where the file is
     // delivered or the queue takes the job.
+    // Once the job's error is set the stream writes nothing more: the rest
+    // of the job is missing, and the document is aborted rather than
+    // delivered as if it were whole.
+    if (GetPsStreamError() != 0 && GetPrintError() == 0) SetPrintError(GetPsStreamError());
     std::int16_t printError = GetPrintError();
     if (gOpenPort) printError = ClosePrintDocument(gOpenPort);
     gOpenPort = nullptr;

@@ -35,10 +35,9 @@
 #include "ui/framework_errors.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
+#include "geometry/items/item_services.h"
 #include "plugins/callback_registry.h"
 #include "text/text_selection_display.h"
-
-std::int16_t OutputDestination = 0;
 
 namespace {
 
@@ -443,7 +442,9 @@ bool CloseAllDocumentWindows(std::uint16_t flags) {
 
 sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                          sys::LParam lParam) {
-    if (OutputDestination > 0 || OutputDestination == -2) {
+    // While a job prints through the document's port, paints are only
+    // validated: a window drawn now would be drawn with the printer's settings.
+    if (PrintDeviceKind() > 0 || PrintDeviceKind() == kOutputSystemPrinting) {
         if (message == sys::kMessagePaint) return ValidateWithoutDrawing(window);
         return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
     }

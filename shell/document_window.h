@@ -21,10 +21,6 @@ constexpr const char* kDocumentWindowClass = "VennarMDIClient";
 constexpr std::int16_t kAlertSaveChanges = 514;
 constexpr std::int16_t kAlertSaveNewDocument = 515;
 
-// Output destination: 0 the screen, positive while printing or exporting,
-// -2 while a print job is prepared. Paints are only validated while it is
-// not the screen.
-extern std::int16_t OutputDestination;
 
 // The window flags word of the document record: set when the installed
 // fonts changed, so that the document checks its fonts at its next activation.

@@ -60,6 +60,7 @@
 #include "shell/scroll_bars.h"
 #include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
+#include "geometry/items/item_services.h"
 #include "plugins/callback_registry.h"
 #include "editing/point_editing.h"
 #include "editing/point_types.h"
@@ -319,7 +320,7 @@ constexpr std::uint16_t kLayoutReflowForSystemFonts = 0x0020;
 constexpr std::int16_t kMessageReflowForSystemFonts = 20;
 
 void ReflowForSystemFonts() {
-    if (OutputDestination != 0 || !CurrentDocument || CurrentDocumentSlot < 0 ||
+    if (PrintDeviceKind() != kOutputScreen || !CurrentDocument || CurrentDocumentSlot < 0 ||
         CurrentDocumentSlot >= kClipboardDocumentSlot)
         return;
     DocumentSettings& settings = CurrentDocument->settings;

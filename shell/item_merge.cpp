@@ -11,6 +11,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/regions/item_regions.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
@@ -202,7 +203,7 @@ void DoMergeCommand(std::int16_t command) {
     }
 
     ShapeRegion groupArea{};
-    const bool keepArea = HasTextBoxInFront(group);
+    const bool keepArea = AffectsTextWrap(group);
     if (keepArea) GetItemUpdateRegion(group, &groupArea);
 
     // The page origin as T's coordinates see it: where the merged geometry

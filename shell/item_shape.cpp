@@ -12,6 +12,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/regions/item_regions.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
@@ -295,7 +296,7 @@ void DoShapeCommand(std::int16_t command) {
     if (LinkingTool() && textBox) DrawTextChainLinks(item);
     InvalidateItem(item, 0, false);
     ShapeRegion keptArea{};
-    if (HasTextBoxInFront(item)) keptArea = MakeRunaroundShape(item, false, 0, kWantPath);
+    if (AffectsTextWrap(item)) keptArea = MakeRunaroundShape(item, false, 0, kWantPath);
 
     if (IsOwnPath(item->shape)) DisposeItemPath(item);
     InvalidateItemCaches(item, 0x81FF);

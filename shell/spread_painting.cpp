@@ -26,6 +26,7 @@
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "print/item_drawing.h"
+#include "print/postscript_drawing.h"
 #include "print/spread_guides.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
@@ -36,6 +37,7 @@
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/framework.h"
 
 ItemRecord* NotedCurrentItem = nullptr;
 ItemRecord* NotedAnchorOwner = nullptr;
@@ -300,9 +302,7 @@ bool IsMarchingOutlineItem(const ItemRecord* item) {
 // drawn is traced where its points lie.
 void DrawBoxOutline(ItemRecord* item, bool outlineMode) {
     // Outlines are for the screen: a print job draws none.
-    if (PrintDeviceKind() != kDeviceScreen || GetOutputMode() == kOutputSystemPrinting ||
-        GetOutputMode() == kOutputPostScript)
-        return;
+    if (PrintDeviceKind() != kDeviceScreen) return;
     const bool outlineOnly = (item->itemFlags & kItemOutlineOnly) != 0;
     // An item that keeps the ring for its outline (a member of the current
     // item's group among them) draws one there, in the guide look unless
@@ -349,7 +349,8 @@ void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
     const bool line = IsLine(item);
     bool framed = false;
     if (item->kind == kItemSpread) {
-        if (IsSpreadOfThisView(item)) {
+        GraphicsPort* port = CurrentPort();
+        if (IsSpreadOfThisView(item) && !(port && IsItemViewWindow(port->window))) {
             FramePages(item);
             // The guides decide for themselves what shows: a master page's
             // icon shows in master page view even with guides hidden.
@@ -367,7 +368,12 @@ void ScreenDrawItem(ItemRecord* item, bool outlineMode, std::int16_t overlaps) {
                 ResetPen();
                 DrawItemShape(kEraseVerb, item, FrameIsComplex(item) ? FillInset(item) : 0);
             }
-            if (!(item->flags & kItemFlagTransparent) && !DrawItemBlend(item)) {
+            // An opaque picture that covers the whole box leaves nothing of
+            // the background to be seen.
+            PictureBoxRecord* picture = AsPictureBox(item);
+            const bool background =
+                !(item->flags & kItemFlagTransparent) && !(picture && PictureHidesBoxBackground(picture));
+            if (background && !DrawItemBlend(item)) {
                 // The pen first: on a monochrome printer the colour is a pen pattern.
                 ResetPen();
                 SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
@@ -417,7 +423,16 @@ void SetDrawItemProc(DrawItemProc proc) { gDrawItemProc = proc; }
 
 void DrawItem(ItemRecord* item, bool selectedLook, std::int16_t flag) {
     if (!item) return;
-    (gDrawItemProc ? gDrawItemProc : ScreenDrawItem)(item, selectedLook, flag);
+    if (gDrawItemProc) {
+        gDrawItemProc(item, selectedLook, flag);
+        return;
+    }
+    // One entry for every port: while a job prints, or into a port that
+    // writes PostScript, the item takes its output form (knockouts, traps,
+    // screens, the error handler's markers); elsewhere the screen's.
+    if (PrintDeviceKind() != kDeviceScreen || PortDrawsPostScript(CurrentPort()))
+        DrawItemForOutput(item, selectedLook, flag);
+    else ScreenDrawItem(item, selectedLook, flag);
 }
 
 void NoteCurrentTextItem() {

@@ -58,8 +58,9 @@ void RedrawPageOfItemIfNeeded(ItemRecord* item);
 void EraseViewBackground();
 
 // Drawing one item in the current port (background, content, frame; for a
-// spread its page outlines and guides). Printing installs the full item
-// drawing here; the screen's own stands until then.
+// spread its page outlines and guides). While a job prints, or into a port
+// that writes PostScript, the item is drawn in its output form
+// (DrawItemForOutput); a proc set here stands in for both.
 using DrawItemProc = void (*)(ItemRecord* item, bool selectedLook, std::int16_t flag);
 void SetDrawItemProc(DrawItemProc proc);  // null puts the screen's own back
 void DrawItem(ItemRecord* item, bool selectedLook, std::int16_t flag);

@@ -250,9 +250,9 @@ Fixed GetCharWidthPlain(std::uint8_t c) {
 Fixed GetCharAdvance(std::uint8_t c) {
     Fixed width = GetCharWidth(c);
     if (IsWordSpaceChar(c)) {
-        width += FixedMultiply(GetCharWidth(0x20), gMeasureWord) + gSpaceExtra;
+        width += SpaceExtra();
     } else if (c >= 0x20) {
-        width += FixedMultiply(LetterSpaceUnit(), gMeasureLetter) + gCharExtra;
+        width += CharacterExtra();
     }
     if (c >= 0x20) width += CurrentFont.trackingExtra + CurrentFont.manualKern;
     return width;
@@ -285,6 +285,9 @@ void SetJustificationSpacing(const Fixed* spacing) {
 }
 
 Fixed LetterSpaceUnit() { return CurrentFont.size / 2; }
+
+Fixed SpaceExtra() { return FixedMultiply(GetCharWidth(0x20), gMeasureWord) + gSpaceExtra; }
+Fixed CharacterExtra() { return FixedMultiply(LetterSpaceUnit(), gMeasureLetter) + gCharExtra; }
 
 void SetTabColumn(Fixed columnWidth, Fixed rightIndent) {
     gTabColumnWidth = columnWidth;

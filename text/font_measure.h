@@ -101,6 +101,12 @@ void SetWordSpacing(const Fixed* spacing);
 void SetJustificationSpacing(const Fixed* spacing);
 // The letter space unit of the current font: an en space (half the size).
 Fixed LetterSpaceUnit();
+// What the spacing in force adds to the advance of a word space and of any
+// other character (the measure's word and letter spacing with the
+// justification extras), in the current font: the advance is the glyph's
+// width plus this, the tracking extra and the manual kern.
+Fixed SpaceExtra();
+Fixed CharacterExtra();
 
 // --- Tabs ------------------------------------------------------------------------
 

@@ -276,7 +276,7 @@ private:
     void Lines(std::uint16_t style, Fixed from, Fixed to, Fixed v) {
         if (!(style & (kStyleUnderline | kStyleWordUnderline | kStyleStrikeThrough))) return;
         const Fixed size = CurrentFont.size;
-        const Fixed thickness = std::max<Fixed>(size / 18, OnePixel());
+        const Fixed thickness = std::max<Fixed>(FixedMultiply(size, kUnderlineThickness), OnePixel());
         auto band = [&](Fixed top) {
             if (!TextDrawing.transformed) {
                 PaintShortRect(TextRectToView(top, from, top + thickness, to));
@@ -285,7 +285,7 @@ private:
             MovePenToFixedXform(from, top, &TextDrawing.transform);
             DrawLineToFixedXform(to, top, &TextDrawing.transform);
         };
-        if (style & (kStyleUnderline | kStyleWordUnderline)) band(v + size / 8);
+        if (style & (kStyleUnderline | kStyleWordUnderline)) band(v + FixedMultiply(size, kUnderlineOffset));
         if (style & kStyleStrikeThrough) band(v - size / 4);
     }
     // The same lines along a text path: a piece under each glyph, from its
@@ -295,7 +295,7 @@ private:
     void PathLines(std::uint16_t style, const Fixed* stops, std::int32_t count, Fixed v) {
         if (!(style & (kStyleUnderline | kStyleWordUnderline | kStyleStrikeThrough))) return;
         const Fixed size = CurrentFont.size;
-        const Fixed thickness = std::max<Fixed>(size / 18, OnePixel());
+        const Fixed thickness = std::max<Fixed>(FixedMultiply(size, kUnderlineThickness), OnePixel());
         auto band = [&](Fixed top) {
             for (std::int32_t i = 0; i < count; ++i) {
                 if (stops[i + 1] <= stops[i]) continue;
@@ -316,7 +316,7 @@ private:
                 PaintViewPolygon(points);
             }
         };
-        if (style & (kStyleUnderline | kStyleWordUnderline)) band(v + size / 8);
+        if (style & (kStyleUnderline | kStyleWordUnderline)) band(v + FixedMultiply(size, kUnderlineOffset));
         if (style & kStyleStrikeThrough) band(v - size / 4);
     }
     bool blackMask_;

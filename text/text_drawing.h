@@ -15,6 +15,13 @@
 #include "text/composition_records.h"
 #include "text/text_chain.h"
 
+// Where an underline lies, in fractions of the format's size: its top below
+// the baseline and its thickness. The screen and the PostScript runs draw it
+// from the same values, so that printed underlines stand where the screen
+// shows them.
+constexpr Fixed kUnderlineOffset = 0x2000;     // an eighth of the size
+constexpr Fixed kUnderlineThickness = 0x0E39;  // an eighteenth
+
 // What the text box context holds for drawing (set by BeginTextBoxDrawing).
 struct TextDrawContext {
     TextBoxRecord* box = nullptr;

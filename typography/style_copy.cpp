@@ -572,6 +572,25 @@ bool MergeStyleTablesForCopy(ItemRecord* item, std::int16_t source, std::int16_t
     return colorQuery >= 0 && walk.found;
 }
 
+bool MergeStyleTablesForCopyItems(ItemRecord* const* items, std::int32_t count, std::int16_t source,
+                                  std::int16_t destination, std::int16_t destinationIndex, std::int16_t colorQuery,
+                                  bool mapFlag, const StyleCopyMaps& maps) {
+    if (!items || count <= 0 || !GetDocumentRecord(source)) return false;
+    if (destinationIndex >= 0 && !GetDocumentRecord(destination)) return false;
+    Walk walk{source, destination, destinationIndex, colorQuery == kWalkCollectText ? kWalkCollect : colorQuery,
+              colorQuery, mapFlag, maps};
+    for (std::int32_t i = 0; i < count && !walk.found; ++i) {
+        ItemRecord* item = items[i];
+        if (!item) continue;
+        WalkOne(walk, item);
+        if (item->kind == kItemSpread) {
+            for (ItemRecord* at = ItemAt(item->next); at && at != item && !walk.found; at = ItemAt(at->next))
+                WalkOne(walk, at);
+        }
+    }
+    return colorQuery >= 0 && walk.found;
+}
+
 void ReleaseStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleCopyMaps* maps) {
     std::vector<PairMaps>& moves = Moves();
     for (auto it = moves.begin(); it != moves.end(); ++it) {

@@ -43,6 +43,11 @@ bool GetStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleC
 bool MergeStyleTablesForCopy(ItemRecord* item, std::int16_t source, std::int16_t destination,
                              std::int16_t destinationIndex, std::int16_t colorQuery, bool mapFlag,
                              const StyleCopyMaps& maps);
+// The same walk over several items in turn (a group and its members, say),
+// as one walk: a colour mapped for one item serves the next.
+bool MergeStyleTablesForCopyItems(ItemRecord* const* items, std::int32_t count, std::int16_t source,
+                                  std::int16_t destination, std::int16_t destinationIndex, std::int16_t colorQuery,
+                                  bool mapFlag, const StyleCopyMaps& maps);
 // Ends the pair's move: the colours the move added take their
 // trap records along, the maps are freed and the destination's menus
 // rebuilt.

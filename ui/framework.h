@@ -68,6 +68,11 @@ constexpr std::int16_t kWindowDefault = 0;  // modal
 constexpr std::int16_t kWindowModal = 1;
 constexpr std::int16_t kWindowModeless = 2;
 constexpr std::int16_t kWindowPalette = 3;
+// A window that shows document items for themselves: spreads drawn into it
+// show neither their page outlines nor their guides. Bit 8 marks a variant
+// of a kind and is not part of it.
+constexpr std::int16_t kWindowItemView = 0x19;
+constexpr std::int16_t kWindowKindVariant = 0x0100;
 
 constexpr std::uint32_t kPositionGiven = 1;  // bit 0 of the answer's position flags
 
@@ -165,6 +170,12 @@ std::uint32_t GetWindowRecordFlags(std::uint32_t windowId, std::uint32_t* outFla
 // The framework window of a system window (the dialog or one of its controls), 0 when none.
 std::uint32_t FindWindowIdForSystemWindow(sys::WindowHandle window);
 sys::WindowHandle GetFrameworkSystemWindow(std::uint32_t windowId);
+// The kind the framework window of a system window was opened with, -1 when
+// the system window belongs to none.
+std::int16_t GetFrameworkWindowKind(sys::WindowHandle window);
+// Whether drawing into the system window's port leaves out the page outlines
+// and guides of spreads (a window of kind kWindowItemView, either variant).
+bool IsItemViewWindow(sys::WindowHandle window);
 
 // ---- The current window ------------------------------------------------------------
 std::uint32_t GetCurrentWindowId(std::uint32_t* outId);

@@ -572,6 +572,16 @@ std::uint32_t FindWindowIdForSystemWindow(sys::WindowHandle window) {
     return record ? record->id : 0;
 }
 
+std::int16_t GetFrameworkWindowKind(sys::WindowHandle window) {
+    FrameworkWindowRecord* record = window ? RecordForSystemWindow(window) : nullptr;
+    return record ? record->kind : std::int16_t(-1);
+}
+
+bool IsItemViewWindow(sys::WindowHandle window) {
+    const std::int16_t kind = GetFrameworkWindowKind(window);
+    return kind >= 0 && (kind & ~kWindowKindVariant) == kWindowItemView;
+}
+
 sys::WindowHandle GetFrameworkSystemWindow(std::uint32_t windowId) {
     FrameworkWindowRecord* record = FindRecord(windowId);
     return record ? record->window : 0;

@@ -13,6 +13,7 @@
 #include "colour/colour_list.h"
 #include "colour/colour_validation.h"
 #include "colour/packed_colours.h"
+#include "colour/trap_record_copy.h"
 #include "editing/dash_stripe.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
@@ -24,7 +25,11 @@
 #include "files/conversion_notice.h"
 #include "files/old_item_records.h"
 #include "files/old_version_records.h"
+#include "files/picture_paths.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/paths/path_set_operations.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
@@ -36,6 +41,8 @@
 #include "model/spread.h"
 #include "model/spread_layout.h"
 #include "model/tagged_data.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
@@ -58,6 +65,7 @@
 #include "ui/progress.h"
 #include "typography/style_tables.h"
 #include "platform/resource_manager.h"
+#include "plugins/callback_registry.h"
 #include "shell/main_initialisation.h"
 #include "shell/startup_services.h"
 #include "ui/pending_error.h"
@@ -103,10 +111,59 @@ struct ReadState {
     std::int32_t fileBlocks = 0;
     ItemMask mask{};
     std::vector<ItemRecord*> loose;  // items read but not yet on a spread
+    // Older picture boxes whose runaround word asked for an outline of the
+    // box (bit 0): the program keeps its trap codes in that word's place.
+    std::vector<ItemRecord*> outlineRunarounds;
 };
 ReadState* R = nullptr;
 
 std::int16_t Bad() { return kErrorBadFileFormat; }
+// The variant type ("VPRa") stores a few records longer than the others.
+bool IsVariantFile() { return std::memcmp(&R->summary.fileType, "VPRa", 4) == 0; }
+
+// Records of the variant type made the others' in place: a record's fixed
+// part of `variantFixed` bytes becomes the pieces `keep` lists (offset,
+// count), and its name follows as it is: a room of `nameRoom` bytes, or
+// with `nameRoom` 0 a name of its own length (NUL-terminated, or a length
+// byte and the characters), padded to even. False when a record runs past
+// the list; the list is then left as it was.
+bool RepackVariantRecords(Handle list, std::int32_t variantFixed,
+                          const std::vector<std::pair<std::int32_t, std::int32_t>>& keep, std::int32_t nameRoom,
+                          bool lengthPrefixed) {
+    const std::int32_t size = GetHandleSize(list);
+    const std::uint8_t* bytes = DerefHandleAs<std::uint8_t>(list);
+    std::vector<std::uint8_t> out;
+    for (std::int32_t at = 0; at < size;) {
+        if (size - at < variantFixed) return false;
+        const std::uint8_t* name = bytes + at + variantFixed;
+        const std::int32_t rest = size - at - variantFixed;
+        std::int32_t room = nameRoom;
+        if (room == 0) {
+            std::int32_t length = 0;
+            if (lengthPrefixed) {
+                if (rest < 1) return false;
+                length = 1 + name[0];
+            } else {
+                const void* end = std::memchr(name, 0, static_cast<std::size_t>(rest));
+                if (!end) return false;
+                length = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(end) - name) + 1;
+            }
+            room = (length + 1) & ~1;
+        }
+        if (room > rest) return false;
+        for (const auto& [from, count] : keep) out.insert(out.end(), bytes + at + from, bytes + at + from + count);
+        out.insert(out.end(), name, name + room);
+        at += variantFixed + room;
+    }
+    if (!ResizeHandle(list, static_cast<std::int32_t>(out.size()))) return false;
+    if (!out.empty()) std::memcpy(DerefHandle(list), out.data(), out.size());
+    return true;
+}
+
+// The variant's H&J record: 84 fixed bytes, of which 0-23 and 8 bytes each
+// from 36, 56 and 76 are the others' 48.
+constexpr std::int32_t kVariantHJFixedSize = 84;
+const std::vector<std::pair<std::int32_t, std::int32_t>> kVariantHJPieces = {{0, 24}, {36, 8}, {56, 8}, {76, 8}};
 
 std::int16_t Get(void* buffer, std::int32_t count) { return ReadBlockStream(kDocumentStream, count, buffer); }
 std::int16_t GetHandle(Handle* out) { return ReadBlockStreamHandle(kDocumentStream, out); }
@@ -284,12 +341,19 @@ bool SwapOldColorTable(Handle table) {
     return true;
 }
 
+// An old table's header, and the 10-byte entries of its trapping block
+// with their template for files of the other byte order.
+constexpr std::int32_t kOldTableHeadSize = 34;
+constexpr std::int32_t kOldTrapEntrySize = 10;
+constexpr std::int16_t kOldTrapEntriesTemplate = 6;
+
 std::int16_t ReadColorSection() {
     Handle colours = kNoHandle;
     std::int16_t error = GetHandle(&colours);
     if (error) return error;
     const auto isList = [](Handle h) { return GetHandleSize(h) >= 4 && std::memcmp(DerefHandle(h), "CLST", 4) == 0; };
     const bool storedList = isList(colours);
+    Handle oldTable = kNoHandle;
     if (!storedList && GetHandleSize(colours) > 0) {
         // An old table becomes a colour list in its handle; one the upgrade
         // cannot take is kept as it was read, and the document keeps its colours.
@@ -297,17 +361,28 @@ std::int16_t ReadColorSection() {
             FreeHandle(colours);
             return Bad();
         }
+        // The colours' links into the trapping block that follows, kept
+        // from the table as stored (tables before version 3 have none).
+        if (GetHandleSize(colours) >= kOldTableHeadSize && DerefHandleAs<std::uint8_t>(colours)[0] >= 3)
+            CopyBytesToNewHandle(DerefHandle(colours), &oldTable, GetHandleSize(colours));
         // From version 64 an old table's header is longer than the packed
         // table's that the upgrade reads: such a table is kept as stored.
         if (R->version < 64) UpgradeColorTable(colours, false);
     }
     const bool current = isList(colours);
+    Handle trapping = kNoHandle;
     if (!storedList && R->version >= 48) {
-        // The trapping block of an old table; its trap settings are not taken over.
-        Handle trapping = kNoHandle;
+        // The trapping block of an old table: its trap entries become the
+        // list's trap records.
         error = GetHandle(&trapping);
-        if (trapping) FreeHandle(trapping);
+        if (!error && R->big && trapping != kNoHandle) {
+            const std::int32_t whole = GetHandleSize(trapping) / kOldTrapEntrySize * kOldTrapEntrySize;
+            if (whole > 0 && !SwapRecordByTemplate(DerefHandle(trapping), kOldTrapEntriesTemplate, whole, kFromFileForm))
+                error = Bad();
+        }
         if (error) {
+            DisposeHandleAndClear(&trapping);
+            DisposeHandleAndClear(&oldTable);
             FreeHandle(colours);
             return error;
         }
@@ -320,8 +395,13 @@ std::int16_t ReadColorSection() {
         if (d->colorList != kNoHandle && d->colorList != colours) DisposeColorList(d->colorList);
         d->colorList = colours;
         Replace(kTableColours, kNoHandle);
+        if (oldTable != kNoHandle && trapping != kNoHandle) ImportOldTrapSpecs(colours, oldTable, trapping);
+        DisposeHandleAndClear(&trapping);
+        DisposeHandleAndClear(&oldTable);
         return 0;
     }
+    DisposeHandleAndClear(&trapping);
+    DisposeHandleAndClear(&oldTable);
     Replace(kTableColours, colours);
     return 0;
 }
@@ -369,11 +449,16 @@ std::int16_t ReadOldStyleSheets() {
     Handle list = kNoHandle;
     std::int16_t error = GetHandle(&list);
     if (error) return error;
-    const std::int32_t size = GetHandleSize(list);
-    if (R->big && size > 0 &&
-        (!SwapRecordByTemplate(DerefHandle(list), R->version < 58 ? 7 : 32, size, kFromFileForm) ||
-         !TerminateOldRecordNames(DerefHandleAs<std::uint8_t>(list), size, kOldStyleFixedSize)))
+    // The variant's records keep two more bytes at 40-41.
+    const bool variant = IsVariantFile();
+    const std::int32_t fixed = variant ? kOldStyleFixedSize + 2 : kOldStyleFixedSize;
+    const std::int16_t templateId = R->version < 58 ? (variant ? 68 : 7) : (variant ? 69 : 32);
+    if (R->big && GetHandleSize(list) > 0 &&
+        (!SwapRecordByTemplate(DerefHandle(list), templateId, GetHandleSize(list), kFromFileForm) ||
+         !TerminateOldRecordNames(DerefHandleAs<std::uint8_t>(list), GetHandleSize(list), fixed)))
         error = Bad();
+    if (!error && variant && !RepackVariantRecords(list, fixed, {{0, 40}, {42, 266}}, 0, false)) error = Bad();
+    const std::int32_t size = GetHandleSize(list);
     if (!error && !MendOldStyleSheetRecords(DerefHandleAs<std::uint8_t>(list), size)) error = Bad();
     Handle characters = kNoHandle;
     if (!error && ConvertOldStyleSheets(&list, &characters) != 0) error = Bad();
@@ -510,7 +595,8 @@ std::int16_t ReadOldHJs() {
     Handle list = kNoHandle;
     std::int16_t error = GetHandle(&list);
     if (error) return error;
-    if (R->big && GetHandleSize(list) > 0 &&
+    if (IsVariantFile() && !RepackVariantRecords(list, kVariantHJFixedSize, kVariantHJPieces, 0, R->big)) error = Bad();
+    if (!error && R->big && GetHandleSize(list) > 0 &&
         (!SwapRecordByTemplate(DerefHandle(list), 8, GetHandleSize(list), kFromFileForm) ||
          !TerminateOldRecordNames(DerefHandleAs<std::uint8_t>(list), GetHandleSize(list), 48)))
         error = Bad();
@@ -524,8 +610,25 @@ std::int16_t ReadOldHJs() {
     return 0;
 }
 
+// The variant's H&Js from version 64: 84 fixed bytes and a name of 64.
+std::int16_t ReadVariantHJs() {
+    Handle list = kNoHandle;
+    std::int16_t error = GetHandle(&list);
+    if (error) return error;
+    if (GetHandleSize(list) % (kVariantHJFixedSize + 64) != 0 ||
+        !RepackVariantRecords(list, kVariantHJFixedSize, kVariantHJPieces, 64, false))
+        error = Bad();
+    if (!error) error = Swap(list, 48);
+    if (error) {
+        FreeHandle(list);
+        return error;
+    }
+    Replace(kTableHJs, list);
+    return 0;
+}
+
 std::int16_t ReadHJSection() {
-    std::int16_t error = R->version < 64 ? ReadOldHJs() : ReadInto(kTableHJs, 48, 112);
+    std::int16_t error = R->version < 64 ? ReadOldHJs() : IsVariantFile() ? ReadVariantHJs() : ReadInto(kTableHJs, 48, 112);
     if (error) return error;
     UpdateHjUseFlag(R->document);
     return 0;
@@ -670,24 +773,41 @@ std::int16_t ReadSharedDataBlocks() {
     return 0;
 }
 
-// Older pools hold 46-byte character and 256-byte paragraph formats: each
-// becomes a current record with its use count widened.
+// The variant type stores its older character formats in 48 bytes, two
+// more than the others, at offsets 40-41: each record keeps bytes 0-39 and
+// 42-47, in place.
+void RepackVariantCharFormats(Handle pool) {
+    constexpr std::int32_t kVariantSize = 48, kSize = 46;
+    const std::int32_t count = GetHandleSize(pool) / kVariantSize;
+    std::uint8_t* bytes = DerefHandleAs<std::uint8_t>(pool);
+    for (std::int32_t r = 0; r < count; r++) {
+        std::memmove(bytes + r * kSize, bytes + r * kVariantSize, 40);
+        std::memmove(bytes + r * kSize + 40, bytes + r * kVariantSize + 42, 6);
+    }
+    ResizeHandle(pool, count * kSize);
+}
+
+// Older pools hold 46-byte character (48 in the variant type) and 256-byte
+// paragraph formats: each becomes a current record with its use count
+// widened.
 std::int16_t ReadOldFormatPool(bool characters) {
     Handle old = kNoHandle;
     std::int16_t error = GetHandle(&old);
     if (error) return error;
+    const bool variant = characters && IsVariantFile();
     const std::int32_t oldSize = characters ? 46 : 256;
+    const std::int32_t storedSize = variant ? 48 : oldSize;
     const std::int32_t newSize = characters ? 64 : 100;
-    if (GetHandleSize(old) % oldSize != 0) {
+    if (GetHandleSize(old) % storedSize != 0) {
         FreeHandle(old);
         return Bad();
     }
-    if (R->big && GetHandleSize(old) > 0 &&
-        !SwapRecordByTemplate(DerefHandle(old), characters ? (R->version < 58 ? 10 : 31) : 11, GetHandleSize(old),
-                              kFromFileForm)) {
+    const std::int16_t templateId = !characters ? 11 : R->version < 58 ? (variant ? 70 : 10) : (variant ? 71 : 31);
+    if (R->big && GetHandleSize(old) > 0 && !SwapRecordByTemplate(DerefHandle(old), templateId, GetHandleSize(old), kFromFileForm)) {
         FreeHandle(old);
         return Bad();
     }
+    if (variant) RepackVariantCharFormats(old);
     const std::int32_t count = GetHandleSize(old) / oldSize;
     Handle pool = AllocateHandleClear(count * newSize);
     if (pool == kNoHandle) {
@@ -1141,6 +1261,7 @@ std::int16_t ReadOldItem(ItemRecord** out) {
     R->loose.push_back(item);
     *out = item;
     item->runaroundPath = kNoHandle;
+    if (kind == kItemPictureBox && (runaroundWord & 0x0001)) R->outlineRunarounds.push_back(item);
     return ReadOldItemContent(item, runaroundMarked, runaroundWord, groupMembers, pictureRecordMark, contentTagsMark);
 }
 
@@ -2059,6 +2180,15 @@ void GetApplicationStamps(std::uint32_t stamps[3]) {
     stamps[2] = static_cast<std::uint32_t>(HeaderLong(defaults, 208));
 }
 
+bool CheckHyphenationExceptionsState(std::int16_t) {
+    const DocumentRecord* document = CurrentDocument;
+    if (!document || !(HeaderWord(document->settings, 4) & 0x80)) return false;
+    if (document->cacheFlags & kDocumentTablesServe) return false;
+    std::uint32_t application[3];
+    GetApplicationStamps(application);
+    return static_cast<std::uint32_t>(HeaderLong(document->settings, 112)) != application[0];
+}
+
 namespace {
 
 void FreeLooseItems() {
@@ -2241,7 +2371,7 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (!error) error = ReadHJSection();
     if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, sizeof(DashStyleRecord));
     if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, kListDefinitionSize);
-    if (!error && std::memcmp(&R->summary.fileType, "VPRa", 4) == 0) {
+    if (!error && IsVariantFile()) {
         error = ReadBlockStreamHandle(kDocumentStream, nullptr);
         if (!error && R->version >= 64) error = ReadBlockStreamHandle(kDocumentStream, nullptr);
     }
@@ -2366,6 +2496,41 @@ std::int16_t CarryParagraphStylesIntoRuns(std::int16_t slot, Handle story) {
     return 0;
 }
 
+// Documents of creator versions below 10 kept a picture box's outline
+// runaround (type 5 with bit 0 of its runaround word) as a polygon that the
+// box's shape no longer matches once composed here; one still marked as
+// pending is made again: the box's outline in picture space, less what the
+// clipping path keeps. One that cannot be made keeps the path it had.
+void RebuildOlderRunarounds(DocumentRecord* document) {
+    constexpr std::uint8_t kRunaroundOutline = 5;
+    if (document->settings.documentVersion >= 10) return;
+    // As the other completions, the first two spreads are left as they are.
+    const std::int32_t count = GetHandleSize(document->spreadList) / 4;
+    const ItemRef first = count > 0 ? DerefHandleAs<ItemRef>(document->spreadList)[0] : kNoItem;
+    const ItemRef second = count > 1 ? DerefHandleAs<ItemRef>(document->spreadList)[1] : kNoItem;
+    for (ItemRecord* item : R->outlineRunarounds) {
+        PictureBoxRecord* box = AsPictureBox(item);
+        if (!box || box->runaroundType != kRunaroundOutline || box->runaroundBytes[1] == 0) continue;
+        if (box->spread == first || box->spread == second) continue;
+        const Handle clip = box->clippingType >= 2 ? GetClippingPath(box) : kNoHandle;
+        if (box->runaroundPath == kNoHandle && box->runaroundReference == 0 && clip == kNoHandle) continue;
+        ShapeRegion outline = MakeItemShapeOutset(box, false, kShapeWantPath);
+        if (ShapeRegionKind(outline) != kShapeRegionPath) {
+            DisposeShapeRegion(&outline);
+            continue;
+        }
+        Handle path = outline.handle;
+        TransformPath(path, GetPictureInverseTransform(box));
+        UpdatePathBounds(path);
+        if (clip != kNoHandle) PathSubtract(path, clip, path);
+        FreeItemDiskCopy(box, kItemRunaroundPath);
+        DisposeHandleAndClear(&box->runaroundPath);
+        box->runaroundPath = path;
+        box->runaroundBytes[1] = 0;
+        FreeRunaroundCache(box);
+    }
+}
+
 // The completion of stories of formats before 64, over the spreads from
 // the third on.
 std::int16_t CompleteOlderStories(DocumentRecord* document, std::int16_t slot) {
@@ -2378,6 +2543,59 @@ std::int16_t CompleteOlderStories(DocumentRecord* document, std::int16_t slot) {
         }
     }
     if (!error) CompactFormatPoolsIfDue(slot);
+    return error;
+}
+
+// Files of the other platform up to version 56 marked the insertion format
+// of an empty story with the owner 0x80000000, which names no special
+// character here: a text box starting such a story gets a plain insertion
+// format.
+constexpr std::uint32_t kOldEmptyStoryMarker = 0x80000000u;
+void FixEmptyStoryAttributes(std::uint16_t version, SpreadRecord* spread, std::uint16_t /*flags*/) {
+    if (!spread || version > 56) return;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+        TextBoxRecord* box = AsTextBox(item);
+        if (!box || box->previousBox != kNoItem || !box->content) continue;
+        StoryRecord* story = DerefStory(box->content);
+        if (!story || story->length != 0 || story->insertionChar.specialKind != kOldEmptyStoryMarker) continue;
+        story->insertionChar.specialKind = 0;
+    }
+}
+
+// Files of the other platform (and Shift+Control): the items of every
+// spread from the third on stop depending on the file. A picture box takes
+// its data into memory and its paths are made again from it; a story that
+// starts a chain takes all its text pages into the scratch file and, from
+// the other platform, its characters become this program's. The chain
+// references into the file go. For the other platform's files the bar's
+// second half follows the items.
+std::int16_t TakeItemsOffFile(DocumentRecord* document, bool big) {
+    std::vector<ItemRecord*> items;
+    for (std::int32_t i = 2; i < GetHandleSize(document->spreadList) / 4; i++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[i]);
+        if (!spread) continue;
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) items.push_back(item);
+        for (ItemRecord* item = ItemAt(spread->firstGroup); item; item = ItemAt(item->next)) items.push_back(item);
+    }
+    if (big) PushProgressRange(1, 2, 2);
+    std::int16_t error = 0;
+    for (std::size_t n = 0; n < items.size() && !error; n++) {
+        ItemRecord* item = items[n];
+        if (PictureBoxRecord* picture = AsPictureBox(item)) {
+            error = LoadPictureData(picture, 0);
+            if (!error) {
+                if (picture->contentReference > 0) picture->contentReference = 0;
+                RebuildPicturePaths(picture);
+                if (picture->runaroundReference > 0) picture->runaroundReference = 0;
+            }
+        } else if (TextBoxRecord* box = AsTextBox(item); box && box->previousBox == kNoItem && box->content) {
+            error = DetachStoryFromFile(box->content);
+            if (!error && big) error = ConvertStoryText(box->content);
+            if (!error && box->contentReference > 0) box->contentReference = 0;
+        }
+        if (big) UpdateProgressBar(static_cast<std::int32_t>(n + 1), static_cast<std::int32_t>(items.size()));
+    }
+    if (big) PopProgressRange(!error);
     return error;
 }
 
@@ -2439,6 +2657,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
     const std::uint16_t initialStep = HeaderWord(h, 62);
     if (!error) error = ReadSections(fileType);
     ReleaseDocumentMemoryCopy(!error);
+    if (!error && state.version < 64) RebuildOlderRunarounds(document);
     if (!error && state.version < 64) error = CompleteOlderStories(document, slot);
     if (!error) {
         // The step is the reader's running state; the document keeps the
@@ -2479,8 +2698,21 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             bool keep = false;
             const bool asked = state.version >= 57 && !QuietDocumentRead;
             if (asked) {
-                if (DocumentOpenFlags & 0x08) keep = (DocumentOpenFlags & 0x10) != 0;
-                else keep = PreferencesAsker && !PreferencesAsker();
+                if (DocumentOpenFlags & 0x08) {
+                    keep = (DocumentOpenFlags & 0x10) != 0;
+                } else {
+                    // A module may answer for the user; a choice it leaves
+                    // above 1 hands the question back.
+                    std::uint16_t choice = 2;
+                    if (IsCallbackSubscribed(kCallbackNonmatchingPreferences) > 0) {
+                        NonmatchingPreferencesRecord record{kCallbackNonmatchingPreferences, 0, kPreferencesChoiceKeep, 0};
+                        DispatchModuleCallback(kTargetFirstEligible, kCallbackNonmatchingPreferences, &record);
+                        choice = record.choice;
+                    }
+                    if (choice == kPreferencesChoiceKeep) keep = true;
+                    else if (choice == kPreferencesChoiceUseProgram) keep = false;
+                    else keep = PreferencesAsker && !PreferencesAsker();
+                }
             }
             if (keep) {
                 error = ReadDocumentOwnTables(state.version, &kerningRefused);
@@ -2505,7 +2737,9 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             raised = CheckHyphenationLanguages(document);
             const bool specialsMissing =
                 state.version >= 54 && ModuleSpecialCharactersMissing(document, state.big, state.version, h.documentVersion);
-            bool reflowDue = raised || replaceTables || (HeaderWord(h, 4) & 0x10) || h.documentVersion > 10 || specialsMissing;
+            const bool exceptionsChanged = CheckHyphenationExceptionsState(0);
+            bool reflowDue = raised || replaceTables || (HeaderWord(h, 4) & 0x10) || h.documentVersion > 10 ||
+                             exceptionsChanged || specialsMissing;
             // Alt held: a document composed with other text settings takes
             // the program's and is composed again, without the old-document
             // message.
@@ -2522,7 +2756,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
                 if (missingFonts == kNoHandle) error = -108;
                 else fontsMissing = CheckDocumentFonts(document, missingFonts);
             }
-            const bool composeAgain = fontsMissing || specialsMissing;
+            const bool composeAgain = fontsMissing || exceptionsChanged || specialsMissing;
             SetHeaderWord(h, 4, static_cast<std::uint16_t>(composeAgain ? HeaderWord(h, 4) | 0x10 : HeaderWord(h, 4) & ~0x10));
             SetDocumentHasMissingFonts(slot, fontsMissing);
             // The tables are checked as read: minor damage is repaired, and
@@ -2563,11 +2797,13 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             document->changeFlags |= kChangedNoPrompt;
         }
     }
+    const bool takenOffFile = state.big || (Held(0x10) && Held(0x11));
+    if (!error && takenOffFile) error = TakeItemsOffFile(document, state.big);
     if (!error) {
         if (HeaderWord(h, 8) & 1) document->documentFlags = static_cast<std::uint16_t>(document->documentFlags | kStateLocked);
         // Converted files and Shift+Control: the file is given up; a copy
         // of a template the program made for this document goes with it.
-        if (state.big || (Held(0x10) && Held(0x11))) {
+        if (takenOffFile) {
             const std::string copy = GetTemporaryDocumentCopy(slot);
             if (!copy.empty()) {
                 CloseFileReference(file);
@@ -2587,6 +2823,9 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         // that the pages read are numbered, drawn and found.
         RenumberPages();
         if (IsFacingDocument()) UpdatePageSideFlags();
+        if (state.big && state.version <= 56)
+            for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
+                FixEmptyStoryAttributes(state.version, GetSpreadListEntry(i), 0);
         // Text the checks above asked to be composed again is composed now,
         // before the document is first shown.
         ReflowChangedText(0);

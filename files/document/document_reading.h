@@ -46,9 +46,29 @@ void SetDamageQuestion(DamageQuestion question);
 constexpr std::int16_t kAlertNonmatchingPreferences = 518;
 using PreferencesQuestion = bool (*)();
 void SetPreferencesQuestion(PreferencesQuestion question);
+// Callback 318, to the first eligible subscriber: a document being opened
+// was composed with other kerning and tracking, exception or frame tables
+// than the preferences'. The choice, preset to 0: 0 keeps the document's,
+// 1 takes the preferences'; anything larger leaves the question to the user.
+constexpr std::int32_t kCallbackNonmatchingPreferences = 318;
+constexpr std::uint16_t kPreferencesChoiceKeep = 0;
+constexpr std::uint16_t kPreferencesChoiceUseProgram = 1;
+struct NonmatchingPreferencesRecord {
+    std::uint32_t callbackId;  // 0
+    std::uint32_t zero;        // 4
+    std::uint16_t choice;      // 8
+    std::uint16_t pad;         // 10
+};
+static_assert(sizeof(NonmatchingPreferencesRecord) == 12);
 // The application's stamps of the exception, kerning and tracking, and
 // frame tables (header offsets 112, 116 and 208 of the defaults).
 void GetApplicationStamps(std::uint32_t stamps[3]);
+// Whether the exceptions that hyphenate the current document now are not
+// those its text was composed with, so that its text must be composed
+// again: its exception stamp (header offset 112, compared only when its
+// H&Js hyphenate with exceptions, offset 4 bit 7) against the program's,
+// unless the document's own tables serve it. The argument is not read.
+bool CheckHyphenationExceptionsState(std::int16_t unused);
 // The lines of the current document's differences that alert 518 lists,
 // each ending with a line break.
 std::string NonmatchingPreferencesList();

@@ -327,7 +327,7 @@ void BuildEdgeIndex() {
 [[gnu::always_inline]] inline void RemoveFromBucket(uint16_t edge) {
   ClipEdge& e = E(edge);
   if (e.bucket == kNoClipIndex) return;
-  uint16_t* heads = ClipBucketHeads();
+  uint16_t* heads = g_tables.heads;
   if (g_index.ok) {
     uint16_t before = g_index.prev[edge];
     if (before == kNoClipIndex)
@@ -444,7 +444,11 @@ bool ResetVertexCells(int32_t anchors) {
 // sub-paths, in order, as the cell marking found them: entering the operand
 // gives its new vertices these buckets without working them out again.
 struct PointBuckets {
+  // The first `used` entries are this operation's; the buffer keeps its
+  // size between operations, so that entering the points fills it without
+  // clearing it first.
   std::vector<uint16_t> cells;
+  size_t used = 0;
   bool ok = false;
 } g_pointBuckets[2];
 
@@ -515,17 +519,23 @@ bool AllocateClipTables(int32_t anchors) {
   s.busy = 1;
   anchors = std::max<int32_t>(anchors, 1);
   bool ok = true;
+  // Tables kept from an earlier operation keep their capacities and
+  // addresses (both are updated wherever a table grows): only new ones are
+  // measured and looked up.
+  bool fresh = false;
   auto need = [&](Handle* h, int32_t bytes) {
-    if (!*h) *h = NewTable(bytes);
+    if (!*h) *h = NewTable(bytes), fresh = true;
     ok = ok && *h;
   };
   need(&s.vertices, std::min<int32_t>(anchors, 0xFFFE) * int32_t{sizeof(ClipVertex)});
   need(&s.edges, std::min<int32_t>(anchors, 0x7FFF) * int32_t{sizeof(ClipEdge)});
   need(&s.bucketHeads, 36);
   need(&s.cellMap, 36);
-  if (ok) {
+  if (ok && fresh) {
     s.vertexCapacity = GetHandleSize(s.vertices) / int32_t{sizeof(ClipVertex)};
     s.edgeCapacity = GetHandleSize(s.edges) / int32_t{sizeof(ClipEdge)};
+  }
+  if (ok) {
     int64_t height = int64_t{s.workBounds.bottom} - s.workBounds.top;
     if (height <= 0) height = kOne;
     int32_t n = anchors > 200 ? anchors / 4 : anchors;
@@ -535,6 +545,7 @@ bool AllocateClipTables(int32_t anchors) {
     s.stripCount = static_cast<int32_t>(height >> shift) + 2;
     if (!s.strips) {
       s.strips = AllocateHandleClear(s.stripCount * int32_t{sizeof(ClipStrip)});
+      fresh = true;
       ok = s.strips != kNoHandle;
       if (ok) s.stripCapacity = s.stripCount;
     } else if (s.stripCapacity < s.stripCount) {
@@ -546,7 +557,7 @@ bool AllocateClipTables(int32_t anchors) {
       }
     }
   }
-  RefreshTableAddresses();
+  if (fresh || !ok) RefreshTableAddresses();
   if (!ok) {
     ReleaseClipTables();
     return false;
@@ -562,7 +573,7 @@ bool AllocateClipTables(int32_t anchors) {
     return false;
   }
   for (int i = 0; i < kBuckets; ++i) {
-    ClipBucketHeads()[i] = kNoClipIndex;
+    g_tables.heads[i] = kNoClipIndex;
     CellMap()[i] = 3;
   }
   g_sharedCells = 0xFFFF;
@@ -707,7 +718,7 @@ namespace {
   x.list = kSpanBoth;
   try {
     for (auto& filings : x.partnersOf) filings.clear();
-    for (uint16_t f = ClipBucketHeads()[kSpanBoth]; f != kNoClipIndex; f = E(f).link) {
+    for (uint16_t f = g_tables.heads[kSpanBoth]; f != kNoClipIndex; f = E(f).link) {
       const ClipEdge& e = E(f);
       SharedListFilings::Entry entry{e.bounds, f, g_index.stamp[f]};
       if (!(e.flags & kEdgeOfA)) x.partnersOf[0].push_back(entry);
@@ -759,8 +770,8 @@ template <bool record = true>
   uint16_t list = c0;
   if (c0 != c1) list = (kCellSpans.mask[c0][c1] & g_sharedCells) ? kSpanBoth : kSpanOther;
   e.bucket = list;
-  e.link = ClipBucketHeads()[list];
-  ClipBucketHeads()[list] = edge;
+  e.link = g_tables.heads[list];
+  g_tables.heads[list] = edge;
   if (g_index.ok) {
     g_index.prev[edge] = kNoClipIndex;
     if (e.link != kNoClipIndex) g_index.prev[e.link] = edge;
@@ -1654,10 +1665,9 @@ void AddToWork(const FixedRect& r) {
   w.right = std::max(w.right, r.right);
 }
 
-int32_t MarkInteractingSubPaths(Handle a, Handle b) {
+int32_t MarkInteractingSubPaths(PathRecord* recordA, PathRecord* recordB) {
   g_engine.workBounds = {0x7FFF0000, 0x7FFF0000, static_cast<Fixed>(0x80010000), static_cast<Fixed>(0x80010000)};
   int32_t total = 0;
-  PathRecord *recordA = PathData(a), *recordB = PathData(b);
   int16_t na = recordA->subPathCount, nb = recordB->subPathCount;
   for (int16_t i = static_cast<int16_t>(na - 1); i >= 0; --i) {
     SubPathRecord* sa = SubPathOf(recordA, i);
@@ -1685,10 +1695,9 @@ int32_t MarkInteractingSubPaths(Handle a, Handle b) {
 }
 
 // Marks the cells the path's interacting sub-paths pass through with `bit`.
-void MarkGridCells(Handle path, uint16_t bit) {
-  PathRecord* record = PathData(path);
+void MarkGridCells(PathRecord* record, uint16_t bit) {
   PointBuckets& kept = g_pointBuckets[bit - 1];
-  kept.cells.clear();
+  kept.used = 0;
   kept.ok = true;
   uint16_t cells = 0;
   for (int16_t i = 0; i < record->subPathCount; ++i) {
@@ -1709,8 +1718,9 @@ void MarkGridCells(Handle path, uint16_t bit) {
     uint16_t* out = nullptr;
     if (kept.ok) {
       try {
-        size_t at = kept.cells.size();
-        kept.cells.resize(at + static_cast<size_t>(anchors));
+        size_t at = kept.used;
+        if (kept.cells.size() < at + static_cast<size_t>(anchors)) kept.cells.resize(at + static_cast<size_t>(anchors));
+        kept.used = at + static_cast<size_t>(anchors);
         out = kept.cells.data() + at;
       } catch (const std::bad_alloc&) {
         kept.ok = false;
@@ -1757,8 +1767,7 @@ template <bool kBezier, bool kBuckets>
   return 0;
 }
 
-int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
-  PathRecord* record = PathData(path);
+int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
   const PointBuckets& kept = g_pointBuckets[set - 1];
   size_t keptAt = 0;
   for (int16_t i = 0; i < record->subPathCount; ++i) {
@@ -1910,7 +1919,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     uint16_t set = SetBits(edges[e].flags);
     if (g_sharedFilings.wanted && !g_sharedFilings.on && g_index.ok) StartSharedFilings();
     if (!g_sharedFilings.on || !g_sharedFilings.ok || !g_index.ok || (set != kEdgeOfA && set != kEdgeOfB))
-      return walkFrom(e, ClipBucketHeads()[kSpanBoth], stop);
+      return walkFrom(e, g_tables.heads[kSpanBoth], stop);
     const std::vector<SharedListFilings::Entry>& filings = g_sharedFilings.partnersOf[set - 1];
     const FixedRect r = edges[e].bounds;
     uint16_t flags = edges[e].flags;
@@ -1948,7 +1957,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (!InSharedCell(own)) continue;
       bool stop = false;
       if (own != kSpanBoth) {
-        if (int16_t err = walkFrom(e, ClipBucketHeads()[own], &stop)) return err;
+        if (int16_t err = walkFrom(e, g_tables.heads[own], &stop)) return err;
         if (stop) return 0;
       }
       if (int16_t err = walkShared(e, &stop)) return err;
@@ -1986,7 +1995,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (list == kNoClipIndex) continue;
       if (!searched || !g_index.ok) {
         bool stop = false;
-        if (int16_t err = walkFrom(e, ClipBucketHeads()[list], &stop)) return err;
+        if (int16_t err = walkFrom(e, g_tables.heads[list], &stop)) return err;
         if (stop) return 0;
         continue;
       }
@@ -2018,7 +2027,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
           // Out of memory while gathering: the list is walked link by link
           // (pairs met already share their crossing and change nothing).
           bool stop = false;
-          if (int16_t err = walkFrom(e, ClipBucketHeads()[list], &stop)) return err;
+          if (int16_t err = walkFrom(e, g_tables.heads[list], &stop)) return err;
           if (stop) return 0;
           break;
         }
@@ -2228,6 +2237,11 @@ int32_t g_testsA, g_testsB;
 FixedRect g_hullA, g_hullB;
 int32_t g_pointsA, g_pointsB;
 
+// The operands' records, looked up once: both stay locked while the
+// arrangement is built and classified.
+PathRecord* g_recordA = nullptr;
+PathRecord* g_recordB = nullptr;
+
 bool OperandContains(Handle path, const DoubledPoint& p) {
   bool isA = path == g_engine.pathA;
   DoubledPointIndex& index = isA ? g_insideA : g_insideB;
@@ -2237,12 +2251,12 @@ bool OperandContains(Handle path, const DoubledPoint& p) {
     int32_t& points = isA ? g_pointsA : g_pointsB;
     if (++tests == 1) {
       GetPathHullBounds(path, &hull);
-      PathRecord* record = PathData(path);
+      PathRecord* record = isA ? g_recordA : g_recordB;
       points = 0;
       for (int16_t i = 0; i < record->subPathCount; ++i) points += SubPathOf(record, i)->pointCount;
     }
     if (tests <= 2 || points < 8 || (points < 32 && tests <= 10) || !index.Build(path))
-      return PathContainsDoubledPointInHull(p.v, p.h, path, hull);
+      return PathRecordContainsDoubledPointInHull(p.v, p.h, isA ? g_recordA : g_recordB, hull);
   }
   return index.Contains(p.v, p.h);
 }
@@ -2290,8 +2304,7 @@ bool RecordHasCurves(PathRecord* record) {
   return false;
 }
 
-void ClearCrossingBits(Handle path) {
-  PathRecord* record = path ? PathData(path) : nullptr;
+void ClearCrossingBits(PathRecord* record) {
   if (!record) return;
   for (int16_t i = 0; i < record->subPathCount; ++i) SubPathOf(record, i)->flags &= ~kSubPathCrossesSomething;
 }
@@ -2309,11 +2322,14 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   *touch = false;
   s.vertexCount = 0;
   s.edgeCount = 0;
-  ClearCrossingBits(a);
-  ClearCrossingBits(b);
   LockHandle(a);
   LockHandle(b);
-  int32_t total = MarkInteractingSubPaths(a, b);
+  PathRecord *recordA = PathData(a), *recordB = PathData(b);
+  g_recordA = recordA;
+  g_recordB = recordB;
+  ClearCrossingBits(recordA);
+  ClearCrossingBits(recordB);
+  int32_t total = MarkInteractingSubPaths(recordA, recordB);
   if (total == 0) {
     UnlockHandle(a);
     UnlockHandle(b);
@@ -2322,8 +2338,8 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   if (!AllocateClipTables(total)) {
     UnlockHandle(a);
     UnlockHandle(b);
-    ClearCrossingBits(a);
-    ClearCrossingBits(b);
+    ClearCrossingBits(recordA);
+    ClearCrossingBits(recordB);
     s.pathA = s.pathB = kNoHandle;
     return kMemoryFull;
   }
@@ -2333,15 +2349,15 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   g_sharedFilings.list = kNoClipIndex;
   g_sharedFilings.wanted = total <= kRecordFilingsUpTo;
   for (int i = 0; i < kBuckets; ++i) CellMap()[i] = 0;
-  MarkGridCells(a, 1);
-  MarkGridCells(b, 2);
+  MarkGridCells(recordA, 1);
+  MarkGridCells(recordB, 2);
   CellMap()[16] = 3;
   CellMap()[17] = 0;
   NoteSharedCells();
-  bool large = RecordHasCurves(PathData(a)) || RecordHasCurves(PathData(b));
+  bool large = RecordHasCurves(recordA) || RecordHasCurves(recordB);
   s.operandCurves = large;
-  int16_t err = AddPathEdges(a, kEdgeOfA, large);
-  if (!err) err = AddPathEdges(b, kEdgeOfB, large);
+  int16_t err = AddPathEdges(recordA, kEdgeOfA, large);
+  if (!err) err = AddPathEdges(recordB, kEdgeOfB, large);
   if (!err)
     err = IntersectAllEdges(
         large, false, s.queryMode == kClipTestTouch, touch,

@@ -23,14 +23,31 @@ ClipVertex* g_vertices = nullptr;
 ClipEdge& E(uint16_t i) { return g_edges[i]; }
 ClipVertex& V(uint16_t i) { return g_vertices[i]; }
 
-bool Selects(int16_t mode, uint16_t flags) {
+template <int16_t mode>
+bool Selects(uint16_t flags) {
   uint16_t value = flags & ~(kEdgeSelected | kEdgeDone | kEdgeCurve);
-  switch (mode) {
-    case 0: return (value & (kEdgeAInsideB | kEdgeBInsideA)) || (value & 7) == 3;
-    case 1: return !(value & (kEdgeAInsideB | kEdgeBInsideA)) && value != 7;
-    case 2: return value == 1 || value == 10 || value == 7;
-    default: return (value & 3) != 3;
+  if constexpr (mode == 0) return (value & (kEdgeAInsideB | kEdgeBInsideA)) || (value & 7) == 3;
+  if constexpr (mode == 1) return !(value & (kEdgeAInsideB | kEdgeBInsideA)) && value != 7;
+  if constexpr (mode == 2) return value == 1 || value == 10 || value == 7;
+  return (value & 3) != 3;
+}
+
+// Marks the edges that bound the result of `mode` selected (clearing the
+// marks of the last trace); answers how many, or -1 as soon as one is found
+// when only the emptiness is asked. One copy per mode, the choice made once.
+template <int16_t mode>
+int32_t SelectEdges(ClipEdge* edges, int16_t count, bool stopAtFirst) {
+  int32_t selected = 0;
+  for (int16_t i = 0; i < count; ++i) {
+    ClipEdge& e = edges[i];
+    if (e.flags == 0) continue;
+    e.flags &= ~(kEdgeSelected | kEdgeDone);
+    if (!Selects<mode>(e.flags)) continue;
+    e.flags |= kEdgeSelected;
+    ++selected;
+    if (stopAtFirst) return -1;
   }
+  return selected;
 }
 
 bool Inside(uint16_t flags) { return flags & (kEdgeAInsideB | kEdgeBInsideA); }
@@ -213,21 +230,15 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
   }
   if (empty) *empty = true;
   int16_t count = s.edgeCount;
-  bool anySelected = false;
-  int32_t selected = 0;
-  for (int16_t i = 0; i < count; ++i) {
-    ClipEdge& e = E(static_cast<uint16_t>(i));
-    if (e.flags == 0) continue;
-    e.flags &= ~(kEdgeSelected | kEdgeDone);
-    if (!Selects(mode, e.flags)) continue;
-    e.flags |= kEdgeSelected;
-    anySelected = true;
-    ++selected;
-    if (s.queryMode == kClipTestEmpty) {
-      if (empty) *empty = false;
-      EndOperation();
-      return 0;
-    }
+  bool stopAtFirst = s.queryMode == kClipTestEmpty;
+  int32_t selected = mode == 0   ? SelectEdges<0>(g_edges, count, stopAtFirst)
+                     : mode == 1 ? SelectEdges<1>(g_edges, count, stopAtFirst)
+                     : mode == 2 ? SelectEdges<2>(g_edges, count, stopAtFirst)
+                                 : SelectEdges<3>(g_edges, count, stopAtFirst);
+  if (selected < 0) {
+    if (empty) *empty = false;
+    EndOperation();
+    return 0;
   }
   if (s.queryMode == kClipTestEmpty) {
     if (empty && ((mode >= 1 && HasUntouchedSubPath(a)) || ((mode == 1 || mode == 3) && HasUntouchedSubPath(b))))
@@ -253,7 +264,6 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
       return kMemoryFull;
     }
   }
-  (void)anySelected;
   PathBuilderFinish(&builder);
   Handle traced = builder.path;
   PathData(traced)->flags |= kPathSimple | kPathSimplicityValid;

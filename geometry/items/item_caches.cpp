@@ -142,6 +142,12 @@ void FreeItemClipCaches(ItemRecord* item) {
 void FreeItemShapeCaches(ItemRecord* item) {
   if (!item) return;
   ItemHandleCaches* c = HandleCachesOf(item);
+  // Moves and copies of many items come here for items that never drew:
+  // with nothing held there is nothing to free.
+  if (!c->outlinePath && !c->innerOutlinePath && !c->linePolygon && !c->framePolygons && !c->frameRegion &&
+      !c->frameRegionKind && !c->dashFramePath && !c->styledLineRegions && !c->hairlinePath && !c->lineRegion &&
+      !c->lineRegionCached)
+    return;
   DisposeHandleAndClear(&c->linePolygon);
   DisposeHandleAndClear(&c->innerOutlinePath);
   DisposeHandleAndClear(&c->outlinePath);

@@ -37,6 +37,7 @@ bool HaveDocument() { return CurrentDocument && CurrentDocumentSlot >= 0; }
 
 }  // namespace
 
+std::int16_t& PrintDeviceKind() { return gOutputMode; }
 std::int16_t GetOutputMode() { return gOutputMode; }
 void SetOutputMode(std::int16_t mode) { gOutputMode = mode; }
 

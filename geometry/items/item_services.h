@@ -15,11 +15,14 @@
 #include "platform/transform.h"
 
 // The output mode word: 0 screen, -1 an offscreen buffer, -2 printing through
-// the system driver, 3 writing PostScript.
+// the system driver, 3 writing PostScript. It is the print job's device kind:
+// the job sets it when it starts and puts the screen back when it ends,
+// however it ends, so every drawing branch reads the same word.
 constexpr std::int16_t kOutputScreen = 0;
 constexpr std::int16_t kOutputOffscreen = -1;
 constexpr std::int16_t kOutputSystemPrinting = -2;
 constexpr std::int16_t kOutputPostScript = 3;
+std::int16_t& PrintDeviceKind();
 std::int16_t GetOutputMode();
 void SetOutputMode(std::int16_t mode);
 

@@ -111,6 +111,26 @@ bool InRect(int64_t v, int64_t h, const FixedRect& r, bool doubled) {
 
 namespace {
 
+// The polygon's points scaled by k: an edge counts only where the point's v
+// lies in its [lower, upper) range, that is where exactly one of its ends
+// lies at or above v; most edges fail that, and only those left are
+// measured.
+template <int64_t k>
+bool PolygonContains(int64_t v, int64_t h, const FixedPoint* p, int32_t n) {
+  bool inside = false;
+  int64_t fromV = k * p[0].v;
+  bool fromAtOrAbove = fromV <= v;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    int64_t toV = k * p[i + 1].v;
+    bool toAtOrAbove = toV <= v;
+    if (fromAtOrAbove != toAtOrAbove && EdgeCounts(v, h, Pt64{fromV, k * p[i].h}, Pt64{toV, k * p[i + 1].h}))
+      inside = !inside;
+    fromV = toV;
+    fromAtOrAbove = toAtOrAbove;
+  }
+  return inside;
+}
+
 bool SubPathRecordContains(int64_t v, int64_t h, const SubPathRecord* sp, bool doubled);
 
 bool SubPathContains(int64_t v, int64_t h, Handle path, int16_t index, bool doubled) {
@@ -123,14 +143,9 @@ bool SubPathRecordContains(int64_t v, int64_t h, const SubPathRecord* sp, bool d
   const FixedPoint* p = SubPathPoints(sp);
   int32_t n = sp->pointCount;
   bool inside = false;
-  int64_t k = doubled ? 2 : 1;
   if (!IsBezierSubPath(sp)) {
     if (n < 2) return false;
-    for (int32_t i = 0; i + 1 < n; ++i) {
-      Pt64 a{k * p[i].v, k * p[i].h}, b{k * p[i + 1].v, k * p[i + 1].h};
-      if (EdgeCounts(v, h, a, b)) inside = !inside;
-    }
-    return inside;
+    return doubled ? PolygonContains<2>(v, h, p, n) : PolygonContains<1>(v, h, p, n);
   }
   for (int32_t a = SubPathAnchorCount(sp) - 2; a >= 0; --a) {
     const FixedPoint* q = p + 3 * a + 1;
@@ -206,6 +221,10 @@ bool PathContainsDoubledPointInHull(int64_t v, int64_t h, Handle path, const Fix
   PathRecord* record = path ? PathData(path) : nullptr;
   if (!record || GetHandleSize(path) < kPathHeaderSize) return false;
   return PathContainsInHull(v, h, record, hull, nullptr, nullptr, true);
+}
+
+bool PathRecordContainsDoubledPointInHull(int64_t v, int64_t h, PathRecord* record, const FixedRect& hull) {
+  return record && PathContainsInHull(v, h, record, hull, nullptr, nullptr, true);
 }
 
 bool DoubledPointIndex::Build(Handle path) {

@@ -624,8 +624,13 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             step(event.point, event.release);
             if (event.release) break;
         }
+        // While an item is drawn its last feedback stays on the screen: the
+        // segment into the new anchor and the marks of both, which the
+        // redraw of the view does not show. It is composed once more below,
+        // after the release settles the point's type (a click drew none).
+        const bool keepFeedback = drawn && !finished && !Held(kModifierControl) && buffer && !liveReshaping && !live;
         eraseFeedback();
-        if (buffer && !liveReshaping) RestorePathEditArea();
+        if (buffer && !liveReshaping && !keepFeedback) RestorePathEditArea();
         if (live) {
             // The item is drawn again as it now stands.
             live.reset();
@@ -647,7 +652,9 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             const std::int16_t sub = record.subPath, k = record.pointIndex;
             const FixedPoint a = PathGetPoint(path, sub, k);
             if (ComputePointDistance(PathGetControlBefore(path, sub, k), a) <= kFixedOne) {
-                PathSetPointFlags(path, sub, k, 0, kPointFlagsAssign);
+                // A corner, still selected: its marks show until the next press.
+                const std::uint8_t own = PathGetPointFlags(path, sub, k) & kSelectedPointFlag;
+                PathSetPointFlags(path, sub, k, own, kPointFlagsAssign);
                 PathSetControlBefore(path, sub, k, a.v, a.h);
                 PathSetControlAfter(path, sub, k, a.v, a.h);
                 const std::int16_t previous = static_cast<std::int16_t>(k - 1);
@@ -659,6 +666,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
                 }
             }
         }
+        if (keepFeedback && CurrentPort() && record.path) DrawPathPointMarks(&record, true, false);
         if (!IsLine(scratch) && !drawn && IsPathAreaNegligible(record.path)) {
             SystemBeep();
             InvalidatePathEditMarks(&record);
@@ -672,7 +680,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
                 PrepareUndo(kUndoItemChange);
                 KeepUndoGeometryOf(item);
             }
-            if (changed) InvalidateItem(item, 3, false);
+            if (changed && !keepFeedback) InvalidateItem(item, 3, false);
             CommitEditedPath(false);
             FinishPathEdit(&record, &wrapArea, shapeRect, livePicture, drag && moved, action);
         } else {
@@ -690,8 +698,10 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         // The marks are drawn again where the points stood and stand now
         // (the selection may have changed even when nothing moved).
         const HandleHitRecord real = OnItem(record, item);
-        if (marksBefore) InvalidatePortRegion(marksBefore);
-        if (CurrentPort() && real.path) InvalidatePathEditMarks(&real);
+        if (!keepFeedback) {
+            if (marksBefore) InvalidatePortRegion(marksBefore);
+            if (CurrentPort() && real.path) InvalidatePathEditMarks(&real);
+        }
         if (!liveReshaping && !(drawn && !Held(kModifierControl)) && (finished || moved) && drag) {
             PathEditBounds() = kEmptyFixedRect;
         } else {

@@ -56,6 +56,8 @@ bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t inde
 // PathContainsDoubledPoint(v, h, path, nullptr, nullptr) for a path that has
 // not changed since GetPathHullBounds gave `hull`.
 bool PathContainsDoubledPointInHull(int64_t v, int64_t h, Handle path, const FixedRect& hull);
+// The same for the record of a locked path known to hold a whole header.
+bool PathRecordContainsDoubledPointInHull(int64_t v, int64_t h, PathRecord* record, const FixedRect& hull);
 
 // Many doubled-point questions about one path that does not change meanwhile:
 // its polygon edges filed by their vertical ranges, so that a question looks

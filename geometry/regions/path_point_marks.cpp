@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editing/thin_paths.h"
 #include "geometry/geometry_work.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_outline.h"
@@ -528,12 +529,16 @@ sys::DrawObject MakePathEditMarksRegion(const HandleHitRecord* hit) {
     sys::DrawObject area = 0;
     const bool ownPath = hit->kind != kHitRunaround && hit->kind != kHitClipping;
     if (ownPath && (IsBeingDrawn(hit) || ShapeInMask(item->shape, kLineShapeMask))) {
-        Handle outline = MakeItemOutlinePath(item, 0, 0, 0, false);
-        if (outline) {
+        if (FixedMultiply(item->frameWidth, scale) < 2 * kFixedOne) {
+            // A thin frame or line has next to no fill area (none at all
+            // for a level or upright edge): the path as drawn in one-pixel
+            // lines is what is on the screen.
+            area = MakeThinPathRegion(*hit, kThinPathInDrawArea);
+            if (area != 0) InsetRegion(area, -1, -1);
+        } else if (Handle outline = MakeItemOutlinePath(item, 0, 0, 0, false)) {
             area = CreatePathRegion(outline, nullptr, true);
             FreeHandle(outline);
         }
-        if (area != 0 && FixedMultiply(item->frameWidth, scale) < 2 * kFixedOne) InsetRegion(area, -1, -1);
     } else {
         Handle copy = hit->path;
         if (CloneHandleInPlace(&copy) == kMemoryOk) {

@@ -3,7 +3,10 @@
 // A job is spooled to a file while it runs: for the file printer a ".part"
 // file beside the destination, renamed into place when the document ends;
 // for a CUPS queue a temporary file handed to the queue at the end. A job
-// that is aborted, or a context deleted with a job open, delivers nothing.
+// that is aborted, whose data could not all be written, or whose context is
+// deleted with the job open, delivers nothing. A file that cannot be made or
+// put in place is reported to the user here, as a spooler does: the program
+// only learns that the job failed.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <memory>
 #include <set>
 
+#include "system/controls/dialog.h"
 #include "system/font/font.h"
 #include "system/print/font_download.h"
 #include "system/print/print_internal.h"
@@ -30,6 +34,8 @@ struct Job {
     int fd = -1;
     int number = 0;
     int pages = 0;
+    int failed = 0;  // the first failed write: the job can no longer be delivered whole
+    int failedErrno = 0;
     bool inPage = false;
     std::string spoolPath;
     std::string destination;  // the file printer's target file
@@ -210,6 +216,17 @@ bool ContinueJob(DeviceContext dc, PrinterContextState& s) {
     return true;
 }
 
+// Tells the user why the file printer's file is not there. Out of disk
+// space is left to the program, which reports it itself.
+void ReportFileFailure(const std::string& path, int error) {
+    if (SpoolError(error) != kSpoolError) return;
+    std::string text = "The file \"" + path + "\" could not be written: " + std::strerror(error) + ".";
+    // Over the program's main window, not over a palette that happens to be active.
+    WindowHandle owner = GetActiveWindow();
+    while (WindowHandle above = owner ? GetOwnerWindow(owner) : 0) owner = above;
+    ShowMessageBox(owner, text, "Print", kMessageBoxOk | kMessageBoxIconHand);
+}
+
 int WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
@@ -221,6 +238,15 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return 0;
+}
+
+// Writes the data into the job's spool file; the first failure stays with
+// the job so that a file with a gap in it is never delivered.
+int WriteJob(Job& job, const uint8_t* data, size_t size) {
+    if (job.failed) return job.failed;
+    job.failed = WriteAll(job.fd, data, size);
+    if (job.failed) job.failedErrno = errno;
+    return job.failed;
 }
 
 // The document's name made into a file name of the file printer's folder:
@@ -393,7 +419,7 @@ int PrinterEscape(DeviceContext dc, int escape, int inSize, const void* in, int 
             if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
             std::string program = MakeFontDownload(face.path, face.postScriptName, nullptr);
             if (program.empty()) return 0;
-            int error = WriteAll(s->job.fd, reinterpret_cast<const uint8_t*>(program.data()), program.size());
+            int error = WriteJob(s->job, reinterpret_cast<const uint8_t*>(program.data()), program.size());
             if (error) return error;
             s->job.downloaded.insert(face.postScriptName);
             return 1;
@@ -407,7 +433,7 @@ int PrinterEscape(DeviceContext dc, int escape, int inSize, const void* in, int 
             std::memcpy(&count, input, 2);
             if (count > kMaxPassThroughPiece || count > inSize - 2) return kSpoolError;
             if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
-            int error = WriteAll(s->job.fd, input + 2, count);
+            int error = WriteJob(s->job, input + 2, count);
             if (error) return error;
             return count;
         }
@@ -440,7 +466,11 @@ int StartPrintDocument(DeviceContext dc, const PrintDocumentInfo& info) {
         job.fd = mkostemp(name.data(), O_CLOEXEC);
         if (job.fd >= 0) job.spoolPath = name.data();
     }
-    if (job.fd < 0) return SpoolError(errno);
+    if (job.fd < 0) {
+        const int error = errno;
+        if (!job.destination.empty()) ReportFileFailure(job.destination, error);
+        return SpoolError(error);
+    }
     job.open = true;
     job.number = ++gJobCounter;
     s->job = job;
@@ -478,18 +508,23 @@ int EndPrintDocument(DeviceContext dc) {
     }
     if (!s->job.open) return kSpoolError;
     Job& job = s->job;
-    int error = 0;
-    if (fsync(job.fd) != 0 && errno != EINVAL) error = SpoolError(errno);
-    if (close(job.fd) != 0 && !error) error = SpoolError(errno);
+    int error = job.failed, failure = job.failedErrno;
+    if (fsync(job.fd) != 0 && errno != EINVAL && !error) error = SpoolError(failure = errno);
+    if (close(job.fd) != 0 && !error) error = SpoolError(failure = errno);
     job.fd = -1;
     if (error) {
+        const std::string destination = job.destination;
         DiscardJob(job);
+        if (!destination.empty()) ReportFileFailure(destination, failure);
         return error;
     }
     if (!job.destination.empty()) {
         if (rename(job.spoolPath.c_str(), job.destination.c_str()) != 0) {
-            error = SpoolError(errno);
+            failure = errno;
+            error = SpoolError(failure);
+            const std::string destination = job.destination;
             DiscardJob(job);
+            ReportFileFailure(destination, failure);
             return error;
         }
         s->lastDestination = job.destination;

@@ -540,4 +540,60 @@ TEST_F(ItemTrapTest, TextTrapsByItsCharacterFormat) {
     format = saved;
 }
 
+// The text of a text box behind is of no single colour: a part meeting the
+// box's content area meets an unknown colour there, unless text behind is
+// ignored. Text itself meets the text behind (rather than its box's colour)
+// only where nothing of its own lies under it and no runaround keeps that
+// text away.
+TEST_F(ItemTrapTest, TextBehindIsOfNoSingleColour) {
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* app = GetApplicationPreferences();
+    ASSERT_NE(app, nullptr);
+    app->carried172[0] = 0;
+    TextBoxRecord* behind = AddStoryBox(spread, {Pt(10), Pt(10), Pt(100), Pt(100)});
+    behind->backgroundColor = kColorYellow;
+    behind->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ItemRecord* front = Box(40, 40, 140, 140, kColorCyan);
+    const auto unknownMet = [&](ItemRecord* item, std::uint16_t part) {
+        Query(item, part);
+        return (GetTrapState().flags & kTrapUnknownMet) != 0;
+    };
+    EXPECT_FALSE(unknownMet(front, kTrapPartBackground)) << "an empty text box shows only its colour";
+    EXPECT_EQ(GetTrapState().backgroundColor, kColorYellow);
+    CurrentTextBox = behind;
+    ASSERT_EQ(InsertStoryText(0, 5, "words"), 0);
+    EXPECT_TRUE(unknownMet(front, kTrapPartBackground)) << "its text is met";
+    app->carried172[0] = 1;
+    EXPECT_FALSE(unknownMet(front, kTrapPartBackground)) << "text behind ignored";
+    app->carried172[0] = 0;
+
+    CharAttributeSet& format = CurrentTextFormats.character.attributes;
+    const CharAttributeSet saved = format;
+    format.color = kColorMagenta;
+    format.shade = kFixedOne;
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(15), Pt(15), Pt(30), Pt(30)});
+    struct Case {
+        const char* name;
+        bool background;
+        std::uint8_t runaround;
+        bool unknown;
+    } cases[] = {{"standing on the text behind", false, 0, true},
+                 {"a runaround keeps the text behind away", false, 1, false},
+                 {"over a background of its own", true, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text->flags = c.background ? std::uint8_t(0) : std::uint8_t(1);
+        text->backgroundColor = kColorCyan;
+        text->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        text->runaroundType = c.runaround;
+        EXPECT_EQ(unknownMet(text, kTrapPartText), c.unknown);
+        if (!c.unknown) EXPECT_EQ(GetTrapState().backgroundColor, c.background ? kColorCyan : kColorYellow);
+    }
+    format = saved;
+    CurrentTextBox = nullptr;
+    ForgetPreferenceRecords();
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/items/item_services.h"
 #include "model/document.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog_template.h"
@@ -241,10 +242,10 @@ TEST_F(DocumentWindowTest, PaintsInterruptedDuringPrintingAndRulerMarks) {
 
         // While printing, a paint is validated and draws nothing.
         sys::FillWindowRects(window, {area}, kRedBgr);
-        OutputDestination = 1;
+        PrintDeviceKind() = kOutputPostScript;
         sys::InvalidateWindowRect(window, nullptr, false);
         sys::UpdateWindow(window);
-        OutputDestination = 0;
+        PrintDeviceKind() = kOutputScreen;
         EXPECT_EQ(Pixel(window, page.left, y), 0xFF0000u);
         EXPECT_FALSE(sys::GetUpdateRect(window, &left, false));
 

@@ -43,6 +43,7 @@
 #include "shell/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/display/surface.h"
+#include "system/draw/draw.h"
 #include "system/window/input.h"
 #include "system/menu/menu.h"
 #include "ui/menu_utilities.h"
@@ -73,6 +74,24 @@ std::vector<std::uint32_t> ClientPixels(sys::WindowHandle window) {
     for (int y = 0; y < client.bottom - client.top; ++y)
         for (int x = 0; x < client.right - client.left; ++x) pixels.push_back(sys::GetSurfacePixel(top, origin.x + x, origin.y + y));
     return pixels;
+}
+
+// The document view's pixels after the window's pending update, the rulers
+// left out.
+std::vector<std::uint32_t> DocumentViewPixels(sys::WindowHandle window) {
+    sys::UpdateWindow(window);
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    ResetViewOrigin();
+    ShortRect r;
+    GetDocViewRect(&r);
+    std::vector<std::uint32_t> all;
+    sys::WindowSurface surface;
+    sys::Point origin{};
+    if (!sys::GetWindowSurface(window, &surface, &origin)) return all;
+    const sys::WindowHandle top = sys::GetTopLevelWindow(window);
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++) all.push_back(sys::GetSurfacePixel(top, origin.x + x, origin.y + y));
+    return all;
 }
 
 // ImageMagick's count of differing pixels of two PNGs; -1 when it cannot
@@ -151,6 +170,7 @@ protected:
     static FixedPoint TopLeft(const ItemRecord* item) { return {item->geometry.box.top, item->geometry.box.left}; }
     // Every text box of the first spread wrapped round what stands in front
     // of it and composed from scratch, as after opening the document.
+    void StepBesideTheMiddleLines(bool chained);
     static void WrapAllTextAnew() {
         SpreadRecord* spread = GetSpreadByIndex(1);
         ASSERT_NE(spread, nullptr);
@@ -361,18 +381,7 @@ TEST_F(ItemDragTest, EachLiveRefreshStepShowsWhatAFreshPaintShows) {
         const sys::WindowHandle window = GetActiveDocumentWindow();
         sys::InvalidateWindowRect(window, nullptr, true);
         sys::UpdateWindow(window);
-        // The document view's pixels, the rulers left out.
-        auto view = [window] {
-            sys::UpdateWindow(window);
-            EXPECT_TRUE(UseCurrentDocumentPort());
-            ResetViewOrigin();
-            ShortRect r;
-            GetDocViewRect(&r);
-            std::vector<std::uint32_t> all;
-            for (int y = r.top; y < r.bottom; y++)
-                for (int x = r.left; x < r.right; x++) all.push_back(Pixel(window, x, y));
-            return all;
-        };
+        auto view = [window] { return DocumentViewPixels(window); };
         ASSERT_TRUE(UseCurrentDocumentPort());
         SetCurrentSpreadOrigin();
         ItemRecord* scratch = CopyItemRecord(moved);
@@ -410,6 +419,263 @@ TEST_F(ItemDragTest, EachLiveRefreshStepShowsWhatAFreshPaintShows) {
         SetItemDragMark(moved, 0);
         CurrentDocument->changeFlags = 0;
     });
+    RunScript(std::move(steps));
+}
+
+// Live Refresh steps of a box beside the middle of a text column, which
+// change the wrap of the middle lines only: the text is composed as a whole
+// new composition would compose it and the window shows what a fresh paint
+// shows. A lone box's first line, far above the moved box, is not painted
+// again; in a chain the next page's box takes what the first one no
+// longer holds.
+void ItemDragTest::StepBesideTheMiddleLines(bool chained) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([chained] {
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        TextBoxRecord* text = nullptr;
+        for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) text = box;
+        ASSERT_NE(text, nullptr);
+        // A chain reaches the next pages, added as the text needs them.
+        CurrentDocument->settings.autoPageInsertion = chained ? 1 : 0;
+        std::string words;
+        for (int word = 0; word < (chained ? 1500 : 300); ++word) words += "lorem ipsum ";
+        CurrentTextBox = text;
+        ASSERT_EQ(InsertStoryBytes(text->content, 0, words.data(), static_cast<std::int32_t>(words.size())), 0);
+        ReflowChangedText(1);
+        CurrentTextBox = nullptr;
+        TextBoxRecord* next = TextBoxAt(text->nextBox);
+        ASSERT_EQ(next != nullptr, chained);
+        ItemRecord* moved = AddBox(1, 60, 200, 40);
+        moved->runaroundType = 1;
+        moved->backgroundColor = 3;
+        moved->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        RecomposeAllText(true);
+        SetCurrentItem(nullptr);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::InvalidateWindowRect(window, nullptr, true);
+        sys::UpdateWindow(window);
+        auto view = [window] { return DocumentViewPixels(window); };
+        // The lines of the box and of the next one in the chain.
+        auto lines = [text, next] {
+            std::vector<LineRecord> all;
+            for (TextBoxRecord* box : {text, next})
+                if (const LineRecord* table = box ? GetBoxLines(box) : nullptr)
+                    all.insert(all.end(), table, table + box->lineCount);
+            return all;
+        };
+        // A dot on the first line, far above the box: only a repaint there takes it away.
+        const FixedRect frame = text->geometry.box;
+        const sys::Point dot =
+            sys::ScreenToClient(window, ScreenOf(1, {frame.top + IntToFixed(8), frame.left + IntToFixed(20)}));
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        SetCurrentSpreadOrigin();
+        ItemRecord* scratch = CopyItemRecord(moved);
+        ASSERT_NE(scratch, nullptr);
+        SaveItemGeometry(scratch, true);
+        HandleHitRecord hit{};
+        InitTrackRecord(&hit);
+        MakeBoxHandleHit(&hit, scratch, 0);
+        const FixedRect start = scratch->geometry.box;
+        std::uint8_t mode = 1;
+        // Across, further across, down a little, and back where it was.
+        const struct {
+            int h, v;
+        } moves[] = {{6, 0}, {20, 0}, {20, 9}, {0, 0}};
+        for (const auto& move : moves) {
+            SCOPED_TRACE(testing::Message() << "moved by " << move.h << ", " << move.v);
+            const std::uint32_t before = Pixel(window, dot.x, dot.y);
+            const uintptr_t dc = sys::GetWindowDeviceContext(window);
+            const bool white = (before & 0xFFFFFFu) == 0xFFFFFFu;
+            sys::FillRectWithBrush(static_cast<sys::DeviceContext>(dc), {dot.x, dot.y, dot.x + 1, dot.y + 1},
+                                   sys::GetStockDrawingObject(white ? sys::kStockBlackBrush : sys::kStockWhiteBrush));
+            sys::ReleaseWindowDeviceContext(window, dc);
+            const std::uint32_t drawn = Pixel(window, dot.x, dot.y);
+            ASSERT_NE(drawn, before) << "the dot is drawn";
+            {
+                TrackClip clip;
+                MoveItemHandle(ToHandleHit(hit), start.top + IntToFixed(move.v), start.left + IntToFixed(move.h), 0);
+                LiveRefreshDragStep(moved, clip.ViewRegion(), clip.RulerRegion(), &mode);
+                SetClipRegion(clip.ViewRegion());
+                sys::UpdateWindow(window);
+            }
+            EXPECT_EQ(moved->geometry.box.left, start.left + IntToFixed(move.h));
+            if (!chained) EXPECT_EQ(Pixel(window, dot.x, dot.y), drawn) << "the first line is not painted again";
+            // The dot painted over, the window is compared with a fresh paint.
+            const sys::Rect under{dot.x, dot.y, dot.x + 1, dot.y + 1};
+            sys::InvalidateWindowRect(window, &under, true);
+            const std::vector<LineRecord> wrapped = lines();
+            const std::vector<std::uint32_t> stepped = view();
+            WrapAllTextAnew();
+            const std::vector<LineRecord> anew = lines();
+            ASSERT_EQ(wrapped.size(), anew.size());
+            EXPECT_EQ(std::memcmp(wrapped.data(), anew.data(), anew.size() * sizeof(LineRecord)), 0)
+                << "the lines are those of a whole new composition";
+            sys::InvalidateWindowRect(window, nullptr, true);
+            const std::vector<std::uint32_t> fresh = view();
+            ASSERT_EQ(stepped.size(), fresh.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < stepped.size(); ++i) differ += stepped[i] != fresh[i];
+            EXPECT_EQ(differ, 0u);
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            SetCurrentSpreadOrigin();
+        }
+        FreeItemGeometrySnapshot();
+        DisposeItemCopy();
+        SetItemDragMark(moved, 0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemDragTest, ALiveRefreshStepBesideTheMiddleLinesRepaintsOnlyTheLinesItChanged) { StepBesideTheMiddleLines(false); }
+TEST_F(ItemDragTest, ALiveRefreshStepBesideAChainedColumnComposesTheChainAsAWholeCompositionDoes) { StepBesideTheMiddleLines(true); }
+
+// A two-column box whose first column's foot is kept clear by a box in
+// front: a box above that one moved down a step changes what fits at the
+// foot of the first column, at a height where the second column also has
+// lines. Each step's lines are those of a whole new composition.
+TEST_F(ItemDragTest, ALiveRefreshStepNearTheFootOfTheFirstColumnComposesAsAWholeCompositionDoes) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        CurrentDocument->settings.autoPageInsertion = 0;
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        TextBoxRecord* text = nullptr;
+        for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) text = box;
+        ASSERT_NE(text, nullptr);
+        text->columnCount = 2;
+        text->gutter = IntToFixed(12);
+        std::string words;
+        for (int word = 0; word < 900; ++word) words += "lorem ipsum ";
+        CurrentTextBox = text;
+        ASSERT_EQ(InsertStoryBytes(text->content, 0, words.data(), static_cast<std::int32_t>(words.size())), 0);
+        CurrentTextBox = nullptr;
+        // Across the first column at the page's foot, and a box above it.
+        ItemRecord* foot = AddBox(1, -10, 700, 60);
+        foot->geometry.box.right = foot->geometry.box.left + IntToFixed(300);
+        foot->runaroundType = 1;
+        ItemRecord* moved = AddBox(1, -10, 560, 30);
+        moved->geometry.box.right = moved->geometry.box.left + IntToFixed(300);
+        moved->runaroundType = 1;
+        moved->backgroundColor = 3;
+        moved->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        auto lines = [text] {
+            const LineRecord* table = GetBoxLines(text);
+            return table ? std::vector<LineRecord>(table, table + text->lineCount) : std::vector<LineRecord>{};
+        };
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        for (int v = 560; v < 680; v += 4) {
+            SCOPED_TRACE(testing::Message() << "from " << v << " pt down the page");
+            MoveItemWithGroup(moved, 0, GetPageEntry(spread, 0)->rect.top + IntToFixed(v) - moved->geometry.box.top,
+                              true);
+            FreeRunaroundCache(moved);
+            WrapAllTextAnew();
+            sys::InvalidateWindowRect(window, nullptr, true);
+            sys::UpdateWindow(window);
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            SetCurrentSpreadOrigin();
+            ItemRecord* scratch = CopyItemRecord(moved);
+            ASSERT_NE(scratch, nullptr);
+            SaveItemGeometry(scratch, true);
+            HandleHitRecord hit{};
+            InitTrackRecord(&hit);
+            MakeBoxHandleHit(&hit, scratch, 0);
+            const FixedRect start = scratch->geometry.box;
+            std::uint8_t mode = 1;
+            {
+                TrackClip clip;
+                MoveItemHandle(ToHandleHit(hit), start.top + IntToFixed(11), start.left, 0);
+                LiveRefreshDragStep(moved, clip.ViewRegion(), clip.RulerRegion(), &mode);
+                SetClipRegion(clip.ViewRegion());
+                sys::UpdateWindow(window);
+            }
+            const std::vector<LineRecord> stepped = lines();
+            WrapAllTextAnew();
+            const std::vector<LineRecord> anew = lines();
+            // Not fatal: the drag's copy and snapshot are let go below either way.
+            EXPECT_TRUE(stepped.size() == anew.size() &&
+                        std::memcmp(stepped.data(), anew.data(), anew.size() * sizeof(LineRecord)) == 0)
+                << "the lines are those of a whole new composition (" << stepped.size() << " lines against "
+                << anew.size() << ")";
+            FreeItemGeometrySnapshot();
+            DisposeItemCopy();
+            SetItemDragMark(moved, 0);
+        }
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A box with runaround dragged off the text, in each mode: the text it
+// left is wrapped as a whole new composition wraps it, not round the place
+// where the box stood.
+TEST_F(ItemDragTest, ABoxDraggedOffTheTextLeavesNoGapWhereItStood) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* text = nullptr;
+    ItemRecord* moved = nullptr;
+    auto lines = [&text] {
+        const LineRecord* table = GetBoxLines(text);
+        return table ? std::vector<LineRecord>(table, table + text->lineCount) : std::vector<LineRecord>{};
+    };
+    steps.push_back([&] {
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        CurrentDocument->settings.autoPageInsertion = 0;
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) text = box;
+        ASSERT_NE(text, nullptr);
+        std::string words;
+        for (int word = 0; word < 300; ++word) words += "lorem ipsum ";
+        CurrentTextBox = text;
+        ASSERT_EQ(InsertStoryBytes(text->content, 0, words.data(), static_cast<std::int32_t>(words.size())), 0);
+        ReflowChangedText(1);
+        CurrentTextBox = nullptr;
+        moved = AddBox(1, 100, 150, 20);
+        moved->runaroundType = 1;
+        RecomposeAllText(true);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+    });
+    const Mode modes[] = {Mode::kOutline, Mode::kLiveRefresh};
+    for (const Mode mode : modes) {
+        steps.push_back([&, mode] {
+            Click(Inside(moved, 10, 10));
+            SetMode(mode);
+        });
+        steps.push_back([&] {
+            ASSERT_EQ(CurrentItem, moved);
+            // Up into the top margin, above the text box.
+            const Fixed up = text->geometry.box.top - IntToFixed(24) - moved->geometry.box.top;
+            Drag(Inside(moved, 10, 10), ScreenOf(1, {moved->geometry.box.top + up + IntToFixed(10),
+                                                    moved->geometry.box.left + IntToFixed(10)}));
+        });
+        steps.push_back([&, mode] {
+            SCOPED_TRACE(mode == Mode::kOutline ? "outline" : "live refresh");
+            EXPECT_LT(moved->geometry.box.bottom, text->geometry.box.top) << "the box left the text";
+            const std::vector<LineRecord> dragged = lines();
+            WrapAllTextAnew();
+            const std::vector<LineRecord> anew = lines();
+            ASSERT_EQ(dragged.size(), anew.size());
+            EXPECT_EQ(std::memcmp(dragged.data(), anew.data(), anew.size() * sizeof(LineRecord)), 0);
+            // Back into the text for the next drag.
+            MoveItemWithGroup(moved, 0, IntToFixed(150) + GetPageEntry(GetSpreadByIndex(1), 0)->rect.top -
+                                            moved->geometry.box.top, true);
+            FreeRunaroundCache(moved);
+            WrapAllTextAnew();
+            sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+            sys::UpdateWindow(GetActiveDocumentWindow());
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
     RunScript(std::move(steps));
 }
 

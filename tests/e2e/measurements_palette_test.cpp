@@ -70,7 +70,10 @@
 #include "tests/callback_subscriber.h"
 #include "text/model_services_text.h"
 #include "text/text_chain.h"
+#include "text/anchored_items.h"
 #include "shell/spread_painting.h"
+#include "system/menu/menu.h"
+#include "ui/menu_utilities.h"
 
 namespace e2e {
 namespace {
@@ -1091,6 +1094,33 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
             EXPECT_EQ(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 17)), shown) << "caret at " << caret;
             EXPECT_EQ(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 59)), shown) << "caret at " << caret;
         }
+        // At a caret the field shows and sets the kerning the next typed
+        // character gets, not that of the character before the caret.
+        SetStorySelection(story, 2, 2);
+        UpdateMeasurements(kMeasureCurrentItem);
+        const auto spin = [](int delta) {
+            sys::UpDownNotify note;
+            note.header = sys::NotifyHeader{sys::GetDialogItem(Palette(), 59), 59, sys::kUpDownDeltaPos};
+            note.delta = delta;
+            sys::SendWindowMessage(Palette(), sys::kMessageNotify, 59, reinterpret_cast<sys::LParam>(&note));
+        };
+        struct KernStep {
+            const char* typed;  // nullptr: the spinner steps up once
+            std::int32_t kern;
+            const char* shown;
+        } kernSteps[] = {{"10", 10, "10"}, {nullptr, 20, "20"}, {"0", 0, "0"}};
+        for (const KernStep& k : kernSteps) {
+            if (k.typed) {
+                Type(17, k.typed);
+                Tab(51);
+            } else {
+                spin(1);
+            }
+            const char* step = k.typed ? k.typed : "the spinner";
+            EXPECT_EQ(GetCharAttribute(story, 8, nullptr, true), IntToFixed(k.kern)) << step;
+            EXPECT_EQ(GetCharAttribute(story, 8, nullptr, false), 0) << step << ": the character before keeps its kerning";
+            EXPECT_EQ(Field(17), k.shown) << step;
+        }
         SetCurrentItem(nullptr);
         UpdateMeasurements(kMeasureCurrentItem);
         for (std::uint32_t id : {15u, 17u, 50u, 51u, 58u, 59u}) EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), id))) << id;
@@ -1702,6 +1732,414 @@ TEST_F(MeasurementsPaletteTest, EveryLayoutShowsItsFieldsApartAndTheirValuesWhol
             }
         SavePicture("fields_text_content.png");
         CurrentTool = kToolItem;
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// What the palette can change of an item, as one comparable text: its
+// geometry, flips, frame and line settings, picture fields, path points and
+// the attributes of a text box's selection.
+std::string PaletteState(ItemRecord* item) {
+    std::string s;
+    const auto add = [&s](const char* name, long long value) {
+        s += name;
+        s += '=';
+        s += std::to_string(value);
+        s += ' ';
+    };
+    FixedRect r{};
+    GetItemShapeRect(item, &r, false);
+    add("top", r.top), add("left", r.left), add("bottom", r.bottom), add("right", r.right);
+    // The anchored item here has no anchor character in any text, so each
+    // recomposition marks it as not shown: that bit is the text's, not the palette's.
+    const std::uint16_t itemFlags =
+        item->anchorId != 0 ? static_cast<std::uint16_t>(item->itemFlags & ~kAnchorHidden) : item->itemFlags;
+    add("angle", item->angle), add("itemFlags", itemFlags), add("frameWidth", item->frameWidth);
+    add("frameStyle", item->frameStyle), add("lineFlags", item->lineFlags), add("radius", item->cornerRadius);
+    add("shape", item->shape);
+    if (item->shape == kShapeLine)
+        for (const FixedPoint& end : item->geometry.ends) add("end.v", end.v), add("end.h", end.h);
+    if (PictureBoxRecord* box = AsPictureBox(item))
+        for (std::int32_t field : {15, 17, 19, 21, 23, 25}) add("picture", GetPictureFieldValue(box, field));
+    if (ShapeInMask(item->shape, kOwnPathShapeMask) && item->geometry.path != kNoHandle) {
+        const Handle path = item->geometry.path;
+        for (std::int16_t k = 0; k < 3; ++k) {
+            const FixedPoint p = PathGetPoint(path, 0, k), a = PathGetControlAfter(path, 0, k),
+                             b = PathGetControlBefore(path, 0, k);
+            add("p", p.v), add("p", p.h), add("a", a.v), add("a", a.h), add("b", b.v), add("b", b.h);
+            add("flags", PathGetPointFlags(path, 0, k) & ~kSelectedPointFlag);
+        }
+    }
+    if (TextBoxRecord* box = AsTextBox(item)) {
+        add("columns", box->columnCount);
+        const Handle story = GetBoxStory(box);
+        for (std::int16_t attribute : {1, 2, 3, 8, 9}) add("char", GetCharAttribute(story, attribute, nullptr, false));
+        for (std::int16_t attribute : {3, 18, 29}) add("para", GetParaAttribute(story, attribute, nullptr));
+    }
+    return s;
+}
+
+// Every field, button and list of the palette that changes the document,
+// each applied through the palette: Undo gives the old state, Redo the new,
+// Undo the old again. (The line mode list sets a preference, not the
+// document.)
+TEST_F(MeasurementsPaletteTest, EveryFieldButtonAndListIsUndoneRedoneAndUndoneAgain) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        if (CurrentDocument->dashStyles != kNoHandle) FreeHandle(CurrentDocument->dashStyles);
+        CurrentDocument->dashStyles = NewDefaultDashStyleList();
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const double t = D(page.top), l = D(page.left);
+
+        ItemRecord* picture = AddBox(kItemPictureBox, kShapeRectangle);
+        ItemRecord* anchored = AddBox(kItemPictureBox, kShapeRectangle);
+        anchored->anchorId = 1;
+        anchored->itemFlags |= 0x0004;
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->frameWidth = Pt(1);
+        line->geometry.ends[0] = {page.top + Pt(100), page.left + Pt(100)};
+        line->geometry.ends[1] = {page.top + Pt(160), page.left + Pt(300)};
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        ItemRecord* bezier = AllocItemRecord(kItemPlain, true);
+        bezier->kind = kItemPlain;
+        bezier->shape = kShapePathLine;
+        bezier->frameWidth = Pt(1);
+        bezier->geometry.path = NewTestPath({{t + 300, l + 100, t + 300, l + 100, t + 300, l + 150, 0},
+                                             {t + 400, l + 200, t + 400, l + 150, t + 400, l + 250, kSmoothPointFlag},
+                                             {t + 300, l + 300, t + 300, l + 260, t + 300, l + 300, 0}},
+                                            false);
+        UpdatePathBounds(bezier->geometry.path);
+        bezier->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(bezier, spread);
+        InvalidateItemCaches(bezier, 0x81FF);
+        TextBoxRecord* text = FirstAutomaticBox();
+        ASSERT_NE(text, nullptr);
+        const Handle story = GetBoxStory(text);
+        ASSERT_EQ(InsertStoryBytes(story, 0, "abcdef\rghi", 10), 0);
+        SetLineMode(0);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+
+        enum Target { kPicture, kAnchored, kLine, kBezier, kPoints, kText, kTextItem };
+        // Makes the target current as the user would have it.
+        const auto choose = [&](Target target) -> ItemRecord* {
+            CurrentDocument->settings.editFlags = 0;
+            CurrentTextBox = nullptr;
+            ItemRecord* item = nullptr;
+            switch (target) {
+                case kPicture: item = picture; break;
+                case kAnchored:
+                    item = anchored;
+                    anchored->itemFlags &= static_cast<std::uint16_t>(~kAnchorHidden);
+                    break;
+                case kLine: item = line; break;
+                case kBezier: item = bezier; break;
+                case kPoints: item = bezier; break;
+                case kText:
+                case kTextItem: item = text; break;
+            }
+            SetCurrentItem(item);
+            CurrentTool = target == kText || target == kPoints ? kToolContent : kToolItem;
+            if (target == kText) {
+                CurrentTextBox = text;
+                SetStorySelection(story, 0, 3);
+            }
+            if (target == kPoints) {
+                CurrentDocument->settings.editFlags = kEditModeShape;
+                for (std::int16_t k = 0; k < 3; ++k)
+                    PathSetPointFlags(bezier->geometry.path, 0, k, kSelectedPointFlag, k == 1 ? kPointFlagsSet : kPointFlagsClear);
+            }
+            UpdateMeasurements(kMeasureForcedCurrentItem);
+            return item;
+        };
+        const auto press = [](std::uint32_t id) {
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(static_cast<std::uint16_t>(id), sys::kButtonClicked), 0);
+        };
+        const auto spin = [](std::uint32_t id, int delta) {
+            sys::UpDownNotify note;
+            note.header = sys::NotifyHeader{sys::GetDialogItem(Palette(), id), id, sys::kUpDownDeltaPos};
+            note.delta = delta;
+            sys::SendWindowMessage(Palette(), sys::kMessageNotify, id, reinterpret_cast<sys::LParam>(&note));
+        };
+        const auto typeAndCommit = [](std::uint32_t id, const char* value) {
+            return [id, value] {
+                Type(id, value);
+                EXPECT_EQ(Commit(), 0) << value;
+            };
+        };
+        // Tab moves the keyboard focus into the next field as well.
+        const auto typeAndTab = [](std::uint32_t id, const char* value, std::uint32_t to) {
+            return [id, value, to] {
+                Type(id, value);
+                sys::SetFocusWindow(sys::GetDialogItem(Palette(), to));
+                Tab(to);
+            };
+        };
+        char otherFont[256] = {};
+        const std::string font = FontNameOf(GetCharAttribute(story, 1, nullptr, false));
+        for (sys::WParam row = 0; row < 3 && (!otherFont[0] || font == otherFont); ++row)
+            sys::SendDialogItemMessage(Palette(), 50, sys::kComboGetListText, row, reinterpret_cast<sys::LParam>(otherFont));
+
+        struct Case {
+            const char* name;
+            Target target;
+            std::function<void()> prepare;  // before the state to go back to
+            std::function<void()> apply;    // through the palette
+            // The field typed into. It gets the focus before the state is
+            // noted: the field that had it is left then, and a field left
+            // as it was may apply its shown value.
+            std::uint32_t field = 0;
+        };
+        const std::function<void()> none = [] {};
+        const std::vector<Case> cases = {
+            {"X", kPicture, none, typeAndCommit(3, "3\""), 3},
+            {"Y", kPicture, none, typeAndCommit(5, "4\""), 5},
+            {"W", kPicture, none, typeAndCommit(7, "4\""), 7},
+            {"H", kPicture, none, typeAndCommit(9, "3\""), 9},
+            {"angle", kPicture, none, typeAndCommit(11, "30"), 11},
+            {"corner radius", kPicture, none, typeAndCommit(13, "12 pt"), 13},
+            {"picture X%", kPicture, none, typeAndTab(15, "50", 17), 15},
+            {"picture Y%", kPicture, none, typeAndTab(17, "40", 15), 17},
+            {"picture X+", kPicture, none, typeAndTab(19, "10 pt", 21), 19},
+            {"picture Y+", kPicture, none, typeAndTab(21, "12 pt", 19), 21},
+            {"picture angle", kPicture, none, typeAndTab(23, "30", 15), 23},
+            {"picture skew", kPicture, none, typeAndTab(25, "20", 15), 25},
+            {"picture X+ spinner", kPicture, none, [&] { spin(27, 1); }},
+            {"picture Y+ spinner", kPicture, none, [&] { spin(28, -1); }},
+            {"flip horizontal", kPicture, none, [&] { press(31); }},
+            {"flip vertical", kPicture, none, [&] { press(32); }},
+            {"baseline alignment", kAnchored, none, [&] { press(30); }},
+            {"ascent alignment", kAnchored, [&] { press(30); }, [&] { press(29); }},
+            {"line X1", kLine, none, typeAndCommit(3, "2\""), 3},
+            {"line Y1", kLine, none, typeAndCommit(5, "3\""), 5},
+            {"line X2", kLine, none, typeAndCommit(7, "5\""), 7},
+            {"line Y2", kLine, none, typeAndCommit(9, "4\""), 9},
+            {"line width typed", kLine, none, typeAndTab(63, "6 pt", 3), 63},
+            {"line width list", kLine, none, [&] { Pick(Palette(), 63, 4); }},
+            {"line style list", kLine, none, [&] { Pick(Palette(), 64, 3); }},
+            {"arrowheads list", kLine, none, [&] { Pick(Palette(), 65, 4); }},
+            {"Bezier line width", kBezier, none, typeAndCommit(63, "4 pt"), 63},
+            {"point XP", kPoints, none, typeAndTab(67, "5\"", 69), 67},
+            {"point YP", kPoints, none, typeAndTab(69, "7\"", 67), 69},
+            {"first handle angle", kPoints, none, typeAndTab(71, "150", 67), 71},
+            {"first handle length", kPoints, none, typeAndTab(73, "30 pt", 67), 73},
+            {"second handle angle", kPoints, none, typeAndTab(75, "90", 67), 75},
+            {"second handle length", kPoints, none, typeAndTab(77, "70 pt", 67), 77},
+            {"symmetrical point", kPoints, none, [&] { press(33); }},
+            {"corner point", kPoints, none, [&] { press(35); }},
+            {"smooth point", kPoints, [&] { press(35); }, [&] { press(34); }},
+            {"straight segment", kPoints,
+             [&] { PathSetPointFlags(bezier->geometry.path, 0, 0, kSelectedPointFlag, kPointFlagsSet); UpdateMeasurements(kMeasureCurrentItem); },
+             [&] { press(36); }},
+            {"curved segment", kPoints,
+             [&] {
+                 PathSetPointFlags(bezier->geometry.path, 0, 0, kSelectedPointFlag, kPointFlagsSet);
+                 UpdateMeasurements(kMeasureCurrentItem);
+                 press(36);
+             },
+             [&] { press(37); }},
+            {"columns", kTextItem, none, typeAndCommit(13, "2"), 13},
+            {"leading", kText, none, typeAndTab(15, "20 pt", 51), 15},
+            {"tracking", kText, none, typeAndTab(17, "10", 51), 17},
+            {"font", kText, none, [&] { typeAndTab(50, otherFont, 51)(); }, 50},
+            {"size typed", kText, none, typeAndTab(51, "24", 50), 51},
+            {"size list", kText, none, [&] { Pick(Palette(), 51, 5); }},
+            {"centre alignment", kText, none, [&] { press(54); }},
+            {"right alignment", kText, none, [&] { press(55); }},
+            {"justified alignment", kText, none, [&] { press(56); }},
+            {"forced alignment", kText, none, [&] { press(57); }},
+            {"left alignment", kText, [&] { press(55); }, [&] { press(53); }},
+            {"leading spinner", kText, [&] { typeAndTab(15, "14 pt", 51)(); }, [&] { spin(58, -1); }},
+            {"tracking spinner", kText, none, [&] { spin(59, 1); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            gAlerts.clear();
+            ItemRecord* item = choose(c.target);
+            c.prepare();
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+            if (c.target == kAnchored) choose(c.target);
+            if (c.field) Type(c.field, Field(c.field).c_str());
+            PrepareUndo(kUndoNothing);
+            const std::string before = PaletteState(item);
+            c.apply();
+            // Escape leaves the palette, so that the Edit menu works on the document.
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+            const std::string after = PaletteState(item);
+            EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+            EXPECT_NE(after, before) << "the palette changed nothing";
+            ASSERT_NE(UndoState.recorded, kUndoNothing) << "nothing to undo";
+            // Edit > Undo as the menu offers it.
+            const auto undo = [](const char* verb) {
+                AdjustMenus(0);
+                const std::string entry = sys::GetMenuString(GetMainMenuBar(), kCommandUndo, 0);
+                EXPECT_EQ(entry.rfind(verb, 0), 0u) << entry;
+                DispatchMenuCommand(kCommandUndo);
+            };
+            undo("&Undo ");
+            EXPECT_EQ(PaletteState(item), before) << "Undo; after the change " << after;
+            undo("&Redo ");
+            EXPECT_EQ(PaletteState(item), after) << "Redo";
+            undo("&Undo ");
+            EXPECT_EQ(PaletteState(item), before) << "Undo again";
+        }
+        anchored->anchorId = 0;
+        CurrentDocument->settings.editFlags = 0;
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// The text fields' own rules: the leading field takes "auto", an absolute
+// leading, or "+n" and "-n" for an incremental one, within -1080 to 1080
+// points; tracking (a range) and kerning (a caret) lie within -500 to 500.
+// A refused value keeps the paragraph's leading and the field's focus. The
+// style box shows each type style set, mixed or clear for the selection.
+TEST_F(MeasurementsPaletteTest, LeadingTrackingAndTheStyleBoxFollowTheirRules) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        const Handle story = GetBoxStory(box);
+        ASSERT_EQ(InsertStoryBytes(story, 0, "abcdef\rghi", 10), 0);
+        const auto styled = [&](std::uint16_t style) {
+            CharFormatRecord record{};
+            record.attributes = DerefStory(story)->insertionChar;
+            record.attributes.style = style;
+            return FindOrAddCharFormat(record, nullptr);
+        };
+        ASSERT_EQ(SetCharRunFormat(story, 0, 2, styled(kStyleBold | kStyleItalic)), 0);
+        ASSERT_EQ(SetCharRunFormat(story, 2, 6, styled(kStyleBold)), 0);
+        SetCurrentItem(box);
+        CurrentTool = kToolContent;
+        CurrentTextBox = box;
+        SetStorySelection(story, 0, 6);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+
+        // Bold in every character, italic in some, underline in none.
+        EXPECT_TRUE(GetMeasurementsPalette().styleAll & kStyleBold);
+        EXPECT_FALSE(GetMeasurementsPalette().styleAll & kStyleItalic);
+        EXPECT_TRUE(GetMeasurementsPalette().styleSome & kStyleItalic);
+        EXPECT_FALSE((GetMeasurementsPalette().styleAll | GetMeasurementsPalette().styleSome) & kStyleUnderline);
+        sys::UpdateWindow(Palette());
+        SavePicture("style_box.png");
+        const sys::WindowHandle styleBox = sys::GetDialogItem(Palette(), 52);
+        ASSERT_NE(styleBox, 0u);
+        const sys::Rect cells = sys::GetWindowRect(styleBox);
+        const sys::Point corner = sys::ScreenToClient(Palette(), {cells.left, cells.top});
+        const auto cellPixel = [&](int cell) {
+            return Pixel(Palette(), corner.x + cells.Width() * cell / 12 + 2, corner.y + 2) & 0xFFFFFF;
+        };
+        EXPECT_EQ(cellPixel(0), 0x000000u) << "bold: set";
+        EXPECT_EQ(cellPixel(1), 0x808080u) << "italic: mixed";
+        EXPECT_EQ(cellPixel(2), 0xFFFFFFu) << "underline: clear";
+        SetStorySelection(story, 2, 6);
+        UpdateMeasurements(kMeasureCurrentItem);
+        sys::UpdateWindow(Palette());
+        EXPECT_EQ(cellPixel(1), 0xFFFFFFu) << "no italic in the selection";
+
+        // The leading field, from 14 pt absolute each time.
+        struct Leading {
+            const char* text;
+            bool accepted;
+            Fixed leading;
+            bool incremental;
+            const char* message;  // the start of the refusal
+        };
+        const Leading leadings[] = {
+            {"auto", true, 0, false, nullptr},
+            {"AUTO", true, 0, false, nullptr},
+            {"20", true, Pt(20), false, nullptr},
+            {"+2", true, Pt(2), true, nullptr},
+            {"-3 pt", true, -Pt(3), true, nullptr},
+            {"1080", true, Pt(1080), false, nullptr},
+            {"+1080", true, Pt(1080), true, nullptr},
+            {"-1080", true, -Pt(1080), true, nullptr},
+            {"1081", false, 0, false, "Value must be between -1080 pt and 1080 pt."},
+            {"+1081", false, 0, false, "Value must be between -1080 pt and 1080 pt."},
+            {"-1081", false, 0, false, "Value must be between -1080 pt and 1080 pt."},
+            {"twelve", false, 0, false, "Improper number or measurement."},
+            {"", false, 0, false, "Improper number or measurement."},
+        };
+        for (const Leading& c : leadings) {
+            SCOPED_TRACE(c.text);
+            SetParaAttribute(story, 29, Pt(14), nullptr);
+            SetParaAttribute(story, 3, 0, nullptr);
+            UpdateMeasurements(kMeasureForcedCurrentItem);
+            ASSERT_EQ(Field(15), "14 pt");
+            gAlerts.clear();
+            PrepareUndo(kUndoNothing);
+            Type(15, c.text);
+            Tab(51);
+            if (c.accepted) {
+                EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+                EXPECT_EQ(GetParaAttribute(story, 29, nullptr), c.leading);
+                EXPECT_EQ(GetParaAttribute(story, 3, nullptr), c.incremental ? 1 : 0);
+                EXPECT_EQ(UndoState.recorded, kUndoFormatChange);
+            } else {
+                ASSERT_EQ(gAlerts.size(), 1u);
+                EXPECT_EQ(gAlerts[0], c.message);
+                EXPECT_EQ(GetParaAttribute(story, 29, nullptr), Pt(14)) << "the old leading stays";
+                EXPECT_EQ(GetParaAttribute(story, 3, nullptr), 0);
+                EXPECT_EQ(GetMeasurementsPalette().focusedField, 15) << "the field keeps the focus";
+                EXPECT_EQ(UndoState.recorded, kUndoNothing);
+            }
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        }
+
+        // Tracking for a range, kerning for a caret.
+        struct Tracking {
+            std::int32_t from, to;
+            const char* text;
+            bool accepted;
+            std::int16_t attribute;
+            Fixed value;
+        };
+        const Tracking trackings[] = {
+            {0, 6, "10", true, 9, Pt(10)},       {0, 6, "-500", true, 9, -Pt(500)},
+            {0, 6, "500", true, 9, Pt(500)},     {0, 6, "501", false, 9, 0},
+            {0, 6, "-501", false, 9, 0},         {0, 6, "wide", false, 9, 0},
+            {2, 2, "600", false, 8, 0},
+        };
+        for (const Tracking& c : trackings) {
+            SCOPED_TRACE(c.text);
+            SetStorySelection(story, 0, 6);
+            SetSelectionCharAttribute(9, 0);
+            SetStorySelection(story, c.from, c.to);
+            if (c.from == c.to) SetSelectionCharAttribute(8, 0);
+            UpdateMeasurements(kMeasureForcedCurrentItem);
+            gAlerts.clear();
+            PrepareUndo(kUndoNothing);
+            Type(17, c.text);
+            Tab(51);
+            if (c.accepted) {
+                EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+                // What the palette reads back for the selection (a caret's kerning is its pair's).
+                std::int32_t v[kMeasurementSlots] = {};
+                bool range = false;
+                GetTextPartValues(box, v, &range);
+                EXPECT_EQ(range, c.attribute == 9);
+                EXPECT_EQ(v[7], c.value);
+                EXPECT_EQ(UndoState.recorded, kUndoStyleChange);
+            } else {
+                ASSERT_EQ(gAlerts.size(), 1u);
+                std::int32_t v[kMeasurementSlots] = {};
+                bool range = false;
+                GetTextPartValues(box, v, &range);
+                EXPECT_EQ(v[7], 0) << "unchanged";
+                EXPECT_EQ(GetMeasurementsPalette().focusedField, 17);
+            }
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        }
     });
     steps.push_back(Unmodified);
     RunScript(steps);

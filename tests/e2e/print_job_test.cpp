@@ -6,11 +6,13 @@
 
 #include <cups/cups.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -25,10 +27,12 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "editing/current_tool.h"
 #include "editing/measurements.h"
 #include "files/document_opening.h"
+#include "geometry/items/item_services.h"
 #include "files/document_saving.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -420,21 +424,33 @@ TEST_F(PrintJobProgramTest, AModuleSheetOnPageZeroAndAModuleTakingTheJobPrintNot
 TEST_F(PrintJobProgramTest, CancelInTheStatusWindowStopsAfterThePageWithoutAMessage) {
     PrintJobServices services;
     static std::vector<std::int16_t> visited;
+    // The main window while the pages print, and once Cancel is pressed.
+    static std::vector<bool> enabledWhilePrinting, enabledOnCancel;
     visited.clear();
+    enabledWhilePrinting.clear();
+    enabledOnCancel.clear();
     services.printPage = [](bool* firstPage, std::int16_t* page, std::int16_t) {
         visited.push_back(*page);
         *firstPage = false;
-        if (*page == 2) sys::SendWindowMessage(GetPrintDocumentState().statusWindow, sys::kMessageCommand, 2, 0);
+        enabledWhilePrinting.push_back(sys::IsWindowEnabled(GetFrameWindow()));
+        if (*page == 2) {
+            sys::SendWindowMessage(GetPrintDocumentState().statusWindow, sys::kMessageCommand, 2, 0);
+            enabledOnCancel.push_back(sys::IsWindowEnabled(GetFrameWindow()));
+        }
     };
     SetPrintJobServices(services);
     std::int16_t error = 0;
-    bool freed = false;
+    bool freed = false, enabledAfter = false;
     RunOnFivePages([&] {
         RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr);
         error = GetPsStreamError();
         freed = AllJobHandlesFreed();
+        enabledAfter = sys::IsWindowEnabled(GetFrameWindow());
     });
     EXPECT_EQ(visited, (std::vector<std::int16_t>{1, 2}));
+    EXPECT_EQ(enabledWhilePrinting, (std::vector<bool>{false, false})) << "the main window waits for the job";
+    EXPECT_EQ(enabledOnCancel, (std::vector<bool>{true})) << "Cancel gives the main window back at once";
+    EXPECT_TRUE(enabledAfter);
     EXPECT_EQ(error, -27);
     EXPECT_TRUE(gMessages.empty()) << "no message for a cancel";
     EXPECT_TRUE(freed);
@@ -463,6 +479,77 @@ TEST_F(PrintJobProgramTest, AFileThatCannotBeDeliveredFailsTheJob) {
     EXPECT_NE(error, 0) << "the failed delivery is the job's error";
     EXPECT_EQ(requestState, 0) << "a failed chapter, not a printed one (3)";
     EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1);
+}
+
+// The job's device kind is the output mode every drawing branch reads: a
+// page of a PostScript job sees PostScript (a colour is tested against the
+// plate being printed), and the screen comes back when the job ends, be it
+// printed, cancelled or failed.
+TEST_F(PrintJobProgramTest, TheOutputModeIsTheJobsWhileItPrintsAndTheScreensAfter) {
+    struct Seen {
+        std::int16_t mode = kOutputScreen;
+        bool cyanOnMagentaPlate = true, magentaOnMagentaPlate = false;
+    };
+    static std::vector<Seen> seen;
+    static bool cancelOnSecond = false;
+    PrintJobServices services;
+    services.printPage = [](bool* firstPage, std::int16_t* page, std::int16_t) {
+        *firstPage = false;
+        Seen s;
+        s.mode = GetOutputMode();
+        ColorPrintState& plates = GetColorPrintState();
+        const ColorPrintState saved = plates;
+        plates.printFlags |= 4;
+        plates.plate = kColorMagenta;
+        s.cyanOnMagentaPlate = ColorPrintsOnCurrentPlate(kColorCyan, kFixedOne);
+        s.magentaOnMagentaPlate = ColorPrintsOnCurrentPlate(kColorMagenta, kFixedOne);
+        plates = saved;
+        seen.push_back(s);
+        if (cancelOnSecond && *page == 2)
+            sys::SendWindowMessage(GetPrintDocumentState().statusWindow, sys::kMessageCommand, 2, 0);
+    };
+    SetPrintJobServices(services);
+    struct Run {
+        const char* name;
+        bool cancel, fail;
+    };
+    for (const Run run : {Run{"printed", false, false}, Run{"cancelled", true, false}, Run{"failed", false, true}}) {
+        seen.clear();
+        cancelOnSecond = run.cancel;
+        std::int16_t after = -99, error = 0;
+        RunOnFivePages([&] {
+            fs::path inTheWay;
+            if (run.fail) {
+                std::string name = GetDocumentWindowTitle(CurrentDocumentSlot);
+                if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+                    name.resize(dot);
+                inTheWay = folder / (name + ".ps");
+                fs::remove_all(inTheWay);  // what the runs before printed
+                fs::create_directories(inTheWay / "in-the-way");
+            }
+            const Handle record = RangeRecord(1, 3);
+            RunPrintCommand(kPrintAtOnce, record, nullptr);
+            FreeHandle(record);
+            error = GetPsStreamError();
+            after = GetOutputMode();
+            if (!inTheWay.empty()) fs::remove_all(inTheWay);
+        });
+        ASSERT_FALSE(seen.empty()) << run.name;
+        for (const Seen& s : seen) {
+            EXPECT_EQ(s.mode, kOutputPostScript) << run.name;
+            EXPECT_FALSE(s.cyanOnMagentaPlate) << run.name;
+            EXPECT_TRUE(s.magentaOnMagentaPlate) << run.name;
+        }
+        EXPECT_EQ(after, kOutputScreen) << run.name;
+        if (run.cancel) {
+            EXPECT_EQ(error, -27);
+        } else if (run.fail) {
+            EXPECT_NE(error, 0);
+        } else {
+            EXPECT_EQ(error, 0);
+        }
+        gMessages.clear();
+    }
 }
 
 // The printer description's end-of-job code closes each printed document,
@@ -808,6 +895,133 @@ TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumen
     EXPECT_GT(grey(72 - 20, 90 + 40), 192) << "left of it";
     EXPECT_GT(grey(72 + 120, 90 + 40), 192) << "right of it";
     EXPECT_GT(grey(72 + 50, 90 + 100), 192) << "below it";
+}
+
+// As a user prints: text typed into the automatic text box of a new
+// document, File > Print, the Print dialog's OK with the PostScript File
+// printer, and no folder chosen for it, so that the file is the document's
+// name in the home folder. The file holds the whole job: Ghostscript renders
+// one page with the text where the page has it and nothing elsewhere.
+TEST_F(PrintJobProgramTest, TheUsersPrintCommandWritesTheTypedTextToDocument1InTheHomeFolder) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path home = root / "home";
+    fs::create_directories(home);
+    const char* savedHome = std::getenv("HOME");
+    const std::string previousHome = savedHome ? savedHome : "";
+    setenv("HOME", home.c_str(), 1);
+    sys::SetFilePrinterFolder("");
+    TextBoxRecord* box = nullptr;
+    FixedRect frame{}, page{};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
+    steps.push_back([] { TypeKeys("Hello printed world"); });
+    steps.push_back([&] {
+        ASSERT_NE(box, nullptr);
+        frame = box->geometry.box;
+        page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0);
+    });
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(steps);
+    setenv("HOME", previousHome.c_str(), 1);
+
+    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Printer"}) << "the Print dialog, answered with OK, and no message";
+    EXPECT_TRUE(gMessages.empty());
+    const fs::path printed = home / "Document1.ps";
+    ASSERT_TRUE(fs::exists(printed));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(home)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Document1.ps"}) << "no spool file left beside it";
+    const std::string text = ReadAll(printed);
+    EXPECT_NE(text.find("(Hello)"), std::string::npos);
+    EXPECT_NE(text.find("showpage"), std::string::npos) << "the job is whole";
+    fs::copy_file(printed, fs::path(VENNAR_TEST_OUTPUT_DIR) / "print_command_text.ps", fs::copy_options::overwrite_existing);
+    const Rendering r = Render(printed);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    ASSERT_EQ(r.pages, 1);
+    // The text's first line, in points from the page's top left corner: it
+    // starts at the box's left edge and sits in the box's first 20 points.
+    const int left0 = FixedRoundToInt(frame.left - page.left), top0 = FixedRoundToInt(frame.top - page.top);
+    ASSERT_GT(left0, 0);
+    ASSERT_GT(top0, 0);
+    int inLine = 0, elsewhere = 0, firstInk = r.width;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            if (r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)] >= 128) continue;
+            if (y >= top0 && y < top0 + 20 && x >= left0 && x < left0 + 200) {
+                ++inLine;
+                firstInk = std::min(firstInk, x);
+            } else {
+                ++elsewhere;
+            }
+        }
+    EXPECT_GT(inLine, 100) << "the typed words are printed";
+    EXPECT_EQ(elsewhere, 0) << "nothing else is";
+    EXPECT_LE(firstInk, left0 + 4) << "the line starts at the box's inset";
+}
+
+// A PostScript File printer whose folder cannot be written: the user is told
+// which file could not be written and why, the job ends, and no file, empty
+// or partial, is left behind.
+TEST_F(PrintJobProgramTest, AFolderThatCannotBeWrittenReportsAndLeavesNothing) {
+    // A folder below a plain file cannot be made or written, whoever runs the test.
+    const fs::path blocker = root / "blocker";
+    std::ofstream(blocker) << "in the way";
+    const fs::path unwritable = blocker / "printed";
+    sys::SetFilePrinterFolder(unwritable.string());
+    bool freed = false;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { AddBlackBox(); });
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
+    steps.push_back([&] {
+        freed = AllJobHandlesFreed();
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+
+    ASSERT_EQ(Rec().boxes.size(), 2u);
+    EXPECT_EQ(Rec().boxes[0], "Printer");
+    EXPECT_EQ(Rec().boxes[1], "The file \"" + (unwritable / "Document1.ps").string() + "\" could not be written: " +
+                                  std::strerror(ENOTDIR) + ".");
+    EXPECT_TRUE(freed);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".ps") != std::string::npos) files.push_back(entry.path());
+    }
+    EXPECT_TRUE(files.empty()) << files.front();
+}
+
+// A job whose data cannot all be written (here the file size limit of the
+// process stops it part way) is not delivered: the user is told, and neither
+// the truncated file nor its spool file is left.
+TEST_F(PrintJobProgramTest, AJobThatCannotBeWrittenWholeIsNotDelivered) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { AddBlackBox(); });
+    rlimit saved{};
+    steps.push_back([&] {
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 16 * 1024;  // well below the job's prolog and font
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0);
+    });
+    steps.push_back([&] {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, SIG_DFL);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+
+    EXPECT_TRUE(fs::is_empty(folder)) << "no file and no spool file";
+    ASSERT_EQ(Rec().boxes.size(), 2u);
+    EXPECT_EQ(Rec().boxes[1], "The file \"" + (folder / "Document1.ps").string() + "\" could not be written: " +
+                                  std::strerror(EFBIG) + ".");
 }
 
 // An empty picture box prints as its placeholder: its outline and a cross

@@ -50,6 +50,11 @@
 #include "system/display/surface.h"
 #include "system/menu/menu_tracking.h"
 #include "editing/current_tool.h"
+#include "editing/undo_state.h"
+#include "platform/measurement.h"
+#include <cmath>
+#include "page_points.h"
+#include "system/menu/menu.h"
 #include "pictures/picture_box.h"
 #include "editing/dash_stripe.h"
 #include "editing/measurements.h"
@@ -1614,8 +1619,13 @@ TEST_F(XtestScreen, APolygonBoxIsDrawnPointByPointAndAWordBecomesABox) {
         list.push_back({what, [since] { *since = std::chrono::steady_clock::now(); },
                         [since] { return std::chrono::steady_clock::now() - *since > std::chrono::milliseconds(900); }});
     };
-    // Ink between two page points that was not there before: an edge drawn.
+    // Ink between two page points that was not there before: an edge drawn
+    // (in black, or in the marks' colour while the box is being drawn).
     auto edgeDrawn = [this](const Screen& before, sys::Point a, sys::Point b) {
+        auto drawnOver = [](std::uint32_t now, std::uint32_t was) {
+            const bool pale = (now >> 16 & 0xFF) > 0xC0 && (now >> 8 & 0xFF) > 0xC0 && (now & 0xFF) > 0xC0;
+            return now != was && !pale;
+        };
         const Screen now = Look();
         int ink = 0;
         for (int i = 1; i < 20; ++i) {
@@ -1623,7 +1633,7 @@ TEST_F(XtestScreen, APolygonBoxIsDrawnPointByPointAndAWordBecomesABox) {
             bool found = false;
             for (int dy = -2; dy <= 2 && !found; ++dy)
                 for (int dx = -2; dx <= 2 && !found; ++dx)
-                    found = IsInk(now.At(x + dx, y + dy)) && !IsInk(before.At(x + dx, y + dy));
+                    found = drawnOver(now.At(x + dx, y + dy), before.At(x + dx, y + dy));
             ink += found;
         }
         return ink >= 15;
@@ -1650,12 +1660,12 @@ TEST_F(XtestScreen, APolygonBoxIsDrawnPointByPointAndAWordBecomesABox) {
                          },
                          [&, i] {
                              if (CountDistinctAnchors(polygon->geometry.path, 0) < i + 1) return false;
-                             // The open box shows its edges once it has a contour.
-                             if (i < 2) return true;
+                             // Each click leaves the edges drawn so far on the screen.
                              for (int k = 1; k <= i; ++k)
                                  if (!edgeDrawn(empty, OnFirstPage(corners[k - 1][0], corners[k - 1][1]),
                                                 OnFirstPage(corners[k][0], corners[k][1])))
                                      return false;
+                             if (i == 1) keepWindow("xtest_polygon_second_corner.png");
                              return true;
                          }});
     }
@@ -1737,6 +1747,257 @@ TEST_F(XtestScreen, APolygonBoxIsDrawnPointByPointAndAWordBecomesABox) {
                                  document->changeFlags = 0;
                      },
                      nullptr});
+    Play(std::move(steps));
+}
+
+// A person types a word into the automatic text box, selects it with Ctrl+A
+// and cuts it with Ctrl+X: the Edit menu offers "Undo Cut"; each Ctrl+Z
+// turns it into "Redo Cut" and back, the word coming back and going again.
+// Then the person draws a picture box, cuts it with the Item tool, scrolls
+// the page part way out of the window with the wheel and pastes with
+// Ctrl+V: the box comes back centred in the part of the spread in view.
+TEST_F(XtestScreen, TheKeysCutUndoAndRedoTextAndPasteABoxIntoTheSpreadInView) {
+    constexpr std::int16_t kRectanglePictureBoxTool = 21;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    const auto control = [this](KeySym key) {
+        const KeyCode ctrl = XKeysymToKeycode(x_, XK_Control_L), code = XKeysymToKeycode(x_, key);
+        XTestFakeKeyEvent(x_, ctrl, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, False, CurrentTime);
+        XTestFakeKeyEvent(x_, ctrl, False, CurrentTime);
+        XSync(x_, False);
+    };
+    // The Undo entry as the Edit menu shows it when it opens.
+    const auto undoEntry = [] {
+        AdjustMenus(0);
+        return sys::GetMenuString(GetMainMenuBar(), kCommandUndo, 0);
+    };
+    const auto keepWindow = [this](const char* name) { Keep(Look(), name, sys::GetWindowRect(GetActiveDocumentWindow())); };
+    TextBoxRecord* text = nullptr;
+    const auto storyText = [&] {
+        const StoryRecord* s = text ? DerefStory(text->content) : nullptr;
+        if (!s) return std::string("?");
+        std::string t(static_cast<std::size_t>(s->length), '\0');
+        ReadStoryText(text->content, 0, s->length, t.data());
+        return t;
+    };
+    steps.push_back({"the Content tool, a click in the automatic box",
+                     [&] {
+                         text = FirstAutomaticBox();
+                         ASSERT_NE(text, nullptr);
+                         CurrentTool = kToolContent;
+                         const FixedRect& r = text->geometry.box;
+                         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+                         Click(OnFirstPage(FixedRoundToInt(r.left - page.left) + 30, FixedRoundToInt(r.top - page.top) + 30));
+                     },
+                     [&] { return CurrentItem == text; }});
+    steps.push_back({"a second click places the caret",
+                     [&] {
+                         const FixedRect& r = text->geometry.box;
+                         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+                         Click(OnFirstPage(FixedRoundToInt(r.left - page.left) + 30, FixedRoundToInt(r.top - page.top) + 30));
+                     },
+                     [&] { return CurrentTextBox == text; }});
+    steps.push_back({"type a word", [&] { for (KeySym k : {XK_c, XK_u, XK_t, XK_m, XK_e}) Key(k); },
+                     [&] { return storyText() == "cutme"; }});
+    steps.push_back({"Ctrl+A", [&] { control(XK_a); }, [&] {
+                         const StoryRecord* s = DerefStory(text->content);
+                         return s && s->selectionStart == 0 && s->selectionEnd == 5;
+                     }});
+    steps.push_back({"Ctrl+X", [&] { control(XK_x); }, [&] {
+                         if (storyText() != "") return false;
+                         EXPECT_EQ(undoEntry(), "&Undo Cut\bCtrl+Z");
+                         return true;
+                     }});
+    steps.push_back({"open the Edit menu", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"keep it", [&] { Keep(Look(), "xtest_cut_edit_menu.png", sys::Rect{0, 0, kScreenWidth, kScreenHeight / 2}); },
+                     nullptr});
+    steps.push_back({"Escape", [this] { Key(XK_Escape); Key(XK_Escape); }, [] { return !sys::IsTrackingMenu(); }});
+    for (int round = 0; round < 2; ++round) {
+        steps.push_back({"Ctrl+Z undoes the cut", [&] { control(XK_z); }, [&] {
+                             if (storyText() != "cutme") return false;
+                             EXPECT_EQ(undoEntry(), "&Redo Cut\bCtrl+Z");
+                             return true;
+                         }});
+        if (round == 0) {
+            steps.push_back({"open the Edit menu", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+            steps.push_back({"keep it", [&] { Keep(Look(), "xtest_redo_edit_menu.png", sys::Rect{0, 0, kScreenWidth, kScreenHeight / 2}); },
+                             nullptr});
+            steps.push_back({"Escape", [this] { Key(XK_Escape); Key(XK_Escape); }, [] { return !sys::IsTrackingMenu(); }});
+        }
+        steps.push_back({"Ctrl+Z cuts it again", [&] { control(XK_z); }, [&] {
+                             if (storyText() != "") return false;
+                             EXPECT_EQ(undoEntry(), "&Undo Cut\bCtrl+Z");
+                             return true;
+                         }});
+    }
+
+    FixedRect drawn{};
+    steps.push_back({"the picture box tool's button", [this] {
+                         ReturnTool = kToolItem;
+                         PickTool(kRectanglePictureBoxTool);
+                     },
+                     [] { return CurrentTool == kRectanglePictureBoxTool; }});
+    steps.push_back({"drag out a box", [&] { Drag({OnFirstPage(300, 300), OnFirstPage(310, 310), OnFirstPage(420, 380)}); },
+                     [&] {
+                         if (!CurrentItem || CurrentItem->kind != kItemPictureBox || CurrentTool != kToolItem) return false;
+                         drawn = CurrentItem->geometry.box;
+                         return true;
+                     }});
+    steps.push_back({"Ctrl+X", [&] { control(XK_x); }, [] { return CurrentItem == nullptr; }});
+    std::int32_t scrolled = 0;
+    steps.push_back({"the wheel scrolls the page up", [&] {
+                         scrolled = CurrentDocument->scrollV;
+                         const sys::Point middle = Centre(GetActiveDocumentWindow());
+                         Move(middle.x, middle.y);
+                         for (int i = 0; i < 6; ++i) Wheel(true);
+                     },
+                     [&] { return CurrentDocument->scrollV > scrolled; }});
+    steps.push_back({"Ctrl+V", [&] { control(XK_v); }, [&] {
+                         ItemRecord* pasted = CurrentItem;
+                         if (!pasted || pasted->kind != kItemPictureBox) return false;
+                         // The part of the spread in view, on the screen.
+                         UseCurrentDocumentPort();
+                         SetSpreadOrigin(1);
+                         ShortRect view{};
+                         GetDocViewRect(&view);
+                         const auto screen = [](Fixed v, Fixed h) {
+                             const FixedPoint p = ScalePointToView(v, h);
+                             ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)),
+                                          static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+                             PortPointToScreen(&q);
+                             return sys::Point{q.h, q.v};
+                         };
+                         ShortPoint viewTopLeft{view.left, view.top}, viewBottomRight{view.right, view.bottom};
+                         PortPointToScreen(&viewTopLeft);
+                         PortPointToScreen(&viewBottomRight);
+                         const FixedRect& area = GetSpreadByIndex(1)->geometry.box;
+                         const sys::Point a = screen(area.top, area.left), z = screen(area.bottom, area.right);
+                         const sys::Rect seen = sys::IntersectRects(sys::Rect{a.x, a.y, z.x, z.y},
+                                                                    sys::Rect{viewTopLeft.h, viewTopLeft.v, viewBottomRight.h, viewBottomRight.v});
+                         const FixedRect& b = pasted->geometry.box;
+                         const sys::Point p = screen(b.top, b.left), q = screen(b.bottom, b.right);
+                         ResetViewOrigin();
+                         EXPECT_LT(a.y, seen.top) << "the spread's top is out of view";
+                         EXPECT_NEAR((p.x + q.x) / 2, (seen.left + seen.right) / 2, 2);
+                         EXPECT_NEAR((p.y + q.y) / 2, (seen.top + seen.bottom) / 2, 2);
+                         EXPECT_EQ(b.right - b.left, drawn.right - drawn.left);
+                         EXPECT_EQ(b.bottom - b.top, drawn.bottom - drawn.top);
+                         EXPECT_EQ(undoEntry(), "Can't Undo\bCtrl+Z") << "a paste of items cannot be undone";
+                         keepWindow("xtest_pasted_in_view.png");
+                         for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++)
+                             if (DocumentRecord* document = GetDocumentRecord(slot); document && document->self)
+                                 document->changeFlags = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// On a facing document the person draws a line with the Line tool from the
+// right-hand page of a spread to the left-hand one. The line belongs to the
+// spread and lies on the page of its left-hand end, shows on both pages,
+// and the Measurements palette measures both ends from that page; the
+// shown values typed back leave the line where it is.
+TEST_F(XtestScreen, ALineDrawnAcrossTwoFacingPagesShowsOnBothAndIsMeasuredFromTheLeftPage) {
+    constexpr std::int16_t kLineTool = 27;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Facing Pages", [&] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(DialogTitled("New Document"), kFacingBox));
+                         Click(sys::Point{r.left + 6, (r.top + r.bottom) / 2});
+                     }, [&] {
+                         const sys::WindowHandle d = DialogTitled("New Document");
+                         return d && sys::IsDialogButtonChecked(d, kFacingBox) == sys::kCheckChecked;
+                     }});
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    // A point given in points from the top-left corner of a page of spread 2.
+    const auto onSpreadPage = [](int page, double h, double v) {
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(2);
+        const FixedRect r = GetPageEntry(GetSpreadByIndex(2), page)->rect;
+        const FixedPoint p = ScalePointToView(r.top + static_cast<Fixed>(std::lround((v) * 65536.0)), r.left + static_cast<Fixed>(std::lround((h) * 65536.0)));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
+    };
+    steps.push_back({"three pages, the spread of pages 2 and 3 in view", [] {
+                         ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+                         ASSERT_EQ(CountSpreadPages(GetSpreadByIndex(2)), 2);
+                         ScrollToPage(2);
+                         if (!IsMeasurementsPaletteShown()) DispatchMenuCommand(kCommandMeasurements);
+                     },
+                     [] { return IsMeasurementsPaletteShown(); }});
+    Screen before;
+    const double width = 612;  // a letter page
+    steps.push_back({"the Line tool's button", [&] {
+                         before = Look();
+                         ReturnTool = kToolItem;
+                         PickTool(kLineTool);
+                     },
+                     [] { return CurrentTool == kLineTool; }});
+    steps.push_back({"drag from the right-hand page to the left-hand one",
+                     [&] {
+                         Drag({onSpreadPage(1, 120, 200), onSpreadPage(1, 100, 200), onSpreadPage(0, width - 40, 200),
+                               onSpreadPage(0, width - 150, 200)});
+                     },
+                     [&] { return CurrentItem && CurrentItem->shape == kShapeLine && CurrentTool != kLineTool; }});
+    ItemRecord* line = nullptr;
+    steps.push_back({"the line shows on both pages", nullptr, [&] {
+                         line = CurrentItem;
+                         const Screen now = Look();
+                         const auto inked = [&](int page, double from, double to) {
+                             const sys::Point a = onSpreadPage(page, from, 200), z = onSpreadPage(page, to, 200);
+                             int n = 0;
+                             for (int x = a.x; x <= z.x; ++x)
+                                 for (int y = a.y - 1; y <= a.y + 1; ++y) n += IsInk(now.At(x, y)) && !IsInk(before.At(x, y));
+                             return n;
+                         };
+                         if (inked(0, width - 140, width - 10) < 60 || inked(1, 10, 110) < 50) return false;
+                         Keep(now, "xtest_line_across_pages.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         return true;
+                     }});
+    steps.push_back({"where the line belongs and how it is measured", nullptr, [&] {
+                         EXPECT_EQ(GetItemSpreadIndex(line), 2) << "on the spread";
+                         PageLocation location{};
+                         LocateItemPage(&location, line, true);
+                         EXPECT_EQ(location.pageNumber, 2) << "on the page of its left-hand end";
+                         SetLineMode(0);
+                         UpdateMeasurements(kMeasureForcedCurrentItem);
+                         const FixedRect left = GetPageEntry(GetSpreadByIndex(2), 0)->rect;
+                         const auto shown = [](std::int32_t field) {
+                             Fixed value = 0;
+                             EXPECT_TRUE(TextToMeasurement(kCodeHorizontal, 0, &value, GetMeasurementFieldText(field).c_str()));
+                             return value;
+                         };
+                         // X1 is the end where the drag began, on the right-hand page;
+                         // ruler positions stand 1 pt left of the pasteboard's.
+                         const Fixed origin = left.left + IntToFixed(1);
+                         EXPECT_NEAR(shown(3), line->geometry.ends[0].h - origin, IntToFixed(1) / 10);
+                         EXPECT_GT(shown(3), static_cast<Fixed>(std::lround((width) * 65536.0))) << "measured from the left-hand page";
+                         EXPECT_NEAR(shown(7), line->geometry.ends[1].h - origin, IntToFixed(1) / 10);
+                         Keep(Look(), "xtest_line_across_pages_palette.png",
+                              sys::GetWindowRect(GetMeasurementsPalette().window));
+                         // The shown values typed back.
+                         const sys::WindowHandle palette = GetMeasurementsPalette().window;
+                         const FixedPoint ends[2] = {line->geometry.ends[0], line->geometry.ends[1]};
+                         for (std::uint32_t id : {3u, 5u, 7u, 9u}) {
+                             const std::string text = GetMeasurementFieldText(static_cast<std::int32_t>(id));
+                             const sys::WindowHandle field = sys::GetDialogItem(palette, id);
+                             sys::SetFocusWindow(field);
+                             sys::SendWindowMessage(palette, sys::kMessageCommand,
+                                                    sys::MakeLong(static_cast<std::uint16_t>(id), sys::kEditSetFocusNote),
+                                                    static_cast<sys::LParam>(field));
+                             sys::SetDialogItemText(palette, id, text.c_str());
+                         }
+                         EXPECT_EQ(sys::SendWindowMessage(palette, kMessagePaletteCommit, 0, 0), 0);
+                         EXPECT_EQ(line->geometry.ends[0], ends[0]);
+                         EXPECT_EQ(line->geometry.ends[1], ends[1]);
+                         LocateItemPage(&location, line, true);
+                         EXPECT_EQ(location.pageNumber, 2);
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
     Play(std::move(steps));
 }
 

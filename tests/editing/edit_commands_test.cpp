@@ -14,6 +14,12 @@
 #include "shell/command_dispatch.h"
 #include "ui/pending_error.h"
 #include "text/anchored_items.h"
+#include "text/special_text.h"
+#include "colour/colour_entries.h"
+#include "model/document.h"
+
+#include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -152,6 +158,129 @@ TEST_F(EditCommandsTest, AnchoringRefusalsChangeNothing) {
         EXPECT_EQ(Text(box->content), "text");
         EXPECT_EQ(UndoState.recorded, kUndoNothing);
     }
+}
+
+// The clipboard's item pasted with the Content tool into text: a copy is
+// anchored where the selection stood, Undo takes it out and puts the
+// replaced text back, Redo anchors a copy again.
+TEST_F(EditCommandsTest, PastingAnItemIntoTextAnchorsACopyInPlaceOfTheSelection) {
+    ItemRecord* original = Box(20, 20, 20, 20);
+    SetCurrentItem(original);
+    DispatchMenuCommand(kCommandCopyItems);
+    TextBoxRecord* box = TextBox("text");
+    const Handle story = box->content;
+    for (const auto& [start, end, kept] : {std::tuple{1, 3, "tt"}, std::tuple{2, 2, "text"}}) {
+        SCOPED_TRACE(std::string("selection ") + std::to_string(start) + "-" + std::to_string(end));
+        Select(box, start, end);
+        Alerts().clear();
+        const std::size_t itemsBefore = ItemsOf(spread_).size();
+        for (int round = 0; round < 2; round++) {
+            if (round == 0) DispatchMenuCommand(kCommandPaste);
+            else RedoLastOperation();
+            EXPECT_TRUE(Alerts().empty()) << round;
+            EXPECT_EQ(UndoState.recorded, kUndoPaste) << round;
+            EXPECT_EQ(DerefStory(story)->length, static_cast<std::int32_t>(std::strlen(kept)) + 3) << round;
+            const std::uint16_t id = GetAnchorIdAt(story, start);
+            ASSERT_NE(id, 0) << "an anchor group at the insertion point, round " << round;
+            ItemRecord* copy = FindAnchoredItemAt(story, start, box);
+            ASSERT_NE(copy, nullptr) << round;
+            EXPECT_NE(copy, original);
+            EXPECT_EQ(copy->anchorId, id);
+            EXPECT_EQ(copy->runaroundType, 1);
+            EXPECT_EQ(copy->runaroundOutsets[0], Pt(1)) << "an item without runaround keeps the text 1 pt away";
+            EXPECT_EQ(box->anchoredCount, 1) << round;
+            EXPECT_EQ(GetAnchorOwner(copy), box);
+            EXPECT_EQ(ItemsOf(spread_).size(), itemsBefore + 1) << round;
+            EXPECT_EQ(DerefStory(story)->selectionStart, start + 3) << "the caret follows the item";
+            EXPECT_EQ(original->anchorId, 0) << "the clipboard's source stays where it was";
+            ExpectConsistent();
+            UndoLastOperation();
+            EXPECT_EQ(Text(story), "text") << round;
+            EXPECT_EQ(box->anchoredCount, 0) << round;
+            EXPECT_EQ(ItemsOf(spread_).size(), itemsBefore) << round;
+            EXPECT_EQ(UndoState.undone, kUndoPaste) << round;
+            ExpectConsistent();
+        }
+        PrepareUndo(kUndoNothing);
+    }
+}
+
+// The anchored copy's colours are the document's own, as an item pasted
+// beside the text gets them: the clipboard numbers its colours after its
+// own list.
+TEST_F(EditCommandsTest, AnItemPastedIntoTextKeepsItsColoursByName) {
+    DocumentRecord* doc = CurrentDocument;
+    doc->colorList = BuildDefaultColorList();
+    for (const char* n : {"Rust", "Moss", "Teal"}) SetColorName(doc->colorList, AddNewColor(doc->colorList), 0, n);
+    const ColorId teal = FindColorByName(doc->colorList, "Teal", 0);
+    ItemRecord* original = Box(20, 20, 20, 20);
+    original->frameColor = teal;
+    original->backgroundColor = teal;
+    SetCurrentItem(original);
+    DispatchMenuCommand(kCommandCopyItems);
+    TextBoxRecord* box = TextBox("text");
+    Select(box, 2, 2);
+    DispatchMenuCommand(kCommandPaste);
+    ItemRecord* copy = FindAnchoredItemAt(box->content, 2, box);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->frameColor, teal);
+    EXPECT_EQ(copy->backgroundColor, teal);
+    ExpectConsistent();
+}
+
+// An item with a runaround of its own keeps its outsets once anchored, none
+// below 0; a document before version 10 keeps the first for every side.
+TEST_F(EditCommandsTest, AnAnchoredPasteRunsTheTextAroundTheItemWithItsOwnOutsets) {
+    struct Case {
+        std::uint16_t version;
+        Fixed expected[4];
+    } cases[] = {{10, {0, Pt(3), Pt(4), Pt(5)}}, {9, {0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        CurrentTool = kToolItem;
+        ItemRecord* original = Box(20, 20, 20, 20);
+        original->runaroundType = 3;
+        const Fixed outsets[4] = {-Pt(2), Pt(3), Pt(4), Pt(5)};
+        std::memcpy(original->runaroundOutsets, outsets, sizeof outsets);
+        SetCurrentItem(original);
+        DispatchMenuCommand(kCommandCopyItems);
+        TextBoxRecord* box = TextBox("text");
+        CurrentDocument->settings.documentVersion = c.version;
+        Select(box, 1, 1);
+        DispatchMenuCommand(kCommandPaste);
+        CurrentDocument->settings.documentVersion = 10;
+        ItemRecord* copy = FindAnchoredItemAt(box->content, 1, box);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->runaroundType, 1);
+        EXPECT_EQ(copy->runaroundPath, kNoHandle);
+        for (int side = 0; side < 4; side++) EXPECT_EQ(copy->runaroundOutsets[side], c.expected[side]) << side;
+        ExpectConsistent();
+        PrepareUndo(kUndoNothing);
+    }
+}
+
+// A master page's automatic text box takes no text, an anchored item neither.
+TEST_F(EditCommandsTest, PastingAnItemIntoAMastersAutomaticTextBoxIsRefused) {
+    ItemRecord* original = Box(20, 20, 20, 20);
+    SetCurrentItem(original);
+    DispatchMenuCommand(kCommandCopyItems);
+    ASSERT_GE(NewDocument(false, true), 0);
+    const std::int32_t slot = ShowMasterWithAutomaticTextBox();
+    ASSERT_GE(slot, 0) << "a master with an automatic text box, shown";
+    TextBoxRecord* box = AsTextBox(ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot]));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(GetBoxStory(box), kNoHandle);
+    SetCurrentItem(box);
+    CurrentTextBox = box;
+    CurrentTool = kToolContent;
+    const std::int32_t length = DerefStory(GetBoxStory(box))->length;
+    Alerts().clear();
+    DispatchMenuCommand(kCommandPaste);
+    EXPECT_EQ(Alerts(), std::vector<std::int16_t>{kMessageAutomaticMasterBox});
+    EXPECT_EQ(DerefStory(GetBoxStory(box))->length, length);
+    EXPECT_EQ(box->anchoredCount, 0);
+    EXPECT_NE(UndoState.recorded, kUndoPaste);
+    CurrentDocument->masterView = 0;
 }
 
 TEST_F(EditCommandsTest, DeletingAPictureWithItsOwnRunaroundAsksFirstAndCancelChangesNothing) {

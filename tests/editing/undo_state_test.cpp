@@ -30,6 +30,7 @@
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/ruler_marks.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "shell/view_zoom.h"
@@ -138,6 +139,29 @@ TEST_F(UndoStateTest, UndoAndRedoOfAnItemChangeAlternateAndTheMenuNamesEach) {
     PrepareUndo(kUndoNothing);
     EXPECT_EQ(MenuText(), "Can't Undo");
     ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, AnItemChangeOfAnAnchoredItemClearsItsMasterEdgeFlag) {
+    struct Case {
+        const char* name;
+        std::uint16_t anchorId;
+        bool keepsFlag;
+    } cases[] = {{"a free item", 0, true}, {"an anchored item", 1, false}};
+    for (const Case& c : cases) {
+        ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0));
+        box->anchorId = c.anchorId;
+        box->flags = static_cast<std::uint16_t>(box->flags | kItemFlagMasterLeftEdge);
+        RecordChange(box);
+        box->frameWidth = Pt(2);
+        UndoLastOperation();
+        EXPECT_EQ((box->flags & kItemFlagMasterLeftEdge) != 0, c.keepsFlag) << c.name << " after Undo";
+        box->flags = static_cast<std::uint16_t>(box->flags | kItemFlagMasterLeftEdge);
+        RedoLastOperation();
+        EXPECT_EQ((box->flags & kItemFlagMasterLeftEdge) != 0, c.keepsFlag) << c.name << " after Redo";
+        EXPECT_EQ(box->frameWidth, Pt(2)) << c.name;
+        PrepareUndo(kUndoNothing);
+        box->anchorId = 0;
+    }
 }
 
 TEST_F(UndoStateTest, APathChangeIsUndoneFromTheCopysOwnPath) {
@@ -421,17 +445,9 @@ TEST_F(UndoStateTest, ADeletedChainBoxIsRelinkedBetweenItsNeighbours) {
 // as that page's automatic text box, each time Undo brings it back.
 TEST_F(UndoStateTest, ADeletedAutomaticTextBoxOfAMasterPageGetsItsLinkBack) {
     ASSERT_EQ(NewDocument(false, true), 1);
-    const std::int32_t slots = GetHandleSize(CurrentDocument->masterTextBoxes) / 4;
-    std::int32_t slot = -1;
-    for (std::int32_t i = 0; i < slots && slot < 0; i++)
-        if (AsTextBox(ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[i]))) slot = i;
-    ASSERT_GE(slot, 0) << "the master has an automatic text box";
-    std::uint16_t shown = 0;
-    for (std::int32_t i = 0; i < CurrentDocument->settings.masterSpreadCount && shown == 0; i++)
-        if (GetSpreadListEntry(i) && GetSpreadListEntry(i)->firstPageNumber - 1 == slot) shown = static_cast<std::uint16_t>(i + 1);
-    ASSERT_NE(shown, 0);
-    CurrentDocument->masterView = 1;
-    CurrentDocument->shownMasterPage = shown;
+    const std::int32_t slot = ShowMasterWithAutomaticTextBox();
+    ASSERT_GE(slot, 0) << "a master with an automatic text box, shown";
+    const std::uint16_t shown = CurrentDocument->shownMasterPage;
     auto link = [&] { return ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot]); };
     TextBoxRecord* box = AsTextBox(link());
     ASSERT_TRUE(box->boxFlags & 0x0004);
@@ -600,3 +616,31 @@ TEST_F(UndoStateTest, ATextBoxResizedWithItsTextGetsItsTextBack) {
 }
 
 }  // namespace
+
+// The document's link-source mark goes with the undo state: a deleted item
+// put back restores it as it was when the deletion was recorded, whatever
+// happened to it in between.
+TEST_F(UndoStateTest, UndoOfADeletionPutsTheDocumentsLinkSourceMarkBack) {
+    // The document record lives in a handle: read it afresh after each step.
+    const auto marked = [] { return (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) != 0; };
+    const auto toggle = [] { CurrentDocument->documentFlags ^= kWindowFlagMarchingOutline; };
+    for (const bool mark : {true, false}) {
+        SCOPED_TRACE(mark ? "marked" : "clear");
+        if (marked() != mark) toggle();
+        ItemRecord* box = AddBox(spread, kItemPlain, OnPage(100), nullptr);
+        DeleteItemWithUndoRecord(box);
+        ASSERT_EQ(UndoState.recorded, kUndoItemDeletion);
+        EXPECT_EQ(UndoState.chainLinksShown, mark ? 1 : 0) << "recorded with the state";
+        if (marked() == mark) toggle();
+        UndoLastOperation();
+        ASSERT_NE(CurrentItem, nullptr);
+        EXPECT_EQ(marked(), mark) << "put back with the item";
+        RedoLastOperation();
+        EXPECT_EQ(UndoState.recorded, kUndoItemDeletion);
+        if (marked() == mark) toggle();
+        UndoLastOperation();
+        EXPECT_EQ(marked(), mark) << "and again after Redo";
+        ResetUndoState();
+        ExpectConsistent();
+    }
+}

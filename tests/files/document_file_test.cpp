@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "document_folder_fixture.h"
+#include "tests/callback_subscriber.h"
 #include "program_documents.h"
 #include "colour/colour_entries.h"
 #include "files/document/block_stream.h"
@@ -1379,6 +1380,70 @@ TEST_F(DocumentFileTest, ADocumentWhoseSettingsDifferAsksWhetherToKeepThem) {
     SetHeaderWord(h, 4, static_cast<std::uint16_t>(HeaderWord(h, 4) | 0x80));
     EXPECT_EQ(NonmatchingPreferencesList(),
               "- Kerning/tracking does not match.\r\n- Hyphenation exceptions do not match.\r\n");
+}
+
+// A module subscribed to callback 318 answers the question for the user:
+// 0 keeps the document's tables, 1 takes the preferences', a larger
+// choice hands the question back to the user. The record goes to the
+// first eligible subscriber alone, its choice preset to 0.
+struct PreferencesChoice {
+    static inline std::uint16_t answer = 0;
+    static inline std::vector<std::uint16_t> presets;
+    static inline std::vector<std::int16_t> targets;
+    static std::uint32_t Answer(void* record) {
+        auto* r = static_cast<NonmatchingPreferencesRecord*>(record);
+        presets.push_back(r->choice);
+        targets.push_back(test_callbacks::RunningTarget());
+        r->choice = answer;
+        return 0;
+    }
+};
+
+TEST_F(DocumentFileTest, AModuleAnswersWhetherADocumentKeepsItsOwnSettings) {
+    std::uint32_t application[3];
+    GetApplicationStamps(application);
+    struct Case {
+        const char* name;
+        bool subscribed;
+        std::uint16_t choice;
+        bool userAsked;
+        bool ownTablesRead;
+    };
+    const Case cases[] = {
+        {"module keeps the document's", true, 0, false, true},
+        {"module takes the preferences'", true, 1, false, false},
+        {"module leaves it to the user", true, 2, true, true},
+        {"no module", false, 0, true, true},
+    };
+    SetPreferencesQuestion(CheckNonmatchingPrefs);
+    int n = 0;
+    for (const Case& c : cases) {
+        test_callbacks::StartHost();
+        if (c.subscribed) test_callbacks::Subscribe(kCallbackNonmatchingPreferences, PreferencesChoice::Answer);
+        PreferencesChoice::answer = c.choice;
+        PreferencesChoice::presets.clear();
+        PreferencesChoice::targets.clear();
+        program_documents::AskedAlerts alerts;
+        alerts.answer = 1;  // the user keeps the document's
+        const std::int16_t slot = RichDocument();
+        SetHeaderLong(GetDocumentRecord(slot)->settings, 116, static_cast<std::int32_t>(application[1] + 1));
+        GiveOwnTracking(slot);
+        const std::string name = "module-asked" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        const std::int16_t reread = Open(Path(name));
+        ASSERT_GE(reread, 0) << c.name;
+        DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(PreferencesChoice::presets, c.subscribed ? std::vector<std::uint16_t>{0} : std::vector<std::uint16_t>{})
+            << c.name;
+        if (c.subscribed) EXPECT_EQ(PreferencesChoice::targets, std::vector<std::int16_t>{kTargetFirstEligible}) << c.name;
+        EXPECT_EQ(alerts.ids, c.userAsked ? std::vector<std::int16_t>{kAlertNonmatchingPreferences} : std::vector<std::int16_t>{})
+            << c.name;
+        EXPECT_EQ(static_cast<std::uint32_t>(HeaderLong(r->settings, 116)), c.ownTablesRead ? application[1] + 1 : application[1])
+            << c.name;
+        EXPECT_EQ(HandleBytes(GetDocumentTable(r, kOwnTracking)).size(), c.ownTablesRead ? 24u : 0u) << c.name;
+        test_callbacks::StopHost();
+    }
+    SetPreferencesQuestion(nullptr);
 }
 
 }  // namespace

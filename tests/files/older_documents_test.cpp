@@ -23,6 +23,8 @@
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "colour/colour_models.h"
+#include "colour/colour_tagged.h"
+#include "colour/trap_record_copy.h"
 #include "model/document.h"
 #include "model/spread.h"
 #include "files/old_version_records.h"
@@ -1022,6 +1024,7 @@ namespace {
 // the given sequence word), two character and two paragraph formats.
 struct OlderTables {
     Bytes styles, characters, paragraphs, colours, tools, fonts, faces;
+    Bytes trapping;          // the colours' trapping block; none: stray bytes no colour links to
     std::uint8_t shade = 0;  // the first record's shade byte as stored
 };
 
@@ -1081,9 +1084,9 @@ Bytes OlderTablesFile(const Layout& l0, bool big, std::uint16_t version, const O
     l.Block(t.fonts);
     if (version >= 63) l.Block(t.faces);
     l.Block(t.colours);
-    // The colours' trapping: its settings are not taken over, and the
-    // sections after it must be read from where it ends.
-    l.Block(Bytes(38, 0xA5));
+    // The colours' trapping: the sections after it must be read from
+    // where it ends.
+    l.Block(t.trapping.empty() ? Bytes(38, 0xA5) : t.trapping);
     l.Block(t.styles);
     l.Block();  // H&Js
     l.Block(t.tools);
@@ -1224,6 +1227,66 @@ TEST_F(OlderDocumentTest, OldColourTablesFromEitherByteOrderReadTheSame) {
     std::int16_t error = 0;
     EXPECT_EQ(Open(file, "colours-damaged.zvd", &error), -1);
     EXPECT_EQ(error, kErrorBadFileFormat);
+}
+
+// An older document's trap settings travel in the trapping block after its
+// old colour table: each colour links to the first of its 10-byte trap
+// entries, and each entry to the next. They open as the colour list's trap
+// records, read the same from either byte order.
+TEST_F(OlderDocumentTest, AnOldColourTablesTrappingBecomesTheListsTrapRecords) {
+    InitColorModelRegistry();
+    struct Twin {
+        std::uint16_t version;
+        bool big;
+    };
+    for (const auto& [version, big] : {Twin{60, true}, Twin{62, false}}) {
+        SCOPED_TRACE(big ? "other byte order" : "this byte order");
+        Layout l(big, 2);
+        OlderTables t;
+        t.colours = OldColourTable(l, big);
+        // Sky (9) links to entries 0 and 1, Café Red (10) to entry 2; the
+        // last entry is no colour's.
+        l.Set16(t.colours, 34 + 48, 0);
+        const std::size_t second = 34 + 50 + ((3 + 2) & ~1);
+        ASSERT_EQ(t.colours[second], 10);
+        l.Set16(t.colours, second + 48, 2);
+        struct Entry {
+            std::uint16_t flags;
+            std::int32_t value;
+            std::uint8_t background;
+            std::int16_t next;
+        };
+        for (const Entry e : {Entry{0, Pt(0.5), 10, 1}, Entry{2, Pt(3), 255, -1}, Entry{0, -0x10000, 9, -1},
+                              Entry{0, Pt(2), 10, -1}}) {
+            Bytes entry(10, 0);
+            l.Set16(entry, 0, e.flags);
+            l.Set32(entry, 2, static_cast<std::uint32_t>(e.value));
+            entry[6] = e.background;
+            entry[7] = 0x5A;
+            l.Set16(entry, 8, static_cast<std::uint16_t>(e.next));
+            t.trapping.insert(t.trapping.end(), entry.begin(), entry.end());
+        }
+        std::int16_t error = 0;
+        const std::int16_t slot =
+            Open(OlderTablesFile(l, big, version, t), "trapping" + std::to_string(version) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        const Handle list = GetDocumentRecord(slot)->colorList;
+        struct Expected {
+            ColorId object, background;
+            std::int32_t value;
+        };
+        for (const Expected e : {Expected{9, 10, Pt(0.5)}, Expected{9, kTrapIndeterminate, 0x6FFFFFFF},
+                                 Expected{10, 9, -0x10000}}) {
+            const std::uint16_t record = FindTrapSpecRecord(list, e.object, e.background);
+            ASSERT_NE(record, 0) << e.object << " on " << e.background;
+            TrapSpecData data{};
+            ASSERT_EQ(GetTaggedRecordData(list, record, sizeof data, &data), 14);
+            EXPECT_EQ(+data.value, e.value) << e.object << " on " << e.background;
+            EXPECT_EQ(+data.flags, 1u);
+            EXPECT_EQ(+data.third, kTrapIndeterminate);
+        }
+        EXPECT_EQ(FindTrapSpecRecord(list, 10, 10), 0) << "an entry no colour links to";
+    }
 }
 
 // A document's tool defaults as the layout stores them: the directory (a

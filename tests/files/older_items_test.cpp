@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,9 +14,13 @@
 
 #include "document_folder_fixture.h"
 #include "files/document/document_file.h"
+#include "files/document/document_header.h"
+#include "files/document/document_tables.h"
 #include "files/document/document_reading.h"
 #include "files/document_saving.h"
+#include "geometry/paths/path_record.h"
 #include "model/document.h"
+#include "model/memory_purge.h"
 #include "model/item.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
@@ -73,6 +78,11 @@ struct OldDocument {
     bool mac;
     Layout l;
     std::uint16_t key = kSeed;
+    std::uint16_t creator = 10;
+    std::uint32_t charOwner = 0;  // of the first character format
+    // The variant type ("VPRa"): 48-byte character formats and one more
+    // block before the tool defaults.
+    bool variant = false;
     // Where each masked content reference stands, to be filled once the
     // chains after the data chain have their block numbers.
     std::vector<std::pair<std::size_t, std::uint16_t>> references;
@@ -86,7 +96,7 @@ struct OldDocument {
         l.Set32(header, 50, Pt(612) + Pt(72));   // spread width
         header[97] = 1;                          // master spreads
         l.Set32(header, 72, Pt(12));             // gutter
-        l.Set16(header, 146, 10);                // creator version
+        l.Set16(header, 146, creator);           // creator version
         l.Set16(header, 166, 1);                 // master pages
         l.Set32(header, 168, Pt(612));           // page width
         l.Set32(header, 172, Pt(792));           // page height
@@ -94,8 +104,8 @@ struct OldDocument {
         l.Set16(header, 254, kStep);
         return header;
     }
-    // Tables of this byte order; the other one's carry no formats.
-    void Tables() {
+    // Tables of this byte order; the other one's carry no formats unless asked.
+    void Tables(bool formats = false) {
         Bytes savedBy;
         l.Put32(savedBy, std::uint32_t{version} << 16);
         l.Block(savedBy);
@@ -107,10 +117,31 @@ struct OldDocument {
         if (version >= 63) l.Block();  // the second font list
         l.Block();               // colours
         l.Block();               // their trapping
-        l.Block();               // style sheets
-        l.Block();               // H&Js
+        if (variant) {
+            // One style sheet of the published layout with the variant's two bytes at 40-41.
+            Bytes style(308, 0);
+            style[40] = style[41] = 0xEE;
+            for (char c : std::string("Normal")) style.push_back(static_cast<std::uint8_t>(c));
+            style.insert(style.end(), {0, 0});
+            l.Block(style);
+        } else {
+            l.Block();           // style sheets
+        }
+        if (variant) {
+            // One H&J of 84 fixed bytes: the others' 48 and three unused stretches.
+            Bytes hj(84, 0xEE);
+            for (int i = 0; i < 24; i++) hj[i] = static_cast<std::uint8_t>(i);
+            for (int from : {36, 56, 76})
+                for (int i = 0; i < 8; i++) hj[from + i] = static_cast<std::uint8_t>(from + i);
+            for (char c : std::string("Std")) hj.push_back(static_cast<std::uint8_t>(c));
+            hj.push_back(0);
+            l.Block(hj);
+            l.Block({1, 2, 3});  // skipped
+        } else {
+            l.Block();           // H&Js
+        }
         l.Block();               // tool defaults
-        if (mac) {
+        if (mac && !formats) {
             l.Block();
             l.Block();
             l.Block();
@@ -119,6 +150,23 @@ struct OldDocument {
         Bytes character(46, 0);
         l.Set16(character, 0, 1);
         l.Set16(character, 4, Pt(12) >> 16);
+        l.Set32(character, 34, charOwner);  // the special-character owner
+        if (variant) {
+            // Two records, each with the variant's two bytes at 40-41.
+            Bytes records;
+            for (std::uint8_t r = 0; r < 2; r++) {
+                Bytes record(48, 0);
+                l.Set16(record, 0, 1);
+                l.Set16(record, 2, static_cast<std::uint16_t>(r + 1));  // font
+                l.Set32(record, 36, 0x01020304u + r);
+                record[40] = record[41] = 0xEE;
+                l.Set16(record, 42, static_cast<std::uint16_t>(0x0A0B + r));
+                record[44] = static_cast<std::uint8_t>(0x30 + r);
+                record[47] = static_cast<std::uint8_t>(0x40 + r);
+                records.insert(records.end(), record.begin(), record.end());
+            }
+            character = records;
+        }
         l.Block(character);
         // Two paragraph formats: of the first style and of another.
         Bytes paragraphs(512, 0);
@@ -209,11 +257,14 @@ struct Fixture {
     Bytes file;
 };
 
-Fixture ThreeItems() {
+// The other platform's twin (version 56) holds the text in its own
+// character set: accented letters and curly quotes.
+Fixture ThreeItems(bool mac = false) {
     Fixture f;
+    if (mac) f.d = OldDocument(4, true, 56);
     OldDocument& d = f.d;
     Layout& l = d.l;
-    d.Tables();
+    d.Tables(mac);
     d.Spread(0);
     d.Spread(0);
     d.Spread(3);
@@ -265,6 +316,8 @@ Fixture ThreeItems() {
     Bytes record(32, 0);
     l.Set32(record, 0, MakeFourCharCode("TIFF"));
     l.Set32(record, 6, 1000);
+    l.Set32(record, 18, Pt(100));  // the picture's bounds
+    l.Set32(record, 22, Pt(200));
     for (char c : std::string("pic.tif")) record.push_back(static_cast<std::uint8_t>(c));
     record.push_back(0);
     l.Block(record);
@@ -295,7 +348,7 @@ Fixture ThreeItems() {
     l.Put32(structure, 0);
     d.AppendChain(f.file, structure);
     Bytes textPage(256, 0);
-    std::memcpy(textPage.data(), "Hello\rWorl", 10);
+    std::memcpy(textPage.data(), mac ? "Caf\x8E \xD2Ok\xD3\r" : "Hello\rWorl", 10);
     f.file.insert(f.file.end(), textPage.begin(), textPage.end());
     Bytes data;
     l.Put32(data, 40);
@@ -416,6 +469,88 @@ TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
     EXPECT_EQ(GetPictureField(kept, picture_fields::kScreenFrequency), static_cast<Fixed>(Pt(30)));
 }
 
+// A document of the other platform stops depending on its file once read:
+// its stories take their text pages into the scratch file with their
+// characters made this program's, its pictures hold their data, and the
+// chain references into the file are gone.
+TEST_F(OlderItemsTest, ADocumentOfTheOtherPlatformIsTakenOffItsFile) {
+    Fixture f = ThreeItems(true);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(f.file, "mm56text.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(slot), 2);
+    ASSERT_EQ(items.size(), 3u);
+    TextBoxRecord* box = AsTextBox(items[1]);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->contentReference, 0);
+    const StoryRecord* story = DerefStory(box->content);
+    ASSERT_NE(story, nullptr);
+    ASSERT_EQ(story->pageCount, 1);
+    EXPECT_LT(DerefHandleAs<TextPageEntry>(story->pageTable)[0].page, 0);  // in the scratch file
+    char text[11] = {};
+    EXPECT_EQ(ReadStoryText(box->content, 0, 10, text), 10);
+    EXPECT_STREQ(text, "Caf\xE9 \x93Ok\x94\r");
+    PictureBoxRecord* picture = AsPictureBox(items[2]);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->content, kNoHandle);
+    EXPECT_EQ(picture->contentReference, 0);
+    EXPECT_EQ(picture->runaroundReference, 0);
+
+    // Its text and picture read the same once the file it came from is gone.
+    const std::string saved = folder_ + "/converted.zvd";
+    ASSERT_EQ(WriteDocumentToPath(slot, saved, false, false), 0);
+    std::filesystem::remove(folder_ + "/mm56text.zvd");
+    ASSERT_EQ(DocumentOpen(saved.c_str(), 0, 0, MakeFourCharCode("ZVD\0")), 0);
+    const std::vector<ItemRecord*> reread = ItemsOf(GetDocumentRecord(CurrentDocumentSlot), 2);
+    ASSERT_EQ(reread.size(), 3u);
+    char again[11] = {};
+    EXPECT_EQ(ReadStoryText(reread[1]->content, 0, 10, again), 10);
+    EXPECT_STREQ(again, "Caf\xE9 \x93Ok\x94\r");
+    PictureBoxRecord* kept = AsPictureBox(reread[2]);
+    ASSERT_EQ(LoadPictureData(kept, 0), 0);
+    ASSERT_NE(kept->content, kNoHandle);
+    EXPECT_EQ(GetHandleSize(kept->content), 40);
+}
+
+// Shift and Control held at opening take a document of this platform off
+// its file the same way, its characters as they are; a clipping of the
+// picture's bounds is made again from the picture's frame.
+TEST_F(OlderItemsTest, ShiftAndControlTakeADocumentOffItsFile) {
+    Fixture f = ThreeItems();
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(f.file, "items60.zvd", &error);
+    ASSERT_EQ(error, 0);
+    PictureBoxRecord* picture = AsPictureBox(ItemsOf(GetDocumentRecord(slot), 2)[2]);
+    ASSERT_NE(picture, nullptr);
+    const FixedRect frame = GetPictureLocalRect(picture);
+    ASSERT_LT(frame.left, frame.right);
+    picture->clippingType = 2;  // Picture Bounds, its path left stale
+    picture->clippingPath = NewRectPath(FixedRect{0, 0, 0x10000, 0x10000});
+    const std::string saved = folder_ + "/stale.zvd";
+    ASSERT_EQ(WriteDocumentToPath(slot, saved, false, false), 0);
+
+    SetModifierKeySource([](std::int16_t key) { return key == 0x10 || key == 0x11; });
+    error = DocumentOpen(saved.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
+    SetModifierKeySource(nullptr);
+    ASSERT_EQ(error, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(GetDocumentRecord(CurrentDocumentSlot), 2);
+    ASSERT_EQ(items.size(), 3u);
+    TextBoxRecord* box = AsTextBox(items[1]);
+    EXPECT_EQ(box->contentReference, 0);
+    EXPECT_LT(DerefHandleAs<TextPageEntry>(DerefStory(box->content)->pageTable)[0].page, 0);
+    char text[11] = {};
+    EXPECT_EQ(ReadStoryText(box->content, 0, 10, text), 10);
+    EXPECT_STREQ(text, "Hello\rWorl");
+    PictureBoxRecord* reread = AsPictureBox(items[2]);
+    ASSERT_NE(reread->content, kNoHandle);
+    EXPECT_EQ(reread->contentReference, 0);
+    EXPECT_EQ(reread->runaroundReference, 0);
+    ASSERT_EQ(reread->clippingType, 2);
+    ASSERT_NE(reread->clippingPath, kNoHandle);
+    const FixedRect bounds = PathData(reread->clippingPath)->bounds;
+    EXPECT_EQ(std::memcmp(&bounds, &frame, sizeof frame), 0);
+}
+
 // A closed square as an old polygon: its byte size, bounds and points.
 Bytes OldSquare(const Layout& l, double top, double left, double side) {
     Bytes polygon;
@@ -493,6 +628,174 @@ TEST_F(OlderItemsTest, OlderShapesInsertionFormatsAndRunaroundsAreRead) {
     ASSERT_NE(picture->runaroundPath, kNoHandle);
     EXPECT_GT(GetHandleSize(picture->runaroundPath), 44);
     EXPECT_EQ(picture->pictureRecord, kNoHandle);
+}
+
+// The other platform's files up to version 56 marked an empty story's
+// insertion format with the special-character owner 0x80000000: a text box
+// starting an empty story opens with a plain insertion format. Later
+// versions keep the owner they stored.
+TEST_F(OlderItemsTest, AnOlderEmptyStoryOfTheOtherPlatformLosesItsMarker) {
+    struct Case {
+        std::uint16_t version;
+        std::uint32_t owner;
+    };
+    for (const Case c : {Case{56, 0}, Case{58, 0x80000000u}}) {
+        SCOPED_TRACE(c.version);
+        OldDocument d(4, true, c.version);
+        d.charOwner = 0x80000000u;
+        Layout& l = d.l;
+        d.Tables(true);
+        d.Spread(0);
+        d.Spread(0);
+        d.Spread(1);
+        d.Common(3, 0, 0x0020, false);  // a text box, first of its chain, no stored story
+        Bytes text(92, 0);
+        l.Set32(text, 8, Pt(100));
+        l.Set32(text, 12, Pt(100));
+        l.Raw(text);
+        l.Raw(Bytes(12, 0));  // the story's reference record
+        Bytes insertion;
+        l.Put16(insertion, 0);  // character format 0
+        l.Put32(insertion, 0);
+        l.Put16(insertion, 0);
+        l.Put32(insertion, 0);
+        l.Raw(insertion);
+        Bytes file = l.File(d.version, d.Header());
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(file, "mm-empty" + std::to_string(c.version) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        TextBoxRecord* box = AsTextBox(ItemsOf(GetDocumentRecord(slot), 2).at(0));
+        ASSERT_NE(box, nullptr);
+        const StoryRecord* story = DerefStory(box->content);
+        ASSERT_NE(story, nullptr);
+        EXPECT_EQ(story->length, 0);
+        EXPECT_EQ(story->insertionChar.specialKind, c.owner);
+    }
+}
+
+// A document of a creator version below 10 kept a picture box's outline
+// runaround as polygons; one still marked pending is made again from the
+// box's outline, in picture space. Later creators and boxes not marked keep
+// the polygons read.
+TEST_F(OlderItemsTest, AnOlderOutlineRunaroundIsMadeAgainFromTheBox) {
+    struct Case {
+        std::uint16_t creator;
+        bool pending, rebuilt;
+    };
+    for (const Case c : {Case{9, true, true}, Case{10, true, false}, Case{9, false, false}}) {
+        OldDocument d;
+        d.creator = c.creator;
+        Layout& l = d.l;
+        d.Tables();
+        d.Spread(0);
+        d.Spread(0);
+        d.Spread(1);
+        d.Common(12, 0, 0x0060, false);  // a rectangular picture box running around polygons
+        Bytes box(108, 0);
+        l.Set32(box, 0, Pt(100));
+        l.Set32(box, 4, Pt(50));
+        l.Set32(box, 8, Pt(300));
+        l.Set32(box, 12, Pt(250));
+        for (int at : {74, 78, 82, 86}) l.Set32(box, at, Pt(1));  // scales and resolution factors
+        if (c.pending) l.Set16(box, 102, 0x2000);
+        l.Raw(box);
+        Bytes list(16, 0);
+        l.Set16(list, 0, 1);
+        l.Block(list);
+        l.Block(OldSquare(l, 5, 5, 60));
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(l.File(d.version, d.Header()),
+                                     "outline" + std::to_string(c.creator) + (c.pending ? "p" : "") + ".zvd", &error);
+        ASSERT_EQ(error, 0) << c.creator;
+        PictureBoxRecord* picture = AsPictureBox(ItemsOf(GetDocumentRecord(slot), 2).at(0));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(picture->runaroundPath, kNoHandle);
+        const FixedRect b = PathData(picture->runaroundPath)->bounds;
+        SCOPED_TRACE(testing::Message() << "creator " << c.creator << " pending " << c.pending);
+        if (c.rebuilt) {
+            // The box's inner shape, 1 point inside the stored 200-point
+            // box on every side, at the picture's origin: 198 by 198.
+            EXPECT_EQ(b.left, 0);
+            EXPECT_EQ(b.top, 0);
+            EXPECT_EQ(b.right, static_cast<Fixed>(Pt(198)));
+            EXPECT_EQ(b.bottom, static_cast<Fixed>(Pt(198)));
+            EXPECT_EQ(picture->runaroundBytes[1], 0);
+        } else {
+            EXPECT_EQ(b.left, static_cast<Fixed>(Pt(5)));
+            EXPECT_EQ(b.right, static_cast<Fixed>(Pt(65)));
+        }
+    }
+}
+
+// The variant type keeps its older H&Js and character formats longer:
+// each is read without the variant's own bytes and lands as the others do.
+TEST_F(OlderItemsTest, OlderRecordsOfTheVariantTypeAreRepacked) {
+    AcceptVariantDocuments = true;
+    OldDocument d;
+    d.variant = true;
+    Layout& l = d.l;
+    d.Tables();
+    d.Spread(0);
+    d.Spread(0);
+    d.Spread(0);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(d.version, d.Header(), "VPRa"), "variant60.zvd", &error);
+    AcceptVariantDocuments = false;
+    ASSERT_EQ(error, 0);
+    const Handle styles = GetDocumentTable(GetDocumentRecord(slot), kTableParaStyles);
+    ASSERT_EQ(GetHandleSize(styles), 244);
+    EXPECT_STREQ(DerefHandleAs<const char>(styles), "Normal");
+    // The H&J keeps its settings and its name where the others have them.
+    const Handle hjs = GetDocumentTable(GetDocumentRecord(slot), kTableHJs);
+    ASSERT_EQ(GetHandleSize(hjs), 112);
+    const std::uint8_t* hj = DerefHandleAs<std::uint8_t>(hjs);
+    for (int i = 16; i < 24; i++) EXPECT_EQ(hj[i], i);
+    for (int piece = 0; piece < 3; piece++)
+        for (int i = 0; i < 8; i++) EXPECT_EQ(hj[24 + 8 * piece + i], 36 + 20 * piece + i) << piece;
+    EXPECT_STREQ(reinterpret_cast<const char*>(hj + 48), "Std");
+
+    const Handle pool = GetDocumentTable(GetDocumentRecord(slot), kTableCharFormats);
+    ASSERT_GE(GetHandleSize(pool), 2 * 64);
+    for (int r = 0; r < 2; r++) {
+        SCOPED_TRACE(r);
+        const std::uint8_t* body = DerefHandleAs<std::uint8_t>(pool) + 64 * r + 8;  // the 46-byte record's byte 2
+        std::uint16_t font = 0, word = 0;
+        std::uint32_t value = 0;
+        std::memcpy(&font, body, 2);
+        std::memcpy(&value, body + 34, 4);
+        std::memcpy(&word, body + 38, 2);
+        EXPECT_EQ(font, r + 1);
+        EXPECT_EQ(value, 0x01020304u + r);
+        EXPECT_EQ(word, 0x0A0B + r);
+        EXPECT_EQ(body[40], 0x30 + r);
+        EXPECT_EQ(body[43], 0x40 + r);
+    }
+}
+
+// The exceptions serving a document ask for its text to be composed again
+// only when they are not those it was composed with: its stamp, compared
+// when its H&Js hyphenate with exceptions and the program's lists serve it.
+TEST_F(OlderItemsTest, TheExceptionStateAsksForAReflowWhenTheServingExceptionsDiffer) {
+    Fixture f = ThreeItems();
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(f.file, "exceptions60.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* d = GetDocumentRecord(slot);
+    std::uint32_t application[3];
+    GetApplicationStamps(application);
+    struct Case {
+        bool withExceptions, stampDiffers, ownTables, reflow;
+    };
+    for (const Case c : {Case{true, true, false, true}, Case{true, false, false, false}, Case{false, true, false, false},
+                         Case{true, true, true, false}}) {
+        SetHeaderWord(d->settings, 4, static_cast<std::uint16_t>(c.withExceptions ? HeaderWord(d->settings, 4) | 0x80
+                                                                                 : HeaderWord(d->settings, 4) & ~0x80));
+        SetHeaderLong(d->settings, 112, static_cast<std::int32_t>(application[0] + (c.stampDiffers ? 1 : 0)));
+        d->cacheFlags = static_cast<std::uint16_t>(c.ownTables ? d->cacheFlags | kDocumentTablesServe
+                                                               : d->cacheFlags & ~kDocumentTablesServe);
+        EXPECT_EQ(CheckHyphenationExceptionsState(0), c.reflow)
+            << c.withExceptions << c.stampDiffers << c.ownTables;
+    }
 }
 
 // With 2-byte links a story's page entries are two signed 16-bit values,

@@ -143,3 +143,21 @@ inline ItemRecord* AddPathBox(SpreadRecord* spread, FixedRect rect) {
     item->geometry.path = NewRectPath(rect);
     return item;
 }
+
+// Shows, in master page view, the first master whose page has an automatic
+// text box, and gives that box's slot in the document's table; -1 when no
+// master has one.
+inline std::int32_t ShowMasterWithAutomaticTextBox() {
+    const std::int32_t slots = GetHandleSize(CurrentDocument->masterTextBoxes) / 4;
+    std::int32_t slot = -1;
+    for (std::int32_t i = 0; i < slots && slot < 0; i++)
+        if (AsTextBox(ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[i]))) slot = i;
+    if (slot < 0) return -1;
+    std::uint16_t shown = 0;
+    for (std::int32_t i = 0; i < CurrentDocument->settings.masterSpreadCount && shown == 0; i++)
+        if (GetSpreadListEntry(i) && GetSpreadListEntry(i)->firstPageNumber - 1 == slot) shown = static_cast<std::uint16_t>(i + 1);
+    if (shown == 0) return -1;
+    CurrentDocument->masterView = 1;
+    CurrentDocument->shownMasterPage = shown;
+    return slot;
+}

@@ -202,6 +202,36 @@ TEST_F(PagesTest, AFlaggedMasterItemAcrossTheSpineBelongsToTheRightHandPage) {
     }
 }
 
+// A straight line along one axis has bounds without area: it still lies on
+// the first page its stroke crosses, across the spine the left-hand one.
+TEST_F(PagesTest, AFlatLineLiesOnThePageItCrosses) {
+    ASSERT_EQ(NewDocument(true), 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_EQ(CountSpreadPages(master), 2);
+    const FixedRect left = GetPageEntry(master, 0)->rect, right = GetPageEntry(master, 1)->rect;
+    const struct {
+        FixedPoint from, to;
+        std::uint16_t page;
+    } cases[] = {
+        {{Pt(200), right.left + Pt(100)}, {Pt(200), left.right - Pt(100)}, 0},  // across the spine, drawn leftward
+        {{Pt(200), right.left + Pt(20)}, {Pt(200), right.left + Pt(90)}, 1},    // on the right-hand page alone
+        {{Pt(100), left.left + Pt(50)}, {Pt(300), left.left + Pt(50)}, 0},      // upright
+        {{left.top - Pt(30), left.left + Pt(50)}, {left.top - Pt(30), left.left + Pt(90)}, kOnNoPage},  // above it
+    };
+    for (const auto& c : cases) {
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->frameWidth = Pt(1);
+        RelinkItemAfter(line, master);
+        SetItemBoundPoints(line, c.from, c.to, true);
+        PageLocation location;
+        LocateItemPage(&location, line, true);
+        if (c.page == kOnNoPage) EXPECT_EQ(location.pageNumber, kOnNoPage);
+        else EXPECT_EQ(location.pageNumber, master->firstPageNumber + c.page) << c.from.h << " " << c.to.h;
+    }
+}
+
 TEST_F(PagesTest, PasteboardOfVeryWidePages) {
     Fixed width = Pt(2000), height = Pt(100), h = 0, v = 0;
     ComputePasteboardSize(&width, &height, &h, &v, true);

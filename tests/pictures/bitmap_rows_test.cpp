@@ -111,10 +111,15 @@ TEST(BitmapRows, PlainRowsAreReadFromTheTopAndWrittenBack) {
     EXPECT_EQ(ReadRow(data, &position), (std::vector<std::uint8_t>{9, 9, 9, 7, 7, 7}));
     FreeHandle(data);
 
-    // A 32-bit bitmap without masks is not written.
+    // A 32-bit bitmap without masks has the 8-8-8 layout: written, its
+    // fourth byte kept.
     data = Bitmap(1, 1, 32, {1, 2, 3, 4});
     ASSERT_TRUE(GetBitmapRowLayout(data, &layout));
-    EXPECT_EQ(WriteBitmapRow(grey, data, layout.pixelOffset), 0);
+    EXPECT_EQ(layout.format, kRows32Masked);
+    EXPECT_EQ(WriteBitmapRow(grey, data, layout.pixelOffset), 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(DerefHandleAs<std::uint8_t>(data) + layout.pixelOffset,
+                                        DerefHandleAs<std::uint8_t>(data) + layout.pixelOffset + 4),
+              (std::vector<std::uint8_t>{9, 9, 9, 4}));
     FreeHandle(data);
 
     // 5-5-5 with masks, written and read back through the 5-bit fields.

@@ -187,6 +187,48 @@ TEST_F(PictureBoxTest, CachesGoByTheChangeAndThePixelClass) {
     EXPECT_EQ(b->visibleCaches[0], 0u);
 }
 
+// A box whose stored colour class says nothing takes the class from its
+// data's headers; a stored class stands as it was placed; no data, no class.
+TEST_F(PictureBoxTest, AnUnclassifiedPictureTakesItsPixelClassFromItsData) {
+    // A one-bit black-and-white DIB, 8 x 2.
+    std::vector<std::uint8_t> lineArt(40 + 8 + 8, 0);
+    const std::int32_t fields[] = {40, 8, 2};
+    std::memcpy(lineArt.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 1};
+    std::memcpy(lineArt.data() + 12, planesBits, sizeof planesBits);
+    std::memset(lineArt.data() + 44, 0xFF, 3);
+    struct Case {
+        const char* name;
+        std::uint8_t stored;
+        bool oneBit;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {"24-bit data, unclassified", 0, false, 5},
+        {"one-bit data, unclassified", 0, true, 1},
+        {"24-bit data stored as grey", 2, false, 2},
+        {"one-bit data stored as indexed", 3, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = BoxWithPicture("/p/a.bmp");
+        if (c.oneBit) {
+            FreeHandle(box->content);
+            box->content = MakePictureDataFromPackedDib(lineArt.data(), lineArt.size());
+            ASSERT_NE(box->content, kNoHandle);
+        }
+        box->pictureContentType = c.stored;
+        RefreshPictureColorClass(box);
+        EXPECT_EQ(GetPictureColorClass(box), c.expected);
+        // Cached: a later change of the stored class is not seen until a refresh.
+        box->pictureContentType = 4;
+        EXPECT_EQ(GetPictureColorClass(box), c.expected);
+        DisposeItem(box, false);
+    }
+    PictureBoxRecord* empty = NewBox();
+    EXPECT_EQ(GetPictureColorClass(empty), 0);
+}
+
 TEST_F(PictureBoxTest, ClearingAPictureResetsTheFieldsAndKeepsTheBox) {
     PictureBoxRecord* box = BoxWithPicture("/p/a.bmp");
     SetPictureField(box, picture_fields::kScaleH, 3 * kFixedOne);

@@ -334,3 +334,63 @@ TEST_F(PictureClipTest, SameAsClippingKeepsTheRunaroundDistanceFromTheClippingPa
 }
 
 }  // namespace
+
+// Whether an opaque picture hides its box's background: it must be a raster
+// of more than one bit, drawn over the background, without a clipping path,
+// upright or quarter-turned, and cover the box's content rectangle as far as
+// the port's clip lets either show.
+TEST_F(PictureClipTest, AnOpaquePictureCoveringItsBoxHidesTheBackground) {
+    const auto hides = [&](PictureBoxRecord* box, const ShortRect* clip) {
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(0, 0), PackPoint(400, 400), 0, &white);
+        EXPECT_NE(buffer, kNoHandle);
+        if (!buffer) return false;
+        buffers.push_back(buffer);
+        SelectOffscreenBuffer(buffer);
+        if (clip) ClipToShortRect(*clip);
+        const bool result = PictureHidesBoxBackground(box);
+        EndOffscreenPort();
+        return result;
+    };
+    const ShortRect corner{100, 100, 240, 240};  // top, left, bottom, right
+    struct Case {
+        const char* name;
+        int size;
+        std::uint8_t colourClass;
+        std::uint16_t pictureFlags;
+        std::uint8_t clippingType;
+        double angle;
+        const ShortRect* clip;
+        bool hides;
+    } cases[] = {
+        {"colour picture filling the box", 200, 5, 0, 0, 0, nullptr, true},
+        {"greyscale picture", 200, 2, 0, 0, 0, nullptr, true},
+        {"one-bit picture shows the background through", 200, 1, 0, 0, 0, nullptr, false},
+        {"unclassified: its 24-bit data says colour", 200, 0, 0, 0, 0, nullptr, true},
+        {"smaller than the box", 150, 5, 0, 0, 0, nullptr, false},
+        {"smaller, but the clip shows only what it covers", 150, 5, 0, 0, 0, &corner, true},
+        {"keeps the background under it (bit 13)", 200, 5, 0x2000, 0, 0, nullptr, false},
+        {"a clipping path", 200, 5, 0, 2, 0, nullptr, false},
+        {"turned a quarter", 200, 5, 0, 0, 90, nullptr, true},
+        {"turned freely", 200, 5, 0, 0, 30, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = RedBox(c.size, c.size);
+        box->pictureContentType = c.colourClass;
+        RefreshPictureColorClass(box);
+        box->pictureFlags = static_cast<std::uint16_t>(box->pictureFlags | c.pictureFlags);
+        box->clippingType = c.clippingType;
+        box->angle = Pt(c.angle);
+        InvalidateItemCaches(box, 0xFFFF);
+        EXPECT_EQ(hides(box, c.clip), c.hides);
+        box->clippingType = 0;
+        DisposeItem(box, false);
+    }
+    // Until the picture's class is known its state word says nothing.
+    PictureBoxRecord* box = RedBox();
+    box->pictureContentType = 5;
+    PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+    EXPECT_FALSE(hides(box, nullptr));
+    DisposeItem(box, false);
+}

@@ -23,6 +23,9 @@
 #include "system/window/messages.h"
 #include "ui/pending_error.h"
 #include "ui/progress.h"
+#include "colour/colour_models.h"
+#include "colour/context_stack.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -236,6 +239,37 @@ TEST(PictureRecompression, FlatBitmapsAreKeptRunLengthCodedAndNoiseIsNot) {
     EXPECT_TRUE(RecompressPictureData(data));
     EXPECT_EQ(ConvertedRgb(data), before);
     FreeHandle(data);
+}
+
+// The colour contexts of placing a picture, as a module hears them: kind
+// and code of each push, 0 for a pop.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> gContexts;
+void HearContext(std::int16_t, void* data) {
+    const auto* r = static_cast<const ColorContextCallbackRecord*>(data);
+    const auto* entry = static_cast<const ColorContextEntry*>(ColorRequestAddress(r->entry));
+    if (r->operation == kContextPush && entry) gContexts.push_back({entry->kind, entry->code});
+    if (r->operation == kContextPop) gContexts.push_back({0, 0});
+}
+
+TEST_F(PictureLinksTest, PlacingPushesItsColourContextsAndPopsThemWhateverHappens) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:ctx.bmp && head -c 300 ctx.bmp > ctx_cut.bmp"));
+    ASSERT_EQ(InitColorContextStack(), 0);
+    test_callbacks::Listen({kCallbackColorContext}, HearContext);
+    using Pushes = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    const Pushes imported = {{1, 105}, {1, 102}, {5, 0}, {0, 0}, {0, 0}, {0, 0}};
+    // A file that is not there is refused before the import starts.
+    const Pushes refused = {{1, 105}, {0, 0}};
+    const std::pair<const char*, Pushes> cases[] = {
+        {"ctx.bmp", imported}, {"ctx_cut.bmp", imported}, {"ctx_missing.bmp", refused}};
+    for (const auto& [file, expected] : cases) {
+        SCOPED_TRACE(file);
+        gContexts.clear();
+        Place(file);
+        EXPECT_EQ(gContexts, expected);
+        EXPECT_EQ(ColorContextDepth(), 0);
+    }
+    test_callbacks::StopHost();
+    DisposeColorContextStack();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/context_stack.h"
 #include "converted_pixels.h"
 #include "geometry/items/item_services.h"
 #include "pictures/picture_import.h"
@@ -294,6 +295,7 @@ class SilentPreviews : public HeadlessWindowTest {};
 TEST_F(SilentPreviews, StopAtAWaitingKeyPress) {
     Drain();
     ClearUserInterrupt();
+    ASSERT_EQ(InitColorContextStack(), 0);
     const std::int32_t handles = CountLiveHandles();
     std::vector<std::uint8_t> grey(64 * 4, 128);
     sys::InjectKey('X', true);
@@ -302,6 +304,8 @@ TEST_F(SilentPreviews, StopAtAWaitingKeyPress) {
         EXPECT_EQ(p.error, kPreviewCancelled);
         EXPECT_EQ(p.data, kNoHandle);
         EXPECT_FALSE(IsRasterReadOpen());
+        // The stopped read's colour contexts are gone with it.
+        EXPECT_EQ(ColorContextDepth(), 0);
     }
     EXPECT_EQ(CountLiveHandles(), handles);
     {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/preference_records.h"
+
 #include <algorithm>
 #include <cstring>
 
+#include "colour/colour_models.h"
+#include "colour/context_stack.h"
+#include "model/item.h"
 #include "referee.h"
 #include "ui/pending_error.h"
 #include "tiff_builder.h"
@@ -293,6 +298,21 @@ TEST(TiffTags, DatacopyScannersAreReadAsWhiteIsZero) {
         ASSERT_EQ(read.error, 0);
         EXPECT_EQ(GetRasterReadSummary().photometric, c.photometric);
     }
+    // The preference bit switches the rule off: the file's own photometry holds.
+    ASSERT_TRUE(LoadApplicationPreferences());
+    GetApplicationPreferences()->flags26 |= kAppFlagsNoDatacopyRule;
+    TiffBuilder b;
+    b.Long(256, 8).Long(257, 1).Short(258, 8).Short(262, 1).Long(273, 2000).Data(2000, std::vector<std::uint8_t>(8, 0x10));
+    b.Add(271, 2, {' ', 'D', 'A', 'T', 'A', 'C', 'O', 'P', 'Y', 0});
+    {
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        EXPECT_EQ(GetRasterReadSummary().photometric, 1u);
+    }
+    GetApplicationPreferences()->flags26 &= std::uint16_t(~kAppFlagsNoDatacopyRule);
+    OpenRead read(b.Build());
+    EXPECT_EQ(GetRasterReadSummary().photometric, 0u);
+    ForgetPreferenceRecords();
 }
 
 TEST(TiffTags, OneBitPaletteBecomesGrey) {
@@ -598,6 +618,78 @@ TEST(TiffFax, ARowCutShortByAnEndOfLineLeavesTheNextRowsReadable) {
         EXPECT_EQ(rows[1][0], c.second);
         EXPECT_EQ(rows[2][0], c.third);
     }
+}
+
+// An open read keeps one raster-read context about its box on the colour
+// context stack; its release, and every failure, leaves the stack as it was,
+// and a read whose push a full stack refused pops nobody else's entry.
+TEST(TiffColourContext, PushedWhileTheReadIsOpenAndPoppedOnEveryWayOut) {
+    ASSERT_EQ(InitColorContextStack(), 0);
+    TiffBuilder b;
+    b.Long(256, 2).Long(257, 1).Short(258, 8).Short(262, 1).Long(273, 1000).Long(279, 2).Data(1000, {0, 255});
+    const std::vector<std::uint8_t> good = b.Build();
+    PictureBoxRecord box{};
+    {
+        MemoryPictureStream stream(good.data(), good.size());
+        ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff, &box), 0);
+        ASSERT_EQ(ColorContextDepth(), 1);
+        ColorContextEntry top{};
+        ASSERT_EQ(AccessColorContextStack(kContextGetTop, &top), 1);
+        EXPECT_EQ(top.kind, 3u);
+        EXPECT_EQ(top.code, 0u);
+        EXPECT_EQ(top.subjectCode, 0x5A424F58u);
+        EXPECT_EQ(ColorRequestAddress(top.subject), &box);
+        ReleaseRasterRead();
+        EXPECT_EQ(ColorContextDepth(), 0);
+        ReleaseRasterRead();
+        EXPECT_EQ(ColorContextDepth(), 0);
+    }
+    {
+        // About no box: the subject is none.
+        OpenRead r(good);
+        ASSERT_EQ(r.error, 0);
+        ColorContextEntry top{};
+        ASSERT_EQ(AccessColorContextStack(kContextGetTop, &top), 1);
+        EXPECT_EQ(top.subjectCode, 0u);
+        EXPECT_EQ(top.subject, 0u);
+    }
+    EXPECT_EQ(ColorContextDepth(), 0);
+    // A new read releases the one open before it, and its context with it.
+    {
+        OpenRead first(good);
+        OpenRead second(good);
+        EXPECT_EQ(ColorContextDepth(), 1);
+    }
+    EXPECT_EQ(ColorContextDepth(), 0);
+    std::vector<std::uint8_t> badOrder = good, cut(good.begin(), good.begin() + 20);
+    badOrder[0] = 'X';
+    TiffBuilder lzw;
+    lzw.Long(256, 2).Long(257, 1).Short(258, 8).Short(259, 5).Short(262, 1).Long(273, 1000).Long(279, 2).Data(1000, {0, 255});
+    for (const auto& bytes : {badOrder, cut, lzw.Build()}) {
+        OpenRead r(bytes);
+        EXPECT_NE(r.error, 0);
+        EXPECT_EQ(ColorContextDepth(), 0);
+    }
+    ColorContextEntry entry{};
+    entry.size = sizeof entry;
+    for (int i = 0; i < kColorContextDepth; ++i) AccessColorContextStack(kContextPush, &entry);
+    {
+        OpenRead r(good);
+        EXPECT_EQ(r.error, 0);
+    }
+    EXPECT_EQ(ColorContextDepth(), kColorContextDepth);
+    for (int i = 0; i < kColorContextDepth; ++i) AccessColorContextStack(kContextPop, nullptr);
+}
+
+// A type that is neither TIFF nor read by a module keeps the defaults, which
+// describe no picture: the read is refused and nothing stays open.
+TEST(TiffModuleTypes, ATypeNoModuleReadsIsRefused) {
+    TiffBuilder b;
+    b.Long(256, 2).Long(257, 1).Short(258, 8).Short(262, 1).Long(273, 1000).Long(279, 2).Data(1000, {0, 255});
+    const std::vector<std::uint8_t> bytes = b.Build();
+    MemoryPictureStream stream(bytes.data(), bytes.size());
+    EXPECT_NE(ReadRasterPicture(stream, 0, 0, MakeFourCharCode("XMUP")), 0);
+    EXPECT_FALSE(IsRasterReadOpen());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "system/module/module.h"
 #include "print/word_group_checksum.h"
 #include "ui/pending_error.h"
+#include "ui/filter_registry.h"
 
 namespace {
 
@@ -371,6 +372,25 @@ TEST_F(HostRecord, TheChecksumReachesModulesByNumberAndBySlot) {
     // Nothing marks the module as having called an operation not built.
     const auto missing = ListSlotsNotBuilt();
     EXPECT_EQ(std::count(missing.begin(), missing.end(), std::string("CountFontSlots")), 0);
+    DisposeHostCallbackRecord();
+}
+
+// Modules ask whether a picture type is read through a row-decoding filter,
+// and describe converted picture data through the raster source.
+TEST_F(HostRecord, ThePictureImportSlotsAnswerForTheFilterListAndTheRasterSource) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    using A = std::uintptr_t;
+    const auto enabled =
+        reinterpret_cast<A (*)(A)>(SlotAt<void (*)()>(record, offsetof(HostCallbackRecord, IsImportFilterEnabled)));
+    const std::uint32_t type = MakeFourCharCode("XMUP");
+    EXPECT_EQ(enabled(type) & 0xFF, 0u);
+    PictureImportFilterList().Add("Made-up", type, 1, 0, 1);
+    EXPECT_EQ(enabled(type) & 0xFF, 1u);
+    const auto missing = ListSlotsNotBuilt();
+    for (const char* name : {"IsImportFilterEnabled", "SetupRasterSource"})
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), std::string(name)), 0) << name;
+    ResetFilterLists("ASCII Text;TEXT;txt", "Rich Text Format;RTF ;rtf");
     DisposeHostCallbackRecord();
 }
 

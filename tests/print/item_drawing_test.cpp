@@ -12,9 +12,14 @@
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
 #include "colour/item_trap.h"
+#include "editing/dash_stripe.h"
 #include "editing/drag_feedback.h"
 #include "model/tagged_data.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
 #include "shell/spread_painting.h"
+#include "shell/view_state.h"
 
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -69,6 +74,8 @@ protected:
         draw();
         port.drawingProcs = nullptr;
         EndPage();
+        // The job over, drawing goes to the screen again.
+        PrintDeviceKind() = kDeviceScreen;
         return Take();
     }
     PsDrawingPort drawing;
@@ -600,6 +607,63 @@ TEST_F(PsItems, ABlendOnScreenMixesItsColoursAndTurnsWithItsBox) {
     DisposeItem(box, false);
 }
 
+// A turned box's blend, one in a group and one with pictures greeked
+// print as the screen draws them; the greek option is put back after.
+TEST_F(PsItems, TurnedAndGroupedBlendsPrintAsTheScreenDrawsThem) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    InitBlendStyles();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const std::uint16_t flags = CurrentDocument->settings.displayFlags;
+    enum Kind { kTurned, kGrouped, kGreekedPicture, kOlderStyle };
+    struct Case {
+        const char* name;
+        Kind kind;
+        double angle;
+    } cases[] = {{"turned by 30 degrees", kTurned, 45}, {"in a group", kGrouped, 90}, {"with pictures greeked", kGreekedPicture, 0},
+                 {"of a built-in style without a picture of its own", kOlderStyle, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemRecord* box = BlendedBox(spread, kColorBlack, kColorWhite, c.angle);
+        if (c.kind == kTurned) {
+            box->angle = Pt(30);
+            InvalidateItemCaches(box, 0xFFFF);
+        } else if (c.kind == kGrouped) {
+            ItemRecord* other = BlendedBox(spread, kColorWhite, kColorBlack, 0);
+            ASSERT_NE(NewGroupItem(spread), nullptr);
+            ASSERT_TRUE(AddItemToGroup(box, false));
+            ASSERT_TRUE(AddItemToGroup(other, false));
+            ASSERT_NE(box->group, kNoItem);
+            DisposeItem(other, false);
+        } else if (c.kind == kOlderStyle) {
+            const BlendAttachment older{0, 1, 3, 2, kColorWhite, kFixedOne, Pt(c.angle), 0};
+            Handle data = kNoHandle;
+            ASSERT_EQ(CopyBytesToNewHandle(&older, &data, sizeof older), 0);
+            ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+        } else {
+            // Blends show whatever the greek option says of pictures.
+            CurrentDocument->settings.displayFlags = std::uint16_t(flags | kViewGreekPictures);
+        }
+        surface->Fill(0xFFFFFF);
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+        EXPECT_EQ(CurrentDocument->settings.displayFlags, c.kind == kGreekedPicture ? (flags | kViewGreekPictures) : flags);
+        CurrentDocument->settings.displayFlags = flags;
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "blend_turned_grouped");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        int inked = 0, light = 0, differing = 0;
+        for (int y = 14; y < 106; y += 4)
+            for (int x = 14; x < 186; x += 4) {
+                const int screen = Grey(surface->Pixel(x, y));
+                inked += screen < 100;
+                light += screen > 200;
+                differing += std::abs(screen - r.At(x, y)) > 24;
+            }
+        EXPECT_GT(inked, 5) << "the blend reaches the screen";
+        EXPECT_GT(light, 50) << "a blend, not a flat colour";
+        EXPECT_LT(differing, 20) << "see test-output/blend_turned_grouped.ps";
+        DisposeItem(box, false);
+    }
+}
+
 // With Accurate Blends off the screen draws a blend in a few coarse steps.
 TEST_F(PsItems, ABlendIsDrawnCoarselyWithoutAccurateBlends) {
     InitBlendStyles();
@@ -710,4 +774,123 @@ TEST_F(PsItems, BackgroundColoursOfItemsAndGroups) {
     DisposeItem(plain, false);
 }
 
+// On a PostScript page a picture box whose opaque picture covers it paints
+// no background (the picture hides it), and is knocked out only where it
+// meets items drawn before it; a picture that leaves part of the box bare
+// keeps its background.
+TEST_F(PsItems, AnOpaquePictureHidesItsBoxBackgroundOnThePage) {
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const int width = 200, height = 120;
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + static_cast<std::size_t>(rowBytes * height), 0x40);  // dark grey
+    std::fill(dib.begin(), dib.begin() + 40, std::uint8_t(0));
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)}));
+    ASSERT_NE(box, nullptr);
+    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    head.boundsBottom = IntToFixed(height);
+    head.boundsRight = IntToFixed(width);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/cover.bmp");
+    ResetPictureFieldsForImport(box);
+    LoadPictureData(box, 0);
+    box->pictureContentType = 5;
+    RefreshPictureColorClass(box);
+    box->backgroundColor = kColorCyan;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    const auto fills = [&](std::int16_t overlaps) {
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, overlaps); });
+        const std::string page = job.substr(job.rfind("%%EndSetup"));
+        std::size_t n = 0;
+        for (std::size_t at = page.find("V G"); at != std::string::npos; at = page.find("V G", at + 1)) ++n;
+        return n;
+    };
+    const std::size_t covered = fills(0);
+    EXPECT_EQ(fills(1), covered + 1) << "knocked out where it meets items drawn before it";
+    box->pictureFlags |= kPictureNoPrint;
+    EXPECT_EQ(fills(0), covered + 1) << "a picture left off the paper hides nothing";
+    box->pictureFlags &= static_cast<std::uint16_t>(~kPictureNoPrint);
+    SetPictureField(box, picture_fields::kOffsetH, Pt(30));
+    InvalidatePictureCaches(box, kPictureChangeOffset);
+    EXPECT_EQ(fills(0), covered + 1) << "the bare part of the box shows its background";
+    DisposeItem(box, false);
+}
+
 }  // namespace
+
+namespace {
+
+std::string HandleBytes(Handle h) {
+    if (h == kNoHandle) return {};
+    const auto* bytes = DerefHandleAs<const char>(h);
+    return std::string(bytes, std::size_t(GetHandleSize(h)));
+}
+
+}  // namespace
+
+// The job's device kind is the output mode: a PostScript page keeps a
+// frame's dashes at their own lengths, which the screen fits to whole
+// pixels, and a colour is tested against the plate being printed.
+TEST_F(PsItems, APostScriptPageIsThePostScriptOutputMode) {
+    // Dashes fitted to pixels differ from the style's own at some widths;
+    // in print every width keeps the style's.
+    // A dash pattern that keeps its own lengths round the corners, which
+    // the screen fits to whole pixels.
+    Handle list = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&list);
+    DashStyleRecord* pattern = FindDashStyleById(list, 3);
+    ASSERT_NE(pattern, nullptr);
+    const std::uint8_t stretched = pattern->stretchToCorners;
+    pattern->stretchToCorners = 0;
+    int fitted = 0;
+    for (const double width : {2.3, 2.7, 3.3, 4.1, 5.5, 7.9}) {
+        SCOPED_TRACE(width);
+        ItemRecord* box = Box(kShapeRectangle, 20, 20, 100, 180, width);
+        box->frameStyle = 3;
+        DashStyleRecord style{};
+        ASSERT_TRUE(GetItemStyleRecord(box, &style));
+        ASSERT_EQ(style.kind, kDashKind);
+        ASSERT_EQ(style.stretchToCorners, 0);
+        ScopedItemViewScale scale(Pt(1.3));
+        PrintDeviceKind() = kDeviceScreen;
+        const Handle onScreen = MakeItemFramePath(box, kOutlineInView, kNoHandle);
+        PrintDeviceKind() = kDevicePostScript;
+        EXPECT_EQ(GetOutputMode(), kOutputPostScript);
+        const Handle inPrint = MakeItemFramePath(box, kOutlineInView, kNoHandle);
+        PrintDeviceKind() = kDeviceScreen;
+        EXPECT_EQ(GetOutputMode(), kOutputScreen);
+        const Handle again = MakeItemFramePath(box, kOutlineInView, kNoHandle);
+        ASSERT_NE(onScreen, kNoHandle);
+        ASSERT_NE(inPrint, kNoHandle);
+        fitted += HandleBytes(onScreen) != HandleBytes(inPrint);
+        EXPECT_TRUE(HandleBytes(onScreen) == HandleBytes(again)) << "the screen's fitting comes back";
+        for (Handle h : {onScreen, inPrint, again}) FreeHandle(h);
+        DisposeItem(box, false);
+    }
+    if (FindDashStyleById(list, 3)) FindDashStyleById(list, 3)->stretchToCorners = stretched;
+    if (borrowed) ReleaseDashStyleList(list);
+    EXPECT_GT(fitted, 0) << "the print's dashes are not fitted to pixels";
+    PrintDeviceKind() = kDevicePostScript;
+    ColorPrintState& plates = GetColorPrintState();
+    const ColorPrintState saved = plates;
+    plates.printFlags |= 4;
+    plates.plate = kColorMagenta;
+    EXPECT_FALSE(ColorPrintsOnCurrentPlate(kColorCyan, kFixedOne)) << "cyan has no ink on the magenta plate";
+    EXPECT_TRUE(ColorPrintsOnCurrentPlate(kColorMagenta, kFixedOne));
+    plates = saved;
+    PrintDeviceKind() = kDeviceScreen;
+}
+
+// DrawItem is the one entry for every port: into a PostScript page it draws
+// the item's output form, as DrawItemForOutput does.
+TEST_F(PsItems, DrawItemOnAPostScriptPageDrawsTheOutputForm) {
+    ItemRecord* box = Box(kShapeRectangle, 20, 20, 100, 180, 3);
+    box->frameStyle = 3;
+    const std::string viaOutput = Printed([&] { DrawItemForOutput(box, false, 1); });
+    const std::string viaDrawItem = Printed([&] { DrawItem(box, false, 1); });
+    EXPECT_EQ(viaDrawItem, viaOutput);
+}

@@ -787,6 +787,100 @@ TEST_F(PsPictures, ABlendPrintsInColour) {
     SetColourOutput(false);
 }
 
+// A blend goes out as its box's blend picture: the picture's save and
+// clip, its placement, the two colours and the word that paints it, then
+// the picture's ending, in that order; in grey, in process colour and in
+// the custom form. A turned box is placed by its matrix. Rough output
+// prints no blend.
+TEST_F(PsPictures, ABlendPrintsAsThePictureOfItsBox) {
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    struct Case {
+        const char* name;
+        std::uint16_t first, second;
+        bool colour;
+        double turn;
+        const char* placement;
+        const char* procedure;
+    } cases[] = {{"grey", kColorBlack, kColorWhite, false, 0, " S\r\n", "0 blnd"},
+                 {"process colours", kColorCyan, kColorYellow, true, 0, " S\r\n", "2 blnd"},
+                 {"a spot colour", kColorRed, kColorWhite, true, 0, " S\r\n", "custblnd"},
+                 {"turned", kColorBlack, kColorWhite, false, 30, " R0\r\n", "0 blnd"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetColourOutput(c.colour);
+        ItemRecord* box = BlendBox(spread, c.first, c.second, 0);
+        box->angle = Pt(c.turn);
+        InvalidateItemCaches(box, 0xFFFF);
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        SetColourOutput(false);
+        std::size_t at = job.rfind("%%EndSetup");
+        ASSERT_NE(at, std::string::npos);
+        const std::string page = job.substr(at);
+        at = 0;
+        for (const char* word : {"mtx1 currentmatrix pop crntc cps\r\ng\r\n", "cps np ", " mif\r\n", c.placement,
+                                 c.procedure, "\r\nG\r\n", "rstrscr mtx1 z/pnm 1 def\r\n", "mif setc\r\n"}) {
+            const std::size_t found = page.find(word, at);
+            ASSERT_NE(found, std::string::npos) << "\"" << word << "\" after " << at << " in\n" << page;
+            at = found + std::strlen(word);
+        }
+        if (psjob::HaveGhostscript()) psjob::ExpectRefereed(job, kWidth, kHeight);
+        DisposeItem(box, false);
+    }
+    // Rough output leaves the blend's picture out, and its flat colour too.
+    ItemRecord* box = BlendBox(spread, kColorBlack, kColorWhite, 0);
+    OutputSetting() = 0;
+    SetOutputFlags(kPortrait);
+    Take();
+    PrintOnPage(std::vector<ItemRecord*>{box});
+    job = Take();
+    OutputSetting() = kNormalOutput;
+    SetOutputFlags(kPortrait);
+    const std::string page = job.substr(job.rfind("vpbpg"));
+    EXPECT_EQ(page.find("blnd"), std::string::npos) << page;
+    EXPECT_EQ(page.find("crntc"), std::string::npos) << page;
+    DisposeItem(box, false);
+}
+
+// The blend's picture box lives only while the blend is drawn: it never
+// joins the picture list, whose every entry stays a live box, and the
+// item's own caches survive it. A picture box with a blend behind its
+// picture is drawn on the screen and printed.
+TEST_F(PsPictures, ABlendLeavesNoPictureBoxBehind) {
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    PictureBoxRecord* box = BlackBox(20, 20);
+    box->flags &= ~0x0001;
+    box->backgroundColor = kColorBlack;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    const BlendAttachment blend{0, kLinearBlendStyleId, 3, 2, kColorWhite, kFixedOne, Pt(90), 0};
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+    ASSERT_TRUE(GetItemBlend(box, nullptr));
+    const std::int32_t live = CountLiveItems();
+    const auto listIsSound = [] {
+        int n = 0;
+        for (PictureBoxRecord* p = GetPictureLruHead(); p && n < 1000; p = AsPictureBox(ItemAt(p->purgeNext)), ++n)
+            if (!IsItemRecordInUse(p)) return false;
+        return n < 1000;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        EXPECT_NE(job.find("0 blnd"), std::string::npos);
+        EXPECT_TRUE(listIsSound());
+        EXPECT_EQ(CountLiveItems(), live);
+        EXPECT_FALSE(IsBlendPictureBox(nullptr));
+        EXPECT_EQ(BlendOutputWord, 0);
+    }
+    EXPECT_TRUE(IsOnPictureLru(box)) << "the box itself keeps its place on the list";
+    DisposeItem(box, false);
+    EXPECT_TRUE(listIsSound());
+}
+
 // A black-and-white picture paints its dark pixels in the picture colour
 // and shade, whatever colour the box's background left set.
 TEST_F(PsPictures, ABlackAndWhitePicturePaintsInThePictureColour) {

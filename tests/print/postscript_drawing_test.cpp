@@ -642,6 +642,18 @@ TEST_F(PsMetafile, DrawingRecordsBecomeShapesAndStateRecordsPlayOnTheContext) {
         << "not closed again";
 }
 
+// Outside the clip a line is not written, but the pen still moves to its
+// end: the next line starts there.
+TEST_F(PsMetafile, ALineOutsideTheClipMovesThePenWithoutWriting) {
+    MetafileBuilder m;
+    m.Record(sys::kMetaIntersectClipRect, {50, 50, 0, 0});  // bottom, right, top, left
+    m.MoveTo(60, 60).LineTo(90, 90);                         // wholly outside
+    m.LineTo(20, 20);                                        // back inside, from where the pen went
+    const std::string out = Played(m);
+    EXPECT_EQ(out.find("90 90 60 60 m l n"), std::string::npos) << "nothing of the line outside: " << out;
+    EXPECT_NE(out.find("20 20 90 90 m l n"), std::string::npos) << "the next line from its end: " << out;
+}
+
 TEST_F(PsMetafile, APieIsFilledFramedAndGivenItsRadii) {
     MetafileBuilder m;
     // Bounds 0,0-100,100; from the point at 12 o'clock to the one at 3.

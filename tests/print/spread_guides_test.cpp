@@ -10,7 +10,9 @@
 #include "system/module/module.h"
 #include "tests/model/model_fixture.h"
 #include "tests/platform/port_fixture.h"
+#include "shell/spread_painting.h"
 #include "ui/event_polling.h"
+#include "ui/framework.h"
 
 namespace {
 
@@ -46,7 +48,8 @@ protected:
     }
     // Draws the page's guides at the scale; the pixels of the row through
     // the page's middle.
-    void Draw(Fixed scale) {
+    // With a window: the spread itself drawn into the port of that window.
+    void Draw(Fixed scale, sys::WindowHandle window = 0) {
         CurrentDocument->settings.viewScale = scale;
         const FixedRect box = spread_->geometry.box;
         const int width = FixedRoundToInt(FixedMultiply(box.right, scale)) + 4;
@@ -60,6 +63,12 @@ protected:
         surface_->Fill(0xFFFFFF);
         SetPortPixelMap(&surface_->map);
         SetCurrentPort(&port_);
+        if (window) {
+            port_.window = window;
+            DrawItem(spread_, false, 0);
+            port_.window = 0;
+            return;
+        }
         DrawSpreadGuides(spread_, 0);
         DrawSpreadGuides(spread_, std::int16_t(spread_->firstPageNumber));
     }
@@ -114,6 +123,39 @@ TEST_F(SpreadGuides, NoGuidesWhenTheDocumentHidesThem) {
     Draw(kFixedOne);
     EXPECT_EQ(CountInMiddleRow(kBlue), 0);
     EXPECT_EQ(CountInMiddleRow(kGreen), 0);
+}
+
+// A window that shows items for themselves (kind 0x19, with or without bit
+// 8) gets a spread drawn without its page guides; any other window gets them.
+TEST_F(SpreadGuides, AnItemViewWindowShowsNoGuidesOfTheSpreadsDrawnIntoIt) {
+    ASSERT_EQ(InitWindowDataTable(), 0u);
+    ASSERT_EQ(StartDialogFramework(), 0u);
+    static std::int16_t kind = 0;
+    const DialogEventCallback callback = [](DialogEventRecord* e) {
+        if (e->event != kEventTemplateQuery) return;
+        auto* answer = reinterpret_cast<TemplateQueryAnswer*>(e->data1);
+        answer->templateId = 519;
+        answer->kind = kind;
+        e->result = kEventHandled;
+    };
+    struct { std::int16_t kind; bool guides; } cases[] = {
+        {kWindowModeless, true}, {kWindowItemView, false}, {kWindowItemView | 0x100, false}, {0x18, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        kind = c.kind;
+        std::uint32_t id = 0;
+        ASSERT_EQ(OpenDialogFromCallback(callback, 0, &id), 0u);
+        const sys::WindowHandle window = GetFrameworkSystemWindow(id);
+        ASSERT_NE(window, 0u);
+        EXPECT_EQ(IsItemViewWindow(window), !c.guides);
+        Draw(kFixedOne, window);
+        EXPECT_EQ(CountInMiddleRow(kBlue) > 0, c.guides);
+        DestroyFrameworkWindow(id);
+        EXPECT_FALSE(IsItemViewWindow(window)) << "a closed window is no longer one";
+    }
+    EXPECT_FALSE(IsItemViewWindow(0));
+    StopDialogFramework();
+    DisposeWindowDataTable();
 }
 
 TEST_F(SpreadGuides, AltClicksToggleTheZoom) {

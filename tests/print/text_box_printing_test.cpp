@@ -3,12 +3,26 @@
 // turned, on a path and styled, and the resource survey writes none of it.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "colour/blends.h"
+#include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_record.h"
+#include "model/group.h"
+#include "model/tagged_data.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
+#include "pictures/picture_file.h"
+#include "system/draw/metafile.h"
+#include "model/item_list.h"
+#include "tests/platform/metafile_builder.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
+#include "colour/default_colours.h"
 #include "geometry/items/item_services.h"
 #include "platform/transform.h"
 #include "print/item_drawing.h"
@@ -22,6 +36,18 @@
 namespace {
 
 constexpr std::uint16_t kTransparentBackground = 0x0001;
+
+// A rectangle item of the kind at the front of the spread.
+ItemRecord* AddItem(SpreadRecord* spread, std::uint8_t kind, FixedRect rect) {
+    ItemRecord* item = AllocItemRecord(kind, true);
+    if (!item) return nullptr;
+    item->kind = kind;
+    item->shape = kShapeRectangle;
+    item->geometry.box = rect;
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(item, spread);
+    return item;
+}
 
 class PsTextBoxes : public psjob::PsJobOn<TextDisplayTest> {
 protected:
@@ -59,7 +85,15 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
         double angle;
         bool onPath;
         std::uint16_t style;
+        const char* text = "Vennar prints this";
+        std::uint8_t alignment = 0;
+        Fixed track = 0;
     };
+    // A justified line puts its extra width on its spaces and a tracked
+    // one on every character, as composition did: the words stand where
+    // the screen draws them, the underline under them.
+    constexpr const char* kTwoLines = "Vennar prints a justified line over two";
+    constexpr const char* kTwoNbsp = "Vennar\xA0prints\xA0a justified line over two";
     const Case cases[] = {
         {"upright", 0, false, 0},
         {"turned", 20, false, 0},
@@ -68,13 +102,26 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
         // The lines follow the glyphs along the path, a piece under each.
         {"underlined_on_a_path", 0, true, kStyleUnderline},
         {"struck_on_a_path", 0, true, kStyleStrikeThrough},
+        {"justified", 0, false, 0, kTwoLines, 3},
+        {"justified_underlined", 0, false, kStyleUnderline, kTwoLines, 3},
+        {"tracked", 0, false, 0, "Vennar tracks", 0, Pt(20)},
+        {"tracked_justified", 0, false, 0, kTwoLines, 3, Pt(10)},
+        // Non-breaking spaces that count as word spaces take the space
+        // extra of the justification like the spaces do.
+        {"justified_nbsp", 0, false, 0, kTwoNbsp, 3},
+        {"justified_nbsp_underlined", 0, false, kStyleUnderline, kTwoNbsp, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetCurrentPort(&port_);
         EraseShortRect(ShortRect{0, 0, TextDisplayTest::kHeight, TextDisplayTest::kWidth});
-        TextBoxRecord* box = TextBox(20, 10, 170, 40, "Vennar prints this", "Liberation Sans", 18, c.style);
+        TextBoxRecord* box = TextBox(20, 10, 170, 60, c.text, "Liberation Sans", 18, c.style);
         box->flags |= kTransparentBackground;
+        if (c.alignment) Paragraphs(box, [&](ParaAttributeSet& p) { p.alignment = c.alignment; });
+        if (c.track) {
+            const std::int32_t length = std::int32_t(std::strlen(c.text));
+            Format(box, 0, length, [&](CharAttributeSet& a) { a.track = c.track; });
+        }
         if (c.angle != 0) SetItemAngle(box, Pt(c.angle));
         if (c.onPath) {
             box->shape = kShapeLine;
@@ -110,9 +157,10 @@ TEST_F(PsTextBoxes, NaturalRunsAreShownPlainAndTrackedRunsAreFitted) {
         Fixed track;
         const char* shown;
     };
-    // A run at its glyphs' own widths is shown as it stands; tracking makes
-    // it a run fitted to the width composition gave it.
-    const Case cases[] = {{"natural", 0, "(Vennar)M"}, {"tracked", Pt(0.5), "(Vennar)D"}};
+    // A run at its glyphs' own widths and the spacing in force is shown
+    // with that spacing: the space extra of the H&J's word spacing alone
+    // (Y), and with tracking the character extra too (Q).
+    const Case cases[] = {{"natural", 0, "32 (Vennar)Y"}, {"tracked", Pt(0.5), "32 .04 0 (Vennar)Q"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextBoxRecord* box = TextBox(20, 10, 240, 40, "Vennar prints this", "Liberation Sans", 18);
@@ -120,6 +168,48 @@ TEST_F(PsTextBoxes, NaturalRunsAreShownPlainAndTrackedRunsAreFitted) {
             Format(box, 0, 18, [&](CharAttributeSet& a) { a.track = c.track; });
         const std::string job = Printed(box);
         EXPECT_NE(job.find(c.shown), std::string::npos) << job.substr(job.rfind("setchc"));
+    }
+}
+
+TEST_F(PsTextBoxes, StrikeThroughFollowsTheDocumentSettings) {
+    struct Case {
+        const char* name;
+        bool standard;  // layout flag bit 10: the standard single line
+        Fixed positions[2], thicknesses[2];
+        std::uint32_t absoluteBits;  // option flag bits 2 and 3
+        const char* strikes;         // the strik lines written
+    };
+    // The reference height r is three times the invisibles height (10.02
+    // here, the baseline at 37.28): a line stands r x its height above the
+    // baseline, its thickness scaled by r unless marked absolute. New
+    // documents keep the standard line, a third up and 1 pt thick,
+    // whatever the four values hold.
+    const Case cases[] = {
+        {"standard", true, {Pt(0.5), Pt(0.2)}, {Pt(2), Pt(3)}, 0xC, "51.01 0 11 33.94 1 strik;"},
+        {"one_relative", false, {Pt(0.5), 0}, {Pt(0.1), Pt(3)}, 0, "51.01 0 11 32.27 1.01 strik;"},
+        {"one_absolute", false, {Pt(0.25), 0}, {Pt(2), Pt(3)}, 0x4, "51.01 0 11 34.78 2 strik;"},
+        {"two_mixed", false, {Pt(0.5), Pt(0.2)}, {Pt(2), Pt(0.1)}, 0x4,
+         "51.01 0 11 32.27 2 strik;51.01 0 11 35.28 1.01 strik;"},
+        {"two_second_absolute", false, {Pt(0.5), Pt(0.2)}, {Pt(0.1), Pt(3)}, 0x8,
+         "51.01 0 11 32.27 1.01 strik;51.01 0 11 35.28 3 strik;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentSettings& settings = CurrentDocument->settings;
+        settings.layoutFlags = std::uint16_t(c.standard ? settings.layoutFlags | 0x0400 : settings.layoutFlags & ~0x0400);
+        settings.optionFlags = (settings.optionFlags & ~0xCu) | c.absoluteBits;
+        const Fixed values[4] = {c.positions[0], c.positions[1], c.thicknesses[0], c.thicknesses[1]};
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&settings) + 212, values, sizeof values);
+        TextBoxRecord* box = TextBox(20, 10, 240, 40, "Struck", "Liberation Sans", 18, kStyleStrikeThrough);
+        const std::string job = Printed(box);
+        std::string strikes;
+        // The lines after the box's text set-up: the prolog defines strik.
+        for (std::size_t at = job.find("strik", job.rfind("setchc")); at != std::string::npos;
+             at = job.find("strik", at + 1)) {
+            const std::size_t from = job.rfind('\n', at) + 1;
+            strikes += job.substr(from, at + 5 - from) + ";";
+        }
+        EXPECT_EQ(strikes, c.strikes);
     }
 }
 
@@ -239,7 +329,10 @@ TEST_F(PsTextBoxes, ARulePrintsInItsDashOrStripeStyle) {
 // rendering stays within a pixel of the screen's drawing of the same items.
 TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
-    std::vector<TextBoxRecord*> items;
+    InstallPictureDisplay();
+    InitBlendStyles();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    std::vector<ItemRecord*> items;
     const auto box = [&](double top, double left, double width, double depth, const std::string& text,
                          std::uint8_t shape, std::uint16_t background, double shade, double frame,
                          std::uint16_t style = 0) {
@@ -264,14 +357,31 @@ TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
         l->flags |= kTransparentBackground;
         InvalidateItemCaches(l, kChangeAll);
     };
-    box(6, 6, 60, 34, "", kShapeRectangle, kColorMagenta, 1, 2);
+    // The rectangle's background blends from magenta into yellow.
+    TextBoxRecord* blended = box(6, 6, 60, 34, "", kShapeRectangle, kColorMagenta, 1, 2);
+    {
+        const BlendAttachment blend{0, kLinearBlendStyleId, 3, 2, kColorYellow, kFixedOne, 0, 0};
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(blended), kTaggedItem, kBlendTag, data), kTaggedDone);
+        ASSERT_TRUE(GetItemBlend(blended, nullptr));
+    }
     box(6, 72, 60, 34, "", kShapeOval, kColorCyan, 0.5, 3);
     box(6, 138, 56, 34, "", kShapeRoundedRect, kColorYellow, 0.8, 1);
     TextBoxRecord* dashed = box(46, 6, 60, 30, "Dashes", kShapeRectangle, kColorWhite, 0, 3);
     dashed->frameStyle = 3;
     InvalidateItemCaches(dashed, kChangeAll);
-    box(46, 72, 120, 16, "Bold italic", kShapeRectangle, kColorWhite, 0, 0, kStyleBold | kStyleItalic);
-    box(62, 72, 120, 16, "Underlined", kShapeRectangle, kColorWhite, 0, 0, kStyleUnderline);
+    TextBoxRecord* boldItalic =
+        box(46, 72, 120, 16, "Bold italic", kShapeRectangle, kColorWhite, 0, 0, kStyleBold | kStyleItalic);
+    TextBoxRecord* underlined = box(62, 72, 120, 16, "Underlined", kShapeRectangle, kColorWhite, 0, 0, kStyleUnderline);
+    // The two text boxes are grouped: a group draws through its members.
+    GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(AddItemToGroup(boldItalic, false));
+    ASSERT_TRUE(AddItemToGroup(underlined, false));
+    UpdateGroupGeometry(group);
+    SetCurrentItem(nullptr);
+    items.push_back(group);
     TextBoxRecord* turned = box(80, 120, 70, 16, "Turned", kShapeRectangle, kColorWhite, 0, 0);
     turned->flags |= kTransparentBackground;
     SetItemAngle(turned, Pt(25));
@@ -279,6 +389,66 @@ TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
     line(100, 6, 100, 100, 4, 0);
     line(112, 6, 112, 100, 4, 3);
     line(110, 110, 60, 195, 0, 0, "On a path");
+    // A bitmap and a metafile picture, right of the grouped text.
+    const auto picture = [&](double left, Handle content, std::uint32_t type, const char* name) {
+        auto* p = AsPictureBox(AddItem(GetSpreadByIndex(1), kItemPictureBox, FixedRect{Pt(44), Pt(left), Pt(60), Pt(left + 16)}));
+        p->flags |= kTransparentBackground;
+        p->frameWidth = 0;
+        p->content = content;
+        PictureFileRecordHead head{};
+        head.fileType = type;
+        head.boundsBottom = IntToFixed(16);
+        head.boundsRight = IntToFixed(16);
+        p->pictureRecord = NewPictureFileRecord(head, name);
+        ResetPictureFieldsForImport(p);
+        if (type == kPictureTypeBmp) LoadPictureData(p, 0);
+        items.push_back(p);
+    };
+    {
+        // A 1-bit bitmap whose left half is black.
+        constexpr int kSide = 16, kRow = 4;
+        std::vector<std::uint8_t> dib(40 + 8 + kRow * kSide, 0);
+        const std::int32_t fields[] = {40, kSide, kSide};
+        std::memcpy(dib.data(), fields, sizeof fields);
+        const std::uint16_t planesBits[] = {1, 1};
+        std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+        const std::uint8_t palette[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+        std::memcpy(dib.data() + 40, palette, sizeof palette);
+        for (int y = 0; y < kSide; ++y) dib[48 + std::size_t(y * kRow) + 1] = 0xFF;
+        picture(126, MakePictureDataFromPackedDib(dib.data(), dib.size()), kPictureTypeBmp, "/p/trip.bmp");
+        // A metafile of a black triangle.
+        MetafileBuilder m;
+        m.objects = 2;
+        m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0).Pen(sys::MakeColorRef(0, 0, 0)).Select(1);
+        m.Record(sys::kMetaPolygon, {3, 0, 16, 8, 0, 16, 16});
+        picture(148, MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 16, 16}), kPictureTypeWmf, "/p/trip.wmf");
+    }
+    {
+        // A Bezier box: a closed cubic curve, flattened as the geometry keeps it.
+        ItemRecord* curve = AddItem(GetSpreadByIndex(1), kItemPlain, FixedRect{Pt(44), Pt(170), Pt(60), Pt(192)});
+        curve->shape = kShapePathBox;
+        curve->backgroundColor = kColorCyan;
+        curve->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        curve->frameWidth = Pt(1);
+        curve->frameColor = kColorBlack;
+        curve->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        std::vector<FixedPoint> points;
+        const double p[4][2] = {{170, 60}, {170, 36}, {192, 44}, {192, 60}};  // h, v
+        for (int i = 0; i <= 24; ++i) {
+            const double t = i / 24.0, u = 1 - t;
+            const double h = u * u * u * p[0][0] + 3 * u * u * t * p[1][0] + 3 * u * t * t * p[2][0] + t * t * t * p[3][0];
+            const double v = u * u * u * p[0][1] + 3 * u * u * t * p[1][1] + 3 * u * t * t * p[2][1] + t * t * t * p[3][1];
+            points.push_back({Pt(v), Pt(h)});
+        }
+        points.push_back(points.front());
+        Handle path = NewEmptyPath();
+        PathAddSubPathWithPoints(path, points.data(), std::int16_t(points.size()), std::int16_t(points.size()), 0, 0);
+        PathData(path)->flags |= kPathClosed;
+        UpdatePathBounds(path);
+        SetItemPath(curve, path);
+        InvalidateItemCaches(curve, kChangeAll);
+        items.push_back(curve);
+    }
 
     // Grey, colour, and the magenta plate of a separated page.
     for (const int pass : {0, 1, 2}) {
@@ -286,7 +456,7 @@ TEST_F(PsTextBoxes, ATripPageMatchesItsScreenDrawing) {
         SCOPED_TRACE(pass);
         SetCurrentPort(&port_);
         EraseShortRect(ShortRect{0, 0, TextDisplayTest::kHeight, TextDisplayTest::kWidth});
-        for (TextBoxRecord* item : items) DrawItemForOutput(item, false, 0);
+        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
         const std::string name = plate ? "trip_page_magenta" : colour ? "trip_page_colour" : "trip_page_grey";
         Save(name);
         Take();

@@ -1152,6 +1152,111 @@ TEST_F(BezierDrawingTest, AnEditedTextItemIsComposedForItsNewShapeAtTheRelease) 
     }
 }
 
+// After each click of a box being drawn the area redrawn for its marks holds
+// its newest anchor and the one before, whichever way the first edge runs: a
+// level or upright edge has no area of its own. The new corner stays selected.
+TEST_F(BezierDrawingTest, TheMarksAreaHoldsTheLastAnchorsWhateverTheFirstEdgesDirection) {
+    struct Case {
+        const char* edge;
+        int corners[3][2];
+    };
+    for (const Case& c : {Case{"horizontal", {{30, 60}, {140, 60}, {80, 120}}},
+                          Case{"vertical", {{60, 30}, {60, 150}, {120, 90}}},
+                          Case{"diagonal", {{30, 40}, {130, 140}, {30, 140}}}}) {
+        SCOPED_TRACE(c.edge);
+        // The press is taken in the spread's coordinates, as the content click sets them.
+        SetCurrentSpreadOrigin();
+        Draw(kPolygonBoxTool, c.corners[0][0], c.corners[0][1]);
+        ItemRecord* box = CurrentItem;
+        ASSERT_TRUE(Drawn(box));
+        for (int k = 1; k < 3; ++k) {
+            SCOPED_TRACE(k + 1);
+            Draw(kPolygonBoxTool, c.corners[k][0], c.corners[k][1]);
+            ASSERT_EQ(CurrentItem, box);
+            ASSERT_TRUE(Drawn(box));
+            ASSERT_EQ(Anchors(box).size(), std::size_t(k + 1));
+            Repaint();
+            HandleHitRecord hit{};
+            InitHandleHitRecord(&hit, box, 0, static_cast<std::int16_t>(k), kMarkAnchor, kTrackHitOwnPath);
+            const sys::DrawObject area = MakePathEditMarksRegion(&hit);
+            ASSERT_NE(area, 0);
+            sys::DrawRect bounds{};
+            EXPECT_GT(sys::GetRegionBounds(area, &bounds), sys::kRegionNull) << "the area redrawn for the marks";
+            // The region is in the port's coordinates.
+            const ShortRect& port = CurrentPort()->portRect;
+            for (int j = k - 1; j <= k; ++j)
+                EXPECT_TRUE(sys::PointInRegion(area, c.corners[j][0] + port.left, c.corners[j][1] + port.top)) << j;
+            sys::DeleteDrawingObject(area);
+            EXPECT_TRUE(PathGetPointFlags(box->geometry.path, 0, static_cast<std::int16_t>(k)) & kSelectedPointFlag)
+                << "the new corner stays selected: its marks show";
+        }
+        SetCurrentTool(kToolItem, 0);
+        ASSERT_EQ(CurrentItem, box);
+        EXPECT_FALSE(Drawn(box));
+        SetCurrentItem(nullptr);
+        DisposeItem(box, false);
+        Repaint();
+    }
+}
+
+// After each click of a box being drawn the screen keeps what the click drew:
+// the edge into the new corner, the corner before as a painted square and the
+// new one as an outlined triangle, whichever way the edges run; the edges
+// drawn earlier stay too. Nothing of it is left for a redraw of the view.
+TEST_F(BezierDrawingTest, EachClickLeavesItsEdgeAndTheCornersMarksOnTheScreen) {
+    struct Case {
+        const char* edge;
+        int corners[3][2];
+    };
+    auto dark = [&](int h, int v) { return surface->Pixel(h, v) != 0xFFFFFF; };
+    auto darkNear = [&](int h, int v) {
+        for (int dv = -1; dv <= 1; ++dv)
+            for (int dh = -1; dh <= 1; ++dh)
+                if (dark(h + dh, v + dv)) return true;
+        return false;
+    };
+    // Ink all along the edge between two corners, clear of their marks.
+    auto edgeShown = [&](const int (&a)[2], const int (&b)[2]) {
+        for (int i = 2; i <= 8; ++i)
+            if (!darkNear(a[0] + (b[0] - a[0]) * i / 10, a[1] + (b[1] - a[1]) * i / 10)) return false;
+        return true;
+    };
+    for (const Case& c : {Case{"horizontal", {{30, 60}, {140, 60}, {80, 120}}},
+                          Case{"vertical", {{60, 30}, {60, 150}, {120, 90}}},
+                          Case{"diagonal", {{30, 40}, {130, 140}, {30, 140}}}}) {
+        SCOPED_TRACE(c.edge);
+        surface->Fill(0xFFFFFF);
+        SetCurrentSpreadOrigin();
+        Draw(kPolygonBoxTool, c.corners[0][0], c.corners[0][1]);
+        ItemRecord* box = CurrentItem;
+        ASSERT_TRUE(Drawn(box));
+        for (int k = 1; k < 3; ++k) {
+            SCOPED_TRACE(k + 1);
+            Draw(kPolygonBoxTool, c.corners[k][0], c.corners[k][1]);
+            ASSERT_TRUE(Drawn(box));
+            Repaint();
+            const int(&previous)[2] = c.corners[k - 1];
+            const int(&now)[2] = c.corners[k];
+            for (int j = 1; j <= k; ++j) EXPECT_TRUE(edgeShown(c.corners[j - 1], c.corners[j])) << "edge " << j;
+            // The corner before: unselected, a painted black square.
+            for (auto [dh, dv] : {std::pair{0, 0}, {-2, -2}, {1, -2}, {-2, 1}, {1, 1}})
+                EXPECT_EQ(surface->Pixel(previous[0] + dh, previous[1] + dv), 0x000000u) << dh << "," << dv;
+            // The new corner: selected, a triangle's outline on white.
+            EXPECT_TRUE(darkNear(now[0], now[1] - 3) && darkNear(now[0] - 3, now[1] + 3) && darkNear(now[0] + 3, now[1] + 3));
+            EXPECT_EQ(surface->Pixel(now[0], now[1] + 1), 0xFFFFFFu) << "the triangle is an outline";
+            // Away from the edges the page is untouched.
+            const int mid[2] = {(previous[0] + now[0]) / 2, (previous[1] + now[1]) / 2};
+            const bool level = previous[1] == now[1];
+            EXPECT_FALSE(darkNear(mid[0] + (level ? 0 : 10), mid[1] + (level ? 10 : 0)));
+        }
+        SetCurrentTool(kToolItem, 0);
+        ASSERT_FALSE(Drawn(box));
+        SetCurrentItem(nullptr);
+        DisposeItem(box, false);
+        Repaint();
+    }
+}
+
 // While an item is drawn the copy of the view is kept from press to press;
 // each press that adds an anchor draws the segment that reaches it into the
 // copy, so the next drag, composed over the copy, does not wipe it.
