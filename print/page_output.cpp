@@ -583,7 +583,9 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
             gCurrentPlate = plate;
             SendPlateCallback();
             plate = gCurrentPlate;
-            if (plate < 0 && plate != kCompositePlate) break;
+            // Any negative answer ends the plates, the composite's "no
+            // plate" too: a separated page never prints a composite pass.
+            if (plate < 0) break;
         }
         // The colour helpers choose each colour's ink by the plate.
         ColorPrintState& inks = GetColorPrintState();

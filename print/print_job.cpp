@@ -373,7 +373,8 @@ const std::uint8_t* SheetEntry(Handle list, std::int32_t index) {
 
 bool ValidateModuleSheetList() {
     const Handle list = SheetList();
-    if (list == kNoHandle) return false;
+    // A list without its whole header gives no sheet size: no list at all.
+    if (list == kNoHandle || GetHandleSize(list) < kSheetHeaderSize) return false;
     const std::int32_t lastPage = GetViewLastPageNumber();
     for (std::int32_t i = 0, n = SheetEntryCount(list); i < n; ++i) {
         std::int16_t page = 0;

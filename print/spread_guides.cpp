@@ -4,6 +4,7 @@
 
 #include "editing/drag_feedback.h"
 #include "editing/selection_marks.h"
+#include "geometry/items/item_services.h"
 #include "geometry/paths/path_hit_test.h"
 #include "model/document.h"
 #include "model/selection.h"
@@ -27,6 +28,9 @@ namespace {
 constexpr int kMarginGuideColour = 6;
 constexpr int kBaselineGridColour = 7;
 constexpr int kRulerGuideColour = 8;
+// The document's path editing modes.
+constexpr std::uint16_t kEditingRunaround = 0x40;
+constexpr std::uint16_t kEditingClipping = 0x80;
 
 Handle gOverrides = kNoHandle;
 ZoomViewRoutine gZoom = nullptr;
@@ -188,6 +192,22 @@ void DrawMasterPageIcon(SpreadRecord* spread, std::int32_t index) {
         SetPenState(&pen);
     }
 }
+
+// Whether the item shows the points of a path: a Bezier or polygon shape
+// always; a line's or box's runaround path while runarounds are edited; a
+// picture box's clipping path while clipping paths are edited (the paths
+// the handle test then tries).
+bool ShowsPathHandles(ItemRecord* item) {
+    if (ShapeInMask(item->shape, kOwnPathShapeMask)) return true;
+    const std::uint16_t editing = DocumentEditingModeBits();
+    const bool lineOrBox = item->kind != kItemGroup && item->kind != kItemSpread;
+    if ((editing & kEditingRunaround) && lineOrBox && item->runaroundType > 1 && item->runaroundType != 7 &&
+        (item->runaroundPath != kNoHandle || item->runaroundReference != 0))
+        return true;
+    const PictureBoxRecord* box = AsPictureBox(item);
+    return box && (editing & kEditingClipping) && box->clippingType >= 2 &&
+           (box->clippingPath != kNoHandle || box->clippingReference != 0) && item->runaroundType != 8;
+}
 }  // namespace
 
 void SetGuideColourOverrides(Handle overrides) { gOverrides = overrides; }
@@ -252,12 +272,9 @@ bool ToggleZoomOnClick() {
     std::uint16_t keys = 0;
     GetModifierKeys(&keys);
     if (!(keys & kModifierAlt) || (keys & kModifierShift)) return false;
-    if (CurrentItem) {
-        const std::uint8_t shape = CurrentItem->shape;
-        const bool pathHandles = shape == kShapePathLineHidden || shape == kShapePathLine ||
-                                 shape == kShapePathBoxHidden || shape == kShapePathBox;
+    if (CurrentItem && ShowsPathHandles(CurrentItem)) {
         HandleHitRecord hit{};
-        if (pathHandles && HitTestSelectionHandles(CurrentItem, &hit)) return false;
+        if (HitTestSelectionHandles(CurrentItem, &hit)) return false;
     }
     const Fixed ratio = GetScreenRatio() ? GetScreenRatio() : kFixedOne;
     const Fixed current = FixedDivide(Settings().viewScale, ratio);

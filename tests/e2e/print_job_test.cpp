@@ -385,9 +385,12 @@ TEST_F(PrintJobProgramTest, AModuleSheetOnPageZeroAndAModuleTakingTheJobPrintNot
         std::int32_t answering;  // the callback a module answers by setting its byte
         std::vector<std::int16_t> callbacks;
         std::vector<std::int16_t> messages;
+        std::int32_t listSize = 26 + 36;  // one entry, page 0
     } cases[] = {
         {"sheet on page 0", 41, {132, 389, 41, 390}, {kMessageBadSheetPage}},
         {"module takes the job", 133, {132, 389, 41, 133, 390}, {}},
+        // A list without its whole header has no sheet size to read: no list.
+        {"list shorter than its header", 41, {132, 389, 41, 390}, {}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,7 +400,7 @@ TEST_F(PrintJobProgramTest, AModuleSheetOnPageZeroAndAModuleTakingTheJobPrintNot
         answering = c.answering;
         bool freed = false, ran = true;
         RunOnFivePages([&] {
-            sheets = AllocateHandleClear(26 + 36);  // one entry, page 0
+            sheets = AllocateHandleClear(c.listSize);
             test_callbacks::Subscribe(answering, [](void* record) -> std::uint32_t {
                 struct Answer {
                     CallbackHeader header;

@@ -30,6 +30,7 @@ constexpr std::uint32_t kTilingAutomatic = 2u << 11;
 std::vector<std::int16_t> gPlatesHeard;
 std::vector<std::int16_t> gInkPlates;  // the colour helpers' plate as each page's items begin
 std::int16_t gStopAtPlate = 0;
+std::int16_t gStopWith = -1;  // the plate a module answers to stop
 std::string gLabelReplacement;
 bool gReplaceLabel = false;
 
@@ -77,6 +78,7 @@ protected:
         previousEscape_ = SetPrinterEscapeProc(CaptureEscape);
         gPlatesHeard.clear();
         gStopAtPlate = 0;
+        gStopWith = -1;
         gReplaceLabel = false;
         CurrentPrintPlate() = kPlateBeforeFirst;
     }
@@ -164,7 +166,7 @@ protected:
             };
             std::int16_t* plate = static_cast<Record*>(record)->plate;
             gPlatesHeard.push_back(*plate);
-            if (gStopAtPlate && *plate == gStopAtPlate) *plate = -1;
+            if (gStopAtPlate && *plate == gStopAtPlate) *plate = gStopWith;
         });
     }
     std::filesystem::path folder_;
@@ -201,12 +203,16 @@ TEST_F(PageOutput, SeparatedPagesPrintThePlatesTheyUse) {
         std::size_t pages;
         FourCharCode model = MakeFourCharCode("ZCMK");
         bool onHexachrome = false;  // the user's answer for CMYK pictures
+        std::int16_t stopWith = -1;
     } cases[] = {
         {"spot colours only", 0, {12, 13}, {}, 0, {12, 13, std::int16_t(0x8000)}, 2},
         {"process and spot", 0x0F << 7, {12}, {}, 0, {5, 6, 7, 1, 12, std::int16_t(0x8000)}, 5},
         {"cyan and black", (1u << 7) | (1u << 10), {}, {}, 0, {5, 1, std::int16_t(0x8000)}, 2},
         {"a spot plate not to print", 0, {12, 13}, {12}, 0, {13, std::int16_t(0x8000)}, 1},
         {"a module stops at magenta", 0x0F << 7, {}, {}, 6, {5, 6}, 1},
+        // The composite's "no plate" is negative too: no composite page follows.
+        {"a module answers no plate at magenta", 0x0F << 7, {}, {}, 6, {5, 6}, 1, MakeFourCharCode("ZCMK"), false,
+         std::int16_t(0xFFFC)},
         {"plates not collected", 0xFFFFFFFF, {12, 13}, {13}, 0, {5, 6, 7, 1, 12, std::int16_t(0x8000)}, 5},
         // CMYK pictures on a six-ink job: their own plates first, unless the
         // user put them on the six-ink plates.
@@ -221,6 +227,7 @@ TEST_F(PageOutput, SeparatedPagesPrintThePlatesTheyUse) {
         Store<std::uint32_t>(400, c.onHexachrome ? 1u << 8 : 0u);
         HearPlates();
         gStopAtPlate = c.stopAt;
+        gStopWith = c.stopWith;
         PrintPageGeometry g;
         const std::string job = PrintFirstPage(&g);
         EXPECT_EQ(gPlatesHeard, c.plates) << c.what;

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "geometry/paths/path_record.h"
+#include "geometry/regions/item_region_services.h"
+#include "model/item.h"
 #include "platform/resource_manager.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
@@ -173,6 +176,58 @@ TEST_F(SpreadGuides, AltClicksToggleTheZoom) {
         EXPECT_EQ(FixedDivide(CurrentDocument->settings.viewScale, GetScreenRatio()), c.after) << c.keys;
     }
     ModifierWord() = 0;
+}
+
+// An Alt-click on a point the current item shows is the point's, not the
+// zoom's: its own path's points, and the points of its runaround or
+// clipping path while those are being edited. A point not shown zooms.
+TEST_F(SpreadGuides, AnAltClickOnAShownPathPointLeavesTheZoom) {
+    const PageEntry* page = GetPageEntry(spread_, 0);
+    const FixedRect rect{page->rect.top + Pt(100), page->rect.left + Pt(100), page->rect.top + Pt(160),
+                         page->rect.left + Pt(180)};
+    const ItemRegionServices saved = GetItemRegionServices();
+    // The press on the rectangle's top left corner, in view pixels at 100 %.
+    static std::uint32_t press;
+    press = PackShortPoint(std::int16_t(FixedRoundToInt(rect.left)), std::int16_t(FixedRoundToInt(rect.top)));
+    GetItemRegionServices().currentEventPoint = [] { return press; };
+    GetItemRegionServices().isCurrentDocumentActive = [] { return true; };
+    struct {
+        const char* what;
+        std::uint8_t kind, shape;
+        bool runaround, clipping;
+        std::uint16_t editing;  // the document's path editing mode
+        bool consumed;
+    } cases[] = {
+        {"a Bezier box's point", kItemPlain, kShapePathBox, false, false, 0x20, false},
+        {"a runaround point being edited", kItemPlain, kShapeRectangle, true, false, 0x40, false},
+        {"a clipping point being edited", kItemPictureBox, kShapeRectangle, false, true, 0x80, false},
+        {"a runaround not being edited", kItemPlain, kShapeRectangle, true, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        ItemRecord* item = AddBox(spread_, c.kind, rect);
+        item->shape = c.shape;
+        if (c.shape == kShapePathBox) item->geometry.path = NewRectPath(rect);
+        if (c.runaround) {
+            item->runaroundType = 2;
+            item->runaroundPath = NewRectPath(rect);
+        }
+        if (c.clipping) {
+            PictureBoxRecord* box = AsPictureBox(item);
+            ASSERT_NE(box, nullptr);
+            box->clippingType = 2;
+            box->clippingPath = NewRectPath({0, 0, Pt(60), Pt(80)});
+        }
+        CurrentItem = item;
+        CurrentDocument->settings.editFlags = std::uint16_t((CurrentDocument->settings.editFlags & ~0xE0) | c.editing);
+        SetDocViewScale(FixedMultiply(2 * kFixedOne, GetScreenRatio()));
+        SetDocViewScale(GetScreenRatio());
+        ModifierWord() = kModifierAlt | kModifierControl;
+        EXPECT_EQ(ToggleZoomOnClick(), c.consumed) << c.what;
+        CurrentItem = nullptr;
+    }
+    ModifierWord() = 0;
+    CurrentDocument->settings.editFlags &= ~0xE0;
+    GetItemRegionServices() = saved;
 }
 
 }  // namespace
