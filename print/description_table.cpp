@@ -159,6 +159,8 @@ std::string FolderPath(std::uint16_t folder) {
     return folder == kLocalPpdFolder || folder == kSystemPpdFolder ? GetPpdFolder(static_cast<std::int16_t>(folder)) : std::string();
 }
 
+void RemoveResourceById(std::uint16_t id);
+
 // Reads the entry's first file again and stores its record.
 void UpdateEntryRecord(std::uint16_t entry) {
     DescriptionEntry* e = Entry(entry);
@@ -173,6 +175,13 @@ void UpdateEntryRecord(std::uint16_t entry) {
         e->resource = kNoResource;
     }
     if (!e->firstFile) {
+        // The record goes with the description, unless the state saved for a
+        // discard still needs it: left in the preferences file it would stay
+        // there for good, still found by its name.
+        const std::uint16_t resource = e->resource;
+        const DescriptionEntry* saved = e->savedState ? Entry(e->savedState) : nullptr;
+        if (resource != kNoResource && !(saved && saved->resource == resource)) RemoveResourceById(resource);
+        e = Entry(entry);
         e->flags |= kEntryDeleted;
         e->resource = kNoResource;
         MarkChanged();

@@ -129,6 +129,19 @@ TEST_F(DescriptionTable, ScansGroupFilesByDescriptionAndKeepFailuresLoose) {
     EXPECT_EQ(Names(kDescriptionWalkHidden | kDescriptionWalkDeleted).size(), 3u);
 }
 
+// A description whose last file is gone takes its record with it: no LASR
+// resource is left in the preferences file, where a stored name could still
+// find it.
+TEST_F(DescriptionTable, ARemovedDescriptionLeavesNoRecordBehind) {
+    WritePpd("a.ppd", Ppd("Alpha", "1.0"));
+    Scan();
+    EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 4);
+    fs::remove(folder_ / "system" / "a.ppd");
+    Scan();
+    EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 3);
+    EXPECT_EQ(LoadNamedResource(kDescriptionResourceType, "Alpha"), kNoHandle);
+}
+
 // Of two files of one version, the newer gives the record, whichever the
 // file names and whenever they were written.
 TEST_F(DescriptionTable, OfTwoFilesOfOneVersionTheNewerGivesTheRecord) {
