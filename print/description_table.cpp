@@ -149,7 +149,9 @@ void StoreRecord(std::uint16_t entry, Handle record) {
         return;
     }
     const std::int16_t id = GetUnusedResourceIdInAllFiles(kDescriptionResourceType);
-    AddResource(record, kDescriptionResourceType, id, name.c_str());
+    // A hidden description's record carries no name, so that lookups by name
+    // pass it by.
+    AddResource(record, kDescriptionResourceType, id, (Entry(entry)->flags & kEntryShown) ? name.c_str() : "");
     SetResourceAttributes(record, static_cast<std::uint16_t>(GetResourceAttributes(record) | 0x20));
     WriteResourceData(record);
     Entry(entry)->resource = static_cast<std::uint16_t>(id);

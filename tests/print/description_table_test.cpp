@@ -142,6 +142,32 @@ TEST_F(DescriptionTable, ARemovedDescriptionLeavesNoRecordBehind) {
     EXPECT_EQ(LoadNamedResource(kDescriptionResourceType, "Alpha"), kNoHandle);
 }
 
+// A hidden description's record, made anew (its resource was lost), is
+// made under an empty name too, so that lookups by name still pass it by.
+TEST_F(DescriptionTable, AHiddenDescriptionsNewRecordHasNoName) {
+    WritePpd("a.ppd", Ppd("Alpha", "1.0"));
+    Scan();
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    SetDescriptionShown(FindDescriptionEntryByName("Alpha"), false);
+    EndDescriptionEdit(true);
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    const std::uint16_t resource = GetDescriptionEntryResource(FindDescriptionEntryByName("Alpha"));
+    EndDescriptionEdit(false);
+    RemoveResource(LoadResourceFromCurrentFile(kDescriptionResourceType, static_cast<std::int16_t>(resource)));
+    Scan();
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    const std::uint16_t remade = GetDescriptionEntryResource(FindDescriptionEntryByName("Alpha"));
+    EndDescriptionEdit(false);
+    Handle record = LoadResourceFromCurrentFile(kDescriptionResourceType, static_cast<std::int16_t>(remade));
+    ASSERT_NE(record, kNoHandle);
+    std::int16_t id;
+    FourCharCode type;
+    std::string name = "unset";
+    GetResourceInfo(record, &id, &type, &name);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(LoadNamedResource(kDescriptionResourceType, "Alpha"), kNoHandle);
+}
+
 // Of two files of one version, the newer gives the record, whichever the
 // file names and whenever they were written.
 TEST_F(DescriptionTable, OfTwoFilesOfOneVersionTheNewerGivesTheRecord) {
