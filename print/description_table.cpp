@@ -384,10 +384,23 @@ bool EndDescriptionEdit(bool commit) {
     std::vector<std::uint16_t> entries;
     for (std::uint16_t e = Header(level.table)->firstEntry, n = 0; e && n < Limit(); e = Entry(e)->next, ++n) entries.push_back(e);
     if (!commit) {
+        // Below the first level lies the table as stored: the records it
+        // names are not this level's to remove.
+        Handle stored = kNoHandle;
+        if (!below) {
+            Handle resource = LoadResourceFromCurrentFile(kDescriptionTableType, 1);
+            if (resource != kNoHandle && CloneHandleInPlace(&resource) == kMemoryOk) {
+                stored = resource;
+                if (PoolAfterRead(stored, kDescriptionTableType, nullptr, nullptr) && Header(stored) &&
+                    Header(stored)->mark1 == 12 && Header(stored)->mark2 == 16)
+                    below = stored;
+            }
+        }
         for (std::uint16_t id : entries) {
             const DescriptionEntry e = *Entry(id);
             if (e.level == depth && e.resource != kNoResource && !resourceBelow(e.resource)) RemoveResourceById(e.resource);
         }
+        PoolDispose(stored);
         PoolDispose(level.table);
         Stack().pop_back();
         return true;

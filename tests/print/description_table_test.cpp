@@ -137,9 +137,33 @@ TEST_F(DescriptionTable, ARemovedDescriptionLeavesNoRecordBehind) {
     Scan();
     EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 4);
     fs::remove(folder_ / "system" / "a.ppd");
+    // A scan in an edit that is then discarded leaves the record as it was.
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    ScanPpdFolders();
+    EXPECT_TRUE(EndDescriptionEdit(false));
+    EndDescriptionEdit(false);
+    EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 4);
+    EXPECT_NE(LoadNamedResource(kDescriptionResourceType, "Alpha"), kNoHandle);
     Scan();
     EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 3);
     EXPECT_EQ(LoadNamedResource(kDescriptionResourceType, "Alpha"), kNoHandle);
+}
+
+// Discarding the first level (the table as stored) takes away the records
+// it made, never those the stored table still names.
+TEST_F(DescriptionTable, DiscardingTheStoredLevelTakesAwayOnlyWhatItMade) {
+    WritePpd("a.ppd", Ppd("Alpha", "1.0"));
+    Scan();
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    WritePpd("b.ppd", Ppd("Beta", "1.0"));
+    ScanPpdFolders();
+    EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 5);
+    EXPECT_TRUE(EndDescriptionEdit(false));
+    EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 4);
+    EXPECT_EQ(LoadNamedResource(kDescriptionResourceType, "Beta"), kNoHandle);
+    for (const char* name : {"Alpha", "Generic B&W", "Generic Color", "Generic Imagesetter"})
+        EXPECT_NE(LoadNamedResource(kDescriptionResourceType, name), kNoHandle) << name;
 }
 
 // A hidden description's record, made anew (its resource was lost), is
