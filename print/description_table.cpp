@@ -149,7 +149,9 @@ void StoreRecord(std::uint16_t entry, Handle record) {
         return;
     }
     const std::int16_t id = GetUnusedResourceIdInAllFiles(kDescriptionResourceType);
-    AddResource(record, kDescriptionResourceType, id, name.c_str());
+    // A hidden description's record carries no name, so that lookups by name
+    // pass it by.
+    AddResource(record, kDescriptionResourceType, id, (Entry(entry)->flags & kEntryShown) ? name.c_str() : "");
     SetResourceAttributes(record, static_cast<std::uint16_t>(GetResourceAttributes(record) | 0x20));
     WriteResourceData(record);
     Entry(entry)->resource = static_cast<std::uint16_t>(id);
@@ -158,6 +160,8 @@ void StoreRecord(std::uint16_t entry, Handle record) {
 std::string FolderPath(std::uint16_t folder) {
     return folder == kLocalPpdFolder || folder == kSystemPpdFolder ? GetPpdFolder(static_cast<std::int16_t>(folder)) : std::string();
 }
+
+void RemoveResourceById(std::uint16_t id);
 
 // Reads the entry's first file again and stores its record.
 void UpdateEntryRecord(std::uint16_t entry) {
@@ -173,6 +177,13 @@ void UpdateEntryRecord(std::uint16_t entry) {
         e->resource = kNoResource;
     }
     if (!e->firstFile) {
+        // The record goes with the description, unless the state saved for a
+        // discard still needs it: left in the preferences file it would stay
+        // there for good, still found by its name.
+        const std::uint16_t resource = e->resource;
+        const DescriptionEntry* saved = e->savedState ? Entry(e->savedState) : nullptr;
+        if (resource != kNoResource && !(saved && saved->resource == resource)) RemoveResourceById(resource);
+        e = Entry(entry);
         e->flags |= kEntryDeleted;
         e->resource = kNoResource;
         MarkChanged();
@@ -373,10 +384,23 @@ bool EndDescriptionEdit(bool commit) {
     std::vector<std::uint16_t> entries;
     for (std::uint16_t e = Header(level.table)->firstEntry, n = 0; e && n < Limit(); e = Entry(e)->next, ++n) entries.push_back(e);
     if (!commit) {
+        // Below the first level lies the table as stored: the records it
+        // names are not this level's to remove.
+        Handle stored = kNoHandle;
+        if (!below) {
+            Handle resource = LoadResourceFromCurrentFile(kDescriptionTableType, 1);
+            if (resource != kNoHandle && CloneHandleInPlace(&resource) == kMemoryOk) {
+                stored = resource;
+                if (PoolAfterRead(stored, kDescriptionTableType, nullptr, nullptr) && Header(stored) &&
+                    Header(stored)->mark1 == 12 && Header(stored)->mark2 == 16)
+                    below = stored;
+            }
+        }
         for (std::uint16_t id : entries) {
             const DescriptionEntry e = *Entry(id);
             if (e.level == depth && e.resource != kNoResource && !resourceBelow(e.resource)) RemoveResourceById(e.resource);
         }
+        PoolDispose(stored);
         PoolDispose(level.table);
         Stack().pop_back();
         return true;

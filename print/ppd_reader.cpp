@@ -2,8 +2,10 @@
 #include "print/ppd_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <strings.h>
@@ -201,12 +203,13 @@ private:
     std::int16_t Open(const std::string& path);
     std::int16_t ReadStatement(Statement& st);  // 0, -1 at the end, or a code
     std::int16_t ReadTranslation(Source& s, std::string& out, bool toLineEnd);
-    std::int16_t ReadHexPairs(Source& s, std::string& out);
+    std::int16_t ReadHexPairs(Source& s, std::string& out, bool mapped);
     std::int16_t Apply(const Statement& st);
     std::int16_t Include(const Statement& st);
     std::int16_t Take(const std::string& text);  // accounts for the memory of stored text
-    PageOption& PageFor(const std::string& name, bool PageOption::*field);
-    SeparationScreen* ScreenFor(const std::string& option);
+    std::int16_t TakeRecord(std::size_t bytes);  // the same for a record of the lists
+    PageOption* PageFor(const std::string& name, bool PageOption::*field, std::int16_t* code);
+    SeparationScreen* ScreenFor(const std::string& option, std::int16_t* code);
     std::string Mapped(const std::string& text) const;
 
     const KeywordGroups& keywords_;
@@ -217,6 +220,11 @@ private:
     bool seen_[kMainKeywordCount + 1] = {};
     std::size_t used_ = 0;
     PpdInfo info_;
+    // Where the page size options of a name and the screen set of a
+    // frequency and resolution are, so that a file of very many of them is
+    // not searched from the start for each statement.
+    std::unordered_map<std::string, std::vector<std::size_t>> pagesByName_;
+    std::map<std::pair<int, int>, std::size_t> setsByKey_;
 };
 
 std::int16_t Reader::Open(const std::string& path) {
@@ -241,9 +249,16 @@ std::int16_t Reader::Open(const std::string& path) {
 
 std::int16_t Reader::Take(const std::string& text) {
     if (text.size() + 1 > kBlockSize) return kPpdAllocationTooLarge;
-    used_ += text.size() + 1;
+    return TakeRecord(text.size() + 1);
+}
+
+std::int16_t Reader::TakeRecord(std::size_t bytes) {
+    used_ += bytes;
     return used_ > kMemoryLimit ? kPpdOutOfMemory : 0;
 }
+
+// The sizes of the list records the store keeps for a file.
+constexpr std::size_t kPageOptionBytes = 54, kListOptionBytes = 20, kSeparationSetBytes = 32, kScreenBytes = 26;
 
 std::string Reader::Mapped(const std::string& text) const {
     std::string out = text;
@@ -267,8 +282,9 @@ void SkipToNextLine(Source& s) {
     SkipLineEnd(s);
 }
 
-// Hexadecimal pairs after "<" up to ">", each byte through the character map.
-std::int16_t Reader::ReadHexPairs(Source& s, std::string& out) {
+// Hexadecimal pairs after "<" up to ">", each byte through the character map
+// when mapped is set.
+std::int16_t Reader::ReadHexPairs(Source& s, std::string& out, bool mapped) {
     int high = -1;
     while (s.pos < s.data.size()) {
         const char c = s.data[s.pos++];
@@ -279,7 +295,8 @@ std::int16_t Reader::ReadHexPairs(Source& s, std::string& out) {
         if (high < 0) {
             high = digit;
         } else {
-            out += static_cast<char>(map_[high * 16 + digit]);
+            const int byte = high * 16 + digit;
+            out += static_cast<char>(mapped ? map_[byte] : byte);
             high = -1;
         }
     }
@@ -300,7 +317,7 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd
             if (s.pos < s.data.size() && s.data[s.pos] == '<') {
                 ++s.pos;
                 out += '<';
-            } else if (std::int16_t code = ReadHexPairs(s, out)) {
+            } else if (std::int16_t code = ReadHexPairs(s, out, true)) {
                 return code;
             }
         } else {
@@ -376,8 +393,10 @@ std::int16_t Reader::ReadStatement(Statement& st) {
                     ++s.pos;
                     add('<');
                 } else {
+                    // The bytes as they are: text taken from a value (the
+                    // description name) goes through the map when it is used.
                     std::string bytes;
-                    if (std::int16_t code = ReadHexPairs(s, bytes)) return code;
+                    if (std::int16_t code = ReadHexPairs(s, bytes, false)) return code;
                     for (char b : bytes) add(b);
                 }
             } else {
@@ -461,11 +480,13 @@ bool Numbers(const std::string& value, Fixed* out, int count) {
     return true;
 }
 
-PageOption& Reader::PageFor(const std::string& name, bool PageOption::*field) {
+PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, std::int16_t* code) {
     // A repeated statement for the same name starts a second option, so that
     // two same-named page sizes keep their own areas.
-    for (PageOption& p : info_.pageSizes)
-        if (p.name == name && !(p.*field)) return p;
+    std::vector<std::size_t>& named = pagesByName_[name];
+    for (std::size_t i : named)
+        if (!(info_.pageSizes[i].*field)) return &info_.pageSizes[i];
+    if ((*code = TakeRecord(kPageOptionBytes + 2 * (name.size() + 1)))) return nullptr;
     PageOption p;
     p.name = name;
     const std::size_t dot = name.find('.');
@@ -478,12 +499,13 @@ PageOption& Reader::PageFor(const std::string& name, bool PageOption::*field) {
         else if (suffix != "Transverse")
             p.flags |= 2;
     }
+    named.push_back(info_.pageSizes.size());
     info_.pageSizes.push_back(p);
-    return info_.pageSizes.back();
+    return &info_.pageSizes.back();
 }
 
 // "Ink.60lpi.300dpi": the set of that frequency and resolution, its screen for the ink.
-SeparationScreen* Reader::ScreenFor(const std::string& option) {
+SeparationScreen* Reader::ScreenFor(const std::string& option, std::int16_t* code) {
     std::vector<std::string> parts;
     std::stringstream in(option);
     for (std::string part; std::getline(in, part, '.');) parts.push_back(part);
@@ -491,15 +513,15 @@ SeparationScreen* Reader::ScreenFor(const std::string& option) {
     auto number = [](const std::string& p) { return Integer(p); };
     const int frequency = parts.size() > 1 ? number(parts[1]) : 0;
     const int resolution = parts.size() > 2 ? number(parts[2]) : 0;
-    SeparationSet* set = nullptr;
-    for (SeparationSet& s : info_.separations)
-        if (s.frequency == frequency && s.resolution == resolution) set = &s;
-    if (!set) {
+    const auto [at, added] = setsByKey_.try_emplace({frequency, resolution}, info_.separations.size());
+    if (added) {
+        if ((*code = TakeRecord(kSeparationSetBytes))) return nullptr;
         info_.separations.push_back(SeparationSet{frequency, resolution, {}});
-        set = &info_.separations.back();
     }
+    SeparationSet* set = &info_.separations[at->second];
     for (SeparationScreen& screen : set->screens)
         if (screen.ink == parts[0]) return &screen;
+    if ((*code = TakeRecord(kScreenBytes + parts[0].size() + 1))) return nullptr;
     SeparationScreen screen;
     screen.ink = parts[0];
     screen.inkPosition = keywords_.Find(909, parts[0]);
@@ -546,6 +568,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             return 0;
         }
         if (!st.hasOption) return 0;
+        if (std::int16_t code = TakeRecord(kListOptionBytes + st.option.size() + st.optionText.size() + 2)) return code;
         ListOption o{st.option, st.optionText, v, group ? keywords_.Find(group, st.option) : 0};
         list.options.push_back(o);
         return 0;
@@ -597,10 +620,12 @@ std::int16_t Reader::Apply(const Statement& st) {
                 return 0;
             }
             if (!st.hasOption) return 0;
-            PageOption& p = PageFor(st.option, k == kPageSize ? &PageOption::hasSize : &PageOption::hasRegion);
-            (k == kPageSize ? p.sizeCode : p.regionCode) = v;
-            (k == kPageSize ? p.hasSize : p.hasRegion) = true;
-            if (p.text.empty()) p.text = st.optionText;
+            std::int16_t code = 0;
+            PageOption* p = PageFor(st.option, k == kPageSize ? &PageOption::hasSize : &PageOption::hasRegion, &code);
+            if (!p) return code;
+            (k == kPageSize ? p->sizeCode : p->regionCode) = v;
+            (k == kPageSize ? p->hasSize : p->hasRegion) = true;
+            if (p->text.empty()) p->text = st.optionText;
             return 0;
         }
         case kImageableArea: case kPaperDimension: {
@@ -612,16 +637,20 @@ std::int16_t Reader::Apply(const Statement& st) {
             Fixed numbers[4];
             if (k == kImageableArea) {
                 if (!Numbers(v, numbers, 4)) return kPpdBadImageableArea;
-                PageOption& p = PageFor(st.option, &PageOption::hasArea);
-                std::copy(numbers, numbers + 4, p.area);
-                p.hasArea = true;
-                if (p.text.empty()) p.text = st.optionText;
+                std::int16_t code = 0;
+                PageOption* p = PageFor(st.option, &PageOption::hasArea, &code);
+                if (!p) return code;
+                std::copy(numbers, numbers + 4, p->area);
+                p->hasArea = true;
+                if (p->text.empty()) p->text = st.optionText;
             } else {
                 if (!Numbers(v, numbers, 2)) return kPpdBadPaperDimension;
-                PageOption& p = PageFor(st.option, &PageOption::hasDimension);
-                std::copy(numbers, numbers + 2, p.dimension);
-                p.hasDimension = true;
-                if (p.text.empty()) p.text = st.optionText;
+                std::int16_t code = 0;
+                PageOption* p = PageFor(st.option, &PageOption::hasDimension, &code);
+                if (!p) return code;
+                std::copy(numbers, numbers + 2, p->dimension);
+                p->hasDimension = true;
+                if (p->text.empty()) p->text = st.optionText;
             }
             return 0;
         }
@@ -665,8 +694,9 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kZvkPatch: return optionList(info_.patches, 912);
         case kColorSepScreenFreq: case kColorSepScreenAngle: case kColorSepScreenProc: {
             if (!st.hasOption) return 0;
-            SeparationScreen* screen = ScreenFor(st.option);
-            if (!screen) return 0;
+            std::int16_t code = 0;
+            SeparationScreen* screen = ScreenFor(st.option, &code);
+            if (!screen) return code;
             if (k == kColorSepScreenProc) {
                 screen->spotFunction = v;
                 return 0;
@@ -726,8 +756,6 @@ std::int16_t Reader::Parse() {
     }
     return info_.hasAdobeVersion ? 0 : kPpdNotPpd;
 }
-
-bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 template <typename T>
 T* RecordAt(Handle pool, std::uint16_t id) {
@@ -819,19 +847,22 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     auto areaOf = [](const PageOption& p) {
         return static_cast<double>(p.area[2] - p.area[0]) * static_cast<double>(p.area[3] - p.area[1]);
     };
+    std::unordered_map<std::string, std::size_t> keptByName;  // names in lower case
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
-        auto same = std::find_if(kept.begin(), kept.end(), [&](const PageOption* e) { return SameName(e->name, p.name); });
-        if (same == kept.end()) kept.push_back(&p);
-        else if (areaOf(p) > areaOf(**same)) *same = &p;
+        std::string folded = p.name;
+        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto [same, added] = keptByName.try_emplace(folded, kept.size());
+        if (added) kept.push_back(&p);
+        else if (areaOf(p) > areaOf(*kept[same->second])) kept[same->second] = &p;
     }
     std::uint16_t head = 0, last = 0;
     for (const PageOption* p : kept) {
         std::string text = p->text;
         if (text.empty())
-            for (const PageOption& other : info_.pageSizes)
-                if (other.name == p->name && !other.text.empty()) {
-                    text = other.text;
+            for (std::size_t i : pagesByName_[p->name])
+                if (!info_.pageSizes[i].text.empty()) {
+                    text = info_.pageSizes[i].text;
                     break;
                 }
         DescriptionPageSize e{};

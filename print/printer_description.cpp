@@ -178,7 +178,11 @@ std::int32_t WriteCustomPageSize(Handle record, std::int16_t flags, Fixed width,
         // Copied out: the record's fields are packed.
         const Fixed maximum = setup.parameters[i].maximum;
         const auto order = setup.parameters[i].order;
-        if (i < 4) value = std::min(value, maximum);
+        // A width or height maximum of 0 is one too large to be read (100,000
+        // points, say): no device takes a page of no width or height, so it
+        // sets no limit. An offset held at 0 is a real limit.
+        const bool unlimited = i < 2 && maximum <= 0;
+        if (i < 4 && !unlimited) value = std::min(value, maximum);
         slots[order - 1] = value;
     }
     for (Fixed value : slots) WritePsInteger(static_cast<std::int16_t>(value >> 16));

@@ -169,7 +169,8 @@ bool CustomSizeOrdersValid(const DescriptionPageSetup& setup);
 std::int32_t WriteDescriptionString(Handle record, std::uint16_t stringId, std::int16_t flags);
 
 // Writes the custom page size invocation: the five operands in their order
-// positions as integers (width, height and offsets limited to their maxima),
+// positions as integers (width, height and offsets limited to their maxima;
+// a width or height maximum of 0 limits nothing),
 // then the custom size code. 1 when written, 0 when the description takes no
 // custom size (nothing is written then).
 std::int32_t WriteCustomPageSize(Handle record, std::int16_t flags, Fixed width, Fixed height, Fixed widthOffset,

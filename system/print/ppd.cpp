@@ -90,8 +90,62 @@ const PpdPageSize* PpdSummary::FindPageSize(const std::string& name) const {
     return nullptr;
 }
 
-bool ParsePpd(const std::string& text, PpdSummary& s) {
+namespace {
+
+// Lines may end in CR LF, LF or (in old files) CR alone: all become LF.
+std::string WithLineFeeds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') out += text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n') out += '\n';
+    }
+    return out;
+}
+
+std::string FileText(const std::string& path, bool* opened) {
+    std::ifstream in(path, std::ios::binary);
+    *opened = static_cast<bool>(in);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    return text.str();
+}
+
+// Puts each "*Include" file's text where the statement stands: plain names
+// in the main file's folder, three included files deep at most.
+std::string WithIncludes(const std::string& folder, const std::string& text, int depth) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.rfind("*Include:", 0) == 0 && depth < 3) {
+            std::string name;
+            for (char c : line.substr(9))
+                if (c != '"' && c != ' ' && c != '\t') name += c;
+            if (!name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos) {
+                bool opened = false;
+                const std::string included = WithLineFeeds(FileText(folder + name, &opened));
+                if (opened) {
+                    out += WithIncludes(folder, included, depth + 1);
+                    if (!out.empty() && out.back() != '\n') out += '\n';
+                    continue;
+                }
+            }
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+bool ParsePpd(const std::string& original, PpdSummary& s) {
     s = PpdSummary{};
+    const std::string text = WithLineFeeds(original);
     if (text.compare(0, 11, "*PPD-Adobe:") != 0) return false;
     for (const Entry& e : Entries(text)) {
         if (e.keyword == "PaperDimension" && !e.option.empty()) {
@@ -103,13 +157,16 @@ bool ParsePpd(const std::string& text, PpdSummary& s) {
             }
         } else if (e.keyword == "ImageableArea" && !e.option.empty()) {
             double v[4];
-            if (Numbers(e.value, v, 4) && v[2] > v[0] && v[3] > v[1]) {
+            // The numbers are kept as the file gives them, as the printing
+            // code's reader keeps them; only an area the right way round is
+            // one to print in.
+            if (Numbers(e.value, v, 4)) {
                 PpdPageSize& p = PageSize(s, e.option, false);
                 p.left = v[0];
                 p.bottom = v[1];
                 p.right = v[2];
                 p.top = v[3];
-                p.hasImageableArea = true;
+                p.hasImageableArea = v[2] > v[0] && v[3] > v[1];
             }
         } else if (e.keyword == "DefaultPageSize") {
             s.defaultPageSize = e.value;
@@ -147,11 +204,12 @@ bool ParsePpd(const std::string& text, PpdSummary& s) {
 }
 
 bool ReadPpdFile(const std::string& path, PpdSummary& summary) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParsePpd(text.str(), summary);
+    bool opened = false;
+    const std::string text = FileText(path, &opened);
+    if (!opened) return false;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return ParsePpd(WithIncludes(folder, WithLineFeeds(text), 0), summary);
 }
 
 bool ReadPpdFileVersion(const std::string& path, unsigned version[4]) {

@@ -13,7 +13,7 @@ struct PpdPageSize {
     std::string name;
     double width = 0, height = 0;                        // points
     double left = 0, bottom = 0, right = 0, top = 0;     // imageable area, points from the lower left
-    bool hasImageableArea = false;
+    bool hasImageableArea = false;  // an area given the right way round
 };
 
 struct PpdSummary {
@@ -29,6 +29,7 @@ struct PpdSummary {
 };
 
 bool ParsePpd(const std::string& text, PpdSummary& summary);
+// Also reads the files that "*Include" names in the file's own folder.
 bool ReadPpdFile(const std::string& path, PpdSummary& summary);
 // The "*FileVersion" of a PPD file as up to four numbers ("1.1" gives 1, 1,
 // 0, 0); false when the file is no PPD or gives no version.

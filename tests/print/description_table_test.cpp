@@ -129,6 +129,69 @@ TEST_F(DescriptionTable, ScansGroupFilesByDescriptionAndKeepFailuresLoose) {
     EXPECT_EQ(Names(kDescriptionWalkHidden | kDescriptionWalkDeleted).size(), 3u);
 }
 
+// A description whose last file is gone takes its record with it: no LASR
+// resource is left in the preferences file, where a stored name could still
+// find it.
+TEST_F(DescriptionTable, ARemovedDescriptionLeavesNoRecordBehind) {
+    WritePpd("a.ppd", Ppd("Alpha", "1.0"));
+    Scan();
+    EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 4);
+    fs::remove(folder_ / "system" / "a.ppd");
+    // A scan in an edit that is then discarded leaves the record as it was.
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    ScanPpdFolders();
+    EXPECT_TRUE(EndDescriptionEdit(false));
+    EndDescriptionEdit(false);
+    EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 4);
+    EXPECT_NE(LoadNamedResource(kDescriptionResourceType, "Alpha"), kNoHandle);
+    Scan();
+    EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 3);
+    EXPECT_EQ(LoadNamedResource(kDescriptionResourceType, "Alpha"), kNoHandle);
+}
+
+// Discarding the first level (the table as stored) takes away the records
+// it made, never those the stored table still names.
+TEST_F(DescriptionTable, DiscardingTheStoredLevelTakesAwayOnlyWhatItMade) {
+    WritePpd("a.ppd", Ppd("Alpha", "1.0"));
+    Scan();
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    WritePpd("b.ppd", Ppd("Beta", "1.0"));
+    ScanPpdFolders();
+    EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 5);
+    EXPECT_TRUE(EndDescriptionEdit(false));
+    EXPECT_EQ(CountResourcesInCurrentFile(kDescriptionResourceType), 4);
+    EXPECT_EQ(LoadNamedResource(kDescriptionResourceType, "Beta"), kNoHandle);
+    for (const char* name : {"Alpha", "Generic B&W", "Generic Color", "Generic Imagesetter"})
+        EXPECT_NE(LoadNamedResource(kDescriptionResourceType, name), kNoHandle) << name;
+}
+
+// A hidden description's record, made anew (its resource was lost), is
+// made under an empty name too, so that lookups by name still pass it by.
+TEST_F(DescriptionTable, AHiddenDescriptionsNewRecordHasNoName) {
+    WritePpd("a.ppd", Ppd("Alpha", "1.0"));
+    Scan();
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    SetDescriptionShown(FindDescriptionEntryByName("Alpha"), false);
+    EndDescriptionEdit(true);
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    const std::uint16_t resource = GetDescriptionEntryResource(FindDescriptionEntryByName("Alpha"));
+    EndDescriptionEdit(false);
+    RemoveResource(LoadResourceFromCurrentFile(kDescriptionResourceType, static_cast<std::int16_t>(resource)));
+    Scan();
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    const std::uint16_t remade = GetDescriptionEntryResource(FindDescriptionEntryByName("Alpha"));
+    EndDescriptionEdit(false);
+    Handle record = LoadResourceFromCurrentFile(kDescriptionResourceType, static_cast<std::int16_t>(remade));
+    ASSERT_NE(record, kNoHandle);
+    std::int16_t id;
+    FourCharCode type;
+    std::string name = "unset";
+    GetResourceInfo(record, &id, &type, &name);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(LoadNamedResource(kDescriptionResourceType, "Alpha"), kNoHandle);
+}
+
 // Of two files of one version, the newer gives the record, whichever the
 // file names and whenever they were written.
 TEST_F(DescriptionTable, OfTwoFilesOfOneVersionTheNewerGivesTheRecord) {

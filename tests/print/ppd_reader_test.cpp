@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,9 @@ protected:
 
 TEST_F(PpdReader, EachFaultHasItsCode) {
     const std::string big(17000, 'x');
+    // The option records count against the store as much as the text does.
+    std::string manyOptions = kHead;
+    for (int n = 0; n < 40000; ++n) manyOptions += "*PageSize P" + std::to_string(n) + ": \"a\"\n";
     struct { const char* what; std::string text; std::int16_t code; } cases[] = {
         {"not a PPD", "*NickName: \"x\"\n*PPD-Adobe: \"4.3\"\n", kPpdNotPpd},
         {"empty", "", kPpdNotPpd},
@@ -86,6 +90,7 @@ TEST_F(PpdReader, EachFaultHasItsCode) {
         {"NUL byte", std::string(kHead) + std::string("*ModelName: \"a\0b\"\n", 19), kPpdNulByte},
         {"value too long, known keyword", std::string(kHead) + "*PageSize A4: \"" + big + "\"\n", kPpdValueTooLong},
         // The longest value fits the value buffer, but not one block of the store.
+        {"lists fill the store", manyOptions, kPpdOutOfMemory},
         {"value too large to store", std::string(kHead) + "*PageSize A4: \"" + std::string(16384, 'v') + "\"\n",
          kPpdAllocationTooLarge},
         {"value too long, unknown keyword", std::string(kHead) + "*cupsFoo: \"" + big + "\n\n\"\n*ModelName: \"M\"\n", kPpdOk},
@@ -296,6 +301,21 @@ TEST_F(PpdReader, PageSizeNamesAreMappedOnce) {
     EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Caf\xE9"}));
 }
 
+// The description name goes through the character map once, whether its
+// characters stand as they are or as hexadecimal pairs, and wherever the
+// encoding statement stands.
+TEST_F(PpdReader, DescriptionNamesAreMappedOnce) {
+    struct { const char* what; std::string text; } cases[] = {
+        {"hex pair", "*LanguageEncoding: MacStandard\n*ModelName: \"Caf<8E>\"\n"},
+        {"plain byte", "*LanguageEncoding: MacStandard\n*ModelName: \"Caf\x8E\"\n"},
+        {"hex pair, encoding after", "*ModelName: \"Caf<8E>\"\n*LanguageEncoding: MacStandard\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Read(std::string(kHead) + c.text), kPpdOk) << c.what;
+        EXPECT_EQ(result_.name, "Caf\xE9") << c.what;
+    }
+}
+
 TEST_F(PpdReader, CustomSizeWithOrdersThatDoNotNameFiveSlotsIsRefused) {
     const char* orderSets[] = {"1 2 3 4 9", "1 1 3 4 5", "0 2 3 4 5", "1 2 3 4 -2"};
     for (const char* orders : orderSets) {
@@ -333,8 +353,12 @@ TEST_F(PpdReader, NumbersAsPpdValuesWriteThem) {
 // and the fixtures.
 TEST_F(PpdReader, AgreesWithTheSystemSummaryOnInstalledFiles) {
     std::vector<fs::path> files;
-    for (const char* root : {"/usr/share/ppd", "/usr/share/cups/model", "/usr/share/ghostscript",
-                             VENNAR_SOURCE_DIR "/tests/system/print/fixtures", VENNAR_TEST_FIXTURES_DIR}) {
+    // VENNAR_PPD_CORPUS names another folder to read instead, as for the
+    // comparison with libcups.
+    std::vector<std::string> roots = {"/usr/share/ppd", "/usr/share/cups/model", "/usr/share/ghostscript",
+                                      VENNAR_SOURCE_DIR "/tests/system/print/fixtures", VENNAR_TEST_FIXTURES_DIR};
+    if (const char* corpus = std::getenv("VENNAR_PPD_CORPUS")) roots = {corpus};
+    for (const std::string& root : roots) {
         std::error_code error;
         for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
              it.increment(error))
@@ -365,6 +389,50 @@ TEST_F(PpdReader, AgreesWithTheSystemSummaryOnInstalledFiles) {
         }
     }
     EXPECT_GT(compared, 0);
+}
+
+// Files the reader takes whole, the system layer's summary must take whole
+// too: old files whose lines end in CR alone, and sizes that an "*Include"
+// brings in (from the main file's folder only, as the reader follows it).
+TEST_F(PpdReader, TheSystemSummaryReadsTheSameSizes) {
+    const std::string head = std::string(kHead) + "*ColorDevice: True\n*DefaultResolution: 600dpi\n";
+    const std::string a4 = "*PageSize A4/A4: \"a\"\n*PageRegion A4: \"a\"\n*ImageableArea A4: \"18 36 577 806\"\n"
+                           "*PaperDimension A4: \"595 842\"\n";
+    std::string crOnly = head + a4;
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    Write("sizes.ppd", a4);
+    struct { const char* what; std::string text; } cases[] = {
+        {"CR line ends", crOnly},
+        {"included sizes", head + "*Include: \"sizes.ppd\"\n"},
+        {"area upside down", head + "*PageSize A4/A4: \"a\"\n*PageRegion A4: \"a\"\n*ImageableArea A4: \"18 36 -8 -22\"\n"
+                                    "*PaperDimension A4: \"595 842\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("agree.ppd", c.text);
+        PoolDispose(result_.record);
+        ASSERT_EQ(ReadPpdFileAtPath(path, result_, nullptr), kPpdOk);
+        ASSERT_EQ(Field<DescriptionPageSetup>(kSelectPageSetup)->pageSizeCount, 1);
+        sys::PpdSummary summary;
+        ASSERT_TRUE(sys::ReadPpdFile(path, summary));
+        ASSERT_EQ(summary.pageSizes.size(), 1u);
+        const sys::PpdPageSize& p = summary.pageSizes[0];
+        EXPECT_EQ(p.name, "A4");
+        EXPECT_EQ(p.width, 595);
+        const auto* size = Field<DescriptionPageSize>(kSelectPageSize);
+        EXPECT_EQ(std::lround(p.width - p.left), size->paper[2]);
+        EXPECT_EQ(std::lround(p.top), size->paper[3]);
+        EXPECT_EQ(std::lround(p.right - p.left), size->imageable[2]);
+        EXPECT_EQ(std::lround(p.top - p.bottom), size->imageable[3]);
+        EXPECT_TRUE(summary.colorDevice);
+        EXPECT_EQ(summary.resolution, 600);
+    }
+    // Like the reader, the summary reads no file outside the main file's folder.
+    fs::create_directories(folder_ / "sub");
+    Write("sub/letter.ppd", "*PaperDimension Letter: \"612 792\"\n");
+    sys::PpdSummary summary;
+    ASSERT_TRUE(sys::ReadPpdFile(Write("outside.ppd", head + "*Include: \"sub/letter.ppd\"\n"), summary));
+    EXPECT_TRUE(summary.pageSizes.empty());
 }
 
 TEST_F(PpdReader, RunningOutOfMemoryGivesCodeTwelveAndLeavesNothing) {

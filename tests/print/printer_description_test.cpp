@@ -160,6 +160,20 @@ TEST_F(PrinterDescriptionTest, CustomPageSizeFillsTheOperandSlots) {
     PoolDispose(other);
 }
 
+// A width or height maximum beyond what a Fixed holds (100,000 points, as
+// many PPD files give) is read as 0: no device takes a page of no width or
+// height, so it limits nothing. An offset's maximum of 0 does hold it at 0.
+TEST_F(PrinterDescriptionTest, AWidthOrHeightMaximumOfZeroLimitsNothing) {
+    const std::int8_t orders[5] = {1, 2, 3, 4, 5};
+    Handle record = CustomSizeRecord(orders);
+    auto* setup = At<DescriptionPageSetup>(record, GetPrinterDescriptionField(record, kSelectPageSetup, nullptr));
+    setup->parameters[kCustomWidth].maximum = 0;
+    setup->parameters[kCustomHeight].maximum = 0;
+    EXPECT_EQ(Written([&] { WriteCustomPageSize(record, 0, 700 << 16, 5000 << 16, 900 << 16, 7 << 16, 1); }),
+              "700 5000 863 0 1 \r\nexch pop setpageparams");
+    PoolDispose(record);
+}
+
 TEST_F(PrinterDescriptionTest, CustomSizeWithBadOrdersWritesNothing) {
     // Orders outside 1 to 5 or repeated would index past the operand slots.
     const std::int8_t bad[][5] = {{1, 2, 3, 4, 9}, {1, 1, 3, 4, 5}, {0, 2, 3, 4, 5}, {-1, 2, 3, 4, 5}};
