@@ -20,12 +20,23 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] { return InitResourceManager(sys::GetProgramModulePath().c_str()) > 0; }();
     if (!ready || size > (1u << 20)) return 0;
-    static const std::string folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string f = std::string(tmp && *tmp ? tmp : "/tmp") + "/vennar-fuzz-ppd-" + std::to_string(getpid());
-        mkdir(f.c_str(), 0700);
-        return f;
-    }();
+    // The two files and their folder go when the run ends, so that runs leave
+    // nothing behind in the temporary folder.
+    struct Folder {
+        std::string path;
+        Folder() {
+            const char* tmp = std::getenv("TMPDIR");
+            path = std::string(tmp && *tmp ? tmp : "/tmp") + "/vennar-fuzz-ppd-" + std::to_string(getpid());
+            mkdir(path.c_str(), 0700);
+        }
+        ~Folder() {
+            unlink((path + "/main.ppd").c_str());
+            unlink((path + "/inc.ppd").c_str());
+            rmdir(path.c_str());
+        }
+    };
+    static const Folder place;
+    const std::string& folder = place.path;
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::ofstream(folder + "/main.ppd", std::ios::binary | std::ios::trunc) << text;
     std::ofstream(folder + "/inc.ppd", std::ios::binary | std::ios::trunc) << text;
