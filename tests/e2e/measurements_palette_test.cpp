@@ -2108,7 +2108,8 @@ TEST_F(MeasurementsPaletteTest, LeadingTrackingAndTheStyleBoxFollowTheirRules) {
             {0, 6, "10", true, 9, Pt(10)},       {0, 6, "-500", true, 9, -Pt(500)},
             {0, 6, "500", true, 9, Pt(500)},     {0, 6, "501", false, 9, 0},
             {0, 6, "-501", false, 9, 0},         {0, 6, "wide", false, 9, 0},
-            {2, 2, "600", false, 8, 0},
+            {0, 6, "", false, 9, 0},             {2, 2, "600", false, 8, 0},
+            {2, 2, "  ", false, 8, 0},
         };
         for (const Tracking& c : trackings) {
             SCOPED_TRACE(c.text);
