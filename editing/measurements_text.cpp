@@ -185,12 +185,17 @@ bool ApplyTrackingField() {
     const Handle story = StoryOf(CurrentItem);
     if (story == kNoHandle) return true;
     const std::string text = GetMeasurementFieldText(17);
-    if (text.empty()) return true;
+    const bool range = !IsSelectionEmpty(story);
+    const std::int16_t attribute = range ? kCharTrack : kCharKern;
+    if (text.find_first_not_of(' ') == std::string::npos) {
+        // A range of mixed tracking shows nothing, and nothing left there
+        // changes it; a value that was shown cannot be emptied.
+        if (GetCharAttribute(story, attribute, nullptr, true) == kMeasureMixed) return true;
+        return Refuse(kMessageImproperNumber, 17);
+    }
     Fixed value = 0;
     if (!TextToMeasurement(kCodeNumber, 0, &value, text.c_str())) return Refuse(kMessageImproperNumber, 17);
     if (RefuseRange(value, -kTrackLimit << 16, kTrackLimit << 16, kCodeNumber, 17)) return false;
-    const bool range = !IsSelectionEmpty(story);
-    const std::int16_t attribute = range ? kCharTrack : kCharKern;
     if (value == GetCharAttribute(story, attribute, nullptr, true)) return true;
     if (!PrepareTextUndo(kUndoStyleChange)) return true;
     SetSelectionCharAttribute(attribute, value);

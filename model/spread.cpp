@@ -199,7 +199,9 @@ PageLocation* LocateItemPage(PageLocation* out, ItemRecord* item, bool useOuterm
         FixedRect meet;
         bool hit = IntersectFixedRects(bounds, page->rect, &meet);
         // A straight line along one axis has bounds without area, which meet
-        // no rectangle: its shape decides whether it crosses the page.
+        // no rectangle: its shape decides whether it crosses the page, and
+        // an orthogonal line, whose bounds are the line itself, crosses the
+        // page its bounds touch.
         const bool flat = (bounds.top == bounds.bottom || bounds.left == bounds.right) && bounds.top <= page->rect.bottom &&
                           bounds.bottom >= page->rect.top && bounds.left <= page->rect.right &&
                           bounds.right >= page->rect.left;
@@ -207,6 +209,8 @@ PageLocation* LocateItemPage(PageLocation* out, ItemRecord* item, bool useOuterm
             FixedRect grown = page->rect;
             InsetFixedRect(grown, -kOnePoint, -kOnePoint);
             hit = ItemShapeMeetsRect(item, grown);
+        } else if (!exact && !hit && flat) {
+            hit = true;
         }
         if (hit) {
             found = i;

@@ -7,10 +7,10 @@
 #include "platform/file_manager.h"
 #include "platform/fixed.h"
 #include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
 #include "ui/file_dialogs.h"
 
 std::uint16_t ReadingByteOrder = kByteOrderIntel;
-bool AcceptVariantDocuments = false;
 
 namespace {
 
@@ -20,6 +20,13 @@ constexpr std::int32_t kMaskK2 = kHeaderMaskK2;
 constexpr std::uint8_t kTypeDocument[4] = {'V', 'P', 'R', '3'};
 constexpr std::uint8_t kTypeDocumentS[4] = {'V', 'P', 'R', 'S'};
 constexpr std::uint8_t kTypeVariant[4] = {'V', 'P', 'R', 'a'};
+
+// The document variant opens only when the application preferences accept
+// it: bit 6 of their byte 175.
+bool VariantDocumentsAccepted() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return preferences && (reinterpret_cast<const std::uint8_t*>(preferences)[175] & 0x40) != 0;
+}
 
 std::uint32_t Get32(const std::uint8_t* bytes, bool big) {
     std::uint32_t value = 0;
@@ -133,7 +140,7 @@ std::int16_t CheckDocumentHeader(const char*, std::int16_t fileRef, HeaderSummar
     if (pair >= -10 && pair <= -1) return kErrorBadFileFormat;
     const bool variant = std::memcmp(prefix + 4, kTypeVariant, 4) == 0;
     if (std::memcmp(prefix + 4, kTypeDocument, 4) != 0 && std::memcmp(prefix + 4, kTypeDocumentS, 4) != 0 &&
-        !(variant && AcceptVariantDocuments))
+        !(variant && VariantDocumentsAccepted()))
         return kErrorCannotOpenVersion;
     error = ReadDocumentBytes(fileRef, 8, prefix + 12);
     if (error) return error;

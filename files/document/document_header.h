@@ -34,8 +34,6 @@ void EncodeDocumentPrefix(std::uint8_t prefix[kPrefixSize]);
 void EncodeDocumentHeader(const DocumentSettings& settings, Fixed savedScale, std::uint8_t header[kHeaderSize]);
 // The stored format version noted in the document record.
 std::uint8_t NotedFormatVersion(std::uint16_t version);
-// Whether the application accepts the document variant type (a preference).
-extern bool AcceptVariantDocuments;
 
 // Raw little-endian fields of the 512-byte area by offset.
 std::uint16_t HeaderWord(const DocumentSettings& settings, std::int32_t offset);

@@ -2108,7 +2108,8 @@ TEST_F(MeasurementsPaletteTest, LeadingTrackingAndTheStyleBoxFollowTheirRules) {
             {0, 6, "10", true, 9, Pt(10)},       {0, 6, "-500", true, 9, -Pt(500)},
             {0, 6, "500", true, 9, Pt(500)},     {0, 6, "501", false, 9, 0},
             {0, 6, "-501", false, 9, 0},         {0, 6, "wide", false, 9, 0},
-            {2, 2, "600", false, 8, 0},
+            {0, 6, "", false, 9, 0},             {2, 2, "600", false, 8, 0},
+            {2, 2, "  ", false, 8, 0},
         };
         for (const Tracking& c : trackings) {
             SCOPED_TRACE(c.text);
@@ -2140,6 +2141,21 @@ TEST_F(MeasurementsPaletteTest, LeadingTrackingAndTheStyleBoxFollowTheirRules) {
             }
             sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
         }
+        // A range of mixed tracking shows an empty field: left empty, it
+        // changes nothing and asks nothing.
+        SetStorySelection(story, 0, 3);
+        SetSelectionCharAttribute(9, Pt(10));
+        SetStorySelection(story, 0, 6);
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        ASSERT_EQ(Field(17), "");
+        gAlerts.clear();
+        PrepareUndo(kUndoNothing);
+        Type(17, "");
+        Tab(51);
+        EXPECT_TRUE(gAlerts.empty());
+        EXPECT_EQ(UndoState.recorded, kUndoNothing);
+        SetStorySelection(story, 0, 3);
+        EXPECT_EQ(GetCharAttribute(story, 9, nullptr, false), Pt(10));
     });
     steps.push_back(Unmodified);
     RunScript(steps);

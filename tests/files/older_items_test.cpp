@@ -26,6 +26,7 @@
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
+#include "shell/preference_records.h"
 #include "stored_layouts.h"
 #include "system/module/module.h"
 #include "text/scratch_file.h"
@@ -727,10 +728,14 @@ TEST_F(OlderItemsTest, AnOlderOutlineRunaroundIsMadeAgainFromTheBox) {
     }
 }
 
-// The variant type keeps its older H&Js and character formats longer:
-// each is read without the variant's own bytes and lands as the others do.
+// The variant type opens only when the application preferences accept it
+// (bit 6 of their byte 175); it keeps its older H&Js and character formats
+// longer: each is read without the variant's own bytes and lands as the
+// others do.
 TEST_F(OlderItemsTest, OlderRecordsOfTheVariantTypeAreRepacked) {
-    AcceptVariantDocuments = true;
+    ASSERT_TRUE(LoadApplicationPreferences());
+    std::uint8_t& accepts = reinterpret_cast<std::uint8_t*>(GetApplicationPreferences())[175];
+    const std::uint8_t kept = accepts;
     OldDocument d;
     d.variant = true;
     Layout& l = d.l;
@@ -738,9 +743,14 @@ TEST_F(OlderItemsTest, OlderRecordsOfTheVariantTypeAreRepacked) {
     d.Spread(0);
     d.Spread(0);
     d.Spread(0);
+    const Bytes file = l.File(d.version, d.Header(), "VPRa");
     std::int16_t error = 0;
-    const std::int16_t slot = Open(l.File(d.version, d.Header(), "VPRa"), "variant60.zvd", &error);
-    AcceptVariantDocuments = false;
+    accepts = static_cast<std::uint8_t>(kept & ~0x40);
+    EXPECT_EQ(Open(file, "refused60.zvd", &error), -1);
+    EXPECT_EQ(error, kErrorCannotOpenVersion);
+    accepts = static_cast<std::uint8_t>(kept | 0x40);
+    const std::int16_t slot = Open(file, "variant60.zvd", &error);
+    accepts = kept;
     ASSERT_EQ(error, 0);
     const Handle styles = GetDocumentTable(GetDocumentRecord(slot), kTableParaStyles);
     ASSERT_EQ(GetHandleSize(styles), 244);

@@ -218,18 +218,22 @@ TEST_F(PagesTest, AFlatLineLiesOnThePageItCrosses) {
         {{Pt(100), left.left + Pt(50)}, {Pt(300), left.left + Pt(50)}, 0},      // upright
         {{left.top - Pt(30), left.left + Pt(50)}, {left.top - Pt(30), left.left + Pt(90)}, kOnNoPage},  // above it
     };
-    for (const auto& c : cases) {
-        ItemRecord* line = AllocItemRecord(kItemPlain, true);
-        line->kind = kItemPlain;
-        line->shape = kShapeLine;
-        line->frameWidth = Pt(1);
-        RelinkItemAfter(line, master);
-        SetItemBoundPoints(line, c.from, c.to, true);
-        PageLocation location;
-        LocateItemPage(&location, line, true);
-        if (c.page == kOnNoPage) EXPECT_EQ(location.pageNumber, kOnNoPage);
-        else EXPECT_EQ(location.pageNumber, master->firstPageNumber + c.page) << c.from.h << " " << c.to.h;
-    }
+    // Drawn with either line tool: the orthogonal line is decided by its
+    // bounds alone.
+    for (const std::uint8_t shape : {kShapeLine, kShapeOrthogonalLine})
+        for (const auto& c : cases) {
+            ItemRecord* line = AllocItemRecord(kItemPlain, true);
+            line->kind = kItemPlain;
+            line->shape = shape;
+            line->frameWidth = Pt(1);
+            RelinkItemAfter(line, master);
+            SetItemBoundPoints(line, c.from, c.to, true);
+            PageLocation location;
+            LocateItemPage(&location, line, true);
+            SCOPED_TRACE(testing::Message() << "shape " << int(shape) << " from " << c.from.h << " to " << c.to.h);
+            if (c.page == kOnNoPage) EXPECT_EQ(location.pageNumber, kOnNoPage);
+            else EXPECT_EQ(location.pageNumber, master->firstPageNumber + c.page);
+        }
 }
 
 TEST_F(PagesTest, PasteboardOfVeryWidePages) {
