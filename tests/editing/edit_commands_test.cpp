@@ -9,6 +9,7 @@
 #include "editing/thin_paths.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"
+#include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "model/item_operations.h"
 #include "shell/command_dispatch.h"
@@ -332,6 +333,51 @@ TEST_F(EditCommandsTest, AnsweringNoKeepsThePicturesRunaroundWhereItWasAsTheBoxs
     for (const auto& [was, is] : {std::pair{before.top, after.top}, std::pair{before.left, after.left},
                                   std::pair{before.bottom, after.bottom}, std::pair{before.right, after.right}})
         EXPECT_NEAR(is, was, 2) << "the path stands where it stood on the page";
+}
+
+}  // namespace
+
+namespace {
+
+// A picture copied from one box and pasted into an empty one: the picture
+// itself comes, with the settings and the file link of the copy.
+TEST_F(EditCommandsTest, APictureCopiedFromOneBoxIsPastedIntoAnother) {
+    auto* from = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(20, 20, 80, 80)));
+    std::vector<std::uint8_t> dib(40 + 4 * 12, 0x80);
+    std::memset(dib.data(), 0, 40);
+    const std::int32_t fields[] = {40, 4, 4};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    from->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    ASSERT_NE(from->content, kNoHandle);
+    SetPictureFrameField(from, ShortRect{0, 0, 4, 4});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    head.boundsBottom = head.boundsRight = Pt(4);
+    from->pictureRecord = NewPictureFileRecord(head, "/pictures/grey.bmp");
+    SetPictureField(from, picture_fields::kOffsetH, Pt(6));
+    SetCurrentItem(from);
+    CurrentTool = kToolContent;
+    DispatchMenuCommand(kCommandCopy);
+
+    auto* to = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(120, 20, 80, 80)));
+    // The box held a picture of its own, which Undo brings back.
+    std::vector<std::uint8_t> other = dib;
+    other[4] = 2;
+    to->content = MakePictureDataFromPackedDib(other.data(), other.size());
+    ASSERT_NE(to->content, kNoHandle);
+    SetPictureFrameField(to, ShortRect{0, 0, 2, 4});
+    SetCurrentItem(to);
+    DispatchMenuCommand(kCommandPaste);
+    ASSERT_NE(to->content, kNoHandle) << "the picture itself is pasted";
+    EXPECT_EQ(GetPictureFrameField(to).right, 4);
+    EXPECT_EQ(GetPictureField(to, picture_fields::kOffsetH), Pt(6));
+    EXPECT_STREQ(GetPictureFileRecordPath(to->pictureRecord), "/pictures/grey.bmp");
+    EXPECT_EQ(from->content != kNoHandle, true) << "the copy leaves its box as it was";
+    UndoLastOperation();
+    ASSERT_NE(to->content, kNoHandle);
+    EXPECT_EQ(GetPictureFrameField(to).right, 2) << "Undo puts the box's own picture back";
 }
 
 }  // namespace
