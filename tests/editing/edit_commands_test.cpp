@@ -6,6 +6,7 @@
 
 #include "edit_fixture.h"
 #include "editing/seam_edit_clip.h"
+#include "editing/system_clipboard.h"
 #include "editing/thin_paths.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"
@@ -14,6 +15,8 @@
 #include "model/item_operations.h"
 #include "shell/command_dispatch.h"
 #include "ui/pending_error.h"
+#include "system/clipboard/clipboard.h"
+#include "system/draw/draw.h"
 #include "text/anchored_items.h"
 #include "text/special_text.h"
 #include "colour/colour_entries.h"
@@ -378,6 +381,47 @@ TEST_F(EditCommandsTest, APictureCopiedFromOneBoxIsPastedIntoAnother) {
     UndoLastOperation();
     ASSERT_NE(to->content, kNoHandle);
     EXPECT_EQ(GetPictureFrameField(to).right, 2) << "Undo puts the box's own picture back";
+}
+
+}  // namespace
+
+namespace {
+
+// Another program's bitmap object on the clipboard is pasted as its pixels.
+TEST_F(EditCommandsTest, ABitmapOfAnotherProgramIsPastedIntoAPictureBox) {
+    sys::BitmapInfoHeader header;
+    header.width = 4;
+    header.height = 3;
+    header.bitCount = 32;
+    std::uint8_t* bits = nullptr;
+    const sys::DrawObject bitmap = sys::NewDibSection(header, nullptr, 0, nullptr, &bits);
+    ASSERT_NE(bitmap, 0u);
+    for (int i = 0; i < 12; ++i) {
+        bits[4 * i] = 0;         // blue
+        bits[4 * i + 1] = 0;     // green
+        bits[4 * i + 2] = 0xFF;  // red
+    }
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    sys::EmptyClipboard();
+    sys::SetClipboardData(kSystemBitmap, &bitmap, sizeof bitmap);
+    sys::CloseClipboard();
+    auto* box = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(20, 20, 80, 80)));
+    SetCurrentItem(box);
+    CurrentTool = kToolContent;
+    DispatchMenuCommand(kCommandPaste);
+    ASSERT_NE(box->content, kNoHandle);
+    EXPECT_EQ(GetPictureFrameField(box).right, 4);
+    EXPECT_EQ(GetPictureFrameField(box).bottom, 3);
+    const auto* data = DerefHandleAs<const std::uint8_t>(box->content);
+    sys::BitmapInfoHeader pasted;
+    std::memcpy(&pasted, data + kBitmapInfoOffset, sizeof pasted);
+    EXPECT_EQ(pasted.bitCount, 24);
+    std::uint32_t offBits = 0;
+    std::memcpy(&offBits, data + kBitmapFileHeaderOffset + 10, 4);
+    const std::uint8_t* pixel = data + kBitmapFileHeaderOffset + offBits;
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[2], 0xFF) << "red";
+    sys::DeleteDrawingObject(bitmap);
 }
 
 }  // namespace
