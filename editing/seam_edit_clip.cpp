@@ -1,6 +1,7 @@
 #include "editing/seam_edit_clip.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "editing/clipboard_document.h"
@@ -14,6 +15,7 @@
 #include "model/item_operations.h"
 #include "model/item_transfer.h"
 #include "model/item_invalidation.h"
+#include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "shell/model_services_shell.h"
 #include "shell/text_linking.h"
@@ -25,6 +27,7 @@
 #include "text/text_chain.h"
 #include "text/text_selection.h"
 #include "text/text_selection_display.h"
+#include "system/draw/draw.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -116,8 +119,59 @@ void PasteItemsIntoText() {
     FinishAnchorInsertion(box, story, start);
 }
 
+// The picture another program (or this one) put on the clipboard, as a
+// metafile picture or a packed bitmap, placed into the box. False when the
+// clipboard holds neither or its data gives no picture (then said so);
+// otherwise the format it came from.
+std::uint32_t PasteClipboardPictureData(PictureBoxRecord* box) {
+    for (const std::uint32_t format : {std::uint32_t(kSystemMetafilePicture), std::uint32_t(kSystemDib)}) {
+        if (ReadSystemClipboard(kNoHandle, format) != 0) continue;
+        const Handle bytes = AllocateHandle(0);
+        if (bytes == kNoHandle) return 0;
+        const std::int32_t size = ReadSystemClipboard(bytes, format);
+        const bool placed = PasteClipboardPicture(box, format, DerefHandleAs<const std::uint8_t>(bytes),
+                                                  size > 0 ? static_cast<std::size_t>(size) : 0, false);
+        FreeHandle(bytes);
+        return placed ? format : 0;
+    }
+    // A bitmap object: its pixels as a packed 24-bit bitmap.
+    const Handle object = AllocateHandle(0);
+    if (object == kNoHandle) return 0;
+    sys::DrawObject bitmap = 0;
+    if (ReadSystemClipboard(object, kSystemBitmap) == 1) std::memcpy(&bitmap, DerefHandle(object), sizeof bitmap);
+    FreeHandle(object);
+    if (bitmap == 0) return 0;
+    std::vector<std::uint8_t> packed;
+    sys::BitmapInfo info;
+    if (sys::GetBitmapInfo(bitmap, &info) && info.width > 0 && info.height > 0) {
+        sys::DibDescription dib;
+        dib.header.width = info.width;
+        dib.header.height = info.height;
+        dib.header.planes = 1;
+        dib.header.bitCount = 24;
+        const std::size_t rowBytes = (static_cast<std::size_t>(info.width) * 3 + 3) / 4 * 4;
+        packed.assign(40 + rowBytes * static_cast<std::size_t>(info.height), 0);
+        if (sys::GetDibPixels(0, bitmap, 0, static_cast<std::uint32_t>(info.height), packed.data() + 40, dib, 0) ==
+            info.height) {
+            sys::BitmapInfoHeader header;
+            header.width = info.width;
+            header.height = info.height;
+            header.bitCount = 24;
+            std::memcpy(packed.data(), &header, 40);
+        } else {
+            packed.clear();
+        }
+    }
+    sys::DeleteDrawingObject(bitmap);
+    const bool placed = PasteClipboardPicture(box, kPastedBitmapFormat, packed.empty() ? nullptr : packed.data(),
+                                              packed.size(), false);
+    return placed ? kSystemBitmap : 0;
+}
+
 void PastePictureFromClipboard(PictureBoxRecord* box) {
-    if (!box || PictureRecordFormat == 0) return;
+    if (!box) return;
+    const std::uint32_t format = PasteClipboardPictureData(box);
+    if (format == 0 || PictureRecordFormat == 0) return;
     const Handle bytes = AllocateHandle(0);
     if (bytes == kNoHandle) return;
     const std::int32_t size = ReadSystemClipboard(bytes, PictureRecordFormat);
@@ -133,10 +187,48 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
         SetPictureField(box, kSkew, record.skew);
         SetPictureField(box, kOffsetH, record.offsetAcross);
         SetPictureField(box, kOffsetV, record.offsetDown);
-        SetPictureField(box, kScaleH, record.scaleAcross);
-        SetPictureField(box, kScaleV, record.scaleDown);
+        // A metafile's factors follow the units the clipboard gave it: its
+        // scales keep the copied picture's size.
+        Fixed scaleH = record.scaleAcross, scaleV = record.scaleDown;
+        if (format == kSystemMetafilePicture && record.furtherScale[0] != 0 && record.furtherScale[1] != 0) {
+            scaleH = FixedDivide(FixedMultiply(scaleH, record.furtherScale[0]), GetPictureResolutionFactor(box, false));
+            scaleV = FixedDivide(FixedMultiply(scaleV, record.furtherScale[1]), GetPictureResolutionFactor(box, true));
+        }
+        SetPictureField(box, kScaleH, scaleH);
+        SetPictureField(box, kScaleV, scaleV);
         SetPictureField(box, kShade, record.shade);
+        SetPictureColor(box, ImportPastedPictureColor(record.sections[1]));
+        box->pictureContentType = record.pictureType;
+        box->pictureSettings[kContrastKind] = record.contrastKind;
+        box->pictureSettings[kContrastModel] = record.contrastModel;
+        SetPictureField(box, kScreenAngle, static_cast<Fixed>(record.settingLongs[0]));
+        SetPictureField(box, kScreenFrequency, static_cast<Fixed>(record.settingLongs[1]));
         box->pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & ~0x1FFF) | (record.pictureFlags & 0x1FFF));
+        // The copied picture's file link comes with it.
+        if (!record.sections[0].empty()) {
+            Handle link = kNoHandle;
+            if (CopyBytesToNewHandle(record.sections[0].data(), &link,
+                                     static_cast<std::int32_t>(record.sections[0].size())) == 0) {
+                DisposeHandleAndClear(&box->pictureRecord);
+                box->pictureRecord = link;
+            }
+        }
+        // A custom contrast goes with its table, appended behind the
+        // picture; without the table there is no custom contrast.
+        if (box->pictureSettings[kContrastKind] == 3) {
+            const std::vector<std::uint8_t>& table = record.sections[4];
+            const std::int32_t at = GetHandleSize(box->content);
+            if (!table.empty() && at > 0 && ResizeHandle(box->content, at + static_cast<std::int32_t>(table.size()))) {
+                std::memcpy(DerefHandleAs<std::uint8_t>(box->content) + at, table.data(), table.size());
+                auto* head = DerefHandleAs<ConvertedPictureHeader>(box->content);
+                head->appendedOffset = static_cast<std::uint32_t>(at);
+                head->totalSize = static_cast<std::uint32_t>(at + static_cast<std::int32_t>(table.size()));
+            } else {
+                box->pictureSettings[kContrastKind] = 0;
+            }
+        }
+        PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+        InvalidatePictureCaches(box, 0x1FF);
         InvalidateItem(box, 0, false);
     }
     FreeHandle(bytes);

@@ -115,6 +115,10 @@ std::int16_t ImportBitmapFile(PictureStream& file, PictureFileInfo* info, std::u
         }
     }
     if (width <= 0 || height <= 0) return kPictureUnsupported;
+    // The converted bitmap says nothing of the colours used, so its table
+    // has every entry the depth allows: a shorter one is completed with
+    // black, as readers of the file take the missing entries to be.
+    if (h.bitCount <= 8) colors.resize(std::size_t(1) << h.bitCount, sys::RgbQuad{0, 0, 0, 0});
     if (h.xPelsPerMeter == 0 || h.yPelsPerMeter == 0) h.xPelsPerMeter = h.yPelsPerMeter = ScreenPixelsPerMetre();
     const bool bitfields = h.compression == kCompressionBitfields;
     const std::int64_t rowBytes = (width * h.bitCount + 31) / 32 * 4;

@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editing/item_undo.h"
+#include "geometry/items/item_caches.h"
+#include "model/item_invalidation.h"
+#include "model/memory_purge.h"
+#include "pictures/get_picture.h"
+#include "pictures/metafile_import.h"
+#include "pictures/metafile_walk.h"
+#include "pictures/picture_box.h"
+#include "pictures/raster_source.h"
+#include "system/draw/metafile.h"
+#include "ui/pending_error.h"
+
 namespace {
 
 std::uint32_t Get32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
@@ -173,4 +185,94 @@ bool ReadClipboardPictureRecord(const std::uint8_t* record, std::size_t size, Cl
     r.dataFlags = Get16(record + 82);
     *out = r;
     return true;
+}
+
+bool PlaceClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const std::uint8_t* bytes, std::size_t size,
+                           bool keep) {
+    using namespace picture_fields;
+    if (!box) box = AsPictureBox(CurrentItem);
+    if (!box || !bytes || size == 0) return false;
+    Handle data = kNoHandle;
+    // The picture's size in its own units, and those units to the inch.
+    std::int32_t extentH = 0, extentV = 0, perInchH = 72, perInchV = 72;
+    if (format == kPastedMetafileFormat && size > 16) {
+        std::int32_t mode = 0;
+        std::memcpy(&mode, bytes, 4);
+        std::memcpy(&extentH, bytes + 4, 4);
+        std::memcpy(&extentV, bytes + 8, 4);
+        perInchH = perInchV = MetafileUnitsPerInch(mode, &extentH, &extentV);
+        // A box showing this metafile at another size does not keep its place.
+        if (keep && box->content != kNoHandle && GetHandleSize(box->content) >= kBitmapFileHeaderOffset + 22) {
+            const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
+            sys::PlaceableMetafileHeader placed;
+            std::memcpy(&placed, DerefHandleAs<const std::uint8_t>(box->content) + kBitmapFileHeaderOffset, sizeof placed);
+            if (head->kind != kPictureKindMetafile || placed.right != extentH || placed.bottom != extentV) keep = false;
+        }
+        if (extentH > 0 && extentV > 0 && perInchH > 0)
+            data = ImportMetafilePicture(bytes + 16, size - 16, perInchH, extentH, extentV);
+    } else if (format == kPastedBitmapFormat) {
+        data = MakePictureDataFromPackedDib(bytes, size);
+        if (data != kNoHandle) {
+            sys::BitmapInfoHeader h;
+            std::memcpy(&h, DerefHandleAs<const std::uint8_t>(data) + kBitmapInfoOffset, sizeof h);
+            perInchH = std::max(1, PixelsPerMetreToDpi(h.xPelsPerMeter));
+            perInchV = std::max(1, PixelsPerMetreToDpi(h.yPelsPerMeter));
+            extentH = h.width;
+            extentV = h.height < 0 ? -h.height : h.height;
+        }
+    }
+    if (data == kNoHandle || extentH <= 0 || extentV <= 0) {
+        DisposeHandleAndClear(&data);
+        SetMessageParams(107, 0, 0, 0, 0);
+        return false;
+    }
+    LimitMetafileFrame(data);
+    SetupRasterSource(data, kRasterSourceDescribe, 0, nullptr);
+    const std::uint16_t colorClass = GetRasterSourceState().colorClass;
+    const auto* head = DerefHandleAs<const ConvertedPictureHeader>(data);
+    const ShortRect frame{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom};
+    const ShortRect old = GetPictureFrameField(box);
+    keep = keep && box->pictureContentType == colorClass && old.left == frame.left && old.top == frame.top &&
+           old.right == frame.right && old.bottom == frame.bottom;
+    if (keep) {
+        InvalidateItem(box, 16, false);
+        FreeItemDiskCopy(box, kItemPictureData);
+        InvalidatePictureCaches(box, kPictureReplaced);
+    } else {
+        // The picture that goes is kept for Undo when the paste prepared it.
+        KeepPictureContentForUndo(box);
+        ClearPictureFromBox(box);
+    }
+    if (GetRecentPictureData() == box->content) ClearRecentPictureMark();
+    DisposeHandleAndClear(&box->content);
+    box->content = data;
+    DisposeHandleAndClear(&box->pictureRecord);
+    if (!keep) {
+        // The factors take the picture's frame to its size at 100 %.
+        const Fixed factorH = std::max<Fixed>(1, Fixed((std::int64_t(frame.right - frame.left) * perInchH << 16) /
+                                                       extentH / 72));
+        const Fixed factorV = std::max<Fixed>(1, Fixed((std::int64_t(frame.bottom - frame.top) * perInchV << 16) /
+                                                       extentV / 72));
+        SetPictureField(box, kResolutionH, factorH);
+        SetPictureField(box, kResolutionV, factorV);
+        SetPictureField(box, kScaleH, FixedDivide(GetPictureScale(box, false), factorH));
+        SetPictureField(box, kScaleV, FixedDivide(GetPictureScale(box, true), factorV));
+        SetPictureFrameField(box, frame);
+        box->pictureContentType = static_cast<std::uint8_t>(colorClass);
+    }
+    PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+    MarkPictureRecentlyUsed(box);
+    box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+    InvalidateItemCaches(box, 9);
+    FreeRunaroundCache(box);
+    FreePictureRenderCache(box);
+    InvalidateItem(box, 16, false);
+    return true;
+}
+
+bool PasteClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const std::uint8_t* bytes, std::size_t size,
+                           bool keep) {
+    if (PlaceClipboardPicture(box, format, bytes, size, keep)) return true;
+    AlertErrorCode(kMessageUnreadablePicture);
+    return false;
 }

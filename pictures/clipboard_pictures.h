@@ -43,3 +43,18 @@ constexpr std::size_t kClippingBlockBytes = 48;
 // Reads the record; false when it is shorter than its head or its parts
 // do not fit its size (then nothing of it is used).
 bool ReadClipboardPictureRecord(const std::uint8_t* record, std::size_t size, ClipboardPictureRecord* out);
+
+struct PictureBoxRecord;
+// Clipboard formats a picture is pasted from.
+constexpr std::uint32_t kPastedBitmapFormat = 8;     // a packed bitmap
+constexpr std::uint32_t kPastedMetafileFormat = 3;   // {mapping mode, extents, handle} and the metafile
+// Places the picture of a clipboard format (the bytes as the clipboard
+// holds them) into the box, or the current item for none. With `keep` the
+// box keeps its placement when the new picture is of its picture's class
+// and frame. False, with message 110 shown, when the bytes give no picture;
+// the box is then unchanged.
+bool PasteClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const std::uint8_t* bytes, std::size_t size,
+                           bool keep);
+// The same without showing the message (its parameter is prepared).
+bool PlaceClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const std::uint8_t* bytes, std::size_t size,
+                           bool keep);

@@ -441,10 +441,12 @@ std::int16_t ImportPcxFile(PictureStream& file, PictureFileInfo* info, std::uint
                     row[x] = v;
                 }
             } else {
+                // Planes of two bits give an 8-bit bitmap: one byte a pixel.
                 for (std::int32_t x = 0; x < width; ++x) {
                     std::uint8_t v = 0;
                     for (int k = 0; k < planes; ++k) v |= std::uint8_t(bitAt(k, x) << k);
-                    row[x / 2] |= std::uint8_t(x & 1 ? v : v << 4);
+                    if (bits == 8) row[x] = v;
+                    else row[x / 2] |= std::uint8_t(x & 1 ? v : v << 4);
                 }
             }
         }

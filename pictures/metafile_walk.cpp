@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "pictures/raster_source.h"
 #include "platform/dib.h"
 #include "shell/model_services_shell.h"
 #include "system/draw/draw.h"
@@ -222,8 +223,10 @@ std::int16_t ImportMetafileFile(PictureStream& file, PictureFileInfo* info, std:
     std::memcpy(&p, bytes + kBitmapFileHeaderOffset, sizeof p);
     const std::int64_t u = std::max<std::int64_t>(1, p.unitsPerInch);
     const std::int64_t bw = std::int64_t(p.right) - p.left, bh = std::int64_t(p.bottom) - p.top;
-    info->colorClass = 0;
-    info->colorModel = 0;
+    // A metafile of one bitmap is that bitmap's kind of picture.
+    SetupRasterSource(info->data, kRasterSourceDescribe, 0, nullptr);
+    info->colorClass = GetRasterSourceState().colorClass;
+    info->colorModel = info->colorClass == 0 ? 0 : info->colorClass <= 2 ? kColorModelGrey : kColorModelRgb;
     info->dataComplete = 1;
     info->boundsTop = info->boundsLeft = 0;
     info->boundsBottom = Fixed(std::clamp<std::int64_t>((bh * 72 << 16) / u, INT32_MIN, INT32_MAX));

@@ -183,7 +183,10 @@ std::uint16_t ClassifyBitmapHeader(const std::uint8_t* infoHeader, std::size_t s
     sys::BitmapInfoHeader h;
     std::memcpy(&h, infoHeader, 40);
     if (h.bitCount > 8) return h.bitCount == 16 ? 4 : 5;
-    const std::size_t entries = std::size_t(1) << h.bitCount;
+    // A table of fewer entries than the depth allows is as long as its
+    // colours-used field says; what follows it is pixels.
+    std::size_t entries = std::size_t(1) << h.bitCount;
+    if (h.clrUsed != 0 && h.clrUsed < entries) entries = h.clrUsed;
     if (size < 40 + 4 * entries) return 0;
     const std::uint8_t* table = infoHeader + 40;
     bool lineArt = h.bitCount == 1;

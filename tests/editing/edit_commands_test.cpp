@@ -6,13 +6,17 @@
 
 #include "edit_fixture.h"
 #include "editing/seam_edit_clip.h"
+#include "editing/system_clipboard.h"
 #include "editing/thin_paths.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"
+#include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "model/item_operations.h"
 #include "shell/command_dispatch.h"
 #include "ui/pending_error.h"
+#include "system/clipboard/clipboard.h"
+#include "system/draw/draw.h"
 #include "text/anchored_items.h"
 #include "text/special_text.h"
 #include "colour/colour_entries.h"
@@ -332,6 +336,92 @@ TEST_F(EditCommandsTest, AnsweringNoKeepsThePicturesRunaroundWhereItWasAsTheBoxs
     for (const auto& [was, is] : {std::pair{before.top, after.top}, std::pair{before.left, after.left},
                                   std::pair{before.bottom, after.bottom}, std::pair{before.right, after.right}})
         EXPECT_NEAR(is, was, 2) << "the path stands where it stood on the page";
+}
+
+}  // namespace
+
+namespace {
+
+// A picture copied from one box and pasted into an empty one: the picture
+// itself comes, with the settings and the file link of the copy.
+TEST_F(EditCommandsTest, APictureCopiedFromOneBoxIsPastedIntoAnother) {
+    auto* from = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(20, 20, 80, 80)));
+    std::vector<std::uint8_t> dib(40 + 4 * 12, 0x80);
+    std::memset(dib.data(), 0, 40);
+    const std::int32_t fields[] = {40, 4, 4};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    from->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    ASSERT_NE(from->content, kNoHandle);
+    SetPictureFrameField(from, ShortRect{0, 0, 4, 4});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    head.boundsBottom = head.boundsRight = Pt(4);
+    from->pictureRecord = NewPictureFileRecord(head, "/pictures/grey.bmp");
+    SetPictureField(from, picture_fields::kOffsetH, Pt(6));
+    SetCurrentItem(from);
+    CurrentTool = kToolContent;
+    DispatchMenuCommand(kCommandCopy);
+
+    auto* to = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(120, 20, 80, 80)));
+    // The box held a picture of its own, which Undo brings back.
+    std::vector<std::uint8_t> other = dib;
+    other[4] = 2;
+    to->content = MakePictureDataFromPackedDib(other.data(), other.size());
+    ASSERT_NE(to->content, kNoHandle);
+    SetPictureFrameField(to, ShortRect{0, 0, 2, 4});
+    SetCurrentItem(to);
+    DispatchMenuCommand(kCommandPaste);
+    ASSERT_NE(to->content, kNoHandle) << "the picture itself is pasted";
+    EXPECT_EQ(GetPictureFrameField(to).right, 4);
+    EXPECT_EQ(GetPictureField(to, picture_fields::kOffsetH), Pt(6));
+    EXPECT_STREQ(GetPictureFileRecordPath(to->pictureRecord), "/pictures/grey.bmp");
+    EXPECT_EQ(from->content != kNoHandle, true) << "the copy leaves its box as it was";
+    UndoLastOperation();
+    ASSERT_NE(to->content, kNoHandle);
+    EXPECT_EQ(GetPictureFrameField(to).right, 2) << "Undo puts the box's own picture back";
+}
+
+}  // namespace
+
+namespace {
+
+// Another program's bitmap object on the clipboard is pasted as its pixels.
+TEST_F(EditCommandsTest, ABitmapOfAnotherProgramIsPastedIntoAPictureBox) {
+    sys::BitmapInfoHeader header;
+    header.width = 4;
+    header.height = 3;
+    header.bitCount = 32;
+    std::uint8_t* bits = nullptr;
+    const sys::DrawObject bitmap = sys::NewDibSection(header, nullptr, 0, nullptr, &bits);
+    ASSERT_NE(bitmap, 0u);
+    for (int i = 0; i < 12; ++i) {
+        bits[4 * i] = 0;         // blue
+        bits[4 * i + 1] = 0;     // green
+        bits[4 * i + 2] = 0xFF;  // red
+    }
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    sys::EmptyClipboard();
+    sys::SetClipboardData(kSystemBitmap, &bitmap, sizeof bitmap);
+    sys::CloseClipboard();
+    auto* box = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(20, 20, 80, 80)));
+    SetCurrentItem(box);
+    CurrentTool = kToolContent;
+    DispatchMenuCommand(kCommandPaste);
+    ASSERT_NE(box->content, kNoHandle);
+    EXPECT_EQ(GetPictureFrameField(box).right, 4);
+    EXPECT_EQ(GetPictureFrameField(box).bottom, 3);
+    const auto* data = DerefHandleAs<const std::uint8_t>(box->content);
+    sys::BitmapInfoHeader pasted;
+    std::memcpy(&pasted, data + kBitmapInfoOffset, sizeof pasted);
+    EXPECT_EQ(pasted.bitCount, 24);
+    std::uint32_t offBits = 0;
+    std::memcpy(&offBits, data + kBitmapFileHeaderOffset + 10, 4);
+    const std::uint8_t* pixel = data + kBitmapFileHeaderOffset + offBits;
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[2], 0xFF) << "red";
+    sys::DeleteDrawingObject(bitmap);
 }
 
 }  // namespace

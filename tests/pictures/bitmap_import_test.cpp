@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 
 #include "converted_pixels.h"
+#include "pictures/clipboard_pictures.h"
 #include "pictures/picture_readers.h"
+#include "pictures/raster_source.h"
+#include "system/draw/draw.h"
 #include "referee.h"
 
 namespace {
@@ -185,3 +190,49 @@ TEST(BitmapImport, FailuresGiveTheirCodesAndLeaveNoData) {
 }
 
 }  // namespace
+
+// A palette shorter than the bit depth allows: the converted data carries
+// the whole table, so that a packed bitmap taken from it (the clipboard)
+// is read as it was meant and the grey classification sees no pixels.
+TEST(BitmapImport, AShortPaletteIsCompletedInTheConvertedData) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(referee::Run("convert -size 37x23 gradient:black-white -colorspace Gray -colors 100 -type Palette BMP3:grey100.bmp"));
+    std::vector<std::uint8_t> bytes = referee::ReadBytes("grey100.bmp");
+    ASSERT_GT(bytes.size(), 54u);
+    ASSERT_EQ(bytes[28], 8) << "an 8-bit fixture";
+    const std::uint32_t written = bytes[10] | bytes[11] << 8 | bytes[12] << 16 | std::uint32_t(bytes[13]) << 24;
+    // The table cut to the entries the pixels use, as other programs write it.
+    std::uint32_t used = 0;
+    for (std::size_t i = written; i < bytes.size(); ++i) used = std::max<std::uint32_t>(used, bytes[i] + 1u);
+    ASSERT_LT(used, 256u);
+    bytes.erase(bytes.begin() + 54 + 4 * used, bytes.begin() + written);
+    const std::uint32_t offBits = 54 + 4 * used;
+    Put32(bytes, 10, offBits);
+    Put32(bytes, 46, used);
+    Put32(bytes, 2, std::uint32_t(bytes.size()));
+    referee::WriteBytes("grey100.bmp", bytes);
+    for (const std::uint16_t mode : {std::uint16_t(kImportReadData | kImportDescribe), std::uint16_t(kImportDescribe)}) {
+        SCOPED_TRACE(mode);
+        Imported imported(bytes, mode);
+        ASSERT_EQ(imported.result, kPictureOk);
+        EXPECT_EQ(imported.info.colorClass, 2) << "grey";
+        if (!(mode & kImportReadData)) continue;
+        const auto* data = DerefHandleAs<const std::uint8_t>(imported.info.data);
+        sys::BitmapInfoHeader h;
+        std::memcpy(&h, data + kBitmapInfoOffset, sizeof h);
+        const std::uint32_t entries = h.clrUsed ? h.clrUsed : 1u << h.bitCount;
+        std::uint32_t stored = 0;
+        std::memcpy(&stored, data + kBitmapFileHeaderOffset + 10, 4);
+        EXPECT_EQ(stored, 54 + 4 * entries) << "the table the header promises lies before the bits";
+        EXPECT_TRUE(ConvertedRgb(imported.info.data) == referee::Pixels("grey100.bmp", "rgb"));
+    }
+    // The same bitmap pasted: its table is as long as its colours-used
+    // field says, and the pixels behind it are not taken for colours.
+    std::vector<std::uint8_t> packed(bytes.begin() + 14, bytes.end());
+    Handle pasted = MakePictureDataFromPackedDib(packed.data(), packed.size());
+    ASSERT_NE(pasted, kNoHandle);
+    EXPECT_TRUE(ConvertedRgb(pasted) == referee::Pixels("grey100.bmp", "rgb"));
+    SetupRasterSource(pasted, kRasterSourceDescribe, 0, nullptr);
+    EXPECT_EQ(GetRasterSourceState().colorClass, 2) << "grey";
+    FreeHandle(pasted);
+}

@@ -160,6 +160,24 @@ TEST(PcxImport, PalettesResolutionAndDescription) {
     EXPECT_EQ(described.info.bitsPerPixel, 1);
 }
 
+// Three planes of two bits make an 8-bit bitmap: one byte a pixel, the
+// planes read as one bit each giving the bits of its index.
+TEST(PcxImport, PlanesOfTwoBitsGiveOneIndexAPixel) {
+    std::vector<std::uint8_t> b = PcxHeader(3, 2, 3, 8);
+    const std::uint8_t lines[] = {0xC1, 0xFF, 0x00, 0x00, 0x00, 0xAA, 0x00};
+    b.insert(b.end(), lines, lines + sizeof lines);
+    Imported imported(ImportPcxFile, b);
+    ASSERT_EQ(imported.result, kPictureOk);
+    // Index 5 (planes 0 and 2) and 1 (plane 0) of the default 16 colours.
+    std::vector<std::uint8_t> expected;
+    for (int x = 0; x < 8; ++x) {
+        const std::vector<std::uint8_t> pixel = x % 2 == 0 ? std::vector<std::uint8_t>{0x80, 0, 0x80}
+                                                           : std::vector<std::uint8_t>{0, 0, 0x80};
+        expected.insert(expected.end(), pixel.begin(), pixel.end());
+    }
+    EXPECT_EQ(ConvertedRgb(imported.info.data), expected);
+}
+
 TEST(PcxImport, FailuresGiveTheirCodesAndLeaveNoData) {
     struct Case {
         const char* name;

@@ -179,3 +179,29 @@ TEST(MetafilePicture, PassesTheRecordWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A metafile that holds one bitmap takes its colour class from that
+// bitmap, as a bitmap file does; one that draws takes none.
+TEST(MetafileImport, AMetafileOfOneBitmapHasTheBitmapsColourClass) {
+    Record stretch = Words(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 2, 2, 0, 0});
+    std::vector<std::uint8_t> dib(40, 0);
+    const std::uint32_t fields[] = {40, 2, 2};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    dib[12] = 1;
+    dib[14] = 8;
+    for (int i = 0; i < 256; ++i) dib.insert(dib.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+    dib.insert(dib.end(), {0, 255, 0, 0, 128, 64, 0, 0});
+    stretch.params.insert(stretch.params.end(), dib.begin(), dib.end());
+    Imported grey(Metafile({Words(0x020C, {2, 2}), stretch}, 72, 2, 2));
+    ASSERT_EQ(grey.result, kPictureOk);
+    EXPECT_EQ(grey.info.colorClass, 2);
+    EXPECT_EQ(grey.info.colorModel, kColorModelGrey);
+    Imported drawing(Metafile({Words(0x020C, {2, 2}), Words(0x0213, {1, 1})}, 72, 2, 2));
+    ASSERT_EQ(drawing.result, kPictureOk);
+    EXPECT_EQ(drawing.info.colorClass, 0);
+    EXPECT_EQ(drawing.info.colorModel, 0u);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "../model/model_fixture.h"
 #include "editing/undo_state.h"
+#include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/selection.h"
 #include "shell/model_services_shell.h"
@@ -19,8 +20,11 @@
 #include "platform/file_manager.h"
 #include "converted_pixels.h"
 #include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
+#include "../platform/metafile_builder.h"
 #include "referee.h"
 #include "system/window/messages.h"
+#include "ui/filter_registry.h"
 #include "ui/pending_error.h"
 #include "ui/progress.h"
 #include "colour/colour_models.h"
@@ -98,6 +102,26 @@ TEST_F(PictureLinksTest, TypesThatTheProgramReadsNeedNoModule) {
     }
 }
 
+// Module formats are "No Vennmod" only while no filter registers their
+// type, and a TIFF that only a module could read (LZW) is "No Vennmod" too.
+TEST_F(PictureLinksTest, NoVennmodFollowsTheRegisteredFiltersAndTheTiffsCompression) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:red BMP3:mod.bmp && "
+                             "convert -size 20x10 xc:red -compress None mod.tif"));
+    ASSERT_EQ(Place("mod.bmp"), 0);
+    DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->fileType = MakeFourCharCode("JPEG");
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkNoModule);
+    PictureImportFilterList().Add("JPEG", MakeFourCharCode("JPEG"), 3, 0, 0);
+    EXPECT_NE(GetPictureLinkStatus(box, false), kLinkNoModule) << "a module reads JPEG files";
+    ResetFilterLists("ASCII Text;TEXT;txt", "Rich Text Format;RTF ;rtf");
+
+    ASSERT_EQ(Place("mod.tif"), 0);
+    const std::uint32_t date = GetPictureFileRecordHead(box->pictureRecord).modificationDate;
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:red -compress LZW mod.tif"));
+    ShiftDate("mod.tif", date);
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkNoModule);
+}
+
 TEST_F(PictureLinksTest, AnUpdateKeepsTheShownSize) {
     ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green -density 72 -units PixelsPerInch BMP3:upd.bmp"));
     ASSERT_EQ(Place("upd.bmp"), 0);
@@ -120,6 +144,95 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheShownSize) {
     EXPECT_EQ(GetPictureFrameField(box).right, 80);
     EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(7));
     EXPECT_EQ(GetPictureColor(box), 3);
+}
+
+// An update re-imports the file but keeps how the box clips the picture
+// and runs text around it: the types, their settings and their paths.
+TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
+    ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green BMP3:keep.bmp"));
+    ASSERT_EQ(Place("keep.bmp"), 0);
+    box->runaroundType = 3;
+    box->runaroundBytes[0] = 0x04;
+    box->runaroundOutsets[0] = Pt(2);
+    box->runaroundPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(12)});
+    box->clippingType = 3;
+    box->clipOptions = 0x04;
+    box->clippingPath = NewRectPath(FixedRect{0, 0, Pt(8), Pt(9)});
+    ASSERT_TRUE(referee::Run("convert -size 40x20 xc:red BMP3:keep.bmp"));
+    ASSERT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_EQ(box->runaroundType, 3);
+    EXPECT_EQ(box->runaroundBytes[0], 0x04);
+    EXPECT_EQ(box->runaroundOutsets[0], Pt(2));
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    UpdatePathBounds(box->runaroundPath);
+    EXPECT_EQ(PathData(box->runaroundPath)->bounds.right, Pt(12));
+    EXPECT_EQ(box->clippingType, 3);
+    EXPECT_EQ(box->clipOptions, 0x04);
+    ASSERT_NE(box->clippingPath, kNoHandle);
+    UpdatePathBounds(box->clippingPath);
+    EXPECT_EQ(PathData(box->clippingPath)->bounds.right, Pt(9));
+}
+
+// A picture moved far into its box's corner that shrinks with the update,
+// so that none of it would show, comes back to the box's corner.
+TEST_F(PictureLinksTest, AnUpdatedPictureOutsideTheBoxComesBackToItsCorner) {
+    ASSERT_TRUE(referee::Run("convert -size 400x400 xc:green -density 72 -units PixelsPerInch BMP3:shrink.bmp"));
+    ASSERT_EQ(Place("shrink.bmp"), 0);
+    SetPictureField(box, picture_fields::kOffsetH, Pt(-350));
+    SetPictureField(box, picture_fields::kOffsetV, Pt(-340));
+    ASSERT_TRUE(referee::Run("convert -size 40x40 xc:green -density 72 -units PixelsPerInch BMP3:shrink.bmp"));
+    ASSERT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), 0);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetV), 0);
+    // Still in view where it stands: the offsets stay.
+    SetPictureField(box, picture_fields::kOffsetH, Pt(-20));
+    ASSERT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(-20));
+}
+
+// Another program's picture pasted into a box: a packed bitmap at its own
+// resolution, a metafile picture at its units per inch (MM_ANISOTROPIC
+// without extents is one inch square); data that gives no picture leaves
+// the box as it was.
+TEST_F(PictureLinksTest, PastedClipboardPicturesArePlacedInTheBox) {
+    ASSERT_TRUE(referee::Run("convert -size 30x20 xc:blue -units PixelsPerInch -density 144 BMP3:paste.bmp"));
+    ASSERT_EQ(Place("paste.bmp"), 0);
+    const std::vector<std::uint8_t> file = referee::ReadBytes("paste.bmp");
+    const std::vector<std::uint8_t> packed(file.begin() + 14, file.end());
+    SetPictureField(box, picture_fields::kOffsetH, Pt(9));
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedBitmapFormat, packed.data(), packed.size(), false));
+    ASSERT_NE(box->content, kNoHandle);
+    EXPECT_EQ(box->pictureRecord, kNoHandle) << "a pasted picture has no file";
+    EXPECT_EQ(GetPictureFrameField(box).right, 30);
+    EXPECT_EQ(GetPictureFrameField(box).bottom, 20);
+    EXPECT_NEAR(FixedToDouble(GetPictureResolutionFactor(box, false)), 143.0 / 72, 0.01);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), 0) << "placed afresh";
+    EXPECT_TRUE(ConvertedRgb(box->content) == referee::Pixels("paste.bmp", "rgb"));
+    // Shown at its size: 30 pixels at 143 dpi.
+    EXPECT_NEAR(FixedToDouble(GetPictureBounds100(box).right) * FixedToDouble(GetPictureResolutionFactor(box, false)) *
+                    FixedToDouble(GetPictureScale(box, false)),
+                30.0 * 72 / 143, 0.2);
+
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+    m.Rectangle(0, 0, 2540, 2540);
+    std::vector<std::uint8_t> picture(16, 0);
+    const std::int32_t anisotropic = 8;
+    std::memcpy(picture.data(), &anisotropic, 4);
+    const std::vector<std::uint8_t> bits = m.Bytes();
+    picture.insert(picture.end(), bits.begin(), bits.end());
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), false));
+    EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(box->content)->kind, kPictureKindMetafile);
+    const double shown = FixedToDouble(GetPictureBounds100(box).right) * FixedToDouble(GetPictureResolutionFactor(box, false)) *
+                         FixedToDouble(GetPictureScale(box, false));
+    EXPECT_NEAR(shown, 72.0, 0.5) << "one inch";
+
+    const Handle kept = box->content;
+    const std::vector<std::uint8_t> broken(packed.begin(), packed.begin() + 60);
+    EXPECT_FALSE(PlaceClipboardPicture(box, kPastedBitmapFormat, broken.data(), broken.size(), false));
+    EXPECT_EQ(box->content, kept);
+    EXPECT_STREQ(ExpandMessageParams("#^", false), "#0");
 }
 
 // Get Picture over a picture keeps the old one for Undo, which puts it back
