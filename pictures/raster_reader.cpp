@@ -809,8 +809,10 @@ std::int16_t DecodeRasterRow(Reader& r, std::uint8_t* dest, bool keep, std::int3
         if (e == 0 && c == 32771 && (length & 1)) e = ReadStripBytes(r, nullptr, 1);
         return e;
     }
-    const bool twoDimensional = c == 4 || (c == 3 && (Value(*gReader, kTagT4Options) & 1));
-    if (!keep && r.rowsLeft == 1 && !twoDimensional) return 0;
+    // Group 3 rows are always decoded: the end of line between rows is read
+    // at the end of each row, and the bit reader goes on into the next
+    // strip from where the row left it.
+    if (!keep && r.rowsLeft == 1 && c != 3 && c != 4) return 0;
     r.scratch.resize(std::size_t(std::max(length, r.s.totalRowBytes)));
     std::uint8_t* out = keep ? dest : r.scratch.data();
     switch (c) {
