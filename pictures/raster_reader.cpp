@@ -936,6 +936,7 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
         e = ReadEntry(*r, dir.data() + std::size_t(i) * 12);
         if (e != 0) return fail(e);
     }
+    DispatchModuleCallback(kTargetEveryone, kCallbackRasterTagsRead, nullptr);
     e = CheckAndNormalise(*r, targetWidth);
     if (e != 0) return fail(e);
     ResetRasterStrips();

@@ -13,6 +13,7 @@
 #include "referee.h"
 #include "ui/pending_error.h"
 #include "tiff_builder.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -838,6 +839,29 @@ TEST(TiffModuleTypes, ATypeNoModuleReadsIsRefused) {
     MemoryPictureStream stream(bytes.data(), bytes.size());
     EXPECT_NE(ReadRasterPicture(stream, 0, 0, MakeFourCharCode("XMUP")), 0);
     EXPECT_FALSE(IsRasterReadOpen());
+}
+
+// Once the directory is read, modules are told and may change the tags
+// before they are checked: what they set is what the rules see.
+TEST(TiffModuleTypes, ModulesMayChangeTheTagsBeforeTheChecks) {
+    static int heard = 0;
+    heard = 0;
+    test_callbacks::Listen({kCallbackRasterTagsRead}, [](std::int16_t, void*) {
+        ++heard;
+        bool isHandle = true;
+        std::uint32_t value = 0;
+        EXPECT_TRUE(GetRasterTag(kTagPhotometric, &isHandle, &value));
+        EXPECT_EQ(value, 1u);
+        SetRasterTag(kTagPhotometric, false, 0);
+    });
+    {
+        OpenRead read(Grey(2).Data(1000, {0, 255}).Build());
+        ASSERT_EQ(read.error, 0);
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(GetRasterReadSummary().photometric, 0u);
+        EXPECT_EQ(GetRasterReadSummary().readingFlags & kRasterInvertSamples, 0u);
+    }
+    test_callbacks::StopHost();
 }
 
 }  // namespace
