@@ -410,6 +410,28 @@ TEST(TiffStrips, NeighboursWithinSixtyFourBytesAreReadTogether) {
         EXPECT_EQ(row[9], 9);
         EXPECT_EQ(RasterFileReadCount(), reads) << "gap " << gap;
     }
+    // Fifty contiguous strips take one read per buffer-full.
+    TiffBuilder b = Grey(100, 50);
+    std::vector<std::uint32_t> offsets, counts;
+    std::vector<std::uint8_t> data;
+    for (std::uint32_t i = 0; i < 50; ++i) {
+        offsets.push_back(1000 + i * 100);
+        counts.push_back(100);
+        data.insert(data.end(), 100, std::uint8_t(i));
+    }
+    b.Long(278, 1).Add(273, 4, offsets).Add(279, 4, counts).Data(1000, data);
+    for (const auto& [limit, reads] : {std::pair{0, 1}, std::pair{1000, 5}}) {
+        SetRasterBufferLimit(limit);
+        OpenRead read(b.Build());
+        SetRasterBufferLimit(0);
+        ASSERT_EQ(read.error, 0);
+        std::vector<std::uint8_t> row(128);
+        for (int y = 0; y < 50; ++y) {
+            ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+            ASSERT_EQ(row[99], y);
+        }
+        EXPECT_EQ(RasterFileReadCount(), reads) << "buffer limit " << limit;
+    }
 }
 
 // Placement reads through a 64 KB buffer: a strip several times its size
