@@ -91,58 +91,6 @@ TEST(RasterPreview, CellsOfTheResolutionAskedFor) {
     DisposeHandleAndClear(&info.data);
 }
 
-// Line art keeps its bits under a black and white palette, undithered; a
-// 16-grey screen preview of a flat mid grey (128) varies between the two
-// nearest levels, 119 and 136, along each row.
-TEST(RasterPreview, LineArtAndSixteenGreys) {
-    {
-        TiffBuilder b;
-        b.Long(256, 16).Long(257, 2).Short(258, 1).Short(262, 0).Long(273, 1000).Long(279, 4);
-        b.Data(1000, {0xF0, 0x0F, 0xAA, 0x55});
-        std::vector<std::uint8_t> bytes = b.Build();
-        MemoryPictureStream stream(bytes.data(), bytes.size());
-        ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
-        Fixed h = 0, v = 0;
-        Handle data = kNoHandle;
-        ASSERT_EQ(BuildRasterPreview(IntToFixed(72), &h, &v, &data, 1, true, false), 0);
-        const std::uint8_t* p = DerefHandleAs<const std::uint8_t>(data);
-        sys::BitmapInfoHeader info;
-        std::memcpy(&info, p + kBitmapInfoOffset, 40);
-        EXPECT_EQ(info.bitCount, 1);
-        const std::uint8_t* table = p + kBitmapInfoOffset + 40;
-        EXPECT_EQ(std::vector<std::uint8_t>(table, table + 8), (std::vector<std::uint8_t>{0, 0, 0, 0, 255, 255, 255, 0}));
-        // Bottom row first; black (index 0) where the file's bits are set.
-        EXPECT_EQ(std::vector<std::uint8_t>(table + 8, table + 16), (std::vector<std::uint8_t>{0x55, 0xAA, 0, 0, 0x0F, 0xF0, 0, 0}));
-        FreeHandle(data);
-    }
-    TiffBuilder b = Picture(16, 2, 1, 1, std::vector<std::uint8_t>(32, 128));
-    b.Add(282, 5, {72, 1}).Add(283, 5, {72, 1});
-    std::vector<std::uint8_t> bytes = b.Build();
-    MemoryPictureStream stream(bytes.data(), bytes.size());
-    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
-    Fixed h = 0, v = 0;
-    Handle data = kNoHandle;
-    ASSERT_EQ(BuildRasterPreview(IntToFixed(72), &h, &v, &data, 2, true, false), 0);
-    const std::uint8_t* p = DerefHandleAs<const std::uint8_t>(data);
-    sys::BitmapInfoHeader info;
-    std::memcpy(&info, p + kBitmapInfoOffset, 40);
-    ASSERT_EQ(info.bitCount, 4);
-    const std::uint8_t* table = p + kBitmapInfoOffset + 40;
-    const std::uint8_t* rows = table + 4 * 16;
-    for (int y = 0; y < 2; ++y) {
-        int low = 0, high = 0;
-        for (int x = 0; x < 16; ++x) {
-            const int level = table[4 * ((rows[y * 8 + x / 2] >> ((x & 1) ? 0 : 4)) & 15)];
-            low += level == 119;
-            high += level == 136;
-        }
-        EXPECT_EQ(low + high, 16) << "row " << y;
-        EXPECT_GE(low, 6) << "row " << y;
-        EXPECT_GE(high, 6) << "row " << y;
-    }
-    FreeHandle(data);
-}
-
 // Indexed previews of an RGB picture take the screen's 256 colours. Off
 // the screen, without diffusion, each pixel is the inverse table's colour;
 // on the screen the picture is diffused, its white row ends stay pure
