@@ -348,8 +348,13 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     // whose Make only happens to read so.
     const ApplicationPreferences* preferences = GetApplicationPreferences();
     if (r.isHandle[kTagMake - 253] && !(preferences && (preferences->flags26 & kAppFlagsNoDatacopyRule))) {
-        const char* make = static_cast<const char*>(DerefHandle(Handle(r.slots[kTagMake - 253])));
-        if (std::strlen(make) >= 9 && std::strncmp(make + 1, "DATACOPY", 8) == 0) SetValue(r, kTagPhotometric, 0);
+        // Only a text ends within its handle; a Make given as an array of
+        // numbers is no scanner's name.
+        const Handle h = Handle(r.slots[kTagMake - 253]);
+        const char* make = static_cast<const char*>(DerefHandle(h));
+        const std::size_t size = std::size_t(std::max<std::int32_t>(GetHandleSize(h), 0));
+        const std::size_t length = make ? strnlen(make, size) : size;
+        if (length < size && length >= 9 && std::strncmp(make + 1, "DATACOPY", 8) == 0) SetValue(r, kTagPhotometric, 0);
     }
     if (compression == 2 && Value(r, kTagPhotometric) == 1) SetValue(r, kTagPhotometric, 0);
     if (bits != 1) SetValue(r, kTagThreshholding, 2);

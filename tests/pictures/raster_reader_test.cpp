@@ -299,6 +299,16 @@ TEST(TiffTags, DatacopyScannersAreReadAsWhiteIsZero) {
         ASSERT_EQ(read.error, 0);
         EXPECT_EQ(GetRasterReadSummary().photometric, c.photometric);
     }
+    // A Make given as numbers that spell the name without ending it is no text.
+    {
+        TiffBuilder b;
+        b.Long(256, 8).Long(257, 1).Short(258, 8).Short(262, 1).Long(273, 2000).Data(2000, std::vector<std::uint8_t>(8, 0x10));
+        // " DATACOPY!!!" in three LONG values, with no zero byte.
+        b.Add(271, 4, {0x54414420u, 0x504F4341u, 0x21212159u});
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        EXPECT_EQ(GetRasterReadSummary().photometric, 1u);
+    }
     // The preference bit switches the rule off: the file's own photometry holds.
     ASSERT_TRUE(LoadApplicationPreferences());
     GetApplicationPreferences()->flags26 |= kAppFlagsNoDatacopyRule;
