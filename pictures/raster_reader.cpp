@@ -464,6 +464,10 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     if (Value(r, kTagCellLength) < 1 || Value(r, kTagCellLength) > 16)
         return Reject(kRasterRejected, kTagCellLength, Value(r, kTagCellLength));
     if (spp == 4 && bits != 8) return Reject(kRasterRejected, kTagSamplesPerPixel, spp);
+    // The private colour codings store three planes of each row and nothing
+    // else: any other pixel would not hold the row they decode.
+    if ((compression == kRasterCodingRgb || compression == kRasterCodingRgc) && (spp != 3 || s.extraSamples != 0))
+        return Reject(kRasterRejected, kTagSamplesPerPixel, spp + s.extraSamples);
     if (std::int32_t(Value(r, kTagXResolution)) <= 0)
         return Reject(kRasterRejected, kTagXResolution, Value(r, kTagXResolution));
     if (std::int32_t(Value(r, kTagYResolution)) <= 0)

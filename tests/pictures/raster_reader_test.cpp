@@ -347,6 +347,30 @@ TEST(TiffTags, FourSamplesWithoutExtraSamplesAreRgbWithOneExtra) {
     EXPECT_EQ(GetRasterReadSummary().alphaIndex, 0u);
 }
 
+// The private colour codings decode three planes a row: a file that says
+// it has other samples is refused rather than overrunning its rows.
+TEST(TiffTags, PrivateColourCodingsNeedThreeSamples) {
+    for (const std::uint32_t samples : {1u, 3u, 4u}) {
+        TiffBuilder b;
+        b.Long(256, 4).Long(257, 1).Short(258, 8).Long(259, kRasterCodingRgb).Short(262, samples == 1 ? 1 : 2);
+        b.Short(277, samples).Long(273, 2000).Long(279, 13).Data(2000, {11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        OpenRead read(b.Build());
+        if (samples != 3) {
+            EXPECT_EQ(read.error, kRasterRejected) << samples;
+            std::uint16_t tag = 0;
+            std::uint32_t value = 0;
+            GetRasterRejection(&tag, &value);
+            EXPECT_EQ(tag, kTagSamplesPerPixel);
+            EXPECT_EQ(value, samples);
+            continue;
+        }
+        ASSERT_EQ(read.error, 0);
+        std::uint8_t row[12] = {};
+        ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+        EXPECT_EQ(std::vector<std::uint8_t>(row, row + 6), (std::vector<std::uint8_t>{1, 5, 9, 2, 6, 10}));
+    }
+}
+
 TEST(TiffTags, SizeProductsBeyondThirtyTwoBitsAreRefused) {
     TiffBuilder b;
     b.Long(256, 0x40000000).Long(257, 1).Short(258, 16).Short(262, 2).Short(277, 3).Long(273, 2000);
