@@ -114,10 +114,16 @@ void OurReader(benchmark::State& state, const Fixture& f) {
             return;
         }
         std::vector<std::uint8_t> row(std::size_t(GetRasterReadSummary().totalRowBytes) + 16);
-        for (std::uint32_t y = 0; y < f.height; ++y) ReadRasterFileRow(row.data(), true);
+        std::int16_t error = 0;
+        for (std::uint32_t y = 0; y < f.height && error == 0; ++y) error = ReadRasterFileRow(row.data(), true);
         benchmark::DoNotOptimize(row.data());
         ReleaseRasterRead();
         CloseFileReference(ref);
+        // A read that stops early would time less than the whole picture.
+        if (error != 0) {
+            state.SkipWithError("a row could not be read");
+            return;
+        }
     }
 }
 
@@ -130,9 +136,14 @@ void LibTiff(benchmark::State& state, const Fixture& f) {
             return;
         }
         std::vector<std::uint8_t> row(TIFFScanlineSize(tif));
-        for (std::uint32_t y = 0; y < f.height; ++y) TIFFReadScanline(tif, row.data(), y, 0);
+        int result = 1;
+        for (std::uint32_t y = 0; y < f.height && result == 1; ++y) result = TIFFReadScanline(tif, row.data(), y, 0);
         benchmark::DoNotOptimize(row.data());
         TIFFClose(tif);
+        if (result != 1) {
+            state.SkipWithError("libtiff could not read a row");
+            return;
+        }
     }
 }
 

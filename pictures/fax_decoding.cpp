@@ -15,6 +15,14 @@ constexpr std::int16_t kWhiteRunTable = 256;
 constexpr std::int16_t kBlackRunTable = 257;
 // A walk that would not end (a table that loops) is an invalid code.
 constexpr int kLongestWalk = 4200;
+// What DecodeRun gives for the code that enters the uncompressed mode.
+constexpr std::int32_t kUncompressedRun = -2;
+
+// The code of a failed run: an invalid code 70, the uncompressed mode and
+// read failures 69.
+std::int16_t RunError(std::int32_t run, std::int16_t readError) {
+    return readError || run == kUncompressedRun ? 69 : 70;
+}
 
 bool PixelAt(const std::vector<std::uint8_t>& line, std::int32_t x) {
     return x >= 0 && ((line[std::size_t(x >> 3)] >> (7 - (x & 7))) & 1);
@@ -209,7 +217,9 @@ std::int32_t FaxDecoder::DecodeRun(bool black, std::int32_t left, bool* eol) {
     *eol = false;
     for (;;) {
         const std::int32_t code = WalkRun(black);
-        if (code == kFaxInvalidCode || code == kFaxUncompressedCode) return -1;
+        if (code == kFaxInvalidCode) return -1;
+        // The uncompressed mode is not read: a mode the file may not use.
+        if (code == kFaxUncompressedCode) return kUncompressedRun;
         if (code == kFaxEolCode) {
             SetEolCount(EolCount() + 1);
             ReadTagBit();
@@ -232,7 +242,7 @@ std::int16_t FaxDecoder::Decode1D(std::uint8_t* row) {
     while (a0 < width) {
         bool eol = false;
         const std::int32_t run = DecodeRun(black, width - a0, &eol);
-        if (run < 0) return readError_ ? 69 : 70;
+        if (run < 0) return RunError(run, readError_);
         if (eol) {
             // The rest of the row takes the current colour.
             if (black) SetBlackBits(row, a0, width - a0);
@@ -311,7 +321,7 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
         } else if (mode == 1) {
             bool eol = false;
             std::int32_t r1 = DecodeRun(black, width - start, &eol);
-            if (r1 < 0) return readError_ ? 69 : 70;
+            if (r1 < 0) return RunError(r1, readError_);
             if (eol) {
                 eolRead = true;
                 break;
@@ -319,7 +329,7 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
             r1 = std::min(r1, width - start);
             if (black) SetBlackBits(row, start, r1);
             std::int32_t r2 = DecodeRun(!black, width - start - r1, &eol);
-            if (r2 < 0) return readError_ ? 69 : 70;
+            if (r2 < 0) return RunError(r2, readError_);
             if (eol) {
                 eolRead = true;
                 break;
@@ -355,6 +365,10 @@ std::int16_t FaxDecoder::DecodeRow(std::uint8_t* dest, const ByteSource& next, c
     }
     if (flags_ & kFaxStripStart) {
         if (flags_ & kFaxGroup4) {
+            // Each strip is coded on its own: an end of the data met in the
+            // strip before does not end this one.
+            flags_ &= std::uint16_t(~(kFaxEndOfData | kFaxBlankRowDelivered));
+            SetEolCount(0);
             DropBits();
             std::fill(reference_.begin(), reference_.end(), 0);
         }

@@ -348,8 +348,13 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     // whose Make only happens to read so.
     const ApplicationPreferences* preferences = GetApplicationPreferences();
     if (r.isHandle[kTagMake - 253] && !(preferences && (preferences->flags26 & kAppFlagsNoDatacopyRule))) {
-        const char* make = static_cast<const char*>(DerefHandle(Handle(r.slots[kTagMake - 253])));
-        if (std::strlen(make) >= 9 && std::strncmp(make + 1, "DATACOPY", 8) == 0) SetValue(r, kTagPhotometric, 0);
+        // Only a text ends within its handle; a Make given as an array of
+        // numbers is no scanner's name.
+        const Handle h = Handle(r.slots[kTagMake - 253]);
+        const char* make = static_cast<const char*>(DerefHandle(h));
+        const std::size_t size = std::size_t(std::max<std::int32_t>(GetHandleSize(h), 0));
+        const std::size_t length = make ? strnlen(make, size) : size;
+        if (length < size && length >= 9 && std::strncmp(make + 1, "DATACOPY", 8) == 0) SetValue(r, kTagPhotometric, 0);
     }
     if (compression == 2 && Value(r, kTagPhotometric) == 1) SetValue(r, kTagPhotometric, 0);
     if (bits != 1) SetValue(r, kTagThreshholding, 2);
@@ -459,6 +464,10 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     if (Value(r, kTagCellLength) < 1 || Value(r, kTagCellLength) > 16)
         return Reject(kRasterRejected, kTagCellLength, Value(r, kTagCellLength));
     if (spp == 4 && bits != 8) return Reject(kRasterRejected, kTagSamplesPerPixel, spp);
+    // The private colour codings store three planes of each row and nothing
+    // else: any other pixel would not hold the row they decode.
+    if ((compression == kRasterCodingRgb || compression == kRasterCodingRgc) && (spp != 3 || s.extraSamples != 0))
+        return Reject(kRasterRejected, kTagSamplesPerPixel, spp + s.extraSamples);
     if (std::int32_t(Value(r, kTagXResolution)) <= 0)
         return Reject(kRasterRejected, kTagXResolution, Value(r, kTagXResolution));
     if (std::int32_t(Value(r, kTagYResolution)) <= 0)
@@ -809,8 +818,10 @@ std::int16_t DecodeRasterRow(Reader& r, std::uint8_t* dest, bool keep, std::int3
         if (e == 0 && c == 32771 && (length & 1)) e = ReadStripBytes(r, nullptr, 1);
         return e;
     }
-    const bool twoDimensional = c == 4 || (c == 3 && (Value(*gReader, kTagT4Options) & 1));
-    if (!keep && r.rowsLeft == 1 && !twoDimensional) return 0;
+    // Group 3 rows are always decoded: the end of line between rows is read
+    // at the end of each row, and the bit reader goes on into the next
+    // strip from where the row left it.
+    if (!keep && r.rowsLeft == 1 && c != 3 && c != 4) return 0;
     r.scratch.resize(std::size_t(std::max(length, r.s.totalRowBytes)));
     std::uint8_t* out = keep ? dest : r.scratch.data();
     switch (c) {
@@ -934,6 +945,7 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
         e = ReadEntry(*r, dir.data() + std::size_t(i) * 12);
         if (e != 0) return fail(e);
     }
+    DispatchModuleCallback(kTargetEveryone, kCallbackRasterTagsRead, nullptr);
     e = CheckAndNormalise(*r, targetWidth);
     if (e != 0) return fail(e);
     ResetRasterStrips();

@@ -79,6 +79,10 @@ struct PictureBoxRecord;
 constexpr std::int32_t kCallbackRasterCompression = 28;
 constexpr std::int32_t kCallbackRasterModuleRead = 105;
 constexpr std::int32_t kCallbackRasterModuleDone = 106;
+// Sent to every module once a TIFF file's directory is read and before its
+// tags are checked: modules may read and change them with GetRasterTag and
+// SetRasterTag.
+constexpr std::int32_t kCallbackRasterTagsRead = 346;
 
 #pragma pack(push, 2)
 struct RasterModuleReadRecord {

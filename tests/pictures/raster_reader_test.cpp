@@ -13,6 +13,7 @@
 #include "referee.h"
 #include "ui/pending_error.h"
 #include "tiff_builder.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -298,6 +299,16 @@ TEST(TiffTags, DatacopyScannersAreReadAsWhiteIsZero) {
         ASSERT_EQ(read.error, 0);
         EXPECT_EQ(GetRasterReadSummary().photometric, c.photometric);
     }
+    // A Make given as numbers that spell the name without ending it is no text.
+    {
+        TiffBuilder b;
+        b.Long(256, 8).Long(257, 1).Short(258, 8).Short(262, 1).Long(273, 2000).Data(2000, std::vector<std::uint8_t>(8, 0x10));
+        // " DATACOPY!!!" in three LONG values, with no zero byte.
+        b.Add(271, 4, {0x54414420u, 0x504F4341u, 0x21212159u});
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        EXPECT_EQ(GetRasterReadSummary().photometric, 1u);
+    }
     // The preference bit switches the rule off: the file's own photometry holds.
     ASSERT_TRUE(LoadApplicationPreferences());
     GetApplicationPreferences()->flags26 |= kAppFlagsNoDatacopyRule;
@@ -334,6 +345,30 @@ TEST(TiffTags, FourSamplesWithoutExtraSamplesAreRgbWithOneExtra) {
     EXPECT_EQ(GetRasterReadSummary().samplesPerPixel, 3u);
     EXPECT_EQ(GetRasterReadSummary().extraSamples, 1u);
     EXPECT_EQ(GetRasterReadSummary().alphaIndex, 0u);
+}
+
+// The private colour codings decode three planes a row: a file that says
+// it has other samples is refused rather than overrunning its rows.
+TEST(TiffTags, PrivateColourCodingsNeedThreeSamples) {
+    for (const std::uint32_t samples : {1u, 3u, 4u}) {
+        TiffBuilder b;
+        b.Long(256, 4).Long(257, 1).Short(258, 8).Long(259, kRasterCodingRgb).Short(262, samples == 1 ? 1 : 2);
+        b.Short(277, samples).Long(273, 2000).Long(279, 13).Data(2000, {11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        OpenRead read(b.Build());
+        if (samples != 3) {
+            EXPECT_EQ(read.error, kRasterRejected) << samples;
+            std::uint16_t tag = 0;
+            std::uint32_t value = 0;
+            GetRasterRejection(&tag, &value);
+            EXPECT_EQ(tag, kTagSamplesPerPixel);
+            EXPECT_EQ(value, samples);
+            continue;
+        }
+        ASSERT_EQ(read.error, 0);
+        std::uint8_t row[12] = {};
+        ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+        EXPECT_EQ(std::vector<std::uint8_t>(row, row + 6), (std::vector<std::uint8_t>{1, 5, 9, 2, 6, 10}));
+    }
 }
 
 TEST(TiffTags, SizeProductsBeyondThirtyTwoBitsAreRefused) {
@@ -409,6 +444,28 @@ TEST(TiffStrips, NeighboursWithinSixtyFourBytesAreReadTogether) {
         EXPECT_EQ(row[9], 9);
         EXPECT_EQ(RasterFileReadCount(), reads) << "gap " << gap;
     }
+    // Fifty contiguous strips take one read per buffer-full.
+    TiffBuilder b = Grey(100, 50);
+    std::vector<std::uint32_t> offsets, counts;
+    std::vector<std::uint8_t> data;
+    for (std::uint32_t i = 0; i < 50; ++i) {
+        offsets.push_back(1000 + i * 100);
+        counts.push_back(100);
+        data.insert(data.end(), 100, std::uint8_t(i));
+    }
+    b.Long(278, 1).Add(273, 4, offsets).Add(279, 4, counts).Data(1000, data);
+    for (const auto& [limit, reads] : {std::pair{0, 1}, std::pair{1000, 5}}) {
+        SetRasterBufferLimit(limit);
+        OpenRead read(b.Build());
+        SetRasterBufferLimit(0);
+        ASSERT_EQ(read.error, 0);
+        std::vector<std::uint8_t> row(128);
+        for (int y = 0; y < 50; ++y) {
+            ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+            ASSERT_EQ(row[99], y);
+        }
+        EXPECT_EQ(RasterFileReadCount(), reads) << "buffer limit " << limit;
+    }
 }
 
 // Placement reads through a 64 KB buffer: a strip several times its size
@@ -448,6 +505,33 @@ TEST(TiffStrips, ZeroByteCountAndShortFileGiveTheirCodes) {
         ASSERT_EQ(read.error, 0);
         std::uint8_t row[16];
         EXPECT_EQ(ReadRasterFileRow(row, true), kErrorEndOfFile);
+    }
+}
+
+// Rows of 32771 are padded to an even length; a single byte count of 0 for
+// uncompressed rows is replaced by the size the rows take.
+TEST(TiffStrips, PaddedRowsAndAZeroByteCount) {
+    {
+        TiffBuilder b = Grey(5, 2);
+        b.Short(259, 32771).Long(279, 12).Data(1000, {1, 2, 3, 4, 5, 99, 6, 7, 8, 9, 10, 99});
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::uint8_t row[16] = {};
+        ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+        EXPECT_EQ(row[4], 5);
+        ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+        EXPECT_EQ(row[0], 6);
+        EXPECT_EQ(row[4], 10);
+    }
+    {
+        TiffBuilder b = Grey(4, 2);
+        b.Long(279, 0).Data(1000, {1, 2, 3, 4, 5, 6, 7, 8});
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::uint8_t row[16] = {};
+        ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+        ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+        EXPECT_EQ(row[3], 8);
     }
 }
 
@@ -576,15 +660,136 @@ TEST(TiffFax, GroupFourRowsAfterTheEndAreBlankOnceThenUntouched) {
     EXPECT_EQ(std::count(row.begin(), row.begin() + 5, 0xAA), 5);
 }
 
-TEST(TiffFax, InvalidCodesGiveSeventy) {
+// An invalid run code is a bad file (70); the code that enters the
+// uncompressed mode names a mode the reader does not take (69).
+TEST(TiffFax, InvalidCodesGive70AndTheUncompressedMode69) {
+    const struct {
+        const char* name;
+        const char* bits;
+        std::int16_t error;
+    } cases[] = {
+        // Eleven zeros and a 1 would be an end of line; nine zeros and a 1 are no code.
+        {"nine zeros and a 1", "000111" "0000000001100000", 70},
+        {"uncompressed mode", "000000001111" "0000", 69},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> data = Bits(c.bits);
+        TiffBuilder b;
+        b.Long(256, 8).Long(257, 1).Short(259, 2).Short(262, 0).Long(273, 4000).Long(279, std::uint32_t(data.size()));
+        b.Data(4000, data);
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::vector<std::uint8_t> row(8, 0);
+        EXPECT_EQ(ReadRasterFileRow(row.data(), true), c.error) << c.name;
+    }
+}
+
+// Fax files whose zero is black come complemented; Modified Huffman files
+// saying so are read as white-is-zero, so they are not.
+TEST(TiffFax, PhotometricOneComplementsAllButModifiedHuffman) {
+    const std::string eol = "000000000001";
+    const struct {
+        std::uint32_t compression;
+        std::string bits;
+        std::uint8_t first;
+    } cases[] = {
+        {3, eol + "1000" "0011" + eol + eol + eol + eol + eol + eol, 0xE0},
+        {2, "1000" "0011", 0x1F},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> data = Bits(c.bits);
+        TiffBuilder b;
+        b.Long(256, 8).Long(257, 1).Short(259, c.compression).Short(262, 1).Long(273, 1000);
+        b.Long(279, std::uint32_t(data.size())).Data(1000, data);
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::uint8_t row[8] = {};
+        ASSERT_EQ(ReadRasterFileRow(row, true), 0) << c.compression;
+        EXPECT_EQ(row[0], c.first) << c.compression;
+    }
+}
+
+// The last row of a strip may be passed over without being kept; the rows of
+// the strips after it still come out as a full read gives them, Group 3
+// rows included (the end of line between rows ties each to the one before).
+TEST(TiffFax, RowsPassedOverAtStripEndsLeaveTheNextStripsIntact) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -monochrome -type Bilevel -depth 1 -compress None "
+                             "-define quantum:polarity=min-is-white over.tif && tiffcp -c g3:1d -r 3 over.tif over_g3.tif && "
+                             "tiffcp -c g3:2d -r 3 over.tif over_g3_2d.tif && tiffcp -c g4 -r 3 over.tif over_g4.tif"));
+    for (const char* file : {"over_g3.tif", "over_g3_2d.tif", "over_g4.tif"}) {
+        SCOPED_TRACE(file);
+        const std::vector<std::uint8_t> bytes = referee::ReadBytes(file);
+        std::vector<std::vector<std::uint8_t>> full;
+        {
+            OpenRead read(bytes);
+            ASSERT_EQ(read.error, 0);
+            for (std::uint32_t y = 0; y < GetRasterReadSummary().height; ++y) {
+                std::vector<std::uint8_t> row(16, 0);
+                ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+                full.push_back(row);
+            }
+        }
+        OpenRead read(bytes);
+        ASSERT_EQ(read.error, 0);
+        for (std::uint32_t y = 0; y < full.size(); ++y) {
+            std::vector<std::uint8_t> row(16, 0);
+            const bool keep = y % 3 != 2;
+            ASSERT_EQ(ReadRasterFileRow(row.data(), keep), 0) << y;
+            if (keep) EXPECT_TRUE(row == full[y]) << "row " << y;
+        }
+    }
+}
+
+// The first value of a SHORT or LONG tag of a little-endian file.
+std::uint32_t TagValue(const std::vector<std::uint8_t>& f, std::uint16_t tag) {
+    auto u16 = [&](std::size_t at) { return std::uint32_t(f[at] | f[at + 1] << 8); };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    const std::size_t ifd = u32(4);
+    for (std::uint32_t i = 0; i < u16(ifd); ++i) {
+        const std::size_t e = ifd + 2 + i * 12;
+        if (u16(e) == tag) return u16(e + 2) == 3 ? u16(e + 8) : u32(e + 8);
+    }
+    return 0;
+}
+
+// Each Group 4 strip is coded on its own: one whose data ends before its
+// last row (its rows after the end come out blank) does not end the next.
+TEST(TiffFax, AGroupFourStripEndingEarlyLeavesTheNextStripReadable) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
+    ASSERT_TRUE(referee::MakeSources());
+    std::vector<std::vector<std::uint8_t>> strips, coded;
+    for (const char* crop : {"37x5+0+0", "37x5+0+10"}) {
+        ASSERT_TRUE(referee::Run(std::string("convert src.png -crop ") + crop + " +repage -monochrome -type Bilevel -depth 1 "
+                                 "-compress None -define quantum:polarity=min-is-white part.tif && tiffcp -c g4 part.tif part_g4.tif"));
+        const std::vector<std::uint8_t> f = referee::ReadBytes("part_g4.tif");
+        const std::uint32_t at = TagValue(f, 273), n = TagValue(f, 279);
+        ASSERT_LE(std::size_t(at) + n, f.size());
+        strips.emplace_back(f.begin() + at, f.begin() + at + n);
+        OpenRead read(f);
+        ASSERT_EQ(read.error, 0);
+        for (int y = 0; y < 5; ++y) {
+            std::vector<std::uint8_t> row(8, 0);
+            ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+            coded.push_back(row);
+        }
+    }
+    // Two strips of 7 rows, each coding 5.
     TiffBuilder b;
-    // Eleven zeros and a 1 would be an end of line; nine zeros and a 1 are no code.
-    b.Long(256, 8).Long(257, 1).Short(259, 2).Short(262, 0).Long(273, 4000).Long(279, 2);
-    b.Data(4000, Bits("000111" "0000000001100000"));
+    b.Long(256, 37).Long(257, 14).Short(259, 4).Short(262, 0).Long(278, 7);
+    b.Add(273, 4, {4000, 8000}).Add(279, 4, {std::uint32_t(strips[0].size()), std::uint32_t(strips[1].size())});
+    b.Data(4000, strips[0]).Data(8000, strips[1]);
     OpenRead read(b.Build());
     ASSERT_EQ(read.error, 0);
-    std::vector<std::uint8_t> row(8, 0);
-    EXPECT_EQ(ReadRasterFileRow(row.data(), true), 70);
+    for (std::size_t y = 0; y < 14; ++y) {
+        std::vector<std::uint8_t> row(8, 0xAA);
+        ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+        const auto same = [&](std::size_t k) { return std::equal(row.begin(), row.begin() + 5, coded[k].begin()); };
+        if (y < 5) EXPECT_TRUE(same(y)) << "row " << y;
+        if (y == 5) EXPECT_EQ(std::count(row.begin(), row.begin() + 5, 0), 5);
+        if (y >= 7 && y < 12) EXPECT_TRUE(same(y - 2)) << "row " << y;
+    }
 }
 
 // A two-dimensional Group 3 row cut short by an end of line: its tag bit is
@@ -690,6 +895,29 @@ TEST(TiffModuleTypes, ATypeNoModuleReadsIsRefused) {
     MemoryPictureStream stream(bytes.data(), bytes.size());
     EXPECT_NE(ReadRasterPicture(stream, 0, 0, MakeFourCharCode("XMUP")), 0);
     EXPECT_FALSE(IsRasterReadOpen());
+}
+
+// Once the directory is read, modules are told and may change the tags
+// before they are checked: what they set is what the rules see.
+TEST(TiffModuleTypes, ModulesMayChangeTheTagsBeforeTheChecks) {
+    static int heard = 0;
+    heard = 0;
+    test_callbacks::Listen({kCallbackRasterTagsRead}, [](std::int16_t, void*) {
+        ++heard;
+        bool isHandle = true;
+        std::uint32_t value = 0;
+        EXPECT_TRUE(GetRasterTag(kTagPhotometric, &isHandle, &value));
+        EXPECT_EQ(value, 1u);
+        SetRasterTag(kTagPhotometric, false, 0);
+    });
+    {
+        OpenRead read(Grey(2).Data(1000, {0, 255}).Build());
+        ASSERT_EQ(read.error, 0);
+        EXPECT_EQ(heard, 1);
+        EXPECT_EQ(GetRasterReadSummary().photometric, 0u);
+        EXPECT_EQ(GetRasterReadSummary().readingFlags & kRasterInvertSamples, 0u);
+    }
+    test_callbacks::StopHost();
 }
 
 }  // namespace
