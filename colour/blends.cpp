@@ -406,6 +406,10 @@ void ReleaseBlendPictureBox(PictureBoxRecord* box) {
 }  // namespace
 
 bool IsBlendPictureBox(const ItemRecord* box) { return box && box == gBlendBox; }
+bool IsBuiltInBlendPicture(Handle picture) {
+    BuiltInBlendPicture builtIn{};
+    return ReadBuiltInBlendPicture(picture, &builtIn);
+}
 const BlendAttachment* BlendBeingDrawn() { return gBlendBox ? &gBlendDrawn : nullptr; }
 ItemRecord* BlendItemBeingDrawn() { return gBlendItem; }
 bool BlendDrawnOnPostScript() { return gBlendBox && gBlendOnPostScript; }
@@ -452,8 +456,6 @@ bool DrawItemBlendOn(ItemRecord* item, bool postScript) {
     }
     BlendAttachment blend{};
     if (!GetItemBlend(item, &blend)) return false;
-    // A module's blend reaches PostScript through the module alone.
-    if (postScript && blend.creator != 0) return false;
     BlendDrawing drawing = ResolveBlendDrawing(blend);
 
     Handle picture = kNoHandle;
@@ -462,7 +464,8 @@ bool DrawItemBlendOn(ItemRecord* item, bool postScript) {
     if (blend.creator != 0) {
         Handle attachment = kNoHandle;
         if (CopyBytesToNewHandle(&blend, &attachment, sizeof blend) == 0) {
-            BlendPictureRecord record{{}, item, attachment, kNoHandle, 0, 0, static_cast<std::int16_t>(drawing.rotated)};
+            BlendPictureRecord record{{}, item, attachment, kNoHandle, 0, BlendOutputWord,
+                                      static_cast<std::int16_t>(drawing.rotated)};
             if (FindModuleByCreator(blend.creator) != kNoModule)
                 CallModuleByCreator(blend.creator, kCallbackBlendPicture, &record);
             picture = record.picture;

@@ -108,8 +108,8 @@ constexpr std::int32_t kCallbackBlendPicture = 48;
 // inside the frame, by drawing its blend picture as a picture box: colour A (the box's background) at the start of the
 // angle, the second colour at its end, as the printed blend runs. False
 // when no blend was drawn (the caller paints the flat colour): no active
-// blend, a greeked picture box that is not the current item, an item drag
-// being shown, or a module's blend on PostScript.
+// blend, a greeked picture box that is not the current item or an item drag
+// being shown.
 bool DrawItemBlend(ItemRecord* item);
 // The same for a port that is (or is not) PostScript, whatever the
 // program's output mode says.
@@ -129,6 +129,8 @@ const BlendAttachment* BlendBeingDrawn();
 ItemRecord* BlendItemBeingDrawn();
 // True while the blend being drawn goes to PostScript.
 bool BlendDrawnOnPostScript();
+// True for one of the program's own blend pictures (not a module's).
+bool IsBuiltInBlendPicture(Handle picture);
 // The program's blend picture for a built-in style (the linear blend and
 // its quarter-turned form); kNoHandle for a style the program has none of.
 // The pictures belong to the program: callers never free them.

@@ -30,8 +30,11 @@
 #include "model/item_operations.h"
 #include "platform/graphics_device.h"
 #include "print/postscript_drawing.h"
+#include "print/postscript_stream.h"
+#include "plugins/callback_registry.h"
 #include "tests/callback_subscriber.h"
 #include "tests/geometry/items/item_document_test.h"
+#include "tests/platform/metafile_builder.h"
 #include "tests/platform/port_fixture.h"
 #include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
@@ -662,6 +665,135 @@ TEST_F(PsItems, TurnedAndGroupedBlendsPrintAsTheScreenDrawsThem) {
         EXPECT_LT(differing, 20) << "see test-output/blend_turned_grouped.ps";
         DisposeItem(box, false);
     }
+}
+
+// The module that owns a blend style: it answers the blend picture
+// callback as the test asks, and paints its blend itself when it sets the
+// blend output word.
+constexpr std::uint32_t kBlendModule = kHostCreator;
+enum class ModuleAnswer { kPicture, kNothing, kPainted };
+ModuleAnswer gModuleAnswer = ModuleAnswer::kPicture;
+struct ModuleHeard {
+    int pictures = 0, paintings = 0;
+    FixedRect content{};
+    std::uint8_t separating = 0xFF, colour = 0xFF;
+} gModuleHeard;
+
+// The module's picture: the left half of the box black.
+Handle HalfBlackPicture() {
+    MetafileBuilder m;
+    m.objects = 2;
+    m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0).Pen(sys::MakeColorRef(0, 0, 0)).Select(1);
+    m.Rectangle(0, 0, 90, 100);
+    return MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 180, 100});
+}
+
+std::uint32_t BlendModule(void* record) {
+    switch (test_callbacks::CallbackIdOf(record)) {
+    case 48: {
+        struct Record {
+            CallbackHeader header;
+            ItemRecord* item;
+            Handle attachment;
+            Handle picture;
+            std::uint16_t disposal;
+            std::int16_t outputWord;
+            std::int16_t rotated;
+        }* r = static_cast<Record*>(record);
+        ++gModuleHeard.pictures;
+        EXPECT_EQ(r->outputWord, 0) << "no blend is being drawn yet";
+        if (gModuleAnswer == ModuleAnswer::kNothing) break;
+        r->picture = HalfBlackPicture();
+        r->disposal = 0;
+        if (gModuleAnswer == ModuleAnswer::kPainted) r->outputWord = 7;
+        break;
+    }
+    case 49: {
+        struct Record {
+            CallbackHeader header;
+            FixedRect* content;
+            Handle blend;
+            std::uint16_t plate;
+            std::uint8_t separating, colour, customForm;
+        }* r = static_cast<Record*>(record);
+        ++gModuleHeard.paintings;
+        gModuleHeard.content = *r->content;
+        gModuleHeard.separating = r->separating;
+        gModuleHeard.colour = r->colour;
+        EXPECT_EQ(GetHandleSize(r->blend), std::int32_t(sizeof(BlendAttachment)));
+        // The two colours are on the stack; the module paints the right half.
+        WritePsLine(r->colour ? "8 {pop} repeat" : "pop pop");
+        WritePsLine("0 setgray 90 0 90 100 rectfill");
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The module answers in the host's slot, which is always loaded.
+void LoadBlendModule() {
+    test_callbacks::StartHost();
+    for (const std::int32_t id : {48, 49}) test_callbacks::Subscribe(id, BlendModule);
+}
+
+// A module's blend prints as the screen shows it: the module's picture,
+// or its own painting when it sets the blend output word; a module that
+// gives no picture has the program's linear blend, and the blend of a
+// module that is not there is the flat box colour.
+TEST_F(PsItems, AModulesBlendPrintsItsPictureOrItsOwnPainting) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    InitBlendStyles();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    LoadBlendModule();
+    struct Case {
+        const char* name;
+        std::uint32_t creator;
+        ModuleAnswer answer;
+        int left, middle, right;  // greys at x 30, 100 and 170; -1: not looked at (where two halves meet)
+        bool screenAgrees;
+    } cases[] = {{"the module's picture", kBlendModule, ModuleAnswer::kPicture, 0, -1, 255, true},
+                 {"the linear blend of a module that gives none", kBlendModule, ModuleAnswer::kNothing, 30, 128, 225, true},
+                 {"the module's own painting", kBlendModule, ModuleAnswer::kPainted, 255, -1, 0, false},
+                 {"a module that is not there", MakeFourCharCode("XBLD"), ModuleAnswer::kPicture, 0, 0, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gModuleAnswer = c.answer;
+        gModuleHeard = ModuleHeard{};
+        ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)});
+        box->backgroundColor = kColorBlack;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        const BlendAttachment blend{c.creator, 3, 0, 0, kColorWhite, kFixedOne, 0, 0};
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+        surface->Fill(0xFFFFFF);
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+        EXPECT_EQ(BlendOutputWord, 0);
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "module_blend");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        const int xs[3] = {30, 100, 170}, want[3] = {c.left, c.middle, c.right};
+        for (int i = 0; i < 3; ++i) {
+            if (want[i] < 0) continue;
+            EXPECT_NEAR(r.At(xs[i], 60), want[i], 32) << "printed at " << xs[i];
+            if (c.screenAgrees) EXPECT_NEAR(Grey(surface->Pixel(xs[i], 60)), want[i], 32) << "on screen at " << xs[i];
+        }
+        EXPECT_EQ(r.At(100, 115), 255) << "nothing below the box";
+        const bool known = c.creator == kBlendModule;
+        EXPECT_EQ(gModuleHeard.pictures, known ? 2 : 0) << "asked for its picture on screen and in print";
+        EXPECT_EQ(gModuleHeard.paintings, c.answer == ModuleAnswer::kPainted && known ? 1 : 0);
+        if (gModuleHeard.paintings) {
+            FixedRect content{};
+            GetBoxContentRect(box, &content, false);
+            EXPECT_EQ(gModuleHeard.content.left, content.left);
+            EXPECT_EQ(gModuleHeard.content.bottom, content.bottom);
+            EXPECT_EQ(gModuleHeard.separating, 0);
+        }
+        DisposeItem(box, false);
+    }
+    test_callbacks::StopHost();
 }
 
 // With Accurate Blends off the screen draws a blend in a few coarse steps.
