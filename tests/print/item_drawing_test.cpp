@@ -117,6 +117,24 @@ TEST_F(PsItems, BoxesFramesAndLinesPrintAsTheScreenDrawsThem) {
     EXPECT_LT(differing, kWidth * kHeight / 100) << "see test-output/items_page.ps";
 }
 
+// A path item still being drawn shows its outline and frame only: in
+// print too it paints no background and no content, but its frame.
+TEST_F(PsItems, AnItemStillBeingDrawnPrintsItsFrameOnly) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    for (const bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing);
+        ItemRecord* box = Box(kShapeRectangle, 10, 10, 50, 60, 2);
+        if (drawing) box->itemFlags |= kItemBusy;
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "item_being_drawn");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_LT(r.At(11, 30), 64) << "the frame";
+        if (drawing) EXPECT_EQ(r.At(35, 30), 255) << "no background";
+        else EXPECT_LT(r.At(35, 30), 200) << "the background";
+        DisposeItem(box, false);
+    }
+}
+
 TEST_F(PsItems, ADashedFramePrintsItsDashesAndGaps) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     ItemRecord* box = Box(kShapeRectangle, 20, 20, 100, 180, 4);
