@@ -17,6 +17,7 @@
 #include "model/tagged_data.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
 #include "pictures/picture_file.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
@@ -757,24 +758,28 @@ void LoadBlendModule() {
 }
 
 // A module's blend prints as the screen shows it: the module's picture,
-// or its own painting when it sets the blend output word; a module that
-// gives no picture has the program's linear blend, and the blend of a
-// module that is not there is the flat box colour.
+// turned about its middle by the blend's angle, or the module's own
+// painting when it sets the blend output word; a module that gives no
+// picture has the program's linear blend, and the blend of a module that is
+// not there is the flat box colour.
 TEST_F(PsItems, AModulesBlendPrintsItsPictureOrItsOwnPainting) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     InitBlendStyles();
+    InstallPictureDisplay();  // pictures place themselves by their frames
     if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
     LoadBlendModule();
     struct Case {
         const char* name;
         std::uint32_t creator;
         ModuleAnswer answer;
+        double angle;
         int left, middle, right;  // greys at x 30, 100 and 170; -1: not looked at (where two halves meet)
         bool screenAgrees;
-    } cases[] = {{"the module's picture", kBlendModule, ModuleAnswer::kPicture, 0, -1, 255, true},
-                 {"the linear blend of a module that gives none", kBlendModule, ModuleAnswer::kNothing, 30, 128, 225, true},
-                 {"the module's own painting", kBlendModule, ModuleAnswer::kPainted, 255, -1, 0, false},
-                 {"a module that is not there", MakeFourCharCode("XBLD"), ModuleAnswer::kPicture, 0, 0, 0, true}};
+    } cases[] = {{"the module's picture", kBlendModule, ModuleAnswer::kPicture, 0, 0, -1, 255, true},
+                 {"the module's picture turned half a turn", kBlendModule, ModuleAnswer::kPicture, 180, 255, -1, 0, true},
+                 {"the linear blend of a module that gives none", kBlendModule, ModuleAnswer::kNothing, 0, 30, 128, 225, true},
+                 {"the module's own painting", kBlendModule, ModuleAnswer::kPainted, 0, 255, -1, 0, false},
+                 {"a module that is not there", MakeFourCharCode("XBLD"), ModuleAnswer::kPicture, 0, 0, 0, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gModuleAnswer = c.answer;
@@ -782,11 +787,14 @@ TEST_F(PsItems, AModulesBlendPrintsItsPictureOrItsOwnPainting) {
         ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)});
         box->backgroundColor = kColorBlack;
         box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
-        const BlendAttachment blend{c.creator, 3, 0, 0, kColorWhite, kFixedOne, 0, 0};
+        const BlendAttachment blend{c.creator, 3, 0, 0, kColorWhite, kFixedOne, Pt(c.angle), 0};
         Handle data = kNoHandle;
         ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
         ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
         surface->Fill(0xFFFFFF);
+        DrawItem(box, false, 0);  // the document window's drawing
+        int screen[3];
+        for (int i = 0; i < 3; ++i) screen[i] = Grey(surface->Pixel(30 + 70 * i, 60));
         const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
         EXPECT_EQ(BlendOutputWord, 0);
         const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "module_blend");
@@ -796,11 +804,11 @@ TEST_F(PsItems, AModulesBlendPrintsItsPictureOrItsOwnPainting) {
         for (int i = 0; i < 3; ++i) {
             if (want[i] < 0) continue;
             EXPECT_NEAR(r.At(xs[i], 60), want[i], 32) << "printed at " << xs[i];
-            if (c.screenAgrees) EXPECT_NEAR(Grey(surface->Pixel(xs[i], 60)), want[i], 32) << "on screen at " << xs[i];
+            if (c.screenAgrees) EXPECT_NEAR(screen[i], want[i], 32) << "on screen at " << xs[i];
         }
         EXPECT_EQ(r.At(100, 115), 255) << "nothing below the box";
         const bool known = c.creator == kBlendModule;
-        EXPECT_EQ(gModuleHeard.pictures, known ? 2 : 0) << "asked for its picture on screen and in print";
+        EXPECT_EQ(gModuleHeard.pictures, known ? 3 : 0) << "asked for its picture each time the box is drawn";
         EXPECT_EQ(gModuleHeard.paintings, c.answer == ModuleAnswer::kPainted && known ? 1 : 0);
         if (gModuleHeard.paintings) {
             FixedRect content{};
