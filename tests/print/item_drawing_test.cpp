@@ -8,6 +8,7 @@
 #include <string>
 
 #include "colour/blends.h"
+#include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
@@ -695,8 +696,9 @@ ModuleAnswer gModuleAnswer = ModuleAnswer::kPicture;
 struct ModuleHeard {
     int pictures = 0, paintings = 0;
     FixedRect content{};
-    std::uint8_t separating = 0xFF, colour = 0xFF;
+    std::uint8_t separating = 0xFF, colour = 0xFF, customForm = 0xFF;
 } gModuleHeard;
+std::uint8_t gModuleBlendIsPlain = 0;
 
 // The module's picture: the left half of the box black.
 Handle HalfBlackPicture() {
@@ -739,12 +741,17 @@ std::uint32_t BlendModule(void* record) {
         gModuleHeard.content = *r->content;
         gModuleHeard.separating = r->separating;
         gModuleHeard.colour = r->colour;
+        gModuleHeard.customForm = r->customForm;
         EXPECT_EQ(GetHandleSize(r->blend), std::int32_t(sizeof(BlendAttachment)));
-        // The two colours are on the stack; the module paints the right half.
-        WritePsLine(r->colour ? "8 {pop} repeat" : "pop pop");
+        // The two colours are on the stack, as two grey levels, two sets of
+        // inks or two arrays with their marks; the module paints the right half.
+        WritePsLine(r->customForm ? "4 {pop} repeat" : r->colour ? "8 {pop} repeat" : "pop pop");
         WritePsLine("0 setgray 90 0 90 100 rectfill");
         break;
     }
+    case 142:
+        static_cast<std::uint8_t*>(record)[8] = gModuleBlendIsPlain;
+        break;
     default:
         break;
     }
@@ -754,7 +761,7 @@ std::uint32_t BlendModule(void* record) {
 // The module answers in the host's slot, which is always loaded.
 void LoadBlendModule() {
     test_callbacks::StartHost();
-    for (const std::int32_t id : {48, 49}) test_callbacks::Subscribe(id, BlendModule);
+    for (const std::int32_t id : {48, 49, 142}) test_callbacks::Subscribe(id, BlendModule);
 }
 
 // A module's blend prints as the screen shows it: the module's picture,
@@ -819,6 +826,43 @@ TEST_F(PsItems, AModulesBlendPrintsItsPictureOrItsOwnPainting) {
         }
         DisposeItem(box, false);
     }
+    test_callbacks::StopHost();
+}
+
+// A module's blend of a spot colour keeps the colour as itself (the
+// custom form) only when the module calls its blend a plain one; else the
+// colours go out as process inks. The module hears which form it was given.
+TEST_F(PsItems, AModulesSpotColourBlendTakesTheCustomFormWhenItIsPlain) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    InitBlendStyles();
+    InstallPictureDisplay();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ASSERT_NE(GetColorAttribute(GetCurrentColorList(), kColorRed, 1), 0u) << "Red is a spot colour";
+    LoadBlendModule();
+    gModuleAnswer = ModuleAnswer::kPainted;
+    SetColourOutput(true);
+    for (const std::uint8_t plain : {std::uint8_t(0), std::uint8_t(1)}) {
+        SCOPED_TRACE(int(plain));
+        gModuleBlendIsPlain = plain;
+        gModuleHeard = ModuleHeard{};
+        ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)});
+        box->backgroundColor = kColorBlack;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        const BlendAttachment blend{kBlendModule, 3, 0, 0, kColorRed, kFixedOne, 0, 0};
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+        EXPECT_EQ(gModuleHeard.paintings, 1);
+        EXPECT_EQ(gModuleHeard.colour, 1);
+        EXPECT_EQ(gModuleHeard.customForm, plain);
+        EXPECT_EQ(job.find("(Red)") != std::string::npos, plain == 1) << "the spot colour by its name";
+        const psjob::Rendered r = psjob::RunGhostscript(job, "ppmraw", kWidth, kHeight, "module_blend_spot");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "") << "the module took what it was given";
+        DisposeItem(box, false);
+    }
+    SetColourOutput(false);
     test_callbacks::StopHost();
 }
 
