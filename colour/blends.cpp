@@ -490,6 +490,16 @@ void PaintBlendPictureBox(PictureBoxRecord* box) {
                      GetPictureColor(box), GetPictureField(box, picture_fields::kShade), accurate);
 }
 
+bool IsPlainBlend(const BlendAttachment& blend) {
+    if (blend.creator == 0) return true;
+    struct {
+        CallbackHeader header;
+        std::uint8_t plain;  // answer
+    } record{{}, 0};
+    CallModuleByCreator(blend.creator, kCallbackPlainBlend, &record);
+    return record.plain != 0;
+}
+
 bool DrawItemBlend(ItemRecord* item) { return DrawItemBlendOn(item, GetOutputMode() == kOutputPostScript); }
 
 bool DrawItemBlendOn(ItemRecord* item, bool postScript) {

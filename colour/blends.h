@@ -103,6 +103,11 @@ extern std::int16_t BlendSkipCounter;
 
 // The module callback that gives the picture of a module's blend style.
 constexpr std::int32_t kCallbackBlendPicture = 48;
+// The module callback that says whether a module's blend is a plain one.
+constexpr std::int32_t kCallbackPlainBlend = 142;
+// A plain blend prints its colours as they are (a spot colour as itself);
+// the program's own blends are plain, a module's when the module says so.
+bool IsPlainBlend(const BlendAttachment& blend);
 
 // Paints the item's active blend as its background, within the shape
 // inside the frame, by drawing its blend picture as a picture box: colour A (the box's background) at the start of the

@@ -1509,7 +1509,6 @@ void WriteCustomBlendEnd(const BlendEnd& end) {
 }
 
 constexpr std::int32_t kCallbackBlendPostScript = 49;  // a module writes its blend's painting
-constexpr std::int32_t kCallbackPlainBlend = 142;      // a module says whether its blend is a plain one
 
 // What a module hears when its blend is painted: the box's content
 // rectangle, a copy of the blend's attachment, the plate being printed and
@@ -1525,19 +1524,9 @@ struct BlendPostScriptRecord {
     std::uint8_t customForm;
 };
 
-struct PlainBlendRecord {
-    CallbackHeader header;
-    std::uint8_t plain;  // answer: 1 the blend may take its spot colours as they are
-};
-
-// The custom form keeps spot and registration colours as themselves; a
-// module's blend takes it only when the module calls its blend a plain one.
-bool BlendAllowsCustomForm(std::uint32_t creator) {
-    if (creator == 0) return true;
-    PlainBlendRecord record{{}, 0};
-    CallModuleByCreator(creator, kCallbackPlainBlend, &record);
-    return record.plain != 0;
-}
+// The custom form keeps spot and registration colours as themselves: a
+// plain blend's colours print as they are.
+bool BlendAllowsCustomForm(const BlendAttachment* blend) { return !blend || IsPlainBlend(*blend); }
 
 // The blend branch of the picture output: the blend picture's placement,
 // then the two colours and the word that paints the blend across it, or
@@ -1578,7 +1567,7 @@ void WriteBlendPicture(PictureBoxRecord* box) {
     const bool custom = colour &&
                         (IsSpotColor(a.color) || IsSpotColor(b.color) || IsRegistrationColor(a.color) ||
                          IsRegistrationColor(b.color)) &&
-                        BlendAllowsCustomForm(creator);
+                        BlendAllowsCustomForm(attachment);
     if (!colour) {
         // Grey levels: white is 1.
         for (const BlendEnd& end : {a, b}) {
