@@ -856,7 +856,8 @@ TEST_F(PsItems, AModulesSpotColourBlendTakesTheCustomFormWhenItIsPlain) {
         EXPECT_EQ(gModuleHeard.paintings, 1);
         EXPECT_EQ(gModuleHeard.colour, 1);
         EXPECT_EQ(gModuleHeard.customForm, plain);
-        EXPECT_EQ(job.find("(Red)") != std::string::npos, plain == 1) << "the spot colour by its name";
+        const std::string page = job.substr(job.rfind("%%EndSetup"));
+        EXPECT_EQ(page.find(")] ") != std::string::npos, plain == 1) << "the spot colour by its name, in its array";
         const psjob::Rendered r = psjob::RunGhostscript(job, "ppmraw", kWidth, kHeight, "module_blend_spot");
         ASSERT_EQ(r.status, 0) << r.messages;
         EXPECT_EQ(r.messages, "") << "the module took what it was given";
