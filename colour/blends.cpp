@@ -207,29 +207,75 @@ void PaintLinearBlend(ItemRecord* item, double degrees, ColorId colorA, Fixed sh
     }
 }
 
-// A module's blend picture laid over the content's pixel bounds, row by
-// row in runs of one colour.
-void PaintModulePicture(ItemRecord* item, Handle picture) {
-    double x[4], y[4];
-    ContentCornersInView(item, x, y);
-    const long left = std::lround(*std::min_element(x, x + 4)), right = std::lround(*std::max_element(x, x + 4));
-    const long top = std::lround(*std::min_element(y, y + 4)), bottom = std::lround(*std::max_element(y, y + 4));
-    const long w = right - left, h = bottom - top;
-    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return;
+// A module's blend picture placed as the picture drawing places any
+// picture: at 100 % from the content's corner, turned about its middle by
+// the box's picture angle and with the box; painted row by row in runs of
+// one colour wherever the placed picture lies.
+void PaintModulePicture(PictureBoxRecord* box, Handle picture) {
+    // The temporary box takes its frame from the picture now: its turn is
+    // reckoned from that frame.
+    LoadPictureData(box, 0);
+    box->cacheFlags = static_cast<std::uint16_t>(box->cacheFlags & ~kCacheContentTransform);
+    const FixedRect local = GetPictureLocalRect(box);
+    const TransformRecord* toPage = GetPictureTransform(box);
+    if (!toPage || local.right <= local.left || local.bottom <= local.top) return;
+    TransformRecord view, toView, back;
+    MakeViewScaleTransform(ItemViewScale(), &view);
+    ConcatTransforms(toPage, &view, &toView);
+    InvertTransform(&toView, &back);
+    // The pixels the placed picture can reach.
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const Fixed v : {local.top, local.bottom})
+        for (const Fixed h : {local.left, local.right}) {
+            const FixedPoint q = TransformPoint(v, h, &toView);
+            left = std::min(left, FixedToDouble(q.h)), right = std::max(right, FixedToDouble(q.h));
+            top = std::min(top, FixedToDouble(q.v)), bottom = std::max(bottom, FixedToDouble(q.v));
+        }
+    const double scale = FixedToDouble(ItemViewScale());
+    const long sw = std::lround(FixedToDouble(local.right - local.left) * scale);
+    const long sh = std::lround(FixedToDouble(local.bottom - local.top) * scale);
+    const long x0 = std::lround(std::floor(left)), y0 = std::lround(std::floor(top));
+    const long x1 = std::lround(std::ceil(right)), y1 = std::lround(std::ceil(bottom));
+    if (sw <= 0 || sh <= 0 || sw > 8192 || sh > 8192 || x1 - x0 > 16384 || y1 - y0 > 16384) return;
     std::vector<std::uint32_t> pixels;
-    if (!RenderPictureToPixels(picture, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), &pixels) ||
-        pixels.size() < static_cast<std::size_t>(w * h))
+    if (!RenderPictureToPixels(picture, static_cast<std::int32_t>(sw), static_cast<std::int32_t>(sh), &pixels) ||
+        pixels.size() < static_cast<std::size_t>(sw * sh))
         return;
-    for (long row = 0; row < h; ++row) {
+    const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
+    const auto paint = [](long row, long from, long to, std::uint32_t value) {
+        const auto channel = [&](int shift) { return static_cast<std::uint16_t>(((value >> shift) & 0xFF) * 257); };
+        SetForeColorRGB(RGBColor{channel(16), channel(8), channel(0)});
+        PaintShortRect(ShortRect{static_cast<std::int16_t>(from), static_cast<std::int16_t>(row),
+                                 static_cast<std::int16_t>(to), static_cast<std::int16_t>(row + 1)});
+    };
+    for (long row = y0; row < y1; ++row) {
         long start = 0;
-        for (long col = 1; col <= w; ++col) {
-            const std::uint32_t value = pixels[row * w + start];
-            if (col < w && pixels[row * w + col] == value) continue;
-            const auto channel = [&](int shift) { return static_cast<std::uint16_t>(((value >> shift) & 0xFF) * 257); };
-            SetForeColorRGB(RGBColor{channel(16), channel(8), channel(0)});
-            PaintShortRect(ShortRect{static_cast<std::int16_t>(top + row), static_cast<std::int16_t>(left + start),
-                                     static_cast<std::int16_t>(top + row + 1), static_cast<std::int16_t>(left + col)});
-            start = col;
+        std::uint32_t run = 0;
+        bool inRun = false;
+        for (long col = x0; col <= x1; ++col) {
+            bool inside = false;
+            std::uint32_t value = 0;
+            if (col < x1) {
+                // The pixel's middle in the picture's own coordinates.
+                const FixedPoint q = TransformPoint(IntToFixed(std::int32_t(row)) + kFixedHalf,
+                                                    IntToFixed(std::int32_t(col)) + kFixedHalf, &back);
+                const double u = FixedToDouble(q.h - local.left) / lw, t = FixedToDouble(q.v - local.top) / lh;
+                if (u >= 0 && u < 1 && t >= 0 && t < 1) {
+                    const long sx = std::min(sw - 1, static_cast<long>(u * sw));
+                    const long sy = std::min(sh - 1, static_cast<long>(t * sh));
+                    value = pixels[static_cast<std::size_t>(sy * sw + sx)];
+                    inside = true;
+                }
+            }
+            if (inRun && (!inside || value != run)) {
+                paint(row, start, col, run);
+                inRun = false;
+            }
+            if (inside && !inRun) {
+                start = col;
+                run = value;
+                inRun = true;
+            }
         }
     }
 }
@@ -406,6 +452,10 @@ void ReleaseBlendPictureBox(PictureBoxRecord* box) {
 }  // namespace
 
 bool IsBlendPictureBox(const ItemRecord* box) { return box && box == gBlendBox; }
+bool IsBuiltInBlendPicture(Handle picture) {
+    BuiltInBlendPicture builtIn{};
+    return ReadBuiltInBlendPicture(picture, &builtIn);
+}
 const BlendAttachment* BlendBeingDrawn() { return gBlendBox ? &gBlendDrawn : nullptr; }
 ItemRecord* BlendItemBeingDrawn() { return gBlendItem; }
 bool BlendDrawnOnPostScript() { return gBlendBox && gBlendOnPostScript; }
@@ -440,6 +490,16 @@ void PaintBlendPictureBox(PictureBoxRecord* box) {
                      GetPictureColor(box), GetPictureField(box, picture_fields::kShade), accurate);
 }
 
+bool IsPlainBlend(const BlendAttachment& blend) {
+    if (blend.creator == 0) return true;
+    struct {
+        CallbackHeader header;
+        std::uint8_t plain;  // answer
+    } record{{}, 0};
+    CallModuleByCreator(blend.creator, kCallbackPlainBlend, &record);
+    return record.plain != 0;
+}
+
 bool DrawItemBlend(ItemRecord* item) { return DrawItemBlendOn(item, GetOutputMode() == kOutputPostScript); }
 
 bool DrawItemBlendOn(ItemRecord* item, bool postScript) {
@@ -452,8 +512,6 @@ bool DrawItemBlendOn(ItemRecord* item, bool postScript) {
     }
     BlendAttachment blend{};
     if (!GetItemBlend(item, &blend)) return false;
-    // A module's blend reaches PostScript through the module alone.
-    if (postScript && blend.creator != 0) return false;
     BlendDrawing drawing = ResolveBlendDrawing(blend);
 
     Handle picture = kNoHandle;
@@ -462,7 +520,8 @@ bool DrawItemBlendOn(ItemRecord* item, bool postScript) {
     if (blend.creator != 0) {
         Handle attachment = kNoHandle;
         if (CopyBytesToNewHandle(&blend, &attachment, sizeof blend) == 0) {
-            BlendPictureRecord record{{}, item, attachment, kNoHandle, 0, 0, static_cast<std::int16_t>(drawing.rotated)};
+            BlendPictureRecord record{{}, item, attachment, kNoHandle, 0, BlendOutputWord,
+                                      static_cast<std::int16_t>(drawing.rotated)};
             if (FindModuleByCreator(blend.creator) != kNoModule)
                 CallModuleByCreator(blend.creator, kCallbackBlendPicture, &record);
             picture = record.picture;

@@ -103,13 +103,18 @@ extern std::int16_t BlendSkipCounter;
 
 // The module callback that gives the picture of a module's blend style.
 constexpr std::int32_t kCallbackBlendPicture = 48;
+// The module callback that says whether a module's blend is a plain one.
+constexpr std::int32_t kCallbackPlainBlend = 142;
+// A plain blend prints its colours as they are (a spot colour as itself);
+// the program's own blends are plain, a module's when the module says so.
+bool IsPlainBlend(const BlendAttachment& blend);
 
 // Paints the item's active blend as its background, within the shape
 // inside the frame, by drawing its blend picture as a picture box: colour A (the box's background) at the start of the
 // angle, the second colour at its end, as the printed blend runs. False
 // when no blend was drawn (the caller paints the flat colour): no active
-// blend, a greeked picture box that is not the current item, an item drag
-// being shown, or a module's blend on PostScript.
+// blend, a greeked picture box that is not the current item or an item drag
+// being shown.
 bool DrawItemBlend(ItemRecord* item);
 // The same for a port that is (or is not) PostScript, whatever the
 // program's output mode says.
@@ -129,6 +134,8 @@ const BlendAttachment* BlendBeingDrawn();
 ItemRecord* BlendItemBeingDrawn();
 // True while the blend being drawn goes to PostScript.
 bool BlendDrawnOnPostScript();
+// True for one of the program's own blend pictures (not a module's).
+bool IsBuiltInBlendPicture(Handle picture);
 // The program's blend picture for a built-in style (the linear blend and
 // its quarter-turned form); kNoHandle for a style the program has none of.
 // The pictures belong to the program: callers never free them.

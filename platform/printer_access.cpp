@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/graphics_port.h"
+#include "system/dialogs/file_dialog.h"
 #include "system/dialogs/print_dialog.h"
 
 namespace {
@@ -518,7 +519,32 @@ void EndPrintPage(GraphicsPort* port) {
 
 // --- the print dialogs -----------------------------------------------------
 
+namespace {
+std::string gPrintToFilePath;
+
+// With "Print to file" ticked the job goes to a file the user names, as
+// the dialog promised; cancelling the name cancels the print.
+bool AskPrintToFilePath(sys::WindowHandle owner, std::string* path) {
+    sys::FileDialogRequest request;
+    request.owner = owner;
+    request.title = "Print to File";
+    request.filters = {{"PostScript Files (*.ps)", "*.ps"}, {"All Files (*.*)", "*.*"}};
+    request.defaultExtension = "ps";
+    request.flags = sys::kFileOverwritePrompt;
+    if (!sys::ShowSaveFileDialog(request)) return false;
+    *path = request.fileName;
+    return true;
+}
+}  // namespace
+
+std::string TakePrintToFilePath() {
+    std::string path;
+    path.swap(gPrintToFilePath);
+    return path;
+}
+
 bool RunPrintDialogForRecord(Handle record) {
+    gPrintToFilePath.clear();
     if (GetHandleSize(record) < kPrintRecordFixedSize) return false;
     PrintRecordFixed fixed = ReadFixed(record);
     sys::PrintDialogRequest request;
@@ -541,6 +567,8 @@ bool RunPrintDialogForRecord(Handle record) {
     request.maxPage = last;
     request.copies = static_cast<std::uint16_t>(request.mode.copies > 0 ? request.mode.copies : 1);
     if (!sys::ShowPrintDialog(request)) return false;
+    std::string file;
+    if ((request.flags & sys::kPrintToFile) && !AskPrintToFilePath(request.owner, &file)) return false;
     // The printer chosen and its settings (the copies among them) are the
     // record's now: the job prints where and as the user asked.
     if (request.device != layout.device)
@@ -554,6 +582,7 @@ bool RunPrintDialogForRecord(Handle record) {
                                                  ? fixed.flags | kPrintFlagLandscape
                                                  : fixed.flags & ~kPrintFlagLandscape);
     WriteFixed(record, fixed);
+    gPrintToFilePath = file;
     return true;
 }
 

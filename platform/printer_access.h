@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/fixed.h"
 #include "platform/memory.h"
@@ -106,6 +107,10 @@ bool ValidatePrintRecord(Handle record);
 // The Print dialog for the record's pages (its printer settings built from
 // the record); on acceptance the chosen first and last page are stored.
 bool RunPrintDialogForRecord(Handle record);
+// The file the user asked the next job to be printed to with the Print
+// dialog's "Print to file" box, handed out once (empty when the job goes to
+// the printer).
+std::string TakePrintToFilePath();
 // The printer's settings (paper, orientation) for the record's printer; on
 // acceptance the record takes the new device mode, orientation and paper.
 bool PrinterPropertiesForRecord(Handle record);

@@ -392,17 +392,19 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     if (markers) WriteItemMarker(item);
     PenState pen;
     GetPenState(&pen);
-    if (item->kind != kItemSpread && item->kind != kItemGroup && !IsLineItem(item)) {
+    // A path item still being drawn shows its outline and frame only.
+    const bool outlineOnly = (item->itemFlags & kItemBusy) != 0;
+    // The outline lies in the pixel ring just outside the item, where the
+    // screen's own drawing puts it, so that the background never covers it.
+    if (item->kind != kItemSpread && item->kind != kItemGroup && (!IsLineItem(item) || outlineOnly) &&
+        PrintDeviceKind() == kDeviceScreen && outline) {
+        ResetPen();
+        DrawItemShape(kFrameVerb, item, -kFixedOne);
+    }
+    if (item->kind != kItemSpread && item->kind != kItemGroup && !IsLineItem(item) && !outlineOnly) {
         const bool postScript = PrintDeviceKind() > 0;
         const bool framed = HasBoxFrame(item);
         const Fixed frameInset = framed ? IntToFixed(GetFramePixelWidth(item)) : 0;
-        // The outline lies in the pixel ring just outside the item, where
-        // the screen's own drawing puts it, so that the background never
-        // covers it.
-        if (PrintDeviceKind() == kDeviceScreen && outline) {
-            ResetPen();
-            DrawItemShape(kFrameVerb, item, -kFixedOne);
-        }
         // An opaque picture that covers the whole box leaves nothing of the
         // background to be seen.
         PictureBoxRecord* pictureBox = AsPictureBox(item);
@@ -457,11 +459,11 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
             ResetItemDrawingColor();
         }
     }
-    if (IsLineItem(item)) {
+    if (IsLineItem(item) && !outlineOnly) {
         if (PrintDeviceKind() > 0) DrawLineItemForPs(item);
         else DrawLineItem(item);
     }
-    DrawItemContent(item);
+    if (!outlineOnly) DrawItemContent(item);
     const bool frameHasColour = !(item->lineFlags & kLineColorNone) || item->frameKind == 2;
     if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0 &&
         frameHasColour) {

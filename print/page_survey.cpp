@@ -195,9 +195,11 @@ void SurveyItem(ItemRecord* item, bool resolveToProcess, std::int16_t output) {
     if (!line) {
         BlendAttachment blend{};
         if (GetItemBlend(item, &blend)) {
-            // The program's own blends are plain: their colours print as they are.
-            if (blend.secondColor != kPaletteNone) Collect(blend.secondColor, std::uint32_t(blend.secondShade), false);
-            Collect(item->backgroundColor, item->backgroundShade, false);
+            // A plain blend's colours print as they are; another module's
+            // blend takes them as the job takes any colour.
+            const bool resolve = resolveToProcess && !IsPlainBlend(blend);
+            if (blend.secondColor != kPaletteNone) Collect(blend.secondColor, std::uint32_t(blend.secondShade), resolve);
+            Collect(item->backgroundColor, item->backgroundShade, resolve);
         } else if (!(item->flags & kTransparentBackground)) {
             Collect(item->backgroundColor, item->backgroundShade, resolveToProcess);
         }

@@ -1362,8 +1362,14 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
     if (box->pictureFlags & (kPictureNotDrawn | kPictureNoPrint)) return;
     if (IsBlendPictureBox(box)) {
         // Rough output shows no blends.
-        if (!(RoughOutput() && EpsOutputMode == 0)) WriteBlendPicture(box);
-        return;
+        if (RoughOutput() && EpsOutputMode == 0) return;
+        // A module that leaves the blend output word at 0 has its blend
+        // picture printed as any other picture; otherwise the blend is
+        // painted across the box by the program's procedures or the module's.
+        if (BlendOutputWord != 0) {
+            WriteBlendPicture(box);
+            return;
+        }
     }
     if ((!HasPictureData(box) || RoughOutput()) && EpsOutputMode == 0) {
         WriteRoughPicture(box);
@@ -1502,11 +1508,35 @@ void WriteCustomBlendEnd(const BlendEnd& end) {
     }
 }
 
+constexpr std::int32_t kCallbackBlendPostScript = 49;  // a module writes its blend's painting
+
+// What a module hears when its blend is painted: the box's content
+// rectangle, a copy of the blend's attachment, the plate being printed and
+// how the two colours before it were written (separated, in colour, in the
+// custom form of arrays).
+struct BlendPostScriptRecord {
+    CallbackHeader header;
+    FixedRect* content;
+    Handle blend;
+    std::uint16_t plate;
+    std::uint8_t separating;
+    std::uint8_t colour;
+    std::uint8_t customForm;
+};
+
+// The custom form keeps spot and registration colours as themselves: a
+// plain blend's colours print as they are.
+bool BlendAllowsCustomForm(const BlendAttachment* blend) { return !blend || IsPlainBlend(*blend); }
+
 // The blend branch of the picture output: the blend picture's placement,
-// then the two colours and the word that paints the blend across it.
+// then the two colours and the word that paints the blend across it, or
+// for a module's blend picture the module's own painting.
 void WriteBlendPicture(PictureBoxRecord* box) {
     ItemRecord* item = BlendItemBeingDrawn();
     if (!item || PsSurveyDrawing()) return;
+    const BlendAttachment* attachment = BlendBeingDrawn();
+    const bool builtIn = IsBuiltInBlendPicture(box->content);
+    const std::uint32_t creator = attachment ? attachment->creator : 0;
     const BlendEnd a{box->backgroundColor, static_cast<Fixed>(box->backgroundShade)};
     const BlendEnd b{GetPictureColor(box), GetPictureField(box, picture_fields::kShade)};
     const PsDrawingState before = GetPsDrawingState();
@@ -1523,27 +1553,55 @@ void WriteBlendPicture(PictureBoxRecord* box) {
         WritePsOperator(801, 72, kPsLineAfter);
         DisposeHandleAndClear(&shape);
     }
-    WritePlacement(PlaceBlend(box, GetPictureField(box, picture_fields::kAngle)), true);
-    if (!CompositeColour()) {
+    if (builtIn) {
+        WritePlacement(PlaceBlend(box, GetPictureField(box, picture_fields::kAngle)), true);
+    } else {
+        // A module paints in its picture's own coordinates, laid over the
+        // box as the picture would be.
+        ShortRect data{};
+        Affine place;
+        LoadPictureData(box, 0);
+        if (PlacePictureData(box, &data, &place)) WritePlacement(place, !IsPictureTransformed(box));
+    }
+    const bool colour = CompositeColour();
+    const bool custom = colour &&
+                        (IsSpotColor(a.color) || IsSpotColor(b.color) || IsRegistrationColor(a.color) ||
+                         IsRegistrationColor(b.color)) &&
+                        BlendAllowsCustomForm(attachment);
+    if (!colour) {
         // Grey levels: white is 1.
         for (const BlendEnd& end : {a, b}) {
             std::uint16_t inks[4];
             GetOutputColorComponents(end.color, end.shade, false, inks);
             WritePsFixed(kFixedOne - Fixed(inks[0]) - (inks[0] >= 0x8000 ? 1 : 0), 3);
         }
-        WritePsOperator(800, 126, kPsLineAfter);
-    } else if (IsSpotColor(a.color) || IsSpotColor(b.color) || IsRegistrationColor(a.color) ||
-               IsRegistrationColor(b.color)) {
+    } else if (custom) {
         WriteCustomBlendEnd(a);
         WriteCustomBlendEnd(b);
-        WritePsOperator(800, 85, kPsLineAfter);
     } else {
         for (const BlendEnd& end : {a, b}) {
             std::uint16_t inks[4];
             GetOutputColorComponents(end.color, end.shade, true, inks);
             WritePsCmykColor(inks, false);
         }
-        WritePsOperator(800, 127, kPsLineAfter);
+    }
+    if (builtIn) {
+        WritePsOperator(800, !colour ? 126 : custom ? 85 : 127, kPsLineAfter);
+    } else if (attachment) {
+        FixedRect content{};
+        GetBoxContentRect(box, &content, false);
+        Handle blend = kNoHandle;
+        if (CopyBytesToNewHandle(attachment, &blend, sizeof *attachment) == 0) {
+            BlendPostScriptRecord record{{},
+                                         &content,
+                                         blend,
+                                         static_cast<std::uint16_t>(GetColorPrintState().plate),
+                                         static_cast<std::uint8_t>(Separating()),
+                                         static_cast<std::uint8_t>(colour),
+                                         static_cast<std::uint8_t>(custom)};
+            CallModuleByCreator(creator, kCallbackBlendPostScript, &record);
+            FreeHandle(blend);
+        }
     }
     WritePsOperator(801, 24, kPsLineAfter);
     WritePsOperator(800, 95, kPsLineAfter);
@@ -1561,7 +1619,7 @@ bool WriteItemBlendToPostScript(ItemRecord* item) {
     SetPostScriptBlendWriter(&WritePictureToPostScript);
     if (GetPsStreamError() != 0) {
         BlendAttachment blend{};
-        return item && GetItemBlend(item, &blend) && blend.creator == 0;
+        return item && GetItemBlend(item, &blend);
     }
     return DrawItemBlendOn(item, true);
 }

@@ -161,7 +161,7 @@ GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port) {
     }
     const std::string title = WithoutFolder(gTitle ? gTitle() : std::string());
     std::snprintf(gDocument.documentName, sizeof gDocument.documentName, "%s", title.c_str());
-    const int started = sys::StartPrintDocument(gDocument.printer, sys::PrintDocumentInfo{title, ""});
+    const int started = sys::StartPrintDocument(gDocument.printer, sys::PrintDocumentInfo{title, TakePrintToFilePath()});
     if (started < 0) {
         SetPrintErrorFromGdi(started);
         return port;

@@ -37,6 +37,7 @@ struct Job {
     int failed = 0;  // the first failed write: the job can no longer be delivered whole
     int failedErrno = 0;
     bool inPage = false;
+    bool begun = false;  // some data written
     std::string spoolPath;
     std::string destination;  // the file printer's target file
     std::string title;
@@ -244,6 +245,20 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
 // the job so that a file with a gap in it is never delivered.
 int WriteJob(Job& job, const uint8_t* data, size_t size) {
     if (job.failed) return job.failed;
+    if (!job.begun && size > 0) {
+        // As a PostScript driver does, the job begins with the line that
+        // tells spoolers and viewers what it is, unless the program's own
+        // data begins with one.
+        job.begun = true;
+        static constexpr char kMagic[] = "%!PS-Adobe-3.0\n";
+        if (size < 2 || data[0] != '%' || data[1] != '!') {
+            job.failed = WriteAll(job.fd, reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic - 1);
+            if (job.failed) {
+                job.failedErrno = errno;
+                return job.failed;
+            }
+        }
+    }
     job.failed = WriteAll(job.fd, data, size);
     if (job.failed) job.failedErrno = errno;
     return job.failed;

@@ -85,6 +85,34 @@ TEST_F(RecordDialogs, PrintDialogStoresThePrinterAndTheCopiesChosen) {
     EXPECT_EQ(mode.copies, 3) << "a cancelled dialog changes nothing";
 }
 
+// With "Print to file" ticked the user names a file, which the next job
+// takes once; unticked, or with the name cancelled, no file is handed out,
+// and a cancelled name cancels the print.
+TEST_F(RecordDialogs, PrintToFileAsksForTheFileTheJobGoesTo) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "print_to_file";
+    std::filesystem::create_directories(folder);
+    sys::InjectKeyStroke('L', 4);  // Print to file
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    Type((folder / "proof").string());
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    const std::filesystem::path kept = std::filesystem::current_path();
+    ASSERT_TRUE(RunPrintDialogForRecord(record_));
+    std::filesystem::current_path(kept);  // the file dialog leaves it in the file's folder
+    EXPECT_EQ(TakePrintToFilePath(), (folder / "proof.ps").string());
+    EXPECT_EQ(TakePrintToFilePath(), "") << "for one job";
+
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    ASSERT_TRUE(RunPrintDialogForRecord(record_));
+    EXPECT_EQ(TakePrintToFilePath(), "") << "to the printer";
+
+    sys::InjectKeyStroke('L', 4);
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    sys::InjectKeyStroke(sys::kKeyEscape);  // no name given
+    EXPECT_FALSE(RunPrintDialogForRecord(record_));
+    EXPECT_EQ(TakePrintToFilePath(), "");
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(RecordDialogs, PrinterPropertiesChangeTheDeviceModeAndOrientation) {
     EXPECT_FALSE(PrinterPropertiesForRecord(record_)) << "no printer chosen";
     ValidatePrintRecord(record_);

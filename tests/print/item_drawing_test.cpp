@@ -8,6 +8,7 @@
 #include <string>
 
 #include "colour/blends.h"
+#include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
@@ -17,6 +18,7 @@
 #include "model/tagged_data.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
 #include "pictures/picture_file.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
@@ -30,8 +32,11 @@
 #include "model/item_operations.h"
 #include "platform/graphics_device.h"
 #include "print/postscript_drawing.h"
+#include "print/postscript_stream.h"
+#include "plugins/callback_registry.h"
 #include "tests/callback_subscriber.h"
 #include "tests/geometry/items/item_document_test.h"
+#include "tests/platform/metafile_builder.h"
 #include "tests/platform/port_fixture.h"
 #include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
@@ -112,6 +117,24 @@ TEST_F(PsItems, BoxesFramesAndLinesPrintAsTheScreenDrawsThem) {
         }
     EXPECT_GT(inked, 2000) << "the boxes reach the screen";
     EXPECT_LT(differing, kWidth * kHeight / 100) << "see test-output/items_page.ps";
+}
+
+// A path item still being drawn shows its outline and frame only: in
+// print too it paints no background and no content, but its frame.
+TEST_F(PsItems, AnItemStillBeingDrawnPrintsItsFrameOnly) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    for (const bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing);
+        ItemRecord* box = Box(kShapeRectangle, 10, 10, 50, 60, 2);
+        if (drawing) box->itemFlags |= kItemBusy;
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "item_being_drawn");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_LT(r.At(11, 30), 64) << "the frame";
+        if (drawing) EXPECT_EQ(r.At(35, 30), 255) << "no background";
+        else EXPECT_LT(r.At(35, 30), 200) << "the background";
+        DisposeItem(box, false);
+    }
 }
 
 TEST_F(PsItems, ADashedFramePrintsItsDashesAndGaps) {
@@ -662,6 +685,186 @@ TEST_F(PsItems, TurnedAndGroupedBlendsPrintAsTheScreenDrawsThem) {
         EXPECT_LT(differing, 20) << "see test-output/blend_turned_grouped.ps";
         DisposeItem(box, false);
     }
+}
+
+// The module that owns a blend style: it answers the blend picture
+// callback as the test asks, and paints its blend itself when it sets the
+// blend output word.
+constexpr std::uint32_t kBlendModule = kHostCreator;
+enum class ModuleAnswer { kPicture, kNothing, kPainted };
+ModuleAnswer gModuleAnswer = ModuleAnswer::kPicture;
+struct ModuleHeard {
+    int pictures = 0, paintings = 0;
+    FixedRect content{};
+    std::uint8_t separating = 0xFF, colour = 0xFF, customForm = 0xFF;
+} gModuleHeard;
+std::uint8_t gModuleBlendIsPlain = 0;
+
+// The module's picture: the left half of the box black.
+Handle HalfBlackPicture() {
+    MetafileBuilder m;
+    m.objects = 2;
+    m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0).Pen(sys::MakeColorRef(0, 0, 0)).Select(1);
+    m.Rectangle(0, 0, 90, 100);
+    return MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 180, 100});
+}
+
+std::uint32_t BlendModule(void* record) {
+    switch (test_callbacks::CallbackIdOf(record)) {
+    case 48: {
+        struct Record {
+            CallbackHeader header;
+            ItemRecord* item;
+            Handle attachment;
+            Handle picture;
+            std::uint16_t disposal;
+            std::int16_t outputWord;
+            std::int16_t rotated;
+        }* r = static_cast<Record*>(record);
+        ++gModuleHeard.pictures;
+        EXPECT_EQ(r->outputWord, 0) << "no blend is being drawn yet";
+        if (gModuleAnswer == ModuleAnswer::kNothing) break;
+        r->picture = HalfBlackPicture();
+        r->disposal = 0;
+        if (gModuleAnswer == ModuleAnswer::kPainted) r->outputWord = 7;
+        break;
+    }
+    case 49: {
+        struct Record {
+            CallbackHeader header;
+            FixedRect* content;
+            Handle blend;
+            std::uint16_t plate;
+            std::uint8_t separating, colour, customForm;
+        }* r = static_cast<Record*>(record);
+        ++gModuleHeard.paintings;
+        gModuleHeard.content = *r->content;
+        gModuleHeard.separating = r->separating;
+        gModuleHeard.colour = r->colour;
+        gModuleHeard.customForm = r->customForm;
+        EXPECT_EQ(GetHandleSize(r->blend), std::int32_t(sizeof(BlendAttachment)));
+        // The two colours are on the stack, as two grey levels, two sets of
+        // inks or two arrays with their marks; the module paints the right half.
+        WritePsLine(r->customForm ? "4 {pop} repeat" : r->colour ? "8 {pop} repeat" : "pop pop");
+        WritePsLine("0 setgray 90 0 90 100 rectfill");
+        break;
+    }
+    case 142:
+        static_cast<std::uint8_t*>(record)[8] = gModuleBlendIsPlain;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The module answers in the host's slot, which is always loaded.
+void LoadBlendModule() {
+    test_callbacks::StartHost();
+    for (const std::int32_t id : {48, 49, 142}) test_callbacks::Subscribe(id, BlendModule);
+}
+
+// A module's blend prints as the screen shows it: the module's picture,
+// turned about its middle by the blend's angle, or the module's own
+// painting when it sets the blend output word; a module that gives no
+// picture has the program's linear blend, and the blend of a module that is
+// not there is the flat box colour.
+TEST_F(PsItems, AModulesBlendPrintsItsPictureOrItsOwnPainting) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    InitBlendStyles();
+    InstallPictureDisplay();  // pictures place themselves by their frames
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    LoadBlendModule();
+    struct Case {
+        const char* name;
+        std::uint32_t creator;
+        ModuleAnswer answer;
+        double angle;
+        int left, middle, right;  // greys at x 30, 100 and 170; -1: not looked at (where two halves meet)
+        bool screenAgrees;
+    } cases[] = {{"the module's picture", kBlendModule, ModuleAnswer::kPicture, 0, 0, -1, 255, true},
+                 {"the module's picture turned half a turn", kBlendModule, ModuleAnswer::kPicture, 180, 255, -1, 0, true},
+                 {"the linear blend of a module that gives none", kBlendModule, ModuleAnswer::kNothing, 0, 30, 128, 225, true},
+                 {"the module's own painting", kBlendModule, ModuleAnswer::kPainted, 0, 255, -1, 0, false},
+                 {"a module that is not there", MakeFourCharCode("XBLD"), ModuleAnswer::kPicture, 0, 0, 0, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gModuleAnswer = c.answer;
+        gModuleHeard = ModuleHeard{};
+        ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)});
+        box->backgroundColor = kColorBlack;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        const BlendAttachment blend{c.creator, 3, 0, 0, kColorWhite, kFixedOne, Pt(c.angle), 0};
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+        surface->Fill(0xFFFFFF);
+        DrawItem(box, false, 0);  // the document window's drawing
+        int screen[3];
+        for (int i = 0; i < 3; ++i) screen[i] = Grey(surface->Pixel(30 + 70 * i, 60));
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+        EXPECT_EQ(BlendOutputWord, 0);
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "module_blend");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        const int xs[3] = {30, 100, 170}, want[3] = {c.left, c.middle, c.right};
+        for (int i = 0; i < 3; ++i) {
+            if (want[i] < 0) continue;
+            EXPECT_NEAR(r.At(xs[i], 60), want[i], 32) << "printed at " << xs[i];
+            if (c.screenAgrees) EXPECT_NEAR(screen[i], want[i], 32) << "on screen at " << xs[i];
+        }
+        EXPECT_EQ(r.At(100, 115), 255) << "nothing below the box";
+        const bool known = c.creator == kBlendModule;
+        EXPECT_EQ(gModuleHeard.pictures, known ? 3 : 0) << "asked for its picture each time the box is drawn";
+        EXPECT_EQ(gModuleHeard.paintings, c.answer == ModuleAnswer::kPainted && known ? 1 : 0);
+        if (gModuleHeard.paintings) {
+            FixedRect content{};
+            GetBoxContentRect(box, &content, false);
+            EXPECT_EQ(gModuleHeard.content.left, content.left);
+            EXPECT_EQ(gModuleHeard.content.bottom, content.bottom);
+            EXPECT_EQ(gModuleHeard.separating, 0);
+        }
+        DisposeItem(box, false);
+    }
+    test_callbacks::StopHost();
+}
+
+// A module's blend of a spot colour keeps the colour as itself (the
+// custom form) only when the module calls its blend a plain one; else the
+// colours go out as process inks. The module hears which form it was given.
+TEST_F(PsItems, AModulesSpotColourBlendTakesTheCustomFormWhenItIsPlain) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    InitBlendStyles();
+    InstallPictureDisplay();
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    ASSERT_NE(GetColorAttribute(GetCurrentColorList(), kColorRed, 1), 0u) << "Red is a spot colour";
+    LoadBlendModule();
+    gModuleAnswer = ModuleAnswer::kPainted;
+    SetColourOutput(true);
+    for (const std::uint8_t plain : {std::uint8_t(0), std::uint8_t(1)}) {
+        SCOPED_TRACE(int(plain));
+        gModuleBlendIsPlain = plain;
+        gModuleHeard = ModuleHeard{};
+        ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)});
+        box->backgroundColor = kColorBlack;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        const BlendAttachment blend{kBlendModule, 3, 0, 0, kColorRed, kFixedOne, 0, 0};
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+        const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+        EXPECT_EQ(gModuleHeard.paintings, 1);
+        EXPECT_EQ(gModuleHeard.colour, 1);
+        EXPECT_EQ(gModuleHeard.customForm, plain);
+        const std::string page = job.substr(job.rfind("%%EndSetup"));
+        EXPECT_EQ(page.find(")] ") != std::string::npos, plain == 1) << "the spot colour by its name, in its array";
+        const psjob::Rendered r = psjob::RunGhostscript(job, "ppmraw", kWidth, kHeight, "module_blend_spot");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "") << "the module took what it was given";
+        DisposeItem(box, false);
+    }
+    SetColourOutput(false);
+    test_callbacks::StopHost();
 }
 
 // With Accurate Blends off the screen draws a blend in a few coarse steps.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "colour/blends.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
@@ -15,9 +16,11 @@
 #include "model/item_list.h"
 #include "pictures/picture_box.h"
 #include "model/spread.h"
+#include "model/tagged_data.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
 #include "shell/startup_records.h"
+#include "tests/callback_subscriber.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
 
@@ -163,6 +166,40 @@ TEST_F(PageSurvey, EachPageRecordsTheInksItsItemsPrintWith) {
         EXPECT_EQ(PlateUsageFlags(usage) & (kCyanBit | kMagentaBit | kYellowBit | kBlackBit), c.components);
         EXPECT_EQ(Spots(usage), c.spots);
     }
+}
+
+// A composite job takes a blend's spot colour as itself only when the
+// blend is a plain one: the program's own, or a module's that the module
+// calls plain; another module's blend prints it in process inks.
+std::uint8_t gPlainAnswer = 0;
+TEST_F(PageSurvey, AModulesBlendKeepsItsSpotColourOnlyWhenItIsPlain) {
+    test_callbacks::Listen({kCallbackPlainBlend},
+                           [](std::int16_t, void* record) { static_cast<std::uint8_t*>(record)[8] = gPlainAnswer; });
+    struct Case {
+        const char* what;
+        std::uint32_t creator;
+        std::uint8_t plain;
+        std::uint32_t components;
+        std::vector<std::int16_t> spots;
+    } cases[] = {{"the program's blend", 0, 0, 0, {kColorRed}},
+                 {"a module's plain blend", kHostCreator, 1, 0, {kColorRed}},
+                 {"a module's other blend", kHostCreator, 0, kMagentaBit | kYellowBit, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearItems();
+        gPlainAnswer = c.plain;
+        TextBoxRecord* box = Painted(kColorWhite, 1, 10);
+        const BlendAttachment blend{c.creator, kLinearBlendStyleId, 3, 2, kColorRed, kFixedOne, 0, 0};
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+        ASSERT_TRUE(GetItemBlend(box, nullptr));
+        const Handle usage = Survey(false);
+        ASSERT_NE(usage, kNoHandle);
+        EXPECT_EQ(PlateUsageFlags(usage) & (kCyanBit | kMagentaBit | kYellowBit | kBlackBit), c.components);
+        EXPECT_EQ(Spots(usage), c.spots);
+    }
+    test_callbacks::StopHost();
 }
 
 TEST_F(PageSurvey, RegistrationMarksEveryPlateAndBlackOnlyOutputAnyInk) {

@@ -17,6 +17,7 @@
 #include "print/postscript_text.h"
 #include "system/display/display.h"
 #include "system/print/print.h"
+#include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -119,6 +120,38 @@ TEST_F(PrintDocumentOnFile, ADocumentThatFailedIsAbortedNotLeftOpen) {
     GetPrintDocumentState().coverPageMode = 0;
     ClosePrintDocument(port);
     EXPECT_EQ(FilesPrinted(), 1u);
+}
+
+// A job the user sent to a file with the Print dialog's "Print to file"
+// box is written to that file, not to the printer's own destination.
+TEST_F(PrintDocumentOnFile, ADocumentPrintedToAFileGoesToTheFileNamed) {
+    setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+    Handle record = AllocateHandle(0);
+    SetPrintRecordDefaults(record);
+    const std::filesystem::path chosen = folder / "chosen" / "proof.ps";
+    std::filesystem::create_directories(chosen.parent_path());
+    sys::InjectKeyStroke('L', 4);  // Print to file
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    for (char c : chosen.string()) {
+        const int scan = sys::KeyScanForCharacter(static_cast<char16_t>(c));
+        sys::InjectKeyStroke(scan & 0xFF, (scan >> 8) & 7);
+    }
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    const std::filesystem::path kept = std::filesystem::current_path();
+    ASSERT_TRUE(RunPrintDialogForRecord(record));
+    std::filesystem::current_path(kept);  // the file dialog leaves it in the file's folder
+    FreeHandle(record);
+    GraphicsPort* port = OpenPrintDocument(nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    ClosePrintDocument(port);
+    EXPECT_EQ(FilesPrinted(), 0u) << "nothing in the printer's own folder";
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    // The next document goes to the printer again.
+    port = OpenPrintDocument(nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    ClosePrintDocument(port);
+    EXPECT_EQ(FilesPrinted(), 1u);
+    FreePrinterTable();
 }
 
 TEST_F(PrintDocumentOnFile, NoPrinterNoPort) {

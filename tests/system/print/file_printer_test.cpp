@@ -173,7 +173,31 @@ TEST_F(FilePrinter, PassThroughIsRefusedOutsideADocumentAndAbovePieceSize) {
     EXPECT_TRUE(SendPostScript(dc, std::string(sys::kMaxPassThroughPiece, '%')));
     EXPECT_LT(sys::EndPrintPage(dc), 0) << "no page started";
     ASSERT_GT(sys::EndPrintDocument(dc), 0);
-    EXPECT_EQ(ReadText(output).size(), static_cast<size_t>(sys::kMaxPassThroughPiece));
+    EXPECT_EQ(ReadText(output), "%!PS-Adobe-3.0\n" + std::string(sys::kMaxPassThroughPiece, '%'));
+}
+
+// A file that viewers and spoolers take for PostScript begins with "%!":
+// a job whose data begins otherwise (the program's starts with its driver
+// block) gets the line in front; one that begins with it is kept as sent.
+TEST_F(FilePrinter, TheFileBeginsAsPostScriptWhateverTheJobSendsFirst) {
+    struct Case {
+        const char* first;
+        const char* file;
+    } cases[] = {{"%%ZVKDriverSpecificBegin:\r\n", "%!PS-Adobe-3.0\n%%ZVKDriverSpecificBegin:\r\n"},
+                 {"%!PS-Adobe-3.0\n", "%!PS-Adobe-3.0\n"},
+                 {"%!PS\n", "%!PS\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        sys::DeviceContext dc = Open();
+        std::string output = folder_ + "/first.ps";
+        ASSERT_GT(sys::StartPrintDocument(dc, {"First", output}), 0);
+        ASSERT_TRUE(SendPostScript(dc, c.first));
+        ASSERT_TRUE(SendPostScript(dc, "showpage\n"));
+        ASSERT_GT(sys::EndPrintDocument(dc), 0);
+        EXPECT_EQ(ReadText(output), std::string(c.file) + "showpage\n");
+        sys::DeletePrinterContext(dc);
+        dc_ = 0;
+    }
 }
 
 TEST_F(FilePrinter, AbortProcedureCancelsTheJobAndNothingIsDelivered) {
