@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "pictures/metafile_walk.h"
 #include "pictures/picture_readers.h"
@@ -48,14 +49,15 @@ constexpr std::int32_t kPlacementReadBuffer = 0x10000;
 
 // The colour class a raster picture is placed with: Alt makes a one-sample
 // picture grey and Control line art; Control makes a colour picture grey.
-// Colour pictures deeper than 8 bits a pixel keep direct colour, the
-// program's screen being one.
+// A one-bit picture that its file says is dithered (Threshholding 2) is
+// read as the greys of its dither cells. Colour pictures deeper than 8
+// bits a pixel keep direct colour, the program's screen being one.
 std::uint16_t RasterColorClass(const RasterReadSummary& s, std::uint16_t modifiers) {
     modifiers &= kModifierAlt | kModifierControl;
     if (s.samplesPerPixel <= 1) {
         if (modifiers == kModifierAlt) return 2;
         if (modifiers == kModifierControl) return 1;
-        return s.bitsPerSample != 1 ? 2 : 1;
+        return s.bitsPerSample != 1 || GetRasterTagValue(kTagThreshholding) == 2 ? 2 : 1;
     }
     if (modifiers == kModifierControl) return 2;
     return s.bitsPerPixel > 8 ? 5 : 3;
@@ -100,15 +102,27 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
             SetPictureInfoText(info->name, 64, static_cast<const char*>(DerefHandle(Handle(value))));
         if (GetRasterTag(kTagDateTime, &isHandle, &value) && isHandle)
             SetPictureInfoText(info->date, 32, static_cast<const char*>(DerefHandle(Handle(value))));
-        std::string kind = s.bitsPerPixel == 1 ? "Bilevel" : s.photometric == 3 ? "Colormapped"
-                           : s.colorModel == kColorModelGrey ? "Grayscale" : s.colorModel == kColorModelCmyk ? "CMYK" : "RGB";
-        std::string text = kind + " " + TypeText(info->fileType);
+        // "<kind> <type>": bilevel, colour-mapped, or the colour model's
+        // own name; then the compression.
+        std::string kind;
+        if (s.bitsPerPixel == 1) {
+            kind = GetIndexedString(500, 380);
+        } else if (s.photometric == 3) {
+            kind = GetIndexedString(500, 383);
+        } else {
+            char name[64] = {};
+            SendModelOperation(s.colorModel, 3, 0, 0, {0, sizeof name - 1, ColorRequestPointer(name)});
+            kind = name;
+        }
+        std::string text = GetIndexedString(500, 379);
+        ReplaceCaret(&text, kind);
+        ReplaceCaret(&text, TypeText(info->fileType));
         switch (s.compression) {
-            case 2: text += " (CCITT)"; break;
-            case 3: text += " (Fax3)"; break;
-            case 4: text += " (Fax4)"; break;
-            case 5: text += " (LZW)"; break;
-            case 32773: text += " (PackBits)"; break;
+            case 2: text += GetIndexedString(500, 385); break;
+            case 3: text += GetIndexedString(500, 386); break;
+            case 4: text += GetIndexedString(500, 387); break;
+            case 5: text += GetIndexedString(500, 388); break;
+            case 32773: text += GetIndexedString(500, 389); break;
             default: break;
         }
         SetPictureInfoText(info->format, sizeof info->format, text.c_str());
@@ -328,9 +342,11 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
             if (category == kCategoryUnreadable) {
                 info->format[0] = 0;
             } else if (category == kCategoryUnknown && result != kPictureOk) {
-                SetPictureInfoText(info->format, 64, "Unrecognized");
+                SetPictureInfoText(info->format, 64, GetIndexedString(500, 394).c_str());
             } else if (result != kPictureOk && category < kCategoryUnknown) {
-                SetPictureInfoText(info->format, 64, ("Unreadable " + TypeText(info->fileType)).c_str());
+                std::string text = GetIndexedString(500, 395);
+                ReplaceCaret(&text, TypeText(info->fileType));
+                SetPictureInfoText(info->format, 64, text.c_str());
             } else {
                 SetPictureInfoText(info->format, 64, TypeText(info->fileType).c_str());
             }

@@ -76,7 +76,13 @@ struct PictureBoxRecord;
 // kCallbackRasterCompression; the module that takes it names a callback id,
 // its decompressor, which is then sent each row to decode. The module that
 // read the file is sent kCallbackRasterModuleDone when the read is released.
+// Every module is sent kCallbackRasterTagsRead once a TIFF file's directory
+// is read, before the tags are checked: it may read and change them with
+// GetRasterTag and SetRasterTag. kCallbackRasterModuleRead's record tells
+// the module, while separations are written, the plate (its colour id) the
+// picture is read for, else 0xFFFF.
 constexpr std::int32_t kCallbackRasterCompression = 28;
+constexpr std::int32_t kCallbackRasterTagsRead = 346;
 constexpr std::int32_t kCallbackRasterModuleRead = 105;
 constexpr std::int32_t kCallbackRasterModuleDone = 106;
 
@@ -91,7 +97,7 @@ struct RasterModuleReadRecord {
     std::int32_t readingId;     // -1; the module sets it
     std::int16_t fileReference;
     std::int16_t error;         // 0; a module error ends the read
-    std::uint16_t printValue;   // 0xFFFF
+    std::uint16_t printValue;   // the plate while separating, else 0xFFFF
     std::uint8_t globalSetting;
     std::uint8_t spare;
 };

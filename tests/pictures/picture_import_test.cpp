@@ -10,6 +10,7 @@
 #include "converted_pixels.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "pictures/raster_source.h"
 #include "system/module/module.h"
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
@@ -96,6 +97,12 @@ TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
         {"road.eps", kPictureNoReader, kPictureTypeEpsf, "Unreadable EPSF", false},
         {"cut.bmp", kPictureShortData, kPictureTypeBmp, "Unreadable BMP", false},
     };
+    // The string lists of the texts, once loaded, stay loaded.
+    {
+        PictureFileInfo first{};
+        ImportPictureFile(FileInFolder("road.tif"), 0, &first, kImportDescribe);
+        GetIndexedString(500, 394);
+    }
     const std::int32_t handles = CountLiveHandles();
     for (const Case& c : cases) {
         PictureFileInfo info{};
@@ -207,6 +214,65 @@ TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
 
 // A TIFF picture is shown from a bitmap made of its rows: the same pixels as
 // the referee reads, whatever the file's coding and depth.
+// A TIFF's format text: bilevel, colour-mapped or its colour model's own
+// name, the type, then the compression.
+TEST(PictureImport, TiffFormatTextsNameTheKindAndTheCompression) {
+    auto tiff = [](std::uint32_t bits, std::uint32_t samples, std::uint32_t photometric, std::uint32_t compression) {
+        TiffBuilder b;
+        b.Long(256, 4).Long(257, 2).Short(259, compression).Short(262, photometric).Short(277, samples);
+        if (samples == 1) b.Short(258, bits);
+        else b.Add(258, 3, std::vector<std::uint32_t>(samples, bits));
+        if (photometric == 3) b.Add(320, 3, std::vector<std::uint32_t>(3u << bits, 0));
+        b.Long(273, 1000).Long(279, 64).Data(1000, std::vector<std::uint8_t>(64, 0));
+        return b.Build();
+    };
+    const struct Case {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        const char* format;
+    } cases[] = {
+        {"grey.tif", tiff(8, 1, 1, 1), "Gray TIFF"},
+        {"grey_packbits.tif", tiff(8, 1, 1, 32773), "Gray TIFF (PackBits)"},
+        {"fax.tif", tiff(1, 1, 0, 4), "Bilevel TIFF (Fax4)"},
+        {"mapped.tif", tiff(8, 1, 3, 1), "Colormapped TIFF"},
+        {"rgb.tif", tiff(8, 3, 2, 1), "RGB TIFF"},
+        {"cmyk.tif", tiff(8, 4, 5, 1), "CMYK TIFF"},
+        {"lab.tif", tiff(8, 3, 8, 1), "LAB TIFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        referee::WriteBytes(c.file, c.bytes);
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, kImportDescribe), kPictureOk);
+        EXPECT_STREQ(info.format, c.format);
+    }
+}
+
+// A one-bit picture its file says is dithered is placed as the greys of its
+// dither cells; a plain one-bit picture as line art.
+TEST(PictureImport, ADitheredOneBitPictureIsPlacedAsGrey) {
+    const struct Case {
+        const char* file;
+        std::uint32_t threshholding;
+        std::uint16_t colourClass;
+    } cases[] = {{"plain.tif", 1, 1}, {"dithered.tif", 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TiffBuilder b;
+        b.Long(256, 16).Long(257, 16).Short(258, 1).Short(262, 0).Short(263, c.threshholding);
+        b.Add(282, 5, {144, 1}).Add(283, 5, {144, 1}).Long(273, 1000).Long(279, 32);
+        b.Data(1000, std::vector<std::uint8_t>(32, 0xAA));
+        referee::WriteBytes(c.file, b.Build());
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, kImportReadData | kImportInteractive), kPictureOk);
+        EXPECT_EQ(info.colorClass, c.colourClass);
+        ASSERT_NE(info.data, kNoHandle);
+        SetupRasterSource(info.data, kRasterSourceDescribe, 0, nullptr);
+        EXPECT_EQ(GetRasterSourceState().colorClass, c.colourClass) << "the preview is of that class";
+        DisposeHandleAndClear(&info.data);
+    }
+}
+
 // Rows that cannot be read leave their error for the caller to report, as a
 // rejected file does, and no data.
 TEST(PictureImport, ATiffWhoseRowsCannotBeReadLeavesItsFileError) {
