@@ -14,6 +14,7 @@
 #include "pictures/raster_source.h"
 #include "platform/graphics_device.h"
 #include "plugins/callback_registry.h"
+#include "shell/preference_records.h"
 #include "ui/filter_registry.h"
 #include "platform/dates.h"
 #include "platform/folders.h"
@@ -51,7 +52,18 @@ constexpr std::int32_t kPlacementReadBuffer = 0x10000;
 // picture grey and Control line art; Control makes a colour picture grey.
 // A one-bit picture that its file says is dithered (Threshholding 2) is
 // read as the greys of its dither cells. Colour pictures deeper than 8
-// bits a pixel keep direct colour, the program's screen being one.
+// bits a pixel keep direct colour when the preferences ask for 24-bit
+// colour TIFFs, else they are shown in the screen's colours.
+// Without preferences (none loaded) previews keep every colour and grey.
+bool DeepColourPreviews() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return !preferences || preferences->colourTiffDepth > 0;
+}
+bool AllGreyLevels() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return !preferences || (preferences->flags24 & kAppFlagsGreyTiffLevels);
+}
+
 std::uint16_t RasterColorClass(const RasterReadSummary& s, std::uint16_t modifiers) {
     modifiers &= kModifierAlt | kModifierControl;
     if (s.samplesPerPixel <= 1) {
@@ -60,7 +72,7 @@ std::uint16_t RasterColorClass(const RasterReadSummary& s, std::uint16_t modifie
         return s.bitsPerSample != 1 || GetRasterTagValue(kTagThreshholding) == 2 ? 2 : 1;
     }
     if (modifiers == kModifierControl) return 2;
-    return s.bitsPerPixel > 8 ? 5 : 3;
+    return s.bitsPerPixel > 8 && DeepColourPreviews() ? 5 : 3;
 }
 
 // TIFF files: their description. The preview that would become their data
@@ -142,8 +154,10 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
             if (area > 0 && s.width > 0) r = Fixed(std::min<std::int64_t>(area * s.xResolution / s.width, INT32_MAX));
             r = -std::clamp<Fixed>(r, 1, IntToFixed(72));
         }
-        // Grey keeps its 256 levels on this program's direct-colour screen.
-        const bool fullGrey = true;
+        // Grey keeps its 256 levels when Control is held at placing or the
+        // preferences ask for them; else it is shown in 16.
+        const bool fullGrey =
+            ((mode & kImportInteractive) && (ModifierWord() & kModifierControl)) || AllGreyLevels();
         Fixed horizontal = IntToFixed(1), vertical = IntToFixed(1);
         const std::int16_t built =
             BuildRasterPreview(r, &horizontal, &vertical, &info->data, std::int16_t(info->colorClass), false, fullGrey);

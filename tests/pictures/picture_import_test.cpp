@@ -10,6 +10,9 @@
 #include "converted_pixels.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "colour/builtin_models.h"
+#include "colour/colour_models.h"
+#include "shell/preference_records.h"
 #include "pictures/raster_source.h"
 #include "system/module/module.h"
 #include "pictures/raster_preview.h"
@@ -67,6 +70,15 @@ TEST(PictureSniffing, FirstBytesAndExtensionDecide) {
     EXPECT_EQ(PictureCategoryFileType(kCategoryUnknown, 0), 0u);
 }
 
+// The colour models name the kinds of TIFF pictures.
+void EnsureColourModels() {
+    if (ColorModelRegistryExists()) return;
+    // Models that need the callback host are left out; the built-in names
+    // are there.
+    InitColorModelRegistry();
+    RegisterColorModels();
+}
+
 FileSpec FileInFolder(const std::string& name) {
     FileSpec spec{};
     // A missing file still gets its file record (and -43).
@@ -97,6 +109,7 @@ TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
         {"road.eps", kPictureNoReader, kPictureTypeEpsf, "Unreadable EPSF", false},
         {"cut.bmp", kPictureShortData, kPictureTypeBmp, "Unreadable BMP", false},
     };
+    EnsureColourModels();
     // The string lists of the texts, once loaded, stay loaded.
     {
         PictureFileInfo first{};
@@ -239,6 +252,7 @@ TEST(PictureImport, TiffFormatTextsNameTheKindAndTheCompression) {
         {"cmyk.tif", tiff(8, 4, 5, 1), "CMYK TIFF"},
         {"lab.tif", tiff(8, 3, 8, 1), "LAB TIFF"},
     };
+    EnsureColourModels();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         referee::WriteBytes(c.file, c.bytes);
@@ -291,6 +305,8 @@ TEST(PictureImport, ATiffWhoseRowsCannotBeReadLeavesItsFileError) {
         {"rows_cut.tif", grey({1000}, {40}, 15), kErrorEndOfFile},
         {"strip_of_no_bytes.tif", grey({1000, 1020}, {20, 0}, 40), kRasterEmptyStrip},
     };
+    // The string list of the failures' texts, once loaded, stays loaded.
+    GetIndexedString(500, 395);
     const std::int32_t handles = CountLiveHandles();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -425,6 +441,52 @@ TEST(PictureImport, ModifierKeysChooseTheColourClassOfAPlacedPicture) {
         DisposeHandleAndClear(&info.data);
     }
     ModifierWord() = saved;
+}
+
+// The preferences choose the previews of placed TIFF pictures: colour deeper
+// than 8 bits in 24 bits or in the screen's colours, grey in 256 levels or
+// in 16; Control held at placing keeps the 256 levels.
+TEST(PictureImport, PreferencesChooseHowDeepAPlacedTiffIsShown) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -compress None depth_rgb.tif && "
+                             "convert src.png -colorspace Gray -compress None depth_grey.tif"));
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    const ApplicationPreferences defaults = *preferences;
+    struct Case {
+        const char* name;
+        const char* file;
+        std::int16_t colourDepth;
+        bool greyLevels;
+        std::uint16_t modifiers;
+        std::uint16_t colorClass;
+        int bits;
+    };
+    const Case cases[] = {
+        {"colour, 8-bit colour TIFFs", "depth_rgb.tif", 0, false, 0, 3, 8},
+        {"colour, 24-bit colour TIFFs", "depth_rgb.tif", 1, false, 0, 5, 24},
+        {"grey, 16 levels", "depth_grey.tif", 0, false, 0, 2, 4},
+        {"grey, 256 levels", "depth_grey.tif", 0, true, 0, 2, 8},
+        {"colour made grey with Control", "depth_rgb.tif", 0, false, kModifierControl, 2, 8},
+    };
+    const std::uint16_t saved = ModifierWord();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences->colourTiffDepth = c.colourDepth;
+        preferences->flags24 = c.greyLevels ? defaults.flags24 | kAppFlagsGreyTiffLevels
+                                            : defaults.flags24 & ~kAppFlagsGreyTiffLevels;
+        ModifierWord() = c.modifiers;
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, kImportReadData | kImportInteractive), kPictureOk);
+        EXPECT_EQ(info.colorClass, c.colorClass);
+        std::uint16_t bitCount = 0;
+        std::memcpy(&bitCount, DerefHandleAs<const std::uint8_t>(info.data) + kBitmapInfoOffset + 14, 2);
+        EXPECT_EQ(bitCount, c.bits);
+        DisposeHandleAndClear(&info.data);
+    }
+    ModifierWord() = saved;
+    ForgetPreferenceRecords();
 }
 
 }  // namespace
