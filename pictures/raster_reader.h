@@ -134,6 +134,8 @@ static_assert(sizeof(RasterDecompressRecord) == 62);
 // file gives no usable resolution and keeps an associated alpha channel.
 // 0, a rejection (69, 181; see GetRasterRejection), a file error, or -108.
 // A failed read is released before returning.
+// The picture of a box whose file record names a type is read as that type,
+// whatever `typeCode` says.
 // While the read is open a raster-read colour context (kind 3) about `box`
 // (or about nothing) stays pushed, so that modules converting its pixels
 // know what they convert; the release pops it.
