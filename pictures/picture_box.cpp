@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "model/memory_purge.h"
+#include "pictures/picture_import.h"
 #include "pictures/raster_source.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
@@ -429,9 +430,26 @@ std::uint16_t GetPictureColorClass(PictureBoxRecord* box) {
 
 void RefreshPictureColorClass(PictureBoxRecord* box) {
     if (!box) return;
+    // The class is worked out again from the data itself, purged or not;
+    // a box without data keeps what it has.
+    LoadPictureData(box, 0);
+    if (box->content == kNoHandle) return;
+    SetupRasterSource(box->content, kRasterSourceReset, 0, nullptr);
+    SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+    const std::uint16_t pixelClass = GetRasterSourceState().colorClass & 7;
     PreviewWord(box) = 0;
-    PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
-    GetPictureColorClass(box);
+    std::uint16_t& flags = PreviewFlags(box);
+    flags = static_cast<std::uint16_t>((flags & ~kPreviewClassMask) | kPreviewClassValid | (pixelClass << 4));
+    // The data of an EPS picture, or of a picture a module reads, is only
+    // its preview: unless the picture is a raster one its class stays as
+    // it was placed.
+    if (box->pictureRecord != kNoHandle) {
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        const bool previewOnly = head.fileType == kPictureTypeEpsf || head.fileType == kPictureTypeEpsp ||
+                                 IsImportFilterEnabled(head.fileType);
+        if (previewOnly && !(head.flags & kPictureRecordRaster)) return;
+    }
+    box->pictureContentType = static_cast<std::uint8_t>(pixelClass);
 }
 
 void InstallPictureBoxHooks() {

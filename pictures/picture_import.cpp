@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "pictures/metafile_walk.h"
 #include "pictures/picture_readers.h"
@@ -13,6 +14,7 @@
 #include "pictures/raster_source.h"
 #include "platform/graphics_device.h"
 #include "plugins/callback_registry.h"
+#include "shell/preference_records.h"
 #include "ui/filter_registry.h"
 #include "platform/dates.h"
 #include "platform/folders.h"
@@ -48,17 +50,29 @@ constexpr std::int32_t kPlacementReadBuffer = 0x10000;
 
 // The colour class a raster picture is placed with: Alt makes a one-sample
 // picture grey and Control line art; Control makes a colour picture grey.
-// Colour pictures deeper than 8 bits a pixel keep direct colour, the
-// program's screen being one.
+// A one-bit picture that its file says is dithered (Threshholding 2) is
+// read as the greys of its dither cells. Colour pictures deeper than 8
+// bits a pixel keep direct colour when the preferences ask for 24-bit
+// colour TIFFs, else they are shown in the screen's colours.
+// Without preferences (none loaded) previews keep every colour and grey.
+bool DeepColourPreviews() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return !preferences || preferences->colourTiffDepth > 0;
+}
+bool AllGreyLevels() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return !preferences || (preferences->flags24 & kAppFlagsGreyTiffLevels);
+}
+
 std::uint16_t RasterColorClass(const RasterReadSummary& s, std::uint16_t modifiers) {
     modifiers &= kModifierAlt | kModifierControl;
     if (s.samplesPerPixel <= 1) {
         if (modifiers == kModifierAlt) return 2;
         if (modifiers == kModifierControl) return 1;
-        return s.bitsPerSample != 1 ? 2 : 1;
+        return s.bitsPerSample != 1 || GetRasterTagValue(kTagThreshholding) == 2 ? 2 : 1;
     }
     if (modifiers == kModifierControl) return 2;
-    return s.bitsPerPixel > 8 ? 5 : 3;
+    return s.bitsPerPixel > 8 && DeepColourPreviews() ? 5 : 3;
 }
 
 // TIFF files: their description. The preview that would become their data
@@ -100,15 +114,27 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
             SetPictureInfoText(info->name, 64, static_cast<const char*>(DerefHandle(Handle(value))));
         if (GetRasterTag(kTagDateTime, &isHandle, &value) && isHandle)
             SetPictureInfoText(info->date, 32, static_cast<const char*>(DerefHandle(Handle(value))));
-        std::string kind = s.bitsPerPixel == 1 ? "Bilevel" : s.photometric == 3 ? "Colormapped"
-                           : s.colorModel == kColorModelGrey ? "Grayscale" : s.colorModel == kColorModelCmyk ? "CMYK" : "RGB";
-        std::string text = kind + " " + TypeText(info->fileType);
+        // "<kind> <type>": bilevel, colour-mapped, or the colour model's
+        // own name; then the compression.
+        std::string kind;
+        if (s.bitsPerPixel == 1) {
+            kind = GetIndexedString(500, 380);
+        } else if (s.photometric == 3) {
+            kind = GetIndexedString(500, 383);
+        } else {
+            char name[64] = {};
+            SendModelOperation(s.colorModel, 3, 0, 0, {0, sizeof name - 1, ColorRequestPointer(name)});
+            kind = name;
+        }
+        std::string text = GetIndexedString(500, 379);
+        ReplaceCaret(&text, kind);
+        ReplaceCaret(&text, TypeText(info->fileType));
         switch (s.compression) {
-            case 2: text += " (CCITT)"; break;
-            case 3: text += " (Fax3)"; break;
-            case 4: text += " (Fax4)"; break;
-            case 5: text += " (LZW)"; break;
-            case 32773: text += " (PackBits)"; break;
+            case 2: text += GetIndexedString(500, 385); break;
+            case 3: text += GetIndexedString(500, 386); break;
+            case 4: text += GetIndexedString(500, 387); break;
+            case 5: text += GetIndexedString(500, 388); break;
+            case 32773: text += GetIndexedString(500, 389); break;
             default: break;
         }
         SetPictureInfoText(info->format, sizeof info->format, text.c_str());
@@ -128,8 +154,10 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
             if (area > 0 && s.width > 0) r = Fixed(std::min<std::int64_t>(area * s.xResolution / s.width, INT32_MAX));
             r = -std::clamp<Fixed>(r, 1, IntToFixed(72));
         }
-        // Grey keeps its 256 levels on this program's direct-colour screen.
-        const bool fullGrey = true;
+        // Grey keeps its 256 levels when Control is held at placing or the
+        // preferences ask for them; else it is shown in 16.
+        const bool fullGrey =
+            ((mode & kImportInteractive) && (ModifierWord() & kModifierControl)) || AllGreyLevels();
         Fixed horizontal = IntToFixed(1), vertical = IntToFixed(1);
         const std::int16_t built =
             BuildRasterPreview(r, &horizontal, &vertical, &info->data, std::int16_t(info->colorClass), false, fullGrey);
@@ -328,9 +356,11 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
             if (category == kCategoryUnreadable) {
                 info->format[0] = 0;
             } else if (category == kCategoryUnknown && result != kPictureOk) {
-                SetPictureInfoText(info->format, 64, "Unrecognized");
+                SetPictureInfoText(info->format, 64, GetIndexedString(500, 394).c_str());
             } else if (result != kPictureOk && category < kCategoryUnknown) {
-                SetPictureInfoText(info->format, 64, ("Unreadable " + TypeText(info->fileType)).c_str());
+                std::string text = GetIndexedString(500, 395);
+                ReplaceCaret(&text, TypeText(info->fileType));
+                SetPictureInfoText(info->format, 64, text.c_str());
             } else {
                 SetPictureInfoText(info->format, 64, TypeText(info->fileType).c_str());
             }

@@ -7,11 +7,15 @@
 
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
+#include "geometry/items/item_services.h"
 #include "pictures/fax_decoding.h"
+#include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
 #include "pictures/picture_import.h"
 #include "ui/filter_registry.h"
+#include "print/page_output.h"
+#include "print/print_settings.h"
 #include "shell/preference_records.h"
 #include "ui/pending_error.h"
 
@@ -788,7 +792,12 @@ std::int16_t ReadModuleDescription(Reader& r, std::uint32_t type, const PictureB
     record.bufferSize = std::uint32_t(r.buffer.size());
     record.readingId = -1;
     record.fileReference = fileReference;
-    record.printValue = 0xFFFF;
+    // While separations are written the module learns the plate it reads
+    // the picture for; on the screen and in composite output, none.
+    const PrintSettingsRecord* settings = PrintSettings();
+    const bool separating =
+        GetOutputMode() == kOutputPostScript && settings && (settings->jobFlags & kJobSeparations);
+    record.printValue = separating ? std::uint16_t(CurrentPrintPlate()) : 0xFFFF;
     DispatchModuleCallback(r.module, kCallbackRasterModuleRead, &record);
     r.readingId = record.readingId;
     return record.error;
@@ -917,6 +926,8 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
         }
     }
     SetDefaults(*r);
+    // A box's picture is read as the type its record names.
+    if (box && box->pictureRecord != kNoHandle) typeCode = GetPictureFileRecordHead(box->pictureRecord).fileType;
     std::int16_t e = 0;
     if (typeCode != kPictureTypeTiff) {
         e = ReadModuleDescription(*r, typeCode, box, stream.Reference());
@@ -945,6 +956,7 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
         e = ReadEntry(*r, dir.data() + std::size_t(i) * 12);
         if (e != 0) return fail(e);
     }
+    // Modules may read and change the tags before they are checked.
     DispatchModuleCallback(kTargetEveryone, kCallbackRasterTagsRead, nullptr);
     e = CheckAndNormalise(*r, targetWidth);
     if (e != 0) return fail(e);

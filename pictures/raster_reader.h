@@ -76,13 +76,15 @@ struct PictureBoxRecord;
 // kCallbackRasterCompression; the module that takes it names a callback id,
 // its decompressor, which is then sent each row to decode. The module that
 // read the file is sent kCallbackRasterModuleDone when the read is released.
+// Every module is sent kCallbackRasterTagsRead once a TIFF file's directory
+// is read, before the tags are checked: it may read and change them with
+// GetRasterTag and SetRasterTag. kCallbackRasterModuleRead's record tells
+// the module, while separations are written, the plate (its colour id) the
+// picture is read for, else 0xFFFF.
 constexpr std::int32_t kCallbackRasterCompression = 28;
+constexpr std::int32_t kCallbackRasterTagsRead = 346;
 constexpr std::int32_t kCallbackRasterModuleRead = 105;
 constexpr std::int32_t kCallbackRasterModuleDone = 106;
-// Sent to every module once a TIFF file's directory is read and before its
-// tags are checked: modules may read and change them with GetRasterTag and
-// SetRasterTag.
-constexpr std::int32_t kCallbackRasterTagsRead = 346;
 
 #pragma pack(push, 2)
 struct RasterModuleReadRecord {
@@ -95,7 +97,7 @@ struct RasterModuleReadRecord {
     std::int32_t readingId;     // -1; the module sets it
     std::int16_t fileReference;
     std::int16_t error;         // 0; a module error ends the read
-    std::uint16_t printValue;   // 0xFFFF
+    std::uint16_t printValue;   // the plate while separating, else 0xFFFF
     std::uint8_t globalSetting;
     std::uint8_t spare;
 };
@@ -132,6 +134,8 @@ static_assert(sizeof(RasterDecompressRecord) == 62);
 // file gives no usable resolution and keeps an associated alpha channel.
 // 0, a rejection (69, 181; see GetRasterRejection), a file error, or -108.
 // A failed read is released before returning.
+// The picture of a box whose file record names a type is read as that type,
+// whatever `typeCode` says.
 // While the read is open a raster-read colour context (kind 3) about `box`
 // (or about nothing) stays pushed, so that modules converting its pixels
 // know what they convert; the release pops it.

@@ -169,7 +169,8 @@ std::int32_t BitmapInfoInRecord(std::uint16_t function) {
 void DescribeMetafile(std::uint8_t* d, std::int64_t size, std::int16_t operation, std::int32_t argument,
                       std::uint32_t* offset) {
     RasterSourceState& s = gState;
-    if (operation == kRasterSourceReset || operation > kRasterSourceLastRowOffset) return;
+    // Every operation describes the metafile; only its bitmap, when it is
+    // one, is left undescribed by a reset.
     if (size < kMetaRecordsOffset) return;
     const std::uint16_t flags = Get16(d + kHeaderFlagsOffset);
     s.largestRecord = Get32(d + kMetaHeaderOffset + 12);

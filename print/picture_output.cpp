@@ -1315,7 +1315,7 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     const PsDrawingState before = GetPsDrawingState();
     const std::int16_t grey = PsLastGreyLevel();
     WritePsOperator(801, 21, kPsLineAfter);
-    std::int16_t result = ReadRasterPicture(*source.stream, 0, 0, kPictureTypeTiff);
+    std::int16_t result = ReadRasterPicture(*source.stream, 0, 0, kPictureTypeTiff, box);
     bool plateOk = false;
     if (result == 0) {
         plan.planes = NeedsCmykPlanes(box, plan.kind);

@@ -33,6 +33,7 @@ constexpr std::uint16_t kAppFlagsOffscreenDrawing = 0x0004; // flags26
 constexpr std::uint16_t kAppFlagsNoDatacopyRule = 0x0020;  // flags26: TIFF Make "DATACOPY" keeps its photometry
 constexpr std::uint16_t kAppFlagsFrameworkSwitch = 0x0002;  // flags24: handed to the dialog framework
 constexpr std::uint16_t kAppFlagsLayoutPaletteShown = 0x0080; // flags24: kept up to date after page changes
+constexpr std::uint16_t kAppFlagsGreyTiffLevels = 0x0400; // flags24: grey TIFF previews of 256 levels (clear: 16)
 
 struct ApplicationPreferences {
     Fixed angles[4];             // 0: carried from older records

@@ -339,7 +339,9 @@ TEST_F(ItemTrapTest, AFrameInsideMeetsItsOwnPictureWhereItReachesTheFrame) {
         box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
         place(c.size, c.offset);
         box->pictureContentType = c.kind;
-        RefreshPictureColorClass(box);
+        // The class as placed, not as the data would give it.
+        PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+        GetPictureColorClass(box);
         SetPictureColor(box, c.colour);
         SetPictureField(box, picture_fields::kShade, kFixedOne);
         Query(box, kTrapPartFrameInside);
@@ -383,7 +385,9 @@ TEST_F(ItemTrapTest, APictureBehindCountsByItsColour) {
         SetPictureField(box, picture_fields::kOffsetH, Pt(c.offset));
         SetPictureField(box, picture_fields::kOffsetV, Pt(c.offset));
         box->pictureContentType = c.kind;
-        RefreshPictureColorClass(box);
+        // The class as placed, not as the data would give it.
+        PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+        GetPictureColorClass(box);
         SetPictureColor(box, kColorMagenta);
         SetPictureField(box, picture_fields::kShade, kFixedOne);
         InvalidateItemCaches(box, kChangeAll);

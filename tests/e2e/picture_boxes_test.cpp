@@ -28,8 +28,8 @@
 #include "pictures/picture_display.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
-#include "shell/frame_window.h"
 #include "shell/preference_records.h"
+#include "shell/frame_window.h"
 #include "shell/scroll_bars.h"
 #include "shell/view_scrolling.h"
 #include "system/window/messages.h"
@@ -179,6 +179,8 @@ TEST_F(PictureBoxesTest, GetPictureDrawsEachFormatAsTheRefereeReadsIt) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([this] {
+        // Colour TIFFs shown in 24 bits, as the user would ask to compare.
+        GetApplicationPreferences()->colourTiffDepth = 1;
         AddPictureBox();
         Redraw();
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("empty_box.png")));

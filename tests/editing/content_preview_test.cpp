@@ -329,7 +329,9 @@ TEST_F(ContentPreviewTest, APictureInItsPictureColourIsPreviewedInThatColour) {
     PictureBoxRecord* box = PictureBox(150, 80, 0x000000);
     ASSERT_NE(box, nullptr);
     box->pictureContentType = 2;
-    RefreshPictureColorClass(box);
+    // The class as placed, not as the data would give it.
+    PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+    GetPictureColorClass(box);
     box->pictureFlags |= kPictureColorizeGrey;
     SetPictureColor(box, kColorBlue);
     // The document's colours, which the shell's start-up would have set up.

@@ -169,7 +169,9 @@ TEST_F(PictureBoxTest, CachesGoByTheChangeAndThePixelClass) {
         SCOPED_TRACE(c.name);
         PictureBoxRecord* box = BoxWithPicture("/p/a.bmp");
         box->pictureContentType = c.pixelClass;
-        RefreshPictureColorClass(box);
+        // The class as placed, not as the data would give it.
+        PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+        GetPictureColorClass(box);
         box->renderOffscreen = AllocateHandle(16);
         InvalidatePictureCaches(box, c.flags);
         EXPECT_EQ(box->renderOffscreen == 0, c.previewGoes);
@@ -218,15 +220,66 @@ TEST_F(PictureBoxTest, AnUnclassifiedPictureTakesItsPixelClassFromItsData) {
             ASSERT_NE(box->content, kNoHandle);
         }
         box->pictureContentType = c.stored;
-        RefreshPictureColorClass(box);
+        PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
         EXPECT_EQ(GetPictureColorClass(box), c.expected);
-        // Cached: a later change of the stored class is not seen until a refresh.
+        // Cached: a later change of the stored class is not seen.
         box->pictureContentType = 4;
         EXPECT_EQ(GetPictureColorClass(box), c.expected);
         DisposeItem(box, false);
     }
     PictureBoxRecord* empty = NewBox();
     EXPECT_EQ(GetPictureColorClass(empty), 0);
+}
+
+// A refresh works the class out again from the data, whatever was stored
+// or cached, and keeps it in the box; the preview of an EPS picture does
+// not make the picture raster, nor does a box without data change.
+TEST_F(PictureBoxTest, ARefreshTakesTheColourClassFromTheData) {
+    std::vector<std::uint8_t> lineArt(40 + 8 + 8, 0);
+    const std::int32_t fields[] = {40, 8, 2};
+    std::memcpy(lineArt.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 1};
+    std::memcpy(lineArt.data() + 12, planesBits, sizeof planesBits);
+    std::memset(lineArt.data() + 44, 0xFF, 3);
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        std::uint16_t recordFlags;
+        bool oneBit;
+        std::uint8_t stored;
+        std::uint16_t expectedClass;
+        std::uint8_t expectedStored;
+    };
+    const Case cases[] = {
+        {"24-bit data stored as grey", kPictureTypeBmp, 0, false, 2, 5, 5},
+        {"one-bit data stored as indexed", kPictureTypeBmp, 0, true, 3, 1, 1},
+        {"EPS preview", kPictureTypeEpsf, 0, false, 0, 5, 0},
+        {"EPS marked raster", kPictureTypeEpsp, kPictureRecordRaster, true, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = BoxWithPicture("/p/a.bmp");
+        if (c.oneBit) {
+            FreeHandle(box->content);
+            box->content = MakePictureDataFromPackedDib(lineArt.data(), lineArt.size());
+            ASSERT_NE(box->content, kNoHandle);
+        }
+        auto* head = DerefHandleAs<PictureFileRecordHead>(box->pictureRecord);
+        head->fileType = c.type;
+        head->flags = c.recordFlags;
+        box->pictureContentType = c.stored;
+        if (c.stored != 0) EXPECT_EQ(GetPictureColorClass(box), c.stored) << "cached from the stored class";
+        PreviewWord(box) = 7;
+        RefreshPictureColorClass(box);
+        EXPECT_EQ(PreviewWord(box), 0);
+        EXPECT_EQ(GetPictureColorClass(box), c.expectedClass);
+        EXPECT_EQ(box->pictureContentType, c.expectedStored);
+        DisposeItem(box, false);
+    }
+    PictureBoxRecord* empty = NewBox();
+    empty->pictureContentType = 3;
+    RefreshPictureColorClass(empty);
+    EXPECT_EQ(empty->pictureContentType, 3);
 }
 
 TEST_F(PictureBoxTest, ClearingAPictureResetsTheFieldsAndKeepsTheBox) {

@@ -378,7 +378,9 @@ TEST_F(PictureClipTest, AnOpaquePictureCoveringItsBoxHidesTheBackground) {
         SCOPED_TRACE(c.name);
         PictureBoxRecord* box = RedBox(c.size, c.size);
         box->pictureContentType = c.colourClass;
-        RefreshPictureColorClass(box);
+        // The class as placed, not as the data would give it.
+        PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+        GetPictureColorClass(box);
         box->pictureFlags = static_cast<std::uint16_t>(box->pictureFlags | c.pictureFlags);
         box->clippingType = c.clippingType;
         box->angle = Pt(c.angle);

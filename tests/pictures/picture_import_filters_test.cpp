@@ -19,6 +19,7 @@
 #include "referee.h"
 #include "tests/callback_subscriber.h"
 #include "tiff_builder.h"
+#include "platform/resource_manager.h"
 #include "ui/filter_registry.h"
 
 namespace {
@@ -80,6 +81,8 @@ protected:
                                MadeUpModule);
         referee::WriteBytes("pic.xmu", {'X', 'M', 'U', 'P', 1, 2, 3, 4});
         referee::WriteBytes("other.xmu", {'N', 'O', 'P', 'E', 1, 2, 3, 4});
+        // The string list of the failures' texts, once loaded, stays loaded.
+        GetIndexedString(500, 394);
         handles_ = CountLiveHandles();
     }
     void TearDown() override {

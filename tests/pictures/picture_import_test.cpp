@@ -10,6 +10,10 @@
 #include "converted_pixels.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "colour/builtin_models.h"
+#include "colour/colour_models.h"
+#include "shell/preference_records.h"
+#include "pictures/raster_source.h"
 #include "system/module/module.h"
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
@@ -66,6 +70,15 @@ TEST(PictureSniffing, FirstBytesAndExtensionDecide) {
     EXPECT_EQ(PictureCategoryFileType(kCategoryUnknown, 0), 0u);
 }
 
+// The colour models name the kinds of TIFF pictures.
+void EnsureColourModels() {
+    if (ColorModelRegistryExists()) return;
+    // Models that need the callback host are left out; the built-in names
+    // are there.
+    InitColorModelRegistry();
+    RegisterColorModels();
+}
+
 FileSpec FileInFolder(const std::string& name) {
     FileSpec spec{};
     // A missing file still gets its file record (and -43).
@@ -96,6 +109,13 @@ TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
         {"road.eps", kPictureNoReader, kPictureTypeEpsf, "Unreadable EPSF", false},
         {"cut.bmp", kPictureShortData, kPictureTypeBmp, "Unreadable BMP", false},
     };
+    EnsureColourModels();
+    // The string lists of the texts, once loaded, stay loaded.
+    {
+        PictureFileInfo first{};
+        ImportPictureFile(FileInFolder("road.tif"), 0, &first, kImportDescribe);
+        GetIndexedString(500, 394);
+    }
     const std::int32_t handles = CountLiveHandles();
     for (const Case& c : cases) {
         PictureFileInfo info{};
@@ -207,6 +227,66 @@ TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
 
 // A TIFF picture is shown from a bitmap made of its rows: the same pixels as
 // the referee reads, whatever the file's coding and depth.
+// A TIFF's format text: bilevel, colour-mapped or its colour model's own
+// name, the type, then the compression.
+TEST(PictureImport, TiffFormatTextsNameTheKindAndTheCompression) {
+    auto tiff = [](std::uint32_t bits, std::uint32_t samples, std::uint32_t photometric, std::uint32_t compression) {
+        TiffBuilder b;
+        b.Long(256, 4).Long(257, 2).Short(259, compression).Short(262, photometric).Short(277, samples);
+        if (samples == 1) b.Short(258, bits);
+        else b.Add(258, 3, std::vector<std::uint32_t>(samples, bits));
+        if (photometric == 3) b.Add(320, 3, std::vector<std::uint32_t>(3u << bits, 0));
+        b.Long(273, 1000).Long(279, 64).Data(1000, std::vector<std::uint8_t>(64, 0));
+        return b.Build();
+    };
+    const struct Case {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        const char* format;
+    } cases[] = {
+        {"grey.tif", tiff(8, 1, 1, 1), "Gray TIFF"},
+        {"grey_packbits.tif", tiff(8, 1, 1, 32773), "Gray TIFF (PackBits)"},
+        {"fax.tif", tiff(1, 1, 0, 4), "Bilevel TIFF (Fax4)"},
+        {"mapped.tif", tiff(8, 1, 3, 1), "Colormapped TIFF"},
+        {"rgb.tif", tiff(8, 3, 2, 1), "RGB TIFF"},
+        {"cmyk.tif", tiff(8, 4, 5, 1), "CMYK TIFF"},
+        {"lab.tif", tiff(8, 3, 8, 1), "LAB TIFF"},
+    };
+    EnsureColourModels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        referee::WriteBytes(c.file, c.bytes);
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, kImportDescribe), kPictureOk);
+        EXPECT_STREQ(info.format, c.format);
+    }
+}
+
+// A one-bit picture its file says is dithered is placed as the greys of its
+// dither cells; a plain one-bit picture as line art.
+TEST(PictureImport, ADitheredOneBitPictureIsPlacedAsGrey) {
+    const struct Case {
+        const char* file;
+        std::uint32_t threshholding;
+        std::uint16_t colourClass;
+    } cases[] = {{"plain.tif", 1, 1}, {"dithered.tif", 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TiffBuilder b;
+        b.Long(256, 16).Long(257, 16).Short(258, 1).Short(262, 0).Short(263, c.threshholding);
+        b.Add(282, 5, {144, 1}).Add(283, 5, {144, 1}).Long(273, 1000).Long(279, 32);
+        b.Data(1000, std::vector<std::uint8_t>(32, 0xAA));
+        referee::WriteBytes(c.file, b.Build());
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, kImportReadData | kImportInteractive), kPictureOk);
+        EXPECT_EQ(info.colorClass, c.colourClass);
+        ASSERT_NE(info.data, kNoHandle);
+        SetupRasterSource(info.data, kRasterSourceDescribe, 0, nullptr);
+        EXPECT_EQ(GetRasterSourceState().colorClass, c.colourClass) << "the preview is of that class";
+        DisposeHandleAndClear(&info.data);
+    }
+}
+
 // Rows that cannot be read leave their error for the caller to report, as a
 // rejected file does, and no data.
 TEST(PictureImport, ATiffWhoseRowsCannotBeReadLeavesItsFileError) {
@@ -225,6 +305,8 @@ TEST(PictureImport, ATiffWhoseRowsCannotBeReadLeavesItsFileError) {
         {"rows_cut.tif", grey({1000}, {40}, 15), kErrorEndOfFile},
         {"strip_of_no_bytes.tif", grey({1000, 1020}, {20, 0}, 40), kRasterEmptyStrip},
     };
+    // The string list of the failures' texts, once loaded, stays loaded.
+    GetIndexedString(500, 395);
     const std::int32_t handles = CountLiveHandles();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -359,6 +441,52 @@ TEST(PictureImport, ModifierKeysChooseTheColourClassOfAPlacedPicture) {
         DisposeHandleAndClear(&info.data);
     }
     ModifierWord() = saved;
+}
+
+// The preferences choose the previews of placed TIFF pictures: colour deeper
+// than 8 bits in 24 bits or in the screen's colours, grey in 256 levels or
+// in 16; Control held at placing keeps the 256 levels.
+TEST(PictureImport, PreferencesChooseHowDeepAPlacedTiffIsShown) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -compress None depth_rgb.tif && "
+                             "convert src.png -colorspace Gray -compress None depth_grey.tif"));
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    const ApplicationPreferences defaults = *preferences;
+    struct Case {
+        const char* name;
+        const char* file;
+        std::int16_t colourDepth;
+        bool greyLevels;
+        std::uint16_t modifiers;
+        std::uint16_t colorClass;
+        int bits;
+    };
+    const Case cases[] = {
+        {"colour, 8-bit colour TIFFs", "depth_rgb.tif", 0, false, 0, 3, 8},
+        {"colour, 24-bit colour TIFFs", "depth_rgb.tif", 1, false, 0, 5, 24},
+        {"grey, 16 levels", "depth_grey.tif", 0, false, 0, 2, 4},
+        {"grey, 256 levels", "depth_grey.tif", 0, true, 0, 2, 8},
+        {"colour made grey with Control", "depth_rgb.tif", 0, false, kModifierControl, 2, 8},
+    };
+    const std::uint16_t saved = ModifierWord();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences->colourTiffDepth = c.colourDepth;
+        preferences->flags24 = c.greyLevels ? defaults.flags24 | kAppFlagsGreyTiffLevels
+                                            : defaults.flags24 & ~kAppFlagsGreyTiffLevels;
+        ModifierWord() = c.modifiers;
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, kImportReadData | kImportInteractive), kPictureOk);
+        EXPECT_EQ(info.colorClass, c.colorClass);
+        std::uint16_t bitCount = 0;
+        std::memcpy(&bitCount, DerefHandleAs<const std::uint8_t>(info.data) + kBitmapInfoOffset + 14, 2);
+        EXPECT_EQ(bitCount, c.bits);
+        DisposeHandleAndClear(&info.data);
+    }
+    ModifierWord() = saved;
+    ForgetPreferenceRecords();
 }
 
 }  // namespace

@@ -258,6 +258,12 @@ TEST(RasterSource, MetafileOfOneBitmapIsDescribedAsThatBitmap) {
     std::uint32_t rop = 0;
     std::memcpy(&rop, DerefHandleAs<std::uint8_t>(h) + 86 + 10 + 8 + 10 + 6, 4);
     EXPECT_EQ(rop, 0xBB0226u);
+    // A reset still describes the metafile, but not the bitmap in it.
+    SetupRasterSource(h, kRasterSourceReset, 0, nullptr);
+    EXPECT_EQ(+s.bitsPerPixel, 24);
+    EXPECT_EQ(+s.largestRecord, 77u);
+    EXPECT_EQ(+s.infoHeaderOffset, 0u);
+    EXPECT_EQ(+s.frameRect[2], 300);
     FreeHandle(h);
 
     // A drawing record, a second bitmap, or a palette-relative bitmap after

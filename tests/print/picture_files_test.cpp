@@ -21,7 +21,16 @@
 #include "pictures/picture_file.h"
 #include "print/picture_output.h"
 #include "print/postscript_job_header.h"
+#include "print/page_output.h"
 #include "print/postscript_stream.h"
+#include "print/print_settings.h"
+#include "pictures/picture_import.h"
+#include "pictures/raster_reader.h"
+#include "colour/context_stack.h"
+#include "colour/colour_models.h"
+#include "geometry/items/item_services.h"
+#include "tests/callback_subscriber.h"
+#include "ui/filter_registry.h"
 #include "tests/geometry/items/item_document_test.h"
 #include "tests/pictures/tiff_builder.h"
 #include "tests/print/ps_job_fixture.h"
@@ -305,6 +314,76 @@ TEST_F(PsPictureFiles, ATiffPrintsItsFilesPixels) {
         DisposeItem(box, false);
     }
     SetOutputFlags(kPortrait);
+}
+
+// The file's pixels are read about the box they print for: a module told
+// of the read's tags finds the box in the read's colour context (and here
+// reads its grey the other way round), so what prints is what it made of
+// them.
+PictureBoxRecord* gTurnedBox = nullptr;
+TEST_F(PsPictureFiles, TheFileIsReadAboutTheBoxItPrintsFor) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const std::string grey = folder_ + "/grey.tif";
+    WriteBytes(grey, RightHalfTiff(1, 8));
+    PictureBoxRecord* box = LinkedBox(grey, kPictureTypeTiff, 2);
+    gTurnedBox = box;
+    ASSERT_EQ(InitColorContextStack(), 0);
+    test_callbacks::Listen({kCallbackRasterTagsRead}, [](std::int16_t, void*) {
+        ColorContextEntry top{};
+        if (AccessColorContextStack(kContextGetTop, &top) == 1 && top.subjectCode == 0x5A424F58u &&
+            ColorRequestAddress(top.subject) == gTurnedBox)
+            SetRasterTag(kTagPhotometric, false, 0);
+    });
+    const psjob::Rendered r = Print(box, "tiff_turned");
+    test_callbacks::StopHost();
+    DisposeColorContextStack();
+    ASSERT_EQ(r.status, 0) << r.messages;
+    int left = 0, right = 0;
+    Halves(r, &left, &right);
+    EXPECT_GT(left, 3000) << "the module's reading prints";
+    EXPECT_LT(right, 100);
+    EXPECT_NE(job.find("[197 0 0 197 0 0]"), std::string::npos) << "from the file";
+    DisposeItem(box, false);
+}
+
+// A module that reads a raster type of its own is told, while separations
+// are written, the plate it reads the picture for (its colour id); on the
+// screen and in composite output, none.
+RasterModuleReadRecord gModuleRead{};
+TEST_F(PsPictureFiles, AModuleReadingItsRasterTypeLearnsThePlate) {
+    constexpr std::uint32_t kType = MakeFourCharCode("XMUP");
+    PictureImportFilterList().Add("Made-up", kType, 0, 0, kImportFilterDecodesRows);
+    test_callbacks::Listen({kCallbackRasterModuleRead},
+                           [](std::int16_t, void* data) { gModuleRead = *static_cast<RasterModuleReadRecord*>(data); });
+    const std::uint8_t bytes[8] = {'X', 'M', 'U', 'P', 1, 2, 3, 4};
+    const std::uint32_t savedFlags = PrintSettings()->jobFlags;
+    const std::int16_t savedPlate = CurrentPrintPlate();
+    const std::int16_t savedMode = GetOutputMode();
+    const struct Case {
+        const char* name;
+        std::int16_t mode;
+        bool separations;
+        std::uint16_t expected;
+    } cases[] = {{"screen", kOutputScreen, true, 0xFFFF},
+                 {"composite PostScript", kOutputPostScript, false, 0xFFFF},
+                 {"separated PostScript", kOutputPostScript, true, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetOutputMode(c.mode);
+        PrintSettings()->jobFlags = c.separations ? savedFlags | kJobSeparations : savedFlags & ~kJobSeparations;
+        CurrentPrintPlate() = 6;
+        gModuleRead = RasterModuleReadRecord{};
+        MemoryPictureStream stream(bytes, sizeof bytes);
+        ReadRasterPicture(stream, 0, 0, kType);
+        ReleaseRasterRead();
+        EXPECT_EQ(+gModuleRead.fileType, kType);
+        EXPECT_EQ(+gModuleRead.printValue, c.expected);
+    }
+    SetOutputMode(savedMode);
+    PrintSettings()->jobFlags = savedFlags;
+    CurrentPrintPlate() = savedPlate;
+    test_callbacks::StopHost();
+    ResetFilterLists("ASCII Text;TEXT;txt", "Rich Text Format;RTF ;rtf");
 }
 
 // Rough and Low Resolution output keep to the document: no file is read.

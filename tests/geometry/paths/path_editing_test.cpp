@@ -1466,7 +1466,9 @@ TEST_F(LivePictureTest, AColourisedPictureShowsInItsPictureColourDuringTheDrag) 
 
     PictureBoxRecord* box = BoxWithGradient(OnPage(20, 20, 140, 120), 120, 100);
     box->pictureContentType = 2;
-    RefreshPictureColorClass(box);
+    // The class as placed, not as the data would give it.
+    PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+    GetPictureColorClass(box);
     box->pictureFlags |= kPictureColorizeGrey;
     SetPictureColor(box, kColorBlue);
     box->clippingType = 5;
