@@ -18,8 +18,10 @@
 #include "model/item.h"
 #include "model/item_list.h"
 #include "pictures/picture_box.h"
+#include "pictures/eps_header.h"
 #include "pictures/picture_file.h"
 #include "platform/memory.h"
+#include "print/picture_output.h"
 #include "print/postscript_text_survey.h"
 #include "shell/startup_records.h"
 #include "text/composed_lines.h"
@@ -170,13 +172,32 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
         OrPlateFlags(kSurveyColourDrawing);
         break;
     default: {
-        // A picture drawn through the port (a placed file): which inks it
-        // uses is not learnt here, so it prints on every process plate, and
-        // a placed EPS file, which may name spot colours, on every spot plate
-        // of the document as well.
-        OrPlateFlags(kSurveyColourDrawing);
         const std::uint32_t type =
             box->pictureRecord != kNoHandle ? GetPictureFileRecordHead(box->pictureRecord).fileType : 0;
+        // A placed EPS file names the process inks it uses in its comments
+        // (black when it names no colours); in Normal output on a PostScript
+        // printer, separated or in colour, those are the plates it needs.
+        // Its custom colours' process equivalents are not known here, so one
+        // that names custom colours prints on every process plate, as do a
+        // DCS file, one that cannot be read, one without PostScript after its
+        // comments and any other picture drawn through the port.
+        EpsInfo info;
+        if (type == kPictureTypeEpsf && gSurvey.postScript && output == 1 &&
+            (gSurvey.separations || gSurvey.colourDevice) && ReadPlacedEpsInfo(box, &info) == 0 &&
+            !(info.flags & (kEpsDcs1 | kEpsDcs2 | kEpsEndsInComments))) {
+            std::uint32_t inks = 0;
+            if (info.flags & kEpsCyan) inks |= 1u << 0;
+            if (info.flags & kEpsMagenta) inks |= 1u << 1;
+            if (info.flags & kEpsYellow) inks |= 1u << 2;
+            if (info.flags & kEpsBlack) inks |= 1u << 3;
+            if (info.flags & kEpsMarksAllPlates) inks |= kSurveyAllPlates;
+            if (!info.customColors.empty()) inks |= kSurveyColourDrawing;
+            OrPlateFlags(inks);
+        } else {
+            OrPlateFlags(kSurveyColourDrawing);
+        }
+        // A placed EPS file, which may name spot colours, prints on every
+        // spot plate of the document.
         if ((type == kPictureTypeEpsf || type == kPictureTypeEpsp) && gSurvey.separations && !resolveToProcess &&
             !gSurvey.spotsToProcess) {
             const Handle list = GetCurrentColorList();

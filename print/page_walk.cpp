@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/builtin_models.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
@@ -35,7 +36,7 @@ constexpr std::int32_t kJobOptions = 400;
 constexpr std::int32_t kPageCount = 410;
 constexpr std::int32_t kPathPointMaximum = 440;
 constexpr std::int32_t kContentFlags = 444;
-constexpr std::int32_t kExportFlags = 456;
+constexpr std::int32_t kJobPlateFlags = 456;
 constexpr std::int32_t kRangeList = 468;
 constexpr std::int32_t kCollectedFonts = 484;
 constexpr std::int32_t kMissingScreenFonts = 488;
@@ -48,6 +49,7 @@ constexpr std::int32_t kJobRecordLevel = 2;
 constexpr std::int32_t kJobRecordDcsName = 4;
 constexpr std::int32_t kJobRecordMissingPicture = 260;
 constexpr std::int32_t kJobRecordMissingPlate = 516;
+constexpr std::int32_t kJobRecordModel = 772;
 constexpr std::int32_t kJobRecordLists = 780;
 
 constexpr std::uint32_t kJobComposite = 1u << 15;
@@ -70,12 +72,21 @@ constexpr std::int16_t kDataClean8Bit = 2;
 constexpr std::int16_t kAlertQuestion = 513;
 constexpr std::int16_t kAlertScreenFonts = 516;
 constexpr std::int16_t kAlertMissingPictures = 517;
+// Its buttons: the pictures' CMYK inks on the six-ink plates, or on extra
+// CMYK plates (Cancel ends the job).
+constexpr std::int16_t kAlertHexachrome = 545;
+constexpr std::int16_t kHexachromeOnSixInks = 1;
+
+// A page's plate flags: bits 0-3 the CMYK inks its placed pictures name,
+// 7 + n component n of the job's model.
+constexpr std::uint32_t kPictureInks = 0xF;
+constexpr int kModelComponentShift = 7;
 
 std::int16_t gCancel = 0;
 std::int16_t gMissingPictures = 0;
 PageWalkHooks gHooks;
 // Each warning is asked at most once per job.
-bool gWarned[5] = {};
+bool gWarned[6] = {};
 
 std::uint8_t* Settings() { return DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()); }
 template <typename T>
@@ -129,10 +140,36 @@ bool AskOnce(int which, std::int16_t text) {
     return gCancel == 0;
 }
 
+// A separated six-ink job asks once what becomes of the CMYK inks that
+// placed pictures name: on the six-ink plates, every page's such inks are
+// added to the model components they stand for (cyan, magenta, yellow and
+// black are its first four), so that those plates print and the extra
+// CMYK plates do not.
+void AskAboutPictureInks(Handle pageUsage) {
+    if (!(JobFlags() & kJobSeparations) || JobField<FourCharCode>(kJobRecordModel) != kModelHexachrome) return;
+    std::uint32_t flags = 0;
+    if (pageUsage == kNoHandle || GetHandleSize(pageUsage) < 4) return;
+    std::memcpy(&flags, DerefHandle(pageUsage), 4);
+    const std::uint32_t inks = flags & kPictureInks;
+    if (inks == 0) return;
+    if (!gWarned[5] && !gCancel) {
+        gWarned[5] = true;
+        const std::int16_t answer = RunAlert(kIconCaution, kAlertHexachrome, nullptr);
+        if (answer == kAlertButtonCancel) gCancel = 1;
+        else if (answer == kHexachromeOnSixInks)
+            Store<std::uint32_t>(kJobOptions, Field<std::uint32_t>(kJobOptions) | kOptionHexachromeOnCmyk);
+    }
+    if (gCancel || !(Field<std::uint32_t>(kJobOptions) & kOptionHexachromeOnCmyk)) return;
+    flags |= inks << kModelComponentShift;
+    std::memcpy(DerefHandle(pageUsage), &flags, 4);
+    Store<std::uint32_t>(kJobPlateFlags, Field<std::uint32_t>(kJobPlateFlags) | (inks << kModelComponentShift));
+}
+
 // The warnings a PostScript job owes about the pictures collected so far.
-void WarnAboutPictures() {
+void WarnAboutPictures(Handle pageUsage) {
     const auto* job = DerefHandleAs<const char>(GetEpsJobRecord());
     if (!job) return;
+    AskAboutPictureInks(pageUsage);
     const std::string dcsName(job + kJobRecordDcsName, strnlen(job + kJobRecordDcsName, 256));
     const std::string missingPicture(job + kJobRecordMissingPicture, strnlen(job + kJobRecordMissingPicture, 256));
     const std::string missingPlate(job + kJobRecordMissingPlate, strnlen(job + kJobRecordMissingPlate, 256));
@@ -211,12 +248,13 @@ bool VisitPage(std::int16_t pageNumber, SpreadRecord* spread, const FixedRect& r
     else
         CollectPageResources(spread, &rect, !separations || (job & kJobComposite), separations,
                              Field<std::uint32_t>(kPrintBlockFlags) & 1, w.deviceKind == kWalkPostScript, Output());
-    if (w.deviceKind == kWalkPostScript) WarnAboutPictures();
-    if (!gCancel && gHooks.collectPictures) {
-        PageLocation at{};
-        LocatePage(&at, pageNumber, false);
-        gHooks.collectPictures(spread, at);
+    PageLocation at{};
+    LocatePage(&at, pageNumber, false);
+    if (w.deviceKind == kWalkPostScript) {
+        const PageEntry* entry = spread ? GetPageEntry(spread, at.pageIndex) : nullptr;
+        WarnAboutPictures(entry ? PageResourceRecordOf(entry) : kNoHandle);
     }
+    if (!gCancel && gHooks.collectPictures) gHooks.collectPictures(spread, at);
     return gCancel == 0;
 }
 
@@ -362,7 +400,7 @@ std::int16_t PreparePrintPages(std::int16_t first, std::int16_t last, std::int16
         NewField(kMissingScreenFonts, 2);
         NewField(kPlateColourIds, 0);
         NewField(kFourthList, 0);
-        Store<std::uint32_t>(kExportFlags, 0);
+        Store<std::uint32_t>(kJobPlateFlags, 0);
         if (std::uint8_t* job = DerefHandleAs<std::uint8_t>(GetEpsJobRecord())) {
             std::memset(job, 0, kEpsJobRecordSize);
             for (int i = 0; i < 4; ++i) {

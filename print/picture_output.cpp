@@ -325,6 +325,15 @@ bool CompositeColour() {
     return (flags & kBlockCompositeColour) != 0;
 }
 
+// The job puts the CMYK inks of placed pictures on a six-ink model's plates.
+bool PictureInksOnModelPlates() {
+    const auto* settings = DerefHandleAs<const PrintSettingsRecord>(GetPrintSettingsRecord());
+    return settings && (settings->jobOptions & kOptionHexachromePictures);
+}
+
+// The CMYK plates of cyan, magenta, yellow and black.
+constexpr std::int16_t kProcessInkPlate[4] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+
 }  // namespace
 
 void WritePictureBoxClip(ItemRecord* item, bool inSave, bool eps) {
@@ -1118,6 +1127,13 @@ bool PlaceEps(PictureBoxRecord* box, const EpsInfo& info, Affine* out) {
 
 }  // namespace
 
+std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfo* info) {
+    if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
+    PictureSource source;
+    if (const std::int16_t e = source.Open(box, true)) return e;
+    return ParseEpsHeader(*source.stream, BuildProcSetName(true, false), GetIndexedString(998, 1), info);
+}
+
 std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
     PictureSource source;
@@ -1135,6 +1151,23 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     bool setUp = false;
     std::string plateName;
     std::vector<std::string> ownPlates;
+    // When the job puts the CMYK inks of placed pictures on the plates of a
+    // six-ink model, the picture separates on the plate of cyan, magenta,
+    // yellow or black of that model as on the CMYK plate of the same ink;
+    // the job's plate is put back on every way out.
+    struct PlateRestore {
+        std::int16_t saved = GetColorPrintState().plate;
+        ~PlateRestore() { GetColorPrintState().plate = saved; }
+    } restore;
+    const bool namesProcessInks = info.flags & (kEpsCyan | kEpsMagenta | kEpsYellow | kEpsBlack);
+    if (Separating() && !PsSurveyDrawing() && PictureInksOnModelPlates() && namesProcessInks &&
+        GetColorPrintState().plate > 0) {
+        ProcessInkInfo ink{};
+        const Handle list = GetCurrentColorList();
+        if (GetProcessInkInfo(list, ColorId(GetColorPrintState().plate), &ink) != 0 && ink.model != 0 &&
+            ink.model != kModelCmyk && ink.component >= 0 && ink.component < 4)
+            GetColorPrintState().plate = kProcessInkPlate[ink.component];
+    }
     const std::int16_t plate = GetColorPrintState().plate;
     if (Separating() && !PsSurveyDrawing()) {
         // The separation procedure sets of a page of ours do not apply.

@@ -70,6 +70,11 @@ bool WriteItemBlendToPostScript(ItemRecord* item);
 // the comments), or the error of opening or reading the file.
 std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box);
 
+// The comments of a box's EPS picture (its file, or the copy the document
+// keeps): 0, or the error of opening or reading them.
+struct EpsInfo;
+std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfo* info);
+
 // In Normal output: a TIFF picture's pixels read again from its file at
 // their full resolution, laid over the picture's frame and written as an
 // image inside a save. 0 when written; 1 when the picture is not a TIFF or

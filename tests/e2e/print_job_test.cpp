@@ -26,6 +26,8 @@
 #include <tuple>
 #include <vector>
 
+#include "colour/builtin_models.h"
+#include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
@@ -47,6 +49,9 @@
 #include "pictures/get_picture.h"
 #include "print/postscript_stream.h"
 #include "print/item_drawing.h"
+#include "print/page_survey.h"
+#include "print/page_walk.h"
+#include "print/plates.h"
 #include "print/print_document.h"
 #include "print/print_job.h"
 #include "print/print_settings.h"
@@ -58,6 +63,7 @@
 #include "ui/file_dialogs.h"
 #include "scripted_program.h"
 #include "shell/document_window.h"
+#include "shell/startup_records.h"
 #include "shell/frame_window.h"
 #include "shell/page_field.h"
 #include "shell/tool_palette.h"
@@ -1234,6 +1240,119 @@ TEST_F(PrintJobProgramTest, ASpotColouredPagePrintsItsSpotPlate) {
         EXPECT_EQ(pages, heard.size()) << "a device page a plate";
     }
     EXPECT_TRUE(gMessages.empty());
+}
+
+// A separated six-ink job whose page holds a picture in cyan and black
+// (and something orange) asks once where those inks go. "CMYK && Hexachrome"
+// prints the cyan and black plates before the page's own six-ink plates;
+// "Hexachrome" prints the pictures' inks on the six-ink cyan and black
+// plates instead and keeps the answer in the job's options; Cancel ends the
+// job with no message and nothing delivered.
+TEST_F(PrintJobProgramTest, ASixInkJobAsksWhereThePicturesCmykInksPrint) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    static std::int16_t answer;
+    static std::vector<std::int16_t> asked;
+    const AlertAnswerHook fixture = SetAlertAnswerHook([](const AlertQuestion& question) -> std::int16_t {
+        if (question.alertId == 0) gMessages.push_back(question.code);
+        asked.push_back(question.alertId);
+        return question.alertId == 545 ? answer : 1;
+    });
+    // The page's survey as one of a placed EPS in cyan and black on a
+    // six-ink job gives it.
+    PageWalkHooks hooks;
+    hooks.collectResources = [](SpreadRecord* spread, const FixedRect*, bool, bool, bool, bool, std::int16_t) {
+        auto* job = DerefHandleAs<std::uint8_t>(GetEpsJobRecord());
+        const FourCharCode model = kModelHexachrome;
+        const std::uint32_t inks = 0x9 | 1u << (7 + 4);
+        std::memcpy(job + 772, &model, 4);
+        std::memcpy(job + 776, &inks, 4);
+        StorePageResourceRecord(spread, 0);
+        // The job's plates: the six inks' in place of the CMYK plates.
+        SetModelInkColours([](Handle colours, FourCharCode m, std::int16_t* ids, std::int32_t maximum) {
+            std::int32_t n = 0;
+            for (; n < 6 && n < maximum; ++n) ids[n] = std::int16_t(FindProcessInkColor(colours, m, n, 0));
+            return n;
+        });
+        SyncPlatesWithColors(kSyncModelPlates, CurrentDocument->colorList, model, kNoHandle);
+        SetModelInkColours(nullptr);
+    };
+    // The plates as modules hear them (callback 67): the colour ids of the
+    // CMYK plates, then of the six inks' plates.
+    static std::vector<std::int16_t> heard;
+    struct Case {
+        const char* what;
+        std::int16_t answer;
+        bool delivered;
+        std::vector<int> plates;  // 0-5 the six inks, else CMYK colour ids + 100
+        std::vector<std::string> processPlates;  // named in the file
+        bool onSixInks;
+    } cases[] = {
+        {"CMYK && Hexachrome", 3, true, {100 + kColorCyan, 100 + kColorBlack, 4}, {"Cyan", "Black"}, false},
+        {"Hexachrome", 1, true, {0, 3, 4}, {}, true},
+        {"Cancel", 2, false, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        answer = c.answer;
+        asked.clear();
+        gMessages.clear();
+        bool printed = true, onSixInks = false;
+        std::vector<int> plates;
+        heard.clear();
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([&] {
+            for (std::int32_t ink = 0; ink < 6; ++ink)
+                ASSERT_FALSE(FindProcessInkColor(CurrentDocument->colorList, kModelHexachrome, ink, kFindProcessInkCreate) &
+                             kColorIdEndBit);
+            test_callbacks::Subscribe(67, [](void* record) -> std::uint32_t {
+                struct Plate {
+                    CallbackHeader header;
+                    std::int16_t* plate;
+                };
+                if (*static_cast<Plate*>(record)->plate >= 0) heard.push_back(*static_cast<Plate*>(record)->plate);
+                return 0;
+            });
+            SetPageWalkHooks(hooks);
+            SetJob(kJobSeparations | kJobIncludeBlankPages, 1);
+            printed = RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr);
+            for (std::int16_t id : heard) {
+                int ink = -1;
+                for (std::int32_t n = 0; n < 6; ++n)
+                    if (FindProcessInkColor(CurrentDocument->colorList, kModelHexachrome, n, 0) == ColorId(id)) ink = n;
+                plates.push_back(ink >= 0 ? ink : 100 + id);
+            }
+            onSixInks = PrintSettings()->jobOptions & kOptionHexachromePictures;
+            SetPageWalkHooks({});
+            CurrentDocument->changeFlags = 0;
+        });
+        RunScript(steps);
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), 545), 1) << "asked once";
+        EXPECT_TRUE(gMessages.empty()) << "no message";
+        EXPECT_EQ(onSixInks, c.onSixInks);
+        const std::vector<fs::path> files = Printed();
+        EXPECT_TRUE(printed) << "the command ran";
+        if (!c.delivered) {
+            EXPECT_TRUE(plates.empty());
+            EXPECT_TRUE(files.empty()) << "nothing delivered";
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(plates, c.plates);
+        EXPECT_EQ(PlatesOf(files[0]), c.processPlates);
+        EXPECT_EQ(PagesOf(files[0]).size(), c.plates.size()) << "a device page a plate";
+        std::string messages;
+        const fs::path rendered = root / "six_inks";
+        fs::remove_all(rendered);
+        fs::create_directories(rendered);
+        EXPECT_EQ(Ghostscript("-sDEVICE=pgmraw -r9 -sOutputFile=" + (rendered / "plate%d.pgm").string(), files[0], &messages), 0)
+            << messages;
+        EXPECT_EQ(messages, "");
+        EXPECT_EQ(std::size_t(std::distance(fs::directory_iterator(rendered), fs::directory_iterator())), c.plates.size())
+            << "Ghostscript's pages";
+    }
+    SetAlertAnswerHook(fixture);
 }
 
 // Separated and tiled, a job of two pages gives a device page for every

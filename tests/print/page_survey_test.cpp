@@ -230,23 +230,42 @@ TEST_F(PageSurvey, ASeparatedPagePrintsOnlyThePlatesItUses) {
 }
 
 // Pictures: a greyscale picture prints in its picture colour, a colour
-// picture on every process plate, and a placed EPS file, whose inks are
-// not learnt, on every process plate and every spot plate of the document.
+// picture on every process plate; a placed EPS file on the process plates
+// its comments name (black when they name none), or on every process plate
+// when they cannot be read or name custom colours, and on every spot plate
+// of the document.
 TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
     struct Case {
         const char* what;
         std::uint8_t colourClass;
         std::uint32_t fileType;
+        const char* kept;  // the EPS the document keeps; none: its file is missing
         std::vector<std::int16_t> plates;
     } cases[] = {
-        {"a greyscale picture in blue", 2, 0, {kColorBlue}},
-        {"a colour picture", 5, 0, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}},
-        {"a placed EPS file", 0, MakeFourCharCode("EPSF"),
+        {"a greyscale picture in blue", 2, 0, nullptr, {kColorBlue}},
+        {"a colour picture", 5, 0, nullptr, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}},
+        {"a placed EPS file that cannot be read", 0, MakeFourCharCode("EPSF"), nullptr,
          {kColorCyan, kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+        {"an EPS in cyan and black", 0, MakeFourCharCode("EPSF"),
+         "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Cyan Black\n%%EndComments\n"
+         "0 0 10 10 rectfill\n",
+         {kColorCyan, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+        {"an EPS in black and a custom colour", 0, MakeFourCharCode("EPSF"),
+         "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Black\n"
+         "%%DocumentCustomColors: (Brand Orange)\n%%EndComments\n0 0 10 10 rectfill\n",
+         {kColorCyan, kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+        {"an EPS naming no colours", 0, MakeFourCharCode("EPSF"),
+         "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n0 0 10 10 rectfill\n",
+         {kColorBlack, kColorRed, kColorGreen, kColorBlue}},
     };
-    const Handle data = AllocateHandle(4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A kept EPS is its text followed by its length.
+        const std::string text = c.kept ? c.kept : "";
+        const Handle data = AllocateHandle(std::int32_t(text.size()) + 4);
+        const std::uint32_t length = std::uint32_t(text.size());
+        std::memcpy(DerefHandle(data), text.data(), text.size());
+        std::memcpy(DerefHandleAs<std::uint8_t>(data) + text.size(), &length, 4);
         ClearItems();
         auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
         ASSERT_NE(box, nullptr);
@@ -264,6 +283,8 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
             record = AllocateHandle(sizeof(PictureFileRecordHead) + 1);
             std::memset(DerefHandle(record), 0, sizeof(PictureFileRecordHead) + 1);
             std::memcpy(DerefHandle(record), &c.fileType, 4);
+            const std::uint16_t kept = c.kept ? kPictureRecordKeptInDocument : 0;
+            std::memcpy(DerefHandleAs<std::uint8_t>(record) + 4, &kept, 2);
         }
         box->pictureRecord = record;
         RelinkItemAfter(box, GetSpreadByIndex(1));
@@ -277,8 +298,8 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
         box->content = kNoHandle;
         box->pictureRecord = kNoHandle;
         if (record != kNoHandle) FreeHandle(record);
+        FreeHandle(data);
     }
-    FreeHandle(data);
 }
 
 // A page the survey found nothing printable on is blank, so that Include

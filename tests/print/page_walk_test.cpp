@@ -3,16 +3,21 @@
 // PostScript job asks once.
 #include "print/page_walk.h"
 
+#include "print/page_output.h"
+#include "print/page_survey.h"
 #include "print/print_job.h"
 #include "print/printer_setup.h"
 
 #include <string>
 #include <vector>
 
+#include "colour/builtin_models.h"
 #include "model/page_numbering.h"
 #include "pictures/picture_box.h"
+#include "platform/control_resources.h"
 #include "platform/resource_manager.h"
 #include "shell/startup_records.h"
+#include "system/controls/dialog_template.h"
 #include "system/module/module.h"
 #include "tests/model/model_fixture.h"
 #include "ui/alert_answers.h"
@@ -218,6 +223,116 @@ TEST_F(PageWalk, PostScriptJobsAskAboutTheirPicturesOnce) {
         EXPECT_EQ(asked, c.asked) << c.what << ": five pages, each question once";
     }
     SetPageWalkHooks({});
+}
+
+// A separated six-ink job whose pictures name CMYK inks asks once where
+// they go. On the six-ink plates: every page's picture inks stand for the
+// model's first four components, so those plates print and no CMYK plate
+// does. Extra plates: the pages print CMYK plates before their own.
+// Cancel ends the job at that page.
+TEST_F(PageWalk, ASixInkJobAsksOnceWhereThePicturesCmykInksGo) {
+    constexpr std::uint32_t kCyanAndBlack = 0x9, kOrange = 1u << (7 + 4), kSixInkCyanAndBlack = 0x9u << 7;
+    static FourCharCode model;
+    static std::uint32_t inks;
+    PageWalkHooks hooks;
+    // Each page's survey: the job's model and the page's plate flags.
+    hooks.collectResources = [](SpreadRecord* spread, const FixedRect*, bool, bool, bool, bool, std::int16_t) {
+        auto* job = DerefHandleAs<std::uint8_t>(GetEpsJobRecord());
+        const std::uint32_t flags = inks | kOrange;
+        std::memcpy(job + 772, &model, 4);
+        std::memcpy(job + 776, &flags, 4);
+        StorePageResourceRecord(spread, 0);
+    };
+    SetPageWalkHooks(hooks);
+    const FourCharCode sixInks = kModelHexachrome, cmyk = MakeFourCharCode("ZCMK");
+    const auto usageOf = [](std::int16_t page) {
+        PageLocation at{};
+        LocatePage(&at, page, false);
+        return PageResourceRecordOf(GetPageEntry(GetSpreadByIndex(std::int16_t(at.spreadIndex)), at.pageIndex));
+    };
+    struct {
+        const char* what;
+        FourCharCode model;
+        bool separations;
+        std::uint32_t inks;
+        std::int16_t answer;
+        std::size_t asked;
+        std::int16_t result;
+        std::uint32_t pageFlags;  // of every page
+        std::vector<std::int16_t> plates;  // of a page, without the job's plate records
+    } cases[] = {
+        {"Hexachrome", sixInks, true, kCyanAndBlack, 1, 1, kPageWalkGoOn, kCyanAndBlack | kSixInkCyanAndBlack | kOrange, {}},
+        {"CMYK && Hexachrome", sixInks, true, kCyanAndBlack, 3, 1, kPageWalkGoOn, kCyanAndBlack | kOrange,
+         {kColorCyan, kColorBlack}},
+        {"Cancel", sixInks, true, kCyanAndBlack, 2, 1, kPageWalkCancelled, 0, {}},
+        {"no CMYK inks in pictures", sixInks, true, 0, 1, 0, kPageWalkGoOn, kOrange, {}},
+        {"composite", sixInks, false, kCyanAndBlack, 1, 0, kPageWalkGoOn, kCyanAndBlack | kOrange, {}},
+        {"a CMYK job", cmyk, true, kCyanAndBlack, 1, 0, kPageWalkGoOn, kCyanAndBlack | kOrange, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model = c.model;
+        inks = c.inks;
+        Store<std::uint32_t>(8, (1u << 22) | (c.separations ? kJobSeparations : 0u));
+        Store<std::uint32_t>(400, 1u << 8);  // an earlier job's answer
+        Store<std::int16_t>(410, 5);
+        gAsked.clear();
+        gAnswer = c.answer;
+        EXPECT_EQ(PreparePrintPages(1, 5, kWalkPostScript, false), c.result);
+        ASSERT_EQ(gAsked.size(), c.asked) << "five pages, one question";
+        if (c.asked) {
+            EXPECT_EQ(gAsked[0].id, 545);
+        }
+        const bool onSixInks = c.answer == 1 && c.asked;
+        EXPECT_EQ((Read<std::uint32_t>(400) >> 8) & 1, onSixInks ? 1u : 0u);
+        EXPECT_EQ(Read<std::uint32_t>(456) & kSixInkCyanAndBlack, onSixInks ? kSixInkCyanAndBlack : 0u)
+            << "the job's plate flags";
+        if (c.result != kPageWalkGoOn) {
+            for (std::int16_t page = 2; page <= 5; ++page)
+                EXPECT_EQ(usageOf(page), kNoHandle)
+                    << "page " << page << " is not collected after the cancel";
+            continue;
+        }
+        for (std::int16_t page = 1; page <= 5; ++page) {
+            const Handle usage = usageOf(page);
+            ASSERT_NE(usage, kNoHandle) << page;
+            EXPECT_EQ(PlateUsageFlags(usage), c.pageFlags) << "page " << page;
+        }
+        if (c.model == sixInks && c.separations) {
+            std::vector<std::int16_t> plates;
+            std::int16_t phase = 0, index = -1, plate = 0;
+            const Handle usage = usageOf(3);
+            for (int guard = 0; guard < 20; ++guard) {
+                NextPrintPlate(usage, &phase, &index, &plate, false);
+                if (plate < 0) break;
+                plates.push_back(plate);
+            }
+            EXPECT_EQ(plates, c.plates) << "the CMYK plates of a page";
+        }
+        FreePageResourceRecords();
+    }
+    SetPageWalkHooks({});
+}
+
+// The question is a dialog of its own: its text and its three buttons,
+// whose ids are the answers.
+TEST_F(PageWalk, TheSixInkQuestionOffersItsThreeAnswers) {
+    void* block = LoadDialogTemplate(545);
+    ASSERT_NE(block, nullptr);
+    sys::DialogTemplate d;
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    ASSERT_EQ(sys::ParseDialogTemplate(bytes, std::size_t(GetPointerSize(block)), d), sys::DialogTemplateError::kNone);
+    FreePointer(block);
+    std::vector<std::pair<std::uint32_t, std::string>> buttons;
+    std::string text;
+    for (const sys::DialogItemTemplate& item : d.items) {
+        if (item.ClassName() == "Button") buttons.emplace_back(item.id, item.text.name);
+        if (item.id == 3 && item.ClassName() == "Static") text = item.text.name;
+    }
+    EXPECT_EQ(text, "This document is separated using Hexachrome plates and contains CMYK EPS/DCS files. Use extra "
+                    "CMYK plates or output on Hexachrome plates?");
+    EXPECT_EQ(buttons, (std::vector<std::pair<std::uint32_t, std::string>>{
+                           {1, "Hexachrome"}, {3, "CMYK && Hexachrome"}, {2, "Cancel"}}));
 }
 
 TEST_F(PageWalk, MissingScreenFontsNameFourAndAnEllipsis) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "model/item_operations.h"
+#include "colour/builtin_models.h"
+#include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/default_colours.h"
@@ -240,6 +242,61 @@ TEST_F(PsPictureFiles, AnEpsPictureIsSeparatedOntoThePlates) {
         EXPECT_EQ(right > 3000, p.inked);
         psjob::ExpectRefereed(job, kWidth, kHeight);
     }
+}
+
+// A job on six-ink plates that puts the CMYK inks of pictures on them
+// separates a CMYK EPS on the model's cyan plate as on the CMYK cyan plate;
+// otherwise (the inks go on extra CMYK plates) the six-ink cyan plate gets
+// nothing of it, and neither does the model's orange plate either way.
+TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const Handle list = CurrentDocument->colorList;
+    const ColorId sixInkCyan = FindProcessInkColor(list, kModelHexachrome, 0, kFindProcessInkCreate);
+    const ColorId sixInkOrange = FindProcessInkColor(list, kModelHexachrome, 4, kFindProcessInkCreate);
+    ASSERT_FALSE(sixInkCyan & kColorIdEndBit);
+    ASSERT_FALSE(sixInkOrange & kColorIdEndBit);
+    const std::string eps = folder_ + "/cyan.eps";
+    WriteBytes(eps, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%DocumentProcessColors: Cyan\n"
+                    "%%EndComments\n1 0 0 0 setcmykcolor 50 0 50 100 rectfill\n%%EOF\n");
+    PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+    Store<std::uint32_t>(444, 1u << 7);
+    const struct {
+        const char* what;
+        ColorId plate;
+        bool onSixInks;
+        bool written, inked;
+        std::int16_t setUpFor;
+    } plates[] = {
+        {"six-ink cyan, inks on its plates", sixInkCyan, true, true, true, kColorCyan},
+        {"six-ink cyan, extra CMYK plates", sixInkCyan, false, false, false, 0},
+        {"six-ink orange, inks on its plates", sixInkOrange, true, false, false, 0},
+    };
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.what);
+        Store<std::uint32_t>(400, p.onSixInks ? 1u << 8 : 0u);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = std::int16_t(p.plate);
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        EXPECT_EQ(GetColorPrintState().plate, std::int16_t(p.plate)) << "the job's plate is put back";
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        EXPECT_EQ(job.find("%%BeginDocument:") != std::string::npos, p.written);
+        if (p.written) {
+            EXPECT_NE(job.find("null\r\n[]" + std::to_string(p.setUpFor) + " epsdict begin epsetup\r\n"), std::string::npos);
+        }
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "eps_six_ink_plate");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        int left = 0, right = 0;
+        Halves(r, &left, &right);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(right > 3000, p.inked);
+    }
+    Store<std::uint32_t>(400, 0u);
 }
 
 // An EPS page of this program carries the procedure sets the job has sent:
