@@ -5,6 +5,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -33,6 +37,24 @@
 namespace bench {
 
 constexpr Fixed Pt(int points) { return static_cast<Fixed>(points) << 16; }
+
+// A folder of this run's own under TMPDIR, which becomes the run's TMPDIR
+// (so that the scratch files go there too) and is removed with what it holds
+// when the run ends; "" when it cannot be made. The path is kept in a plain
+// buffer: the removal runs at exit, after strings may have been destroyed.
+inline std::string MakeRunFolder(const char* name) {
+    static char made[4096];
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/" + name + "-XXXXXX";
+    if (pattern.size() >= sizeof made || !::mkdtemp(pattern.data())) return std::string();
+    std::strcpy(made, pattern.c_str());
+    setenv("TMPDIR", made, 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
+    return pattern;
+}
 
 // The time this thread has run: other work on the machine does not count.
 inline double ThreadSeconds() {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_program.h"
 #include "files/document/document_file.h"
 #include "files/document_saving.h"
 #include "model/document.h"
@@ -187,13 +188,11 @@ void CloseOpenedDocument(std::int16_t source) {
 // two runs at once do not write over each other's files.
 const std::string& RunFolder() {
     static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vennar-bench-documents-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) return std::string();
-        setenv("TMPDIR", pattern.c_str(), 1);
+        std::string made = bench::MakeRunFolder("vennar-bench-documents");
+        if (made.empty()) return made;
         InitDocumentTable();
         CreateScratchFiles();
-        std::atexit([] { std::filesystem::remove_all(RunFolder()); });
-        return pattern;
+        return made;
     }();
     return folder;
 }

@@ -34,9 +34,7 @@ using bench::ThreadSeconds;
 std::int16_t Setup() {
     static std::int16_t slot = -1;
     if (slot < 0) {
-        std::string folder = "/tmp/vennar-bench-paste-XXXXXX";
-        if (const char* temp = std::getenv("TMPDIR"); temp && *temp) folder = std::string(temp) + "/vennar-bench-paste-XXXXXX";
-        if (mkdtemp(folder.data())) setenv("TMPDIR", folder.c_str(), 1);
+        bench::MakeRunFolder("vennar-bench-paste");
         InitDocumentTable();
         CreateScratchFiles();
         BuildClipboardHolders();

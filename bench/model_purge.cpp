@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_program.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
@@ -35,9 +36,7 @@ double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Cl
 SpreadRecord* Setup() {
     static bool done = false;
     if (!done) {
-        std::string folder = "/tmp/vennar-bench-purge-XXXXXX";
-        if (const char* temp = std::getenv("TMPDIR"); temp && *temp) folder = std::string(temp) + "/vennar-bench-purge-XXXXXX";
-        if (mkdtemp(folder.data())) setenv("TMPDIR", folder.c_str(), 1);
+        bench::MakeRunFolder("vennar-bench-purge");
         InitDocumentTable();
         CreateScratchFiles();
         const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
