@@ -5,6 +5,7 @@
 #include "platform/offscreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -299,10 +300,14 @@ void ReplaceForeignPictureData(PictureBoxRecord* box) {
     std::string label2 = GetIndexedString(kInterfaceStrings, kStringNoDiskFile);
     if (box->pictureRecord != kNoHandle) {
         const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
-        const Fixed width = FixedMultiply(head.boundsRight - head.boundsLeft, GetPictureResolutionFactor(box, false));
-        const Fixed height = FixedMultiply(head.boundsBottom - head.boundsTop, GetPictureResolutionFactor(box, true));
-        rect.right = static_cast<std::int16_t>(std::clamp<std::int32_t>(FixedRoundToInt(width), 0, 32767));
-        rect.bottom = static_cast<std::int16_t>(std::clamp<std::int32_t>(FixedRoundToInt(height), 0, 32767));
+        // Whole points; the bounds come from the file, so a damaged record
+        // gives an empty or the largest placeholder, never an overflow.
+        auto points = [](Fixed from, Fixed to, Fixed factor) {
+            const double size = (static_cast<double>(to) - from) / 65536.0 * (factor / 65536.0);
+            return static_cast<std::int16_t>(std::clamp(std::floor(size + 0.5), 0.0, 32767.0));
+        };
+        rect.right = points(head.boundsLeft, head.boundsRight, GetPictureResolutionFactor(box, false));
+        rect.bottom = points(head.boundsTop, head.boundsBottom, GetPictureResolutionFactor(box, true));
         label2 = GetPictureFileRecordPath(box->pictureRecord);
     }
     const std::string label1 = GetIndexedString(kInterfaceStrings, kStringTranslationError);

@@ -613,6 +613,26 @@ TEST_F(PictureRenderTest, ForeignPictureDataIsReplacedByAPlaceholderThatNamesThe
             EXPECT_GT(black, 10) << side;
         }
     }
+
+    // Bounds of a damaged record: the largest placeholder, or an empty one.
+    struct Bounds {
+        Fixed left, right;
+        std::int16_t width;
+    } bounds[] = {{-0x7FFF0000, 0x7FFF0000, 32767}, {IntToFixed(50), IntToFixed(10), 0}};
+    for (const Bounds& b : bounds) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+        box->content = AllocateHandleClear(100);
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeTiff;
+        head.boundsLeft = b.left;
+        head.boundsRight = b.right;
+        head.boundsBottom = IntToFixed(30);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/damaged.tif");
+        ReplaceForeignPictureData(box);
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(GetPictureFrameField(box).right, b.width);
+        EXPECT_EQ(GetPictureFrameField(box).bottom, 30);
+    }
 }
 
 }  // namespace
