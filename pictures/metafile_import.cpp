@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "shell/model_services_shell.h"
 #include "platform/metafile_playback.h"
 #include "system/draw/metafile.h"
+#include "system/draw/text.h"
 
 namespace {
 
@@ -110,4 +112,96 @@ Handle ImportMetafilePicture(const std::uint8_t* metafile, std::size_t size, std
     placeable.unitsPerInch = static_cast<std::uint16_t>(std::clamp<std::int32_t>(unitsPerInch, 1, 65535));
     std::memcpy(bytes + kPictureImageOffset, &placeable, sizeof placeable);
     return data;
+}
+
+namespace {
+
+// The labels' font: Arial, 12 by 6 pixels, bold, ANSI, drawn from its
+// outlines in draft quality, of the sans-serif family.
+sys::LogicalFont PlaceholderFont() {
+    sys::LogicalFont font;
+    font.height = 12;
+    font.width = 6;
+    font.weight = 700;
+    font.charSet = 0;
+    font.outPrecision = 4;        // outline fonts
+    font.quality = 1;             // draft
+    font.pitchAndFamily = 0x20;   // sans serif
+    std::memcpy(font.faceName, "Arial", 6);
+    return font;
+}
+
+struct LabelSize {
+    std::int32_t width = 0, height = 0;
+};
+
+LabelSize MeasureLabel(sys::DeviceContext dc, const char* label) {
+    LabelSize size;
+    if (!label || !*label) return size;
+    sys::DrawSize extent{};
+    if (sys::GetTextExtentOf(dc, label, static_cast<int>(std::strlen(label)), &extent)) {
+        size.width = extent.cx;
+        size.height = extent.cy;
+    }
+    return size;
+}
+
+// A white rounded tag around the label, clipped to the picture, with the
+// label centred on its bottom edge.
+void DrawLabel(sys::DeviceContext dc, const ShortRect& rect, const char* label, const LabelSize& size,
+               std::int32_t centreX, std::int32_t top) {
+    if (!label || !*label) return;
+    const std::int32_t width = size.width + 2 * size.height;
+    const sys::DrawRect tag{centreX - width / 2, top, centreX - width / 2 + width, top + size.height + 1};
+    const int level = sys::SaveContext(dc);
+    sys::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    const std::int32_t corner = size.height * 2 / 3;
+    sys::DrawRoundRect(dc, tag.left, tag.top, tag.right, tag.bottom, corner, corner);
+    sys::DrawTextExtended(dc, centreX, tag.bottom, sys::kTextClipped, &tag, label, static_cast<int>(std::strlen(label)),
+                          nullptr);
+    sys::RestoreContext(dc, level);
+}
+
+}  // namespace
+
+Handle MakePlaceholderPicture(const ShortRect& rect, const char* label1, const char* label2) {
+    const std::int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+    const sys::LogicalFont logical = PlaceholderFont();
+
+    LabelSize size1, size2;
+    {
+        const sys::DeviceContext measure = sys::NewMemoryContext(0);
+        const sys::DrawObject font = sys::NewFontFromRecord(logical);
+        if (measure && font) {
+            const sys::DrawObject old = sys::SelectDrawingObject(measure, font);
+            size1 = MeasureLabel(measure, label1);
+            size2 = MeasureLabel(measure, label2);
+            sys::SelectDrawingObject(measure, old);
+        }
+        if (font) sys::DeleteDrawingObject(font);
+        if (measure) sys::DeleteContext(measure);
+    }
+
+    const sys::DeviceContext dc = sys::NewMetafileContext();
+    if (!dc) return kNoHandle;
+    sys::SetWindowOrigin(dc, rect.left, rect.top);
+    sys::SetWindowExtent(dc, w, h);
+    sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockLightGrayBrush));
+    sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockBlackPen));
+    sys::DrawRectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockWhiteBrush));
+    sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockNullPen));
+    const sys::DrawObject font = sys::NewFontFromRecord(logical);
+    if (font) sys::SelectDrawingObject(dc, font);
+    sys::SetTextColor(dc, sys::MakeColorRef(0, 0, 0));
+    sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    sys::SetTextAlign(dc, sys::kAlignBottom | sys::kAlignCenter);
+    const std::int32_t centreX = rect.left + w / 2, centreY = rect.top + h / 2;
+    DrawLabel(dc, rect, label1, size1, centreX, centreY - (size1.height + 1));
+    DrawLabel(dc, rect, label2, size2, centreX, centreY);
+    if (font) sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockSystemFont));
+    const std::vector<std::uint8_t> metafile = sys::CloseMetafileContext(dc);
+    if (font) sys::DeleteDrawingObject(font);
+    if (metafile.empty()) return kNoHandle;
+    return ImportMetafilePicture(metafile.data(), metafile.size(), 72, w, h);
 }

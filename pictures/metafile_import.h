@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/fixed.h"
 #include "platform/memory.h"
 
 // Mapping modes of a metafile picture.
@@ -30,3 +31,9 @@ std::int32_t MetafileUnitsPerInch(std::int32_t mode, std::int32_t* width, std::i
 // extent, so that it fills the picture's frame.
 Handle ImportMetafilePicture(const std::uint8_t* metafile, std::size_t size, std::int32_t unitsPerInch,
                              std::int32_t width, std::int32_t height);
+
+// A grey box of the rectangle's size (in points) with two labels on white
+// rounded tags, the first above the centre line and the second below it
+// (an empty label is left out): what stands in for a picture that cannot
+// be shown. kNoHandle when memory runs out.
+Handle MakePlaceholderPicture(const ShortRect& rect, const char* label1, const char* label2);

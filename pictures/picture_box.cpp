@@ -5,9 +5,12 @@
 #include "platform/offscreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "model/memory_purge.h"
+#include "pictures/metafile_import.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_source.h"
 #include "geometry/items/item_caches.h"
@@ -16,6 +19,7 @@
 #include "model/geometry_snapshot.h"
 #include "model/tagged_data.h"
 #include "text/model_services_text.h"
+#include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
 
 namespace {
@@ -24,6 +28,9 @@ constexpr std::int16_t kErrorMemoryFull = -108;
 constexpr std::int16_t kCallbackPictureDisposed = 147;
 constexpr std::uint32_t kTagSeparateFile = MakeTag("EFIx");
 constexpr std::uint32_t kTagPictureLock = MakeTag("ZPLK");
+constexpr std::int16_t kInterfaceStrings = 500;
+constexpr std::int16_t kStringNoDiskFile = 169;
+constexpr std::int16_t kStringTranslationError = 294;
 
 // The byte offsets of the cache words beside the screen preview.
 constexpr std::size_t kPreviewFlagsOffset = 432;
@@ -283,6 +290,35 @@ std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t) {
     gRecentData = box->content;
     if (box->content != kNoHandle) CopyFrameFromData(box);
     return gFileErrorWord;
+}
+
+void ReplaceForeignPictureData(PictureBoxRecord* box) {
+    if (!box) return;
+    if (gRecentData == box->content) ClearRecentPictureMark();
+    DisposeHandleAndClear(&box->content);
+    ShortRect rect{0, 0, 200, 200};
+    std::string label2 = GetIndexedString(kInterfaceStrings, kStringNoDiskFile);
+    if (box->pictureRecord != kNoHandle) {
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        // Whole points; the bounds come from the file, so a damaged record
+        // gives an empty or the largest placeholder, never an overflow.
+        auto points = [](Fixed from, Fixed to, Fixed factor) {
+            const double size = (static_cast<double>(to) - from) / 65536.0 * (factor / 65536.0);
+            return static_cast<std::int16_t>(std::clamp(std::floor(size + 0.5), 0.0, 32767.0));
+        };
+        rect.right = points(head.boundsLeft, head.boundsRight, GetPictureResolutionFactor(box, false));
+        rect.bottom = points(head.boundsTop, head.boundsBottom, GetPictureResolutionFactor(box, true));
+        label2 = GetPictureFileRecordPath(box->pictureRecord);
+    }
+    const std::string label1 = GetIndexedString(kInterfaceStrings, kStringTranslationError);
+    box->content = MakePlaceholderPicture(rect, label1.c_str(), label2.c_str());
+    if (box->content != kNoHandle && box->pictureContentType == 2)
+        DerefHandleAs<ConvertedPictureHeader>(box->content)->flags |= 0x0004;
+    // A custom contrast's table was appended to the data it replaces.
+    if (box->pictureSettings[picture_fields::kContrastKind] == 3) box->pictureSettings[picture_fields::kContrastKind] = 0;
+    // The memory copy no longer matches the file's.
+    box->contentReference = 0;
+    if (box->content != kNoHandle) CopyFrameFromData(box);
 }
 
 // --- Caches ------------------------------------------------------------------------

@@ -110,6 +110,13 @@ constexpr std::uint16_t kPreviewUncheckedType = 0x2000;
 std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t unused);
 std::int16_t GetPictureFileErrorWord();
 
+// Picture data from a document of the other byte order is in that
+// platform's own picture form, which no reader here turns into this
+// program's: the box gets a placeholder of the picture's size that names
+// its file ("No Disk File" without one) in place of its content, which is
+// freed. The content then has no disk copy.
+void ReplaceForeignPictureData(PictureBoxRecord* box);
+
 void MarkPictureRecentlyUsed(PictureBoxRecord* box);
 void RemoveFromPictureLru(PictureBoxRecord* box);
 std::int16_t ClearRecentPictureMark();

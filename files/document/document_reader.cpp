@@ -1042,7 +1042,10 @@ std::int16_t ReadItemContentData(ItemRecord* item) {
     const std::int16_t error = ReadSideChain(item->contentReference, &data);
     if (error) return error;
     item->content = data;
-    if (R->big) item->contentReference = 0;
+    if (R->big) {
+        item->contentReference = 0;
+        if (PictureBoxRecord* picture = AsPictureBox(item)) ReplaceForeignPictureData(picture);
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -260,7 +261,7 @@ struct Fixture {
 
 // The other platform's twin (version 56) holds the text in its own
 // character set: accented letters and curly quotes.
-Fixture ThreeItems(bool mac = false) {
+Fixture ThreeItems(bool mac = false, bool pictureRecord = true) {
     Fixture f;
     if (mac) f.d = OldDocument(4, true, 56);
     OldDocument& d = f.d;
@@ -309,7 +310,7 @@ Fixture ThreeItems(bool mac = false) {
     l.Set32(box, 34, Pt(9));   // corner radius
     box[38] = 1;               // bevelled corners
     box[39] = 2;               // greyscale
-    l.Set32(box, 40, 1);       // a picture record follows
+    if (pictureRecord) l.Set32(box, 40, 1);  // a picture record follows
     l.Set32(box, 74, Pt(0.5)); // horizontal scale
     l.Set32(box, 78, Pt(0.25));
     box[92] = 2;               // screen kind
@@ -321,7 +322,7 @@ Fixture ThreeItems(bool mac = false) {
     l.Set32(record, 22, Pt(200));
     for (char c : std::string("pic.tif")) record.push_back(static_cast<std::uint8_t>(c));
     record.push_back(0);
-    l.Block(record);
+    if (pictureRecord) l.Block(record);
 
     // After the data chain: the story, its text page and the picture data.
     const std::uint32_t story = 3 + d.MainBlocks();
@@ -510,7 +511,42 @@ TEST_F(OlderItemsTest, ADocumentOfTheOtherPlatformIsTakenOffItsFile) {
     PictureBoxRecord* kept = AsPictureBox(reread[2]);
     ASSERT_EQ(LoadPictureData(kept, 0), 0);
     ASSERT_NE(kept->content, kNoHandle);
-    EXPECT_EQ(GetHandleSize(kept->content), 40);
+    EXPECT_EQ(GetHandleSize(kept->content), GetHandleSize(picture->content));
+    EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(kept->content)->kind, kPictureKindMetafile);
+}
+
+// The other platform's picture data is in its own picture form: it is not
+// taken as this program's, and the box shows a placeholder of the
+// picture's size naming its file, or 200 points square and "No Disk File"
+// for a picture without a file record.
+TEST_F(OlderItemsTest, PictureDataOfTheOtherPlatformShowsAPlaceholder) {
+    for (bool withRecord : {true, false}) {
+        SCOPED_TRACE(withRecord);
+        Fixture f = ThreeItems(true, withRecord);
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(f.file, withRecord ? "mmpicture.zvd" : "mmnorecord.zvd", &error);
+        ASSERT_EQ(error, 0);
+        PictureBoxRecord* picture = AsPictureBox(ItemsOf(GetDocumentRecord(slot), 2)[2]);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->pictureRecord != kNoHandle, withRecord);
+        ASSERT_NE(picture->content, kNoHandle);
+        EXPECT_EQ(picture->contentReference, 0);
+        const std::int32_t size = GetHandleSize(picture->content);
+        ASSERT_GT(size, 68 + 18);
+        const auto* head = DerefHandleAs<const ConvertedPictureHeader>(picture->content);
+        EXPECT_EQ(head->kind, kPictureKindMetafile);
+        EXPECT_EQ(head->flags & 0x0004, 0x0004);  // a grey picture's
+        EXPECT_EQ(head->frameRight - head->frameLeft, 200);
+        EXPECT_EQ(head->frameBottom - head->frameTop, withRecord ? 100 : 200);
+        const ShortRect frame = GetPictureFrameField(picture);
+        EXPECT_EQ(frame.bottom - frame.top, withRecord ? 100 : 200);
+        // None of the stored bytes came through as picture data.
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(picture->content);
+        EXPECT_EQ(std::search_n(bytes, bytes + size, 8, 0xAB), bytes + size);
+        const std::string all(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+        EXPECT_NE(all.find("Translation Error."), std::string::npos);
+        EXPECT_NE(all.find(withRecord ? "pic.tif" : "No Disk File"), std::string::npos);
+    }
 }
 
 // Shift and Control held at opening take a document of this platform off
@@ -883,6 +919,8 @@ TEST_F(OlderItemsTest, AnOlderFileOfTheOtherByteOrderReadsItsItems) {
     Bytes record(32, 0);
     l.Set32(record, 0, MakeFourCharCode("EPSF"));
     l.Set32(record, 6, 5000);
+    l.Set32(record, 18, Pt(99));   // the picture's bounds
+    l.Set32(record, 22, Pt(120));
     for (char c : std::string("art.eps")) record.push_back(static_cast<std::uint8_t>(c));
     record.push_back(0);
     l.Block(record);
@@ -910,8 +948,6 @@ TEST_F(OlderItemsTest, AnOlderFileOfTheOtherByteOrderReadsItsItems) {
     EXPECT_EQ(picture->geometry.box.right, static_cast<Fixed>(Pt(250)));
     EXPECT_EQ(picture->cornerRadius, static_cast<Fixed>(Pt(6)));
     EXPECT_EQ(picture->frameWidth, static_cast<Fixed>(Pt(1)));
-    EXPECT_EQ(GetPictureFrameField(picture).left, 1);
-    EXPECT_EQ(GetPictureFrameField(picture).bottom, 99);
     EXPECT_EQ(GetPictureScale(picture, false), static_cast<Fixed>(Pt(0.75)));
     EXPECT_EQ(GetPictureField(picture, picture_fields::kScreenFrequency), static_cast<Fixed>(Pt(20)));
     ASSERT_NE(picture->pictureRecord, kNoHandle);
@@ -919,8 +955,12 @@ TEST_F(OlderItemsTest, AnOlderFileOfTheOtherByteOrderReadsItsItems) {
     EXPECT_EQ(+head.fileType, MakeFourCharCode("EPSF"));
     EXPECT_EQ(+head.modificationDate, 5000u);  // counted from the same epoch
     EXPECT_STREQ(GetPictureFileRecordPath(picture->pictureRecord), "art.eps");
+    // Its data, in that platform's picture form, gives way to a
+    // placeholder of the picture's bounds.
     ASSERT_NE(picture->content, kNoHandle);
-    EXPECT_EQ(GetHandleSize(picture->content), 8);
+    EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(picture->content)->kind, kPictureKindMetafile);
+    EXPECT_EQ(GetPictureFrameField(picture).right, 120);
+    EXPECT_EQ(GetPictureFrameField(picture).bottom, 99);
     EXPECT_EQ(picture->contentReference, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../callback_subscriber.h"
@@ -19,6 +20,7 @@
 #include "model/document.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "system/draw/metafile.h"
 
 namespace {
 
@@ -516,6 +518,120 @@ TEST_F(PictureRenderTest, RenderingScalesFollowTheViewButAGreyPictureNeverGainsP
         EXPECT_EQ(ComputePictureRenderScale(c.box, c.view, c.skip, false, &h, &v), 1);
         EXPECT_EQ(h, c.expected) << c.view << " " << c.skip;
         EXPECT_EQ(v, c.expected);
+    }
+}
+
+// The texts a metafile picture draws, in order.
+std::vector<std::string> DrawnTexts(Handle data) {
+    std::vector<std::string> texts;
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(data) + 68;
+    sys::ForEachMetafileRecord(bytes, std::size_t(GetHandleSize(data) - 68), [&](const sys::MetafileRecord& r) {
+        if (r.function == sys::kMetaExtTextOut && r.paramCount >= 4) {
+            const std::uint32_t count = r.params[2];
+            const std::uint32_t at = 4 + ((r.params[3] & (sys::kTextClipped | sys::kTextOpaque)) ? 4 : 0);
+            if (at + (count + 1) / 2 <= r.paramCount)
+                texts.emplace_back(reinterpret_cast<const char*>(r.params + at), count);
+        }
+        return true;
+    });
+    return texts;
+}
+
+// Data of the other platform's picture form in a box is never drawn as
+// pixels: a grey placeholder of the picture's size (the record's bounds
+// times the resolution factors, or 200 points square without a record)
+// names it on white tags.
+TEST_F(PictureRenderTest, ForeignPictureDataIsReplacedByAPlaceholderThatNamesThePicture) {
+    struct Case {
+        const char* path;  // null: no picture file record
+        Fixed factorH, factorV;
+        std::uint8_t colorClass, contrastKind;
+        std::int16_t width, height;
+        const char* label2;
+        std::uint16_t flags;
+        std::uint8_t contrastAfter;
+    } cases[] = {
+        {"/p/scan.tif", kFixedOne * 3 / 2, kFixedOne / 2, 2, 3, 180, 40, "/p/scan.tif", 0x0004, 0},
+        {"/p/photo.tif", kFixedOne, kFixedOne, 4, 1, 120, 80, "/p/photo.tif", 0, 1},
+        {nullptr, kFixedOne, kFixedOne, 0, 0, 200, 200, "No Disk File", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label2);
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+        // What the other platform keeps: its own picture opcodes.
+        box->content = AllocateHandle(400);
+        std::memset(DerefHandle(box->content), 0xAB, 400);
+        if (c.path) {
+            PictureFileRecordHead head{};
+            head.fileType = kPictureTypeTiff;
+            head.boundsTop = IntToFixed(10);
+            head.boundsLeft = IntToFixed(20);
+            head.boundsBottom = IntToFixed(90);
+            head.boundsRight = IntToFixed(140);
+            box->pictureRecord = NewPictureFileRecord(head, c.path);
+        }
+        SetPictureField(box, picture_fields::kResolutionH, c.factorH);
+        SetPictureField(box, picture_fields::kResolutionV, c.factorV);
+        box->pictureContentType = c.colorClass;
+        box->pictureSettings[picture_fields::kContrastKind] = c.contrastKind;
+        box->contentReference = 7;
+
+        ReplaceForeignPictureData(box);
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(box->contentReference, 0);
+        EXPECT_EQ(box->pictureSettings[picture_fields::kContrastKind], c.contrastAfter);
+        const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
+        EXPECT_EQ(head->kind, kPictureKindMetafile);
+        EXPECT_EQ(head->flags & 0x0004, c.flags);
+        EXPECT_EQ(head->frameRight - head->frameLeft, c.width);
+        EXPECT_EQ(head->frameBottom - head->frameTop, c.height);
+        const ShortRect frame = GetPictureFrameField(box);
+        EXPECT_EQ(frame.right - frame.left, c.width);
+        EXPECT_EQ(DrawnTexts(box->content), (std::vector<std::string>{"Translation Error.", c.label2}));
+
+        // Drawn: grey inside the black outline, and around the centre line
+        // white tags with black letters, whatever pixel class the box had.
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(
+            RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderAsShown, kRequestScreenPreview, 2, nullptr, 0),
+            &w, &h);
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        auto at = [&](int x, int y) { return p[std::size_t(y) * std::size_t(w) + std::size_t(x)]; };
+        EXPECT_EQ(at(0, 0), 0x000000u);
+        EXPECT_EQ(at(3, 3), 0xC0C0C0u);
+        EXPECT_EQ(at(w - 4, h - 4), 0xC0C0C0u);
+        for (int side : {-1, 1}) {
+            int white = 0, black = 0;
+            for (int y = 1; y < 12; ++y)
+                for (int x = w / 2 - 30; x < w / 2 + 30; ++x) {
+                    const std::uint32_t v = at(x, h / 2 + side * y - (side < 0 ? 0 : 1));
+                    white += v == 0xFFFFFFu;
+                    black += v == 0x000000u;
+                }
+            EXPECT_GT(white, 40) << side;
+            EXPECT_GT(black, 10) << side;
+        }
+    }
+
+    // Bounds of a damaged record: the largest placeholder, or an empty one.
+    struct Bounds {
+        Fixed left, right;
+        std::int16_t width;
+    } bounds[] = {{-0x7FFF0000, 0x7FFF0000, 32767}, {IntToFixed(50), IntToFixed(10), 0}};
+    for (const Bounds& b : bounds) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+        box->content = AllocateHandleClear(100);
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeTiff;
+        head.boundsLeft = b.left;
+        head.boundsRight = b.right;
+        head.boundsBottom = IntToFixed(30);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/damaged.tif");
+        ReplaceForeignPictureData(box);
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(GetPictureFrameField(box).right, b.width);
+        EXPECT_EQ(GetPictureFrameField(box).bottom, 30);
     }
 }
 
