@@ -30,6 +30,10 @@
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "tests/callback_subscriber.h"
+#include "files/document/document_header.h"
+#include "files/picture_check.h"
+#include "model/tagged_data.h"
+#include "ui/alert_answers.h"
 
 namespace {
 
@@ -383,6 +387,182 @@ TEST_F(PictureLinksTest, PlacingPushesItsColourContextsAndPopsThemWhateverHappen
     }
     test_callbacks::StopHost();
     DisposeColorContextStack();
+}
+
+
+// Boxes of one file: found shared, updated together, the later box taking
+// the earlier one's new picture instead of reading the file again.
+TEST_F(PictureLinksTest, BoxesOfOneFileAreUpdatedTogetherTheLaterOneSharingTheNewPicture) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:one.bmp && convert -size 20x10 xc:red BMP3:other.bmp"));
+    ASSERT_EQ(Place("one.bmp"), 0);
+    PictureBoxRecord* second = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(600), Pt(300)}));
+    PictureBoxRecord* third = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(400), Pt(600), Pt(600)}));
+    SetCurrentItem(second);
+    ASSERT_EQ(Place("one.bmp"), 0);
+    SetCurrentItem(third);
+    ASSERT_EQ(Place("other.bmp"), 0);
+    SetCurrentItem(box);
+    // The two boxes of the file in the document's order.
+    PictureBoxRecord* earlier = nullptr;
+    for (ItemRecord* item = ItemAt(GetSpreadByIndex(1)->next); item && !earlier; item = ItemAt(item->next))
+        if (item == box || item == second) earlier = AsPictureBox(item);
+    PictureBoxRecord* later = earlier == box ? second : box;
+    EXPECT_TRUE(IsPictureFileShared(earlier));
+    EXPECT_TRUE(IsPictureFileShared(later));
+    EXPECT_FALSE(IsPictureFileShared(third));
+
+    const std::uint32_t date = GetPictureFileRecordHead(box->pictureRecord).modificationDate;
+    ASSERT_TRUE(referee::Run("convert -size 40x30 xc:yellow BMP3:one.bmp"));
+    ShiftDate("one.bmp", date + 100);
+    ASSERT_EQ(GetPictureLinkStatus(later, false), kLinkModified);
+    // Updating the later box alone reads the file: the earlier box still
+    // shows the old picture and has nothing to lend.
+    ASSERT_EQ(UpdatePictureLink(later, false), 0);
+    EXPECT_EQ(GetPictureLinkStatus(later, false), kLinkOk);
+    EXPECT_EQ(GetPictureLinkStatus(earlier, false), kLinkModified);
+    EXPECT_EQ(GetPictureFrameField(later).right, 40);
+
+    ShiftDate("one.bmp", date + 200);
+    ASSERT_EQ(InitColorContextStack(), 0);
+    test_callbacks::Listen({kCallbackColorContext}, HearContext);
+    gContexts.clear();
+    ASSERT_EQ(UpdatePictureLink(later, true), 0);
+    test_callbacks::StopHost();
+    DisposeColorContextStack();
+    EXPECT_EQ(GetPictureLinkStatus(earlier, false), kLinkOk);
+    EXPECT_EQ(GetPictureLinkStatus(later, false), kLinkOk);
+    using Pushes = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    // The earlier box re-imports (104 around the placing's own contexts); the
+    // later one takes its data, so only its update's context is pushed.
+    const Pushes expected = {{1, 104}, {1, 105}, {1, 102}, {5, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+                             {1, 104}, {0, 0}};
+    EXPECT_EQ(gContexts, expected);
+    ASSERT_NE(later->content, kNoHandle);
+    EXPECT_NE(later->content, earlier->content) << "each box owns its copy";
+    LoadPictureData(earlier, 0);
+    ASSERT_EQ(GetHandleSize(later->content), GetHandleSize(earlier->content));
+    EXPECT_EQ(std::memcmp(DerefHandle(later->content), DerefHandle(earlier->content),
+                          static_cast<std::size_t>(GetHandleSize(earlier->content))),
+              0);
+    EXPECT_STREQ(GetPictureFileRecordPath(later->pictureRecord), Path("one.bmp").c_str());
+}
+
+// Contrast curves of the picture's own lie after its data and are carried
+// to the new data: 256 bytes for line art and grey pictures, else three or
+// four curves.
+TEST_F(PictureLinksTest, AnUpdateCarriesThePicturesOwnContrastCurves) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 pattern:checkerboard -monochrome BMP3:lineart.bmp && "
+                             "convert -size 20x10 gradient:red-blue -type TrueColor BMP3:rgb.bmp"));
+    struct Case {
+        const char* file;
+        std::uint8_t model;
+        std::int32_t tableBytes;
+    };
+    PictureBoxRecord* fresh = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(600), Pt(300)}));
+    for (const Case c : {Case{"lineart.bmp", 0, 256}, Case{"rgb.bmp", 3, 1024}, Case{"rgb.bmp", 1, 768}}) {
+        SCOPED_TRACE(std::string(c.file) + " model " + std::to_string(c.model));
+        SetCurrentItem(box);
+        ASSERT_EQ(Place(c.file), 0);
+        std::vector<std::uint8_t> table(static_cast<std::size_t>(c.tableBytes));
+        for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(255 - i % 251);
+        const std::int32_t size = GetHandleSize(box->content);
+        ASSERT_TRUE(ResizeHandle(box->content, size + c.tableBytes));
+        std::memcpy(DerefHandleAs<std::uint8_t>(box->content) + size, table.data(), table.size());
+        box->pictureSettings[picture_fields::kContrastKind] = 3;
+        box->pictureSettings[picture_fields::kContrastModel] = c.model;
+        ASSERT_EQ(UpdatePictureFromFile(box), 0);
+        EXPECT_EQ(box->pictureSettings[picture_fields::kContrastKind], 3);
+        // The new data is the file's picture with the same curves after it.
+        SetCurrentItem(fresh);
+        ASSERT_EQ(Place(c.file), 0);
+        const std::int32_t plain = GetHandleSize(fresh->content);
+        ASSERT_EQ(GetHandleSize(box->content), plain + c.tableBytes);
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(box->content);
+        EXPECT_EQ(std::memcmp(bytes, DerefHandle(fresh->content), static_cast<std::size_t>(plain)), 0);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes + plain, bytes + plain + c.tableBytes), table);
+    }
+}
+
+TEST_F(PictureLinksTest, TheContentsTaggedDataStaysWithAnUpdatedBox) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:tags.bmp"));
+    ASSERT_EQ(Place("tags.bmp"), 0);
+    const std::uint32_t tag = MakeFourCharCode("Tst1");
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle("kept", &data, 4), 0);
+    ASSERT_GE(SetTaggedData(TaggedItem(box), kTaggedContent, tag, data), 0);
+    ASSERT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
+    ASSERT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
+    // A failed update leaves them too.
+    ASSERT_EQ(std::remove(Path("tags.bmp").c_str()), 0);
+    EXPECT_NE(UpdatePictureFromFile(box), 0);
+    EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
+}
+
+TEST_F(PictureLinksTest, RelinkingPointsTheSpreadsBoxesOfTheOldFileAtTheNewOne) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:old.bmp && convert -size 20x10 xc:red BMP3:keep.bmp"));
+    ASSERT_EQ(Place("old.bmp"), 0);
+    PictureBoxRecord* same = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(600), Pt(300)}));
+    PictureBoxRecord* other = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(400), Pt(600), Pt(600)}));
+    SetCurrentItem(same);
+    ASSERT_EQ(Place("old.bmp"), 0);
+    SetCurrentItem(other);
+    ASSERT_EQ(Place("keep.bmp"), 0);
+    const std::string newPath = Path("a much longer name than the old one.tif");
+    // The old path is passed from a record that is rewritten on the way.
+    RelinkSpreadPictures(GetSpreadByIndex(1), 0, 0, GetPictureFileRecordPath(box->pictureRecord), 0, 0,
+                         newPath.c_str(), kPictureTypeTiff);
+    for (PictureBoxRecord* b : {box, same}) {
+        EXPECT_STREQ(GetPictureFileRecordPath(b->pictureRecord), newPath.c_str());
+        EXPECT_EQ(GetPictureFileRecordHead(b->pictureRecord).fileType, kPictureTypeTiff);
+        EXPECT_EQ(GetHandleSize(b->pictureRecord), static_cast<std::int32_t>(39 + newPath.size()));
+    }
+    EXPECT_STREQ(GetPictureFileRecordPath(other->pictureRecord), Path("keep.bmp").c_str());
+    EXPECT_NE(GetPictureFileRecordHead(other->pictureRecord).fileType, kPictureTypeTiff);
+}
+
+TEST_F(PictureLinksTest, PictureTypeTexts) {
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {MakeFourCharCode("pcd!"), "PhotoCD"}, {0, "-"}, {kPictureTypeTiff, "TIFF"}, {MakeFourCharCode("CGM\0"), "CGM"}};
+    for (const auto& [type, text] : cases) EXPECT_STREQ(GetPictureTypeText(type), text);
+}
+
+int gAlertsAsked = 0, gUsageOpened = 0;
+
+// The open-time check asks about pictures that are missing, modified or now
+// of another type, and with "On" updates the modified ones.
+TEST_F(PictureLinksTest, TheOpenCheckAsksAboutWrongTypesAndUpdatesModifiedPictures) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:open.bmp"));
+    ASSERT_EQ(Place("open.bmp"), 0);
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion&) -> std::int16_t {
+        ++gAlertsAsked;
+        return 1;
+    });
+    SetPictureUsageOpener([](bool) { ++gUsageOpened; });
+    auto check = [](std::uint16_t setting) {
+        SetHeaderWord(CurrentDocument->settings, 0,
+                      static_cast<std::uint16_t>((HeaderWord(CurrentDocument->settings, 0) & ~kAutoPictureImportMask) |
+                                                 setting));
+        gAlertsAsked = gUsageOpened = 0;
+        CheckDocumentPictures(CurrentDocumentSlot, false);
+    };
+    EXPECT_FALSE(HasMissingPictures());
+    check(kAutoPictureImportVerify);
+    EXPECT_EQ(gAlertsAsked, 0);
+    const std::uint32_t placedType = GetPictureFileRecordHead(box->pictureRecord).fileType;
+    DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->fileType = kPictureTypeTiff;
+    EXPECT_TRUE(HasMissingPictures());
+    check(kAutoPictureImportVerify);
+    EXPECT_EQ(gAlertsAsked, 1);
+    EXPECT_EQ(gUsageOpened, 1);
+    DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->fileType = placedType;
+    const std::uint32_t date = GetPictureFileRecordHead(box->pictureRecord).modificationDate;
+    ShiftDate("open.bmp", date + 60);
+    check(kAutoPictureImportOn);
+    EXPECT_EQ(gAlertsAsked, 0);
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+    SetPictureUsageOpener(nullptr);
+    SetAlertAnswerHook(previous);
 }
 
 }  // namespace
