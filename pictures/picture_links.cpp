@@ -25,6 +25,8 @@
 #include "model/item_operations.h"
 #include "model/spread.h"
 #include "pictures/bitmap_rows.h"
+#include "model/tagged_data.h"
+#include "plugins/callback_registry.h"
 #include "platform/measurement.h"
 #include "shell/busy_cursor.h"
 #include "text/reflow.h"
@@ -44,6 +46,11 @@ constexpr std::uint32_t kContextPlacing = 1;
 constexpr std::uint32_t kPlacingUpdate = 104;
 constexpr std::uint32_t kContextSubjectBox = 0x5A424F58;  // 'ZBOX'
 constexpr std::int16_t kErrorMemoryFull = -108;
+// Links kept by an import module: its data names the module.
+constexpr std::uint32_t kTagModuleLink = MakeTag("PDZV");
+constexpr std::int32_t kCallbackModulePictureLink = 112;
+constexpr std::int16_t kModuleLinkStatusOnly = 1;
+constexpr std::int16_t kModuleLinkUpdate = 2;
 // Resolution factors at or below two thirds are reduced previews.
 constexpr Fixed kReducedFactor = 0xAAAA;
 
@@ -168,6 +175,39 @@ bool PictureOverlapsBox(PictureBoxRecord* box) {
 
 }  // namespace
 
+bool QueryModulePictureLink(PictureBoxRecord* box, std::string* name, std::int16_t* status, bool update) {
+    if (!box || box->pictureRecord == kNoHandle ||
+        !(GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordModuleLink))
+        return false;
+    Handle data = GetTaggedData(TaggedItem(box), kTaggedContent, kTagModuleLink);
+    if (data == kNoHandle) return false;
+    const std::int32_t size = GetHandleSize(data);
+    bool handled = true;
+    if (status || update) {
+        std::uint32_t creator = 0;
+        if (size >= 12) std::memcpy(&creator, DerefHandleAs<const std::uint8_t>(data) + 8, sizeof creator);
+        struct {
+            std::uint32_t callback, zero;
+            Handle data;
+            PictureBoxRecord* box;
+            std::uint8_t handled, zeroByte;
+            std::int16_t status, request;
+        } record{kCallbackModulePictureLink, 0, data, box, 0, 0, 0,
+                 update ? kModuleLinkUpdate : kModuleLinkStatusOnly};
+        CallModuleByCreator(creator, kCallbackModulePictureLink, &record);
+        handled = record.handled != 0;
+        if (status) *status = record.status;
+    }
+    if (name) {
+        name->clear();
+        // The display name is a NUL-terminated string after the creator code.
+        const char* text = DerefHandleAs<const char>(data);
+        for (std::int32_t i = 12; i < size && text[i]; ++i) name->push_back(text[i]);
+    }
+    DisposeHandleAndClear(&data);
+    return handled;
+}
+
 std::int16_t MapFileErrorToLinkStatus(std::int16_t error) {
     switch (error) {
         case -47: case -49: case -54: case -5006: return kLinkInUse;
@@ -186,6 +226,7 @@ std::uint32_t GetFileModificationDate(const char* path) {
 
 std::int16_t GetPictureLinkStatus(PictureBoxRecord* box, bool refreshPath) {
     if (!box || box->pictureRecord == kNoHandle) return kLinkOk;
+    if (std::int16_t status = 0; QueryModulePictureLink(box, nullptr, &status, false)) return status;
     const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
     if (head.flags & kPictureRecordKeptInDocument) return kLinkEmbedded;
     const std::string path = GetPictureFileRecordPath(box->pictureRecord);
@@ -193,9 +234,10 @@ std::int16_t GetPictureLinkStatus(PictureBoxRecord* box, bool refreshPath) {
     const FileError opened = OpenFileReference(head.volume, head.directory, path.c_str(), kPermissionRead, &ref);
     if (opened != kFileOk) return MapFileErrorToLinkStatus(opened);
     CloseFileReference(ref);
-    // Paths here are full paths of one file system, so the checks of a
-    // found file apply to every record.
-    if (head.fileType == kPictureTypeTiff && TiffNeedsImportModule(path.c_str())) return kLinkNoModule;
+    // The found file's full path: the checks of its contents go by it.
+    std::string full;
+    if (BuildFullPath(head.volume, head.directory, path.c_str(), full) != kFileOk) full = path;
+    if (head.fileType == kPictureTypeTiff && TiffNeedsImportModule(full.c_str())) return kLinkNoModule;
     if (NeedsImportModule(head.fileType)) return kLinkNoModule;
     std::uint32_t created = 0, accessed = 0, modified = 0;
     std::int64_t size = 0;
@@ -203,17 +245,14 @@ std::int16_t GetPictureLinkStatus(PictureBoxRecord* box, bool refreshPath) {
         e != kFileOk)
         return e;
     if (!(PreviewFlags(box) & kPreviewUncheckedType)) {
-        const std::uint32_t type = GetPictureFileType(path.c_str());
+        const std::uint32_t type = GetPictureFileType(full.c_str());
         const bool accepted = type == head.fileType ||
                               (head.fileType == kPictureTypeEpsf && (type == kPictureTypeEpsf || type == kPictureTypeEpsp));
         if (!accepted) return kLinkWrongType;
     }
     if (std::llabs(std::int64_t(modified) - std::int64_t(head.modificationDate)) > kDateSlack) return kLinkModified;
-    if (refreshPath) {
-        std::string full;
-        if (BuildFullPath(head.volume, head.directory, path.c_str(), full) == kFileOk &&
-            (full != path || head.volume != 0 || head.directory != 0) &&
-            SetPictureFileRecordPath(box->pictureRecord, full.c_str())) {
+    if (refreshPath && (full != path || head.volume != 0 || head.directory != 0)) {
+        if (SetPictureFileRecordPath(box->pictureRecord, full.c_str())) {
             auto* written = DerefHandleAs<PictureFileRecordHead>(box->pictureRecord);
             written->volume = 0;
             written->directory = 0;
@@ -298,6 +337,7 @@ std::int16_t TakeHoldersPicture(PictureBoxRecord* box, PictureBoxRecord* holder)
 std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     using namespace picture_fields;
     if (!box) return 0;
+    if (QueryModulePictureLink(box, nullptr, nullptr, true)) return 0;
     ScopedColorContext context(kContextPlacing, kPlacingUpdate, kContextSubjectBox, ColorRequestPointer(box));
     if (box->pictureRecord == kNoHandle) return 0;
     const std::string path = GetPictureFileRecordPath(box->pictureRecord);

@@ -23,6 +23,11 @@ enum PictureLinkStatus : std::int16_t {
 };
 
 std::int16_t MapFileErrorToLinkStatus(std::int16_t fileError);
+// A link managed by an import module (record flag and the module's "PDZV"
+// content data): with status or update, the module is asked (callback 112)
+// and the answer is whether it handled the request; without, true. name, if
+// given, takes the module's display name. False for other links.
+bool QueryModulePictureLink(PictureBoxRecord* box, std::string* name, std::int16_t* status, bool update);
 // With refreshPath, a found file's full path is written back when it differs.
 std::int16_t GetPictureLinkStatus(PictureBoxRecord* box, bool refreshPath);
 // "OK", "Missing", ... (short) or the long explanation; false and "-" for

@@ -34,6 +34,7 @@
 #include "files/picture_check.h"
 #include "model/tagged_data.h"
 #include "ui/alert_answers.h"
+#include "plugins/module_table.h"
 
 namespace {
 
@@ -563,6 +564,83 @@ TEST_F(PictureLinksTest, TheOpenCheckAsksAboutWrongTypesAndUpdatesModifiedPictur
     EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
     SetPictureUsageOpener(nullptr);
     SetAlertAnswerHook(previous);
+}
+
+
+struct ModuleLinkRecord {
+    std::uint32_t callback, zero;
+    Handle data;
+    PictureBoxRecord* box;
+    std::uint8_t handled, zeroByte;
+    std::int16_t status, request;
+};
+std::vector<std::int16_t> gModuleRequests;
+bool gModuleHandles = true;
+
+void AnswerModuleLink(std::int16_t, void* data) {
+    auto* r = static_cast<ModuleLinkRecord*>(data);
+    gModuleRequests.push_back(r->request);
+    r->handled = gModuleHandles;
+    r->status = kLinkModified;
+}
+
+// A link kept by an import module is answered by that module, found by the
+// creator code in the box's data; a module that does not handle it leaves
+// the file's own status.
+TEST_F(PictureLinksTest, AModuleManagedLinkIsAskedOfItsModule) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:module.bmp"));
+    ASSERT_EQ(Place("module.bmp"), 0);
+    std::vector<std::uint8_t> link(12, 0);
+    const std::uint32_t creator = kHostCreator;
+    std::memcpy(link.data() + 8, &creator, 4);
+    for (const char c : std::string("Linker")) link.push_back(static_cast<std::uint8_t>(c));
+    link.push_back(0);
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(link.data(), &data, static_cast<std::int32_t>(link.size())), 0);
+    ASSERT_GE(SetTaggedData(TaggedItem(box), kTaggedContent, MakeTag("PDZV"), data), 0);
+    test_callbacks::Listen({112}, AnswerModuleLink);
+    gModuleRequests.clear();
+    gModuleHandles = true;
+    // Without the record's flag the data alone does not make it the module's.
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+    EXPECT_TRUE(gModuleRequests.empty());
+    DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->flags |= kPictureRecordModuleLink;
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkModified);
+    std::string name;
+    std::int16_t status = 0;
+    EXPECT_TRUE(QueryModulePictureLink(box, &name, &status, false));
+    EXPECT_EQ(name, "Linker");
+    const Handle content = box->content;
+    EXPECT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_EQ(box->content, content) << "the module updated it: no import";
+    EXPECT_EQ(gModuleRequests, (std::vector<std::int16_t>{1, 1, 2}));
+    gModuleHandles = false;
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+    EXPECT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_NE(box->content, content) << "imported from the file";
+    test_callbacks::StopHost();
+}
+
+
+// A record naming its file by a folder and a name gets the file's full path
+// when the check is asked to refresh it; the file keeps its status.
+TEST_F(PictureLinksTest, ARefreshingCheckWritesTheFoundFilesFullPath) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:refresh.bmp"));
+    ASSERT_EQ(Place("refresh.bmp"), 0);
+    std::int16_t volume = 0;
+    const std::int16_t folder = RegisterPath(referee::Folder(), -1, &volume, false);
+    ASSERT_GT(folder, 0);
+    PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+    head.directory = folder;
+    DisposeHandleAndClear(&box->pictureRecord);
+    box->pictureRecord = NewPictureFileRecord(head, "refresh.bmp");
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+    EXPECT_STREQ(GetPictureFileRecordPath(box->pictureRecord), "refresh.bmp") << "not asked to refresh";
+    EXPECT_EQ(GetPictureLinkStatus(box, true), kLinkOk);
+    EXPECT_STREQ(GetPictureFileRecordPath(box->pictureRecord), Path("refresh.bmp").c_str());
+    EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).directory, 0);
+    EXPECT_EQ(GetHandleSize(box->pictureRecord), static_cast<std::int32_t>(39 + Path("refresh.bmp").size()));
+    EXPECT_EQ(GetPictureLinkStatus(box, true), kLinkOk);
 }
 
 }  // namespace
