@@ -31,6 +31,7 @@
 #include "shell/busy_cursor.h"
 #include "text/reflow.h"
 #include "ui/filter_registry.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ constexpr std::uint32_t kTagModuleLink = MakeTag("PDZV");
 constexpr std::int32_t kCallbackModulePictureLink = 112;
 constexpr std::int16_t kModuleLinkStatusOnly = 1;
 constexpr std::int16_t kModuleLinkUpdate = 2;
+// Modules' say on whether an update takes another box's picture.
+constexpr std::int32_t kCallbackShareCandidate = 360;
 // Resolution factors at or below two thirds are reduced previews.
 constexpr Fixed kReducedFactor = 0xAAAA;
 
@@ -283,20 +286,32 @@ bool Reduced(Fixed factor) { return factor <= kReducedFactor; }
 PictureBoxRecord* FindPictureHolder(PictureBoxRecord* box, std::uint8_t contrastKind, std::uint8_t colorClass,
                                     Fixed factorH, Fixed factorV, std::uint32_t fileDate) {
     PictureBoxRecord* found = nullptr;
-    if (contrastKind > 2 || colorClass == 0) return nullptr;
+    const bool modulesDecide = IsCallbackSubscribed(kCallbackShareCandidate) > 0;
     ForEachDocumentPictureBox([&](PictureBoxRecord* other) {
         if (other == box) return false;
         if ((other->content == kNoHandle && other->contentReference == 0) || other->pictureRecord == kNoHandle)
             return true;
-        if (other->pictureSettings[picture_fields::kContrastKind] > 2 || other->pictureContentType != colorClass)
-            return true;
-        if (Reduced(GetPictureResolutionFactor(other, false)) != Reduced(factorH) ||
-            Reduced(GetPictureResolutionFactor(other, true)) != Reduced(factorV))
-            return true;
+        // Modules may refuse a candidate or accept it whatever its settings.
+        struct {
+            std::uint32_t callback, zero;
+            PictureBoxRecord* candidate;
+            PictureBoxRecord* box;
+            std::uint8_t share, refuse;
+        } ask{kCallbackShareCandidate, 0, other, box, 0, 0};
+        if (modulesDecide) DispatchModuleCallback(kTargetEveryone, kCallbackShareCandidate, &ask);
+        if (ask.refuse) return true;
+        if (!ask.share) {
+            if (contrastKind > 2 || colorClass == 0) return true;
+            if (other->pictureSettings[picture_fields::kContrastKind] > 2 || other->pictureContentType != colorClass)
+                return true;
+            if (Reduced(GetPictureResolutionFactor(other, false)) != Reduced(factorH) ||
+                Reduced(GetPictureResolutionFactor(other, true)) != Reduced(factorV))
+                return true;
+            // A box not brought up to date itself still shows the old picture.
+            const std::int64_t otherDate = GetPictureFileRecordHead(other->pictureRecord).modificationDate;
+            if (std::llabs(otherDate - std::int64_t(fileDate)) > kDateSlack) return true;
+        }
         if (!LinksSameFile(box, other)) return true;
-        // A box not brought up to date itself still shows the old picture.
-        const std::int64_t otherDate = GetPictureFileRecordHead(other->pictureRecord).modificationDate;
-        if (std::llabs(otherDate - std::int64_t(fileDate)) > kDateSlack) return true;
         found = other;
         return false;
     });
@@ -386,7 +401,11 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     outlines.Restore(box);
     if (box->contentTaggedData == kNoHandle) box->contentTaggedData = std::exchange(tags, kNoHandle);
     DisposeHandleAndClear(&tags);
-    if (error != 0) return error;
+    if (error != 0) {
+        // Shown at once: an update of many pictures goes on with the next.
+        AlertErrorCode(error);
+        return error;
+    }
     if (!contrastTable.empty() && box->content != kNoHandle) {
         const std::int32_t size = GetHandleSize(box->content);
         if (ResizeHandle(box->content, size + static_cast<std::int32_t>(contrastTable.size())))

@@ -3,6 +3,7 @@
 // and the run-length coding of placed 8-bit bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -484,6 +485,8 @@ TEST_F(PictureLinksTest, AnUpdateCarriesThePicturesOwnContrastCurves) {
     }
 }
 
+std::vector<std::int16_t> gAlertCodes;
+
 TEST_F(PictureLinksTest, TheContentsTaggedDataStaysWithAnUpdatedBox) {
     ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:tags.bmp"));
     ASSERT_EQ(Place("tags.bmp"), 0);
@@ -494,9 +497,20 @@ TEST_F(PictureLinksTest, TheContentsTaggedDataStaysWithAnUpdatedBox) {
     ASSERT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
     ASSERT_EQ(UpdatePictureFromFile(box), 0);
     EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
-    // A failed update leaves them too.
+    // A failed update is reported at once and leaves the picture and its
+    // data as they were.
     ASSERT_EQ(std::remove(Path("tags.bmp").c_str()), 0);
-    EXPECT_NE(UpdatePictureFromFile(box), 0);
+    const Handle content = box->content;
+    gAlertCodes.clear();
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        gAlertCodes.push_back(q.code);
+        return 1;
+    });
+    const std::int16_t error = UpdatePictureFromFile(box);
+    SetAlertAnswerHook(previous);
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(gAlertCodes, std::vector<std::int16_t>{error});
+    EXPECT_EQ(box->content, content);
     EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
 }
 
@@ -641,6 +655,71 @@ TEST_F(PictureLinksTest, ARefreshingCheckWritesTheFoundFilesFullPath) {
     EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).directory, 0);
     EXPECT_EQ(GetHandleSize(box->pictureRecord), static_cast<std::int32_t>(39 + Path("refresh.bmp").size()));
     EXPECT_EQ(GetPictureLinkStatus(box, true), kLinkOk);
+}
+
+
+struct ShareCandidateRecord {
+    std::uint32_t callback, zero;
+    PictureBoxRecord* candidate;
+    PictureBoxRecord* box;
+    std::uint8_t share, refuse;
+};
+std::uint8_t gShareAnswer = 0;  // 0 no say, 1 share, 2 refuse
+
+void AnswerShareCandidate(std::int16_t, void* data) {
+    auto* r = static_cast<ShareCandidateRecord*>(data);
+    r->share = gShareAnswer == 1;
+    r->refuse = gShareAnswer == 2;
+}
+
+// Modules decide for each candidate box whether an update takes its picture:
+// a refused one is passed over, an accepted one taken whatever its
+// resolution; without their say a box of another resolution is not taken.
+TEST_F(PictureLinksTest, ModulesDecideWhichBoxAnUpdateTakesItsPictureFrom) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:cand.bmp"));
+    ASSERT_EQ(Place("cand.bmp"), 0);
+    PictureBoxRecord* second = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(600), Pt(300)}));
+    SetCurrentItem(second);
+    ASSERT_EQ(Place("cand.bmp"), 0);
+    SetCurrentItem(box);
+    PictureBoxRecord* earlier = nullptr;
+    for (ItemRecord* item = ItemAt(GetSpreadByIndex(1)->next); item && !earlier; item = ItemAt(item->next))
+        if (item == box || item == second) earlier = AsPictureBox(item);
+    PictureBoxRecord* later = earlier == box ? second : box;
+    const std::uint32_t date = GetPictureFileRecordHead(box->pictureRecord).modificationDate;
+    struct Case {
+        std::uint8_t answer;
+        Fixed laterFactor;
+        bool imported;
+    };
+    const Case cases[] = {
+        {0, kFixedOne, false},       // the same settings: taken
+        {2, kFixedOne, true},        // refused
+        {0, kFixedOne / 2, true},    // a reduced resolution against a full one
+        {1, kFixedOne / 2, false},   // accepted by a module all the same
+    };
+    ASSERT_EQ(InitColorContextStack(), 0);
+    test_callbacks::Listen({kCallbackColorContext, 360}, [](std::int16_t id, void* data) {
+        if (id == 360) AnswerShareCandidate(id, data);
+        else HearContext(id, data);
+    });
+    std::uint32_t shift = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << int(c.answer) << " factor " << c.laterFactor);
+        ShiftDate("cand.bmp", date + (shift += 100));
+        gShareAnswer = 0;
+        ASSERT_EQ(UpdatePictureFromFile(earlier), 0);
+        SetPictureField(later, picture_fields::kResolutionH, c.laterFactor);
+        SetPictureField(later, picture_fields::kResolutionV, c.laterFactor);
+        gShareAnswer = c.answer;
+        gContexts.clear();
+        ASSERT_EQ(UpdatePictureFromFile(later), 0);
+        const bool imported = std::count(gContexts.begin(), gContexts.end(), std::pair<std::uint32_t, std::uint32_t>{1, 102}) > 0;
+        EXPECT_EQ(imported, c.imported);
+        EXPECT_EQ(GetPictureLinkStatus(later, false), kLinkOk);
+    }
+    test_callbacks::StopHost();
+    DisposeColorContextStack();
 }
 
 }  // namespace
