@@ -364,6 +364,8 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     const std::uint16_t flags = box->pictureFlags;
     const std::uint16_t flips = box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical);
     const std::uint8_t contrastKind = settings[kContrastKind];
+    // Placed with the Alt key held: a re-import is placed so too.
+    const bool altHeld = (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordAltHeld) != 0;
     // The picture's own contrast curves lie after its data; the new data
     // gets them too.
     std::vector<std::uint8_t> contrastTable;
@@ -406,6 +408,8 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
         AlertErrorCode(error);
         return error;
     }
+    if (altHeld && box->pictureRecord != kNoHandle)
+        DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->flags |= kPictureRecordAltHeld;
     if (!contrastTable.empty() && box->content != kNoHandle) {
         const std::int32_t size = GetHandleSize(box->content);
         if (ResizeHandle(box->content, size + static_cast<std::int32_t>(contrastTable.size())))

@@ -487,7 +487,7 @@ TEST_F(PictureLinksTest, AnUpdateCarriesThePicturesOwnContrastCurves) {
 
 std::vector<std::int16_t> gAlertCodes;
 
-TEST_F(PictureLinksTest, TheContentsTaggedDataStaysWithAnUpdatedBox) {
+TEST_F(PictureLinksTest, TheContentsTaggedDataAndTheAltMarkStayWithAnUpdatedBox) {
     ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:tags.bmp"));
     ASSERT_EQ(Place("tags.bmp"), 0);
     const std::uint32_t tag = MakeFourCharCode("Tst1");
@@ -495,8 +495,11 @@ TEST_F(PictureLinksTest, TheContentsTaggedDataStaysWithAnUpdatedBox) {
     ASSERT_EQ(CopyBytesToNewHandle("kept", &data, 4), 0);
     ASSERT_GE(SetTaggedData(TaggedItem(box), kTaggedContent, tag, data), 0);
     ASSERT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
+    // So does the mark of a picture placed with the Alt key held.
+    DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->flags |= kPictureRecordAltHeld;
     ASSERT_EQ(UpdatePictureFromFile(box), 0);
     EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
+    EXPECT_TRUE(GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordAltHeld);
     // A failed update is reported at once and leaves the picture and its
     // data as they were.
     ASSERT_EQ(std::remove(Path("tags.bmp").c_str()), 0);
