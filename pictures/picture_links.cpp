@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "model/document.h"
 #include "geometry/items/item_bounds.h"
@@ -17,7 +18,20 @@
 #include "platform/transform.h"
 #include "platform/resource_manager.h"
 #include "pictures/raster_reader.h"
+#include "colour/colour_models.h"
+#include "colour/context_stack.h"
+#include "editing/current_tool.h"
+#include "editing/measurements.h"
+#include "model/item_operations.h"
+#include "model/spread.h"
+#include "pictures/bitmap_rows.h"
+#include "model/tagged_data.h"
+#include "plugins/callback_registry.h"
+#include "platform/measurement.h"
+#include "shell/busy_cursor.h"
+#include "text/reflow.h"
 #include "ui/filter_registry.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -28,6 +42,54 @@ constexpr std::uint32_t kTypeDrw = MakeFourCharCode("DRW\0");
 constexpr std::uint32_t kTypePlt = MakeFourCharCode("PLT\0");
 // Dates may differ by this much before a file counts as modified.
 constexpr std::int64_t kDateSlack = 3;
+// The colour context of an update, about the box.
+constexpr std::uint32_t kContextPlacing = 1;
+constexpr std::uint32_t kPlacingUpdate = 104;
+constexpr std::uint32_t kContextSubjectBox = 0x5A424F58;  // 'ZBOX'
+constexpr std::int16_t kErrorMemoryFull = -108;
+// Links kept by an import module: its data names the module.
+constexpr std::uint32_t kTagModuleLink = MakeTag("PDZV");
+constexpr std::int32_t kCallbackModulePictureLink = 112;
+constexpr std::int16_t kModuleLinkStatusOnly = 1;
+constexpr std::int16_t kModuleLinkUpdate = 2;
+// Modules' say on whether an update takes another box's picture.
+constexpr std::int32_t kCallbackShareCandidate = 360;
+// Resolution factors at or below two thirds are reduced previews.
+constexpr Fixed kReducedFactor = 0xAAAA;
+
+template <typename Visit>
+void ForEachSpreadPictureBox(SpreadRecord* spread, Visit visit) {
+    for (ItemRecord* item = ItemAt(spread ? spread->next : kNoItem); item; item = ItemAt(item->next))
+        if (PictureBoxRecord* box = AsPictureBox(item)) visit(box);
+}
+
+// Every picture box of the current document in spread and stacking order;
+// a visit answering false ends the walk.
+template <typename Visit>
+void ForEachDocumentPictureBox(Visit visit) {
+    if (!CurrentDocument || CurrentDocument->spreadList == kNoHandle) return;
+    const std::int32_t count = GetHandleSize(CurrentDocument->spreadList) / static_cast<std::int32_t>(sizeof(ItemRef));
+    for (std::int32_t i = 0; i < count; i++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[i]);
+        for (ItemRecord* item = ItemAt(spread ? spread->next : kNoItem); item; item = ItemAt(item->next))
+            if (PictureBoxRecord* box = AsPictureBox(item); box && !visit(box)) return;
+    }
+}
+
+// Paths name files of a file system that tells letter case apart, so two
+// records link the same file only when their paths are equal as they are.
+bool LinksFile(PictureBoxRecord* box, std::int16_t volume, std::int32_t directory, const char* path) {
+    if (!box || box->pictureRecord == kNoHandle) return false;
+    const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+    return head.volume == volume && head.directory == directory &&
+           std::strcmp(GetPictureFileRecordPath(box->pictureRecord), path) == 0;
+}
+
+bool LinksSameFile(PictureBoxRecord* box, PictureBoxRecord* other) {
+    if (!box || box->pictureRecord == kNoHandle) return false;
+    const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+    return LinksFile(other, head.volume, head.directory, GetPictureFileRecordPath(box->pictureRecord));
+}
 
 bool NeedsImportModule(std::uint32_t type) {
     // PCX is read by the program itself, so only the module formats ask
@@ -116,6 +178,39 @@ bool PictureOverlapsBox(PictureBoxRecord* box) {
 
 }  // namespace
 
+bool QueryModulePictureLink(PictureBoxRecord* box, std::string* name, std::int16_t* status, bool update) {
+    if (!box || box->pictureRecord == kNoHandle ||
+        !(GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordModuleLink))
+        return false;
+    Handle data = GetTaggedData(TaggedItem(box), kTaggedContent, kTagModuleLink);
+    if (data == kNoHandle) return false;
+    const std::int32_t size = GetHandleSize(data);
+    bool handled = true;
+    if (status || update) {
+        std::uint32_t creator = 0;
+        if (size >= 12) std::memcpy(&creator, DerefHandleAs<const std::uint8_t>(data) + 8, sizeof creator);
+        struct {
+            std::uint32_t callback, zero;
+            Handle data;
+            PictureBoxRecord* box;
+            std::uint8_t handled, zeroByte;
+            std::int16_t status, request;
+        } record{kCallbackModulePictureLink, 0, data, box, 0, 0, 0,
+                 update ? kModuleLinkUpdate : kModuleLinkStatusOnly};
+        CallModuleByCreator(creator, kCallbackModulePictureLink, &record);
+        handled = record.handled != 0;
+        if (status) *status = record.status;
+    }
+    if (name) {
+        name->clear();
+        // The display name is a NUL-terminated string after the creator code.
+        const char* text = DerefHandleAs<const char>(data);
+        for (std::int32_t i = 12; i < size && text[i]; ++i) name->push_back(text[i]);
+    }
+    DisposeHandleAndClear(&data);
+    return handled;
+}
+
 std::int16_t MapFileErrorToLinkStatus(std::int16_t error) {
     switch (error) {
         case -47: case -49: case -54: case -5006: return kLinkInUse;
@@ -134,6 +229,7 @@ std::uint32_t GetFileModificationDate(const char* path) {
 
 std::int16_t GetPictureLinkStatus(PictureBoxRecord* box, bool refreshPath) {
     if (!box || box->pictureRecord == kNoHandle) return kLinkOk;
+    if (std::int16_t status = 0; QueryModulePictureLink(box, nullptr, &status, false)) return status;
     const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
     if (head.flags & kPictureRecordKeptInDocument) return kLinkEmbedded;
     const std::string path = GetPictureFileRecordPath(box->pictureRecord);
@@ -141,9 +237,10 @@ std::int16_t GetPictureLinkStatus(PictureBoxRecord* box, bool refreshPath) {
     const FileError opened = OpenFileReference(head.volume, head.directory, path.c_str(), kPermissionRead, &ref);
     if (opened != kFileOk) return MapFileErrorToLinkStatus(opened);
     CloseFileReference(ref);
-    // Paths here are full paths of one file system, so the checks of a
-    // found file apply to every record.
-    if (head.fileType == kPictureTypeTiff && TiffNeedsImportModule(path.c_str())) return kLinkNoModule;
+    // The found file's full path: the checks of its contents go by it.
+    std::string full;
+    if (BuildFullPath(head.volume, head.directory, path.c_str(), full) != kFileOk) full = path;
+    if (head.fileType == kPictureTypeTiff && TiffNeedsImportModule(full.c_str())) return kLinkNoModule;
     if (NeedsImportModule(head.fileType)) return kLinkNoModule;
     std::uint32_t created = 0, accessed = 0, modified = 0;
     std::int64_t size = 0;
@@ -151,13 +248,20 @@ std::int16_t GetPictureLinkStatus(PictureBoxRecord* box, bool refreshPath) {
         e != kFileOk)
         return e;
     if (!(PreviewFlags(box) & kPreviewUncheckedType)) {
-        const std::uint32_t type = GetPictureFileType(path.c_str());
+        const std::uint32_t type = GetPictureFileType(full.c_str());
         const bool accepted = type == head.fileType ||
                               (head.fileType == kPictureTypeEpsf && (type == kPictureTypeEpsf || type == kPictureTypeEpsp));
         if (!accepted) return kLinkWrongType;
     }
     if (std::llabs(std::int64_t(modified) - std::int64_t(head.modificationDate)) > kDateSlack) return kLinkModified;
-    (void)refreshPath;  // records keep full paths already
+    if (refreshPath && (full != path || head.volume != 0 || head.directory != 0)) {
+        if (SetPictureFileRecordPath(box->pictureRecord, full.c_str())) {
+            auto* written = DerefHandleAs<PictureFileRecordHead>(box->pictureRecord);
+            written->volume = 0;
+            written->directory = 0;
+            if (CurrentDocument) MarkDocumentChangedNoPrompt();
+        }
+    }
     return kLinkOk;
 }
 
@@ -172,9 +276,85 @@ bool GetLinkStatusText(std::int16_t status, std::string* text, bool longText) {
     return true;
 }
 
+namespace {
+
+// Whether a resolution factor belongs to a reduced preview.
+bool Reduced(Fixed factor) { return factor <= kReducedFactor; }
+
+// An earlier box of the document (spread and stacking order) that already
+// shows the current picture of this box's file and can lend it its data.
+PictureBoxRecord* FindPictureHolder(PictureBoxRecord* box, std::uint8_t contrastKind, std::uint8_t colorClass,
+                                    Fixed factorH, Fixed factorV, std::uint32_t fileDate) {
+    PictureBoxRecord* found = nullptr;
+    const bool modulesDecide = IsCallbackSubscribed(kCallbackShareCandidate) > 0;
+    ForEachDocumentPictureBox([&](PictureBoxRecord* other) {
+        if (other == box) return false;
+        if ((other->content == kNoHandle && other->contentReference == 0) || other->pictureRecord == kNoHandle)
+            return true;
+        // Modules may refuse a candidate or accept it whatever its settings.
+        struct {
+            std::uint32_t callback, zero;
+            PictureBoxRecord* candidate;
+            PictureBoxRecord* box;
+            std::uint8_t share, refuse;
+        } ask{kCallbackShareCandidate, 0, other, box, 0, 0};
+        if (modulesDecide) DispatchModuleCallback(kTargetEveryone, kCallbackShareCandidate, &ask);
+        if (ask.refuse) return true;
+        if (!ask.share) {
+            if (contrastKind > 2 || colorClass == 0) return true;
+            if (other->pictureSettings[picture_fields::kContrastKind] > 2 || other->pictureContentType != colorClass)
+                return true;
+            if (Reduced(GetPictureResolutionFactor(other, false)) != Reduced(factorH) ||
+                Reduced(GetPictureResolutionFactor(other, true)) != Reduced(factorV))
+                return true;
+            // A box not brought up to date itself still shows the old picture.
+            const std::int64_t otherDate = GetPictureFileRecordHead(other->pictureRecord).modificationDate;
+            if (std::llabs(otherDate - std::int64_t(fileDate)) > kDateSlack) return true;
+        }
+        if (!LinksSameFile(box, other)) return true;
+        found = other;
+        return false;
+    });
+    return found;
+}
+
+// Gives the box the holder's picture: a copy of its data, or when no copy
+// can be made the data itself (kept on disk for the holder first). 0 or
+// the error, the box unchanged then.
+std::int16_t TakeHoldersPicture(PictureBoxRecord* box, PictureBoxRecord* holder) {
+    if (const std::int16_t e = LoadPictureData(holder, 0); e != 0 || holder->content == kNoHandle)
+        return e != 0 ? e : kErrorMemoryFull;
+    Handle record = holder->pictureRecord;
+    if (CloneHandleInPlace(&record) != 0 || record == holder->pictureRecord) return kErrorMemoryFull;
+    Handle data = holder->content;
+    const bool copied = CloneHandleInPlace(&data) == 0 && data != holder->content;
+    if (!copied && holder->contentReference == 0 && WritePictureDataToScratch(holder) != 0) {
+        DisposeHandleAndClear(&record);
+        return kErrorMemoryFull;
+    }
+    ClearPictureFromBox(box);
+    box->pictureContentType = holder->pictureContentType;
+    if (copied) {
+        box->content = data;
+    } else {
+        box->content = std::exchange(holder->content, kNoHandle);
+        RemoveFromPictureLru(holder);
+    }
+    MarkPictureRecentlyUsed(box);
+    ClearRecentPictureMark();
+    box->pictureRecord = record;
+    LoadPictureData(box, 0);  // the frame from the data
+    return 0;
+}
+
+}  // namespace
+
 std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     using namespace picture_fields;
-    if (!box || box->pictureRecord == kNoHandle) return 0;
+    if (!box) return 0;
+    if (QueryModulePictureLink(box, nullptr, nullptr, true)) return 0;
+    ScopedColorContext context(kContextPlacing, kPlacingUpdate, kContextSubjectBox, ColorRequestPointer(box));
+    if (box->pictureRecord == kNoHandle) return 0;
     const std::string path = GetPictureFileRecordPath(box->pictureRecord);
     // What the box keeps across the re-import.
     std::uint8_t settings[sizeof box->pictureSettings];
@@ -183,6 +363,30 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     const Fixed savedFactorH = GetPictureResolutionFactor(box, false), savedFactorV = GetPictureResolutionFactor(box, true);
     const std::uint16_t flags = box->pictureFlags;
     const std::uint16_t flips = box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical);
+    const std::uint8_t contrastKind = settings[kContrastKind];
+    // Placed with the Alt key held: a re-import is placed so too.
+    const bool altHeld = (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordAltHeld) != 0;
+    // The picture's own contrast curves lie after its data; the new data
+    // gets them too.
+    std::vector<std::uint8_t> contrastTable;
+    if (contrastKind != 0) {
+        LoadPictureData(box, 0);
+        if (contrastKind == 3 && box->content != kNoHandle) {
+            const std::int32_t length = box->pictureContentType < 3 ? 256 : settings[kContrastModel] == 3 ? 1024 : 768;
+            const std::int32_t size = GetHandleSize(box->content);
+            if (size >= length) {
+                const std::uint8_t* end = DerefHandleAs<const std::uint8_t>(box->content) + size;
+                contrastTable.assign(end - length, end);
+            }
+        }
+    }
+    // The content's tagged data stays with the box: the import hands the
+    // box's own to Undo with the old picture, so a copy comes back.
+    Handle tags = box->contentTaggedData;
+    if (tags != kNoHandle && (CloneHandleInPlace(&tags) != 0 || tags == box->contentTaggedData)) tags = kNoHandle;
+    const std::uint32_t fileDate = GetFileModificationDate(path.c_str());
+    PictureBoxRecord* holder = FindPictureHolder(box, contrastKind, box->pictureContentType, savedFactorH,
+                                                 savedFactorV, fileDate);
     // How the box clips the picture and runs text around it stays too: the
     // paths are taken out of the box (brought back from their disk copies
     // first), so that replacing the picture does not discard them.
@@ -190,11 +394,29 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     outlines.Take(box);
     ItemRecord* previous = CurrentItem;
     SetCurrentItem(box);
-    const std::int16_t error = GetPictureCommand(path.c_str());
+    std::int16_t error = holder ? TakeHoldersPicture(box, holder) : kErrorMemoryFull;
+    if (!holder || error != 0) {
+        holder = nullptr;
+        error = GetPictureCommand(path.c_str());
+    }
     SetCurrentItem(previous);
     outlines.Restore(box);
-    if (error != 0) return error;
-    const Fixed newFactorH = GetPictureResolutionFactor(box, false), newFactorV = GetPictureResolutionFactor(box, true);
+    if (box->contentTaggedData == kNoHandle) box->contentTaggedData = std::exchange(tags, kNoHandle);
+    DisposeHandleAndClear(&tags);
+    if (error != 0) {
+        // Shown at once: an update of many pictures goes on with the next.
+        AlertErrorCode(error);
+        return error;
+    }
+    if (altHeld && box->pictureRecord != kNoHandle)
+        DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->flags |= kPictureRecordAltHeld;
+    if (!contrastTable.empty() && box->content != kNoHandle) {
+        const std::int32_t size = GetHandleSize(box->content);
+        if (ResizeHandle(box->content, size + static_cast<std::int32_t>(contrastTable.size())))
+            std::memcpy(DerefHandleAs<std::uint8_t>(box->content) + size, contrastTable.data(), contrastTable.size());
+    }
+    const Fixed newFactorH = holder ? GetPictureResolutionFactor(holder, false) : GetPictureResolutionFactor(box, false);
+    const Fixed newFactorV = holder ? GetPictureResolutionFactor(holder, true) : GetPictureResolutionFactor(box, true);
     // Colour, shade, angle, skew, offsets and the screen come back; the
     // scales follow the new resolution so that the shown size stays.
     const ShortRect frame = GetPictureFrameField(box);
@@ -221,4 +443,99 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     InvalidatePictureCaches(box, kPictureUpdated);
     InvalidateItem(box, 16, false);
     return 0;
+}
+
+std::int16_t UpdatePictureLink(PictureBoxRecord* box, bool sameFile) {
+    std::int16_t error = 0;
+    if (!sameFile) {
+        error = UpdatePictureFromFile(box);
+    } else if (box && box->pictureRecord != kNoHandle) {
+        // The record goes with the first update of its own box, so the file
+        // is named from a copy.
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        const std::string path = GetPictureFileRecordPath(box->pictureRecord);
+        ForEachDocumentPictureBox([&](PictureBoxRecord* other) {
+            if (!LinksFile(other, head.volume, head.directory, path.c_str())) return true;
+            error = UpdatePictureFromFile(other);
+            return error == 0;
+        });
+    }
+    ReflowChangedText(0);
+    UpdateDocumentWindowNow();
+    if (IsMeasurementsPaletteShown()) UpdateMeasurements(kMeasureCurrentItem);
+    SetCursorById(kCursorIdArrow);
+    return error;
+}
+
+void UpdateModifiedPictures(bool all) {
+    // The boxes to update are chosen first: an update changes the statuses
+    // of the other boxes of its file.
+    std::vector<ItemRef> chosen;
+    ForEachDocumentPictureBox([&](PictureBoxRecord* box) {
+        if (box->pictureRecord == kNoHandle) return true;
+        const std::int16_t status = GetPictureLinkStatus(box, false);
+        if (status == kLinkModified || (all && status == kLinkOk)) chosen.push_back(RefOf(box));
+        return true;
+    });
+    std::vector<std::string> doneFiles;
+    for (const ItemRef ref : chosen) {
+        PictureBoxRecord* box = AsPictureBox(ItemAt(ref));
+        if (!box || box->pictureRecord == kNoHandle) continue;
+        if (all || !IsPictureFileShared(box)) {
+            UpdatePictureLink(box, false);
+            continue;
+        }
+        const std::string path = GetPictureFileRecordPath(box->pictureRecord);
+        if (std::find(doneFiles.begin(), doneFiles.end(), path) != doneFiles.end()) continue;
+        doneFiles.push_back(path);
+        UpdatePictureLink(box, true);
+    }
+}
+
+bool HasMissingPictures() {
+    bool missing = false;
+    ForEachDocumentPictureBox([&](PictureBoxRecord* box) {
+        if (box->pictureRecord == kNoHandle) return true;
+        const std::int16_t status = GetPictureLinkStatus(box, true);
+        missing = status == kLinkMissing || status == kLinkModified || status == kLinkWrongType;
+        return !missing;
+    });
+    return missing;
+}
+
+bool IsPictureFileShared(PictureBoxRecord* box) {
+    bool shared = false;
+    ForEachDocumentPictureBox([&](PictureBoxRecord* other) {
+        shared = other != box && LinksSameFile(box, other);
+        return !shared;
+    });
+    return shared;
+}
+
+void RelinkSpreadPictures(SpreadRecord* spread, std::int16_t oldVolume, std::int32_t oldDirectory,
+                          const char* oldPath, std::int16_t newVolume, std::int32_t newDirectory,
+                          const char* newPath, std::uint32_t newType) {
+    if (!oldPath || !newPath) return;
+    // Either path may lie in a record that is rewritten here.
+    const std::string source(oldPath), target(newPath);
+    ForEachSpreadPictureBox(spread, [&](PictureBoxRecord* box) {
+        if (!LinksFile(box, oldVolume, oldDirectory, source.c_str())) return;
+        if (!SetPictureFileRecordPath(box->pictureRecord, target.c_str())) return;
+        auto* head = DerefHandleAs<PictureFileRecordHead>(box->pictureRecord);
+        head->volume = newVolume;
+        head->directory = newDirectory;
+        head->fileType = newType;
+        if (CurrentDocument) MarkDocumentChangedNoPrompt();
+    });
+}
+
+const char* GetPictureTypeText(std::uint32_t type) {
+    auto* text = const_cast<char*>(GetSharedMeasurementText());
+    if (type == kTypePhotoCd || type == 0) {
+        GetIndexedString(text, kMeasurementTextSize, 500, type == 0 ? 436 : 179);
+    } else {
+        for (int i = 0; i < 4; ++i) text[i] = static_cast<char>(type >> (8 * i));
+        text[4] = 0;
+    }
+    return text;
 }

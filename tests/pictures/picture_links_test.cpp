@@ -3,6 +3,7 @@
 // and the run-length coding of placed 8-bit bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +31,11 @@
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "tests/callback_subscriber.h"
+#include "files/document/document_header.h"
+#include "files/picture_check.h"
+#include "model/tagged_data.h"
+#include "ui/alert_answers.h"
+#include "plugins/module_table.h"
 
 namespace {
 
@@ -380,6 +386,340 @@ TEST_F(PictureLinksTest, PlacingPushesItsColourContextsAndPopsThemWhateverHappen
         Place(file);
         EXPECT_EQ(gContexts, expected);
         EXPECT_EQ(ColorContextDepth(), 0);
+    }
+    test_callbacks::StopHost();
+    DisposeColorContextStack();
+}
+
+
+// Boxes of one file: found shared, updated together, the later box taking
+// the earlier one's new picture instead of reading the file again.
+TEST_F(PictureLinksTest, BoxesOfOneFileAreUpdatedTogetherTheLaterOneSharingTheNewPicture) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:one.bmp && convert -size 20x10 xc:red BMP3:other.bmp"));
+    ASSERT_EQ(Place("one.bmp"), 0);
+    PictureBoxRecord* second = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(600), Pt(300)}));
+    PictureBoxRecord* third = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(400), Pt(600), Pt(600)}));
+    SetCurrentItem(second);
+    ASSERT_EQ(Place("one.bmp"), 0);
+    SetCurrentItem(third);
+    ASSERT_EQ(Place("other.bmp"), 0);
+    SetCurrentItem(box);
+    // The two boxes of the file in the document's order.
+    PictureBoxRecord* earlier = nullptr;
+    for (ItemRecord* item = ItemAt(GetSpreadByIndex(1)->next); item && !earlier; item = ItemAt(item->next))
+        if (item == box || item == second) earlier = AsPictureBox(item);
+    PictureBoxRecord* later = earlier == box ? second : box;
+    EXPECT_TRUE(IsPictureFileShared(earlier));
+    EXPECT_TRUE(IsPictureFileShared(later));
+    EXPECT_FALSE(IsPictureFileShared(third));
+
+    const std::uint32_t date = GetPictureFileRecordHead(box->pictureRecord).modificationDate;
+    ASSERT_TRUE(referee::Run("convert -size 40x30 xc:yellow BMP3:one.bmp"));
+    ShiftDate("one.bmp", date + 100);
+    ASSERT_EQ(GetPictureLinkStatus(later, false), kLinkModified);
+    // Updating the later box alone reads the file: the earlier box still
+    // shows the old picture and has nothing to lend.
+    ASSERT_EQ(UpdatePictureLink(later, false), 0);
+    EXPECT_EQ(GetPictureLinkStatus(later, false), kLinkOk);
+    EXPECT_EQ(GetPictureLinkStatus(earlier, false), kLinkModified);
+    EXPECT_EQ(GetPictureFrameField(later).right, 40);
+
+    ShiftDate("one.bmp", date + 200);
+    ASSERT_EQ(InitColorContextStack(), 0);
+    test_callbacks::Listen({kCallbackColorContext}, HearContext);
+    gContexts.clear();
+    ASSERT_EQ(UpdatePictureLink(later, true), 0);
+    test_callbacks::StopHost();
+    DisposeColorContextStack();
+    EXPECT_EQ(GetPictureLinkStatus(earlier, false), kLinkOk);
+    EXPECT_EQ(GetPictureLinkStatus(later, false), kLinkOk);
+    using Pushes = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    // The earlier box re-imports (104 around the placing's own contexts); the
+    // later one takes its data, so only its update's context is pushed.
+    const Pushes expected = {{1, 104}, {1, 105}, {1, 102}, {5, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+                             {1, 104}, {0, 0}};
+    EXPECT_EQ(gContexts, expected);
+    ASSERT_NE(later->content, kNoHandle);
+    EXPECT_NE(later->content, earlier->content) << "each box owns its copy";
+    LoadPictureData(earlier, 0);
+    ASSERT_EQ(GetHandleSize(later->content), GetHandleSize(earlier->content));
+    EXPECT_EQ(std::memcmp(DerefHandle(later->content), DerefHandle(earlier->content),
+                          static_cast<std::size_t>(GetHandleSize(earlier->content))),
+              0);
+    EXPECT_STREQ(GetPictureFileRecordPath(later->pictureRecord), Path("one.bmp").c_str());
+}
+
+// Contrast curves of the picture's own lie after its data and are carried
+// to the new data: 256 bytes for line art and grey pictures, else three or
+// four curves.
+TEST_F(PictureLinksTest, AnUpdateCarriesThePicturesOwnContrastCurves) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 pattern:checkerboard -monochrome BMP3:lineart.bmp && "
+                             "convert -size 20x10 gradient:red-blue -type TrueColor BMP3:rgb.bmp"));
+    struct Case {
+        const char* file;
+        std::uint8_t model;
+        std::int32_t tableBytes;
+    };
+    PictureBoxRecord* fresh = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(600), Pt(300)}));
+    for (const Case c : {Case{"lineart.bmp", 0, 256}, Case{"rgb.bmp", 3, 1024}, Case{"rgb.bmp", 1, 768}}) {
+        SCOPED_TRACE(std::string(c.file) + " model " + std::to_string(c.model));
+        SetCurrentItem(box);
+        ASSERT_EQ(Place(c.file), 0);
+        std::vector<std::uint8_t> table(static_cast<std::size_t>(c.tableBytes));
+        for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(255 - i % 251);
+        const std::int32_t size = GetHandleSize(box->content);
+        ASSERT_TRUE(ResizeHandle(box->content, size + c.tableBytes));
+        std::memcpy(DerefHandleAs<std::uint8_t>(box->content) + size, table.data(), table.size());
+        box->pictureSettings[picture_fields::kContrastKind] = 3;
+        box->pictureSettings[picture_fields::kContrastModel] = c.model;
+        ASSERT_EQ(UpdatePictureFromFile(box), 0);
+        EXPECT_EQ(box->pictureSettings[picture_fields::kContrastKind], 3);
+        // The new data is the file's picture with the same curves after it.
+        SetCurrentItem(fresh);
+        ASSERT_EQ(Place(c.file), 0);
+        const std::int32_t plain = GetHandleSize(fresh->content);
+        ASSERT_EQ(GetHandleSize(box->content), plain + c.tableBytes);
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(box->content);
+        EXPECT_EQ(std::memcmp(bytes, DerefHandle(fresh->content), static_cast<std::size_t>(plain)), 0);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes + plain, bytes + plain + c.tableBytes), table);
+    }
+}
+
+std::vector<std::int16_t> gAlertCodes;
+
+TEST_F(PictureLinksTest, TheContentsTaggedDataAndTheAltMarkStayWithAnUpdatedBox) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:tags.bmp"));
+    ASSERT_EQ(Place("tags.bmp"), 0);
+    const std::uint32_t tag = MakeFourCharCode("Tst1");
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle("kept", &data, 4), 0);
+    ASSERT_GE(SetTaggedData(TaggedItem(box), kTaggedContent, tag, data), 0);
+    ASSERT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
+    // So does the mark of a picture placed with the Alt key held.
+    DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->flags |= kPictureRecordAltHeld;
+    ASSERT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
+    EXPECT_TRUE(GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordAltHeld);
+    // A failed update is reported at once and leaves the picture and its
+    // data as they were.
+    ASSERT_EQ(std::remove(Path("tags.bmp").c_str()), 0);
+    const Handle content = box->content;
+    gAlertCodes.clear();
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        gAlertCodes.push_back(q.code);
+        return 1;
+    });
+    const std::int16_t error = UpdatePictureFromFile(box);
+    SetAlertAnswerHook(previous);
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(gAlertCodes, std::vector<std::int16_t>{error});
+    EXPECT_EQ(box->content, content);
+    EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, tag));
+}
+
+TEST_F(PictureLinksTest, RelinkingPointsTheSpreadsBoxesOfTheOldFileAtTheNewOne) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:old.bmp && convert -size 20x10 xc:red BMP3:keep.bmp"));
+    ASSERT_EQ(Place("old.bmp"), 0);
+    PictureBoxRecord* same = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(600), Pt(300)}));
+    PictureBoxRecord* other = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(400), Pt(600), Pt(600)}));
+    SetCurrentItem(same);
+    ASSERT_EQ(Place("old.bmp"), 0);
+    SetCurrentItem(other);
+    ASSERT_EQ(Place("keep.bmp"), 0);
+    const std::string newPath = Path("a much longer name than the old one.tif");
+    // The old path is passed from a record that is rewritten on the way.
+    RelinkSpreadPictures(GetSpreadByIndex(1), 0, 0, GetPictureFileRecordPath(box->pictureRecord), 0, 0,
+                         newPath.c_str(), kPictureTypeTiff);
+    for (PictureBoxRecord* b : {box, same}) {
+        EXPECT_STREQ(GetPictureFileRecordPath(b->pictureRecord), newPath.c_str());
+        EXPECT_EQ(GetPictureFileRecordHead(b->pictureRecord).fileType, kPictureTypeTiff);
+        EXPECT_EQ(GetHandleSize(b->pictureRecord), static_cast<std::int32_t>(39 + newPath.size()));
+    }
+    EXPECT_STREQ(GetPictureFileRecordPath(other->pictureRecord), Path("keep.bmp").c_str());
+    EXPECT_NE(GetPictureFileRecordHead(other->pictureRecord).fileType, kPictureTypeTiff);
+}
+
+TEST_F(PictureLinksTest, PictureTypeTexts) {
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {MakeFourCharCode("pcd!"), "PhotoCD"}, {0, "-"}, {kPictureTypeTiff, "TIFF"}, {MakeFourCharCode("CGM\0"), "CGM"}};
+    for (const auto& [type, text] : cases) EXPECT_STREQ(GetPictureTypeText(type), text);
+}
+
+int gAlertsAsked = 0, gUsageOpened = 0;
+
+// The open-time check asks about pictures that are missing, modified or now
+// of another type, and with "On" updates the modified ones.
+TEST_F(PictureLinksTest, TheOpenCheckAsksAboutWrongTypesAndUpdatesModifiedPictures) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:open.bmp"));
+    ASSERT_EQ(Place("open.bmp"), 0);
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion&) -> std::int16_t {
+        ++gAlertsAsked;
+        return 1;
+    });
+    SetPictureUsageOpener([](bool) { ++gUsageOpened; });
+    auto check = [](std::uint16_t setting) {
+        SetHeaderWord(CurrentDocument->settings, 0,
+                      static_cast<std::uint16_t>((HeaderWord(CurrentDocument->settings, 0) & ~kAutoPictureImportMask) |
+                                                 setting));
+        gAlertsAsked = gUsageOpened = 0;
+        CheckDocumentPictures(CurrentDocumentSlot, false);
+    };
+    EXPECT_FALSE(HasMissingPictures());
+    check(kAutoPictureImportVerify);
+    EXPECT_EQ(gAlertsAsked, 0);
+    const std::uint32_t placedType = GetPictureFileRecordHead(box->pictureRecord).fileType;
+    DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->fileType = kPictureTypeTiff;
+    EXPECT_TRUE(HasMissingPictures());
+    check(kAutoPictureImportVerify);
+    EXPECT_EQ(gAlertsAsked, 1);
+    EXPECT_EQ(gUsageOpened, 1);
+    DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->fileType = placedType;
+    const std::uint32_t date = GetPictureFileRecordHead(box->pictureRecord).modificationDate;
+    ShiftDate("open.bmp", date + 60);
+    check(kAutoPictureImportOn);
+    EXPECT_EQ(gAlertsAsked, 0);
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+    SetPictureUsageOpener(nullptr);
+    SetAlertAnswerHook(previous);
+}
+
+
+struct ModuleLinkRecord {
+    std::uint32_t callback, zero;
+    Handle data;
+    PictureBoxRecord* box;
+    std::uint8_t handled, zeroByte;
+    std::int16_t status, request;
+};
+std::vector<std::int16_t> gModuleRequests;
+bool gModuleHandles = true;
+
+void AnswerModuleLink(std::int16_t, void* data) {
+    auto* r = static_cast<ModuleLinkRecord*>(data);
+    gModuleRequests.push_back(r->request);
+    r->handled = gModuleHandles;
+    r->status = kLinkModified;
+}
+
+// A link kept by an import module is answered by that module, found by the
+// creator code in the box's data; a module that does not handle it leaves
+// the file's own status.
+TEST_F(PictureLinksTest, AModuleManagedLinkIsAskedOfItsModule) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:module.bmp"));
+    ASSERT_EQ(Place("module.bmp"), 0);
+    std::vector<std::uint8_t> link(12, 0);
+    const std::uint32_t creator = kHostCreator;
+    std::memcpy(link.data() + 8, &creator, 4);
+    for (const char c : std::string("Linker")) link.push_back(static_cast<std::uint8_t>(c));
+    link.push_back(0);
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(link.data(), &data, static_cast<std::int32_t>(link.size())), 0);
+    ASSERT_GE(SetTaggedData(TaggedItem(box), kTaggedContent, MakeTag("PDZV"), data), 0);
+    test_callbacks::Listen({112}, AnswerModuleLink);
+    gModuleRequests.clear();
+    gModuleHandles = true;
+    // Without the record's flag the data alone does not make it the module's.
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+    EXPECT_TRUE(gModuleRequests.empty());
+    DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->flags |= kPictureRecordModuleLink;
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkModified);
+    std::string name;
+    std::int16_t status = 0;
+    EXPECT_TRUE(QueryModulePictureLink(box, &name, &status, false));
+    EXPECT_EQ(name, "Linker");
+    const Handle content = box->content;
+    EXPECT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_EQ(box->content, content) << "the module updated it: no import";
+    EXPECT_EQ(gModuleRequests, (std::vector<std::int16_t>{1, 1, 2}));
+    gModuleHandles = false;
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+    EXPECT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_NE(box->content, content) << "imported from the file";
+    test_callbacks::StopHost();
+}
+
+
+// A record naming its file by a folder and a name gets the file's full path
+// when the check is asked to refresh it; the file keeps its status.
+TEST_F(PictureLinksTest, ARefreshingCheckWritesTheFoundFilesFullPath) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:refresh.bmp"));
+    ASSERT_EQ(Place("refresh.bmp"), 0);
+    std::int16_t volume = 0;
+    const std::int16_t folder = RegisterPath(referee::Folder(), -1, &volume, false);
+    ASSERT_GT(folder, 0);
+    PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+    head.directory = folder;
+    DisposeHandleAndClear(&box->pictureRecord);
+    box->pictureRecord = NewPictureFileRecord(head, "refresh.bmp");
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+    EXPECT_STREQ(GetPictureFileRecordPath(box->pictureRecord), "refresh.bmp") << "not asked to refresh";
+    EXPECT_EQ(GetPictureLinkStatus(box, true), kLinkOk);
+    EXPECT_STREQ(GetPictureFileRecordPath(box->pictureRecord), Path("refresh.bmp").c_str());
+    EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).directory, 0);
+    EXPECT_EQ(GetHandleSize(box->pictureRecord), static_cast<std::int32_t>(39 + Path("refresh.bmp").size()));
+    EXPECT_EQ(GetPictureLinkStatus(box, true), kLinkOk);
+}
+
+
+struct ShareCandidateRecord {
+    std::uint32_t callback, zero;
+    PictureBoxRecord* candidate;
+    PictureBoxRecord* box;
+    std::uint8_t share, refuse;
+};
+std::uint8_t gShareAnswer = 0;  // 0 no say, 1 share, 2 refuse
+
+void AnswerShareCandidate(std::int16_t, void* data) {
+    auto* r = static_cast<ShareCandidateRecord*>(data);
+    r->share = gShareAnswer == 1;
+    r->refuse = gShareAnswer == 2;
+}
+
+// Modules decide for each candidate box whether an update takes its picture:
+// a refused one is passed over, an accepted one taken whatever its
+// resolution; without their say a box of another resolution is not taken.
+TEST_F(PictureLinksTest, ModulesDecideWhichBoxAnUpdateTakesItsPictureFrom) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:cand.bmp"));
+    ASSERT_EQ(Place("cand.bmp"), 0);
+    PictureBoxRecord* second = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(600), Pt(300)}));
+    SetCurrentItem(second);
+    ASSERT_EQ(Place("cand.bmp"), 0);
+    SetCurrentItem(box);
+    PictureBoxRecord* earlier = nullptr;
+    for (ItemRecord* item = ItemAt(GetSpreadByIndex(1)->next); item && !earlier; item = ItemAt(item->next))
+        if (item == box || item == second) earlier = AsPictureBox(item);
+    PictureBoxRecord* later = earlier == box ? second : box;
+    const std::uint32_t date = GetPictureFileRecordHead(box->pictureRecord).modificationDate;
+    struct Case {
+        std::uint8_t answer;
+        Fixed laterFactor;
+        bool imported;
+    };
+    const Case cases[] = {
+        {0, kFixedOne, false},       // the same settings: taken
+        {2, kFixedOne, true},        // refused
+        {0, kFixedOne / 2, true},    // a reduced resolution against a full one
+        {1, kFixedOne / 2, false},   // accepted by a module all the same
+    };
+    ASSERT_EQ(InitColorContextStack(), 0);
+    test_callbacks::Listen({kCallbackColorContext, 360}, [](std::int16_t id, void* data) {
+        if (id == 360) AnswerShareCandidate(id, data);
+        else HearContext(id, data);
+    });
+    std::uint32_t shift = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << int(c.answer) << " factor " << c.laterFactor);
+        ShiftDate("cand.bmp", date + (shift += 100));
+        gShareAnswer = 0;
+        ASSERT_EQ(UpdatePictureFromFile(earlier), 0);
+        SetPictureField(later, picture_fields::kResolutionH, c.laterFactor);
+        SetPictureField(later, picture_fields::kResolutionV, c.laterFactor);
+        gShareAnswer = c.answer;
+        gContexts.clear();
+        ASSERT_EQ(UpdatePictureFromFile(later), 0);
+        const bool imported = std::count(gContexts.begin(), gContexts.end(), std::pair<std::uint32_t, std::uint32_t>{1, 102}) > 0;
+        EXPECT_EQ(imported, c.imported);
+        EXPECT_EQ(GetPictureLinkStatus(later, false), kLinkOk);
     }
     test_callbacks::StopHost();
     DisposeColorContextStack();
