@@ -183,6 +183,9 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
                                    ReadPictureRecord(data, static_cast<std::size_t>(size) - 1, &record));
     if (read) {
         using namespace picture_fields;
+        // A runaround path the new picture took into its coordinates follows
+        // the placement the record gives it.
+        const bool carried = RunaroundFollowsNewPicture(box) && MapRunaroundPath(box, false);
         SetPictureField(box, kAngle, record.angle);
         SetPictureField(box, kSkew, record.skew);
         SetPictureField(box, kOffsetH, record.offsetAcross);
@@ -213,6 +216,11 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
                 box->pictureRecord = link;
             }
         }
+        // The copied picture's clipping path comes with it.
+        const std::vector<std::uint8_t>& clipping = record.sections[3];
+        if (!clipping.empty()) RestoreClippingPart(box, clipping.data(), clipping.size());
+        box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+        if (carried) MapRunaroundPath(box, true);
         // A custom contrast goes with its table, appended behind the
         // picture; without the table there is no custom contrast.
         if (box->pictureSettings[kContrastKind] == 3) {
