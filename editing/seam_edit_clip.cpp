@@ -14,6 +14,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_transfer.h"
+#include "model/tagged_data.h"
 #include "model/item_invalidation.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
@@ -214,6 +215,15 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
                                      static_cast<std::int32_t>(record.sections[0].size())) == 0) {
                 DisposeHandleAndClear(&box->pictureRecord);
                 box->pictureRecord = link;
+            }
+        }
+        // So do the tagged data of its content, when they are well formed.
+        const std::vector<std::uint8_t>& tags = record.sections[2];
+        if (!tags.empty() && IsTaggedDataListWellFormed(tags.data(), static_cast<std::int32_t>(tags.size()))) {
+            Handle list = kNoHandle;
+            if (CopyBytesToNewHandle(tags.data(), &list, static_cast<std::int32_t>(tags.size())) == 0) {
+                DisposeHandleAndClear(&box->contentTaggedData);
+                box->contentTaggedData = list;
             }
         }
         // The copied picture's clipping path comes with it.

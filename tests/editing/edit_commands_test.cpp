@@ -13,6 +13,7 @@
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "model/item_operations.h"
+#include "model/tagged_data.h"
 #include "shell/command_dispatch.h"
 #include "ui/pending_error.h"
 #include "system/clipboard/clipboard.h"
@@ -364,6 +365,9 @@ TEST_F(EditCommandsTest, APictureCopiedFromOneBoxIsPastedIntoAnother) {
     from->clipOptions = 0x04;
     SetPictureField(from, picture_fields::kClipOutsets, Pt(2));
     from->clippingPath = NewRectPath(FixedRect{Pt(1), Pt(1), Pt(3), Pt(2)});
+    Handle tagged = AllocateHandleClear(6);
+    ASSERT_EQ(SetTaggedData(TaggedItem(from), kTaggedContent, MakeTag("QTST"), tagged), kTaggedDone);
+    FreeHandle(tagged);
     SetCurrentItem(from);
     CurrentTool = kToolContent;
     DispatchMenuCommand(kCommandCopy);
@@ -387,6 +391,8 @@ TEST_F(EditCommandsTest, APictureCopiedFromOneBoxIsPastedIntoAnother) {
     ASSERT_NE(to->clippingPath, kNoHandle);
     EXPECT_NE(to->clippingPath, from->clippingPath);
     EXPECT_TRUE(PathsHaveEqualPoints(to->clippingPath, from->clippingPath));
+    EXPECT_TRUE(HasTaggedData(TaggedItem(to), kTaggedContent, MakeTag("QTST"))) << "and the content's tagged data";
+    EXPECT_NE(to->contentTaggedData, from->contentTaggedData);
     EXPECT_EQ(from->content != kNoHandle, true) << "the copy leaves its box as it was";
     UndoLastOperation();
     ASSERT_NE(to->content, kNoHandle);

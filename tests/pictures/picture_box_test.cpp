@@ -510,6 +510,52 @@ TEST_F(PictureBoxTest, ClearingThePictureDiscardsItsPathsAndTakesTheToolsDefault
     }
 }
 
+// The clipping part of a copied picture's record carries the clipping
+// block and path; a part from elsewhere that is short, names a type without
+// a clipping path or holds a damaged path leaves the box as it was.
+TEST_F(PictureBoxTest, TheClippingPartOfACopiedPictureComesBackOrChangesNothing) {
+    PictureBoxRecord* from = BoxWithPicture("/p/clip.bmp");
+    EXPECT_TRUE(MakeClippingPart(from).empty()) << "clipped to the box: no part";
+    from->clippingType = 5;
+    from->clipOptions = 0x04;
+    SetPictureField(from, picture_fields::kClipOutsets + 8, Pt(4));
+    from->clippingPath = NewRectPath(FixedRect{Pt(1), Pt(2), Pt(3), Pt(4)});
+    const std::vector<std::uint8_t> part = MakeClippingPart(from);
+    ASSERT_EQ(part.size(), kClippingBlockBytes + static_cast<std::size_t>(GetHandleSize(from->clippingPath)));
+
+    PictureBoxRecord* to = BoxWithPicture("/p/other.bmp");
+    ASSERT_TRUE(RestoreClippingPart(to, part.data(), part.size()));
+    EXPECT_EQ(to->clippingType, 5);
+    EXPECT_EQ(to->clipOptions, 0x04);
+    EXPECT_EQ(GetPictureField(to, picture_fields::kClipOutsets + 8), Pt(4));
+    ASSERT_NE(to->clippingPath, kNoHandle);
+    EXPECT_NE(to->clippingPath, from->clippingPath);
+    EXPECT_TRUE(PathsHaveEqualPoints(to->clippingPath, from->clippingPath));
+
+    auto changed = [&](std::size_t at, std::uint8_t value) {
+        std::vector<std::uint8_t> bytes = part;
+        bytes[at] = value;
+        return bytes;
+    };
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> bad = {
+        {"only the block", std::vector<std::uint8_t>(part.begin(), part.begin() + kClippingBlockBytes)},
+        {"the box shape", changed(0, 1)},
+        {"Same As Clipping", changed(0, 7)},
+        {"an unknown type", changed(0, 12)},
+        {"more sub-paths than the path holds", changed(kClippingBlockBytes + 2, 9)},
+        {"a cut path", std::vector<std::uint8_t>(part.begin(), part.end() - 4)},
+    };
+    const Handle kept = to->clippingPath;
+    for (const auto& [name, bytes] : bad) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(RestoreClippingPart(to, bytes.data(), bytes.size()));
+        EXPECT_EQ(to->clippingPath, kept);
+        EXPECT_EQ(to->clippingType, 5);
+    }
+    DisposeItem(from, false);
+    DisposeItem(to, false);
+}
+
 // In a document older than version 10 a Non-White Areas runaround drawn for
 // the box (runaround flag bit 0) stays when the picture goes, moved from
 // the picture's coordinates into the box's content area; in a newer

@@ -259,6 +259,17 @@ TEST_F(PictureLinksTest, PastedClipboardPicturesArePlacedInTheBox) {
     const double shown = FixedToDouble(GetPictureBounds100(box).right) * FixedToDouble(GetPictureResolutionFactor(box, false)) *
                          FixedToDouble(GetPictureScale(box, false));
     EXPECT_NEAR(shown, 72.0, 0.5) << "one inch";
+    // The same metafile again with its placement kept (an object's picture
+    // brought up to date) keeps the box's scale and offset; the bitmap,
+    // another picture, is placed afresh even so.
+    SetPictureField(box, picture_fields::kOffsetH, Pt(9));
+    SetPictureField(box, picture_fields::kScaleH, 3 * kFixedOne);
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), true));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(9));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kScaleH), 3 * kFixedOne);
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedBitmapFormat, packed.data(), packed.size(), true));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), 0);
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), false));
 
     const Handle kept = box->content;
     const std::vector<std::uint8_t> broken(packed.begin(), packed.begin() + 60);
