@@ -193,7 +193,7 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     // The picture is read again as it was placed: one-bit when it was, and
     // with Alt when it was placed with Alt held.
     const std::uint8_t keys = static_cast<std::uint8_t>(
-        (box->pictureContentType == 1 ? 0x04 : 0) |
+        (box->pictureContentType == 1 ? kRequestControl : 0) |
         ((GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordAltHeld) ? kRequestAlt : 0));
     const std::int16_t error = GetPictureCommand(path.c_str(), keys);
     SetCurrentItem(previous);
