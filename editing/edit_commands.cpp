@@ -25,6 +25,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
+#include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
@@ -416,6 +417,7 @@ void CopyPictureToSystemClipboard(PictureBoxRecord* box) {
     record.sections[1] = MakePictureColorSection(CurrentDocument ? CurrentDocument->colorList : kNoHandle,
                                                  GetPictureColor(box));
     record.sections[2] = HandleBytes(box->contentTaggedData);
+    record.sections[3] = MakeClippingPart(box);
     if (record.contrastKind == 3 && data != kNoHandle) {
         const std::size_t maps = record.pictureType < 3 ? 256 : record.contrastModel == 3 ? 1024 : 768;
         const std::vector<std::uint8_t> bytes = HandleBytes(data);

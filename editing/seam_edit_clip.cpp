@@ -14,6 +14,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_transfer.h"
+#include "model/tagged_data.h"
 #include "model/item_invalidation.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
@@ -183,6 +184,9 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
                                    ReadPictureRecord(data, static_cast<std::size_t>(size) - 1, &record));
     if (read) {
         using namespace picture_fields;
+        // A runaround path the new picture took into its coordinates follows
+        // the placement the record gives it.
+        const bool carried = RunaroundFollowsNewPicture(box) && MapRunaroundPath(box, false);
         SetPictureField(box, kAngle, record.angle);
         SetPictureField(box, kSkew, record.skew);
         SetPictureField(box, kOffsetH, record.offsetAcross);
@@ -213,6 +217,20 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
                 box->pictureRecord = link;
             }
         }
+        // So do the tagged data of its content, when they are well formed.
+        const std::vector<std::uint8_t>& tags = record.sections[2];
+        if (!tags.empty() && IsTaggedDataListWellFormed(tags.data(), static_cast<std::int32_t>(tags.size()))) {
+            Handle list = kNoHandle;
+            if (CopyBytesToNewHandle(tags.data(), &list, static_cast<std::int32_t>(tags.size())) == 0) {
+                DisposeHandleAndClear(&box->contentTaggedData);
+                box->contentTaggedData = list;
+            }
+        }
+        // The copied picture's clipping path comes with it.
+        const std::vector<std::uint8_t>& clipping = record.sections[3];
+        if (!clipping.empty()) RestoreClippingPart(box, clipping.data(), clipping.size());
+        box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+        if (carried) MapRunaroundPath(box, true);
         // A custom contrast goes with its table, appended behind the
         // picture; without the table there is no custom contrast.
         if (box->pictureSettings[kContrastKind] == 3) {

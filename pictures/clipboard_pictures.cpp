@@ -14,6 +14,7 @@
 #include "pictures/raster_source.h"
 #include "system/draw/metafile.h"
 #include "ui/pending_error.h"
+#include "geometry/paths/path_record.h"
 
 namespace {
 
@@ -263,6 +264,9 @@ bool PlaceClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const st
     PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
     MarkPictureRecentlyUsed(box);
     box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+    // A runaround drawn for the box goes into the new picture's coordinates;
+    // with the placement kept it is there already.
+    if (!keep && RunaroundFollowsNewPicture(box)) MapRunaroundPath(box, true);
     InvalidateItemCaches(box, 9);
     FreeRunaroundCache(box);
     FreePictureRenderCache(box);
@@ -275,4 +279,44 @@ bool PasteClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const st
     if (PlaceClipboardPicture(box, format, bytes, size, keep)) return true;
     AlertErrorCode(kMessageUnreadablePicture);
     return false;
+}
+
+std::vector<std::uint8_t> MakeClippingPart(PictureBoxRecord* box) {
+    std::vector<std::uint8_t> part;
+    if (!box || box->clippingType <= 1) return part;
+    const Handle path = ReloadItemData(box, kItemClippingPath);
+    if (path == kNoHandle) return part;
+    const std::int32_t length = GetHandleSize(path);
+    if (length <= 0) return part;
+    part.assign(kClippingBlockBytes + static_cast<std::size_t>(length), 0);
+    part[0] = box->clippingType;
+    part[1] = box->clipOptions;
+    std::memcpy(part.data() + 4, box->pictureSettings + picture_fields::kClipOutsets, 16);
+    std::memcpy(part.data() + kClippingBlockBytes, DerefHandle(path), static_cast<std::size_t>(length));
+    return part;
+}
+
+bool RestoreClippingPart(PictureBoxRecord* box, const std::uint8_t* part, std::size_t size) {
+    constexpr std::uint8_t kLastClippingType = 9;
+    if (!box || !part || size < kClippingBlockBytes + kPathHeaderSize || size - kClippingBlockBytes > 0x7FFF0000)
+        return false;
+    const std::uint8_t type = part[0];
+    if (type <= 1 || type > kLastClippingType || type == 6 || type == 7 || type == 8) return false;
+    Handle path = kNoHandle;
+    if (CopyBytesToNewHandle(part + kClippingBlockBytes, &path,
+                             static_cast<std::int32_t>(size - kClippingBlockBytes)) != 0)
+        return false;
+    if (ValidatePathRecord(path) != 0) {
+        FreeHandle(path);
+        return false;
+    }
+    PathData(path)->flags |= kPathStandard;
+    DisposeHandleAndClear(&box->clippingPath);
+    FreeItemDiskCopy(box, kItemClippingPath);
+    box->clippingPath = path;
+    box->clippingType = type;
+    box->clipOptions = part[1];
+    std::memcpy(box->pictureSettings + picture_fields::kClipOutsets, part + 4, 16);
+    FreePictureRenderCache(box);
+    return true;
 }

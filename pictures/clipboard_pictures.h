@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pictures/picture_file.h"
 #include "system/draw/draw.h"
@@ -58,3 +59,13 @@ bool PasteClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const st
 // The same without showing the message (its parameter is prepared).
 bool PlaceClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const std::uint8_t* bytes, std::size_t size,
                            bool keep);
+
+// The clipping part of a copied picture's record: the 48-byte clipping
+// block (type, options, 2 spare bytes, the four clipping outsets, 28 spare
+// bytes) followed by the clipping path. Empty unless the box clips to a
+// path of its own (a type above 1 with its path).
+std::vector<std::uint8_t> MakeClippingPart(PictureBoxRecord* box);
+// Gives the box the clipping of such a part, its old clipping path going;
+// false, with the box unchanged, when the part is shorter than its block,
+// names no path type or its path is damaged.
+bool RestoreClippingPart(PictureBoxRecord* box, const std::uint8_t* part, std::size_t size);

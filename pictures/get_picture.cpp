@@ -84,7 +84,7 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
     } else {
         PrepareUndo(kUndoNothing);
     }
-    PlaceImportedPicture(box, &info, path, false);
+    PlaceImportedPicture(box, &info, path, (ModifierWord() & kModifierAlt) != 0);
     InvalidateItem(box, 16, false);
     if (CurrentDocument) MarkDocumentChangedNoPrompt();
     return 0;
@@ -366,6 +366,7 @@ void PlaceImportedPicture(PictureBoxRecord* box, PictureFileInfo* info, const ch
     DisposeHandleAndClear(&box->pictureRecord);
     box->pictureRecord = NewPictureFileRecord(head, path);
     box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+    if (RunaroundFollowsNewPicture(box)) MapRunaroundPath(box, true);
     InvalidatePictureCaches(box, kPictureReplaced);
 }
 
@@ -416,6 +417,19 @@ std::int16_t GetPictureCommand(const char* path) {
     }
     const std::int16_t result = ResultFromImport(box, pictureFile, chosen.c_str(), &read);
     DisposeHandleAndClear(&read.data);
+    return result;
+}
+
+std::int16_t GetPictureCommand(const char* path, std::uint8_t requestKeys) {
+    if (!path) return GetPictureCommand(nullptr);
+    std::uint16_t& keys = ModifierWord();
+    const std::uint16_t held = keys;
+    keys = static_cast<std::uint16_t>(keys & ~(kModifierShift | kModifierControl | kModifierAlt));
+    if (requestKeys & kRequestShift) keys |= kModifierShift;
+    if (requestKeys & kRequestControl) keys |= kModifierControl;
+    if (requestKeys & kRequestAlt) keys |= kModifierAlt;
+    const std::int16_t result = GetPictureCommand(path);
+    keys = held;
     return result;
 }
 

@@ -18,7 +18,16 @@ constexpr std::int16_t kErrorNoPictureData = -36;
 // current item, a picture box. 0 on success; a file error (cancelled, file
 // not found); 110 with its message parameter prepared when the picture could
 // not be read (the box is then unchanged); -36 when no data resulted.
+// The modifier keys are those held as the command runs (for the dialog,
+// as it is confirmed); Alt held is remembered in the picture file record.
 std::int16_t GetPictureCommand(const char* path);
+// The keys of a placing request for a named file: they stand for the keys
+// held while the picture is placed (Control and Alt choose how a raster
+// picture's colours are read).
+constexpr std::uint8_t kRequestShift = 0x01;
+constexpr std::uint8_t kRequestControl = 0x02 | 0x04;  // either bit
+constexpr std::uint8_t kRequestAlt = 0x08;
+std::int16_t GetPictureCommand(const char* path, std::uint8_t requestKeys);
 // Gives an imported picture to a box that holds none: its data (8- and
 // 4-bit bitmaps run-length coded when that is smaller), file record and
 // picture fields. The box takes over the info's data.

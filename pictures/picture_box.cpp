@@ -11,6 +11,11 @@
 
 #include "model/memory_purge.h"
 #include "pictures/metafile_import.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/paths/path_record.h"
+#include "platform/transform.h"
+#include "shell/tool_defaults.h"
+#include "shell/tools.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_source.h"
 #include "geometry/items/item_caches.h"
@@ -395,11 +400,52 @@ void ResetPictureFieldsForImport(PictureBoxRecord* box) {
     PreviewWord(box) = 0;
 }
 
+bool RunaroundFollowsNewPicture(const PictureBoxRecord* box) {
+    return box && (box->runaroundBytes[0] & 0x01) && box->runaroundType > 1 &&
+           (box->runaroundPath != kNoHandle || box->runaroundReference != 0);
+}
+
+bool MapRunaroundPath(PictureBoxRecord* box, bool intoPicture) {
+    if (!box) return false;
+    const Handle path = ReloadItemDataForChange(box, kItemRunaroundPath);
+    if (path == kNoHandle) return false;
+    // Picture coordinates to content coordinates: the picture transform,
+    // back out of the item's own transform, less the content area's corner.
+    FixedRect content;
+    GetBoxContentRect(box, &content, false);
+    TransformRecord toContent, picture, move;
+    SetIdentityTransform(&picture);
+    if (const TransformRecord* t = GetPictureTransform(box)) picture = *t;
+    ConcatTransforms(&picture, GetItemInverseTransform(box), &toContent);
+    ConcatTransforms(&toContent, MakeTranslateTransform(-content.left, -content.top, &move), &toContent);
+    if (intoPicture) {
+        TransformRecord back;
+        if (!InvertTransform(&toContent, &back)) return false;
+        toContent = back;
+    }
+    TransformPath(path, &toContent);
+    box->runaroundPath = path;
+    FreeRunaroundCache(box);
+    return true;
+}
+
 void ClearPictureFromBox(PictureBoxRecord* box) {
     using namespace picture_fields;
     if (!box) return;
+    const std::uint8_t oldRunaround = box->runaroundType;
     LoadPictureData(box, 0);
-    DiscardPaths(box);
+    // Documents before version 10 keep a Non-White Areas runaround path
+    // drawn for the box across a change of picture: it goes into the box's
+    // content coordinates, where the next picture's placement takes it up.
+    const bool keepOldRunaround = CurrentDocument && CurrentDocument->settings.documentVersion < 10 &&
+                                  oldRunaround == 5 && (box->runaroundBytes[0] & 0x01);
+    if (keepOldRunaround && MapRunaroundPath(box, false)) {
+        DisposeHandleAndClear(&box->clippingPath);
+        FreeItemDiskCopy(box, kItemClippingPath);
+        if (box->clippingType > 1) box->clippingType = 1;
+    } else {
+        DiscardPaths(box);
+    }
     const bool hadContent = box->content != kNoHandle;
     DisposeScreenPreview(box);
     if (gRecentData == box->content) ClearRecentPictureMark();
@@ -413,12 +459,38 @@ void ClearPictureFromBox(PictureBoxRecord* box) {
     SetPictureField(box, kResolutionH, kFixedOne);
     SetPictureField(box, kResolutionV, kFixedOne);
     SetPictureFrameField(box, ShortRect{0, 0, 0, 0});
-    SetPictureField(box, kScaleH, kFixedOne);
-    SetPictureField(box, kScaleV, kFixedOne);
-    SetPictureField(box, kOffsetH, 0);
-    SetPictureField(box, kOffsetV, 0);
-    SetPictureField(box, kAngle, 0);
-    SetPictureField(box, kSkew, 0);
+    // The placement, clipping and (for a runaround that followed the
+    // picture) runaround of an empty box are those the picture box tool of
+    // the box's shape gives a new box.
+    auto* defaults = static_cast<PictureBoxRecord*>(
+        GetToolDefaultsRecord(GetToolForItemShape(kItemPictureBox, box->shape)));
+    if (defaults && defaults->kind != kItemPictureBox) {
+        FreePointer(defaults);
+        defaults = nullptr;
+    }
+    if (defaults) {
+        for (const int field : {kScaleH, kScaleV, kOffsetH, kOffsetV, kAngle, kSkew})
+            SetPictureField(box, field, GetPictureField(defaults, field));
+        if (oldRunaround > 1 && !keepOldRunaround) {
+            box->runaroundType = defaults->runaroundType;
+            std::memcpy(box->runaroundBytes, defaults->runaroundBytes, sizeof box->runaroundBytes);
+            box->runaroundWord = defaults->runaroundWord;
+            std::memcpy(box->runaroundOutsets, defaults->runaroundOutsets, sizeof box->runaroundOutsets);
+            box->runaroundWord2 = defaults->runaroundWord2;
+            box->runaroundLong = defaults->runaroundLong;
+        }
+        box->clippingType = defaults->clippingType;
+        box->clipOptions = defaults->clipOptions;
+        std::memcpy(box->pictureSettings + kClipOutsets, defaults->pictureSettings + kClipOutsets, 16);
+        FreePointer(defaults);
+    } else {
+        SetPictureField(box, kScaleH, kFixedOne);
+        SetPictureField(box, kScaleV, kFixedOne);
+        SetPictureField(box, kOffsetH, 0);
+        SetPictureField(box, kOffsetV, 0);
+        SetPictureField(box, kAngle, 0);
+        SetPictureField(box, kSkew, 0);
+    }
     std::memset(box->pictureSettings + kContrastKind, 0, 4);
     SetPictureField(box, kScreenAngle, IntToFixed(45));
     SetPictureField(box, kScreenFrequency, IntToFixed(60));

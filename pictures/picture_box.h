@@ -53,6 +53,7 @@ bool SetPictureFileRecordPath(Handle record, const char* path);
 namespace picture_fields {
 constexpr int kAngle = 0, kSkew = 4, kOffsetH = 8, kOffsetV = 12, kScaleH = 16, kScaleV = 20;
 constexpr int kResolutionH = 24, kResolutionV = 28;
+constexpr int kClipOutsets = 32;   // 4 x Fixed: top, left, bottom, right
 constexpr int kFrame = 48;         // 4 x signed 16-bit: left, top, right, bottom
 constexpr int kColor = 56;         // unsigned 16-bit
 constexpr int kShade = 60;
@@ -142,6 +143,15 @@ void DisposeScreenPreview(PictureBoxRecord* box);
 void DisposePictureContent(PictureBoxRecord* box);
 // The box stays but loses its picture; the fields go back to their defaults.
 void ClearPictureFromBox(PictureBoxRecord* box);
+// A runaround path drawn for the box (runaround flag bit 0, a type with a
+// path) stays with the box when its picture changes: the old picture's
+// removal leaves it in content coordinates and the new picture takes it
+// into its own.
+bool RunaroundFollowsNewPicture(const PictureBoxRecord* box);
+// Maps the box's runaround path from picture to content coordinates, or
+// back with intoPicture, under the box's present picture placement; false
+// when it has none.
+bool MapRunaroundPath(PictureBoxRecord* box, bool intoPicture);
 // Resets the fields an imported picture starts from.
 void ResetPictureFieldsForImport(PictureBoxRecord* box);
 bool IsPictureLocked(ItemRecord* item);

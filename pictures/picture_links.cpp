@@ -394,10 +394,15 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     outlines.Take(box);
     ItemRecord* previous = CurrentItem;
     SetCurrentItem(box);
+    // The picture is read again as it was placed: one-bit when it was, and
+    // with Alt when it was placed with Alt held.
+    const std::uint8_t keys = static_cast<std::uint8_t>(
+        (box->pictureContentType == 1 ? kRequestControl : 0) |
+        (altHeld ? kRequestAlt : 0));
     std::int16_t error = holder ? TakeHoldersPicture(box, holder) : kErrorMemoryFull;
     if (!holder || error != 0) {
         holder = nullptr;
-        error = GetPictureCommand(path.c_str());
+        error = GetPictureCommand(path.c_str(), keys);
     }
     SetCurrentItem(previous);
     outlines.Restore(box);

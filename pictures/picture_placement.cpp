@@ -9,6 +9,8 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "pictures/picture_clip.h"
+#include "geometry/items/item_services.h"
+#include "print/print_settings.h"
 
 namespace {
 
@@ -19,6 +21,17 @@ bool gFitToLarger = false;
 Fixed ToFixed(double value) {
     return static_cast<Fixed>(std::clamp(std::llround(value * 65536.0), static_cast<long long>(INT32_MIN),
                                          static_cast<long long>(INT32_MAX)));
+}
+
+// Whether the job being output draws pictures at their full resolution:
+// printing, to PostScript or another device, with the print settings'
+// Normal picture output (not Low Resolution or Rough).
+bool OutputAtFullResolution() {
+    const std::int16_t mode = GetOutputMode();
+    if (mode == kOutputScreen || mode == kOutputOffscreen) return false;
+    constexpr std::uint32_t kNormalOutput = 1u << 22;
+    const PrintSettingsRecord* settings = PrintSettings();
+    return settings && (settings->jobFlags & kJobOutputMask) == kNormalOutput;
 }
 
 bool IsPictureTransformed(PictureBoxRecord* box) {
@@ -132,7 +145,10 @@ bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, 
     Fixed effectiveH = FixedMultiply(scaleH, factorH), effectiveV = FixedMultiply(scaleV, factorV);
     if (!centreOnly) {
         if (pWidth <= 0 || pHeight <= 0) return false;
-        const Fixed grow = kFixedOne;
+        // A fit made for full-resolution output overlaps the box edges by a
+        // further point, so that no sliver of background shows at the
+        // device's finer pixels.
+        const Fixed grow = forOutput && OutputAtFullResolution() ? 2 * kFixedOne : kFixedOne;
         const double w = FixedToDouble(c.right - c.left + 2 * grow), h = FixedToDouble(c.bottom - c.top + 2 * grow);
         const double a = FixedToDouble(GetPictureField(box, picture_fields::kAngle)) * FixedToDouble(205888) / 180.0;
         double fitH = (w * std::fabs(std::cos(a)) + h * std::fabs(std::sin(a))) / FixedToDouble(pWidth);

@@ -13,6 +13,7 @@
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "model/item_operations.h"
+#include "model/tagged_data.h"
 #include "shell/command_dispatch.h"
 #include "ui/pending_error.h"
 #include "system/clipboard/clipboard.h"
@@ -360,6 +361,13 @@ TEST_F(EditCommandsTest, APictureCopiedFromOneBoxIsPastedIntoAnother) {
     head.boundsBottom = head.boundsRight = Pt(4);
     from->pictureRecord = NewPictureFileRecord(head, "/pictures/grey.bmp");
     SetPictureField(from, picture_fields::kOffsetH, Pt(6));
+    from->clippingType = 3;
+    from->clipOptions = 0x04;
+    SetPictureField(from, picture_fields::kClipOutsets, Pt(2));
+    from->clippingPath = NewRectPath(FixedRect{Pt(1), Pt(1), Pt(3), Pt(2)});
+    Handle tagged = AllocateHandleClear(6);
+    ASSERT_EQ(SetTaggedData(TaggedItem(from), kTaggedContent, MakeTag("QTST"), tagged), kTaggedDone);
+    FreeHandle(tagged);
     SetCurrentItem(from);
     CurrentTool = kToolContent;
     DispatchMenuCommand(kCommandCopy);
@@ -377,6 +385,14 @@ TEST_F(EditCommandsTest, APictureCopiedFromOneBoxIsPastedIntoAnother) {
     EXPECT_EQ(GetPictureFrameField(to).right, 4);
     EXPECT_EQ(GetPictureField(to, picture_fields::kOffsetH), Pt(6));
     EXPECT_STREQ(GetPictureFileRecordPath(to->pictureRecord), "/pictures/grey.bmp");
+    EXPECT_EQ(to->clippingType, 3) << "the clipping path comes with its settings";
+    EXPECT_EQ(to->clipOptions, 0x04);
+    EXPECT_EQ(GetPictureField(to, picture_fields::kClipOutsets), Pt(2));
+    ASSERT_NE(to->clippingPath, kNoHandle);
+    EXPECT_NE(to->clippingPath, from->clippingPath);
+    EXPECT_TRUE(PathsHaveEqualPoints(to->clippingPath, from->clippingPath));
+    EXPECT_TRUE(HasTaggedData(TaggedItem(to), kTaggedContent, MakeTag("QTST"))) << "and the content's tagged data";
+    EXPECT_NE(to->contentTaggedData, from->contentTaggedData);
     EXPECT_EQ(from->content != kNoHandle, true) << "the copy leaves its box as it was";
     UndoLastOperation();
     ASSERT_NE(to->content, kNoHandle);
@@ -386,6 +402,50 @@ TEST_F(EditCommandsTest, APictureCopiedFromOneBoxIsPastedIntoAnother) {
 }  // namespace
 
 namespace {
+
+// In a document before version 10 a Non-White Areas runaround path drawn
+// for the box stays across a paste and follows the pasted picture's
+// placement: the copy's picture stands 6 points further right, so in the
+// picture's coordinates the path lies 6 points further left.
+TEST_F(EditCommandsTest, APastedPictureTakesAnOldDocumentsRunaroundPathIntoItsCoordinates) {
+    const std::uint16_t savedVersion = CurrentDocument->settings.documentVersion;
+    CurrentDocument->settings.documentVersion = 9;
+    std::vector<std::uint8_t> dib(40 + 4 * 12, 0x80);
+    std::memset(dib.data(), 0, 40);
+    const std::int32_t fields[] = {40, 4, 4};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    auto* from = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(20, 20, 80, 80)));
+    from->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    ASSERT_NE(from->content, kNoHandle);
+    SetPictureFrameField(from, ShortRect{0, 0, 4, 4});
+    SetPictureField(from, picture_fields::kOffsetH, Pt(6));
+    SetCurrentItem(from);
+    CurrentTool = kToolContent;
+    DispatchMenuCommand(kCommandCopy);
+
+    auto* to = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(120, 20, 80, 80)));
+    to->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    SetPictureFrameField(to, ShortRect{0, 0, 4, 4});
+    to->runaroundType = 5;
+    to->runaroundBytes[0] = 0x01;
+    to->runaroundPath = NewRectPath(FixedRect{Pt(10), Pt(10), Pt(20), Pt(40)});
+    FixedRect before{}, after{};
+    GetPathBoundsTransformed(&before, to->runaroundPath, GetPictureTransform(to));
+    SetCurrentItem(to);
+    DispatchMenuCommand(kCommandPaste);
+    ASSERT_EQ(GetPictureField(to, picture_fields::kOffsetH), Pt(6));
+    ASSERT_NE(to->runaroundPath, kNoHandle);
+    EXPECT_EQ(to->runaroundType, 5);
+    to->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+    GetPathBoundsTransformed(&after, to->runaroundPath, GetPictureTransform(to));
+    EXPECT_NEAR(FixedToDouble(after.left), FixedToDouble(before.left), 0.01) << "the path stays where it was";
+    EXPECT_NEAR(FixedToDouble(after.right), FixedToDouble(before.right), 0.01);
+    EXPECT_NEAR(FixedToDouble(after.top), FixedToDouble(before.top), 0.01);
+    EXPECT_NEAR(FixedToDouble(after.bottom), FixedToDouble(before.bottom), 0.01);
+    CurrentDocument->settings.documentVersion = savedVersion;
+}
 
 // Another program's bitmap object on the clipboard is pasted as its pixels.
 TEST_F(EditCommandsTest, ABitmapOfAnotherProgramIsPastedIntoAPictureBox) {

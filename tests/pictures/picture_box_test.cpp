@@ -15,6 +15,11 @@
 #include "model/runaround.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_placement.h"
+#include "geometry/items/item_services.h"
+#include "print/print_settings.h"
+#include "shell/tool_defaults.h"
+#include "shell/tools.h"
+#include "shell/startup_records.h"
 #include "text/model_services_text.h"
 
 namespace {
@@ -349,6 +354,44 @@ TEST_F(PictureBoxTest, FittingForOutputIsNotClamped) {
     EXPECT_NEAR(FixedToDouble(GetPictureScale(box, false)), 101.0, 0.01);
 }
 
+// A fit for output grows the 200-point content area by 2 points a side
+// only while a job prints pictures at full resolution (Normal output).
+TEST_F(PictureBoxTest, FittingForFullResolutionOutputGrowsByTwoPoints) {
+    if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+    PrintSettingsRecord& settings = *PrintSettings();
+    const std::uint32_t savedFlags = settings.jobFlags;
+    const std::int16_t savedMode = GetOutputMode();
+    struct Case {
+        const char* name;
+        std::int16_t mode;
+        std::uint32_t output;  // 1 Normal, 2 Low Resolution, 0 Rough
+        bool forOutput;
+        double scale;
+    } const cases[] = {
+        {"on screen", kOutputScreen, 1, true, 101.0},
+        {"PostScript, Normal", 3, 1, true, 102.0},
+        {"another printer, Normal", -2, 1, true, 102.0},
+        {"PostScript, Low Resolution", 3, 2, true, 101.0},
+        {"PostScript, Rough", 3, 0, true, 101.0},
+        {"offscreen rendering", kOutputOffscreen, 1, true, 101.0},
+        {"not for output while printing", 3, 1, false, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = NewBox({Pt(100), Pt(100), Pt(302), Pt(302)});
+        PictureFileRecordHead head{};
+        head.boundsBottom = head.boundsRight = IntToFixed(2);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/f.tif");
+        settings.jobFlags = (savedFlags & ~kJobOutputMask) | (c.output << 22);
+        SetOutputMode(c.mode);
+        FitPictureToBox(box, false, true, true, c.forOutput);
+        SetOutputMode(savedMode);
+        EXPECT_NEAR(FixedToDouble(GetPictureScale(box, false)), c.scale, 0.01);
+        DisposeItem(box, false);
+    }
+    settings.jobFlags = savedFlags;
+}
+
 TEST_F(PictureBoxTest, MovingStopsAtTheLimits) {
     PictureBoxRecord* box = BoxWithPicture("/p/a.bmp", 100, 50);
     SetCurrentItem(box);
@@ -416,29 +459,139 @@ TEST_F(PictureRunaroundTest, PictureBoundsFollowThePictureAndTheBox) {
 
 namespace {
 
-// Replacing the picture drops the paths that belonged to the old one: a
-// runaround with a path of its own goes back to the box, Same As Clipping
-// and a runaround without a path keep their type, and clipping goes back to
-// the box shape.
-TEST_F(PictureBoxTest, ClearingThePictureDiscardsItsPaths) {
+// Replacing the picture drops the paths that belonged to the old one; the
+// box takes its placement and clipping from the picture box tool's default,
+// and its runaround too when the runaround followed the picture (a type
+// above 1). Same As Clipping without a default stays.
+TEST_F(PictureBoxTest, ClearingThePictureDiscardsItsPathsAndTakesTheToolsDefaults) {
+    auto* defaults = static_cast<PictureBoxRecord*>(GetToolDefaultsRecord(kToolRectanglePictureBox));
+    ASSERT_NE(defaults, nullptr);
+    ASSERT_EQ(defaults->kind, kItemPictureBox);
+    SetPictureField(defaults, picture_fields::kScaleH, kFixedOne / 2);
+    SetPictureField(defaults, picture_fields::kScaleV, kFixedOne / 4);
+    SetPictureField(defaults, picture_fields::kOffsetH, Pt(7));
+    SetPictureField(defaults, picture_fields::kAngle, Pt(30));
+    defaults->runaroundType = 1;
+    defaults->runaroundOutsets[0] = Pt(9);
+    defaults->clippingType = 0;
+    defaults->clipOptions = 0x04;
+    SetPictureField(defaults, picture_fields::kClipOutsets, Pt(3));
+    ASSERT_EQ(SaveToolDefaults(defaults, kToolRectanglePictureBox, true), 0);
     struct Case {
         std::uint8_t runaroundType;
         bool runaroundPath;
         std::uint8_t expectedRunaround;
+        Fixed expectedOutset;
     };
-    for (const Case c : {Case{3, true, 1}, Case{7, true, 7}, Case{2, false, 2}, Case{0, false, 0}}) {
+    for (const Case c : {Case{3, true, 1, Pt(9)}, Case{7, true, 1, Pt(9)}, Case{2, false, 1, Pt(9)},
+                         Case{0, false, 0, Pt(2)}, Case{1, false, 1, Pt(2)}}) {
+        SCOPED_TRACE(int(c.runaroundType));
         PictureBoxRecord* box = BoxWithPicture("/p/paths.bmp");
         box->runaroundType = c.runaroundType;
+        box->runaroundOutsets[0] = Pt(2);
         if (c.runaroundPath) box->runaroundPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(10)});
         box->clippingType = 3;
         box->clippingPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(10)});
+        SetPictureField(box, picture_fields::kScaleH, 3 * kFixedOne);
         ClearPictureFromBox(box);
-        EXPECT_EQ(box->runaroundType, c.expectedRunaround) << int(c.runaroundType);
+        EXPECT_EQ(box->runaroundType, c.expectedRunaround);
+        EXPECT_EQ(box->runaroundOutsets[0], c.expectedOutset);
         EXPECT_EQ(box->runaroundPath, kNoHandle);
-        EXPECT_EQ(box->clippingType, 1);
+        EXPECT_EQ(box->clippingType, 0);
+        EXPECT_EQ(box->clipOptions, 0x04);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kClipOutsets), Pt(3));
         EXPECT_EQ(box->clippingPath, kNoHandle);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kScaleH), kFixedOne / 2);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kScaleV), kFixedOne / 4);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(7));
+        EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), Pt(30));
+        EXPECT_EQ(GetPictureField(box, picture_fields::kResolutionH), kFixedOne);
         DisposeItem(box, false);
     }
+}
+
+// The clipping part of a copied picture's record carries the clipping
+// block and path; a part from elsewhere that is short, names a type without
+// a clipping path or holds a damaged path leaves the box as it was.
+TEST_F(PictureBoxTest, TheClippingPartOfACopiedPictureComesBackOrChangesNothing) {
+    PictureBoxRecord* from = BoxWithPicture("/p/clip.bmp");
+    EXPECT_TRUE(MakeClippingPart(from).empty()) << "clipped to the box: no part";
+    from->clippingType = 5;
+    from->clipOptions = 0x04;
+    SetPictureField(from, picture_fields::kClipOutsets + 8, Pt(4));
+    from->clippingPath = NewRectPath(FixedRect{Pt(1), Pt(2), Pt(3), Pt(4)});
+    const std::vector<std::uint8_t> part = MakeClippingPart(from);
+    ASSERT_EQ(part.size(), kClippingBlockBytes + static_cast<std::size_t>(GetHandleSize(from->clippingPath)));
+
+    PictureBoxRecord* to = BoxWithPicture("/p/other.bmp");
+    ASSERT_TRUE(RestoreClippingPart(to, part.data(), part.size()));
+    EXPECT_EQ(to->clippingType, 5);
+    EXPECT_EQ(to->clipOptions, 0x04);
+    EXPECT_EQ(GetPictureField(to, picture_fields::kClipOutsets + 8), Pt(4));
+    ASSERT_NE(to->clippingPath, kNoHandle);
+    EXPECT_NE(to->clippingPath, from->clippingPath);
+    EXPECT_TRUE(PathsHaveEqualPoints(to->clippingPath, from->clippingPath));
+
+    auto changed = [&](std::size_t at, std::uint8_t value) {
+        std::vector<std::uint8_t> bytes = part;
+        bytes[at] = value;
+        return bytes;
+    };
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> bad = {
+        {"only the block", std::vector<std::uint8_t>(part.begin(), part.begin() + kClippingBlockBytes)},
+        {"the box shape", changed(0, 1)},
+        {"Same As Clipping", changed(0, 7)},
+        {"an unknown type", changed(0, 12)},
+        {"more sub-paths than the path holds", changed(kClippingBlockBytes + 2, 9)},
+        {"a cut path", std::vector<std::uint8_t>(part.begin(), part.end() - 4)},
+    };
+    const Handle kept = to->clippingPath;
+    for (const auto& [name, bytes] : bad) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(RestoreClippingPart(to, bytes.data(), bytes.size()));
+        EXPECT_EQ(to->clippingPath, kept);
+        EXPECT_EQ(to->clippingType, 5);
+    }
+    DisposeItem(from, false);
+    DisposeItem(to, false);
+}
+
+// In a document older than version 10 a Non-White Areas runaround drawn for
+// the box (runaround flag bit 0) stays when the picture goes, moved from
+// the picture's coordinates into the box's content area; in a newer
+// document it goes.
+TEST_F(PictureBoxTest, AnOldDocumentKeepsItsRunaroundPathInContentCoordinates) {
+    const std::uint16_t savedVersion = CurrentDocument->settings.documentVersion;
+    struct Case {
+        std::uint16_t version;
+        std::uint8_t flags;
+        bool kept;
+    };
+    for (const Case c : {Case{9, 0x01, true}, Case{9, 0x00, false}, Case{10, 0x01, false}}) {
+        SCOPED_TRACE(std::to_string(c.version) + " " + std::to_string(c.flags));
+        CurrentDocument->settings.documentVersion = c.version;
+        PictureBoxRecord* box = BoxWithPicture("/p/old.bmp", 100, 50);
+        SetPictureField(box, picture_fields::kOffsetH, Pt(20));
+        SetPictureField(box, picture_fields::kOffsetV, Pt(30));
+        SetPictureField(box, picture_fields::kScaleH, 2 * kFixedOne);
+        SetPictureField(box, picture_fields::kScaleV, 2 * kFixedOne);
+        InvalidatePictureCaches(box, kPictureChangeOffset | kPictureChangeScale);
+        box->runaroundType = 5;
+        box->runaroundBytes[0] = c.flags;
+        box->runaroundPath = NewRectPath(FixedRect{Pt(10), Pt(10), Pt(20), Pt(40)});
+        ClearPictureFromBox(box);
+        if (c.kept) {
+            ASSERT_NE(box->runaroundPath, kNoHandle);
+            EXPECT_EQ(box->runaroundType, 5);
+            UpdatePathBounds(box->runaroundPath);
+            // Twice the size, 20 and 30 points into the content area.
+            EXPECT_EQ(PathData(box->runaroundPath)->bounds, (FixedRect{Pt(50), Pt(40), Pt(70), Pt(100)}));
+        } else {
+            EXPECT_EQ(box->runaroundPath, kNoHandle);
+        }
+        DisposeItem(box, false);
+    }
+    CurrentDocument->settings.documentVersion = savedVersion;
 }
 
 }  // namespace

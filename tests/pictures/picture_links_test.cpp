@@ -25,6 +25,7 @@
 #include "../platform/metafile_builder.h"
 #include "referee.h"
 #include "system/window/messages.h"
+#include "ui/event_polling.h"
 #include "ui/filter_registry.h"
 #include "ui/pending_error.h"
 #include "ui/progress.h"
@@ -154,6 +155,37 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheShownSize) {
 
 // An update re-imports the file but keeps how the box clips the picture
 // and runs text around it: the types, their settings and their paths.
+// Alt held as a picture is placed is kept in its file record, whether held
+// or given with a named file, and an update reads the picture again with
+// the keys it was placed with: Alt, and Control for a one-bit picture.
+TEST_F(PictureLinksTest, TheKeysAPictureWasPlacedWithAreKeptForItsUpdate) {
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -colorspace Gray -compress None keys_grey.tif"));
+    const std::uint16_t saved = ModifierWord();
+    auto altFlag = [&] { return (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordAltHeld) != 0; };
+    ModifierWord() = 0;
+    ASSERT_EQ(Place("keys_grey.tif"), 0);
+    EXPECT_FALSE(altFlag());
+    ModifierWord() = kModifierAlt;
+    ASSERT_EQ(Place("keys_grey.tif"), 0);
+    EXPECT_TRUE(altFlag()) << "Alt held";
+    ModifierWord() = 0;
+    ASSERT_EQ(GetPictureCommand(Path("keys_grey.tif").c_str(), kRequestAlt), 0);
+    EXPECT_TRUE(altFlag()) << "Alt given with the file";
+    EXPECT_EQ(ModifierWord(), 0) << "the keys held come back after the command";
+    ASSERT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_TRUE(altFlag()) << "the update places it with Alt again";
+
+    ModifierWord() = kModifierControl;
+    ASSERT_EQ(Place("keys_grey.tif"), 0);
+    ASSERT_EQ(box->pictureContentType, 1) << "Control reads a grey picture as line art";
+    ModifierWord() = 0;
+    ASSERT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_EQ(box->pictureContentType, 1) << "and the update reads it so again";
+    EXPECT_FALSE(altFlag());
+    ModifierWord() = saved;
+}
+
 TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
     ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green BMP3:keep.bmp"));
     ASSERT_EQ(Place("keep.bmp"), 0);
@@ -233,6 +265,17 @@ TEST_F(PictureLinksTest, PastedClipboardPicturesArePlacedInTheBox) {
     const double shown = FixedToDouble(GetPictureBounds100(box).right) * FixedToDouble(GetPictureResolutionFactor(box, false)) *
                          FixedToDouble(GetPictureScale(box, false));
     EXPECT_NEAR(shown, 72.0, 0.5) << "one inch";
+    // The same metafile again with its placement kept (an object's picture
+    // brought up to date) keeps the box's scale and offset; the bitmap,
+    // another picture, is placed afresh even so.
+    SetPictureField(box, picture_fields::kOffsetH, Pt(9));
+    SetPictureField(box, picture_fields::kScaleH, 3 * kFixedOne);
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), true));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(9));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kScaleH), 3 * kFixedOne);
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedBitmapFormat, packed.data(), packed.size(), true));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), 0);
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), false));
 
     const Handle kept = box->content;
     const std::vector<std::uint8_t> broken(packed.begin(), packed.begin() + 60);
