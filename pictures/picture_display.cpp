@@ -21,6 +21,7 @@
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
+#include "plugins/callback_registry.h"
 #include "print/item_drawing.h"
 #include "shell/view_state.h"
 #include "ui/text_utilities.h"
@@ -370,7 +371,7 @@ void DrawLineArtDirectly(PictureBoxRecord* box, const ShortRect& rect, const Lin
                     colours);
 }
 
-// Renders the picture at the scales its transform asks for (a raster
+// Renders the picture at the scales its transform asks for (on screen a raster
 // picture never above its own pixels), halving them until a buffer can be
 // made; false when none could be, true with the notice wanted when the
 // rendering is coarser than asked.
@@ -379,10 +380,11 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     if (local.right <= local.left || local.bottom <= local.top) return true;
     Fixed h, v;
     ComputePictureRenderScale(box, ViewScale(), false, false, &h, &v);
-    // A bitmap never gets more pixels than it has: the screen and the
-    // printers stretch it.
+    // On screen a bitmap never gets more pixels than it has: the screen
+    // stretches it. Printing and offscreen drawing keep the page's scale.
     const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
-    if (head->kind == kPictureKindBitmap) h = std::min(h, kFixedOne), v = std::min(v, kFixedOne);
+    if (head->kind == kPictureKindBitmap && GetOutputMode() == kOutputScreen)
+        h = std::min(h, kFixedOne), v = std::min(v, kFixedOne);
     const PixelFormat format = PixelFormat(0x1400 | kFormatDirect | 32);
     Handle buffer = kNoHandle;
     std::int32_t n = 1;
@@ -398,6 +400,32 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     }
     DisposeOffscreenBuffer(buffer);
     return true;
+}
+
+// Whether the box moves with a Live Refresh drag: the current item, or a
+// member of the current group. Only its own drawing leaves the notice out.
+bool IsDraggedLive(PictureBoxRecord* box) {
+    if (!LiveDragFlag || !CurrentItem) return false;
+    return box == CurrentItem || (box->group != 0 && ItemAt(box->group) == CurrentItem);
+}
+
+// Offers the drawing of the box's picture to plug-in modules; true when one
+// has drawn it.
+bool ModuleDrewPicture(PictureBoxRecord* box, const ShortRect& rect) {
+    if (IsCallbackSubscribed(kCallbackDrawPicture) <= 0) return false;
+    DrawPictureCallbackRecord record{};
+    record.callbackId = kCallbackDrawPicture;
+    record.box = RefOf(box);
+    record.content = box->content;
+    record.rect = rect;
+    record.viewScale = ViewScale();
+    const OffscreenBuffer* preview = Preview(box);
+    record.format = preview ? preview->format : GetPreviewFormat(box);
+    const std::uint16_t pixelClass = GetPictureColorClass(box);
+    record.colorize = pixelClass == 1 ||
+                      (pixelClass == 2 && (box->pictureFlags & kPictureColorizeGrey) && !GetOneBitTargetFlag());
+    DispatchModuleCallback(kTargetEveryone, kCallbackDrawPicture, &record);
+    return record.handled != 0;
 }
 
 std::uint32_t RgbSum(std::uint16_t colorId, Fixed shade) {
@@ -700,30 +728,31 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
         if (IsGreeked(box)) {
             DrawGreekedPicture(box);
         } else if (LoadPictureData(box, 0) == 0 && box->content != kNoHandle) {
-            if (IsPictureTransformed(box)) {
+            const bool transformed = IsPictureTransformed(box);
+            ShortRect rect;
+            ComputePictureScreenRect(box, &rect, ViewScale());
+            if (!transformed && mode == kOutputScreen && BuildScreenPreview(box)) {
+                DrawPreview(box, rect);
+                // A preview coarser than the screen says so.
+                if (PreviewFlags(box) & kPreviewCoarser) notice = true;
+            } else if (ModuleDrewPicture(box, rect)) {
+                // A plug-in module has drawn it.
+            } else if (transformed) {
                 bool coarser = false;
                 if (!DrawTransformed(box, &coarser) || coarser) notice = true;
             } else {
-                ShortRect rect;
-                ComputePictureScreenRect(box, &rect, ViewScale());
-                if (mode == kOutputScreen && BuildScreenPreview(box)) {
-                    DrawPreview(box, rect);
-                    // A preview coarser than the screen says so.
-                    if (PreviewFlags(box) & kPreviewCoarser) notice = true;
-                } else {
-                    ApplyPreviewColorProcessing(box, kPreviewLineArtMayBePlain);
-                    if (const LineArtColors colours = ColoursOfLineArt(box); colours.set)
-                        DrawLineArtDirectly(box, rect, colours);
-                    else
-                        DrawPictureData(box->content, rect);
-                    RestorePreviewColors();
-                }
+                ApplyPreviewColorProcessing(box, kPreviewLineArtMayBePlain);
+                if (const LineArtColors colours = ColoursOfLineArt(box); colours.set)
+                    DrawLineArtDirectly(box, rect, colours);
+                else
+                    DrawPictureData(box->content, rect);
+                RestorePreviewColors();
             }
         } else {
             // The data could not be loaded: the box says so.
             notice = true;
         }
-        if (notice && !LiveDragFlag) DrawLowMemoryNotice(box);
+        if (notice && !IsDraggedLive(box)) DrawLowMemoryNotice(box);
     }
     if (region) sys::DeleteDrawingObject(region);
     ClearRecentPictureMark();
