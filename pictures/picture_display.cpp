@@ -318,28 +318,52 @@ bool CornersBounds(const ScreenMapping& m, std::int32_t* left, std::int32_t* top
 
 // Nearest-neighbour drawing of rendered pixels under the picture transform;
 // a one-bit picture's pixels are transferred in its colour.
+// With `covered` (one byte per source pixel) only the covered pixels are
+// drawn and what lies below shows through the rest.
 void DrawTransformedPixels(PictureBoxRecord* box, const std::vector<std::uint32_t>& source, std::int32_t sw,
-                           std::int32_t sh, const FixedRect& local, const LineArtColors& colours) {
+                           std::int32_t sh, const FixedRect& local, const LineArtColors& colours,
+                           const std::vector<std::uint8_t>& covered) {
     const ScreenMapping m = MapPictureToScreen(box, local);
     if (!m.valid) return;
     std::int32_t left, top, width, height;
     if (!CornersBounds(m, &left, &top, &width, &height)) return;
     const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x00FFFFFF);
+    const bool masked = covered.size() == static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh);
+    // The covered pixels of a masked picture, as runs of rows.
+    sys::DrawObject drawn = masked ? sys::NewRectRegion(0, 0, 0, 0) : 0;
     for (std::int32_t y = 0; y < height; ++y) {
         const double py = top + y + 0.5;
-        for (std::int32_t x = 0; x < width; ++x) {
-            const double px = left + x + 0.5;
-            const double h = m.h0 + m.hh * px + m.hv * py - FixedToDouble(local.left);
-            const double v = m.v0 + m.vh * px + m.vv * py - FixedToDouble(local.top);
-            if (h < 0 || v < 0 || h >= lw || v >= lh) continue;
-            const auto sx = std::min(static_cast<std::int32_t>(h * sw / lw), sw - 1);
-            const auto sy = std::min(static_cast<std::int32_t>(v * sh / lh), sh - 1);
-            out[static_cast<std::size_t>(y) * width + x] = source[static_cast<std::size_t>(sy) * sw + sx];
+        std::int32_t runStart = -1;
+        for (std::int32_t x = 0; x <= width; ++x) {
+            bool on = false;
+            if (x < width) {
+                const double px = left + x + 0.5;
+                const double h = m.h0 + m.hh * px + m.hv * py - FixedToDouble(local.left);
+                const double v = m.v0 + m.vh * px + m.vv * py - FixedToDouble(local.top);
+                if (h >= 0 && v >= 0 && h < lw && v < lh) {
+                    const auto sx = std::min(static_cast<std::int32_t>(h * sw / lw), sw - 1);
+                    const auto sy = std::min(static_cast<std::int32_t>(v * sh / lh), sh - 1);
+                    const std::size_t at = static_cast<std::size_t>(sy) * sw + sx;
+                    out[static_cast<std::size_t>(y) * width + x] = source[at];
+                    on = !masked || covered[at] != 0;
+                }
+            }
+            if (!drawn) continue;
+            if (on && runStart < 0) runStart = x;
+            if (!on && runStart >= 0) {
+                if (const sys::DrawObject run = sys::NewRectRegion(left + runStart, top + y, left + x, top + y + 1)) {
+                    sys::CombineRegions(drawn, drawn, run, sys::kCombineOr);
+                    sys::DeleteDrawingObject(run);
+                }
+                runStart = -1;
+            }
         }
     }
-    // Only the picture's own quadrilateral is drawn.
-    sys::DrawObject quad = sys::NewPolygonRegion(m.corners, 4, sys::kFillAlternate);
+    if (masked && !drawn) return;
+    // Only the picture's own quadrilateral is drawn (of a masked picture,
+    // only what it covers).
+    sys::DrawObject quad = drawn ? drawn : sys::NewPolygonRegion(m.corners, 4, sys::kFillAlternate);
     ClipScope clip(quad);
     if (colours.set)
         TransferLineArt(out, width, height,
@@ -385,7 +409,8 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
     if (head->kind == kPictureKindBitmap && GetOutputMode() == kOutputScreen)
         h = std::min(h, kFixedOne), v = std::min(v, kFixedOne);
-    const PixelFormat format = PixelFormat(0x1400 | kFormatDirect | 32);
+    // A picture that must let what lies below show through carries a mask.
+    const PixelFormat format = PixelFormat(0x1400 | kFormatDirect | 32 | (GetPreviewFormat(box) & kFormatMaskSlot));
     Handle buffer = kNoHandle;
     std::int32_t n = 1;
     for (; n <= kRenderReductions && !buffer; ++n)
@@ -396,7 +421,17 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     std::vector<std::uint32_t> pixels;
     std::int32_t sw = 0, sh = 0;
     if (ReadOffscreenPixels(buffer, &sw, &sh, &pixels)) {
-        DrawTransformedPixels(box, pixels, sw, sh, local, ColoursOfLineArt(box));
+        std::vector<std::uint8_t> covered;
+        const OffscreenBuffer* rendered = DerefHandleAs<OffscreenBuffer>(buffer);
+        ShapeRegion mask{};
+        if ((rendered->format & kFormatMaskSlot) && rendered->maskPointer) std::memcpy(&mask, rendered->maskSlot, sizeof mask);
+        if ((rendered->format & kFormatMaskSlot) && rendered->maskPointer && ShapeRegionKind(mask) == kShapeRegionSystem) {
+            covered.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
+            for (std::int32_t y = 0; y < sh; ++y)
+                for (std::int32_t x = 0; x < sw; ++x)
+                    covered[static_cast<std::size_t>(y) * sw + x] = sys::PointInRegion(mask.handle, x, y) ? 1 : 0;
+        }
+        DrawTransformedPixels(box, pixels, sw, sh, local, ColoursOfLineArt(box), covered);
     }
     DisposeOffscreenBuffer(buffer);
     return true;

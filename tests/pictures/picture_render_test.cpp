@@ -668,3 +668,44 @@ TEST_F(PictureRenderTest, OnlyTheBoxDraggedLiveLeavesTheLowMemoryNoticeOut) {
     box->contentReference = 0;
     box->content = kept;
 }
+
+// A turned drawing in a box without background shows what lies below
+// around what it paints; with a background its ground is the box's white.
+TEST_F(PictureRenderTest, ATurnedMetafileInABoxWithoutBackgroundLetsWhatIsBelowShowThrough) {
+    for (const bool background : {false, true}) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
+        MetafileBuilder m;
+        m.objects = 1;
+        m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+        m.Rectangle(10, 10, 30, 30);
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = head.boundsRight = IntToFixed(40);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/turned.wmf");
+        ResetPictureFieldsForImport(box);
+        SetPictureFrameField(box, ShortRect{0, 0, 40, 40});
+        SetPictureField(box, picture_fields::kAngle, IntToFixed(10));
+        InvalidatePictureCaches(box, kPictureChangeScale);
+        box->clippingType = 1;
+        box->backgroundColor = 0;  // White
+        box->backgroundShade = std::uint32_t(kFixedOne);
+        if (background) box->flags &= std::uint16_t(~0x0001);
+        else box->flags |= 0x0001;
+        ShortRect r;
+        GetItemShapeScreenRect(box, &r, false);
+        const RGBColor green{0, 0xFFFF, 0};
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 0,
+                                           &green);
+        ASSERT_NE(buffer, kNoHandle);
+        SelectOffscreenBuffer(buffer);
+        DrawPictureBoxContent(box, 0, true);
+        EndOffscreenPort();
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
+        EXPECT_GT(std::count(p.begin(), p.end(), 0xFF0000u), 300) << background;
+        const auto white = std::count(p.begin(), p.end(), 0xFFFFFFu);
+        if (background) EXPECT_GT(white, 300) << "the box's white ground";
+        else EXPECT_EQ(white, 0) << "what lies below shows through";
+    }
+}
