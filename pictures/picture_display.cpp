@@ -742,7 +742,10 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     if (box->content == kNoHandle && box->contentReference == 0) {
         if (mode != kOutputScreen) return;
         const bool cross = (gCrossShown && !(box->itemFlags & kItemNoCross)) || (box->itemFlags & kItemAlwaysCross);
-        if (!cross) return;
+        // An empty box of an older document that keeps a path of its own
+        // is a shape, not a place for a picture.
+        const bool olderShape = ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundBytes[0] & 1) != 0;
+        if (!cross || olderShape) return;
         PenState pen;
         GetPenState(&pen);
         ResetPen();

@@ -709,3 +709,25 @@ TEST_F(PictureRenderTest, ATurnedMetafileInABoxWithoutBackgroundLetsWhatIsBelowS
         else EXPECT_EQ(white, 0) << "what lies below shows through";
     }
 }
+
+// An empty box shows its cross, except an empty box of an older document
+// that keeps a path of its own (runaround type 5 with its flag bit 0).
+TEST_F(PictureRenderTest, AnEmptyBoxShowsItsCrossUnlessItIsAnOlderDocumentsShape) {
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
+    const struct {
+        std::uint16_t version;
+        std::uint8_t runaroundType, runaroundFlags;
+        bool cross;
+    } cases[] = {{9, 5, 1, false}, {9, 5, 0, true}, {9, 1, 1, true}, {10, 5, 1, true}};
+    const std::uint16_t savedVersion = CurrentDocument->settings.documentVersion;
+    for (const auto& c : cases) {
+        CurrentDocument->settings.documentVersion = c.version;
+        box->runaroundType = c.runaroundType;
+        box->runaroundBytes[0] = c.runaroundFlags;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = DrawBoxInMode(box, kOutputScreen, &w, &h);
+        const auto dark = std::count_if(p.begin(), p.end(), [](std::uint32_t v) { return v != 0xFFFFFFu; });
+        EXPECT_EQ(dark > w, c.cross) << c.version << " " << int(c.runaroundType) << " " << int(c.runaroundFlags);
+    }
+    CurrentDocument->settings.documentVersion = savedVersion;
+}
