@@ -21,6 +21,7 @@
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
+#include "plugins/callback_registry.h"
 #include "print/item_drawing.h"
 #include "shell/view_state.h"
 #include "ui/text_utilities.h"
@@ -317,28 +318,52 @@ bool CornersBounds(const ScreenMapping& m, std::int32_t* left, std::int32_t* top
 
 // Nearest-neighbour drawing of rendered pixels under the picture transform;
 // a one-bit picture's pixels are transferred in its colour.
+// With `covered` (one byte per source pixel) only the covered pixels are
+// drawn and what lies below shows through the rest.
 void DrawTransformedPixels(PictureBoxRecord* box, const std::vector<std::uint32_t>& source, std::int32_t sw,
-                           std::int32_t sh, const FixedRect& local, const LineArtColors& colours) {
+                           std::int32_t sh, const FixedRect& local, const LineArtColors& colours,
+                           const std::vector<std::uint8_t>& covered) {
     const ScreenMapping m = MapPictureToScreen(box, local);
     if (!m.valid) return;
     std::int32_t left, top, width, height;
     if (!CornersBounds(m, &left, &top, &width, &height)) return;
     const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x00FFFFFF);
+    const bool masked = covered.size() == static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh);
+    // The covered pixels of a masked picture, as runs of rows.
+    sys::DrawObject drawn = masked ? sys::NewRectRegion(0, 0, 0, 0) : 0;
     for (std::int32_t y = 0; y < height; ++y) {
         const double py = top + y + 0.5;
-        for (std::int32_t x = 0; x < width; ++x) {
-            const double px = left + x + 0.5;
-            const double h = m.h0 + m.hh * px + m.hv * py - FixedToDouble(local.left);
-            const double v = m.v0 + m.vh * px + m.vv * py - FixedToDouble(local.top);
-            if (h < 0 || v < 0 || h >= lw || v >= lh) continue;
-            const auto sx = std::min(static_cast<std::int32_t>(h * sw / lw), sw - 1);
-            const auto sy = std::min(static_cast<std::int32_t>(v * sh / lh), sh - 1);
-            out[static_cast<std::size_t>(y) * width + x] = source[static_cast<std::size_t>(sy) * sw + sx];
+        std::int32_t runStart = -1;
+        for (std::int32_t x = 0; x <= width; ++x) {
+            bool on = false;
+            if (x < width) {
+                const double px = left + x + 0.5;
+                const double h = m.h0 + m.hh * px + m.hv * py - FixedToDouble(local.left);
+                const double v = m.v0 + m.vh * px + m.vv * py - FixedToDouble(local.top);
+                if (h >= 0 && v >= 0 && h < lw && v < lh) {
+                    const auto sx = std::min(static_cast<std::int32_t>(h * sw / lw), sw - 1);
+                    const auto sy = std::min(static_cast<std::int32_t>(v * sh / lh), sh - 1);
+                    const std::size_t at = static_cast<std::size_t>(sy) * sw + sx;
+                    out[static_cast<std::size_t>(y) * width + x] = source[at];
+                    on = !masked || covered[at] != 0;
+                }
+            }
+            if (!drawn) continue;
+            if (on && runStart < 0) runStart = x;
+            if (!on && runStart >= 0) {
+                if (const sys::DrawObject run = sys::NewRectRegion(left + runStart, top + y, left + x, top + y + 1)) {
+                    sys::CombineRegions(drawn, drawn, run, sys::kCombineOr);
+                    sys::DeleteDrawingObject(run);
+                }
+                runStart = -1;
+            }
         }
     }
-    // Only the picture's own quadrilateral is drawn.
-    sys::DrawObject quad = sys::NewPolygonRegion(m.corners, 4, sys::kFillAlternate);
+    if (masked && !drawn) return;
+    // Only the picture's own quadrilateral is drawn (of a masked picture,
+    // only what it covers).
+    sys::DrawObject quad = drawn ? drawn : sys::NewPolygonRegion(m.corners, 4, sys::kFillAlternate);
     ClipScope clip(quad);
     if (colours.set)
         TransferLineArt(out, width, height,
@@ -370,7 +395,7 @@ void DrawLineArtDirectly(PictureBoxRecord* box, const ShortRect& rect, const Lin
                     colours);
 }
 
-// Renders the picture at the scales its transform asks for (a raster
+// Renders the picture at the scales its transform asks for (on screen a raster
 // picture never above its own pixels), halving them until a buffer can be
 // made; false when none could be, true with the notice wanted when the
 // rendering is coarser than asked.
@@ -379,11 +404,13 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     if (local.right <= local.left || local.bottom <= local.top) return true;
     Fixed h, v;
     ComputePictureRenderScale(box, ViewScale(), false, false, &h, &v);
-    // A bitmap never gets more pixels than it has: the screen and the
-    // printers stretch it.
+    // On screen a bitmap never gets more pixels than it has: the screen
+    // stretches it. Printing and offscreen drawing keep the page's scale.
     const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
-    if (head->kind == kPictureKindBitmap) h = std::min(h, kFixedOne), v = std::min(v, kFixedOne);
-    const PixelFormat format = PixelFormat(0x1400 | kFormatDirect | 32);
+    if (head->kind == kPictureKindBitmap && GetOutputMode() == kOutputScreen)
+        h = std::min(h, kFixedOne), v = std::min(v, kFixedOne);
+    // A picture that must let what lies below show through carries a mask.
+    const PixelFormat format = PixelFormat(0x1400 | kFormatDirect | 32 | (GetPreviewFormat(box) & kFormatMaskSlot));
     Handle buffer = kNoHandle;
     std::int32_t n = 1;
     for (; n <= kRenderReductions && !buffer; ++n)
@@ -394,10 +421,46 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     std::vector<std::uint32_t> pixels;
     std::int32_t sw = 0, sh = 0;
     if (ReadOffscreenPixels(buffer, &sw, &sh, &pixels)) {
-        DrawTransformedPixels(box, pixels, sw, sh, local, ColoursOfLineArt(box));
+        std::vector<std::uint8_t> covered;
+        const OffscreenBuffer* rendered = DerefHandleAs<OffscreenBuffer>(buffer);
+        ShapeRegion mask{};
+        if ((rendered->format & kFormatMaskSlot) && rendered->maskPointer) std::memcpy(&mask, rendered->maskSlot, sizeof mask);
+        if ((rendered->format & kFormatMaskSlot) && rendered->maskPointer && ShapeRegionKind(mask) == kShapeRegionSystem) {
+            covered.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
+            for (std::int32_t y = 0; y < sh; ++y)
+                for (std::int32_t x = 0; x < sw; ++x)
+                    covered[static_cast<std::size_t>(y) * sw + x] = sys::PointInRegion(mask.handle, x, y) ? 1 : 0;
+        }
+        DrawTransformedPixels(box, pixels, sw, sh, local, ColoursOfLineArt(box), covered);
     }
     DisposeOffscreenBuffer(buffer);
     return true;
+}
+
+// Whether the box moves with a Live Refresh drag: the current item, or a
+// member of the current group. Only its own drawing leaves the notice out.
+bool IsDraggedLive(PictureBoxRecord* box) {
+    if (!LiveDragFlag || !CurrentItem) return false;
+    return box == CurrentItem || (box->group != 0 && ItemAt(box->group) == CurrentItem);
+}
+
+// Offers the drawing of the box's picture to plug-in modules; true when one
+// has drawn it.
+bool ModuleDrewPicture(PictureBoxRecord* box, const ShortRect& rect) {
+    if (IsCallbackSubscribed(kCallbackDrawPicture) <= 0) return false;
+    DrawPictureCallbackRecord record{};
+    record.callbackId = kCallbackDrawPicture;
+    record.box = RefOf(box);
+    record.content = box->content;
+    record.rect = rect;
+    record.viewScale = ViewScale();
+    const OffscreenBuffer* preview = Preview(box);
+    record.format = preview ? preview->format : GetPreviewFormat(box);
+    const std::uint16_t pixelClass = GetPictureColorClass(box);
+    record.colorize = pixelClass == 1 ||
+                      (pixelClass == 2 && (box->pictureFlags & kPictureColorizeGrey) && !GetOneBitTargetFlag());
+    DispatchModuleCallback(kTargetEveryone, kCallbackDrawPicture, &record);
+    return record.handled != 0;
 }
 
 std::uint32_t RgbSum(std::uint16_t colorId, Fixed shade) {
@@ -679,7 +742,10 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     if (box->content == kNoHandle && box->contentReference == 0) {
         if (mode != kOutputScreen) return;
         const bool cross = (gCrossShown && !(box->itemFlags & kItemNoCross)) || (box->itemFlags & kItemAlwaysCross);
-        if (!cross) return;
+        // An empty box of an older document that keeps a path of its own
+        // is a shape, not a place for a picture.
+        const bool olderShape = ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundBytes[0] & 1) != 0;
+        if (!cross || olderShape) return;
         PenState pen;
         GetPenState(&pen);
         ResetPen();
@@ -700,30 +766,31 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
         if (IsGreeked(box)) {
             DrawGreekedPicture(box);
         } else if (LoadPictureData(box, 0) == 0 && box->content != kNoHandle) {
-            if (IsPictureTransformed(box)) {
+            const bool transformed = IsPictureTransformed(box);
+            ShortRect rect;
+            ComputePictureScreenRect(box, &rect, ViewScale());
+            if (!transformed && mode == kOutputScreen && BuildScreenPreview(box)) {
+                DrawPreview(box, rect);
+                // A preview coarser than the screen says so.
+                if (PreviewFlags(box) & kPreviewCoarser) notice = true;
+            } else if (ModuleDrewPicture(box, rect)) {
+                // A plug-in module has drawn it.
+            } else if (transformed) {
                 bool coarser = false;
                 if (!DrawTransformed(box, &coarser) || coarser) notice = true;
             } else {
-                ShortRect rect;
-                ComputePictureScreenRect(box, &rect, ViewScale());
-                if (mode == kOutputScreen && BuildScreenPreview(box)) {
-                    DrawPreview(box, rect);
-                    // A preview coarser than the screen says so.
-                    if (PreviewFlags(box) & kPreviewCoarser) notice = true;
-                } else {
-                    ApplyPreviewColorProcessing(box, kPreviewLineArtMayBePlain);
-                    if (const LineArtColors colours = ColoursOfLineArt(box); colours.set)
-                        DrawLineArtDirectly(box, rect, colours);
-                    else
-                        DrawPictureData(box->content, rect);
-                    RestorePreviewColors();
-                }
+                ApplyPreviewColorProcessing(box, kPreviewLineArtMayBePlain);
+                if (const LineArtColors colours = ColoursOfLineArt(box); colours.set)
+                    DrawLineArtDirectly(box, rect, colours);
+                else
+                    DrawPictureData(box->content, rect);
+                RestorePreviewColors();
             }
         } else {
             // The data could not be loaded: the box says so.
             notice = true;
         }
-        if (notice && !LiveDragFlag) DrawLowMemoryNotice(box);
+        if (notice && !IsDraggedLive(box)) DrawLowMemoryNotice(box);
     }
     if (region) sys::DeleteDrawingObject(region);
     ClearRecentPictureMark();

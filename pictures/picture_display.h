@@ -13,6 +13,25 @@
 // Draws the box's content into the current port; with noClip the picture is
 // not cut to its clip area (used while dragging).
 void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t unused, bool noClip);
+
+// Plug-in modules may draw a picture the display would draw from its data
+// (callback 374): not greeked, not from a preview, its data loaded. A
+// module that sets `handled` has drawn it; nothing more is drawn then.
+constexpr std::int32_t kCallbackDrawPicture = 374;
+#pragma pack(push, 1)
+struct DrawPictureCallbackRecord {
+    std::uint32_t callbackId;
+    std::uint32_t zero;
+    ItemRef box;
+    Handle content;
+    ShortRect rect;  // where the picture is drawn, in port coordinates
+    Fixed viewScale;
+    std::uint16_t format;  // the preview format the box would use
+    std::uint8_t colorize;  // drawn in the picture colour on the box background
+    std::uint8_t handled;
+};
+#pragma pack(pop)
+static_assert(sizeof(DrawPictureCallbackRecord) == 32);
 // The PostScript picture output that draws a blend's picture box, which
 // the printing code installs.
 void SetPostScriptBlendWriter(void (*writer)(PictureBoxRecord*));

@@ -566,6 +566,38 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
     ComputePictureScreenRect(box, &rect, scale);
     if (rect.right - rect.left <= 1 || rect.bottom - rect.top <= 1) return kNoHandle;
     const bool transformed = IsTransformed(box);
+    // Buffer pixels to the picture frame, then the picture transform, the
+    // scale, and the origin at the picture's screen place.
+    const FixedRect local = GetPictureLocalRect(box);
+    const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
+    const TransformRecord* pt = GetPictureTransform(box);
+    const double s = FixedToDouble(scale);
+    auto map = [&](double lx, double ly, double* x, double* y) {
+        const FixedPoint p = TransformPoint(Scaled(ly), Scaled(lx), pt);
+        *x = s * (FixedToDouble(p.h) - 1.0) + 1.0;
+        *y = s * (FixedToDouble(p.v) - 1.0) + 1.0;
+    };
+    if (transformed && quality == 1) {
+        // The turned picture's bounds, as far as the clip lets them show,
+        // must fit in the largest offscreen buffer.
+        double l = 1e18, r = -1e18, t = 1e18, b = -1e18;
+        for (const double fx : {0.0, 1.0})
+            for (const double fy : {0.0, 1.0}) {
+                double x, y;
+                map(FixedToDouble(local.left) + fx * lw, FixedToDouble(local.top) + fy * lh, &x, &y);
+                l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+            }
+        if (clip) {
+            sys::DrawRect cut{};
+            sys::GetRegionBounds(clip, &cut);
+            l = std::max(l, double(cut.left)), r = std::min(r, double(cut.right));
+            t = std::max(t, double(cut.top)), b = std::min(b, double(cut.bottom));
+        }
+        const double width = std::max(0.0, std::ceil(r) - std::floor(l)), height = std::max(0.0, std::ceil(b) - std::floor(t));
+        const double depth = (format & kFormatDepthMask) ? double(format & kFormatDepthMask) : 32.0;
+        const double rowBytes = std::floor((std::floor((width * depth + 7) / 8) + 3) / 4) * 4;
+        if (rowBytes * height > double(GetOffscreenMemoryLimit())) return kNoHandle;
+    }
     Fixed h, v;
     ComputePictureRenderScale(box, scale, (negative && !transformed) || (format & kFormatDepthMask) == 1, false, &h, &v);
     RenderPictureCallbackRecord record =
@@ -583,17 +615,6 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
     if (!rendered) return kNoHandle;
 
     if (transformed) {
-        // Buffer pixels to the picture frame, then the picture transform,
-        // the view scale, and the origin at the picture's screen place.
-        const FixedRect local = GetPictureLocalRect(box);
-        const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
-        const TransformRecord* pt = GetPictureTransform(box);
-        const double s = FixedToDouble(scale);
-        auto map = [&](double lx, double ly, double* x, double* y) {
-            const FixedPoint p = TransformPoint(Scaled(ly), Scaled(lx), pt);
-            *x = s * (FixedToDouble(p.h) - 1.0) + 1.0;
-            *y = s * (FixedToDouble(p.v) - 1.0) + 1.0;
-        };
         const std::int32_t bw = Width(rendered), bh = Height(rendered);
         double x0, y0, x1, y1, x2, y2;
         map(FixedToDouble(local.left), FixedToDouble(local.top), &x0, &y0);

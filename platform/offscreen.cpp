@@ -64,6 +64,7 @@ DeviceCache& CacheSlot(int i) {
 }  // namespace
 
 void SetOffscreenMemoryLimit(std::int64_t bytes) { MemoryLimit() = bytes; }
+std::int64_t GetOffscreenMemoryLimit() { return MemoryLimit(); }
 
 PixelFormat GetScreenPixelFormat() {
     const PixelMapRecord* map = DevicePixelMap(GetCurrentDevice());

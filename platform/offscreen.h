@@ -59,6 +59,7 @@ void UnlockOffscreenBuffer(Handle buffer);
 void DisposeOffscreenBuffer(Handle buffer);
 // The byte limit of check mode 1 (set at start-up).
 void SetOffscreenMemoryLimit(std::int64_t bytes);
+std::int64_t GetOffscreenMemoryLimit();
 
 Handle NewOffscreenDevice(PixelFormat format, Handle colorTable);
 void ReleaseOffscreenDevice(Handle device);

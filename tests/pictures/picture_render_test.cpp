@@ -4,6 +4,7 @@
 // plug-in modules taking the rendering over, and the screen palette test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
 #include "geometry/items/item_bounds.h"
+#include "editing/item_drag.h"
+#include "geometry/items/item_services.h"
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "platform/graphics_device.h"
@@ -636,3 +639,211 @@ TEST_F(PictureRenderTest, ForeignPictureDataIsReplacedByAPlaceholderThatNamesThe
 }
 
 }  // namespace
+
+// The box's picture drawn into a white offscreen port covering its shape,
+// in an output mode; the port's pixels.
+std::vector<std::uint32_t> DrawBoxInMode(PictureBoxRecord* box, std::int16_t mode, std::int32_t* w, std::int32_t* h) {
+    ShortRect r;
+    GetItemShapeScreenRect(box, &r, false);
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 0,
+                                       &white);
+    std::vector<std::uint32_t> p;
+    if (!buffer) return p;
+    SelectOffscreenBuffer(buffer);
+    SetOutputMode(mode);
+    DrawPictureBoxContent(box, 0, true);
+    SetOutputMode(kOutputScreen);
+    EndOffscreenPort();
+    ReadOffscreenPixels(buffer, w, h, &p);
+    DisposeOffscreenBuffer(buffer);
+    return p;
+}
+
+std::vector<RenderPictureCallbackRecord> gHeardRenderings;
+std::uint32_t HearRendering(void* record) {
+    gHeardRenderings.push_back(*static_cast<RenderPictureCallbackRecord*>(record));
+    return 0;
+}
+
+// A turned raster picture on screen never gets more pixels than it has (the
+// screen stretches it); in print it is rendered at the scale the page asks.
+TEST_F(PictureRenderTest, ATurnedRasterPictureGainsPixelsOnlyOffTheScreen) {
+    PictureBoxRecord* box = HalvesBox();
+    SetPictureField(box, picture_fields::kAngle, IntToFixed(10));
+    InvalidatePictureCaches(box, kPictureChangeScale);
+    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    test_callbacks::Subscribe(kCallbackRenderPicture, HearRendering);
+    const struct {
+        std::int16_t mode;
+        double scale;
+    } cases[] = {{kOutputScreen, 1.0}, {kOutputSystemPrinting, 2.0}, {kOutputOffscreen, 2.0}};
+    for (const auto& c : cases) {
+        gHeardRenderings.clear();
+        std::int32_t w = 0, h = 0;
+        DrawBoxInMode(box, c.mode, &w, &h);
+        ASSERT_FALSE(gHeardRenderings.empty()) << c.mode;
+        const RenderPictureCallbackRecord& r = gHeardRenderings.front();
+        EXPECT_EQ(+r.request, kRequestTransformedDrawing) << c.mode;
+        EXPECT_NEAR(FixedToDouble(r.horizontalScale), c.scale, 0.001) << c.mode;
+        EXPECT_NEAR(FixedToDouble(r.verticalScale), c.scale, 0.001) << c.mode;
+    }
+}
+
+std::vector<DrawPictureCallbackRecord> gHeardDrawings;
+bool gModuleDraws = true;
+std::uint32_t HearDrawing(void* record) {
+    auto* r = static_cast<DrawPictureCallbackRecord*>(record);
+    gHeardDrawings.push_back(*r);
+    r->handled = gModuleDraws ? 1 : 0;
+    return 0;
+}
+
+// A module asked to draw a picture (callback 374) that draws it leaves the
+// port as it was; one that does not leaves the drawing to the display.
+// Greeked pictures are not offered.
+TEST_F(PictureRenderTest, AModuleMayDrawThePictureInsteadOfTheDisplay) {
+    PictureBoxRecord* box = HalvesBox();
+    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    test_callbacks::Subscribe(kCallbackDrawPicture, HearDrawing);
+    auto anyRed = [](const std::vector<std::uint32_t>& p) {
+        return std::find(p.begin(), p.end(), 0xFF0000u) != p.end();
+    };
+    std::int32_t w = 0, h = 0;
+    for (const bool turned : {false, true}) {
+        SetPictureField(box, picture_fields::kAngle, turned ? IntToFixed(10) : 0);
+        InvalidatePictureCaches(box, kPictureChangeScale);
+        for (const bool draws : {true, false}) {
+            gHeardDrawings.clear();
+            gModuleDraws = draws;
+            const std::vector<std::uint32_t> p = DrawBoxInMode(box, kOutputScreen, &w, &h);
+            ASSERT_EQ(gHeardDrawings.size(), 1u) << turned;
+            EXPECT_EQ(anyRed(p), !draws) << turned;
+            const DrawPictureCallbackRecord& r = gHeardDrawings.front();
+            ShortRect rect;
+            ComputePictureScreenRect(box, &rect, 2 * kFixedOne);
+            EXPECT_EQ(+r.callbackId, std::uint32_t(kCallbackDrawPicture));
+            EXPECT_EQ(+r.box, RefOf(box));
+            EXPECT_EQ(+r.content, box->content);
+            EXPECT_EQ(std::memcmp(&r.rect, &rect, sizeof rect), 0) << turned;
+            EXPECT_EQ(+r.viewScale, 2 * kFixedOne);
+            EXPECT_EQ(+r.colorize, 0);
+        }
+    }
+    gHeardDrawings.clear();
+    box->pictureFlags |= kPictureGreeked;
+    DrawBoxInMode(box, kOutputScreen, &w, &h);
+    EXPECT_TRUE(gHeardDrawings.empty());
+    box->pictureFlags &= std::uint16_t(~kPictureGreeked);
+    gModuleDraws = true;
+}
+
+// A turned preview of quality 1 is refused when its bounds, as far as the
+// clip lets them show, would pass the largest offscreen buffer; other
+// qualities are not limited.
+TEST_F(PictureRenderTest, ATurnedPreviewOfQualityOneKeepsWithinTheOffscreenSizeLimit) {
+    PictureBoxRecord* box = HalvesBox();
+    SetPictureField(box, picture_fields::kAngle, IntToFixed(90));
+    InvalidatePictureCaches(box, kPictureChangeScale);
+    // 50 x 100 pixels of 32 bits: 20,000 bytes.
+    SetOffscreenMemoryLimit(10000);
+    EXPECT_EQ(BuildPreviewAtScale(box, kDirect32, kFixedOne, 72, 0, 2, 0, 0, 1), kNoHandle);
+    EXPECT_NE(Keep(BuildPreviewAtScale(box, kDirect32, kFixedOne, 72, 0, 2, 0, 0, 2)), kNoHandle);
+    Handle probe = Keep(BuildPreviewAtScale(box, kDirect32, kFixedOne, 72, 0, 2, 0, 0, 2));
+    ASSERT_NE(probe, kNoHandle);
+    const ShortRect b = Bounds(probe);
+    const sys::DrawObject clip = sys::NewRectRegion(b.left, b.top, b.left + 20, b.top + 20);
+    EXPECT_NE(Keep(BuildPreviewAtScale(box, kDirect32, kFixedOne, 72, 0, 2, 0, clip, 1)), kNoHandle)
+        << "a clip of 20 x 20 pixels fits";
+    sys::DeleteDrawingObject(clip);
+    SetOffscreenMemoryLimit(64ll << 20);
+    EXPECT_NE(Keep(BuildPreviewAtScale(box, kDirect32, kFixedOne, 72, 0, 2, 0, 0, 1)), kNoHandle);
+}
+
+// During a Live Refresh drag the dragged box leaves the low-memory notice
+// out; every other box whose picture cannot be drawn still shows it.
+TEST_F(PictureRenderTest, OnlyTheBoxDraggedLiveLeavesTheLowMemoryNoticeOut) {
+    PictureBoxRecord* box = HalvesBox();
+    PictureBoxRecord* other = HalvesBox();
+    // Its data is gone and its copy cannot be read back.
+    const Handle kept = box->content;
+    box->content = kNoHandle;
+    box->contentReference = 0x7FFF0000;
+    InvalidatePictureCaches(box, 0x1FF);
+    ItemRecord* const savedCurrent = CurrentItem;
+    LiveDragFlag = 1;
+    for (const bool dragged : {false, true}) {
+        CurrentItem = dragged ? static_cast<ItemRecord*>(box) : other;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = DrawBoxInMode(box, kOutputScreen, &w, &h);
+        ASSERT_GT(w, 10);
+        EXPECT_EQ(p[std::size_t(h / 2) * std::size_t(w)] == 0, !dragged) << "the notice's frame, dragged " << dragged;
+    }
+    LiveDragFlag = 0;
+    CurrentItem = savedCurrent;
+    box->contentReference = 0;
+    box->content = kept;
+}
+
+// A turned drawing in a box without background shows what lies below
+// around what it paints; with a background its ground is the box's white.
+TEST_F(PictureRenderTest, ATurnedMetafileInABoxWithoutBackgroundLetsWhatIsBelowShowThrough) {
+    for (const bool background : {false, true}) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
+        MetafileBuilder m;
+        m.objects = 1;
+        m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+        m.Rectangle(10, 10, 30, 30);
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = head.boundsRight = IntToFixed(40);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/turned.wmf");
+        ResetPictureFieldsForImport(box);
+        SetPictureFrameField(box, ShortRect{0, 0, 40, 40});
+        SetPictureField(box, picture_fields::kAngle, IntToFixed(10));
+        InvalidatePictureCaches(box, kPictureChangeScale);
+        box->clippingType = 1;
+        box->backgroundColor = 0;  // White
+        box->backgroundShade = std::uint32_t(kFixedOne);
+        if (background) box->flags &= std::uint16_t(~0x0001);
+        else box->flags |= 0x0001;
+        ShortRect r;
+        GetItemShapeScreenRect(box, &r, false);
+        const RGBColor green{0, 0xFFFF, 0};
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 0,
+                                           &green);
+        ASSERT_NE(buffer, kNoHandle);
+        SelectOffscreenBuffer(buffer);
+        DrawPictureBoxContent(box, 0, true);
+        EndOffscreenPort();
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
+        EXPECT_GT(std::count(p.begin(), p.end(), 0xFF0000u), 300) << background;
+        const auto white = std::count(p.begin(), p.end(), 0xFFFFFFu);
+        if (background) EXPECT_GT(white, 300) << "the box's white ground";
+        else EXPECT_EQ(white, 0) << "what lies below shows through";
+    }
+}
+
+// An empty box shows its cross, except an empty box of an older document
+// that keeps a path of its own (runaround type 5 with its flag bit 0).
+TEST_F(PictureRenderTest, AnEmptyBoxShowsItsCrossUnlessItIsAnOlderDocumentsShape) {
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
+    const struct {
+        std::uint16_t version;
+        std::uint8_t runaroundType, runaroundFlags;
+        bool cross;
+    } cases[] = {{9, 5, 1, false}, {9, 5, 0, true}, {9, 1, 1, true}, {10, 5, 1, true}};
+    const std::uint16_t savedVersion = CurrentDocument->settings.documentVersion;
+    for (const auto& c : cases) {
+        CurrentDocument->settings.documentVersion = c.version;
+        box->runaroundType = c.runaroundType;
+        box->runaroundBytes[0] = c.runaroundFlags;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = DrawBoxInMode(box, kOutputScreen, &w, &h);
+        const auto dark = std::count_if(p.begin(), p.end(), [](std::uint32_t v) { return v != 0xFFFFFFu; });
+        EXPECT_EQ(dark > w, c.cross) << c.version << " " << int(c.runaroundType) << " " << int(c.runaroundFlags);
+    }
+    CurrentDocument->settings.documentVersion = savedVersion;
+}
