@@ -125,16 +125,39 @@ std::int16_t WritePurgeChain(Handle data, std::int32_t* firstOut) {
     return 0;
 }
 
-std::int16_t ReadPurgeChain(std::int32_t first, Handle* out) {
-    *out = kNoHandle;
+// The start of a length-prefixed copy at the stream's position: its length
+// and then at most count bytes of it; *got is what was read.
+std::int16_t ReadCopyPrefix(std::int16_t stream, void* buffer, std::int32_t count, std::int32_t* got) {
+    *got = 0;
+    std::int32_t length = 0;
+    std::int16_t error = ReadBlockStream(stream, 4, &length);
+    if (error) return error;
+    length = StreamLong(stream, length);
+    if (length < 0) return -36;
+    const std::int32_t wanted = std::min(length, count);
+    if (wanted > 0) error = ReadBlockStream(stream, wanted, buffer);
+    if (!error) *got = wanted;
+    return error;
+}
+
+// Runs the read on the purge stream at that block, putting the stream's
+// state back afterwards so that a walk in progress goes on.
+template <class Read>
+std::int16_t OnPurgeChain(std::int32_t first, Read read) {
     if (first <= 0 || StoryScratchFile == 0) return -43;
     const BlockStreamState saved = BlockStreams[kPurgeStream];
     BlockStreams[kPurgeStream] = {0, 0, 0};
     PositionedStream = -1;
     std::int16_t error = SeekBlockStream(kPurgeStream, first);
-    if (!error) error = ReadBlockStreamHandle(kPurgeStream, out);
+    if (!error) error = read(kPurgeStream);
     BlockStreams[kPurgeStream] = saved;
     PositionedStream = -1;
+    return error;
+}
+
+std::int16_t ReadPurgeChain(std::int32_t first, Handle* out) {
+    *out = kNoHandle;
+    const std::int16_t error = OnPurgeChain(first, [out](std::int16_t stream) { return ReadBlockStreamHandle(stream, out); });
     if (error && *out) DisposeHandleAndClear(out);
     return error;
 }
@@ -210,6 +233,16 @@ std::int16_t ReadDocumentFileChain(std::int16_t slot, std::int32_t first, Handle
     std::int16_t error = SeekBlockStream(kDocumentSideStream, first);
     if (!error) error = ReadBlockStreamHandle(kDocumentSideStream, out);
     if (error && *out) DisposeHandleAndClear(out);
+    return error;
+}
+
+std::int16_t ReadDocumentFileChainPrefix(std::int16_t slot, std::int32_t first, void* buffer, std::int32_t count,
+                                         std::int32_t* got) {
+    *got = 0;
+    if (!DocumentFileHolds(slot, first)) return -43;
+    DocumentFileTurn turn(slot);
+    std::int16_t error = SeekBlockStream(kDocumentSideStream, first);
+    if (!error) error = ReadCopyPrefix(kDocumentSideStream, buffer, count, got);
     return error;
 }
 
@@ -472,6 +505,20 @@ Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which) {
     if (*reference > 0) ReadDocumentFileChain(OwningDocumentSlot(item), *reference, &out);
     else ReadPurgeChain(-*reference, &out);
     return out;
+}
+
+std::int32_t ReadItemDiskCopyPrefix(const ItemRecord* item, ItemDataKind which, void* buffer, std::int32_t count) {
+    std::int32_t* reference = item ? Reference(const_cast<ItemRecord*>(item), which) : nullptr;
+    if (!reference || *reference == 0 || count <= 0) return 0;
+    std::int32_t got = 0;
+    std::int16_t error;
+    if (*reference > 0) {
+        if (!NamesDataCopy(item, which)) return 0;
+        error = ReadDocumentFileChainPrefix(OwningDocumentSlot(item), *reference, buffer, count, &got);
+    } else {
+        error = OnPurgeChain(-*reference, [&](std::int16_t stream) { return ReadCopyPrefix(stream, buffer, count, &got); });
+    }
+    return error ? 0 : got;
 }
 
 Handle ReloadItemData(ItemRecord* item, ItemDataKind which) {

@@ -39,6 +39,10 @@ bool KeepDocumentFileCopies(bool keep);
 // open file of the document that holds the item), or 0 when there is none
 // or it cannot be read (the reference is left as it was).
 Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which);
+// Reads only the first count bytes (fewer when the copy is shorter) of the
+// disk copy into the buffer; the bytes read, 0 when there is no copy or it
+// cannot be read.
+std::int32_t ReadItemDiskCopyPrefix(const ItemRecord* item, ItemDataKind which, void* buffer, std::int32_t count);
 
 // The item's handle, read back from its disk copy first when it was
 // purged (the reference stays: a later purge needs no write); 0 when there

@@ -205,6 +205,42 @@ void SetPictureFrameField(PictureBoxRecord* box, const ShortRect& frame) {
     std::memcpy(box->pictureSettings + picture_fields::kFrame, f, sizeof f);
 }
 
+namespace {
+bool IsEmptyFrame(const ShortRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool IsUnknownFrameMarker(const ShortRect& r) { return r.right == kUnknownPictureFrame.right && IsEmptyFrame(r); }
+}  // namespace
+
+bool GetPicturePixelFrame(PictureBoxRecord* box, ShortRect* out) {
+    ShortRect frame = GetPictureFrameField(box);
+    if (box->content == kNoHandle && box->contentReference == 0) {
+        // Without data the cached frame only stands for a copy being dragged
+        // or a picture whose data is held on purpose.
+        const bool trusted = (IsScratchItem(box) && !IsEmptyFrame(frame)) || (PreviewFlags(box) & kPreviewKept);
+        *out = trusted ? frame : ShortRect{0, 0, 0, 0};
+        return trusted;
+    }
+    if (IsEmptyFrame(frame) && !IsUnknownFrameMarker(frame)) {
+        if (const ConvertedPictureHeader* h = HeaderOf(box->content))
+            frame = ShortRect{h->frameLeft, h->frameTop, h->frameRight, h->frameBottom};
+        if (IsEmptyFrame(frame) && box->contentReference != 0) {
+            // Only the headers are read: the data itself may be large and
+            // stays purged.
+            std::uint8_t head[102] = {};
+            if (ReadItemDiskCopyPrefix(box, kItemPictureData, head, sizeof head) >=
+                static_cast<std::int32_t>(sizeof(ConvertedPictureHeader))) {
+                ConvertedPictureHeader h;
+                std::memcpy(&h, head, sizeof h);
+                frame = ShortRect{h.frameLeft, h.frameTop, h.frameRight, h.frameBottom};
+            }
+            // Not asked again: the marker stands for a frame that cannot be known.
+            if (IsEmptyFrame(frame)) frame = kUnknownPictureFrame;
+        }
+        SetPictureFrameField(box, frame);
+    }
+    *out = frame;
+    return true;
+}
+
 std::uint16_t GetPictureColor(const PictureBoxRecord* box) {
     std::uint16_t color;
     std::memcpy(&color, box->pictureSettings + picture_fields::kColor, sizeof color);

@@ -79,6 +79,14 @@ Fixed GetPictureResolutionFactor(const PictureBoxRecord* box, bool vertical);
 
 ShortRect GetPictureFrameField(const PictureBoxRecord* box);
 void SetPictureFrameField(PictureBoxRecord* box, const ShortRect& frame);
+// The picture's frame in pixels as the box caches it, refreshed when it is
+// empty: from the data header when the data is loaded, else from the start
+// of its disk copy; a frame that cannot be found that way becomes
+// kUnknownPictureFrame and is not looked for again. False for a box without
+// data or disk copy (out is then empty), except for the tools' scratch item
+// with a frame, or a box whose preview is kept.
+constexpr ShortRect kUnknownPictureFrame{0, 0, 1000, 0};
+bool GetPicturePixelFrame(PictureBoxRecord* box, ShortRect* out);
 std::uint16_t GetPictureColor(const PictureBoxRecord* box);
 void SetPictureColor(PictureBoxRecord* box, std::uint16_t color);
 

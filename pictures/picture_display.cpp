@@ -576,7 +576,15 @@ void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale
     GetBoxContentRect(box, &c, false);
     const double s = FixedToDouble(scale);
     auto edge = [s](Fixed e) { return Round16(s * (FixedToDouble(e) - 1.0)) + 1; };
-    const ShortRect frame = GetPictureFrameField(box);
+    ShortRect frame;
+    if (!GetPicturePixelFrame(box, &frame) || frame == kUnknownPictureFrame) {
+        // Nothing says where the pixels are: the content area stands in.
+        out->left = static_cast<std::int16_t>(std::clamp(edge(c.left), -32767, 32767));
+        out->top = static_cast<std::int16_t>(std::clamp(edge(c.top), -32767, 32767));
+        out->right = static_cast<std::int16_t>(std::clamp(edge(c.right), -32767, 32767));
+        out->bottom = static_cast<std::int16_t>(std::clamp(edge(c.bottom), -32767, 32767));
+        return;
+    }
     const std::int32_t left = edge(c.left) + Round16(s * FixedToDouble(GetPictureField(box, picture_fields::kOffsetH)));
     const std::int32_t top = edge(c.top) + Round16(s * FixedToDouble(GetPictureField(box, picture_fields::kOffsetV)));
     const std::int32_t right =

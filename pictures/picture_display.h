@@ -43,7 +43,8 @@ constexpr std::int16_t kLowMemoryNoticeBitmap = 100;
 void DrawLowMemoryNotice(PictureBoxRecord* box);
 
 // The picture's screen rectangle at a scale: the content origin moved by
-// the offsets, the pixel frame times the picture scales.
+// the offsets, the pixel frame (GetPicturePixelFrame) times the picture
+// scales; the content area itself when the pixel frame is not known.
 void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale);
 // Makes the box's screen preview current for the view scale divided by a
 // level (1 to 7; 0 or less: the screen's own pixels), trying coarser levels

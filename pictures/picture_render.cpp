@@ -10,6 +10,8 @@
 #include "geometry/regions/shape_region.h"
 #include "pictures/picture_display.h"
 #include "pictures/preview_colour.h"
+#include "pictures/raster_source.h"
+#include "shell/preference_records.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
@@ -358,8 +360,22 @@ bool PaletteMatchesScreen(Handle buffer, Handle colorTable) {
     return true;
 }
 
+bool& PicturesDrawnAtOwnSize() {
+    static bool drawnAtOwnSize = false;
+    return drawnAtOwnSize;
+}
+
 std::int16_t ComputePictureRenderScale(PictureBoxRecord* box, Fixed viewScale, bool skipDeviceCheck,
                                        bool applyFactors, Fixed* horizontal, Fixed* vertical) {
+    if (PicturesDrawnAtOwnSize()) {
+        // One pixel a picture pixel; a picture a pixel thin is widened so
+        // that its rendering still has a size.
+        ShortRect frame{};
+        GetPicturePixelFrame(box, &frame);
+        *horizontal = frame.right - frame.left < 2 ? IntToFixed(256) : kFixedOne;
+        *vertical = frame.bottom - frame.top < 2 ? IntToFixed(256) : kFixedOne;
+        return 1;
+    }
     const double s = FixedToDouble(viewScale);
     double h, v;
     if (IsTransformed(box)) {
@@ -380,10 +396,31 @@ std::int16_t ComputePictureRenderScale(PictureBoxRecord* box, Fixed viewScale, b
     *vertical = Scaled(v) < 17 ? 16 : Scaled(v);
     if (skipDeviceCheck) return 1;
     const DataFacts f = DescribeData(box->content);
-    // Direct-colour and deep pictures keep their scales; others never get
-    // more pixels than the picture has.
     const std::uint16_t pixelClass = PixelClassOf(box, f);
-    if (pixelClass == 0 || pixelClass > 3 || f.direct) return 1;
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (pixelClass == 0 && !(preferences && (preferences->flags26 & kAppFlagsLimitUnclassifiedPreviews))) return 1;
+    GraphicsPort* port = CurrentPort();
+    const sys::DeviceContext dc = port ? port->dc : 0;
+    // Without a port the drawing goes to the screen, which stretches bitmaps.
+    const bool printer = dc && sys::QueryDeviceCaps(dc, sys::kCapsTechnology) == sys::kTechnologyRasterPrinter;
+    const bool stretches = !dc || (sys::QueryDeviceCaps(dc, sys::kCapsRasterCaps) & sys::kRasterStretchDib);
+    // On a display, direct-colour pictures keep the view's scales; a printer
+    // is handed no more pixels than the picture has whatever their colours.
+    if (!printer && (pixelClass > 3 || f.direct)) return 1;
+    // A device that cannot stretch bitmaps gets the pixels it shows.
+    if (!stretches) return 1;
+    if ((PreviewFlags(box) & kPreviewClassValid) && box->content != kNoHandle) {
+        // A picture whose pixels outnumber its frame (a large bitmap in a
+        // small metafile) has pixels to give beyond 1.0.
+        SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+        const RasterSourceState& r = GetRasterSourceState();
+        ShortRect pixelFrame{};
+        GetPicturePixelFrame(box, &pixelFrame);
+        const bool larger = r.sourceRect[2] > r.frameRect[2] || r.sourceRect[3] > r.frameRect[3] ||
+                            r.sourceRect[2] > pixelFrame.right - pixelFrame.left ||
+                            r.sourceRect[3] > pixelFrame.bottom - pixelFrame.top;
+        if (larger) return 1;
+    }
     *horizontal = std::min(*horizontal, kFixedOne);
     *vertical = std::min(*vertical, kFixedOne);
     return 1;

@@ -78,10 +78,18 @@ Handle RenderPictureForView(PictureBoxRecord* box, PixelFormat format, Fixed sca
 // Whether a colour table (or the buffer's) is the screen's.
 bool PaletteMatchesScreen(Handle buffer, Handle colorTable);
 
+// Set by item drawing while it draws pictures at their own size.
+bool& PicturesDrawnAtOwnSize();
+
 // The scales at which a preview of the picture is rendered for a view
 // scale: the picture's own scales (or, transformed, the lengths of its unit
 // vectors) times the view scale, with the resolution factors when asked,
-// never below 16/65536, and at most 1.0 on devices that stretch bitmaps.
+// never below 16/65536. Unless the device check is skipped they are at most
+// 1.0 when the device stretches bitmaps itself (so the preview never has
+// more pixels than the picture), except for pictures of no pixel class
+// (unless a preference asks), for direct-colour pictures on displays, and
+// for pictures whose pixels outnumber their frame. While pictures are
+// drawn at their own size: 1.0, or 256.0 along a side under 2 pixels.
 // Always 1.
 std::int16_t ComputePictureRenderScale(PictureBoxRecord* box, Fixed viewScale, bool skipDeviceCheck,
                                        bool applyFactors, Fixed* horizontal, Fixed* vertical);

@@ -31,6 +31,7 @@ constexpr std::uint16_t kAppFlagsDragDelayChosen = 0x0010;  // flags30
 constexpr std::uint16_t kAppFlagsOffscreenChosen = 0x0080;  // flags30
 constexpr std::uint16_t kAppFlagsOffscreenDrawing = 0x0004; // flags26
 constexpr std::uint16_t kAppFlagsNoDatacopyRule = 0x0020;  // flags26: TIFF Make "DATACOPY" keeps its photometry
+constexpr std::uint16_t kAppFlagsLimitUnclassifiedPreviews = 0x0200; // flags26: previews of pictures of no pixel class never exceed the picture's size
 constexpr std::uint16_t kAppFlagsFrameworkSwitch = 0x0002;  // flags24: handed to the dialog framework
 constexpr std::uint16_t kAppFlagsLayoutPaletteShown = 0x0080; // flags24: kept up to date after page changes
 constexpr std::uint16_t kAppFlagsGreyTiffLevels = 0x0400; // flags24: grey TIFF previews of 256 levels (clear: 16)

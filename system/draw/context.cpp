@@ -334,7 +334,8 @@ int QueryDeviceCaps(DeviceContext dc, int index) {
         case kCapsNumFonts: return 0;
         case kCapsRasterCaps:
             return kRasterBitBlt | kRasterBitmap64 | 0x80 /* device-independent bitmaps */ | kRasterDibToDev |
-                   kRasterStretchBlt | kRasterStretchDib | (printer ? kRasterBanding | kRasterScaling : 0);
+                   kRasterStretchBlt | (printer && !c->page.stretchesDibs ? 0 : kRasterStretchDib) |
+                   (printer ? kRasterBanding | kRasterScaling : 0);
         case kCapsAspectX:
         case kCapsAspectY: return 36;
         case kCapsAspectXY: return 51;

@@ -481,6 +481,9 @@ struct PrinterPage {
     int32_t physicalHeight = 0;
     int32_t offsetX = 0;
     int32_t offsetY = 0;
+    // Some printer drivers leave scaling of device-independent bitmaps to
+    // the program (no kRasterStretchDib in their raster capabilities).
+    bool stretchesDibs = true;
 };
 DeviceContext NewPrinterContext(const PixelSurface& surface, const PrinterPage& page, bool information = false);
 // An information context for the screen: answers queries, draws nothing.

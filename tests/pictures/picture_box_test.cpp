@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "model/geometry_snapshot.h"
 #include "model/item_operations.h"
+#include "model/memory_purge.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/runaround.h"
@@ -622,6 +625,90 @@ TEST(PictureRendering, AMetafileRendersIntoPixels) {
     ASSERT_TRUE(RenderPictureToPixels(picture, 60, 40, &pixels));
     EXPECT_EQ(pixels[20 * 60 + 30], 0xFF0000u) << "with window extent and a null pen";
     FreeHandle(picture);
+}
+
+// The data goes to the scratch file and leaves memory, as the purge does it.
+void PurgeData(PictureBoxRecord* box) {
+    ASSERT_EQ(PurgeItemData(box, kItemPictureData), 0);
+    ASSERT_NE(box->contentReference, 0);
+    DisposeHandleAndClear(&box->content);
+}
+
+void SetHeaderFrame(Handle data, ShortRect frame) {
+    auto* h = DerefHandleAs<ConvertedPictureHeader>(data);
+    h->frameLeft = frame.left, h->frameTop = frame.top, h->frameRight = frame.right, h->frameBottom = frame.bottom;
+}
+
+TEST_F(PictureBoxTest, ThePixelFrameIsRefreshedFromTheDataOrItsDiskCopy) {
+    const ShortRect empty{0, 0, 0, 0}, picture{0, 0, 10, 6};
+    ShortRect frame{};
+    // Loaded data: its header gives the frame, which the box keeps.
+    PictureBoxRecord* loaded = BoxWithPicture("/p/a.bmp");
+    SetPictureFrameField(loaded, empty);
+    ASSERT_TRUE(GetPicturePixelFrame(loaded, &frame));
+    EXPECT_EQ(frame, picture);
+    EXPECT_EQ(GetPictureFrameField(loaded), picture);
+
+    // Purged data: only the start of the disk copy is read, and the data
+    // stays purged.
+    PictureBoxRecord* purged = BoxWithPicture("/p/b.bmp");
+    PurgeData(purged);
+    SetPictureFrameField(purged, empty);
+    ASSERT_TRUE(GetPicturePixelFrame(purged, &frame));
+    EXPECT_EQ(frame, picture);
+    EXPECT_EQ(GetPictureFrameField(purged), picture);
+    EXPECT_EQ(purged->content, kNoHandle);
+    // Where the pixels land follows from that frame.
+    ShortRect screen{};
+    SetPictureFrameField(purged, empty);
+    ComputePictureScreenRect(purged, &screen, kFixedOne);
+    EXPECT_EQ(screen.right - screen.left, 10);
+    EXPECT_EQ(screen.bottom - screen.top, 6);
+
+    // A disk copy whose header has no frame gives the "unknown" marker, and
+    // the copy is not asked again: a later copy with a frame is not read.
+    PictureBoxRecord* unknown = BoxWithPicture("/p/c.bmp");
+    SetHeaderFrame(unknown->content, empty);
+    PurgeData(unknown);
+    SetPictureFrameField(unknown, empty);
+    ASSERT_TRUE(GetPicturePixelFrame(unknown, &frame));
+    EXPECT_EQ(frame, kUnknownPictureFrame);
+    EXPECT_EQ(GetPictureFrameField(unknown), kUnknownPictureFrame);
+    std::swap(unknown->contentReference, purged->contentReference);
+    ASSERT_TRUE(GetPicturePixelFrame(unknown, &frame));
+    EXPECT_EQ(frame, kUnknownPictureFrame);
+    std::swap(unknown->contentReference, purged->contentReference);
+    // An unknown frame puts the pixels over the content area.
+    FixedRect content{};
+    GetBoxContentRect(unknown, &content, false);
+    ComputePictureScreenRect(unknown, &screen, kFixedOne);
+    auto edge = [](Fixed e) { return std::int16_t(std::lround(FixedToDouble(e) - 1.0) + 1); };
+    EXPECT_EQ(screen, (ShortRect{edge(content.left), edge(content.top), edge(content.right), edge(content.bottom)}));
+}
+
+TEST_F(PictureBoxTest, WithoutDataOrDiskCopyOnlyAScratchCopyOrAKeptPictureHasAFrame) {
+    const ShortRect picture{0, 0, 10, 6};
+    PictureBoxRecord* box = BoxWithPicture("/p/a.bmp");
+    DisposeHandleAndClear(&box->content);
+    ASSERT_EQ(box->contentReference, 0);
+    ASSERT_EQ(GetPictureFrameField(box), picture);
+    ShortRect frame{1, 1, 1, 1};
+    EXPECT_FALSE(GetPicturePixelFrame(box, &frame));
+    EXPECT_EQ(frame, (ShortRect{0, 0, 0, 0}));
+
+    ItemRecord* const savedScratch = ToolScratchItem;
+    ToolScratchItem = box;
+    EXPECT_TRUE(GetPicturePixelFrame(box, &frame));
+    EXPECT_EQ(frame, picture);
+    SetPictureFrameField(box, ShortRect{0, 0, 0, 0});
+    EXPECT_FALSE(GetPicturePixelFrame(box, &frame)) << "a scratch copy without a frame";
+    ToolScratchItem = savedScratch;
+
+    SetPictureFrameField(box, picture);
+    PreviewFlags(box) |= kPreviewKept;
+    EXPECT_TRUE(GetPicturePixelFrame(box, &frame));
+    EXPECT_EQ(frame, picture);
+    PreviewFlags(box) &= std::uint16_t(~kPreviewKept);
 }
 
 }  // namespace

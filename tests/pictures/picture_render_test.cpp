@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "model/document.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "shell/preference_records.h"
+#include "system/draw/draw.h"
 #include "system/draw/metafile.h"
 
 namespace {
@@ -636,6 +639,137 @@ TEST_F(PictureRenderTest, ForeignPictureDataIsReplacedByAPlaceholderThatNamesThe
         EXPECT_EQ(GetPictureFrameField(box).right, b.width);
         EXPECT_EQ(GetPictureFrameField(box).bottom, 30);
     }
+}
+
+// The current port draws to a printer whose driver stretches bitmaps or not.
+class PrinterPortScope {
+public:
+    explicit PrinterPortScope(bool stretches) {
+        GetCurrentPort(&saved_);
+        OpenGraphicsPort(&port_);
+        sys::PrinterPage page;
+        page.stretchesDibs = stretches;
+        dc_ = sys::NewPrinterContext(sys::PixelSurface{nullptr, 2550, 3300, 0}, page, true);
+        AttachPortToDeviceContext(&port_, dc_);
+        SetCurrentPort(&port_);
+    }
+    ~PrinterPortScope() {
+        SetCurrentPort(saved_);
+        CloseGraphicsPort(&port_);
+        sys::DeleteContext(dc_);
+    }
+    PrinterPortScope(const PrinterPortScope&) = delete;
+    PrinterPortScope& operator=(const PrinterPortScope&) = delete;
+
+private:
+    GraphicsPort* saved_ = nullptr;
+    GraphicsPort port_{};
+    sys::DeviceContext dc_ = 0;
+};
+
+// Converted data of a metafile that is only an 8 x 2 one-bit bitmap
+// (StretchDIB) shown in a window of the given extent.
+Handle OneBitmapMetafile(std::int16_t extentX, std::int16_t extentY) {
+    std::vector<std::uint8_t> v(86, 0);
+    auto put16 = [&v](std::size_t at, std::uint16_t x) { std::memcpy(&v[at], &x, 2); };
+    auto put32 = [&v](std::size_t at, std::uint32_t x) { std::memcpy(&v[at], &x, 4); };
+    put16(12, kPictureKindMetafile);
+    put16(4 + 4, std::uint16_t(extentX)), put16(4 + 6, std::uint16_t(extentY));
+    put32(46, 0x9AC6CDD7u);
+    put16(68, 1), put16(70, 9), put16(72, 0x300);
+    auto record = [&](std::uint16_t function, std::size_t paramBytes) {
+        const std::size_t at = v.size();
+        v.resize(at + 6 + paramBytes, 0);
+        put32(at, std::uint32_t((6 + paramBytes) / 2));
+        put16(at + 4, function);
+        return at + 6;
+    };
+    const std::size_t ext = record(0x020C, 4);
+    put16(ext, std::uint16_t(extentY)), put16(ext + 2, std::uint16_t(extentX));
+    const std::size_t dib = record(0x0F43, 22 + 40 + 8 + 8);
+    put32(dib, 0xCC0020);
+    put32(dib + 22, 40), put32(dib + 26, 8), put32(dib + 30, 2), put16(dib + 34, 1), put16(dib + 36, 1);
+    v[dib + 66] = v[dib + 67] = v[dib + 68] = 0xFF;
+    record(0, 0);
+    put32(0, std::uint32_t(v.size()));
+    Handle h = AllocateHandle(std::int32_t(v.size()));
+    std::memcpy(DerefHandle(h), v.data(), v.size());
+    return h;
+}
+
+TEST_F(PictureRenderTest, RenderingScalesAskTheDeviceThePixelClassAndThePreference) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    const std::uint16_t savedFlags = preferences->flags26;
+    std::vector<std::uint8_t> greyDib(40 + 256 * 4 + 40 * 20, 0);
+    const std::int32_t fields[] = {40, 40, 20};
+    std::memcpy(greyDib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 8};
+    std::memcpy(greyDib.data() + 12, planesBits, sizeof planesBits);
+    for (int i = 0; i < 256; ++i) greyDib[40 + i * 4] = greyDib[40 + i * 4 + 1] = greyDib[40 + i * 4 + 2] = std::uint8_t(i);
+    PictureBoxRecord* grey = HalvesBox();
+    FreeHandle(grey->content);
+    grey->content = MakePictureDataFromPackedDib(greyDib.data(), greyDib.size());
+    PictureBoxRecord* direct = HalvesBox();
+    PictureBoxRecord* metafile = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
+    MetafileBuilder m;
+    m.Rectangle(10, 10, 30, 30);
+    metafile->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
+    SetPictureFrameField(metafile, ShortRect{0, 0, 40, 40});
+
+    // A bitmap of more pixels than the metafile's window has pixels to give beyond 1.0.
+    auto bitmapInWindow = [&](std::int16_t x, std::int16_t y) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
+        box->content = OneBitmapMetafile(x, y);
+        SetPictureFrameField(box, ShortRect{0, 0, x, y});
+        return box;
+    };
+    PictureBoxRecord* narrowWindow = bitmapInWindow(4, 2);
+    PictureBoxRecord* fullWindow = bitmapInWindow(8, 2);
+
+    enum Device { kScreen, kStretchingPrinter, kPlainPrinter };
+    struct Case {
+        const char* what;
+        PictureBoxRecord* box;
+        Device device;
+        bool preference;
+        Fixed expected;
+    } cases[] = {
+        {"direct colour on the screen", direct, kScreen, false, 2 * kFixedOne},
+        {"direct colour on a printer that stretches", direct, kStretchingPrinter, false, kFixedOne},
+        {"direct colour on a printer that does not", direct, kPlainPrinter, false, 2 * kFixedOne},
+        {"grey on the screen", grey, kScreen, false, kFixedOne},
+        {"grey on a printer that does not stretch", grey, kPlainPrinter, false, 2 * kFixedOne},
+        {"a metafile", metafile, kScreen, false, 2 * kFixedOne},
+        {"a metafile with the preference", metafile, kScreen, true, kFixedOne},
+        {"a metafile with the preference, printer that does not stretch", metafile, kPlainPrinter, true, 2 * kFixedOne},
+        {"a bitmap wider than its metafile's window", narrowWindow, kScreen, false, 2 * kFixedOne},
+        {"a bitmap that fills its metafile's window", fullWindow, kScreen, false, kFixedOne},
+    };
+    for (const Case& c : cases) {
+        preferences->flags26 = std::uint16_t(c.preference ? savedFlags | kAppFlagsLimitUnclassifiedPreviews
+                                                          : savedFlags & ~kAppFlagsLimitUnclassifiedPreviews);
+        std::optional<PrinterPortScope> printer;
+        if (c.device != kScreen) printer.emplace(c.device == kStretchingPrinter);
+        Fixed h = 0, v = 0;
+        EXPECT_EQ(ComputePictureRenderScale(c.box, 2 * kFixedOne, false, false, &h, &v), 1);
+        EXPECT_EQ(h, c.expected) << c.what;
+        EXPECT_EQ(v, c.expected) << c.what;
+    }
+    preferences->flags26 = savedFlags;
+
+    // Drawn at their own size pictures render at 1.0, a side thinner than
+    // two pixels at 256.0, whatever the view.
+    PictureBoxRecord* thin = BoxWith(1, 30, [](int, int) { return 0u; });
+    PicturesDrawnAtOwnSize() = true;
+    Fixed h = 0, v = 0;
+    ComputePictureRenderScale(direct, kFixedOne / 4, false, true, &h, &v);
+    EXPECT_EQ(h, kFixedOne);
+    EXPECT_EQ(v, kFixedOne);
+    ComputePictureRenderScale(thin, 2 * kFixedOne, true, false, &h, &v);
+    EXPECT_EQ(h, IntToFixed(256));
+    EXPECT_EQ(v, kFixedOne);
+    PicturesDrawnAtOwnSize() = false;
 }
 
 }  // namespace
