@@ -122,6 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "convert -size 2700x6 xc:white -fill black -draw 'rectangle 2600,0 2650,5' -draw 'rectangle 0,3 2599,3' "
                     "-draw 'rectangle 5,1 1900,1' -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white lr.tif && tiffcp -c g3:2d lr.tif fax_long_runs.tif",
                     "gray", 8},
+        RefereeCase{"fax_long_runs_g4",
+                    "convert -size 2700x6 xc:white -fill black -draw 'rectangle 2600,0 2650,5' -draw 'rectangle 0,3 2599,3' "
+                    "-draw 'rectangle 5,1 1900,1' -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white lr4.tif && tiffcp -c g4 lr4.tif fax_long_runs_g4.tif",
+                    "gray", 8},
+        // Dithered noise: a change every few pixels, every mode and offset.
+        RefereeCase{"g4_noise",
+                    "convert -seed 7 -size 301x40 xc:gray50 +noise Random -monochrome -type Bilevel -depth 1 -compress None "
+                    "-define quantum:polarity=min-is-white gn.tif && tiffcp -c g4 -r 13 gn.tif g4_noise.tif",
+                    "gray", 8},
         RefereeCase{"grey16_mm", "convert src16.png -depth 16 -endian MSB -compress None grey16_mm.tif", "gray", 16},
         RefereeCase{"grey16_ii", "convert src16.png -depth 16 -endian LSB -compress None -define tiff:rows-per-strip=7 grey16_ii.tif",
                     "gray", 16},
