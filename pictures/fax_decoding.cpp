@@ -240,6 +240,8 @@ std::int16_t FaxDecoder::Begin(std::uint32_t compression, std::uint32_t t4Option
     reference_.assign((std::size_t(width) + 7) / 8 + 3, 0);
     referenceChanges_.clear();
     referenceChanges_.reserve(std::size_t(width) + 1);
+    rowChanges_.clear();
+    rowChanges_.reserve(std::size_t(width) + 1);
     Reset();
     return 0;
 }
@@ -360,6 +362,14 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
     // `next`; a0 only moves right, so the search goes on from there.
     const auto changes = std::int32_t(referenceChanges_.size());
     std::int32_t next = 0;
+    // Where this row's colour changes, for it as the next reference line:
+    // two changes at one pixel (an empty run) cancel out.
+    rowChanges_.clear();
+    const auto Flip = [this, width](std::int32_t x) {
+        if (x >= width) return;
+        if (!rowChanges_.empty() && rowChanges_.back() == x) rowChanges_.pop_back();
+        else rowChanges_.push_back(x);
+    };
     while (a0 < width) {
         while (next < changes && referenceChanges_[std::size_t(next)] <= a0) ++next;
         const std::int32_t b1 = ChangeTo(next, !black, width);
@@ -432,11 +442,14 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
             }
             r2 = std::min(r2, width - start - r1);
             if (!black) SetBlackBits(row, start + r1, r2);
+            Flip(start + r1);
+            Flip(start + r1 + r2);
             a0 = start + r1 + r2;
         } else {
             const std::int32_t a1 = b1 + delta;
             if (a1 < start || a1 > width) return 70;
             if (black) SetBlackBits(row, start, a1 - start);
+            Flip(a1);
             a0 = a1;
             black = !black;
         }
@@ -490,7 +503,9 @@ std::int16_t FaxDecoder::DecodeRow(std::uint8_t* dest, const ByteSource& next, c
     if (flags_ & kFaxGroup4) {
         e = Decode2D(dest);
         if (e == 0 && EolCount() == 0) {
-            SetReference(dest, bytes);
+            // The row's changes were listed as it was decoded.
+            std::memcpy(reference_.data(), dest, bytes);
+            referenceChanges_.swap(rowChanges_);
         } else if (e == 0) {
             flags_ |= kFaxEndOfData;
             DropBits();

@@ -85,7 +85,7 @@ private:
     std::uint16_t flags_ = 0;
     std::uint32_t width_ = 0;
     std::vector<std::uint8_t> reference_;
-    std::vector<std::int32_t> referenceChanges_;
+    std::vector<std::int32_t> referenceChanges_, rowChanges_;
     const ByteSource* next_ = nullptr;
     const StripEnd* stripEnd_ = nullptr;
     // Bits read and not yet used, the oldest most significant.

@@ -669,6 +669,31 @@ TEST(TiffFax, GroupFourRowsAfterTheEndAreBlankOnceThenUntouched) {
     EXPECT_EQ(std::count(row.begin(), row.begin() + 5, 0xAA), 5);
 }
 
+// Empty runs in horizontal mode change nothing: the next row, coded
+// against this one, must find the changing elements of the pixels alone.
+TEST(TiffFax, EmptyHorizontalRunsLeaveNoChangeInTheReferenceLine) {
+    const std::string row1 = "001" "1011" "011"            // white 4, black 4
+                             "001" "00110101" "0000110111"  // white 0, black 0
+                             "001" "0111" "11"              // white 2, black 2
+                             "1";                           // V0 to the end
+    // White 5 and black 1 leave a0 at 6 on white; V0 then finds the change
+    // to black at 10, not at 8 where the empty runs were.
+    const std::string row2 = "001" "1100" "010" "1" "1" "1";
+    const std::vector<std::uint8_t> data = Bits(row1 + row2 + "000000000001" "000000000001");
+    TiffBuilder b;
+    b.Long(256, 16).Long(257, 2).Short(259, 4).Short(262, 0).Long(273, 4000).Long(279, std::uint32_t(data.size()));
+    b.Data(4000, data);
+    OpenRead read(b.Build());
+    ASSERT_EQ(read.error, 0);
+    std::uint8_t row[8] = {};
+    ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+    EXPECT_EQ(row[0], 0x0F);
+    EXPECT_EQ(row[1], 0x30);
+    ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+    EXPECT_EQ(row[0], 0x04);
+    EXPECT_EQ(row[1], 0x30);
+}
+
 // An invalid run code is a bad file (70); the code that enters the
 // uncompressed mode names a mode the reader does not take (69).
 TEST(TiffFax, InvalidCodesGive70AndTheUncompressedMode69) {
