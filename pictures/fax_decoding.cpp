@@ -61,6 +61,14 @@ constexpr std::array<QuickMode, 128> MakeQuickModes() {
 }
 constexpr std::array<QuickMode, 128> kQuickModes = MakeQuickModes();
 
+// A change of colour at x in a row's list of changes (none at or past its
+// width); a second change at the same pixel undoes the first.
+[[gnu::always_inline]] inline void FlipAt(std::vector<std::int32_t>& changes, std::int32_t x, std::int32_t width) {
+    if (x >= width) return;
+    if (!changes.empty() && changes.back() == x) changes.pop_back();
+    else changes.push_back(x);
+}
+
 }  // namespace
 
 std::int32_t FaxDecoder::WalkRunTable(const std::uint16_t* table, std::int32_t entries, const char* bits,
@@ -365,11 +373,6 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
     // Where this row's colour changes, for it as the next reference line:
     // two changes at one pixel (an empty run) cancel out.
     rowChanges_.clear();
-    const auto Flip = [this, width](std::int32_t x) {
-        if (x >= width) return;
-        if (!rowChanges_.empty() && rowChanges_.back() == x) rowChanges_.pop_back();
-        else rowChanges_.push_back(x);
-    };
     while (a0 < width) {
         while (next < changes && referenceChanges_[std::size_t(next)] <= a0) ++next;
         const std::int32_t b1 = ChangeTo(next, !black, width);
@@ -442,14 +445,14 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
             }
             r2 = std::min(r2, width - start - r1);
             if (!black) SetBlackBits(row, start + r1, r2);
-            Flip(start + r1);
-            Flip(start + r1 + r2);
+            FlipAt(rowChanges_, start + r1, width);
+            FlipAt(rowChanges_, start + r1 + r2, width);
             a0 = start + r1 + r2;
         } else {
             const std::int32_t a1 = b1 + delta;
             if (a1 < start || a1 > width) return 70;
             if (black) SetBlackBits(row, start, a1 - start);
-            Flip(a1);
+            FlipAt(rowChanges_, a1, width);
             a0 = a1;
             black = !black;
         }
