@@ -24,50 +24,49 @@ std::int16_t RunError(std::int32_t run, std::int16_t readError) {
     return readError || run == kUncompressedRun ? 69 : 70;
 }
 
-bool PixelAt(const std::vector<std::uint8_t>& line, std::int32_t x) {
-    return x >= 0 && ((line[std::size_t(x >> 3)] >> (7 - (x & 7))) & 1);
-}
-
-// The first pixel from x on (at most last + 1) whose colour differs from
-// the pixel before it (pixels before the line are white): bytes of one
-// colour are passed whole, and the changing bit is found by counting zeros.
-std::int32_t NextChange(const std::vector<std::uint8_t>& line, std::int32_t x, std::int32_t last) {
-    if (x > last) return last + 1;
-    const std::uint8_t same = PixelAt(line, x - 1) ? 0xFF : 0x00;
-    std::int32_t index = x >> 3;
-    const std::int32_t lastIndex = last >> 3;
-    // The bits from x on that differ from the colour before x.
-    std::uint32_t differ = std::uint8_t((line[std::size_t(index)] ^ same) & (0xFFu >> (x & 7)));
-    if (differ == 0) {
-        // Eight bytes at a time while the line keeps its colour.
-        const std::uint64_t same8 = same ? ~std::uint64_t(0) : 0;
-        ++index;
-        while (index + 8 <= lastIndex + 1) {
-            std::uint64_t word;
-            std::memcpy(&word, line.data() + index, 8);
-            if (word != same8) break;
-            index += 8;
-        }
-        for (; index <= lastIndex; ++index)
-            if ((differ = std::uint8_t(line[std::size_t(index)] ^ same)) != 0) break;
-        if (index > lastIndex) return last + 1;
-    }
-    const std::int32_t at = index * 8 + std::countl_zero(std::uint8_t(differ));
-    return std::min(at, last + 1);
-}
-
-// The first pixel after `from` where the line changes to `black`, at most
-// `last` + 1.
-std::int32_t FindChangingElement(const std::vector<std::uint8_t>& line, std::int32_t from, std::int32_t last,
-                                 bool black) {
-    const std::int32_t change = NextChange(line, std::max(from + 1, 0), last);
-    if (change > last || PixelAt(line, change) == black) return change;
-    // A change to the other colour: the next one is to this colour.
-    return NextChange(line, change + 1, last);
-}
-
 void SetBlackBits(std::uint8_t* row, std::int32_t start, std::int32_t count) {
-    for (std::int32_t x = start; x < start + count; ++x) row[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
+    if (count <= 0) return;
+    const std::int32_t end = start + count;  // one past the last pixel
+    std::int32_t first = start >> 3;
+    const std::int32_t lastByte = (end - 1) >> 3;
+    const std::uint8_t head = std::uint8_t(0xFFu >> (start & 7));
+    const std::uint8_t tail = std::uint8_t(0xFFu << (7 - ((end - 1) & 7)));
+    if (first == lastByte) {
+        row[first] |= std::uint8_t(head & tail);
+        return;
+    }
+    row[first++] |= head;
+    if (lastByte > first) std::memset(row + first, 0xFF, std::size_t(lastByte - first));
+    row[lastByte] |= tail;
+}
+
+// The mode codes of two-dimensional rows, looked up from their next 7 bits:
+// the mode (0 pass, 1 horizontal, 2 vertical, -1 an end of line or a mode
+// that is read bit by bit), the vertical offset and the bits the code takes.
+struct QuickMode {
+    std::int8_t mode, delta, used;
+};
+constexpr std::array<QuickMode, 128> MakeQuickModes() {
+    std::array<QuickMode, 128> t{};
+    for (int p = 0; p < 128; ++p) {
+        if (p & 0x40) t[std::size_t(p)] = {2, 0, 1};
+        else if ((p & 0x60) == 0x20) t[std::size_t(p)] = {2, std::int8_t(p & 0x10 ? 1 : -1), 3};
+        else if ((p & 0x70) == 0x10) t[std::size_t(p)] = {1, 0, 3};
+        else if ((p & 0x78) == 0x08) t[std::size_t(p)] = {0, 0, 4};
+        else if ((p & 0x7C) == 0x04) t[std::size_t(p)] = {2, std::int8_t(p & 0x02 ? 2 : -2), 6};
+        else if ((p & 0x7E) == 0x02) t[std::size_t(p)] = {2, std::int8_t(p & 0x01 ? 3 : -3), 7};
+        else t[std::size_t(p)] = {-1, 0, 0};
+    }
+    return t;
+}
+constexpr std::array<QuickMode, 128> kQuickModes = MakeQuickModes();
+
+// A change of colour at x in a row's list of changes (none at or past its
+// width); a second change at the same pixel undoes the first.
+[[gnu::always_inline]] inline void FlipAt(std::vector<std::int32_t>& changes, std::int32_t x, std::int32_t width) {
+    if (x >= width) return;
+    if (!changes.empty() && changes.back() == x) changes.pop_back();
+    else changes.push_back(x);
 }
 
 }  // namespace
@@ -108,9 +107,94 @@ bool FaxDecoder::Fill(int count) {
     return true;
 }
 
+void FaxDecoder::SetReference(const std::uint8_t* row, std::size_t bytes) {
+    std::memcpy(reference_.data(), row, bytes);
+    referenceChanges_.clear();
+    // Each byte's changes are the bits that differ from the pixel before
+    // them; runs of whole bytes of the colour before are passed eight at a
+    // time. Pixels right of the row's last one are not looked at.
+    const std::int32_t last = std::int32_t(width_) - 1;
+    std::uint32_t before = 0;  // the pixel left of the byte (white left of the row)
+    std::size_t i = 0;
+    while (i < bytes) {
+        const std::uint64_t same8 = before ? ~std::uint64_t(0) : 0;
+        if (i + 8 <= bytes) {
+            std::uint64_t word;
+            std::memcpy(&word, row + i, 8);
+            if (word == same8) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::uint32_t b = row[i];
+        std::uint32_t changes = (b ^ (b >> 1 | before << 7)) & 0xFF;
+        before = b & 1;
+        while (changes) {
+            const std::int32_t k = std::countl_zero(std::uint8_t(changes));
+            const std::int32_t x = std::int32_t(i) * 8 + k;
+            if (x > last) return;
+            referenceChanges_.push_back(x);
+            changes &= ~(0x80u >> k);
+        }
+        ++i;
+    }
+}
+
+std::int32_t FaxDecoder::ChangeTo(std::int32_t index, bool black, std::int32_t width) const {
+    // Changes alternate from white: the even ones are to black.
+    if (index < std::int32_t(referenceChanges_.size()) && ((index & 1) == 0) != black) ++index;
+    return index < std::int32_t(referenceChanges_.size()) ? referenceChanges_[std::size_t(index)] : width;
+}
+
+void FaxDecoder::ReadAhead() {
+    while (accBits_ <= 24) {
+        std::uint8_t byte = 0;
+        if ((*next_)(&byte) != 0) return;
+        acc_ = acc_ << 8 | byte;
+        accBits_ += 8;
+    }
+}
+
+void FaxDecoder::BuildQuickRuns() {
+    const auto build = [](const std::uint16_t* table, std::int32_t entries, std::vector<QuickRun>& quick) {
+        quick.assign(std::size_t(1) << kQuickBits, QuickRun{});
+        for (std::uint32_t p = 0; p < quick.size(); ++p) {
+            // The walk of WalkRun over these bits, given up where it would
+            // read past them.
+            std::int32_t state = 0, at = 0;
+            int need = 4;
+            for (;;) {
+                if (at + need > kQuickBits) break;
+                const std::int32_t value = std::int32_t(p >> (kQuickBits - at - need)) & ((1 << need) - 1);
+                at += need;
+                if (state + value >= entries) break;
+                const std::uint16_t entry = table[state + value];
+                const int c = std::int16_t(entry) >> 12;
+                const std::int32_t v = entry & 0xFFF;
+                if (c > 0) {
+                    state = v, need = c;
+                    continue;
+                }
+                if (v == kFaxInvalidCode || at + c < 0) break;
+                quick[p] = QuickRun{std::uint16_t(v), std::uint8_t(at + c), true};
+                break;
+            }
+        }
+    };
+    build(whiteTable_, whiteEntries_, quickWhite_);
+    build(blackTable_, blackEntries_, quickBlack_);
+}
+
 // One code of the white or black table: the bits of each state are taken
 // from the accumulator, and those the completed code did not need stay there.
 std::int32_t FaxDecoder::WalkRun(bool black) {
+    if (accBits_ >= kQuickBits) {
+        const QuickRun& q = (black ? quickBlack_ : quickWhite_)[(acc_ >> (accBits_ - kQuickBits)) & ((1u << kQuickBits) - 1)];
+        if (q.quick) {
+            accBits_ -= q.used;
+            return q.run;
+        }
+    }
     const std::uint16_t* table = black ? blackTable_ : whiteTable_;
     const std::int32_t entries = black ? blackEntries_ : whiteEntries_;
     std::int32_t state = 0;
@@ -150,6 +234,9 @@ std::int16_t FaxDecoder::Begin(std::uint32_t compression, std::uint32_t t4Option
     whiteHandle_ = white, blackHandle_ = black;
     whiteEntries_ = GetHandleSize(white) / 2;
     blackEntries_ = GetHandleSize(black) / 2;
+    whiteTable_ = static_cast<const std::uint16_t*>(DerefHandle(white));
+    blackTable_ = static_cast<const std::uint16_t*>(DerefHandle(black));
+    BuildQuickRuns();
     if (compression == 3) {
         flags_ |= kFaxGroup3 | kFaxEolCodes;
         if (t4Options & 1) flags_ |= kFaxTwoDimensional;
@@ -159,6 +246,10 @@ std::int16_t FaxDecoder::Begin(std::uint32_t compression, std::uint32_t t4Option
     }
     if (complement) flags_ |= kFaxComplement;
     reference_.assign((std::size_t(width) + 7) / 8 + 3, 0);
+    referenceChanges_.clear();
+    referenceChanges_.reserve(std::size_t(width) + 1);
+    rowChanges_.clear();
+    rowChanges_.reserve(std::size_t(width) + 1);
     Reset();
     return 0;
 }
@@ -167,6 +258,7 @@ void FaxDecoder::Reset() {
     flags_ |= kFaxImageStart;
     DropBits();
     std::fill(reference_.begin(), reference_.end(), 0);
+    referenceChanges_.clear();
 }
 
 void FaxDecoder::MarkStripStart() { flags_ |= kFaxStripStart; }
@@ -216,6 +308,7 @@ std::int32_t FaxDecoder::DecodeRun(bool black, std::int32_t left, bool* eol) {
     std::int32_t total = 0;
     *eol = false;
     for (;;) {
+        if (compression_ == 4 && accBits_ <= 24) ReadAhead();
         const std::int32_t code = WalkRun(black);
         if (code == kFaxInvalidCode) return -1;
         // The uncompressed mode is not read: a mode the file may not use.
@@ -270,16 +363,30 @@ std::int16_t FaxDecoder::Decode1D(std::uint8_t* row) {
 
 std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
     const std::int32_t width = std::int32_t(width_);
-    const std::int32_t last = width - 1;
     std::int32_t a0 = -1;
     bool black = false;
     bool eolRead = false;
+    // The changing elements of the reference line right of a0 start at
+    // `next`; a0 only moves right, so the search goes on from there.
+    const auto changes = std::int32_t(referenceChanges_.size());
+    std::int32_t next = 0;
+    // Where this row's colour changes, for it as the next reference line:
+    // two changes at one pixel (an empty run) cancel out.
+    rowChanges_.clear();
     while (a0 < width) {
-        const std::int32_t b1 = FindChangingElement(reference_, a0, last, !black);
+        while (next < changes && referenceChanges_[std::size_t(next)] <= a0) ++next;
+        const std::int32_t b1 = ChangeTo(next, !black, width);
         const std::int32_t start = std::max(a0, 0);
         int mode = -1;  // 0 pass, 1 horizontal, 2 vertical
         int delta = 0;
-        if (Bit() == 1) {
+        if (compression_ == 4 && accBits_ <= 24) ReadAhead();
+        const QuickMode quick =
+            accBits_ >= 7 ? kQuickModes[(acc_ >> (accBits_ - 7)) & 0x7F] : QuickMode{-1, 0, 0};
+        if (quick.mode >= 0) {
+            mode = quick.mode;
+            delta = quick.delta;
+            accBits_ -= quick.used;
+        } else if (Bit() == 1) {
             mode = 2;
         } else if (Bit() == 1) {
             mode = 2;
@@ -315,7 +422,9 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
         if (readError_) return 69;
         SetEolCount(0);
         if (mode == 0) {
-            const std::int32_t b2 = FindChangingElement(reference_, b1, last, black);
+            std::int32_t after = next;
+            while (after < changes && referenceChanges_[std::size_t(after)] <= b1) ++after;
+            const std::int32_t b2 = ChangeTo(after, black, width);
             if (black) SetBlackBits(row, start, b2 - start);
             a0 = b2;
         } else if (mode == 1) {
@@ -336,11 +445,14 @@ std::int16_t FaxDecoder::Decode2D(std::uint8_t* row) {
             }
             r2 = std::min(r2, width - start - r1);
             if (!black) SetBlackBits(row, start + r1, r2);
+            FlipAt(rowChanges_, start + r1, width);
+            FlipAt(rowChanges_, start + r1 + r2, width);
             a0 = start + r1 + r2;
         } else {
             const std::int32_t a1 = b1 + delta;
             if (a1 < start || a1 > width) return 70;
             if (black) SetBlackBits(row, start, a1 - start);
+            FlipAt(rowChanges_, a1, width);
             a0 = a1;
             black = !black;
         }
@@ -371,6 +483,7 @@ std::int16_t FaxDecoder::DecodeRow(std::uint8_t* dest, const ByteSource& next, c
             SetEolCount(0);
             DropBits();
             std::fill(reference_.begin(), reference_.end(), 0);
+            referenceChanges_.clear();
         }
         flags_ &= ~kFaxStripStart;
     }
@@ -393,7 +506,9 @@ std::int16_t FaxDecoder::DecodeRow(std::uint8_t* dest, const ByteSource& next, c
     if (flags_ & kFaxGroup4) {
         e = Decode2D(dest);
         if (e == 0 && EolCount() == 0) {
+            // The row's changes were listed as it was decoded.
             std::memcpy(reference_.data(), dest, bytes);
+            referenceChanges_.swap(rowChanges_);
         } else if (e == 0) {
             flags_ |= kFaxEndOfData;
             DropBits();
@@ -407,7 +522,7 @@ std::int16_t FaxDecoder::DecodeRow(std::uint8_t* dest, const ByteSource& next, c
             e = Decode2D(dest);
         else
             e = Decode1D(dest);
-        if (e == 0 && (flags_ & kFaxTwoDimensional)) std::memcpy(reference_.data(), dest, bytes);
+        if (e == 0 && (flags_ & kFaxTwoDimensional)) SetReference(dest, bytes);
     }
     if (e == 0 && (flags_ & kFaxComplement))
         for (std::size_t i = 0; i < bytes; ++i) dest[i] = std::uint8_t(~dest[i]);

@@ -63,6 +63,16 @@ private:
         return int(acc_ >> accBits_) & 1;
     }
     std::int32_t WalkRun(bool black);
+    // Group 4 data has no end-of-line codes that look at the strip's end,
+    // so its bits may be read ahead; a read that fails is left for the
+    // reads that need the bits, which then meet the same failure.
+    void ReadAhead();
+    void BuildQuickRuns();
+    // The reference line for the next row, and where its pixels change
+    // colour (the first change is to black).
+    void SetReference(const std::uint8_t* row, std::size_t bytes);
+    // The first change at or after the index that is to `black`, else `width`.
+    std::int32_t ChangeTo(std::int32_t index, bool black, std::int32_t width) const;
     std::int16_t Decode1D(std::uint8_t* row);
     std::int16_t Decode2D(std::uint8_t* row);
     std::int32_t DecodeRun(bool black, std::int32_t left, bool* ended);
@@ -75,6 +85,7 @@ private:
     std::uint16_t flags_ = 0;
     std::uint32_t width_ = 0;
     std::vector<std::uint8_t> reference_;
+    std::vector<std::int32_t> referenceChanges_, rowChanges_;
     const ByteSource* next_ = nullptr;
     const StripEnd* stripEnd_ = nullptr;
     // Bits read and not yet used, the oldest most significant.
@@ -85,4 +96,16 @@ private:
     const std::uint16_t* blackTable_ = nullptr;
     std::int32_t whiteEntries_ = 0, blackEntries_ = 0;
     std::int16_t readError_ = 0;
+    // The codes of up to kQuickBits bits, found by walking the tables once
+    // for every string of that many bits: the run and the bits the code
+    // took, or `quick` false where the walk needs more bits (or fails).
+public:
+    static constexpr int kQuickBits = 9;
+private:
+    struct QuickRun {
+        std::uint16_t run = 0;
+        std::uint8_t used = 0;
+        bool quick = false;
+    };
+    std::vector<QuickRun> quickWhite_, quickBlack_;
 };

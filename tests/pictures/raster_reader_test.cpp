@@ -122,6 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "convert -size 2700x6 xc:white -fill black -draw 'rectangle 2600,0 2650,5' -draw 'rectangle 0,3 2599,3' "
                     "-draw 'rectangle 5,1 1900,1' -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white lr.tif && tiffcp -c g3:2d lr.tif fax_long_runs.tif",
                     "gray", 8},
+        RefereeCase{"fax_long_runs_g4",
+                    "convert -size 2700x6 xc:white -fill black -draw 'rectangle 2600,0 2650,5' -draw 'rectangle 0,3 2599,3' "
+                    "-draw 'rectangle 5,1 1900,1' -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white lr4.tif && tiffcp -c g4 lr4.tif fax_long_runs_g4.tif",
+                    "gray", 8},
+        // Dithered noise: a change every few pixels, every mode and offset.
+        RefereeCase{"g4_noise",
+                    "convert -seed 7 -size 301x40 xc:gray50 +noise Random -monochrome -type Bilevel -depth 1 -compress None "
+                    "-define quantum:polarity=min-is-white gn.tif && tiffcp -c g4 -r 13 gn.tif g4_noise.tif",
+                    "gray", 8},
         RefereeCase{"grey16_mm", "convert src16.png -depth 16 -endian MSB -compress None grey16_mm.tif", "gray", 16},
         RefereeCase{"grey16_ii", "convert src16.png -depth 16 -endian LSB -compress None -define tiff:rows-per-strip=7 grey16_ii.tif",
                     "gray", 16},
@@ -658,6 +667,31 @@ TEST(TiffFax, GroupFourRowsAfterTheEndAreBlankOnceThenUntouched) {
     std::fill(row.begin(), row.end(), 0xAA);
     ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
     EXPECT_EQ(std::count(row.begin(), row.begin() + 5, 0xAA), 5);
+}
+
+// Empty runs in horizontal mode change nothing: the next row, coded
+// against this one, must find the changing elements of the pixels alone.
+TEST(TiffFax, EmptyHorizontalRunsLeaveNoChangeInTheReferenceLine) {
+    const std::string row1 = "001" "1011" "011"            // white 4, black 4
+                             "001" "00110101" "0000110111"  // white 0, black 0
+                             "001" "0111" "11"              // white 2, black 2
+                             "1";                           // V0 to the end
+    // White 5 and black 1 leave a0 at 6 on white; V0 then finds the change
+    // to black at 10, not at 8 where the empty runs were.
+    const std::string row2 = "001" "1100" "010" "1" "1" "1";
+    const std::vector<std::uint8_t> data = Bits(row1 + row2 + "000000000001" "000000000001");
+    TiffBuilder b;
+    b.Long(256, 16).Long(257, 2).Short(259, 4).Short(262, 0).Long(273, 4000).Long(279, std::uint32_t(data.size()));
+    b.Data(4000, data);
+    OpenRead read(b.Build());
+    ASSERT_EQ(read.error, 0);
+    std::uint8_t row[8] = {};
+    ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+    EXPECT_EQ(row[0], 0x0F);
+    EXPECT_EQ(row[1], 0x30);
+    ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+    EXPECT_EQ(row[0], 0x04);
+    EXPECT_EQ(row[1], 0x30);
 }
 
 // An invalid run code is a bad file (70); the code that enters the
