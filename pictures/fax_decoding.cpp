@@ -246,10 +246,13 @@ std::int16_t FaxDecoder::Begin(std::uint32_t compression, std::uint32_t t4Option
     }
     if (complement) flags_ |= kFaxComplement;
     reference_.assign((std::size_t(width) + 7) / 8 + 3, 0);
+    // The change lists grow with the changes a row really has: a width taken
+    // from the file is no measure of them (a damaged file can claim billions).
+    const std::size_t room = std::min<std::size_t>(std::size_t(width) + 1, 1u << 16);
     referenceChanges_.clear();
-    referenceChanges_.reserve(std::size_t(width) + 1);
+    referenceChanges_.reserve(room);
     rowChanges_.clear();
-    rowChanges_.reserve(std::size_t(width) + 1);
+    rowChanges_.reserve(room);
     Reset();
     return 0;
 }
