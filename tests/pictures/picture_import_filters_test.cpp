@@ -93,9 +93,9 @@ protected:
         DisposeColorContextStack();
     }
     static FileSpec InFolder(const std::string& name) {
-        FileSpec spec{};
-        MakeFileSpec(0, 0, (referee::Folder() + "/" + name).c_str(), &spec);
-        return spec;
+        FileSpec file{};
+        MakeFileSpec(0, 0, (referee::Folder() + "/" + name).c_str(), &file);
+        return file;
     }
     // A filter of the made-up type served by the host's slot, as a module's.
     static void AddFilter(std::int16_t module, std::uint32_t flags) {
