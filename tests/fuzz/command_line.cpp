@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "model/document.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
@@ -74,6 +75,7 @@ void Drain() {
 sys::WindowHandle Setup() {
     const std::string runtime = (fs::temp_directory_path() / ("vennar-fuzz-runtime-" + std::to_string(getpid()))).string();
     fs::create_directories(runtime);
+    fuzz::RemoveWhenRunEnds(runtime);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     fs::create_directories("/tmp/vennar-fuzz-names/sub folder");
     for (const char* name : {"doc1.qxd", "doc with space.qxd", "notes.txt", "photo.tif", "sub folder/doc2.qxd"})

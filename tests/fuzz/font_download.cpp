@@ -7,15 +7,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_support.h"
 #include "system/print/font_download.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        char name[] = "/tmp/vennar-fuzz-font-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
+    static const std::string path = fuzz::ScratchPath("font");
     if (size > (1u << 20)) return 0;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;

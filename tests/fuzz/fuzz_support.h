@@ -8,8 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/file_manager.h"
 #include "platform/memory.h"
@@ -18,11 +22,28 @@
 
 namespace fuzz {
 
+// A scratch path (file or folder) removed with what it holds when the run
+// ends, so that runs leave nothing behind in the temporary folder. The list
+// is made before the first path is handed out, so it outlives every static
+// that holds one.
+inline void RemoveWhenRunEnds(std::string path) {
+    struct Paths {
+        std::vector<std::string> list;
+        ~Paths() {
+            std::error_code ignored;
+            for (const std::string& p : list) std::filesystem::remove_all(p, ignored);
+        }
+    };
+    static Paths paths;
+    paths.list.push_back(std::move(path));
+}
+
 // A scratch file's path, made once per name for the run of the process.
 inline std::string ScratchPath(const char* tag) {
     std::string pattern = std::string("/tmp/vennar-fuzz-") + tag + "-XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd >= 0) close(fd);
+    RemoveWhenRunEnds(pattern);
     return pattern;
 }
 

@@ -9,16 +9,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_support.h"
 #include "platform/import_stream.h"
 #include "platform/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = [] {
-        char name[] = "/tmp/vennar-fuzz-import-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        return std::string(name);
-    }();
+    static const std::string path = fuzz::ScratchPath("import");
     if (size < 4 || size > (1u << 20)) return 0;
     static const std::uint8_t kSeparators[] = {'\r', '\n', 0, ';'};
     const std::uint8_t separator = kSeparators[data[0] & 3];

@@ -56,7 +56,9 @@ std::vector<std::uint8_t> ModuleImage(const std::uint8_t* section, std::size_t s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = [] {
         fuzz::OpenProgramResources();
-        return fuzz::ScratchPath("language") + ".so";
+        std::string module = fuzz::ScratchPath("language") + ".so";
+        fuzz::RemoveWhenRunEnds(module);
+        return module;
     }();
     if (size > (1u << 20)) return 0;
     const std::vector<std::uint8_t> image = ModuleImage(data, size);
