@@ -57,6 +57,10 @@ bool Run(bool save, sys::WindowHandle owner, std::uint32_t options, const char* 
     request.owner = owner;
     request.title = prompt ? prompt : "";
     request.filters = BuildFileFilters(types, allTypesLabel);
+    // An Open dialog with an entry for every type starts on it, so that a
+    // folder shows all the files the command can open, not only the first kind.
+    if (!save && allTypesLabel && *allTypesLabel && request.filters.size() > 1)
+        request.filterIndex = static_cast<std::uint32_t>(request.filters.size());
     request.fileName = defaultName ? defaultName : "";
     request.flags = options | sys::kFileExplorer | sys::kFileLongNames | sys::kFileHideReadOnly;
     if (save) request.flags |= sys::kFileOverwritePrompt;

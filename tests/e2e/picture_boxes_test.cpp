@@ -381,15 +381,13 @@ void OpenPictureFolderSteps(std::vector<std::function<void()>>& steps, const fs:
         sys::InjectKeyStroke(sys::kKeyReturn);  // into the folder
     });
     steps.push_back([] {
-        // The last type of the pop-up lists every kind of picture.
+        // The dialog starts on the pop-up's last type, which lists every kind of picture.
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         const sys::WindowHandle types = sys::GetDialogItem(dialog, sys::kFileTypeComboId);
         const auto count = sys::SendWindowMessage(types, sys::kComboGetCount, 0, 0);
         ASSERT_GT(count, 1);
-        sys::SendWindowMessage(types, sys::kComboSetCurSel, static_cast<sys::WParam>(count - 1), 0);
-        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kFileTypeComboId, sys::kComboSelChange),
-                               static_cast<sys::LParam>(types));
+        EXPECT_EQ(sys::SendWindowMessage(types, sys::kComboGetCurSel, 0, 0), count - 1);
     });
 }
 
