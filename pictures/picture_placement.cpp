@@ -48,12 +48,12 @@ FixedRect Bounds(const FixedPoint* points, int count) {
     return r;
 }
 
-// A point of the picture under the picture transform and back into the
-// box's own (untransformed) coordinates.
+// A point of the picture in the box's own (untransformed) coordinates.
 FixedPoint PictureToBox(PictureBoxRecord* box, Fixed v, Fixed h) {
-    const FixedPoint onSpread = TransformPoint(v, h, GetPictureTransform(box));
-    if (!IsItemTransformed(box)) return onSpread;
-    return TransformPoint(onSpread.v, onSpread.h, GetItemInverseTransform(box));
+    if (!IsItemTransformed(box)) return TransformPoint(v, h, GetPictureTransform(box));
+    TransformRecord inBox;
+    ComputePictureTransformInBox(box, &inBox);
+    return TransformPoint(v, h, &inBox);
 }
 
 }  // namespace

@@ -287,7 +287,11 @@ const TransformRecord* GetTextContentInverseTransform(ItemRecord* item) {
   return &gInverseText;
 }
 
-void ComputePictureTransform(ItemRecord* item, TransformRecord* out, bool withFlips) {
+namespace {
+
+// The picture's transform into the box's own coordinates, then, with
+// onSpread, through the item's transform onto the spread.
+void ComputePictureTransformTo(ItemRecord* item, TransformRecord* out, bool withFlips, bool onSpread) {
   PictureBoxRecord* box = AsPictureBox(item);
   if (!box) return;
   FixedRect r;
@@ -302,7 +306,7 @@ void ComputePictureTransform(ItemRecord* item, TransformRecord* out, bool withFl
   const bool olderOwnPath = ItemFileVersion() < 10 && item->runaroundType == 5 && optionOne;
   if (noPicture && (ownPath || olderOwnPath) && GetOutputMode() != kOutputSystemPrinting) {
     MakeTranslateTransform(p.offsetH + r.left, p.offsetV + r.top, out);
-    ConcatTransforms(out, GetItemTransform(item), out);
+    if (onSpread) ConcatTransforms(out, GetItemTransform(item), out);
     return;
   }
   FixedRect frame{};
@@ -325,7 +329,17 @@ void ComputePictureTransform(ItemRecord* item, TransformRecord* out, bool withFl
   MakeTranslateTransform(p.offsetH + r.left + FixedMultiply(absX, w / 2), p.offsetV + r.top + FixedMultiply(absY, h / 2),
                          &step);
   ConcatTransforms(out, &step, out);
-  if (IsItemTransformed(item)) ConcatTransforms(out, GetItemTransform(item), out);
+  if (onSpread && IsItemTransformed(item)) ConcatTransforms(out, GetItemTransform(item), out);
+}
+
+}  // namespace
+
+void ComputePictureTransform(ItemRecord* item, TransformRecord* out, bool withFlips) {
+  ComputePictureTransformTo(item, out, withFlips, true);
+}
+
+void ComputePictureTransformInBox(ItemRecord* item, TransformRecord* out) {
+  ComputePictureTransformTo(item, out, true, false);
 }
 
 const TransformRecord* GetPictureTransform(ItemRecord* item) {

@@ -87,6 +87,10 @@ void ComputeTextContentTransform(ItemRecord* box, TransformRecord* out, bool wit
 const TransformRecord* GetPictureTransform(ItemRecord* item);
 const TransformRecord* GetPictureInverseTransform(ItemRecord* item);
 void ComputePictureTransform(ItemRecord* box, TransformRecord* out, bool withFlips);
+// The same (with flips) into the box's untransformed coordinates, without the
+// round trip through the item's transform and its inverse, whose rounding
+// would show as offsets the user never set.
+void ComputePictureTransformInBox(ItemRecord* box, TransformRecord* out);
 // Moves the picture within its box by (dh, dv): its placement offsets
 // change, its caches are the caller's to invalidate.
 void OffsetPictureInBox(PictureBoxRecord* box, Fixed dh, Fixed dv);

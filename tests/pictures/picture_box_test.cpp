@@ -414,6 +414,23 @@ TEST_F(PictureBoxTest, MovingStopsAtTheLimits) {
     SetCurrentItem(nullptr);
 }
 
+// Turning a box leaves the offsets the palette shows as they were set: the
+// picture's place in the box is not taken onto the spread and back.
+TEST_F(PictureBoxTest, ATurnedBoxShowsTheOffsetsAsSet) {
+    PictureBoxRecord* box = BoxWithPicture("/p/a.bmp", 100, 50);
+    SetPictureField(box, picture_fields::kOffsetH, Pt(7));
+    for (const double angle : {30.0, 45.0, 123.0, -60.0}) {
+        SCOPED_TRACE(angle);
+        box->angle = static_cast<Fixed>(angle * 65536);
+        InvalidateItemCaches(box, 0xFFFF);
+        Fixed h = 0, v = 0;
+        GetPictureOffset(box, &h, &v);
+        EXPECT_EQ(h, Pt(7));
+        EXPECT_EQ(v, 0);
+    }
+    DisposeItem(box, false);
+}
+
 }  // namespace
 
 namespace {
