@@ -409,7 +409,6 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     if (QueryModulePictureLink(box, nullptr, nullptr, true)) return 0;
     ScopedColorContext context(kContextPlacing, kPlacingUpdate, kContextSubjectBox, ColorRequestPointer(box));
     if (box->pictureRecord == kNoHandle) return 0;
-    const std::string path = GetPictureFileRecordPath(box->pictureRecord);
     // What the box keeps across the re-import.
     std::uint8_t settings[sizeof box->pictureSettings];
     std::memcpy(settings, box->pictureSettings, sizeof settings);
@@ -438,7 +437,10 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     // box's own to Undo with the old picture, so a copy comes back.
     Handle tags = box->contentTaggedData;
     if (tags != kNoHandle && (CloneHandleInPlace(&tags) != 0 || tags == box->contentTaggedData)) tags = kNoHandle;
-    const std::uint32_t fileDate = GetFileModificationDate(path.c_str());
+    // The date of the file where the box finds it now, by its folder too.
+    std::string found;
+    const std::uint32_t fileDate =
+        FindLinkedFile(box, &found) == kFileOk ? GetFileModificationDate(found.c_str()) : 0;
     PictureBoxRecord* holder = FindPictureHolder(box, contrastKind, box->pictureContentType, savedFactorH,
                                                  savedFactorV, fileDate);
     // How the box clips the picture and runs text around it stays too: the

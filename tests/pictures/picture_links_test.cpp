@@ -877,4 +877,35 @@ TEST_F(PictureLinksTest, AConvertedDocumentsPicturesComeAgainFromTheirFiles) {
     EXPECT_EQ(CurrentItem, nullptr);
 }
 
+// An update takes an earlier box's picture when that box links the file the
+// updated box finds, however the two records name it: by its full path, or
+// by its folder and name.
+TEST_F(PictureLinksTest, AnUpdateSharesWithABoxNamingTheSameFileAnotherWay) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:named.bmp"));
+    ASSERT_EQ(Place("named.bmp"), 0);
+    PictureBoxRecord* second =
+        AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(600), Pt(300)}));
+    SetCurrentItem(second);
+    ASSERT_EQ(Place("named.bmp"), 0);
+    SetCurrentItem(nullptr);
+    PictureBoxRecord* earlier = nullptr;
+    for (ItemRecord* item = ItemAt(GetSpreadByIndex(1)->next); item && !earlier; item = ItemAt(item->next))
+        if (item == box || item == second) earlier = AsPictureBox(item);
+    PictureBoxRecord* later = earlier == box ? second : box;
+    std::int16_t volume = 0;
+    const std::int16_t folder = RegisterPath(referee::Folder(), -1, &volume, false);
+    ASSERT_GT(folder, 0);
+    ASSERT_TRUE(SetPictureFileRecordPath(later->pictureRecord, "named.bmp"));
+    DerefHandleAs<PictureFileRecordHead>(later->pictureRecord)->directory = folder;
+    ASSERT_FALSE(IsPictureFileShared(later)) << "the records differ";
+    // The earlier box's data, marked so that a copy of it is told apart
+    // from the file read again.
+    LoadPictureData(earlier, 0);
+    DerefHandleAs<ConvertedPictureHeader>(earlier->content)->frameRight = 33;
+    ASSERT_EQ(UpdatePictureFromFile(later), 0);
+    EXPECT_EQ(GetPictureFrameField(later).right, 33) << "the earlier box's picture";
+    EXPECT_STREQ(GetPictureFileRecordPath(later->pictureRecord), Path("named.bmp").c_str());
+    EXPECT_EQ(CurrentItem, nullptr);
+}
+
 }  // namespace
