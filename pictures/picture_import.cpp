@@ -143,9 +143,10 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
     }
     std::int16_t result = kPictureOk;
     if (mode & kImportReadData) {
-        // A placed picture is previewed at its own resolution, reduced by
-        // whole factors to fit the largest preview; a dialog's preview at
-        // its area's width, at most 72 dpi, built silently.
+        // A placed picture is previewed at the preferences' resolution (at
+        // its own, reduced by whole factors to fit the largest preview,
+        // while no preferences are loaded); a dialog's preview at its
+        // area's width, at most 72 dpi, built silently.
         Fixed r = s.xResolution;
         if (mode & kImportInteractive) {
             // Line art is always previewed in full; other pictures as the
@@ -154,6 +155,7 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
             const bool shift = (ModifierWord() & kModifierShift) != 0;
             const std::int32_t dpi = PlacedPreviewResolution(bilevel ? !FullPreviewsPreferred() : shift);
             if (dpi > 0) {
+                // The preview builder keeps it to the largest preview.
                 r = IntToFixed(std::min(dpi, 32767));
             } else {
                 std::int64_t f = 1;

@@ -450,10 +450,9 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     outlines.Take(box);
     ItemRecord* previous = CurrentItem;
     SetCurrentItem(box);
-    // The picture is read again as it was placed: one-bit when it was, and
-    // with Alt when it was placed with Alt held.
-    // Shift brings a raster picture back at the kind of preview, full or
-    // reduced, that it has now.
+    // The picture is read again as it was placed: one-bit when it was, with
+    // Alt when it was placed with Alt held, and with the Shift that brings
+    // a raster picture back at the kind of preview, full or reduced, it has.
     const std::uint8_t keys = static_cast<std::uint8_t>(
         (PreviewShiftForFactors(savedFactorH, savedFactorV) ? kRequestShift : 0) |
         (box->pictureContentType == 1 ? kRequestControl : 0) |
