@@ -412,6 +412,10 @@ void CopyPictureToSystemClipboard(PictureBoxRecord* box) {
     record.settingLongs[0] = static_cast<std::uint32_t>(GetPictureField(box, kScreenAngle));
     record.settingLongs[1] = static_cast<std::uint32_t>(GetPictureField(box, kScreenFrequency));
     record.secondType = box->pictureStorageKind;
+    // How the picture's own data is to be read (direct colour, careful
+    // run-lengths) goes with it: the pasted data is made afresh.
+    if (data != kNoHandle && GetHandleSize(data) >= static_cast<std::int32_t>(sizeof(ConvertedPictureHeader)))
+        record.dataField = DerefHandleAs<const ConvertedPictureHeader>(data)->flags;
     record.pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & 0x1FFF) | ((box->runaroundBytes[1] & 1) << 13));
     record.sections[0] = HandleBytes(box->pictureRecord);
     record.sections[1] = MakePictureColorSection(CurrentDocument ? CurrentDocument->colorList : kNoHandle,

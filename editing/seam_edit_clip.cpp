@@ -205,8 +205,14 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
         box->pictureContentType = record.pictureType;
         box->pictureSettings[kContrastKind] = record.contrastKind;
         box->pictureSettings[kContrastModel] = record.contrastModel;
+        box->pictureSettings[kHalftoneFlags] = record.settingBytes[0];
+        box->pictureSettings[kHalftoneFunction] = record.settingBytes[1];
         SetPictureField(box, kScreenAngle, static_cast<Fixed>(record.settingLongs[0]));
         SetPictureField(box, kScreenFrequency, static_cast<Fixed>(record.settingLongs[1]));
+        box->pictureStorageKind = record.secondType;
+        if (box->content != kNoHandle &&
+            GetHandleSize(box->content) >= static_cast<std::int32_t>(sizeof(ConvertedPictureHeader)))
+            DerefHandleAs<ConvertedPictureHeader>(box->content)->flags = record.dataField;
         box->pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & ~0x1FFF) | (record.pictureFlags & 0x1FFF));
         // The copied picture's file link comes with it.
         if (!record.sections[0].empty()) {

@@ -36,3 +36,14 @@ void CheckDocumentPictures(std::int16_t slot, bool modeThree) {
     }
     if (previous >= 0) SetCurrentDocument(previous);
 }
+
+void ReimportConvertedDocumentPictures(std::int16_t slot) {
+    DocumentRecord* document = GetDocumentRecord(slot);
+    if (!document || !document->self) return;
+    const std::int16_t previous = CurrentDocumentSlot;
+    SetCurrentDocument(slot);
+    SetCursorById(kCursorIdWait);
+    UpdateModifiedPictures(true);
+    SetCursorById(kCursorIdArrow);
+    if (previous >= 0 && previous != slot) SetCurrentDocument(previous);
+}

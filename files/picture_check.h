@@ -20,3 +20,9 @@ void CheckDocumentPictures(std::int16_t slot, bool modeThree);
 // question's OK opens nothing.
 using PictureUsageOpener = void (*)(bool modeThree);
 void SetPictureUsageOpener(PictureUsageOpener opener);
+
+// A document read from the other platform keeps its pictures in that
+// platform's form, which often cannot be shown here: every picture whose
+// file is found (unchanged or modified) is imported again from it. Missing
+// pictures keep what the document gave them. Called by the document reader.
+void ReimportConvertedDocumentPictures(std::int16_t slot);

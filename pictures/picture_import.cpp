@@ -7,6 +7,7 @@
 
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
+#include "model/document.h"
 #include "pictures/metafile_walk.h"
 #include "pictures/picture_readers.h"
 #include "pictures/raster_preview.h"
@@ -61,6 +62,7 @@ bool DeepColourPreviews() {
 }
 bool AllGreyLevels() {
     const ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (CurrentDocument && (CurrentDocument->settings.preferenceFlags & kDocFlagsAllGreyLevels)) return true;
     return !preferences || (preferences->flags24 & kAppFlagsGreyTiffLevels);
 }
 
@@ -141,14 +143,25 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
     }
     std::int16_t result = kPictureOk;
     if (mode & kImportReadData) {
-        // A placed picture is previewed at its own resolution, reduced by
-        // whole factors to fit the largest preview; a dialog's preview at
-        // its area's width, at most 72 dpi, built silently.
+        // A placed picture is previewed at the preferences' resolution (at
+        // its own, reduced by whole factors to fit the largest preview,
+        // while no preferences are loaded); a dialog's preview at its
+        // area's width, at most 72 dpi, built silently.
         Fixed r = s.xResolution;
         if (mode & kImportInteractive) {
-            std::int64_t f = 1;
-            while (std::int64_t(s.width / f) * (s.height / f) > kLargestRasterPreviewPixels) ++f;
-            r = Fixed(std::int64_t(s.xResolution) / f);
+            // Line art is always previewed in full; other pictures as the
+            // preferences say, Shift choosing the other kind.
+            const bool bilevel = s.bitsPerPixel == 1 || info->colorClass == 1;
+            const bool shift = (ModifierWord() & kModifierShift) != 0;
+            const std::int32_t dpi = PlacedPreviewResolution(bilevel ? !FullPreviewsPreferred() : shift);
+            if (dpi > 0) {
+                // The preview builder keeps it to the largest preview.
+                r = IntToFixed(std::min(dpi, 32767));
+            } else {
+                std::int64_t f = 1;
+                while (std::int64_t(s.width / f) * (s.height / f) > kLargestRasterPreviewPixels) ++f;
+                r = Fixed(std::int64_t(s.xResolution) / f);
+            }
         } else {
             const std::int64_t area = std::int64_t(info->previewRight) - info->previewLeft;
             if (area > 0 && s.width > 0) r = Fixed(std::min<std::int64_t>(area * s.xResolution / s.width, INT32_MAX));
@@ -181,6 +194,44 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
 }
 
 }  // namespace
+
+bool FullPreviewsPreferred() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (CurrentDocument && (CurrentDocument->settings.preferenceFlags & kDocFlagsFullPreviews)) return true;
+    return preferences && (preferences->flags24 & kAppFlagsFullPreviews);
+}
+
+std::int32_t PlacedPreviewResolution(bool shiftHeld) {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (!preferences) return 0;
+    const bool low = FullPreviewsPreferred() == shiftHeld;
+    if (preferences->flags24 & kAppFlagsScreenPreviews) {
+        const std::int32_t screen = std::max(1, GetScreenResolution());
+        return low ? std::max(1, screen / 2) : screen;
+    }
+    // A resolution of 0 or less in the record is no resolution: 72 dpi.
+    const std::int32_t dpi = preferences->pictureValues[low ? 1 : 0];
+    return dpi > 0 ? dpi : 72;
+}
+
+bool PreviewShiftForFactors(Fixed factorH, Fixed factorV) {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (!preferences) return false;
+    bool full;
+    if (preferences->flags24 & kAppFlagsScreenPreviews) {
+        // Full previews are at the screen's resolution, reduced ones at
+        // half of it: the factor (preview pixels to the point) tells them
+        // apart at three quarters of the screen's.
+        const Fixed limit = Fixed(std::int64_t(std::max(1, GetScreenResolution())) * 0xC000 / 72);
+        full = factorH > limit && factorV > limit;
+    } else {
+        // Two thirds lies between the defaults' 72 and 36 dpi; when the
+        // reduced resolution is the larger, the sides swap.
+        full = (preferences->pictureValues[0] < preferences->pictureValues[1]) !=
+               (factorH >= 0xAAAB && factorV >= 0xAAAB);
+    }
+    return full != FullPreviewsPreferred();
+}
 
 PictureCategory SniffPictureFile(const FileSpec& file, std::uint32_t referenceType) {
     std::int16_t ref = 0;

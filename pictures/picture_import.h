@@ -93,6 +93,25 @@ std::int16_t CallPictureImportFilters(const FileSpec& file, std::uint32_t refere
 // True when a module's filter of the type decodes rows for the raster reader.
 bool IsImportFilterEnabled(std::uint32_t fileType);
 
+// How placed raster pictures are previewed, from the preferences: full
+// previews (the application's or the current document's choice; Shift at
+// placing gives the other one), previews at the screen's resolution (a
+// reduced one at half of it) or at the two resolutions the application
+// keeps (full, reduced), and grey in all its levels for the document.
+constexpr std::uint16_t kAppFlagsFullPreviews = 0x0004;     // application flags24
+constexpr std::uint16_t kAppFlagsScreenPreviews = 0x0100;   // application flags24
+constexpr std::uint16_t kDocFlagsFullPreviews = 0x0080;     // document preferenceFlags
+constexpr std::uint16_t kDocFlagsAllGreyLevels = 0x0100;    // document preferenceFlags
+// The resolution, in dots per inch, a placed raster picture's preview is
+// built at: reduced or not by the preferences and Shift; 0 while no
+// preferences are loaded (the picture's own resolution is used then).
+std::int32_t PlacedPreviewResolution(bool shiftHeld);
+// Whether the preferences give full previews unless Shift is held.
+bool FullPreviewsPreferred();
+// The Shift an update gives the import so that the picture comes back at
+// the kind of preview (full or reduced) it has, by its resolution factors.
+bool PreviewShiftForFactors(Fixed factorH, Fixed factorV);
+
 // The area in which a preview is to be shown, in pixels.
 struct PicturePreviewArea {
     std::int32_t left, top, right, bottom;

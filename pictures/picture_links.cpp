@@ -28,7 +28,9 @@
 #include "model/tagged_data.h"
 #include "plugins/callback_registry.h"
 #include "platform/measurement.h"
+#include "platform/string_utils.h"
 #include "shell/busy_cursor.h"
+#include "shell/preference_records.h"
 #include "text/reflow.h"
 #include "ui/filter_registry.h"
 #include "ui/pending_error.h"
@@ -56,6 +58,8 @@ constexpr std::int16_t kModuleLinkUpdate = 2;
 constexpr std::int32_t kCallbackShareCandidate = 360;
 // Resolution factors at or below two thirds are reduced previews.
 constexpr Fixed kReducedFactor = 0xAAAA;
+
+bool gFileNameOnly = false;
 
 template <typename Visit>
 void ForEachSpreadPictureBox(SpreadRecord* spread, Visit visit) {
@@ -211,7 +215,26 @@ bool QueryModulePictureLink(PictureBoxRecord* box, std::string* name, std::int16
     return handled;
 }
 
+void SetPictureFileNameOnly(bool on) { gFileNameOnly = on; }
+bool IsPictureFileNameOnly() { return gFileNameOnly; }
+
+std::string PictureLinkLookupPath(const char* recordPath) {
+    if (!recordPath) return {};
+    // A drive ("C:"), a root or a network name ("\\", "/") keeps the path
+    // whole; anything else, a name from another system's folders included,
+    // comes down to its file name.
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const bool rooted = (recordPath[0] && recordPath[1] == ':') || separator(recordPath[0]) ||
+                        (recordPath[0] && separator(recordPath[1]));
+    if (!gFileNameOnly || rooted) return recordPath;
+    std::string name(recordPath);
+    CopyFileNamePart(name.c_str(), name.data());
+    name.resize(std::strlen(name.c_str()));
+    return name;
+}
+
 std::int16_t MapFileErrorToLinkStatus(std::int16_t error) {
+    if (error == kErrorBadName && gFileNameOnly) return kLinkMissing;
     switch (error) {
         case -47: case -49: case -54: case -5006: return kLinkInUse;
         case -43: case -35: case -124: case -120: case -53: return kLinkMissing;
@@ -232,7 +255,8 @@ std::int16_t GetPictureLinkStatus(PictureBoxRecord* box, bool refreshPath) {
     if (std::int16_t status = 0; QueryModulePictureLink(box, nullptr, &status, false)) return status;
     const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
     if (head.flags & kPictureRecordKeptInDocument) return kLinkEmbedded;
-    const std::string path = GetPictureFileRecordPath(box->pictureRecord);
+    const std::string recordPath = GetPictureFileRecordPath(box->pictureRecord);
+    const std::string path = PictureLinkLookupPath(recordPath.c_str());
     std::int16_t ref = 0;
     const FileError opened = OpenFileReference(head.volume, head.directory, path.c_str(), kPermissionRead, &ref);
     if (opened != kFileOk) return MapFileErrorToLinkStatus(opened);
@@ -254,7 +278,7 @@ std::int16_t GetPictureLinkStatus(PictureBoxRecord* box, bool refreshPath) {
         if (!accepted) return kLinkWrongType;
     }
     if (std::llabs(std::int64_t(modified) - std::int64_t(head.modificationDate)) > kDateSlack) return kLinkModified;
-    if (refreshPath && (full != path || head.volume != 0 || head.directory != 0)) {
+    if (refreshPath && (full != recordPath || head.volume != 0 || head.directory != 0)) {
         if (SetPictureFileRecordPath(box->pictureRecord, full.c_str())) {
             auto* written = DerefHandleAs<PictureFileRecordHead>(box->pictureRecord);
             written->volume = 0;
@@ -277,6 +301,26 @@ bool GetLinkStatusText(std::int16_t status, std::string* text, bool longText) {
 }
 
 namespace {
+
+bool SameFileName(PictureBoxRecord* box, PictureBoxRecord* other) {
+    std::string a = GetPictureFileRecordPath(box->pictureRecord), b = GetPictureFileRecordPath(other->pictureRecord);
+    CopyFileNamePart(a.c_str(), a.data());
+    CopyFileNamePart(b.c_str(), b.data());
+    return std::strcmp(a.c_str(), b.c_str()) == 0;
+}
+
+// The box's file as an update finds it: opened and closed again to see
+// that it can be read, then its full path. A file another program holds
+// open is taken all the same for a box whose file type is not checked.
+FileError FindLinkedFile(PictureBoxRecord* box, std::string* full) {
+    const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+    const std::string path = PictureLinkLookupPath(GetPictureFileRecordPath(box->pictureRecord));
+    std::int16_t ref = 0;
+    const FileError opened = OpenFileReference(head.volume, head.directory, path.c_str(), kPermissionRead, &ref);
+    if (opened == kFileOk) CloseFileReference(ref);
+    else if (opened != kErrorOpenForWriting || !(PreviewFlags(box) & kPreviewUncheckedType)) return opened;
+    return BuildFullPath(head.volume, head.directory, path.c_str(), *full);
+}
 
 // Whether a resolution factor belongs to a reduced preview.
 bool Reduced(Fixed factor) { return factor <= kReducedFactor; }
@@ -311,7 +355,17 @@ PictureBoxRecord* FindPictureHolder(PictureBoxRecord* box, std::uint8_t contrast
             const std::int64_t otherDate = GetPictureFileRecordHead(other->pictureRecord).modificationDate;
             if (std::llabs(otherDate - std::int64_t(fileDate)) > kDateSlack) return true;
         }
-        if (!LinksSameFile(box, other)) return true;
+        // The box's own file, where it is found now, must be the one the
+        // candidate links; a file that cannot be reached is said so and the
+        // next candidate is tried. Only a candidate of the same file name
+        // can be that file, so no other makes the disk be asked.
+        if (!SameFileName(box, other)) return true;
+        std::string full;
+        if (const FileError e = FindLinkedFile(box, &full); e != kFileOk) {
+            AlertErrorCode(e);
+            return true;
+        }
+        if (full != GetPictureFileRecordPath(other->pictureRecord) && !LinksSameFile(box, other)) return true;
         found = other;
         return false;
     });
@@ -355,7 +409,6 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     if (QueryModulePictureLink(box, nullptr, nullptr, true)) return 0;
     ScopedColorContext context(kContextPlacing, kPlacingUpdate, kContextSubjectBox, ColorRequestPointer(box));
     if (box->pictureRecord == kNoHandle) return 0;
-    const std::string path = GetPictureFileRecordPath(box->pictureRecord);
     // What the box keeps across the re-import.
     std::uint8_t settings[sizeof box->pictureSettings];
     std::memcpy(settings, box->pictureSettings, sizeof settings);
@@ -384,7 +437,10 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     // box's own to Undo with the old picture, so a copy comes back.
     Handle tags = box->contentTaggedData;
     if (tags != kNoHandle && (CloneHandleInPlace(&tags) != 0 || tags == box->contentTaggedData)) tags = kNoHandle;
-    const std::uint32_t fileDate = GetFileModificationDate(path.c_str());
+    // The date of the file where the box finds it now, by its folder too.
+    std::string found;
+    const std::uint32_t fileDate =
+        FindLinkedFile(box, &found) == kFileOk ? GetFileModificationDate(found.c_str()) : 0;
     PictureBoxRecord* holder = FindPictureHolder(box, contrastKind, box->pictureContentType, savedFactorH,
                                                  savedFactorV, fileDate);
     // How the box clips the picture and runs text around it stays too: the
@@ -394,15 +450,31 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     outlines.Take(box);
     ItemRecord* previous = CurrentItem;
     SetCurrentItem(box);
-    // The picture is read again as it was placed: one-bit when it was, and
-    // with Alt when it was placed with Alt held.
+    // The picture is read again as it was placed: one-bit when it was, with
+    // Alt when it was placed with Alt held, and with the Shift that brings
+    // a raster picture back at the kind of preview, full or reduced, it has.
     const std::uint8_t keys = static_cast<std::uint8_t>(
+        (PreviewShiftForFactors(savedFactorH, savedFactorV) ? kRequestShift : 0) |
         (box->pictureContentType == 1 ? kRequestControl : 0) |
         (altHeld ? kRequestAlt : 0));
     std::int16_t error = holder ? TakeHoldersPicture(box, holder) : kErrorMemoryFull;
     if (!holder || error != 0) {
         holder = nullptr;
-        error = GetPictureCommand(path.c_str(), keys);
+        std::string full;
+        error = FindLinkedFile(box, &full);
+        if (error == 0) {
+            // A TIFF comes back in the colours it has: direct colour stays
+            // direct, screen colours stay so, whatever the preferences say
+            // for new pictures.
+            ApplicationPreferences* preferences = GetApplicationPreferences();
+            const std::int16_t option = preferences ? preferences->colourTiffDepth : 0;
+            const std::uint8_t colorClass = box->pictureContentType;
+            const bool tiff = GetPictureFileRecordHead(box->pictureRecord).fileType == kPictureTypeTiff;
+            if (preferences && tiff && colorClass >= 3 && colorClass <= 5)
+                preferences->colourTiffDepth = static_cast<std::int16_t>(colorClass - 3);
+            error = GetPictureCommand(full.c_str(), keys);
+            if (preferences) preferences->colourTiffDepth = option;
+        }
     }
     SetCurrentItem(previous);
     outlines.Restore(box);

@@ -22,6 +22,16 @@ enum PictureLinkStatus : std::int16_t {
     kLinkNoModule = 8,
 };
 
+// While set, links that are not rooted (no drive, no leading separator)
+// are looked for by their file name alone, where the record's volume and
+// folder say, and a name the file system refuses counts as missing. Off
+// at start.
+void SetPictureFileNameOnly(bool on);
+bool IsPictureFileNameOnly();
+// The path a link is looked for at: the record's, or its file-name part
+// while file names only are in use and the path is not rooted.
+std::string PictureLinkLookupPath(const char* recordPath);
+
 std::int16_t MapFileErrorToLinkStatus(std::int16_t fileError);
 // A link managed by an import module (record flag and the module's "PDZV"
 // content data): with status or update, the module is asked (callback 112)

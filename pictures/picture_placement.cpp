@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -183,4 +184,36 @@ bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, 
 
 bool FitCurrentPictureToBox(bool centreOnly, bool proportional) {
     return FitPictureToBox(AsPictureBox(CurrentItem), centreOnly, proportional, false, false);
+}
+
+namespace {
+
+struct ProxyPrinting {
+    bool on = false;
+    std::int32_t originH = 0, originV = 0;
+} gProxy;
+
+}  // namespace
+
+void SetPictureProxyPrinting(bool printing, std::int32_t originH, std::int32_t originV) {
+    gProxy = {printing, printing ? originH : 0, printing ? originV : 0};
+}
+
+bool IsPictureProxyPrinting() { return gProxy.on; }
+
+void GetPicturePixelOffsets(PictureBoxRecord* box, Fixed* horizontal, Fixed* vertical) {
+    using namespace picture_fields;
+    Fixed h = box ? GetPictureField(box, kOffsetH) : 0, v = box ? GetPictureField(box, kOffsetV) : 0;
+    if (box && gProxy.on) {
+        // In 64 bits: a far origin at a large scale stays within the
+        // offsets' range rather than wrapping.
+        const auto moved = [](Fixed offset, Fixed scale, std::int32_t origin) {
+            const std::int64_t sum = std::int64_t(offset) + std::int64_t(scale) * origin;
+            return Fixed(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+        };
+        h = moved(h, GetPictureScale(box, false), gProxy.originH);
+        v = moved(v, GetPictureScale(box, true), gProxy.originV);
+    }
+    if (horizontal) *horizontal = h;
+    if (vertical) *vertical = v;
 }

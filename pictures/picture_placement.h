@@ -23,3 +23,13 @@ bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, 
 bool FitCurrentPictureToBox(bool centreOnly, bool proportional);
 // The preference of fitting to the larger of the two scales.
 void SetFitToLargerScale(bool larger);
+
+// While printing sends a low-resolution proxy of a picture in place of its
+// pixels, it says so here with where the proxy starts, in pixels of the
+// picture; printing clears it when the proxy is sent.
+void SetPictureProxyPrinting(bool printing, std::int32_t originH, std::int32_t originV);
+bool IsPictureProxyPrinting();
+// The offsets the picture's pixels are placed at in its box: the box's
+// own, moved on by the scales times the proxy's origin while a proxy is
+// printed.
+void GetPicturePixelOffsets(PictureBoxRecord* box, Fixed* horizontal, Fixed* vertical);

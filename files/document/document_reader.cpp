@@ -15,6 +15,7 @@
 #include "colour/packed_colours.h"
 #include "colour/trap_record_copy.h"
 #include "editing/dash_stripe.h"
+#include "files/picture_check.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
@@ -2833,6 +2834,9 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         // before the document is first shown.
         ReflowChangedText(0);
         if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;
+        // The other platform's pictures come again from their files, in
+        // this platform's form.
+        if (state.big) ReimportConvertedDocumentPictures(slot);
     }
     FreeLooseItems();
     // The bar goes with the read, unless it belongs to an operation around it.

@@ -6,6 +6,10 @@
 #include <cstring>
 
 #include "edit_fixture.h"
+#include "editing/edit_commands.h"
+#include "editing/seam_edit_clip.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
 #include "pictures/metafile_import.h"
 #include "pictures/picture_file.h"
 #include "platform/metafile_playback.h"
@@ -258,6 +262,47 @@ TEST_F(SystemClipboardTest, ACopiedMetafileKeepsItsOwnSize) {
         FreeHandle(out);
         FreeHandle(picture);
     }
+}
+
+// A picture copied from a box and pasted into another brings its screen:
+// the halftone bytes, the spare byte after its colour class and the flag
+// word of its data header come back with the angle, scale and the rest.
+TEST_F(SystemClipboardTest, APastedCopyKeepsItsScreenSpareByteAndDataFlags) {
+    using namespace picture_fields;
+    // A 4 x 2 packed 24-bit bitmap.
+    std::vector<std::uint8_t> dib(40 + 2 * 12, 0x80);
+    sys::BitmapInfoHeader header;
+    header.width = 4;
+    header.height = 2;
+    header.bitCount = 24;
+    std::memcpy(dib.data(), &header, sizeof header);
+    auto* source = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(20, 20, 80, 80)));
+    ASSERT_NE(source, nullptr);
+    source->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    ASSERT_NE(source->content, kNoHandle);
+    SetPictureFrameField(source, {0, 0, 4, 2});
+    source->pictureContentType = 4;
+    source->pictureStorageKind = 2;
+    DerefHandleAs<ConvertedPictureHeader>(source->content)->flags = kPictureFlagDirect | kPictureFlagCarefulRle;
+    SetPictureField(source, kAngle, IntToFixed(15));
+    source->pictureSettings[kHalftoneFlags] = 0x06;
+    source->pictureSettings[kHalftoneFunction] = 2;
+    SetPictureField(source, kScreenAngle, IntToFixed(45));
+    SetPictureField(source, kScreenFrequency, IntToFixed(85));
+    CopyPictureToSystemClipboard(source);
+
+    auto* target = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(120, 20, 80, 80)));
+    ASSERT_NE(target, nullptr);
+    PastePictureFromClipboard(target);
+    ASSERT_NE(target->content, kNoHandle);
+    EXPECT_EQ(GetPictureField(target, kAngle), IntToFixed(15));
+    EXPECT_EQ(target->pictureSettings[kHalftoneFlags], 0x06);
+    EXPECT_EQ(target->pictureSettings[kHalftoneFunction], 2);
+    EXPECT_EQ(GetPictureField(target, kScreenAngle), IntToFixed(45));
+    EXPECT_EQ(GetPictureField(target, kScreenFrequency), IntToFixed(85));
+    EXPECT_EQ(target->pictureStorageKind, 2);
+    EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(target->content)->flags,
+              kPictureFlagDirect | kPictureFlagCarefulRle);
 }
 
 }  // namespace

@@ -729,3 +729,42 @@ TEST_F(PictureBoxTest, WithoutDataOrDiskCopyOnlyAScratchCopyOrAKeptPictureHasAFr
 }
 
 }  // namespace
+
+namespace {
+
+// While a low-resolution proxy is printed, the picture's pixels are placed
+// where the proxy starts: the offsets move on by the scales times the
+// proxy's origin in the picture's pixels, and come back once it is sent.
+TEST_F(PictureBoxTest, AProxysOriginMovesThePicturesPixelOffsets) {
+    using namespace picture_fields;
+    PictureBoxRecord* box = BoxWithPicture("proxy.bmp");
+    SetPictureField(box, kOffsetH, Pt(5));
+    SetPictureField(box, kOffsetV, Pt(-2));
+    SetPictureField(box, kScaleH, kFixedOne / 2);
+    SetPictureField(box, kScaleV, 2 * kFixedOne);
+    struct Case {
+        const char* name;
+        bool printing;
+        std::int32_t originH, originV;
+        Fixed h, v;
+    };
+    const Case cases[] = {
+        {"no proxy", false, 40, 10, Pt(5), Pt(-2)},
+        {"proxy at the picture's corner", true, 0, 0, Pt(5), Pt(-2)},
+        {"proxy 40 by 10 pixels in", true, 40, 10, Pt(5 + 20), Pt(-2 + 20)},
+        {"a far origin stays in range", true, 0x7FFFFFFF, 0, INT32_MAX, Pt(-2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPictureProxyPrinting(c.printing, c.originH, c.originV);
+        EXPECT_EQ(IsPictureProxyPrinting(), c.printing);
+        Fixed h = 0, v = 0;
+        GetPicturePixelOffsets(box, &h, &v);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(v, c.v);
+    }
+    SetPictureProxyPrinting(false, 0, 0);
+    EXPECT_EQ(GetPictureField(box, kOffsetH), Pt(5)) << "the box's own offsets stay";
+}
+
+}  // namespace

@@ -1,4 +1,8 @@
 #include "pictures/picture_import.h"
+#include <cmath>
+#include "../model/model_fixture.h"
+#include "model/document.h"
+#include "platform/graphics_device.h"
 
 #include <gtest/gtest.h>
 
@@ -483,6 +487,86 @@ TEST(PictureImport, PreferencesChooseHowDeepAPlacedTiffIsShown) {
         std::uint16_t bitCount = 0;
         std::memcpy(&bitCount, DerefHandleAs<const std::uint8_t>(info.data) + kBitmapInfoOffset + 14, 2);
         EXPECT_EQ(bitCount, c.bits);
+        DisposeHandleAndClear(&info.data);
+    }
+    ModifierWord() = saved;
+    ForgetPreferenceRecords();
+}
+
+}  // namespace
+
+namespace {
+
+class PlacedPreviews : public ModelTest {};
+
+// A placed TIFF is previewed as the preferences say: at the screen's
+// resolution (half of it reduced) or at the two resolutions the application
+// keeps (72 and 36 dpi); full unless neither the application nor the
+// document asks for full previews, Shift choosing the other kind; line art
+// always full. Without preferences the picture keeps its own resolution.
+// The document may ask for grey in all its levels.
+TEST_F(PlacedPreviews, PreferencesChooseTheResolutionOfAPlacedTiffsPreview) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    // 288 dpi: every resolution asked for is a whole reduction of it.
+    ASSERT_TRUE(referee::Run("convert -size 288x144 gradient:red-blue -depth 8 -density 288 -units PixelsPerInch "
+                             "-compress None dpi_rgb.tif && "
+                             "convert -size 288x144 pattern:checkerboard -monochrome -depth 1 -density 288 "
+                             "-units PixelsPerInch -compress None dpi_bw.tif && "
+                             "convert -size 288x144 gradient: -colorspace Gray -depth 8 -density 288 "
+                             "-units PixelsPerInch -compress None dpi_grey.tif"));
+    const double screen = GetScreenResolution();
+    ASSERT_EQ(288 % static_cast<int>(screen / 2), 0) << "a screen resolution the picture's divides";
+    const Fixed full = kAppFlagsFullPreviews, onScreen = kAppFlagsScreenPreviews;
+    struct Case {
+        const char* name;
+        const char* file;
+        bool preferences;
+        std::uint16_t appFlags, docFlags, modifiers;
+        double dpi;
+    };
+    const Case cases[] = {
+        {"no preferences: its own resolution", "dpi_rgb.tif", false, 0, 0, 0, 288},
+        {"full at 72 dpi", "dpi_rgb.tif", true, std::uint16_t(full), 0, 0, 72},
+        {"reduced at 36 dpi", "dpi_rgb.tif", true, 0, 0, 0, 36},
+        {"Shift: full at 72 dpi", "dpi_rgb.tif", true, 0, 0, kModifierShift, 72},
+        {"Shift of full: reduced", "dpi_rgb.tif", true, std::uint16_t(full), 0, kModifierShift, 36},
+        {"the document asks for full", "dpi_rgb.tif", true, 0, kDocFlagsFullPreviews, 0, 72},
+        {"full at the screen's resolution", "dpi_rgb.tif", true, std::uint16_t(full | onScreen), 0, 0, screen},
+        {"reduced at half of it", "dpi_rgb.tif", true, std::uint16_t(onScreen), 0, 0, std::floor(screen / 2)},
+        {"line art is full", "dpi_bw.tif", true, 0, 0, 0, 72},
+    };
+    const std::uint16_t saved = ModifierWord();
+    ASSERT_GE(NewDocument(false), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.preferences) {
+            ASSERT_TRUE(LoadApplicationPreferences());
+            ApplicationPreferences* preferences = GetApplicationPreferences();
+            preferences->flags24 = static_cast<std::uint16_t>(
+                (preferences->flags24 & ~(kAppFlagsFullPreviews | kAppFlagsScreenPreviews)) | c.appFlags);
+        } else {
+            ForgetPreferenceRecords();
+        }
+        CurrentDocument->settings.preferenceFlags = c.docFlags;
+        ModifierWord() = c.modifiers;
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(FileInFolder(c.file), 0, &info, kImportReadData | kImportInteractive), kPictureOk);
+        // The factor is the preview's pixels to the point.
+        EXPECT_NEAR(FixedToDouble(info.horizontalScale), c.dpi / 72, 0.02);
+        DisposeHandleAndClear(&info.data);
+    }
+    // Grey in 256 levels for the document alone.
+    ASSERT_TRUE(LoadApplicationPreferences());
+    GetApplicationPreferences()->flags24 &= static_cast<std::uint16_t>(~kAppFlagsGreyTiffLevels);
+    for (const bool all : {false, true}) {
+        CurrentDocument->settings.preferenceFlags = all ? kDocFlagsAllGreyLevels : 0;
+        ModifierWord() = 0;
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(FileInFolder("dpi_grey.tif"), 0, &info, kImportReadData | kImportInteractive),
+                  kPictureOk);
+        std::uint16_t bitCount = 0;
+        std::memcpy(&bitCount, DerefHandleAs<const std::uint8_t>(info.data) + kBitmapInfoOffset + 14, 2);
+        EXPECT_EQ(bitCount, all ? 8 : 4) << (all ? "the document's 256 levels" : "16 levels");
         DisposeHandleAndClear(&info.data);
     }
     ModifierWord() = saved;

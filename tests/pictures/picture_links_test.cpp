@@ -37,6 +37,8 @@
 #include "model/tagged_data.h"
 #include "ui/alert_answers.h"
 #include "plugins/module_table.h"
+#include "pictures/picture_import.h"
+#include "shell/preference_records.h"
 
 namespace {
 
@@ -766,6 +768,144 @@ TEST_F(PictureLinksTest, ModulesDecideWhichBoxAnUpdateTakesItsPictureFrom) {
     }
     test_callbacks::StopHost();
     DisposeColorContextStack();
+}
+
+// With file names only, a link that is not rooted is looked for by its
+// file name in the record's folder, and a name the file system refuses is
+// a missing picture; rooted paths (a root, a drive) are looked for whole.
+TEST_F(PictureLinksTest, FileNamesOnlyFindALinkByItsNameInTheRecordsFolder) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:byname.bmp"));
+    ASSERT_EQ(Place("byname.bmp"), 0);
+    std::int16_t volume = 0;
+    const std::int16_t folder = RegisterPath(referee::Folder(), -1, &volume, false);
+    ASSERT_GT(folder, 0);
+    struct Case {
+        const char* path;
+        bool namesOnly;
+        std::int16_t status;
+    };
+    const Case cases[] = {
+        {"Archive:Pictures:byname.bmp", false, kLinkMissing},
+        {"Archive:Pictures:byname.bmp", true, kLinkOk},
+        {"old/folder/byname.bmp", true, kLinkOk},
+        {"/nowhere/byname.bmp", true, kLinkMissing},
+        {"C:\\nowhere\\byname.bmp", true, kLinkMissing},
+        {"\\\\server\\byname.bmp", true, kLinkMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(SetPictureFileRecordPath(box->pictureRecord, c.path));
+        DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->directory = folder;
+        SetPictureFileNameOnly(c.namesOnly);
+        EXPECT_EQ(GetPictureLinkStatus(box, false), c.status);
+    }
+    EXPECT_EQ(MapFileErrorToLinkStatus(kErrorBadName), kLinkMissing);
+    SetPictureFileNameOnly(false);
+    EXPECT_EQ(MapFileErrorToLinkStatus(kErrorBadName), kErrorBadName);
+}
+
+// An update of a TIFF brings it back in the colours it was shown in (direct
+// colour or the screen's), whatever the preferences now say for new ones,
+// and leaves the preferences as they were.
+TEST_F(PictureLinksTest, AnUpdatedTiffKeepsItsColourClass) {
+    ASSERT_TRUE(referee::Run("convert -size 30x20 gradient:red-blue -compress None deep.tif"));
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    for (const std::int16_t placedWith : {std::int16_t(1), std::int16_t(0)}) {
+        SCOPED_TRACE(placedWith);
+        preferences->colourTiffDepth = placedWith;
+        ASSERT_EQ(Place("deep.tif"), 0);
+        const std::uint8_t placedClass = box->pictureContentType;
+        EXPECT_EQ(placedClass, placedWith ? 5 : 3);
+        const std::int16_t now = static_cast<std::int16_t>(1 - placedWith);
+        preferences->colourTiffDepth = now;
+        ASSERT_EQ(UpdatePictureFromFile(box), 0);
+        EXPECT_EQ(box->pictureContentType, placedClass);
+        EXPECT_EQ(preferences->colourTiffDepth, now);
+    }
+    ForgetPreferenceRecords();
+}
+
+// An update brings a raster picture back at the kind of preview it had,
+// full or reduced, though the preferences now say otherwise.
+TEST_F(PictureLinksTest, AnUpdateKeepsAReducedOrFullPreview) {
+    ASSERT_TRUE(referee::Run("convert -size 288x144 gradient:red-blue -density 144 -units PixelsPerInch "
+                             "-compress None kind.tif"));
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    preferences->flags24 &= static_cast<std::uint16_t>(~kAppFlagsScreenPreviews);
+    for (const bool fullAtPlacing : {true, false}) {
+        SCOPED_TRACE(fullAtPlacing);
+        preferences->flags24 = static_cast<std::uint16_t>(fullAtPlacing ? preferences->flags24 | kAppFlagsFullPreviews
+                                                                        : preferences->flags24 & ~kAppFlagsFullPreviews);
+        ASSERT_EQ(Place("kind.tif"), 0);
+        const Fixed factor = GetPictureResolutionFactor(box, false);
+        EXPECT_NEAR(FixedToDouble(factor), fullAtPlacing ? 1.0 : 0.5, 0.02);
+        preferences->flags24 ^= kAppFlagsFullPreviews;
+        ASSERT_EQ(UpdatePictureFromFile(box), 0);
+        EXPECT_EQ(GetPictureResolutionFactor(box, false), factor);
+    }
+    ForgetPreferenceRecords();
+}
+
+// A document read from the other platform has its pictures imported again
+// from their files, unchanged ones too; a picture whose file is gone keeps
+// what the document gave it.
+TEST_F(PictureLinksTest, AConvertedDocumentsPicturesComeAgainFromTheirFiles) {
+    ASSERT_TRUE(referee::Run("convert -size 24x12 xc:blue BMP3:converted.bmp && "
+                             "convert -size 8x8 xc:red BMP3:gone.bmp"));
+    ASSERT_EQ(Place("converted.bmp"), 0);
+    PictureBoxRecord* found = box;
+    box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(500), Pt(200)}));
+    SetCurrentItem(box);
+    ASSERT_EQ(Place("gone.bmp"), 0);
+    PictureBoxRecord* missing = box;
+    ASSERT_EQ(std::remove(Path("gone.bmp").c_str()), 0);
+    // What the reader left: data standing in for the pictures.
+    for (PictureBoxRecord* b : {found, missing}) {
+        DisposeHandleAndClear(&b->content);
+        b->content = AllocateHandleClear(sizeof(ConvertedPictureHeader));
+        SetPictureFrameField(b, {0, 0, 200, 200});
+    }
+    const Handle stood = missing->content;
+    SetCurrentItem(nullptr);
+    ReimportConvertedDocumentPictures(CurrentDocumentSlot);
+    EXPECT_EQ(GetPictureFrameField(found).right, 24) << "read again from its file";
+    EXPECT_EQ(GetPictureFrameField(found).bottom, 12);
+    EXPECT_EQ(missing->content, stood) << "the missing picture keeps its data";
+    EXPECT_EQ(GetPictureFrameField(missing).right, 200);
+    EXPECT_EQ(CurrentItem, nullptr);
+}
+
+// An update takes an earlier box's picture when that box links the file the
+// updated box finds, however the two records name it: by its full path, or
+// by its folder and name.
+TEST_F(PictureLinksTest, AnUpdateSharesWithABoxNamingTheSameFileAnotherWay) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:named.bmp"));
+    ASSERT_EQ(Place("named.bmp"), 0);
+    PictureBoxRecord* second =
+        AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(400), Pt(100), Pt(600), Pt(300)}));
+    SetCurrentItem(second);
+    ASSERT_EQ(Place("named.bmp"), 0);
+    SetCurrentItem(nullptr);
+    PictureBoxRecord* earlier = nullptr;
+    for (ItemRecord* item = ItemAt(GetSpreadByIndex(1)->next); item && !earlier; item = ItemAt(item->next))
+        if (item == box || item == second) earlier = AsPictureBox(item);
+    PictureBoxRecord* later = earlier == box ? second : box;
+    std::int16_t volume = 0;
+    const std::int16_t folder = RegisterPath(referee::Folder(), -1, &volume, false);
+    ASSERT_GT(folder, 0);
+    ASSERT_TRUE(SetPictureFileRecordPath(later->pictureRecord, "named.bmp"));
+    DerefHandleAs<PictureFileRecordHead>(later->pictureRecord)->directory = folder;
+    ASSERT_FALSE(IsPictureFileShared(later)) << "the records differ";
+    // The earlier box's data, marked so that a copy of it is told apart
+    // from the file read again.
+    LoadPictureData(earlier, 0);
+    DerefHandleAs<ConvertedPictureHeader>(earlier->content)->frameRight = 33;
+    ASSERT_EQ(UpdatePictureFromFile(later), 0);
+    EXPECT_EQ(GetPictureFrameField(later).right, 33) << "the earlier box's picture";
+    EXPECT_STREQ(GetPictureFileRecordPath(later->pictureRecord), Path("named.bmp").c_str());
+    EXPECT_EQ(CurrentItem, nullptr);
 }
 
 }  // namespace
