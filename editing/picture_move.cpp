@@ -50,11 +50,11 @@ constexpr std::uint16_t kPictureCacheBits = 0x001C;  // transform, content trans
 
 bool Empty(const ShortRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// The box's picture area on screen: the box's interior, where the picture
-// shows when it moves.
+// Where the picture stands on screen: the area it leaves behind when it
+// moves is what must be painted over.
 ShortRect PictureScreenRect(PictureBoxRecord* box) {
     ShortRect r;
-    GetItemScreenRect(box, &r, false, 0);
+    GetPictureScreenBounds(box, &r, CurrentDocument ? CurrentDocument->settings.viewScale : kFixedOne);
     return r;
 }
 

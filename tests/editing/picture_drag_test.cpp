@@ -16,6 +16,7 @@
 #include "model/selection.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_placement.h"
 #include "platform/graphics_device.h"
@@ -115,6 +116,28 @@ TEST_F(PictureDragTest, TextRunningAroundTheBoxIsComposedWhenTheDragEnds) {
     ASSERT_NE(text->recomposeState, kStateComposed);
     Drag(150, 150, 30, 20);
     EXPECT_EQ(text->recomposeState, kStateComposed) << "the wrap is not left for a later edit to compose";
+}
+
+// The part of the picture's old place that it left is painted over in the
+// box's colour at every step: no trail of the picture stays behind.
+TEST_F(PictureDragTest, ThePlaceThePictureLeftIsPaintedOver) {
+    box->backgroundColor = 0;  // White
+    box->backgroundShade = std::uint32_t(kFixedOne);
+    box->flags &= std::uint16_t(~0x0001);  // it has a background
+    SetCurrentPort(&port);
+    DrawPictureBoxContent(box, 0, false);
+    ShortRect before;
+    GetPictureScreenBounds(box, &before, CurrentDocument->settings.viewScale);
+    // Port coordinates on the surface.
+    const int dx = -port.portRect.left, dy = -port.portRect.top;
+    const int x = before.left + 5 + dx, y = before.top + 5 + dy;
+    ASSERT_EQ(surface->Pixel(x, y), 0x808080u) << "the picture is drawn";
+    Drag(150, 150, 30, 20);
+    ShortRect after;
+    GetPictureScreenBounds(box, &after, CurrentDocument->settings.viewScale);
+    ASSERT_GT(after.left + dx, x);
+    EXPECT_EQ(surface->Pixel(x, y), 0xFFFFFFu) << "the old place shows the box's white";
+    EXPECT_EQ(surface->Pixel(after.left + 5 + dx, after.top + 5 + dy), 0x808080u) << "the picture at its new place";
 }
 
 TEST_F(PictureDragTest, ALockedBoxKeepsItsPicture) {
