@@ -350,6 +350,23 @@ TEST_F(PictureDisplayTest, ATurnedRasterPictureNeedsAMaskUnlessItsBackgroundIsIn
     EXPECT_TRUE(IsBackgroundInPicturePalette(box, 4));
 }
 
+// On a palette display a colour is exact only when the palette holds it;
+// a direct-colour display shows every colour.
+TEST_F(PictureDisplayTest, OnAPaletteDisplayOnlyColoursOfThePaletteAreExact) {
+    SetSimulatedScreenFormat(8, true);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(IsExactScreenColor(kColorWhite, kFixedOne));
+    EXPECT_TRUE(IsExactScreenColor(kColorRed, kFixedOne));
+    EXPECT_FALSE(IsExactScreenColor(kColorRed, kFixedOne * 37 / 100)) << "a pale red between the palette's";
+    PictureBoxRecord* box = GreyBox(4, 4, [](int, int) { return 255; });
+    box->backgroundColor = kColorRed;
+    box->backgroundShade = std::uint32_t(kFixedOne * 37 / 100);
+    EXPECT_FALSE(IsBackgroundInPicturePalette(box, 4)) << "a colour the screen cannot show is in no palette";
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(IsExactScreenColor(kColorRed, kFixedOne * 37 / 100));
+}
+
 // A grey picture on a one-bit target is screened band by band: only black
 // and white reach the port, in about the picture's grey, the same whatever
 // the band size, and nothing outside the clip's rows and right edge.
