@@ -699,7 +699,7 @@ bool IsGreeked(PictureBoxRecord* box) {
 
 void GetPictureScreenBounds(PictureBoxRecord* box, ShortRect* out, Fixed scale) {
     const TransformRecord* t = GetPictureTransform(box);
-    const std::int16_t kind = t ? t->kind : kTransformIdentity;
+    const std::int16_t kind = t ? t->kind : std::int16_t(kTransformIdentity);
     // Scales, moves, half turns and flips keep the picture's rectangle.
     if (kind < kTransformGeneral || kind == kTransformHalfTurn || kind == kTransformFlipHorizontal ||
         kind == kTransformFlipVertical) {

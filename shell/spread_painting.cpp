@@ -45,6 +45,7 @@ bool NotedLinkingFlag = false;
 bool NotedContentFlag = false;
 bool LineRedrawPending = false;
 bool InterruptibleDrawing = false;
+ItemDrawFilter ItemDrawingFilter = nullptr;
 
 namespace {
 
@@ -675,6 +676,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             if (CurrentDocumentSlot != kClipboardDocumentSlot) DrawPageShadows(item);
             draw = !GuidesInFront();
         }
+        if (draw && !isSpread && ItemDrawingFilter && ItemDrawingFilter(item) == 0) draw = false;
         if (draw) {
             // A see-through or anchored item, unless transparent, filled in
             // both header fields after its flags or with a blend behind it.

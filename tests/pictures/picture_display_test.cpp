@@ -11,10 +11,12 @@
 #include "../model/model_fixture.h"
 #include "../platform/metafile_builder.h"
 #include "colour/colour_list.h"
+#include "editing/mask_procs.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "model/document.h"
 #include "pictures/clipboard_pictures.h"
+#include "pictures/item_offscreen.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
@@ -440,6 +442,35 @@ TEST_F(PictureDisplayTest, TheMoveMaskClearsTheMovedBoxAndPaintsOpaqueBoxesInFro
     ShortRect f;
     GetItemShapeScreenRect(front, &f, false);
     EXPECT_EQ(pixel((f.left + f.right) / 2, (f.top + f.bottom) / 2), 0u) << "the opaque box in front";
+}
+
+// An offscreen rendering with the picture move's mask drawing as its item
+// filter and the mask drawing procedures: a yellow box comes out black.
+TEST_F(PictureDisplayTest, ARenderingTakesItsItemFilterAndItsDrawingProcedures) {
+    ItemRecord* yellow = AddBox(spread, kItemPlain, FixedRect{Pt(150), Pt(150), Pt(180), Pt(180)});
+    yellow->backgroundColor = kColorYellow;
+    yellow->backgroundShade = std::uint32_t(kFixedOne);
+    yellow->flags &= std::uint16_t(~0x0001);
+    DrawingProcs* mask = NewMaskDrawingProcs();
+    ASSERT_NE(mask, nullptr);
+    const struct {
+        const char* what;
+        const void* procs;
+        RenderItemFilter filter;
+        std::uint32_t middle;
+    } cases[] = {{"as it is", nullptr, nullptr, 0xFFFF00u},
+                 {"the mask drawing", nullptr, DrawPictureDragFeedback, 0u},
+                 {"the mask procedures", mask, nullptr, 0u}};
+    for (const auto& c : cases) {
+        Handle image = RenderItemsOffscreen(yellow, nullptr, kFixedOne, nullptr, 0x61C, kDirect32, c.procs, c.filter);
+        ASSERT_NE(image, kNoHandle) << c.what;
+        std::int32_t w = 0, h = 0;
+        std::vector<std::uint32_t> p;
+        ASSERT_TRUE(ReadOffscreenPixels(image, &w, &h, &p)) << c.what;
+        DisposeOffscreenBuffer(image);
+        EXPECT_EQ(p[std::size_t(h / 2) * std::size_t(w) + std::size_t(w / 2)], c.middle) << c.what;
+    }
+    DisposeMaskDrawingProcs(mask);
 }
 
 }  // namespace
