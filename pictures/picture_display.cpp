@@ -946,8 +946,11 @@ void DrawPictureInBands(std::int32_t bandBytes, PictureBoxRecord* box) {
     if (bandRows == 0) bandRows = 10;
     bandRows = std::min(bandRows, rows);
     const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-    const Handle band = NewOffscreenBuffer(kBandFormat, PackPoint(0, 0), PackPoint(std::int16_t(width), std::int16_t(bandRows)),
-                                           0, kNoHandle, true, 0, &white);
+    // A port without a pixel map of its own (a printer) takes the picture directly.
+    const Handle band = !port->pixelMap ? kNoHandle
+                                        : NewOffscreenBuffer(kBandFormat, PackPoint(0, 0),
+                                                             PackPoint(std::int16_t(width), std::int16_t(bandRows)), 0,
+                                                             kNoHandle, true, 0, &white);
     if (!band) {
         DrawPictureData(box->content, rect);
         return;
