@@ -222,10 +222,15 @@ TEST_F(PictureDisplayTest, AGreekedPictureCoversItsMaskOrItsTurnedFrame) {
 
     // A picture without a preview: its frame, turned by 45 degrees.
     PictureBoxRecord* turned = GreyBox(60, 60, [](int, int) { return 128; });
+    // Turned about its origin, and moved well into the box.
+    SetPictureField(turned, picture_fields::kOffsetH, IntToFixed(60));
+    SetPictureField(turned, picture_fields::kOffsetV, IntToFixed(60));
     Turn(turned, 45);
     greek(turned, &p, &w, &h, &at);
     ShortRect bounds;
     GetPictureScreenBounds(turned, &bounds, CurrentDocument->settings.viewScale);
+    ASSERT_TRUE(bounds.left >= at.left && bounds.top >= at.top && bounds.right <= at.left + w && bounds.bottom <= at.top + h)
+        << "the turned picture lies inside the drawing";
     const int cx = (bounds.left + bounds.right) / 2, cy = (bounds.top + bounds.bottom) / 2;
     EXPECT_GT(blackAround(cx, cy), 4) << "the middle";
     EXPECT_EQ(blackAround(bounds.left + 1, bounds.top + 1), 0) << "a corner of the bounds lies outside the turned frame";
