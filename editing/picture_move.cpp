@@ -7,6 +7,7 @@
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
 #include "editing/item_redraw.h"
+#include "editing/mask_procs.h"
 #include "editing/measurements.h"
 #include "editing/seam_edit_points.h"
 #include "editing/selection_marks.h"
@@ -21,11 +22,14 @@
 #include "model/group.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
+#include "platform/offscreen.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
 #include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
 #include "shell/snapping.h"
 #include "shell/view_state.h"
@@ -47,14 +51,15 @@ namespace {
 constexpr std::int16_t kCursorGrabber = 3;
 constexpr std::uint16_t kNoBackgroundFlag = 0x0001;  // the item's first flag byte
 constexpr std::uint16_t kPictureCacheBits = 0x001C;  // transform, content transform and bounds valid
+constexpr PixelFormat kMaskFormat = 0x1041;  // one bit
 
 bool Empty(const ShortRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-// The box's picture area on screen: the box's interior, where the picture
-// shows when it moves.
+// Where the picture stands on screen: the area it leaves behind when it
+// moves is what must be painted over.
 ShortRect PictureScreenRect(PictureBoxRecord* box) {
     ShortRect r;
-    GetItemScreenRect(box, &r, false, 0);
+    GetPictureScreenBounds(box, &r, CurrentDocument ? CurrentDocument->settings.viewScale : kFixedOne);
     return r;
 }
 
@@ -68,6 +73,46 @@ FixedPoint InBox(PictureBoxRecord* box, ShortPoint screen) {
 }
 
 std::uint64_t DoubleClickTicks() { return MillisecondsToTicks(sys::GetDoubleClickTime()); }
+
+// What hides the moving picture inside the area: every shown item in front
+// of the box that overlaps it, drawn as a black coverage through the mask
+// procedures (an opaque box as its shape, anything else as it draws). A
+// region in port coordinates; 0 when none could be made.
+sys::DrawObject MaskOfItemsInFront(PictureBoxRecord* box, const ShortRect& area) {
+    ItemRecord* spread = ItemAt(box->spread);
+    if (!spread || Empty(area)) return 0;
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    const Handle buffer =
+        BeginOffscreenPort(kMaskFormat, kNoHandle, PackPoint(area.left, area.top), PackPoint(area.right, area.bottom), 0, &white);
+    if (!buffer) return 0;
+    SelectOffscreenBuffer(buffer);
+    GraphicsPort* port = CurrentPort();
+    DrawingProcs* procs = NewMaskDrawingProcs();
+    DrawingProcs* const saved = port ? port->drawingProcs : nullptr;
+    if (port && procs) port->drawingProcs = procs;
+    FixedRect inside;
+    GetItemBounds(box, &inside, true, 0);
+    for (ItemRecord* item = GetNextItem(spread, false); item && item != box; item = GetNextItem(item, false)) {
+        if (IsItemInGroup(box, item) || !IsItemShown(item) || item->kind == kItemGroup) continue;
+        FixedRect r;
+        GetItemBounds(item, &r, true, 0);
+        if (r.left >= inside.right || inside.left >= r.right || r.top >= inside.bottom || inside.top >= r.bottom) continue;
+        ClipToShortRect(area);
+        DrawPictureDragFeedback(item);
+    }
+    if (port) port->drawingProcs = saved;
+    EndOffscreenPort();
+    if (procs) DisposeMaskDrawingProcs(procs);
+    sys::DrawObject region = sys::NewRectRegion(0, 0, 0, 0);
+    PixelMapRecord* map = LockOffscreenBuffer(buffer);
+    if (region && (!map || BitMapToRegion(region, map) != 0)) {
+        sys::DeleteDrawingObject(region);
+        region = 0;
+    }
+    UnlockOffscreenBuffer(buffer);
+    DisposeOffscreenBuffer(buffer);
+    return region;
+}
 
 }  // namespace
 
@@ -177,13 +222,29 @@ void TrackItemDrag() {
         SetClipRegion(clip);
         sys::DeleteDrawingObject(clip);
     }
+    // Items in front that overlap the picture's place hide it there: it
+    // moves behind them, and nothing is painted over them.
+    const bool needsBackground = (box->flags & kNoBackgroundFlag) != 0;
+    const bool overlapped = ItemsInFrontOverlap(box);
+    sys::DrawObject hidden = 0;
+    // Without a clipping path of its own the picture keeps to the box's inside.
+    const bool insideBox = box->clippingType < 2 || IsClippingRestrictedToBox(box);
+    if (overlapped && !needsBackground && insideBox) {
+        ShortRect area;
+        GetBoxContentScreenRect(box, &area, false);
+        if ((hidden = MaskOfItemsInFront(box, area)) != 0) {
+            sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+            GetClipRegion(clip);
+            sys::CombineRegions(clip, clip, hidden, sys::kCombineDiff);
+            SetClipRegion(clip);
+            sys::DeleteDrawingObject(clip);
+        }
+    }
     ShapeRegion oldArea{};
     GetItemUpdateRegion(box, &oldArea);
     const PictureOffsetLimits limits = GetPictureOffsetLimits(box, true);
     const FixedPoint start = {GetPictureField(box, picture_fields::kOffsetV), GetPictureField(box, picture_fields::kOffsetH)};
     const FixedPoint pressed = InBox(box, press);
-    const bool needsBackground = (box->flags & kNoBackgroundFlag) != 0;
-    const bool overlapped = ItemsInFrontOverlap(box);
     PreviousPictureRect = PictureScreenRect(box);
     SetCursorById(kCursorGrabber);
     PictureMoveInProgress = true;
@@ -207,7 +268,8 @@ void TrackItemDrag() {
                     changed = true;
                     if (IsMeasurementsPaletteShown()) UpdateMeasurements(kMeasureCurrentItem);
                     // Redrawn in place at every step.
-                    if (UpdatePictureMoveArea(box, PictureScreenRect(box), needsBackground || overlapped, nullptr))
+                    if (UpdatePictureMoveArea(box, PictureScreenRect(box), needsBackground || (overlapped && !hidden),
+                                              nullptr))
                         DrawPictureBoxContent(box, 1, false);
                 }
             }
@@ -218,6 +280,7 @@ void TrackItemDrag() {
     PictureMoveInProgress = false;
     SetClipRegion(keptClip);
     sys::DeleteDrawingObject(keptClip);
+    if (hidden) sys::DeleteDrawingObject(hidden);
     DisposeShapeRegion(&inside);
     box->cacheFlags &= static_cast<std::uint16_t>(~kPictureCacheBits);
     if (changed) MarkDocumentModified();

@@ -10,7 +10,7 @@ constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 }  // namespace
 
 Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewScale, const ShortRect* windowRect,
-                            std::uint32_t, PixelFormat format, const void*, RenderItemFilter) {
+                            std::uint32_t, PixelFormat format, const void* drawingProcs, RenderItemFilter filter) {
     if (!item || !CurrentDocument) return kNoHandle;
     DocumentSettings& settings = CurrentDocument->settings;
     const Fixed savedScale = settings.viewScale;
@@ -29,7 +29,16 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
         SelectOffscreenBuffer(buffer);
         if (drawn.right > drawn.left && drawn.bottom > drawn.top) {
             sys::DrawObject region = sys::NewRectRegion(drawn.left, drawn.top, drawn.right, drawn.bottom);
+            // The caller's drawing procedures and item filter for this
+            // rendering only.
+            GraphicsPort* port = CurrentPort();
+            DrawingProcs* const savedProcs = port ? port->drawingProcs : nullptr;
+            if (port && drawingProcs) port->drawingProcs = static_cast<DrawingProcs*>(const_cast<void*>(drawingProcs));
+            const ItemDrawFilter savedFilter = ItemDrawingFilter;
+            ItemDrawingFilter = filter;
             DrawItemTree(item, region);
+            ItemDrawingFilter = savedFilter;
+            if (port) port->drawingProcs = savedProcs;
             sys::DeleteDrawingObject(region);
         }
         EndOffscreenPort();

@@ -16,8 +16,10 @@ using RenderItemFilter = std::uint8_t (*)(ItemRecord* item);
 // placed at the item's window position, or at the window rectangle when
 // one is given, at the view scale (0 the document's); the area, when given,
 // limits what is drawn (window pixels). Items marked as dragged are left
-// out. The options, the drawing procedures and the filter are the renderer's
-// (the defaults here). The buffer, or kNoHandle when it cannot be made.
+// out. The drawing procedures (none: the defaults) are the offscreen port's
+// while it draws; the filter is offered every item first (0: the filter drew
+// it or leaves it out). The options are the renderer's. The buffer, or
+// kNoHandle when it cannot be made.
 Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewScale, const ShortRect* windowRect,
                             std::uint32_t options, PixelFormat format, const void* drawingProcs,
                             RenderItemFilter filter);

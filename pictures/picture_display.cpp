@@ -14,16 +14,23 @@
 #include "geometry/items/item_services.h"
 #include "geometry/items/item_shapes.h"
 #include "model/document.h"
+#include "model/master_links.h"
+#include "pictures/bitmap_rows.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_render.h"
 #include "pictures/picture_trace_mask.h"
 #include "pictures/preview_colour.h"
+#include "pictures/raster_source.h"
+#include "platform/graphics_device.h"
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "plugins/callback_registry.h"
 #include "print/item_drawing.h"
+#include "shell/scroll_bars.h"
+#include "shell/spread_painting.h"
 #include "shell/view_state.h"
+#include "system/window/window.h"
 #include "ui/text_utilities.h"
 
 namespace {
@@ -33,6 +40,10 @@ constexpr std::uint16_t kItemNoCross = 0x0020;
 constexpr std::uint16_t kItemAlwaysCross = 0x2000;
 constexpr std::uint16_t kItemNoBackground = 0x0001;  // its background colour is None
 constexpr std::uint16_t kRegistrationColor = 8;
+constexpr std::uint16_t kPenPatternCopy = 8;
+// A band of a grey or colour picture screened for a one-bit target.
+constexpr PixelFormat kBandFormat = 0x1441;
+constexpr std::int32_t kBandBytes = 0x8000;
 // Past this many pixels a transformed drawing is not drawn through one buffer.
 constexpr std::int64_t kLargestPreviewPixels = 4 * 1024 * 1024;
 // Screen previews above this size are built coarser, unless the picture
@@ -55,16 +66,19 @@ bool IsPrinting() {
     return mode > 0 || mode == kOutputSystemPrinting;
 }
 
+// A clipping path of one of the path types (the picture's own paths, not
+// its frame or the item), held in memory or on disk.
+bool HasPathClipping(PictureBoxRecord* box) {
+    const std::uint8_t type = box->clippingType;
+    return type >= 2 && type != 6 && type != 7 && (box->clippingPath != kNoHandle || box->clippingReference != 0);
+}
+
 bool IsPictureTransformed(PictureBoxRecord* box) {
     return IsItemTransformed(box) || (box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) ||
            GetPictureField(box, picture_fields::kAngle) != 0 || GetPictureField(box, picture_fields::kSkew) != 0;
 }
 
-bool IsGreeked(PictureBoxRecord* box) {
-    if (GetOutputMode() != kOutputScreen || box == CurrentItem) return false;
-    if ((box->pictureFlags & kPictureGreeked) || (box->pictureDisplay[0] & kPictureDisplayGreekedByte)) return true;
-    return CurrentDocument && (CurrentDocument->settings.displayFlags & kViewGreekPictures);
-}
+bool IsGreeked(PictureBoxRecord* box);
 
 // A DIB description of 32-bit pixels, rows top down.
 sys::DibDescription PixelsDescription(std::int32_t width, std::int32_t height) {
@@ -186,24 +200,73 @@ sys::DrawObject MakeDrawingClip(PictureBoxRecord* box, bool noClip) {
     return out;
 }
 
-// Whether the screen shows the colour exactly: a screen of direct colour
-// shows every colour; a palette display is not taken to.
-bool IsExactScreenColor(std::uint16_t, Fixed) { return (GetScreenPixelFormat() & kFormatDepthMask) > 8; }
+}  // namespace
 
-// The format of the preview to build: the screen's, with a transparency
-// mask when a picture drawn from records must let what lies below show
-// through (no background, clipping beyond the box, a blend behind it, or a
-// background colour the screen cannot show exactly).
+bool IsExactScreenColor(std::uint16_t colorId, Fixed shade) {
+    // A direct-colour screen shows every colour as it is.
+    if ((GetScreenPixelFormat() & kFormatDepthMask) > 8) return true;
+    std::uint16_t rgb[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    GetColorRgbById(rgb, colorId, shade);
+    const sys::ColorRef value =
+        sys::MakeColorRef(std::uint8_t(rgb[0] >> 8), std::uint8_t(rgb[1] >> 8), std::uint8_t(rgb[2] >> 8));
+    const sys::DrawObject palette = GetProgramPalette();
+    // Without a palette the device offers black and white only.
+    if (!palette) return value == 0 || value == 0xFFFFFF;
+    const int index = sys::GetNearestPaletteIndex(palette, value);
+    sys::PaletteEntry e{};
+    return index >= 0 && sys::GetPaletteEntries(palette, index, 1, &e) == 1 &&
+           sys::MakeColorRef(e.red, e.green, e.blue) == value;
+}
+
+bool IsBackgroundInPicturePalette(PictureBoxRecord* box, std::uint16_t pixelClass) {
+    if (!box || !IsExactScreenColor(box->backgroundColor, Fixed(box->backgroundShade))) return false;
+    if (pixelClass > 3) return true;
+    if (box->pictureSettings[picture_fields::kContrastKind] != 0 || box->content == kNoHandle) return false;
+    std::uint16_t sought[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    if (pixelClass != 2) GetColorRgbById(sought, box->backgroundColor, Fixed(box->backgroundShade));
+    // A negative picture shows its table inverted.
+    if (box->pictureFlags & kPictureNegative)
+        for (std::uint16_t& c : sought) c = std::uint16_t(~c);
+    SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+    if (GetRasterSourceState().bitsPerPixel > 8) return true;
+    return PictureTableContains(box->content, sought);
+}
+
 PixelFormat GetPreviewFormat(PictureBoxRecord* box) {
-    PixelFormat format = ToDibPixelFormat(GetScreenPixelFormat());
+    if (const Handle h = static_cast<Handle>(box->renderOffscreen);
+        h != kNoHandle && GetHandleSize(h) >= std::int32_t(sizeof(OffscreenBuffer)))
+        return DerefHandleAs<OffscreenBuffer>(h)->format;
+    const PixelFormat screen = ToDibPixelFormat(GetScreenPixelFormat());
     std::uint16_t pixelClass = GetPictureColorClass(box);
     if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
-    if (pixelClass != 0) return format;
+    const bool copy = PicturesDrawnAtOwnSize();
     BlendAttachment blend{};
-    const bool mask = (box->flags & kItemNoBackground) || !IsClippingRestrictedToBox(box) || GetItemBlend(box, &blend) ||
-                      !IsExactScreenColor(box->backgroundColor, Fixed(box->backgroundShade));
-    return mask ? PixelFormat(format | kFormatMaskSlot) : format;
+    const bool blended = GetItemBlend(box, &blend);
+    const bool background = !(box->flags & kItemNoBackground);
+    bool mask = true;
+    if (pixelClass == 0) {
+        // A picture drawn from records leaves holes that show the box's
+        // background, unless that background is exactly what the screen shows.
+        if (background && IsClippingRestrictedToBox(box) && !blended &&
+            IsExactScreenColor(box->backgroundColor, Fixed(box->backgroundShade)))
+            mask = false;
+    } else {
+        // A raster picture covers its rectangle: only a turn that is not a
+        // quarter turn leaves corners, and a clipping path hides them anyway.
+        const TransformRecord* t = GetPictureTransform(box);
+        if (!t || t->kind != kTransformGeneral || HasPathClipping(box))
+            mask = false;
+        else if (!blended && !copy && background && box->clippingType == 1 && IsBackgroundInPicturePalette(box, pixelClass))
+            mask = false;
+    }
+    if (!(screen & kFormatSection)) {
+        if ((box->pictureFlags & kPictureColorizeGrey) || GetOneBitTargetFlag()) return mask ? 0x1141 : 0x1041;
+        if (copy) return pixelClass < 4 ? 0x1408 : 0x1488;
+    }
+    return mask ? PixelFormat(screen | kFormatMaskSlot) : screen;
 }
+
+namespace {
 
 // The box's screen preview, an offscreen buffer; null without one.
 OffscreenBuffer* Preview(PictureBoxRecord* box) {
@@ -437,6 +500,26 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     return true;
 }
 
+// Whether the picture shows in its picture colour on the box's background
+// colour: a one-bit picture, or a greyscale one asked to be colourised
+// unless the target is one-bit.
+bool ColouriseColoursApply(PictureBoxRecord* box) {
+    std::uint16_t pixelClass = GetPictureColorClass(box);
+    if (pixelClass == 0 && box->content != kNoHandle) pixelClass = GetDataColorClass(box->content);
+    return pixelClass == 1 ||
+           (pixelClass == 2 && (box->pictureFlags & kPictureColorizeGrey) && !GetOneBitTargetFlag());
+}
+
+void SetColouriseColours(PictureBoxRecord* box) {
+    SetDrawingColor(0, GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
+    SetDrawingColor(1, box->backgroundColor, Fixed(box->backgroundShade));
+}
+
+void ResetColouriseColours() {
+    ResetDrawingColor(0);
+    ResetDrawingColor(1);
+}
+
 // Whether the box moves with a Live Refresh drag: the current item, or a
 // member of the current group. Only its own drawing leaves the notice out.
 bool IsDraggedLive(PictureBoxRecord* box) {
@@ -597,6 +680,81 @@ void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale
     out->bottom = bottom < top ? 32767 : static_cast<std::int16_t>(std::clamp(bottom, -32767, 32767));
 }
 
+namespace {
+
+// Greeked on screen by the box's own flag or the document's preference,
+// and, while a fast redraw runs, a picture slow to draw again once the
+// mouse button is found down (from then on for the rest of that redraw).
+// The selected box always shows its picture.
+bool IsGreeked(PictureBoxRecord* box) {
+    if (GetOutputMode() != kOutputScreen || box == CurrentItem) return false;
+    if ((box->pictureFlags & kPictureGreeked) || (box->pictureDisplay[0] & kPictureDisplayGreekedByte)) return true;
+    if (CurrentDocument && (CurrentDocument->settings.displayFlags & kViewGreekPictures)) return true;
+    if (!InFastRedraw() || !GetPictureRedrawFlag(box)) return false;
+    if (!FastRedrawGreeking && (sys::GetAsyncKeyState(sys::kKeyLeftButton) & 0x8000)) FastRedrawGreeking = true;
+    return FastRedrawGreeking;
+}
+
+}  // namespace
+
+void GetPictureScreenBounds(PictureBoxRecord* box, ShortRect* out, Fixed scale) {
+    const TransformRecord* t = GetPictureTransform(box);
+    const std::int16_t kind = t ? t->kind : std::int16_t(kTransformIdentity);
+    // Scales, moves, half turns and flips keep the picture's rectangle.
+    if (kind < kTransformGeneral || kind == kTransformHalfTurn || kind == kTransformFlipHorizontal ||
+        kind == kTransformFlipVertical) {
+        ComputePictureScreenRect(box, out, scale);
+        return;
+    }
+    ShapeRegion area = GetPictureAreaShape(box, scale, kWantSystemRegion);
+    sys::DrawRect r{};
+    if (ShapeRegionKind(area) == kShapeRegionSystem && sys::GetRegionBounds(area.handle, &r) != sys::kRegionError) {
+        out->left = std::int16_t(std::clamp(r.left, -32767, 32767));
+        out->top = std::int16_t(std::clamp(r.top, -32767, 32767));
+        out->right = std::int16_t(std::clamp(r.right, -32767, 32767));
+        out->bottom = std::int16_t(std::clamp(r.bottom, -32767, 32767));
+    } else {
+        ComputePictureScreenRect(box, out, scale);
+    }
+    DisposeShapeRegion(&area);
+}
+
+void GetPreviewScreenRect(PictureBoxRecord* box, ShortRect* out) {
+    const OffscreenBuffer* preview = Preview(box);
+    if (!preview || !IsPictureTransformed(box)) {
+        ComputePictureScreenRect(box, out, ViewScale());
+        return;
+    }
+    // A turned preview holds the turned picture at the view scale divided by
+    // its level, placed from the picture's transformed origin.
+    const std::int32_t level = PreviewLevel(box);
+    const TransformRecord* t = GetPictureTransform(box);
+    const FixedPoint origin = t ? TransformPoint(0, 0, t) : FixedPoint{0, 0};
+    const std::int32_t dh = MapFixedToView(origin.h - kFixedOne), dv = MapFixedToView(origin.v - kFixedOne);
+    const ShortRect b = preview->map.bounds;
+    auto at = [](std::int32_t v) { return std::int16_t(std::clamp(v, -32767, 32767)); };
+    out->left = at(b.left * level + dh);
+    out->top = at(b.top * level + dv);
+    out->right = at(b.right * level + dh);
+    out->bottom = at(b.bottom * level + dv);
+}
+
+bool GetPictureRedrawFlag(PictureBoxRecord* box) {
+    if (const OffscreenBuffer* preview = Preview(box)) {
+        // The direct byte: a preview made from a source the screen draws
+        // directly is no quicker than the picture itself.
+        if (box->content == kNoHandle) return false;
+        SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+        return GetRasterSourceState().directFlag != 0 && !(preview->format & kFormatIndexed);
+    }
+    if (box->content != kNoHandle && !IsPictureTransformed(box)) {
+        std::uint16_t pixelClass = GetPictureColorClass(box);
+        if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+        return pixelClass == 0;
+    }
+    return true;
+}
+
 bool HasScreenPreview(PictureBoxRecord* box) { return box->renderOffscreen != 0; }
 
 bool IsPicturePreviewIncomplete(PictureBoxRecord* box) {
@@ -698,23 +856,144 @@ void DrawEmptyPictureBoxCross(PictureBoxRecord* box) {
     DisposeShapeRegion(&inner);
 }
 
-void DrawGreekedPicture(PictureBoxRecord* box) {
+void DrawGreekedPicture(PictureBoxRecord* box, const ShortRect& rect) {
+    PenState pen;
+    GetPenState(&pen);
+    SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+    SetPenMode(kPenPatternCopy);
+    const OffscreenBuffer* preview = Preview(box);
+    ShapeRegion mask{};
+    if (preview && (preview->format & kFormatMaskSlot) && preview->maskPointer)
+        std::memcpy(&mask, preview->maskSlot, sizeof mask);
+    if (ShapeRegionKind(mask) == kShapeRegionSystem) {
+        // What the picture covers, where the preview is drawn.
+        if (const sys::DrawObject covered = sys::NewRectRegion(0, 0, 0, 0)) {
+            sys::CombineRegions(covered, mask.handle, mask.handle, sys::kCombineCopy);
+            MapRegionToRect(covered, preview->map.bounds, rect);
+            PaintRegion(covered);
+            sys::DeleteDrawingObject(covered);
+        }
+    } else if (HasPathClipping(box)) {
+        // The clip already is the clipping path's area.
+        if (const sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0)) {
+            ::GetClipRegion(clip);
+            PaintRegion(clip);
+            sys::DeleteDrawingObject(clip);
+        }
+    } else {
+        ShapeRegion frame = GetPictureAreaShape(box, ViewScale(), kWantSystemRegion);
+        if (ShapeRegionKind(frame) == kShapeRegionSystem) PaintRegion(frame.handle);
+        DisposeShapeRegion(&frame);
+    }
+    SetPenState(&pen);
+}
+
+void ScreenPictureData(PictureBoxRecord*, Handle data, PixelMapRecord* destination, const ShortRect& rect,
+                       std::int32_t topRow, std::int16_t) {
+    if (!destination || !destination->systemBitmap || data == kNoHandle) return;
+    const std::int32_t width = destination->bounds.right - destination->bounds.left;
+    const std::int32_t rows = destination->bounds.bottom - destination->bounds.top;
+    if (width <= 0 || rows <= 0) return;
+    // The picture's rows from topRow on, at the size of the picture's
+    // rectangle, over the band.
+    std::vector<std::uint32_t> pixels;
+    const ShortRect place{0, std::int16_t(-topRow), std::int16_t(rect.right - rect.left),
+                          std::int16_t(rect.bottom - rect.top - topRow)};
+    if (!RenderPictureToPixels(data, place, width, rows, &pixels)) return;
+    // An ordered dither of each pixel's grey, its tile fixed to the port so
+    // that neighbouring bands and drawings meet without a seam.
+    static constexpr std::uint8_t kOrder[8][8] = {
+        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+        {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+        {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+    const std::uint32_t rowBytes = sys::DibRowBytes(width, 1);
+    std::vector<std::uint8_t> bits(std::size_t(rowBytes) * std::size_t(rows), 0xFF);
+    for (std::int32_t y = 0; y < rows; ++y) {
+        const std::int32_t py = rect.top + topRow + y;
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            const std::uint32_t grey =
+                (0x4CCDu * ((p >> 16) & 0xFF) + 0x970Au * ((p >> 8) & 0xFF) + 0x1C29u * (p & 0xFF)) >> 16;
+            const std::uint32_t level = (255 - std::min<std::uint32_t>(grey, 255)) * 65 / 256;  // 0 to 64
+            if (kOrder[py & 7][(rect.left + x) & 7] < level)
+                bits[std::size_t(y) * rowBytes + std::size_t(x / 8)] &= std::uint8_t(~(0x80u >> (x & 7)));
+        }
+    }
+    const sys::DibDescription dib = sys::OneBitTopDownDib(width, rows);
+    sys::SetDibPixels(0, destination->systemBitmap, 0, std::uint32_t(rows), bits.data(), bits.size(), dib,
+                      sys::kDibRgbColors);
+}
+
+void DrawPictureInBands(std::int32_t bandBytes, PictureBoxRecord* box) {
+    GraphicsPort* port = CurrentPort();
+    if (!port || !box || box->content == kNoHandle) return;
     ShortRect rect;
     ComputePictureScreenRect(box, &rect, ViewScale());
-    const FixedRect local = GetPictureLocalRect(box);
-    const ScreenMapping m = MapPictureToScreen(box, local);
-    if (!m.valid) return;
-    std::int32_t left, top, width, height;
-    if (!CornersBounds(m, &left, &top, &width, &height)) return;
-    // The grey pattern: every other pixel, aligned to the port.
-    std::vector<std::uint32_t> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x)
-            grey[static_cast<std::size_t>(y) * width + x] = ((left + x + top + y) & 1) ? 0x00FFFFFF : 0;
-    sys::DrawObject quad = sys::NewPolygonRegion(m.corners, 4, sys::kFillAlternate);
-    ClipScope clip(quad);
-    BlitPixels(grey.data(), width, height, left, top);
-    if (quad) sys::DeleteDrawingObject(quad);
+    sys::DrawRect clip{};
+    if (const sys::DrawObject region = sys::NewRectRegion(0, 0, 0, 0)) {
+        ::GetClipRegion(region);
+        sys::GetRegionBounds(region, &clip);
+        sys::DeleteDrawingObject(region);
+    }
+    // Only the rows and columns the clip can show are screened.
+    const std::int32_t top = std::max<std::int32_t>(rect.top, clip.top);
+    const std::int32_t bottom = std::min<std::int32_t>(rect.bottom, clip.bottom);
+    const std::int32_t right = std::min<std::int32_t>(rect.right, clip.right);
+    const std::int32_t width = right - rect.left, rows = bottom - top;
+    if (width <= 0 || rows <= 0) return;
+    const std::int32_t rowBytes = ((width + 31) / 8) & ~3;
+    std::int32_t bandRows = bandBytes / rowBytes;
+    if (bandRows == 0) bandRows = 10;
+    bandRows = std::min(bandRows, rows);
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    // A port without a pixel map of its own (a printer) takes the picture directly.
+    const Handle band = !port->pixelMap ? kNoHandle
+                                        : NewOffscreenBuffer(kBandFormat, PackPoint(0, 0),
+                                                             PackPoint(std::int16_t(width), std::int16_t(bandRows)), 0,
+                                                             kNoHandle, true, 0, &white);
+    if (!band) {
+        DrawPictureData(box->content, rect);
+        return;
+    }
+    const std::int16_t resolution = std::int16_t(port->pixelMap ? port->pixelMap->hResolution >> 16 : 72);
+    for (std::int32_t y = top; y < bottom; y += bandRows) {
+        const std::int32_t n = std::min(bandRows, bottom - y);
+        PixelMapRecord* map = LockOffscreenBuffer(band);
+        if (!map) break;
+        ScreenPictureData(box, box->content, map, rect, y - rect.top, resolution);
+        const ShortRect from{0, 0, std::int16_t(width), std::int16_t(n)};
+        const ShortRect to{rect.left, std::int16_t(y), std::int16_t(right), std::int16_t(y + n)};
+        CopyPixelRect(map, port->pixelMap, from, to, kCopyMode, 0);
+        UnlockOffscreenBuffer(band);
+    }
+    DisposeOffscreenBuffer(band);
+}
+
+std::uint8_t DrawPictureDragFeedback(ItemRecord* item) {
+    if (!item) return 0;
+    const bool line = ShapeInMask(item->shape, kLineShapeMask);
+    const bool background = !(item->flags & kItemNoBackground);
+    PictureBoxRecord* box = AsPictureBox(item);
+    PenState pen;
+    GetPenState(&pen);
+    if (item == CurrentItem) {
+        // The box and its frame stay clear; everything outside goes black.
+        ResetPen();
+        DrawItemShape(kPaintVerb, item, IntToFixed(GetFramePixelWidth(item)));
+        if (const sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0)) {
+            ::GetClipRegion(clip);
+            InvertRegion(clip);
+            sys::DeleteDrawingObject(clip);
+        }
+    } else if (!line && background && (!box || IsClippingRestrictedToBox(box))) {
+        // An opaque box hides the picture wherever it stands.
+        ResetPen();
+        DrawItemShape(kPaintVerb, item, -kFixedOne);
+    } else {
+        DrawItem(item, false, !line && background ? 1 : 0);
+    }
+    SetPenState(&pen);
+    return 0;
 }
 
 void DrawLowMemoryNotice(PictureBoxRecord* box) {
@@ -772,12 +1051,21 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     {
         ClipScope clip(region);
         if (IsGreeked(box)) {
-            DrawGreekedPicture(box);
+            ShortRect rect;
+            GetPreviewScreenRect(box, &rect);
+            const bool colourise = ColouriseColoursApply(box);
+            if (colourise) SetColouriseColours(box);
+            DrawGreekedPicture(box, rect);
+            if (colourise) ResetColouriseColours();
         } else if (LoadPictureData(box, 0) == 0 && box->content != kNoHandle) {
             const bool transformed = IsPictureTransformed(box);
             ShortRect rect;
             ComputePictureScreenRect(box, &rect, ViewScale());
+            std::uint16_t pixelClass = GetPictureColorClass(box);
+            if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+            const PixelFormat format = GetPreviewFormat(box);
             if (!transformed && mode == kOutputScreen && BuildScreenPreview(box)) {
+                GetPreviewScreenRect(box, &rect);
                 DrawPreview(box, rect);
                 // A preview coarser than the screen says so.
                 if (PreviewFlags(box) & kPreviewCoarser) notice = true;
@@ -786,6 +1074,15 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
             } else if (transformed) {
                 bool coarser = false;
                 if (!DrawTransformed(box, &coarser) || coarser) notice = true;
+            } else if ((format & 1) && pixelClass >= 2) {
+                // A grey or colour picture on a one-bit target: screened in bands.
+                SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+                ApplyPreviewColorProcessing(box, 0);
+                const bool colours = !GetOneBitTargetFlag();
+                if (colours) SetColouriseColours(box);
+                DrawPictureInBands(kBandBytes, box);
+                if (colours) ResetColouriseColours();
+                RestorePreviewColors();
             } else {
                 ApplyPreviewColorProcessing(box, kPreviewLineArtMayBePlain);
                 if (const LineArtColors colours = ColoursOfLineArt(box); colours.set)

@@ -36,7 +36,24 @@ static_assert(sizeof(DrawPictureCallbackRecord) == 32);
 // the printing code installs.
 void SetPostScriptBlendWriter(void (*writer)(PictureBoxRecord*));
 void DrawEmptyPictureBoxCross(PictureBoxRecord* box);
-void DrawGreekedPicture(PictureBoxRecord* box);
+// The grey stand-in of a greeked picture over the rectangle where it would
+// be drawn: through a masked preview's mask, the clip of a clipping path,
+// or else the picture's frame under its transform.
+void DrawGreekedPicture(PictureBoxRecord* box, const ShortRect& rect);
+// A grey or colour picture on a one-bit target: its rows, as far as the
+// port's clip shows them, screened band by band through a one-bit buffer
+// of about bandBytes (drawn directly when no buffer can be made).
+void DrawPictureInBands(std::int32_t bandBytes, PictureBoxRecord* box);
+// Screens the picture data's rows from topRow on (of the picture drawn
+// over rect) into the one-bit destination, which is as wide as rect: an
+// ordered dither of each pixel's grey.
+void ScreenPictureData(PictureBoxRecord* box, Handle data, PixelMapRecord* destination, const ShortRect& rect,
+                       std::int32_t topRow, std::int16_t resolution);
+// Draws an item into the mask of what hides a picture being moved in its
+// box (the current item): the current item clears its shape and blackens
+// the rest, an opaque box is painted, anything else drawn. Always 0 (the
+// renderer draws nothing more for the item).
+std::uint8_t DrawPictureDragFeedback(ItemRecord* item);
 // On screen, the notice that the picture could not be drawn (bitmap 100)
 // stretched over the box and ANDed with what is drawn there.
 constexpr std::int16_t kLowMemoryNoticeBitmap = 100;
@@ -46,6 +63,21 @@ void DrawLowMemoryNotice(PictureBoxRecord* box);
 // the offsets, the pixel frame (GetPicturePixelFrame) times the picture
 // scales; the content area itself when the pixel frame is not known.
 void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale);
+// The screen bounds of the picture under its transform at a scale (for
+// quarter turns, skews and free turns the bounds of the turned frame).
+void GetPictureScreenBounds(PictureBoxRecord* box, ShortRect* out, Fixed scale);
+// Where the preview (without one, the picture) is drawn at the view scale.
+void GetPreviewScreenRect(PictureBoxRecord* box, ShortRect* out);
+// Whether the picture is slow to draw again, so that a fast redraw greeks it.
+bool GetPictureRedrawFlag(PictureBoxRecord* box);
+// Whether the screen shows the colour as it is (a direct-colour screen, or
+// a palette entry equal to it).
+bool IsExactScreenColor(std::uint16_t colorId, Fixed shade);
+// Whether the box's background colour is among the picture's own colours.
+bool IsBackgroundInPicturePalette(PictureBoxRecord* box, std::uint16_t pixelClass);
+// The pixel format of the box's preview: the existing one's, or the
+// screen's with a transparency mask where what lies below must show.
+PixelFormat GetPreviewFormat(PictureBoxRecord* box);
 // Makes the box's screen preview current for the view scale divided by a
 // level (1 to 7; 0 or less: the screen's own pixels), trying coarser levels
 // up to the maximum (below 1: the level alone) while a preview of more than

@@ -18,6 +18,7 @@
 #include "shell/ruler_cache.h"
 #include "shell/ruler_marks.h"
 #include "shell/rulers.h"
+#include "shell/scroll_bars.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
@@ -144,6 +145,7 @@ sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
     const bool offscreen = UseOffscreenPainting() && PixelMapRowBytes(*port->pixelMap) == 0 && BeginOffscreenPaint(0);
     SendDocumentWindowEvent(kWindowEventPaint, window, 0);
     DrawingInterrupted = false;
+    FastRedrawGreeking = false;
     // The chain arrows are drawn anew with every paint.
     ChainLinksSuppressed = false;
     if (!IsRegionEmpty(update)) {

@@ -31,6 +31,9 @@ bool SuppressScrollBarUpdate = false;
 sys::DrawObject SpeedScrollRegion = 0;
 std::uint8_t SpeedScrollState = 0;
 std::int16_t AutoScrollKind = 0;
+bool FastRedrawGreeking = false;
+
+bool InFastRedraw() { return SpeedScrollRegion != 0; }
 
 namespace {
 

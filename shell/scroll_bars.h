@@ -31,6 +31,12 @@ extern bool SuppressScrollBarUpdate;
 // thumb is tracked live, otherwise the scroll steps so far up to 2.
 extern sys::DrawObject SpeedScrollRegion;
 extern std::uint8_t SpeedScrollState;
+// A fast redraw: a paint while Speed Scroll collects the uncovered area,
+// which is painted properly when scrolling ends. Once such a paint finds
+// the mouse button down it greeks the pictures that are slow to draw for
+// the rest of the paint (FastRedrawGreeking, cleared as each paint starts).
+bool InFastRedraw();
+extern bool FastRedrawGreeking;
 // The kind of the auto-scroll in progress, 0 otherwise.
 extern std::int16_t AutoScrollKind;
 

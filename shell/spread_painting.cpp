@@ -45,6 +45,7 @@ bool NotedLinkingFlag = false;
 bool NotedContentFlag = false;
 bool LineRedrawPending = false;
 bool InterruptibleDrawing = false;
+ItemDrawFilter ItemDrawingFilter = nullptr;
 
 namespace {
 
@@ -56,6 +57,7 @@ constexpr std::uint16_t kItemHideOutline = 0x0020;
 constexpr std::uint16_t kItemOutlineOnly = kItemBusy;
 constexpr std::uint16_t kPageSelectedInThumbnails = 0x0080;
 constexpr std::uint8_t kRunaroundItem = 1;
+constexpr std::uint8_t kPictureClipMayExtend = 0x04;  // of a picture box's clip options
 // DrawItemShape's pen width for the pixel ring just outside an item.
 constexpr Fixed kOutlineOutside = -kFixedOne;
 // Pen mode 12 draws the pattern inverted: the guide look of box outlines.
@@ -575,6 +577,17 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
     ShortRect rect;
     GetItemScreenRect(item, &rect, outline, 0);
     if (IsLine(item) || IsMarchingOutlineItem(item)) InsetShortRect(&rect, -1, -1);
+    // A picture whose clipping path may reach past its box is drawn, and
+    // must be redrawn, wherever the picture stands.
+    if (PictureBoxRecord* picture = AsPictureBox(item); picture && picture->clippingType >= 2 &&
+                                                         (picture->clipOptions & kPictureClipMayExtend)) {
+        ShortRect shown;
+        GetPictureScreenBounds(picture, &shown, CurrentDocument->settings.viewScale);
+        if (shown.right > shown.left && shown.bottom > shown.top) {
+            rect.left = std::min(rect.left, shown.left), rect.top = std::min(rect.top, shown.top);
+            rect.right = std::max(rect.right, shown.right), rect.bottom = std::max(rect.bottom, shown.bottom);
+        }
+    }
     if (!IsShortRectInRegion(rect, region)) return;
 
     const bool opaque = !IsItemSeeThrough(item) && !(item->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(item);
@@ -663,6 +676,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             if (CurrentDocumentSlot != kClipboardDocumentSlot) DrawPageShadows(item);
             draw = !GuidesInFront();
         }
+        if (draw && !isSpread && ItemDrawingFilter && ItemDrawingFilter(item) == 0) draw = false;
         if (draw) {
             // A see-through or anchored item, unless transparent, filled in
             // both header fields after its flags or with a blend behind it.

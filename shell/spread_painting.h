@@ -66,3 +66,8 @@ void SetDrawItemProc(DrawItemProc proc);  // null puts the screen's own back
 void DrawItem(ItemRecord* item, bool selectedLook, std::int16_t flag);
 // Set while a screen redraw may be interrupted with Escape.
 extern bool InterruptibleDrawing;
+// While set, every item other than a spread is handed to it before it is
+// drawn, with the clip in place; 0 means it drew the item itself (or leaves
+// it out) and the item's own drawing is skipped. Offscreen renderings set it.
+using ItemDrawFilter = std::uint8_t (*)(ItemRecord* item);
+extern ItemDrawFilter ItemDrawingFilter;

@@ -12,15 +12,18 @@
 #include "editing/picture_move.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
+#include "geometry/items/item_bounds.h"
 #include "model/group.h"
 #include "model/selection.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_placement.h"
 #include "platform/graphics_device.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
+#include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/window/input.h"
@@ -115,6 +118,58 @@ TEST_F(PictureDragTest, TextRunningAroundTheBoxIsComposedWhenTheDragEnds) {
     ASSERT_NE(text->recomposeState, kStateComposed);
     Drag(150, 150, 30, 20);
     EXPECT_EQ(text->recomposeState, kStateComposed) << "the wrap is not left for a later edit to compose";
+}
+
+// The part of the picture's old place that it left is painted over in the
+// box's colour at every step: no trail of the picture stays behind.
+TEST_F(PictureDragTest, ThePlaceThePictureLeftIsPaintedOver) {
+    box->backgroundColor = 0;  // White
+    box->backgroundShade = std::uint32_t(kFixedOne);
+    box->flags &= std::uint16_t(~0x0001);  // it has a background
+    SetCurrentPort(&port);
+    DrawPictureBoxContent(box, 0, false);
+    ShortRect before;
+    GetPictureScreenBounds(box, &before, CurrentDocument->settings.viewScale);
+    // Port coordinates on the surface.
+    const int dx = -port.portRect.left, dy = -port.portRect.top;
+    const int x = before.left + 5 + dx, y = before.top + 5 + dy;
+    ASSERT_EQ(surface->Pixel(x, y), 0x808080u) << "the picture is drawn";
+    Drag(150, 150, 30, 20);
+    ShortRect after;
+    GetPictureScreenBounds(box, &after, CurrentDocument->settings.viewScale);
+    ASSERT_GT(after.left + dx, x);
+    EXPECT_EQ(surface->Pixel(x, y), 0xFFFFFFu) << "the old place shows the box's white";
+    EXPECT_EQ(surface->Pixel(after.left + 5 + dx, after.top + 5 + dy), 0x808080u) << "the picture at its new place";
+}
+
+// An opaque box in front of the picture box hides the moving picture:
+// the picture goes behind it, the box stays as it was drawn, and the old
+// place is still painted over.
+TEST_F(PictureDragTest, ThePictureMovesBehindABoxInFront) {
+    box->backgroundColor = 0;  // White
+    box->backgroundShade = std::uint32_t(kFixedOne);
+    box->flags &= std::uint16_t(~0x0001);
+    ItemRecord* front = AddBox(spread, kItemPlain, {Pt(125), pageLeft + Pt(140), Pt(140), pageLeft + Pt(160)});
+    front->backgroundColor = 7;  // Yellow
+    front->backgroundShade = std::uint32_t(kFixedOne);
+    front->flags &= std::uint16_t(~0x0001);
+    SetCurrentPort(&port);
+    DrawPictureBoxContent(box, 0, false);
+    DrawItem(front, false, 0);
+    const int dx = -port.portRect.left, dy = -port.portRect.top;
+    ShortRect before, hider;
+    GetPictureScreenBounds(box, &before, CurrentDocument->settings.viewScale);
+    GetItemShapeScreenRect(front, &hider, false);
+    const int hx = (hider.left + hider.right) / 2 + dx, hy = (hider.top + hider.bottom) / 2 + dy;
+    ASSERT_EQ(surface->Pixel(hx, hy), 0xFFFF00u);
+    Drag(150, 150, 30, 20);
+    ShortRect after;
+    GetPictureScreenBounds(box, &after, CurrentDocument->settings.viewScale);
+    ASSERT_TRUE(hx > after.left + dx && hx < after.right + dx && hy > after.top + dy && hy < after.bottom + dy)
+        << "the picture moved under the box in front";
+    EXPECT_EQ(surface->Pixel(hx, hy), 0xFFFF00u) << "the box in front stays on top";
+    EXPECT_EQ(surface->Pixel(after.right - 3 + dx, after.bottom - 3 + dy), 0x808080u) << "the picture beside it";
+    EXPECT_EQ(surface->Pixel(before.left + 5 + dx, before.top + 5 + dy), 0xFFFFFFu) << "its old place painted over";
 }
 
 TEST_F(PictureDragTest, ALockedBoxKeepsItsPicture) {

@@ -25,6 +25,7 @@
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
+#include "shell/spread_painting.h"
 #include "platform/offscreen.h"
 
 namespace {
@@ -170,6 +171,30 @@ TEST_F(PictureClipTest, ThePictureIsDrawnOnlyInsideItsClippingPath) {
         EXPECT_NE(p[std::size_t(110) * std::size_t(w) + 290] & 0xFFFFFF, kRed);
         // Past the box's right edge on the triangle's axis: only where the path may extend.
         EXPECT_EQ((p[std::size_t(200) * std::size_t(w) + 320] & 0xFFFFFF) == kRed, c.wide && c.mayExtend);
+        DisposeItem(box, false);
+    }
+}
+
+// Item drawing lets a picture whose clipping path may extend past its box
+// show there too: the area it draws in is the picture's, not the box's.
+TEST_F(PictureClipTest, ItemDrawingShowsAPictureWhereItsPathReachesPastTheBox) {
+    for (const bool mayExtend : {false, true}) {
+        PictureBoxRecord* box = RedBox(300, 200);
+        Clip(box, PolygonPath({{20, 20}, {260, 100}, {20, 180}}), 3, mayExtend);
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(0, 0), PackPoint(400, 400), 0, &white);
+        ASSERT_NE(buffer, kNoHandle);
+        buffers.push_back(buffer);
+        SelectOffscreenBuffer(buffer);
+        const sys::DrawObject area = sys::NewRectRegion(0, 0, 400, 400);
+        DrawItemTree(box, area);
+        sys::DeleteDrawingObject(area);
+        EndOffscreenPort();
+        std::vector<std::uint32_t> p;
+        std::int32_t w = 0, h = 0;
+        ASSERT_TRUE(ReadOffscreenPixels(buffer, &w, &h, &p));
+        EXPECT_EQ((p[std::size_t(200) * std::size_t(w) + 320] & 0xFFFFFF) == kRed, mayExtend) << mayExtend;
+        EXPECT_EQ(p[std::size_t(200) * std::size_t(w) + 150] & 0xFFFFFF, kRed) << "inside the box";
         DisposeItem(box, false);
     }
 }

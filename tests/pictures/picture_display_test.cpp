@@ -1,0 +1,481 @@
+// The screen display of picture boxes: greeking (also during a fast redraw
+// with the mouse button down), where a turned picture and its preview lie,
+// the transparency-mask rules of the preview format, screening in bands
+// for one-bit targets, and the mask drawing of a picture moved in its box.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "../model/model_fixture.h"
+#include "../platform/metafile_builder.h"
+#include "colour/colour_list.h"
+#include "editing/mask_procs.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "model/document.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/item_offscreen.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
+#include "pictures/picture_render.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "shell/scroll_bars.h"
+#include "shell/view_state.h"
+#include "system/draw/draw.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+
+namespace {
+
+constexpr PixelFormat kDirect32 = 0x1400 | kFormatDirect | 32;
+constexpr std::uint32_t kWhitePixel = 0xFFFFFF;
+
+// An 8-bit grey DIB: rows top down in `grey(x, y)`, a 256-entry grey table.
+template <typename F>
+std::vector<std::uint8_t> GreyDib(int width, int height, F grey) {
+    const int rowBytes = (width + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + 1024 + static_cast<std::size_t>(rowBytes * height), 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 8};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    const std::uint32_t used = 256;
+    std::memcpy(dib.data() + 32, &used, 4);
+    for (int i = 0; i < 256; ++i) dib[40 + 4 * i] = dib[41 + 4 * i] = dib[42 + 4 * i] = std::uint8_t(i);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) dib[40 + 1024 + (height - 1 - y) * rowBytes + x] = std::uint8_t(grey(x, y));
+    return dib;
+}
+
+class PictureDisplayTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+    }
+    void TearDown() override {
+        if (SpeedScrollRegion) sys::DeleteDrawingObject(SpeedScrollRegion);
+        SpeedScrollRegion = 0;
+        FastRedrawGreeking = false;
+        SetOneBitTargetFlag(false);
+        ModelTest::TearDown();
+    }
+    // A 40 x 40 metafile painting red from 10 to 30 in a 100-point box.
+    PictureBoxRecord* MetafileBox(bool background = true) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
+        MetafileBuilder m;
+        m.objects = 1;
+        m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+        m.Rectangle(10, 10, 30, 30);
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = head.boundsRight = IntToFixed(40);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/middle.wmf");
+        ResetPictureFieldsForImport(box);
+        SetPictureFrameField(box, ShortRect{0, 0, 40, 40});
+        box->clippingType = 1;
+        box->backgroundColor = kColorWhite;
+        box->backgroundShade = std::uint32_t(kFixedOne);
+        if (background) box->flags &= std::uint16_t(~0x0001);
+        else box->flags |= 0x0001;
+        return box;
+    }
+    template <typename F>
+    PictureBoxRecord* GreyBox(int width, int height, F grey) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(300), Pt(300)}));
+        const std::vector<std::uint8_t> dib = GreyDib(width, height, grey);
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeBmp;
+        head.boundsBottom = IntToFixed(height);
+        head.boundsRight = IntToFixed(width);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/grey.bmp");
+        ResetPictureFieldsForImport(box);
+        LoadPictureData(box, 0);
+        box->clippingType = 1;
+        box->backgroundColor = kColorWhite;
+        box->backgroundShade = std::uint32_t(kFixedOne);
+        return box;
+    }
+    void Turn(PictureBoxRecord* box, int degrees) {
+        SetPictureField(box, picture_fields::kAngle, IntToFixed(degrees));
+        InvalidatePictureCaches(box, kPictureChangeScale);
+    }
+    // Draws into a white 32-bit port over the box's shape rectangle.
+    template <typename F>
+    std::vector<std::uint32_t> Draw(PictureBoxRecord* box, F draw, std::int32_t* w, std::int32_t* h,
+                                    ShortRect* where = nullptr) {
+        ShortRect r;
+        GetItemShapeScreenRect(box, &r, false);
+        if (where) *where = r;
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 0,
+                                           &white);
+        std::vector<std::uint32_t> p;
+        EXPECT_NE(buffer, kNoHandle);
+        if (!buffer) return p;
+        SelectOffscreenBuffer(buffer);
+        draw();
+        EndOffscreenPort();
+        ReadOffscreenPixels(buffer, w, h, &p);
+        DisposeOffscreenBuffer(buffer);
+        return p;
+    }
+    std::vector<std::uint32_t> DrawContent(PictureBoxRecord* box, std::int32_t* w, std::int32_t* h) {
+        return Draw(box, [box] { DrawPictureBoxContent(box, 0, true); }, w, h);
+    }
+    static long Count(const std::vector<std::uint32_t>& p, std::uint32_t value) {
+        return static_cast<long>(std::count(p.begin(), p.end(), value));
+    }
+    SpreadRecord* spread = nullptr;
+};
+
+// While the view is repainted fast (Speed Scroll), a picture that is slow
+// to draw is greeked once the left button is found down, and stays greeked
+// for the rest of that paint; a new paint decides again. Pictures quick to
+// draw and the selected box are never greeked by it.
+TEST_F(PictureDisplayTest, AFastRedrawGreeksSlowPicturesFromTheMomentTheButtonIsDown) {
+    PictureBoxRecord* metafile = MetafileBox();
+    PictureBoxRecord* raster = GreyBox(40, 40, [](int, int) { return 0; });
+    ItemRecord* const savedCurrent = CurrentItem;
+    CurrentItem = nullptr;
+    struct Step {
+        const char* what;
+        bool fast, button, newPaint, selected;
+        PictureBoxRecord* box;
+        bool greeked;
+    };
+    const Step steps[] = {
+        {"no fast redraw", false, true, true, false, metafile, false},
+        {"fast, button up", true, false, true, false, metafile, false},
+        {"fast, button down", true, true, false, false, metafile, true},
+        {"button up again, same paint", true, false, false, false, metafile, true},
+        {"a raster picture drawn at once", true, true, true, false, raster, false},
+        {"the selected box", true, true, true, true, metafile, false},
+        {"a new paint, button up", true, false, true, false, metafile, false},
+    };
+    for (const Step& s : steps) {
+        if (s.fast && !SpeedScrollRegion) SpeedScrollRegion = sys::NewRectRegion(0, 0, 0, 0);
+        if (!s.fast && SpeedScrollRegion) {
+            sys::DeleteDrawingObject(SpeedScrollRegion);
+            SpeedScrollRegion = 0;
+        }
+        if (s.newPaint) FastRedrawGreeking = false;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, s.button, {0, 0});
+        CurrentItem = s.selected ? static_cast<ItemRecord*>(s.box) : nullptr;
+        DisposeScreenPreview(s.box);
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = DrawContent(s.box, &w, &h);
+        ASSERT_GT(w, 0) << s.what;
+        if (s.box == metafile) {
+            // Greeked: the grey pattern stands where the red would be.
+            EXPECT_EQ(Count(p, 0xFF0000u) == 0, s.greeked) << s.what;
+            EXPECT_EQ(Count(p, 0) > 100, s.greeked) << s.what;
+        } else {
+            EXPECT_EQ(Count(p, 0), 40 * 40) << s.what << ": the black picture in full";
+        }
+    }
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, {0, 0});
+    CurrentItem = savedCurrent;
+}
+
+// The grey of a greeked picture covers what the picture would: the mask of
+// a masked preview, or the picture's frame under its transform; it is drawn
+// in the picture colour when the picture is colourised.
+TEST_F(PictureDisplayTest, AGreekedPictureCoversItsMaskOrItsTurnedFrame) {
+    const auto greek = [this](PictureBoxRecord* box, std::vector<std::uint32_t>* p, std::int32_t* w, std::int32_t* h,
+                              ShortRect* where) {
+        *p = Draw(
+            box,
+            [box] {
+                ShortRect rect;
+                GetPreviewScreenRect(box, &rect);
+                DrawGreekedPicture(box, rect);
+            },
+            w, h, where);
+    };
+    std::vector<std::uint32_t> p;
+    std::int32_t w = 0, h = 0;
+    ShortRect at{};
+    // A masked preview: only the painted middle of the metafile is grey.
+    PictureBoxRecord* masked = MetafileBox(false);
+    ASSERT_TRUE(BuildScreenPreview(masked));
+    ASSERT_TRUE(DerefHandleAs<OffscreenBuffer>(masked->renderOffscreen)->format & kFormatMaskSlot);
+    greek(masked, &p, &w, &h, &at);
+    ShortRect picture;
+    ComputePictureScreenRect(masked, &picture, CurrentDocument->settings.viewScale);
+    const auto pixel = [&](int x, int y) { return p[std::size_t(y - at.top) * std::size_t(w) + std::size_t(x - at.left)]; };
+    const auto blackAround = [&](int x, int y) {
+        int n = 0;
+        for (int dy = 0; dy < 4; ++dy)
+            for (int dx = 0; dx < 4; ++dx) n += pixel(x + dx, y + dy) == 0;
+        return n;
+    };
+    EXPECT_GT(blackAround(picture.left + 18, picture.top + 18), 4) << "the painted middle";
+    EXPECT_EQ(blackAround(picture.left + 2, picture.top + 2), 0) << "the picture's empty margin";
+    DisposeScreenPreview(masked);
+
+    // A picture without a preview: its frame, turned by 45 degrees.
+    PictureBoxRecord* turned = GreyBox(60, 60, [](int, int) { return 128; });
+    // Turned about its origin, and moved well into the box.
+    SetPictureField(turned, picture_fields::kOffsetH, IntToFixed(60));
+    SetPictureField(turned, picture_fields::kOffsetV, IntToFixed(60));
+    Turn(turned, 45);
+    greek(turned, &p, &w, &h, &at);
+    ShortRect bounds;
+    GetPictureScreenBounds(turned, &bounds, CurrentDocument->settings.viewScale);
+    ASSERT_TRUE(bounds.left >= at.left && bounds.top >= at.top && bounds.right <= at.left + w && bounds.bottom <= at.top + h)
+        << "the turned picture lies inside the drawing";
+    const int cx = (bounds.left + bounds.right) / 2, cy = (bounds.top + bounds.bottom) / 2;
+    EXPECT_GT(blackAround(cx, cy), 4) << "the middle";
+    EXPECT_EQ(blackAround(bounds.left + 1, bounds.top + 1), 0) << "a corner of the bounds lies outside the turned frame";
+
+    // A one-bit picture is greeked in its picture colour on the box colour.
+    std::vector<std::uint8_t> dib(40 + 8 + 4 * 8, 0);
+    const std::int32_t fields[] = {40, 8, 8};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 1};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    dib[44] = dib[45] = dib[46] = 0xFF;
+    PictureBoxRecord* lineArt = GreyBox(8, 8, [](int, int) { return 0; });
+    DisposePictureContent(lineArt);
+    lineArt->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    ResetPictureFieldsForImport(lineArt);
+    LoadPictureData(lineArt, 0);
+    SetPictureColor(lineArt, kColorRed);
+    SetPictureField(lineArt, picture_fields::kShade, kFixedOne);
+    lineArt->pictureFlags |= kPictureGreeked;
+    p = DrawContent(lineArt, &w, &h);
+    EXPECT_GT(Count(p, 0xFF0000u), 4) << "red grey";
+    EXPECT_EQ(Count(p, 0), 0) << "no black";
+}
+
+// Simple transforms keep the picture's rectangle; turned pictures have the
+// bounds of their turned frame.
+TEST_F(PictureDisplayTest, TheScreenBoundsOfATurnedPictureAreThoseOfItsTurnedFrame) {
+    PictureBoxRecord* box = GreyBox(100, 50, [](int, int) { return 128; });
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    ShortRect plain;
+    ComputePictureScreenRect(box, &plain, scale);
+    ASSERT_EQ(plain.right - plain.left, 100);
+    const struct {
+        int degrees;
+        int width, height;  // of the bounds, within a pixel
+    } cases[] = {{0, 100, 50}, {90, 50, 100}, {180, 100, 50}, {45, 106, 106}, {30, 112, 93}};
+    for (const auto& c : cases) {
+        Turn(box, c.degrees);
+        ShortRect r;
+        GetPictureScreenBounds(box, &r, scale);
+        EXPECT_NEAR(r.right - r.left, c.width, 1) << c.degrees;
+        EXPECT_NEAR(r.bottom - r.top, c.height, 1) << c.degrees;
+        if (c.degrees == 0) {
+            EXPECT_EQ(std::memcmp(&r, &plain, sizeof r), 0);
+        }
+    }
+}
+
+// A turned picture's preview, built coarser, is drawn at its bounds times
+// its level, from the picture's transformed origin; without a preview, or
+// untransformed, the picture's own rectangle is used.
+TEST_F(PictureDisplayTest, ATurnedPreviewIsPlacedByItsLevelAndTheTransformedOrigin) {
+    PictureBoxRecord* box = GreyBox(100, 50, [](int, int) { return 128; });
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    ShortRect plain, r;
+    ComputePictureScreenRect(box, &plain, scale);
+    GetPreviewScreenRect(box, &r);
+    EXPECT_EQ(std::memcmp(&r, &plain, sizeof r), 0) << "no preview";
+    ASSERT_TRUE(BuildScreenPreview(box, ToDibPixelFormat(GetScreenPixelFormat()), 1, 1, kRequestScreenPreview, 2));
+    GetPreviewScreenRect(box, &r);
+    EXPECT_EQ(std::memcmp(&r, &plain, sizeof r), 0) << "untransformed";
+    DisposeScreenPreview(box);
+    Turn(box, 90);
+    ASSERT_TRUE(BuildScreenPreview(box, ToDibPixelFormat(GetScreenPixelFormat()), 2, 2, kRequestScreenPreview, 2));
+    const ShortRect b = DerefHandleAs<OffscreenBuffer>(box->renderOffscreen)->map.bounds;
+    GetPreviewScreenRect(box, &r);
+    EXPECT_EQ(r.right - r.left, 2 * (b.right - b.left));
+    EXPECT_EQ(r.bottom - r.top, 2 * (b.bottom - b.top));
+    const FixedPoint origin = TransformPoint(0, 0, GetPictureTransform(box));
+    EXPECT_EQ(r.left - 2 * b.left, MapFixedToView(origin.h - kFixedOne));
+    EXPECT_EQ(r.top - 2 * b.top, MapFixedToView(origin.v - kFixedOne));
+    DisposeScreenPreview(box);
+}
+
+// Whether a picture is slow to draw again: records are, and so is any
+// turned picture; an upright raster picture is not.
+TEST_F(PictureDisplayTest, RecordsAndTurnedPicturesAreSlowToDrawAgain) {
+    PictureBoxRecord* metafile = MetafileBox();
+    PictureBoxRecord* raster = GreyBox(40, 40, [](int, int) { return 128; });
+    EXPECT_TRUE(GetPictureRedrawFlag(metafile));
+    EXPECT_FALSE(GetPictureRedrawFlag(raster));
+    Turn(raster, 10);
+    EXPECT_TRUE(GetPictureRedrawFlag(raster));
+}
+
+// A turned raster picture needs a transparency mask for its corners unless
+// its background is one of its own colours in an opaque box clipped to
+// itself; quarter turns and clipping paths never need one.
+TEST_F(PictureDisplayTest, ATurnedRasterPictureNeedsAMaskUnlessItsBackgroundIsInItsPalette) {
+    PictureBoxRecord* box = GreyBox(40, 40, [](int x, int) { return x < 20 ? 0 : 255; });
+    const std::uint16_t pixelClass = GetPictureColorClass(box);
+    ASSERT_GE(pixelClass, 2);
+    ASSERT_LE(pixelClass, 3);
+    EXPECT_TRUE(IsExactScreenColor(kColorWhite, kFixedOne)) << "a direct-colour screen";
+    struct Case {
+        const char* what;
+        int degrees;
+        bool background, negative;
+        std::uint8_t contrastKind;
+        bool mask;
+    } cases[] = {
+        {"upright", 0, true, false, 0, false},
+        {"a quarter turn", 90, true, false, 0, false},
+        {"turned, white in the table", 10, true, false, 0, false},
+        {"turned, no background", 10, false, false, 0, true},
+        {"turned, a contrast curve", 10, true, false, 1, true},
+        {"turned negative: black sought, also in the table", 10, true, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        Turn(box, c.degrees);
+        if (c.background) box->flags &= std::uint16_t(~0x0001);
+        else box->flags |= 0x0001;
+        box->pictureFlags = std::uint16_t(c.negative ? box->pictureFlags | kPictureNegative
+                                                     : box->pictureFlags & ~kPictureNegative);
+        box->pictureSettings[picture_fields::kContrastKind] = c.contrastKind;
+        EXPECT_EQ((GetPreviewFormat(box) & kFormatMaskSlot) != 0, c.mask) << c.what;
+    }
+    // A red background is not among the greys, except for deeper classes.
+    box->pictureFlags &= std::uint16_t(~kPictureNegative);
+    box->pictureSettings[picture_fields::kContrastKind] = 0;
+    box->backgroundColor = kColorRed;
+    EXPECT_TRUE(IsBackgroundInPicturePalette(box, 2)) << "class 2 looks for white";
+    EXPECT_FALSE(IsBackgroundInPicturePalette(box, 3));
+    EXPECT_TRUE(IsBackgroundInPicturePalette(box, 4));
+}
+
+// On a palette display a colour is exact only when the palette holds it;
+// a direct-colour display shows every colour.
+TEST_F(PictureDisplayTest, OnAPaletteDisplayOnlyColoursOfThePaletteAreExact) {
+    SetSimulatedScreenFormat(8, true);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(IsExactScreenColor(kColorWhite, kFixedOne));
+    EXPECT_TRUE(IsExactScreenColor(kColorRed, kFixedOne));
+    EXPECT_FALSE(IsExactScreenColor(kColorRed, kFixedOne * 37 / 100)) << "a pale red between the palette's";
+    PictureBoxRecord* box = GreyBox(4, 4, [](int, int) { return 255; });
+    box->backgroundColor = kColorRed;
+    box->backgroundShade = std::uint32_t(kFixedOne * 37 / 100);
+    EXPECT_FALSE(IsBackgroundInPicturePalette(box, 4)) << "a colour the screen cannot show is in no palette";
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(IsExactScreenColor(kColorRed, kFixedOne * 37 / 100));
+}
+
+// A grey picture on a one-bit target is screened band by band: only black
+// and white reach the port, in about the picture's grey, the same whatever
+// the band size, and nothing outside the clip's rows and right edge.
+TEST_F(PictureDisplayTest, BandsScreenAGreyPictureTheSameWhateverTheirSize) {
+    PictureBoxRecord* box = GreyBox(64, 48, [](int, int) { return 128; });
+    ShortRect picture;
+    ComputePictureScreenRect(box, &picture, CurrentDocument->settings.viewScale);
+    std::vector<std::uint32_t> first;
+    ShortRect at{};
+    for (const std::int32_t bandBytes : {0x8000, 16, 1}) {
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Draw(box, [&] { DrawPictureInBands(bandBytes, box); }, &w, &h, &at);
+        ASSERT_GT(w, 0);
+        EXPECT_EQ(Count(p, 0) + Count(p, kWhitePixel), long(p.size())) << bandBytes;
+        EXPECT_NEAR(double(Count(p, 0)), 64.0 * 48.0 / 2.0, 64.0 * 48.0 / 16.0) << bandBytes;
+        if (first.empty()) first = p;
+        else EXPECT_EQ(p, first) << "bands of " << bandBytes << " bytes meet without a seam";
+    }
+    // A clip keeping rows 10 to 20 and columns up to 30 of the picture.
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> p = Draw(
+        box,
+        [&] {
+            const sys::DrawObject clip = sys::NewRectRegion(picture.left - 5, picture.top + 10, picture.left + 30,
+                                                            picture.top + 20);
+            SetClipRegion(clip);
+            DrawPictureInBands(16, box);
+            sys::DeleteDrawingObject(clip);
+        },
+        &w, &h, &at);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int px = x + at.left, py = y + at.top;
+            const bool inside = px >= picture.left && px < picture.left + 30 && py >= picture.top + 10 && py < picture.top + 20;
+            if (!inside) {
+                ASSERT_EQ(p[std::size_t(y) * std::size_t(w) + std::size_t(x)], kWhitePixel) << px << "," << py;
+            }
+        }
+    EXPECT_NEAR(double(Count(p, 0)), 30.0 * 10.0 / 2.0, 30.0) << "the clipped part is screened";
+}
+
+// The mask of what hides a picture being moved: the moved box (the current
+// item) leaves its shape white and blackens the rest of the port; an opaque
+// box in front is painted black.
+TEST_F(PictureDisplayTest, TheMoveMaskClearsTheMovedBoxAndPaintsOpaqueBoxesInFront) {
+    PictureBoxRecord* box = GreyBox(40, 40, [](int, int) { return 128; });
+    ItemRecord* front = AddBox(spread, kItemPlain, FixedRect{Pt(150), Pt(150), Pt(180), Pt(180)});
+    ItemRecord* const savedCurrent = CurrentItem;
+    CurrentItem = box;
+    // A port wider than the box: its margin is outside the box.
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    ShortRect r;
+    GetItemShapeScreenRect(box, &r, false);
+    Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(std::int16_t(r.left - 10), std::int16_t(r.top - 10)),
+                                       PackPoint(std::int16_t(r.right + 10), std::int16_t(r.bottom + 10)), 0, &white);
+    ASSERT_NE(buffer, kNoHandle);
+    SelectOffscreenBuffer(buffer);
+    EXPECT_EQ(DrawPictureDragFeedback(box), 0);
+    EXPECT_EQ(DrawPictureDragFeedback(front), 0);
+    EndOffscreenPort();
+    std::int32_t w = 0, h = 0;
+    std::vector<std::uint32_t> p;
+    ASSERT_TRUE(ReadOffscreenPixels(buffer, &w, &h, &p));
+    DisposeOffscreenBuffer(buffer);
+    CurrentItem = savedCurrent;
+    const auto pixel = [&](int x, int y) {
+        return p[std::size_t(y - (r.top - 10)) * std::size_t(w) + std::size_t(x - (r.left - 10))];
+    };
+    EXPECT_EQ(pixel(r.left - 5, r.top - 5), 0u) << "outside the moved box";
+    EXPECT_EQ(pixel(r.left + 20, r.top + 20), kWhitePixel) << "inside the moved box";
+    ShortRect f;
+    GetItemShapeScreenRect(front, &f, false);
+    EXPECT_EQ(pixel((f.left + f.right) / 2, (f.top + f.bottom) / 2), 0u) << "the opaque box in front";
+}
+
+// An offscreen rendering with the picture move's mask drawing as its item
+// filter and the mask drawing procedures: a yellow box comes out black.
+TEST_F(PictureDisplayTest, ARenderingTakesItsItemFilterAndItsDrawingProcedures) {
+    ItemRecord* yellow = AddBox(spread, kItemPlain, FixedRect{Pt(150), Pt(150), Pt(180), Pt(180)});
+    yellow->backgroundColor = kColorYellow;
+    yellow->backgroundShade = std::uint32_t(kFixedOne);
+    yellow->flags &= std::uint16_t(~0x0001);
+    DrawingProcs* mask = NewMaskDrawingProcs();
+    ASSERT_NE(mask, nullptr);
+    const struct {
+        const char* what;
+        const void* procs;
+        RenderItemFilter filter;
+        std::uint32_t middle;
+    } cases[] = {{"as it is", nullptr, nullptr, 0xFFFF00u},
+                 {"the mask drawing", nullptr, DrawPictureDragFeedback, 0u},
+                 {"the mask procedures", mask, nullptr, 0u}};
+    for (const auto& c : cases) {
+        Handle image = RenderItemsOffscreen(yellow, nullptr, kFixedOne, nullptr, 0x61C, kDirect32, c.procs, c.filter);
+        ASSERT_NE(image, kNoHandle) << c.what;
+        std::int32_t w = 0, h = 0;
+        std::vector<std::uint32_t> p;
+        ASSERT_TRUE(ReadOffscreenPixels(image, &w, &h, &p)) << c.what;
+        DisposeOffscreenBuffer(image);
+        EXPECT_EQ(p[std::size_t(h / 2) * std::size_t(w) + std::size_t(w / 2)], c.middle) << c.what;
+    }
+    DisposeMaskDrawingProcs(mask);
+}
+
+}  // namespace
