@@ -15,6 +15,7 @@
 #include "geometry/items/item_shapes.h"
 #include "model/document.h"
 #include "model/master_links.h"
+#include "pictures/picture_placement.h"
 #include "pictures/bitmap_rows.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_render.h"
@@ -668,8 +669,11 @@ void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale
         out->bottom = static_cast<std::int16_t>(std::clamp(edge(c.bottom), -32767, 32767));
         return;
     }
-    const std::int32_t left = edge(c.left) + Round16(s * FixedToDouble(GetPictureField(box, picture_fields::kOffsetH)));
-    const std::int32_t top = edge(c.top) + Round16(s * FixedToDouble(GetPictureField(box, picture_fields::kOffsetV)));
+    // While a low-resolution proxy prints, its pixels start at its origin.
+    Fixed offsetH = 0, offsetV = 0;
+    GetPicturePixelOffsets(box, &offsetH, &offsetV);
+    const std::int32_t left = edge(c.left) + Round16(s * FixedToDouble(offsetH));
+    const std::int32_t top = edge(c.top) + Round16(s * FixedToDouble(offsetV));
     const std::int32_t right =
         left + Round16(s * (frame.right - frame.left) * FixedToDouble(GetPictureScale(box, false)));
     const std::int32_t bottom =

@@ -763,6 +763,14 @@ TEST_F(PictureBoxTest, AProxysOriginMovesThePicturesPixelOffsets) {
         EXPECT_EQ(h, c.h);
         EXPECT_EQ(v, c.v);
     }
+    // The screen rectangle of the picture follows the proxy's origin.
+    ShortRect plain{}, moved{};
+    SetPictureProxyPrinting(false, 0, 0);
+    ComputePictureScreenRect(box, &plain, kFixedOne);
+    SetPictureProxyPrinting(true, 40, 10);
+    ComputePictureScreenRect(box, &moved, kFixedOne);
+    EXPECT_EQ(moved.left - plain.left, 20);
+    EXPECT_EQ(moved.top - plain.top, 20);
     SetPictureProxyPrinting(false, 0, 0);
     EXPECT_EQ(GetPictureField(box, kOffsetH), Pt(5)) << "the box's own offsets stay";
 }
