@@ -18,6 +18,7 @@
 #include "pictures/picture_render.h"
 #include "pictures/picture_trace_mask.h"
 #include "pictures/preview_colour.h"
+#include "pictures/raster_source.h"
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
@@ -194,15 +195,27 @@ bool IsExactScreenColor(std::uint16_t, Fixed) { return (GetScreenPixelFormat() &
 // mask when a picture drawn from records must let what lies below show
 // through (no background, clipping beyond the box, a blend behind it, or a
 // background colour the screen cannot show exactly).
+// Line art, and on a screen without bitmap sections a picture coloured
+// from its greys or anything drawn for a one-bit target, is previewed in
+// one bit. Previews are always kept as sections, whose pixels any port can
+// take.
 PixelFormat GetPreviewFormat(PictureBoxRecord* box) {
-    PixelFormat format = ToDibPixelFormat(GetScreenPixelFormat());
+    const PixelFormat screen = GetScreenPixelFormat();
+    const PixelFormat format = ToDibPixelFormat(screen);
+    constexpr PixelFormat kOneBit = kFormatMarked | kFormatSection | kFormatDirect | 1;
     std::uint16_t pixelClass = GetPictureColorClass(box);
     if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
-    if (pixelClass != 0) return format;
-    BlendAttachment blend{};
-    const bool mask = (box->flags & kItemNoBackground) || !IsClippingRestrictedToBox(box) || GetItemBlend(box, &blend) ||
-                      !IsExactScreenColor(box->backgroundColor, Fixed(box->backgroundShade));
-    return mask ? PixelFormat(format | kFormatMaskSlot) : format;
+    if (pixelClass == 1) return kOneBit;
+    bool mask = false;
+    if (pixelClass == 0) {
+        BlendAttachment blend{};
+        mask = (box->flags & kItemNoBackground) || !IsClippingRestrictedToBox(box) || GetItemBlend(box, &blend) ||
+               !IsExactScreenColor(box->backgroundColor, Fixed(box->backgroundShade));
+    }
+    const PixelFormat withMask = mask ? kFormatMaskSlot : 0;
+    if (!(screen & kFormatSection) && ((box->pictureFlags & kPictureColorizeGrey) || GetOneBitTargetFlag()))
+        return PixelFormat(kOneBit | withMask);
+    return PixelFormat(format | withMask);
 }
 
 // The box's screen preview, an offscreen buffer; null without one.
@@ -219,11 +232,14 @@ std::int32_t PreviewLevel(PictureBoxRecord* box) {
 }
 
 // Copies the preview stretched over the rectangle; a one-bit picture's
-// preview shows in the line-art colours.
+// preview shows in the line-art colours, and a one-bit preview of a grey
+// picture coloured from its greys in the picture colour on the box's
+// background. A masked preview is transferred through its mask, scaled
+// with the preview when the preview is coarser than the screen.
 void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
     GraphicsPort* port = CurrentPort();
     OffscreenBuffer* preview = Preview(box);
-    if (!port || !preview || !preview->map.baseAddress || !preview->map.bitmapDescription) return;
+    if (!port || !preview || !preview->map.systemBitmap) return;
     if (const LineArtColors colours = ColoursOfLineArt(box); colours.set) {
         std::vector<std::uint32_t> pixels;
         std::int32_t width = 0, height = 0;
@@ -232,35 +248,52 @@ void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
         return;
     }
     const Handle h = static_cast<Handle>(box->renderOffscreen);
-    LockHandle(h);
+    PixelMapRecord* map = LockOffscreenBuffer(h);
+    if (!map) return;
     preview = Preview(box);
-    sys::DibDescription dib;
-    dib.header = *preview->map.bitmapDescription;
-    const std::uint32_t colors = sys::DibColorCount(dib.header);
-    const auto* quads = reinterpret_cast<const sys::RgbQuad*>(preview->map.bitmapDescription + 1);
-    dib.colors.assign(quads, quads + colors);
-    if (dib.header.bitCount == 16) std::memcpy(dib.masks, quads, sizeof dib.masks);
-    const std::int32_t width = preview->map.bounds.right - preview->map.bounds.left;
-    const std::int32_t height = preview->map.bounds.bottom - preview->map.bounds.top;
-    const std::size_t bytes = std::size_t(PixelMapRowBytes(preview->map)) * std::size_t(height);
-    // A preview with a mask is transferred through it, moved to the rectangle.
+    std::uint16_t pixelClass = GetPictureColorClass(box);
+    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    // The mask, in the preview's pixels, mapped onto the rectangle.
     sys::DrawObject mask = 0;
-    if ((preview->format & kFormatMaskSlot) && preview->maskPointer && width == rect.right - rect.left &&
-        height == rect.bottom - rect.top) {
+    if ((preview->format & kFormatMaskSlot) && preview->maskPointer) {
         ShapeRegion region;
         std::memcpy(&region, preview->maskSlot, sizeof region);
         if (ShapeRegionKind(region) == kShapeRegionSystem && (mask = sys::NewRectRegion(0, 0, 0, 0)) != 0) {
             sys::CombineRegions(mask, region.handle, region.handle, sys::kCombineCopy);
-            sys::OffsetRegion(mask, rect.left, rect.top);
+            MapRegionToRect(mask, map->bounds, rect);
         }
     }
-    std::optional<ClipScope> through;
-    if (mask) through.emplace(mask);
-    sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
-                          height, preview->map.baseAddress, bytes, dib, sys::kDibRgbColors, sys::kRopSourceCopy);
-    through.reset();
+    // The transfer: direct-colour pixels are dithered where the screen has
+    // fewer colours; a one-bit rendering of a picture drawn from records
+    // paints only its black into a box without background.
+    std::int16_t mode = kCopyMode;
+    if (pixelClass >= 2) mode = IsDirectBuffer(h) ? kDitherCopyMode : kCopyMode;
+    else if (!mask && map->pixelSize == 1 && (box->flags & kItemNoBackground)) mode = kOrMode;
+    // One-bit pixels take the port's colours: black and white, or for a
+    // picture coloured from its greys the picture colour on the background.
+    const RGBColor fore = port->foreColor, back = port->backColor;
+    const std::uint32_t exact = port->flags & (kPortForeExact | kPortBackExact);
+    RGBColor ink{0, 0, 0}, paper{0xFFFF, 0xFFFF, 0xFFFF};
+    if (pixelClass == 2 && (box->pictureFlags & kPictureColorizeGrey) && !GetOneBitTargetFlag()) {
+        std::uint16_t rgb[3] = {0, 0, 0};
+        GetColorRgbById(rgb, GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
+        ink = RGBColor{rgb[0], rgb[1], rgb[2]};
+        std::uint16_t ground[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+        GetColorRgbById(ground, box->backgroundColor, Fixed(box->backgroundShade));
+        paper = RGBColor{ground[0], ground[1], ground[2]};
+    }
+    SetForeColorRGB(ink);
+    SetBackColorRGB(paper);
+    {
+        std::optional<ClipScope> through;
+        if (mask) through.emplace(mask);
+        CopyPixelRect(map, port->pixelMap, map->bounds, rect, mode, 0);
+    }
     if (mask) sys::DeleteDrawingObject(mask);
-    UnlockHandle(h);
+    SetForeColorRGB(fore);
+    SetBackColorRGB(back);
+    port->flags = (port->flags & ~(kPortForeExact | kPortBackExact)) | exact;
+    UnlockOffscreenBuffer(h);
 }
 
 // The corners of the picture on screen, and the affine map back from screen
@@ -435,6 +468,24 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     }
     DisposeOffscreenBuffer(buffer);
     return true;
+}
+
+// Draws the data straight into the rectangle. Direct-colour raster data
+// is drawn without the dithering its display mode asks for, which is put
+// back afterwards.
+void DrawDataUndithered(PictureBoxRecord* box, const ShortRect& rect) {
+    std::uint16_t pixelClass = GetPictureColorClass(box);
+    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    std::optional<std::uint16_t> saved;
+    if (pixelClass >= 2) {
+        SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+        if (GetRasterSourceState().directFlag) {
+            saved = GetRasterSourceState().lineArtMode;
+            SetupRasterSource(box->content, kRasterSourceSetLineArt, 0, nullptr);
+        }
+    }
+    DrawPictureData(box->content, rect);
+    if (saved) SetupRasterSource(box->content, kRasterSourceSetLineArt, *saved, nullptr);
 }
 
 // Whether the box moves with a Live Refresh drag: the current item, or a
@@ -791,7 +842,7 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
                 if (const LineArtColors colours = ColoursOfLineArt(box); colours.set)
                     DrawLineArtDirectly(box, rect, colours);
                 else
-                    DrawPictureData(box->content, rect);
+                    DrawDataUndithered(box, rect);
                 RestorePreviewColors();
             }
         } else {
