@@ -403,6 +403,15 @@ private:
     bool started_ = false;
 };
 
+// The picture as it is shown, asked for in one bit: greys and colours are
+// reduced to black and white by the dither. Masks for paths traced from
+// the content keep the plain reduction of each pixel to the nearer of
+// black and white, so that a traced outline follows the picture's areas
+// and not the dots of its dither.
+bool OneBitAsShown(PixelFormat format, std::int16_t purpose, std::int16_t request) {
+    return (format & 1) && purpose == kRenderAsShown && request != kRequestPathMask;
+}
+
 Fixed Scaled(double value) { return Fixed(std::clamp(std::llround(value * 65536.0), -0x7FFFFFFFLL, 0x7FFFFFFFLL)); }
 
 }  // namespace
@@ -522,7 +531,7 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
     const std::uint16_t pixelClass = PixelClassOf(box, f);
     // A grey or colour raster picture asked for in one bit is reduced to
     // black and white from its grey levels.
-    const bool reducedToOneBit = purpose == kRenderAsShown && (format & 1) && f.raster && pixelClass >= 2;
+    const bool reducedToOneBit = OneBitAsShown(format, purpose, request) && f.raster && pixelClass >= 2;
 
     // The pixel format.
     if ((format & kFormatDepthMask) == 0) {
@@ -738,9 +747,9 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
     record.transformed = transformed ? 1 : 0;
     if (AskModules(&record)) return record.result;
 
-    const bool oneBitAsked = (format & 1) && purpose == kRenderAsShown;
+    const bool oneBitAsked = OneBitAsShown(format, purpose, request);
     PixelFormat renderFormat = format;
-    if (!transformed && oneBitAsked)
+    if (!transformed && (format & 1) && purpose == kRenderAsShown)
         renderFormat = PixelFormat(0x1041 | (format & kFormatSection));
     else if (transformed)
         renderFormat = PixelFormat((purpose == kRenderAsShown ? 0x1400 : 0x1481) | (format & kFormatMaskSlot));
