@@ -1205,3 +1205,45 @@ TEST_F(PictureRenderTest, OneBitPreviewsShowInThePictureColourOnTheBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture whose data carries a contrast table appended past 192 KB is
+// drawn as it is: the offset of that table is no drawing mode.
+TEST_F(PictureRenderTest, APictureWithATableAppendedPast192KBIsDrawnAsItIs) {
+    PictureBoxRecord* box = BoxWith(200, 340, [](int, int) { return 0xFF0000u; });
+    const std::int32_t size = GetHandleSize(box->content);
+    ASSERT_GT(size, 0x30000);
+    ASSERT_TRUE(ResizeHandle(box->content, size + 256));
+    auto* head = DerefHandleAs<ConvertedPictureHeader>(box->content);
+    head->appendedOffset = std::uint32_t(size);
+    head->totalSize = std::uint32_t(size + 256);
+    Handle b = RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderAsShown, kRequestScreenPreview, 2,
+                                   nullptr, 0);
+    ASSERT_NE(b, kNoHandle);
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> p = Pixels(b, &w, &h);
+    EXPECT_EQ(p[std::size_t(120 * w + 100)], 0xFF0000u);
+}
+
+// Line art renders in its plain black and white whatever display mode its
+// data keeps for the screen (painting its black, clearing with it, or the
+// negatives of those), and the data keeps that mode afterwards.
+TEST_F(PictureRenderTest, LineArtRendersInItsBlackWhateverDisplayModeItsDataKeeps) {
+    PictureBoxRecord* box = WithData(HalvesBox(16, 4), IndexedDib(16, 4, 1, [](int x, int) { return x < 8 ? 0 : 1; }), 16, 4);
+    for (const std::uint16_t mode : {0, 1, 3, 5, 7}) {
+        SetupRasterSource(box->content, kRasterSourceSetLineArt, mode, nullptr);
+        Handle b = RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderAsShown, kRequestScreenPreview, 2,
+                                       nullptr, 0);
+        ASSERT_NE(b, kNoHandle) << mode;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(b, &w, &h);
+        ASSERT_EQ(w, 16);
+        EXPECT_EQ(p[std::size_t(w + 2)], 0u) << mode << ": the black half";
+        EXPECT_EQ(p[std::size_t(w + 12)], 0xFFFFFFu) << mode << ": the white half";
+        SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+        EXPECT_EQ(GetRasterSourceState().lineArtMode, mode) << "the data's own mode is put back";
+    }
+}
+
+}  // namespace
