@@ -672,7 +672,10 @@ bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t 
     level = std::min(level, kCoarsestPreviewLevel);
     if (maximumLevel < 1) maximumLevel = level;
     if (const OffscreenBuffer* preview = Preview(box)) {
-        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= level) && preview->format == format &&
+        // A picture drawn from records is rendered below 9 bits without a
+        // section; that alone does not make its preview another one.
+        const bool sameFormat = (preview->format | kFormatSection) == (format | kFormatSection);
+        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= level) && sameFormat &&
             !IsPicturePreviewIncomplete(box))
             return true;
         if (PreviewFlags(box) & kPreviewKept) return false;

@@ -749,8 +749,11 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
 
     const bool oneBitAsked = OneBitAsShown(format, purpose, request);
     PixelFormat renderFormat = format;
+    // A one-bit preview keeps its mask, so that a picture drawn from records
+    // still lets what lies below show through (and the preview is found
+    // again by its format).
     if (!transformed && (format & 1) && purpose == kRenderAsShown)
-        renderFormat = PixelFormat(0x1041 | (format & kFormatSection));
+        renderFormat = PixelFormat(0x1041 | (format & (kFormatSection | kFormatMaskSlot)));
     else if (transformed)
         renderFormat = PixelFormat((purpose == kRenderAsShown ? 0x1400 : 0x1481) | (format & kFormatMaskSlot));
     const std::int16_t renderQuality = (!transformed && purpose == kRenderAsShown) ? quality : 2;

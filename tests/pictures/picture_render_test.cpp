@@ -1226,6 +1226,39 @@ TEST_F(PictureRenderTest, APictureWithATableAppendedPast192KBIsDrawnAsItIs) {
     EXPECT_EQ(p[std::size_t(120 * w + 100)], 0xFF0000u);
 }
 
+// A one-bit preview of a picture drawn from records keeps its mask: what the
+// picture does not paint still shows what lies below, and the preview is
+// found again by the format it was asked for.
+TEST_F(PictureRenderTest, AOneBitPreviewOfAPictureDrawnFromRecordsKeepsItsMask) {
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(200), Pt(200)}));
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0);
+    m.Rectangle(10, 10, 30, 30);
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsBottom = head.boundsRight = IntToFixed(40);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/black.wmf");
+    ResetPictureFieldsForImport(box);
+    SetPictureFrameField(box, ShortRect{0, 0, 40, 40});
+    box->flags |= 0x0001;  // no background
+    const PixelFormat masked = PixelFormat(kOneBitSection | kFormatMaskSlot);
+    ASSERT_TRUE(BuildScreenPreview(box, masked, -1, -1, kRequestScreenPreview, 2));
+    const Handle preview = box->renderOffscreen;
+    EXPECT_TRUE(DerefHandleAs<OffscreenBuffer>(preview)->format & kFormatMaskSlot);
+    ASSERT_TRUE(BuildScreenPreview(box, masked, -1, -1, kRequestScreenPreview, 2));
+    EXPECT_EQ(box->renderOffscreen, preview) << "reused";
+    PreviewFlags(box) |= kPreviewKept;
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> p = DrawOverGreen(box, &w, &h);
+    ASSERT_EQ(w, 40);
+    EXPECT_EQ(p[std::size_t(20 * w + 20)], 0u) << "the picture's black";
+    EXPECT_EQ(p[std::size_t(2 * w + 2)], 0x00FF00u) << "what lies below";
+    PreviewFlags(box) &= std::uint16_t(~kPreviewKept);
+    DisposeScreenPreview(box);
+}
+
 // Line art renders in its plain black and white whatever display mode its
 // data keeps for the screen (painting its black, clearing with it, or the
 // negatives of those), and the data keeps that mode afterwards.
