@@ -233,13 +233,21 @@ bool IsBackgroundInPicturePalette(PictureBoxRecord* box, std::uint16_t pixelClas
     return PictureTableContains(box->content, sought);
 }
 
+// The format of the preview to build: the screen's, with a transparency
+// mask where the picture must let what lies below show through. Line art,
+// and on a screen without bitmap sections a picture coloured from its greys
+// or anything drawn for a one-bit target, is previewed in one bit. Previews
+// are always kept as sections, whose pixels any port can take.
 PixelFormat GetPreviewFormat(PictureBoxRecord* box) {
     if (const Handle h = static_cast<Handle>(box->renderOffscreen);
         h != kNoHandle && GetHandleSize(h) >= std::int32_t(sizeof(OffscreenBuffer)))
         return DerefHandleAs<OffscreenBuffer>(h)->format;
-    const PixelFormat screen = ToDibPixelFormat(GetScreenPixelFormat());
+    const PixelFormat screenFormat = GetScreenPixelFormat();
+    const PixelFormat screen = ToDibPixelFormat(screenFormat);
+    constexpr PixelFormat kOneBit = kFormatMarked | kFormatSection | kFormatDirect | 1;
     std::uint16_t pixelClass = GetPictureColorClass(box);
     if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    if (pixelClass == 1) return kOneBit;
     const bool copy = PicturesDrawnAtOwnSize();
     BlendAttachment blend{};
     const bool blended = GetItemBlend(box, &blend);
@@ -260,11 +268,12 @@ PixelFormat GetPreviewFormat(PictureBoxRecord* box) {
         else if (!blended && !copy && background && box->clippingType == 1 && IsBackgroundInPicturePalette(box, pixelClass))
             mask = false;
     }
-    if (!(screen & kFormatSection)) {
-        if ((box->pictureFlags & kPictureColorizeGrey) || GetOneBitTargetFlag()) return mask ? 0x1141 : 0x1041;
+    const PixelFormat withMask = mask ? kFormatMaskSlot : 0;
+    if (!(screenFormat & kFormatSection)) {
+        if ((box->pictureFlags & kPictureColorizeGrey) || GetOneBitTargetFlag()) return PixelFormat(kOneBit | withMask);
         if (copy) return pixelClass < 4 ? 0x1408 : 0x1488;
     }
-    return mask ? PixelFormat(screen | kFormatMaskSlot) : screen;
+    return PixelFormat(screen | withMask);
 }
 
 namespace {
@@ -283,11 +292,14 @@ std::int32_t PreviewLevel(PictureBoxRecord* box) {
 }
 
 // Copies the preview stretched over the rectangle; a one-bit picture's
-// preview shows in the line-art colours.
+// preview shows in the line-art colours, and a one-bit preview of a grey
+// picture coloured from its greys in the picture colour on the box's
+// background. A masked preview is transferred through its mask, scaled
+// with the preview when the preview is coarser than the screen.
 void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
     GraphicsPort* port = CurrentPort();
     OffscreenBuffer* preview = Preview(box);
-    if (!port || !preview || !preview->map.baseAddress || !preview->map.bitmapDescription) return;
+    if (!port || !preview || !preview->map.systemBitmap) return;
     if (const LineArtColors colours = ColoursOfLineArt(box); colours.set) {
         std::vector<std::uint32_t> pixels;
         std::int32_t width = 0, height = 0;
@@ -296,35 +308,52 @@ void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
         return;
     }
     const Handle h = static_cast<Handle>(box->renderOffscreen);
-    LockHandle(h);
+    PixelMapRecord* map = LockOffscreenBuffer(h);
+    if (!map) return;
     preview = Preview(box);
-    sys::DibDescription dib;
-    dib.header = *preview->map.bitmapDescription;
-    const std::uint32_t colors = sys::DibColorCount(dib.header);
-    const auto* quads = reinterpret_cast<const sys::RgbQuad*>(preview->map.bitmapDescription + 1);
-    dib.colors.assign(quads, quads + colors);
-    if (dib.header.bitCount == 16) std::memcpy(dib.masks, quads, sizeof dib.masks);
-    const std::int32_t width = preview->map.bounds.right - preview->map.bounds.left;
-    const std::int32_t height = preview->map.bounds.bottom - preview->map.bounds.top;
-    const std::size_t bytes = std::size_t(PixelMapRowBytes(preview->map)) * std::size_t(height);
-    // A preview with a mask is transferred through it, moved to the rectangle.
+    std::uint16_t pixelClass = GetPictureColorClass(box);
+    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    // The mask, in the preview's pixels, mapped onto the rectangle.
     sys::DrawObject mask = 0;
-    if ((preview->format & kFormatMaskSlot) && preview->maskPointer && width == rect.right - rect.left &&
-        height == rect.bottom - rect.top) {
+    if ((preview->format & kFormatMaskSlot) && preview->maskPointer) {
         ShapeRegion region;
         std::memcpy(&region, preview->maskSlot, sizeof region);
         if (ShapeRegionKind(region) == kShapeRegionSystem && (mask = sys::NewRectRegion(0, 0, 0, 0)) != 0) {
             sys::CombineRegions(mask, region.handle, region.handle, sys::kCombineCopy);
-            sys::OffsetRegion(mask, rect.left, rect.top);
+            MapRegionToRect(mask, map->bounds, rect);
         }
     }
-    std::optional<ClipScope> through;
-    if (mask) through.emplace(mask);
-    sys::StretchDibPixels(port->dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width,
-                          height, preview->map.baseAddress, bytes, dib, sys::kDibRgbColors, sys::kRopSourceCopy);
-    through.reset();
+    // The transfer: direct-colour pixels are dithered where the screen has
+    // fewer colours; a one-bit rendering of a picture drawn from records
+    // paints only its black into a box without background.
+    std::int16_t mode = kCopyMode;
+    if (pixelClass >= 2) mode = IsDirectBuffer(h) ? kDitherCopyMode : kCopyMode;
+    else if (!mask && map->pixelSize == 1 && (box->flags & kItemNoBackground)) mode = kOrMode;
+    // One-bit pixels take the port's colours: black and white, or for a
+    // picture coloured from its greys the picture colour on the background.
+    const RGBColor fore = port->foreColor, back = port->backColor;
+    const std::uint32_t exact = port->flags & (kPortForeExact | kPortBackExact);
+    RGBColor ink{0, 0, 0}, paper{0xFFFF, 0xFFFF, 0xFFFF};
+    if (pixelClass == 2 && (box->pictureFlags & kPictureColorizeGrey) && !GetOneBitTargetFlag()) {
+        std::uint16_t rgb[3] = {0, 0, 0};
+        GetColorRgbById(rgb, GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
+        ink = RGBColor{rgb[0], rgb[1], rgb[2]};
+        std::uint16_t ground[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+        GetColorRgbById(ground, box->backgroundColor, Fixed(box->backgroundShade));
+        paper = RGBColor{ground[0], ground[1], ground[2]};
+    }
+    SetForeColorRGB(ink);
+    SetBackColorRGB(paper);
+    {
+        std::optional<ClipScope> through;
+        if (mask) through.emplace(mask);
+        CopyPixelRect(map, port->pixelMap, map->bounds, rect, mode, 0);
+    }
     if (mask) sys::DeleteDrawingObject(mask);
-    UnlockHandle(h);
+    SetForeColorRGB(fore);
+    SetBackColorRGB(back);
+    port->flags = (port->flags & ~(kPortForeExact | kPortBackExact)) | exact;
+    UnlockOffscreenBuffer(h);
 }
 
 // The corners of the picture on screen, and the affine map back from screen
@@ -519,6 +548,24 @@ void SetColouriseColours(PictureBoxRecord* box) {
 void ResetColouriseColours() {
     ResetDrawingColor(0);
     ResetDrawingColor(1);
+}
+
+// Draws the data straight into the rectangle. Direct-colour raster data
+// is drawn without the dithering its display mode asks for, which is put
+// back afterwards.
+void DrawDataUndithered(PictureBoxRecord* box, const ShortRect& rect) {
+    std::uint16_t pixelClass = GetPictureColorClass(box);
+    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    std::optional<std::uint16_t> saved;
+    if (pixelClass >= 2) {
+        SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+        if (GetRasterSourceState().directFlag) {
+            saved = GetRasterSourceState().lineArtMode;
+            SetupRasterSource(box->content, kRasterSourceSetLineArt, 0, nullptr);
+        }
+    }
+    DrawPictureData(box->content, rect);
+    if (saved) SetupRasterSource(box->content, kRasterSourceSetLineArt, *saved, nullptr);
 }
 
 // Whether the box moves with a Live Refresh drag: the current item, or a
@@ -783,7 +830,10 @@ bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t 
     level = std::min(level, kCoarsestPreviewLevel);
     if (maximumLevel < 1) maximumLevel = level;
     if (const OffscreenBuffer* preview = Preview(box)) {
-        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= level) && preview->format == format &&
+        // A picture drawn from records is rendered below 9 bits without a
+        // section; that alone does not make its preview another one.
+        const bool sameFormat = (preview->format | kFormatSection) == (format | kFormatSection);
+        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= level) && sameFormat &&
             !IsPicturePreviewIncomplete(box))
             return true;
         if (PreviewFlags(box) & kPreviewKept) return false;
@@ -1092,7 +1142,7 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
                 if (const LineArtColors colours = ColoursOfLineArt(box); colours.set)
                     DrawLineArtDirectly(box, rect, colours);
                 else
-                    DrawPictureData(box->content, rect);
+                    DrawDataUndithered(box, rect);
                 RestorePreviewColors();
             }
         } else {

@@ -111,6 +111,9 @@ void CopyBuffer(Handle from, Handle to, std::int16_t mode) {
     UnlockOffscreenBuffer(from);
 }
 
+// A buffer deeper than one bit or with a colour table.
+bool IsPixelMap(Handle h) { return Buffer(h)->map.pixelSize > 1 || Buffer(h)->map.colorTable != kNoHandle; }
+
 std::int32_t Width(Handle h) { return Buffer(h)->map.bounds.right - Buffer(h)->map.bounds.left; }
 std::int32_t Height(Handle h) { return Buffer(h)->map.bounds.bottom - Buffer(h)->map.bounds.top; }
 
@@ -210,6 +213,83 @@ void InvertBuffer(Handle buffer) {
     DisposeOffscreenBuffer(copy);
 }
 
+// An 8 x 8 ordered-dither matrix: each flat grey becomes an even pattern
+// of dots in proportion to its darkness.
+constexpr std::uint8_t kDitherOrder[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+
+// Turns every pixel of a working buffer black or white by its grey level
+// against the dither matrix, the matrix fixed to the coordinates the
+// buffer's top left has on the page so that neighbouring renderings meet
+// without a seam. Pure white stays white and pure black black.
+void DitherToBlackAndWhite(Handle working, std::int32_t originX, std::int32_t originY) {
+    for (std::int32_t y = 0; y < Height(working); ++y) {
+        std::uint32_t* row = WorkingRow(working, y);
+        const std::uint8_t* order = kDitherOrder[(originY + y) & 7];
+        for (std::int32_t x = 0; x < Width(working); ++x) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t grey = (2 * ((p >> 16) & 0xFF) + 5 * ((p >> 8) & 0xFF) + (p & 0xFF)) / 8;
+            row[x] = grey >= 4u * order[(originX + x) & 7] + 2 ? 0x00FFFFFFu : 0;
+        }
+    }
+}
+
+// A one-bit buffer of the format holding the pixels reduced to black and
+// white, at the source's place; the source stays. None without memory.
+Handle ReduceToOneBit(Handle source, PixelFormat format) {
+    Handle working = ConvertBuffer(source, kWorkingFormat, kNoHandle);
+    if (!working) return kNoHandle;
+    const ShortRect bounds = Buffer(source)->map.bounds;
+    DitherToBlackAndWhite(working, bounds.left, bounds.top);
+    const PixelFormat oneBit =
+        PixelFormat((format & ~(kFormatDepthMask | kFormatIndexed | kFormatGreyTable)) | kFormatMarked | kFormatDirect | 1);
+    Handle out = ConvertBuffer(working, oneBit, kNoHandle);
+    DisposeOffscreenBuffer(working);
+    if (!out) return kNoHandle;
+    Buffer(out)->map.bounds = bounds;
+    return out;
+}
+
+// Draws the data into a one-bit buffer through its grey levels, reduced
+// by the dither matrix.
+void DrawDataReducedToOneBit(Handle buffer, Handle data) {
+    OffscreenBuffer* b = Buffer(buffer);
+    const ShortRect bounds = b->map.bounds;
+    const RGBColor ground = b->fillColor;
+    Handle working = NewOffscreenBuffer(kWorkingFormat, PackPoint(0, 0),
+                                        PackPoint(std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)),
+                                        0, kNoHandle, true, -1, &ground);
+    if (!working) return DrawDataInto(buffer, data);
+    DrawDataDirectly(working, data);
+    DitherToBlackAndWhite(working, 0, 0);
+    CopyBuffer(working, buffer, kCopyMode);
+    DisposeOffscreenBuffer(working);
+}
+
+// A one-bit picture is drawn into a buffer as its plain black and white:
+// the display mode its data keeps for the screen (painting only its
+// black, or clearing with it) is set aside for the drawing and put back.
+class LineArtCopyScope {
+public:
+    LineArtCopyScope(Handle data, bool lineArt) : data_(lineArt ? data : kNoHandle) {
+        if (!data_) return;
+        SetupRasterSource(data_, kRasterSourceDescribe, 0, nullptr);
+        saved_ = GetRasterSourceState().lineArtMode;
+        SetupRasterSource(data_, kRasterSourceSetLineArt, 0, nullptr);
+    }
+    ~LineArtCopyScope() {
+        if (data_) SetupRasterSource(data_, kRasterSourceSetLineArt, saved_, nullptr);
+    }
+    LineArtCopyScope(const LineArtCopyScope&) = delete;
+    LineArtCopyScope& operator=(const LineArtCopyScope&) = delete;
+
+private:
+    Handle data_;
+    std::uint16_t saved_ = 0;
+};
+
 // The opaque pixels of a non-raster picture: drawn on white and on black,
 // what differs from the untouched ground on either is the picture.
 sys::DrawObject MetafileCoverage(Handle data, std::int32_t width, std::int32_t height) {
@@ -302,10 +382,12 @@ bool IsTransformed(PictureBoxRecord* box) {
 // the data is drawn into a buffer, unless a caller has put them on already.
 class ColorProcessingScope {
 public:
-    ColorProcessingScope(PictureBoxRecord* box, std::int16_t purpose, PixelFormat format) {
+    ColorProcessingScope(PictureBoxRecord* box, std::int16_t purpose, PixelFormat format, bool reducedToOneBit) {
         if (IsPreviewColorProcessingApplied()) return;
         started_ = true;
-        const bool blackAndWhite = purpose == kRenderGreyWindow || purpose == kRenderWithCoverage;
+        // A grey picture reduced to one bit is coloured by the display from
+        // its black and white, not coloured here as well.
+        const bool blackAndWhite = purpose == kRenderGreyWindow || purpose == kRenderWithCoverage || reducedToOneBit;
         ApplyPreviewColorProcessing(box, blackAndWhite ? kPreviewGreyMayBeBlackAndWhite : 0);
         if (format & 1) ClearPreviewColorResultFlag();
     }
@@ -320,6 +402,15 @@ public:
 private:
     bool started_ = false;
 };
+
+// The picture as it is shown, asked for in one bit: greys and colours are
+// reduced to black and white by the dither. Masks for paths traced from
+// the content keep the plain reduction of each pixel to the nearer of
+// black and white, so that a traced outline follows the picture's areas
+// and not the dots of its dither.
+bool OneBitAsShown(PixelFormat format, std::int16_t purpose, std::int16_t request) {
+    return (format & 1) && purpose == kRenderAsShown && request != kRequestPathMask;
+}
 
 Fixed Scaled(double value) { return Fixed(std::clamp(std::llround(value * 65536.0), -0x7FFFFFFFLL, 0x7FFFFFFFLL)); }
 
@@ -339,6 +430,8 @@ bool ReadOffscreenPixels(Handle buffer, std::int32_t* width, std::int32_t* heigh
     if (w != buffer) DisposeOffscreenBuffer(w);
     return true;
 }
+
+bool IsDirectBuffer(Handle buffer) { return buffer && Buffer(buffer)->carried != 0; }
 
 bool PaletteMatchesScreen(Handle buffer, Handle colorTable) {
     if (GetOneBitTargetFlag()) return true;
@@ -436,6 +529,9 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
     if (LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return kNoHandle;
     const DataFacts f = DescribeData(box->content);
     const std::uint16_t pixelClass = PixelClassOf(box, f);
+    // A grey or colour raster picture asked for in one bit is reduced to
+    // black and white from its grey levels.
+    const bool reducedToOneBit = OneBitAsShown(format, purpose, request) && f.raster && pixelClass >= 2;
 
     // The pixel format.
     if ((format & kFormatDepthMask) == 0) {
@@ -476,7 +572,7 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
         return black;
     }
 
-    ColorProcessingScope processing(box, purpose, format);
+    ColorProcessingScope processing(box, purpose, format, reducedToOneBit);
     // The colour table: the picture's own, or the screen's when they agree.
     Handle table = kNoHandle;
     if (purpose != kRenderSelectionMask && !(format & (kFormatDirect | kFormatIndexed | kFormatGreyTable)) && f.raster) {
@@ -492,12 +588,21 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
     // Quality 1 keeps within the offscreen size limit.
     Handle buffer = NewBuffer(made, width, height, quality == 1 ? 1 : 0, table, background);
     if (!buffer) return kNoHandle;
+    // Direct-colour data in a buffer without a colour table: the buffer is
+    // drawn dithered where the screen has fewer colours. Black and white
+    // reduced from the picture's greys is not.
+    Buffer(buffer)->carried = f.direct && !(Buffer(buffer)->format & kFormatIndexed) && !reducedToOneBit ? 1 : 0;
 
     // The coverage buffer of a non-raster picture, made before the mask.
     Handle coverage = kNoHandle;
     if (purpose == kRenderWithCoverage && !f.raster) coverage = NewBuffer(made, width, height, 0, kNoHandle, kBlack);
 
-    DrawDataInto(buffer, box->content);
+    if (reducedToOneBit) {
+        DrawDataReducedToOneBit(buffer, box->content);
+    } else {
+        LineArtCopyScope plain(box->content, f.raster && pixelClass == 1);
+        DrawDataInto(buffer, box->content);
+    }
     if (made & kFormatMaskSlot) {
         sys::DrawObject region = f.raster ? sys::NewRectRegion(0, 0, width, height) : MetafileCoverage(box->content, width, height);
         SetMask(buffer, region);
@@ -642,9 +747,13 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
     record.transformed = transformed ? 1 : 0;
     if (AskModules(&record)) return record.result;
 
+    const bool oneBitAsked = OneBitAsShown(format, purpose, request);
     PixelFormat renderFormat = format;
+    // A one-bit preview keeps its mask, so that a picture drawn from records
+    // still lets what lies below show through (and the preview is found
+    // again by its format).
     if (!transformed && (format & 1) && purpose == kRenderAsShown)
-        renderFormat = PixelFormat(0x1041 | (format & kFormatSection));
+        renderFormat = PixelFormat(0x1041 | (format & (kFormatSection | kFormatMaskSlot)));
     else if (transformed)
         renderFormat = PixelFormat((purpose == kRenderAsShown ? 0x1400 : 0x1481) | (format & kFormatMaskSlot));
     const std::int16_t renderQuality = (!transformed && purpose == kRenderAsShown) ? quality : 2;
@@ -668,10 +777,26 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
                 return kNoHandle;
             }
         }
-        const PixelFormat indexed = PixelFormat(Buffer(rendered)->format & kFormatIndexed);
-        const RGBColor ground = Buffer(rendered)->fillColor;
-        return TransformRasterBufferInRegion(rendered, t, false, PixelFormat(format | indexed), &ground, clip, true,
-                                             quality);
+        const OffscreenBuffer* rb = Buffer(rendered);
+        const RGBColor ground = rb->fillColor;
+        const bool direct = rb->carried != 0;
+        // A rendering asked for in one bit is turned in its own pixels and
+        // reduced afterwards, so that its greys survive the turn.
+        PixelFormat turnedFormat = PixelFormat(format | (rb->format & kFormatIndexed));
+        std::int16_t paletteChoice = quality;
+        if (oneBitAsked && IsPixelMap(rendered)) {
+            turnedFormat = PixelFormat(rb->format | (format & kFormatMaskSlot));
+            paletteChoice = quality == 1 || quality == 3 ? 2 : 3;
+        }
+        Handle turned = TransformRasterBufferInRegion(rendered, t, false, turnedFormat, &ground, clip, true, paletteChoice);
+        if (!turned) return kNoHandle;
+        if (oneBitAsked && IsPixelMap(turned)) {
+            Handle reduced = ReduceToOneBit(turned, format);
+            DisposeOffscreenBuffer(turned);
+            return reduced;
+        }
+        Buffer(turned)->carried = direct && !(Buffer(turned)->format & kFormatIndexed) ? 1 : 0;
+        return turned;
     }
     if (clip) {
         sys::DrawRect bounds{};
@@ -691,6 +816,7 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
             Handle cut = NewOffscreenBuffer(cutFormat, PackPoint(std::int16_t(l), std::int16_t(t)),
                                             PackPoint(std::int16_t(r), std::int16_t(b)), 0, table, true, -1, &ground);
             if (cut) {
+                Buffer(cut)->carried = DescribeData(box->content).direct ? 1 : 0;
                 PixelMapRecord* s = LockOffscreenBuffer(rendered);
                 PixelMapRecord* d = LockOffscreenBuffer(cut);
                 const ShortRect part{std::int16_t(l), std::int16_t(t), std::int16_t(r), std::int16_t(b)};

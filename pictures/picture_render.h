@@ -63,8 +63,11 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
 
 // The picture at a scale with its angle, skew and flips applied (a negative
 // scale skips the device check of the rendering scales). A clip region, in
-// the buffer's coordinates, cuts the result. None for a picture of 1 pixel
-// or less a side, for coordinates past 16 bits, or without memory.
+// the buffer's coordinates, cuts the result. A one-bit format of purpose 0
+// gives black and white: a grey or colour picture's pixels are reduced by
+// an ordered dither of their grey levels (after the turn, for a turned
+// picture). None for a picture of 1 pixel or less a side, for coordinates
+// past 16 bits, or without memory.
 Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scale, std::int16_t extra,
                            std::int16_t purpose, std::int16_t request, std::int16_t clipKind, sys::DrawObject clip,
                            std::int16_t quality);
@@ -74,6 +77,12 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
 // scale, angle, skew and flips, and the box's own transform). *where is
 // the port rectangle the buffer's pixels cover. None on any failure.
 Handle RenderPictureForView(PictureBoxRecord* box, PixelFormat format, Fixed scale, ShortRect* where);
+
+// The buffer holds direct-colour picture data in pixels without a colour
+// table (the buffer's direct byte): it is drawn dithered where the screen
+// shows fewer colours. Kept in the buffer's carried byte, which cloning
+// copies.
+bool IsDirectBuffer(Handle buffer);
 
 // Whether a colour table (or the buffer's) is the screen's.
 bool PaletteMatchesScreen(Handle buffer, Handle colorTable);

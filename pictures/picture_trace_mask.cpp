@@ -62,7 +62,9 @@ public:
         auto* head = DerefHandleAs<ConvertedPictureHeader>(data_);
         savedMode_ = head->lineArtMode;
         savedFlags_ = head->flags;
-        head->lineArtMode = mode;
+        // The mask takes the pixels as they are: the mode word is the
+        // transfer the data is drawn with, so only the direct bit goes in.
+        head->lineArtMode = std::uint16_t(mode & kLineArtDirect);
         head->flags = std::uint16_t((head->flags & ~kPictureFlagDirect) | ((mode & kLineArtDirect) ? kPictureFlagDirect : 0));
     }
     ~DitheringScope() {

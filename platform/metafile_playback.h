@@ -23,9 +23,9 @@ struct PictureDataHeader {
     ShortRect bounds;
     std::uint16_t kind;   // non-zero metafile, 0 bitmap
     std::uint16_t flags;  // bit 0 dither a bitmap; bit 1 playback flag / direct run-length
-    std::uint16_t unused;
+    std::uint32_t unused; // the offset of data kept behind the picture, not read here
     std::int16_t mode;    // outside 0-79: 0
-    std::uint8_t reserved[26];
+    std::uint8_t reserved[24];
 };
 #pragma pack(pop)
 static_assert(sizeof(PictureDataHeader) == 46);

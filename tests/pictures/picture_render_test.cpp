@@ -17,6 +17,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
+#include "pictures/raster_source.h"
 #include "geometry/items/item_bounds.h"
 #include "editing/item_drag.h"
 #include "geometry/items/item_services.h"
@@ -981,3 +982,301 @@ TEST_F(PictureRenderTest, AnEmptyBoxShowsItsCrossUnlessItIsAnOlderDocumentsShape
     }
     CurrentDocument->settings.documentVersion = savedVersion;
 }
+
+namespace {
+
+// A packed DIB of `bits` per pixel (1 or 8) with a grey colour table (for
+// one bit: black, white), rows top down in `index(x, y)`.
+template <typename F>
+std::vector<std::uint8_t> IndexedDib(int width, int height, int bits, F index) {
+    const int colours = 1 << bits;
+    const int rowBytes = (width * bits + 31) / 32 * 4;
+    std::vector<std::uint8_t> dib(40 + 4 * colours + static_cast<std::size_t>(rowBytes * height), 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, std::uint16_t(bits)};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    for (int i = 0; i < colours; ++i) {
+        const std::uint8_t level = std::uint8_t(i * 255 / (colours - 1));
+        dib[40 + i * 4] = dib[40 + i * 4 + 1] = dib[40 + i * 4 + 2] = level;
+    }
+    std::uint8_t* rows = dib.data() + 40 + 4 * colours;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int v = index(x, y);
+            std::uint8_t* row = rows + (height - 1 - y) * rowBytes;
+            if (bits == 8) row[x] = std::uint8_t(v);
+            else if (v) row[x / 8] |= std::uint8_t(0x80 >> (x % 8));
+        }
+    return dib;
+}
+
+PictureBoxRecord* WithData(PictureBoxRecord* box, const std::vector<std::uint8_t>& dib, int width, int height) {
+    DisposeScreenPreview(box);
+    FreeHandle(box->content);
+    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    SetPictureFrameField(box, ShortRect{0, 0, std::int16_t(width), std::int16_t(height)});
+    PreviewFlags(box) &= std::uint16_t(~kPreviewClassValid);
+    return box;
+}
+
+constexpr PixelFormat kOneBitSection = 0x1400 | kFormatDirect | 1;
+
+// Asked for in one bit, a grey or colour picture becomes black and white
+// through an ordered dither of its grey levels: a flat mid-grey turns every
+// 8 x 8 tile (and any 16 x 16 window) exactly half black, white stays white
+// and black black, upright or turned.
+TEST_F(PictureRenderTest, APictureAskedForInOneBitIsDitheredFromItsGreys) {
+    struct Case {
+        const char* what;
+        std::uint32_t colour;
+        bool turned;
+        int blackOf256;  // in the 16 x 16 pixels at the middle
+    } cases[] = {{"mid-grey", 0x808080u, false, 128}, {"mid-grey turned", 0x808080u, true, 128},
+                 {"white", 0xFFFFFFu, false, 0},      {"black", 0x000000u, false, 256},
+                 {"black turned", 0x000000u, true, 256}};
+    for (const Case& c : cases) {
+        PictureBoxRecord* box = BoxWith(64, 64, [&c](int, int) { return c.colour; });
+        if (c.turned) {
+            SetPictureField(box, picture_fields::kAngle, IntToFixed(10));
+            InvalidatePictureCaches(box, kPictureChangeScale);
+        }
+        Handle b = BuildPreviewAtScale(box, kOneBitSection, kFixedOne, 72, kRenderAsShown, kRequestScreenPreview, 0, 0, 2);
+        ASSERT_NE(b, kNoHandle) << c.what;
+        EXPECT_EQ(DerefHandleAs<OffscreenBuffer>(b)->map.pixelSize, 1) << c.what;
+        EXPECT_FALSE(IsDirectBuffer(b)) << c.what << ": black and white is not dithered again";
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(b, &w, &h);
+        int black = 0;
+        for (std::int32_t y = h / 2 - 8; y < h / 2 + 8; ++y)
+            for (std::int32_t x = w / 2 - 8; x < w / 2 + 8; ++x) {
+                const std::uint32_t v = p[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+                ASSERT_TRUE(v == 0 || v == 0xFFFFFFu) << c.what;
+                black += v == 0;
+            }
+        EXPECT_EQ(black, c.blackOf256) << c.what;
+    }
+}
+
+// A rendering of direct-colour data into pixels without a colour table
+// keeps the direct byte, upright, turned or cut by a clip; indexed data does
+// not.
+TEST_F(PictureRenderTest, RenderingsOfDirectColourDataKeepTheirDirectByte) {
+    PictureBoxRecord* direct = HalvesBox(40, 40);
+    // Marked direct colour, as the importers mark data of more than 8 bits.
+    SetupRasterSource(direct->content, kRasterSourceSetLineArt, kLineArtDirect, nullptr);
+    PictureBoxRecord* grey = WithData(HalvesBox(40, 40), IndexedDib(40, 40, 8, [](int x, int) { return x * 6; }), 40, 40);
+    sys::DrawObject clip = sys::NewRectRegion(0, 0, 20, 20);
+    struct Case {
+        const char* what;
+        PictureBoxRecord* box;
+        bool turned;
+        sys::DrawObject clip;
+        bool directByte;
+    } cases[] = {{"direct colour", direct, false, 0, true},
+                 {"direct colour cut by a clip", direct, false, clip, true},
+                 {"direct colour turned", direct, true, 0, true},
+                 {"grey", grey, false, 0, false}};
+    for (const Case& c : cases) {
+        SetPictureField(c.box, picture_fields::kAngle, c.turned ? IntToFixed(10) : 0);
+        InvalidatePictureCaches(c.box, kPictureChangeScale);
+        Handle b = Keep(BuildPreviewAtScale(c.box, kDirect32, kFixedOne, 72, kRenderAsShown, kRequestScreenPreview, 0,
+                                            c.clip, 2));
+        ASSERT_NE(b, kNoHandle) << c.what;
+        EXPECT_EQ(IsDirectBuffer(b), c.directByte) << c.what;
+    }
+    sys::DeleteDrawingObject(clip);
+}
+
+// On a display of 256 colours, a preview of direct-colour data is drawn
+// dithered, so that a colour the palette lacks shows as a mix of its
+// neighbours; drawn straight from its data the picture takes the nearest
+// colour the palette has.
+TEST_F(PictureRenderTest, DirectColourPreviewsAreDitheredOnPaletteDisplays) {
+    PictureBoxRecord* box = BoxWith(32, 32, [](int, int) { return 0x8A5C2Eu; });
+    SetupRasterSource(box->content, kRasterSourceSetLineArt, kLineArtDirect, nullptr);
+    struct Case {
+        const char* what;
+        std::int16_t output;
+        bool mixed;
+    } cases[] = {{"from its preview", kOutputScreen, true}, {"drawn from its data", kOutputOffscreen, false}};
+    for (const Case& c : cases) {
+        DisposeScreenPreview(box);
+        ShortRect r;
+        ComputePictureScreenRect(box, &r, CurrentDocument->settings.viewScale);
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        Handle buffer = BeginOffscreenPort(0x1400 | kFormatIndexed | 8, kNoHandle, PackPoint(r.left, r.top),
+                                           PackPoint(r.right, r.bottom), 0, &white);
+        ASSERT_NE(buffer, kNoHandle);
+        SelectOffscreenBuffer(buffer);
+        SetOutputMode(c.output);
+        DrawPictureBoxContent(box, 0, true);
+        SetOutputMode(kOutputScreen);
+        EndOffscreenPort();
+        EXPECT_EQ(HasScreenPreview(box), c.output == kOutputScreen) << c.what;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
+        std::vector<std::uint32_t> seen;
+        for (std::int32_t y = 8; y < 24; ++y)
+            for (std::int32_t x = 8; x < 24; ++x) seen.push_back(p[std::size_t(y) * std::size_t(w) + std::size_t(x)]);
+        std::sort(seen.begin(), seen.end());
+        const auto colours = std::unique(seen.begin(), seen.end()) - seen.begin();
+        EXPECT_EQ(colours > 1, c.mixed) << c.what << ": " << colours << " colours";
+    }
+    DisposeScreenPreview(box);
+}
+
+// Drawing a box from its preview into a port over green.
+std::vector<std::uint32_t> DrawOverGreen(PictureBoxRecord* box, std::int32_t* w, std::int32_t* h) {
+    ShortRect r;
+    ComputePictureScreenRect(box, &r, CurrentDocument->settings.viewScale);
+    const RGBColor green{0, 0xFFFF, 0};
+    Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 0,
+                                       &green);
+    std::vector<std::uint32_t> p;
+    if (!buffer) return p;
+    SelectOffscreenBuffer(buffer);
+    DrawPictureBoxContent(box, 0, true);
+    EndOffscreenPort();
+    ReadOffscreenPixels(buffer, w, h, &p);
+    DisposeOffscreenBuffer(buffer);
+    return p;
+}
+
+// A preview built coarser than the screen keeps its mask: scaled with the
+// preview over the rectangle, it still lets what lies below show through
+// around what the picture paints.
+TEST_F(PictureRenderTest, ACoarserPreviewIsDrawnThroughItsMaskToo) {
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+    m.Rectangle(30, 30, 70, 70);
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 100, 100});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsBottom = head.boundsRight = IntToFixed(100);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/middle.wmf");
+    ResetPictureFieldsForImport(box);
+    SetPictureFrameField(box, ShortRect{0, 0, 100, 100});
+    box->flags |= 0x0001;  // no background
+    // At 200 % a 32-bit preview of 200 x 200 is far past 0x8000 bytes.
+    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    ASSERT_TRUE(BuildScreenPreview(box, ToDibPixelFormat(GetScreenPixelFormat()) | kFormatMaskSlot, -1, 7,
+                                   kRequestScreenPreview, 1));
+    ASSERT_TRUE(PreviewFlags(box) & kPreviewCoarser);
+    PreviewFlags(box) |= kPreviewKept;
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> p = DrawOverGreen(box, &w, &h);
+    ASSERT_EQ(w, 200);
+    EXPECT_EQ(p[std::size_t(100 * w + 100)], 0xFF0000u) << "the picture";
+    EXPECT_EQ(p[std::size_t(100 * w + 20)], 0x00FF00u) << "what lies below, left of it";
+    EXPECT_EQ(p[std::size_t(170 * w + 100)], 0x00FF00u) << "and below it";
+    PreviewFlags(box) &= std::uint16_t(~kPreviewKept);
+    DisposeScreenPreview(box);
+}
+
+// Line art is previewed in one bit; a one-bit preview of a grey picture
+// coloured from its greys shows its black in the picture colour and its
+// white in the box's background.
+TEST_F(PictureRenderTest, OneBitPreviewsShowInThePictureColourOnTheBackground) {
+    PictureBoxRecord* lineArt =
+        WithData(HalvesBox(16, 4), IndexedDib(16, 4, 1, [](int x, int) { return x < 8 ? 0 : 1; }), 16, 4);
+    ASSERT_TRUE(BuildScreenPreview(lineArt));
+    EXPECT_EQ(DerefHandleAs<OffscreenBuffer>(lineArt->renderOffscreen)->map.pixelSize, 1);
+    DisposeScreenPreview(lineArt);
+
+    PictureBoxRecord* grey =
+        WithData(HalvesBox(16, 16), IndexedDib(16, 16, 8, [](int x, int) { return x < 8 ? 0 : 255; }), 16, 16);
+    grey->pictureFlags |= kPictureColorizeGrey;
+    SetPictureColor(grey, kColorRed);
+    grey->backgroundColor = kColorYellow;
+    grey->backgroundShade = std::uint32_t(kFixedOne);
+    ASSERT_TRUE(BuildScreenPreview(grey, kOneBitSection, -1, -1, kRequestScreenPreview, 2));
+    ASSERT_EQ(DerefHandleAs<OffscreenBuffer>(grey->renderOffscreen)->map.pixelSize, 1);
+    PreviewFlags(grey) |= kPreviewKept;
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> p = DrawOverGreen(grey, &w, &h);
+    ASSERT_EQ(w, 16);
+    EXPECT_EQ(p[std::size_t(8 * w + 2)], 0xFF0000u) << "black in the picture colour";
+    EXPECT_EQ(p[std::size_t(8 * w + 12)], 0xFFFF00u) << "white in the background";
+    PreviewFlags(grey) &= std::uint16_t(~kPreviewKept);
+    DisposeScreenPreview(grey);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture whose data carries a contrast table appended past 192 KB is
+// drawn as it is: the offset of that table is no drawing mode.
+TEST_F(PictureRenderTest, APictureWithATableAppendedPast192KBIsDrawnAsItIs) {
+    PictureBoxRecord* box = BoxWith(200, 340, [](int, int) { return 0xFF0000u; });
+    const std::int32_t size = GetHandleSize(box->content);
+    ASSERT_GT(size, 0x30000);
+    ASSERT_TRUE(ResizeHandle(box->content, size + 256));
+    auto* head = DerefHandleAs<ConvertedPictureHeader>(box->content);
+    head->appendedOffset = std::uint32_t(size);
+    head->totalSize = std::uint32_t(size + 256);
+    Handle b = RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderAsShown, kRequestScreenPreview, 2,
+                                   nullptr, 0);
+    ASSERT_NE(b, kNoHandle);
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> p = Pixels(b, &w, &h);
+    EXPECT_EQ(p[std::size_t(120 * w + 100)], 0xFF0000u);
+}
+
+// A one-bit preview of a picture drawn from records keeps its mask: what the
+// picture does not paint still shows what lies below, and the preview is
+// found again by the format it was asked for.
+TEST_F(PictureRenderTest, AOneBitPreviewOfAPictureDrawnFromRecordsKeepsItsMask) {
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(200), Pt(200)}));
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0);
+    m.Rectangle(10, 10, 30, 30);
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsBottom = head.boundsRight = IntToFixed(40);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/black.wmf");
+    ResetPictureFieldsForImport(box);
+    SetPictureFrameField(box, ShortRect{0, 0, 40, 40});
+    box->flags |= 0x0001;  // no background
+    const PixelFormat masked = PixelFormat(kOneBitSection | kFormatMaskSlot);
+    ASSERT_TRUE(BuildScreenPreview(box, masked, -1, -1, kRequestScreenPreview, 2));
+    const Handle preview = box->renderOffscreen;
+    EXPECT_TRUE(DerefHandleAs<OffscreenBuffer>(preview)->format & kFormatMaskSlot);
+    ASSERT_TRUE(BuildScreenPreview(box, masked, -1, -1, kRequestScreenPreview, 2));
+    EXPECT_EQ(box->renderOffscreen, preview) << "reused";
+    PreviewFlags(box) |= kPreviewKept;
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> p = DrawOverGreen(box, &w, &h);
+    ASSERT_EQ(w, 40);
+    EXPECT_EQ(p[std::size_t(20 * w + 20)], 0u) << "the picture's black";
+    EXPECT_EQ(p[std::size_t(2 * w + 2)], 0x00FF00u) << "what lies below";
+    PreviewFlags(box) &= std::uint16_t(~kPreviewKept);
+    DisposeScreenPreview(box);
+}
+
+// Line art renders in its plain black and white whatever display mode its
+// data keeps for the screen (painting its black, clearing with it, or the
+// negatives of those), and the data keeps that mode afterwards.
+TEST_F(PictureRenderTest, LineArtRendersInItsBlackWhateverDisplayModeItsDataKeeps) {
+    PictureBoxRecord* box = WithData(HalvesBox(16, 4), IndexedDib(16, 4, 1, [](int x, int) { return x < 8 ? 0 : 1; }), 16, 4);
+    for (const std::uint16_t mode : {0, 1, 3, 5, 7}) {
+        SetupRasterSource(box->content, kRasterSourceSetLineArt, mode, nullptr);
+        Handle b = RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderAsShown, kRequestScreenPreview, 2,
+                                       nullptr, 0);
+        ASSERT_NE(b, kNoHandle) << mode;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = Pixels(b, &w, &h);
+        ASSERT_EQ(w, 16);
+        EXPECT_EQ(p[std::size_t(w + 2)], 0u) << mode << ": the black half";
+        EXPECT_EQ(p[std::size_t(w + 12)], 0xFFFFFFu) << mode << ": the white half";
+        SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+        EXPECT_EQ(GetRasterSourceState().lineArtMode, mode) << "the data's own mode is put back";
+    }
+}
+
+}  // namespace

@@ -297,10 +297,11 @@ TEST_F(PreviewColourTest, LineArtShowsInThePictureColourAndItsWhiteShowsWhatIsBe
     struct Case {
         const char* what;
         int width, height;
-        bool preview;  // small enough for a screen preview
+        bool preview;  // shown from a screen preview
         bool turned;
     } cases[] = {{"from its preview", 16, 4, true, false},
-                 {"drawn directly", 400, 200, false, false},
+                 // Line art is previewed in one bit, no larger than its data.
+                 {"from its one-bit preview", 400, 200, true, false},
                  {"flipped", 16, 4, false, true}};
     for (const Case& c : cases) {
         PictureBoxRecord* box = BoxWith(LineArtDib(c.width, c.height), c.width, c.height);
