@@ -277,6 +277,10 @@ void InitMaskDrawingProcs(DrawingProcs* table) {
     table->extText = MaskExtTextOutProc;
 }
 
+bool CarriesMaskDrawingProcs(const GraphicsPort* port) {
+    return port && port->drawingProcs && port->drawingProcs->bits == MaskBitsProc;
+}
+
 DrawingProcs* NewMaskDrawingProcs() {
     auto* table = static_cast<DrawingProcs*>(AllocatePointer(sizeof(DrawingProcs)));
     if (table) InitMaskDrawingProcs(table);

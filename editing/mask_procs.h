@@ -34,6 +34,9 @@ DrawingProcs* NewMaskDrawingProcs();
 void DisposeMaskDrawingProcs(DrawingProcs* procs);
 // Fills a table the caller owns the same way.
 void InitMaskDrawingProcs(DrawingProcs* table);
+// Whether the port draws through such a table (its bits procedure is the
+// mask one), as the drawing of what hides a dragged picture does.
+bool CarriesMaskDrawingProcs(const GraphicsPort* port);
 
 // Keeps the pen in saved and makes it cover: erase and invert become paint,
 // copy modes a solid black copy, the OR, XOR and BIC pattern modes OR, the

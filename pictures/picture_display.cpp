@@ -8,6 +8,7 @@
 #include "colour/blends.h"
 #include "colour/colour_helpers.h"
 #include "editing/item_drag.h"
+#include "editing/mask_procs.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
@@ -248,7 +249,7 @@ PixelFormat GetPreviewFormat(PictureBoxRecord* box) {
     std::uint16_t pixelClass = GetPictureColorClass(box);
     if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
     if (pixelClass == 1) return kOneBit;
-    const bool copy = PicturesDrawnAtOwnSize();
+    const bool copy = GetPictureDrawingFlags().pictureCopy;
     BlendAttachment blend{};
     const bool blended = GetItemBlend(box, &blend);
     const bool background = !(box->flags & kItemNoBackground);
@@ -323,11 +324,19 @@ void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
             MapRegionToRect(mask, map->bounds, rect);
         }
     }
+    // Drawn for the coverage of what hides a dragged picture, a masked
+    // preview covers exactly its mask.
+    if (mask && CarriesMaskDrawingProcs(port)) {
+        EraseRegion(mask);
+        sys::DeleteDrawingObject(mask);
+        UnlockOffscreenBuffer(h);
+        return;
+    }
     // The transfer: direct-colour pixels are dithered where the screen has
     // fewer colours; a one-bit rendering of a picture drawn from records
     // paints only its black into a box without background.
     std::int16_t mode = kCopyMode;
-    if (pixelClass >= 2) mode = IsDirectBuffer(h) ? kDitherCopyMode : kCopyMode;
+    if (pixelClass >= 2) mode = RasterDisplayPreferred() || IsDirectBuffer(h) ? kDitherCopyMode : kCopyMode;
     else if (!mask && map->pixelSize == 1 && (box->flags & kItemNoBackground)) mode = kOrMode;
     // One-bit pixels take the port's colours: black and white, or for a
     // picture coloured from its greys the picture colour on the background.
@@ -345,9 +354,7 @@ void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
     SetForeColorRGB(ink);
     SetBackColorRGB(paper);
     {
-        std::optional<ClipScope> through;
-        if (mask) through.emplace(mask);
-        CopyPixelRect(map, port->pixelMap, map->bounds, rect, mode, 0);
+        CopyPixelRect(map, port->pixelMap, map->bounds, rect, mode, mask);
     }
     if (mask) sys::DeleteDrawingObject(mask);
     SetForeColorRGB(fore);
@@ -500,7 +507,7 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     // On screen a bitmap never gets more pixels than it has: the screen
     // stretches it. Printing and offscreen drawing keep the page's scale.
     const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
-    if (head->kind == kPictureKindBitmap && GetOutputMode() == kOutputScreen)
+    if (head->kind == kPictureKindBitmap && GetOutputMode() == kOutputScreen && !GetPictureDrawingFlags().pictureCopy)
         h = std::min(h, kFixedOne), v = std::min(v, kFixedOne);
     // A picture that must let what lies below show through carries a mask.
     const PixelFormat format = PixelFormat(0x1400 | kFormatDirect | 32 | (GetPreviewFormat(box) & kFormatMaskSlot));
@@ -559,9 +566,16 @@ void DrawDataUndithered(PictureBoxRecord* box, const ShortRect& rect) {
     std::optional<std::uint16_t> saved;
     if (pixelClass >= 2) {
         SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
-        if (GetRasterSourceState().directFlag) {
-            saved = GetRasterSourceState().lineArtMode;
-            SetupRasterSource(box->content, kRasterSourceSetLineArt, 0, nullptr);
+        const RasterSourceState& source = GetRasterSourceState();
+        // The raster display preference dithers any grey or colour data;
+        // direct-colour data is otherwise drawn plainly unless direct
+        // drawing asks for its own mode.
+        std::optional<std::uint16_t> mode;
+        if (!source.directFlag && RasterDisplayPreferred()) mode = kLineArtDirect;
+        else if (source.directFlag && !GetPictureDrawingFlags().directDrawing) mode = 0;
+        if (mode) {
+            saved = source.lineArtMode;
+            SetupRasterSource(box->content, kRasterSourceSetLineArt, *mode, nullptr);
         }
     }
     DrawPictureData(box->content, rect);
@@ -811,6 +825,15 @@ bool HasScreenPreview(PictureBoxRecord* box) { return box->renderOffscreen != 0;
 bool IsPicturePreviewIncomplete(PictureBoxRecord* box) {
     const OffscreenBuffer* preview = Preview(box);
     if (!preview) return true;
+    if (IsPictureTransformed(box)) {
+        // A turned preview has the bounds of the turned frame at its scale
+        // (within the rounding of its corners).
+        ShortRect want;
+        if (!GetTransformedRenderingBounds(box, ViewScale() / PreviewLevel(box), &want)) return true;
+        const ShortRect& b = preview->map.bounds;
+        return std::abs(b.left - want.left) > 1 || std::abs(b.top - want.top) > 1 || std::abs(b.right - want.right) > 1 ||
+               std::abs(b.bottom - want.bottom) > 1;
+    }
     ShortRect rect;
     ComputePictureScreenRect(box, &rect, ViewScale() / PreviewLevel(box));
     Fixed h, v;
@@ -1086,7 +1109,7 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
         // An empty box of an older document that keeps a path of its own
         // is a shape, not a place for a picture.
         const bool olderShape = ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundBytes[0] & 1) != 0;
-        if (!cross || olderShape) return;
+        if (!cross || olderShape || GetPictureDrawingFlags().emptyBoxCrossSuppressed) return;
         PenState pen;
         GetPenState(&pen);
         ResetPen();
@@ -1118,7 +1141,9 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
             std::uint16_t pixelClass = GetPictureColorClass(box);
             if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
             const PixelFormat format = GetPreviewFormat(box);
-            if (!transformed && mode == kOutputScreen && BuildScreenPreview(box)) {
+            // On screen the picture is drawn from its preview, turned or
+            // not; a fitted copy is drawn from the data at full resolution.
+            if (mode == kOutputScreen && !GetPictureDrawingFlags().pictureCopy && BuildScreenPreview(box)) {
                 GetPreviewScreenRect(box, &rect);
                 DrawPreview(box, rect);
                 // A preview coarser than the screen says so.

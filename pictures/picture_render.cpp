@@ -453,6 +453,11 @@ bool PaletteMatchesScreen(Handle buffer, Handle colorTable) {
     return true;
 }
 
+bool RasterDisplayPreferred() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return preferences && (preferences->flags28 & kAppFlagsRasterDisplay);
+}
+
 bool& PicturesDrawnAtOwnSize() {
     static bool drawnAtOwnSize = false;
     return drawnAtOwnSize;
@@ -663,6 +668,24 @@ Handle TransformRasterBufferInRegion(Handle source, const PixelAffine& t, bool, 
     }
     if (right <= left || lower <= upper) return done(kNoHandle);
     const RGBColor ground = fill ? *fill : Buffer(source)->fillColor;
+    // A masked source asked for with a mask keeps one: the pixels its own
+    // mask covers, turned with it.
+    sys::DrawObject sourceMask = 0;
+    bool wholeSource = false;
+    if (format & kFormatMaskSlot) {
+        const OffscreenBuffer* sb = Buffer(source);
+        ShapeRegion m{};
+        if ((sb->format & kFormatMaskSlot) && sb->maskPointer) std::memcpy(&m, sb->maskSlot, sizeof m);
+        if (ShapeRegionKind(m) == kShapeRegionSystem) {
+            sourceMask = m.handle;
+            sys::DrawRect r{};
+            const ShortRect& b = sb->map.bounds;
+            wholeSource = sys::GetRegionBounds(sourceMask, &r) == sys::kRegionSimple && r.left <= b.left &&
+                          r.top <= b.top && r.right >= b.right && r.bottom >= b.bottom;
+        }
+    }
+    const ShortRect sourceBounds = Buffer(source)->map.bounds;
+    std::vector<LongRect> covered;
     Handle from = ConvertBuffer(source, kWorkingFormat, kNoHandle);
     Handle to = NewBuffer(kWorkingFormat, right - left, lower - upper, 0, kNoHandle, ground);
     if (!from || !to) {
@@ -676,13 +699,25 @@ Handle TransformRasterBufferInRegion(Handle source, const PixelAffine& t, bool, 
     for (std::int32_t y = 0; y < lower - upper; ++y) {
         std::uint32_t* row = WorkingRow(to, y);
         const double py = upper + y + 0.5;
-        for (std::int32_t x = 0; x < right - left; ++x) {
-            const double px = left + x + 0.5;
-            if (region && !sys::PointInRegion(region, left + x, upper + y)) continue;
-            const double dx = px - t.tx, dy = py - t.ty;
-            const double sx = ia * dx + ic * dy, sy = ib * dx + id * dy;
-            if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) continue;
-            row[x] = WorkingRow(from, std::int32_t(sy))[std::int32_t(sx)];
+        std::int32_t run = -1;
+        for (std::int32_t x = 0; x <= right - left; ++x) {
+            bool on = false;
+            if (x < right - left) {
+                const double px = left + x + 0.5;
+                const double dx = px - t.tx, dy = py - t.ty;
+                const double sx = ia * dx + ic * dy, sy = ib * dx + id * dy;
+                if ((!region || sys::PointInRegion(region, left + x, upper + y)) && sx >= 0 && sy >= 0 && sx < sw &&
+                    sy < sh) {
+                    row[x] = WorkingRow(from, std::int32_t(sy))[std::int32_t(sx)];
+                    on = sourceMask && (wholeSource || sys::PointInRegion(sourceMask, sourceBounds.left + std::int32_t(sx),
+                                                                         sourceBounds.top + std::int32_t(sy)));
+                }
+            }
+            if (on && run < 0) run = x;
+            if (!on && run >= 0) {
+                covered.push_back(LongRect{left + run, upper + y, left + x, upper + y + 1});
+                run = -1;
+            }
         }
     }
     DisposeOffscreenBuffer(from);
@@ -695,6 +730,19 @@ Handle TransformRasterBufferInRegion(Handle source, const PixelAffine& t, bool, 
     OffscreenBuffer* rb = Buffer(result);
     rb->map.bounds = ShortRect{std::int16_t(left), std::int16_t(upper), std::int16_t(right), std::int16_t(lower)};
     rb->fillColor = ground;
+    if (sourceMask) {
+        // The mask region, in the coordinates of the result's bounds.
+        sys::DrawObject mask = 0;
+        if (!covered.empty()) {
+            const std::int32_t size = 32 + 2 * 16 * std::int32_t(covered.size());
+            if (auto* work = static_cast<std::uint8_t*>(AllocatePointer(size))) {
+                mask = BuildRegionFromRects(covered.data(), std::int32_t(covered.size()), work, size);
+                FreePointer(work);
+            }
+        }
+        rb->format = PixelFormat(rb->format | kFormatMaskSlot);
+        SetMask(result, mask);
+    }
     return done(result);
 }
 
@@ -708,16 +756,18 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
     ComputePictureScreenRect(box, &rect, scale);
     if (rect.right - rect.left <= 1 || rect.bottom - rect.top <= 1) return kNoHandle;
     const bool transformed = IsTransformed(box);
-    // Buffer pixels to the picture frame, then the picture transform, the
-    // scale, and the origin at the picture's screen place.
+    // Buffer pixels to the picture frame, then the picture transform, moved
+    // so that the picture's transformed origin is at {0, 0}, then the scale
+    // (TransformedRenderingOrigin places the result).
     const FixedRect local = GetPictureLocalRect(box);
     const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
     const TransformRecord* pt = GetPictureTransform(box);
     const double s = FixedToDouble(scale);
+    const FixedPoint origin = TransformPoint(0, 0, pt);
     auto map = [&](double lx, double ly, double* x, double* y) {
         const FixedPoint p = TransformPoint(Scaled(ly), Scaled(lx), pt);
-        *x = s * (FixedToDouble(p.h) - 1.0) + 1.0;
-        *y = s * (FixedToDouble(p.v) - 1.0) + 1.0;
+        *x = s * FixedToDouble(p.h - origin.h);
+        *y = s * FixedToDouble(p.v - origin.v);
     };
     if (transformed && quality == 1) {
         // The turned picture's bounds, as far as the clip lets them show,
@@ -840,10 +890,49 @@ Handle RenderPictureForView(PictureBoxRecord* box, PixelFormat format, Fixed sca
     if (!box || !where || scale <= 0) return kNoHandle;
     Handle image = BuildPreviewAtScale(box, format, scale, 72, kRenderAsShown, kRequestScreenPreview, 0, 0, 2);
     if (!image) return kNoHandle;
-    // A transformed rendering is placed by its own bounds; an upright one
-    // covers the picture's screen rectangle, stretched to it as the screen
-    // preview is.
-    if (IsTransformed(box)) *where = Buffer(image)->map.bounds;
-    else ComputePictureScreenRect(box, where, scale);
+    // A transformed rendering, measured from the picture's transformed
+    // origin, is moved to its port place (its bounds and mask with it); an
+    // upright one covers the picture's screen rectangle, stretched to it as
+    // the screen preview is.
+    if (IsTransformed(box)) {
+        const ShortPoint o = TransformedRenderingOrigin(box, scale);
+        OffscreenBuffer* b = Buffer(image);
+        ShortRect& r = b->map.bounds;
+        r = ShortRect{std::int16_t(r.left + o.h), std::int16_t(r.top + o.v), std::int16_t(r.right + o.h),
+                      std::int16_t(r.bottom + o.v)};
+        ShapeRegion mask{};
+        if ((b->format & kFormatMaskSlot) && b->maskPointer) std::memcpy(&mask, b->maskSlot, sizeof mask);
+        if (ShapeRegionKind(mask) == kShapeRegionSystem) sys::OffsetRegion(mask.handle, o.h, o.v);
+        *where = r;
+    } else {
+        ComputePictureScreenRect(box, where, scale);
+    }
     return image;
+}
+
+ShortPoint TransformedRenderingOrigin(PictureBoxRecord* box, Fixed scale) {
+    const FixedPoint o = TransformPoint(0, 0, GetPictureTransform(box));
+    auto at = [scale](Fixed c) {
+        const std::int64_t v = std::int64_t(FixedRoundToInt(FixedMultiply(scale, c - kFixedOne))) + 1;
+        return std::int16_t(std::clamp<std::int64_t>(v, -32767, 32767));
+    };
+    return ShortPoint{at(o.h), at(o.v)};
+}
+
+bool GetTransformedRenderingBounds(PictureBoxRecord* box, Fixed scale, ShortRect* out) {
+    const FixedRect local = GetPictureLocalRect(box);
+    if (!box || !out || local.right <= local.left || local.bottom <= local.top) return false;
+    const TransformRecord* pt = GetPictureTransform(box);
+    const FixedPoint origin = TransformPoint(0, 0, pt);
+    const double s = FixedToDouble(scale);
+    double l = 1e18, r = -1e18, t = 1e18, b = -1e18;
+    for (const Fixed h : {local.left, local.right})
+        for (const Fixed v : {local.top, local.bottom}) {
+            const FixedPoint p = TransformPoint(v, h, pt);
+            const double x = s * FixedToDouble(p.h - origin.h), y = s * FixedToDouble(p.v - origin.v);
+            l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+        }
+    auto at = [](double v) { return std::int16_t(std::clamp<long>(std::lround(v), -32767L, 32767L)); };
+    *out = ShortRect{at(l), at(t), at(r), at(b)};
+    return true;
 }

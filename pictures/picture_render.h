@@ -78,6 +78,14 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
 // the port rectangle the buffer's pixels cover. None on any failure.
 Handle RenderPictureForView(PictureBoxRecord* box, PixelFormat format, Fixed scale, ShortRect* where);
 
+// A transformed rendering's buffer is measured from the picture's
+// transformed origin (its {0, 0} under the picture transform): the pixel
+// that origin has at the scale, which places the buffer's bounds.
+ShortPoint TransformedRenderingOrigin(PictureBoxRecord* box, Fixed scale);
+// The bounds a transformed rendering at the scale has, measured so; false
+// for a picture without a frame.
+bool GetTransformedRenderingBounds(PictureBoxRecord* box, Fixed scale, ShortRect* out);
+
 // The buffer holds direct-colour picture data in pixels without a colour
 // table (the buffer's direct byte): it is drawn dithered where the screen
 // shows fewer colours. Kept in the buffer's carried byte, which cloning
@@ -89,6 +97,10 @@ bool PaletteMatchesScreen(Handle buffer, Handle colorTable);
 
 // Set by item drawing while it draws pictures at their own size.
 bool& PicturesDrawnAtOwnSize();
+
+// The raster display preference: grey and colour pictures are shown
+// dithered (transfer mode 0x40), whatever their data.
+bool RasterDisplayPreferred();
 
 // The scales at which a preview of the picture is rendered for a view
 // scale: the picture's own scales (or, transformed, the lengths of its unit

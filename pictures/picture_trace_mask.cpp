@@ -135,10 +135,12 @@ Handle RenderPictureTraceMask(ItemRecord* item, const ShapeRegion& clip, std::ui
     if (LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return kNoHandle;
     const ShortPoint origin = PixelOrigin(box, flags);
     // An upright picture renders with its own {0, 0} at the buffer's; a
-    // transformed one is placed on the page by the rendering itself.
+    // transformed one from its transformed origin.
     const bool placed = PictureIsTransformed(box);
+    const ShortPoint turned = placed ? TransformedRenderingOrigin(box, kFixedOne) : ShortPoint{0, 0};
     sys::DrawObject region = ClipRegionOf(clip);
     if (region && !placed) sys::OffsetRegion(region, -origin.h, -origin.v);
+    if (region && placed) sys::OffsetRegion(region, -turned.h, -turned.v);
     Handle mask = kNoHandle;
     {
         DitheringScope dithering(box->content, TraceDitheringMode());
@@ -148,11 +150,10 @@ Handle RenderPictureTraceMask(ItemRecord* item, const ShapeRegion& clip, std::ui
     if (mask && region && !placed) WhitenOutside(mask, region);
     if (region) sys::DeleteDrawingObject(region);
     if (!mask) return kNoHandle;
-    if (!placed) {
-        ShortRect& b = DerefHandleAs<OffscreenBuffer>(mask)->map.bounds;
-        b = ShortRect{std::int16_t(b.left + origin.h), std::int16_t(b.top + origin.v), std::int16_t(b.right + origin.h),
-                      std::int16_t(b.bottom + origin.v)};
-    }
+    const ShortPoint by = placed ? turned : origin;
+    ShortRect& b = DerefHandleAs<OffscreenBuffer>(mask)->map.bounds;
+    b = ShortRect{std::int16_t(b.left + by.h), std::int16_t(b.top + by.v), std::int16_t(b.right + by.h),
+                  std::int16_t(b.bottom + by.v)};
     return mask;
 }
 

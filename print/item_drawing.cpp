@@ -565,3 +565,8 @@ void GetItemBackgroundColors(ItemRecord* item, std::int16_t* colorId, Fixed* sha
     if (secondShade) *secondShade = state.secondShade;
     if (style) *style = state.style;
 }
+
+PictureDrawingFlags& GetPictureDrawingFlags() {
+    static PictureDrawingFlags flags;
+    return flags;
+}

@@ -35,6 +35,7 @@ constexpr std::uint16_t kAppFlagsLimitUnclassifiedPreviews = 0x0200; // flags26:
 constexpr std::uint16_t kAppFlagsFrameworkSwitch = 0x0002;  // flags24: handed to the dialog framework
 constexpr std::uint16_t kAppFlagsLayoutPaletteShown = 0x0080; // flags24: kept up to date after page changes
 constexpr std::uint16_t kAppFlagsGreyTiffLevels = 0x0400; // flags24: grey TIFF previews of 256 levels (clear: 16)
+constexpr std::uint16_t kAppFlagsRasterDisplay = 0x0001;  // flags28: grey and colour pictures shown dithered
 
 struct ApplicationPreferences {
     Fixed angles[4];             // 0: carried from older records

@@ -18,6 +18,7 @@
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
 #include "pictures/raster_source.h"
+#include "print/item_drawing.h"
 #include "geometry/items/item_bounds.h"
 #include "editing/item_drag.h"
 #include "geometry/items/item_services.h"
@@ -801,13 +802,16 @@ std::uint32_t HearRendering(void* record) {
     return 0;
 }
 
-// A turned raster picture on screen never gets more pixels than it has (the
-// screen stretches it); in print it is rendered at the scale the page asks.
+// A turned raster picture drawn on screen without a preview never gets more
+// pixels than it has (the screen stretches it); in print it is rendered at
+// the scale the page asks.
 TEST_F(PictureRenderTest, ATurnedRasterPictureGainsPixelsOnlyOffTheScreen) {
     PictureBoxRecord* box = HalvesBox();
     SetPictureField(box, picture_fields::kAngle, IntToFixed(10));
     InvalidatePictureCaches(box, kPictureChangeScale);
     CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    // No screen preview fits: the picture is drawn from its data.
+    SetOffscreenMemoryLimit(1000);
     test_callbacks::Subscribe(kCallbackRenderPicture, HearRendering);
     const struct {
         std::int16_t mode;
@@ -823,6 +827,7 @@ TEST_F(PictureRenderTest, ATurnedRasterPictureGainsPixelsOnlyOffTheScreen) {
         EXPECT_NEAR(FixedToDouble(r.horizontalScale), c.scale, 0.001) << c.mode;
         EXPECT_NEAR(FixedToDouble(r.verticalScale), c.scale, 0.001) << c.mode;
     }
+    SetOffscreenMemoryLimit(64ll << 20);
 }
 
 std::vector<DrawPictureCallbackRecord> gHeardDrawings;
@@ -840,6 +845,8 @@ std::uint32_t HearDrawing(void* record) {
 TEST_F(PictureRenderTest, AModuleMayDrawThePictureInsteadOfTheDisplay) {
     PictureBoxRecord* box = HalvesBox();
     CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    // No screen preview fits: the picture, turned or not, is drawn from its data.
+    SetOffscreenMemoryLimit(1000);
     test_callbacks::Subscribe(kCallbackDrawPicture, HearDrawing);
     auto anyRed = [](const std::vector<std::uint32_t>& p) {
         return std::find(p.begin(), p.end(), 0xFF0000u) != p.end();
@@ -871,6 +878,7 @@ TEST_F(PictureRenderTest, AModuleMayDrawThePictureInsteadOfTheDisplay) {
     EXPECT_TRUE(gHeardDrawings.empty());
     box->pictureFlags &= std::uint16_t(~kPictureGreeked);
     gModuleDraws = true;
+    SetOffscreenMemoryLimit(64ll << 20);
 }
 
 // A turned preview of quality 1 is refused when its bounds, as far as the
@@ -1277,6 +1285,115 @@ TEST_F(PictureRenderTest, LineArtRendersInItsBlackWhateverDisplayModeItsDataKeep
         SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
         EXPECT_EQ(GetRasterSourceState().lineArtMode, mode) << "the data's own mode is put back";
     }
+}
+
+// Draws the box's content over the ground colour into a 32-bit port over
+// the box's shape, in the output mode.
+std::vector<std::uint32_t> DrawOver(PictureBoxRecord* box, const RGBColor& ground, std::int16_t mode, std::int32_t* w,
+                                    std::int32_t* h) {
+    ShortRect r;
+    GetItemShapeScreenRect(box, &r, false);
+    Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 0,
+                                       &ground);
+    std::vector<std::uint32_t> p;
+    if (!buffer) return p;
+    SelectOffscreenBuffer(buffer);
+    SetOutputMode(mode);
+    DrawPictureBoxContent(box, 0, true);
+    SetOutputMode(kOutputScreen);
+    EndOffscreenPort();
+    ReadOffscreenPixels(buffer, w, h, &p);
+    DisposeOffscreenBuffer(buffer);
+    return p;
+}
+
+// Pixels of a that no pixel of b within one pixel of the same place equals.
+long UnmatchedWithinAPixel(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, std::int32_t w,
+                           std::int32_t h) {
+    long n = 0;
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const std::int32_t u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < w && v < h &&
+                            b[std::size_t(v) * std::size_t(w) + std::size_t(u)] == a[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+                }
+            n += !found;
+        }
+    return n;
+}
+
+// A turned picture on screen is drawn from its screen preview, at the place
+// and with the pixels its drawing from the data has (within a pixel), and
+// the preview serves the next drawing as well. Without a background its
+// turned preview keeps a mask: what lies below shows at its corners.
+TEST_F(PictureRenderTest, ATurnedPictureIsDrawnFromItsPreviewWhereItsDataWouldBe) {
+    // 10-pixel squares of red and blue.
+    PictureBoxRecord* box = BoxWith(60, 40, [](int x, int y) { return ((x / 10 + y / 10) & 1) ? 0xFF0000u : 0x0000FFu; });
+    SetPictureField(box, picture_fields::kOffsetH, IntToFixed(80));
+    SetPictureField(box, picture_fields::kOffsetV, IntToFixed(40));
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = std::uint32_t(kFixedOne);
+    box->clippingType = 1;
+    test_callbacks::Subscribe(kCallbackRenderPicture, HearRendering);
+    const RGBColor green{0, 0xFFFF, 0};
+    const struct {
+        int degrees;
+        Fixed scale;
+        bool background;
+    } cases[] = {{30, kFixedOne, true}, {30, 2 * kFixedOne, false}, {135, kFixedOne, false}, {135, 2 * kFixedOne, true}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.degrees) + " degrees at " + std::to_string(FixedToDouble(c.scale));
+        CurrentDocument->settings.viewScale = c.scale;
+        SetPictureField(box, picture_fields::kAngle, IntToFixed(c.degrees));
+        if (c.background) box->flags &= std::uint16_t(~0x0001);
+        else box->flags |= 0x0001;
+        InvalidatePictureCaches(box, kPictureChangeScale);
+        DisposeScreenPreview(box);
+        // What lies below: the box's own background when it has one.
+        const RGBColor ground = c.background ? kWhiteColor : green;
+        std::int32_t w = 0, h = 0, dw = 0, dh = 0;
+        GetPictureDrawingFlags().pictureCopy = true;
+        const std::vector<std::uint32_t> direct = DrawOver(box, ground, kOutputScreen, &dw, &dh);
+        GetPictureDrawingFlags().pictureCopy = false;
+        EXPECT_FALSE(HasScreenPreview(box)) << what << ": a fitted copy is drawn from the data";
+        gHeardRenderings.clear();
+        const std::vector<std::uint32_t> shown = DrawOver(box, ground, kOutputScreen, &w, &h);
+        ASSERT_TRUE(HasScreenPreview(box)) << what;
+        ASSERT_FALSE(gHeardRenderings.empty()) << what;
+        EXPECT_EQ(+gHeardRenderings.front().request, kRequestScreenPreview) << what;
+        ASSERT_EQ(w, dw);
+        ASSERT_EQ(h, dh);
+        EXPECT_EQ(UnmatchedWithinAPixel(shown, direct, w, h), 0) << what;
+        EXPECT_EQ(UnmatchedWithinAPixel(direct, shown, w, h), 0) << what;
+        long same = 0, red = 0, below = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            same += shown[i] == direct[i];
+            red += shown[i] == 0xFF0000u;
+            below += shown[i] == direct.front();
+        }
+        EXPECT_GT(red, 500) << what;
+        EXPECT_GT(same, long(shown.size()) * 95 / 100) << what;
+        const OffscreenBuffer* preview = DerefHandleAs<OffscreenBuffer>(box->renderOffscreen);
+        EXPECT_EQ((preview->format & kFormatMaskSlot) != 0, !c.background) << what << ": a mask only where needed";
+        if (!c.background) {
+            // Around the turned picture, within its bounds, the ground shows.
+            ShortRect bounds, r;
+            GetPictureScreenBounds(box, &bounds, c.scale);
+            GetItemShapeScreenRect(box, &r, false);
+            EXPECT_EQ(shown[std::size_t(bounds.top + 1 - r.top) * std::size_t(w) + std::size_t(bounds.left + 1 - r.left)],
+                      0x00FF00u)
+                << what << ": a corner shows what lies below";
+        }
+        // Drawn again: from the same preview, nothing rendered.
+        gHeardRenderings.clear();
+        const std::vector<std::uint32_t> again = DrawOver(box, ground, kOutputScreen, &w, &h);
+        EXPECT_TRUE(gHeardRenderings.empty()) << what << ": the preview is reused";
+        EXPECT_EQ(again, shown) << what;
+    }
+    DisposeScreenPreview(box);
 }
 
 }  // namespace

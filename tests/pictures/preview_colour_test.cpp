@@ -302,7 +302,7 @@ TEST_F(PreviewColourTest, LineArtShowsInThePictureColourAndItsWhiteShowsWhatIsBe
     } cases[] = {{"from its preview", 16, 4, true, false},
                  // Line art is previewed in one bit, no larger than its data.
                  {"from its one-bit preview", 400, 200, true, false},
-                 {"flipped", 16, 4, false, true}};
+                 {"flipped, from its turned preview", 16, 4, true, true}};
     for (const Case& c : cases) {
         PictureBoxRecord* box = BoxWith(LineArtDib(c.width, c.height), c.width, c.height);
         SetPictureFrameField(box, ShortRect{0, 0, std::int16_t(c.width), std::int16_t(c.height)});

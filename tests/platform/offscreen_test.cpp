@@ -67,6 +67,41 @@ TEST_F(PortTest, OffscreenPortRedirectsDrawingOnceAtATime) {
     DisposeOffscreenBuffer(again);
 }
 
+// A copy into an offscreen port whose bounds do not start at the origin,
+// limited by a region in the port's coordinates: only the region's pixels
+// change, whether the copy is stretched or not.
+TEST_F(PortTest, AMaskRegionLimitsACopyIntoAnOffscreenPort) {
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, red{0xFFFF, 0, 0};
+    Handle source = NewOffscreenBuffer(0x1420, PackPoint(0, 0), PackPoint(10, 10), 0, kNoHandle, true, -1, &red);
+    ASSERT_NE(source, kNoHandle);
+    for (const int size : {10, 20}) {
+        Handle buffer = BeginOffscreenPort(0x1420, kNoHandle, PackPoint(100, 100), PackPoint(140, 140), 0, &white);
+        ASSERT_NE(buffer, kNoHandle);
+        PixelMapRecord* map = SelectOffscreenBuffer(buffer);
+        ASSERT_NE(map, nullptr);
+        PixelMapRecord* from = LockOffscreenBuffer(source);
+        sys::DrawObject region = sys::NewRectRegion(105, 105, 110, 108);
+        CopyPixelRect(from, map, from->bounds, ShortRect{100, 100, std::int16_t(100 + size), std::int16_t(100 + size)},
+                      kCopyMode, region);
+        sys::DeleteDrawingObject(region);
+        UnlockOffscreenBuffer(source);
+        EndOffscreenPort();
+        const int stride = PixelMapRowBytes(*map);
+        int changed = 0;
+        for (int v = 100; v < 140; ++v)
+            for (int h = 100; h < 140; ++h) {
+                const std::uint8_t* p = map->baseAddress + (39 - (v - 100)) * stride + 4 * (h - 100);
+                const bool isRed = p[2] == 0xFF && p[1] == 0 && p[0] == 0;
+                changed += p[0] != 0xFF || p[1] != 0xFF || p[2] != 0xFF;
+                if (h >= 105 && h < 110 && v >= 105 && v < 108) EXPECT_TRUE(isRed) << size << ": " << h << ", " << v;
+            }
+        EXPECT_EQ(changed, 15) << size;
+        UnlockOffscreenBuffer(buffer);
+        DisposeOffscreenBuffer(buffer);
+    }
+    DisposeOffscreenBuffer(source);
+}
+
 TEST_F(PortTest, ScaleKeepsTheHandle) {
     Handle b = NewOffscreenBuffer(0x1420, PackPoint(1, 1), PackPoint(11, 11), 0, kNoHandle, true, -1, nullptr);
     ASSERT_NE(b, kNoHandle);
