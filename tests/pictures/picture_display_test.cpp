@@ -478,4 +478,54 @@ TEST_F(PictureDisplayTest, ARenderingTakesItsItemFilterAndItsDrawingProcedures) 
     DisposeMaskDrawingProcs(mask);
 }
 
+RegionProc gMaskRegionProc = nullptr;
+std::vector<std::pair<std::int16_t, sys::DrawRect>> gRegionCalls;
+void HearRegion(std::int16_t verb, sys::DrawObject region) {
+    sys::DrawRect r{};
+    sys::GetRegionBounds(region, &r);
+    gRegionCalls.push_back({verb, r});
+    gMaskRegionProc(verb, region);
+}
+
+// Drawn for the coverage of what hides a dragged picture (the port carries
+// the mask drawing procedures), a masked preview erases its mask, moved to
+// where the picture is, through the port's region procedure: what the
+// picture paints comes out black, its empty margin stays clear.
+TEST_F(PictureDisplayTest, UnderTheMaskProceduresAMaskedPreviewErasesItsMask) {
+    PictureBoxRecord* box = MetafileBox(false);
+    ASSERT_TRUE(BuildScreenPreview(box));
+    ASSERT_TRUE(DerefHandleAs<OffscreenBuffer>(box->renderOffscreen)->format & kFormatMaskSlot);
+    DrawingProcs procs{};
+    InitMaskDrawingProcs(&procs);
+    gMaskRegionProc = procs.region;
+    procs.region = HearRegion;
+    gRegionCalls.clear();
+    ShortRect picture;
+    ComputePictureScreenRect(box, &picture, CurrentDocument->settings.viewScale);
+    std::int32_t w = 0, h = 0;
+    ShortRect at{};
+    const std::vector<std::uint32_t> p = Draw(
+        box,
+        [&] {
+            GraphicsPort* port = CurrentPort();
+            DrawingProcs* const saved = port->drawingProcs;
+            port->drawingProcs = &procs;
+            DrawPictureBoxContent(box, 0, true);
+            port->drawingProcs = saved;
+        },
+        &w, &h, &at);
+    ASSERT_EQ(gRegionCalls.size(), 1u);
+    EXPECT_EQ(gRegionCalls.front().first, kEraseVerb);
+    // The painted square, 10 to 30 of the 40 x 40 picture.
+    const sys::DrawRect& r = gRegionCalls.front().second;
+    EXPECT_NEAR(r.left, picture.left + 10, 1);
+    EXPECT_NEAR(r.top, picture.top + 10, 1);
+    EXPECT_NEAR(r.right, picture.left + 30, 1);
+    EXPECT_NEAR(r.bottom, picture.top + 30, 1);
+    const auto pixel = [&](int x, int y) { return p[std::size_t(y - at.top) * std::size_t(w) + std::size_t(x - at.left)]; };
+    EXPECT_EQ(pixel(picture.left + 20, picture.top + 20), 0u) << "what the picture paints";
+    EXPECT_EQ(pixel(picture.left + 3, picture.top + 3), kWhitePixel) << "its empty margin";
+    DisposeScreenPreview(box);
+}
+
 }  // namespace

@@ -1396,4 +1396,96 @@ TEST_F(PictureRenderTest, ATurnedPictureIsDrawnFromItsPreviewWhereItsDataWouldBe
     DisposeScreenPreview(box);
 }
 
+std::vector<std::int16_t> gCopyModes;
+void HearCopy(const PixelMapRecord* source, const ShortRect* sourceRect, const ShortRect* destinationRect,
+              std::int16_t mode, sys::DrawObject maskRegion) {
+    gCopyModes.push_back(mode);
+    DefaultBitsProc(source, sourceRect, destinationRect, mode, maskRegion);
+}
+
+// Grey and colour pictures are dithered (transfer mode 0x40) when the
+// raster display preference asks: a preview is copied so, and data drawn
+// directly onto a palette target is dithered. Direct-colour data drawn from
+// the data is dithered only with the direct drawing flag; its own display
+// mode is kept either way.
+TEST_F(PictureRenderTest, TheRasterDisplayPreferenceAndDirectDrawingDitherPictures) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    const std::uint16_t kept = preferences->flags28;
+    PictureBoxRecord* box = BoxWith(32, 32, [](int, int) { return 0x8A5C2Eu; });
+    DrawingProcs hearing{};
+    InitDrawingProcs(&hearing);
+    hearing.bits = HearCopy;
+    const struct {
+        const char* what;
+        bool preference, direct, directDrawing;
+        std::int16_t output;
+        bool dithered;
+    } cases[] = {
+        {"from its preview", false, false, false, kOutputScreen, false},
+        {"from its preview, preferred", true, false, false, kOutputScreen, true},
+        {"from its data", false, false, false, kOutputOffscreen, false},
+        {"from its data, preferred", true, false, false, kOutputOffscreen, true},
+        {"direct data", false, true, false, kOutputOffscreen, false},
+        {"direct data, drawn directly", false, true, true, kOutputOffscreen, true},
+    };
+    for (const auto& c : cases) {
+        preferences->flags28 = c.preference ? std::uint16_t(kept | kAppFlagsRasterDisplay)
+                                            : std::uint16_t(kept & ~kAppFlagsRasterDisplay);
+        GetPictureDrawingFlags().directDrawing = c.directDrawing;
+        SetupRasterSource(box->content, kRasterSourceSetLineArt, c.direct ? kLineArtDirect : 0, nullptr);
+        DisposeScreenPreview(box);
+        ShortRect r;
+        ComputePictureScreenRect(box, &r, CurrentDocument->settings.viewScale);
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        Handle buffer = BeginOffscreenPort(0x1400 | kFormatIndexed | 8, kNoHandle, PackPoint(r.left, r.top),
+                                           PackPoint(r.right, r.bottom), 0, &white);
+        ASSERT_NE(buffer, kNoHandle);
+        SelectOffscreenBuffer(buffer);
+        GraphicsPort* port = CurrentPort();
+        DrawingProcs* const savedProcs = port->drawingProcs;
+        port->drawingProcs = &hearing;
+        gCopyModes.clear();
+        SetOutputMode(c.output);
+        DrawPictureBoxContent(box, 0, true);
+        SetOutputMode(kOutputScreen);
+        port->drawingProcs = savedProcs;
+        EndOffscreenPort();
+        EXPECT_EQ(HasScreenPreview(box), c.output == kOutputScreen) << c.what;
+        ASSERT_EQ(gCopyModes.size(), 1u) << c.what;
+        EXPECT_EQ((gCopyModes.front() & kModeDither) != 0, c.dithered) << c.what;
+        SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+        EXPECT_EQ(GetRasterSourceState().directFlag != 0, c.direct) << c.what << ": the data keeps its own mode";
+        Keep(buffer);
+    }
+    preferences->flags28 = kept;
+    GetPictureDrawingFlags().directDrawing = false;
+    SetupRasterSource(box->content, kRasterSourceSetLineArt, 0, nullptr);
+    DisposeScreenPreview(box);
+}
+
+// While item drawing draws a fitted copy, a screen without bitmap sections
+// asks for an 8-bit preview format (indexed for deep pictures), and the
+// copy is drawn from the data, never from a screen preview.
+TEST_F(PictureRenderTest, AFittedCopyTakesAnEightBitFormatAndNoPreview) {
+    PictureBoxRecord* box = BoxWith(40, 40, [](int x, int) { return x < 20 ? 0xFF0000u : 0xFFFFFFu; });
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = std::uint32_t(kFixedOne);
+    box->clippingType = 1;
+    box->flags &= std::uint16_t(~0x0001);
+    SetPictureField(box, picture_fields::kAngle, IntToFixed(30));
+    InvalidatePictureCaches(box, kPictureChangeScale);
+    ASSERT_FALSE(GetScreenPixelFormat() & kFormatSection);
+    EXPECT_EQ(GetPreviewFormat(box), ToDibPixelFormat(GetScreenPixelFormat())) << "the background is the picture's own";
+    GetPictureDrawingFlags().pictureCopy = true;
+    EXPECT_EQ(GetPreviewFormat(box), 0x1488);
+    std::int32_t w = 0, h = 0;
+    DrawOver(box, kWhiteColor, kOutputScreen, &w, &h);
+    EXPECT_FALSE(HasScreenPreview(box));
+    GetPictureDrawingFlags().pictureCopy = false;
+    DrawOver(box, kWhiteColor, kOutputScreen, &w, &h);
+    EXPECT_TRUE(HasScreenPreview(box));
+    DisposeScreenPreview(box);
+}
+
 }  // namespace
