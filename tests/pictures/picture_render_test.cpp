@@ -976,18 +976,23 @@ TEST_F(PictureRenderTest, AnEmptyBoxShowsItsCrossUnlessItIsAnOlderDocumentsShape
     const struct {
         std::uint16_t version;
         std::uint8_t runaroundType, runaroundFlags;
+        bool suppressed;  // item drawing suppresses the crosses of empty boxes
         bool cross;
-    } cases[] = {{9, 5, 1, false}, {9, 5, 0, true}, {9, 1, 1, true}, {10, 5, 1, true}};
+    } cases[] = {{9, 5, 1, false, false}, {9, 5, 0, false, true}, {9, 1, 1, false, true}, {10, 5, 1, false, true},
+                 {10, 5, 1, true, false}};
     const std::uint16_t savedVersion = CurrentDocument->settings.documentVersion;
     for (const auto& c : cases) {
         CurrentDocument->settings.documentVersion = c.version;
         box->runaroundType = c.runaroundType;
         box->runaroundBytes[0] = c.runaroundFlags;
+        GetPictureDrawingFlags().emptyBoxCrossSuppressed = c.suppressed;
         std::int32_t w = 0, h = 0;
         const std::vector<std::uint32_t> p = DrawBoxInMode(box, kOutputScreen, &w, &h);
         const auto dark = std::count_if(p.begin(), p.end(), [](std::uint32_t v) { return v != 0xFFFFFFu; });
-        EXPECT_EQ(dark > w, c.cross) << c.version << " " << int(c.runaroundType) << " " << int(c.runaroundFlags);
+        EXPECT_EQ(dark > w, c.cross) << c.version << " " << int(c.runaroundType) << " " << int(c.runaroundFlags)
+                                     << (c.suppressed ? " suppressed" : "");
     }
+    GetPictureDrawingFlags().emptyBoxCrossSuppressed = false;
     CurrentDocument->settings.documentVersion = savedVersion;
 }
 
