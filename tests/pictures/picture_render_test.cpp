@@ -70,8 +70,9 @@ protected:
         ModelTest::TearDown();
     }
     template <typename F>
-    PictureBoxRecord* BoxWith(int width, int height, F pixel) {
-        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(400), Pt(400)}));
+    PictureBoxRecord* BoxWith(int width, int height, F pixel,
+                              const FixedRect& place = FixedRect{Pt(100), Pt(100), Pt(400), Pt(400)}) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, place));
         const std::vector<std::uint8_t> dib = Dib(width, height, pixel);
         box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
         PictureFileRecordHead head{};
@@ -216,10 +217,16 @@ TEST_F(PictureRenderTest, ARotatedPreviewTurnsTheBufferAndTooLargeCoordinatesGiv
     EXPECT_TRUE((top == 0xFF0000u && bottom == 0x0000FFu) || (top == 0x0000FFu && bottom == 0xFF0000u))
         << std::hex << top << " " << bottom;
 
-    // Far out on the pasteboard at a large scale the corners pass 16 bits.
-    SetPictureField(box, picture_fields::kOffsetH, IntToFixed(20000));
-    InvalidatePictureCaches(box, kPictureChangeOffset);
-    EXPECT_EQ(BuildPreviewAtScale(box, kDirect32, 4 * kFixedOne, 72, 0, 1, 0, 0, 2), kNoHandle);
+    // At a large scale the turned picture's extent from its origin passes
+    // 16 bits while its buffer, of the picture's own pixels, stays small.
+    PictureBoxRecord* corner = BoxWith(100, 50, [](int x, int) { return Halves(x, 0, 100); },
+                                       FixedRect{Pt(1), Pt(1), Pt(120), Pt(120)});
+    SetPictureField(corner, picture_fields::kAngle, IntToFixed(30));
+    InvalidatePictureCaches(corner, kPictureChangeScale);
+    PicturesDrawnAtOwnSize() = true;
+    EXPECT_NE(Keep(BuildPreviewAtScale(corner, kDirect32, 10 * kFixedOne, 72, 0, 1, 0, 0, 2)), kNoHandle);
+    EXPECT_EQ(BuildPreviewAtScale(corner, kDirect32, 400 * kFixedOne, 72, 0, 1, 0, 0, 2), kNoHandle);
+    PicturesDrawnAtOwnSize() = false;
 }
 
 TEST_F(PictureRenderTest, AClipRegionCutsAnUntransformedPreview) {
