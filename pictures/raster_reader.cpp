@@ -76,7 +76,8 @@ struct Reader {
     std::uint32_t nextStrip = 0;
     std::int32_t fileReads = 0;
     // Large pictures of files of their own are read through a mapped window
-    // (see MappedRefill); the end of the furthest strip (-1: not yet found).
+    // (see MappedRefill); where the strips begin and end in the file (end
+    // -1: not yet found).
     MappedFileWindow window;
     std::int64_t stripDataStart = 0, stripDataEnd = -1;
     bool mappingRefused = false;
@@ -621,7 +622,7 @@ void DropWindow(Reader& r) {
 // for reads a module takes part in, since it may write to the buffer or
 // keep its address. A refill the window cannot hold whole, one running past
 // the file's end among them, is read from the file as ever.
-constexpr std::int64_t kWindowBytes = 256 << 20;
+constexpr std::int64_t kWindowBytes = 64 << 20;
 
 bool MappedRefill(Reader& r, std::int64_t position, std::int32_t want, FileError* error) {
     if (r.mappingRefused || r.planes != 1 || r.bitReversal || r.module >= 0 || r.decompressor != -1) return false;
@@ -649,7 +650,7 @@ bool MappedRefill(Reader& r, std::int64_t position, std::int32_t want, FileError
             from = at;
             to = std::min(std::max<std::int64_t>(at + kWindowBytes, at + want), length);
         }
-        if (at < from || at + want > to || (r.window.Mapped() && r.window.Holds(from, to - from))) return false;
+        if (at < from || at + want > to) return false;
         int handle = -1;
         const std::int16_t reference = r.stream->Reference();
         if (reference == 0 || !IsFileReferenceOpen(reference, &handle)) {
