@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "pictures/raster_reader.h"
@@ -255,6 +259,53 @@ TEST(TiffFileRead, EveryRefillFromTheWindowCanFailLikeARead) {
         failedRows.push_back(std::uint32_t(o.rows.size()));
     }
     EXPECT_EQ(failedRows, refillRows);
+}
+
+// A handler of the test's own that puts a zero page where a bus error
+// struck, and counts the errors it saw.
+volatile std::sig_atomic_t gBusErrorsSeen = 0;
+void CountBusError(int, siginfo_t* info, void*) {
+    ++gBusErrorsSeen;
+    const long page = sysconf(_SC_PAGESIZE);
+    void* at = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(info->si_addr) & ~std::uintptr_t(page - 1));
+    mmap(at, std::size_t(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+}
+
+// While a picture's window is mapped, a bus error elsewhere (a mapping of
+// another file cut short) still reaches the handler that was there before;
+// once the read is released that handler is back in place.
+TEST(TiffFileRead, BusErrorsOutsideTheWindowGoToTheHandlerBefore) {
+    struct sigaction mine {}, before {};
+    mine.sa_sigaction = CountBusError;
+    mine.sa_flags = SA_SIGINFO;
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(sigaction(SIGBUS, &mine, &before), 0);
+    gBusErrorsSeen = 0;
+    SmallBuffer small;
+    PictureFile file("window.tif", Picture({"contiguous", 400, 10, 0, false, false}));
+    PictureFile other("other.bin", std::vector<std::uint8_t>(1 << 16, 5));
+    ASSERT_TRUE(file.Opened());
+    FilePictureStream stream(file.Reference());
+    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
+    ResetRasterStrips();
+    std::vector<std::uint8_t> row(kWidth + 16);
+    ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+    ASSERT_TRUE(Mapped(file.Path()));
+    const int handle = open(other.Path().c_str(), O_RDONLY);
+    ASSERT_GE(handle, 0);
+    void* bytes = mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, handle, 0);
+    ASSERT_NE(bytes, MAP_FAILED);
+    ASSERT_EQ(truncate(other.Path().c_str(), 0), 0);
+    EXPECT_EQ(static_cast<volatile const std::uint8_t*>(bytes)[40000], 0);
+    EXPECT_EQ(gBusErrorsSeen, 1);
+    // The picture reads on.
+    for (std::uint32_t y = 1; y < 400; ++y) ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+    ReleaseRasterRead();
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGBUS, &before, &now), 0);
+    EXPECT_TRUE((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == CountBusError);
+    munmap(bytes, 1 << 16);
+    close(handle);
 }
 
 }  // namespace
