@@ -2222,7 +2222,9 @@ int16_t SplitEdgesAtTouchingVertices() {
         for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
           const EdgeIndex::Entry& entry = x.pool[k];
           k = entry.next;
-          if (near(entry.box))
+          // An entry of an edge sharing a set with the vertex is passed over
+          // before its box is read: the edge keeps its set bits while it stands.
+          if (!(entry.set & sets[vi]) && near(entry.box))
             if (int16_t err = visit(entry)) return err;
         }
       }
