@@ -214,6 +214,8 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
             GetHandleSize(box->content) >= static_cast<std::int32_t>(sizeof(ConvertedPictureHeader)))
             DerefHandleAs<ConvertedPictureHeader>(box->content)->flags = record.dataField;
         box->pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & ~0x1FFF) | (record.pictureFlags & 0x1FFF));
+        // The record's bit 13 is the item's own flag that the copy put there.
+        box->runaroundBytes[1] = static_cast<std::uint8_t>((box->runaroundBytes[1] & ~1) | ((record.pictureFlags >> 13) & 1));
         // The copied picture's file link comes with it.
         if (!record.sections[0].empty()) {
             Handle link = kNoHandle;
