@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "editing/clipboard_document.h"
 #include "editing/current_tool.h"
 #include "editing/system_clipboard.h"
@@ -201,7 +203,14 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
         SetPictureField(box, kScaleH, scaleH);
         SetPictureField(box, kScaleV, scaleV);
         SetPictureField(box, kShade, record.shade);
-        SetPictureColor(box, ImportPastedPictureColor(record.sections[1]));
+        // The record's colour stands when no colour part replaces it (the
+        // colours every document has travel so), as long as this document
+        // has that colour.
+        const Handle colours = GetCurrentColorList();
+        const bool ownColour = record.sections[1].empty() && record.colorId >= 0 && colours != kNoHandle &&
+                               IsColorInList(colours, static_cast<ColorId>(record.colorId));
+        SetPictureColor(box, ownColour ? static_cast<std::uint16_t>(record.colorId)
+                                       : ImportPastedPictureColor(record.sections[1]));
         box->pictureContentType = record.pictureType;
         box->pictureSettings[kContrastKind] = record.contrastKind;
         box->pictureSettings[kContrastModel] = record.contrastModel;

@@ -266,8 +266,9 @@ TEST_F(SystemClipboardTest, ACopiedMetafileKeepsItsOwnSize) {
 
 // A picture copied from a box and pasted into another brings its screen:
 // the halftone bytes, the spare byte after its colour class, the flag word
-// of its data header and the item flag carried as bit 13 of the picture
-// flags come back with the angle, scale and the rest.
+// of its data header, the item flag carried as bit 13 of the picture flags
+// and a colour every document has (sent without a colour part) come back
+// with the angle, scale and the rest.
 TEST_F(SystemClipboardTest, APastedCopyKeepsItsScreenSpareByteAndDataFlags) {
     using namespace picture_fields;
     // A 4 x 2 packed 24-bit bitmap.
@@ -291,6 +292,7 @@ TEST_F(SystemClipboardTest, APastedCopyKeepsItsScreenSpareByteAndDataFlags) {
     SetPictureField(source, kScreenAngle, IntToFixed(45));
     SetPictureField(source, kScreenFrequency, IntToFixed(85));
     source->runaroundBytes[1] = 0x01;  // travels as the record's flag bit 13
+    SetPictureColor(source, kColorCyan);  // a colour every document has: no colour part
     CopyPictureToSystemClipboard(source);
 
     auto* target = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(120, 20, 80, 80)));
@@ -307,6 +309,7 @@ TEST_F(SystemClipboardTest, APastedCopyKeepsItsScreenSpareByteAndDataFlags) {
     EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(target->content)->flags,
               kPictureFlagDirect | kPictureFlagCarefulRle);
     EXPECT_EQ(target->runaroundBytes[1] & 1, 1) << "the item's flag from the record's bit 13";
+    EXPECT_EQ(GetPictureColor(target), kColorCyan) << "the record's own colour id";
 }
 
 }  // namespace
