@@ -13,6 +13,7 @@
 #include "model/memory_purge.h"
 #include "model/item_invalidation.h"
 #include "pictures/get_picture.h"
+#include "pictures/picture_file.h"
 #include "pictures/picture_import.h"
 #include "platform/file_manager.h"
 #include "platform/transform.h"
@@ -419,6 +420,16 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     const std::uint8_t contrastKind = settings[kContrastKind];
     // Placed with the Alt key held: a re-import is placed so too.
     const bool altHeld = (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordAltHeld) != 0;
+    // A picture kept in the screen's colours whose data holds more than 8
+    // bits a pixel is direct colour: so it is matched and read again.
+    if (box->pictureContentType == 3 && LoadPictureData(box, 0) == 0 && box->content != kNoHandle &&
+        GetHandleSize(box->content) >= kBitmapInfoOffset + 16) {
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(box->content);
+        std::uint16_t bitCount = 0;
+        std::memcpy(&bitCount, bytes + kBitmapInfoOffset + 14, sizeof bitCount);
+        if (reinterpret_cast<const ConvertedPictureHeader*>(bytes)->kind == kPictureKindBitmap && bitCount > 8)
+            box->pictureContentType = 5;
+    }
     // The picture's own contrast curves lie after its data; the new data
     // gets them too.
     std::vector<std::uint8_t> contrastTable;

@@ -826,6 +826,32 @@ TEST_F(PictureLinksTest, AnUpdatedTiffKeepsItsColourClass) {
     ForgetPreferenceRecords();
 }
 
+// A box that says the screen's colours while its data holds more than 8
+// bits a pixel (24-bit data under colour class 3) is updated as the direct
+// colour picture its data is.
+TEST_F(PictureLinksTest, AnUpdateTakesDeepDataUnderTheScreensColoursAsDirectColour) {
+    ASSERT_TRUE(referee::Run("convert -size 30x20 gradient:red-blue -compress None deepdata.tif"));
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    preferences->colourTiffDepth = 1;
+    ASSERT_EQ(Place("deepdata.tif"), 0);
+    const auto bitCount = [this] {
+        std::uint16_t bits = 0;
+        std::memcpy(&bits, DerefHandleAs<const std::uint8_t>(box->content) + kBitmapInfoOffset + 14, sizeof bits);
+        return bits;
+    };
+    ASSERT_EQ(box->pictureContentType, 5);
+    ASSERT_GT(bitCount(), 8);
+    box->pictureContentType = 3;
+    preferences->colourTiffDepth = 0;
+    ASSERT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_EQ(box->pictureContentType, 5);
+    ASSERT_NE(box->content, kNoHandle);
+    EXPECT_GT(bitCount(), 8);
+    EXPECT_EQ(preferences->colourTiffDepth, 0);
+    ForgetPreferenceRecords();
+}
+
 // An update brings a raster picture back at the kind of preview it had,
 // full or reduced, though the preferences now say otherwise.
 TEST_F(PictureLinksTest, AnUpdateKeepsAReducedOrFullPreview) {
@@ -848,10 +874,10 @@ TEST_F(PictureLinksTest, AnUpdateKeepsAReducedOrFullPreview) {
     ForgetPreferenceRecords();
 }
 
-// A document read from the other platform has its pictures imported again
-// from their files, unchanged ones too; a picture whose file is gone keeps
-// what the document gave it.
-TEST_F(PictureLinksTest, AConvertedDocumentsPicturesComeAgainFromTheirFiles) {
+// Reading a document's pictures again imports them from their files,
+// unchanged ones too; a picture whose file is gone keeps what the document
+// gave it.
+TEST_F(PictureLinksTest, ReadingADocumentsPicturesAgainTakesThemFromTheirFiles) {
     ASSERT_TRUE(referee::Run("convert -size 24x12 xc:blue BMP3:converted.bmp && "
                              "convert -size 8x8 xc:red BMP3:gone.bmp"));
     ASSERT_EQ(Place("converted.bmp"), 0);
@@ -869,7 +895,7 @@ TEST_F(PictureLinksTest, AConvertedDocumentsPicturesComeAgainFromTheirFiles) {
     }
     const Handle stood = missing->content;
     SetCurrentItem(nullptr);
-    ReimportConvertedDocumentPictures(CurrentDocumentSlot);
+    RereadDocumentPictures(CurrentDocumentSlot);
     EXPECT_EQ(GetPictureFrameField(found).right, 24) << "read again from its file";
     EXPECT_EQ(GetPictureFrameField(found).bottom, 12);
     EXPECT_EQ(missing->content, stood) << "the missing picture keeps its data";
