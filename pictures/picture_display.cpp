@@ -1066,6 +1066,12 @@ void SetPostScriptBlendWriter(void (*writer)(PictureBoxRecord*)) { gPostScriptBl
 
 void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     if (!box) return;
+    // Whatever is drawn, or nothing, no picture data stays marked as just
+    // used once the box is done: the mark must not keep some other data
+    // from being purged.
+    struct ClearMarkAtEnd {
+        ~ClearMarkAtEnd() { ClearRecentPictureMark(); }
+    } clearMark;
     // A blend drawn as a picture: its picture is already in memory and
     // belongs to the blend, never to the picture list.
     if (IsBlendPictureBox(box)) {
@@ -1153,7 +1159,6 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
         if (notice && !IsDraggedLive(box)) DrawLowMemoryNotice(box);
     }
     if (region) sys::DeleteDrawingObject(region);
-    ClearRecentPictureMark();
 }
 
 void InstallPictureDisplay() {

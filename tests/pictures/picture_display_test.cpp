@@ -523,4 +523,26 @@ TEST_F(PictureDisplayTest, APreviewIsDrawnWhenThePictureDataCannotBeHad) {
     DisposeScreenPreview(box);
 }
 
+// However the box ends, drawn, skipped or empty, no picture data stays
+// marked as just used after it: the mark would keep that data from being
+// purged.
+TEST_F(PictureDisplayTest, NoPictureDataStaysMarkedAsJustUsedAfterABoxIsDrawn) {
+    PictureBoxRecord* other = GreyBox(40, 40, [](int, int) { return 0; });
+    PictureBoxRecord* shown = MetafileBox();
+    PictureBoxRecord* notDrawn = MetafileBox();
+    notDrawn->pictureFlags |= kPictureNotDrawn;
+    PictureBoxRecord* empty = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(300), Pt(300), Pt(350), Pt(350)}));
+    const struct {
+        const char* what;
+        PictureBoxRecord* box;
+    } cases[] = {{"a picture drawn", shown}, {"a picture not drawn", notDrawn}, {"an empty box", empty}};
+    for (const auto& c : cases) {
+        MarkPictureRecentlyUsed(other);
+        ASSERT_EQ(GetRecentPictureData(), other->content) << c.what;
+        std::int32_t w = 0, h = 0;
+        DrawContent(c.box, &w, &h);
+        EXPECT_EQ(GetRecentPictureData(), kNoHandle) << c.what;
+    }
+}
+
 }  // namespace
