@@ -184,10 +184,11 @@ Handle SelectionMask(Handle grey, PixelFormat format, const RGBColor* color, std
     bool table[256] = {};
     const bool whiteColor = !color || (color->red == 0xFFFF && color->green == 0xFFFF && color->blue == 0xFFFF);
     if (!(tolerance == 0 && whiteColor)) {
-        const std::int32_t g = std::int32_t(color ? GreyLevel16(*color) : 65535);
-        const std::int32_t from = tolerance > g ? 0 : (g - tolerance) / 256;
-        const std::int32_t to = std::min((g + tolerance) / 256, 255);
-        for (std::int32_t i = from; i <= to; ++i) table[i] = true;
+        // In 64 bits: a tolerance near the 32-bit limit takes every level.
+        const std::int64_t g = color ? GreyLevel16(*color) : 65535;
+        const std::int64_t from = tolerance > g ? 0 : (g - tolerance) / 256;
+        const std::int64_t to = std::min<std::int64_t>((g + tolerance) / 256, 255);
+        for (std::int64_t i = from; i <= to; ++i) table[i] = true;
     }
     Handle working = ConvertBuffer(grey, kWorkingFormat, kNoHandle);
     if (!working) return kNoHandle;
@@ -566,10 +567,19 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
     }
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return kNoHandle;
 
+    // Black areas are made whatever their size: the quality's limit is for
+    // renderings of the picture.
     if (purpose == kRenderBlack || (purpose == kRenderWithCoverage && f.raster)) {
-        Handle black = NewBuffer(format, width, height, quality == 1 ? 1 : 0, kNoHandle, kBlack);
+        Handle black = NewBuffer(format, width, height, 0, kNoHandle, kBlack);
         if (black) Buffer(black)->fillColor = kWhite;
         return black;
+    }
+    // Quality 1 keeps within the offscreen size limit, rows counted in
+    // whole 32-bit words as the buffer stores them.
+    if (quality == 1) {
+        const std::int64_t depth = (purpose == kRenderSelectionMask ? kGreyMaskFormat : format) & kFormatDepthMask;
+        const std::int64_t rowBytes = ((std::int64_t(width) * depth + 7) / 8 + 3) & ~std::int64_t(3);
+        if (rowBytes * height > GetOffscreenMemoryLimit()) return kNoHandle;
     }
 
     ColorProcessingScope processing(box, purpose, format, reducedToOneBit);
@@ -585,7 +595,6 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
     }
     const PixelFormat made = purpose == kRenderSelectionMask ? kGreyMaskFormat : format;
     if (purpose == kRenderSelectionMask) table = GreyTable();
-    // Quality 1 keeps within the offscreen size limit.
     Handle buffer = NewBuffer(made, width, height, quality == 1 ? 1 : 0, table, background);
     if (!buffer) return kNoHandle;
     // Direct-colour data in a buffer without a colour table: the buffer is

@@ -166,6 +166,8 @@ TEST_F(PictureRenderTest, SelectionMasksAndTheGreyWindowKeepTheGreysNearTheColou
         {"black within 4096: black is white, grey black", kRenderSelectionMask, &kBlackColor, 4096, 0xFFFFFF, 0},
         {"grey window around black", kRenderGreyWindow, &kBlackColor, 4096, 0xFFFFFF, 0},
         {"grey window with no colour: all but white is black", kRenderGreyWindow, nullptr, 0, 0, 0},
+        {"a tolerance near the 32-bit limit takes every grey", kRenderSelectionMask, &kWhiteColor, 0x7FFFFFFF, 0xFFFFFF,
+         0xFFFFFF},
     };
     for (const Case& c : cases) {
         Handle b = RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, c.purpose, kRequestPathMask, 2, c.color,
@@ -186,6 +188,21 @@ TEST_F(PictureRenderTest, QualityOneKeepsWithinTheOffscreenSizeLimit) {
     EXPECT_NE(other, kNoHandle) << "other qualities are not limited";
     SetOffscreenMemoryLimit(64ll << 20);
     EXPECT_NE(Keep(RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, 0, 2, 1, nullptr, 0)), kNoHandle);
+
+    // The estimate counts whole rows of 32-bit words: 9 one-bit pixels take
+    // 4 bytes a row, 40 bytes for 10 rows. Black areas are not limited.
+    PictureBoxRecord* small = HalvesBox(9, 10);
+    struct Case {
+        std::int16_t purpose;
+        std::int64_t limit;
+        bool made;
+    } cases[] = {{kRenderAsShown, 39, false}, {kRenderAsShown, 40, true}, {kRenderBlack, 10, true}};
+    for (const Case& c : cases) {
+        SetOffscreenMemoryLimit(c.limit);
+        const Handle b = Keep(RenderRasterPicture(small, 0x1441, 72, kFixedOne, kFixedOne, c.purpose, 2, 1, nullptr, 0));
+        EXPECT_EQ(b != kNoHandle, c.made) << "purpose " << c.purpose << ", limit " << c.limit;
+    }
+    SetOffscreenMemoryLimit(64ll << 20);
 }
 
 TEST_F(PictureRenderTest, APreviewOfOnePixelOrLessIsNone) {
