@@ -306,7 +306,9 @@ sys::DrawObject MetafileCoverage(Handle data, std::int32_t width, std::int32_t h
         Buffer(white)->fillColor = kBlack;
         region = sys::NewRectRegion(0, 0, 0, 0);
         PixelMapRecord* map = LockOffscreenBuffer(white);
-        if (region && (!map || BitMapToRegion(region, map) != 0 || IsRegionEmpty(region))) {
+        // A picture that paints nothing keeps its empty mask: all of what
+        // lies below shows through it.
+        if (region && (!map || BitMapToRegion(region, map) != 0)) {
             sys::DeleteDrawingObject(region);
             region = 0;
         }

@@ -470,13 +470,15 @@ TEST_F(PictureRenderTest, APictureWithoutAPreviewShowsWithoutTheNoticeAndACoarse
 }
 
 TEST_F(PictureRenderTest, AMetafilesPreviewInABoxWithoutBackgroundLetsWhatIsBelowShowThrough) {
-    // A 40 x 40 metafile painting only its middle: small enough for a preview.
-    auto metafileBox = [&](bool background) {
+    // A 40 x 40 metafile painting only its middle (or, empty, only outside
+    // its frame): small enough for a preview.
+    auto metafileBox = [&](bool background, bool paints) {
         PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
         MetafileBuilder m;
         m.objects = 1;
         m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
-        m.Rectangle(10, 10, 30, 30);
+        if (paints) m.Rectangle(10, 10, 30, 30);
+        else m.Rectangle(100, 100, 130, 130);
         box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
         PictureFileRecordHead head{};
         head.fileType = kPictureTypeWmf;
@@ -491,8 +493,17 @@ TEST_F(PictureRenderTest, AMetafilesPreviewInABoxWithoutBackgroundLetsWhatIsBelo
         else box->flags |= 0x0001;
         return box;
     };
-    for (bool background : {false, true}) {
-        PictureBoxRecord* box = metafileBox(background);
+    struct Case {
+        bool background, paints;
+        std::uint32_t middle, corner;
+        const char* what;
+    } cases[] = {
+        {false, true, 0xFF0000u, 0x00FF00u, "what lies below shows through around the picture"},
+        {true, true, 0xFF0000u, 0xFFFFFFu, "the box's white background"},
+        {false, false, 0x00FF00u, 0x00FF00u, "a picture that paints nothing hides nothing"},
+    };
+    for (const Case& c : cases) {
+        PictureBoxRecord* box = metafileBox(c.background, c.paints);
         ShortRect r;
         ComputePictureScreenRect(box, &r, CurrentDocument->settings.viewScale);
         const RGBColor green{0, 0xFFFF, 0};
@@ -502,13 +513,12 @@ TEST_F(PictureRenderTest, AMetafilesPreviewInABoxWithoutBackgroundLetsWhatIsBelo
         SelectOffscreenBuffer(buffer);
         DrawPictureBoxContent(box, 0, true);
         EndOffscreenPort();
-        EXPECT_TRUE(HasScreenPreview(box)) << background;
+        EXPECT_TRUE(HasScreenPreview(box)) << c.what;
         std::int32_t w = 0, h = 0;
         const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
         ASSERT_EQ(w, 40);
-        EXPECT_EQ(p[std::size_t(20 * w + 20)], 0xFF0000u) << background;
-        EXPECT_EQ(p[std::size_t(2 * w + 2)], background ? 0xFFFFFFu : 0x00FF00u)
-            << (background ? "the box's white background" : "what lies below shows through");
+        EXPECT_EQ(p[std::size_t(20 * w + 20)], c.middle) << c.what;
+        EXPECT_EQ(p[std::size_t(2 * w + 2)], c.corner) << c.what;
     }
 }
 
