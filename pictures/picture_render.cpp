@@ -269,6 +269,30 @@ void DrawDataReducedToOneBit(Handle buffer, Handle data) {
     DisposeOffscreenBuffer(working);
 }
 
+// Draws the data into the buffer through the grey window: the window is
+// taken on the picture's own grey levels, before the buffer's format
+// reduces them.
+void DrawDataThroughGreyWindow(Handle buffer, Handle data, const RGBColor* color, std::int32_t tolerance) {
+    OffscreenBuffer* b = Buffer(buffer);
+    const ShortRect bounds = b->map.bounds;
+    const RGBColor ground = b->fillColor;
+    Handle working = NewOffscreenBuffer(kWorkingFormat, PackPoint(0, 0),
+                                        PackPoint(std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)),
+                                        0, kNoHandle, true, -1, &ground);
+    if (!working) {
+        // Without room for the picture's own pixels the window is taken on
+        // the buffer's.
+        DrawDataInto(buffer, data);
+        working = ConvertBuffer(buffer, kWorkingFormat, kNoHandle);
+        if (!working) return;
+    } else {
+        DrawDataDirectly(working, data);
+    }
+    ApplyGreyWindowToPixels(working, color, tolerance);
+    CopyBuffer(working, buffer, kCopyMode);
+    DisposeOffscreenBuffer(working);
+}
+
 // A one-bit picture is drawn into a buffer as its plain black and white:
 // the display mode its data keeps for the screen (painting only its
 // black, or clearing with it) is set aside for the drawing and put back.
@@ -610,6 +634,8 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
 
     if (reducedToOneBit) {
         DrawDataReducedToOneBit(buffer, box->content);
+    } else if (purpose == kRenderGreyWindow && pixelClass >= 2) {
+        DrawDataThroughGreyWindow(buffer, box->content, color, tolerance);
     } else {
         LineArtCopyScope plain(box->content, f.raster && pixelClass == 1);
         DrawDataInto(buffer, box->content);
@@ -625,14 +651,6 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
         DisposeOffscreenBuffer(coverage);
     }
     processing.End();
-    if (purpose == kRenderGreyWindow && pixelClass >= 2) {
-        Handle working = ConvertBuffer(buffer, kWorkingFormat, kNoHandle);
-        if (working) {
-            ApplyGreyWindowToPixels(working, color, tolerance);
-            CopyBuffer(working, buffer, kCopyMode);
-            DisposeOffscreenBuffer(working);
-        }
-    }
     if (purpose == kRenderInverted && !(Buffer(buffer)->format & kFormatSection)) {
         InvertBuffer(buffer);
         Buffer(buffer)->reserved |= kBufferInverted;

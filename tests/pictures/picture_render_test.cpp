@@ -178,6 +178,25 @@ TEST_F(PictureRenderTest, SelectionMasksAndTheGreyWindowKeepTheGreysNearTheColou
         EXPECT_EQ(p[std::size_t(w) * 5 + 2], c.left) << c.what;
         EXPECT_EQ(p[std::size_t(w) * 5 + 17], c.right) << c.what;
     }
+
+    // Into one bit, the window is still taken on the picture's greys, not on
+    // the black and white they would be reduced to: dark greys of 0x50 and
+    // 0x70 lie outside 0x4000 of black, and 0x70 lies within 0x9000 of white.
+    PictureBoxRecord* greys = BoxWith(20, 10, [](int x, int) { return x < 10 ? 0x505050u : 0x707070u; });
+    struct OneBitCase {
+        const RGBColor* color;
+        std::int32_t tolerance;
+        std::uint32_t left, right;
+    } oneBit[] = {{&kBlackColor, 0x4000, 0, 0}, {&kWhiteColor, 0x9000, 0, 0xFFFFFF}};
+    for (const OneBitCase& c : oneBit) {
+        Handle b = RenderRasterPicture(greys, 0x1441, 72, kFixedOne, kFixedOne, kRenderGreyWindow, kRequestPathMask, 2,
+                                       c.color, c.tolerance);
+        ASSERT_NE(b, kNoHandle);
+        std::int32_t w = 0;
+        const std::vector<std::uint32_t> p = Pixels(b, &w);
+        EXPECT_EQ(p[std::size_t(w) * 5 + 2], c.left) << "tolerance " << c.tolerance;
+        EXPECT_EQ(p[std::size_t(w) * 5 + 17], c.right) << "tolerance " << c.tolerance;
+    }
 }
 
 TEST_F(PictureRenderTest, QualityOneKeepsWithinTheOffscreenSizeLimit) {
