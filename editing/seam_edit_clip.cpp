@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "editing/clipboard_document.h"
 #include "editing/current_tool.h"
 #include "editing/system_clipboard.h"
@@ -201,7 +203,14 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
         SetPictureField(box, kScaleH, scaleH);
         SetPictureField(box, kScaleV, scaleV);
         SetPictureField(box, kShade, record.shade);
-        SetPictureColor(box, ImportPastedPictureColor(record.sections[1]));
+        // The record's colour stands when no colour part replaces it (the
+        // colours every document has travel so), as long as this document
+        // has that colour.
+        const Handle colours = GetCurrentColorList();
+        const bool ownColour = record.sections[1].empty() && record.colorId >= 0 && colours != kNoHandle &&
+                               IsColorInList(colours, static_cast<ColorId>(record.colorId));
+        SetPictureColor(box, ownColour ? static_cast<std::uint16_t>(record.colorId)
+                                       : ImportPastedPictureColor(record.sections[1]));
         box->pictureContentType = record.pictureType;
         box->pictureSettings[kContrastKind] = record.contrastKind;
         box->pictureSettings[kContrastModel] = record.contrastModel;
@@ -214,6 +223,8 @@ void PastePictureFromClipboard(PictureBoxRecord* box) {
             GetHandleSize(box->content) >= static_cast<std::int32_t>(sizeof(ConvertedPictureHeader)))
             DerefHandleAs<ConvertedPictureHeader>(box->content)->flags = record.dataField;
         box->pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & ~0x1FFF) | (record.pictureFlags & 0x1FFF));
+        // The record's bit 13 is the item's own flag that the copy put there.
+        box->runaroundBytes[1] = static_cast<std::uint8_t>((box->runaroundBytes[1] & ~1) | ((record.pictureFlags >> 13) & 1));
         // The copied picture's file link comes with it.
         if (!record.sections[0].empty()) {
             Handle link = kNoHandle;

@@ -37,7 +37,7 @@ void CheckDocumentPictures(std::int16_t slot, bool modeThree) {
     if (previous >= 0) SetCurrentDocument(previous);
 }
 
-void ReimportConvertedDocumentPictures(std::int16_t slot) {
+void RereadDocumentPictures(std::int16_t slot) {
     DocumentRecord* document = GetDocumentRecord(slot);
     if (!document || !document->self) return;
     const std::int16_t previous = CurrentDocumentSlot;

@@ -21,8 +21,8 @@ void CheckDocumentPictures(std::int16_t slot, bool modeThree);
 using PictureUsageOpener = void (*)(bool modeThree);
 void SetPictureUsageOpener(PictureUsageOpener opener);
 
-// A document read from the other platform keeps its pictures in that
-// platform's form, which often cannot be shown here: every picture whose
-// file is found (unchanged or modified) is imported again from it. Missing
-// pictures keep what the document gave them. Called by the document reader.
-void ReimportConvertedDocumentPictures(std::int16_t slot);
+// Every picture of the document whose file is found (unchanged or
+// modified) is imported again from it; missing pictures keep what the
+// document gave them. The document reader calls it when Control is held
+// while a document opens.
+void RereadDocumentPictures(std::int16_t slot);

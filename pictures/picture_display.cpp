@@ -805,13 +805,11 @@ void GetPreviewScreenRect(PictureBoxRecord* box, ShortRect* out) {
 }
 
 bool GetPictureRedrawFlag(PictureBoxRecord* box) {
-    if (const OffscreenBuffer* preview = Preview(box)) {
-        // The direct byte: a preview made from a source the screen draws
-        // directly is no quicker than the picture itself.
-        if (box->content == kNoHandle) return false;
-        SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
-        return GetRasterSourceState().directFlag != 0 && !(preview->format & kFormatIndexed);
-    }
+    // The preview's direct byte: a preview of direct-colour data is drawn
+    // dithered, no quicker than the picture itself. It is the preview's own
+    // (black and white reduced from the data has none), and stays known
+    // while the data is purged.
+    if (Preview(box)) return IsDirectBuffer(static_cast<Handle>(box->renderOffscreen));
     if (box->content != kNoHandle && !IsPictureTransformed(box)) {
         std::uint16_t pixelClass = GetPictureColorClass(box);
         if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
@@ -1091,6 +1089,12 @@ void SetPostScriptBlendWriter(void (*writer)(PictureBoxRecord*)) { gPostScriptBl
 
 void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     if (!box) return;
+    // Whatever is drawn, or nothing, no picture data stays marked as just
+    // used once the box is done: the mark must not keep some other data
+    // from being purged.
+    struct ClearMarkAtEnd {
+        ~ClearMarkAtEnd() { ClearRecentPictureMark(); }
+    } clearMark;
     // A blend drawn as a picture: its picture is already in memory and
     // belongs to the blend, never to the picture list.
     if (IsBlendPictureBox(box)) {
@@ -1134,6 +1138,16 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
             if (colourise) SetColouriseColours(box);
             DrawGreekedPicture(box, rect);
             if (colourise) ResetColouriseColours();
+        } else if (mode == kOutputScreen && !GetPictureDrawingFlags().pictureCopy && BuildScreenPreview(box)) {
+            // On screen the picture is drawn from its preview, turned or not
+            // (a fitted copy is drawn from the data at full resolution). A
+            // preview that fits is drawn without the picture data, which
+            // need not be in memory (nor readable) for it.
+            ShortRect rect;
+            GetPreviewScreenRect(box, &rect);
+            DrawPreview(box, rect);
+            // A preview coarser than the screen says so.
+            if (PreviewFlags(box) & kPreviewCoarser) notice = true;
         } else if (LoadPictureData(box, 0) == 0 && box->content != kNoHandle) {
             const bool transformed = IsPictureTransformed(box);
             ShortRect rect;
@@ -1141,14 +1155,7 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
             std::uint16_t pixelClass = GetPictureColorClass(box);
             if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
             const PixelFormat format = GetPreviewFormat(box);
-            // On screen the picture is drawn from its preview, turned or
-            // not; a fitted copy is drawn from the data at full resolution.
-            if (mode == kOutputScreen && !GetPictureDrawingFlags().pictureCopy && BuildScreenPreview(box)) {
-                GetPreviewScreenRect(box, &rect);
-                DrawPreview(box, rect);
-                // A preview coarser than the screen says so.
-                if (PreviewFlags(box) & kPreviewCoarser) notice = true;
-            } else if (ModuleDrewPicture(box, rect)) {
+            if (ModuleDrewPicture(box, rect)) {
                 // A plug-in module has drawn it.
             } else if (transformed) {
                 bool coarser = false;
@@ -1177,7 +1184,6 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
         if (notice && !IsDraggedLive(box)) DrawLowMemoryNotice(box);
     }
     if (region) sys::DeleteDrawingObject(region);
-    ClearRecentPictureMark();
 }
 
 void InstallPictureDisplay() {

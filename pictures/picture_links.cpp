@@ -13,6 +13,7 @@
 #include "model/memory_purge.h"
 #include "model/item_invalidation.h"
 #include "pictures/get_picture.h"
+#include "pictures/picture_file.h"
 #include "pictures/picture_import.h"
 #include "platform/file_manager.h"
 #include "platform/transform.h"
@@ -30,6 +31,8 @@
 #include "platform/measurement.h"
 #include "platform/string_utils.h"
 #include "shell/busy_cursor.h"
+#include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
 #include "shell/preference_records.h"
 #include "text/reflow.h"
 #include "ui/filter_registry.h"
@@ -118,26 +121,35 @@ bool TiffNeedsImportModule(const char* path) {
     return result != kPictureOk && GetPictureFileError() == kRasterNeedsModule;
 }
 
-// The runaround and clipping blocks of a box with their paths.
+// The runaround and clipping blocks of a box, with their paths and the
+// paths' disk copies. While they are kept the box runs text around its
+// own shape and clips to it, with no paths at all: the picture read in
+// meanwhile neither rebuilds nor discards paths that are put back after.
 struct KeptOutlines {
     std::uint8_t runaroundType = 0;
     std::uint8_t runaroundBytes[3] = {};
     std::uint32_t runaroundWord = 0, runaroundWord2 = 0, runaroundLong = 0;
     Fixed runaroundOutsets[4] = {};
     Handle runaroundPath = kNoHandle;
+    std::int32_t runaroundReference = 0;
     std::uint8_t clippingType = 0, clipOptions = 0;
     Handle clippingPath = kNoHandle;
+    std::int32_t clippingReference = 0;
 
     void Take(PictureBoxRecord* box) {
         runaroundType = box->runaroundType;
         std::memcpy(runaroundBytes, box->runaroundBytes, sizeof runaroundBytes);
         runaroundWord = box->runaroundWord, runaroundWord2 = box->runaroundWord2, runaroundLong = box->runaroundLong;
         std::memcpy(runaroundOutsets, box->runaroundOutsets, sizeof runaroundOutsets);
+        runaroundPath = std::exchange(box->runaroundPath, kNoHandle);
+        runaroundReference = std::exchange(box->runaroundReference, 0);
         clippingType = box->clippingType, clipOptions = box->clipOptions;
-        runaroundPath = ReloadItemData(box, kItemRunaroundPath);
-        box->runaroundPath = kNoHandle;
-        clippingPath = ReloadItemData(box, kItemClippingPath);
-        box->clippingPath = kNoHandle;
+        clippingPath = std::exchange(box->clippingPath, kNoHandle);
+        clippingReference = std::exchange(box->clippingReference, 0);
+        box->runaroundType = 1;
+        box->clippingType = 0;
+        FreeRunaroundCache(box);
+        FreePictureRenderCache(box);
     }
     // Back into the box, whether the picture was replaced or not: a path
     // the box was given in the meantime gives way to the kept one.
@@ -147,14 +159,14 @@ struct KeptOutlines {
         box->runaroundWord = runaroundWord, box->runaroundWord2 = runaroundWord2, box->runaroundLong = runaroundLong;
         std::memcpy(box->runaroundOutsets, runaroundOutsets, sizeof runaroundOutsets);
         box->clippingType = clippingType, box->clipOptions = clipOptions;
-        if (runaroundPath != kNoHandle) {
-            DisposePathAndClear(&box->runaroundPath);
-            box->runaroundPath = std::exchange(runaroundPath, kNoHandle);
-        }
-        if (clippingPath != kNoHandle) {
-            DisposePathAndClear(&box->clippingPath);
-            box->clippingPath = std::exchange(clippingPath, kNoHandle);
-        }
+        DisposePathAndClear(&box->runaroundPath);
+        FreeItemDiskCopy(box, kItemRunaroundPath);
+        box->runaroundPath = std::exchange(runaroundPath, kNoHandle);
+        box->runaroundReference = std::exchange(runaroundReference, 0);
+        DisposePathAndClear(&box->clippingPath);
+        FreeItemDiskCopy(box, kItemClippingPath);
+        box->clippingPath = std::exchange(clippingPath, kNoHandle);
+        box->clippingReference = std::exchange(clippingReference, 0);
         FreeRunaroundCache(box);
         FreePictureRenderCache(box);
     }
@@ -388,16 +400,18 @@ std::int16_t TakeHoldersPicture(PictureBoxRecord* box, PictureBoxRecord* holder)
     }
     ClearPictureFromBox(box);
     box->pictureContentType = holder->pictureContentType;
+    // A copy joins the purge list when it is next used; data taken over
+    // from the holder is the most recently used there is.
     if (copied) {
         box->content = data;
     } else {
         box->content = std::exchange(holder->content, kNoHandle);
         RemoveFromPictureLru(holder);
+        MarkPictureRecentlyUsed(box);
     }
-    MarkPictureRecentlyUsed(box);
     ClearRecentPictureMark();
     box->pictureRecord = record;
-    LoadPictureData(box, 0);  // the frame from the data
+    SetPictureFrameField(box, GetPictureFrameField(holder));  // the holder's frame is that of the data
     return 0;
 }
 
@@ -419,6 +433,16 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     const std::uint8_t contrastKind = settings[kContrastKind];
     // Placed with the Alt key held: a re-import is placed so too.
     const bool altHeld = (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordAltHeld) != 0;
+    // A picture kept in the screen's colours whose data holds more than 8
+    // bits a pixel is direct colour: so it is matched and read again.
+    if (box->pictureContentType == 3 && LoadPictureData(box, 0) == 0 && box->content != kNoHandle &&
+        GetHandleSize(box->content) >= kBitmapInfoOffset + 16) {
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(box->content);
+        std::uint16_t bitCount = 0;
+        std::memcpy(&bitCount, bytes + kBitmapInfoOffset + 14, sizeof bitCount);
+        if (reinterpret_cast<const ConvertedPictureHeader*>(bytes)->kind == kPictureKindBitmap && bitCount > 8)
+            box->pictureContentType = 5;
+    }
     // The picture's own contrast curves lie after its data; the new data
     // gets them too.
     std::vector<std::uint8_t> contrastTable;
@@ -449,6 +473,7 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     KeptOutlines outlines;
     outlines.Take(box);
     ItemRecord* previous = CurrentItem;
+    const std::int16_t tool = CurrentTool, returnTool = ReturnTool;
     SetCurrentItem(box);
     // The picture is read again as it was placed: one-bit when it was, with
     // Alt when it was placed with Alt held, and with the Shift that brings
@@ -478,6 +503,13 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     }
     SetCurrentItem(previous);
     outlines.Restore(box);
+    // The tool the update began under comes back (a module or filter that
+    // the import called may have chosen another), with the tool to return to.
+    if (CurrentTool != tool) {
+        const std::uint16_t documentFlags = CurrentDocument ? CurrentDocument->documentFlags : 0;
+        SetCurrentTool(tool, static_cast<std::int16_t>(documentFlags & kWindowFlagMarchingOutline));
+    }
+    ReturnTool = returnTool;
     if (box->contentTaggedData == kNoHandle) box->contentTaggedData = std::exchange(tags, kNoHandle);
     DisposeHandleAndClear(&tags);
     if (error != 0) {

@@ -184,10 +184,11 @@ Handle SelectionMask(Handle grey, PixelFormat format, const RGBColor* color, std
     bool table[256] = {};
     const bool whiteColor = !color || (color->red == 0xFFFF && color->green == 0xFFFF && color->blue == 0xFFFF);
     if (!(tolerance == 0 && whiteColor)) {
-        const std::int32_t g = std::int32_t(color ? GreyLevel16(*color) : 65535);
-        const std::int32_t from = tolerance > g ? 0 : (g - tolerance) / 256;
-        const std::int32_t to = std::min((g + tolerance) / 256, 255);
-        for (std::int32_t i = from; i <= to; ++i) table[i] = true;
+        // In 64 bits: a tolerance near the 32-bit limit takes every level.
+        const std::int64_t g = color ? GreyLevel16(*color) : 65535;
+        const std::int64_t from = tolerance > g ? 0 : (g - tolerance) / 256;
+        const std::int64_t to = std::min<std::int64_t>((g + tolerance) / 256, 255);
+        for (std::int64_t i = from; i <= to; ++i) table[i] = true;
     }
     Handle working = ConvertBuffer(grey, kWorkingFormat, kNoHandle);
     if (!working) return kNoHandle;
@@ -268,6 +269,30 @@ void DrawDataReducedToOneBit(Handle buffer, Handle data) {
     DisposeOffscreenBuffer(working);
 }
 
+// Draws the data into the buffer through the grey window: the window is
+// taken on the picture's own grey levels, before the buffer's format
+// reduces them.
+void DrawDataThroughGreyWindow(Handle buffer, Handle data, const RGBColor* color, std::int32_t tolerance) {
+    OffscreenBuffer* b = Buffer(buffer);
+    const ShortRect bounds = b->map.bounds;
+    const RGBColor ground = b->fillColor;
+    Handle working = NewOffscreenBuffer(kWorkingFormat, PackPoint(0, 0),
+                                        PackPoint(std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)),
+                                        0, kNoHandle, true, -1, &ground);
+    if (!working) {
+        // Without room for the picture's own pixels the window is taken on
+        // the buffer's.
+        DrawDataInto(buffer, data);
+        working = ConvertBuffer(buffer, kWorkingFormat, kNoHandle);
+        if (!working) return;
+    } else {
+        DrawDataDirectly(working, data);
+    }
+    ApplyGreyWindowToPixels(working, color, tolerance);
+    CopyBuffer(working, buffer, kCopyMode);
+    DisposeOffscreenBuffer(working);
+}
+
 // A one-bit picture is drawn into a buffer as its plain black and white:
 // the display mode its data keeps for the screen (painting only its
 // black, or clearing with it) is set aside for the drawing and put back.
@@ -305,7 +330,9 @@ sys::DrawObject MetafileCoverage(Handle data, std::int32_t width, std::int32_t h
         Buffer(white)->fillColor = kBlack;
         region = sys::NewRectRegion(0, 0, 0, 0);
         PixelMapRecord* map = LockOffscreenBuffer(white);
-        if (region && (!map || BitMapToRegion(region, map) != 0 || IsRegionEmpty(region))) {
+        // A picture that paints nothing keeps its empty mask: all of what
+        // lies below shows through it.
+        if (region && (!map || BitMapToRegion(region, map) != 0)) {
             sys::DeleteDrawingObject(region);
             region = 0;
         }
@@ -571,10 +598,19 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
     }
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return kNoHandle;
 
+    // Black areas are made whatever their size: the quality's limit is for
+    // renderings of the picture.
     if (purpose == kRenderBlack || (purpose == kRenderWithCoverage && f.raster)) {
-        Handle black = NewBuffer(format, width, height, quality == 1 ? 1 : 0, kNoHandle, kBlack);
+        Handle black = NewBuffer(format, width, height, 0, kNoHandle, kBlack);
         if (black) Buffer(black)->fillColor = kWhite;
         return black;
+    }
+    // Quality 1 keeps within the offscreen size limit, rows counted in
+    // whole 32-bit words as the buffer stores them.
+    if (quality == 1) {
+        const std::int64_t depth = (purpose == kRenderSelectionMask ? kGreyMaskFormat : format) & kFormatDepthMask;
+        const std::int64_t rowBytes = ((std::int64_t(width) * depth + 7) / 8 + 3) & ~std::int64_t(3);
+        if (rowBytes * height > GetOffscreenMemoryLimit()) return kNoHandle;
     }
 
     ColorProcessingScope processing(box, purpose, format, reducedToOneBit);
@@ -590,7 +626,6 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
     }
     const PixelFormat made = purpose == kRenderSelectionMask ? kGreyMaskFormat : format;
     if (purpose == kRenderSelectionMask) table = GreyTable();
-    // Quality 1 keeps within the offscreen size limit.
     Handle buffer = NewBuffer(made, width, height, quality == 1 ? 1 : 0, table, background);
     if (!buffer) return kNoHandle;
     // Direct-colour data in a buffer without a colour table: the buffer is
@@ -604,6 +639,8 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
 
     if (reducedToOneBit) {
         DrawDataReducedToOneBit(buffer, box->content);
+    } else if (purpose == kRenderGreyWindow && pixelClass >= 2) {
+        DrawDataThroughGreyWindow(buffer, box->content, color, tolerance);
     } else {
         LineArtCopyScope plain(box->content, f.raster && pixelClass == 1);
         DrawDataInto(buffer, box->content);
@@ -619,14 +656,6 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
         DisposeOffscreenBuffer(coverage);
     }
     processing.End();
-    if (purpose == kRenderGreyWindow && pixelClass >= 2) {
-        Handle working = ConvertBuffer(buffer, kWorkingFormat, kNoHandle);
-        if (working) {
-            ApplyGreyWindowToPixels(working, color, tolerance);
-            CopyBuffer(working, buffer, kCopyMode);
-            DisposeOffscreenBuffer(working);
-        }
-    }
     if (purpose == kRenderInverted && !(Buffer(buffer)->format & kFormatSection)) {
         InvertBuffer(buffer);
         Buffer(buffer)->reserved |= kBufferInverted;

@@ -12,6 +12,7 @@
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
+#include "platform/mapped_file_window.h"
 #include "pictures/picture_import.h"
 #include "ui/filter_registry.h"
 #include "print/page_output.h"
@@ -63,7 +64,10 @@ struct Reader {
     FaxDecoder fax;
     // Strip and buffer positions.
     std::vector<std::uint8_t> buffer;
-    std::int64_t bufferStart = 0;   // file offset (from base) of buffer[0]
+    // The buffered bytes: the buffer's own, or where they lie in the window
+    // mapped onto the file.
+    const std::uint8_t* data = nullptr;
+    std::int64_t bufferStart = 0;   // file offset (from base) of data[0]
     std::int32_t bufferCount = 0;
     std::int32_t readIndex = 0;
     std::int64_t rangeEnd = 0;      // end of the range planned for this read
@@ -71,6 +75,12 @@ struct Reader {
     std::uint32_t rowsLeft = 0;
     std::uint32_t nextStrip = 0;
     std::int32_t fileReads = 0;
+    // Large pictures of files of their own are read through a mapped window
+    // (see MappedRefill); where the strips begin and end in the file (end
+    // -1: not yet found).
+    MappedFileWindow window;
+    std::int64_t stripDataStart = 0, stripDataEnd = -1;
+    bool mappingRefused = false;
     std::uint32_t planeRow = 0;
     std::int16_t error = 0;
     // The colour contexts of this read: their subject, and how many of
@@ -592,16 +602,95 @@ std::int16_t OpenRasterStrip(Reader& r, std::uint32_t index) {
     return 0;
 }
 
+// The window is dropped once the file was found cut short under it: the
+// bytes held go with it, and the reads after it go to the file.
+void DropWindow(Reader& r) {
+    r.window.Unmap();
+    r.mappingRefused = true;
+    r.bufferStart += r.readIndex;
+    r.bufferCount = 0;
+    r.readIndex = 0;
+    r.data = r.buffer.data();
+}
+
+// The bytes of a refill taken in place from a window mapped onto the file
+// rather than copied into the buffer, when the picture's strips run past
+// one buffer-full (small pictures gain nothing from a mapping). The buffer
+// keeps its size, so the ranges read and the strips merged are the same.
+// Not for planar pictures, whose strips are read plane by plane out of
+// file order, nor for fax data whose bit order is turned in the buffer, nor
+// for reads a module takes part in, since it may write to the buffer or
+// keep its address. A refill the window cannot hold whole, one running past
+// the file's end among them, is read from the file as ever.
+constexpr std::int64_t kWindowBytes = 64 << 20;
+
+bool MappedRefill(Reader& r, std::int64_t position, std::int32_t want, FileError* error) {
+    if (r.mappingRefused || r.planes != 1 || r.bitReversal || r.module >= 0 || r.decompressor != -1) return false;
+    const std::int64_t at = r.base + position;
+    if (!r.window.Holds(at, want)) {
+        if (r.stripDataEnd < 0) {
+            r.stripDataStart = StripOffset(r, 0);
+            r.stripDataEnd = 0;
+            for (std::uint32_t i = 0; i < r.s.stripsPerPlane; ++i) {
+                const std::int64_t offset = StripOffset(r, i);
+                r.stripDataStart = std::min(r.stripDataStart, offset);
+                r.stripDataEnd = std::max(r.stripDataEnd, offset + StripBytes(r, i));
+            }
+            if (r.stripDataEnd - r.stripDataStart <= std::int64_t(r.buffer.size())) {
+                r.mappingRefused = true;
+                return false;
+            }
+        }
+        // The window spans all the strips when they fit in one, whatever
+        // their order; else it goes on from this refill.
+        const std::int64_t length = r.stream->Length();
+        std::int64_t from = r.base + r.stripDataStart;
+        std::int64_t to = std::min(r.base + r.stripDataEnd, length);
+        if (to - from > kWindowBytes) {
+            from = at;
+            to = std::min(std::max<std::int64_t>(at + kWindowBytes, at + want), length);
+        }
+        if (at < from || at + want > to) return false;
+        int handle = -1;
+        const std::int16_t reference = r.stream->Reference();
+        if (reference == 0 || !IsFileReferenceOpen(reference, &handle)) {
+            r.mappingRefused = true;
+            return false;
+        }
+        if (!r.window.Map(handle, from, to - from)) {
+            r.mappingRefused = true;
+            return false;
+        }
+    }
+    // A file cut short since it was mapped is read as ever from here on.
+    if (!r.window.FileHolds(at, want)) {
+        DropWindow(r);
+        return false;
+    }
+    // It stands for a read of the file, and is counted as one.
+    *error = CountFileTransfer();
+    if (*error == kFileOk) r.data = r.window.At(at);
+    return true;
+}
+
 std::int16_t FillRasterBuffer(Reader& r) {
     const std::int64_t position = r.bufferStart + r.readIndex;
     const std::int64_t want = std::min<std::int64_t>(std::int64_t(r.buffer.size()), r.rangeEnd - position);
     if (want <= 0) return kErrorEndOfFile;
-    FileError e = r.stream->Seek(r.base + position);
-    if (e != kFileOk) return e;
+    if (r.window.Cut()) DropWindow(r);
     std::int32_t got = std::int32_t(want);
-    e = r.stream->Read(r.buffer.data(), &got);
-    ++r.fileReads;
-    if (e != kFileOk && !(e == kErrorEndOfFile && got > 0)) return e;
+    FileError e = kFileOk;
+    if (MappedRefill(r, position, got, &e)) {
+        ++r.fileReads;
+        if (e != kFileOk) return e;
+    } else {
+        e = r.stream->Seek(r.base + position);
+        if (e != kFileOk) return e;
+        r.data = r.buffer.data();
+        e = r.stream->Read(r.buffer.data(), &got);
+        ++r.fileReads;
+        if (e != kFileOk && !(e == kErrorEndOfFile && got > 0)) return e;
+    }
     r.bufferStart = position;
     r.bufferCount = got;
     r.readIndex = 0;
@@ -626,7 +715,7 @@ std::int16_t ReadStripByteLimited(Reader& r, std::uint8_t* byte) {
             return e;
         }
     }
-    *byte = r.buffer[std::size_t(r.readIndex++)];
+    *byte = r.data[r.readIndex++];
     --r.stripLeft;
     return 0;
 }
@@ -639,7 +728,7 @@ std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
         }
         const std::int32_t n = std::min(count, r.bufferCount - r.readIndex);
         if (dest) {
-            std::memcpy(dest, r.buffer.data() + r.readIndex, std::size_t(n));
+            std::memcpy(dest, r.data + r.readIndex, std::size_t(n));
             dest += n;
         }
         r.readIndex += n;
@@ -654,7 +743,7 @@ std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
 // pixels done so far are given back for the byte-wise rest.
 std::int32_t DecodePackBitsFromBuffer(Reader& r, std::uint8_t* dest, std::int32_t length, std::int16_t* error) {
     const std::int64_t available = std::min<std::int64_t>(r.bufferCount - r.readIndex, r.stripLeft);
-    const std::uint8_t* in = r.buffer.data() + r.readIndex;
+    const std::uint8_t* in = r.data + r.readIndex;
     const std::uint8_t* const start = in;
     const std::uint8_t* const safeEnd = in + std::max<std::int64_t>(available - 129, 0);
     std::int32_t done = 0;
@@ -919,6 +1008,7 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
     for (;;) {
         try {
             r->buffer.assign(std::size_t(size), 0);
+            r->data = r->buffer.data();
             break;
         } catch (const std::bad_alloc&) {
             if (size <= kMinBuffer) return fail(kRasterNoMemory);
@@ -1111,6 +1201,7 @@ void ResetRasterStrips() {
     r.readIndex = 0;
     r.rangeEnd = 0;
     r.stripLeft = std::int64_t(r.buffer.size());
+    r.data = r.buffer.data();
     r.fax.Reset();
 }
 
@@ -1153,6 +1244,12 @@ std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {
         target = planeRow.data();
     }
     e = DecodeRasterRow(r, target, keep || s.planar == 2, s.storedRowBytes);
+    // A row read partly past the end of a file cut short under the window
+    // ends where a row read from the file would have.
+    if (r.window.Cut()) {
+        DropWindow(r);
+        return kErrorEndOfFile;
+    }
     if (e != 0) return e;
     if (s.planar == 2) {
         if (keep) {

@@ -942,6 +942,11 @@ const char* GetPrimaryExtension(FourCharCode fileType) {
     return nullptr;
 }
 
+FileError CountFileTransfer() {
+    int injected = 0;
+    return TransferFails(injected) ? ErrnoCode(injected) : kFileOk;
+}
+
 void FailFileTransfersAfter(std::int32_t successes, std::int32_t count, int error) {
     FileState& state = State();
     state.transferSuccesses = successes;

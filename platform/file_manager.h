@@ -165,6 +165,12 @@ bool SetFileExtensionFlags(const char* extension, FourCharCode fileType, std::ui
 FourCharCode GetFileTypeFromName(const char* fileName);
 const char* GetPrimaryExtension(FourCharCode fileType);  // null when the type has none
 
+// Counts a read made on an open file's system handle outside this layer (a
+// stretch read ahead on another thread, taken in place of a read of the
+// layer's own) as one of the layer's transfers, so that the test hook below
+// fails it like the others: kFileOk, or the hook's error.
+FileError CountFileTransfer();
+
 // Test hook: the next `count` reads or writes fail with the I/O error given
 // (an errno value such as EIO or ENOSPC), after `successes` succeed.
 void FailFileTransfersAfter(std::int32_t successes, std::int32_t count, int error);

@@ -2830,13 +2830,16 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         if (state.big && state.version <= 56)
             for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
                 FixEmptyStoryAttributes(state.version, GetSpreadListEntry(i), 0);
+        // Control held while opening: the pictures are read again from
+        // their files, and the document counts as changed.
+        if (Held(0x11)) {
+            RereadDocumentPictures(slot);
+            document->changeFlags = kChangedPrompt;
+        }
         // Text the checks above asked to be composed again is composed now,
         // before the document is first shown.
         ReflowChangedText(0);
         if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;
-        // The other platform's pictures come again from their files, in
-        // this platform's form.
-        if (state.big) ReimportConvertedDocumentPictures(slot);
     }
     FreeLooseItems();
     // The bar goes with the read, unless it belongs to an operation around it.

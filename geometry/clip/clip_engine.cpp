@@ -72,6 +72,7 @@ struct EdgeIndex {
   struct Entry {
     FixedRect box;  // the edge's box when it was filed
     uint16_t edge;
+    uint8_t set;  // the edge's set bits when it was filed
     uint32_t stamp;
     int32_t next;
   };
@@ -168,23 +169,23 @@ void ResetEdgeIndex() {
   const FixedRect& r = E(edge).bounds;
   int32_t c0 = IndexColumn(r.left), c1 = IndexColumn(r.right), r0 = IndexRow(r.top), r1 = IndexRow(r.bottom);
   uint32_t stamp = x.stamp[edge];
+  uint8_t set = static_cast<uint8_t>(E(edge).flags & 3);
   try {
     if (c0 == c1 && r0 == r1) {
       int32_t cell = c0 + r0 * x.columns;
-      x.pool.push_back({r, edge, stamp, x.heads[cell]});
+      x.pool.push_back({r, edge, set, stamp, x.heads[cell]});
       x.heads[cell] = static_cast<int32_t>(x.pool.size() - 1);
       x.sets[cell] |= static_cast<uint8_t>(E(edge).flags & 3);
       return;
     }
     if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kWideCells) {
-      x.wide.push_back({r, edge, stamp, -1});
+      x.wide.push_back({r, edge, set, stamp, -1});
       return;
     }
-    uint8_t set = static_cast<uint8_t>(E(edge).flags & 3);
     for (int32_t row = r0; row <= r1; ++row)
       for (int32_t col = c0; col <= c1; ++col) {
         int32_t cell = col + row * x.columns;
-        x.pool.push_back({r, edge, stamp, x.heads[cell]});
+        x.pool.push_back({r, edge, set, stamp, x.heads[cell]});
         x.heads[cell] = static_cast<int32_t>(x.pool.size() - 1);
         x.sets[cell] |= set;
       }
@@ -302,19 +303,19 @@ void BuildEdgeIndex() {
       if (c0 == c1 && r0 == r1) {
         // Most edges lie in one cell.
         int32_t cell = c0 + r0 * columns;
-        pool.push_back({r, edge, stamp, heads[cell]});
+        pool.push_back({r, edge, set, stamp, heads[cell]});
         heads[cell] = static_cast<int32_t>(pool.size() - 1);
         sets[cell] |= set;
         continue;
       }
       if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kWideCells) {
-        x.wide.push_back({r, edge, stamp, -1});
+        x.wide.push_back({r, edge, set, stamp, -1});
         continue;
       }
       for (int32_t row = r0; row <= r1; ++row)
         for (int32_t col = c0; col <= c1; ++col) {
           int32_t cell = col + row * columns;
-          pool.push_back({r, edge, stamp, heads[cell]});
+          pool.push_back({r, edge, set, stamp, heads[cell]});
           heads[cell] = static_cast<int32_t>(pool.size() - 1);
           sets[cell] |= set;
         }
@@ -1804,7 +1805,11 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
     std::fill(x.mark.begin(), x.mark.end(), 0);
     x.query = 1;
   }
+  // An edge carrying none of the wanted set bits partners nothing here: for
+  // the set operations an edge keeps its set bits until it is filed again,
+  // and its entries then go stale. (Normalisation wants every edge.)
   auto consider = [&](const EdgeIndex::Entry& entry) {
+    if (wanted != 3 && !(entry.set & wanted)) return;
     // The entry's own copy of the box first: it stands while the stamp does.
     const FixedRect& r = entry.box;
     if (r.left > box.right || r.right < box.left || r.top > box.bottom || r.bottom < box.top) return;
@@ -2195,7 +2200,7 @@ int16_t SplitEdgesAtTouchingVertices() {
         const ClipEdge& e = E(edge);
         if (e.flags == 0 || x.stamp[edge] == 0) continue;
         int32_t before = g_engine.edgeCount;
-        if (int16_t err = visit({e.bounds, edge, x.stamp[edge], -1})) return err;
+        if (int16_t err = visit({e.bounds, edge, static_cast<uint8_t>(e.flags & 3), x.stamp[edge], -1})) return err;
         if (g_engine.edgeCount == before) continue;
         for (auto* l : {&straightOfA, &straightOfB})
           for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
@@ -2217,7 +2222,9 @@ int16_t SplitEdgesAtTouchingVertices() {
         for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
           const EdgeIndex::Entry& entry = x.pool[k];
           k = entry.next;
-          if (near(entry.box))
+          // An entry of an edge sharing a set with the vertex is passed over
+          // before its box is read: the edge keeps its set bits while it stands.
+          if (!(entry.set & sets[vi]) && near(entry.box))
             if (int16_t err = visit(entry)) return err;
         }
       }

@@ -247,8 +247,13 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
     return 0;
   }
   bool curves = s.operandCurves >= 0 ? s.operandCurves != 0 : PathHasCurves(a) || PathHasCurves(b);
+  // The contours are traced straight into a result that is neither operand,
+  // and packed there as a copy would be; a subtraction compares its new
+  // result with the old one, so it traces into a path of its own.
   PathBuilder builder;
-  if (!PathBuilderCreate(&builder, 20, 3 * count + 20)) {
+  bool inPlace = result && result != a && result != b && mode != 2 &&
+                 PathBuilderCreateIn(&builder, result, 20, 3 * count + 20);
+  if (!inPlace && !PathBuilderCreate(&builder, 20, 3 * count + 20)) {
     if (result) MakePathEmpty(result);
     EndOperation();
     return kMemoryFull;
@@ -258,7 +263,11 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
     uint16_t f = E(static_cast<uint16_t>(i)).flags;
     if (!(f & kEdgeSelected) || (f & kEdgeDone)) continue;
     if (!TraceContour(builder, mode, static_cast<uint16_t>(i), curves, &selected)) {
-      FreeHandle(builder.path);
+      if (inPlace) {
+        if (!builder.wasLocked) UnlockHandle(result);
+      } else {
+        FreeHandle(builder.path);
+      }
       if (result) MakePathEmpty(result);
       EndOperation();
       return kMemoryFull;
@@ -278,7 +287,7 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
         ConcatenatePaths(a, b, result);
         PathData(result)->flags |= kPathSimple | kPathSimplicityValid;
       }
-      FreeHandle(traced);
+      if (!inPlace) FreeHandle(traced);
       EndOperation();
       return 0;
     }
@@ -291,9 +300,12 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
     if (mode == 2 && (GeometryFlags() & kGeometryNothingChanged) && !PathsHaveEqualPoints(traced, result))
       GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged);
     PathData(traced)->flags |= kPathSimple | kPathSimplicityValid;
-    PathCopyInto(traced, result);
+    if (inPlace)
+      PathPackInPlace(result);
+    else
+      PathCopyInto(traced, result);
   }
-  FreeHandle(traced);
+  if (!inPlace) FreeHandle(traced);
   EndOperation();
   return 0;
 }

@@ -41,11 +41,13 @@ bool ValidIndex(Handle path, int16_t index) {
 
 }  // namespace
 
-bool PathBuilderCreate(PathBuilder* b, int16_t s, int32_t p) {
-  int32_t size = 4 * ((s + p) / 12 + 2 * (p + 4 * s) + 6);
-  Handle path = AllocateHandle(size);
-  if (!path) return false;
-  LockHandle(path);
+namespace {
+
+// The room PathBuilderCreate gives for the expected sub-paths and points.
+int32_t BuilderRoom(int16_t s, int32_t p) { return 4 * ((s + p) / 12 + 2 * (p + 4 * s) + 6); }
+
+// An empty record at the start of a locked handle of `size` bytes.
+void StartBuilding(PathBuilder* b, Handle path, int32_t size, int16_t s) {
   PathRecord* record = PathData(path);
   record->flags = 0x8080;
   record->subPathCount = 0;
@@ -53,9 +55,35 @@ bool PathBuilderCreate(PathBuilder* b, int16_t s, int32_t p) {
   b->path = path;
   b->allocated = size;
   b->freeSlots = s;
-  b->wasLocked = false;
   b->current = b->write = DataOf(path) + kPathHeaderSize + 4 * s;
   b->limit = DataOf(path) + size - 8;
+}
+
+}  // namespace
+
+bool PathBuilderCreateIn(PathBuilder* b, Handle path, int16_t s, int32_t p) {
+  if (!path) return false;
+  int32_t size = BuilderRoom(s, p);
+  bool locked = IsHandleLocked(path);
+  if (locked) UnlockHandle(path);
+  bool ok = GetHandleSize(path) == size || (ResizeHandle(path, size) && GetHandleSize(path) == size);
+  LockHandle(path);
+  if (!ok) {
+    if (!locked) UnlockHandle(path);
+    return false;
+  }
+  StartBuilding(b, path, size, s);
+  b->wasLocked = locked;
+  return true;
+}
+
+bool PathBuilderCreate(PathBuilder* b, int16_t s, int32_t p) {
+  int32_t size = BuilderRoom(s, p);
+  Handle path = AllocateHandle(size);
+  if (!path) return false;
+  LockHandle(path);
+  StartBuilding(b, path, size, s);
+  b->wasLocked = false;
   return true;
 }
 

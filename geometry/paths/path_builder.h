@@ -20,6 +20,10 @@ struct PathBuilder {
 };
 
 bool PathBuilderCreate(PathBuilder* builder, int16_t expectedSubPaths, int32_t expectedPoints);
+// PathBuilderCreate into an existing path handle, whose contents are given up
+// (the handle keeps its lock state); false, with the path unchanged, when it
+// cannot take the room.
+bool PathBuilderCreateIn(PathBuilder* builder, Handle path, int16_t expectedSubPaths, int32_t expectedPoints);
 void PathBuilderAttach(PathBuilder* builder, Handle path);
 // 0, or the memory error (-108 when none is recorded); the builder is unchanged on failure.
 int16_t PathBuilderReserve(PathBuilder* builder, int32_t slots, int32_t points);

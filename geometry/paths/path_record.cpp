@@ -928,6 +928,49 @@ void PathCopyInto(Handle source, Handle destination) {
   }
 }
 
+void PathPackInPlace(Handle path) {
+  ClearError();
+  if (!Usable(path)) return;
+  uint8_t* data = Bytes(path);
+  PathRecord* record = reinterpret_cast<PathRecord*>(data);
+  const int16_t count = record->subPathCount;
+  uint32_t* offsets = PathOffsets(record);
+  // The sub-paths move down one after another; that takes them in the order
+  // of their offsets, none overlapping the next.
+  int64_t end = kPathHeaderSize + 4 * int64_t{count};
+  int32_t packed = static_cast<int32_t>(end);
+  bool ordered = true;
+  for (int16_t i = 0; i < count; ++i) {
+    int32_t size = SubPathSize(reinterpret_cast<SubPathRecord*>(data + offsets[i]));
+    ordered = ordered && offsets[i] >= end;
+    end = int64_t{offsets[i]} + size;
+    packed += size;
+  }
+  if (GetHandleSize(path) == packed) return;
+  if (!ordered) {
+    Handle copy = NewEmptyPath();
+    if (copy) PathCopyInto(path, copy);
+    if (!copy || GetPathError() != 0) {
+      if (copy) FreeHandle(copy);
+      MakePathEmpty(path);
+      SetError(kMemoryFull);
+      return;
+    }
+    PathCopyInto(copy, path);
+    FreeHandle(copy);
+    return;
+  }
+  int32_t at = kPathHeaderSize + 4 * count;
+  for (int16_t i = 0; i < count; ++i) {
+    int32_t size = SubPathSize(reinterpret_cast<SubPathRecord*>(data + offsets[i]));
+    if (offsets[i] != static_cast<uint32_t>(at)) std::memmove(data + at, data + offsets[i], size);
+    offsets[i] = static_cast<uint32_t>(at);
+    at += size;
+  }
+  // Should the handle not shrink, the packed record stands with a tail.
+  ResizeExactly(path, packed);
+}
+
 void PathReplaceWithCopy(Handle* variable) {
   if (!variable) return;
   Handle copy = NewEmptyPath();

@@ -171,6 +171,9 @@ uint16_t ClassifyPathFlags(Handle path);
 
 // Copying, comparing and moving.
 void PathCopyInto(Handle source, Handle destination);
+// Gives a path the packed layout a copy of it would have (no spare offset
+// slots, gaps or tail), in place; the record's bytes are those of the copy.
+void PathPackInPlace(Handle path);
 void PathReplaceWithCopy(Handle* variable);
 bool IsPathEmpty(const Handle* variable);
 bool PathsHaveEqualPoints(Handle a, Handle b);

@@ -265,8 +265,10 @@ TEST_F(SystemClipboardTest, ACopiedMetafileKeepsItsOwnSize) {
 }
 
 // A picture copied from a box and pasted into another brings its screen:
-// the halftone bytes, the spare byte after its colour class and the flag
-// word of its data header come back with the angle, scale and the rest.
+// the halftone bytes, the spare byte after its colour class, the flag word
+// of its data header, the item flag carried as bit 13 of the picture flags
+// and a colour every document has (sent without a colour part) come back
+// with the angle, scale and the rest.
 TEST_F(SystemClipboardTest, APastedCopyKeepsItsScreenSpareByteAndDataFlags) {
     using namespace picture_fields;
     // A 4 x 2 packed 24-bit bitmap.
@@ -289,10 +291,13 @@ TEST_F(SystemClipboardTest, APastedCopyKeepsItsScreenSpareByteAndDataFlags) {
     source->pictureSettings[kHalftoneFunction] = 2;
     SetPictureField(source, kScreenAngle, IntToFixed(45));
     SetPictureField(source, kScreenFrequency, IntToFixed(85));
+    source->runaroundBytes[1] = 0x01;  // travels as the record's flag bit 13
+    SetPictureColor(source, kColorCyan);  // a colour every document has: no colour part
     CopyPictureToSystemClipboard(source);
 
     auto* target = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(120, 20, 80, 80)));
     ASSERT_NE(target, nullptr);
+    target->runaroundBytes[1] = 0;
     PastePictureFromClipboard(target);
     ASSERT_NE(target->content, kNoHandle);
     EXPECT_EQ(GetPictureField(target, kAngle), IntToFixed(15));
@@ -303,6 +308,8 @@ TEST_F(SystemClipboardTest, APastedCopyKeepsItsScreenSpareByteAndDataFlags) {
     EXPECT_EQ(target->pictureStorageKind, 2);
     EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(target->content)->flags,
               kPictureFlagDirect | kPictureFlagCarefulRle);
+    EXPECT_EQ(target->runaroundBytes[1] & 1, 1) << "the item's flag from the record's bit 13";
+    EXPECT_EQ(GetPictureColor(target), kColorCyan) << "the record's own colour id";
 }
 
 }  // namespace

@@ -1695,6 +1695,41 @@ TEST_F(DocumentFileTest, AnOpenedDocumentsChangedPicturesAreUpdatedOrAskedAboutA
     }
 }
 
+bool ControlHeld(std::int16_t key) { return key == 0x11; }
+
+// Control held while a document opens reads its pictures again from their
+// files whatever its auto picture import says, and leaves the document
+// changed; without it a changed file stays Modified.
+TEST_F(DocumentFileTest, ControlWhileOpeningReadsThePicturesAgain) {
+    for (const bool control : {false, true}) {
+        SCOPED_TRACE(control ? "Control" : "no key");
+        const std::string picture = Path(control ? "control1.bmp" : "control0.bmp");
+        const std::string name = control ? "control1.zvd" : "control0.zvd";
+        WriteBitmap(picture, 0x20);
+        const std::int16_t slot = NewDocument();
+        SetCurrentDocument(slot);
+        PictureBoxRecord* box = AddItem<PictureBoxRecord>(kItemPictureBox, kShapeRectangle);
+        SetCurrentItem(box);
+        ASSERT_EQ(GetPictureCommand(picture.c_str()), 0);
+        SetCurrentItem(nullptr);
+        DocumentSettings& h = GetDocumentRecord(slot)->settings;
+        SetHeaderWord(h, 0, static_cast<std::uint16_t>(HeaderWord(h, 0) & ~kAutoPictureImportMask));
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        WriteBitmap(picture, 0xC0);
+        const std::uint32_t later = GetFileModificationDate(picture.c_str()) + 600;
+        ASSERT_EQ(SetFileDates(0, 0, picture.c_str(), nullptr, nullptr, &later), kFileOk);
+        if (control) SetModifierKeySource(ControlHeld);
+        const std::int16_t reread = Open(Path(name));
+        SetModifierKeySource(nullptr);
+        ASSERT_GE(reread, 0);
+        SetCurrentDocument(reread);
+        PictureBoxRecord* read = FirstPictureBox(reread);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(GetPictureLinkStatus(read, false), control ? kLinkOk : kLinkModified);
+        if (control) EXPECT_EQ(GetDocumentRecord(reread)->changeFlags, kChangedPrompt);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -107,6 +107,40 @@ TEST(PathRecordEditing, RemovingSubPathsLeavesAFreeSlot) {
   EXPECT_TRUE(PathsHaveEqualPoints(path, copy));
 }
 
+// Packing in place leaves the bytes a copy would have: spare offset slots,
+// a gap left by a dropped sub-path and a tail go, in offset order or not.
+TEST(PathRecordEditing, PackingInPlaceGivesTheBytesOfACopy) {
+  FixedPoint a{Pt(1), Pt(1)}, b{Pt(2), Pt(3)}, c{Pt(5), Pt(4)};
+  auto built = [&] {
+    PathBuilder builder;
+    EXPECT_TRUE(PathBuilderCreate(&builder, 6, 40));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(PathBuilderBeginSubPath(&builder, 4), 0);
+      for (const FixedPoint& q : {a, b, c, a}) EXPECT_EQ(PathBuilderAddPoint(&builder, q), 0);
+      if (k == 1) PathBuilderForgetSubPath(&builder);
+    }
+    Handle path = builder.path;
+    UnlockHandle(path);  // the tail stays: no Finish
+    return path;
+  };
+  struct Case {
+    const char* name;
+    bool swapOffsets;
+  };
+  for (Case t : {Case{"in order", false}, Case{"offsets out of order", true}}) {
+    PathHolder path(built());
+    if (t.swapOffsets) std::swap(PathOffsets(PathData(path))[0], PathOffsets(PathData(path))[1]);
+    PathSubPath(path, 1)->pointCount = 3;  // the sub-paths differ
+    PathHolder copy(NewEmptyPath());
+    PathCopyInto(path, copy);
+    ASSERT_LT(GetHandleSize(copy), GetHandleSize(path)) << t.name;
+    PathPackInPlace(path);
+    EXPECT_EQ(PathBytes(path), PathBytes(copy)) << t.name;
+    EXPECT_EQ(ValidatePathRecord(path), 0) << t.name;
+    EXPECT_EQ(GetPathError(), 0) << t.name;
+  }
+}
+
 TEST(PathRecordEditing, ClosedPathIndexesWrap) {
   PathHolder path(NewEmptyPath());  // closed
   FixedPoint p[4] = {{Pt(0), Pt(0)}, {Pt(0), Pt(9)}, {Pt(9), Pt(9)}, {Pt(9), Pt(0)}};

@@ -224,6 +224,33 @@ TEST_F(SetOperations, MemoryFailuresLeaveWellFormedResults) {
   EXPECT_TRUE(PathsHaveEqualPoints(b, copyB));
 }
 
+// A result path of its own is traced into directly: it comes out with the
+// bytes of the result given in an operand's place, whatever it held and
+// whether or not it was locked.
+TEST_F(SetOperations, ResultOfItsOwnHasTheBytesOfAResultInAnOperand) {
+  Handle a = Own(Polygon({{0, 0}, {0, 12}, {12, 12}, {12, 0}, {6, -3}}));
+  Handle b = Own(Polygon({{5, 5}, {5, 15}, {15, 15}, {15, 5}, {10, 2}}));
+  Handle hole = Own(Polygon({{7, 7}, {7, 9}, {9, 9}, {9, 7}}));
+  ReversePath(hole);
+  Handle holed = Own(NewEmptyPath());
+  ConcatenatePaths(b, hole, holed);
+  bool (*ops[])(Handle, Handle, Handle) = {PathIntersect, PathUnion, PathExclusiveOr, PathSubtract};
+  for (Handle other : {b, holed})
+    for (int m = 0; m < 4; ++m)
+      for (bool locked : {false, true}) {
+        Handle inA = Own(NewEmptyPath());
+        PathCopyInto(a, inA);
+        ops[m](inA, other, inA);
+        Handle own = Own(NewRectPath(Rect(40, 40, 90, 70)));  // held something else
+        if (locked) LockHandle(own);
+        ops[m](a, other, own);
+        EXPECT_EQ(IsHandleLocked(own), locked) << m;
+        if (locked) UnlockHandle(own);
+        EXPECT_EQ(PathBytes(own), PathBytes(inA)) << m << " " << locked;
+        EXPECT_EQ(ValidatePathRecord(own), 0) << m;
+      }
+}
+
 TEST_F(SetOperations, CrossingNextToACornerMakesNoSliver) {
   // b's side passes 8 units beside a's corner: the crossing uses the corner.
   Handle a = Own(NewRectPath(Rect(0, 0, 10, 10)));

@@ -20,6 +20,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
+#include "pictures/raster_source.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "shell/scroll_bars.h"
@@ -526,6 +527,72 @@ TEST_F(PictureDisplayTest, UnderTheMaskProceduresAMaskedPreviewErasesItsMask) {
     EXPECT_EQ(pixel(picture.left + 20, picture.top + 20), 0u) << "what the picture paints";
     EXPECT_EQ(pixel(picture.left + 3, picture.top + 3), kWhitePixel) << "its empty margin";
     DisposeScreenPreview(box);
+}
+
+// With a preview, a picture is slow to draw again by the preview's own
+// direct byte: black and white reduced from direct-colour data is quick to
+// copy, and the byte is still known while the data is purged.
+TEST_F(PictureDisplayTest, WithAPreviewTheRedrawFlagIsThePreviewsDirectByte) {
+    PictureBoxRecord* box = GreyBox(40, 40, [](int x, int) { return x * 6; });
+    // Marked direct colour, as the importers mark data of more than 8 bits.
+    SetupRasterSource(box->content, kRasterSourceSetLineArt, kLineArtDirect, nullptr);
+    const struct {
+        const char* what;
+        PixelFormat format;
+        bool purged;
+        bool slow;
+    } cases[] = {{"direct pixels", kDirect32, false, true},
+                 {"black and white", 0x1400 | kFormatDirect | 1, false, false},
+                 {"direct pixels, the data purged", kDirect32, true, true}};
+    for (const auto& c : cases) {
+        DisposeScreenPreview(box);
+        ASSERT_TRUE(BuildScreenPreview(box, c.format, 1, 1, kRequestScreenPreview, 2)) << c.what;
+        const Handle kept = box->content;
+        if (c.purged) box->content = kNoHandle;
+        EXPECT_EQ(GetPictureRedrawFlag(box), c.slow) << c.what;
+        box->content = kept;
+    }
+    DisposeScreenPreview(box);
+}
+
+// A preview that fits is drawn even when the picture data is purged and
+// cannot be read back: the picture shows, without the low-memory notice.
+TEST_F(PictureDisplayTest, APreviewIsDrawnWhenThePictureDataCannotBeHad) {
+    PictureBoxRecord* box = GreyBox(40, 40, [](int, int) { return 0; });
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> loaded = DrawContent(box, &w, &h);
+    ASSERT_TRUE(HasScreenPreview(box));
+    ASSERT_EQ(Count(loaded, 0), 40 * 40);
+    const Handle kept = box->content;
+    box->content = kNoHandle;
+    box->contentReference = 0x7FFF0000;  // no scratch copy to read
+    const std::vector<std::uint32_t> purged = DrawContent(box, &w, &h);
+    box->content = kept;
+    box->contentReference = 0;
+    EXPECT_TRUE(purged == loaded) << "the preview, and no notice over it";
+    DisposeScreenPreview(box);
+}
+
+// However the box ends, drawn, skipped or empty, no picture data stays
+// marked as just used after it: the mark would keep that data from being
+// purged.
+TEST_F(PictureDisplayTest, NoPictureDataStaysMarkedAsJustUsedAfterABoxIsDrawn) {
+    PictureBoxRecord* other = GreyBox(40, 40, [](int, int) { return 0; });
+    PictureBoxRecord* shown = MetafileBox();
+    PictureBoxRecord* notDrawn = MetafileBox();
+    notDrawn->pictureFlags |= kPictureNotDrawn;
+    PictureBoxRecord* empty = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(300), Pt(300), Pt(350), Pt(350)}));
+    const struct {
+        const char* what;
+        PictureBoxRecord* box;
+    } cases[] = {{"a picture drawn", shown}, {"a picture not drawn", notDrawn}, {"an empty box", empty}};
+    for (const auto& c : cases) {
+        MarkPictureRecentlyUsed(other);
+        ASSERT_EQ(GetRecentPictureData(), other->content) << c.what;
+        std::int32_t w = 0, h = 0;
+        DrawContent(c.box, &w, &h);
+        EXPECT_EQ(GetRecentPictureData(), kNoHandle) << c.what;
+    }
 }
 
 }  // namespace

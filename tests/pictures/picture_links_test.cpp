@@ -39,6 +39,8 @@
 #include "plugins/module_table.h"
 #include "pictures/picture_import.h"
 #include "shell/preference_records.h"
+#include "editing/current_tool.h"
+#include "model/memory_purge.h"
 
 namespace {
 
@@ -211,6 +213,88 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
     ASSERT_NE(box->clippingPath, kNoHandle);
     UpdatePathBounds(box->clippingPath);
     EXPECT_EQ(PathData(box->clippingPath)->bounds.right, Pt(9));
+}
+
+// What a module hears of the box while an update reads its picture, and
+// the tool it may choose meanwhile.
+struct BoxDuringImport {
+    int heard = 0;
+    std::uint8_t runaroundType = 0xFF, clippingType = 0xFF;
+    bool paths = true, diskCopies = true;
+};
+BoxDuringImport gDuringImport;
+std::int16_t gToolChosenDuringImport = -1;
+
+void HearPictureImported(std::int16_t, void*) {
+    PictureBoxRecord* current = AsPictureBox(CurrentItem);
+    if (!current) return;
+    gDuringImport.heard++;
+    gDuringImport.runaroundType = current->runaroundType;
+    gDuringImport.clippingType = current->clippingType;
+    gDuringImport.paths = current->runaroundPath != kNoHandle || current->clippingPath != kNoHandle;
+    gDuringImport.diskCopies = current->runaroundReference != 0 || current->clippingReference != 0;
+    if (gToolChosenDuringImport >= 0) SetCurrentTool(gToolChosenDuringImport, 0);
+}
+
+// While the picture is read again the box runs around its own shape and
+// clips to it with no paths, so that the new picture neither rebuilds nor
+// discards them; the kept paths come back after, a purged one included.
+TEST_F(PictureLinksTest, WhileAnUpdateReadsThePictureTheBoxHasNoPaths) {
+    ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green BMP3:nopaths.bmp"));
+    ASSERT_EQ(Place("nopaths.bmp"), 0);
+    box->runaroundType = 5;
+    box->runaroundBytes[0] = 0x01;  // the path follows the picture
+    box->runaroundPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(12)});
+    box->clippingType = 3;
+    box->clippingPath = NewRectPath(FixedRect{0, 0, Pt(8), Pt(9)});
+    // The runaround path is purged: only its disk copy is left.
+    ASSERT_EQ(PurgeItemData(box, kItemRunaroundPath), 0);
+    ASSERT_NE(box->runaroundReference, 0);
+    DisposePathAndClear(&box->runaroundPath);
+    gDuringImport = {};
+    gToolChosenDuringImport = -1;
+    test_callbacks::Listen({kCallbackPictureImported}, HearPictureImported);
+    ASSERT_TRUE(referee::Run("convert -size 40x20 xc:red BMP3:nopaths.bmp"));
+    const std::int16_t error = UpdatePictureFromFile(box);
+    test_callbacks::StopHost();
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(gDuringImport.heard, 1);
+    EXPECT_EQ(gDuringImport.runaroundType, 1);
+    EXPECT_EQ(gDuringImport.clippingType, 0);
+    EXPECT_FALSE(gDuringImport.paths);
+    EXPECT_FALSE(gDuringImport.diskCopies);
+    EXPECT_EQ(box->runaroundType, 5);
+    EXPECT_EQ(box->clippingType, 3);
+    const Handle runaround = ReloadItemData(box, kItemRunaroundPath);
+    ASSERT_NE(runaround, kNoHandle);
+    UpdatePathBounds(runaround);
+    EXPECT_EQ(PathData(runaround)->bounds.right, Pt(12)) << "not moved to the new picture";
+    ASSERT_NE(box->clippingPath, kNoHandle);
+    UpdatePathBounds(box->clippingPath);
+    EXPECT_EQ(PathData(box->clippingPath)->bounds.right, Pt(9));
+}
+
+// The tool an update began under is the one it ends under, with the tool
+// to return to, whatever a module chose while the picture was read.
+TEST_F(PictureLinksTest, AnUpdateEndsUnderTheToolItBeganUnder) {
+    ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green BMP3:tool.bmp"));
+    ASSERT_EQ(Place("tool.bmp"), 0);
+    const std::int16_t savedTool = CurrentTool, savedReturn = ReturnTool;
+    SetCurrentTool(kToolItem, 0);
+    ReturnTool = kToolZoom;
+    gDuringImport = {};
+    gToolChosenDuringImport = kToolContent;
+    test_callbacks::Listen({kCallbackPictureImported}, HearPictureImported);
+    const std::int16_t error = UpdatePictureFromFile(box);
+    test_callbacks::StopHost();
+    gToolChosenDuringImport = -1;
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(gDuringImport.heard, 1);
+    EXPECT_EQ(CurrentTool, kToolItem);
+    EXPECT_EQ(ReturnTool, kToolZoom);
+    EXPECT_EQ(CurrentItem, box);
+    SetCurrentTool(savedTool, 0);
+    ReturnTool = savedReturn;
 }
 
 // A picture moved far into its box's corner that shrinks with the update,
@@ -486,6 +570,9 @@ TEST_F(PictureLinksTest, BoxesOfOneFileAreUpdatedTogetherTheLaterOneSharingTheNe
     EXPECT_EQ(gContexts, expected);
     ASSERT_NE(later->content, kNoHandle);
     EXPECT_NE(later->content, earlier->content) << "each box owns its copy";
+    // A copy is not used yet: the box that lent it stays the most recent.
+    EXPECT_EQ(GetPictureLruHead(), earlier);
+    EXPECT_FALSE(IsOnPictureLru(later));
     LoadPictureData(earlier, 0);
     ASSERT_EQ(GetHandleSize(later->content), GetHandleSize(earlier->content));
     EXPECT_EQ(std::memcmp(DerefHandle(later->content), DerefHandle(earlier->content),
@@ -826,6 +913,32 @@ TEST_F(PictureLinksTest, AnUpdatedTiffKeepsItsColourClass) {
     ForgetPreferenceRecords();
 }
 
+// A box that says the screen's colours while its data holds more than 8
+// bits a pixel (24-bit data under colour class 3) is updated as the direct
+// colour picture its data is.
+TEST_F(PictureLinksTest, AnUpdateTakesDeepDataUnderTheScreensColoursAsDirectColour) {
+    ASSERT_TRUE(referee::Run("convert -size 30x20 gradient:red-blue -compress None deepdata.tif"));
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    preferences->colourTiffDepth = 1;
+    ASSERT_EQ(Place("deepdata.tif"), 0);
+    const auto bitCount = [this] {
+        std::uint16_t bits = 0;
+        std::memcpy(&bits, DerefHandleAs<const std::uint8_t>(box->content) + kBitmapInfoOffset + 14, sizeof bits);
+        return bits;
+    };
+    ASSERT_EQ(box->pictureContentType, 5);
+    ASSERT_GT(bitCount(), 8);
+    box->pictureContentType = 3;
+    preferences->colourTiffDepth = 0;
+    ASSERT_EQ(UpdatePictureFromFile(box), 0);
+    EXPECT_EQ(box->pictureContentType, 5);
+    ASSERT_NE(box->content, kNoHandle);
+    EXPECT_GT(bitCount(), 8);
+    EXPECT_EQ(preferences->colourTiffDepth, 0);
+    ForgetPreferenceRecords();
+}
+
 // An update brings a raster picture back at the kind of preview it had,
 // full or reduced, though the preferences now say otherwise.
 TEST_F(PictureLinksTest, AnUpdateKeepsAReducedOrFullPreview) {
@@ -848,10 +961,10 @@ TEST_F(PictureLinksTest, AnUpdateKeepsAReducedOrFullPreview) {
     ForgetPreferenceRecords();
 }
 
-// A document read from the other platform has its pictures imported again
-// from their files, unchanged ones too; a picture whose file is gone keeps
-// what the document gave it.
-TEST_F(PictureLinksTest, AConvertedDocumentsPicturesComeAgainFromTheirFiles) {
+// Reading a document's pictures again imports them from their files,
+// unchanged ones too; a picture whose file is gone keeps what the document
+// gave it.
+TEST_F(PictureLinksTest, ReadingADocumentsPicturesAgainTakesThemFromTheirFiles) {
     ASSERT_TRUE(referee::Run("convert -size 24x12 xc:blue BMP3:converted.bmp && "
                              "convert -size 8x8 xc:red BMP3:gone.bmp"));
     ASSERT_EQ(Place("converted.bmp"), 0);
@@ -869,7 +982,7 @@ TEST_F(PictureLinksTest, AConvertedDocumentsPicturesComeAgainFromTheirFiles) {
     }
     const Handle stood = missing->content;
     SetCurrentItem(nullptr);
-    ReimportConvertedDocumentPictures(CurrentDocumentSlot);
+    RereadDocumentPictures(CurrentDocumentSlot);
     EXPECT_EQ(GetPictureFrameField(found).right, 24) << "read again from its file";
     EXPECT_EQ(GetPictureFrameField(found).bottom, 12);
     EXPECT_EQ(missing->content, stood) << "the missing picture keeps its data";

@@ -168,6 +168,8 @@ TEST_F(PictureRenderTest, SelectionMasksAndTheGreyWindowKeepTheGreysNearTheColou
         {"black within 4096: black is white, grey black", kRenderSelectionMask, &kBlackColor, 4096, 0xFFFFFF, 0},
         {"grey window around black", kRenderGreyWindow, &kBlackColor, 4096, 0xFFFFFF, 0},
         {"grey window with no colour: all but white is black", kRenderGreyWindow, nullptr, 0, 0, 0},
+        {"a tolerance near the 32-bit limit takes every grey", kRenderSelectionMask, &kWhiteColor, 0x7FFFFFFF, 0xFFFFFF,
+         0xFFFFFF},
     };
     for (const Case& c : cases) {
         Handle b = RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, c.purpose, kRequestPathMask, 2, c.color,
@@ -177,6 +179,25 @@ TEST_F(PictureRenderTest, SelectionMasksAndTheGreyWindowKeepTheGreysNearTheColou
         const std::vector<std::uint32_t> p = Pixels(b, &w);
         EXPECT_EQ(p[std::size_t(w) * 5 + 2], c.left) << c.what;
         EXPECT_EQ(p[std::size_t(w) * 5 + 17], c.right) << c.what;
+    }
+
+    // Into one bit, the window is still taken on the picture's greys, not on
+    // the black and white they would be reduced to: dark greys of 0x50 and
+    // 0x70 lie outside 0x4000 of black, and 0x70 lies within 0x9000 of white.
+    PictureBoxRecord* greys = BoxWith(20, 10, [](int x, int) { return x < 10 ? 0x505050u : 0x707070u; });
+    struct OneBitCase {
+        const RGBColor* color;
+        std::int32_t tolerance;
+        std::uint32_t left, right;
+    } oneBit[] = {{&kBlackColor, 0x4000, 0, 0}, {&kWhiteColor, 0x9000, 0, 0xFFFFFF}};
+    for (const OneBitCase& c : oneBit) {
+        Handle b = RenderRasterPicture(greys, 0x1441, 72, kFixedOne, kFixedOne, kRenderGreyWindow, kRequestPathMask, 2,
+                                       c.color, c.tolerance);
+        ASSERT_NE(b, kNoHandle);
+        std::int32_t w = 0;
+        const std::vector<std::uint32_t> p = Pixels(b, &w);
+        EXPECT_EQ(p[std::size_t(w) * 5 + 2], c.left) << "tolerance " << c.tolerance;
+        EXPECT_EQ(p[std::size_t(w) * 5 + 17], c.right) << "tolerance " << c.tolerance;
     }
 }
 
@@ -188,6 +209,21 @@ TEST_F(PictureRenderTest, QualityOneKeepsWithinTheOffscreenSizeLimit) {
     EXPECT_NE(other, kNoHandle) << "other qualities are not limited";
     SetOffscreenMemoryLimit(64ll << 20);
     EXPECT_NE(Keep(RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, 0, 2, 1, nullptr, 0)), kNoHandle);
+
+    // The estimate counts whole rows of 32-bit words: 9 one-bit pixels take
+    // 4 bytes a row, 40 bytes for 10 rows. Black areas are not limited.
+    PictureBoxRecord* small = HalvesBox(9, 10);
+    struct Case {
+        std::int16_t purpose;
+        std::int64_t limit;
+        bool made;
+    } cases[] = {{kRenderAsShown, 39, false}, {kRenderAsShown, 40, true}, {kRenderBlack, 10, true}};
+    for (const Case& c : cases) {
+        SetOffscreenMemoryLimit(c.limit);
+        const Handle b = Keep(RenderRasterPicture(small, 0x1441, 72, kFixedOne, kFixedOne, c.purpose, 2, 1, nullptr, 0));
+        EXPECT_EQ(b != kNoHandle, c.made) << "purpose " << c.purpose << ", limit " << c.limit;
+    }
+    SetOffscreenMemoryLimit(64ll << 20);
 }
 
 TEST_F(PictureRenderTest, APreviewOfOnePixelOrLessIsNone) {
@@ -461,13 +497,15 @@ TEST_F(PictureRenderTest, APictureWithoutAPreviewShowsWithoutTheNoticeAndACoarse
 }
 
 TEST_F(PictureRenderTest, AMetafilesPreviewInABoxWithoutBackgroundLetsWhatIsBelowShowThrough) {
-    // A 40 x 40 metafile painting only its middle: small enough for a preview.
-    auto metafileBox = [&](bool background) {
+    // A 40 x 40 metafile painting only its middle (or, empty, only outside
+    // its frame): small enough for a preview.
+    auto metafileBox = [&](bool background, bool paints) {
         PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
         MetafileBuilder m;
         m.objects = 1;
         m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
-        m.Rectangle(10, 10, 30, 30);
+        if (paints) m.Rectangle(10, 10, 30, 30);
+        else m.Rectangle(100, 100, 130, 130);
         box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
         PictureFileRecordHead head{};
         head.fileType = kPictureTypeWmf;
@@ -482,8 +520,17 @@ TEST_F(PictureRenderTest, AMetafilesPreviewInABoxWithoutBackgroundLetsWhatIsBelo
         else box->flags |= 0x0001;
         return box;
     };
-    for (bool background : {false, true}) {
-        PictureBoxRecord* box = metafileBox(background);
+    struct Case {
+        bool background, paints;
+        std::uint32_t middle, corner;
+        const char* what;
+    } cases[] = {
+        {false, true, 0xFF0000u, 0x00FF00u, "what lies below shows through around the picture"},
+        {true, true, 0xFF0000u, 0xFFFFFFu, "the box's white background"},
+        {false, false, 0x00FF00u, 0x00FF00u, "a picture that paints nothing hides nothing"},
+    };
+    for (const Case& c : cases) {
+        PictureBoxRecord* box = metafileBox(c.background, c.paints);
         ShortRect r;
         ComputePictureScreenRect(box, &r, CurrentDocument->settings.viewScale);
         const RGBColor green{0, 0xFFFF, 0};
@@ -493,13 +540,12 @@ TEST_F(PictureRenderTest, AMetafilesPreviewInABoxWithoutBackgroundLetsWhatIsBelo
         SelectOffscreenBuffer(buffer);
         DrawPictureBoxContent(box, 0, true);
         EndOffscreenPort();
-        EXPECT_TRUE(HasScreenPreview(box)) << background;
+        EXPECT_TRUE(HasScreenPreview(box)) << c.what;
         std::int32_t w = 0, h = 0;
         const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
         ASSERT_EQ(w, 40);
-        EXPECT_EQ(p[std::size_t(20 * w + 20)], 0xFF0000u) << background;
-        EXPECT_EQ(p[std::size_t(2 * w + 2)], background ? 0xFFFFFFu : 0x00FF00u)
-            << (background ? "the box's white background" : "what lies below shows through");
+        EXPECT_EQ(p[std::size_t(20 * w + 20)], c.middle) << c.what;
+        EXPECT_EQ(p[std::size_t(2 * w + 2)], c.corner) << c.what;
     }
 }
 

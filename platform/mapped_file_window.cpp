@@ -1,0 +1,173 @@
+#include "platform/mapped_file_window.h"
+
+#include <atomic>
+#include <csignal>
+#include <system_error>
+
+#include <algorithm>
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The mapped window as the handler sees it: page-rounded addresses, 0 when
+// none is mapped.
+std::atomic<std::uintptr_t> gStart{0};
+std::atomic<std::uintptr_t> gEnd{0};
+std::atomic<bool> gCut{false};
+const MappedFileWindow* gOwner = nullptr;
+struct sigaction gPrevious {};
+bool gInstalled = false;
+std::uintptr_t gPageSize = 4096;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    const std::uintptr_t start = gStart.load(std::memory_order_relaxed);
+    const std::uintptr_t end = gEnd.load(std::memory_order_relaxed);
+    if (address >= start && address < end) {
+        // Zero-filled pages from the missing one to the window's end: the
+        // read that faulted goes on, and the reader learns of the cut.
+        const std::uintptr_t page = address & ~(gPageSize - 1);
+        if (mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+                 0) != MAP_FAILED) {
+            gCut.store(true, std::memory_order_relaxed);
+            return;
+        }
+    }
+    if (gPrevious.sa_flags & SA_SIGINFO) {
+        if (gPrevious.sa_sigaction) gPrevious.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
+        gPrevious.sa_handler(signal);
+        return;
+    }
+    // The earlier action was the default: with it back in place the fault
+    // happens again and the program ends as it would have without us.
+    sigaction(SIGBUS, &gPrevious, nullptr);
+}
+
+bool HandlerIsOurs() {
+    struct sigaction current {};
+    return sigaction(SIGBUS, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) &&
+           current.sa_sigaction == OnBusError;
+}
+
+bool InstallHandler() {
+    if (gInstalled && HandlerIsOurs()) return true;
+    struct sigaction ours {};
+    ours.sa_sigaction = OnBusError;
+    ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&ours.sa_mask);
+    struct sigaction previous {};
+    if (sigaction(SIGBUS, &ours, &previous) != 0) return false;
+    // A sanitizer may keep the signal for itself: then the window is not safe.
+    if (!HandlerIsOurs()) {
+        sigaction(SIGBUS, &previous, nullptr);
+        return false;
+    }
+    gPrevious = previous;
+    gInstalled = true;
+    return true;
+}
+
+void RemoveHandler() {
+    if (!gInstalled) return;
+    // A handler put in after ours stays: it may be chaining to us.
+    if (HandlerIsOurs()) sigaction(SIGBUS, &gPrevious, nullptr);
+    gInstalled = false;
+}
+
+bool SignalBlocked() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    return pthread_sigmask(SIG_SETMASK, nullptr, &mask) != 0 || sigismember(&mask, SIGBUS) == 1;
+}
+
+// Maps the pages in, a stretch at a time from the first; an error (a
+// system without the request, a file cut short) ends it.
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+constexpr std::size_t kMapAheadStretch = 1 << 21;
+
+void MapPagesIn(std::uint8_t* base, std::size_t length, const std::atomic<bool>* stop) {
+    for (std::size_t at = 0; at < length && !stop->load(std::memory_order_relaxed); at += kMapAheadStretch)
+        if (madvise(base + at, std::min(kMapAheadStretch, length - at), MADV_POPULATE_READ) != 0) return;
+}
+
+}  // namespace
+
+bool MappedFileWindow::Map(int systemHandle, std::int64_t offset, std::int64_t count) {
+    Unmap();
+    if (gOwner || systemHandle < 0 || offset < 0 || count <= 0) return false;
+    struct stat info {};
+    if (fstat(systemHandle, &info) != 0 || !S_ISREG(info.st_mode) || offset + count > std::int64_t(info.st_size))
+        return false;
+    // A blocked bus error is not delivered: the program would end.
+    if (SignalBlocked()) return false;
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page > 0) gPageSize = std::uintptr_t(page);
+    if (!InstallHandler()) return false;
+    const std::int64_t aligned = offset & ~std::int64_t(gPageSize - 1);
+    const std::int64_t lead = offset - aligned;
+    void* base = mmap(nullptr, std::size_t(lead + count), PROT_READ, MAP_PRIVATE, systemHandle, off_t(aligned));
+    if (base == MAP_FAILED) {
+        RemoveHandler();
+        return false;
+    }
+    // Strips are read from the top down: the system may read well ahead
+    // and drop the pages behind.
+    madvise(base, std::size_t(lead + count), MADV_SEQUENTIAL);
+    base_ = static_cast<std::uint8_t*>(base);
+    mapLength_ = lead + count;
+    lead_ = lead;
+    start_ = offset;
+    length_ = count;
+    handle_ = systemHandle;
+    gOwner = this;
+    gCut.store(false, std::memory_order_relaxed);
+    const auto start = reinterpret_cast<std::uintptr_t>(base_);
+    gStart.store(start, std::memory_order_relaxed);
+    gEnd.store((start + std::uintptr_t(mapLength_) + gPageSize - 1) & ~(gPageSize - 1), std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    stopMapping_.store(false, std::memory_order_relaxed);
+    try {
+        mapper_ = std::thread(MapPagesIn, base_, std::size_t(mapLength_), &stopMapping_);
+        mapperOwner_ = getpid();
+    } catch (const std::system_error&) {
+        // The reader maps the pages itself.
+    }
+    return true;
+}
+
+void MappedFileWindow::Unmap() {
+    if (!base_) return;
+    if (mapper_.joinable()) {
+        stopMapping_.store(true, std::memory_order_relaxed);
+        if (mapperOwner_ == getpid()) mapper_.join();
+        else mapper_.detach();
+    }
+    gStart.store(0, std::memory_order_relaxed);
+    gEnd.store(0, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    munmap(base_, std::size_t(mapLength_));
+    base_ = nullptr;
+    mapLength_ = lead_ = start_ = length_ = 0;
+    handle_ = -1;
+    gOwner = nullptr;
+    RemoveHandler();
+}
+
+bool MappedFileWindow::Cut() const {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return base_ && gCut.load(std::memory_order_relaxed);
+}
+
+bool MappedFileWindow::FileHolds(std::int64_t offset, std::int64_t count) const {
+    struct stat info {};
+    return base_ && fstat(handle_, &info) == 0 && offset + count <= std::int64_t(info.st_size);
+}

@@ -1,0 +1,311 @@
+// Large pictures read from their files, whose strips come through a window
+// mapped onto the file: the same rows, reads and errors as the same bytes
+// read from memory, and a file cut short under the window ends the read
+// with the end of the file instead of ending the program.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "pictures/raster_reader.h"
+#include "platform/file_manager.h"
+#include "referee.h"
+#include "tiff_builder.h"
+
+namespace {
+
+constexpr std::uint32_t kWidth = 1000;
+constexpr std::uint32_t kFirstStrip = 4096;
+
+struct Layout {
+    const char* name;
+    std::uint32_t height, rowsPerStrip;
+    std::uint32_t gap;  // bytes between one strip and the next in the file
+    bool fromTheLast;   // the strips lie in the file from the last one up
+    bool packBits;
+};
+
+std::vector<std::uint8_t> RowPixels(std::uint32_t y) {
+    std::vector<std::uint8_t> row(kWidth);
+    for (std::uint32_t x = 0; x < kWidth; ++x) row[x] = std::uint8_t((x / 7 + y * 3) ^ (x * y));
+    return row;
+}
+
+// Literal runs of up to 128 bytes: every stored row longer than its pixels.
+std::vector<std::uint8_t> PackBits(const std::vector<std::uint8_t>& row) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t at = 0; at < row.size(); at += 128) {
+        const std::size_t n = std::min<std::size_t>(128, row.size() - at);
+        out.push_back(std::uint8_t(n - 1));
+        out.insert(out.end(), row.begin() + std::ptrdiff_t(at), row.begin() + std::ptrdiff_t(at + n));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Picture(const Layout& l) {
+    const std::uint32_t strips = (l.height + l.rowsPerStrip - 1) / l.rowsPerStrip;
+    std::vector<std::vector<std::uint8_t>> data(strips);
+    for (std::uint32_t y = 0; y < l.height; ++y) {
+        const std::vector<std::uint8_t> row = RowPixels(y);
+        const std::vector<std::uint8_t> stored = l.packBits ? PackBits(row) : row;
+        data[y / l.rowsPerStrip].insert(data[y / l.rowsPerStrip].end(), stored.begin(), stored.end());
+    }
+    std::vector<std::uint32_t> offsets(strips), counts(strips);
+    std::uint32_t at = kFirstStrip;
+    for (std::uint32_t k = 0; k < strips; ++k) {
+        const std::uint32_t i = l.fromTheLast ? strips - 1 - k : k;
+        offsets[i] = at;
+        counts[i] = std::uint32_t(data[i].size());
+        at += counts[i] + l.gap;
+    }
+    TiffBuilder b;
+    b.Long(256, kWidth).Long(257, l.height).Short(258, 8).Short(262, 1).Long(278, l.rowsPerStrip);
+    if (l.packBits) b.Short(259, 32773);
+    b.Add(273, 4, offsets).Add(279, 4, counts);
+    for (std::uint32_t i = 0; i < strips; ++i) b.Data(offsets[i], data[i]);
+    return b.Build();
+}
+
+// Whether the process has a mapping of the file.
+bool Mapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) return true;
+    return false;
+}
+
+// The picture's bytes in a file of their own, opened through the file layer.
+class PictureFile {
+public:
+    PictureFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
+        : path_(referee::Folder() + "/" + name) {
+        referee::WriteBytes(name, bytes);
+        FileSpec spec{};
+        MakeFileSpec(0, 0, path_.c_str(), &spec);
+        opened_ = OpenFileReference(spec.volume, spec.directoryId, spec.name, kPermissionRead, &reference_) == kFileOk;
+    }
+    ~PictureFile() {
+        if (opened_) CloseFileReference(reference_);
+        std::remove(path_.c_str());
+    }
+    bool Opened() const { return opened_; }
+    std::int16_t Reference() const { return reference_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::int16_t reference_ = 0;
+    bool opened_ = false;
+};
+
+// What one read of every row gave: the rows up to the first error, that
+// error (0 none), the file reads made, and whether the file was mapped.
+struct Outcome {
+    std::int16_t openError = 0;
+    std::vector<std::vector<std::uint8_t>> rows;
+    std::int16_t error = 0;
+    std::int32_t reads = 0;
+    bool mapped = false;
+    std::vector<std::uint32_t> refillRows;  // rows during which the file was read
+};
+
+Outcome ReadAll(PictureStream& stream, const std::string& mappedPath = {}) {
+    Outcome o;
+    o.openError = ReadRasterPicture(stream, 0, 0, kPictureTypeTiff);
+    if (o.openError != 0) return o;
+    ResetRasterStrips();
+    const RasterReadSummary s = GetRasterReadSummary();
+    std::vector<std::uint8_t> row(std::size_t(s.totalRowBytes) + 16);
+    for (std::uint32_t y = 0; y < s.height; ++y) {
+        const std::int32_t before = RasterFileReadCount();
+        o.error = ReadRasterFileRow(row.data(), true);
+        if (RasterFileReadCount() != before) o.refillRows.push_back(y);
+        if (o.error != 0) break;
+        o.rows.emplace_back(row.begin(), row.begin() + kWidth);
+        if (y == s.height / 2 && !mappedPath.empty()) o.mapped = Mapped(mappedPath);
+    }
+    o.reads = RasterFileReadCount();
+    ReleaseRasterRead();
+    return o;
+}
+
+// A 64 KB read buffer, as for placement: every picture here is several
+// buffer-fulls.
+struct SmallBuffer {
+    SmallBuffer() { SetRasterBufferLimit(0x10000); }
+    ~SmallBuffer() { SetRasterBufferLimit(0); }
+};
+
+TEST(TiffFileRead, RowsAndReadsEqualThoseOfTheSameBytesInMemory) {
+    const Layout layouts[] = {
+        {"contiguous", 400, 10, 0, false, false},
+        {"neighbours 64 bytes apart", 400, 10, 64, false, false},
+        {"neighbours 65 bytes apart", 400, 10, 65, false, false},
+        {"strips from the last", 400, 10, 0, true, false},
+        {"one strip of many buffer-fulls", 400, 400, 0, false, false},
+        {"packbits", 400, 7, 0, false, true},
+    };
+    SmallBuffer small;
+    for (const Layout& l : layouts) {
+        const std::vector<std::uint8_t> bytes = Picture(l);
+        MemoryPictureStream memory(bytes.data(), bytes.size());
+        const Outcome want = ReadAll(memory);
+        ASSERT_EQ(want.openError, 0) << l.name;
+        ASSERT_EQ(want.error, 0) << l.name;
+        ASSERT_EQ(want.rows.size(), l.height) << l.name;
+        for (std::uint32_t y = 0; y < l.height; ++y) ASSERT_EQ(want.rows[y], RowPixels(y)) << l.name << " row " << y;
+
+        PictureFile file("mapped.tif", bytes);
+        ASSERT_TRUE(file.Opened());
+        FilePictureStream stream(file.Reference());
+        const Outcome got = ReadAll(stream, file.Path());
+        ASSERT_EQ(got.openError, 0) << l.name;
+        EXPECT_TRUE(got.mapped) << l.name;
+        EXPECT_EQ(got.error, 0) << l.name;
+        EXPECT_EQ(got.reads, want.reads) << l.name;
+        EXPECT_EQ(got.refillRows, want.refillRows) << l.name;
+        EXPECT_TRUE(got.rows == want.rows) << l.name;
+        EXPECT_FALSE(Mapped(file.Path())) << l.name << ": the release unmaps the file";
+    }
+}
+
+// Strips that run past the end of a short file: the same rows, then the
+// same error, as from memory.
+TEST(TiffFileRead, AFileShorterThanItsStripsGivesTheEndOfTheFile) {
+    SmallBuffer small;
+    std::vector<std::uint8_t> bytes = Picture({"contiguous", 400, 10, 0, false, false});
+    bytes.resize(kFirstStrip + 250 * kWidth + 300);
+    MemoryPictureStream memory(bytes.data(), bytes.size());
+    const Outcome want = ReadAll(memory);
+    ASSERT_EQ(want.error, kErrorEndOfFile);
+    PictureFile file("short.tif", bytes);
+    ASSERT_TRUE(file.Opened());
+    FilePictureStream stream(file.Reference());
+    const Outcome got = ReadAll(stream);
+    EXPECT_EQ(got.error, kErrorEndOfFile);
+    EXPECT_EQ(got.rows.size(), want.rows.size());
+    EXPECT_TRUE(got.rows == want.rows);
+}
+
+// Cut short while its pages are mapped, the file would make the next row
+// fault with a bus error and end the program; the row gives the end of the
+// file instead, as do the rows after it, and the rows before are intact.
+TEST(TiffFileRead, AFileCutShortWhileMappedEndsTheReadAndNotTheProgram) {
+    SmallBuffer small;
+    const Layout l{"contiguous", 400, 10, 0, false, false};
+    PictureFile file("cut.tif", Picture(l));
+    ASSERT_TRUE(file.Opened());
+    FilePictureStream stream(file.Reference());
+    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
+    ResetRasterStrips();
+    std::vector<std::uint8_t> row(kWidth + 16);
+    for (std::uint32_t y = 0; y < 50; ++y) {
+        ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+        ASSERT_TRUE(std::equal(row.begin(), row.begin() + kWidth, RowPixels(y).begin())) << y;
+    }
+    ASSERT_TRUE(Mapped(file.Path()));
+    // The 50 rows read lie in the buffer-full of rows 0 to 59; the cut is
+    // at the page boundary inside row 53.
+    const long page = sysconf(_SC_PAGESIZE);
+    const off_t cut = off_t(kFirstStrip + 54 * kWidth) / page * page;
+    ASSERT_GT(cut, off_t(kFirstStrip + 50 * kWidth));
+    ASSERT_EQ(truncate(file.Path().c_str(), cut), 0);
+    std::uint32_t y = 50;
+    std::int16_t error = 0;
+    for (; y < l.height && error == 0; ++y) {
+        error = ReadRasterFileRow(row.data(), true);
+        if (error == 0) {
+            EXPECT_TRUE(std::equal(row.begin(), row.begin() + kWidth, RowPixels(y).begin())) << y;
+        }
+    }
+    EXPECT_EQ(error, kErrorEndOfFile);
+    EXPECT_EQ(y - 1, std::uint32_t(cut - kFirstStrip) / kWidth) << "the row that crosses the cut";
+    EXPECT_NE(ReadRasterFileRow(row.data(), true), 0) << "the rows after the cut";
+    ReleaseRasterRead();
+}
+
+// A refill taken from the window stands for a read of the file: a failure
+// the file layer's test hook makes at the n-th read ends the read at the
+// row of the n-th refill, as it would with copies.
+TEST(TiffFileRead, EveryRefillFromTheWindowCanFailLikeARead) {
+    SmallBuffer small;
+    PictureFile file("failing.tif", Picture({"contiguous", 400, 10, 0, false, false}));
+    ASSERT_TRUE(file.Opened());
+    std::vector<std::uint32_t> refillRows;
+    {
+        FilePictureStream stream(file.Reference());
+        const Outcome o = ReadAll(stream);
+        ASSERT_EQ(o.error, 0);
+        refillRows = o.refillRows;
+        ASSERT_GT(refillRows.size(), 3u);
+    }
+    std::vector<std::uint32_t> failedRows;
+    for (int n = 0; n < 40 && failedRows.size() < refillRows.size(); ++n) {
+        FilePictureStream stream(file.Reference());
+        FailFileTransfersAfter(n, 1, EIO);
+        const Outcome o = ReadAll(stream);
+        FailFileTransfersAfter(0, 0, 0);
+        if (o.openError != 0) continue;  // the header's reads
+        ASSERT_NE(o.error, 0) << "failure after " << n << " reads";
+        failedRows.push_back(std::uint32_t(o.rows.size()));
+    }
+    EXPECT_EQ(failedRows, refillRows);
+}
+
+// A handler of the test's own that puts a zero page where a bus error
+// struck, and counts the errors it saw.
+volatile std::sig_atomic_t gBusErrorsSeen = 0;
+void CountBusError(int, siginfo_t* info, void*) {
+    ++gBusErrorsSeen;
+    const long page = sysconf(_SC_PAGESIZE);
+    void* at = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(info->si_addr) & ~std::uintptr_t(page - 1));
+    mmap(at, std::size_t(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+}
+
+// While a picture's window is mapped, a bus error elsewhere (a mapping of
+// another file cut short) still reaches the handler that was there before;
+// once the read is released that handler is back in place.
+TEST(TiffFileRead, BusErrorsOutsideTheWindowGoToTheHandlerBefore) {
+    struct sigaction mine {}, before {};
+    mine.sa_sigaction = CountBusError;
+    mine.sa_flags = SA_SIGINFO;
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(sigaction(SIGBUS, &mine, &before), 0);
+    gBusErrorsSeen = 0;
+    SmallBuffer small;
+    PictureFile file("window.tif", Picture({"contiguous", 400, 10, 0, false, false}));
+    PictureFile other("other.bin", std::vector<std::uint8_t>(1 << 16, 5));
+    ASSERT_TRUE(file.Opened());
+    FilePictureStream stream(file.Reference());
+    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
+    ResetRasterStrips();
+    std::vector<std::uint8_t> row(kWidth + 16);
+    ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+    ASSERT_TRUE(Mapped(file.Path()));
+    const int handle = open(other.Path().c_str(), O_RDONLY);
+    ASSERT_GE(handle, 0);
+    void* bytes = mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, handle, 0);
+    ASSERT_NE(bytes, MAP_FAILED);
+    ASSERT_EQ(truncate(other.Path().c_str(), 0), 0);
+    EXPECT_EQ(static_cast<volatile const std::uint8_t*>(bytes)[40000], 0);
+    EXPECT_EQ(gBusErrorsSeen, 1);
+    // The picture reads on.
+    for (std::uint32_t y = 1; y < 400; ++y) ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+    ReleaseRasterRead();
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGBUS, &before, &now), 0);
+    EXPECT_TRUE((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == CountBusError);
+    munmap(bytes, 1 << 16);
+    close(handle);
+}
+
+}  // namespace
