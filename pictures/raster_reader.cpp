@@ -84,6 +84,7 @@ struct Reader {
     // a page keeps the page mapped with zeros past the cut, which no bus
     // error tells of, so the file must still hold them all.
     std::int64_t windowTakenEnd = 0;
+    std::int64_t windowFrom = 0;  // file offset of the window's first byte
     bool mappingRefused = false;
     std::uint32_t planeRow = 0;
     std::int16_t error = 0;
@@ -654,13 +655,21 @@ bool MappedRefill(Reader& r, std::int64_t position, std::int32_t want, FileError
             }
         }
         // The window spans all the strips when they fit in one, whatever
-        // their order; else it goes on from this refill.
+        // their order; else it goes on from this refill the way the strips
+        // are read: down the file from its end when the refill lies before
+        // the window there was (strips stored from the last one up), else up
+        // from its start.
         const std::int64_t length = r.stream->Length();
         std::int64_t from = r.base + r.stripDataStart;
         std::int64_t to = std::min(r.base + r.stripDataEnd, length);
         if (to - from > kWindowBytes) {
-            from = at;
-            to = std::min(std::max<std::int64_t>(at + kWindowBytes, at + want), length);
+            if (r.window.Mapped() && at < r.windowFrom) {
+                to = std::min(at + want, length);
+                from = std::min(at, std::max(from, to - kWindowBytes));
+            } else {
+                from = at;
+                to = std::min(std::max<std::int64_t>(at + kWindowBytes, at + want), length);
+            }
         }
         if (at < from || at + want > to) return false;
         int handle = -1;
@@ -679,6 +688,7 @@ bool MappedRefill(Reader& r, std::int64_t position, std::int32_t want, FileError
             r.mappingRefused = true;
             return false;
         }
+        r.windowFrom = from;
     }
     // A file cut short since it was mapped. Bytes already taken that lie past
     // the cut may have been read as zeros: the read ends there. A cut further

@@ -178,6 +178,63 @@ TEST(TiffFileRead, RowsAndReadsEqualThoseOfTheSameBytesInMemory) {
     }
 }
 
+// A picture larger than one window is read through one window after
+// another, the way its strips are stored: the same rows and reads as from
+// memory, in file order and from the last strip up. Rows are compared by a
+// hash of them all, to keep the test's memory small.
+TEST(TiffFileRead, APictureLargerThanAWindowReadsAsFromMemory) {
+    const std::uint32_t height = 72000, rowsPerStrip = 100;  // 72 MB of strips
+    const std::uint32_t first = 16384;  // past the tags' arrays
+    for (const bool fromTheLast : {false, true}) {
+        const std::uint32_t strips = height / rowsPerStrip;
+        std::vector<std::uint32_t> offsets(strips), counts(strips, rowsPerStrip * kWidth);
+        for (std::uint32_t i = 0; i < strips; ++i)
+            offsets[i] = first + (fromTheLast ? strips - 1 - i : i) * rowsPerStrip * kWidth;
+        TiffBuilder b;
+        b.Long(256, kWidth).Long(257, height).Short(258, 8).Short(262, 1).Long(278, rowsPerStrip);
+        b.Add(273, 4, offsets).Add(279, 4, counts);
+        for (std::uint32_t i = 0; i < strips; ++i) {
+            std::vector<std::uint8_t> strip;
+            for (std::uint32_t y = i * rowsPerStrip; y < (i + 1) * rowsPerStrip; ++y) {
+                const std::vector<std::uint8_t> row = RowPixels(y);
+                strip.insert(strip.end(), row.begin(), row.end());
+            }
+            b.Data(offsets[i], strip);
+        }
+        const std::vector<std::uint8_t> bytes = b.Build();
+        struct Read {
+            std::int16_t error = 0;
+            std::uint32_t rows = 0;
+            std::uint64_t hash = 14695981039346656037u;
+            std::int32_t reads = 0;
+        };
+        auto readAll = [](PictureStream& stream) {
+            Read out;
+            if ((out.error = ReadRasterPicture(stream, 0, 0, kPictureTypeTiff)) != 0) return out;
+            ResetRasterStrips();
+            std::vector<std::uint8_t> row(kWidth + 16);
+            for (; out.rows < height; ++out.rows) {
+                if ((out.error = ReadRasterFileRow(row.data(), true)) != 0) break;
+                for (std::uint32_t x = 0; x < kWidth; ++x) out.hash = (out.hash ^ row[x]) * 1099511628211u;
+            }
+            out.reads = RasterFileReadCount();
+            ReleaseRasterRead();
+            return out;
+        };
+        MemoryPictureStream memory(bytes.data(), bytes.size());
+        const Read want = readAll(memory);
+        ASSERT_EQ(want.error, 0);
+        PictureFile file("large.tif", bytes);
+        ASSERT_TRUE(file.Opened());
+        FilePictureStream stream(file.Reference());
+        const Read got = readAll(stream);
+        EXPECT_EQ(got.error, 0) << fromTheLast;
+        EXPECT_EQ(got.rows, height) << fromTheLast;
+        EXPECT_EQ(got.hash, want.hash) << fromTheLast;
+        EXPECT_EQ(got.reads, want.reads) << fromTheLast;
+    }
+}
+
 // Strips that run past the end of a short file: the same rows, then the
 // same error, as from memory.
 TEST(TiffFileRead, AFileShorterThanItsStripsGivesTheEndOfTheFile) {
