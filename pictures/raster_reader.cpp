@@ -12,7 +12,7 @@
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
-#include "pictures/mapped_window.h"
+#include "platform/mapped_file_window.h"
 #include "pictures/picture_import.h"
 #include "ui/filter_registry.h"
 #include "print/page_output.h"

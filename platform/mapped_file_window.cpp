@@ -1,4 +1,4 @@
-#include "pictures/mapped_window.h"
+#include "platform/mapped_file_window.h"
 
 #include <atomic>
 #include <csignal>
