@@ -842,7 +842,7 @@ bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t 
         if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= level) && sameFormat &&
             !IsPicturePreviewIncomplete(box)) {
             // What is drawn from the preview has the preview's colours: a
-            // pixel map's, or its black and white.
+            // pixel map's, else greys.
             SetRasterSourceColorClass((preview->map.rowBytes & kPixelMapFlag) ? 3 : 2);
             return true;
         }
@@ -1077,8 +1077,8 @@ void (*gPostScriptPictureWriter)(PictureBoxRecord*) = nullptr;
 // What stands for a box without a picture (or for any picture when the
 // print settings output none): on PostScript the picture output's own
 // placeholder; elsewhere the cross, in registration so that it shows on
-// every plate, black on a light background and white (on paper 1 %, which
-// still reaches every plate) on a dark one, with the box's outline when
+// every plate, black on a light background and white (off the screen 1 %,
+// which still reaches every plate) on a dark one, with the box's outline when
 // its frame would not show. On screen the cross follows the document's
 // Show Guides unless the box asks otherwise; off the screen it is always
 // drawn. Output to a printer or an export draws only a box with a
