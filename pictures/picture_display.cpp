@@ -1142,7 +1142,8 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     const PictureFileRecordHead record = GetPictureFileRecordHead(box->pictureRecord);
     if (box->pictureRecord != kNoHandle && record.fileType == kTypeMaps) return;
     if (box->pictureFlags & kPictureNotDrawn) return;
-    if (IsPrinting() && (box->pictureFlags & kPictureNoPrint)) return;
+    // Kept out of print, and so out of exports too.
+    if ((IsPrinting() || EpsOutputMode != 0) && (box->pictureFlags & kPictureNoPrint)) return;
     const std::int16_t mode = GetOutputMode();
     // Rough output prints every picture as an empty box.
     const bool picturesOutput = !IsPrinting() || PictureOutputBitsSet();

@@ -667,6 +667,21 @@ TEST_F(EmptyBoxDisplayTest, WhatAnEmptyBoxShowsFollowsTheOutput) {
     }
 }
 
+// A picture kept out of print is kept out of exports too, and still shows
+// in other offscreen renderings.
+TEST_F(EmptyBoxDisplayTest, APictureKeptOutOfPrintIsKeptOutOfExports) {
+    SetPictureOutput(1);
+    for (const bool exporting : {false, true}) {
+        PictureBoxRecord* box = MetafileBox();
+        box->pictureFlags |= kPictureNoPrint;
+        EpsOutputMode = exporting ? 1 : 0;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = DrawIn(box, kOutputOffscreen, kWhiteFill, &w, &h);
+        EpsOutputMode = 0;
+        EXPECT_EQ(Count(p, 0xFF0000) > 0, !exporting) << (exporting ? "export" : "offscreen");
+    }
+}
+
 // The cross is black on a light background; on a dark one white on
 // screen, and off the screen 1 % registration, which still reaches every
 // plate. Off the screen a box whose frame would not show gets its outline,
