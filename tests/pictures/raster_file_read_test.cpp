@@ -89,9 +89,9 @@ public:
     PictureFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
         : path_(referee::Folder() + "/" + name) {
         referee::WriteBytes(name, bytes);
-        FileSpec spec{};
-        MakeFileSpec(0, 0, path_.c_str(), &spec);
-        opened_ = OpenFileReference(spec.volume, spec.directoryId, spec.name, kPermissionRead, &reference_) == kFileOk;
+        FileSpec where{};
+        MakeFileSpec(0, 0, path_.c_str(), &where);
+        opened_ = OpenFileReference(where.volume, where.directoryId, where.name, kPermissionRead, &reference_) == kFileOk;
     }
     ~PictureFile() {
         if (opened_) CloseFileReference(reference_);
@@ -424,10 +424,10 @@ struct ActionBefore {
 // In a child process: the picture opened and its first row read, through
 // a reference of the child's own.
 bool StartReading(const std::string& picture) {
-    FileSpec spec{};
-    MakeFileSpec(0, 0, picture.c_str(), &spec);
+    FileSpec where{};
+    MakeFileSpec(0, 0, picture.c_str(), &where);
     std::int16_t reference = 0;
-    if (OpenFileReference(spec.volume, spec.directoryId, spec.name, kPermissionRead, &reference) != kFileOk) return false;
+    if (OpenFileReference(where.volume, where.directoryId, where.name, kPermissionRead, &reference) != kFileOk) return false;
     static FilePictureStream* stream = nullptr;
     delete stream;
     stream = new FilePictureStream(reference);
