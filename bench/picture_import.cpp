@@ -1,6 +1,7 @@
 // Reading every row of large TIFF files by our raster reader and by libtiff,
 // the same files in the same run: a 10,000 x 8,000 RGB picture stored
-// uncompressed and with PackBits, and an A4 page at 300 dpi in Group 4.
+// uncompressed (its strips in file order, and stored from the last one up)
+// and with PackBits, and an A4 page at 300 dpi in Group 4.
 #include <benchmark/benchmark.h>
 
 #include <tiffio.h>
@@ -24,11 +25,13 @@ struct Fixture {
     std::uint32_t width, height;
     int samples, bits;
     std::uint16_t compression;
+    bool fromTheLast = false;  // the strips lie in the file from the last one up
 };
 
 constexpr Fixture kRgbNone{"rgb-none", 10000, 8000, 3, 8, COMPRESSION_NONE};
 constexpr Fixture kRgbPackBits{"rgb-packbits", 10000, 8000, 3, 8, COMPRESSION_PACKBITS};
 constexpr Fixture kFaxG4{"a4-g4", 2480, 3508, 1, 1, COMPRESSION_CCITTFAX4};
+constexpr Fixture kRgbNoneFromTheLast{"rgb-none-from-the-last", 10000, 8000, 3, 8, COMPRESSION_NONE, true};
 
 // A folder of this run's own for the fixtures, so that two runs at once do
 // not write over each other's files; removed with everything in it when the
@@ -76,6 +79,8 @@ std::string Make(const Fixture& f) {
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     std::vector<std::uint8_t> row(TIFFScanlineSize(tif));
     std::uint32_t noise = 1;
+    // Raw strips written from the last: the file holds them in that order.
+    std::vector<std::vector<std::uint8_t>> strips;
     for (std::uint32_t y = 0; y < f.height; ++y) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             noise = noise * 1103515245u + 12345u;
@@ -84,15 +89,23 @@ std::string Make(const Fixture& f) {
             else
                 row[i] = std::uint8_t((i / 64 + y / 64) * 7 + ((noise >> 28) & 3));
         }
-        TIFFWriteScanline(tif, row.data(), y, 0);
+        if (!f.fromTheLast) {
+            TIFFWriteScanline(tif, row.data(), y, 0);
+            continue;
+        }
+        if (y % 16 == 0) strips.emplace_back();
+        strips.back().insert(strips.back().end(), row.begin(), row.end());
     }
+    for (std::size_t s = strips.size(); s-- > 0;)
+        TIFFWriteRawStrip(tif, std::uint32_t(s), strips[s].data(), tmsize_t(strips[s].size()));
     TIFFClose(tif);
     return path;
 }
 
 const std::string& Path(const Fixture& f) {
-    static std::string none = Make(kRgbNone), packbits = Make(kRgbPackBits), fax = Make(kFaxG4);
-    return &f == &kRgbNone ? none : &f == &kRgbPackBits ? packbits : fax;
+    static std::string none = Make(kRgbNone), packbits = Make(kRgbPackBits), fax = Make(kFaxG4),
+                       fromTheLast = Make(kRgbNoneFromTheLast);
+    return &f == &kRgbNone ? none : &f == &kRgbPackBits ? packbits : &f == &kFaxG4 ? fax : fromTheLast;
 }
 
 void OurReader(benchmark::State& state, const Fixture& f) {
@@ -149,6 +162,8 @@ void LibTiff(benchmark::State& state, const Fixture& f) {
 
 BENCHMARK_CAPTURE(OurReader, rgb_none, kRgbNone)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibTiff, rgb_none, kRgbNone)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OurReader, rgb_none_from_the_last, kRgbNoneFromTheLast)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibTiff, rgb_none_from_the_last, kRgbNoneFromTheLast)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OurReader, rgb_packbits, kRgbPackBits)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibTiff, rgb_packbits, kRgbPackBits)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OurReader, a4_g4, kFaxG4)->Unit(benchmark::kMillisecond);

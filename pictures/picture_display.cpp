@@ -7,6 +7,7 @@
 
 #include "colour/blends.h"
 #include "colour/colour_helpers.h"
+#include "editing/drag_feedback.h"
 #include "editing/item_drag.h"
 #include "editing/mask_procs.h"
 #include "geometry/items/item_bounds.h"
@@ -28,7 +29,9 @@
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "plugins/callback_registry.h"
+#include "print/eps_export.h"
 #include "print/item_drawing.h"
+#include "print/print_settings.h"
 #include "shell/scroll_bars.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
@@ -42,6 +45,8 @@ constexpr std::uint16_t kItemNoCross = 0x0020;
 constexpr std::uint16_t kItemAlwaysCross = 0x2000;
 constexpr std::uint16_t kItemNoBackground = 0x0001;  // its background colour is None
 constexpr std::uint16_t kRegistrationColor = 8;
+// The shade of a light cross off the screen: next to white, yet on every plate.
+constexpr Fixed kFaintRegistration = 0x28F;
 constexpr std::uint16_t kPenPatternCopy = 8;
 // A band of a grey or colour picture screened for a one-bit target.
 constexpr PixelFormat kBandFormat = 0x1441;
@@ -55,8 +60,6 @@ constexpr std::int32_t kCoarsestPreviewLevel = 7;
 // A transformed picture that cannot be rendered is tried at this many reductions.
 constexpr std::int32_t kRenderReductions = 19;
 
-bool gCrossShown = true;
-
 Fixed ViewScale() { return GetGeometrySettings().viewScale; }
 
 std::int16_t Round16(double value) {
@@ -66,6 +69,13 @@ std::int16_t Round16(double value) {
 bool IsPrinting() {
     const std::int16_t mode = GetOutputMode();
     return mode > 0 || mode == kOutputSystemPrinting;
+}
+
+// The print settings' picture output (Normal or Low Resolution); Rough
+// output, both bits clear, outputs no pictures.
+bool PictureOutputBitsSet() {
+    const PrintSettingsRecord* settings = PrintSettings();
+    return !settings || (settings->jobFlags & kJobOutputMask) != 0;
 }
 
 // A clipping path of one of the path types (the picture's own paths, not
@@ -616,8 +626,6 @@ std::uint32_t RgbSum(std::uint16_t colorId, Fixed shade) {
 
 }  // namespace
 
-void SetEmptyPictureCrossShown(bool shown) { gCrossShown = shown; }
-
 bool RenderPictureToPixels(Handle data, std::int32_t width, std::int32_t height, std::vector<std::uint32_t>* out) {
     return RenderPictureToPixels(data, ShortRect{0, 0, std::int16_t(std::clamp(width, 0, 32767)),
                                                  std::int16_t(std::clamp(height, 0, 32767))},
@@ -855,8 +863,12 @@ bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t 
         // section; that alone does not make its preview another one.
         const bool sameFormat = (preview->format | kFormatSection) == (format | kFormatSection);
         if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= level) && sameFormat &&
-            !IsPicturePreviewIncomplete(box))
+            !IsPicturePreviewIncomplete(box)) {
+            // What is drawn from the preview has the preview's colours: a
+            // pixel map's, else greys.
+            SetRasterSourceColorClass((preview->map.rowBytes & kPixelMapFlag) ? 3 : 2);
             return true;
+        }
         if (PreviewFlags(box) & kPreviewKept) return false;
         DisposeScreenPreview(box);
     } else if (box->renderOffscreen != 0) {
@@ -1082,10 +1094,58 @@ void DrawLowMemoryNotice(PictureBoxRecord* box) {
 }
 
 namespace {
-void (*gPostScriptBlendWriter)(PictureBoxRecord*) = nullptr;
+
+void (*gPostScriptPictureWriter)(PictureBoxRecord*) = nullptr;
+
+// What stands for a box without a picture (or for any picture when the
+// print settings output none): on PostScript the picture output's own
+// placeholder; elsewhere the cross, in registration so that it shows on
+// every plate, black on a light background and white (off the screen 1 %,
+// which still reaches every plate) on a dark one, with the box's outline when
+// its frame would not show. On screen the cross follows the document's
+// Show Guides unless the box asks otherwise; off the screen it is always
+// drawn. Output to a printer or an export draws only a box with a
+// background, and only in rough output.
+void DrawEmptyBox(PictureBoxRecord* box, std::int16_t mode) {
+    const bool anything = mode == kOutputScreen || (mode < 0 && mode != kOutputSystemPrinting && EpsOutputMode == 0) ||
+                          (!PictureOutputBitsSet() && !(box->flags & kItemNoBackground));
+    if (!anything) return;
+    if (mode == kOutputPostScript) {
+        if (gPostScriptPictureWriter) gPostScriptPictureWriter(box);
+        return;
+    }
+    if (EmptyPictureBoxesSuppressed()) return;
+    // An empty box of an older document that keeps a path of its own
+    // is a shape, not a place for a picture.
+    const bool olderShape = ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundBytes[0] & 1) != 0;
+    if (olderShape) return;
+    const bool guides = (DocumentViewFlags() & kViewGuidesShown) != 0;
+    const bool cross = mode != kOutputScreen || (guides && !(box->itemFlags & kItemNoCross)) ||
+                       (box->itemFlags & kItemAlwaysCross);
+    if (!cross) return;
+    PenState pen;
+    GetPenState(&pen);
+    ResetPen();
+    const bool light = (box->flags & kItemNoBackground) ||
+                       RgbSum(box->backgroundColor, static_cast<Fixed>(box->backgroundShade)) > 0x17FFD;
+    SetItemDrawingColor(kRegistrationColor, light ? kFixedOne : mode == kOutputScreen ? 0 : kFaintRegistration);
+    // The box being dragged shows its own outline.
+    const bool dragged = (LiveDragFlag || DragFeedbackState != 0) && CurrentItem &&
+                         (box == CurrentItem || (box->group != 0 && ItemAt(box->group) == CurrentItem));
+    if (mode != kOutputScreen && GetFramePixelWidth(box) == 0 && !dragged) DrawItemShape(kFrameVerb, box, 0);
+    DrawEmptyPictureBoxCross(box);
+    ResetItemDrawingColor();
+    SetPenState(&pen);
+}
+
 }  // namespace
 
-void SetPostScriptBlendWriter(void (*writer)(PictureBoxRecord*)) { gPostScriptBlendWriter = writer; }
+void SetPostScriptPictureWriter(void (*writer)(PictureBoxRecord*)) { gPostScriptPictureWriter = writer; }
+
+bool& EmptyPictureBoxesSuppressed() {
+    static bool suppressed = false;
+    return suppressed;
+}
 
 void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     if (!box) return;
@@ -1099,36 +1159,26 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
     // belongs to the blend, never to the picture list.
     if (IsBlendPictureBox(box)) {
         if (!BlendDrawnOnPostScript()) PaintBlendPictureBox(box);
-        else if (gPostScriptBlendWriter) gPostScriptBlendWriter(box);
+        else if (gPostScriptPictureWriter) gPostScriptPictureWriter(box);
         return;
     }
     const PictureFileRecordHead record = GetPictureFileRecordHead(box->pictureRecord);
     if (box->pictureRecord != kNoHandle && record.fileType == kTypeMaps) return;
     if (box->pictureFlags & kPictureNotDrawn) return;
-    if (IsPrinting() && (box->pictureFlags & kPictureNoPrint)) return;
+    // Kept out of print, and so out of exports too.
+    if ((IsPrinting() || EpsOutputMode != 0) && (box->pictureFlags & kPictureNoPrint)) return;
     const std::int16_t mode = GetOutputMode();
-    if (box->content == kNoHandle && box->contentReference == 0) {
-        if (mode != kOutputScreen) return;
-        const bool cross = (gCrossShown && !(box->itemFlags & kItemNoCross)) || (box->itemFlags & kItemAlwaysCross);
-        // An empty box of an older document that keeps a path of its own
-        // is a shape, not a place for a picture.
-        const bool olderShape = ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundBytes[0] & 1) != 0;
-        if (!cross || olderShape || GetPictureDrawingFlags().emptyBoxCrossSuppressed) return;
-        PenState pen;
-        GetPenState(&pen);
-        ResetPen();
-        // A dark background gets a white cross.
-        const bool light = (box->flags & kItemNoBackground) ||
-                           RgbSum(box->backgroundColor, static_cast<Fixed>(box->backgroundShade)) > 0x17FFD;
-        SetItemDrawingColor(kRegistrationColor, light ? kFixedOne : 0);
-        DrawEmptyPictureBoxCross(box);
-        ResetItemDrawingColor();
-        SetPenState(&pen);
+    // Rough output prints every picture as an empty box.
+    const bool picturesOutput = !IsPrinting() || PictureOutputBitsSet();
+    if ((box->content == kNoHandle && box->contentReference == 0) || !picturesOutput) {
+        DrawEmptyBox(box, mode);
         return;
     }
     if (mode == kOutputPostScript) return;
     sys::DrawObject region = MakeDrawingClip(box, noClip);
     bool notice = false;
+    // A preview in use is kept from purging until the drawing is done.
+    const std::uint16_t keptBefore = PreviewFlags(box) & kPreviewKept;
     {
         ClipScope clip(region);
         if (IsGreeked(box)) {
@@ -1143,6 +1193,7 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
             // (a fitted copy is drawn from the data at full resolution). A
             // preview that fits is drawn without the picture data, which
             // need not be in memory (nor readable) for it.
+            PreviewFlags(box) |= kPreviewKept;
             ShortRect rect;
             GetPreviewScreenRect(box, &rect);
             DrawPreview(box, rect);
@@ -1183,6 +1234,7 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
         }
         if (notice && !IsDraggedLive(box)) DrawLowMemoryNotice(box);
     }
+    PreviewFlags(box) = std::uint16_t((PreviewFlags(box) & ~kPreviewKept) | keptBefore);
     if (region) sys::DeleteDrawingObject(region);
 }
 

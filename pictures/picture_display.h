@@ -32,9 +32,12 @@ struct DrawPictureCallbackRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(DrawPictureCallbackRecord) == 32);
-// The PostScript picture output that draws a blend's picture box, which
-// the printing code installs.
-void SetPostScriptBlendWriter(void (*writer)(PictureBoxRecord*));
+// The PostScript picture output of a picture box (a blend's, or an empty
+// box's placeholder), which the printing code installs.
+void SetPostScriptPictureWriter(void (*writer)(PictureBoxRecord*));
+// Set while item drawing wants empty picture boxes left blank (no cross,
+// no outline).
+bool& EmptyPictureBoxesSuppressed();
 void DrawEmptyPictureBoxCross(PictureBoxRecord* box);
 // The grey stand-in of a greeked picture over the rectangle where it would
 // be drawn: through a masked preview's mask, the clip of a clipping path,
@@ -108,7 +111,5 @@ bool RenderPictureToPixels(Handle data, const ShortRect& place, std::int32_t wid
 // clip. Item drawing then paints no background under it.
 bool PictureHidesBoxBackground(PictureBoxRecord* box);
 
-// Whether empty picture boxes show their cross (the document preference).
-void SetEmptyPictureCrossShown(bool shown);
 // Item drawing hands picture boxes here.
 void InstallPictureDisplay();

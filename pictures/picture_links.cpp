@@ -23,6 +23,7 @@
 #include "colour/context_stack.h"
 #include "editing/current_tool.h"
 #include "editing/measurements.h"
+#include "editing/undo_state.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
 #include "pictures/bitmap_rows.h"
@@ -517,6 +518,10 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
         AlertErrorCode(error);
         return error;
     }
+    // The import kept the box as it stood halfway through the update (its
+    // paths set aside) for Undo; an update is not taken back, so nothing is
+    // offered that would bring back a box without its paths.
+    PrepareUndo(kUndoNothing);
     if (altHeld && box->pictureRecord != kNoHandle)
         DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->flags |= kPictureRecordAltHeld;
     if (!contrastTable.empty() && box->content != kNoHandle) {

@@ -80,6 +80,11 @@ struct Reader {
     // -1: not yet found).
     MappedFileWindow window;
     std::int64_t stripDataStart = 0, stripDataEnd = -1;
+    // The end of the furthest bytes taken from a window: a file cut inside
+    // a page keeps the page mapped with zeros past the cut, which no bus
+    // error tells of, so the file must still hold them all.
+    std::int64_t windowTakenEnd = 0;
+    std::int64_t windowFrom = 0;  // file offset of the window's first byte
     bool mappingRefused = false;
     std::uint32_t planeRow = 0;
     std::int16_t error = 0;
@@ -613,6 +618,14 @@ void DropWindow(Reader& r) {
     r.data = r.buffer.data();
 }
 
+// Whether the file still holds every byte taken from the window; else the
+// window is dropped.
+bool TakenBytesHeld(Reader& r) {
+    if (!r.window.Mapped() || r.windowTakenEnd == 0 || r.window.FileHolds(0, r.windowTakenEnd)) return true;
+    DropWindow(r);
+    return false;
+}
+
 // The bytes of a refill taken in place from a window mapped onto the file
 // rather than copied into the buffer, when the picture's strips run past
 // one buffer-full (small pictures gain nothing from a mapping). The buffer
@@ -642,13 +655,21 @@ bool MappedRefill(Reader& r, std::int64_t position, std::int32_t want, FileError
             }
         }
         // The window spans all the strips when they fit in one, whatever
-        // their order; else it goes on from this refill.
+        // their order; else it goes on from this refill the way the strips
+        // are read: down the file from its end when the refill lies before
+        // the window there was (strips stored from the last one up), else up
+        // from its start.
         const std::int64_t length = r.stream->Length();
         std::int64_t from = r.base + r.stripDataStart;
         std::int64_t to = std::min(r.base + r.stripDataEnd, length);
         if (to - from > kWindowBytes) {
-            from = at;
-            to = std::min(std::max<std::int64_t>(at + kWindowBytes, at + want), length);
+            if (r.window.Mapped() && at < r.windowFrom) {
+                to = std::min(at + want, length);
+                from = std::min(at, std::max(from, to - kWindowBytes));
+            } else {
+                from = at;
+                to = std::min(std::max<std::int64_t>(at + kWindowBytes, at + want), length);
+            }
         }
         if (at < from || at + want > to) return false;
         int handle = -1;
@@ -657,19 +678,35 @@ bool MappedRefill(Reader& r, std::int64_t position, std::int32_t want, FileError
             r.mappingRefused = true;
             return false;
         }
+        // The window before this one goes: what was taken from it is
+        // looked at first.
+        if (!TakenBytesHeld(r)) {
+            *error = kErrorEndOfFile;
+            return true;
+        }
         if (!r.window.Map(handle, from, to - from)) {
             r.mappingRefused = true;
             return false;
         }
+        r.windowFrom = from;
     }
-    // A file cut short since it was mapped is read as ever from here on.
-    if (!r.window.FileHolds(at, want)) {
+    // A file cut short since it was mapped. Bytes already taken that lie past
+    // the cut may have been read as zeros: the read ends there. A cut further
+    // on leaves the next bytes to be read from the file as ever.
+    if (!r.window.FileHolds(0, std::max(r.windowTakenEnd, at + want))) {
+        if (!TakenBytesHeld(r)) {
+            *error = kErrorEndOfFile;
+            return true;
+        }
         DropWindow(r);
         return false;
     }
     // It stands for a read of the file, and is counted as one.
     *error = CountFileTransfer();
-    if (*error == kFileOk) r.data = r.window.At(at);
+    if (*error == kFileOk) {
+        r.data = r.window.At(at);
+        r.windowTakenEnd = std::max(r.windowTakenEnd, at + want);
+    }
     return true;
 }
 
@@ -1251,6 +1288,9 @@ std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {
         return kErrorEndOfFile;
     }
     if (e != 0) return e;
+    // No refill follows the last row to find a cut inside its page.
+    const std::uint64_t rowIndex = std::uint64_t(r.nextStrip - 1) * r.rowsPerStrip + (r.rowsPerStrip - r.rowsLeft);
+    if (rowIndex + 1 == s.height && !TakenBytesHeld(r)) return kErrorEndOfFile;
     if (s.planar == 2) {
         if (keep) {
             const std::uint32_t n = r.planes;

@@ -259,3 +259,5 @@ std::uint32_t SetupRasterSource(Handle data, std::int16_t operation, std::int32_
 }
 
 const RasterSourceState& GetRasterSourceState() { return gState; }
+
+void SetRasterSourceColorClass(std::uint16_t colorClass) { gState.colorClass = colorClass; }

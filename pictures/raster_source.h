@@ -59,3 +59,6 @@ constexpr std::int16_t kRasterSourceLastRowOffset = 5;   // describe; *offset :=
 // state as the reset made it).
 std::uint32_t SetupRasterSource(Handle data, std::int16_t operation, std::int32_t argument, std::uint32_t* offset);
 const RasterSourceState& GetRasterSourceState();
+// The colour class of what is drawn next, when it is not the data's (a
+// screen preview drawn in the data's place).
+void SetRasterSourceColorClass(std::uint16_t colorClass);

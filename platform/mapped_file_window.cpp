@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <csignal>
-#include <system_error>
+#include <exception>
 
 #include <algorithm>
 
@@ -23,11 +23,31 @@ struct sigaction gPrevious {};
 bool gInstalled = false;
 std::uintptr_t gPageSize = 4096;
 
+// Whether the signal came from a fault of the instruction it stopped, which
+// faults again when the handler returns; not one sent by kill, raise or
+// sigqueue, nor a machine-check warning given after the fact.
+bool FromFault(const siginfo_t* info) {
+    switch (info->si_code) {
+        case BUS_ADRALN:
+        case BUS_ADRERR:
+        case BUS_OBJERR:
+#ifdef BUS_MCEERR_AR
+        case BUS_MCEERR_AR:
+#endif
+            return true;
+        default:
+            return false;
+    }
+}
+
 void OnBusError(int signal, siginfo_t* info, void* context) {
+    const bool fault = FromFault(info);
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     const std::uintptr_t start = gStart.load(std::memory_order_relaxed);
     const std::uintptr_t end = gEnd.load(std::memory_order_relaxed);
-    if (address >= start && address < end) {
+    // A page past the end of a file cut short is an address error; a sent
+    // signal's address field holds the sender's ids, not an address.
+    if (info->si_code == BUS_ADRERR && address >= start && address < end) {
         // Zero-filled pages from the missing one to the window's end: the
         // read that faulted goes on, and the reader learns of the cut.
         const std::uintptr_t page = address & ~(gPageSize - 1);
@@ -37,17 +57,22 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
             return;
         }
     }
-    if (gPrevious.sa_flags & SA_SIGINFO) {
-        if (gPrevious.sa_sigaction) gPrevious.sa_sigaction(signal, info, context);
+    // The handler's two fields share their place: the default and ignoring
+    // actions are told by their values whatever the flags say.
+    const auto handler = gPrevious.sa_handler;
+    if (handler != SIG_DFL && handler != SIG_IGN) {
+        if (gPrevious.sa_flags & SA_SIGINFO) gPrevious.sa_sigaction(signal, info, context);
+        else handler(signal);
         return;
     }
-    if (gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN) {
-        gPrevious.sa_handler(signal);
-        return;
-    }
-    // The earlier action was the default: with it back in place the fault
-    // happens again and the program ends as it would have without us.
+    // An ignored signal that was sent stays ignored.
+    if (handler == SIG_IGN && !fault) return;
+    // With the earlier action back in place a fault happens again and ends
+    // the program as it would have without us (the system does not let a
+    // fault be ignored); a sent signal is sent again, and ends it as soon as
+    // this handler returns.
     sigaction(SIGBUS, &gPrevious, nullptr);
+    if (!fault) raise(signal);
 }
 
 bool HandlerIsOurs() {
@@ -57,12 +82,19 @@ bool HandlerIsOurs() {
 }
 
 bool InstallHandler() {
-    if (gInstalled && HandlerIsOurs()) return true;
+    // Still in place under a handler put in after it, ours is only reached
+    // if that one hands the signal on; and ours over it would hand it back,
+    // without end, should it do so. The window is not safe then.
+    if (gInstalled) return HandlerIsOurs();
     struct sigaction ours {};
     ours.sa_sigaction = OnBusError;
     ours.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&ours.sa_mask);
+    // The action ours hands on to is known before ours can be called.
     struct sigaction previous {};
+    if (sigaction(SIGBUS, nullptr, &previous) != 0) return false;
+    gPrevious = previous;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (sigaction(SIGBUS, &ours, &previous) != 0) return false;
     // A sanitizer may keep the signal for itself: then the window is not safe.
     if (!HandlerIsOurs()) {
@@ -75,9 +107,10 @@ bool InstallHandler() {
 }
 
 void RemoveHandler() {
-    if (!gInstalled) return;
-    // A handler put in after ours stays: it may be chaining to us.
-    if (HandlerIsOurs()) sigaction(SIGBUS, &gPrevious, nullptr);
+    // A handler put in after ours may be handing signals on to it: then
+    // ours stays where it is, with the action it hands on to.
+    if (!gInstalled || !HandlerIsOurs()) return;
+    sigaction(SIGBUS, &gPrevious, nullptr);
     gInstalled = false;
 }
 
@@ -138,8 +171,9 @@ bool MappedFileWindow::Map(int systemHandle, std::int64_t offset, std::int64_t c
     try {
         mapper_ = std::thread(MapPagesIn, base_, std::size_t(mapLength_), &stopMapping_);
         mapperOwner_ = getpid();
-    } catch (const std::system_error&) {
-        // The reader maps the pages itself.
+    } catch (const std::exception&) {
+        // No thread (none to be had, or no memory for one): the reader maps
+        // the pages itself.
     }
     return true;
 }

@@ -75,10 +75,9 @@ void GetItemBackgroundColors(ItemRecord* item, std::int16_t* colorId, Fixed* sha
                              std::int16_t* secondColorId, Fixed* secondShade, std::int16_t* style);
 
 // Switches item drawing keeps for the drawing of picture boxes, read by the
-// picture display and its renderings.
+// picture display and its renderings (the suppression of empty boxes is
+// EmptyPictureBoxesSuppressed, pictures/picture_display.h).
 struct PictureDrawingFlags {
-    // Empty picture boxes are drawn without their cross.
-    bool emptyBoxCrossSuppressed = false;
     // Direct-colour picture data is drawn with dithering (transfer mode
     // 0x40) and keeps its own display mode.
     bool directDrawing = false;

@@ -1649,7 +1649,7 @@ void WriteBlendPicture(PictureBoxRecord* box) {
 
 bool WriteItemBlendToPostScript(ItemRecord* item) {
     // The blend is drawn as a picture, which reaches PostScript here.
-    SetPostScriptBlendWriter(&WritePictureToPostScript);
+    SetPostScriptPictureWriter(&WritePictureToPostScript);
     if (GetPsStreamError() != 0) {
         BlendAttachment blend{};
         return item && GetItemBlend(item, &blend);

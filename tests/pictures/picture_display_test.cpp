@@ -11,9 +11,11 @@
 #include "../model/model_fixture.h"
 #include "../platform/metafile_builder.h"
 #include "colour/colour_list.h"
+#include "editing/item_drag.h"
 #include "editing/mask_procs.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
 #include "model/document.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/item_offscreen.h"
@@ -23,7 +25,10 @@
 #include "pictures/raster_source.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "print/eps_export.h"
+#include "print/print_settings.h"
 #include "shell/scroll_bars.h"
+#include "shell/startup_records.h"
 #include "shell/view_state.h"
 #include "system/draw/draw.h"
 #include "system/window/input.h"
@@ -593,6 +598,230 @@ TEST_F(PictureDisplayTest, NoPictureDataStaysMarkedAsJustUsedAfterABoxIsDrawn) {
         DrawContent(c.box, &w, &h);
         EXPECT_EQ(GetRecentPictureData(), kNoHandle) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+int gPostScriptPictures = 0;
+void CountPostScriptPicture(PictureBoxRecord*) { ++gPostScriptPictures; }
+
+class EmptyBoxDisplayTest : public PictureDisplayTest {
+protected:
+    void SetUp() override {
+        PictureDisplayTest::SetUp();
+        if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+        savedJobFlags = PrintSettings() ? PrintSettings()->jobFlags : 0;
+        savedView = CurrentDocument->settings.displayFlags;
+    }
+    void TearDown() override {
+        if (PrintSettings()) PrintSettings()->jobFlags = savedJobFlags;
+        CurrentDocument->settings.displayFlags = savedView;
+        SetOutputMode(kOutputScreen);
+        EpsOutputMode = 0;
+        EmptyPictureBoxesSuppressed() = false;
+        LiveDragFlag = 0;
+        CurrentItem = nullptr;
+        SetPostScriptPictureWriter(nullptr);
+        PictureDisplayTest::TearDown();
+    }
+    // An empty 100-point box without a frame on `background`.
+    PictureBoxRecord* EmptyBox(std::uint16_t background, bool opaque = true) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(100), Pt(100), Pt(200), Pt(200)}));
+        box->frameWidth = 0;
+        box->backgroundColor = background;
+        box->backgroundShade = std::uint32_t(kFixedOne);
+        if (opaque) box->flags &= std::uint16_t(~0x0001);
+        else box->flags |= 0x0001;
+        return box;
+    }
+    // The box's content drawn in an output mode into a port filled with `fill`.
+    std::vector<std::uint32_t> DrawIn(PictureBoxRecord* box, std::int16_t mode, const RGBColor& fill, std::int32_t* w,
+                                      std::int32_t* h) {
+        ShortRect r;
+        GetItemShapeScreenRect(box, &r, false);
+        Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 0,
+                                           &fill);
+        std::vector<std::uint32_t> p;
+        EXPECT_NE(buffer, kNoHandle);
+        if (!buffer) return p;
+        SelectOffscreenBuffer(buffer);
+        SetOutputMode(mode);
+        DrawPictureBoxContent(box, 0, false);
+        SetOutputMode(kOutputScreen);
+        EndOffscreenPort();
+        ReadOffscreenPixels(buffer, w, h, &p);
+        DisposeOffscreenBuffer(buffer);
+        return p;
+    }
+    static void SetPictureOutput(std::uint32_t bits) {
+        ASSERT_NE(PrintSettings(), nullptr);
+        PrintSettings()->jobFlags = (PrintSettings()->jobFlags & ~kJobOutputMask) | (bits << 22);
+    }
+    std::uint32_t savedJobFlags = 0;
+    std::uint16_t savedView = 0;
+};
+
+constexpr RGBColor kWhiteFill{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kBlackFill{0, 0, 0};
+
+// Whether an empty box shows anything depends on the output: the screen
+// always (a cross by Show Guides or the box's own bits), an offscreen
+// rendering unless it is an export, a printer or an export only in rough
+// output for a box with a background, and PostScript through the picture
+// output. A picture in rough printing stands as an empty box.
+TEST_F(EmptyBoxDisplayTest, WhatAnEmptyBoxShowsFollowsTheOutput) {
+    SetPostScriptPictureWriter(CountPostScriptPicture);
+    enum Show { kNothing, kCross, kPostScript };
+    const struct {
+        const char* what;
+        std::int16_t mode;
+        std::uint32_t output;  // the print settings' picture output bits
+        bool guides, opaque, exporting, withPicture;
+        std::uint16_t itemFlags;
+        Show show;
+    } cases[] = {
+        {"screen, guides shown", kOutputScreen, 1, true, true, false, false, 0, kCross},
+        {"screen, guides hidden", kOutputScreen, 1, false, true, false, false, 0, kNothing},
+        {"screen, guides hidden, the box's own cross", kOutputScreen, 1, false, true, false, false, 0x2000, kCross},
+        {"screen, guides shown, the box's cross hidden", kOutputScreen, 1, true, true, false, false, 0x0020, kNothing},
+        {"offscreen, guides hidden", kOutputOffscreen, 1, false, true, false, false, 0x0020, kCross},
+        {"offscreen export, normal output", kOutputOffscreen, 1, true, true, true, false, 0, kNothing},
+        {"offscreen export, rough output", kOutputOffscreen, 0, true, true, true, false, 0, kCross},
+        {"printer, normal output", kOutputSystemPrinting, 1, true, true, false, false, 0, kNothing},
+        {"printer, rough output", kOutputSystemPrinting, 0, false, true, false, false, 0, kCross},
+        {"printer, rough output, no background", kOutputSystemPrinting, 0, true, false, false, false, 0, kNothing},
+        {"printer, rough output, a picture", kOutputSystemPrinting, 0, true, true, false, true, 0, kCross},
+        {"PostScript, rough output", kOutputPostScript, 0, true, true, false, false, 0, kPostScript},
+        {"PostScript, normal output", kOutputPostScript, 1, true, true, false, false, 0, kNothing},
+    };
+    for (const auto& c : cases) {
+        PictureBoxRecord* box = c.withPicture ? MetafileBox() : EmptyBox(kColorWhite, c.opaque);
+        if (c.withPicture) box->frameWidth = 0;
+        if (!c.opaque) box->flags |= 0x0001;
+        box->itemFlags = c.itemFlags;
+        SetPictureOutput(c.output);
+        CurrentDocument->settings.displayFlags =
+            c.guides ? std::uint16_t(savedView | kViewGuidesShown) : std::uint16_t(savedView & ~kViewGuidesShown);
+        EpsOutputMode = c.exporting ? 1 : 0;
+        gPostScriptPictures = 0;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = DrawIn(box, c.mode, kWhiteFill, &w, &h);
+        EpsOutputMode = 0;
+        const long drawn = static_cast<long>(p.size()) - Count(p, kWhitePixel);
+        EXPECT_EQ(drawn > w, c.show == kCross) << c.what;
+        EXPECT_EQ(gPostScriptPictures, c.show == kPostScript ? 1 : 0) << c.what;
+        // The red of the picture never shows in rough output.
+        if (c.withPicture) EXPECT_EQ(Count(p, 0xFF0000), 0) << c.what;
+    }
+}
+
+// A picture kept out of print is kept out of exports too, and still shows
+// in other offscreen renderings.
+TEST_F(EmptyBoxDisplayTest, APictureKeptOutOfPrintIsKeptOutOfExports) {
+    SetPictureOutput(1);
+    for (const bool exporting : {false, true}) {
+        PictureBoxRecord* box = MetafileBox();
+        box->pictureFlags |= kPictureNoPrint;
+        EpsOutputMode = exporting ? 1 : 0;
+        std::int32_t w = 0, h = 0;
+        const std::vector<std::uint32_t> p = DrawIn(box, kOutputOffscreen, kWhiteFill, &w, &h);
+        EpsOutputMode = 0;
+        EXPECT_EQ(Count(p, 0xFF0000) > 0, !exporting) << (exporting ? "export" : "offscreen");
+    }
+}
+
+// The cross is black on a light background; on a dark one white on
+// screen, and off the screen 1 % registration, which still reaches every
+// plate. Off the screen a box whose frame would not show gets its outline,
+// unless it is the box being dragged.
+TEST_F(EmptyBoxDisplayTest, TheCrossColourAndTheOutlineFollowTheBackgroundAndTheOutput) {
+    const auto crossColour = [](const std::vector<std::uint32_t>& p, std::int32_t w, std::int32_t h) {
+        return p[std::size_t(h / 2) * std::size_t(w) + std::size_t(w / 2)];
+    };
+    const auto topEdge = [](const std::vector<std::uint32_t>& p, std::int32_t w, std::uint32_t fill) {
+        long n = 0;
+        for (std::int32_t x = 0; x < w; ++x) n += p[std::size_t(x)] != fill;
+        return n;
+    };
+    std::int32_t w = 0, h = 0;
+    PictureBoxRecord* light = EmptyBox(kColorWhite);
+    std::vector<std::uint32_t> p = DrawIn(light, kOutputScreen, kWhiteFill, &w, &h);
+    ASSERT_GT(w, 10);
+    EXPECT_EQ(crossColour(p, w, h), 0u) << "black on white";
+    EXPECT_LT(topEdge(p, w, kWhitePixel), w / 2) << "no outline on screen";
+
+    PictureBoxRecord* dark = EmptyBox(kColorBlack);
+    p = DrawIn(dark, kOutputScreen, kBlackFill, &w, &h);
+    EXPECT_EQ(crossColour(p, w, h), kWhitePixel) << "white on black on screen";
+    p = DrawIn(dark, kOutputOffscreen, kBlackFill, &w, &h);
+    const std::uint32_t faint = crossColour(p, w, h);
+    EXPECT_NE(faint, kWhitePixel) << "1 % registration off the screen";
+    EXPECT_GT(faint & 0xFF, 0xF0u) << std::hex << faint;
+
+    p = DrawIn(light, kOutputOffscreen, kWhiteFill, &w, &h);
+    EXPECT_GT(topEdge(p, w, kWhitePixel), w / 2) << "the outline of a box without a frame";
+    CurrentItem = light;
+    LiveDragFlag = 1;
+    p = DrawIn(light, kOutputOffscreen, kWhiteFill, &w, &h);
+    EXPECT_LT(topEdge(p, w, kWhitePixel), w / 2) << "the dragged box shows its own outline";
+    LiveDragFlag = 0;
+    CurrentItem = nullptr;
+
+    EmptyPictureBoxesSuppressed() = true;
+    p = DrawIn(light, kOutputOffscreen, kWhiteFill, &w, &h);
+    EXPECT_EQ(Count(p, kWhitePixel), static_cast<long>(p.size())) << "suppressed: nothing at all";
+}
+
+PictureBoxRecord* gBoxBeingDrawn = nullptr;
+std::vector<bool> gKeptWhileCopied;
+void NoteKeptBit(const PixelMapRecord*, const ShortRect*, const ShortRect*, std::int16_t, sys::DrawObject) {
+    gKeptWhileCopied.push_back((PreviewFlags(gBoxBeingDrawn) & kPreviewKept) != 0);
+}
+
+// A preview being drawn cannot be purged: it is marked kept while it is
+// copied, and the mark is as it was once the box is drawn.
+TEST_F(PictureDisplayTest, APreviewInUseIsKeptUntilTheBoxIsDrawn) {
+    PictureBoxRecord* box = GreyBox(40, 40, [](int x, int) { return x * 6; });
+    gBoxBeingDrawn = box;
+    for (const bool keptBefore : {false, true}) {
+        ASSERT_TRUE(BuildScreenPreview(box));
+        if (keptBefore) PreviewFlags(box) |= kPreviewKept;
+        else PreviewFlags(box) &= std::uint16_t(~kPreviewKept);
+        gKeptWhileCopied.clear();
+        std::int32_t w = 0, h = 0;
+        Draw(box,
+             [box] {
+                 DrawingProcs procs;
+                 InitDrawingProcs(&procs);
+                 procs.bits = NoteKeptBit;
+                 CurrentPort()->drawingProcs = &procs;
+                 DrawPictureBoxContent(box, 0, true);
+                 CurrentPort()->drawingProcs = nullptr;
+             },
+             &w, &h);
+        ASSERT_FALSE(gKeptWhileCopied.empty()) << keptBefore;
+        EXPECT_TRUE(gKeptWhileCopied.front()) << keptBefore;
+        EXPECT_EQ((PreviewFlags(box) & kPreviewKept) != 0, keptBefore);
+    }
+    PreviewFlags(box) &= std::uint16_t(~kPreviewKept);
+    DisposeScreenPreview(box);
+}
+
+// A preview reused in the data's place sets the raster source's colour
+// class from the preview: 3 for a pixel map, 2 otherwise.
+TEST_F(PictureDisplayTest, AReusedPreviewGivesTheRasterSourceItsColourClass) {
+    PictureBoxRecord* box = GreyBox(40, 40, [](int x, int) { return x * 6; });
+    ASSERT_TRUE(BuildScreenPreview(box));
+    const auto* preview = DerefHandleAs<OffscreenBuffer>(static_cast<Handle>(box->renderOffscreen));
+    ASSERT_NE(preview, nullptr);
+    const std::uint16_t want = (preview->map.rowBytes & kPixelMapFlag) ? 3 : 2;
+    SetupRasterSource(box->content, kRasterSourceReset, 0, nullptr);
+    ASSERT_NE(GetRasterSourceState().colorClass, want);
+    ASSERT_TRUE(BuildScreenPreview(box));
+    EXPECT_EQ(GetRasterSourceState().colorClass, want);
+    DisposeScreenPreview(box);
 }
 
 }  // namespace

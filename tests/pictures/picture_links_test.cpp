@@ -272,6 +272,7 @@ TEST_F(PictureLinksTest, WhileAnUpdateReadsThePictureTheBoxHasNoPaths) {
     ASSERT_NE(box->clippingPath, kNoHandle);
     UpdatePathBounds(box->clippingPath);
     EXPECT_EQ(PathData(box->clippingPath)->bounds.right, Pt(9));
+    EXPECT_EQ(UndoState.recorded, kUndoNothing) << "no Undo brings back the box as it was halfway";
 }
 
 // The tool an update began under is the one it ends under, with the tool

@@ -1038,14 +1038,14 @@ TEST_F(PictureRenderTest, AnEmptyBoxShowsItsCrossUnlessItIsAnOlderDocumentsShape
         CurrentDocument->settings.documentVersion = c.version;
         box->runaroundType = c.runaroundType;
         box->runaroundBytes[0] = c.runaroundFlags;
-        GetPictureDrawingFlags().emptyBoxCrossSuppressed = c.suppressed;
+        EmptyPictureBoxesSuppressed() = c.suppressed;
         std::int32_t w = 0, h = 0;
         const std::vector<std::uint32_t> p = DrawBoxInMode(box, kOutputScreen, &w, &h);
         const auto dark = std::count_if(p.begin(), p.end(), [](std::uint32_t v) { return v != 0xFFFFFFu; });
         EXPECT_EQ(dark > w, c.cross) << c.version << " " << int(c.runaroundType) << " " << int(c.runaroundFlags)
                                      << (c.suppressed ? " suppressed" : "");
     }
-    GetPictureDrawingFlags().emptyBoxCrossSuppressed = false;
+    EmptyPictureBoxesSuppressed() = false;
     CurrentDocument->settings.documentVersion = savedVersion;
 }
 

@@ -89,9 +89,9 @@ public:
     PictureFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
         : path_(referee::Folder() + "/" + name) {
         referee::WriteBytes(name, bytes);
-        FileSpec spec{};
-        MakeFileSpec(0, 0, path_.c_str(), &spec);
-        opened_ = OpenFileReference(spec.volume, spec.directoryId, spec.name, kPermissionRead, &reference_) == kFileOk;
+        FileSpec where{};
+        MakeFileSpec(0, 0, path_.c_str(), &where);
+        opened_ = OpenFileReference(where.volume, where.directoryId, where.name, kPermissionRead, &reference_) == kFileOk;
     }
     ~PictureFile() {
         if (opened_) CloseFileReference(reference_);
@@ -178,6 +178,63 @@ TEST(TiffFileRead, RowsAndReadsEqualThoseOfTheSameBytesInMemory) {
     }
 }
 
+// A picture larger than one window is read through one window after
+// another, the way its strips are stored: the same rows and reads as from
+// memory, in file order and from the last strip up. Rows are compared by a
+// hash of them all, to keep the test's memory small.
+TEST(TiffFileRead, APictureLargerThanAWindowReadsAsFromMemory) {
+    const std::uint32_t height = 72000, rowsPerStrip = 100;  // 72 MB of strips
+    const std::uint32_t first = 16384;  // past the tags' arrays
+    for (const bool fromTheLast : {false, true}) {
+        const std::uint32_t strips = height / rowsPerStrip;
+        std::vector<std::uint32_t> offsets(strips), counts(strips, rowsPerStrip * kWidth);
+        for (std::uint32_t i = 0; i < strips; ++i)
+            offsets[i] = first + (fromTheLast ? strips - 1 - i : i) * rowsPerStrip * kWidth;
+        TiffBuilder b;
+        b.Long(256, kWidth).Long(257, height).Short(258, 8).Short(262, 1).Long(278, rowsPerStrip);
+        b.Add(273, 4, offsets).Add(279, 4, counts);
+        for (std::uint32_t i = 0; i < strips; ++i) {
+            std::vector<std::uint8_t> strip;
+            for (std::uint32_t y = i * rowsPerStrip; y < (i + 1) * rowsPerStrip; ++y) {
+                const std::vector<std::uint8_t> row = RowPixels(y);
+                strip.insert(strip.end(), row.begin(), row.end());
+            }
+            b.Data(offsets[i], strip);
+        }
+        const std::vector<std::uint8_t> bytes = b.Build();
+        struct Read {
+            std::int16_t error = 0;
+            std::uint32_t rows = 0;
+            std::uint64_t hash = 14695981039346656037u;
+            std::int32_t reads = 0;
+        };
+        auto readAll = [](PictureStream& stream) {
+            Read out;
+            if ((out.error = ReadRasterPicture(stream, 0, 0, kPictureTypeTiff)) != 0) return out;
+            ResetRasterStrips();
+            std::vector<std::uint8_t> row(kWidth + 16);
+            for (; out.rows < height; ++out.rows) {
+                if ((out.error = ReadRasterFileRow(row.data(), true)) != 0) break;
+                for (std::uint32_t x = 0; x < kWidth; ++x) out.hash = (out.hash ^ row[x]) * 1099511628211u;
+            }
+            out.reads = RasterFileReadCount();
+            ReleaseRasterRead();
+            return out;
+        };
+        MemoryPictureStream memory(bytes.data(), bytes.size());
+        const Read want = readAll(memory);
+        ASSERT_EQ(want.error, 0);
+        PictureFile file("large.tif", bytes);
+        ASSERT_TRUE(file.Opened());
+        FilePictureStream stream(file.Reference());
+        const Read got = readAll(stream);
+        EXPECT_EQ(got.error, 0) << fromTheLast;
+        EXPECT_EQ(got.rows, height) << fromTheLast;
+        EXPECT_EQ(got.hash, want.hash) << fromTheLast;
+        EXPECT_EQ(got.reads, want.reads) << fromTheLast;
+    }
+}
+
 // Strips that run past the end of a short file: the same rows, then the
 // same error, as from memory.
 TEST(TiffFileRead, AFileShorterThanItsStripsGivesTheEndOfTheFile) {
@@ -231,6 +288,49 @@ TEST(TiffFileRead, AFileCutShortWhileMappedEndsTheReadAndNotTheProgram) {
     EXPECT_EQ(y - 1, std::uint32_t(cut - kFirstStrip) / kWidth) << "the row that crosses the cut";
     EXPECT_NE(ReadRasterFileRow(row.data(), true), 0) << "the rows after the cut";
     ReleaseRasterRead();
+}
+
+// Cut inside a page, the file keeps that page mapped with zeros past its new
+// end, and no bus error tells of it: the read must still end with the end
+// of the file instead of giving the rows there as read. Strips in file
+// order, and from the last, whose bytes past the cut were taken from the
+// window before the strips lower in the file.
+TEST(TiffFileRead, AFileCutInsideAPageWhileMappedEndsTheRead) {
+    const Layout layouts[] = {
+        {"contiguous", 400, 10, 0, false, false},
+        {"strips from the last", 400, 10, 0, true, false},
+    };
+    const std::int64_t page = sysconf(_SC_PAGESIZE);
+    const std::int64_t end = kFirstStrip + 400 * kWidth;
+    const std::int64_t lastPage = end / page * page;
+    const off_t cut = off_t(lastPage + (end - lastPage) / 2);
+    for (const Layout& l : layouts) {
+        auto rowStart = [&l](std::uint32_t y) {
+            const std::uint32_t strip = y / l.rowsPerStrip;
+            const std::uint32_t place = l.fromTheLast ? 400 / l.rowsPerStrip - 1 - strip : strip;
+            return std::int64_t(kFirstStrip) + std::int64_t(place) * l.rowsPerStrip * kWidth +
+                   std::int64_t(y % l.rowsPerStrip) * kWidth;
+        };
+        SmallBuffer small;
+        PictureFile file("cut-in-page.tif", Picture(l));
+        ASSERT_TRUE(file.Opened());
+        FilePictureStream stream(file.Reference());
+        ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
+        ResetRasterStrips();
+        std::vector<std::uint8_t> row(kWidth + 16);
+        std::uint32_t y = 0;
+        // Every row before the last page, read before the cut.
+        for (; rowStart(y) + kWidth <= lastPage; ++y) ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << l.name << y;
+        ASSERT_TRUE(Mapped(file.Path())) << l.name;
+        ASSERT_EQ(truncate(file.Path().c_str(), cut), 0);
+        std::int16_t error = 0;
+        for (; y < l.height && error == 0; ++y) error = ReadRasterFileRow(row.data(), true);
+        EXPECT_EQ(error, kErrorEndOfFile) << l.name << ": the rows past the cut are not all given as read";
+        // Strips lower in the file are not read on as if nothing had
+        // happened: the next refill ends the read.
+        EXPECT_LE(y - 1, l.fromTheLast ? l.rowsPerStrip : l.height - 1) << l.name;
+        ReleaseRasterRead();
+    }
 }
 
 // A refill taken from the window stands for a read of the file: a failure
@@ -306,6 +406,125 @@ TEST(TiffFileRead, BusErrorsOutsideTheWindowGoToTheHandlerBefore) {
     EXPECT_TRUE((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == CountBusError);
     munmap(bytes, 1 << 16);
     close(handle);
+}
+
+// A bus error while a window is mapped, with the action that was there
+// before ours: one of the system's own ends the program with that signal,
+// whether it came from a fault elsewhere or was sent; one that ignores it
+// keeps ignoring a sent one. The action is as a program may have set it,
+// the flag of a handler with details among them.
+struct ActionBefore {
+    const char* name;
+    int flags;
+    void (*action)(int);
+    bool sent;  // raised, not a fault
+    int killedBy;  // 0: the program goes on
+};
+
+// In a child process: the picture opened and its first row read, through
+// a reference of the child's own.
+bool StartReading(const std::string& picture) {
+    FileSpec where{};
+    MakeFileSpec(0, 0, picture.c_str(), &where);
+    std::int16_t reference = 0;
+    if (OpenFileReference(where.volume, where.directoryId, where.name, kPermissionRead, &reference) != kFileOk) return false;
+    static FilePictureStream* stream = nullptr;
+    delete stream;
+    stream = new FilePictureStream(reference);
+    std::vector<std::uint8_t> row(kWidth + 16);
+    if (ReadRasterPicture(*stream, 0, 0, kPictureTypeTiff) != 0) return false;
+    ResetRasterStrips();
+    return ReadRasterFileRow(row.data(), true) == 0 && std::equal(row.begin(), row.begin() + kWidth, RowPixels(0).begin());
+}
+
+// A bus error from a mapping of another file cut short.
+void FaultElsewhere(const std::string& other) {
+    const int handle = open(other.c_str(), O_RDONLY);
+    void* bytes = mmap(nullptr, 1 << 16, PROT_READ, MAP_PRIVATE, handle, 0);
+    if (handle < 0 || bytes == MAP_FAILED || truncate(other.c_str(), 0) != 0) _exit(7);
+    (void)static_cast<volatile const std::uint8_t*>(bytes)[40000];
+}
+
+void BusErrorWhileMapped(const ActionBefore& before, const std::string& picture, const std::string& other) {
+    // A handler that returned to the fault for ever would hang the test.
+    alarm(5);
+    struct sigaction action {};
+    action.sa_handler = before.action;
+    action.sa_flags = before.flags;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGBUS, &action, nullptr) != 0) _exit(3);
+    if (!StartReading(picture) || !Mapped(picture)) _exit(4);
+    if (before.sent) raise(SIGBUS);
+    else FaultElsewhere(other);
+    _exit(0);
+}
+
+TEST(TiffFileRead, ABusErrorOutsideTheWindowEndsTheProgramAsBefore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ActionBefore cases[] = {
+        {"default, a fault", 0, SIG_DFL, false, SIGBUS},
+        {"default, sent", 0, SIG_DFL, true, SIGBUS},
+        {"default with the details flag, a fault", SA_SIGINFO, SIG_DFL, false, SIGBUS},
+        {"default with the details flag, sent", SA_SIGINFO, SIG_DFL, true, SIGBUS},
+        {"ignored with the details flag, a fault", SA_SIGINFO, SIG_IGN, false, SIGBUS},
+        {"ignored, sent", 0, SIG_IGN, true, 0},
+    };
+    SmallBuffer small;
+    for (const ActionBefore& c : cases) {
+        PictureFile file("dying.tif", Picture({"contiguous", 400, 10, 0, false, false}));
+        PictureFile other("dying.bin", std::vector<std::uint8_t>(1 << 16, 5));
+        if (c.killedBy != 0) {
+            EXPECT_EXIT(BusErrorWhileMapped(c, file.Path(), other.Path()), testing::KilledBySignal(c.killedBy), "")
+                << c.name;
+        } else {
+            EXPECT_EXIT(BusErrorWhileMapped(c, file.Path(), other.Path()), testing::ExitedWithCode(0), "") << c.name;
+        }
+    }
+}
+
+// A handler put in after ours that hands the signals it does not take to
+// the one it found, ours, as a crash reporter would.
+struct sigaction gFoundBefore {};
+void HandToTheOneFound(int signal, siginfo_t* info, void* context) {
+    if (gFoundBefore.sa_handler == SIG_DFL || gFoundBefore.sa_handler == SIG_IGN) {
+        sigaction(SIGBUS, &gFoundBefore, nullptr);
+        return;
+    }
+    if (gFoundBefore.sa_flags & SA_SIGINFO) gFoundBefore.sa_sigaction(signal, info, context);
+    else gFoundBefore.sa_handler(signal);
+}
+
+// Such a handler stays when the window goes, and still calls ours: the
+// next picture is not mapped under it (ours over it would call it back
+// without end), it reads from the file, and a bus error elsewhere ends the
+// program with that signal.
+TEST(TiffFileRead, AHandlerPutInAfterOursKeepsItsPlace) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SmallBuffer small;
+    PictureFile file("chained.tif", Picture({"contiguous", 400, 10, 0, false, false}));
+    PictureFile other("chained.bin", std::vector<std::uint8_t>(1 << 16, 5));
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            signal(SIGBUS, SIG_DFL);
+            if (!StartReading(file.Path()) || !Mapped(file.Path())) _exit(3);
+            struct sigaction chained {};
+            chained.sa_sigaction = HandToTheOneFound;
+            chained.sa_flags = SA_SIGINFO;
+            sigemptyset(&chained.sa_mask);
+            if (sigaction(SIGBUS, &chained, &gFoundBefore) != 0) _exit(4);
+            ReleaseRasterRead();
+            if (!StartReading(file.Path())) _exit(5);
+            if (Mapped(file.Path())) _exit(6);
+            std::vector<std::uint8_t> row(kWidth + 16);
+            for (std::uint32_t y = 1; y < 400; ++y)
+                if (ReadRasterFileRow(row.data(), true) != 0 ||
+                    !std::equal(row.begin(), row.begin() + kWidth, RowPixels(y).begin()))
+                    _exit(7);
+            FaultElsewhere(other.Path());
+            _exit(0);
+        },
+        testing::KilledBySignal(SIGBUS), "");
 }
 
 }  // namespace
