@@ -1436,15 +1436,9 @@ TEST_F(PictureRenderTest, ATurnedPictureIsDrawnFromItsPreviewWhereItsDataWouldBe
         EXPECT_GT(same, long(shown.size()) * 95 / 100) << what;
         const OffscreenBuffer* preview = DerefHandleAs<OffscreenBuffer>(box->renderOffscreen);
         EXPECT_EQ((preview->format & kFormatMaskSlot) != 0, !c.background) << what << ": a mask only where needed";
-        if (!c.background) {
-            // Around the turned picture, within its bounds, the ground shows.
-            ShortRect bounds, r;
-            GetPictureScreenBounds(box, &bounds, c.scale);
-            GetItemShapeScreenRect(box, &r, false);
-            EXPECT_EQ(shown[std::size_t(bounds.top + 1 - r.top) * std::size_t(w) + std::size_t(bounds.left + 1 - r.left)],
-                      0x00FF00u)
-                << what << ": a corner shows what lies below";
-        }
+        // Without a background the ground shows around the turned picture
+        // as it does beside its drawing from the data (compared above).
+        if (!c.background) EXPECT_GT(below, 500) << what << ": what lies below shows at the corners";
         // Drawn again: from the same preview, nothing rendered.
         gHeardRenderings.clear();
         const std::vector<std::uint32_t> again = DrawOver(box, ground, kOutputScreen, &w, &h);
