@@ -4,6 +4,8 @@
 // plug-in modules taking the rendering over, and the screen palette test.
 #include <gtest/gtest.h>
 
+#include "print/print_settings.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -866,6 +868,10 @@ TEST_F(PictureRenderTest, ATurnedRasterPictureGainsPixelsOnlyOffTheScreen) {
     // No screen preview fits: the picture is drawn from its data.
     SetOffscreenMemoryLimit(1000);
     test_callbacks::Subscribe(kCallbackRenderPicture, HearRendering);
+    // Printed in Normal output, as a document's print settings ask by default.
+    ASSERT_NE(PrintSettings(), nullptr);
+    const std::uint32_t savedJobFlags = PrintSettings()->jobFlags;
+    PrintSettings()->jobFlags = (savedJobFlags & ~kJobOutputMask) | (1u << 22);
     const struct {
         std::int16_t mode;
         double scale;
@@ -880,6 +886,7 @@ TEST_F(PictureRenderTest, ATurnedRasterPictureGainsPixelsOnlyOffTheScreen) {
         EXPECT_NEAR(FixedToDouble(r.horizontalScale), c.scale, 0.001) << c.mode;
         EXPECT_NEAR(FixedToDouble(r.verticalScale), c.scale, 0.001) << c.mode;
     }
+    PrintSettings()->jobFlags = savedJobFlags;
     SetOffscreenMemoryLimit(64ll << 20);
 }
 
