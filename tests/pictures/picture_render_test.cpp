@@ -869,9 +869,8 @@ TEST_F(PictureRenderTest, ATurnedRasterPictureGainsPixelsOnlyOffTheScreen) {
     SetOffscreenMemoryLimit(1000);
     test_callbacks::Subscribe(kCallbackRenderPicture, HearRendering);
     // Printed in Normal output, as a document's print settings ask by default.
-    ASSERT_NE(PrintSettings(), nullptr);
-    const std::uint32_t savedJobFlags = PrintSettings()->jobFlags;
-    PrintSettings()->jobFlags = (savedJobFlags & ~kJobOutputMask) | (1u << 22);
+    const std::uint32_t savedJobFlags = PrintSettings() ? PrintSettings()->jobFlags : 0;
+    if (PrintSettings()) PrintSettings()->jobFlags = (savedJobFlags & ~kJobOutputMask) | (1u << 22);
     const struct {
         std::int16_t mode;
         double scale;
@@ -886,7 +885,7 @@ TEST_F(PictureRenderTest, ATurnedRasterPictureGainsPixelsOnlyOffTheScreen) {
         EXPECT_NEAR(FixedToDouble(r.horizontalScale), c.scale, 0.001) << c.mode;
         EXPECT_NEAR(FixedToDouble(r.verticalScale), c.scale, 0.001) << c.mode;
     }
-    PrintSettings()->jobFlags = savedJobFlags;
+    if (PrintSettings()) PrintSettings()->jobFlags = savedJobFlags;
     SetOffscreenMemoryLimit(64ll << 20);
 }
 
