@@ -859,10 +859,7 @@ bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t 
     level = std::min(level, kCoarsestPreviewLevel);
     if (maximumLevel < 1) maximumLevel = level;
     if (const OffscreenBuffer* preview = Preview(box)) {
-        // A picture drawn from records is rendered below 9 bits without a
-        // section; that alone does not make its preview another one.
-        const bool sameFormat = (preview->format | kFormatSection) == (format | kFormatSection);
-        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= level) && sameFormat &&
+        if (((PreviewFlags(box) & kPreviewKept) || PreviewLevel(box) <= level) && preview->format == format &&
             !IsPicturePreviewIncomplete(box)) {
             // What is drawn from the preview has the preview's colours: a
             // pixel map's, else greys.

@@ -237,8 +237,25 @@ void DitherToBlackAndWhite(Handle working, std::int32_t originX, std::int32_t or
     }
 }
 
+// Hands the source's mask over to the destination, which from then on
+// owns it; the source is left without one. Nothing when it has none.
+void MoveMask(Handle source, Handle destination) {
+    OffscreenBuffer* s = Buffer(source);
+    if (!(s->format & kFormatMaskSlot) || !s->maskPointer) return;
+    OffscreenBuffer* d = Buffer(destination);
+    std::memcpy(d->maskSlot, s->maskSlot, sizeof d->maskSlot);
+    d->maskPointer = d->maskSlot;
+    d->format = PixelFormat(d->format | kFormatMaskSlot);
+    std::memset(s->maskSlot, 0, sizeof s->maskSlot);
+    s->maskPointer = nullptr;
+    s->format = PixelFormat(s->format & ~kFormatMaskSlot);
+}
+
+}  // namespace
+
 // A one-bit buffer of the format holding the pixels reduced to black and
-// white, at the source's place; the source stays. None without memory.
+// white, at the source's place; the source stays, its mask moves over.
+// None without memory.
 Handle ReduceToOneBit(Handle source, PixelFormat format) {
     Handle working = ConvertBuffer(source, kWorkingFormat, kNoHandle);
     if (!working) return kNoHandle;
@@ -250,8 +267,11 @@ Handle ReduceToOneBit(Handle source, PixelFormat format) {
     DisposeOffscreenBuffer(working);
     if (!out) return kNoHandle;
     Buffer(out)->map.bounds = bounds;
+    MoveMask(source, out);
     return out;
 }
+
+namespace {
 
 // Draws the data into a one-bit buffer through its grey levels, reduced
 // by the dither matrix.
@@ -356,6 +376,64 @@ void SetMask(Handle buffer, sys::DrawObject region) {
     mask.handle = region;
     std::memcpy(b->maskSlot, &mask, sizeof mask);
     b->maskPointer = b->maskSlot;
+}
+
+// The rendering in the system-bitmap form the caller asked for. A picture
+// drawn from records below 9 bits is rendered into a plain bitmap; a caller
+// that asked for a section gets one of the rendering's format, read from the
+// bitmap (through the screen palette on a palette display), and the other
+// way round. The mask moves over and the rendering is freed; none when the
+// new buffer cannot be made or filled.
+Handle InRequestedSectionForm(Handle rendered, PixelFormat requested, int checkMode) {
+    OffscreenBuffer* r = Buffer(rendered);
+    if ((r->format & kFormatSection) == (requested & kFormatSection)) return rendered;
+    const bool toSection = requested & kFormatSection;
+    const PixelFormat target = toSection ? ToDibPixelFormat(PixelFormat(r->format | kFormatSection))
+                                         : PixelFormat(r->format & ~kFormatSection);
+    Handle table = r->map.colorTable;
+    if (table && CloneHandleInPlace(&table) != kMemoryOk) table = kNoHandle;
+    const RGBColor ground = Buffer(rendered)->fillColor;
+    const std::uint32_t corner = PackPoint(std::int16_t(Width(rendered)), std::int16_t(Height(rendered)));
+    Handle out = NewOffscreenBuffer(target, PackPoint(0, 0), corner, checkMode, table, false, -1, &ground);
+    bool filled = false;
+    if (out) {
+        r = Buffer(rendered);
+        OffscreenBuffer* o = Buffer(out);
+        const OffscreenBuffer* section = toSection ? o : r;
+        const sys::BitmapInfoHeader* header = section->map.bitmapDescription;
+        sys::DibDescription dib;
+        dib.header = *header;
+        const auto* quads = reinterpret_cast<const sys::RgbQuad*>(header + 1);
+        if (header->bitCount <= 8) dib.colors.assign(quads, quads + (1 << header->bitCount));
+        if (header->compression == sys::kCompressionBitFields) std::memcpy(dib.masks, quads, sizeof dib.masks);
+        const std::uint32_t rows = std::uint32_t(Height(rendered));
+        const sys::DeviceContext dc = sys::NewMemoryContext(0);
+        const GraphicsDevice* device = DeviceRecord(GetCurrentDevice());
+        const bool palette = device && device->type == kIndexedWithPalette;
+        sys::DrawObject old = 0;
+        if (palette) old = sys::SelectContextPalette(dc, GetProgramPalette(), true), sys::RealizeContextPalette(dc);
+        if (toSection)
+            filled = sys::GetDibPixels(dc, r->map.systemBitmap, 0, rows, o->map.baseAddress, dib, sys::kDibRgbColors) ==
+                     std::int32_t(rows);
+        else
+            filled = sys::SetDibPixels(dc, o->map.systemBitmap, 0, rows, r->map.baseAddress,
+                                       std::size_t(PixelMapRowBytes(r->map)) * rows, dib, sys::kDibRgbColors) ==
+                     std::int32_t(rows);
+        if (palette) sys::SelectContextPalette(dc, old, true);
+        sys::DeleteContext(dc);
+    }
+    if (filled) {
+        OffscreenBuffer* o = Buffer(out);
+        r = Buffer(rendered);
+        o->carried = r->carried;
+        o->reserved = r->reserved;
+        MoveMask(rendered, out);
+    } else if (out) {
+        DisposeOffscreenBuffer(out);
+        out = kNoHandle;
+    }
+    DisposeOffscreenBuffer(rendered);
+    return out;
 }
 
 // The picture's pixel class: the box's own when known, else the class of
@@ -555,6 +633,7 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
                            Fixed verticalScale, std::int16_t purpose, std::int16_t request, std::int16_t quality,
                            const RGBColor* color, std::int32_t tolerance) {
     if (!box) return kNoHandle;
+    const PixelFormat requested = format;
     RenderPictureCallbackRecord record = CallbackRecord(box, format, extra, horizontalScale, verticalScale, kFixedOne,
                                                         purpose, request, quality, color, tolerance);
     if (AskModules(&record)) return record.result;
@@ -665,9 +744,10 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
     if (purpose == kRenderSelectionMask) {
         Handle mask = SelectionMask(buffer, format, color, tolerance);
         DisposeOffscreenBuffer(buffer);
-        return mask;
+        buffer = mask;
+        if (!buffer) return kNoHandle;
     }
-    return buffer;
+    return InRequestedSectionForm(buffer, requested, quality == 1 ? 1 : 0);
 }
 
 Handle TransformRasterBufferInRegion(Handle source, const PixelAffine& t, bool, PixelFormat format,

@@ -128,5 +128,11 @@ Handle TransformRasterBufferInRegion(Handle source, const PixelAffine& transform
                                      const RGBColor* fill, sys::DrawObject region, bool disposeSource,
                                      std::int16_t paletteChoice);
 
+// A one-bit buffer of the format (its depth and colour bits replaced) with
+// the pixel map's pixels reduced to black and white by an ordered dither of
+// their grey levels, at the pixel map's place. The pixel map stays; its mask
+// moves over to the result. None without memory.
+Handle ReduceToOneBit(Handle pixelMap, PixelFormat format);
+
 // The buffer's pixels as 0x00RRGGBB, rows top down; false when it has none.
 bool ReadOffscreenPixels(Handle buffer, std::int32_t* width, std::int32_t* height, std::vector<std::uint32_t>* out);

@@ -1331,6 +1331,117 @@ TEST_F(PictureRenderTest, AOneBitPreviewOfAPictureDrawnFromRecordsKeepsItsMask) 
     DisposeScreenPreview(box);
 }
 
+// The mask region a buffer carries, or an empty rectangle without one.
+sys::DrawRect MaskBounds(Handle buffer) {
+    const OffscreenBuffer* o = DerefHandleAs<OffscreenBuffer>(buffer);
+    sys::DrawRect bounds{};
+    if (!(o->format & kFormatMaskSlot) || !o->maskPointer) return bounds;
+    ShapeRegion mask;
+    std::memcpy(&mask, o->maskSlot, sizeof mask);
+    if (ShapeRegionKind(mask) == kShapeRegionSystem) sys::GetRegionBounds(mask.handle, &bounds);
+    return bounds;
+}
+
+// A picture drawn from records is drawn below 9 bits into a plain bitmap;
+// asked for as a section it comes back as one, its pixels and mask kept.
+TEST_F(PictureRenderTest, APictureDrawnFromRecordsComesBackAsTheSectionAskedFor) {
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(200), Pt(200)}));
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0);
+    m.Rectangle(10, 10, 30, 30);
+    box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 40, 40});
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeWmf;
+    head.boundsBottom = head.boundsRight = IntToFixed(40);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/records.wmf");
+    ResetPictureFieldsForImport(box);
+    SetPictureFrameField(box, ShortRect{0, 0, 40, 40});
+    const struct Case {
+        PixelFormat format;
+        int depth;
+        std::int16_t purpose;
+        std::uint32_t middle, corner;
+    } cases[] = {
+        {PixelFormat(kOneBitSection | kFormatMaskSlot), 1, kRenderAsShown, 0, 0xFFFFFF},
+        {PixelFormat(0x1400 | kFormatIndexed | 8), 8, kRenderAsShown, 0, 0xFFFFFF},
+        {PixelFormat(0x1400 | kFormatIndexed | kFormatMaskSlot | 4), 4, kRenderAsShown, 0, 0xFFFFFF},
+        {PixelFormat(kOneBitSection | kFormatMaskSlot), 1, kRenderInverted, 0xFFFFFF, 0},
+    };
+    // The first rendering sets up the drawing for good.
+    DisposeOffscreenBuffer(RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, 0, 2, 2, nullptr, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.format << " purpose " << c.purpose);
+        const std::size_t objects = sys::CountDrawingObjects();
+        Handle b = RenderRasterPicture(box, c.format, 72, kFixedOne, kFixedOne, c.purpose, kRequestScreenPreview, 2,
+                                       nullptr, 0);
+        ASSERT_NE(b, kNoHandle);
+        const OffscreenBuffer* o = DerefHandleAs<OffscreenBuffer>(b);
+        EXPECT_EQ(o->format, c.format | kFormatMarked);
+        EXPECT_NE(o->map.bitmapDescription, nullptr);
+        EXPECT_NE(o->map.baseAddress, nullptr) << "pixels any port can take";
+        EXPECT_EQ(o->map.pixelSize, c.depth);
+        EXPECT_EQ((o->reserved & kBufferInverted) != 0, c.purpose == kRenderInverted);
+        const sys::DrawRect mask = MaskBounds(b);
+        if (c.format & kFormatMaskSlot) {
+            EXPECT_EQ(mask.left, 10);
+            EXPECT_EQ(mask.top, 10);
+            EXPECT_EQ(mask.right, 30);
+            EXPECT_EQ(mask.bottom, 30);
+        } else {
+            EXPECT_EQ(mask.right, 0);
+        }
+        std::int32_t w = 0, h = 0;
+        std::vector<std::uint32_t> p;
+        ASSERT_TRUE(ReadOffscreenPixels(b, &w, &h, &p));
+        ASSERT_EQ(w, 40);
+        EXPECT_EQ(p[std::size_t(20 * w + 20)], c.middle);
+        EXPECT_EQ(p[std::size_t(2 * w + 2)], c.corner);
+        DisposeOffscreenBuffer(b);
+        EXPECT_EQ(sys::CountDrawingObjects(), objects) << "the plain bitmap freed, the mask owned once";
+    }
+}
+
+// A turned pixel map asked for in one bit is reduced after the turn: its
+// mask goes with the reduction, so the corners stay transparent.
+TEST_F(PictureRenderTest, AReductionToOneBitTakesThePixelMapsMask) {
+    const RGBColor grey{0x4000, 0x4000, 0x4000};
+    // The first reduction sets up the drawing for good.
+    Handle first = NewOffscreenBuffer(kDirect32, PackPoint(0, 0), PackPoint(2, 2), 0, kNoHandle, true, -1, &grey);
+    DisposeOffscreenBuffer(ReduceToOneBit(first, kOneBitSection));
+    DisposeOffscreenBuffer(first);
+    const std::size_t objects = sys::CountDrawingObjects();
+    Handle turned = NewOffscreenBuffer(PixelFormat(kDirect32 | kFormatMaskSlot), PackPoint(5, 7), PackPoint(45, 37), 0,
+                                       kNoHandle, true, -1, &grey);
+    ASSERT_NE(turned, kNoHandle);
+    OffscreenBuffer* t = DerefHandleAs<OffscreenBuffer>(turned);
+    ShapeRegion region{};
+    region.kind = kShapeRegionSystem;
+    region.handle = sys::NewRectRegion(15, 17, 35, 27);
+    std::memcpy(t->maskSlot, &region, sizeof region);
+    t->maskPointer = t->maskSlot;
+
+    Handle reduced = ReduceToOneBit(turned, PixelFormat(kOneBitSection | kFormatMaskSlot));
+    ASSERT_NE(reduced, kNoHandle);
+    const OffscreenBuffer* r = DerefHandleAs<OffscreenBuffer>(reduced);
+    EXPECT_EQ(r->map.pixelSize, 1);
+    EXPECT_EQ(r->map.bounds.left, 5);
+    EXPECT_EQ(r->map.bounds.top, 7);
+    const sys::DrawRect mask = MaskBounds(reduced);
+    EXPECT_EQ(mask.left, 15);
+    EXPECT_EQ(mask.top, 17);
+    EXPECT_EQ(mask.right, 35);
+    EXPECT_EQ(mask.bottom, 27);
+    EXPECT_EQ(MaskBounds(turned).right, 0) << "the pixel map no longer has it";
+    std::int32_t w = 0, h = 0;
+    std::vector<std::uint32_t> p;
+    ASSERT_TRUE(ReadOffscreenPixels(reduced, &w, &h, &p));
+    EXPECT_GT(std::count(p.begin(), p.end(), 0u), std::ptrdiff_t(p.size() / 2)) << "a dark grey dithered";
+    DisposeOffscreenBuffer(turned);
+    DisposeOffscreenBuffer(reduced);
+    EXPECT_EQ(sys::CountDrawingObjects(), objects) << "the mask freed once, with the reduction";
+}
+
 // Line art renders in its plain black and white whatever display mode its
 // data keeps for the screen (painting its black, clearing with it, or the
 // negatives of those), and the data keeps that mode afterwards.
