@@ -60,6 +60,16 @@ Handle NewBuffer(PixelFormat format, std::int32_t width, std::int32_t height, in
                               table, true, -1, &fill);
 }
 
+// A buffer in the working form, of the buffer's size and with its ground
+// (both read before the allocation, which may move the buffer's record).
+Handle NewWorkingBufferLike(const OffscreenBuffer* b) {
+    const ShortRect bounds = b->map.bounds;
+    const RGBColor ground = b->fillColor;
+    return NewOffscreenBuffer(kWorkingFormat, PackPoint(0, 0),
+                              PackPoint(std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)),
+                              0, kNoHandle, true, -1, &ground);
+}
+
 void DrawDataDirectly(Handle buffer, Handle data);
 void CopyBuffer(Handle from, Handle to, std::int16_t mode);
 
@@ -68,11 +78,7 @@ void CopyBuffer(Handle from, Handle to, std::int16_t mode);
 void DrawDataInto(Handle buffer, Handle data) {
     OffscreenBuffer* b = Buffer(buffer);
     if ((b->format & 0x4BF) == (kWorkingFormat & 0x4BF) && b->map.baseAddress) return DrawDataDirectly(buffer, data);
-    const ShortRect bounds = b->map.bounds;
-    const RGBColor ground = b->fillColor;
-    Handle working = NewOffscreenBuffer(kWorkingFormat, PackPoint(0, 0),
-                                        PackPoint(std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)),
-                                        0, kNoHandle, true, -1, &ground);
+    Handle working = NewWorkingBufferLike(b);
     if (!working) return DrawDataDirectly(buffer, data);
     DrawDataDirectly(working, data);
     CopyBuffer(working, buffer, kCopyMode);
@@ -276,12 +282,7 @@ namespace {
 // Draws the data into a one-bit buffer through its grey levels, reduced
 // by the dither matrix.
 void DrawDataReducedToOneBit(Handle buffer, Handle data) {
-    OffscreenBuffer* b = Buffer(buffer);
-    const ShortRect bounds = b->map.bounds;
-    const RGBColor ground = b->fillColor;
-    Handle working = NewOffscreenBuffer(kWorkingFormat, PackPoint(0, 0),
-                                        PackPoint(std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)),
-                                        0, kNoHandle, true, -1, &ground);
+    Handle working = NewWorkingBufferLike(Buffer(buffer));
     if (!working) return DrawDataInto(buffer, data);
     DrawDataDirectly(working, data);
     DitherToBlackAndWhite(working, 0, 0);
@@ -293,12 +294,7 @@ void DrawDataReducedToOneBit(Handle buffer, Handle data) {
 // taken on the picture's own grey levels, before the buffer's format
 // reduces them.
 void DrawDataThroughGreyWindow(Handle buffer, Handle data, const RGBColor* color, std::int32_t tolerance) {
-    OffscreenBuffer* b = Buffer(buffer);
-    const ShortRect bounds = b->map.bounds;
-    const RGBColor ground = b->fillColor;
-    Handle working = NewOffscreenBuffer(kWorkingFormat, PackPoint(0, 0),
-                                        PackPoint(std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)),
-                                        0, kNoHandle, true, -1, &ground);
+    Handle working = NewWorkingBufferLike(Buffer(buffer));
     if (!working) {
         // Without room for the picture's own pixels the window is taken on
         // the buffer's.
