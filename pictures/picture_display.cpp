@@ -986,10 +986,6 @@ void ScreenPictureData(PictureBoxRecord*, Handle data, PixelMapRecord* destinati
     if (!RenderPictureToPixels(data, place, width, rows, &pixels)) return;
     // An ordered dither of each pixel's grey, its tile fixed to the port so
     // that neighbouring bands and drawings meet without a seam.
-    static constexpr std::uint8_t kOrder[8][8] = {
-        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-        {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-        {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
     const std::uint32_t rowBytes = sys::DibRowBytes(width, 1);
     std::vector<std::uint8_t> bits(std::size_t(rowBytes) * std::size_t(rows), 0xFF);
     for (std::int32_t y = 0; y < rows; ++y) {
@@ -999,7 +995,7 @@ void ScreenPictureData(PictureBoxRecord*, Handle data, PixelMapRecord* destinati
             const std::uint32_t grey =
                 (0x4CCDu * ((p >> 16) & 0xFF) + 0x970Au * ((p >> 8) & 0xFF) + 0x1C29u * (p & 0xFF)) >> 16;
             const std::uint32_t level = (255 - std::min<std::uint32_t>(grey, 255)) * 65 / 256;  // 0 to 64
-            if (kOrder[py & 7][(rect.left + x) & 7] < level)
+            if (kDitherOrder[py & 7][(rect.left + x) & 7] < level)
                 bits[std::size_t(y) * rowBytes + std::size_t(x / 8)] &= std::uint8_t(~(0x80u >> (x & 7)));
         }
     }

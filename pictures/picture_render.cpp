@@ -220,13 +220,6 @@ void InvertBuffer(Handle buffer) {
     DisposeOffscreenBuffer(copy);
 }
 
-// An 8 x 8 ordered-dither matrix: each flat grey becomes an even pattern
-// of dots in proportion to its darkness.
-constexpr std::uint8_t kDitherOrder[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
-
 // Turns every pixel of a working buffer black or white by its grey level
 // against the dither matrix, the matrix fixed to the coordinates the
 // buffer's top left has on the page so that neighbouring renderings meet

@@ -134,5 +134,14 @@ Handle TransformRasterBufferInRegion(Handle source, const PixelAffine& transform
 // moves over to the result. None without memory.
 Handle ReduceToOneBit(Handle pixelMap, PixelFormat format);
 
+// The 8 x 8 ordered-dither matrix (levels 0 to 63) with which pictures are
+// reduced to one bit on screen: each flat grey becomes an even pattern of
+// dots in proportion to its darkness. Tiles are fixed to page or port
+// coordinates so that neighbouring renderings and bands meet without a seam.
+inline constexpr std::uint8_t kDitherOrder[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+
 // The buffer's pixels as 0x00RRGGBB, rows top down; false when it has none.
 bool ReadOffscreenPixels(Handle buffer, std::int32_t* width, std::int32_t* height, std::vector<std::uint32_t>* out);

@@ -713,7 +713,9 @@ TEST_F(EmptyBoxDisplayTest, WhatAnEmptyBoxShowsFollowsTheOutput) {
         EXPECT_EQ(drawn > w, c.show == kCross) << c.what;
         EXPECT_EQ(gPostScriptPictures, c.show == kPostScript ? 1 : 0) << c.what;
         // The red of the picture never shows in rough output.
-        if (c.withPicture) EXPECT_EQ(Count(p, 0xFF0000), 0) << c.what;
+        if (c.withPicture) {
+            EXPECT_EQ(Count(p, 0xFF0000), 0) << c.what;
+        }
     }
 }
 

@@ -1555,7 +1555,9 @@ TEST_F(PictureRenderTest, ATurnedPictureIsDrawnFromItsPreviewWhereItsDataWouldBe
         EXPECT_EQ((preview->format & kFormatMaskSlot) != 0, !c.background) << what << ": a mask only where needed";
         // Without a background the ground shows around the turned picture
         // as it does beside its drawing from the data (compared above).
-        if (!c.background) EXPECT_GT(below, 500) << what << ": what lies below shows at the corners";
+        if (!c.background) {
+            EXPECT_GT(below, 500) << what << ": what lies below shows at the corners";
+        }
         // Drawn again: from the same preview, nothing rendered.
         gHeardRenderings.clear();
         const std::vector<std::uint32_t> again = DrawOver(box, ground, kOutputScreen, &w, &h);

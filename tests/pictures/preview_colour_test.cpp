@@ -341,7 +341,9 @@ TEST_F(PreviewColourTest, LineArtShowsInThePictureColourAndItsWhiteShowsWhatIsBe
         EXPECT_EQ(HasScreenPreview(box), c.preview) << c.what;
         EXPECT_EQ(count(shown, 0xFF0000u), blackHalf) << c.what << ": black shows red";
         EXPECT_EQ(count(shown, 0x00FF00u), 350 - blackHalf) << c.what << ": white shows what lies below";
-        if (!c.turned) EXPECT_EQ(shown[51], 0xFF0000u) << c.what << ": the black half on the left";
+        if (!c.turned) {
+            EXPECT_EQ(shown[51], 0xFF0000u) << c.what << ": the black half on the left";
+        }
         // A new colour shows at once, the preview kept as it is.
         SetPictureColor(box, kColorBlue);
         InvalidatePictureCaches(box, kPictureChangeColor);
