@@ -590,7 +590,7 @@ std::int16_t ComputePictureRenderScale(PictureBoxRecord* box, Fixed viewScale, b
     const DataFacts f = DescribeData(box->content);
     const std::uint16_t pixelClass = PixelClassOf(box, f);
     const ApplicationPreferences* preferences = GetApplicationPreferences();
-    if (pixelClass == 0 && !(preferences && (preferences->flags26 & kAppFlagsLimitUnclassifiedPreviews))) return 1;
+    if (pixelClass == 0 && !(preferences && (preferences->flags30 & kAppFlagsLimitUnclassifiedPreviews))) return 1;
     GraphicsPort* port = CurrentPort();
     const sys::DeviceContext dc = port ? port->dc : 0;
     // Without a port the drawing goes to the screen, which stretches bitmaps.

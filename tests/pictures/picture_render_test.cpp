@@ -757,7 +757,7 @@ Handle OneBitmapMetafile(std::int16_t extentX, std::int16_t extentY) {
 TEST_F(PictureRenderTest, RenderingScalesAskTheDeviceThePixelClassAndThePreference) {
     ASSERT_TRUE(LoadApplicationPreferences());
     ApplicationPreferences* preferences = GetApplicationPreferences();
-    const std::uint16_t savedFlags = preferences->flags26;
+    const std::uint16_t savedFlags = preferences->flags30;
     std::vector<std::uint8_t> greyDib(40 + 256 * 4 + 40 * 20, 0);
     const std::int32_t fields[] = {40, 40, 20};
     std::memcpy(greyDib.data(), fields, sizeof fields);
@@ -804,7 +804,7 @@ TEST_F(PictureRenderTest, RenderingScalesAskTheDeviceThePixelClassAndThePreferen
         {"a bitmap that fills its metafile's window", fullWindow, kScreen, false, kFixedOne},
     };
     for (const Case& c : cases) {
-        preferences->flags26 = std::uint16_t(c.preference ? savedFlags | kAppFlagsLimitUnclassifiedPreviews
+        preferences->flags30 = std::uint16_t(c.preference ? savedFlags | kAppFlagsLimitUnclassifiedPreviews
                                                           : savedFlags & ~kAppFlagsLimitUnclassifiedPreviews);
         std::optional<PrinterPortScope> printer;
         if (c.device != kScreen) printer.emplace(c.device == kStretchingPrinter);
@@ -813,7 +813,7 @@ TEST_F(PictureRenderTest, RenderingScalesAskTheDeviceThePixelClassAndThePreferen
         EXPECT_EQ(h, c.expected) << c.what;
         EXPECT_EQ(v, c.expected) << c.what;
     }
-    preferences->flags26 = savedFlags;
+    preferences->flags30 = savedFlags;
 
     // Drawn at their own size pictures render at 1.0, a side thinner than
     // two pixels at 256.0, whatever the view.

@@ -365,7 +365,7 @@ TEST(TiffFileRead, EveryRefillFromTheWindowCanFailLikeARead) {
 // struck, and counts the errors it saw.
 volatile std::sig_atomic_t gBusErrorsSeen = 0;
 void CountBusError(int, siginfo_t* info, void*) {
-    ++gBusErrorsSeen;
+    gBusErrorsSeen = gBusErrorsSeen + 1;
     const long page = sysconf(_SC_PAGESIZE);
     void* at = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(info->si_addr) & ~std::uintptr_t(page - 1));
     mmap(at, std::size_t(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
