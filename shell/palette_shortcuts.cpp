@@ -17,24 +17,10 @@
 
 namespace {
 
-struct ShownBit {
-    std::size_t offset;  // byte of the application preferences record
-    std::uint8_t bit;
-};
-// The dialogs have no shown bit: they count as shown while they are open.
-constexpr ShownBit kShownBits[kShortcutWindowCount] = {{24, 0x10}, {174, 0x01}, {174, 0x04}, {30, 0x40}, {0, 0}, {0, 0}};
-
 DialogEventCallback gCallbacks[kShortcutWindowCount] = {};
 std::uint32_t gWindowIds[kShortcutWindowCount] = {};
 
 bool IsOpen(ShortcutWindow window) { return GetShortcutWindowId(window) != 0; }
-
-bool IsShown(ShortcutWindow window) {
-    const ShownBit shown = kShownBits[window];
-    if (shown.bit == 0) return IsOpen(window);
-    const auto* record = reinterpret_cast<const std::uint8_t*>(GetApplicationPreferences());
-    return record != nullptr && (record[shown.offset] & shown.bit) != 0;
-}
 
 // The window runs the owner's callback through this one, which forgets its
 // id when it ends: a later window may be given the same id.

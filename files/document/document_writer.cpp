@@ -385,9 +385,9 @@ std::int16_t WriteItem(ItemRecord* item) {
         bool stored;
         bool loaded;
     } paths[] = {
-        {&item->runaroundPath, kItemRunaroundPath, item->runaroundReference != 0 && (picture || item->runaroundType >= 2)},
+        {&item->runaroundPath, kItemRunaroundPath, item->runaroundReference != 0 && (picture || item->runaroundType >= 2), false},
         {picture ? &picture->clippingPath : nullptr, kItemClippingPath,
-         picture && picture->clippingReference != 0 && picture->clippingType >= 2},
+         picture && picture->clippingReference != 0 && picture->clippingType >= 2, false},
     };
     std::int16_t error = 0;
     for (Path& path : paths) {

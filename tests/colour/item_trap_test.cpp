@@ -349,7 +349,7 @@ TEST_F(ItemTrapTest, AFrameInsideMeetsItsOwnPictureWhereItReachesTheFrame) {
         EXPECT_EQ((flags & kTrapSeveralBackgrounds) != 0, c.several);
         EXPECT_EQ((flags & kTrapUnknownMet) != 0, c.unknown);
         EXPECT_EQ((flags & kTrapWhiteMet) != 0, c.white);
-        if (!c.several && !c.unknown) EXPECT_EQ(GetTrapState().backgroundColor, c.recorded);
+        if (!c.several && !c.unknown) { EXPECT_EQ(GetTrapState().backgroundColor, c.recorded); }
     }
 }
 
@@ -593,7 +593,7 @@ TEST_F(ItemTrapTest, TextBehindIsOfNoSingleColour) {
         text->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
         text->runaroundType = c.runaround;
         EXPECT_EQ(unknownMet(text, kTrapPartText), c.unknown);
-        if (!c.unknown) EXPECT_EQ(GetTrapState().backgroundColor, c.background ? kColorCyan : kColorYellow);
+        if (!c.unknown) { EXPECT_EQ(GetTrapState().backgroundColor, c.background ? kColorCyan : kColorYellow); }
     }
     format = saved;
     CurrentTextBox = nullptr;

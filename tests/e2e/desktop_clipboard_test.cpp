@@ -251,8 +251,8 @@ TEST_F(DesktopClipboardTest, AnEmptiedClipboardLeavesNoEarlierTextOnTheDesktop) 
     auto set = [&](const char* text, bool privateData) {
         EXPECT_TRUE(sys::OpenClipboard(0));
         EXPECT_TRUE(sys::EmptyClipboard());
-        if (text) EXPECT_TRUE(sys::SetClipboardData(sys::kClipboardText, text, std::strlen(text) + 1));
-        if (privateData) EXPECT_TRUE(sys::SetClipboardData(privateFormat, "box", 3));
+        if (text) { EXPECT_TRUE(sys::SetClipboardData(sys::kClipboardText, text, std::strlen(text) + 1)); }
+        if (privateData) { EXPECT_TRUE(sys::SetClipboardData(privateFormat, "box", 3)); }
         EXPECT_TRUE(sys::CloseClipboard());
         reader = Spawn({xclip_, "-o", "-selection", "clipboard"}, readBack);
         EXPECT_NE(reader, 0);

@@ -361,7 +361,7 @@ TEST_F(EditMenuProgramTest, AnActiveToolPaletteLeavesTheDocumentMenusAndALibrary
             EXPECT_EQ(itemMenuGreyed(), !c.documentMenus)
                 << (c.active == tools ? "tool palette" : c.active == library ? "library" : "document");
             EXPECT_FALSE(greyed(kCommandCut)) << "the Edit entries address the document or the library";
-            if (c.documentMenus) EXPECT_EQ(CurrentDocumentSlot, document);
+            if (c.documentMenus) { EXPECT_EQ(CurrentDocumentSlot, document); }
             SetCurrentDocument(document);
         }
         MarkLibrarySlot(kLibrarySlot, 0);

@@ -503,7 +503,7 @@ void ItemDragTest::StepBesideTheMiddleLines(bool chained) {
                 sys::UpdateWindow(window);
             }
             EXPECT_EQ(moved->geometry.box.left, start.left + IntToFixed(move.h));
-            if (!chained) EXPECT_EQ(Pixel(window, dot.x, dot.y), drawn) << "the first line is not painted again";
+            if (!chained) { EXPECT_EQ(Pixel(window, dot.x, dot.y), drawn) << "the first line is not painted again"; }
             // The dot painted over, the window is compared with a fresh paint.
             const sys::Rect under{dot.x, dot.y, dot.x + 1, dot.y + 1};
             sys::InvalidateWindowRect(window, &under, true);

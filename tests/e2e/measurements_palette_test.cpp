@@ -418,8 +418,8 @@ TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecorded
             SavePicture(c.picture);
             EXPECT_EQ(Field(3).empty(), !c.x) << c.picture;
             EXPECT_EQ(Field(5).empty(), !c.y) << c.picture;
-            if (c.x) EXPECT_NEAR(Value(3), PasteboardToRulerPoint(MeasurementsTrackingPoint).h, Pt(1) / 10);
-            if (c.y) EXPECT_NEAR(Value(5, kCodeVertical), PasteboardToRulerPoint(MeasurementsTrackingPoint).v, Pt(1) / 10);
+            if (c.x) { EXPECT_NEAR(Value(3), PasteboardToRulerPoint(MeasurementsTrackingPoint).h, Pt(1) / 10); }
+            if (c.y) { EXPECT_NEAR(Value(5, kCodeVertical), PasteboardToRulerPoint(MeasurementsTrackingPoint).v, Pt(1) / 10); }
         }
     });
     steps.push_back(Unmodified);

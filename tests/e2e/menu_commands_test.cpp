@@ -831,7 +831,7 @@ TEST_F(MenuCommandsTest, CommandsAdjustAndBroadcastAsTheirRowsSay) {
             gAdjustments = 0;
             GetCurrentEvent().modifiers = 0;
             DispatchMenuCommand(c.command);
-            if (c.adjusted >= 0) EXPECT_EQ(gAdjustments > 0, c.adjusted == 1) << c.command;
+            if (c.adjusted >= 0) { EXPECT_EQ(gAdjustments > 0, c.adjusted == 1) << c.command; }
             EXPECT_EQ(GetPendingUpdates() != 0, c.broadcast) << c.command;
         }
         SetMenuAdjustment(gRealAdjustment);
@@ -942,7 +942,7 @@ TEST_P(SpecialFontsTest, TheNextCharacterIsSetInTheSpecialFontOrTheKeyBeeps) {
         steps.push_back([&, key] {
             ASSERT_EQ(StoryText(box->content).substr(0, 2), "ab");
             const std::int16_t special = FontNumberOfName(key.family);
-            if (installed) ASSERT_GT(special, 0) << key.family;
+            if (installed) { ASSERT_GT(special, 0) << key.family; }
             ASSERT_GT(textFont, 0);
             EXPECT_EQ(FontAt(box->content, 0), installed ? special : textFont) << key.command << " the first character";
             EXPECT_EQ(FontAt(box->content, 1), textFont) << "the second is in the text's font again";

@@ -71,9 +71,9 @@ protected:
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
         RelinkItemAfter(item, spread);
         TextBoxRecord* box = AsTextBox(item);
-        if (story) EXPECT_EQ(CreateBoxStory(box, 0), 0);
-        if (text && *text)
-            EXPECT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
+        if (story) { EXPECT_EQ(CreateBoxStory(box, 0), 0); }
+        if (text && *text) {
+            EXPECT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0); }
         return box;
     }
     static sys::Point ScreenOfPage(const ItemRecord* box, FixedPoint page) {
@@ -301,7 +301,7 @@ TEST_F(TextLinkingTest, TheAutomaticTextLinkIconOfAMasterPageLinksAndUnlinks) {
         RelinkItemAfter(item, master);
         TextBoxRecord* box = AsTextBox(item);
         EXPECT_EQ(CreateBoxStory(box, 0), 0);
-        if (*text) EXPECT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
+        if (*text) { EXPECT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0); }
         return box;
     };
     auto centre = [&](const TextBoxRecord* box) {

@@ -965,7 +965,6 @@ TEST_F(XtestScreen, PaletteToolsDrawAndTheItemAndContentToolsMoveWithUndoAndRedo
     steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
     auto onPage = OnFirstPage;
     auto window = [] { return sys::GetWindowRect(GetActiveDocumentWindow()); };
-    auto keepWindow = [this, window](const std::string& name) { Keep(Look(), name.c_str(), window()); };
     auto undoEntry = [this] {
         const std::string text = sys::GetMenuString(GetMainMenuBar(), 201, sys::kMenuByCommand);
         const std::size_t amp = text.find('&');

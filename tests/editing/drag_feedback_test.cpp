@@ -153,7 +153,7 @@ void DragFeedbackTest::CheckTurnedImagesOf(ItemRecord* bar) {
             EXPECT_GT(InkIn(l, u, r, d), (r - l) * (d - u) * 9 / 10) << t.degrees << ": the inked half";
             // Mirrored through the centre: the bar's uninked half.
             EXPECT_EQ(InkIn(2 * x - r, 2 * y - d, 2 * x - l, 2 * y - u), 0) << t.degrees << ": the blank half";
-            if (t.degrees == 90) EXPECT_EQ(InkIn(x - 30, y - 3, x - 12, y + 3), 0) << "nothing left where the bar lay";
+            if (t.degrees == 90) { EXPECT_EQ(InkIn(x - 30, y - 3, x - 12, y + 3), 0) << "nothing left where the bar lay"; }
         });
         DisposeOffscreenBuffer(turned);
         // A group's members turned with the scratch group: they go back.

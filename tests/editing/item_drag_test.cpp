@@ -150,7 +150,7 @@ TEST_F(ItemDragTargetTest, ADroppedPictureIsRelinkedBesideTheSourceDocument) {
         box->pictureRecord = NewPictureFileRecord(head, c.link.c_str());
         RepairDroppedPictureLinks(sourceSlot, box);
         EXPECT_EQ(std::string(GetPictureFileRecordPath(box->pictureRecord)), c.expected);
-        if (c.expected != c.link) EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).directory, 0);
+        if (c.expected != c.link) { EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).directory, 0); }
     }
     fs::remove_all(root);
 }

@@ -187,7 +187,7 @@ TEST_F(UndoStateTest, APathChangeIsUndoneFromTheCopysOwnPath) {
 // its own: the change ends the item's disk copy and other data reuses its
 // blocks, and Undo still brings the path back as it was.
 TEST_F(UndoStateTest, AChangeOfAnItemWithAPurgedRunaroundPathIsUndoneToThatPath) {
-    if (StoryScratchFile == 0) ASSERT_EQ(CreateScratchFiles(), 0);
+    if (StoryScratchFile == 0) { ASSERT_EQ(CreateScratchFiles(), 0); }
     ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0));
     box->runaroundType = 3;
     box->runaroundPath = NewRectPath(OnPage(0));

@@ -18,7 +18,7 @@ TEST(ConversionNotice, ShowsItsTextOverTheFrameForAtLeastTwoSeconds) {
     ASSERT_TRUE(sys::SelectDisplay("headless"));
     sys::ResetWindowSystem();
     ASSERT_TRUE(sys::RegisterStandardControls());
-    if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
     OpenConversionNotice("Converting MacOS document...");
     EXPECT_FALSE(IsConversionNoticeOpen()) << "no frame, no notice";
     CloseConversionNotice();

@@ -1435,7 +1435,7 @@ TEST_F(DocumentFileTest, AModuleAnswersWhetherADocumentKeepsItsOwnSettings) {
         DocumentRecord* r = GetDocumentRecord(reread);
         EXPECT_EQ(PreferencesChoice::presets, c.subscribed ? std::vector<std::uint16_t>{0} : std::vector<std::uint16_t>{})
             << c.name;
-        if (c.subscribed) EXPECT_EQ(PreferencesChoice::targets, std::vector<std::int16_t>{kTargetFirstEligible}) << c.name;
+        if (c.subscribed) { EXPECT_EQ(PreferencesChoice::targets, std::vector<std::int16_t>{kTargetFirstEligible}) << c.name; }
         EXPECT_EQ(alerts.ids, c.userAsked ? std::vector<std::int16_t>{kAlertNonmatchingPreferences} : std::vector<std::int16_t>{})
             << c.name;
         EXPECT_EQ(static_cast<std::uint32_t>(HeaderLong(r->settings, 116)), c.ownTablesRead ? application[1] + 1 : application[1])
@@ -1602,10 +1602,10 @@ TEST_F(DocumentFileTest, ParagraphsInALanguageWithoutHyphenationAreReported) {
         DocumentOpenFlags = 0;
         ASSERT_GE(reread, 0) << c.name;
         EXPECT_EQ(Messages, c.messages) << c.name;
-        if (!Messages.empty() && Messages[0] == 91)
+        if (!Messages.empty() && Messages[0] == 91) {
             EXPECT_EQ(MessageTexts[0], std::string("This document contains paragraphs or style sheets that require ") +
                                            (c.language == 72 ? "Bulgarian" : "Japanese") + " hyphenation.")
-                << c.name;
+                << c.name; }
         DocumentRecord* r = GetDocumentRecord(reread);
         EXPECT_EQ(static_cast<std::int8_t>(DerefHandleAs<std::uint8_t>(r->paraFormatPool)[19]), c.languageRead) << c.name;
     }
@@ -1726,7 +1726,7 @@ TEST_F(DocumentFileTest, ControlWhileOpeningReadsThePicturesAgain) {
         PictureBoxRecord* read = FirstPictureBox(reread);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(GetPictureLinkStatus(read, false), control ? kLinkOk : kLinkModified);
-        if (control) EXPECT_EQ(GetDocumentRecord(reread)->changeFlags, kChangedPrompt);
+        if (control) { EXPECT_EQ(GetDocumentRecord(reread)->changeFlags, kChangedPrompt); }
     }
 }
 

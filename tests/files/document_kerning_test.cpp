@@ -95,7 +95,7 @@ protected:
         ASSERT_TRUE(program_documents::OpenProgramResourcesAndFonts());
         std::uint8_t isNew = 0;
         ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
-        if (isNew) ASSERT_EQ(InstallDefaultResources(), 0);
+        if (isNew) { ASSERT_EQ(InstallDefaultResources(), 0); }
         ASSERT_TRUE(LoadDefaultDocumentPreferences());
         SetDamageQuestion(NoteDamage);
         Damaged = 0;

@@ -214,7 +214,7 @@ TEST_F(DocumentSaving, ABackedUpSaveFailingAtAnyStepLeavesTheDocumentAndItsBacku
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (name[0] == '.') ADD_FAILURE() << name << " left beside the document at " << failAt;
-            if (entry.path() != document && entry.path() != earlier) EXPECT_EQ(Slurp(entry.path()), "the old document");
+            if (entry.path() != document && entry.path() != earlier) { EXPECT_EQ(Slurp(entry.path()), "the old document"); }
         }
     }
     EXPECT_GT(failures, kChunks + 2) << "the writes, the backup's copy and the replacement failed in turn";
@@ -278,7 +278,7 @@ TEST_F(DocumentSaving, SavingThroughASymbolicLinkReplacesTheFileItNamesAndKeepsT
         Spill(c.file, "the old document");
         ASSERT_EQ(chmod(c.file.c_str(), 0640), 0);
         ASSERT_EQ(symlink(c.link.c_str(), document.c_str()), 0) << c.name;
-        if (!c.secondLink.empty()) ASSERT_EQ(symlink(c.secondLink.c_str(), (folder / "hop.ZVD").c_str()), 0);
+        if (!c.secondLink.empty()) { ASSERT_EQ(symlink(c.secondLink.c_str(), (folder / "hop.ZVD").c_str()), 0); }
         const auto countBeside = [&] { return std::distance(fs::directory_iterator(c.file.parent_path()), {}); };
         const int before = CountFiles();
         const auto besideBefore = countBeside();

@@ -126,9 +126,9 @@ TEST_F(HalftoneDialogTest, OkStoresOnlyWhatIsNotDefault) {
         });
         EXPECT_TRUE(RunPictureHalftoneDialog());
         EXPECT_EQ(box->pictureSettings[picture_fields::kHalftoneFlags], c.flags);
-        if (c.flags & 0x01) EXPECT_EQ(GetPictureField(box, picture_fields::kScreenFrequency), Pt(85));
-        if (c.flags & 0x02) EXPECT_EQ(GetPictureField(box, picture_fields::kScreenAngle), Pt(15));
-        if (c.flags & 0x04) EXPECT_EQ(box->pictureSettings[picture_fields::kHalftoneFunction], c.storedFunction);
+        if (c.flags & 0x01) { EXPECT_EQ(GetPictureField(box, picture_fields::kScreenFrequency), Pt(85)); }
+        if (c.flags & 0x02) { EXPECT_EQ(GetPictureField(box, picture_fields::kScreenAngle), Pt(15)); }
+        if (c.flags & 0x04) { EXPECT_EQ(box->pictureSettings[picture_fields::kHalftoneFunction], c.storedFunction); }
     }
 }
 

@@ -41,7 +41,7 @@ protected:
     // Letter pages, 612 pt: the largest spread takes 5.
     void MakeDocument(bool facing, std::int16_t pages) {
         ASSERT_EQ(NewDocument(facing), 0);
-        if (pages > 1) ASSERT_TRUE(InsertPages(1, static_cast<std::int16_t>(pages - 1), 0, nullptr));
+        if (pages > 1) { ASSERT_TRUE(InsertPages(1, static_cast<std::int16_t>(pages - 1), 0, nullptr)); }
         ASSERT_EQ(GetLastPageNumber(), pages);
         ResetPageSelection();
     }
@@ -492,7 +492,7 @@ TEST_F(LayoutDropTest, ARefusedRunLeavesTheTargetOfTheOthers) {
         EXPECT_EQ(Order(12), "1 5 2 3 4 6 7 8 9 10 11 12 ");
         if (marks) EXPECT_EQ(Marks(6), "010000");
         else EXPECT_EQ(LayoutPalette.selectedPageCount, 1);
-        if (!marks) EXPECT_TRUE(IsPageSelected(2));
+        if (!marks) { EXPECT_TRUE(IsPageSelected(2)); }
         ExpectConsistent();
     }
 }

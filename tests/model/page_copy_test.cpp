@@ -31,7 +31,7 @@ class PageCopyTest : public ModelTest {
 protected:
     void SetUp() override {
         // The default style tables of new documents come from the program's resources.
-        if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
         ModelTest::SetUp();
     }
     void TearDown() override {
@@ -299,7 +299,7 @@ TEST_F(PageCopyTest, ItemsAnchoredInACopiedChainsTextComeWithTheText) {
             ExpectConsistent();
             for (std::int16_t s = 1; s <= CountViewSpreads(); s++)
                 for (ItemRecord* item = GetNextItem(GetSpreadByIndex(s), true); item; item = GetNextItem(item, true))
-                    if (TextBoxRecord* box = AsTextBox(item)) EXPECT_NE(GetBoxStory(box), kNoHandle) << successes;
+                    if (TextBoxRecord* box = AsTextBox(item)) { EXPECT_NE(GetBoxStory(box), kNoHandle) << successes; }
             if (copied) break;
             failedOnce = true;
             ASSERT_EQ(GetLastPageNumber(), 1) << successes;

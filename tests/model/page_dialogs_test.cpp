@@ -34,7 +34,7 @@ protected:
     // as it was made, so that moves can be followed.
     void Pages(std::int16_t n, bool facing = false) {
         NewDocument(facing);
-        if (n > 1) ASSERT_TRUE(InsertPages(1, static_cast<std::int16_t>(n - 1), 0, nullptr));
+        if (n > 1) { ASSERT_TRUE(InsertPages(1, static_cast<std::int16_t>(n - 1), 0, nullptr)); }
         for (std::int16_t p = 1; p <= n; ++p) FindPageEntry(p, false)->reserved2 = static_cast<std::uint32_t>(p);
         CurrentDocument->changeFlags = 0;
     }

@@ -164,9 +164,9 @@ TEST_F(TableGridTest, ANewTableIsSelectedByToolAndItsCellsTurnTheirContent) {
         EXPECT_EQ(GetCellContentAngle(cell), 0) << c.what;
         SetCellContentAngle(cell, Pt(30));
         EXPECT_EQ(GetCellContentAngle(cell), Pt(30)) << c.what;
-        if (PictureBoxRecord* picture = AsPictureBox(cell))
-            EXPECT_EQ(GetPictureField(picture, picture_fields::kAngle), Pt(30));
-        if (TextBoxRecord* text = AsTextBox(cell)) EXPECT_EQ(text->textAngle, Pt(30));
+        if (PictureBoxRecord* picture = AsPictureBox(cell)) {
+            EXPECT_EQ(GetPictureField(picture, picture_fields::kAngle), Pt(30)); }
+        if (TextBoxRecord* text = AsTextBox(cell)) { EXPECT_EQ(text->textAngle, Pt(30)); }
         EXPECT_EQ(GetCellContentAngle(GetTableCell(cells, 0, 1)), 0) << c.what << ": only that cell turns";
     }
     // A plain cell has no content to turn.

@@ -276,7 +276,7 @@ TEST_F(PictureBoxTest, ARefreshTakesTheColourClassFromTheData) {
         head->fileType = c.type;
         head->flags = c.recordFlags;
         box->pictureContentType = c.stored;
-        if (c.stored != 0) EXPECT_EQ(GetPictureColorClass(box), c.stored) << "cached from the stored class";
+        if (c.stored != 0) { EXPECT_EQ(GetPictureColorClass(box), c.stored) << "cached from the stored class"; }
         PreviewWord(box) = 7;
         RefreshPictureColorClass(box);
         EXPECT_EQ(PreviewWord(box), 0);

@@ -190,15 +190,15 @@ TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
                       0)
                 << c.file;
             EXPECT_EQ(format, c.format) << c.file;
-            if (*c.size) EXPECT_EQ(size, c.size) << c.file;
-            if (*c.dimensions) EXPECT_EQ(dimensions, c.dimensions) << c.file;
-            else EXPECT_NE(dimensions.find(" \xD7 "), std::string::npos) << c.file;
-            if (*c.resolution) EXPECT_EQ(resolution, c.resolution) << c.file;
+            if (*c.size) { EXPECT_EQ(size, c.size) << c.file; }
+            if (*c.dimensions) { EXPECT_EQ(dimensions, c.dimensions) << c.file; }
+            else { EXPECT_NE(dimensions.find(" \xD7 "), std::string::npos) << c.file; }
+            if (*c.resolution) { EXPECT_EQ(resolution, c.resolution) << c.file; }
             EXPECT_EQ(depth, c.depth) << c.file;
             EXPECT_FALSE(date.empty()) << c.file;
             // The GIF reader decodes whatever the mode: without a place to put
             // it, the picture is not kept.
-            if (round == 1) EXPECT_EQ(CountLiveHandles(), handles) << c.file;
+            if (round == 1) { EXPECT_EQ(CountLiveHandles(), handles) << c.file; }
         }
     }
     SetMeasurementSettingsReader(nullptr);

@@ -130,8 +130,8 @@ TEST_F(PictureTraceMaskTest, TheTraceFollowsThePicturesDarkPixels) {
             const auto [first, end] = dark.spans[std::size_t(y)];
             const double v = at.v + (y + 0.5) * sy;
             EXPECT_TRUE(Inside(path, at.h + (first + end) / 2.0 * sx, v)) << "row " << y;
-            if (first >= 3) EXPECT_FALSE(Inside(path, at.h + first * sx - 2.5, v)) << "row " << y;
-            if (end <= 117) EXPECT_FALSE(Inside(path, at.h + end * sx + 2.5, v)) << "row " << y;
+            if (first >= 3) { EXPECT_FALSE(Inside(path, at.h + first * sx - 2.5, v)) << "row " << y; }
+            if (end <= 117) { EXPECT_FALSE(Inside(path, at.h + end * sx + 2.5, v)) << "row " << y; }
         }
         ASSERT_GT(expected, 3000);
         EXPECT_NEAR(Area(path), expected, expected * 0.03);

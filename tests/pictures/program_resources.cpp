@@ -11,7 +11,7 @@ namespace {
 class ProgramResources : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
     }
 };
 

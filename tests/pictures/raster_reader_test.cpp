@@ -771,7 +771,7 @@ TEST(TiffFax, RowsPassedOverAtStripEndsLeaveTheNextStripsIntact) {
             std::vector<std::uint8_t> row(16, 0);
             const bool keep = y % 3 != 2;
             ASSERT_EQ(ReadRasterFileRow(row.data(), keep), 0) << y;
-            if (keep) EXPECT_TRUE(row == full[y]) << "row " << y;
+            if (keep) { EXPECT_TRUE(row == full[y]) << "row " << y; }
         }
     }
 }
@@ -820,9 +820,9 @@ TEST(TiffFax, AGroupFourStripEndingEarlyLeavesTheNextStripReadable) {
         std::vector<std::uint8_t> row(8, 0xAA);
         ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
         const auto same = [&](std::size_t k) { return std::equal(row.begin(), row.begin() + 5, coded[k].begin()); };
-        if (y < 5) EXPECT_TRUE(same(y)) << "row " << y;
-        if (y == 5) EXPECT_EQ(std::count(row.begin(), row.begin() + 5, 0), 5);
-        if (y >= 7 && y < 12) EXPECT_TRUE(same(y - 2)) << "row " << y;
+        if (y < 5) { EXPECT_TRUE(same(y)) << "row " << y; }
+        if (y == 5) { EXPECT_EQ(std::count(row.begin(), row.begin() + 5, 0), 5); }
+        if (y >= 7 && y < 12) { EXPECT_TRUE(same(y - 2)) << "row " << y; }
     }
 }
 

@@ -93,7 +93,7 @@ TEST_F(PortTest, AMaskRegionLimitsACopyIntoAnOffscreenPort) {
                 const std::uint8_t* p = map->baseAddress + (39 - (v - 100)) * stride + 4 * (h - 100);
                 const bool isRed = p[2] == 0xFF && p[1] == 0 && p[0] == 0;
                 changed += p[0] != 0xFF || p[1] != 0xFF || p[2] != 0xFF;
-                if (h >= 105 && h < 110 && v >= 105 && v < 108) EXPECT_TRUE(isRed) << size << ": " << h << ", " << v;
+                if (h >= 105 && h < 110 && v >= 105 && v < 108) { EXPECT_TRUE(isRed) << size << ": " << h << ", " << v; }
             }
         EXPECT_EQ(changed, 15) << size;
         UnlockOffscreenBuffer(buffer);

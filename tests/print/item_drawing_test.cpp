@@ -236,9 +236,9 @@ TEST_F(PsItems, LinesPrintAtTheirWidthAndOnlyThemselves) {
             }
         EXPECT_GE(inked, int(120 * width * c.inkedShare)) << "see test-output/first_line.ps";
         EXPECT_LE(inked, int(120 * (width + 2)));
-        if (c.style != 0) EXPECT_LT(inked, int(120 * width * 0.8)) << "the dashes leave gaps";
+        if (c.style != 0) { EXPECT_LT(inked, int(120 * width * 0.8)) << "the dashes leave gaps"; }
         // A hairline covers every pixel it touches in Ghostscript, one row on the screen.
-        if (width >= 2) EXPECT_LT(std::abs(inked - screen), inked / 5 + 20) << "as the screen inks it: " << screen;
+        if (width >= 2) { EXPECT_LT(std::abs(inked - screen), inked / 5 + 20) << "as the screen inks it: " << screen; }
         EXPECT_EQ(outside, 0) << "nothing but the line, not the page's clip rectangle";
     }
 }
@@ -811,7 +811,7 @@ TEST_F(PsItems, AModulesBlendPrintsItsPictureOrItsOwnPainting) {
         for (int i = 0; i < 3; ++i) {
             if (want[i] < 0) continue;
             EXPECT_NEAR(r.At(xs[i], 60), want[i], 32) << "printed at " << xs[i];
-            if (c.screenAgrees) EXPECT_NEAR(screen[i], want[i], 32) << "on screen at " << xs[i];
+            if (c.screenAgrees) { EXPECT_NEAR(screen[i], want[i], 32) << "on screen at " << xs[i]; }
         }
         EXPECT_EQ(r.At(100, 115), 255) << "nothing below the box";
         const bool known = c.creator == kBlendModule;

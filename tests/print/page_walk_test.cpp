@@ -155,7 +155,7 @@ TEST_F(PageWalk, AMissingPictureIsAskedAboutUnlessItIsNotToPrint) {
         EXPECT_EQ(PreparePrintPages(1, 1, kWalkPostScript, true), kPageWalkGoOn);
         EXPECT_EQ(MissingPictureCount(), printed ? 1 : 0);
         EXPECT_EQ(gAsked.size(), printed ? 1u : 0u);
-        if (printed && !gAsked.empty()) EXPECT_EQ(gAsked[0].id, 517);
+        if (printed && !gAsked.empty()) { EXPECT_EQ(gAsked[0].id, 517); }
         EXPECT_EQ(PrintRequestState(), 1);
     }
     Store<std::uint32_t>(8, 0u);

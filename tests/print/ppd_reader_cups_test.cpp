@@ -134,8 +134,8 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
                 const double low = points ? param->minimum.custom_points : param->minimum.custom_int;
                 const double high = points ? param->maximum.custom_points : param->maximum.custom_int;
                 // A value beyond a Fixed's range (100,000 points, say) is not kept.
-                if (std::fabs(low) < 32768) EXPECT_EQ(std::lround(ours.minimum / 65536.0), std::lround(low));
-                if (std::fabs(high) < 32768) EXPECT_EQ(std::lround(ours.maximum / 65536.0), std::lround(high));
+                if (std::fabs(low) < 32768) { EXPECT_EQ(std::lround(ours.minimum / 65536.0), std::lround(low)); }
+                if (std::fabs(high) < 32768) { EXPECT_EQ(std::lround(ours.maximum / 65536.0), std::lround(high)); }
             }
         }
         PoolDispose(result.record);

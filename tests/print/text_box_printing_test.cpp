@@ -93,7 +93,7 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
     // one on every character, as composition did: the words stand where
     // the screen draws them, the underline under them.
     constexpr const char* kTwoLines = "Vennar prints a justified line over two";
-    constexpr const char* kTwoNbsp = "Vennar\xA0prints\xA0a justified line over two";
+    constexpr const char* kTwoNbsp = "Vennar\xA0prints\xA0" "a justified line over two";
     const Case cases[] = {
         {"upright", 0, false, 0},
         {"turned", 20, false, 0},
@@ -557,7 +557,7 @@ TEST_F(PsTextBoxes, RegistrationPrintsOnEveryPlateAndBlackAndSpotsOnlyOnTheirOwn
             for (int y = 70; y < 100; ++y)
                 for (int x = b.h; x < b.h + 60; ++x) text += r.At(x, y) < 128;
             EXPECT_EQ(r.At(b.h + 25, 30) < 128, b.inked) << "the box";
-            if (b.colour != kColorRed) EXPECT_EQ(text > 50, b.inked) << "the text: " << text;
+            if (b.colour != kColorRed) { EXPECT_EQ(text > 50, b.inked) << "the text: " << text; }
         }
     }
 }

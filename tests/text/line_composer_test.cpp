@@ -964,7 +964,7 @@ TEST_F(LineComposerTest, ABoxThatRunsThroughEverySpanSetsALineInPiecesAtOneBasel
                 EXPECT_TRUE(beside);
             } else if (beside) {
                 ++rowsBeside;
-                if (everySpan) EXPECT_EQ(r.left, 0) << "a row starts in the leftmost span";
+                if (everySpan) { EXPECT_EQ(r.left, 0) << "a row starts in the leftmost span"; }
             }
             if (beside) {
                 // Each piece keeps to its own span (the items stand a point

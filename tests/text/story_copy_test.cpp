@@ -75,7 +75,7 @@ TEST_F(StoryCopyTest, ACopyIntoAnotherDocumentIsRepooledWithItsAnchoredItems) {
 // copied with a path of its own: the source's disk copy can go, and its
 // blocks be reused, without changing the copy.
 TEST_F(StoryCopyTest, ACopiedAnchoredItemOwnsItsPurgedRunaroundPath) {
-    if (StoryScratchFile == 0) ASSERT_EQ(CreateScratchFiles(), 0);
+    if (StoryScratchFile == 0) { ASSERT_EQ(CreateScratchFiles(), 0); }
     TextBoxRecord* source = AddTextBox(slot_);
     source->content = NewStory(slot_);
     ASSERT_EQ(InsertStoryBytes(source->content, 0, "Anchor", 6), 0);

@@ -84,8 +84,8 @@ TEST_F(TextChainTest, AnEditAtABoxBoundaryGivesWhatComposingFromTheTopGives) {
         boxes.push_back(TextBoxAt(boxes.back()->nextBox));
         ASSERT_EQ(Compose(boxes[0]), 0);
         EditedStory = boxes[0]->content;
-        if (c.removed > 0) ASSERT_EQ(DeleteStoryRange(boxes[0]->content, c.at, c.at + c.removed), 0) << c.what;
-        if (*c.typed) ASSERT_EQ(InsertStoryBytes(boxes[0]->content, c.at, c.typed, static_cast<std::int32_t>(std::strlen(c.typed))), 0);
+        if (c.removed > 0) { ASSERT_EQ(DeleteStoryRange(boxes[0]->content, c.at, c.at + c.removed), 0) << c.what; }
+        if (*c.typed) { ASSERT_EQ(InsertStoryBytes(boxes[0]->content, c.at, c.typed, static_cast<std::int32_t>(std::strlen(c.typed))), 0); }
         ReflowChangedText(1);
         EXPECT_EQ(FirstOffsets(boxes), FirstOffsets(fresh)) << c.what;
         for (std::size_t b = 0; b < boxes.size(); ++b) {
@@ -136,8 +136,8 @@ TEST_F(TextChainTest, AFinalReturnThatEndsABoxGivesTheNextBoxItsEmptyLine) {
         std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, e.before);
         ASSERT_EQ(Compose(boxes[0]), 0) << e.what;
         EditedStory = boxes[0]->content;
-        if (e.removed > 0) ASSERT_EQ(DeleteStoryRange(boxes[0]->content, e.at, e.at + e.removed), 0) << e.what;
-        if (*e.typed) ASSERT_EQ(InsertStoryBytes(boxes[0]->content, e.at, e.typed, 1), 0) << e.what;
+        if (e.removed > 0) { ASSERT_EQ(DeleteStoryRange(boxes[0]->content, e.at, e.at + e.removed), 0) << e.what; }
+        if (*e.typed) { ASSERT_EQ(InsertStoryBytes(boxes[0]->content, e.at, e.typed, 1), 0) << e.what; }
         ReflowChangedText(1);
         expectEmptyLineInSecondBox(boxes, e.what);
         for (std::size_t b = 0; b < boxes.size(); ++b) {
@@ -397,7 +397,7 @@ TEST_F(TextChainTest, AnOverflowWithNoRoomForTheMarkBesideAnyLineHasNone) {
         while (last > 0 && IsLineSentinel(lines[last].kind)) --last;
         EXPECT_EQ(overflow.baseline, lines[last].baseline + Pt(12));
         for (const LineRecord& line : lines)
-            if (!IsLineSentinel(line.kind)) EXPECT_LE(line.right - line.left, Pt(7));
+            if (!IsLineSentinel(line.kind)) { EXPECT_LE(line.right - line.left, Pt(7)); }
     }
 }
 

@@ -220,7 +220,7 @@ TEST_F(TextDisplayTest, LinesOfTextOnACurvedPathFollowThePath) {
             EXPECT_EQ(far, 0u) << "the line is a thin band along the path";
             // A line 2.7 pt thick: well over a pixel's ink for each point of its length.
             const double length = (textEnd - textStart) * median / kRadius;
-            if (size > 40) EXPECT_GT(static_cast<double>(across.size()), 1.6 * length) << "a thick line keeps its thickness";
+            if (size > 40) { EXPECT_GT(static_cast<double>(across.size()), 1.6 * length) << "a thick line keeps its thickness"; }
             if (!c.whole || size > 40) continue;
             // Along the band (where descenders may cover the line) the ink never stops.
             std::vector<double> lineAt;
@@ -234,7 +234,7 @@ TEST_F(TextDisplayTest, LinesOfTextOnACurvedPathFollowThePath) {
             EXPECT_GT(lineAt.back(), (textEnd - 12) * median / kRadius) << "the line reaches the last glyph";
         }
         // The glyphs stand upright on the arc: below is towards the centre.
-        if (medians.size() == 2) EXPECT_LT(medians[0] + 4, medians[1]) << "the underline is below the strike-through";
+        if (medians.size() == 2) { EXPECT_LT(medians[0] + 4, medians[1]) << "the underline is below the strike-through"; }
     }
 }
 

@@ -477,7 +477,7 @@ TEST_F(TextUndoTest, UndoAndRedoOfATextCutAlternate) {
         }
         EXPECT_TRUE(CanUndoOrRedo()) << step.text;
         EXPECT_EQ(UndoState.undone, step.undone ? kUndoCut : 0) << step.text;
-        if (!step.undone) EXPECT_EQ(UndoState.recorded, kUndoCut) << step.text;
+        if (!step.undone) { EXPECT_EQ(UndoState.recorded, kUndoCut) << step.text; }
     }
     EXPECT_EQ(DerefStory(Story())->selectionStart, 4);
     EXPECT_EQ(DerefStory(Story())->selectionEnd, 8) << "the text that came back is selected";

@@ -321,7 +321,7 @@ TEST_F(HyphenationMethods, WithNoDocumentTheChoicesGoToThePreferences) {
     setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     std::uint8_t isNew = 0;
     ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
-    if (isNew) ASSERT_EQ(InstallDefaultResources(), 0);
+    if (isNew) { ASSERT_EQ(InstallDefaultResources(), 0); }
     ASSERT_TRUE(LoadDefaultDocumentPreferences());
     ASSERT_NE(GetDefaultDocumentPreferences(), nullptr);
     const int savedCount = OpenDocumentWindowCount;

@@ -187,7 +187,7 @@ TEST_F(StyleCopy, AddedColoursTakeTheirTrapRecordsAlong) {
         const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kTrapSpecType, 2);
         ASSERT_NE(record, 0);
         ASSERT_EQ(SetTaggedRecordItem(list, record, 0, object, 0), 0);
-        if (background != kTrapIndeterminate) ASSERT_EQ(SetTaggedRecordItem(list, record, 1, background, 0), 0);
+        if (background != kTrapIndeterminate) { ASSERT_EQ(SetTaggedRecordItem(list, record, 1, background, 0), 0); }
         const TrapSpecData data{object, background, kTrapIndeterminate, value, 1};
         ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
     };

@@ -140,7 +140,7 @@ TEST_F(PathEditScrollTest, APointDraggedPastTheViewsBottomScrollsTheViewAndFollo
     sys::ReleaseCaptureWindow();
 
     EXPECT_GT(CurrentDocument->scrollV, scrollBefore) << "the view scrolled down";
-    const FixedPoint expected = ScreenPointToPage({below.x, below.y});
+    const FixedPoint expected = ScreenPointToPage({std::int16_t(below.x), std::int16_t(below.y)});
     const FixedPoint now = PathGetPoint(box->geometry.path, 0, corner);
     EXPECT_LT(ComputePointDistance(now, expected), Pt(2)) << "the point is where the mouse is over the scrolled page";
     EXPECT_EQ(GetEditOffscreen(), kNoHandle) << "the copy goes with the press";

@@ -1046,7 +1046,7 @@ TEST_F(BezierDrawingTest, ATextItemOfTooFewPointsGoesWithItsStory) {
             EXPECT_EQ(CurrentItem, nullptr);
             EXPECT_EQ(alerts, std::vector<std::int16_t>{82});
             EXPECT_EQ(CountLiveItems(), items);
-            if (round == 1) EXPECT_EQ(CountLiveHandles(), handles) << "no story nor path is left behind";
+            if (round == 1) { EXPECT_EQ(CountLiveHandles(), handles) << "no story nor path is left behind"; }
         }
     }
     SetAlertAnswerHook(previous);

@@ -752,7 +752,7 @@ TEST_F(SelectingPressTest, ARotationToolPressOnAnotherSpreadLeavesTheCurrentItem
         EXPECT_EQ(GetItemEffectiveAngle(left), 0) << "the item of the other spread is not turned";
         EXPECT_EQ(CurrentItem, onItem ? there : nullptr);
         EXPECT_EQ(CurrentDocument->currentSpread, other);
-        if (onItem) EXPECT_NE(GetItemEffectiveAngle(there), 0) << "what the press selected turned";
+        if (onItem) { EXPECT_NE(GetItemEffectiveAngle(there), 0) << "what the press selected turned"; }
     }
 }
 

@@ -38,7 +38,7 @@ TEST(PageIconLabels, NumberTextsAreKeptShortenedOrBrokenToTheIconWidth) {
             BreakPageIconLabel(c.text, kAvailable, [w](const std::string& s) { return w * static_cast<int>(s.size()); });
         EXPECT_EQ(lines, c.lines) << c.text;
         for (const std::string& line : lines)
-            if (line.size() > 1) EXPECT_LE(w * static_cast<int>(line.size()), kAvailable) << c.text << ": " << line;
+            if (line.size() > 1) { EXPECT_LE(w * static_cast<int>(line.size()), kAvailable) << c.text << ": " << line; }
     }
 }
 
