@@ -431,6 +431,46 @@ TEST(TiffFileRead, APageThatCannotBeReadWhileTheFileHoldsItIsAnIOError) {
     }
 }
 
+// A row longer than a page that runs into a page that cannot be read and
+// then past the end of the buffer-full: the refill does not read the rest
+// of the row from the file as if the bytes before were sound.
+TEST(TiffFileRead, AnIOErrorBeforeARefillInsideARowEndsThatRow) {
+    constexpr std::uint32_t width = 5000, height = 100;
+    auto pixels = [](std::uint32_t y) {
+        std::vector<std::uint8_t> row(width);
+        for (std::uint32_t x = 0; x < width; ++x) row[x] = std::uint8_t(x * 7 + y * 13 + 1);
+        return row;
+    };
+    std::vector<std::uint8_t> strip;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::vector<std::uint8_t> row = pixels(y);
+        strip.insert(strip.end(), row.begin(), row.end());
+    }
+    TiffBuilder b;
+    b.Long(256, width).Long(257, height).Short(258, 8).Short(262, 1).Long(278, height);
+    b.Add(273, 4, {kFirstStrip}).Add(279, 4, {std::uint32_t(strip.size())});
+    b.Data(kFirstStrip, strip);
+    SmallBuffer small;
+    const std::int64_t page = sysconf(_SC_PAGESIZE);
+    const std::int64_t refillEnd = kFirstStrip + 0x10000;  // the first buffer-full's end
+    ASSERT_EQ(refillEnd % page, 0);
+    const std::uint32_t spanning = std::uint32_t((refillEnd - kFirstStrip) / width);
+    ASSERT_GT(kFirstStrip + spanning * width, refillEnd - page) << "the row starts in the page before the refill's end";
+    PictureFile file("wide.tif", b.Build());
+    ASSERT_TRUE(file.Opened());
+    FilePictureStream stream(file.Reference());
+    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
+    ResetRasterStrips();
+    std::vector<std::uint8_t> row(width + 16);
+    for (std::uint32_t y = 0; y < spanning; ++y) {
+        ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+        ASSERT_TRUE(std::equal(row.begin(), row.begin() + width, pixels(y).begin())) << y;
+    }
+    ASSERT_TRUE(MakePageUnreadable(file.Path(), refillEnd - page));
+    EXPECT_EQ(ReadRasterFileRow(row.data(), true), FailingReadError());
+    ReleaseRasterRead();
+}
+
 // A refill taken from the window stands for a read of the file: a failure
 // the file layer's test hook makes at the n-th read ends the read at the
 // row of the n-th refill, as it would with copies.
