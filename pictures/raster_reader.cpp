@@ -1,6 +1,7 @@
 #include "pictures/raster_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -85,6 +86,7 @@ struct Reader {
     // error tells of, so the file must still hold them all.
     std::int64_t windowTakenEnd = 0;
     std::int64_t windowFrom = 0;  // file offset of the window's first byte
+    bool dataInWindow = false;    // data points into the window
     bool mappingRefused = false;
     std::uint32_t planeRow = 0;
     std::int16_t error = 0;
@@ -616,6 +618,33 @@ void DropWindow(Reader& r) {
     r.bufferCount = 0;
     r.readIndex = 0;
     r.data = r.buffer.data();
+    r.dataInWindow = false;
+}
+
+// Once a page of the window faulted, what the bytes taken from it up to the
+// read position are worth; the window goes either way. Bytes below the
+// faulting page that the file still holds were read as they are in the
+// file, and the read goes on from the file. Past a page the file still
+// holds the disk failed: an I/O error, as a read of the file would have
+// given. Else the file was cut short under them: the end of the file.
+std::int16_t WindowFaultError(Reader& r) {
+    const std::int64_t taken = r.base + r.bufferStart + r.readIndex;
+    const std::int64_t fault = r.window.FaultOffset();
+    const std::int64_t length = r.window.FileLength();
+    DropWindow(r);
+    const FileError ioError = MapSystemErrorCode(SystemErrorFromErrno(EIO));
+    if (length < 0) return ioError;
+    if (taken <= std::min(fault, length)) return 0;
+    return fault < length ? ioError : kErrorEndOfFile;
+}
+
+// Checks the bytes taken from the window so far: the page after the last of
+// them is read, which faults if the file was cut short at or before it, so
+// that bytes past a cut inside their page (zeros, and no fault of their
+// own) are not taken for the file's. 0 while the bytes stand.
+std::int16_t CheckWindowBytes(Reader& r) {
+    if (r.dataInWindow && r.readIndex > 0) r.window.ProbeAfter(r.data + (r.readIndex - 1));
+    return r.window.Faulted() ? WindowFaultError(r) : 0;
 }
 
 // Whether the file still holds every byte taken from the window; else the
@@ -701,10 +730,15 @@ bool MappedRefill(Reader& r, std::int64_t position, std::int32_t want, FileError
         DropWindow(r);
         return false;
     }
+    // Bytes in the file's last page have no page after them to find a cut
+    // inside theirs by: they are copied, and then stand whatever becomes of
+    // the file.
+    if (!r.window.ProbeableAfter(at + want - 1)) return false;
     // It stands for a read of the file, and is counted as one.
     *error = CountFileTransfer();
     if (*error == kFileOk) {
         r.data = r.window.At(at);
+        r.dataInWindow = true;
         r.windowTakenEnd = std::max(r.windowTakenEnd, at + want);
     }
     return true;
@@ -714,7 +748,7 @@ std::int16_t FillRasterBuffer(Reader& r) {
     const std::int64_t position = r.bufferStart + r.readIndex;
     const std::int64_t want = std::min<std::int64_t>(std::int64_t(r.buffer.size()), r.rangeEnd - position);
     if (want <= 0) return kErrorEndOfFile;
-    if (r.window.Cut()) DropWindow(r);
+    if (const std::int16_t e = CheckWindowBytes(r)) return e;
     std::int32_t got = std::int32_t(want);
     FileError e = kFileOk;
     if (MappedRefill(r, position, got, &e)) {
@@ -724,6 +758,7 @@ std::int16_t FillRasterBuffer(Reader& r) {
         e = r.stream->Seek(r.base + position);
         if (e != kFileOk) return e;
         r.data = r.buffer.data();
+        r.dataInWindow = false;
         e = r.stream->Read(r.buffer.data(), &got);
         ++r.fileReads;
         if (e != kFileOk && !(e == kErrorEndOfFile && got > 0)) return e;
@@ -1239,6 +1274,7 @@ void ResetRasterStrips() {
     r.rangeEnd = 0;
     r.stripLeft = std::int64_t(r.buffer.size());
     r.data = r.buffer.data();
+    r.dataInWindow = false;
     r.fax.Reset();
 }
 
@@ -1281,12 +1317,9 @@ std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {
         target = planeRow.data();
     }
     e = DecodeRasterRow(r, target, keep || s.planar == 2, s.storedRowBytes);
-    // A row read partly past the end of a file cut short under the window
-    // ends where a row read from the file would have.
-    if (r.window.Cut()) {
-        DropWindow(r);
-        return kErrorEndOfFile;
-    }
+    // A row read partly from pages of the window that could not be read
+    // ends as a row read from the file would have.
+    if (const std::int16_t fault = CheckWindowBytes(r)) return fault;
     if (e != 0) return e;
     // No refill follows the last row to find a cut inside its page.
     const std::uint64_t rowIndex = std::uint64_t(r.nextStrip - 1) * r.rowsPerStrip + (r.rowsPerStrip - r.rowsLeft);

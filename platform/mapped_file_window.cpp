@@ -1,8 +1,10 @@
 #include "platform/mapped_file_window.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <exception>
+#include <limits>
 
 #include <algorithm>
 
@@ -17,7 +19,12 @@ namespace {
 // none is mapped.
 std::atomic<std::uintptr_t> gStart{0};
 std::atomic<std::uintptr_t> gEnd{0};
-std::atomic<bool> gCut{false};
+// The file offset of the mapping's first page; the offset of the lowest
+// page that faulted (none: the largest offset).
+std::atomic<std::int64_t> gFileStart{0};
+constexpr std::int64_t kNoFault = std::numeric_limits<std::int64_t>::max();
+std::atomic<std::int64_t> gFault{kNoFault};
+std::atomic<bool> gFaulted{false};
 const MappedFileWindow* gOwner = nullptr;
 struct sigaction gPrevious {};
 bool gInstalled = false;
@@ -45,15 +52,21 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     const std::uintptr_t start = gStart.load(std::memory_order_relaxed);
     const std::uintptr_t end = gEnd.load(std::memory_order_relaxed);
-    // A page past the end of a file cut short is an address error; a sent
-    // signal's address field holds the sender's ids, not an address.
+    // A page past the end of a file cut short, and one the disk could not
+    // read, are address errors; a sent signal's address field holds the
+    // sender's ids, not an address.
     if (info->si_code == BUS_ADRERR && address >= start && address < end) {
-        // Zero-filled pages from the missing one to the window's end: the
-        // read that faulted goes on, and the reader learns of the cut.
+        // Zero-filled pages from the faulting one to the window's end: the
+        // read that faulted goes on, and the reader learns of the fault.
+        const int savedErrno = errno;
         const std::uintptr_t page = address & ~(gPageSize - 1);
-        if (mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
-                 0) != MAP_FAILED) {
-            gCut.store(true, std::memory_order_relaxed);
+        const bool replaced = mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED;
+        errno = savedErrno;
+        if (replaced) {
+            const std::int64_t offset = gFileStart.load(std::memory_order_relaxed) + std::int64_t(page - start);
+            if (offset < gFault.load(std::memory_order_relaxed)) gFault.store(offset, std::memory_order_relaxed);
+            gFaulted.store(true, std::memory_order_relaxed);
             return;
         }
     }
@@ -147,22 +160,30 @@ bool MappedFileWindow::Map(int systemHandle, std::int64_t offset, std::int64_t c
     if (!InstallHandler()) return false;
     const std::int64_t aligned = offset & ~std::int64_t(gPageSize - 1);
     const std::int64_t lead = offset - aligned;
-    void* base = mmap(nullptr, std::size_t(lead + count), PROT_READ, MAP_PRIVATE, systemHandle, off_t(aligned));
+    // Up to a page of the file past the held bytes is mapped too, for
+    // ProbeAfter to read after the last of them.
+    const std::int64_t past = std::min(std::int64_t(gPageSize), std::int64_t(info.st_size) - (offset + count));
+    void* base =
+        mmap(nullptr, std::size_t(lead + count + past), PROT_READ, MAP_PRIVATE, systemHandle, off_t(aligned));
     if (base == MAP_FAILED) {
         RemoveHandler();
         return false;
     }
     // Strips are read from the top down: the system may read well ahead
     // and drop the pages behind.
-    madvise(base, std::size_t(lead + count), MADV_SEQUENTIAL);
+    madvise(base, std::size_t(lead + count + past), MADV_SEQUENTIAL);
     base_ = static_cast<std::uint8_t*>(base);
-    mapLength_ = lead + count;
+    mapLength_ = lead + count + past;
     lead_ = lead;
     start_ = offset;
     length_ = count;
     handle_ = systemHandle;
+    pageMask_ = gPageSize - 1;
+    probeEnd_ = reinterpret_cast<std::uintptr_t>(base_) + std::uintptr_t(mapLength_);
     gOwner = this;
-    gCut.store(false, std::memory_order_relaxed);
+    gFaulted.store(false, std::memory_order_relaxed);
+    gFault.store(kNoFault, std::memory_order_relaxed);
+    gFileStart.store(aligned, std::memory_order_relaxed);
     const auto start = reinterpret_cast<std::uintptr_t>(base_);
     gStart.store(start, std::memory_order_relaxed);
     gEnd.store((start + std::uintptr_t(mapLength_) + gPageSize - 1) & ~(gPageSize - 1), std::memory_order_relaxed);
@@ -192,13 +213,24 @@ void MappedFileWindow::Unmap() {
     base_ = nullptr;
     mapLength_ = lead_ = start_ = length_ = 0;
     handle_ = -1;
+    probeEnd_ = pageMask_ = 0;
     gOwner = nullptr;
     RemoveHandler();
 }
 
-bool MappedFileWindow::Cut() const {
+bool MappedFileWindow::Faulted() const {
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    return base_ && gCut.load(std::memory_order_relaxed);
+    return base_ && gFaulted.load(std::memory_order_relaxed);
+}
+
+std::int64_t MappedFileWindow::FaultOffset() const {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return gFault.load(std::memory_order_relaxed);
+}
+
+std::int64_t MappedFileWindow::FileLength() const {
+    struct stat info {};
+    return base_ && fstat(handle_, &info) == 0 ? std::int64_t(info.st_size) : -1;
 }
 
 bool MappedFileWindow::FileHolds(std::int64_t offset, std::int64_t count) const {

@@ -2,13 +2,19 @@
 // raster reader takes the strips of large pictures from in place of copying
 // them into its read buffer.
 //
-// A file cut short while it is mapped makes the pages past its new end
-// fault with a bus error, which would end the program and lose the user's
-// work. While a window is mapped, a handler of that signal puts zero-filled
-// pages in place of the window's missing ones and marks the window cut: the
-// faulting read goes on with zeros, and the reader, which asks Cut after
-// each row, reports the end of the file instead. Faults anywhere else go on
-// to the handler that was in place before.
+// A page of a mapped file that cannot be read faults with a bus error,
+// which would end the program and lose the user's work: a page past the end
+// of a file cut short while it is mapped, or one the disk failed to read.
+// While a window is mapped, a handler of that signal puts zero-filled pages
+// in place of the window's pages from the faulting one on and notes where
+// the fault struck: the faulting read goes on with zeros, and the reader,
+// which asks Faulted after each row, tells the two apart by the file's
+// length and ends the read with the end of the file or an I/O error.
+// Faults anywhere else go on to the handler that was in place before.
+//
+// A file cut inside a page keeps that page mapped with zeros past its new
+// end, and no fault tells of it; but the page after it is gone, and
+// ProbeAfter reads a byte there to bring the fault about.
 //
 // The pages of a window are mapped in ahead of the reader by a thread of
 // the window's own, that asks the system to map them without touching their
@@ -44,8 +50,33 @@ public:
     }
     // The byte at a file offset that the window holds.
     const std::uint8_t* At(std::int64_t offset) const { return base_ + lead_ + (offset - start_); }
-    // A page of the window was found past the file's end since it was mapped.
-    bool Cut() const;
+    // A page of the window faulted since it was mapped: it and the pages
+    // after it read as zeros from then on.
+    bool Faulted() const;
+    // The file offset of the first byte of the lowest page that faulted.
+    std::int64_t FaultOffset() const;
+    // The file's length now, -1 when the system cannot tell it.
+    std::int64_t FileLength() const;
+    // Whether the page after the one holding the byte at a file offset that
+    // the window holds starts with a byte of the file as it was when mapped
+    // (the window maps up to a page of the file past its held bytes), for
+    // ProbeAfter to read.
+    bool ProbeableAfter(std::int64_t offset) const {
+        return (reinterpret_cast<std::uintptr_t>(At(offset)) | pageMask_) + 1 < probeEnd_;
+    }
+    // Reads the first byte of the page after the one holding a byte of the
+    // window, where ProbeableAfter allows it. A file since cut short at or
+    // before that page has lost it and the read faults; the bytes before
+    // the read then stand as read only if the file still holds them.
+    void ProbeAfter(const std::uint8_t* byte) const {
+        const std::uintptr_t next = (reinterpret_cast<std::uintptr_t>(byte) | pageMask_) + 1;
+        if (next < probeEnd_) {
+            // The bytes that were read come before the probe, on machines
+            // that order loads loosely too.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            (void)*reinterpret_cast<const volatile std::uint8_t*>(next);
+        }
+    }
     // The file still holds count bytes from offset: a file cut short since
     // the window was mapped is found out before its bytes are used.
     bool FileHolds(std::int64_t offset, std::int64_t count) const;
@@ -57,6 +88,8 @@ private:
     std::int64_t start_ = 0;        // file offset of the first held byte
     std::int64_t length_ = 0;       // bytes held
     int handle_ = -1;               // the file's system handle
+    std::uintptr_t probeEnd_ = 0;   // the address just past the last mapped byte of the file
+    std::uintptr_t pageMask_ = 0;   // the page size less one
     std::thread mapper_;            // maps the pages in ahead of the reader
     std::atomic<bool> stopMapping_{false};
     int mapperOwner_ = 0;  // the process that made it: a forked child has no copy

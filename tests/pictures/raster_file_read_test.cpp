@@ -291,46 +291,184 @@ TEST(TiffFileRead, AFileCutShortWhileMappedEndsTheReadAndNotTheProgram) {
 }
 
 // Cut inside a page, the file keeps that page mapped with zeros past its new
-// end, and no bus error tells of it: the read must still end with the end
-// of the file instead of giving the rows there as read. Strips in file
-// order, and from the last, whose bytes past the cut were taken from the
-// window before the strips lower in the file.
-TEST(TiffFileRead, AFileCutInsideAPageWhileMappedEndsTheRead) {
-    const Layout layouts[] = {
-        {"contiguous", 400, 10, 0, false, false},
-        {"strips from the last", 400, 10, 0, true, false},
-    };
+// end, and no bus error tells of it: no row comes back with those zeros. A
+// cut ahead of the rows read ends the read at the row that crosses it, in
+// file order and from the last strip up; bytes of the file's last page,
+// read before the cut, stand as read.
+TEST(TiffFileRead, AFileCutInsideAPageWhileMappedGivesNoRowOfZeros) {
     const std::int64_t page = sysconf(_SC_PAGESIZE);
     const std::int64_t end = kFirstStrip + 400 * kWidth;
-    const std::int64_t lastPage = end / page * page;
-    const off_t cut = off_t(lastPage + (end - lastPage) / 2);
-    for (const Layout& l : layouts) {
-        auto rowStart = [&l](std::uint32_t y) {
-            const std::uint32_t strip = y / l.rowsPerStrip;
-            const std::uint32_t place = l.fromTheLast ? 400 / l.rowsPerStrip - 1 - strip : strip;
-            return std::int64_t(kFirstStrip) + std::int64_t(place) * l.rowsPerStrip * kWidth +
-                   std::int64_t(y % l.rowsPerStrip) * kWidth;
-        };
+    struct Case {
+        const char* name;
+        Layout layout;
+        std::uint32_t rowsBefore;  // rows read before the cut
+        std::int64_t cut;
+        std::int64_t crossing;     // the row that crosses the cut, -1: not asked
+    };
+    const Layout inOrder{"contiguous", 400, 10, 0, false, false};
+    const Layout fromTheLast{"strips from the last", 400, 10, 0, true, false};
+    const std::int64_t ahead = 14 * page + page / 2, below = 2 * page + page / 2;
+    const std::int64_t inLastPage = end / page * page + (end % page) / 2;
+    const Case cases[] = {
+        {"ahead, in file order", inOrder, 50, ahead, (ahead - kFirstStrip) / kWidth},
+        {"ahead, from the last", fromTheLast, 391, below, 390 + (below - kFirstStrip) / kWidth},
+        {"in the file's last page", inOrder, std::uint32_t((end / page * page - kFirstStrip) / kWidth), inLastPage, -1},
+    };
+    for (const Case& c : cases) {
         SmallBuffer small;
-        PictureFile file("cut-in-page.tif", Picture(l));
+        PictureFile file("cut-in-page.tif", Picture(c.layout));
         ASSERT_TRUE(file.Opened());
         FilePictureStream stream(file.Reference());
         ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
         ResetRasterStrips();
         std::vector<std::uint8_t> row(kWidth + 16);
         std::uint32_t y = 0;
-        // Every row before the last page, read before the cut.
-        for (; rowStart(y) + kWidth <= lastPage; ++y) ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << l.name << y;
-        ASSERT_TRUE(Mapped(file.Path())) << l.name;
-        ASSERT_EQ(truncate(file.Path().c_str(), cut), 0);
+        for (; y < c.rowsBefore; ++y) ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << c.name << y;
+        ASSERT_TRUE(Mapped(file.Path())) << c.name;
+        ASSERT_EQ(truncate(file.Path().c_str(), off_t(c.cut)), 0);
         std::int16_t error = 0;
-        for (; y < l.height && error == 0; ++y) error = ReadRasterFileRow(row.data(), true);
-        EXPECT_EQ(error, kErrorEndOfFile) << l.name << ": the rows past the cut are not all given as read";
-        // Strips lower in the file are not read on as if nothing had
-        // happened: the next refill ends the read.
-        EXPECT_LE(y - 1, l.fromTheLast ? l.rowsPerStrip : l.height - 1) << l.name;
+        bool rowsTrue = true;
+        for (; y < c.layout.height && rowsTrue; ++y) {
+            if ((error = ReadRasterFileRow(row.data(), true)) != 0) break;
+            rowsTrue = std::equal(row.begin(), row.begin() + kWidth, RowPixels(y).begin());
+            EXPECT_TRUE(rowsTrue) << c.name << " row " << y;
+        }
+        if (c.crossing >= 0) {
+            EXPECT_EQ(error, kErrorEndOfFile) << c.name;
+            EXPECT_EQ(y, std::uint32_t(c.crossing)) << c.name << ": the row that crosses the cut";
+        } else if (error != 0) {
+            EXPECT_EQ(error, kErrorEndOfFile) << c.name;
+        }
         ReleaseRasterRead();
     }
+}
+
+// Where the process maps a byte of a file: the address, null if unmapped.
+std::uint8_t* MappedAddress(const std::string& path, std::int64_t offset) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() < path.size() || line.compare(line.size() - path.size(), path.size(), path) != 0) continue;
+        unsigned long long from = 0, to = 0, at = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx %*s %llx", &from, &to, &at) != 3) continue;
+        if (std::uint64_t(offset) >= at && std::uint64_t(offset) - at < to - from) {
+            return reinterpret_cast<std::uint8_t*>(from + (std::uint64_t(offset) - at));
+        }
+    }
+    return nullptr;
+}
+
+// Puts in place of the mapped page of a file that holds an offset one that
+// faults with a bus error, as a page the disk fails to read does: a page of
+// an empty memory file.
+bool MakePageUnreadable(const std::string& path, std::int64_t offset) {
+    const long page = sysconf(_SC_PAGESIZE);
+    std::uint8_t* at = MappedAddress(path, offset / page * page);
+    if (!at) return false;
+    const int handle = memfd_create("unreadable", MFD_CLOEXEC);
+    if (handle < 0) return false;
+    const bool made = mmap(at, std::size_t(page), PROT_READ, MAP_SHARED | MAP_FIXED, handle, 0) != MAP_FAILED;
+    close(handle);
+    return made;
+}
+
+// What a read of a file gives when the disk fails it.
+std::int16_t FailingReadError() {
+    PictureFile file("failing-read.bin", std::vector<std::uint8_t>(64, 1));
+    std::uint8_t bytes[64];
+    std::int32_t count = 64;
+    FailFileTransfersAfter(0, 1, EIO);
+    const std::int16_t error = ReadFromFile(file.Reference(), &count, bytes);
+    FailFileTransfersAfter(0, 0, 0);
+    return error;
+}
+
+// A page of the window that faults while the file still reaches it is an
+// I/O error of the disk, not the end of the file: the row that runs into
+// it gives what a failed read of the file gives. Cut short there too, the
+// file gives the end of the file. Found by the check ahead of the rows,
+// before any row took its bytes, the page is read from the file instead.
+TEST(TiffFileRead, APageThatCannotBeReadWhileTheFileHoldsItIsAnIOError) {
+    const std::int64_t page = sysconf(_SC_PAGESIZE);
+    const std::int64_t broken = 14 * page;  // inside row 53
+    const std::uint32_t crossing = std::uint32_t((broken - kFirstStrip) / kWidth);
+    struct Case {
+        const char* name;
+        std::uint32_t rowsBefore;  // rows read before the page fails
+        bool cut;                  // the file is cut short at the page too
+        std::int16_t error;
+        std::uint32_t errorRow;
+    };
+    const std::int16_t ioError = FailingReadError();
+    ASSERT_NE(ioError, 0);
+    ASSERT_NE(ioError, kErrorEndOfFile);
+    const Case cases[] = {
+        {"a row runs into it", crossing, false, ioError, crossing},
+        {"the file cut short there", crossing, true, kErrorEndOfFile, crossing},
+        {"found ahead of the rows", crossing - 4, false, 0, 400},
+    };
+    for (const Case& c : cases) {
+        SmallBuffer small;
+        PictureFile file("unreadable.tif", Picture({"contiguous", 400, 10, 0, false, false}));
+        ASSERT_TRUE(file.Opened());
+        FilePictureStream stream(file.Reference());
+        ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
+        ResetRasterStrips();
+        std::vector<std::uint8_t> row(kWidth + 16);
+        std::uint32_t y = 0;
+        for (; y < c.rowsBefore; ++y) ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << c.name << y;
+        ASSERT_TRUE(MakePageUnreadable(file.Path(), broken)) << c.name;
+        if (c.cut) {
+            ASSERT_EQ(truncate(file.Path().c_str(), off_t(broken)), 0);
+        }
+        std::int16_t error = 0;
+        for (; y < 400; ++y) {
+            if ((error = ReadRasterFileRow(row.data(), true)) != 0) break;
+            ASSERT_TRUE(std::equal(row.begin(), row.begin() + kWidth, RowPixels(y).begin())) << c.name << " row " << y;
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(y, c.errorRow) << c.name;
+        ReleaseRasterRead();
+    }
+}
+
+// A row longer than a page that runs into a page that cannot be read and
+// then past the end of the buffer-full: the refill does not read the rest
+// of the row from the file as if the bytes before were sound.
+TEST(TiffFileRead, AnIOErrorBeforeARefillInsideARowEndsThatRow) {
+    constexpr std::uint32_t width = 5000, height = 100;
+    auto pixels = [](std::uint32_t y) {
+        std::vector<std::uint8_t> row(width);
+        for (std::uint32_t x = 0; x < width; ++x) row[x] = std::uint8_t(x * 7 + y * 13 + 1);
+        return row;
+    };
+    std::vector<std::uint8_t> strip;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::vector<std::uint8_t> row = pixels(y);
+        strip.insert(strip.end(), row.begin(), row.end());
+    }
+    TiffBuilder b;
+    b.Long(256, width).Long(257, height).Short(258, 8).Short(262, 1).Long(278, height);
+    b.Add(273, 4, {kFirstStrip}).Add(279, 4, {std::uint32_t(strip.size())});
+    b.Data(kFirstStrip, strip);
+    SmallBuffer small;
+    const std::int64_t page = sysconf(_SC_PAGESIZE);
+    const std::int64_t refillEnd = kFirstStrip + 0x10000;  // the first buffer-full's end
+    ASSERT_EQ(refillEnd % page, 0);
+    const std::uint32_t spanning = std::uint32_t((refillEnd - kFirstStrip) / width);
+    ASSERT_GT(kFirstStrip + spanning * width, refillEnd - page) << "the row starts in the page before the refill's end";
+    PictureFile file("wide.tif", b.Build());
+    ASSERT_TRUE(file.Opened());
+    FilePictureStream stream(file.Reference());
+    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
+    ResetRasterStrips();
+    std::vector<std::uint8_t> row(width + 16);
+    for (std::uint32_t y = 0; y < spanning; ++y) {
+        ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+        ASSERT_TRUE(std::equal(row.begin(), row.begin() + width, pixels(y).begin())) << y;
+    }
+    ASSERT_TRUE(MakePageUnreadable(file.Path(), refillEnd - page));
+    EXPECT_EQ(ReadRasterFileRow(row.data(), true), FailingReadError());
+    ReleaseRasterRead();
 }
 
 // A refill taken from the window stands for a read of the file: a failure
