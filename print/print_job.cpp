@@ -1,4 +1,6 @@
 #include "print/print_job.h"
+#include "print/picture_output.h"
+#include "pictures/picture_display.h"
 
 #include "colour/item_trap.h"
 
@@ -806,6 +808,7 @@ void InstallPrintCommands() {
         return CurrentDocument ? GetDocumentWindowTitle(CurrentDocumentSlot) : std::string();
     });
     RegisterCommandHandler(kCommandPrint, kCommandPrintSecondTab, &PrintCommand, true, true);
+    SetPostScriptPictureWriter(&WritePictureToPostScript);
     CommandLineServices services = GetCommandLineServices();
     if (!services.printCurrentDocument) services.printCurrentDocument = &PrintFromCommandLine;
     SetCommandLineServices(services);
