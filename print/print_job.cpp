@@ -1,6 +1,4 @@
 #include "print/print_job.h"
-#include "print/picture_output.h"
-#include "pictures/picture_display.h"
 
 #include "colour/item_trap.h"
 
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "model/document.h"
+#include "pictures/picture_display.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "platform/printer_access.h"
@@ -43,6 +42,7 @@
 #include "ui/pending_error.h"
 #include "plugins/callback_registry.h"
 #include "plugins/host_callback_record.h"
+#include "print/picture_output.h"
 #include "ui/progress.h"
 
 namespace {

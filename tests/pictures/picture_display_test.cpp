@@ -918,6 +918,7 @@ TEST_F(PictureDisplayTest, ATurnedPictureIsCopiedWithThePreviewsTransferMode) {
         {"grey in a fitted copy, dithering preferred", kGrey, true, true, kCopyMode, 0},
         {"records without background", kRecords, false, false, kTransparentMode, 0},
         {"line art", kLineArt, false, false, kOrMode, 1},
+
     };
     DrawingProcs hearing{};
     InitDrawingProcs(&hearing);
@@ -954,6 +955,38 @@ TEST_F(PictureDisplayTest, ATurnedPictureIsCopiedWithThePreviewsTransferMode) {
     }
     preferences->flags28 = kept;
     if (!loaded) ForgetApplicationPreferences();
+}
+
+// Drawn for a one-bit target, a turned grey picture is screened to one bit
+// and copied plainly.
+TEST_F(PictureDisplayTest, ATurnedGreyPictureIsScreenedForAOneBitPort) {
+    PictureBoxRecord* box = GreyBox(64, 48, [](int, int) { return 128; });
+    Turn(box, 30);
+    ShortRect r;
+    GetItemShapeScreenRect(box, &r, false);
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    Handle buffer = BeginOffscreenPort(PixelFormat(kFormatMarked | kFormatDirect | 1), kNoHandle, PackPoint(r.left, r.top),
+                                       PackPoint(r.right, r.bottom), 0, &white);
+    ASSERT_NE(buffer, kNoHandle);
+    SelectOffscreenBuffer(buffer);
+    SetOneBitTargetFlag(true);
+    const PixelFormat format = GetPreviewFormat(box);
+    DrawingProcs hearing{};
+    InitDrawingProcs(&hearing);
+    hearing.bits = HearCopy;
+    gCopies.clear();
+    SetOutputMode(kOutputOffscreen);
+    CurrentPort()->drawingProcs = &hearing;
+    DrawPictureBoxContent(box, 0, true);
+    CurrentPort()->drawingProcs = nullptr;
+    SetOutputMode(kOutputScreen);
+    EndOffscreenPort();
+    SetOneBitTargetFlag(false);
+    DisposeOffscreenBuffer(buffer);
+    ASSERT_TRUE(format & 1) << std::hex << format;
+    ASSERT_EQ(gCopies.size(), 1u);
+    EXPECT_EQ(gCopies.front().first, kCopyMode);
+    EXPECT_EQ(gCopies.front().second, 1u) << "screened to one bit";
 }
 
 // A box moving with a Live Refresh drag is drawn from the preview it has,
