@@ -536,7 +536,7 @@ void DrawTransformedBuffer(PictureBoxRecord* box, Handle buffer, const FixedRect
         std::memcpy(&region, tb->maskSlot, sizeof region);
         if (ShapeRegionKind(region) == kShapeRegionSystem) covered = region.handle;
     }
-    // Nothing of the picture is visible.
+    // Without a mask left, nothing of the picture is visible.
     if (covered) {
         PixelMapRecord* map = LockOffscreenBuffer(turned);
         if (map) CopyPixelRect(map, port->pixelMap, map->bounds, map->bounds, mode, covered);
@@ -577,10 +577,10 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     const bool colourise = ColouriseColoursApply(box);
     // A grey or colour picture for a one-bit target is screened.
     const bool screened = PixelClassOfBox(box) >= 2 && (format & 1);
-    std::int16_t mode = kCopyMode;
-    if (screened) mode = kCopyMode;
-    else if (flags.pictureCopy) mode = flags.directDrawing && IsDirectBuffer(buffer) ? kDitherCopyMode : kCopyMode;
-    else mode = PictureBufferTransferMode(box, buffer, colourise);
+    // A fitted copy dithers only direct colour, and only under direct drawing.
+    std::int16_t mode = screened           ? kCopyMode
+                        : flags.pictureCopy ? (flags.directDrawing && IsDirectBuffer(buffer) ? kDitherCopyMode : kCopyMode)
+                                            : PictureBufferTransferMode(box, buffer, colourise);
     if (format & kFormatMaskSlot) mode = std::int16_t(kTransparentMode | (mode & kDitherCopyMode));
     if (colourise) SetColouriseColours(box);
     DrawTransformedBuffer(box, buffer, local, mode, screened);
