@@ -2,7 +2,6 @@
 // of a spread come out as the screen draws them, and the error handler
 // brackets each item with its markers.
 #include "print/item_drawing.h"
-#include "print/page_output.h"
 
 #include <cstring>
 #include <set>
@@ -48,7 +47,6 @@ class PsItems : public psjob::PsJobOn<ItemDocumentTest> {
 protected:
     void SetUp() override {
         psjob::PsJobOn<ItemDocumentTest>::SetUp();
-        InstallPageOutput();  // with the picture output of print
         drawing.Open(kWidth, kHeight);
     }
     void TearDown() override {

@@ -143,7 +143,6 @@ protected:
     void SetUp() override {
         psjob::PsJobOn<ItemDocumentTest>::SetUp();
         InstallPictureDisplay();  // pictures place themselves by their frames
-        InstallPageOutput();      // with the picture output of print
     }
     void TearDown() override {
         PrintDeviceKind() = kDeviceScreen;
