@@ -101,16 +101,6 @@ sys::DibDescription PixelsDescription(std::int32_t width, std::int32_t height) {
     return dib;
 }
 
-void BlitPixels(const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::int32_t x, std::int32_t y) {
-    GraphicsPort* port = CurrentPort();
-    if (!port || width <= 0 || height <= 0) return;
-    const sys::DibDescription dib = PixelsDescription(width, height);
-    sys::StretchDibPixels(port->dc, x, y, width, height, 0, 0, width, height,
-                          reinterpret_cast<const std::uint8_t*>(pixels),
-                          static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, dib,
-                          sys::kDibRgbColors, sys::kRopSourceCopy);
-}
-
 // The colour a one-bit picture is drawn in: the picture colour at its
 // shade, for its black; its white shows what lies below.
 struct LineArtColors {
@@ -302,6 +292,35 @@ std::int32_t PreviewLevel(PictureBoxRecord* box) {
     return level < 1 ? 1 : level;
 }
 
+bool ColouriseColoursApply(PictureBoxRecord* box);
+void SetColouriseColours(PictureBoxRecord* box);
+void ResetColouriseColours();
+
+std::uint16_t PixelClassOfBox(PictureBoxRecord* box) {
+    const std::uint16_t pixelClass = GetPictureColorClass(box);
+    return pixelClass != 0 || box->content == kNoHandle ? pixelClass : GetDataColorClass(box->content);
+}
+
+// The transfer mode a rendering of the box's picture (its preview, or a
+// transformed rendering) is copied to the port with. A grey or colour
+// picture is dithered where the screen has fewer colours when the raster
+// display preference asks or its pixels are direct colour. A masked
+// rendering of a picture drawn from records or of line art goes through its
+// mask. Line art paints its black in the port's foreground and leaves its
+// white clear, and without colours of its own a picture coloured white (or
+// at no shade) clears where it is black. A one-bit rendering of records
+// into a box without background paints only its black.
+std::int16_t PictureBufferTransferMode(PictureBoxRecord* box, Handle buffer, bool colourised) {
+    const OffscreenBuffer* b = DerefHandleAs<const OffscreenBuffer>(buffer);
+    const std::uint16_t pixelClass = PixelClassOfBox(box);
+    if (pixelClass >= 2) return RasterDisplayPreferred() || IsDirectBuffer(buffer) ? kDitherCopyMode : kCopyMode;
+    if ((b->format & kFormatMaskSlot) && b->maskPointer) return kTransparentMode;
+    if (pixelClass == 1)
+        return !colourised && (GetPictureColor(box) == 0 || GetPictureField(box, picture_fields::kShade) == 0) ? kBicMode
+                                                                                                               : kOrMode;
+    return b->map.pixelSize == 1 && (box->flags & kItemNoBackground) ? kOrMode : kCopyMode;
+}
+
 // Copies the preview stretched over the rectangle; a one-bit picture's
 // preview shows in the line-art colours, and a one-bit preview of a grey
 // picture coloured from its greys in the picture colour on the box's
@@ -342,12 +361,7 @@ void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
         UnlockOffscreenBuffer(h);
         return;
     }
-    // The transfer: direct-colour pixels are dithered where the screen has
-    // fewer colours; a one-bit rendering of a picture drawn from records
-    // paints only its black into a box without background.
-    std::int16_t mode = kCopyMode;
-    if (pixelClass >= 2) mode = RasterDisplayPreferred() || IsDirectBuffer(h) ? kDitherCopyMode : kCopyMode;
-    else if (!mask && map->pixelSize == 1 && (box->flags & kItemNoBackground)) mode = kOrMode;
+    const std::int16_t mode = PictureBufferTransferMode(box, h, ColouriseColoursApply(box));
     // One-bit pixels take the port's colours: black and white, or for a
     // picture coloured from its greys the picture colour on the background.
     const RGBColor fore = port->foreColor, back = port->backColor;
@@ -378,6 +392,7 @@ void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
 struct ScreenMapping {
     sys::DrawPoint corners[4];
     double h0, v0, hh, hv, vh, vv;  // local = (h0 + hh*x + hv*y, v0 + vh*x + vv*y)
+    double x0, y0, ax, ay, bx, by;  // screen = (x0 + ax*h + bx*v, y0 + ay*h + by*v)
     bool valid = false;
 };
 
@@ -399,6 +414,7 @@ ScreenMapping MapPictureToScreen(PictureBoxRecord* box, const FixedRect& local) 
     const double ax = (x1 - x0) / 256, ay = (y1 - y0) / 256, bx = (x2 - x0) / 256, by = (y2 - y0) / 256;
     const double det = ax * by - bx * ay;
     if (std::fabs(det) < 1e-12) return m;
+    m.x0 = x0, m.y0 = y0, m.ax = ax, m.ay = ay, m.bx = bx, m.by = by;
     m.hh = by / det, m.hv = -bx / det, m.vh = -ay / det, m.vv = ax / det;
     m.h0 = -(m.hh * x0 + m.hv * y0);
     m.v0 = -(m.vh * x0 + m.vv * y0);
@@ -426,64 +442,6 @@ bool CornersBounds(const ScreenMapping& m, std::int32_t* left, std::int32_t* top
     return *width > 0 && *height > 0 && static_cast<std::int64_t>(*width) * *height <= kLargestPreviewPixels * 4;
 }
 
-// Nearest-neighbour drawing of rendered pixels under the picture transform;
-// a one-bit picture's pixels are transferred in its colour.
-// With `covered` (one byte per source pixel) only the covered pixels are
-// drawn and what lies below shows through the rest.
-void DrawTransformedPixels(PictureBoxRecord* box, const std::vector<std::uint32_t>& source, std::int32_t sw,
-                           std::int32_t sh, const FixedRect& local, const LineArtColors& colours,
-                           const std::vector<std::uint8_t>& covered) {
-    const ScreenMapping m = MapPictureToScreen(box, local);
-    if (!m.valid) return;
-    std::int32_t left, top, width, height;
-    if (!CornersBounds(m, &left, &top, &width, &height)) return;
-    const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x00FFFFFF);
-    const bool masked = covered.size() == static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh);
-    // The covered pixels of a masked picture, as runs of rows.
-    sys::DrawObject drawn = masked ? sys::NewRectRegion(0, 0, 0, 0) : 0;
-    for (std::int32_t y = 0; y < height; ++y) {
-        const double py = top + y + 0.5;
-        std::int32_t runStart = -1;
-        for (std::int32_t x = 0; x <= width; ++x) {
-            bool on = false;
-            if (x < width) {
-                const double px = left + x + 0.5;
-                const double h = m.h0 + m.hh * px + m.hv * py - FixedToDouble(local.left);
-                const double v = m.v0 + m.vh * px + m.vv * py - FixedToDouble(local.top);
-                if (h >= 0 && v >= 0 && h < lw && v < lh) {
-                    const auto sx = std::min(static_cast<std::int32_t>(h * sw / lw), sw - 1);
-                    const auto sy = std::min(static_cast<std::int32_t>(v * sh / lh), sh - 1);
-                    const std::size_t at = static_cast<std::size_t>(sy) * sw + sx;
-                    out[static_cast<std::size_t>(y) * width + x] = source[at];
-                    on = !masked || covered[at] != 0;
-                }
-            }
-            if (!drawn) continue;
-            if (on && runStart < 0) runStart = x;
-            if (!on && runStart >= 0) {
-                if (const sys::DrawObject run = sys::NewRectRegion(left + runStart, top + y, left + x, top + y + 1)) {
-                    sys::CombineRegions(drawn, drawn, run, sys::kCombineOr);
-                    sys::DeleteDrawingObject(run);
-                }
-                runStart = -1;
-            }
-        }
-    }
-    if (masked && !drawn) return;
-    // Only the picture's own quadrilateral is drawn (of a masked picture,
-    // only what it covers).
-    sys::DrawObject quad = drawn ? drawn : sys::NewPolygonRegion(m.corners, 4, sys::kFillAlternate);
-    ClipScope clip(quad);
-    if (colours.set)
-        TransferLineArt(out, width, height,
-                        ShortRect{std::int16_t(left), std::int16_t(top), std::int16_t(left + width), std::int16_t(top + height)},
-                        colours);
-    else
-        BlitPixels(out.data(), width, height, left, top);
-    if (quad) sys::DeleteDrawingObject(quad);
-}
-
 // A one-bit picture drawn straight into the rectangle in its colour: only
 // the part the port's clip leaves visible is rendered.
 void DrawLineArtDirectly(PictureBoxRecord* box, const ShortRect& rect, const LineArtColors& colours) {
@@ -505,8 +463,90 @@ void DrawLineArtDirectly(PictureBoxRecord* box, const ShortRect& rect, const Lin
                     colours);
 }
 
+// Draws a rendering of the picture (its pixels covering the picture frame)
+// under the picture transform, nearest neighbour, as far as the port's clip
+// lets it show, with the transfer mode. Only the pixels the picture covers
+// are drawn; of a masked rendering only what its mask covers. Screened, the
+// turned pixels are reduced to black and white by the ordered dither, its
+// tile fixed to the port.
+void DrawTransformedBuffer(PictureBoxRecord* box, Handle buffer, const FixedRect& local, std::int16_t mode,
+                           bool screened) {
+    GraphicsPort* port = CurrentPort();
+    const ScreenMapping m = MapPictureToScreen(box, local);
+    if (!port || !m.valid) return;
+    std::int32_t left, top, width, height;
+    if (!CornersBounds(m, &left, &top, &width, &height)) return;
+    const OffscreenBuffer* rendered = DerefHandleAs<const OffscreenBuffer>(buffer);
+    const std::int32_t sw = rendered->map.bounds.right - rendered->map.bounds.left;
+    const std::int32_t sh = rendered->map.bounds.bottom - rendered->map.bounds.top;
+    if (sw <= 0 || sh <= 0) return;
+    // Buffer pixels to picture coordinates to the port.
+    const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
+    const double l0 = FixedToDouble(local.left), t0 = FixedToDouble(local.top);
+    PixelAffine t;
+    t.a = m.ax * lw / sw, t.b = m.ay * lw / sw;
+    t.c = m.bx * lh / sh, t.d = m.by * lh / sh;
+    t.tx = m.x0 + m.ax * l0 + m.bx * t0, t.ty = m.y0 + m.ay * l0 + m.by * t0;
+    // The turn keeps a mask of the pixels it draws: the rendering's own
+    // mask turned, or else the whole rendering's, for the time of the turn.
+    OffscreenBuffer* source = DerefHandleAs<OffscreenBuffer>(buffer);
+    const bool masked = (source->format & kFormatMaskSlot) && source->maskPointer;
+    if (!masked) {
+        ShapeRegion whole{};
+        whole.kind = kShapeRegionSystem;
+        whole.handle = sys::NewRectRegion(0, 0, sw, sh);
+        if (!whole.handle) return;
+        sys::OffsetRegion(whole.handle, source->map.bounds.left, source->map.bounds.top);
+        std::memcpy(source->maskSlot, &whole, sizeof whole);
+        source->maskPointer = source->maskSlot;
+        source->format = PixelFormat(source->format | kFormatMaskSlot);
+    }
+    // One-bit pixels stay one bit, so that the port colours them; deeper
+    // ones are turned in the working form.
+    PixelFormat turnedFormat = kFormatMaskSlot;
+    if (source->map.pixelSize == 1 && !screened) turnedFormat = PixelFormat(source->format | kFormatMaskSlot);
+    const bool direct = IsDirectBuffer(buffer);
+    Handle turned = kNoHandle;
+    if (sys::DrawObject visible = sys::NewRectRegion(0, 0, 0, 0)) {
+        ::GetClipRegion(visible);
+        turned = TransformRasterBufferInRegion(buffer, t, true, turnedFormat, nullptr, visible, false, 2);
+        sys::DeleteDrawingObject(visible);
+    }
+    if (!masked) {
+        source = DerefHandleAs<OffscreenBuffer>(buffer);
+        ShapeRegion whole{};
+        std::memcpy(&whole, source->maskSlot, sizeof whole);
+        sys::DeleteDrawingObject(whole.handle);
+        std::memset(source->maskSlot, 0, sizeof source->maskSlot);
+        source->maskPointer = nullptr;
+        source->format = PixelFormat(source->format & ~kFormatMaskSlot);
+    }
+    if (!turned) return;
+    if (screened) {
+        Handle reduced = ReduceToOneBit(turned, PixelFormat(kFormatMarked | kFormatSection | kFormatDirect | 1));
+        DisposeOffscreenBuffer(turned);
+        if (!reduced) return;
+        turned = reduced;
+    }
+    DerefHandleAs<OffscreenBuffer>(turned)->carried = direct ? 1 : 0;
+    sys::DrawObject covered = 0;
+    if (const OffscreenBuffer* tb = DerefHandleAs<const OffscreenBuffer>(turned);
+        (tb->format & kFormatMaskSlot) && tb->maskPointer) {
+        ShapeRegion region{};
+        std::memcpy(&region, tb->maskSlot, sizeof region);
+        if (ShapeRegionKind(region) == kShapeRegionSystem) covered = region.handle;
+    }
+    // Without a mask left, nothing of the picture is visible.
+    if (covered) {
+        PixelMapRecord* map = LockOffscreenBuffer(turned);
+        if (map) CopyPixelRect(map, port->pixelMap, map->bounds, map->bounds, mode, covered);
+        UnlockOffscreenBuffer(turned);
+    }
+    DisposeOffscreenBuffer(turned);
+}
+
 // Renders the picture at the scales its transform asks for (on screen a raster
-// picture never above its own pixels), halving them until a buffer can be
+// picture never above its own pixels), dividing them until a buffer can be
 // made; false when none could be, true with the notice wanted when the
 // rendering is coarser than asked.
 bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
@@ -517,32 +557,34 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     // On screen a bitmap never gets more pixels than it has: the screen
     // stretches it. Printing and offscreen drawing keep the page's scale.
     const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
-    if (head->kind == kPictureKindBitmap && GetOutputMode() == kOutputScreen && !GetPictureDrawingFlags().pictureCopy)
+    const bool raster = head->kind == kPictureKindBitmap;
+    const PictureDrawingFlags& flags = GetPictureDrawingFlags();
+    if (raster && GetOutputMode() == kOutputScreen && !flags.pictureCopy)
         h = std::min(h, kFixedOne), v = std::min(v, kFixedOne);
-    // A picture that must let what lies below show through carries a mask.
-    const PixelFormat format = PixelFormat(0x1400 | kFormatDirect | 32 | (GetPreviewFormat(box) & kFormatMaskSlot));
+    // A picture drawn from records that must let what lies below show
+    // through carries a mask; a raster picture covers its frame.
+    PixelFormat format = GetPreviewFormat(box);
+    if (raster) format = PixelFormat(format & ~kFormatMaskSlot);
+    // The picture in its own pixels (or the screen's, drawn from records).
+    const PixelFormat asked = PixelFormat(kFormatMarked | kFormatSection | (format & kFormatMaskSlot));
     Handle buffer = kNoHandle;
     std::int32_t n = 1;
     for (; n <= kRenderReductions && !buffer; ++n)
-        buffer = RenderRasterPicture(box, format, 0x48, h / n, v / n, kRenderAsShown, kRequestTransformedDrawing, 2,
+        buffer = RenderRasterPicture(box, asked, 0x48, h / n, v / n, kRenderAsShown, kRequestTransformedDrawing, 2,
                                      nullptr, 0);
     if (!buffer) return false;
     *coarser = n - 1 > 1;
-    std::vector<std::uint32_t> pixels;
-    std::int32_t sw = 0, sh = 0;
-    if (ReadOffscreenPixels(buffer, &sw, &sh, &pixels)) {
-        std::vector<std::uint8_t> covered;
-        const OffscreenBuffer* rendered = DerefHandleAs<OffscreenBuffer>(buffer);
-        ShapeRegion mask{};
-        if ((rendered->format & kFormatMaskSlot) && rendered->maskPointer) std::memcpy(&mask, rendered->maskSlot, sizeof mask);
-        if ((rendered->format & kFormatMaskSlot) && rendered->maskPointer && ShapeRegionKind(mask) == kShapeRegionSystem) {
-            covered.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
-            for (std::int32_t y = 0; y < sh; ++y)
-                for (std::int32_t x = 0; x < sw; ++x)
-                    covered[static_cast<std::size_t>(y) * sw + x] = sys::PointInRegion(mask.handle, x, y) ? 1 : 0;
-        }
-        DrawTransformedPixels(box, pixels, sw, sh, local, ColoursOfLineArt(box), covered);
-    }
+    const bool colourise = ColouriseColoursApply(box);
+    // A grey or colour picture for a one-bit target is screened.
+    const bool screened = PixelClassOfBox(box) >= 2 && (format & 1);
+    // A fitted copy dithers only direct colour, and only under direct drawing.
+    std::int16_t mode = screened           ? kCopyMode
+                        : flags.pictureCopy ? (flags.directDrawing && IsDirectBuffer(buffer) ? kDitherCopyMode : kCopyMode)
+                                            : PictureBufferTransferMode(box, buffer, colourise);
+    if (format & kFormatMaskSlot) mode = std::int16_t(kTransparentMode | (mode & kDitherCopyMode));
+    if (colourise) SetColouriseColours(box);
+    DrawTransformedBuffer(box, buffer, local, mode, screened);
+    if (colourise) ResetColouriseColours();
     DisposeOffscreenBuffer(buffer);
     return true;
 }
@@ -1090,6 +1132,17 @@ namespace {
 
 void (*gPostScriptPictureWriter)(PictureBoxRecord*) = nullptr;
 
+// Whether the box is drawn from its screen preview. A box moving with a
+// Live Refresh drag takes the preview it has, whatever its size or level:
+// building one at every step would stall the drag. Otherwise a preview is
+// made (or found still fitting) only for the screen itself, not for a
+// fitted copy nor for a drawing into an offscreen or printer device.
+bool UsePreview(PictureBoxRecord* box, std::int16_t mode) {
+    if (IsDraggedLive(box)) return (PreviewFlags(box) & kPreviewLevelMask) != 0 && Preview(box) != nullptr;
+    return mode == kOutputScreen && !GetPictureDrawingFlags().pictureCopy &&
+           TestDeviceAttribute(GetCurrentDevice(), kScreenDeviceAttribute) && BuildScreenPreview(box);
+}
+
 // What stands for a box without a picture (or for any picture when the
 // print settings output none): on PostScript the picture output's own
 // placeholder; elsewhere the cross, in registration so that it shows on
@@ -1167,7 +1220,12 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
         DrawEmptyBox(box, mode);
         return;
     }
-    if (mode == kOutputPostScript) return;
+    // PostScript gets the picture from the print's picture output, never
+    // from the screen's drawing.
+    if (mode == kOutputPostScript) {
+        if (gPostScriptPictureWriter) gPostScriptPictureWriter(box);
+        return;
+    }
     sys::DrawObject region = MakeDrawingClip(box, noClip);
     bool notice = false;
     // A preview in use is kept from purging until the drawing is done.
@@ -1181,7 +1239,7 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
             if (colourise) SetColouriseColours(box);
             DrawGreekedPicture(box, rect);
             if (colourise) ResetColouriseColours();
-        } else if (mode == kOutputScreen && !GetPictureDrawingFlags().pictureCopy && BuildScreenPreview(box)) {
+        } else if (UsePreview(box, mode)) {
             // On screen the picture is drawn from its preview, turned or not
             // (a fitted copy is drawn from the data at full resolution). A
             // preview that fits is drawn without the picture data, which

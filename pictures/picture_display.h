@@ -32,8 +32,9 @@ struct DrawPictureCallbackRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(DrawPictureCallbackRecord) == 32);
-// The PostScript picture output of a picture box (a blend's, or an empty
-// box's placeholder), which the printing code installs.
+// The PostScript picture output of a picture box (its picture, a blend's,
+// or an empty box's placeholder), which print installs with its page
+// output and its commands.
 void SetPostScriptPictureWriter(void (*writer)(PictureBoxRecord*));
 // Set while item drawing wants empty picture boxes left blank (no cross,
 // no outline).

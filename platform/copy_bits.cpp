@@ -156,7 +156,7 @@ void SetWorkBitmapByteLimit(std::int64_t bytes) { WorkLimit() = bytes; }
 
 std::uint32_t TransferModeRop(std::uint16_t mode) {
     if (mode & kModeRawRop) return sys::RopFromIndex(std::uint8_t(mode));
-    if (mode == 36) mode = 0;
+    if ((mode & ~kModeDither) == kTransparentMode) mode = std::uint16_t(mode & kModeDither);
     return kModeRops[mode & 7];
 }
 
@@ -263,7 +263,7 @@ void TransferPixels(const PixelMapRecord* source, const PixelMapRecord* destinat
     ShortRect adjSrc, adjDst;
     AlignStretchRects(sourceRect, destinationRect, clip, adjSrc, adjDst);
     // 6. The mode.
-    if (!(mode & kModeRawRop) && mode == 36) mode = 0;
+    if (!(mode & kModeRawRop) && (mode & ~kModeDither) == kTransparentMode) mode = std::uint16_t(mode & kModeDither);
     const std::uint16_t op = (mode & kModeRawRop) ? 0xFFFF : (mode & 7);
     const bool oneBit = IsOneBitSource(source);
     const bool inMemory = source && source->baseAddress;

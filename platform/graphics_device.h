@@ -40,6 +40,9 @@ constexpr std::uint16_t kDirectDevice = 2;
 constexpr std::uint16_t kDeviceAttributesAtSetUp = 0xA801;
 // Brush raster operations are not available (printers with the compatibility setting).
 constexpr int kPrinterDeviceAttribute = 9;
+// A screen: set for the screen's device, clear for offscreen devices and
+// printers.
+constexpr int kScreenDeviceAttribute = 13;
 
 // The inverse table: seed, resolution, then 4096 indexes (r << 8 | g << 4 | b
 // for 4-bit component levels).

@@ -77,6 +77,9 @@ constexpr std::int16_t kNotOrMode = 5;
 constexpr std::int16_t kNotXorMode = 6;
 constexpr std::int16_t kNotBicMode = 7;
 constexpr std::int16_t kDitherCopyMode = 64;
+// A copy limited to the source's mask region; with kModeDither it is
+// dithered as well.
+constexpr std::int16_t kTransparentMode = 36;
 constexpr std::uint16_t kModeDither = 0x40;
 constexpr std::uint16_t kModeRawRop = 0x8000;
 constexpr std::uint16_t kModeDirectRle = 0x4000;

@@ -26,6 +26,8 @@
 #include "print/print_status.h"
 #include "print/page_walk.h"
 #include "print/page_survey.h"
+#include "print/picture_output.h"
+#include "pictures/picture_display.h"
 #include "print/printer_marks.h"
 #include "shell/startup_records.h"
 
@@ -716,4 +718,7 @@ void InstallPageOutput() {
     services.preparePrintPages = PreparePrintPages;
     services.pageNeedsPlates = PageNeedsPlates;
     SetPrintJobServices(services);
+    // Pictures drawn through the display (a blend, an empty box, a picture
+    // box drawn outside item drawing) reach PostScript by the picture output.
+    SetPostScriptPictureWriter(&WritePictureToPostScript);
 }

@@ -1648,8 +1648,6 @@ void WriteBlendPicture(PictureBoxRecord* box) {
 }  // namespace
 
 bool WriteItemBlendToPostScript(ItemRecord* item) {
-    // The blend is drawn as a picture, which reaches PostScript here.
-    SetPostScriptPictureWriter(&WritePictureToPostScript);
     if (GetPsStreamError() != 0) {
         BlendAttachment blend{};
         return item && GetItemBlend(item, &blend);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/document.h"
+#include "pictures/picture_display.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "platform/printer_access.h"
@@ -41,6 +42,7 @@
 #include "ui/pending_error.h"
 #include "plugins/callback_registry.h"
 #include "plugins/host_callback_record.h"
+#include "print/picture_output.h"
 #include "ui/progress.h"
 
 namespace {
@@ -806,6 +808,7 @@ void InstallPrintCommands() {
         return CurrentDocument ? GetDocumentWindowTitle(CurrentDocumentSlot) : std::string();
     });
     RegisterCommandHandler(kCommandPrint, kCommandPrintSecondTab, &PrintCommand, true, true);
+    SetPostScriptPictureWriter(&WritePictureToPostScript);
     CommandLineServices services = GetCommandLineServices();
     if (!services.printCurrentDocument) services.printCurrentDocument = &PrintFromCommandLine;
     SetCommandLineServices(services);

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "../callback_subscriber.h"
 #include "../model/model_fixture.h"
+#include "screen_device.h"
 #include "../platform/metafile_builder.h"
 #include "colour/colour_list.h"
 #include "editing/item_drag.h"
@@ -26,7 +28,9 @@
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "print/eps_export.h"
+#include "print/item_drawing.h"
 #include "print/print_settings.h"
+#include "shell/preference_records.h"
 #include "shell/scroll_bars.h"
 #include "shell/startup_records.h"
 #include "shell/view_state.h"
@@ -108,6 +112,24 @@ protected:
         box->backgroundShade = std::uint32_t(kFixedOne);
         return box;
     }
+    // An 8 x 8 one-bit picture, its left half black, in red.
+    PictureBoxRecord* LineArtBox() {
+        std::vector<std::uint8_t> dib(40 + 8 + 4 * 8, 0);
+        const std::int32_t fields[] = {40, 8, 8};
+        std::memcpy(dib.data(), fields, sizeof fields);
+        const std::uint16_t planesBits[] = {1, 1};
+        std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+        dib[44] = dib[45] = dib[46] = 0xFF;
+        for (int y = 0; y < 8; ++y) dib[48 + 4 * y] = 0x0F;
+        PictureBoxRecord* box = GreyBox(8, 8, [](int, int) { return 0; });
+        DisposePictureContent(box);
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        ResetPictureFieldsForImport(box);
+        LoadPictureData(box, 0);
+        SetPictureColor(box, kColorRed);
+        SetPictureField(box, picture_fields::kShade, kFixedOne);
+        return box;
+    }
     void Turn(PictureBoxRecord* box, int degrees) {
         SetPictureField(box, picture_fields::kAngle, IntToFixed(degrees));
         InvalidatePictureCaches(box, kPictureChangeScale);
@@ -133,7 +155,7 @@ protected:
         return p;
     }
     std::vector<std::uint32_t> DrawContent(PictureBoxRecord* box, std::int32_t* w, std::int32_t* h) {
-        return Draw(box, [box] { DrawPictureBoxContent(box, 0, true); }, w, h);
+        return Draw(box, [box] { DrawOnScreen(box); }, w, h);
     }
     static long Count(const std::vector<std::uint32_t>& p, std::uint32_t value) {
         return static_cast<long>(std::count(p.begin(), p.end(), value));
@@ -516,7 +538,7 @@ TEST_F(PictureDisplayTest, UnderTheMaskProceduresAMaskedPreviewErasesItsMask) {
             GraphicsPort* port = CurrentPort();
             DrawingProcs* const saved = port->drawingProcs;
             port->drawingProcs = &procs;
-            DrawPictureBoxContent(box, 0, true);
+            DrawOnScreen(box);
             port->drawingProcs = saved;
         },
         &w, &h, &at);
@@ -695,6 +717,7 @@ TEST_F(EmptyBoxDisplayTest, WhatAnEmptyBoxShowsFollowsTheOutput) {
         {"printer, rough output, a picture", kOutputSystemPrinting, 0, true, true, false, true, 0, kCross},
         {"PostScript, rough output", kOutputPostScript, 0, true, true, false, false, 0, kPostScript},
         {"PostScript, normal output", kOutputPostScript, 1, true, true, false, false, 0, kNothing},
+        {"PostScript, normal output, a picture", kOutputPostScript, 1, true, true, false, true, 0, kPostScript},
     };
     for (const auto& c : cases) {
         PictureBoxRecord* box = c.withPicture ? MetafileBox() : EmptyBox(kColorWhite, c.opaque);
@@ -799,7 +822,7 @@ TEST_F(PictureDisplayTest, APreviewInUseIsKeptUntilTheBoxIsDrawn) {
                  InitDrawingProcs(&procs);
                  procs.bits = NoteKeptBit;
                  CurrentPort()->drawingProcs = &procs;
-                 DrawPictureBoxContent(box, 0, true);
+                 DrawOnScreen(box);
                  CurrentPort()->drawingProcs = nullptr;
              },
              &w, &h);
@@ -823,6 +846,177 @@ TEST_F(PictureDisplayTest, AReusedPreviewGivesTheRasterSourceItsColourClass) {
     ASSERT_NE(GetRasterSourceState().colorClass, want);
     ASSERT_TRUE(BuildScreenPreview(box));
     EXPECT_EQ(GetRasterSourceState().colorClass, want);
+    DisposeScreenPreview(box);
+}
+
+std::vector<RenderPictureCallbackRecord> gRenderRequests;
+void HearRenderRequest(std::int16_t, void* record) {
+    gRenderRequests.push_back(*static_cast<const RenderPictureCallbackRecord*>(record));
+}
+
+// A turned picture drawn from its data is rendered upright for the
+// transformed drawing: in its own pixels (the format names no depth), with
+// a mask only for a picture drawn from records that must let what lies
+// below show through, at the drawing's request, quality and extra word.
+TEST_F(PictureDisplayTest, ATurnedPictureIsRenderedInItsOwnPixelsWithAMaskOnlyWhereRecordsNeedOne) {
+    test_callbacks::Listen({kCallbackRenderPicture}, HearRenderRequest);
+    const struct {
+        const char* what;
+        bool records, background;
+        std::uint16_t format;
+    } cases[] = {{"grey pixels", false, false, 0x1400},
+                 {"records over a background", true, true, 0x1400},
+                 {"records without background", true, false, 0x1500}};
+    for (const auto& c : cases) {
+        PictureBoxRecord* box = c.records ? MetafileBox(c.background) : GreyBox(40, 40, [](int x, int) { return x * 6; });
+        Turn(box, 30);
+        gRenderRequests.clear();
+        std::int32_t w = 0, h = 0;
+        SetOutputMode(kOutputOffscreen);
+        DrawContent(box, &w, &h);
+        SetOutputMode(kOutputScreen);
+        const auto it = std::find_if(gRenderRequests.begin(), gRenderRequests.end(),
+                                     [](const RenderPictureCallbackRecord& r) { return r.request == kRequestTransformedDrawing; });
+        ASSERT_NE(it, gRenderRequests.end()) << c.what;
+        EXPECT_EQ(+it->format, c.format) << c.what;
+        EXPECT_EQ(+it->extra, 0x48) << c.what;
+        EXPECT_EQ(+it->purpose, kRenderAsShown) << c.what;
+        EXPECT_EQ(+it->quality, 2) << c.what;
+        DisposeScreenPreview(box);
+    }
+    test_callbacks::StopHost();
+}
+
+std::vector<std::pair<std::int16_t, std::uint16_t>> gCopies;  // mode, source depth
+void HearCopy(const PixelMapRecord* source, const ShortRect* sourceRect, const ShortRect* destinationRect,
+              std::int16_t mode, sys::DrawObject maskRegion) {
+    gCopies.push_back({mode, source ? source->pixelSize : std::uint16_t(0)});
+    DefaultBitsProc(source, sourceRect, destinationRect, mode, maskRegion);
+}
+
+// A turned picture drawn from its data is copied with the transfer mode
+// its preview would have: grey pixels plainly, or dithered by the raster
+// display preference (not in a fitted copy, which dithers only direct
+// colour under direct drawing); records that let what lies below show
+// through their mask; line art in one bit, painting its black in its
+// colour.
+TEST_F(PictureDisplayTest, ATurnedPictureIsCopiedWithThePreviewsTransferMode) {
+    const bool loaded = GetApplicationPreferences() != nullptr;
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    const std::uint16_t kept = preferences->flags28;
+    enum Kind { kGrey, kRecords, kLineArt };
+    const struct {
+        const char* what;
+        Kind kind;
+        bool preferred, fittedCopy;
+        std::int16_t mode;
+        std::uint16_t depth;  // of the copied pixels; 0: deeper than one bit
+    } cases[] = {
+        {"grey", kGrey, false, false, kCopyMode, 0},
+        {"grey, dithering preferred", kGrey, true, false, kDitherCopyMode, 0},
+        {"grey in a fitted copy, dithering preferred", kGrey, true, true, kCopyMode, 0},
+        {"records without background", kRecords, false, false, kTransparentMode, 0},
+        {"line art", kLineArt, false, false, kOrMode, 1},
+
+    };
+    DrawingProcs hearing{};
+    InitDrawingProcs(&hearing);
+    hearing.bits = HearCopy;
+    for (const auto& c : cases) {
+        PictureBoxRecord* box = c.kind == kRecords ? MetafileBox(false)
+                                : c.kind == kLineArt ? LineArtBox()
+                                                     : GreyBox(40, 40, [](int x, int) { return x * 6; });
+        Turn(box, 30);
+        preferences->flags28 =
+            c.preferred ? std::uint16_t(kept | kAppFlagsRasterDisplay) : std::uint16_t(kept & ~kAppFlagsRasterDisplay);
+        GetPictureDrawingFlags().pictureCopy = c.fittedCopy;
+        gCopies.clear();
+        std::int32_t w = 0, h = 0;
+        SetOutputMode(kOutputOffscreen);
+        const std::vector<std::uint32_t> p = Draw(
+            box,
+            [&] {
+                CurrentPort()->drawingProcs = &hearing;
+                DrawPictureBoxContent(box, 0, true);
+                CurrentPort()->drawingProcs = nullptr;
+            },
+            &w, &h);
+        SetOutputMode(kOutputScreen);
+        GetPictureDrawingFlags().pictureCopy = false;
+        ASSERT_EQ(gCopies.size(), 1u) << c.what;
+        EXPECT_EQ(gCopies.front().first, c.mode) << c.what;
+        EXPECT_EQ(gCopies.front().second == 1, c.depth == 1) << c.what;
+        if (c.kind == kLineArt) {
+            EXPECT_GT(Count(p, 0xFF0000u), 4) << c.what << ": its black shows red";
+            EXPECT_EQ(Count(p, 0), 0) << c.what << ": nothing black";
+        }
+        DisposeScreenPreview(box);
+    }
+    preferences->flags28 = kept;
+    if (!loaded) ForgetApplicationPreferences();
+}
+
+// Drawn for a one-bit target, a turned grey picture is screened to one bit
+// and copied plainly.
+TEST_F(PictureDisplayTest, ATurnedGreyPictureIsScreenedForAOneBitPort) {
+    PictureBoxRecord* box = GreyBox(64, 48, [](int, int) { return 128; });
+    Turn(box, 30);
+    ShortRect r;
+    GetItemShapeScreenRect(box, &r, false);
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    Handle buffer = BeginOffscreenPort(PixelFormat(kFormatMarked | kFormatDirect | 1), kNoHandle, PackPoint(r.left, r.top),
+                                       PackPoint(r.right, r.bottom), 0, &white);
+    ASSERT_NE(buffer, kNoHandle);
+    SelectOffscreenBuffer(buffer);
+    SetOneBitTargetFlag(true);
+    const PixelFormat format = GetPreviewFormat(box);
+    DrawingProcs hearing{};
+    InitDrawingProcs(&hearing);
+    hearing.bits = HearCopy;
+    gCopies.clear();
+    SetOutputMode(kOutputOffscreen);
+    CurrentPort()->drawingProcs = &hearing;
+    DrawPictureBoxContent(box, 0, true);
+    CurrentPort()->drawingProcs = nullptr;
+    SetOutputMode(kOutputScreen);
+    EndOffscreenPort();
+    SetOneBitTargetFlag(false);
+    DisposeOffscreenBuffer(buffer);
+    ASSERT_TRUE(format & 1) << std::hex << format;
+    ASSERT_EQ(gCopies.size(), 1u);
+    EXPECT_EQ(gCopies.front().first, kCopyMode);
+    EXPECT_EQ(gCopies.front().second, 1u) << "screened to one bit";
+}
+
+// A box moving with a Live Refresh drag is drawn from the preview it has,
+// even one made for another size, and no preview is built for it; nor is
+// one built for a drawing whose device is not a screen.
+TEST_F(PictureDisplayTest, PreviewsAreBuiltOnlyForTheScreenAndNeverDuringALiveDrag) {
+    PictureBoxRecord* box = GreyBox(40, 40, [](int x, int) { return x * 6; });
+    std::int32_t w = 0, h = 0;
+    // Not a screen: drawn from the data.
+    Draw(box, [box] { DrawPictureBoxContent(box, 0, true); }, &w, &h);
+    EXPECT_FALSE(HasScreenPreview(box)) << "an offscreen device";
+    // Dragged live without a preview: none is built.
+    CurrentItem = box;
+    LiveDragFlag = 1;
+    DrawContent(box, &w, &h);
+    EXPECT_FALSE(HasScreenPreview(box)) << "dragged live";
+    // Dragged live with a preview made at another scale: that one is used.
+    LiveDragFlag = 0;
+    DrawContent(box, &w, &h);
+    ASSERT_TRUE(HasScreenPreview(box));
+    // Marked as made at a coarser level than the screen wants, it would be
+    // built again for a box standing still.
+    const Handle preview = static_cast<Handle>(box->renderOffscreen);
+    PreviewFlags(box) = std::uint16_t((PreviewFlags(box) & ~kPreviewLevelMask) | (2 << 7));
+    LiveDragFlag = 1;
+    DrawContent(box, &w, &h);
+    EXPECT_EQ(static_cast<Handle>(box->renderOffscreen), preview) << "the preview it had";
+    EXPECT_EQ(PreviewFlags(box) & kPreviewLevelMask, 2 << 7) << "the preview it had";
+    LiveDragFlag = 0;
+    CurrentItem = nullptr;
     DisposeScreenPreview(box);
 }
 

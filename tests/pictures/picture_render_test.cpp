@@ -14,6 +14,7 @@
 
 #include "../callback_subscriber.h"
 #include "../model/model_fixture.h"
+#include "screen_device.h"
 #include "../platform/metafile_builder.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
@@ -398,7 +399,7 @@ TEST_F(PictureRenderTest, ARotatedPictureTooLargeAtFullScaleIsDrawnSmallerWithTh
         EXPECT_NE(buffer, kNoHandle);
         if (!buffer) return false;
         SelectOffscreenBuffer(buffer);
-        DrawPictureBoxContent(box, 0, true);
+        DrawOnScreen(box);
         EndOffscreenPort();
         std::int32_t w = 0, h = 0;
         const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
@@ -476,7 +477,7 @@ TEST_F(PictureRenderTest, APictureWithoutAPreviewShowsWithoutTheNoticeAndACoarse
                                            0, &white);
         ASSERT_NE(buffer, kNoHandle);
         SelectOffscreenBuffer(buffer);
-        DrawPictureBoxContent(box, 0, true);
+        DrawOnScreen(box);
         EndOffscreenPort();
         *pixels = Pixels(buffer, w, h);
     };
@@ -540,7 +541,7 @@ TEST_F(PictureRenderTest, AMetafilesPreviewInABoxWithoutBackgroundLetsWhatIsBelo
                                            &green);
         ASSERT_NE(buffer, kNoHandle);
         SelectOffscreenBuffer(buffer);
-        DrawPictureBoxContent(box, 0, true);
+        DrawOnScreen(box);
         EndOffscreenPort();
         EXPECT_TRUE(HasScreenPreview(box)) << c.what;
         std::int32_t w = 0, h = 0;
@@ -843,7 +844,7 @@ std::vector<std::uint32_t> DrawBoxInMode(PictureBoxRecord* box, std::int16_t mod
     if (!buffer) return p;
     SelectOffscreenBuffer(buffer);
     SetOutputMode(mode);
-    DrawPictureBoxContent(box, 0, true);
+    DrawOnScreen(box);
     SetOutputMode(kOutputScreen);
     EndOffscreenPort();
     ReadOffscreenPixels(buffer, w, h, &p);
@@ -1017,7 +1018,7 @@ TEST_F(PictureRenderTest, ATurnedMetafileInABoxWithoutBackgroundLetsWhatIsBelowS
                                            &green);
         ASSERT_NE(buffer, kNoHandle);
         SelectOffscreenBuffer(buffer);
-        DrawPictureBoxContent(box, 0, true);
+        DrawOnScreen(box);
         EndOffscreenPort();
         std::int32_t w = 0, h = 0;
         const std::vector<std::uint32_t> p = Pixels(buffer, &w, &h);
@@ -1182,7 +1183,7 @@ TEST_F(PictureRenderTest, DirectColourPreviewsAreDitheredOnPaletteDisplays) {
         ASSERT_NE(buffer, kNoHandle);
         SelectOffscreenBuffer(buffer);
         SetOutputMode(c.output);
-        DrawPictureBoxContent(box, 0, true);
+        DrawOnScreen(box);
         SetOutputMode(kOutputScreen);
         EndOffscreenPort();
         EXPECT_EQ(HasScreenPreview(box), c.output == kOutputScreen) << c.what;
@@ -1208,7 +1209,7 @@ std::vector<std::uint32_t> DrawOverGreen(PictureBoxRecord* box, std::int32_t* w,
     std::vector<std::uint32_t> p;
     if (!buffer) return p;
     SelectOffscreenBuffer(buffer);
-    DrawPictureBoxContent(box, 0, true);
+    DrawOnScreen(box);
     EndOffscreenPort();
     ReadOffscreenPixels(buffer, w, h, &p);
     DisposeOffscreenBuffer(buffer);
@@ -1474,7 +1475,7 @@ std::vector<std::uint32_t> DrawOver(PictureBoxRecord* box, const RGBColor& groun
     if (!buffer) return p;
     SelectOffscreenBuffer(buffer);
     SetOutputMode(mode);
-    DrawPictureBoxContent(box, 0, true);
+    DrawOnScreen(box);
     SetOutputMode(kOutputScreen);
     EndOffscreenPort();
     ReadOffscreenPixels(buffer, w, h, &p);
@@ -1618,7 +1619,7 @@ TEST_F(PictureRenderTest, TheRasterDisplayPreferenceAndDirectDrawingDitherPictur
         port->drawingProcs = &hearing;
         gCopyModes.clear();
         SetOutputMode(c.output);
-        DrawPictureBoxContent(box, 0, true);
+        DrawOnScreen(box);
         SetOutputMode(kOutputScreen);
         port->drawingProcs = savedProcs;
         EndOffscreenPort();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "screen_device.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_list.h"
 #include "model/document.h"
@@ -284,7 +285,7 @@ TEST_F(PreviewColourTest, AGreyPictureOnScreenShowsItsPictureColour) {
     ASSERT_NE(buffer, kNoHandle);
     buffers.push_back(buffer);
     SelectOffscreenBuffer(buffer);
-    DrawPictureBoxContent(box, 0, true);
+    DrawOnScreen(box);
     EndOffscreenPort();
     std::int32_t w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
@@ -324,7 +325,7 @@ TEST_F(PreviewColourTest, LineArtShowsInThePictureColourAndItsWhiteShowsWhatIsBe
             buffers.push_back(buffer);
             SelectOffscreenBuffer(buffer);
             const std::vector<std::uint8_t> before = Bytes(box->content);
-            DrawPictureBoxContent(box, 0, true);
+            DrawOnScreen(box);
             EndOffscreenPort();
             EXPECT_EQ(Bytes(box->content), before) << c.what << ": the data is left as it was";
             std::int32_t w = 0, h = 0;

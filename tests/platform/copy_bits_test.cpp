@@ -103,18 +103,22 @@ TEST_F(PortTest, MasksLimitTheCopyAndBandsGiveTheSameResult) {
     EXPECT_EQ(CountPixels(0xFF0000), 0);
 }
 
+// A copy through a mask region, plain, transparent (36) or transparent and
+// dithered (36 + 64), copies the source's pixels where the region is.
 TEST_F(PortTest, MaskRegionClipsUnscaledCopies) {
     TestMap source(8, 8, 32);
     source.Fill(0x0000FF);
     CopyPixelRect(&source.map, &surface->map, ShortRect{0, 0, 8, 8}, ShortRect{10, 10, 18, 18}, 0, 0);
     EXPECT_EQ(CountPixels(0x0000FF), 64);
-    surface->Fill(0xFFFFFF);
-    sys::DrawObject region = sys::NewRectRegion(10, 10, 14, 14);  // destination coordinates
-    CopyPixelRect(&source.map, &surface->map, ShortRect{0, 0, 8, 8}, ShortRect{10, 10, 18, 18}, 0, region);
-    EXPECT_EQ(CountPixels(0x0000FF), 16);
-    EXPECT_EQ(Pixel(10, 10), 0x0000FFu);
-    EXPECT_EQ(Pixel(14, 14), 0xFFFFFFu);
-    sys::DeleteDrawingObject(region);
+    for (const std::int16_t mode : {kCopyMode, kTransparentMode, std::int16_t(kTransparentMode | kDitherCopyMode)}) {
+        surface->Fill(0xFFFFFF);
+        sys::DrawObject region = sys::NewRectRegion(10, 10, 14, 14);  // destination coordinates
+        CopyPixelRect(&source.map, &surface->map, ShortRect{0, 0, 8, 8}, ShortRect{10, 10, 18, 18}, mode, region);
+        EXPECT_EQ(CountPixels(0x0000FF), 16) << mode;
+        EXPECT_EQ(Pixel(10, 10), 0x0000FFu) << mode;
+        EXPECT_EQ(Pixel(14, 14), 0xFFFFFFu) << mode;
+        sys::DeleteDrawingObject(region);
+    }
 }
 
 TEST_F(PortTest, ScaledCopyOfIndexedSource) {

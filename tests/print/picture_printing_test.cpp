@@ -28,6 +28,7 @@
 #include "pictures/picture_render.h"
 #include "print/item_drawing.h"
 #include "print/eps_export.h"
+#include "print/page_output.h"
 #include "print/picture_output.h"
 #include "tests/callback_subscriber.h"
 #include "tests/geometry/items/item_document_test.h"
@@ -1264,6 +1265,39 @@ TEST_F(PsPictures, ModulesHearOfEachPictureImage) {
     EXPECT_EQ(gHeard, 1);
     EXPECT_EQ(gHeardItem, box);
     gHeardItem = nullptr;
+    gHeard = 0;
+}
+
+// Installed with the page output, the picture output is what a picture box
+// drawn through the display reaches on PostScript, and a page with one
+// picture box prints its picture once.
+TEST_F(PsPictures, APictureBoxPrintsItsPictureOnceAlsoThroughTheDisplay) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    SetPostScriptPictureWriter(nullptr);
+    InstallPageOutput();
+    test_callbacks::Listen({119}, [](std::int16_t, void*) { ++gHeard; });
+    PictureBoxRecord* box = BlackBox(50, 50);
+    gHeard = 0;
+    const psjob::Rendered r = Print(box, "");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(gHeard, 1) << "a page of one picture box";
+    gHeard = 0;
+    Header();
+    BeginPage();
+    {
+        PsDrawingPort drawing;
+        drawing.Open(kWidth, kHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        DrawPictureBoxContent(box, 0, false);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+    }
+    EndPage();
+    job = Take();
+    test_callbacks::StopHost();
+    EXPECT_EQ(gHeard, 1) << "drawn through the display";
     gHeard = 0;
 }
 

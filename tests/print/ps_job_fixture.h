@@ -17,8 +17,10 @@
 #include <unistd.h>
 
 #include "colour/colour_helpers.h"
+#include "pictures/picture_display.h"
 #include "platform/resource_manager.h"
 #include "print/item_drawing.h"
+#include "print/picture_output.h"
 #include "print/postscript_job_header.h"
 #include "print/postscript_stream.h"
 #include "shell/startup_records.h"
@@ -255,6 +257,9 @@ protected:
         SetOutputFlags(kPortrait);
         // Document colours reach the stream as the program's start-up lets them.
         InstallPostScriptColorHooks();
+        // Pictures drawn through the display reach the picture output that
+        // print installs at start-up.
+        SetPostScriptPictureWriter(&WritePictureToPostScript);
         Store<Fixed>(48, 0x10000);
         const std::int16_t paper[4] = {0, 0, kWidth, kHeight};  // left, top, right, bottom
         std::memcpy(Settings() + 560, paper, sizeof paper);
