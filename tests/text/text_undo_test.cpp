@@ -581,14 +581,17 @@ TEST_F(TextUndoTest, UndoOfAPasteTakesAwayTheStyleSheetsAndColoursItBrought) {
     SetMenuSlot(menu, -1, kMenuSlotParagraphStyleSheet);
     ForgetDocumentMenus(CurrentDocumentSlot);
     RebuildStyleSheetMenus(CurrentDocumentSlot);
-    EXPECT_EQ(sys::GetMenuItemCount(menu), 3);
+    // Earlier tests may have left style sheets in the document: the menu
+    // lists No Style and every one of them.
+    EXPECT_EQ(sys::GetMenuItemCount(menu), 1 + GetHandleSize(document->paragraphStyles) / kParaStyleRecordSize);
     while (GetPendingUpdates() != 0) BroadcastPendingUpdates();
     UndoLastOperation();
     EXPECT_EQ(Text(Story()), "one");
     EXPECT_EQ(GetHandleSize(document->paragraphStyles), paragraphs);
     EXPECT_EQ(std::max(0, GetHandleSize(document->characterStyles)), characters);
     EXPECT_EQ(GetHandleSize(document->colorList), colours);
-    EXPECT_EQ(sys::GetMenuItemCount(menu), 2) << "the menu lists no style sheet that went";
+    EXPECT_EQ(sys::GetMenuItemCount(menu), 1 + paragraphs / kParaStyleRecordSize)
+        << "the menu lists no style sheet that went";
     EXPECT_NE(GetPendingUpdates() & kUpdateStyleSheets, 0) << "the palettes are told";
     SetMenuSlot(0, -1, kMenuSlotParagraphStyleSheet);
     sys::DestroyMenu(menu);
