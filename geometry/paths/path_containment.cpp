@@ -227,6 +227,59 @@ bool PathRecordContainsDoubledPointInHull(int64_t v, int64_t h, PathRecord* reco
   return record && PathContainsInHull(v, h, record, hull, nullptr, nullptr, true);
 }
 
+bool PathRecordContainsDoubledPoints(PathRecord* record, const FixedRect& hull, const DoubledPoint* points,
+                                     int32_t count, uint8_t* inside) {
+  // Kept between calls for their capacity.
+  static std::vector<int32_t> order;
+  static std::vector<int64_t> levels;
+  try {
+    order.clear();
+    for (int32_t i = 0; i < count; ++i) {
+      inside[i] = 0;
+      if (record->subPathCount != 0 && InRect(points[i].v, points[i].h, hull, true)) order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+      return points[x].v < points[y].v || (points[x].v == points[y].v && x < y);
+    });
+    levels.resize(order.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (size_t k = 0; k < order.size(); ++k) levels[k] = points[order[k]].v;
+  const int64_t* first = levels.data();
+  const int64_t* last = first + levels.size();
+  if (first == last) return true;
+  const uint32_t* offsets = PathOffsets(record);
+  for (int16_t i = 0; i < record->subPathCount; ++i) {
+    const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) + offsets[i]);
+    const FixedRect& r = sp->bounds;
+    if (IsBezierSubPath(sp)) {
+      for (size_t k = 0; k < order.size(); ++k) {
+        const DoubledPoint& q = points[order[k]];
+        if (InRect(q.v, q.h, r, true) && SubPathRecordContains(q.v, q.h, sp, true)) inside[order[k]] ^= 1;
+      }
+      continue;
+    }
+    const FixedPoint* p = SubPathPoints(sp);
+    int32_t n = sp->pointCount;
+    if (n < 2) continue;
+    // The points level with an edge are those whose v lies in its [lower,
+    // upper) range: a run of the sorted points.
+    for (int32_t e = 0; e + 1 < n; ++e) {
+      Pt64 from{2 * int64_t{p[e].v}, 2 * int64_t{p[e].h}}, to{2 * int64_t{p[e + 1].v}, 2 * int64_t{p[e + 1].h}};
+      int64_t lo = std::min(from.v, to.v), hi = std::max(from.v, to.v);
+      if (lo == hi) continue;
+      const int64_t* at = std::lower_bound(first, last, lo);
+      for (; at != last && *at < hi; ++at) {
+        int32_t x = order[at - first];
+        const DoubledPoint& q = points[x];
+        if (InRect(q.v, q.h, r, true) && EdgeCounts(q.v, q.h, from, to)) inside[x] ^= 1;
+      }
+    }
+  }
+  return true;
+}
+
 bool DoubledPointIndex::Build(Handle path) {
   path_ = kNoHandle;
   if (!path || !PathData(path) || GetHandleSize(path) < kPathHeaderSize) return false;
