@@ -1640,7 +1640,10 @@ int16_t LinkAllEdges(bool keepCounts) {
     ClipEdge& e = E(static_cast<uint16_t>(i));
     if (e.flags == 0) continue;
     uint16_t edge = static_cast<uint16_t>(i);
-    if (MergeCoincidentEdge(edge, e.flags, e.end[0].vertex, e.end[1].vertex, e.end[0].control, e.end[1].control,
+    // A linked edge has both its ends in their rings: while the far vertex's
+    // ring is empty, no linked edge runs between the two vertices.
+    if (V(e.end[1].vertex).firstEdge != kNoClipIndex &&
+        MergeCoincidentEdge(edge, e.flags, e.end[0].vertex, e.end[1].vertex, e.end[0].control, e.end[1].control,
                             keepCounts)) {
       DeleteEdge(edge);
       continue;
