@@ -229,8 +229,9 @@ bool PathRecordContainsDoubledPointInHull(int64_t v, int64_t h, PathRecord* reco
 
 bool PathRecordContainsDoubledPoints(PathRecord* record, const FixedRect& hull, const DoubledPoint* points,
                                      int32_t count, uint8_t* inside) {
-  // Kept between calls for their capacity.
-  static std::vector<int32_t> order;
+  // Kept between calls for their capacity: the points in the hull sorted by
+  // v, and those of them in one sub-path's bounds, in the same order.
+  static std::vector<int32_t> order, within;
   static std::vector<int64_t> levels;
   try {
     order.clear();
@@ -241,39 +242,45 @@ bool PathRecordContainsDoubledPoints(PathRecord* record, const FixedRect& hull, 
     std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
       return points[x].v < points[y].v || (points[x].v == points[y].v && x < y);
     });
+    within.resize(order.size());
     levels.resize(order.size());
   } catch (const std::bad_alloc&) {
     return false;
   }
-  for (size_t k = 0; k < order.size(); ++k) levels[k] = points[order[k]].v;
-  const int64_t* first = levels.data();
-  const int64_t* last = first + levels.size();
-  if (first == last) return true;
+  if (order.empty()) return true;
   const uint32_t* offsets = PathOffsets(record);
   for (int16_t i = 0; i < record->subPathCount; ++i) {
     const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) + offsets[i]);
     const FixedRect& r = sp->bounds;
+    // A sub-path counts only for the points within its bounds.
+    size_t n = 0;
+    for (int32_t x : order)
+      if (InRect(points[x].v, points[x].h, r, true)) within[n] = x, levels[n] = points[x].v, ++n;
+    if (n == 0) continue;
     if (IsBezierSubPath(sp)) {
-      for (size_t k = 0; k < order.size(); ++k) {
-        const DoubledPoint& q = points[order[k]];
-        if (InRect(q.v, q.h, r, true) && SubPathRecordContains(q.v, q.h, sp, true)) inside[order[k]] ^= 1;
+      for (size_t k = 0; k < n; ++k) {
+        const DoubledPoint& q = points[within[k]];
+        if (SubPathRecordContains(q.v, q.h, sp, true)) inside[within[k]] ^= 1;
       }
       continue;
     }
     const FixedPoint* p = SubPathPoints(sp);
-    int32_t n = sp->pointCount;
-    if (n < 2) continue;
+    int32_t pointCount = sp->pointCount;
+    const int64_t* first = levels.data();
+    const int64_t* last = first + n;
     // The points level with an edge are those whose v lies in its [lower,
-    // upper) range: a run of the sorted points.
-    for (int32_t e = 0; e + 1 < n; ++e) {
+    // upper) range: a run of the sorted points. Each counts the edge as
+    // EdgeCounts does.
+    for (int32_t e = 0; e + 1 < pointCount; ++e) {
       Pt64 from{2 * int64_t{p[e].v}, 2 * int64_t{p[e].h}}, to{2 * int64_t{p[e + 1].v}, 2 * int64_t{p[e + 1].h}};
       int64_t lo = std::min(from.v, to.v), hi = std::max(from.v, to.v);
       if (lo == hi) continue;
-      const int64_t* at = std::lower_bound(first, last, lo);
-      for (; at != last && *at < hi; ++at) {
-        int32_t x = order[at - first];
-        const DoubledPoint& q = points[x];
-        if (InRect(q.v, q.h, r, true) && EdgeCounts(q.v, q.h, from, to)) inside[x] ^= 1;
+      int64_t left = std::min(from.h, to.h), right = std::max(from.h, to.h);
+      for (const int64_t* at = std::lower_bound(first, last, lo); at != last && *at < hi; ++at) {
+        int32_t x = within[at - first];
+        int64_t h = points[x].h;
+        if (h < left) continue;
+        if (h >= right || RightOfEdge(*at, h, from, to)) inside[x] ^= 1;
       }
     }
   }
