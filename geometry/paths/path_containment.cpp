@@ -231,7 +231,7 @@ bool PathRecordContainsDoubledPoints(PathRecord* record, const FixedRect& hull, 
                                      int32_t count, uint8_t* inside) {
   // Kept between calls for their capacity: the points in the hull sorted by
   // v, and those of them in one sub-path's bounds, in the same order.
-  static std::vector<int32_t> order, within;
+  static std::vector<int32_t> order, within, starts;
   static std::vector<int64_t> levels;
   try {
     order.clear();
@@ -244,6 +244,7 @@ bool PathRecordContainsDoubledPoints(PathRecord* record, const FixedRect& hull, 
     });
     within.resize(order.size());
     levels.resize(order.size());
+    starts.resize(order.size() + 2);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -268,6 +269,25 @@ bool PathRecordContainsDoubledPoints(PathRecord* record, const FixedRect& hull, 
     int32_t pointCount = sp->pointCount;
     const int64_t* first = levels.data();
     const int64_t* last = first + n;
+    // The sorted levels by strips of about one point each: the first point
+    // at or below a level is found from its strip's first point.
+    const int64_t top = levels[0];
+    int shift = 0;
+    while (((levels[n - 1] - top) >> shift) >= static_cast<int64_t>(n)) ++shift;
+    const int32_t strips = static_cast<int32_t>((levels[n - 1] - top) >> shift) + 1;
+    int32_t* start = starts.data();
+    for (int32_t k = 0, at = 0; k <= strips; ++k) {
+      while (at < static_cast<int32_t>(n) && ((levels[at] - top) >> shift) < k) ++at;
+      start[k] = at;
+    }
+    auto firstAtOrBelow = [&](int64_t level) {
+      if (level <= top) return first;
+      int64_t strip = (level - top) >> shift;
+      if (strip >= strips) return last;
+      const int64_t* at = first + start[strip];
+      while (at != last && *at < level) ++at;
+      return at;
+    };
     // The points level with an edge are those whose v lies in its [lower,
     // upper) range: a run of the sorted points. Each counts the edge as
     // EdgeCounts does.
@@ -276,7 +296,7 @@ bool PathRecordContainsDoubledPoints(PathRecord* record, const FixedRect& hull, 
       int64_t lo = std::min(from.v, to.v), hi = std::max(from.v, to.v);
       if (lo == hi) continue;
       int64_t left = std::min(from.h, to.h), right = std::max(from.h, to.h);
-      for (const int64_t* at = std::lower_bound(first, last, lo); at != last && *at < hi; ++at) {
+      for (const int64_t* at = firstAtOrBelow(lo); at != last && *at < hi; ++at) {
         int32_t x = within[at - first];
         int64_t h = points[x].h;
         if (h < left) continue;
