@@ -1640,7 +1640,10 @@ int16_t LinkAllEdges(bool keepCounts) {
     ClipEdge& e = E(static_cast<uint16_t>(i));
     if (e.flags == 0) continue;
     uint16_t edge = static_cast<uint16_t>(i);
-    if (MergeCoincidentEdge(edge, e.flags, e.end[0].vertex, e.end[1].vertex, e.end[0].control, e.end[1].control,
+    // A linked edge has both its ends in their rings: while the far vertex's
+    // ring is empty, no linked edge runs between the two vertices.
+    if (V(e.end[1].vertex).firstEdge != kNoClipIndex &&
+        MergeCoincidentEdge(edge, e.flags, e.end[0].vertex, e.end[1].vertex, e.end[0].control, e.end[1].control,
                             keepCounts)) {
       DeleteEdge(edge);
       continue;
@@ -2249,7 +2252,7 @@ int32_t g_pointsA, g_pointsB;
 PathRecord* g_recordA = nullptr;
 PathRecord* g_recordB = nullptr;
 
-bool OperandContains(Handle path, const DoubledPoint& p) {
+[[gnu::always_inline]] inline bool OperandContains(Handle path, const DoubledPoint& p) {
   bool isA = path == g_engine.pathA;
   DoubledPointIndex& index = isA ? g_insideA : g_insideB;
   if (index.path() != path) {
@@ -2268,7 +2271,7 @@ bool OperandContains(Handle path, const DoubledPoint& p) {
   return index.Contains(p.v, p.h);
 }
 
-void ClassifyEdgeChain(uint16_t edge) {
+[[gnu::always_inline]] inline void ClassifyEdgeChain(uint16_t edge) {
   ClipEdge& e = E(edge);
   if (e.flags == 0 || (e.flags & kEdgeDone)) return;
   uint16_t set = SetBits(e.flags);
@@ -2301,6 +2304,124 @@ void ClassifyEdgeChain(uint16_t edge) {
       end = 1 - nEnd;
     }
   }
+}
+
+// Each chain's first edge asks whether it lies inside the other operand; the
+// rest of the chain takes its answer. With many chains, the questions about
+// one operand are asked together, so that its edges are read once.
+struct ChainClassification {
+  struct Chain {
+    uint16_t edge;
+    int32_t firstMember, endMember;  // its other edges in `members`
+  };
+  std::vector<Chain> chains;
+  std::vector<uint16_t> members;  // sized to the edges, every chain's members after the last one's
+  // Per operand (0 A, 1 B): the questions about it and the chains asking them.
+  std::vector<DoubledPoint> points[2];
+  std::vector<int32_t> chainOf[2];
+  std::vector<uint8_t> inside[2];
+} g_chains;
+
+// Below this many questions about an operand, each is asked alone.
+constexpr size_t kQuestionsAskedTogether = 12;
+
+// The questions gathered and answered together at the end.
+void ClassifyChainsTogether() {
+  constexpr bool defer = true;
+  ChainClassification& k = g_chains;
+  bool ok = true;
+  int32_t memberCount = 0;
+  try {
+    k.chains.clear();
+    if (defer && k.members.size() < static_cast<size_t>(g_engine.edgeCount)) k.members.resize(g_engine.edgeCount);
+    for (int o = 0; o < 2; ++o) k.points[o].clear(), k.chainOf[o].clear();
+    // The chains and their questions, the done marks and the chains' flags
+    // set as each chain is met; the answers follow.
+    for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
+      uint16_t edge = static_cast<uint16_t>(i);
+      ClipEdge& e = E(edge);
+      if (e.flags == 0 || (e.flags & kEdgeDone)) continue;
+      uint16_t set = SetBits(e.flags);
+      if (set == 0 || set == 3) continue;
+      DoubledPoint mid;
+      if (e.flags & kEdgeCurve) {
+        BezierCurve c;
+        ClipEdgeCurve(edge, &c);
+        GetCurveMidpointDoubled64(c, &mid.v, &mid.h);
+      } else {
+        const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
+        mid = {int64_t{p.v} + q.v, int64_t{p.h} + q.h};
+      }
+      uint8_t operand = set == kEdgeOfA ? 1 : 0;
+      if (!defer) {
+        if (OperandContains(operand ? g_engine.pathB : g_engine.pathA, mid))
+          e.flags |= operand ? kEdgeAInsideB : kEdgeBInsideA;
+      } else {
+        k.points[operand].push_back(mid);
+        k.chainOf[operand].push_back(static_cast<int32_t>(k.chains.size()));
+      }
+      e.flags |= kEdgeDone;
+      uint16_t flags = e.flags;
+      int32_t firstMember = memberCount;
+      uint16_t* members = k.members.data();
+      for (int side = 0; side < 2; ++side) {
+        uint16_t cur = edge;
+        int end = side;
+        for (;;) {
+          const ClipEdgeEnd& x = E(cur).end[end];
+          if (x.next == kNoClipIndex || x.next != x.prev || x.next == cur) break;
+          uint16_t nx = x.next;
+          int nEnd = x.nextEnd;
+          if (E(nx).flags & kEdgeDone) break;
+          E(nx).flags = static_cast<uint16_t>((flags & ~0x0180) | (E(nx).flags & 0x0180) | kEdgeDone);
+          if (defer) members[memberCount++] = nx;
+          cur = nx;
+          end = 1 - nEnd;
+        }
+      }
+      if (defer) k.chains.push_back({edge, firstMember, memberCount});
+    }
+    for (int o = 0; o < 2; ++o) k.inside[o].resize(k.points[o].size());
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) {
+    // Out of memory: the marks are taken back and every chain asks alone.
+    for (int32_t i = 0; i < g_engine.edgeCount; ++i) E(static_cast<uint16_t>(i)).flags &= ~kEdgeDone;
+    for (int32_t i = 0; i < g_engine.edgeCount; ++i) ClassifyEdgeChain(static_cast<uint16_t>(i));
+    return;
+  }
+  for (int o = 0; o < 2; ++o) {
+    Handle path = o == 0 ? g_engine.pathA : g_engine.pathB;
+    const std::vector<DoubledPoint>& points = k.points[o];
+    uint8_t* inside = k.inside[o].data();
+    bool together = false;
+    if (points.size() >= kQuestionsAskedTogether) {
+      FixedRect hull;
+      GetPathHullBounds(path, &hull);
+      together = PathRecordContainsDoubledPoints(o == 0 ? g_recordA : g_recordB, hull, points.data(),
+                                                 static_cast<int32_t>(points.size()), inside);
+    }
+    if (!together)
+      for (size_t q = 0; q < points.size(); ++q) inside[q] = OperandContains(path, points[q]) ? 1 : 0;
+    for (size_t q = 0; q < points.size(); ++q) {
+      if (!inside[q]) continue;
+      const ChainClassification::Chain& c = k.chains[k.chainOf[o][q]];
+      uint16_t bit = o == 1 ? kEdgeAInsideB : kEdgeBInsideA;
+      E(c.edge).flags |= bit;
+      for (int32_t m = c.firstMember; m < c.endMember; ++m) E(k.members[m]).flags |= bit;
+    }
+  }
+}
+
+// `cuts`: the edges the cuts added, two a crossing. Each crossing parts a
+// chain of each operand, so that with few of them each chain asks alone.
+void ClassifyAllEdges(int32_t cuts) {
+  if (cuts >= 2 * static_cast<int32_t>(kQuestionsAskedTogether)) {
+    ClassifyChainsTogether();
+    return;
+  }
+  for (int32_t i = 0; i < g_engine.edgeCount; ++i) ClassifyEdgeChain(static_cast<uint16_t>(i));
 }
 
 // PathHasCurves for an operand whose record the operation holds.
@@ -2365,6 +2486,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   s.operandCurves = large;
   int16_t err = AddPathEdges(recordA, kEdgeOfA, large);
   if (!err) err = AddPathEdges(recordB, kEdgeOfB, large);
+  const int32_t entered = s.edgeCount;
   if (!err)
     err = IntersectAllEdges(
         large, false, s.queryMode == kClipTestTouch, touch,
@@ -2379,7 +2501,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   if ((err = LinkAllEdges(false))) return err;
   // The classification's done marks stay: TraceClipResult clears them as it
   // selects the edges.
-  for (int16_t i = 0; i < s.edgeCount; ++i) ClassifyEdgeChain(static_cast<uint16_t>(i));
+  ClassifyAllEdges(s.edgeCount - entered);
   return 0;
 }
 

@@ -227,6 +227,86 @@ bool PathRecordContainsDoubledPointInHull(int64_t v, int64_t h, PathRecord* reco
   return record && PathContainsInHull(v, h, record, hull, nullptr, nullptr, true);
 }
 
+bool PathRecordContainsDoubledPoints(PathRecord* record, const FixedRect& hull, const DoubledPoint* points,
+                                     int32_t count, uint8_t* inside) {
+  // Kept between calls for their capacity: the points in the hull sorted by
+  // v, and those of them in one sub-path's bounds, in the same order.
+  static std::vector<int32_t> order, within, starts;
+  static std::vector<int64_t> levels;
+  try {
+    order.clear();
+    for (int32_t i = 0; i < count; ++i) {
+      inside[i] = 0;
+      if (record->subPathCount != 0 && InRect(points[i].v, points[i].h, hull, true)) order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+      return points[x].v < points[y].v || (points[x].v == points[y].v && x < y);
+    });
+    within.resize(order.size());
+    levels.resize(order.size());
+    starts.resize(order.size() + 2);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (order.empty()) return true;
+  const uint32_t* offsets = PathOffsets(record);
+  for (int16_t i = 0; i < record->subPathCount; ++i) {
+    const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) + offsets[i]);
+    const FixedRect& r = sp->bounds;
+    // A sub-path counts only for the points within its bounds.
+    size_t n = 0;
+    for (int32_t x : order)
+      if (InRect(points[x].v, points[x].h, r, true)) within[n] = x, levels[n] = points[x].v, ++n;
+    if (n == 0) continue;
+    if (IsBezierSubPath(sp)) {
+      for (size_t k = 0; k < n; ++k) {
+        const DoubledPoint& q = points[within[k]];
+        if (SubPathRecordContains(q.v, q.h, sp, true)) inside[within[k]] ^= 1;
+      }
+      continue;
+    }
+    const FixedPoint* p = SubPathPoints(sp);
+    int32_t pointCount = sp->pointCount;
+    const int64_t* first = levels.data();
+    const int64_t* last = first + n;
+    // The sorted levels by strips of about one point each: the first point
+    // at or below a level is found from its strip's first point.
+    const int64_t top = levels[0];
+    int shift = 0;
+    while (((levels[n - 1] - top) >> shift) >= static_cast<int64_t>(n)) ++shift;
+    const int32_t strips = static_cast<int32_t>((levels[n - 1] - top) >> shift) + 1;
+    int32_t* start = starts.data();
+    for (int32_t k = 0, at = 0; k <= strips; ++k) {
+      while (at < static_cast<int32_t>(n) && ((levels[at] - top) >> shift) < k) ++at;
+      start[k] = at;
+    }
+    auto firstAtOrBelow = [&](int64_t level) {
+      if (level <= top) return first;
+      int64_t strip = (level - top) >> shift;
+      if (strip >= strips) return last;
+      const int64_t* at = first + start[strip];
+      while (at != last && *at < level) ++at;
+      return at;
+    };
+    // The points level with an edge are those whose v lies in its [lower,
+    // upper) range: a run of the sorted points. Each counts the edge as
+    // EdgeCounts does.
+    for (int32_t e = 0; e + 1 < pointCount; ++e) {
+      Pt64 from{2 * int64_t{p[e].v}, 2 * int64_t{p[e].h}}, to{2 * int64_t{p[e + 1].v}, 2 * int64_t{p[e + 1].h}};
+      int64_t lo = std::min(from.v, to.v), hi = std::max(from.v, to.v);
+      if (lo == hi) continue;
+      int64_t left = std::min(from.h, to.h), right = std::max(from.h, to.h);
+      for (const int64_t* at = firstAtOrBelow(lo); at != last && *at < hi; ++at) {
+        int32_t x = within[at - first];
+        int64_t h = points[x].h;
+        if (h < left) continue;
+        if (h >= right || RightOfEdge(*at, h, from, to)) inside[x] ^= 1;
+      }
+    }
+  }
+  return true;
+}
+
 bool DoubledPointIndex::Build(Handle path) {
   path_ = kNoHandle;
   if (!path || !PathData(path) || GetHandleSize(path) < kPathHeaderSize) return false;

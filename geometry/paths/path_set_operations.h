@@ -58,6 +58,12 @@ bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t inde
 bool PathContainsDoubledPointInHull(int64_t v, int64_t h, Handle path, const FixedRect& hull);
 // The same for the record of a locked path known to hold a whole header.
 bool PathRecordContainsDoubledPointInHull(int64_t v, int64_t h, PathRecord* record, const FixedRect& hull);
+// The same question for many points at once: inside[i] is set to 1 or 0 for
+// points[i]. The points are sorted once and each polygon edge finds the
+// points level with it, so that the path's edges are read once rather than
+// once a point. False (nothing set) when memory runs out.
+bool PathRecordContainsDoubledPoints(PathRecord* record, const FixedRect& hull, const DoubledPoint* points,
+                                     int32_t count, uint8_t* inside);
 
 // Many doubled-point questions about one path that does not change meanwhile:
 // its polygon edges filed by their vertical ranges, so that a question looks

@@ -546,4 +546,32 @@ TEST(DoubledPointIndexTest, AgreesWithThePlainTest) {
   }
 }
 
+// Many points asked together get the plain test's answers, points level with
+// vertices and edges and outside the hull among them.
+TEST(DoubledPointIndexTest, PointsAskedTogetherAgreeWithThePlainTest) {
+  std::mt19937 rng(9311);
+  std::uniform_int_distribution<int> coordinate(0, 40), fine(-4 * 65536, 44 * 65536);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Points> contours(1 + round % 3);
+    for (Points& p : contours)
+      for (int i = 0; i < 30; ++i) p.push_back({Pt(coordinate(rng)), Pt(coordinate(rng))});
+    Handle path = ToPath(contours);
+    FixedRect hull;
+    GetPathHullBounds(path, &hull);
+    std::vector<DoubledPoint> points;
+    for (int k = 0; k < 300; ++k) {
+      int64_t v = k % 2 ? 2 * int64_t{Pt(coordinate(rng))} : 2 * int64_t{fine(rng)} + 1;
+      int64_t h = k % 3 ? 2 * int64_t{Pt(coordinate(rng))} : 2 * int64_t{fine(rng)};
+      points.push_back({v, h});
+    }
+    std::vector<uint8_t> inside(points.size(), 2);
+    ASSERT_TRUE(PathRecordContainsDoubledPoints(PathData(path), hull, points.data(),
+                                                static_cast<int32_t>(points.size()), inside.data()));
+    for (size_t k = 0; k < points.size(); ++k)
+      ASSERT_EQ(inside[k] != 0, PathContainsDoubledPoint(points[k].v, points[k].h, path, nullptr, nullptr))
+          << "round " << round << " point " << points[k].v << " " << points[k].h;
+    FreeHandle(path);
+  }
+}
+
 }  // namespace
