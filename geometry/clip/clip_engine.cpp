@@ -2150,10 +2150,16 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (!(flags & kEdgeOfB)) straightOfA.push_back({e.bounds, edge});
     if (!(flags & kEdgeOfA)) straightOfB.push_back({e.bounds, edge});
   };
-  for (int32_t vi = 0; vi < static_cast<int32_t>(sets.size()); ++vi) {
-    if (sets[vi] == 0 || sets[vi] == 3) continue;
+  // Cuts add edges, never vertices: the vertices' sets stay where they are
+  // for the whole pass, and are read through locals (the edge stores would
+  // otherwise have every test read the table's address again).
+  const int32_t vertexTotal = static_cast<int32_t>(sets.size());
+  const uint8_t* const vertexSets = sets.data();
+  for (int32_t vi = 0; vi < vertexTotal; ++vi) {
+    const uint8_t own = vertexSets[vi];
+    if (own == 0 || own == 3) continue;
     const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
-    int other = 3 & ~sets[vi];
+    int other = 3 & ~own;
     if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other])
       continue;
     if (++x.query == 0) {
@@ -2171,7 +2177,7 @@ int16_t SplitEdgesAtTouchingVertices() {
       if (entry.stamp != x.stamp[f] || x.mark[f] == x.query) return 0;
       x.mark[f] = x.query;
       ClipEdge& e = E(f);
-      if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & sets[vi]) || e.end[0].vertex == vi ||
+      if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & own) || e.end[0].vertex == vi ||
           e.end[1].vertex == vi)
         return 0;
       FixedPoint a = V(e.end[0].vertex).point, b = V(e.end[1].vertex).point;
@@ -2194,9 +2200,12 @@ int16_t SplitEdgesAtTouchingVertices() {
       // The other set's straight edges in the order they were made; a cut
       // adds its second piece at the end, where the walk still meets it.
       std::vector<EdgeIndex::Straight>& list = other == kEdgeOfA ? straightOfA : straightOfB;
-      for (size_t k = 0; k < list.size(); ++k) {
-        if (!near(list[k].box)) continue;
-        uint16_t edge = list[k].edge;
+      // The list's entries through locals, read again after a cut files more.
+      const EdgeIndex::Straight* items = list.data();
+      size_t count = list.size();
+      for (size_t k = 0; k < count; ++k) {
+        if (!near(items[k].box)) continue;
+        uint16_t edge = items[k].edge;
         const ClipEdge& e = E(edge);
         if (e.flags == 0 || x.stamp[edge] == 0) continue;
         int32_t before = g_engine.edgeCount;
@@ -2205,6 +2214,8 @@ int16_t SplitEdgesAtTouchingVertices() {
         for (auto* l : {&straightOfA, &straightOfB})
           for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
         for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
+        items = list.data();
+        count = list.size();
       }
       continue;
     }
@@ -2224,7 +2235,7 @@ int16_t SplitEdgesAtTouchingVertices() {
           k = entry.next;
           // An entry of an edge sharing a set with the vertex is passed over
           // before its box is read: the edge keeps its set bits while it stands.
-          if (!(entry.set & sets[vi]) && near(entry.box))
+          if (!(entry.set & own) && near(entry.box))
             if (int16_t err = visit(entry)) return err;
         }
       }
