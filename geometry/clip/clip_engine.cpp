@@ -1047,6 +1047,45 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
     return 0;
   }
   FixedPoint at = v.point;
+  if (!(E(edge).flags & kEdgeCurve)) {
+    // Around a vertex of straight edges alone each direction is its edge's
+    // far end: the walk below, on those points. A curve met on the way sends
+    // the vertex to the general walk, from the start (nothing was changed).
+    const ClipEdge* const edges = g_tables.edges;
+    const ClipVertex* const vertices = g_tables.vertices;
+    auto farEnd = [&](uint16_t e, int n) -> const FixedPoint& { return vertices[edges[e].end[1 - n].vertex].point; };
+    const FixedPoint nwRef = farEnd(edge, end);
+    uint16_t ce = fe;
+    int cn = fn;
+    bool definiteNo = false, curve = (edges[fe].flags & kEdgeCurve) != 0;
+    FixedPoint curRef = farEnd(fe, fn);
+    while (!curve) {
+      const ClipEdgeEnd& c = edges[ce].end[cn];
+      uint16_t ne = c.next;
+      int nn = c.nextEnd;
+      if (edges[ne].flags & kEdgeCurve) {
+        curve = true;
+        break;
+      }
+      const FixedPoint nextRef = farEnd(ne, nn);
+      int r = CompareDirectionsAtVertex(at, curRef, nwRef, nextRef);
+      if (r > 0) {
+        InsertAfter(ce, cn, edge, end);
+        return 0;
+      }
+      if (r < 0) definiteNo = true;
+      ce = ne;
+      cn = nn;
+      curRef = nextRef;
+      if (ce == fe && cn == fn) break;
+    }
+    if (!curve) {
+      if (definiteNo) return kClipRingUndecided;
+      const ClipEdgeEnd& f = E(fe).end[fn];
+      InsertAfter(f.prev, f.prevEnd, edge, end);
+      return 0;
+    }
+  }
   Direction nw = MakeDirection(edge, end);
   uint16_t ce = fe;
   int cn = fn;
