@@ -1,6 +1,7 @@
 #include "geometry/clip/clip_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -540,8 +541,9 @@ bool AllocateClipTables(int32_t anchors) {
     int64_t height = int64_t{s.workBounds.bottom} - s.workBounds.top;
     if (height <= 0) height = kOne;
     int32_t n = anchors > 200 ? anchors / 4 : anchors;
-    int shift = 0;
-    while ((height >> shift) > n) ++shift;
+    // The least shift that brings the height to n strips or fewer: height
+    // >> shift <= n exactly when height / (n + 1) < 2^shift.
+    int shift = std::bit_width(static_cast<uint64_t>(height / (int64_t{n} + 1)));
     s.stripShift = shift;
     s.stripCount = static_cast<int32_t>(height >> shift) + 2;
     if (!s.strips) {
@@ -1780,8 +1782,8 @@ void MarkGridCells(PathRecord* record, uint16_t bit) {
       from = to;
     }
   }
-  for (int k = 0; k < 16; ++k)
-    if (cells & (1u << k)) CellMap()[k] |= bit;
+  // Only the cells passed through are marked.
+  for (uint32_t rest = cells; rest; rest &= rest - 1) CellMap()[std::countr_zero(rest)] |= bit;
 }
 
 // The points of one sub-path as vertices and edges; `buckets`, when known,
