@@ -1,6 +1,7 @@
 #include "geometry/clip/clip_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -540,8 +541,9 @@ bool AllocateClipTables(int32_t anchors) {
     int64_t height = int64_t{s.workBounds.bottom} - s.workBounds.top;
     if (height <= 0) height = kOne;
     int32_t n = anchors > 200 ? anchors / 4 : anchors;
-    int shift = 0;
-    while ((height >> shift) > n) ++shift;
+    // The least shift that brings the height to n strips or fewer: height
+    // >> shift <= n exactly when height / (n + 1) < 2^shift.
+    int shift = std::bit_width(static_cast<uint64_t>(height / (int64_t{n} + 1)));
     s.stripShift = shift;
     s.stripCount = static_cast<int32_t>(height >> shift) + 2;
     if (!s.strips) {
@@ -1047,6 +1049,45 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
     return 0;
   }
   FixedPoint at = v.point;
+  if (!(E(edge).flags & kEdgeCurve)) {
+    // Around a vertex of straight edges alone each direction is its edge's
+    // far end: the walk below, on those points. A curve met on the way sends
+    // the vertex to the general walk, from the start (nothing was changed).
+    const ClipEdge* const edges = g_tables.edges;
+    const ClipVertex* const vertices = g_tables.vertices;
+    auto farEnd = [&](uint16_t e, int n) -> const FixedPoint& { return vertices[edges[e].end[1 - n].vertex].point; };
+    const FixedPoint nwRef = farEnd(edge, end);
+    uint16_t ce = fe;
+    int cn = fn;
+    bool definiteNo = false, curve = (edges[fe].flags & kEdgeCurve) != 0;
+    FixedPoint curRef = farEnd(fe, fn);
+    while (!curve) {
+      const ClipEdgeEnd& c = edges[ce].end[cn];
+      uint16_t ne = c.next;
+      int nn = c.nextEnd;
+      if (edges[ne].flags & kEdgeCurve) {
+        curve = true;
+        break;
+      }
+      const FixedPoint nextRef = farEnd(ne, nn);
+      int r = CompareDirectionsAtVertex(at, curRef, nwRef, nextRef);
+      if (r > 0) {
+        InsertAfter(ce, cn, edge, end);
+        return 0;
+      }
+      if (r < 0) definiteNo = true;
+      ce = ne;
+      cn = nn;
+      curRef = nextRef;
+      if (ce == fe && cn == fn) break;
+    }
+    if (!curve) {
+      if (definiteNo) return kClipRingUndecided;
+      const ClipEdgeEnd& f = E(fe).end[fn];
+      InsertAfter(f.prev, f.prevEnd, edge, end);
+      return 0;
+    }
+  }
   Direction nw = MakeDirection(edge, end);
   uint16_t ce = fe;
   int cn = fn;
@@ -1744,8 +1785,8 @@ void MarkGridCells(PathRecord* record, uint16_t bit) {
       from = to;
     }
   }
-  for (int k = 0; k < 16; ++k)
-    if (cells & (1u << k)) CellMap()[k] |= bit;
+  // Only the cells passed through are marked.
+  for (uint32_t rest = cells; rest; rest &= rest - 1) CellMap()[std::countr_zero(rest)] |= bit;
 }
 
 // The points of one sub-path as vertices and edges; `buckets`, when known,
@@ -2153,10 +2194,16 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (!(flags & kEdgeOfB)) straightOfA.push_back({e.bounds, edge});
     if (!(flags & kEdgeOfA)) straightOfB.push_back({e.bounds, edge});
   };
-  for (int32_t vi = 0; vi < static_cast<int32_t>(sets.size()); ++vi) {
-    if (sets[vi] == 0 || sets[vi] == 3) continue;
+  // Cuts add edges, never vertices: the vertices' sets stay where they are
+  // for the whole pass, and are read through locals (the edge stores would
+  // otherwise have every test read the table's address again).
+  const int32_t vertexTotal = static_cast<int32_t>(sets.size());
+  const uint8_t* const vertexSets = sets.data();
+  for (int32_t vi = 0; vi < vertexTotal; ++vi) {
+    const uint8_t own = vertexSets[vi];
+    if (own == 0 || own == 3) continue;
     const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
-    int other = 3 & ~sets[vi];
+    int other = 3 & ~own;
     if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other])
       continue;
     if (++x.query == 0) {
@@ -2174,7 +2221,7 @@ int16_t SplitEdgesAtTouchingVertices() {
       if (entry.stamp != x.stamp[f] || x.mark[f] == x.query) return 0;
       x.mark[f] = x.query;
       ClipEdge& e = E(f);
-      if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & sets[vi]) || e.end[0].vertex == vi ||
+      if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & own) || e.end[0].vertex == vi ||
           e.end[1].vertex == vi)
         return 0;
       FixedPoint a = V(e.end[0].vertex).point, b = V(e.end[1].vertex).point;
@@ -2197,9 +2244,12 @@ int16_t SplitEdgesAtTouchingVertices() {
       // The other set's straight edges in the order they were made; a cut
       // adds its second piece at the end, where the walk still meets it.
       std::vector<EdgeIndex::Straight>& list = other == kEdgeOfA ? straightOfA : straightOfB;
-      for (size_t k = 0; k < list.size(); ++k) {
-        if (!near(list[k].box)) continue;
-        uint16_t edge = list[k].edge;
+      // The list's entries through locals, read again after a cut files more.
+      const EdgeIndex::Straight* items = list.data();
+      size_t count = list.size();
+      for (size_t k = 0; k < count; ++k) {
+        if (!near(items[k].box)) continue;
+        uint16_t edge = items[k].edge;
         const ClipEdge& e = E(edge);
         if (e.flags == 0 || x.stamp[edge] == 0) continue;
         int32_t before = g_engine.edgeCount;
@@ -2208,6 +2258,8 @@ int16_t SplitEdgesAtTouchingVertices() {
         for (auto* l : {&straightOfA, &straightOfB})
           for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
         for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
+        items = list.data();
+        count = list.size();
       }
       continue;
     }
@@ -2227,7 +2279,7 @@ int16_t SplitEdgesAtTouchingVertices() {
           k = entry.next;
           // An entry of an edge sharing a set with the vertex is passed over
           // before its box is read: the edge keeps its set bits while it stands.
-          if (!(entry.set & sets[vi]) && near(entry.box))
+          if (!(entry.set & own) && near(entry.box))
             if (int16_t err = visit(entry)) return err;
         }
       }

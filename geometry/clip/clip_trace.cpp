@@ -190,8 +190,10 @@ bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier, int3
 }
 
 void AppendUntouched(Handle traced, Handle path) {
-  for (int16_t i = static_cast<int16_t>(PathData(path)->subPathCount - 1); i >= 0; --i)
-    if (!(PathSubPath(path, i)->flags & kSubPathCrossesSomething)) PathAppendSubPathCopy(traced, path, i);
+  // Appending grows the traced path alone: the operand's record stays put.
+  PathRecord* record = PathData(path);
+  for (int16_t i = static_cast<int16_t>(record->subPathCount - 1); i >= 0; --i)
+    if (!(SubPathOf(record, i)->flags & kSubPathCrossesSomething)) PathAppendSubPathCopy(traced, path, i);
 }
 
 // A Bezier rectangle of an operand with curves comes back as a plain polygon.

@@ -17,7 +17,7 @@ struct Pt64 {
 };
 
 // Whether (v, h) lies strictly to the right of the edge p -> q that spans v.
-bool RightOfEdge(int64_t v, int64_t h, Pt64 p, Pt64 q) {
+[[gnu::always_inline]] inline bool RightOfEdge(int64_t v, int64_t h, Pt64 p, Pt64 q) {
   int64_t dv = q.v - p.v, dh = q.h - p.h;
   int64_t adv = dv < 0 ? -dv : dv, adh = dh < 0 ? -dh : dh;
   if (adv > adh) {
@@ -31,7 +31,7 @@ bool RightOfEdge(int64_t v, int64_t h, Pt64 p, Pt64 q) {
 }
 
 // One polygon edge: toggles when the point lies right of it within its [lower, upper) v range.
-bool EdgeCounts(int64_t v, int64_t h, Pt64 p, Pt64 q) {
+[[gnu::always_inline]] inline bool EdgeCounts(int64_t v, int64_t h, Pt64 p, Pt64 q) {
   int64_t lo = std::min(p.v, q.v), hi = std::max(p.v, q.v);
   if (!(v >= lo && v < hi)) return false;
   if (h < std::min(p.h, q.h)) return false;
@@ -224,7 +224,19 @@ bool PathContainsDoubledPointInHull(int64_t v, int64_t h, Handle path, const Fix
 }
 
 bool PathRecordContainsDoubledPointInHull(int64_t v, int64_t h, PathRecord* record, const FixedRect& hull) {
-  return record && PathContainsInHull(v, h, record, hull, nullptr, nullptr, true);
+  // PathContainsInHull for a doubled point with no sub-path asked for, the
+  // polygons tested in place.
+  if (!record || record->subPathCount == 0 || !InRect(v, h, hull, true)) return false;
+  const uint32_t* offsets = PathOffsets(record);
+  bool inside = false;
+  for (int16_t i = static_cast<int16_t>(record->subPathCount - 1); i >= 0; --i) {
+    const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) + offsets[i]);
+    if (!InRect(v, h, sp->bounds, true)) continue;
+    bool in = IsBezierSubPath(sp) ? SubPathRecordContains(v, h, sp, true)
+                                  : sp->pointCount >= 2 && PolygonContains<2>(v, h, SubPathPoints(sp), sp->pointCount);
+    if (in) inside = !inside;
+  }
+  return inside;
 }
 
 bool PathRecordContainsDoubledPoints(PathRecord* record, const FixedRect& hull, const DoubledPoint* points,

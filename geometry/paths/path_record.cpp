@@ -32,6 +32,17 @@ bool Usable(Handle path) {
   return path != kNoHandle && DerefHandle(path) != nullptr && GetHandleSize(path) >= kPathHeaderSize;
 }
 
+SubPathRecord* SubPathOfRecord(PathRecord* record, int16_t index);
+
+// Usable, answering the record (nullptr when not usable): a caller that goes
+// on to read the record does not look the handle up again.
+PathRecord* UsableRecord(Handle path) {
+  if (path == kNoHandle) return nullptr;
+  void* data = DerefHandle(path);
+  if (!data || GetHandleSize(path) < kPathHeaderSize) return nullptr;
+  return static_cast<PathRecord*>(data);
+}
+
 // Resizes a handle whatever its lock state and tells whether it got the size.
 bool ResizeExactly(Handle handle, int32_t size) {
   bool locked = IsHandleLocked(handle);
@@ -48,13 +59,15 @@ int32_t FlagAreaSize(int32_t anchors) { return (anchors + 3) & ~3; }
 bool IsClosedPath(Handle path) { return PathData(path)->flags & kPathClosed; }
 
 // Checks the sub-path index; sets the error and answers nullptr when it is out of range.
-SubPathRecord* CheckedSubPath(Handle path, int16_t index) {
+SubPathRecord* CheckedSubPath(Handle path, int16_t index, PathRecord** recordOut = nullptr) {
   ClearError();
-  if (!Usable(path) || index < 0 || index >= PathData(path)->subPathCount) {
+  PathRecord* record = UsableRecord(path);
+  if (!record || index < 0 || index >= record->subPathCount) {
     SetError(kPathIndexOutOfRange);
     return nullptr;
   }
-  return PathSubPath(path, index);
+  if (recordOut) *recordOut = record;
+  return SubPathOfRecord(record, index);
 }
 
 // Wraps an anchor index of a closed path and checks it.
@@ -708,12 +721,12 @@ void UpdatePathBounds(Handle path) {
 }
 
 void GetPathBounds(Handle path, FixedRect* out) {
-  if (!Usable(path)) {
+  // Kept bounds are read from the record looked up once.
+  PathRecord* record = UsableRecord(path);
+  if (!record) {
     *out = kEmptyFixedRect;
     return;
   }
-  // Kept bounds are read from the record looked up once.
-  PathRecord* record = PathData(path);
   if (!(record->flags & kPathBoundsValid)) {
     UpdatePathBounds(path);
     record = PathData(path);
@@ -739,11 +752,11 @@ void ComputeSubPathPointBounds(SubPathRecord* sp, FixedRect* out) {
 }
 
 void GetPathHullBounds(Handle path, FixedRect* out) {
-  if (!Usable(path)) {
+  PathRecord* record = UsableRecord(path);
+  if (!record) {
     *out = kEmptyFixedRect;
     return;
   }
-  PathRecord* record = PathData(path);
   if (record->flags & kPathBoundsValid) {
     *out = record->bounds;
     return;
@@ -763,23 +776,23 @@ void GetPathHullBounds(Handle path, FixedRect* out) {
 }
 
 void InvalidatePathCache(Handle path, int16_t subPath) {
-  if (!Usable(path)) return;
-  PathRecord* record = PathData(path);
+  PathRecord* record = UsableRecord(path);
+  if (!record) return;
   record->flags &= ~(kPathBoundsValid | kPathClassValid | kPathSimplicityValid);
   constexpr uint16_t kSubPathCaches = kSubPathBoundsValid | kSubPathClassValid | kSubPathCrossingValid;
   if (subPath < 0) {
-    for (int16_t i = 0; i < record->subPathCount; ++i) PathSubPath(path, i)->flags &= ~kSubPathCaches;
+    for (int16_t i = 0; i < record->subPathCount; ++i) SubPathOfRecord(record, i)->flags &= ~kSubPathCaches;
   } else if (subPath < record->subPathCount) {
-    PathSubPath(path, subPath)->flags &= ~kSubPathCaches;
+    SubPathOfRecord(record, subPath)->flags &= ~kSubPathCaches;
   }
 }
 
 bool PathHasCurves(Handle path) {
-  if (!Usable(path)) return false;
-  PathRecord* record = PathData(path);
+  PathRecord* record = UsableRecord(path);
+  if (!record) return false;
   if (record->flags & kPathClassValid) return record->flags & kPathHasCurves;
   for (int16_t i = 0; i < record->subPathCount; ++i)
-    if (IsBezierSubPath(PathSubPath(path, i))) return true;
+    if (IsBezierSubPath(SubPathOfRecord(record, i))) return true;
   return false;
 }
 
@@ -809,10 +822,10 @@ bool IsSubPathRectangle(SubPathRecord* sp) {
 }
 
 bool IsPathRectangle(Handle path) {
-  if (!Usable(path)) return false;
-  PathRecord* record = PathData(path);
+  PathRecord* record = UsableRecord(path);
+  if (!record) return false;
   if (record->flags & kPathClassValid) return record->flags & kPathIsRectangle;
-  if (record->subPathCount == 1 && IsSubPathRectangle(PathSubPath(path, 0))) {
+  if (record->subPathCount == 1 && IsSubPathRectangle(SubPathOfRecord(record, 0))) {
     record->flags |= kPathSimple | kPathSimplicityValid;
     return true;
   }
@@ -826,7 +839,8 @@ int8_t SubPathHoleTest(SubPathRecord* sp) {
 }
 
 void ClassifySubPath(Handle path, int16_t index) {
-  SubPathRecord* sp = CheckedSubPath(path, index);
+  PathRecord* record = nullptr;
+  SubPathRecord* sp = CheckedSubPath(path, index, &record);
   if (!sp) return;
   if ((sp->flags & (kSubPathClassValid | kSubPathCrossingValid)) == (kSubPathClassValid | kSubPathCrossingValid))
     return;
@@ -835,7 +849,7 @@ void ClassifySubPath(Handle path, int16_t index) {
     sp->flags |= kSubPathCrossingValid | kSubPathClassValid;
     return;
   }
-  uint16_t header = PathData(path)->flags;
+  uint16_t header = record->flags;
   if ((header & (kPathSimple | kPathSimplicityValid)) == (kPathSimple | kPathSimplicityValid)) {
     if (-SubPathOrientation(SubPathPoints(sp), sp->pointCount, IsBezierSubPath(sp), nullptr) == 1) {
       sp->flags |= kSubPathHole | kSubPathClassValid;
@@ -863,15 +877,16 @@ uint16_t GetSubPathClass(Handle path, int16_t index) {
 }
 
 void ClassifyPath(Handle path) {
-  if (!Usable(path)) return;
-  PathRecord* record = PathData(path);
+  PathRecord* record = UsableRecord(path);
+  if (!record) return;
   record->flags |= kPathCreated | kPathStandard;
   IsPathSimple(path);
   record = PathData(path);
   record->flags &= ~(kPathHasSelection | kPathHasCurves);
   for (int16_t i = 0; i < record->subPathCount; ++i) {
+    // Classifying a sub-path sets its flags and moves nothing.
     ClassifySubPath(path, i);
-    SubPathRecord* sp = PathSubPath(path, i);
+    SubPathRecord* sp = SubPathOfRecord(record, i);
     if (IsBezierSubPath(sp)) record->flags |= kPathHasCurves;
     if (!(record->flags & kPathHasSelection)) {
       if (uint8_t* flags = SubPathFlagBytes(sp)) {
@@ -884,7 +899,7 @@ void ClassifyPath(Handle path) {
       }
     }
   }
-  if (record->subPathCount == 1 && IsSubPathRectangle(PathSubPath(path, 0)))
+  if (record->subPathCount == 1 && IsSubPathRectangle(SubPathOfRecord(record, 0)))
     record->flags |= kPathIsRectangle;
   else
     record->flags &= ~kPathIsRectangle;
@@ -930,9 +945,9 @@ void PathCopyInto(Handle source, Handle destination) {
 
 void PathPackInPlace(Handle path) {
   ClearError();
-  if (!Usable(path)) return;
-  uint8_t* data = Bytes(path);
-  PathRecord* record = reinterpret_cast<PathRecord*>(data);
+  PathRecord* record = UsableRecord(path);
+  if (!record) return;
+  uint8_t* data = reinterpret_cast<uint8_t*>(record);
   const int16_t count = record->subPathCount;
   uint32_t* offsets = PathOffsets(record);
   // The sub-paths move down one after another; that takes them in the order
@@ -985,16 +1000,17 @@ void PathReplaceWithCopy(Handle* variable) {
 }
 
 bool IsPathEmpty(const Handle* variable) {
-  if (!variable || !Usable(*variable)) return true;
-  PathRecord* record = PathData(*variable);
+  PathRecord* record = variable ? UsableRecord(*variable) : nullptr;
+  if (!record) return true;
   if (record->subPathCount == 0) return true;
   return record->subPathCount == 1 && SubPathOfRecord(record, 0)->pointCount == 0;
 }
 
 bool PathsHaveEqualPoints(Handle a, Handle b) {
-  if (!Usable(a) || !Usable(b)) return false;
   // Each record looked up once: comparing moves no data.
-  PathRecord *ra = PathData(a), *rb = PathData(b);
+  PathRecord* ra = UsableRecord(a);
+  PathRecord* rb = ra ? UsableRecord(b) : nullptr;
+  if (!rb) return false;
   int16_t count = ra->subPathCount;
   if (count != rb->subPathCount) return false;
   for (int16_t i = static_cast<int16_t>(count - 1); i >= 0; --i) {

@@ -92,16 +92,23 @@ namespace {
 
 bool MayOverlap(Handle a, Handle b, const FixedRect& boundsA, const FixedRect& boundsB) {
   if (!RectsMeet(GrownRect(boundsA, 16), boundsB)) return false;
-  int16_t na = PathData(a)->subPathCount, nb = PathData(b)->subPathCount;
+  // Each record looked up once: reading sub-path bounds moves nothing.
+  PathRecord *recordA = PathData(a), *recordB = PathData(b);
+  int16_t na = recordA->subPathCount, nb = recordB->subPathCount;
   if (na == 1 && nb == 1) return true;
   if (na == 0) return false;
+  const uint32_t* offsetsA = PathOffsets(recordA);
+  const uint32_t* offsetsB = PathOffsets(recordB);
+  auto subPath = [](PathRecord* record, const uint32_t* offsets, int16_t index) {
+    return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + offsets[index]);
+  };
   for (int16_t i = static_cast<int16_t>(na - 1); i >= 0; --i) {
     FixedRect ra;
-    GetSubPathBounds(PathSubPath(a, i), &ra);
+    GetSubPathBounds(subPath(recordA, offsetsA, i), &ra);
     ra = GrownRect(ra, 16);
     for (int16_t j = static_cast<int16_t>(nb - 1); j >= 0; --j) {
       FixedRect rb;
-      GetSubPathBounds(PathSubPath(b, j), &rb);
+      GetSubPathBounds(subPath(recordB, offsetsB, j), &rb);
       if (RectsMeet(ra, rb)) return true;
     }
   }
