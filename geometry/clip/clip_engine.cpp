@@ -2323,11 +2323,10 @@ PathRecord* g_recordB = nullptr;
   return index.Contains(p.v, p.h);
 }
 
-[[gnu::always_inline]] inline void ClassifyEdgeChain(uint16_t edge) {
-  ClipEdge& e = E(edge);
-  if (e.flags == 0 || (e.flags & kEdgeDone)) return;
-  uint16_t set = SetBits(e.flags);
-  if (set == 0 || set == 3) return;
+// Twice the midpoint of an edge, which says on which side of the other
+// operand the edge lies.
+[[gnu::always_inline]] inline DoubledPoint EdgeMidpointDoubled(uint16_t edge) {
+  const ClipEdge& e = E(edge);
   DoubledPoint mid;
   if (e.flags & kEdgeCurve) {
     BezierCurve c;
@@ -2337,11 +2336,14 @@ PathRecord* g_recordB = nullptr;
     const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
     mid = {int64_t{p.v} + q.v, int64_t{p.h} + q.h};
   }
-  Handle other = set == kEdgeOfA ? g_engine.pathB : g_engine.pathA;
-  if (OperandContains(other, mid))
-    e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
-  e.flags |= kEdgeDone;
-  uint16_t flags = e.flags;
+  return mid;
+}
+
+// The rest of an edge's chain (edges joined end to end at vertices where
+// nothing else meets) takes its flags and is marked done; `each` hears every
+// edge marked.
+template <typename Each>
+[[gnu::always_inline]] inline void MarkChainDone(uint16_t edge, uint16_t flags, Each&& each) {
   for (int side = 0; side < 2; ++side) {
     uint16_t cur = edge;
     int end = side;
@@ -2352,10 +2354,22 @@ PathRecord* g_recordB = nullptr;
       int nEnd = x.nextEnd;
       if (E(n).flags & kEdgeDone) break;
       E(n).flags = static_cast<uint16_t>((flags & ~0x0180) | (E(n).flags & 0x0180) | kEdgeDone);
+      each(n);
       cur = n;
       end = 1 - nEnd;
     }
   }
+}
+
+[[gnu::always_inline]] inline void ClassifyEdgeChain(uint16_t edge) {
+  ClipEdge& e = E(edge);
+  if (e.flags == 0 || (e.flags & kEdgeDone)) return;
+  uint16_t set = SetBits(e.flags);
+  if (set == 0 || set == 3) return;
+  if (OperandContains(set == kEdgeOfA ? g_engine.pathB : g_engine.pathA, EdgeMidpointDoubled(edge)))
+    e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
+  e.flags |= kEdgeDone;
+  MarkChainDone(edge, e.flags, [](uint16_t) {});
 }
 
 // Each chain's first edge asks whether it lies inside the other operand; the
@@ -2379,13 +2393,12 @@ constexpr size_t kQuestionsAskedTogether = 12;
 
 // The questions gathered and answered together at the end.
 void ClassifyChainsTogether() {
-  constexpr bool defer = true;
   ChainClassification& k = g_chains;
   bool ok = true;
   int32_t memberCount = 0;
   try {
     k.chains.clear();
-    if (defer && k.members.size() < static_cast<size_t>(g_engine.edgeCount)) k.members.resize(g_engine.edgeCount);
+    if (k.members.size() < static_cast<size_t>(g_engine.edgeCount)) k.members.resize(g_engine.edgeCount);
     for (int o = 0; o < 2; ++o) k.points[o].clear(), k.chainOf[o].clear();
     // The chains and their questions, the done marks and the chains' flags
     // set as each chain is met; the answers follow.
@@ -2395,43 +2408,14 @@ void ClassifyChainsTogether() {
       if (e.flags == 0 || (e.flags & kEdgeDone)) continue;
       uint16_t set = SetBits(e.flags);
       if (set == 0 || set == 3) continue;
-      DoubledPoint mid;
-      if (e.flags & kEdgeCurve) {
-        BezierCurve c;
-        ClipEdgeCurve(edge, &c);
-        GetCurveMidpointDoubled64(c, &mid.v, &mid.h);
-      } else {
-        const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
-        mid = {int64_t{p.v} + q.v, int64_t{p.h} + q.h};
-      }
-      uint8_t operand = set == kEdgeOfA ? 1 : 0;
-      if (!defer) {
-        if (OperandContains(operand ? g_engine.pathB : g_engine.pathA, mid))
-          e.flags |= operand ? kEdgeAInsideB : kEdgeBInsideA;
-      } else {
-        k.points[operand].push_back(mid);
-        k.chainOf[operand].push_back(static_cast<int32_t>(k.chains.size()));
-      }
+      const uint8_t operand = set == kEdgeOfA ? 1 : 0;
+      k.points[operand].push_back(EdgeMidpointDoubled(edge));
+      k.chainOf[operand].push_back(static_cast<int32_t>(k.chains.size()));
       e.flags |= kEdgeDone;
-      uint16_t flags = e.flags;
-      int32_t firstMember = memberCount;
+      const int32_t firstMember = memberCount;
       uint16_t* members = k.members.data();
-      for (int side = 0; side < 2; ++side) {
-        uint16_t cur = edge;
-        int end = side;
-        for (;;) {
-          const ClipEdgeEnd& x = E(cur).end[end];
-          if (x.next == kNoClipIndex || x.next != x.prev || x.next == cur) break;
-          uint16_t nx = x.next;
-          int nEnd = x.nextEnd;
-          if (E(nx).flags & kEdgeDone) break;
-          E(nx).flags = static_cast<uint16_t>((flags & ~0x0180) | (E(nx).flags & 0x0180) | kEdgeDone);
-          if (defer) members[memberCount++] = nx;
-          cur = nx;
-          end = 1 - nEnd;
-        }
-      }
-      if (defer) k.chains.push_back({edge, firstMember, memberCount});
+      MarkChainDone(edge, e.flags, [&](uint16_t member) { members[memberCount++] = member; });
+      k.chains.push_back({edge, firstMember, memberCount});
     }
     for (int o = 0; o < 2; ++o) k.inside[o].resize(k.points[o].size());
   } catch (const std::bad_alloc&) {
