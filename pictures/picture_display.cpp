@@ -429,17 +429,19 @@ ScreenMapping MapPictureToScreen(PictureBoxRecord* box, const FixedRect& local) 
     return m;
 }
 
-// The screen rectangle the mapped corners span: false when it is empty or
-// too large to draw through a pixel buffer.
-bool CornersBounds(const ScreenMapping& m, std::int32_t* left, std::int32_t* top, std::int32_t* width,
-                   std::int32_t* height) {
+// Whether the part of the mapped corners' rectangle that the clip's bounds
+// leave visible can be drawn through one pixel buffer: false when it is
+// empty or too large. Only that part is ever turned, however large the
+// picture is on the page.
+bool VisibleCornersFit(const ScreenMapping& m, const sys::DrawRect& clip) {
     std::int32_t l = m.corners[0].x, r = l, t = m.corners[0].y, b = t;
     for (const auto& c : m.corners) {
         l = std::min(l, c.x), r = std::max(r, c.x);
         t = std::min(t, c.y), b = std::max(b, c.y);
     }
-    *left = l, *top = t, *width = r - l, *height = b - t;
-    return *width > 0 && *height > 0 && static_cast<std::int64_t>(*width) * *height <= kLargestPreviewPixels * 4;
+    l = std::max<std::int32_t>(l, clip.left), r = std::min<std::int32_t>(r, clip.right);
+    t = std::max<std::int32_t>(t, clip.top), b = std::min<std::int32_t>(b, clip.bottom);
+    return r > l && b > t && static_cast<std::int64_t>(r - l) * (b - t) <= kLargestPreviewPixels * 4;
 }
 
 // A one-bit picture drawn straight into the rectangle in its colour: only
@@ -474,8 +476,17 @@ void DrawTransformedBuffer(PictureBoxRecord* box, Handle buffer, const FixedRect
     GraphicsPort* port = CurrentPort();
     const ScreenMapping m = MapPictureToScreen(box, local);
     if (!port || !m.valid) return;
-    std::int32_t left, top, width, height;
-    if (!CornersBounds(m, &left, &top, &width, &height)) return;
+    struct Region {
+        sys::DrawObject handle = sys::NewRectRegion(0, 0, 0, 0);
+        ~Region() {
+            if (handle) sys::DeleteDrawingObject(handle);
+        }
+    } visible;
+    if (!visible.handle) return;
+    ::GetClipRegion(visible.handle);
+    sys::DrawRect clip{};
+    sys::GetRegionBounds(visible.handle, &clip);
+    if (!VisibleCornersFit(m, clip)) return;
     const OffscreenBuffer* rendered = DerefHandleAs<const OffscreenBuffer>(buffer);
     const std::int32_t sw = rendered->map.bounds.right - rendered->map.bounds.left;
     const std::int32_t sh = rendered->map.bounds.bottom - rendered->map.bounds.top;
@@ -506,12 +517,7 @@ void DrawTransformedBuffer(PictureBoxRecord* box, Handle buffer, const FixedRect
     PixelFormat turnedFormat = kFormatMaskSlot;
     if (source->map.pixelSize == 1 && !screened) turnedFormat = PixelFormat(source->format | kFormatMaskSlot);
     const bool direct = IsDirectBuffer(buffer);
-    Handle turned = kNoHandle;
-    if (sys::DrawObject visible = sys::NewRectRegion(0, 0, 0, 0)) {
-        ::GetClipRegion(visible);
-        turned = TransformRasterBufferInRegion(buffer, t, true, turnedFormat, nullptr, visible, false, 2);
-        sys::DeleteDrawingObject(visible);
-    }
+    Handle turned = TransformRasterBufferInRegion(buffer, t, true, turnedFormat, nullptr, visible.handle, false, 2);
     if (!masked) {
         source = DerefHandleAs<OffscreenBuffer>(buffer);
         ShapeRegion whole{};

@@ -1020,4 +1020,25 @@ TEST_F(PictureDisplayTest, PreviewsAreBuiltOnlyForTheScreenAndNeverDuringALiveDr
     DisposeScreenPreview(box);
 }
 
+// A turned picture drawn from its data is turned only where the port's clip
+// shows it: one far larger on the page than any pixel buffer (2,400 points
+// across, at 200 %) still fills the box it is seen through.
+TEST_F(PictureDisplayTest, ATurnedPictureFarLargerThanABufferIsDrawnWhereThePortShowsIt) {
+    PictureBoxRecord* box = GreyBox(40, 40, [](int, int) { return 0; });
+    SetPictureField(box, picture_fields::kScaleH, IntToFixed(60));
+    SetPictureField(box, picture_fields::kScaleV, IntToFixed(60));
+    SetPictureField(box, picture_fields::kOffsetH, -IntToFixed(1000));
+    SetPictureField(box, picture_fields::kOffsetV, -IntToFixed(1000));
+    Turn(box, 30);
+    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    InvalidatePictureCaches(box, kPictureChangeScale);
+    std::int32_t w = 0, h = 0;
+    SetOutputMode(kOutputOffscreen);
+    const std::vector<std::uint32_t> p = Draw(box, [box] { DrawPictureBoxContent(box, 0, true); }, &w, &h);
+    SetOutputMode(kOutputScreen);
+    CurrentDocument->settings.viewScale = kFixedOne;
+    ASSERT_GT(w * h, 0);
+    EXPECT_EQ(Count(p, 0), long(w) * h) << "black across the whole box";
+}
+
 }  // namespace
