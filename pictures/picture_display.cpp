@@ -899,11 +899,32 @@ bool IsPicturePreviewIncomplete(PictureBoxRecord* box) {
            preview->map.bounds.bottom - preview->map.bounds.top != height;
 }
 
+namespace {
+
+// The coarsest whole reduction of the view at which the preview's pixels
+// are still no coarser than the picture's own: as many screen pixels as one
+// picture pixel covers across its narrower side, from 1 to 7. Records have
+// no pixels of their own and are previewed at the screen's, and so is a
+// picture drawn at its own size.
+std::int32_t ScreenPreviewLevel(PictureBoxRecord* box) {
+    if (PicturesDrawnAtOwnSize() || PixelClassOfBox(box) == 0) return 1;
+    Fixed h, v;
+    ComputePictureRenderScale(box, ViewScale(), true, false, &h, &v);
+    // A scale that misses a whole number by the rounding of 16.16 values
+    // still counts as that number.
+    const double covered = std::min(FixedToDouble(h), FixedToDouble(v)) + 1.0 / 1024;
+    return std::int32_t(std::clamp(std::floor(covered), 1.0, double(kCoarsestPreviewLevel)));
+}
+
+}  // namespace
+
 bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t level, std::int32_t maximumLevel,
                         std::int16_t request, std::int16_t quality) {
     const bool levelGiven = level > 0;
-    // At level 1 the preview's pixels are the screen's own.
-    if (!levelGiven) level = 1;
+    // Whether the pixel class was known before the level was worked out
+    // from it: working it out does not by itself let a masked preview grow.
+    const bool classKnown = (PreviewFlags(box) & kPreviewClassValid) != 0;
+    if (!levelGiven) level = ScreenPreviewLevel(box);
     level = std::min(level, kCoarsestPreviewLevel);
     if (maximumLevel < 1) maximumLevel = level;
     if (const OffscreenBuffer* preview = Preview(box)) {
@@ -926,7 +947,7 @@ bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t 
     // Small previews, and previews no larger than the picture data, are
     // built at once; others only at a coarser level.
     const bool anySize = levelGiven || quality != 1 || IsPictureTransformed(box) ||
-                         ((format & kFormatMaskSlot) && (PreviewFlags(box) & kPreviewClassValid)) || box->anchorId != 0;
+                         ((format & kFormatMaskSlot) && classKnown) || box->anchorId != 0;
     const std::int64_t depth = (format & kFormatDepthMask) ? (format & kFormatDepthMask) : 32;
     const ShortRect frame = GetPictureFrameField(box);
     for (std::int32_t n = level; n <= kCoarsestPreviewLevel && n <= maximumLevel; ++n) {

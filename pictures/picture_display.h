@@ -83,14 +83,16 @@ bool IsBackgroundInPicturePalette(PictureBoxRecord* box, std::uint16_t pixelClas
 // screen's with a transparency mask where what lies below must show.
 PixelFormat GetPreviewFormat(PictureBoxRecord* box);
 // Makes the box's screen preview current for the view scale divided by a
-// level (1 to 7; 0 or less: the screen's own pixels), trying coarser levels
+// level (1 to 7; 0 or less: the coarsest level whose pixels are still no
+// coarser than the picture's own at the view scale), trying coarser levels
 // up to the maximum (below 1: the level alone) while a preview of more than
 // 0x8000 bytes would also be larger than the picture data; a preview made
 // coarser than asked is marked so. False when none could be built (the
 // picture is then drawn directly).
 bool BuildScreenPreview(PictureBoxRecord* box, PixelFormat format, std::int32_t level, std::int32_t maximumLevel,
                         std::int16_t request, std::int16_t quality);
-// The display's preview: the screen's format at the screen's pixels.
+// The display's preview: the screen's format, at the level the view scale
+// gives the picture.
 bool BuildScreenPreview(PictureBoxRecord* box);
 bool HasScreenPreview(PictureBoxRecord* box);
 // The box's screen preview is missing or was made for another size or scale:

@@ -1041,4 +1041,90 @@ TEST_F(PictureDisplayTest, ATurnedPictureFarLargerThanABufferIsDrawnWhereThePort
     EXPECT_EQ(Count(p, 0), long(w) * h) << "black across the whole box";
 }
 
+// The display's preview is built as coarse as the picture's pixels allow
+// at the view scale: one preview pixel stands for as many whole screen
+// pixels as a picture pixel covers (at most 7). A 300-dpi picture's pixel
+// covers 72/300 of a screen pixel at 100 %, so it stays at the screen's
+// pixels up to 800 %; records have no pixels and always do.
+TEST_F(PictureDisplayTest, TheDisplayPreviewLevelFollowsTheScreenPixelsAPicturePixelCovers) {
+    PictureBoxRecord* at72 = GreyBox(40, 40, [](int x, int y) { return (x * 7 + y * 13) % 256; });
+    PictureBoxRecord* at300 = GreyBox(40, 40, [](int x, int y) { return (x * 7 + y * 13) % 256; });
+    const Fixed factor = FixedDivide(IntToFixed(300), IntToFixed(72));
+    for (bool vertical : {false, true}) {
+        SetPictureField(at300, vertical ? picture_fields::kResolutionV : picture_fields::kResolutionH, factor);
+        SetPictureField(at300, vertical ? picture_fields::kScaleV : picture_fields::kScaleH, FixedDivide(kFixedOne, factor));
+    }
+    InvalidatePictureCaches(at300, kPictureChangeScale);
+    PictureBoxRecord* metafile = MetafileBox();
+    const struct {
+        const char* what;
+        PictureBoxRecord* box;
+        int view;  // per cent
+        std::int32_t level;
+    } cases[] = {
+        {"72 dpi", at72, 100, 1},   {"72 dpi", at72, 200, 2},   {"72 dpi", at72, 400, 4},   {"72 dpi", at72, 800, 7},
+        {"300 dpi", at300, 100, 1}, {"300 dpi", at300, 200, 1}, {"300 dpi", at300, 400, 1}, {"300 dpi", at300, 800, 1},
+        {"metafile", metafile, 200, 1},
+    };
+    for (const auto& c : cases) {
+        CurrentDocument->settings.viewScale = IntToFixed(c.view) / 100;
+        InvalidatePictureCaches(c.box, kPictureChangeScale);
+        DisposeScreenPreview(c.box);
+        ASSERT_TRUE(BuildScreenPreview(c.box)) << c.what << " at " << c.view << " %";
+        EXPECT_EQ((PreviewFlags(c.box) & kPreviewLevelMask) >> 7, c.level) << c.what << " at " << c.view << " %";
+        EXPECT_FALSE(PreviewFlags(c.box) & kPreviewCoarser) << c.what << " at " << c.view << " %";
+        EXPECT_FALSE(IsPicturePreviewIncomplete(c.box)) << c.what << " at " << c.view << " %";
+        // The preview fits the view it was built for and is used again.
+        const std::uint32_t built = c.box->renderOffscreen;
+        ASSERT_TRUE(BuildScreenPreview(c.box));
+        EXPECT_EQ(c.box->renderOffscreen, built) << c.what << " at " << c.view << " %: reused";
+        DisposeScreenPreview(c.box);
+    }
+    CurrentDocument->settings.viewScale = kFixedOne;
+}
+
+// A picture seen at 400 % is drawn from a preview a quarter of the view's
+// scale, stretched back: it lands where, and looks as, the picture drawn
+// from its data does, upright and turned.
+TEST_F(PictureDisplayTest, AZoomedInPictureDrawnFromACoarserPreviewMatchesItsData) {
+    PictureBoxRecord* box = GreyBox(40, 30, [](int x, int y) { return (x * 29 + y * 53) % 256; });
+    SetPictureField(box, picture_fields::kOffsetH, IntToFixed(60));
+    SetPictureField(box, picture_fields::kOffsetV, IntToFixed(60));
+    CurrentDocument->settings.viewScale = 4 * kFixedOne;
+    for (int degrees : {0, 90}) {
+        Turn(box, degrees);
+        InvalidatePictureCaches(box, kPictureChangeScale);
+        DisposeScreenPreview(box);
+        std::int32_t w = 0, h = 0, dw = 0, dh = 0;
+        const std::vector<std::uint32_t> shown = DrawContent(box, &w, &h);
+        ASSERT_NE(box->renderOffscreen, 0u) << degrees;
+        EXPECT_EQ((PreviewFlags(box) & kPreviewLevelMask) >> 7, 4) << degrees;
+        SetOutputMode(kOutputOffscreen);
+        const std::vector<std::uint32_t> data = Draw(box, [box] { DrawPictureBoxContent(box, 0, true); }, &dw, &dh);
+        SetOutputMode(kOutputScreen);
+        ASSERT_EQ(w, dw);
+        ASSERT_EQ(h, dh);
+        ASSERT_GT(w * h, 0);
+        ASSERT_LT(Count(data, kWhitePixel), long(w) * h) << degrees << ": the picture is drawn";
+        // Each pixel matches the data's drawing at it or at a neighbour
+        // (the edges of a stretched pixel may round the other way).
+        long off = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t v = shown[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        near = nx >= 0 && ny >= 0 && nx < w && ny < h &&
+                               data[std::size_t(ny) * std::size_t(w) + std::size_t(nx)] == v;
+                    }
+                off += !near;
+            }
+        EXPECT_EQ(off, 0) << degrees;
+        DisposeScreenPreview(box);
+    }
+    CurrentDocument->settings.viewScale = kFixedOne;
+}
+
 }  // namespace

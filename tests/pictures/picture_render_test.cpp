@@ -432,10 +432,12 @@ TEST_F(PictureRenderTest, TheScreenPreviewIsAnOffscreenBufferKeptWhileTheViewSca
 }
 
 TEST_F(PictureRenderTest, APreviewLargerThanItsPictureIsBuiltCoarserOnlyWhenCoarserLevelsAreAllowed) {
-    // 100 x 50 pixels of 24 bits shown at 200 %: a 32-bit preview of 200 x
-    // 100 would take 80,000 bytes, past 0x8000 and past the picture data.
+    // 100 x 50 pixels of 24 bits shown at 150 % (a picture pixel covers
+    // less than two screen pixels, so the display's level is 1): a 32-bit
+    // preview of 150 x 75 would take 45,000 bytes, past 0x8000 and past the
+    // picture data.
     PictureBoxRecord* box = HalvesBox();
-    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    CurrentDocument->settings.viewScale = 3 * kFixedOne / 2;
     const PixelFormat screen = ToDibPixelFormat(GetScreenPixelFormat());
     struct Case {
         const char* what;
@@ -447,10 +449,10 @@ TEST_F(PictureRenderTest, APreviewLargerThanItsPictureIsBuiltCoarserOnlyWhenCoar
         bool coarser;
     } cases[] = {
         {"the display's own: not built, drawn directly", -1, -1, 1, false, 0, 0, false},
-        {"coarser levels allowed: level 2", -1, 7, 1, true, 100, 2, true},
-        {"a level asked for: any size", 1, 1, 1, true, 200, 1, false},
-        {"another quality: any size", -1, -1, 2, true, 200, 1, false},
-        {"level 2 asked for", 2, 7, 1, true, 100, 2, false},
+        {"coarser levels allowed: level 2", -1, 7, 1, true, 75, 2, true},
+        {"a level asked for: any size", 1, 1, 1, true, 150, 1, false},
+        {"another quality: any size", -1, -1, 2, true, 150, 1, false},
+        {"level 2 asked for", 2, 7, 1, true, 75, 2, false},
     };
     for (const Case& c : cases) {
         DisposeScreenPreview(box);
@@ -468,7 +470,7 @@ TEST_F(PictureRenderTest, APreviewLargerThanItsPictureIsBuiltCoarserOnlyWhenCoar
 
 TEST_F(PictureRenderTest, APictureWithoutAPreviewShowsWithoutTheNoticeAndACoarserPreviewShowsIt) {
     PictureBoxRecord* box = HalvesBox();
-    CurrentDocument->settings.viewScale = 2 * kFixedOne;
+    CurrentDocument->settings.viewScale = 3 * kFixedOne / 2;
     auto draw = [&](std::vector<std::uint32_t>* pixels, std::int32_t* w, std::int32_t* h) {
         ShortRect r;
         GetItemShapeScreenRect(box, &r, false);
@@ -1483,15 +1485,16 @@ std::vector<std::uint32_t> DrawOver(PictureBoxRecord* box, const RGBColor& groun
     return p;
 }
 
-// Pixels of a that no pixel of b within one pixel of the same place equals.
-long UnmatchedWithinAPixel(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, std::int32_t w,
-                           std::int32_t h) {
+// Pixels of a that no pixel of b within `reach` pixels of the same place
+// equals.
+long UnmatchedWithin(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, std::int32_t w,
+                     std::int32_t h, int reach) {
     long n = 0;
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x) {
             bool found = false;
-            for (int dy = -1; dy <= 1 && !found; ++dy)
-                for (int dx = -1; dx <= 1 && !found; ++dx) {
+            for (int dy = -reach; dy <= reach && !found; ++dy)
+                for (int dx = -reach; dx <= reach && !found; ++dx) {
                     const std::int32_t u = x + dx, v = y + dy;
                     found = u >= 0 && v >= 0 && u < w && v < h &&
                             b[std::size_t(v) * std::size_t(w) + std::size_t(u)] == a[std::size_t(y) * std::size_t(w) + std::size_t(x)];
@@ -1502,9 +1505,10 @@ long UnmatchedWithinAPixel(const std::vector<std::uint32_t>& a, const std::vecto
 }
 
 // A turned picture on screen is drawn from its screen preview, at the place
-// and with the pixels its drawing from the data has (within a pixel), and
-// the preview serves the next drawing as well. Without a background its
-// turned preview keeps a mask: what lies below shows at its corners.
+// and with the pixels its drawing from the data has (within a pixel of the
+// preview), and the preview serves the next drawing as well. Without a
+// background its turned preview keeps a mask: what lies below shows at its
+// corners.
 TEST_F(PictureRenderTest, ATurnedPictureIsDrawnFromItsPreviewWhereItsDataWouldBe) {
     // 10-pixel squares of red and blue.
     PictureBoxRecord* box = BoxWith(60, 40, [](int x, int y) { return ((x / 10 + y / 10) & 1) ? 0xFF0000u : 0x0000FFu; });
@@ -1542,8 +1546,13 @@ TEST_F(PictureRenderTest, ATurnedPictureIsDrawnFromItsPreviewWhereItsDataWouldBe
         EXPECT_EQ(+gHeardRenderings.front().request, kRequestScreenPreview) << what;
         ASSERT_EQ(w, dw);
         ASSERT_EQ(h, dh);
-        EXPECT_EQ(UnmatchedWithinAPixel(shown, direct, w, h), 0) << what;
-        EXPECT_EQ(UnmatchedWithinAPixel(direct, shown, w, h), 0) << what;
+        // A picture pixel covers two screen pixels at 200 %, so the preview
+        // is built at half the view's scale: the turned edges of its
+        // stretched pixels may lie as many screen pixels off as its level.
+        const int level = int((PreviewFlags(box) & kPreviewLevelMask) >> 7);
+        EXPECT_EQ(level, c.scale / kFixedOne) << what;
+        EXPECT_EQ(UnmatchedWithin(shown, direct, w, h, level), 0) << what;
+        EXPECT_EQ(UnmatchedWithin(direct, shown, w, h, level), 0) << what;
         long same = 0, red = 0, below = 0;
         for (std::size_t i = 0; i < shown.size(); ++i) {
             same += shown[i] == direct[i];
