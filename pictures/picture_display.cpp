@@ -114,10 +114,15 @@ std::uint32_t PackedRgb(std::uint16_t colorId, std::int32_t shade) {
     return std::uint32_t(rgb[0] >> 8) << 16 | std::uint32_t(rgb[1] >> 8) << 8 | (rgb[2] >> 8);
 }
 
+// The picture's pixel class: the box's, else its data's.
+std::uint16_t PixelClassOfBox(PictureBoxRecord* box) {
+    const std::uint16_t pixelClass = GetPictureColorClass(box);
+    return pixelClass != 0 || box->content == kNoHandle ? pixelClass : GetDataColorClass(box->content);
+}
+
 LineArtColors ColoursOfLineArt(PictureBoxRecord* box) {
     LineArtColors c;
-    std::uint16_t pixelClass = GetPictureColorClass(box);
-    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    const std::uint16_t pixelClass = PixelClassOfBox(box);
     if (pixelClass != 1) return c;
     c.set = true;
     c.fore = PackedRgb(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
@@ -246,8 +251,7 @@ PixelFormat GetPreviewFormat(PictureBoxRecord* box) {
     const PixelFormat screenFormat = GetScreenPixelFormat();
     const PixelFormat screen = ToDibPixelFormat(screenFormat);
     constexpr PixelFormat kOneBit = kFormatMarked | kFormatSection | kFormatDirect | 1;
-    std::uint16_t pixelClass = GetPictureColorClass(box);
-    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    const std::uint16_t pixelClass = PixelClassOfBox(box);
     if (pixelClass == 1) return kOneBit;
     const bool copy = GetPictureDrawingFlags().pictureCopy;
     BlendAttachment blend{};
@@ -296,11 +300,6 @@ bool ColouriseColoursApply(PictureBoxRecord* box);
 void SetColouriseColours(PictureBoxRecord* box);
 void ResetColouriseColours();
 
-std::uint16_t PixelClassOfBox(PictureBoxRecord* box) {
-    const std::uint16_t pixelClass = GetPictureColorClass(box);
-    return pixelClass != 0 || box->content == kNoHandle ? pixelClass : GetDataColorClass(box->content);
-}
-
 // The transfer mode a rendering of the box's picture (its preview, or a
 // transformed rendering) is copied to the port with. A grey or colour
 // picture is dithered where the screen has fewer colours when the raster
@@ -341,8 +340,7 @@ void DrawPreview(PictureBoxRecord* box, const ShortRect& rect) {
     PixelMapRecord* map = LockOffscreenBuffer(h);
     if (!map) return;
     preview = Preview(box);
-    std::uint16_t pixelClass = GetPictureColorClass(box);
-    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    const std::uint16_t pixelClass = PixelClassOfBox(box);
     // The mask, in the preview's pixels, mapped onto the rectangle.
     sys::DrawObject mask = 0;
     if ((preview->format & kFormatMaskSlot) && preview->maskPointer) {
@@ -599,8 +597,7 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
 // colour: a one-bit picture, or a greyscale one asked to be colourised
 // unless the target is one-bit.
 bool ColouriseColoursApply(PictureBoxRecord* box) {
-    std::uint16_t pixelClass = GetPictureColorClass(box);
-    if (pixelClass == 0 && box->content != kNoHandle) pixelClass = GetDataColorClass(box->content);
+    const std::uint16_t pixelClass = PixelClassOfBox(box);
     return pixelClass == 1 ||
            (pixelClass == 2 && (box->pictureFlags & kPictureColorizeGrey) && !GetOneBitTargetFlag());
 }
@@ -619,8 +616,7 @@ void ResetColouriseColours() {
 // is drawn without the dithering its display mode asks for, which is put
 // back afterwards.
 void DrawDataUndithered(PictureBoxRecord* box, const ShortRect& rect) {
-    std::uint16_t pixelClass = GetPictureColorClass(box);
-    if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+    const std::uint16_t pixelClass = PixelClassOfBox(box);
     std::optional<std::uint16_t> saved;
     if (pixelClass >= 2) {
         SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
@@ -867,8 +863,7 @@ bool GetPictureRedrawFlag(PictureBoxRecord* box) {
     // while the data is purged.
     if (Preview(box)) return IsDirectBuffer(static_cast<Handle>(box->renderOffscreen));
     if (box->content != kNoHandle && !IsPictureTransformed(box)) {
-        std::uint16_t pixelClass = GetPictureColorClass(box);
-        if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+        const std::uint16_t pixelClass = PixelClassOfBox(box);
         return pixelClass == 0;
     }
     return true;
@@ -1281,8 +1276,7 @@ void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t, bool noClip) {
             const bool transformed = IsPictureTransformed(box);
             ShortRect rect;
             ComputePictureScreenRect(box, &rect, ViewScale());
-            std::uint16_t pixelClass = GetPictureColorClass(box);
-            if (pixelClass == 0) pixelClass = GetDataColorClass(box->content);
+            const std::uint16_t pixelClass = PixelClassOfBox(box);
             const PixelFormat format = GetPreviewFormat(box);
             if (ModuleDrewPicture(box, rect)) {
                 // A plug-in module has drawn it.
