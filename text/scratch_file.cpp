@@ -69,14 +69,17 @@ const std::string& GetTemporaryFolder() { return State().folder; }
 
 namespace {
 
-// A new file of a name not yet taken in the temporary folder.
-FileError CreateNumberedFile(const char* stem, std::string* path) {
+// A new file of a name not yet taken in the temporary folder, made by `create`,
+// which must refuse a name that exists. Programs started together share the
+// folder, so the name is taken by the one call that makes the file.
+template <typename Create>
+FileError CreateNumberedFile(const char* stem, std::string* path, Create create) {
     FileError error = kErrorFileExists;
     for (int n = 1; n < 10000 && error == kErrorFileExists; n++) {
         char name[40];
         std::snprintf(name, sizeof name, "/%s%04d.tmp", stem, n);
         *path = State().folder + name;
-        error = CreateEmptyFile(0, kRootDirectoryId, path->c_str(), 0, 0);
+        error = create(path->c_str());
     }
     return error;
 }
@@ -108,7 +111,9 @@ std::int16_t CreateScratchFiles() {
     if (s.folder.size() > 1 && s.folder.back() == '/') s.folder.pop_back();
     if (!s.freeSpaceInstalled) s.freeSpace = TemporaryVolumeFreeSpace;
     std::string path;
-    FileError error = CreateNumberedFile("VennarStory", &path);
+    FileError error = CreateNumberedFile("VennarStory", &path, [](const char* name) {
+        return CreateEmptyFile(0, kRootDirectoryId, name, 0, 0);
+    });
     if (error) return error;
     // Both files go away by themselves when they close, however the program ends.
     const std::uint32_t oldFlags = SetFileCreateFlags(kCreateTemporary | kCreateDeleteOnClose);
@@ -124,13 +129,12 @@ std::int16_t CreateScratchFiles() {
     s.freeList.clear();
 
     std::string resourcePath;
-    error = CreateNumberedFile("VennarRes", &resourcePath);
-    if (!error) {
-        DeleteFileByName(0, kRootDirectoryId, resourcePath.c_str());
-        error = CreateResourceFile(0, kRootDirectoryId, resourcePath.c_str());
+    error = CreateNumberedFile("VennarRes", &resourcePath, [&](const char* name) {
+        const FileError made = CreateResourceFile(0, kRootDirectoryId, name);
         // A resource file whose map could not be written is no scratch file.
-        if (error) DeleteFileByName(0, kRootDirectoryId, resourcePath.c_str());
-    }
+        if (made != 0 && made != kErrorFileExists) DeleteFileByName(0, kRootDirectoryId, name);
+        return made;
+    });
     if (!error) {
         const std::int16_t current = GetCurrentResourceFile();
         SetFileCreateFlags(kCreateTemporary | kCreateDeleteOnClose);

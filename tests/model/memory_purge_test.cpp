@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <cstring>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "geometry/clip/clip_engine.h"
 #include "geometry/items/item_caches.h"
@@ -569,6 +571,42 @@ TEST_F(ItemPurgeTest, ScratchFilesThatFailToBeMadeLeaveNoFile) {
         EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "after " << transfers << " transfers";
         for (const auto& left : std::filesystem::directory_iterator(temp_)) std::filesystem::remove(left.path());
     }
+    ASSERT_EQ(CreateScratchFiles(), 0);
+}
+
+// Programs started together in one temporary folder each get scratch files of
+// their own: a name one of them has just given up is not taken from another.
+TEST_F(ItemPurgeTest, ProgramsStartedTogetherEachMakeTheirScratchFiles) {
+    CloseScratchFiles();
+    constexpr int kPrograms = 12;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kPrograms; i++) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(go[1]);
+            char byte = 0;
+            if (read(go[0], &byte, 1) != 0) _exit(3);
+            for (int round = 0; round < 200; round++) {
+                if (CreateScratchFiles() != 0) _exit(1);
+                CloseScratchFiles();
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);  // every child starts at once
+    int failed = 0;
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed++;
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(temp_));
     ASSERT_EQ(CreateScratchFiles(), 0);
 }
 
