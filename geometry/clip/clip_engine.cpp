@@ -1475,24 +1475,17 @@ bool ClipSegmentsMeetOnlyAtSharedEnd(const FixedPoint& a0, const FixedPoint& a1,
   return ClipSegmentsClearOfParallel(a0, a1, b0, b1);
 }
 
-int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
-  *touch = false;
-  OrderOperands(&a, &b);
+namespace {
+
+// What IntersectLineEdges found for a pair that meets (r: 1 a crossing at p,
+// 2 an overlap): the cuts and merges. Out of line: most pairs handed to
+// IntersectLineEdges are found apart, and their test is kept short.
+[[gnu::noinline]] int16_t ApplyLineMeeting(uint16_t a, uint16_t b, int r, FixedPoint p, bool noOverlapMerge,
+                                           bool keepCounts, bool large, bool* touch) {
   const ClipEdge &ea = E(a), &eb = E(b);
   FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
   FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
-  FixedPoint p;
-  {
-    uint16_t av0 = ea.end[0].vertex, av1 = ea.end[1].vertex, bv0 = eb.end[0].vertex, bv1 = eb.end[1].vertex;
-    // Pieces of two cut edges meet again at their cut: nothing more to find.
-    if ((av0 == bv0 || av0 == bv1) && ClipSegmentsMeetOnlyAtSharedEnd(a0, a1, b0, b1, a0)) return 0;
-    if ((av1 == bv0 || av1 == bv1) && ClipSegmentsMeetOnlyAtSharedEnd(a0, a1, b0, b1, a1)) return 0;
-  }
-  if (ClearlyApart(a0, a1, b0, b1)) return 0;
-  int r = ClipSegmentsClearOfParallel(a0, a1, b0, b1)
-              ? IntersectSegmentsClearOfParallel(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p)
-              : IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
-  if (r != 0) r = KeepOutlines(r, a0, a1, b0, b1, &p);
+  r = KeepOutlines(r, a0, a1, b0, b1, &p);
   if (r == 0) return 0;
   if (r == 2) {
     bool changed = false;
@@ -1535,6 +1528,46 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
   }
   ClearFlagsBit1();
   return 0;
+}
+
+}  // namespace
+
+int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
+  *touch = false;
+  OrderOperands(&a, &b);
+  const ClipEdge &ea = E(a), &eb = E(b);
+  FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
+  FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
+  FixedPoint p;
+  bool clear = ClipSegmentsClearOfParallel(a0, a1, b0, b1);
+  if (clear) {
+    uint16_t av0 = ea.end[0].vertex, av1 = ea.end[1].vertex, bv0 = eb.end[0].vertex, bv1 = eb.end[1].vertex;
+    // Pieces of two cut edges meet again at their cut: nothing more to find.
+    auto searchable = [](const FixedPoint& q) {
+      return q.v != kFixedMax && q.v != kFixedMin && q.h != kFixedMax && q.h != kFixedMin;
+    };
+    if ((av0 == bv0 || av0 == bv1) && searchable(a0)) return 0;
+    if ((av1 == bv0 || av1 == bv1) && searchable(a1)) return 0;
+    // The crossing test of IntersectSegmentsClearOfParallel, whose answer is
+    // 0 when the crossing lies beyond either segment: most such pairs are
+    // settled here without the call. Clear of parallel, the segments' spans
+    // lie within 2^29 and the products within 64 bits.
+    int64_t dah = int64_t{a1.h} - a0.h, dav = int64_t{a1.v} - a0.v;
+    int64_t dbh = int64_t{b1.h} - b0.h, dbv = int64_t{b1.v} - b0.v;
+    int64_t wv = int64_t{a0.v} - b0.v, wh = int64_t{a0.h} - b0.h;
+    int64_t d = dah * dbv - dav * dbh;
+    if (d < 0) d = -d, wv = -wv, wh = -wh;
+    int64_t na = dbh * wv - dbv * wh, nb = dah * wv - dav * wh;
+    if (na < 0 || na > d || nb < 0 || nb > d) return 0;
+  } else if (ClearlyApart(a0, a1, b0, b1)) {
+    // Only pairs near parallel need this test: the crossing test above
+    // settles the others exactly, in fewer steps.
+    return 0;
+  }
+  int r = clear ? IntersectSegmentsClearOfParallel(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p)
+                : IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
+  if (r == 0) return 0;
+  return ApplyLineMeeting(a, b, r, p, noOverlapMerge, keepCounts, large, touch);
 }
 
 namespace {
