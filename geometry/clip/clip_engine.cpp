@@ -118,6 +118,7 @@ struct SharedListFilings {
   uint16_t list = kNoClipIndex;  // kSpanBoth while recording
   bool ok = false;  // every filing recorded
   std::vector<Entry> partnersOf[2];
+  int32_t addedSinceSweep = 0;  // filings recorded since the superseded ones were last swept out
 } g_sharedFilings;
 
 // The most anchors for which the filings are recorded: the arrangement of a
@@ -719,6 +720,7 @@ namespace {
   SharedListFilings& x = g_sharedFilings;
   x.on = x.ok = true;
   x.list = kSpanBoth;
+  x.addedSinceSweep = 0;
   try {
     for (auto& filings : x.partnersOf) filings.clear();
     for (uint16_t f = g_tables.heads[kSpanBoth]; f != kNoClipIndex; f = E(f).link) {
@@ -741,6 +743,7 @@ namespace {
     SharedListFilings::Entry entry{e.bounds, edge, g_index.stamp[edge]};
     if (!(e.flags & kEdgeOfA)) x.partnersOf[0].push_back(entry);
     if (!(e.flags & kEdgeOfB)) x.partnersOf[1].push_back(entry);
+    ++x.addedSinceSweep;
   } catch (const std::bad_alloc&) {
     x.ok = false;
   }
@@ -1943,6 +1946,38 @@ constexpr Fixed kGatherMargin = 16 + 4 * 64;
          inner.right <= outer.right;
 }
 
+// Each edge filed again leaves its earlier filing behind, which every later
+// walk would pass over; after this many new filings those are dropped (the
+// order of the rest is kept).
+constexpr int32_t kSweepFilingsAfter = 16;
+
+[[gnu::noinline]] void SweepSupersededFilings() {
+  const uint32_t* stamps = g_index.stamp.data();
+  for (auto& filings : g_sharedFilings.partnersOf)
+    filings.erase(std::remove_if(filings.begin(), filings.end(),
+                                 [stamps](const SharedListFilings::Entry& x) { return stamps[x.edge] != x.stamp; }),
+                  filings.end());
+  g_sharedFilings.addedSinceSweep = 0;
+}
+
+// The newest filing before k that still stands (its edge not filed again
+// nor taken out since) and whose box comes within 16 units of r, or -1. Out
+// of line, so that the scan keeps its values in registers.
+[[gnu::noinline]] int32_t PreviousStandingFiling(const std::vector<SharedListFilings::Entry>& filings, int32_t k,
+                                                 const FixedRect& r) {
+  const SharedListFilings::Entry* entries = filings.data();
+  const uint32_t* stamps = g_index.stamp.data();
+  const int64_t left = int64_t{r.left} - 16, top = int64_t{r.top} - 16, right = int64_t{r.right} + 16,
+                bottom = int64_t{r.bottom} + 16;
+  while (k-- > 0) {
+    const SharedListFilings::Entry& entry = entries[k];
+    const FixedRect& s = entry.box;
+    if (left > s.right || s.left > right || top > s.bottom || s.top > bottom) continue;
+    if (stamps[entry.edge] == entry.stamp) return k;
+  }
+  return -1;
+}
+
 // Intersects every live edge with the edges of its list and of the shared list;
 // `other` picks the partners (an edge of the other set for the set
 // operations). Stops early when `stopAtTouch` and a touch was seen.
@@ -2002,25 +2037,24 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     if (g_sharedFilings.wanted && !g_sharedFilings.on && g_index.ok) StartSharedFilings();
     if (!g_sharedFilings.on || !g_sharedFilings.ok || !g_index.ok || (set != kEdgeOfA && set != kEdgeOfB))
       return walkFrom(e, g_tables.heads[kSpanBoth], stop);
+    if (g_sharedFilings.addedSinceSweep >= kSweepFilingsAfter) SweepSupersededFilings();
     const std::vector<SharedListFilings::Entry>& filings = g_sharedFilings.partnersOf[set - 1];
     const FixedRect r = edges[e].bounds;
     uint16_t flags = edges[e].flags;
     uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
-    const uint32_t* stamps = g_index.stamp.data();
-    for (size_t k = filings.size(); k-- > 0;) {
-      const SharedListFilings::Entry& entry = filings[k];
-      const FixedRect& s = entry.box;
-      if (int64_t{r.left} - 16 > s.right || int64_t{s.left} - 16 > r.right || int64_t{r.top} - 16 > s.bottom ||
-          int64_t{s.top} - 16 > r.bottom)
-        continue;
-      uint16_t f = entry.edge;
-      if (stamps[f] != entry.stamp) continue;  // filed again or taken out since
+    for (int32_t k = static_cast<int32_t>(filings.size()); (k = PreviousStandingFiling(filings, k, r)) >= 0;) {
+      uint16_t f = filings[k].edge;
       const ClipEdge& other = edges[f];
       if (other.flags == 0 || f == e || !partner(flags, other) || !EdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
+      uint32_t filings0 = g_index.counter;
       if (int16_t err = meet(e, f, stop)) return err;
       if (*stop) return 0;
-      return walkFrom(e, nextF, stop);
+      // Most pairs handed on are found apart, and then nothing was filed: the
+      // list and e stand as they were, and the walk goes on through the
+      // filings. After a change it goes on link by link.
+      edges = g_tables.edges;
+      if (g_index.counter != filings0 || !g_index.ok || edges[e].flags == 0) return walkFrom(e, nextF, stop);
     }
     return 0;
   };
