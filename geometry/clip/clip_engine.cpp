@@ -1480,6 +1480,26 @@ bool ClipSegmentsMeetOnlyAtSharedEnd(const FixedPoint& a0, const FixedPoint& a1,
 
 namespace {
 
+// Segments on parallel lines, told in whole numbers when their spans lie
+// within 2^29 (else false): such pairs are never clear of parallel, and the
+// floating-point slope test is passed over. Shapes of straight lines often
+// hold many of them (rectangles, copies moved or stepped).
+[[gnu::always_inline]] inline bool ExactlyParallel(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
+                                                   const FixedPoint& b1) {
+  constexpr int64_t kReach = int64_t{1} << 29;
+  auto far = [](int64_t d) {
+    return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
+  };
+  int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
+  int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
+  if (far(adh) | far(adv) | far(bdh) | far(bdv)) return false;
+  return adh * bdv == adv * bdh;
+}
+
+}  // namespace
+
+namespace {
+
 // What IntersectLineEdges found for a pair that meets (r: 1 a crossing at p,
 // 2 an overlap): the cuts and merges. Out of line: most pairs handed to
 // IntersectLineEdges are found apart, and their test is kept short.
@@ -1542,7 +1562,7 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
   FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
   FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
   FixedPoint p;
-  bool clear = ClipSegmentsClearOfParallel(a0, a1, b0, b1);
+  bool clear = !ExactlyParallel(a0, a1, b0, b1) && ClipSegmentsClearOfParallel(a0, a1, b0, b1);
   if (clear) {
     uint16_t av0 = ea.end[0].vertex, av1 = ea.end[1].vertex, bv0 = eb.end[0].vertex, bv1 = eb.end[1].vertex;
     // Pieces of two cut edges meet again at their cut: nothing more to find.
