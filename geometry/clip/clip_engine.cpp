@@ -2059,7 +2059,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       return walkFrom(e, g_tables.heads[kSpanBoth], stop);
     if (g_sharedFilings.addedSinceSweep >= kSweepFilingsAfter) SweepSupersededFilings();
     const std::vector<SharedListFilings::Entry>& filings = g_sharedFilings.partnersOf[set - 1];
-    const FixedRect r = edges[e].bounds;
+    FixedRect r = edges[e].bounds;
     uint16_t flags = edges[e].flags;
     uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
     for (int32_t k = static_cast<int32_t>(filings.size()); (k = PreviousStandingFiling(filings, k, r)) >= 0;) {
@@ -2067,14 +2067,22 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       const ClipEdge& other = edges[f];
       if (other.flags == 0 || f == e || !partner(flags, other) || !EdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
-      uint32_t filings0 = g_index.counter;
+      uint32_t filings0 = g_index.counter, filedE = g_index.stamp[e];
       if (int16_t err = meet(e, f, stop)) return err;
       if (*stop) return 0;
-      // Most pairs handed on are found apart, and then nothing was filed: the
-      // list and e stand as they were, and the walk goes on through the
-      // filings. After a change it goes on link by link.
+      // The list after f holds the older filings still standing, and the walk
+      // goes on through them: with e as it stands now, when the meeting
+      // changed it. Where f was followed by e itself, filed again meanwhile, a
+      // linked walk goes on from e's new place, and so does this one.
+      if (!g_index.ok || !g_sharedFilings.ok) return walkFrom(e, nextF, stop);
       edges = g_tables.edges;
-      if (g_index.counter != filings0 || !g_index.ok || edges[e].flags == 0) return walkFrom(e, nextF, stop);
+      if (edges[e].flags == 0) return 0;
+      if (g_index.counter != filings0) {
+        if (nextF == e && g_index.stamp[e] != filedE) return walkFrom(e, nextF, stop);
+        r = edges[e].bounds;
+        flags = edges[e].flags;
+        ends[0] = edges[e].end[0].vertex, ends[1] = edges[e].end[1].vertex;
+      }
     }
     return 0;
   };
