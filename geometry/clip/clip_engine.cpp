@@ -1795,21 +1795,34 @@ void MarkGridCells(PathRecord* record, uint16_t bit) {
 template <bool kBezier, bool kBuckets>
 [[gnu::always_inline]] inline int16_t AddSubPathEdges(const FixedPoint* p, int32_t anchors, const uint16_t* buckets,
                                                       uint16_t set, bool large) {
-  int32_t v = LookUpVertex(kBezier || large, kBezier ? p[1] : p[0], kBuckets ? buckets[0] : -1);
+  const FixedPoint start = kBezier ? p[1] : p[0];
+  int32_t v = LookUpVertex(kBezier || large, start, kBuckets ? buckets[0] : -1);
   if (v == -1) return kMemoryFull;
   uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
-  // The path is locked for the whole operation: its points stay put.
-  for (int32_t k = 1; k < anchors; ++k) {
-    FixedPoint at = kBezier ? p[3 * k + 1] : p[k];
-    v = LookUpVertex(kBezier || large, at, kBuckets ? buckets[k] : -1);
-    if (v == -1) return kMemoryFull;
-    uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
+  // A closing point on a start that made a vertex of its own finds that
+  // vertex, the only one lying exactly there: the search is spared.
+  const bool startIsOwnVertex = v >= 0 && start.v != kFixedMax && start.v != kFixedMin && start.h != kFixedMax &&
+                                start.h != kFixedMin;
+  const uint16_t startVertex = prev;
+  auto enter = [&](int32_t k, int32_t vertex) __attribute__((always_inline)) -> int16_t {
+    if (vertex == -1) return kMemoryFull;
+    uint16_t cur = static_cast<uint16_t>(vertex & 0xFFFF), out;
     int16_t err = kBezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
                           : NewLineEdge<false>(set, prev, cur, false, &out);
-    if (err) return err;
     prev = cur;
+    return err;
+  };
+  // The path is locked for the whole operation: its points stay put.
+  for (int32_t k = 1; k + 1 < anchors; ++k) {
+    FixedPoint at = kBezier ? p[3 * k + 1] : p[k];
+    if (int16_t err = enter(k, LookUpVertex(kBezier || large, at, kBuckets ? buckets[k] : -1))) return err;
   }
-  return 0;
+  if (anchors < 2) return 0;
+  const int32_t last = anchors - 1;
+  const FixedPoint end = kBezier ? p[3 * last + 1] : p[last];
+  return enter(last, startIsOwnVertex && end == start
+                         ? startVertex
+                         : LookUpVertex(kBezier || large, end, kBuckets ? buckets[last] : -1));
 }
 
 int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
