@@ -356,13 +356,15 @@ void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothin
   return ClampedCell(s, g_engine.stripCount);
 }
 
-// The vertices by the square cell of 256 units they lie in, hashed: a
-// search looks at the two by two cells about its point and no further. A
+// The vertices by the square cell of 1,024 units they lie in, hashed: a
+// search looks at the two by two cells about its point and no further, and
+// the tolerance about most points stays within the point's own cell, so
+// that one look at that cell tells that no vertex lies near. A
 // vertex is only found from the strips of its search (the point's and the
 // ones the tolerance reaches into), and where several lie equally near, the
 // one in the earliest strip, then the earliest made, is taken.
 struct VertexCells {
-  static constexpr int kShift = 8;
+  static constexpr int kShift = 10;
   std::vector<uint64_t> keys;
   std::vector<int32_t> heads;  // -1: a free slot
   std::vector<int32_t> next;   // per vertex: the next one in its cell
