@@ -1019,7 +1019,10 @@ bool PathsHaveEqualPoints(Handle a, Handle b) {
   // Each record looked up once: comparing moves no data.
   PathRecord* ra = UsableRecord(a);
   PathRecord* rb = ra ? UsableRecord(b) : nullptr;
-  if (!rb) return false;
+  return rb && PathRecordsHaveEqualPoints(ra, rb);
+}
+
+bool PathRecordsHaveEqualPoints(PathRecord* ra, PathRecord* rb) {
   int16_t count = ra->subPathCount;
   if (count != rb->subPathCount) return false;
   for (int16_t i = static_cast<int16_t>(count - 1); i >= 0; --i) {

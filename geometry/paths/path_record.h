@@ -177,6 +177,8 @@ void PathPackInPlace(Handle path);
 void PathReplaceWithCopy(Handle* variable);
 bool IsPathEmpty(const Handle* variable);
 bool PathsHaveEqualPoints(Handle a, Handle b);
+// The same for the records of two usable paths, looked up already.
+bool PathRecordsHaveEqualPoints(PathRecord* a, PathRecord* b);
 void PathTranslate(Handle path, Fixed dh, Fixed dv);
 void ScalePath(Handle path, Fixed scale);
 void MapPathRect(Handle path, const FixedRect& from, const FixedRect& to);
