@@ -823,7 +823,10 @@ bool IsSubPathRectangle(SubPathRecord* sp) {
 
 bool IsPathRectangle(Handle path) {
   PathRecord* record = UsableRecord(path);
-  if (!record) return false;
+  return record && IsPathRecordRectangle(record);
+}
+
+bool IsPathRecordRectangle(PathRecord* record) {
   if (record->flags & kPathClassValid) return record->flags & kPathIsRectangle;
   if (record->subPathCount == 1 && IsSubPathRectangle(SubPathOfRecord(record, 0))) {
     record->flags |= kPathSimple | kPathSimplicityValid;

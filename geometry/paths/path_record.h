@@ -162,6 +162,8 @@ void ComputeSubPathPointBounds(SubPathRecord* subPath, FixedRect* out);
 void InvalidatePathCache(Handle path, int16_t subPath);
 bool PathHasCurves(Handle path);
 bool IsPathRectangle(Handle path);
+// The same for the record of a usable path, looked up already.
+bool IsPathRecordRectangle(PathRecord* record);
 bool IsSubPathRectangle(SubPathRecord* subPath);
 int8_t SubPathHoleTest(SubPathRecord* subPath);
 void ClassifySubPath(Handle path, int16_t index);

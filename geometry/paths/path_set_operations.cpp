@@ -104,10 +104,7 @@ struct Operand {
     if (record && (record->flags & kPathBoundsValid)) return record->bounds;
     return ::Bounds(path);
   }
-  bool Rectangle() const {
-    if (record && (record->flags & kPathClassValid)) return record->flags & kPathIsRectangle;
-    return IsPathRectangle(path);
-  }
+  bool Rectangle() const { return record && IsPathRecordRectangle(record); }
   Handle path;
   PathRecord* record = nullptr;  // nullptr: not a usable path
 };
