@@ -357,13 +357,15 @@ void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothin
   return ClampedCell(s, g_engine.stripCount);
 }
 
-// The vertices by the square cell of 256 units they lie in, hashed: a
-// search looks at the two by two cells about its point and no further. A
+// The vertices by the square cell of 1,024 units they lie in, hashed: a
+// search looks at the two by two cells about its point and no further, and
+// the tolerance about most points stays within the point's own cell, so
+// that one look at that cell tells that no vertex lies near. A
 // vertex is only found from the strips of its search (the point's and the
 // ones the tolerance reaches into), and where several lie equally near, the
 // one in the earliest strip, then the earliest made, is taken.
 struct VertexCells {
-  static constexpr int kShift = 8;
+  static constexpr int kShift = 10;
   std::vector<uint64_t> keys;
   std::vector<int32_t> heads;  // -1: a free slot
   std::vector<int32_t> next;   // per vertex: the next one in its cell
@@ -1851,21 +1853,34 @@ void MarkGridCells(PathRecord* record, uint16_t bit) {
 template <bool kBezier, bool kBuckets>
 [[gnu::always_inline]] inline int16_t AddSubPathEdges(const FixedPoint* p, int32_t anchors, const uint16_t* buckets,
                                                       uint16_t set, bool large) {
-  int32_t v = LookUpVertex(kBezier || large, kBezier ? p[1] : p[0], kBuckets ? buckets[0] : -1);
+  const FixedPoint start = kBezier ? p[1] : p[0];
+  int32_t v = LookUpVertex(kBezier || large, start, kBuckets ? buckets[0] : -1);
   if (v == -1) return kMemoryFull;
   uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
-  // The path is locked for the whole operation: its points stay put.
-  for (int32_t k = 1; k < anchors; ++k) {
-    FixedPoint at = kBezier ? p[3 * k + 1] : p[k];
-    v = LookUpVertex(kBezier || large, at, kBuckets ? buckets[k] : -1);
-    if (v == -1) return kMemoryFull;
-    uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
+  // A closing point on a start that made a vertex of its own finds that
+  // vertex, the only one lying exactly there: the search is spared.
+  const bool startIsOwnVertex = v >= 0 && start.v != kFixedMax && start.v != kFixedMin && start.h != kFixedMax &&
+                                start.h != kFixedMin;
+  const uint16_t startVertex = prev;
+  auto enter = [&](int32_t k, int32_t vertex) __attribute__((always_inline)) -> int16_t {
+    if (vertex == -1) return kMemoryFull;
+    uint16_t cur = static_cast<uint16_t>(vertex & 0xFFFF), out;
     int16_t err = kBezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
                           : NewLineEdge<false>(set, prev, cur, false, &out);
-    if (err) return err;
     prev = cur;
+    return err;
+  };
+  // The path is locked for the whole operation: its points stay put.
+  for (int32_t k = 1; k + 1 < anchors; ++k) {
+    FixedPoint at = kBezier ? p[3 * k + 1] : p[k];
+    if (int16_t err = enter(k, LookUpVertex(kBezier || large, at, kBuckets ? buckets[k] : -1))) return err;
   }
-  return 0;
+  if (anchors < 2) return 0;
+  const int32_t last = anchors - 1;
+  const FixedPoint end = kBezier ? p[3 * last + 1] : p[last];
+  return enter(last, startIsOwnVertex && end == start
+                         ? startVertex
+                         : LookUpVertex(kBezier || large, end, kBuckets ? buckets[last] : -1));
 }
 
 int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {

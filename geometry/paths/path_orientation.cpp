@@ -1,6 +1,7 @@
 #include "geometry/paths/path_orientation.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "geometry/curves/bezier.h"
 #include "geometry/geometry_internal.h"
@@ -150,6 +151,23 @@ int8_t OrientationByArea(const FixedPoint* p, int32_t count) {
   return 0;
 }
 
+// CompareEdgeSlopes with exact ties for two straight sides whose far ends lie
+// right of the corner, when no side is steeper than 16,384 and every
+// difference stays under 2^30: no quotient then saturates or overflows, and
+// rounding moves one by less than a unit, so that the quotients' order beyond
+// the tolerance, and the cross product within it, both answer the cross
+// product's sign. 2 when these do not hold.
+int8_t ClearStraightTurn(const FixedPoint& corner, const FixedPoint& a, const FixedPoint& b) {
+  constexpr int64_t kReach = int64_t{1} << 30;
+  int64_t dha = int64_t{a.h} - corner.h, dva = int64_t{a.v} - corner.v;
+  int64_t dhb = int64_t{b.h} - corner.h, dvb = int64_t{b.v} - corner.v;
+  if (dha <= 0 || dhb <= 0 || dha >= kReach || dhb >= kReach || std::abs(dva) >= kReach || std::abs(dvb) >= kReach)
+    return 2;
+  if (std::abs(dva) > 16384 * dha || std::abs(dvb) > 16384 * dhb) return 2;
+  int64_t cross = dva * dhb - dvb * dha;
+  return static_cast<int8_t>((cross > 0) - (cross < 0));
+}
+
 }  // namespace
 
 int8_t SubPathOrientation(const FixedPoint* p, int32_t count, bool isBezier, FixedPoint* extreme) {
@@ -161,7 +179,9 @@ int8_t SubPathOrientation(const FixedPoint* p, int32_t count, bool isBezier, Fix
     if (extreme) *extreme = p[best];
     int32_t prev = best == 0 ? count - 2 : best - 1;
     int32_t next = best == count - 1 ? 1 : best + 1;
-    int8_t turn = CompareEdgeSlopes(p[best], StraightSide(p[best], p[prev]), StraightSide(p[best], p[next]), true);
+    int8_t turn = ClearStraightTurn(p[best], p[prev], p[next]);
+    if (turn == 2)
+      turn = CompareEdgeSlopes(p[best], StraightSide(p[best], p[prev]), StraightSide(p[best], p[next]), true);
     return turn != 0 ? turn : OrientationByArea(p, count);
   }
   int32_t anchors = count / 3;

@@ -823,7 +823,10 @@ bool IsSubPathRectangle(SubPathRecord* sp) {
 
 bool IsPathRectangle(Handle path) {
   PathRecord* record = UsableRecord(path);
-  if (!record) return false;
+  return record && IsPathRecordRectangle(record);
+}
+
+bool IsPathRecordRectangle(PathRecord* record) {
   if (record->flags & kPathClassValid) return record->flags & kPathIsRectangle;
   if (record->subPathCount == 1 && IsSubPathRectangle(SubPathOfRecord(record, 0))) {
     record->flags |= kPathSimple | kPathSimplicityValid;
@@ -838,10 +841,10 @@ int8_t SubPathHoleTest(SubPathRecord* sp) {
   return static_cast<int8_t>(-SubPathOrientation(SubPathPoints(sp), sp->pointCount, IsBezierSubPath(sp), nullptr));
 }
 
-void ClassifySubPath(Handle path, int16_t index) {
-  PathRecord* record = nullptr;
-  SubPathRecord* sp = CheckedSubPath(path, index, &record);
-  if (!sp) return;
+namespace {
+
+// ClassifySubPath on a sub-path of a record looked up already.
+void ClassifySubPathOf(PathRecord* record, SubPathRecord* sp) {
   if ((sp->flags & (kSubPathClassValid | kSubPathCrossingValid)) == (kSubPathClassValid | kSubPathCrossingValid))
     return;
   if (!IsSubPathClosed(sp)) {
@@ -869,6 +872,14 @@ void ClassifySubPath(Handle path, int16_t index) {
   sp->flags |= kSubPathClassValid;
 }
 
+}  // namespace
+
+void ClassifySubPath(Handle path, int16_t index) {
+  PathRecord* record = nullptr;
+  SubPathRecord* sp = CheckedSubPath(path, index, &record);
+  if (sp) ClassifySubPathOf(record, sp);
+}
+
 uint16_t GetSubPathClass(Handle path, int16_t index) {
   SubPathRecord* sp = CheckedSubPath(path, index);
   if (!sp) return 0;
@@ -884,9 +895,10 @@ void ClassifyPath(Handle path) {
   record = PathData(path);
   record->flags &= ~(kPathHasSelection | kPathHasCurves);
   for (int16_t i = 0; i < record->subPathCount; ++i) {
-    // Classifying a sub-path sets its flags and moves nothing.
-    ClassifySubPath(path, i);
+    // Classifying a sub-path sets its flags and moves nothing: the record
+    // looked up once serves every sub-path.
     SubPathRecord* sp = SubPathOfRecord(record, i);
+    ClassifySubPathOf(record, sp);
     if (IsBezierSubPath(sp)) record->flags |= kPathHasCurves;
     if (!(record->flags & kPathHasSelection)) {
       if (uint8_t* flags = SubPathFlagBytes(sp)) {
@@ -1010,7 +1022,10 @@ bool PathsHaveEqualPoints(Handle a, Handle b) {
   // Each record looked up once: comparing moves no data.
   PathRecord* ra = UsableRecord(a);
   PathRecord* rb = ra ? UsableRecord(b) : nullptr;
-  if (!rb) return false;
+  return rb && PathRecordsHaveEqualPoints(ra, rb);
+}
+
+bool PathRecordsHaveEqualPoints(PathRecord* ra, PathRecord* rb) {
   int16_t count = ra->subPathCount;
   if (count != rb->subPathCount) return false;
   for (int16_t i = static_cast<int16_t>(count - 1); i >= 0; --i) {

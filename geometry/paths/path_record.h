@@ -162,6 +162,8 @@ void ComputeSubPathPointBounds(SubPathRecord* subPath, FixedRect* out);
 void InvalidatePathCache(Handle path, int16_t subPath);
 bool PathHasCurves(Handle path);
 bool IsPathRectangle(Handle path);
+// The same for the record of a usable path, looked up already.
+bool IsPathRecordRectangle(PathRecord* record);
 bool IsSubPathRectangle(SubPathRecord* subPath);
 int8_t SubPathHoleTest(SubPathRecord* subPath);
 void ClassifySubPath(Handle path, int16_t index);
@@ -177,6 +179,8 @@ void PathPackInPlace(Handle path);
 void PathReplaceWithCopy(Handle* variable);
 bool IsPathEmpty(const Handle* variable);
 bool PathsHaveEqualPoints(Handle a, Handle b);
+// The same for the records of two usable paths, looked up already.
+bool PathRecordsHaveEqualPoints(PathRecord* a, PathRecord* b);
 void PathTranslate(Handle path, Fixed dh, Fixed dv);
 void ScalePath(Handle path, Fixed scale);
 void MapPathRect(Handle path, const FixedRect& from, const FixedRect& to);

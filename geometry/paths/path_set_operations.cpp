@@ -84,6 +84,38 @@ bool RunEngine(int16_t mode, Handle a, Handle b, Handle result) {
 // PathsMayOverlap with the paths' bounds known.
 bool MayOverlap(Handle a, Handle b, const FixedRect& boundsA, const FixedRect& boundsB);
 
+// An operand of a set operation looked up once: the cheap cases ask several
+// things of it, each of which would otherwise look the path up again. The
+// record stays put while they are asked (bounds and class kept in the record
+// are written in place).
+struct Operand {
+  explicit Operand(Handle handle) : path(handle) {
+    if (handle == kNoHandle) return;
+    void* data = DerefHandle(handle);
+    if (data && GetHandleSize(handle) >= kPathHeaderSize) record = static_cast<PathRecord*>(data);
+  }
+  bool Empty() const {
+    if (!record || record->subPathCount == 0) return true;
+    return record->subPathCount == 1 &&
+           reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) + PathOffsets(record)[0])
+                   ->pointCount == 0;
+  }
+  FixedRect Bounds() const {
+    if (record && (record->flags & kPathBoundsValid)) return record->bounds;
+    return ::Bounds(path);
+  }
+  bool Rectangle() const { return record && IsPathRecordRectangle(record); }
+  Handle path;
+  PathRecord* record = nullptr;  // nullptr: not a usable path
+};
+
+// MayOverlap for operands whose records are known, once their bounds meet.
+bool SubPathsMayOverlap(PathRecord* recordA, PathRecord* recordB);
+
+bool MayOverlap(const Operand& a, const Operand& b, const FixedRect& boundsA, const FixedRect& boundsB) {
+  return RectsMeet(GrownRect(boundsA, 16), boundsB) && SubPathsMayOverlap(a.record, b.record);
+}
+
 }  // namespace
 
 bool PathsMayOverlap(Handle a, Handle b) { return MayOverlap(a, b, Bounds(a), Bounds(b)); }
@@ -92,8 +124,11 @@ namespace {
 
 bool MayOverlap(Handle a, Handle b, const FixedRect& boundsA, const FixedRect& boundsB) {
   if (!RectsMeet(GrownRect(boundsA, 16), boundsB)) return false;
-  // Each record looked up once: reading sub-path bounds moves nothing.
-  PathRecord *recordA = PathData(a), *recordB = PathData(b);
+  return SubPathsMayOverlap(PathData(a), PathData(b));
+}
+
+bool SubPathsMayOverlap(PathRecord* recordA, PathRecord* recordB) {
+  // Reading sub-path bounds moves nothing.
   int16_t na = recordA->subPathCount, nb = recordB->subPathCount;
   if (na == 1 && nb == 1) return true;
   if (na == 0) return false;
@@ -118,20 +153,22 @@ bool MayOverlap(Handle a, Handle b, const FixedRect& boundsA, const FixedRect& b
 }  // namespace
 
 bool PathSubtract(Handle a, Handle b, Handle result) {
-  bool emptyA = Empty(a);
-  if (emptyA || Empty(b)) {
-    if (emptyA)
-      EmptyResult(result);
-    else
-      CopyTo(a, result);
-    return !emptyA;
+  const Operand oa(a);
+  if (oa.Empty()) {
+    EmptyResult(result);
+    return false;
   }
-  FixedRect A = Bounds(a), B = Bounds(b);
-  if (!MayOverlap(a, b, A, B)) {
+  const Operand ob(b);
+  if (ob.Empty()) {
     CopyTo(a, result);
     return true;
   }
-  bool ra = IsPathRectangle(a), rb = IsPathRectangle(b);
+  FixedRect A = oa.Bounds(), B = ob.Bounds();
+  if (!MayOverlap(oa, ob, A, B)) {
+    CopyTo(a, result);
+    return true;
+  }
+  bool ra = oa.Rectangle(), rb = ob.Rectangle();
   if (ra && rb && A == B) {
     EmptyResult(result);
     return false;
@@ -162,7 +199,7 @@ bool PathSubtract(Handle a, Handle b, Handle result) {
     Punch(a, b, result);
     return true;
   }
-  if (PathsHaveEqualPoints(a, b)) {
+  if (PathRecordsHaveEqualPoints(oa.record, ob.record)) {
     EmptyResult(result);
     return false;
   }
@@ -171,20 +208,26 @@ bool PathSubtract(Handle a, Handle b, Handle result) {
 }
 
 bool PathIntersect(Handle a, Handle b, Handle result) {
-  if (Empty(a) || Empty(b)) {
+  Operand oa(a);
+  if (oa.Empty()) {
     EmptyResult(result);
     return false;
   }
-  FixedRect A = Bounds(a), B = Bounds(b);
-  if (!MayOverlap(a, b, A, B)) {
+  Operand ob(b);
+  if (ob.Empty()) {
     EmptyResult(result);
     return false;
   }
-  if (PathsHaveEqualPoints(a, b)) {
+  FixedRect A = oa.Bounds(), B = ob.Bounds();
+  if (!MayOverlap(oa, ob, A, B)) {
+    EmptyResult(result);
+    return false;
+  }
+  if (PathRecordsHaveEqualPoints(oa.record, ob.record)) {
     CopyTo(a, result);
     return true;
   }
-  bool ra = IsPathRectangle(a), rb = IsPathRectangle(b);
+  bool ra = oa.Rectangle(), rb = ob.Rectangle();
   if (ra && rb && A == B) {
     CopyTo(a, result);
     return true;
@@ -201,7 +244,8 @@ bool PathIntersect(Handle a, Handle b, Handle result) {
 }
 
 bool PathUnion(Handle a, Handle b, Handle result) {
-  bool emptyA = Empty(a), emptyB = Empty(b);
+  const Operand oa(a), ob(b);
+  bool emptyA = oa.Empty(), emptyB = ob.Empty();
   bool any = !(emptyA && emptyB);
   if (!result) return any;
   if (emptyA) {
@@ -212,8 +256,8 @@ bool PathUnion(Handle a, Handle b, Handle result) {
     CopyTo(a, result);
     return any;
   }
-  FixedRect A = Bounds(a), B = Bounds(b);
-  bool ra = IsPathRectangle(a), rb = IsPathRectangle(b);
+  FixedRect A = oa.Bounds(), B = ob.Bounds();
+  bool ra = oa.Rectangle(), rb = ob.Rectangle();
   if (ra && Covers(A, B)) {
     CopyTo(a, result);
     return true;
@@ -222,11 +266,11 @@ bool PathUnion(Handle a, Handle b, Handle result) {
     CopyTo(b, result);
     return true;
   }
-  if (!MayOverlap(a, b, A, B)) {
+  if (!MayOverlap(oa, ob, A, B)) {
     Concatenated(a, b, result);
     return true;
   }
-  if (PathsHaveEqualPoints(a, b)) {
+  if (PathRecordsHaveEqualPoints(oa.record, ob.record)) {
     CopyTo(a, result);
     return true;
   }
@@ -294,14 +338,15 @@ void JoinedPathBounds::Add(Handle path) {
 }
 
 bool PathExclusiveOr(Handle a, Handle b, Handle result) {
-  bool emptyA = Empty(a), emptyB = Empty(b);
+  const Operand oa(a), ob(b);
+  bool emptyA = oa.Empty(), emptyB = ob.Empty();
   bool any = !(emptyA && emptyB);
   if (emptyA || emptyB) {
     CopyTo(emptyA ? b : a, result);
     return any;
   }
-  FixedRect A = Bounds(a), B = Bounds(b);
-  bool ra = IsPathRectangle(a), rb = IsPathRectangle(b);
+  FixedRect A = oa.Bounds(), B = ob.Bounds();
+  bool ra = oa.Rectangle(), rb = ob.Rectangle();
   if (ra && rb && A == B) {
     EmptyResult(result);
     return false;
@@ -314,11 +359,11 @@ bool PathExclusiveOr(Handle a, Handle b, Handle result) {
     Punch(b, a, result);
     return true;
   }
-  if (!MayOverlap(a, b, A, B)) {
+  if (!MayOverlap(oa, ob, A, B)) {
     Concatenated(a, b, result);
     return true;
   }
-  if (PathsHaveEqualPoints(a, b)) {
+  if (PathRecordsHaveEqualPoints(oa.record, ob.record)) {
     EmptyResult(result);
     return false;
   }

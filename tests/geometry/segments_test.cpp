@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
 
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_orientation.h"
 #include "geometry/paths/path_segments.h"
 #include "path_test_support.h"
 
@@ -133,6 +135,47 @@ TEST(PathAreaProperties, AgreesWithDoubles) {
     EXPECT_EQ(reference > 0, clockwise) << n;
     FreeHandle(path);
   }
+}
+
+// The turn at a triangle's leftmost corner is the slope comparison of its two
+// sides: steep, near-vertical, nearly parallel and far-reaching sides, where
+// the fixed-point slopes saturate, round alike or overflow.
+TEST(SubPathOrientationProperties, LeftmostTurnIsTheSlopeComparison) {
+  const unsigned seed = 46;
+  std::printf("orientation property seed %u\n", seed);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> bits(0, 31), coin(0, 3);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  auto reach = [&](int b) { return std::uniform_int_distribution<int64_t>(0, (int64_t{1} << b) - 1)(random); };
+  auto clamp = [](int64_t x) { return static_cast<Fixed>(std::clamp<int64_t>(x, INT32_MIN + 1, INT32_MAX - 1)); };
+  int decided = 0;
+  for (int n = 0; n < 20000; ++n) {
+    FixedPoint c{clamp(reach(31) - (int64_t{1} << 30)), clamp(reach(31) - (int64_t{1} << 30))};
+    if (coin(random) == 0) c = {clamp(reach(20)), clamp(reach(20))};
+    // Far ends right of the corner (or straight above or below it), the second
+    // often along nearly the first's slope.
+    int64_t dha = coin(random) == 0 ? 0 : 1 + reach(bits(random));
+    double slope = unit(random) * std::ldexp(1.0, bits(random) - 8);
+    int64_t dva = static_cast<int64_t>(slope * double(dha)) + (coin(random) == 0 ? reach(bits(random)) : 0);
+    if (dha == 0 && dva == 0) dva = 1;
+    int64_t dhb = coin(random) == 0 ? dha + reach(4) : 1 + reach(bits(random));
+    int64_t dvb = coin(random) != 0 ? static_cast<int64_t>(double(dva) * double(dhb) / double(std::max<int64_t>(dha, 1))) +
+                                          reach(3) - 4
+                                    : static_cast<int64_t>(unit(random) * std::ldexp(1.0, bits(random)));
+    FixedPoint a{clamp(int64_t{c.v} + dva), clamp(int64_t{c.h} + dha)};
+    FixedPoint b{clamp(int64_t{c.v} + dvb), clamp(int64_t{c.h} + dhb)};
+    auto after = [&](const FixedPoint& q) { return q.h > c.h || (q.h == c.h && q.v > c.v); };
+    if (!after(a) || !after(b) || a == b) continue;
+    FixedPoint p[4] = {c, a, b, c};
+    // The corner is the leftmost point: its sides run to the points before
+    // and after it, b and a.
+    int8_t turn = CompareSideSlopes(c, BezierCurve{c, c, b, b}, false, BezierCurve{c, c, a, a}, false);
+    if (turn == 0) continue;
+    ++decided;
+    EXPECT_EQ(SubPathOrientation(p, 4, false, nullptr), turn)
+        << n << ": corner " << c.v << "," << c.h << " a " << a.v << "," << a.h << " b " << b.v << "," << b.h;
+  }
+  EXPECT_GT(decided, 10000);
 }
 
 TEST(PathSegments, SlopesAndReversal) {
