@@ -968,7 +968,7 @@ __int128 Cross(const Vec& a, const Vec& b) { return static_cast<__int128>(a.h) *
 
 bool SameWay(const Vec& a, const Vec& b) { return Sign(a.h) == Sign(b.h) && Sign(a.v) == Sign(b.v); }
 
-int Decide(int s1, int s2, int s3, const Vec& cur, const Vec& nw, const Vec& nx) {
+[[gnu::always_inline]] inline int Decide(int s1, int s2, int s3, const Vec& cur, const Vec& nw, const Vec& nx) {
   if (s1 > 0 && s2 > 0) return 1;
   if (s1 < 0 && s2 < 0) return -1;
   int sum = s1 + s2 + s3;
@@ -976,6 +976,22 @@ int Decide(int s1, int s2, int s3, const Vec& cur, const Vec& nw, const Vec& nx)
   bool zero = (cur.h == 0 && cur.v == 0) || (nw.h == 0 && nw.v == 0) || (nx.h == 0 && nx.v == 0);
   if (zero) return 0;
   return SameWay(nw, cur) || SameWay(nw, nx) ? 1 : 0;
+}
+
+// Whether both parts of a vector lie in the 32-bit range, where the products
+// of a cross product, and their difference, fit in 64 bits.
+[[gnu::always_inline]] inline bool FitsHalfRange(const Vec& a) {
+  return ((static_cast<uint64_t>(a.h + 0x80000000LL) | static_cast<uint64_t>(a.v + 0x80000000LL)) >> 32) == 0;
+}
+
+// The sign of a x b; `small`: both vectors fit the 32-bit range.
+[[gnu::always_inline]] inline int CrossSign(const Vec& a, const Vec& b, bool small) {
+  if (small) {
+    int64_t x = a.h * b.v - a.v * b.h;
+    return (x > 0) - (x < 0);
+  }
+  __int128 x = Cross(a, b);
+  return (x > 0) - (x < 0);
 }
 
 int CompareDirectionsAtVertex(const FixedPoint& at, const FixedPoint& cur, const FixedPoint& nw, const FixedPoint& nx) {
@@ -1030,25 +1046,9 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
   E(nEdge).end[nEnd].prevEnd = static_cast<uint8_t>(end);
 }
 
-[[gnu::always_inline]] inline int16_t LinkEdgeEnd(uint16_t edge, int end) {
-  ClipEdgeEnd& x = E(edge).end[end];
-  ClipVertex& v = V(x.vertex);
-  if (v.firstEdge == kNoClipIndex) {
-    x.next = x.prev = edge;
-    x.nextEnd = x.prevEnd = static_cast<uint8_t>(end);
-    v.firstEdge = edge;
-    v.firstEnd = static_cast<uint8_t>(end);
-    return 0;
-  }
-  uint16_t fe = v.firstEdge;
-  int fn = v.firstEnd;
-  const ClipEdgeEnd& first = E(fe).end[fn];
-  bool single = first.next == fe && first.nextEnd == fn;
-  if (single) {
-    InsertAfter(fe, fn, edge, end);
-    return 0;
-  }
-  FixedPoint at = v.point;
+// A new end placed in a ring of two or more, out of line: most ends meet an
+// empty ring or a single end, and the lean paths for those stay in the loop.
+[[gnu::noinline]] int16_t LinkEdgeEndInRing(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at) {
   if (!(E(edge).flags & kEdgeCurve)) {
     // Around a vertex of straight edges alone each direction is its edge's
     // far end: the walk below, on those points. A curve met on the way sends
@@ -1056,11 +1056,17 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
     const ClipEdge* const edges = g_tables.edges;
     const ClipVertex* const vertices = g_tables.vertices;
     auto farEnd = [&](uint16_t e, int n) -> const FixedPoint& { return vertices[edges[e].end[1 - n].vertex].point; };
-    const FixedPoint nwRef = farEnd(edge, end);
+    // The directions as vectors from the vertex, each made once. A step's
+    // next direction is the following step's current one, so that the sign
+    // of (current x new) there is minus the sign of (new x next) here.
+    const Vec nwVec = ToVec(at, farEnd(edge, end));
+    const bool nwSmall = FitsHalfRange(nwVec);
     uint16_t ce = fe;
     int cn = fn;
     bool definiteNo = false, curve = (edges[fe].flags & kEdgeCurve) != 0;
-    FixedPoint curRef = farEnd(fe, fn);
+    Vec curVec = ToVec(at, farEnd(fe, fn));
+    bool curSmall = FitsHalfRange(curVec);
+    int curByNew = CrossSign(curVec, nwVec, curSmall && nwSmall);
     while (!curve) {
       const ClipEdgeEnd& c = edges[ce].end[cn];
       uint16_t ne = c.next;
@@ -1069,8 +1075,11 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
         curve = true;
         break;
       }
-      const FixedPoint nextRef = farEnd(ne, nn);
-      int r = CompareDirectionsAtVertex(at, curRef, nwRef, nextRef);
+      const Vec nextVec = ToVec(at, farEnd(ne, nn));
+      const bool nextSmall = FitsHalfRange(nextVec);
+      const int newByNext = CrossSign(nwVec, nextVec, nwSmall && nextSmall);
+      const int nextByCur = CrossSign(nextVec, curVec, nextSmall && curSmall);
+      int r = Decide(curByNew, newByNext, nextByCur, curVec, nwVec, nextVec);
       if (r > 0) {
         InsertAfter(ce, cn, edge, end);
         return 0;
@@ -1078,7 +1087,9 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
       if (r < 0) definiteNo = true;
       ce = ne;
       cn = nn;
-      curRef = nextRef;
+      curVec = nextVec;
+      curSmall = nextSmall;
+      curByNew = -newByNext;
       if (ce == fe && cn == fn) break;
     }
     if (!curve) {
@@ -1115,6 +1126,27 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
   const ClipEdgeEnd& f = E(fe).end[fn];
   InsertAfter(f.prev, f.prevEnd, edge, end);
   return 0;
+}
+
+[[gnu::always_inline]] inline int16_t LinkEdgeEnd(uint16_t edge, int end) {
+  ClipEdgeEnd& x = E(edge).end[end];
+  ClipVertex& v = V(x.vertex);
+  if (v.firstEdge == kNoClipIndex) {
+    x.next = x.prev = edge;
+    x.nextEnd = x.prevEnd = static_cast<uint8_t>(end);
+    v.firstEdge = edge;
+    v.firstEnd = static_cast<uint8_t>(end);
+    return 0;
+  }
+  uint16_t fe = v.firstEdge;
+  int fn = v.firstEnd;
+  const ClipEdgeEnd& first = E(fe).end[fn];
+  bool single = first.next == fe && first.nextEnd == fn;
+  if (single) {
+    InsertAfter(fe, fn, edge, end);
+    return 0;
+  }
+  return LinkEdgeEndInRing(edge, end, fe, fn, v.point);
 }
 
 uint16_t SetBits(uint16_t flags) { return flags & 3; }
