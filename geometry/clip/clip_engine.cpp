@@ -2144,6 +2144,53 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
   return 0;
 }
 
+// The few-edge lists below, while no cut has changed them: the edges' boxes
+// side by side, so that four boxes are tested against a point at once. Each
+// list is made up to a whole four with boxes no point lies in.
+struct FewStraightEdges {
+  static constexpr int kMost = 48;  // the most edges the few-edge pass takes
+  Fixed top[kMost], bottom[kMost], left[kMost], right[kMost];
+  uint16_t edge[kMost];
+  int count = 0;
+  [[gnu::always_inline]] void Put(int at, const FixedRect& r, uint16_t e) {
+    top[at] = r.top, bottom[at] = r.bottom, left[at] = r.left, right[at] = r.right;
+    edge[at] = e;
+  }
+  void Pad() {
+    for (int k = count; k & 3; ++k) top[k] = left[k] = INT32_MAX, bottom[k] = right[k] = INT32_MIN;
+  }
+  using Four = int32_t __attribute__((vector_size(16)));
+  // A point's reach for Near: its coordinates less and plus `by` in each
+  // lane, held to the 32-bit range (which changes no answer: no box lies past
+  // it).
+  struct Reach {
+    Four vLess, vMore, hLess, hMore;
+  };
+  static Reach ReachOf(const FixedPoint& p, int32_t by) {
+    auto less = [by](Fixed x) { return x >= INT32_MIN + by ? x - by : INT32_MIN; };
+    auto more = [by](Fixed x) { return x <= INT32_MAX - by ? x + by : INT32_MAX; };
+    Fixed vl = less(p.v), vm = more(p.v), hl = less(p.h), hm = more(p.h);
+    Reach r;
+    r.vLess = Four{vl, vl, vl, vl}, r.vMore = Four{vm, vm, vm, vm};
+    r.hLess = Four{hl, hl, hl, hl}, r.hMore = Four{hm, hm, hm, hm};
+    return r;
+  }
+  // Bit j set: the box at + j lies within the reach of the point.
+  [[gnu::always_inline]] unsigned Near(int at, const Reach& p) const {
+    Four t, b, l, r;
+    std::memcpy(&t, top + at, sizeof t);
+    std::memcpy(&b, bottom + at, sizeof b);
+    std::memcpy(&l, left + at, sizeof l);
+    std::memcpy(&r, right + at, sizeof r);
+    Four miss = (t > p.vMore) | (p.vLess > b) | (l > p.hMore) | (p.hLess > r);
+    uint64_t halves[2];
+    std::memcpy(halves, &miss, sizeof halves);
+    if ((halves[0] & halves[1]) == ~uint64_t{0}) return 0;
+    return ~((miss[0] & 1) | (miss[1] & 2) | (miss[2] & 4) | (miss[3] & 8)) & 15u;
+  }
+};
+FewStraightEdges g_fewOfA, g_fewOfB;
+
 // A vertex of one operand may lie on an edge of the other within rounding
 // without a crossing having been found there: the edge was tested while it
 // was longer, and the cut that shortened it moved its line by a fraction of a
@@ -2182,6 +2229,11 @@ int16_t SplitEdgesAtTouchingVertices() {
   std::vector<EdgeIndex::Straight>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
   straightOfA.clear();
   straightOfB.clear();
+  // The few-edge lists stand until the first cut; the lists of boxes as they
+  // are now are made then.
+  FewStraightEdges &fewOfA = g_fewOfA, &fewOfB = g_fewOfB;
+  fewOfA.count = fewOfB.count = 0;
+  bool listsMade = !few;
   // Two copies of the pass, so that the filing test stays out of the pass over
   // many edges.
   auto firstPass = [&](auto fileStraightEdges) {
@@ -2193,6 +2245,7 @@ int16_t SplitEdgesAtTouchingVertices() {
     const ClipEdge* const table = g_tables.edges;
     const ClipVertex* const vertices = g_tables.vertices;
     uint8_t* const vertexSets = sets.data();
+    int filedA = 0, filedB = 0;
     for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
       const ClipEdge& e = table[i];
       if (e.flags == 0) continue;
@@ -2208,17 +2261,21 @@ int16_t SplitEdgesAtTouchingVertices() {
       if (set != kEdgeOfA)
         t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
       if constexpr (decltype(fileStraightEdges)::value) {
-        if (set != kEdgeOfB) straightOfA.push_back({e.bounds, static_cast<uint16_t>(i)});
-        if (set != kEdgeOfA) straightOfB.push_back({e.bounds, static_cast<uint16_t>(i)});
+        if (set != kEdgeOfB) fewOfA.Put(filedA++, e.bounds, static_cast<uint16_t>(i));
+        if (set != kEdgeOfA) fewOfB.Put(filedB++, e.bounds, static_cast<uint16_t>(i));
       }
     }
+    fewOfA.count = filedA, fewOfB.count = filedB;
     top[1] = t1 - kOnEdge, left[1] = l1 - kOnEdge, bottom[1] = b1 + kOnEdge, right[1] = r1 + kOnEdge;
     top[2] = t2 - kOnEdge, left[2] = l2 - kOnEdge, bottom[2] = b2 + kOnEdge, right[2] = r2 + kOnEdge;
   };
-  if (few)
+  if (few) {
     firstPass(std::true_type{});
-  else
+    fewOfA.Pad();
+    fewOfB.Pad();
+  } else {
     firstPass(std::false_type{});
+  }
   auto fileStraight = [&](uint16_t edge) {
     const ClipEdge& e = E(edge);
     uint16_t flags = e.flags;
@@ -2279,19 +2336,54 @@ int16_t SplitEdgesAtTouchingVertices() {
       // The list's entries through locals, read again after a cut files more.
       const EdgeIndex::Straight* items = list.data();
       size_t count = list.size();
-      for (size_t k = 0; k < count; ++k) {
-        if (!near(items[k].box)) continue;
-        uint16_t edge = items[k].edge;
+      // An edge whose box lies near the vertex; *cut once a cut has filed more
+      // (the boxes are then read again, and the lists made when they were not).
+      auto visitNear = [&](uint16_t edge, bool* cut) -> int16_t {
         const ClipEdge& e = E(edge);
-        if (e.flags == 0 || x.stamp[edge] == 0) continue;
+        if (e.flags == 0 || x.stamp[edge] == 0) return 0;
         int32_t before = g_engine.edgeCount;
         if (int16_t err = visit({e.bounds, edge, static_cast<uint8_t>(e.flags & 3), x.stamp[edge], -1})) return err;
-        if (g_engine.edgeCount == before) continue;
-        for (auto* l : {&straightOfA, &straightOfB})
-          for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
+        if (g_engine.edgeCount == before) return 0;
+        if (!listsMade) {
+          try {
+            for (int n = 0; n < fewOfA.count; ++n) straightOfA.push_back({E(fewOfA.edge[n]).bounds, fewOfA.edge[n]});
+            for (int n = 0; n < fewOfB.count; ++n) straightOfB.push_back({E(fewOfB.edge[n]).bounds, fewOfB.edge[n]});
+          } catch (const std::bad_alloc&) {
+            return kMemoryFull;
+          }
+          listsMade = true;
+        } else {
+          for (auto* l : {&straightOfA, &straightOfB})
+            for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
+        }
         for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
         items = list.data();
         count = list.size();
+        *cut = true;
+        return 0;
+      };
+      size_t k = 0;
+      if (!listsMade) {
+        const FewStraightEdges& f = other == kEdgeOfA ? fewOfA : fewOfB;
+        const FewStraightEdges::Reach reach = FewStraightEdges::ReachOf(p, kOnEdge);
+        const int filed = f.count;
+        bool cut = false;
+        for (int at = 0; at < filed && !cut; at += 4) {
+          for (unsigned hits = f.Near(at, reach); hits; hits &= hits - 1) {
+            int j = at + std::countr_zero(hits);
+            if (int16_t err = visitNear(f.edge[j], &cut)) return err;
+            if (cut) {
+              k = static_cast<size_t>(j) + 1;
+              break;
+            }
+          }
+        }
+        if (!cut) continue;
+      }
+      for (; k < count; ++k) {
+        if (!near(items[k].box)) continue;
+        bool cut = false;
+        if (int16_t err = visitNear(items[k].edge, &cut)) return err;
       }
       continue;
     }
