@@ -2288,127 +2288,132 @@ int16_t SplitEdgesAtTouchingVertices() {
   // otherwise have every test read the table's address again).
   const int32_t vertexTotal = static_cast<int32_t>(sets.size());
   const uint8_t* const vertexSets = sets.data();
-  for (int32_t vi = 0; vi < vertexTotal; ++vi) {
-    const uint8_t own = vertexSets[vi];
-    if (own == 0 || own == 3) continue;
-    const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
-    int other = 3 & ~own;
-    if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other])
-      continue;
-    if (++x.query == 0) {
-      std::fill(x.mark.begin(), x.mark.end(), 0);
-      x.query = 1;
-    }
-    // The box test, inline in the walks: most entries fail it.
-    auto near = [&](const FixedRect& r) {
-      return !(p.v < int64_t{r.top} - kOnEdge || p.v > int64_t{r.bottom} + kOnEdge ||
-               p.h < int64_t{r.left} - kOnEdge || p.h > int64_t{r.right} + kOnEdge);
-    };
-    // An entry whose box passed near().
-    auto visit = [&](const EdgeIndex::Entry& entry) -> int16_t {
-      uint16_t f = entry.edge;
-      if (entry.stamp != x.stamp[f] || x.mark[f] == x.query) return 0;
-      x.mark[f] = x.query;
-      ClipEdge& e = E(f);
-      if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & own) || e.end[0].vertex == vi ||
-          e.end[1].vertex == vi)
-        return 0;
-      FixedPoint a = V(e.end[0].vertex).point, b = V(e.end[1].vertex).point;
-      int64_t dh = int64_t{b.h} - a.h, dv = int64_t{b.v} - a.v;
-      Int128 cross = Int128(dh) * (int64_t{p.v} - a.v) - Int128(dv) * (int64_t{p.h} - a.h);
-      Int128 dot = Int128(dh) * (int64_t{p.h} - a.h) + Int128(dv) * (int64_t{p.v} - a.v);
-      Int128 length2 = Int128(dh) * dh + Int128(dv) * dv;
-      if (dot <= 0 || dot >= length2) return 0;
-      if (cross < 0) cross = -cross;
-      // Within kOnEdge of the line: cross² <= kOnEdge² × length².
-      if (cross > (Int128(1) << 62) || cross * cross > Int128(kOnEdge * kOnEdge) * length2) return 0;
-      uint16_t flags = e.flags, start = e.end[0].vertex, end = e.end[1].vertex, out;
-      take(flags & 3, p);
-      ReplaceEdge(f, flags, start, static_cast<uint16_t>(vi), nullptr, nullptr, false);
-      if (int16_t err = AddLineEdge(flags, static_cast<uint16_t>(vi), end, false, &out)) return err;
-      ClearFlagsBit1();
-      return 0;
-    };
-    if (few) {
-      // The other set's straight edges in the order they were made; a cut
-      // adds its second piece at the end, where the walk still meets it.
-      std::vector<EdgeIndex::Straight>& list = other == kEdgeOfA ? straightOfA : straightOfB;
-      // The list's entries through locals, read again after a cut files more.
-      const EdgeIndex::Straight* items = list.data();
-      size_t count = list.size();
-      // An edge whose box lies near the vertex; *cut once a cut has filed more
-      // (the boxes are then read again, and the lists made when they were not).
-      auto visitNear = [&](uint16_t edge, bool* cut) -> int16_t {
-        const ClipEdge& e = E(edge);
-        if (e.flags == 0 || x.stamp[edge] == 0) return 0;
-        int32_t before = g_engine.edgeCount;
-        if (int16_t err = visit({e.bounds, edge, static_cast<uint8_t>(e.flags & 3), x.stamp[edge], -1})) return err;
-        if (g_engine.edgeCount == before) return 0;
-        if (!listsMade) {
-          try {
-            for (int n = 0; n < fewOfA.count; ++n) straightOfA.push_back({E(fewOfA.edge[n]).bounds, fewOfA.edge[n]});
-            for (int n = 0; n < fewOfB.count; ++n) straightOfB.push_back({E(fewOfB.edge[n]).bounds, fewOfB.edge[n]});
-          } catch (const std::bad_alloc&) {
-            return kMemoryFull;
-          }
-          listsMade = true;
-        } else {
-          for (auto* l : {&straightOfA, &straightOfB})
-            for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
-        }
-        for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
-        items = list.data();
-        count = list.size();
-        *cut = true;
+  // One copy of the walk for a few edges and one for the grid.
+  auto eachVertex = [&](auto fewEdges) -> int16_t {
+    constexpr bool kFew = decltype(fewEdges)::value;
+    for (int32_t vi = 0; vi < vertexTotal; ++vi) {
+      const uint8_t own = vertexSets[vi];
+      if (own == 0 || own == 3) continue;
+      const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
+      int other = 3 & ~own;
+      if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other])
+        continue;
+      if (++x.query == 0) {
+        std::fill(x.mark.begin(), x.mark.end(), 0);
+        x.query = 1;
+      }
+      // The box test, inline in the walks: most entries fail it.
+      auto near = [&](const FixedRect& r) {
+        return !(p.v < int64_t{r.top} - kOnEdge || p.v > int64_t{r.bottom} + kOnEdge ||
+                 p.h < int64_t{r.left} - kOnEdge || p.h > int64_t{r.right} + kOnEdge);
+      };
+      // An entry whose box passed near().
+      auto visit = [&](const EdgeIndex::Entry& entry) -> int16_t {
+        uint16_t f = entry.edge;
+        if (entry.stamp != x.stamp[f] || x.mark[f] == x.query) return 0;
+        x.mark[f] = x.query;
+        ClipEdge& e = E(f);
+        if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & own) || e.end[0].vertex == vi ||
+            e.end[1].vertex == vi)
+          return 0;
+        FixedPoint a = V(e.end[0].vertex).point, b = V(e.end[1].vertex).point;
+        int64_t dh = int64_t{b.h} - a.h, dv = int64_t{b.v} - a.v;
+        Int128 cross = Int128(dh) * (int64_t{p.v} - a.v) - Int128(dv) * (int64_t{p.h} - a.h);
+        Int128 dot = Int128(dh) * (int64_t{p.h} - a.h) + Int128(dv) * (int64_t{p.v} - a.v);
+        Int128 length2 = Int128(dh) * dh + Int128(dv) * dv;
+        if (dot <= 0 || dot >= length2) return 0;
+        if (cross < 0) cross = -cross;
+        // Within kOnEdge of the line: cross² <= kOnEdge² × length².
+        if (cross > (Int128(1) << 62) || cross * cross > Int128(kOnEdge * kOnEdge) * length2) return 0;
+        uint16_t flags = e.flags, start = e.end[0].vertex, end = e.end[1].vertex, out;
+        take(flags & 3, p);
+        ReplaceEdge(f, flags, start, static_cast<uint16_t>(vi), nullptr, nullptr, false);
+        if (int16_t err = AddLineEdge(flags, static_cast<uint16_t>(vi), end, false, &out)) return err;
+        ClearFlagsBit1();
         return 0;
       };
-      size_t k = 0;
-      if (!listsMade) {
-        const FewStraightEdges& f = other == kEdgeOfA ? fewOfA : fewOfB;
-        const FewStraightEdges::Reach reach = FewStraightEdges::ReachOf(p, kOnEdge);
-        const int filed = f.count;
-        bool cut = false;
-        for (int at = 0; at < filed && !cut; at += 4) {
-          for (unsigned hits = f.Near(at, reach); hits; hits &= hits - 1) {
-            int j = at + std::countr_zero(hits);
-            if (int16_t err = visitNear(f.edge[j], &cut)) return err;
-            if (cut) {
-              k = static_cast<size_t>(j) + 1;
-              break;
+      if constexpr (kFew) {
+        // The other set's straight edges in the order they were made; a cut
+        // adds its second piece at the end, where the walk still meets it.
+        std::vector<EdgeIndex::Straight>& list = other == kEdgeOfA ? straightOfA : straightOfB;
+        // The list's entries through locals, read again after a cut files more.
+        const EdgeIndex::Straight* items = list.data();
+        size_t count = list.size();
+        // An edge whose box lies near the vertex; *cut once a cut has filed more
+        // (the boxes are then read again, and the lists made when they were not).
+        auto visitNear = [&](uint16_t edge, bool* cut) -> int16_t {
+          const ClipEdge& e = E(edge);
+          if (e.flags == 0 || x.stamp[edge] == 0) return 0;
+          int32_t before = g_engine.edgeCount;
+          if (int16_t err = visit({e.bounds, edge, static_cast<uint8_t>(e.flags & 3), x.stamp[edge], -1})) return err;
+          if (g_engine.edgeCount == before) return 0;
+          if (!listsMade) {
+            try {
+              for (int n = 0; n < fewOfA.count; ++n) straightOfA.push_back({E(fewOfA.edge[n]).bounds, fewOfA.edge[n]});
+              for (int n = 0; n < fewOfB.count; ++n) straightOfB.push_back({E(fewOfB.edge[n]).bounds, fewOfB.edge[n]});
+            } catch (const std::bad_alloc&) {
+              return kMemoryFull;
+            }
+            listsMade = true;
+          } else {
+            for (auto* l : {&straightOfA, &straightOfB})
+              for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
+          }
+          for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
+          items = list.data();
+          count = list.size();
+          *cut = true;
+          return 0;
+        };
+        size_t k = 0;
+        if (!listsMade) {
+          const FewStraightEdges& f = other == kEdgeOfA ? fewOfA : fewOfB;
+          const FewStraightEdges::Reach reach = FewStraightEdges::ReachOf(p, kOnEdge);
+          const int filed = f.count;
+          bool cut = false;
+          for (int at = 0; at < filed && !cut; at += 4) {
+            for (unsigned hits = f.Near(at, reach); hits; hits &= hits - 1) {
+              int j = at + std::countr_zero(hits);
+              if (int16_t err = visitNear(f.edge[j], &cut)) return err;
+              if (cut) {
+                k = static_cast<size_t>(j) + 1;
+                break;
+              }
             }
           }
+          if (!cut) continue;
         }
-        if (!cut) continue;
+        for (; k < count; ++k) {
+          if (!near(items[k].box)) continue;
+          bool cut = false;
+          if (int16_t err = visitNear(items[k].edge, &cut)) return err;
+        }
+        continue;
       }
-      for (; k < count; ++k) {
-        if (!near(items[k].box)) continue;
-        bool cut = false;
-        if (int16_t err = visitNear(items[k].edge, &cut)) return err;
-      }
-      continue;
+      // visit reads the entry before it files any edge (which can move the
+      // tables' entries): the entries are passed by reference, the next index
+      // read first. The tables can grow while they are walked: walk by index.
+      for (size_t k = 0; k < x.wide.size(); ++k)
+        if (near(x.wide[k].box))
+          if (int16_t err = visit(x.wide[k])) return err;
+      int32_t r0 = IndexRow(int64_t{p.v} - kOnEdge), r1 = IndexRow(int64_t{p.v} + kOnEdge);
+      int32_t c0 = IndexColumn(int64_t{p.h} - kOnEdge), c1 = IndexColumn(int64_t{p.h} + kOnEdge);
+      for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c) {
+          if (!(x.sets[c + r * x.columns] & other)) continue;
+          for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
+            const EdgeIndex::Entry& entry = x.pool[k];
+            k = entry.next;
+            // An entry of an edge sharing a set with the vertex is passed over
+            // before its box is read: the edge keeps its set bits while it stands.
+            if (!(entry.set & own) && near(entry.box))
+              if (int16_t err = visit(entry)) return err;
+          }
+        }
     }
-    // visit reads the entry before it files any edge (which can move the
-    // tables' entries): the entries are passed by reference, the next index
-    // read first. The tables can grow while they are walked: walk by index.
-    for (size_t k = 0; k < x.wide.size(); ++k)
-      if (near(x.wide[k].box))
-        if (int16_t err = visit(x.wide[k])) return err;
-    int32_t r0 = IndexRow(int64_t{p.v} - kOnEdge), r1 = IndexRow(int64_t{p.v} + kOnEdge);
-    int32_t c0 = IndexColumn(int64_t{p.h} - kOnEdge), c1 = IndexColumn(int64_t{p.h} + kOnEdge);
-    for (int32_t r = r0; r <= r1; ++r)
-      for (int32_t c = c0; c <= c1; ++c) {
-        if (!(x.sets[c + r * x.columns] & other)) continue;
-        for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
-          const EdgeIndex::Entry& entry = x.pool[k];
-          k = entry.next;
-          // An entry of an edge sharing a set with the vertex is passed over
-          // before its box is read: the edge keeps its set bits while it stands.
-          if (!(entry.set & own) && near(entry.box))
-            if (int16_t err = visit(entry)) return err;
-        }
-      }
-  }
-  return 0;
+    return 0;
+  };
+  return few ? eachVertex(std::true_type{}) : eachVertex(std::false_type{});
 }
 
 // Point tests against an operand of more than a few edges go through an
