@@ -978,20 +978,15 @@ bool SameWay(const Vec& a, const Vec& b) { return Sign(a.h) == Sign(b.h) && Sign
   return SameWay(nw, cur) || SameWay(nw, nx) ? 1 : 0;
 }
 
-// Whether both parts of a vector lie in the 32-bit range, where the products
-// of a cross product, and their difference, fit in 64 bits.
-[[gnu::always_inline]] inline bool FitsHalfRange(const Vec& a) {
-  return ((static_cast<uint64_t>(a.h + 0x80000000LL) | static_cast<uint64_t>(a.v + 0x80000000LL)) >> 32) == 0;
-}
-
-// The sign of a x b; `small`: both vectors fit the 32-bit range.
-[[gnu::always_inline]] inline int CrossSign(const Vec& a, const Vec& b, bool small) {
-  if (small) {
-    int64_t x = a.h * b.v - a.v * b.h;
+// The sign of a x b, in 64 bits unless a product or their difference
+// overflows them.
+[[gnu::always_inline]] inline int CrossSign(const Vec& a, const Vec& b) {
+  int64_t p, q, x;
+  if (!__builtin_mul_overflow(a.h, b.v, &p) && !__builtin_mul_overflow(a.v, b.h, &q) &&
+      !__builtin_sub_overflow(p, q, &x))
     return (x > 0) - (x < 0);
-  }
-  __int128 x = Cross(a, b);
-  return (x > 0) - (x < 0);
+  __int128 y = Cross(a, b);
+  return (y > 0) - (y < 0);
 }
 
 int CompareDirectionsAtVertex(const FixedPoint& at, const FixedPoint& cur, const FixedPoint& nw, const FixedPoint& nx) {
@@ -1060,13 +1055,11 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
     // next direction is the following step's current one, so that the sign
     // of (current x new) there is minus the sign of (new x next) here.
     const Vec nwVec = ToVec(at, farEnd(edge, end));
-    const bool nwSmall = FitsHalfRange(nwVec);
     uint16_t ce = fe;
     int cn = fn;
     bool definiteNo = false, curve = (edges[fe].flags & kEdgeCurve) != 0;
     Vec curVec = ToVec(at, farEnd(fe, fn));
-    bool curSmall = FitsHalfRange(curVec);
-    int curByNew = CrossSign(curVec, nwVec, curSmall && nwSmall);
+    int curByNew = CrossSign(curVec, nwVec);
     while (!curve) {
       const ClipEdgeEnd& c = edges[ce].end[cn];
       uint16_t ne = c.next;
@@ -1076,9 +1069,8 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
         break;
       }
       const Vec nextVec = ToVec(at, farEnd(ne, nn));
-      const bool nextSmall = FitsHalfRange(nextVec);
-      const int newByNext = CrossSign(nwVec, nextVec, nwSmall && nextSmall);
-      const int nextByCur = CrossSign(nextVec, curVec, nextSmall && curSmall);
+      const int newByNext = CrossSign(nwVec, nextVec);
+      const int nextByCur = CrossSign(nextVec, curVec);
       int r = Decide(curByNew, newByNext, nextByCur, curVec, nwVec, nextVec);
       if (r > 0) {
         InsertAfter(ce, cn, edge, end);
@@ -1088,7 +1080,6 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
       ce = ne;
       cn = nn;
       curVec = nextVec;
-      curSmall = nextSmall;
       curByNew = -newByNext;
       if (ce == fe && cn == fn) break;
     }
