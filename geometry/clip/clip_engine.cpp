@@ -2166,6 +2166,30 @@ struct FewStraightEdges {
     r.hLess = Four{hl, hl, hl, hl}, r.hMore = Four{hm, hm, hm, hm};
     return r;
   }
+  // The box around the filed boxes, grown by `by` (empty for no boxes).
+  void Around(int32_t by, int64_t* t, int64_t* b, int64_t* l, int64_t* r) const {
+    Four mt, mb, ml, mr;
+    std::memcpy(&mt, top, sizeof mt);
+    std::memcpy(&mb, bottom, sizeof mb);
+    std::memcpy(&ml, left, sizeof ml);
+    std::memcpy(&mr, right, sizeof mr);
+    if (count == 0) mt = ml = Four{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, mb = mr = -mt - 1;
+    for (int at = 4; at < count; at += 4) {
+      Four x;
+      std::memcpy(&x, top + at, sizeof x);
+      mt = x < mt ? x : mt;
+      std::memcpy(&x, bottom + at, sizeof x);
+      mb = x > mb ? x : mb;
+      std::memcpy(&x, left + at, sizeof x);
+      ml = x < ml ? x : ml;
+      std::memcpy(&x, right + at, sizeof x);
+      mr = x > mr ? x : mr;
+    }
+    *t = int64_t{std::min(std::min(mt[0], mt[1]), std::min(mt[2], mt[3]))} - by;
+    *b = int64_t{std::max(std::max(mb[0], mb[1]), std::max(mb[2], mb[3]))} + by;
+    *l = int64_t{std::min(std::min(ml[0], ml[1]), std::min(ml[2], ml[3]))} - by;
+    *r = int64_t{std::max(std::max(mr[0], mr[1]), std::max(mr[2], mr[3]))} + by;
+  }
   // Bit j set: the box at + j lies within the reach of the point.
   [[gnu::always_inline]] unsigned Near(int at, const Reach& p) const {
     Four t, b, l, r;
@@ -2244,16 +2268,19 @@ int16_t SplitEdgesAtTouchingVertices() {
       vertexSets[e.end[0].vertex] |= set;
       vertexSets[e.end[1].vertex] |= set;
       if (set == 3 || (e.flags & kEdgeCurve)) continue;
-      const FixedPoint &p = vertices[e.end[0].vertex].point, &q = vertices[e.end[1].vertex].point;
-      int64_t top0 = std::min(p.v, q.v), bottom0 = std::max(p.v, q.v);
-      int64_t left0 = std::min(p.h, q.h), right0 = std::max(p.h, q.h);
-      if (set != kEdgeOfB)
-        t1 = std::min(t1, top0), b1 = std::max(b1, bottom0), l1 = std::min(l1, left0), r1 = std::max(r1, right0);
-      if (set != kEdgeOfA)
-        t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
       if constexpr (decltype(fileStraightEdges)::value) {
+        // The few edges' own boxes pass over every vertex the sets' boxes
+        // would: those are not needed.
         if (set != kEdgeOfB) fewOfA.Put(filedA++, e.bounds, static_cast<uint16_t>(i));
         if (set != kEdgeOfA) fewOfB.Put(filedB++, e.bounds, static_cast<uint16_t>(i));
+      } else {
+        const FixedPoint &p = vertices[e.end[0].vertex].point, &q = vertices[e.end[1].vertex].point;
+        int64_t top0 = std::min(p.v, q.v), bottom0 = std::max(p.v, q.v);
+        int64_t left0 = std::min(p.h, q.h), right0 = std::max(p.h, q.h);
+        if (set != kEdgeOfB)
+          t1 = std::min(t1, top0), b1 = std::max(b1, bottom0), l1 = std::min(l1, left0), r1 = std::max(r1, right0);
+        if (set != kEdgeOfA)
+          t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
       }
     }
     fewOfA.count = filedA, fewOfB.count = filedB;
@@ -2264,6 +2291,10 @@ int16_t SplitEdgesAtTouchingVertices() {
     firstPass(std::true_type{});
     fewOfA.Pad();
     fewOfB.Pad();
+    // Until the first cut the sets' boxes are those around the filed boxes;
+    // from then on the filed boxes alone are tested.
+    fewOfA.Around(kOnEdge, &top[1], &bottom[1], &left[1], &right[1]);
+    fewOfB.Around(kOnEdge, &top[2], &bottom[2], &left[2], &right[2]);
   } else {
     firstPass(std::false_type{});
   }
@@ -2287,7 +2318,11 @@ int16_t SplitEdgesAtTouchingVertices() {
       if (own == 0 || own == 3) continue;
       const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
       int other = 3 & ~own;
-      if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other])
+      // A vertex on an edge lies within the box of the edges of its set (which
+      // each cut widens to take in its vertex); past a cut, the few edges' own
+      // boxes are tested below all the same.
+      if ((!kFew || !listsMade) &&
+          (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other]))
         continue;
       if (++x.query == 0) {
         std::fill(x.mark.begin(), x.mark.end(), 0);
