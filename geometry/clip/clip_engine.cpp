@@ -2483,8 +2483,12 @@ PathRecord* g_recordB = nullptr;
     FixedRect& hull = isA ? g_hullA : g_hullB;
     int32_t& points = isA ? g_pointsA : g_pointsB;
     if (++tests == 1) {
-      GetPathHullBounds(path, &hull);
+      // The record is at hand: its bounds, when they stand, are the hull's.
       PathRecord* record = isA ? g_recordA : g_recordB;
+      if (record->flags & kPathBoundsValid)
+        hull = record->bounds;
+      else
+        GetPathHullBounds(path, &hull);
       points = 0;
       for (int16_t i = 0; i < record->subPathCount; ++i) points += SubPathOf(record, i)->pointCount;
     }
