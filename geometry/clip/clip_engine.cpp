@@ -973,7 +973,7 @@ __int128 Cross(const Vec& a, const Vec& b) { return static_cast<__int128>(a.h) *
 
 bool SameWay(const Vec& a, const Vec& b) { return Sign(a.h) == Sign(b.h) && Sign(a.v) == Sign(b.v); }
 
-int Decide(int s1, int s2, int s3, const Vec& cur, const Vec& nw, const Vec& nx) {
+[[gnu::always_inline]] inline int Decide(int s1, int s2, int s3, const Vec& cur, const Vec& nw, const Vec& nx) {
   if (s1 > 0 && s2 > 0) return 1;
   if (s1 < 0 && s2 < 0) return -1;
   int sum = s1 + s2 + s3;
@@ -981,6 +981,17 @@ int Decide(int s1, int s2, int s3, const Vec& cur, const Vec& nw, const Vec& nx)
   bool zero = (cur.h == 0 && cur.v == 0) || (nw.h == 0 && nw.v == 0) || (nx.h == 0 && nx.v == 0);
   if (zero) return 0;
   return SameWay(nw, cur) || SameWay(nw, nx) ? 1 : 0;
+}
+
+// The sign of a x b, in 64 bits unless a product or their difference
+// overflows them.
+[[gnu::always_inline]] inline int CrossSign(const Vec& a, const Vec& b) {
+  int64_t p, q, x;
+  if (!__builtin_mul_overflow(a.h, b.v, &p) && !__builtin_mul_overflow(a.v, b.h, &q) &&
+      !__builtin_sub_overflow(p, q, &x))
+    return (x > 0) - (x < 0);
+  __int128 y = Cross(a, b);
+  return (y > 0) - (y < 0);
 }
 
 int CompareDirectionsAtVertex(const FixedPoint& at, const FixedPoint& cur, const FixedPoint& nw, const FixedPoint& nx) {
@@ -1035,25 +1046,9 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
   E(nEdge).end[nEnd].prevEnd = static_cast<uint8_t>(end);
 }
 
-[[gnu::always_inline]] inline int16_t LinkEdgeEnd(uint16_t edge, int end) {
-  ClipEdgeEnd& x = E(edge).end[end];
-  ClipVertex& v = V(x.vertex);
-  if (v.firstEdge == kNoClipIndex) {
-    x.next = x.prev = edge;
-    x.nextEnd = x.prevEnd = static_cast<uint8_t>(end);
-    v.firstEdge = edge;
-    v.firstEnd = static_cast<uint8_t>(end);
-    return 0;
-  }
-  uint16_t fe = v.firstEdge;
-  int fn = v.firstEnd;
-  const ClipEdgeEnd& first = E(fe).end[fn];
-  bool single = first.next == fe && first.nextEnd == fn;
-  if (single) {
-    InsertAfter(fe, fn, edge, end);
-    return 0;
-  }
-  FixedPoint at = v.point;
+// A new end placed in a ring of two or more, out of line: most ends meet an
+// empty ring or a single end, and the lean paths for those stay in the loop.
+[[gnu::noinline]] int16_t LinkEdgeEndInRing(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at) {
   if (!(E(edge).flags & kEdgeCurve)) {
     // Around a vertex of straight edges alone each direction is its edge's
     // far end: the walk below, on those points. A curve met on the way sends
@@ -1061,11 +1056,15 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
     const ClipEdge* const edges = g_tables.edges;
     const ClipVertex* const vertices = g_tables.vertices;
     auto farEnd = [&](uint16_t e, int n) -> const FixedPoint& { return vertices[edges[e].end[1 - n].vertex].point; };
-    const FixedPoint nwRef = farEnd(edge, end);
+    // The directions as vectors from the vertex, each made once. A step's
+    // next direction is the following step's current one, so that the sign
+    // of (current x new) there is minus the sign of (new x next) here.
+    const Vec nwVec = ToVec(at, farEnd(edge, end));
     uint16_t ce = fe;
     int cn = fn;
     bool definiteNo = false, curve = (edges[fe].flags & kEdgeCurve) != 0;
-    FixedPoint curRef = farEnd(fe, fn);
+    Vec curVec = ToVec(at, farEnd(fe, fn));
+    int curByNew = CrossSign(curVec, nwVec);
     while (!curve) {
       const ClipEdgeEnd& c = edges[ce].end[cn];
       uint16_t ne = c.next;
@@ -1074,8 +1073,10 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
         curve = true;
         break;
       }
-      const FixedPoint nextRef = farEnd(ne, nn);
-      int r = CompareDirectionsAtVertex(at, curRef, nwRef, nextRef);
+      const Vec nextVec = ToVec(at, farEnd(ne, nn));
+      const int newByNext = CrossSign(nwVec, nextVec);
+      const int nextByCur = CrossSign(nextVec, curVec);
+      int r = Decide(curByNew, newByNext, nextByCur, curVec, nwVec, nextVec);
       if (r > 0) {
         InsertAfter(ce, cn, edge, end);
         return 0;
@@ -1083,7 +1084,8 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
       if (r < 0) definiteNo = true;
       ce = ne;
       cn = nn;
-      curRef = nextRef;
+      curVec = nextVec;
+      curByNew = -newByNext;
       if (ce == fe && cn == fn) break;
     }
     if (!curve) {
@@ -1120,6 +1122,27 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
   const ClipEdgeEnd& f = E(fe).end[fn];
   InsertAfter(f.prev, f.prevEnd, edge, end);
   return 0;
+}
+
+[[gnu::always_inline]] inline int16_t LinkEdgeEnd(uint16_t edge, int end) {
+  ClipEdgeEnd& x = E(edge).end[end];
+  ClipVertex& v = V(x.vertex);
+  if (v.firstEdge == kNoClipIndex) {
+    x.next = x.prev = edge;
+    x.nextEnd = x.prevEnd = static_cast<uint8_t>(end);
+    v.firstEdge = edge;
+    v.firstEnd = static_cast<uint8_t>(end);
+    return 0;
+  }
+  uint16_t fe = v.firstEdge;
+  int fn = v.firstEnd;
+  const ClipEdgeEnd& first = E(fe).end[fn];
+  bool single = first.next == fe && first.nextEnd == fn;
+  if (single) {
+    InsertAfter(fe, fn, edge, end);
+    return 0;
+  }
+  return LinkEdgeEndInRing(edge, end, fe, fn, v.point);
 }
 
 uint16_t SetBits(uint16_t flags) { return flags & 3; }
@@ -2222,6 +2245,77 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
   return 0;
 }
 
+// The few-edge lists below, while no cut has changed them: the edges' boxes
+// side by side, so that four boxes are tested against a point at once. Each
+// list is made up to a whole four with boxes no point lies in.
+struct FewStraightEdges {
+  static constexpr int kMost = 48;  // the most edges the few-edge pass takes
+  Fixed top[kMost], bottom[kMost], left[kMost], right[kMost];
+  uint16_t edge[kMost];
+  int count = 0;
+  [[gnu::always_inline]] void Put(int at, const FixedRect& r, uint16_t e) {
+    top[at] = r.top, bottom[at] = r.bottom, left[at] = r.left, right[at] = r.right;
+    edge[at] = e;
+  }
+  void Pad() {
+    for (int k = count; k & 3; ++k) top[k] = left[k] = INT32_MAX, bottom[k] = right[k] = INT32_MIN;
+  }
+  using Four = int32_t __attribute__((vector_size(16)));
+  // A point's reach for Near: its coordinates less and plus `by` in each
+  // lane, held to the 32-bit range (which changes no answer: no box lies past
+  // it).
+  struct Reach {
+    Four vLess, vMore, hLess, hMore;
+  };
+  static Reach ReachOf(const FixedPoint& p, int32_t by) {
+    auto less = [by](Fixed x) { return x >= INT32_MIN + by ? x - by : INT32_MIN; };
+    auto more = [by](Fixed x) { return x <= INT32_MAX - by ? x + by : INT32_MAX; };
+    Fixed vl = less(p.v), vm = more(p.v), hl = less(p.h), hm = more(p.h);
+    Reach r;
+    r.vLess = Four{vl, vl, vl, vl}, r.vMore = Four{vm, vm, vm, vm};
+    r.hLess = Four{hl, hl, hl, hl}, r.hMore = Four{hm, hm, hm, hm};
+    return r;
+  }
+  // The box around the filed boxes, grown by `by` (empty for no boxes).
+  void Around(int32_t by, int64_t* t, int64_t* b, int64_t* l, int64_t* r) const {
+    Four mt, mb, ml, mr;
+    std::memcpy(&mt, top, sizeof mt);
+    std::memcpy(&mb, bottom, sizeof mb);
+    std::memcpy(&ml, left, sizeof ml);
+    std::memcpy(&mr, right, sizeof mr);
+    if (count == 0) mt = ml = Four{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, mb = mr = -mt - 1;
+    for (int at = 4; at < count; at += 4) {
+      Four x;
+      std::memcpy(&x, top + at, sizeof x);
+      mt = x < mt ? x : mt;
+      std::memcpy(&x, bottom + at, sizeof x);
+      mb = x > mb ? x : mb;
+      std::memcpy(&x, left + at, sizeof x);
+      ml = x < ml ? x : ml;
+      std::memcpy(&x, right + at, sizeof x);
+      mr = x > mr ? x : mr;
+    }
+    *t = int64_t{std::min(std::min(mt[0], mt[1]), std::min(mt[2], mt[3]))} - by;
+    *b = int64_t{std::max(std::max(mb[0], mb[1]), std::max(mb[2], mb[3]))} + by;
+    *l = int64_t{std::min(std::min(ml[0], ml[1]), std::min(ml[2], ml[3]))} - by;
+    *r = int64_t{std::max(std::max(mr[0], mr[1]), std::max(mr[2], mr[3]))} + by;
+  }
+  // Bit j set: the box at + j lies within the reach of the point.
+  [[gnu::always_inline]] unsigned Near(int at, const Reach& p) const {
+    Four t, b, l, r;
+    std::memcpy(&t, top + at, sizeof t);
+    std::memcpy(&b, bottom + at, sizeof b);
+    std::memcpy(&l, left + at, sizeof l);
+    std::memcpy(&r, right + at, sizeof r);
+    Four miss = (t > p.vMore) | (p.vLess > b) | (l > p.hMore) | (p.hLess > r);
+    uint64_t halves[2];
+    std::memcpy(halves, &miss, sizeof halves);
+    if ((halves[0] & halves[1]) == ~uint64_t{0}) return 0;
+    return ~((miss[0] & 1) | (miss[1] & 2) | (miss[2] & 4) | (miss[3] & 8)) & 15u;
+  }
+};
+FewStraightEdges g_fewOfA, g_fewOfB;
+
 // A vertex of one operand may lie on an edge of the other within rounding
 // without a crossing having been found there: the edge was tested while it
 // was longer, and the cut that shortened it moved its line by a fraction of a
@@ -2260,6 +2354,11 @@ int16_t SplitEdgesAtTouchingVertices() {
   std::vector<EdgeIndex::Straight>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
   straightOfA.clear();
   straightOfB.clear();
+  // The few-edge lists stand until the first cut; the lists of boxes as they
+  // are now are made then.
+  FewStraightEdges &fewOfA = g_fewOfA, &fewOfB = g_fewOfB;
+  fewOfA.count = fewOfB.count = 0;
+  bool listsMade = !few;
   // Two copies of the pass, so that the filing test stays out of the pass over
   // many edges.
   auto firstPass = [&](auto fileStraightEdges) {
@@ -2271,6 +2370,7 @@ int16_t SplitEdgesAtTouchingVertices() {
     const ClipEdge* const table = g_tables.edges;
     const ClipVertex* const vertices = g_tables.vertices;
     uint8_t* const vertexSets = sets.data();
+    int filedA = 0, filedB = 0;
     for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
       const ClipEdge& e = table[i];
       if (e.flags == 0) continue;
@@ -2278,25 +2378,36 @@ int16_t SplitEdgesAtTouchingVertices() {
       vertexSets[e.end[0].vertex] |= set;
       vertexSets[e.end[1].vertex] |= set;
       if (set == 3 || (e.flags & kEdgeCurve)) continue;
-      const FixedPoint &p = vertices[e.end[0].vertex].point, &q = vertices[e.end[1].vertex].point;
-      int64_t top0 = std::min(p.v, q.v), bottom0 = std::max(p.v, q.v);
-      int64_t left0 = std::min(p.h, q.h), right0 = std::max(p.h, q.h);
-      if (set != kEdgeOfB)
-        t1 = std::min(t1, top0), b1 = std::max(b1, bottom0), l1 = std::min(l1, left0), r1 = std::max(r1, right0);
-      if (set != kEdgeOfA)
-        t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
       if constexpr (decltype(fileStraightEdges)::value) {
-        if (set != kEdgeOfB) straightOfA.push_back({e.bounds, static_cast<uint16_t>(i)});
-        if (set != kEdgeOfA) straightOfB.push_back({e.bounds, static_cast<uint16_t>(i)});
+        // The few edges' own boxes pass over every vertex the sets' boxes
+        // would: those are not needed.
+        if (set != kEdgeOfB) fewOfA.Put(filedA++, e.bounds, static_cast<uint16_t>(i));
+        if (set != kEdgeOfA) fewOfB.Put(filedB++, e.bounds, static_cast<uint16_t>(i));
+      } else {
+        const FixedPoint &p = vertices[e.end[0].vertex].point, &q = vertices[e.end[1].vertex].point;
+        int64_t top0 = std::min(p.v, q.v), bottom0 = std::max(p.v, q.v);
+        int64_t left0 = std::min(p.h, q.h), right0 = std::max(p.h, q.h);
+        if (set != kEdgeOfB)
+          t1 = std::min(t1, top0), b1 = std::max(b1, bottom0), l1 = std::min(l1, left0), r1 = std::max(r1, right0);
+        if (set != kEdgeOfA)
+          t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
       }
     }
+    fewOfA.count = filedA, fewOfB.count = filedB;
     top[1] = t1 - kOnEdge, left[1] = l1 - kOnEdge, bottom[1] = b1 + kOnEdge, right[1] = r1 + kOnEdge;
     top[2] = t2 - kOnEdge, left[2] = l2 - kOnEdge, bottom[2] = b2 + kOnEdge, right[2] = r2 + kOnEdge;
   };
-  if (few)
+  if (few) {
     firstPass(std::true_type{});
-  else
+    fewOfA.Pad();
+    fewOfB.Pad();
+    // Until the first cut the sets' boxes are those around the filed boxes;
+    // from then on the filed boxes alone are tested.
+    fewOfA.Around(kOnEdge, &top[1], &bottom[1], &left[1], &right[1]);
+    fewOfB.Around(kOnEdge, &top[2], &bottom[2], &left[2], &right[2]);
+  } else {
     firstPass(std::false_type{});
+  }
   auto fileStraight = [&](uint16_t edge) {
     const ClipEdge& e = E(edge);
     uint16_t flags = e.flags;
@@ -2309,92 +2420,152 @@ int16_t SplitEdgesAtTouchingVertices() {
   // otherwise have every test read the table's address again).
   const int32_t vertexTotal = static_cast<int32_t>(sets.size());
   const uint8_t* const vertexSets = sets.data();
-  for (int32_t vi = 0; vi < vertexTotal; ++vi) {
-    const uint8_t own = vertexSets[vi];
-    if (own == 0 || own == 3) continue;
-    const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
-    int other = 3 & ~own;
-    if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other])
-      continue;
-    if (++x.query == 0) {
-      std::fill(x.mark.begin(), x.mark.end(), 0);
-      x.query = 1;
-    }
-    // The box test, inline in the walks: most entries fail it.
-    auto near = [&](const FixedRect& r) {
-      return !(p.v < int64_t{r.top} - kOnEdge || p.v > int64_t{r.bottom} + kOnEdge ||
-               p.h < int64_t{r.left} - kOnEdge || p.h > int64_t{r.right} + kOnEdge);
-    };
-    // An entry whose box passed near().
-    auto visit = [&](const EdgeIndex::Entry& entry) -> int16_t {
-      uint16_t f = entry.edge;
-      if (entry.stamp != x.stamp[f] || x.mark[f] == x.query) return 0;
-      x.mark[f] = x.query;
-      ClipEdge& e = E(f);
-      if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & own) || e.end[0].vertex == vi ||
-          e.end[1].vertex == vi)
-        return 0;
-      FixedPoint a = V(e.end[0].vertex).point, b = V(e.end[1].vertex).point;
-      int64_t dh = int64_t{b.h} - a.h, dv = int64_t{b.v} - a.v;
-      Int128 cross = Int128(dh) * (int64_t{p.v} - a.v) - Int128(dv) * (int64_t{p.h} - a.h);
-      Int128 dot = Int128(dh) * (int64_t{p.h} - a.h) + Int128(dv) * (int64_t{p.v} - a.v);
-      Int128 length2 = Int128(dh) * dh + Int128(dv) * dv;
-      if (dot <= 0 || dot >= length2) return 0;
-      if (cross < 0) cross = -cross;
-      // Within kOnEdge of the line: cross² <= kOnEdge² × length².
-      if (cross > (Int128(1) << 62) || cross * cross > Int128(kOnEdge * kOnEdge) * length2) return 0;
-      uint16_t flags = e.flags, start = e.end[0].vertex, end = e.end[1].vertex, out;
-      take(flags & 3, p);
-      ReplaceEdge(f, flags, start, static_cast<uint16_t>(vi), nullptr, nullptr, false);
-      if (int16_t err = AddLineEdge(flags, static_cast<uint16_t>(vi), end, false, &out)) return err;
-      ClearFlagsBit1();
-      return 0;
-    };
-    if (few) {
-      // The other set's straight edges in the order they were made; a cut
-      // adds its second piece at the end, where the walk still meets it.
-      std::vector<EdgeIndex::Straight>& list = other == kEdgeOfA ? straightOfA : straightOfB;
-      // The list's entries through locals, read again after a cut files more.
-      const EdgeIndex::Straight* items = list.data();
-      size_t count = list.size();
-      for (size_t k = 0; k < count; ++k) {
-        if (!near(items[k].box)) continue;
-        uint16_t edge = items[k].edge;
-        const ClipEdge& e = E(edge);
-        if (e.flags == 0 || x.stamp[edge] == 0) continue;
-        int32_t before = g_engine.edgeCount;
-        if (int16_t err = visit({e.bounds, edge, static_cast<uint8_t>(e.flags & 3), x.stamp[edge], -1})) return err;
-        if (g_engine.edgeCount == before) continue;
-        for (auto* l : {&straightOfA, &straightOfB})
-          for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
-        for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
-        items = list.data();
-        count = list.size();
+  // One copy of the walk for a few edges and one for the grid.
+  auto eachVertex = [&](auto fewEdges) -> int16_t {
+    constexpr bool kFew = decltype(fewEdges)::value;
+    for (int32_t vi = 0; vi < vertexTotal; ++vi) {
+      const uint8_t own = vertexSets[vi];
+      if (own == 0 || own == 3) continue;
+      const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
+      int other = 3 & ~own;
+      // A vertex on an edge lies within the box of the edges of its set (which
+      // each cut widens to take in its vertex); past a cut, the few edges' own
+      // boxes are tested below all the same.
+      if ((!kFew || !listsMade) &&
+          (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other]))
+        continue;
+      if (++x.query == 0) {
+        std::fill(x.mark.begin(), x.mark.end(), 0);
+        x.query = 1;
       }
-      continue;
-    }
-    // visit reads the entry before it files any edge (which can move the
-    // tables' entries): the entries are passed by reference, the next index
-    // read first. The tables can grow while they are walked: walk by index.
-    for (size_t k = 0; k < x.wide.size(); ++k)
-      if (near(x.wide[k].box))
-        if (int16_t err = visit(x.wide[k])) return err;
-    int32_t r0 = IndexRow(int64_t{p.v} - kOnEdge), r1 = IndexRow(int64_t{p.v} + kOnEdge);
-    int32_t c0 = IndexColumn(int64_t{p.h} - kOnEdge), c1 = IndexColumn(int64_t{p.h} + kOnEdge);
-    for (int32_t r = r0; r <= r1; ++r)
-      for (int32_t c = c0; c <= c1; ++c) {
-        if (!(x.sets[c + r * x.columns] & other)) continue;
-        for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
-          const EdgeIndex::Entry& entry = x.pool[k];
-          k = entry.next;
-          // An entry of an edge sharing a set with the vertex is passed over
-          // before its box is read: the edge keeps its set bits while it stands.
-          if (!(entry.set & own) && near(entry.box))
-            if (int16_t err = visit(entry)) return err;
+      // The box test, inline in the walks: most entries fail it.
+      auto near = [&](const FixedRect& r) {
+        return !(p.v < int64_t{r.top} - kOnEdge || p.v > int64_t{r.bottom} + kOnEdge ||
+                 p.h < int64_t{r.left} - kOnEdge || p.h > int64_t{r.right} + kOnEdge);
+      };
+      // An entry whose box passed near().
+      auto visit = [&](const EdgeIndex::Entry& entry) -> int16_t {
+        uint16_t f = entry.edge;
+        if (entry.stamp != x.stamp[f] || x.mark[f] == x.query) return 0;
+        x.mark[f] = x.query;
+        ClipEdge& e = E(f);
+        if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & own) || e.end[0].vertex == vi ||
+            e.end[1].vertex == vi)
+          return 0;
+        FixedPoint a = V(e.end[0].vertex).point, b = V(e.end[1].vertex).point;
+        int64_t dh = int64_t{b.h} - a.h, dv = int64_t{b.v} - a.v;
+        int64_t ph = int64_t{p.h} - a.h, pv = int64_t{p.v} - a.v;
+        // Differences under 2^30 units (as nearly all are) keep the products
+        // and their sums under 2^61, in 64 bits.
+        constexpr int64_t kReach = int64_t{1} << 30;
+        if (((static_cast<uint64_t>(dh + kReach) | static_cast<uint64_t>(dv + kReach) |
+              static_cast<uint64_t>(ph + kReach) | static_cast<uint64_t>(pv + kReach)) >> 31) == 0) {
+          int64_t dot = dh * ph + dv * pv;
+          if (dot <= 0) return 0;
+          int64_t length2 = dh * dh + dv * dv;
+          if (dot >= length2) return 0;
+          int64_t cross = dh * pv - dv * ph;
+          if (cross < 0) cross = -cross;
+          // Within kOnEdge of the line: cross² <= kOnEdge² × length².
+          if (Int128(cross) * cross > Int128(kOnEdge * kOnEdge) * length2) return 0;
+        } else {
+          Int128 cross = Int128(dh) * pv - Int128(dv) * ph;
+          Int128 dot = Int128(dh) * ph + Int128(dv) * pv;
+          Int128 length2 = Int128(dh) * dh + Int128(dv) * dv;
+          if (dot <= 0 || dot >= length2) return 0;
+          if (cross < 0) cross = -cross;
+          // Within kOnEdge of the line: cross² <= kOnEdge² × length².
+          if (cross > (Int128(1) << 62) || cross * cross > Int128(kOnEdge * kOnEdge) * length2) return 0;
         }
+        uint16_t flags = e.flags, start = e.end[0].vertex, end = e.end[1].vertex, out;
+        take(flags & 3, p);
+        ReplaceEdge(f, flags, start, static_cast<uint16_t>(vi), nullptr, nullptr, false);
+        if (int16_t err = AddLineEdge(flags, static_cast<uint16_t>(vi), end, false, &out)) return err;
+        ClearFlagsBit1();
+        return 0;
+      };
+      if constexpr (kFew) {
+        // The other set's straight edges in the order they were made; a cut
+        // adds its second piece at the end, where the walk still meets it.
+        std::vector<EdgeIndex::Straight>& list = other == kEdgeOfA ? straightOfA : straightOfB;
+        // The list's entries through locals, read again after a cut files more.
+        const EdgeIndex::Straight* items = list.data();
+        size_t count = list.size();
+        // An edge whose box lies near the vertex; *cut once a cut has filed more
+        // (the boxes are then read again, and the lists made when they were not).
+        auto visitNear = [&](uint16_t edge, bool* cut) -> int16_t {
+          const ClipEdge& e = E(edge);
+          if (e.flags == 0 || x.stamp[edge] == 0) return 0;
+          int32_t before = g_engine.edgeCount;
+          if (int16_t err = visit({e.bounds, edge, static_cast<uint8_t>(e.flags & 3), x.stamp[edge], -1})) return err;
+          if (g_engine.edgeCount == before) return 0;
+          if (!listsMade) {
+            try {
+              for (int n = 0; n < fewOfA.count; ++n) straightOfA.push_back({E(fewOfA.edge[n]).bounds, fewOfA.edge[n]});
+              for (int n = 0; n < fewOfB.count; ++n) straightOfB.push_back({E(fewOfB.edge[n]).bounds, fewOfB.edge[n]});
+            } catch (const std::bad_alloc&) {
+              return kMemoryFull;
+            }
+            listsMade = true;
+          } else {
+            for (auto* l : {&straightOfA, &straightOfB})
+              for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
+          }
+          for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
+          items = list.data();
+          count = list.size();
+          *cut = true;
+          return 0;
+        };
+        size_t k = 0;
+        if (!listsMade) {
+          const FewStraightEdges& f = other == kEdgeOfA ? fewOfA : fewOfB;
+          const FewStraightEdges::Reach reach = FewStraightEdges::ReachOf(p, kOnEdge);
+          const int filed = f.count;
+          bool cut = false;
+          for (int at = 0; at < filed && !cut; at += 4) {
+            for (unsigned hits = f.Near(at, reach); hits; hits &= hits - 1) {
+              int j = at + std::countr_zero(hits);
+              if (int16_t err = visitNear(f.edge[j], &cut)) return err;
+              if (cut) {
+                k = static_cast<size_t>(j) + 1;
+                break;
+              }
+            }
+          }
+          if (!cut) continue;
+        }
+        for (; k < count; ++k) {
+          if (!near(items[k].box)) continue;
+          bool cut = false;
+          if (int16_t err = visitNear(items[k].edge, &cut)) return err;
+        }
+        continue;
       }
-  }
-  return 0;
+      // visit reads the entry before it files any edge (which can move the
+      // tables' entries): the entries are passed by reference, the next index
+      // read first. The tables can grow while they are walked: walk by index.
+      for (size_t k = 0; k < x.wide.size(); ++k)
+        if (near(x.wide[k].box))
+          if (int16_t err = visit(x.wide[k])) return err;
+      int32_t r0 = IndexRow(int64_t{p.v} - kOnEdge), r1 = IndexRow(int64_t{p.v} + kOnEdge);
+      int32_t c0 = IndexColumn(int64_t{p.h} - kOnEdge), c1 = IndexColumn(int64_t{p.h} + kOnEdge);
+      for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t c = c0; c <= c1; ++c) {
+          if (!(x.sets[c + r * x.columns] & other)) continue;
+          for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
+            const EdgeIndex::Entry& entry = x.pool[k];
+            k = entry.next;
+            // An entry of an edge sharing a set with the vertex is passed over
+            // before its box is read: the edge keeps its set bits while it stands.
+            if (!(entry.set & own) && near(entry.box))
+              if (int16_t err = visit(entry)) return err;
+          }
+        }
+    }
+    return 0;
+  };
+  return few ? eachVertex(std::true_type{}) : eachVertex(std::false_type{});
 }
 
 // Point tests against an operand of more than a few edges go through an
@@ -2422,8 +2593,12 @@ PathRecord* g_recordB = nullptr;
     FixedRect& hull = isA ? g_hullA : g_hullB;
     int32_t& points = isA ? g_pointsA : g_pointsB;
     if (++tests == 1) {
-      GetPathHullBounds(path, &hull);
+      // The record is at hand: its bounds, when they stand, are the hull's.
       PathRecord* record = isA ? g_recordA : g_recordB;
+      if (record->flags & kPathBoundsValid)
+        hull = record->bounds;
+      else
+        GetPathHullBounds(path, &hull);
       points = 0;
       for (int16_t i = 0; i < record->subPathCount; ++i) points += SubPathOf(record, i)->pointCount;
     }

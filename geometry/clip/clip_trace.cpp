@@ -136,28 +136,44 @@ bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier, int3
   uint16_t start = E(edge).end[end].vertex;
   FixedPoint remembered = E(edge).end[end].control;
   // The room reserved above takes the points in place; past it, or at the
-  // point limit, the builder grows or refuses.
+  // point limit, the builder grows or refuses. The write position and the
+  // count are kept here while the contour is walked, and handed back to the
+  // builder before it is called and when the walk ends.
+  uint8_t* write = b.write;
+  const uint8_t* limit = b.limit;
+  int32_t count = Current(b)->pointCount;
+  auto handBack = [&] {
+    b.write = write;
+    Current(b)->pointCount = static_cast<int16_t>(count);
+  };
   auto emit = [&](const FixedPoint& p) {
-    SubPathRecord* sp = Current(b);
-    if (b.write > b.limit || sp->pointCount == INT16_MAX) return PathBuilderAddPoint(&b, p) == 0;
-    std::memcpy(b.write, &p, sizeof p);
-    b.write += 8;
-    ++sp->pointCount;
+    if (write > limit || count == INT16_MAX) {
+      handBack();
+      bool ok = PathBuilderAddPoint(&b, p) == 0;
+      write = b.write;
+      limit = b.limit;
+      count = Current(b)->pointCount;
+      return ok;
+    }
+    std::memcpy(write, &p, sizeof p);
+    write += 8;
+    ++count;
     return true;
   };
-  if (!emit(V(start).point) || (bezier && !emit(V(start).point))) return false;
+  if (!emit(V(start).point) || (bezier && !emit(V(start).point))) return handBack(), false;
   uint16_t cur = edge;
   for (;;) {
     const ClipEdgeEnd& from = E(cur).end[end];
     int arrivalEnd = 1 - end;
     const ClipEdgeEnd& to = E(cur).end[arrivalEnd];
-    if (bezier && (!emit(from.control) || !emit(to.control))) return false;
-    if (!emit(V(to.vertex).point)) return false;
+    if (bezier && (!emit(from.control) || !emit(to.control))) return handBack(), false;
+    if (!emit(V(to.vertex).point)) return handBack(), false;
     E(cur).flags |= kEdgeDone;
     --*left;
     if (to.vertex == start) {
       if (bezier) {
-        if (!emit(remembered)) return false;
+        if (!emit(remembered)) return handBack(), false;
+        handBack();
         SubPathRecord* sp = Current(b);
         SubPathPoints(sp)[0] = SubPathPoints(sp)[sp->pointCount - 3];
       }
@@ -181,6 +197,7 @@ bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier, int3
     cur = ne;
     end = nn;
   }
+  handBack();
   if (!ContourClosed(Current(b), bezier)) {
     PathBuilderForgetSubPath(&b);
     return true;

@@ -116,7 +116,7 @@ namespace {
 // lies at or above v; most edges fail that, and only those left are
 // measured.
 template <int64_t k>
-bool PolygonContains(int64_t v, int64_t h, const FixedPoint* p, int32_t n) {
+[[gnu::always_inline]] inline bool PolygonContains(int64_t v, int64_t h, const FixedPoint* p, int32_t n) {
   bool inside = false;
   int64_t fromV = k * p[0].v;
   bool fromAtOrAbove = fromV <= v;
