@@ -1908,21 +1908,25 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
   // An edge carrying none of the wanted set bits partners nothing here: for
   // the set operations an edge keeps its set bits until it is filed again,
   // and its entries then go stale. (Normalisation wants every edge.)
-  auto consider = [&](const EdgeIndex::Entry& entry) {
-    if (wanted != 3 && !(entry.set & wanted)) return;
+  // Whether the entry was found stale: its edge was filed again or taken
+  // out, and the entry stays so for the rest of the operation.
+  auto consider = [&](const EdgeIndex::Entry& entry) -> bool {
+    if (wanted != 3 && !(entry.set & wanted)) return false;
     // The entry's own copy of the box first: it stands while the stamp does.
     const FixedRect& r = entry.box;
-    if (r.left > box.right || r.right < box.left || r.top > box.bottom || r.bottom < box.top) return;
+    if (r.left > box.right || r.right < box.left || r.top > box.bottom || r.bottom < box.top) return false;
     uint16_t f = entry.edge;
-    if (entry.stamp >= below || entry.stamp != x.stamp[f] || x.mark[f] == x.query) return;
+    if (entry.stamp != x.stamp[f]) return true;
+    if (entry.stamp >= below || x.mark[f] == x.query) return false;
     uint16_t in = E(f).bucket;
-    if (in != list && in != second) return;
+    if (in != list && in != second) return false;
     x.mark[f] = x.query;
     try {
       (in == list ? out : secondOut)->push_back(f);
     } catch (const std::bad_alloc&) {
       x.ok = false;
     }
+    return false;
   };
   for (const EdgeIndex::Entry& entry : x.wide) consider(entry);
   int32_t c0 = IndexColumn(box.left), c1 = IndexColumn(box.right), r0 = IndexRow(box.top), r1 = IndexRow(box.bottom);
@@ -1930,7 +1934,16 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
     for (int32_t col = c0; col <= c1; ++col) {
       int32_t cell = col + row * x.columns;
       if (!(x.sets[cell] & wanted)) continue;
-      for (int32_t k = x.heads[cell]; k >= 0; k = x.pool[k].next) consider(x.pool[k]);
+      // Stale entries found are taken out of their cell's list, so that later
+      // searches (which would pass over them) do not read them again.
+      int32_t* link = &x.heads[cell];
+      for (int32_t k = *link; k >= 0; k = *link) {
+        EdgeIndex::Entry& entry = x.pool[k];
+        if (consider(entry))
+          *link = entry.next;
+        else
+          link = &entry.next;
+      }
     }
   auto newestFirst = [&](uint16_t p, uint16_t q) { return x.stamp[p] > x.stamp[q]; };
   std::sort(out->begin(), out->end(), newestFirst);
