@@ -1908,8 +1908,8 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
   // An edge carrying none of the wanted set bits partners nothing here: for
   // the set operations an edge keeps its set bits until it is filed again,
   // and its entries then go stale. (Normalisation wants every edge.)
-  // Whether the entry was found stale: its edge was filed again or taken
-  // out, and the entry stays so for the rest of the operation.
+  // Answers whether the entry was found stale (its edge filed again or taken
+  // out since): it then stays so for the rest of the operation.
   auto consider = [&](const EdgeIndex::Entry& entry) -> bool {
     if (wanted != 3 && !(entry.set & wanted)) return false;
     // The entry's own copy of the box first: it stands while the stamp does.
