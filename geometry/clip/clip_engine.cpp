@@ -1946,21 +1946,25 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
   // An edge carrying none of the wanted set bits partners nothing here: for
   // the set operations an edge keeps its set bits until it is filed again,
   // and its entries then go stale. (Normalisation wants every edge.)
-  auto consider = [&](const EdgeIndex::Entry& entry) {
-    if (wanted != 3 && !(entry.set & wanted)) return;
+  // Answers whether the entry was found stale (its edge filed again or taken
+  // out since): it then stays so for the rest of the operation.
+  auto consider = [&](const EdgeIndex::Entry& entry) -> bool {
+    if (wanted != 3 && !(entry.set & wanted)) return false;
     // The entry's own copy of the box first: it stands while the stamp does.
     const FixedRect& r = entry.box;
-    if (r.left > box.right || r.right < box.left || r.top > box.bottom || r.bottom < box.top) return;
+    if (r.left > box.right || r.right < box.left || r.top > box.bottom || r.bottom < box.top) return false;
     uint16_t f = entry.edge;
-    if (entry.stamp >= below || entry.stamp != x.stamp[f] || x.mark[f] == x.query) return;
+    if (entry.stamp != x.stamp[f]) return true;
+    if (entry.stamp >= below || x.mark[f] == x.query) return false;
     uint16_t in = E(f).bucket;
-    if (in != list && in != second) return;
+    if (in != list && in != second) return false;
     x.mark[f] = x.query;
     try {
       (in == list ? out : secondOut)->push_back(f);
     } catch (const std::bad_alloc&) {
       x.ok = false;
     }
+    return false;
   };
   for (const EdgeIndex::Entry& entry : x.wide) consider(entry);
   int32_t c0 = IndexColumn(box.left), c1 = IndexColumn(box.right), r0 = IndexRow(box.top), r1 = IndexRow(box.bottom);
@@ -1968,11 +1972,59 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
     for (int32_t col = c0; col <= c1; ++col) {
       int32_t cell = col + row * x.columns;
       if (!(x.sets[cell] & wanted)) continue;
-      for (int32_t k = x.heads[cell]; k >= 0; k = x.pool[k].next) consider(x.pool[k]);
+      // Stale entries found are taken out of their cell's list, so that later
+      // searches (which would pass over them) do not read them again.
+      int32_t* link = &x.heads[cell];
+      for (int32_t k = *link; k >= 0; k = *link) {
+        EdgeIndex::Entry& entry = x.pool[k];
+        if (consider(entry))
+          *link = entry.next;
+        else
+          link = &entry.next;
+      }
     }
   auto newestFirst = [&](uint16_t p, uint16_t q) { return x.stamp[p] > x.stamp[q]; };
   std::sort(out->begin(), out->end(), newestFirst);
   std::sort(secondOut->begin(), secondOut->end(), newestFirst);
+}
+
+// What GatherCandidates(list, kNoClipIndex, counter + 1, box, ...) finds once
+// edges were filed after an earlier gathering over the same box, `before`
+// (that gathering's edges of `list`, newest first, made when the counter
+// stood at `filedBy`, the pool and the wide list holding `poolFrom` and
+// `wideFrom` entries): an edge filed since has its one standing entry among
+// the new ones, and the others are the earlier edges whose filings still
+// stand. Newest first, so the new ones lead.
+void GatherAgainAfterFilings(uint16_t list, const FixedRect& box, uint8_t wanted, size_t poolFrom, size_t wideFrom,
+                             uint32_t filedBy, const std::vector<uint16_t>& before, std::vector<uint16_t>* out) {
+  EdgeIndex& x = g_index;
+  out->clear();
+  if (++x.query == 0) {
+    std::fill(x.mark.begin(), x.mark.end(), 0);
+    x.query = 1;
+  }
+  auto consider = [&](const EdgeIndex::Entry& entry) {
+    if (wanted != 3 && !(entry.set & wanted)) return;
+    const FixedRect& r = entry.box;
+    if (r.left > box.right || r.right < box.left || r.top > box.bottom || r.bottom < box.top) return;
+    uint16_t f = entry.edge;
+    if (entry.stamp != x.stamp[f] || x.mark[f] == x.query || E(f).bucket != list) return;
+    x.mark[f] = x.query;
+    try {
+      out->push_back(f);
+    } catch (const std::bad_alloc&) {
+      x.ok = false;
+    }
+  };
+  for (size_t k = wideFrom, n = x.wide.size(); k < n; ++k) consider(x.wide[k]);
+  for (size_t k = poolFrom, n = x.pool.size(); k < n; ++k) consider(x.pool[k]);
+  std::sort(out->begin(), out->end(), [&](uint16_t p, uint16_t q) { return x.stamp[p] > x.stamp[q]; });
+  try {
+    for (uint16_t f : before)
+      if (uint32_t stamp = x.stamp[f]; stamp != 0 && stamp <= filedBy) out->push_back(f);
+  } catch (const std::bad_alloc&) {
+    x.ok = false;
+  }
 }
 
 // Whether no edge carrying a set bit of `wanted` can be gathered in `box`:
@@ -2157,6 +2209,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     // Both lists' partners in one search; the shared list's stand while
     // nothing was filed meanwhile.
     uint32_t gatheredAt = 0;
+    size_t poolAt = 0, wideAt = 0;
     uint8_t wanted = 3;
     bool searched = g_index.ok && g_index.built && !few;
     FixedRect gatheredBox = searched ? Grown(E(e).bounds, kGatherMargin) : FixedRect{};
@@ -2168,6 +2221,8 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       gatheredAt = g_index.counter;
       GatherCandidates(own == kSpanBoth ? kNoClipIndex : own, kSpanBoth, g_index.counter + 1, gatheredBox, wanted,
                        &candidates, &shared);
+      poolAt = g_index.pool.size();
+      wideAt = g_index.wide.size();
     }
     // e's box with the comparison margin; e changes only where it meets an edge.
     FixedRect reach = searched ? Grown(E(e).bounds, 16) : FixedRect{};
@@ -2186,6 +2241,8 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (pass == 1) {
         if (g_index.counter == gatheredAt && Contains(box, reach)) {
           candidates.swap(shared);
+        } else if (Contains(box, reach)) {
+          GatherAgainAfterFilings(list, box, wanted, poolAt, wideAt, gatheredAt, shared, &candidates);
         } else {
           box = Grown(E(e).bounds, kGatherMargin);
           GatherCandidates(list, kNoClipIndex, below, box, wanted, &candidates, &unused);
