@@ -1479,10 +1479,7 @@ bool ClearlyApart(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& 
   };
   int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
   int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
-  // |d| >= kReach, without branches: d + kReach - 1 falls outside 0 ... 2 kReach - 2.
-  auto far = [](int64_t d) {
-    return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
-  };
+  auto far = ClipSpanBeyond<kReach>;
   if (far(adh) | far(adv) | far(bdh) | far(bdv) | far(int64_t{b0.h} - a0.h) | far(int64_t{b0.v} - a0.v) |
       far(int64_t{b1.h} - a0.h) | far(int64_t{b1.v} - a0.v) | far(int64_t{a1.h} - b0.h) | far(int64_t{a1.v} - b0.v))
     return false;
@@ -1511,13 +1508,9 @@ namespace {
 // hold many of them (rectangles, copies moved or stepped).
 [[gnu::always_inline]] inline bool ExactlyParallel(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
                                                    const FixedPoint& b1) {
-  constexpr int64_t kReach = int64_t{1} << 29;
-  auto far = [](int64_t d) {
-    return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
-  };
   int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
   int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
-  if (far(adh) | far(adv) | far(bdh) | far(bdv)) return false;
+  if (ClipSpansBeyondReach(adh, adv, bdh, bdv)) return false;
   return adh * bdv == adv * bdh;
 }
 

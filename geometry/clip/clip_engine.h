@@ -95,6 +95,17 @@ int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint controlA
                      bool keepCounts, uint16_t* out);
 int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool largeTolerance,
                            bool* touch);
+// |d| >= kReach, without branches: d + kReach - 1 falls outside 0 ... 2 kReach - 2.
+template <int64_t kReach>
+[[gnu::always_inline]] inline bool ClipSpanBeyond(int64_t d) {
+  return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
+}
+// Whether any of two segments' spans (h and v of each) reaches 2^29 units.
+[[gnu::always_inline]] inline bool ClipSpansBeyondReach(int64_t adh, int64_t adv, int64_t bdh, int64_t bdv) {
+  constexpr int64_t kReach = int64_t{1} << 29;
+  return ClipSpanBeyond<kReach>(adh) | ClipSpanBeyond<kReach>(adv) | ClipSpanBeyond<kReach>(bdh) |
+         ClipSpanBeyond<kReach>(bdv);
+}
 // Whether straight segments lie far enough from parallel that
 // IntersectSegments' slope tolerance cannot take them for parallel: more than
 // 1.5 times the tolerance, each at least a point long and all within 2^29
@@ -102,13 +113,9 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
 // cannot bring its sine under the tolerance).
 inline bool ClipSegmentsClearOfParallel(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
                                         const FixedPoint& b1) {
-  constexpr int64_t kReach = int64_t{1} << 29;
-  auto far = [](int64_t d) {
-    return static_cast<uint64_t>(d + (kReach - 1)) >= static_cast<uint64_t>(2 * kReach - 1);
-  };
   int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
   int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
-  if (far(adh) | far(adv) | far(bdh) | far(bdv)) return false;
+  if (ClipSpansBeyondReach(adh, adv, bdh, bdv)) return false;
   double la2 = double(adh) * adh + double(adv) * adv, lb2 = double(bdh) * bdh + double(bdv) * bdv;
   constexpr double kPoint2 = 65536.0 * 65536.0;
   if (la2 < kPoint2 || lb2 < kPoint2) return false;
