@@ -50,7 +50,17 @@ Side CurveSide(const BezierCurve& c) {
 
 Fixed SideSlope(const FixedPoint& corner, const FixedPoint& ref) {
   if (ref.h == corner.h) return ref.v < corner.v ? INT32_MAX : INT32_MIN;
-  Fixed slope = FixedDivide(corner.v - ref.v, ref.h - corner.h);
+  // Points far apart give differences past 32 bits: those are divided in
+  // 64 bits, saturated as FixedDivide saturates.
+  const int64_t dv = int64_t{corner.v} - ref.v, dh = int64_t{ref.h} - corner.h;
+  Fixed slope;
+  if (dv == static_cast<Fixed>(dv) && dh == static_cast<Fixed>(dh)) {
+    slope = FixedDivide(static_cast<Fixed>(dv), static_cast<Fixed>(dh));
+  } else {
+    const int64_t n = dh < 0 ? -dv : dv, d = dh < 0 ? -dh : dh;
+    const int64_t q = n >= 0 ? (n * 65536 + d / 2) / d : (n * 65536 - d / 2) / d;
+    slope = static_cast<Fixed>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+  }
   if (slope == INT32_MAX || slope == INT32_MIN) return ref.v < corner.v ? INT32_MAX : INT32_MIN;
   return slope;
 }

@@ -178,6 +178,28 @@ TEST(SubPathOrientationProperties, LeftmostTurnIsTheSlopeComparison) {
   EXPECT_GT(decided, 10000);
 }
 
+// Sides whose spans pass 32 bits (points near opposite ends of the
+// coordinate range) turn the same way as the outline scaled down.
+TEST(SubPathOrientationProperties, SidesSpanningMoreThan32BitsTurnAsTheirScaledCopy) {
+  struct Corner {
+    Fixed cv, ch, av, ah, bv, bh;
+  };
+  const Corner corners[] = {
+      {-1500000000, 0, 1500000000, 1000000, 1400000000, 2000000},
+      {1500000000, -5000, -1500000000, 3000000, -1400000000, 1000000},
+      {-2000000000, -2000000000, 2000000000, 1500000, 2000000000, 3000000},
+      {0, -2100000000, 5000, 2100000000, -7000, 2100000000},
+  };
+  for (const Corner& k : corners) {
+    FixedPoint big[4] = {{k.cv, k.ch}, {k.av, k.ah}, {k.bv, k.bh}, {k.cv, k.ch}};
+    FixedPoint small[4];
+    for (int i = 0; i < 4; ++i) small[i] = {big[i].v / 1024, big[i].h / 1024};
+    const int8_t expected = SubPathOrientation(small, 4, false, nullptr);
+    ASSERT_NE(expected, 0);
+    EXPECT_EQ(SubPathOrientation(big, 4, false, nullptr), expected) << k.cv << "," << k.ch;
+  }
+}
+
 TEST(PathSegments, SlopesAndReversal) {
   EXPECT_EQ(SlopeBetweenPoints({0, 0}, {0, 0}), 0);
   EXPECT_EQ(SlopeBetweenPoints({0, 0}, {0, 5}), 0x7FFFFFFF);
