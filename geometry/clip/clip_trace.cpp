@@ -292,7 +292,11 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
       return kMemoryFull;
     }
   }
-  PathBuilderFinish(&builder);
+  // A result traced in place is packed at the end, which trims it once.
+  if (inPlace)
+    PathBuilderFinishUntrimmed(&builder);
+  else
+    PathBuilderFinish(&builder);
   Handle traced = builder.path;
   PathData(traced)->flags |= kPathSimple | kPathSimplicityValid;
   bool old = FileVersion() < 8;

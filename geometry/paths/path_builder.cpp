@@ -204,6 +204,12 @@ void PathBuilderFinish(PathBuilder* b) {
   b->allocated = GetHandleSize(b->path);
 }
 
+void PathBuilderFinishUntrimmed(PathBuilder* b) {
+  InvalidatePathCache(b->path, -1);
+  UnlockHandle(b->path);
+  if (b->wasLocked) LockHandle(b->path);
+}
+
 int16_t PathAddSubPathWithPoints(Handle path, const FixedPoint* points, int16_t total, int16_t count,
                                  int16_t start, uint16_t subPathFlags) {
   if (total < 0 || count < 0 || start < 0 || start + count > total) return -1;

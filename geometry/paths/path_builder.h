@@ -36,6 +36,9 @@ void PathBuilderForgetSubPath(PathBuilder* builder);
 // Ends building: every cache marked stale, the handle unlocked (unless it was
 // locked before) and trimmed to what was written. Header flags are the caller's.
 void PathBuilderFinish(PathBuilder* builder);
+// PathBuilderFinish less the trimming, for a caller that packs the record
+// (which trims the handle) straight afterwards.
+void PathBuilderFinishUntrimmed(PathBuilder* builder);
 
 // Adds a sub-path of total stored points, copying count of them from
 // points[0] into positions start onwards; 0 or -108 (nothing added).

@@ -1,6 +1,9 @@
 #include "geometry/paths/path_orientation.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 
 #include "geometry/curves/bezier.h"
@@ -134,6 +137,30 @@ namespace {
 
 bool LessKey(const FixedPoint& a, const FixedPoint& b) { return a.h < b.h || (a.h == b.h && a.v < b.v); }
 
+// The order of LessKey as one signed number: h (stored above v) in the high
+// half, v made unsigned with its order kept in the low; the scan then holds
+// one key, not a point.
+int64_t Key(const FixedPoint& a) {
+  static_assert(offsetof(FixedPoint, h) == 4 && std::endian::native == std::endian::little);
+  uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  return static_cast<int64_t>(bits ^ 0x80000000u);
+}
+
+// The first of the points that LessKey puts lowest.
+int32_t LowestKeyIndex(const FixedPoint* p, int32_t count) {
+  int32_t best = 0;
+  int64_t bestKey = Key(p[0]);
+  for (int32_t i = 1; i < count; ++i) {
+    int64_t k = Key(p[i]);
+    if (k < bestKey) {
+      bestKey = k;
+      best = i;
+    }
+  }
+  return best;
+}
+
 BezierCurve Segment(const FixedPoint* p, int32_t anchor) {
   return {p[3 * anchor + 1], p[3 * anchor + 2], p[3 * anchor + 3], p[3 * anchor + 4]};
 }
@@ -183,9 +210,7 @@ int8_t ClearStraightTurn(const FixedPoint& corner, const FixedPoint& a, const Fi
 int8_t SubPathOrientation(const FixedPoint* p, int32_t count, bool isBezier, FixedPoint* extreme) {
   if (!isBezier) {
     if (count < 3) return 0;
-    int32_t best = 0;
-    for (int32_t i = 1; i < count; ++i)
-      if (LessKey(p[i], p[best])) best = i;
+    int32_t best = LowestKeyIndex(p, count);
     if (extreme) *extreme = p[best];
     int32_t prev = best == 0 ? count - 2 : best - 1;
     int32_t next = best == count - 1 ? 1 : best + 1;
