@@ -64,6 +64,27 @@ uint16_t* CellMap() { return g_tables.cells; }
 ClipEdge& E(uint16_t i) { return g_tables.edges[i]; }
 ClipVertex& V(uint16_t i) { return g_tables.vertices[i]; }
 
+// An allocator whose value-less construction leaves the element as it is, so
+// that room made ahead for entries written after costs no clearing.
+template <class T>
+struct UnclearedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnclearedAllocator<U>;
+  };
+  UnclearedAllocator() = default;
+  template <class U>
+  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // Beside the bucket lists: each edge's filing stamp (the lists hold their
 // edges in falling stamp order, as each filing goes to the head), its
 // predecessor in its list, and a grid of the edges' boxes sized to the edge
@@ -84,7 +105,7 @@ struct EdgeIndex {
   int32_t columns = 1, rows = 1;
   std::vector<int32_t> heads;
   std::vector<uint8_t> sets;  // per cell: the set bits of the edges filed there
-  std::vector<Entry> pool;
+  std::vector<Entry, UnclearedAllocator<Entry>> pool;
   std::vector<Entry> wide;  // edges whose boxes cover many cells
   std::vector<uint32_t> stamp;
   std::vector<uint16_t> prev;
@@ -172,24 +193,26 @@ void ResetEdgeIndex() {
   int32_t c0 = IndexColumn(r.left), c1 = IndexColumn(r.right), r0 = IndexRow(r.top), r1 = IndexRow(r.bottom);
   uint32_t stamp = x.stamp[edge];
   uint8_t set = static_cast<uint8_t>(E(edge).flags & 3);
+  int32_t across = c1 - c0 + 1, cells = across * (r1 - r0 + 1);
   try {
-    if (c0 == c1 && r0 == r1) {
-      int32_t cell = c0 + r0 * x.columns;
-      x.pool.push_back({r, edge, set, stamp, x.heads[cell]});
-      x.heads[cell] = static_cast<int32_t>(x.pool.size() - 1);
-      x.sets[cell] |= static_cast<uint8_t>(E(edge).flags & 3);
-      return;
-    }
-    if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kWideCells) {
+    if (cells > kWideCells) {
       x.wide.push_back({r, edge, set, stamp, -1});
       return;
     }
+    // The cell tables through locals: the stores into them would otherwise
+    // make every table be read again for each cell.
+    const FixedRect box = r;
+    auto& pool = x.pool;
+    int32_t* heads = x.heads.data();
+    uint8_t* sets = x.sets.data();
+    const int32_t columns = x.columns;
+    int32_t at = static_cast<int32_t>(pool.size());
     for (int32_t row = r0; row <= r1; ++row)
       for (int32_t col = c0; col <= c1; ++col) {
-        int32_t cell = col + row * x.columns;
-        x.pool.push_back({r, edge, set, stamp, x.heads[cell]});
-        x.heads[cell] = static_cast<int32_t>(x.pool.size() - 1);
-        x.sets[cell] |= set;
+        int32_t cell = col + row * columns;
+        pool.push_back({box, edge, set, stamp, heads[cell]});
+        heads[cell] = at++;
+        sets[cell] |= set;
       }
   } catch (const std::bad_alloc&) {
     x.ok = false;
@@ -292,8 +315,24 @@ void BuildEdgeIndex() {
   const int32_t count = g_engine.edgeCount, columns = x.columns, rows = x.rows;
   int32_t* heads = x.heads.data();
   uint8_t* sets = x.sets.data();
-  std::vector<EdgeIndex::Entry>& pool = x.pool;
+  auto& pool = x.pool;
   try {
+    // The entries are written in place into room made for them ahead (two per
+    // filed edge, more when that runs out), and the pool cut to them after.
+    const size_t from = pool.size();
+    pool.resize(from + 2 * static_cast<size_t>(filed) + 64);
+    EdgeIndex::Entry* base = pool.data();
+    size_t at = from, room = pool.size();
+    auto file = [&](int32_t cell, const FixedRect& r, uint16_t edge, uint8_t set, uint32_t stamp) {
+      if (at == room) {
+        pool.resize(2 * room);
+        base = pool.data();
+        room = pool.size();
+      }
+      base[at] = {r, edge, set, stamp, heads[cell]};
+      heads[cell] = static_cast<int32_t>(at++);
+      sets[cell] |= set;
+    };
     for (int32_t i = 0; i < count; ++i) {
       uint32_t stamp = stamps[i];
       if (stamp == 0) continue;
@@ -304,10 +343,7 @@ void BuildEdgeIndex() {
       uint8_t set = static_cast<uint8_t>(edges[i].flags & 3);
       if (c0 == c1 && r0 == r1) {
         // Most edges lie in one cell.
-        int32_t cell = c0 + r0 * columns;
-        pool.push_back({r, edge, set, stamp, heads[cell]});
-        heads[cell] = static_cast<int32_t>(pool.size() - 1);
-        sets[cell] |= set;
+        file(c0 + r0 * columns, r, edge, set, stamp);
         continue;
       }
       if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kWideCells) {
@@ -315,13 +351,9 @@ void BuildEdgeIndex() {
         continue;
       }
       for (int32_t row = r0; row <= r1; ++row)
-        for (int32_t col = c0; col <= c1; ++col) {
-          int32_t cell = col + row * columns;
-          pool.push_back({r, edge, set, stamp, heads[cell]});
-          heads[cell] = static_cast<int32_t>(pool.size() - 1);
-          sets[cell] |= set;
-        }
+        for (int32_t col = c0; col <= c1; ++col) file(col + row * columns, r, edge, set, stamp);
     }
+    pool.resize(at);
   } catch (const std::bad_alloc&) {
     x.ok = false;
   }
