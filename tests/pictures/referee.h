@@ -16,9 +16,15 @@ namespace referee {
 
 inline const std::string& Folder() {
     static const std::string folder = [] {
+        // A death test's child runs the test again in a process of its own and
+        // may end by a signal, before any removal: it works in the folder of the
+        // process that started it, which that process removes.
+        if (const char* inherited = std::getenv("VENNAR_REFEREE_FOLDER"); inherited && *inherited)
+            return std::string(inherited);
         std::string pattern = "/tmp/vennar-pictures-XXXXXX";
         const char* made = mkdtemp(pattern.data());
         if (!made) return std::string("/tmp");
+        setenv("VENNAR_REFEREE_FOLDER", made, 1);
         static char removal[128];
         std::snprintf(removal, sizeof removal, "rm -rf '%s'", made);
         std::atexit([] { (void)std::system(removal); });
