@@ -799,13 +799,8 @@ template <bool record = true>
   } else {
     const FixedPoint &a = V(e.end[0].vertex).point, &b = V(e.end[1].vertex).point;
     e.bounds = {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
-    uint16_t ca = V(e.end[0].vertex).cell, cb = V(e.end[1].vertex).cell;
-    if (ca == cb) {
-      c0 = c1 = ca;  // most edges lie in one bucket
-    } else {
-      c0 = static_cast<uint16_t>(std::min(ca % 4, cb % 4) + 4 * std::min(ca / 4, cb / 4));
-      c1 = static_cast<uint16_t>(std::max(ca % 4, cb % 4) + 4 * std::max(ca / 4, cb / 4));
-    }
+    // The ends' buckets span the same cells as the box's corners do.
+    c0 = V(e.end[0].vertex).cell, c1 = V(e.end[1].vertex).cell;
   }
   uint16_t list = c0;
   if (c0 != c1) list = (kCellSpans.mask[c0][c1] & g_sharedCells) ? kSpanBoth : kSpanOther;
