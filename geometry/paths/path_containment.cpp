@@ -118,14 +118,15 @@ namespace {
 template <int64_t k>
 [[gnu::always_inline]] inline bool PolygonContains(int64_t v, int64_t h, const FixedPoint* p, int32_t n) {
   bool inside = false;
-  int64_t fromV = k * p[0].v;
-  bool fromAtOrAbove = fromV <= v;
+  // k * y <= v exactly when y <= floor(v / k): the points' levels are
+  // compared unscaled, and only the edges left are scaled.
+  const int64_t level = k == 2 ? v >> 1 : v;
+  bool fromAtOrAbove = p[0].v <= level;
   for (int32_t i = 0; i + 1 < n; ++i) {
-    int64_t toV = k * p[i + 1].v;
-    bool toAtOrAbove = toV <= v;
-    if (fromAtOrAbove != toAtOrAbove && EdgeCounts(v, h, Pt64{fromV, k * p[i].h}, Pt64{toV, k * p[i + 1].h}))
+    bool toAtOrAbove = p[i + 1].v <= level;
+    if (fromAtOrAbove != toAtOrAbove &&
+        EdgeCounts(v, h, Pt64{k * p[i].v, k * p[i].h}, Pt64{k * p[i + 1].v, k * p[i + 1].h}))
       inside = !inside;
-    fromV = toV;
     fromAtOrAbove = toAtOrAbove;
   }
   return inside;
@@ -226,14 +227,17 @@ bool PathContainsDoubledPointInHull(int64_t v, int64_t h, Handle path, const Fix
 bool PathRecordContainsDoubledPointInHull(int64_t v, int64_t h, PathRecord* record, const FixedRect& hull) {
   // PathContainsInHull for a doubled point with no sub-path asked for, the
   // polygons tested in place.
+  // The offsets and points read in place, where they follow their headers.
   if (!record || record->subPathCount == 0 || !InRect(v, h, hull, true)) return false;
-  const uint32_t* offsets = PathOffsets(record);
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(record);
+  const uint32_t* offsets = reinterpret_cast<const uint32_t*>(base + kPathHeaderSize);
   bool inside = false;
   for (int16_t i = static_cast<int16_t>(record->subPathCount - 1); i >= 0; --i) {
-    const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(reinterpret_cast<const uint8_t*>(record) + offsets[i]);
+    const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(base + offsets[i]);
     if (!InRect(v, h, sp->bounds, true)) continue;
+    const FixedPoint* points = reinterpret_cast<const FixedPoint*>(reinterpret_cast<const uint8_t*>(sp) + kSubPathHeaderSize);
     bool in = IsBezierSubPath(sp) ? SubPathRecordContains(v, h, sp, true)
-                                  : sp->pointCount >= 2 && PolygonContains<2>(v, h, SubPathPoints(sp), sp->pointCount);
+                                  : sp->pointCount >= 2 && PolygonContains<2>(v, h, points, sp->pointCount);
     if (in) inside = !inside;
   }
   return inside;
