@@ -53,9 +53,17 @@ void RefreshTableAddresses() {
 }
 
 // A sub-path of a path whose record was looked up once: the operands stay
-// put while an operation reads them.
+// put while an operation reads them. The offsets follow the header: read in
+// place, without a call that would make the loops about it save their
+// registers.
 [[gnu::always_inline]] inline SubPathRecord* SubPathOf(PathRecord* record, int16_t index) {
-  return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
+  const uint32_t* offsets = reinterpret_cast<const uint32_t*>(reinterpret_cast<uint8_t*>(record) + kPathHeaderSize);
+  return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + offsets[index]);
+}
+
+// A sub-path's points, which follow its header.
+[[gnu::always_inline]] inline const FixedPoint* PointsOf(const SubPathRecord* sp) {
+  return reinterpret_cast<const FixedPoint*>(reinterpret_cast<const uint8_t*>(sp) + kSubPathHeaderSize);
 }
 
 ClipStrip* Strips() { return g_tables.strips; }
@@ -1801,7 +1809,18 @@ int16_t LinkAllEdges(bool keepCounts) {
 
 namespace {
 
-int32_t Anchors(const SubPathRecord* sp) { return SubPathAnchorCount(sp); }
+// SubPathAnchorCount in place.
+[[gnu::always_inline]] inline int32_t Anchors(const SubPathRecord* sp) {
+  return IsBezierSubPath(sp) ? sp->pointCount / 3 : sp->pointCount;
+}
+
+// GetSubPathBounds, called only when the bounds are to be worked out.
+[[gnu::always_inline]] inline void BoundsOf(SubPathRecord* sp, FixedRect* out) {
+  if (sp->flags & kSubPathBoundsValid)
+    *out = sp->bounds;
+  else
+    GetSubPathBounds(sp, out);
+}
 
 void AddToWork(const FixedRect& r) {
   FixedRect& w = g_engine.workBounds;
@@ -1818,12 +1837,12 @@ int32_t MarkInteractingSubPaths(PathRecord* recordA, PathRecord* recordB) {
   for (int16_t i = static_cast<int16_t>(na - 1); i >= 0; --i) {
     SubPathRecord* sa = SubPathOf(recordA, i);
     FixedRect ra;
-    GetSubPathBounds(sa, &ra);
+    BoundsOf(sa, &ra);
     FixedRect grown = GrownRect(ra, 16);
     for (int16_t j = 0; j < nb; ++j) {
       SubPathRecord* sb = SubPathOf(recordB, j);
       FixedRect rb;
-      GetSubPathBounds(sb, &rb);
+      BoundsOf(sb, &rb);
       if (!RectsMeet(grown, rb)) continue;
       if (!(sb->flags & kSubPathCrossesSomething)) {
         sb->flags |= kSubPathCrossesSomething;
@@ -1849,7 +1868,7 @@ void MarkGridCells(PathRecord* record, uint16_t bit) {
   for (int16_t i = 0; i < record->subPathCount; ++i) {
     SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
-    const FixedPoint* p = SubPathPoints(sp);
+    const FixedPoint* p = PointsOf(sp);
     int32_t anchors = Anchors(sp);
     if (IsBezierSubPath(sp)) {
       for (int32_t k = 0; k + 1 < anchors; ++k) {
@@ -1940,7 +1959,7 @@ int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
       buckets = kept.cells.data() + keptAt;
       keptAt += static_cast<size_t>(anchors);
     }
-    const FixedPoint* p = SubPathPoints(sp);
+    const FixedPoint* p = PointsOf(sp);
     int16_t err = bezier    ? AddSubPathEdges<true, false>(p, anchors, nullptr, set, large)
                   : buckets ? AddSubPathEdges<false, true>(p, anchors, buckets, set, large)
                             : AddSubPathEdges<false, false>(p, anchors, nullptr, set, large);
