@@ -448,10 +448,12 @@ bool ResetVertexCells(int32_t anchors) {
 }
 
 // Files a vertex in its cell, whose key and slot the search found (the slot
-// is looked up again when the table grows).
+// is looked up again when the table grows). `kRoom`: the caller made sure
+// that neither list nor table has to grow.
+template <bool kRoom = false>
 [[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, uint64_t key, uint32_t slot, int32_t strip) {
   VertexCells& c = g_vertexCells;
-  try {
+  if (!kRoom) try {
     if (static_cast<int32_t>(c.next.size()) <= vertex) {
       c.next.resize(std::max<size_t>(vertex + 1, 2 * c.next.size()));
       c.strip.resize(c.next.size());
@@ -689,7 +691,9 @@ namespace {
   return false;
 }
 
-// `cell`: the point's bucket when the caller knows it, else -1.
+// `cell`: the point's bucket when the caller knows it, else -1. `kRoom`: the
+// caller made sure that no table or strip is full (see RoomForVertices).
+template <bool kRoom = false>
 [[gnu::always_inline]] inline int32_t LookUpVertex(bool large, FixedPoint p, int32_t cell = -1) {
   ClipEngineState& s = g_engine;
   Fixed t = large ? 64 : 16;
@@ -701,16 +705,18 @@ namespace {
     int32_t best = NearestVertex(p, t, strip);
     if (best >= 0) return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
   }
-  if (s.vertexCount >= 0xFFFE) return -1;
-  if (s.vertexCount >= s.vertexCapacity) {
-    int32_t capacity = std::min<int32_t>(s.vertexCount + 200, 0xFFFE);
-    if (!Grow(s.vertices, capacity * int32_t{sizeof(ClipVertex)})) return -1;
-    RefreshTableAddresses();
-    s.vertexCapacity = capacity;
+  if (!kRoom) {
+    if (s.vertexCount >= 0xFFFE) return -1;
+    if (s.vertexCount >= s.vertexCapacity) {
+      int32_t capacity = std::min<int32_t>(s.vertexCount + 200, 0xFFFE);
+      if (!Grow(s.vertices, capacity * int32_t{sizeof(ClipVertex)})) return -1;
+      RefreshTableAddresses();
+      s.vertexCapacity = capacity;
+    }
   }
   uint16_t index = s.vertexCount;
   ClipStrip& st = Strips()[strip];
-  if (st.count >= kStripLimit || !FileVertexCell(index, key, slot, strip)) return -1;
+  if ((!kRoom && st.count >= kStripLimit) || !FileVertexCell<kRoom>(index, key, slot, strip)) return -1;
   ++st.count;
   V(index) = ClipVertex{p, kNoClipIndex, cell >= 0 ? static_cast<uint16_t>(cell) : BucketOfPoint(p), 0};
   ++s.vertexCount;
@@ -723,10 +729,12 @@ int32_t FindOrAddVertex(bool large, FixedPoint p) { return LookUpVertex(large, p
 
 namespace {
 
+// `kRoom`: the caller made sure that the table has room.
+template <bool kRoom = false>
 [[gnu::always_inline]] inline int16_t NewEdgeSlot(uint16_t* out) {
   ClipEngineState& s = g_engine;
-  if (s.edgeCount >= 0x7FFE) return kMemoryFull;
-  if (s.edgeCount >= s.edgeCapacity) {
+  if (!kRoom && s.edgeCount >= 0x7FFE) return kMemoryFull;
+  if (!kRoom && s.edgeCount >= s.edgeCapacity) {
     int32_t capacity = std::min<int32_t>(s.edgeCount + 100, 0x7FFF);
     if (!Grow(s.edges, capacity * int32_t{sizeof(ClipEdge)})) return kMemoryFull;
     RefreshTableAddresses();
@@ -831,12 +839,12 @@ void InsertEdgeInBucket(uint16_t edge) { FileEdge(edge); }
 
 namespace {
 
-template <bool record = true>
+template <bool record = true, bool kRoom = false>
 [[gnu::always_inline]] inline int16_t NewLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
   *out = kNoClipIndex;
   if (a == b) return 0;
   uint16_t index;
-  if (int16_t err = NewEdgeSlot(&index)) return err;
+  if (int16_t err = NewEdgeSlot<kRoom>(&index)) return err;
   ClipEdge& e = E(index);
   e.flags = flags & (keepCounts ? 0xFE07 : 0x0007);
   e.bucket = kNoClipIndex;
@@ -1912,11 +1920,11 @@ void MarkGridCells(PathRecord* record, uint16_t bit) {
 // The points of one sub-path as vertices and edges; `buckets`, when known,
 // the straight points' buckets. One copy for straight sub-paths with buckets,
 // whose loop then tests nothing else.
-template <bool kBezier, bool kBuckets>
+template <bool kBezier, bool kBuckets, bool kRoom = false>
 [[gnu::always_inline]] inline int16_t AddSubPathEdges(const FixedPoint* p, int32_t anchors, const uint16_t* buckets,
                                                       uint16_t set, bool large) {
   const FixedPoint start = kBezier ? p[1] : p[0];
-  int32_t v = LookUpVertex(kBezier || large, start, kBuckets ? buckets[0] : -1);
+  int32_t v = LookUpVertex<kRoom>(kBezier || large, start, kBuckets ? buckets[0] : -1);
   if (v == -1) return kMemoryFull;
   uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
   // A closing point on a start that made a vertex of its own finds that
@@ -1928,21 +1936,34 @@ template <bool kBezier, bool kBuckets>
     if (vertex == -1) return kMemoryFull;
     uint16_t cur = static_cast<uint16_t>(vertex & 0xFFFF), out;
     int16_t err = kBezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
-                          : NewLineEdge<false>(set, prev, cur, false, &out);
+                          : NewLineEdge<false, kRoom>(set, prev, cur, false, &out);
     prev = cur;
     return err;
   };
   // The path is locked for the whole operation: its points stay put.
   for (int32_t k = 1; k + 1 < anchors; ++k) {
     FixedPoint at = kBezier ? p[3 * k + 1] : p[k];
-    if (int16_t err = enter(k, LookUpVertex(kBezier || large, at, kBuckets ? buckets[k] : -1))) return err;
+    if (int16_t err = enter(k, LookUpVertex<kRoom>(kBezier || large, at, kBuckets ? buckets[k] : -1))) return err;
   }
   if (anchors < 2) return 0;
   const int32_t last = anchors - 1;
   const FixedPoint end = kBezier ? p[3 * last + 1] : p[last];
   return enter(last, startIsOwnVertex && end == start
                          ? startVertex
-                         : LookUpVertex(kBezier || large, end, kBuckets ? buckets[last] : -1));
+                         : LookUpVertex<kRoom>(kBezier || large, end, kBuckets ? buckets[last] : -1));
+}
+
+// Whether `anchors` more points can be entered, each as a new vertex and
+// an edge, with no table growing and no strip filling: their loop then
+// tests none of that point by point. The strips count the vertices of this
+// operation, so none holds more than all of them.
+[[gnu::always_inline]] inline bool RoomForVertices(int32_t anchors) {
+  const ClipEngineState& s = g_engine;
+  const VertexCells& c = g_vertexCells;
+  const int64_t vertices = int64_t{s.vertexCount} + anchors, edges = int64_t{s.edgeCount} + anchors;
+  return vertices <= std::min<int32_t>(s.vertexCapacity, 0xFFFE) && vertices <= kStripLimit &&
+         vertices <= static_cast<int64_t>(c.next.size()) && 2 * (int64_t{c.filed} + anchors) <= int64_t{c.mask} + 1 &&
+         edges <= std::min<int32_t>(s.edgeCapacity, 0x7FFE);
 }
 
 int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
@@ -1961,7 +1982,8 @@ int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
     }
     const FixedPoint* p = PointsOf(sp);
     int16_t err = bezier    ? AddSubPathEdges<true, false>(p, anchors, nullptr, set, large)
-                  : buckets ? AddSubPathEdges<false, true>(p, anchors, buckets, set, large)
+                  : buckets ? (RoomForVertices(anchors) ? AddSubPathEdges<false, true, true>(p, anchors, buckets, set, large)
+                                                        : AddSubPathEdges<false, true>(p, anchors, buckets, set, large))
                             : AddSubPathEdges<false, false>(p, anchors, nullptr, set, large);
     if (err) return err;
   }
