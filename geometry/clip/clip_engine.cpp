@@ -692,12 +692,13 @@ namespace {
 }
 
 // `cell`: the point's bucket when the caller knows it, else -1. `kRoom`: the
-// caller made sure that no table or strip is full (see RoomForVertices).
+// caller made sure that no table or strip is full and that the point lies
+// off the extreme coordinates (see RoomForVertices).
 template <bool kRoom = false>
 [[gnu::always_inline]] inline int32_t LookUpVertex(bool large, FixedPoint p, int32_t cell = -1) {
   ClipEngineState& s = g_engine;
   Fixed t = large ? 64 : 16;
-  bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
+  bool searchable = kRoom || (p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin);
   int32_t strip = StripOf(p.v);
   uint64_t key = CellKey(p.v, p.h);
   uint32_t slot = FindCellSlot(key);
@@ -1929,8 +1930,8 @@ template <bool kBezier, bool kBuckets, bool kRoom = false>
   uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
   // A closing point on a start that made a vertex of its own finds that
   // vertex, the only one lying exactly there: the search is spared.
-  const bool startIsOwnVertex = v >= 0 && start.v != kFixedMax && start.v != kFixedMin && start.h != kFixedMax &&
-                                start.h != kFixedMin;
+  const bool startIsOwnVertex = v >= 0 && (kRoom || (start.v != kFixedMax && start.v != kFixedMin &&
+                                                    start.h != kFixedMax && start.h != kFixedMin));
   const uint16_t startVertex = prev;
   auto enter = [&](int32_t k, int32_t vertex) __attribute__((always_inline)) -> int16_t {
     if (vertex == -1) return kMemoryFull;
@@ -1953,11 +1954,13 @@ template <bool kBezier, bool kBuckets, bool kRoom = false>
                          : LookUpVertex<kRoom>(kBezier || large, end, kBuckets ? buckets[last] : -1));
 }
 
-// Whether `anchors` more points can be entered, each as a new vertex and
-// an edge, with no table growing and no strip filling: their loop then
-// tests none of that point by point. The strips count the vertices of this
+// Whether the `anchors` points of a sub-path with bounds `r` can be entered,
+// each as a new vertex and an edge, with no table growing and no strip
+// filling, and all lie off the extreme coordinates: their loop then tests
+// none of that point by point. The strips count the vertices of this
 // operation, so none holds more than all of them.
-[[gnu::always_inline]] inline bool RoomForVertices(int32_t anchors) {
+[[gnu::always_inline]] inline bool RoomForVertices(int32_t anchors, const FixedRect& r) {
+  if (r.top == kFixedMin || r.left == kFixedMin || r.bottom == kFixedMax || r.right == kFixedMax) return false;
   const ClipEngineState& s = g_engine;
   const VertexCells& c = g_vertexCells;
   const int64_t vertices = int64_t{s.vertexCount} + anchors, edges = int64_t{s.edgeCount} + anchors;
@@ -1981,9 +1984,10 @@ int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
       keptAt += static_cast<size_t>(anchors);
     }
     const FixedPoint* p = PointsOf(sp);
+    const bool room = buckets && (sp->flags & kSubPathBoundsValid) && RoomForVertices(anchors, sp->bounds);
     int16_t err = bezier    ? AddSubPathEdges<true, false>(p, anchors, nullptr, set, large)
-                  : buckets ? (RoomForVertices(anchors) ? AddSubPathEdges<false, true, true>(p, anchors, buckets, set, large)
-                                                        : AddSubPathEdges<false, true>(p, anchors, buckets, set, large))
+                  : room    ? AddSubPathEdges<false, true, true>(p, anchors, buckets, set, large)
+                  : buckets ? AddSubPathEdges<false, true>(p, anchors, buckets, set, large)
                             : AddSubPathEdges<false, false>(p, anchors, nullptr, set, large);
     if (err) return err;
   }
