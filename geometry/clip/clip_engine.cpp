@@ -801,10 +801,12 @@ namespace {
 }
 
 // `record`: the filing may have to be recorded (entering the operands files
-// before any recording starts).
-template <bool record = true>
+// before any recording starts). `kEntering`: a new edge of an operand being
+// entered, filed in no list yet, before the grid is laid out; the caller
+// counts the slots used.
+template <bool record = true, bool kEntering = false>
 [[gnu::always_inline]] inline void FileEdge(uint16_t edge) {
-  RemoveFromBucket(edge);
+  if (!kEntering) RemoveFromBucket(edge);
   ClipEdge& e = E(edge);
   uint16_t c0, c1;
   if (e.flags & kEdgeCurve) {
@@ -828,8 +830,10 @@ template <bool record = true>
     g_index.prev[edge] = kNoClipIndex;
     if (e.link != kNoClipIndex) g_index.prev[e.link] = edge;
     g_index.stamp[edge] = ++g_index.counter;
-    g_index.used = std::max<int32_t>(g_index.used, edge + 1);
-    if (g_index.built) RegisterEdge(edge);
+    if (!kEntering) {
+      g_index.used = std::max<int32_t>(g_index.used, edge + 1);
+      if (g_index.built) RegisterEdge(edge);
+    }
     if (record && list == g_sharedFilings.list) RecordSharedFiling(edge);
   }
 }
@@ -851,7 +855,7 @@ template <bool record = true, bool kRoom = false>
   e.bucket = kNoClipIndex;
   e.link = kNoClipIndex;
   SetEnds(e, a, b, V(a).point, V(b).point);
-  FileEdge<record>(index);
+  FileEdge<record, kRoom>(index);
   *out = index;
   return 0;
 }
@@ -1969,7 +1973,7 @@ template <bool kBezier, bool kBuckets, bool kRoom = false>
          edges <= std::min<int32_t>(s.edgeCapacity, 0x7FFE);
 }
 
-int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
+int16_t EnterPathEdges(PathRecord* record, uint16_t set, bool large) {
   const PointBuckets& kept = g_pointBuckets[set - 1];
   size_t keptAt = 0;
   for (int16_t i = 0; i < record->subPathCount; ++i) {
@@ -1992,6 +1996,13 @@ int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
     if (err) return err;
   }
   return 0;
+}
+
+int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
+  int16_t err = EnterPathEdges(record, set, large);
+  // The sub-paths entered with room made leave their edges' slots uncounted.
+  g_index.used = std::max<int32_t>(g_index.used, g_engine.edgeCount);
+  return err;
 }
 
 bool InSharedCell(uint16_t bucket) { return bucket == kSpanBoth || (bucket < 16 && CellMap()[bucket] == 3); }
