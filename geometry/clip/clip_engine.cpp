@@ -268,11 +268,12 @@ struct CellSpans {
 };
 constexpr CellSpans kCellSpans{};
 
-// The cells both operands use (value 3 in the cell map), as bits: read again
+// The cells both operands use (value 3 in the cell map), as bits: set
 // whenever the cell map is written.
 uint16_t g_sharedCells = 0;
 
-void NoteSharedCells() {
+// Reads them again from the cell map.
+[[maybe_unused]] void NoteSharedCells() {
   uint16_t m = 0;
   for (int k = 0; k < 16; ++k)
     if (CellMap()[k] == 3) m = static_cast<uint16_t>(m | (1u << k));
@@ -1872,8 +1873,9 @@ int32_t MarkInteractingSubPaths(PathRecord* recordA, PathRecord* recordB) {
   return total;
 }
 
-// Marks the cells the path's interacting sub-paths pass through with `bit`.
-void MarkGridCells(PathRecord* record, uint16_t bit) {
+// The cells the path's interacting sub-paths pass through, as bits (cell k
+// at bit k); `bit` names the operand whose points' buckets are kept.
+uint16_t MarkGridCells(PathRecord* record, uint16_t bit) {
   PointBuckets& kept = g_pointBuckets[bit - 1];
   kept.used = 0;
   kept.ok = true;
@@ -1918,8 +1920,7 @@ void MarkGridCells(PathRecord* record, uint16_t bit) {
       from = to;
     }
   }
-  // Only the cells passed through are marked.
-  for (uint32_t rest = cells; rest; rest &= rest - 1) CellMap()[std::countr_zero(rest)] |= bit;
+  return cells;
 }
 
 // The points of one sub-path as vertices and edges; `buckets`, when known,
@@ -2930,12 +2931,16 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   g_sharedFilings.on = g_sharedFilings.ok = false;
   g_sharedFilings.list = kNoClipIndex;
   g_sharedFilings.wanted = total <= kRecordFilingsUpTo;
-  for (int i = 0; i < kBuckets; ++i) CellMap()[i] = 0;
-  MarkGridCells(recordA, 1);
-  MarkGridCells(recordB, 2);
-  CellMap()[16] = 3;
-  CellMap()[17] = 0;
-  NoteSharedCells();
+  // The cell map and the cells both operands use, written once from the
+  // cells each passes through.
+  {
+    const uint32_t cellsA = MarkGridCells(recordA, 1), cellsB = MarkGridCells(recordB, 2);
+    uint16_t* map = CellMap();
+    for (int i = 0; i < 16; ++i) map[i] = static_cast<uint16_t>(((cellsA >> i) & 1) | (((cellsB >> i) & 1) << 1));
+    map[16] = 3;
+    map[17] = 0;
+    g_sharedCells = static_cast<uint16_t>(cellsA & cellsB);
+  }
   bool large = RecordHasCurves(recordA) || RecordHasCurves(recordB);
   s.operandCurves = large;
   int16_t err = AddPathEdges(recordA, kEdgeOfA, large);
