@@ -616,15 +616,16 @@ bool AllocateClipTables(int32_t anchors) {
   s.edgeCount = 0;
   // Strips past the work area's are never searched; a later operation that
   // uses them clears them then.
-  for (int32_t i = 0; i < s.stripCount; ++i) Strips()[i].count = 0;
+  // The tables through locals, so that each store does not have the table's
+  // address read again.
+  ClipStrip* const strips = Strips();
+  for (int32_t i = 0, n = s.stripCount; i < n; ++i) strips[i].count = 0;
   if (!ResetVertexCells(anchors)) {
     ReleaseClipTables();
     return false;
   }
-  for (int i = 0; i < kBuckets; ++i) {
-    g_tables.heads[i] = kNoClipIndex;
-    CellMap()[i] = 3;
-  }
+  std::fill_n(g_tables.heads, kBuckets, kNoClipIndex);
+  std::fill_n(CellMap(), kBuckets, uint16_t{3});
   g_sharedCells = 0xFFFF;
   int64_t w = ((int64_t{s.workBounds.right} >> 2) - (int64_t{s.workBounds.left} >> 2)) >> 16;
   int64_t hgt = ((int64_t{s.workBounds.bottom} >> 2) - (int64_t{s.workBounds.top} >> 2)) >> 16;
