@@ -1553,12 +1553,14 @@ namespace {
 // What IntersectLineEdges found for a pair that meets (r: 1 a crossing at p,
 // 2 an overlap): the cuts and merges. Out of line: most pairs handed to
 // IntersectLineEdges are found apart, and their test is kept short.
+// onBothLines: p is known to lie within the tolerance of both edges' lines, as
+// a crossing kept as it is must.
 [[gnu::noinline]] int16_t ApplyLineMeeting(uint16_t a, uint16_t b, int r, FixedPoint p, bool noOverlapMerge,
-                                           bool keepCounts, bool large, bool* touch) {
+                                           bool keepCounts, bool large, bool* touch, bool onBothLines = false) {
   const ClipEdge &ea = E(a), &eb = E(b);
   FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
   FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
-  r = KeepOutlines(r, a0, a1, b0, b1, &p);
+  if (!(r == 1 && onBothLines)) r = KeepOutlines(r, a0, a1, b0, b1, &p);
   if (r == 0) return 0;
   if (r == 2) {
     bool changed = false;
@@ -1605,9 +1607,12 @@ namespace {
 
 }  // namespace
 
-int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
-  *touch = false;
-  OrderOperands(&a, &b);
+namespace {
+
+// IntersectLineEdges for segments whose spans or offsets reach past the
+// whole-number tests of its short path.
+[[gnu::noinline]] int16_t IntersectFarLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts,
+                                                bool large, bool* touch) {
   const ClipEdge &ea = E(a), &eb = E(b);
   FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
   FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
@@ -1641,6 +1646,110 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
                 : IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
   if (r == 0) return 0;
   return ApplyLineMeeting(a, b, r, p, noOverlapMerge, keepCounts, large, touch);
+}
+
+// A crossing placed within 15 units of the exact one, which lies on both
+// lines: each coordinate is off by at most |span| / d32 + 1.
+[[gnu::always_inline]] inline bool CrossingOnBothLines(int64_t adh, int64_t adv, int64_t d32) {
+  return std::abs(adh) + std::abs(adv) <= 13 * d32;
+}
+
+// The segments of a and b (a of the first operand when they are of both).
+struct LinePair {
+  uint16_t av0, av1, bv0, bv1;
+  FixedPoint a0, a1, b0, b1;
+  explicit LinePair(uint16_t a, uint16_t b) {
+    const ClipEdge &ea = E(a), &eb = E(b);
+    av0 = ea.end[0].vertex, av1 = ea.end[1].vertex, bv0 = eb.end[0].vertex, bv1 = eb.end[1].vertex;
+    a0 = V(av0).point, a1 = V(av1).point, b0 = V(bv0).point, b1 = V(bv1).point;
+  }
+};
+
+// IntersectLineEdges' pairs near parallel and not found apart: the full
+// segment test. Out of line, as are the meetings below, so that the short
+// test keeps its values in registers.
+[[gnu::noinline]] int16_t MeetNearParallel(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large,
+                                           bool* touch) {
+  const LinePair s(a, b);
+  FixedPoint p;
+  int r = IntersectSegments(s.a0.v, s.a0.h, s.a1.v, s.a1.h, s.b0.v, s.b0.h, s.b1.v, s.b1.h, &p);
+  if (r == 0) return 0;
+  return ApplyLineMeeting(a, b, r, p, noOverlapMerge, keepCounts, large, touch);
+}
+
+// Segments clear of parallel whose crossing lies on both: the crossing as
+// IntersectSegmentsClearOfParallel places it (it lies within both boxes).
+[[gnu::noinline]] int16_t MeetAtClearCrossing(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large,
+                                              bool* touch) {
+  const LinePair s(a, b);
+  int64_t adh = int64_t{s.a1.h} - s.a0.h, adv = int64_t{s.a1.v} - s.a0.v;
+  int64_t bdh = int64_t{s.b1.h} - s.b0.h, bdv = int64_t{s.b1.v} - s.b0.v;
+  FixedPoint p;
+  bool onBothLines = true;
+  if (adv == 0 && bdh == 0) {
+    p = {s.a0.v, s.b0.h};
+  } else if (adh == 0 && bdv == 0) {
+    p = {s.b0.v, s.a0.h};
+  } else {
+    int64_t wh = int64_t{s.a0.h} - s.b0.h, wv = int64_t{s.a0.v} - s.b0.v;
+    int64_t d = adh * bdv - adv * bdh, na = bdh * wv - bdv * wh;
+    if (d < 0) d = -d, na = -na;
+    int64_t d32;
+    p = SegmentPointAlong(s.a0.v, s.a0.h, s.a1.v, s.a1.h, na, d, &d32);
+    onBothLines = CrossingOnBothLines(adh, adv, d32);
+  }
+  return ApplyLineMeeting(a, b, 1, p, noOverlapMerge, keepCounts, large, touch, onBothLines);
+}
+
+}  // namespace
+
+// Most pairs are settled from three cross products, found once: the two
+// segments' and those of each with the offset between their starts. From
+// them come both the crossing test of segments clear of parallel and the
+// test for segments lying apart (ClearlyApart) of the others.
+int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
+  *touch = false;
+  OrderOperands(&a, &b);
+  const ClipEdge* const edges = g_tables.edges;
+  const ClipVertex* const vertices = g_tables.vertices;
+  const uint16_t av0 = edges[a].end[0].vertex, av1 = edges[a].end[1].vertex;
+  const uint16_t bv0 = edges[b].end[0].vertex, bv1 = edges[b].end[1].vertex;
+  const int64_t a0v = vertices[av0].point.v, a0h = vertices[av0].point.h;
+  const int64_t b0v = vertices[bv0].point.v, b0h = vertices[bv0].point.h;
+  const int64_t adh = vertices[av1].point.h - a0h, adv = vertices[av1].point.v - a0v;
+  const int64_t bdh = vertices[bv1].point.h - b0h, bdv = vertices[bv1].point.v - b0v;
+  const int64_t wh = a0h - b0h, wv = a0v - b0v;
+  // Spans and offsets within -2^28 ... 2^28 - 1, told at once: the products
+  // below fit 64 bits, the spans lie within the reach of the slope test and
+  // the other ends within ClearlyApart's.
+  constexpr int64_t kBias = int64_t{1} << 28;
+  if (static_cast<uint64_t>((adh + kBias) | (adv + kBias) | (bdh + kBias) | (bdv + kBias) | (wh + kBias) |
+                            (wv + kBias)) >> 29)
+    return IntersectFarLineEdges(a, b, noOverlapMerge, keepCounts, large, touch);
+  const int64_t d = adh * bdv - adv * bdh;
+  const int64_t na = bdh * wv - bdv * wh, nb = adh * wv - adv * wh;
+  const int64_t dMin = std::min<int64_t>(d, 0), dMax = std::max<int64_t>(d, 0);
+  // Exactly parallel segments are never clear of parallel.
+  if (d != 0 && ClipSpansClearOfParallel(adh, adv, bdh, bdv)) {
+    // Pieces of two cut edges meet again at their cut: nothing more to find.
+    auto searchable = [](int64_t v, int64_t h) {
+      return v != kFixedMax && v != kFixedMin && h != kFixedMax && h != kFixedMin;
+    };
+    if ((av0 == bv0 || av0 == bv1) && searchable(a0v, a0h)) return 0;
+    if ((av1 == bv0 || av1 == bv1) && searchable(a0v + adv, a0h + adh)) return 0;
+    // The crossing lies on both segments when na and nb lie between 0 and d.
+    const uint64_t span = static_cast<uint64_t>(dMax - dMin);
+    if (static_cast<uint64_t>(na - dMin) > span || static_cast<uint64_t>(nb - dMin) > span) return 0;
+    return MeetAtClearCrossing(a, b, noOverlapMerge, keepCounts, large, touch);
+  }
+  // ClearlyApart: b0 and b1 lie -nb and d - nb across a's line (times a's
+  // length), a0 and a1 na and na - d across b's, each pair on one side beyond
+  // the margin.
+  const int64_t marginA = 32 * (std::abs(adh) + std::abs(adv)), marginB = 32 * (std::abs(bdh) + std::abs(bdv));
+  const bool bApart = (dMin - nb > marginA) | (dMax - nb < -marginA);
+  const bool aApart = (na - dMax > marginB) | (na - dMin < -marginB);
+  if (bApart & aApart) return 0;
+  return MeetNearParallel(a, b, noOverlapMerge, keepCounts, large, touch);
 }
 
 namespace {
