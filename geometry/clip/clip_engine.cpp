@@ -1256,8 +1256,8 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
 
 // Takes the edge out of its list and gives it new vertices (and controls); it
 // is deleted when it collapses or folds into an existing edge.
-void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint* ca, const FixedPoint* cb,
-                 bool keepCounts) {
+[[gnu::always_inline]] inline void ReplaceEdgeInline(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b,
+                                                     const FixedPoint* ca, const FixedPoint* cb, bool keepCounts) {
   RemoveFromBucket(edge);
   FixedPoint pa = ca ? *ca : V(a).point, pb = cb ? *cb : V(b).point;
   if (a == b || MergeCoincidentEdge(edge, flags, a, b, pa, pb, keepCounts)) {
@@ -1269,6 +1269,11 @@ void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const Fi
   if (!(e.flags & kEdgeCurve) && !keepCounts) e.flags &= 0x0007;
   SetEnds(e, a, b, pa, pb);
   FileEdge(edge);
+}
+
+void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint* ca, const FixedPoint* cb,
+                 bool keepCounts) {
+  ReplaceEdgeInline(edge, flags, a, b, ca, cb, keepCounts);
 }
 
 }  // namespace
@@ -1550,37 +1555,43 @@ namespace {
 
 namespace {
 
-// What IntersectLineEdges found for a pair that meets (r: 1 a crossing at p,
-// 2 an overlap): the cuts and merges. Out of line: most pairs handed to
-// IntersectLineEdges are found apart, and their test is kept short.
-// onBothLines: p is known to lie within the tolerance of both edges' lines, as
-// a crossing kept as it is must.
-[[gnu::noinline]] int16_t ApplyLineMeeting(uint16_t a, uint16_t b, int r, FixedPoint p, bool noOverlapMerge,
-                                           bool keepCounts, bool large, bool* touch, bool onBothLines = false) {
-  const ClipEdge &ea = E(a), &eb = E(b);
-  FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
-  FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
-  if (!(r == 1 && onBothLines)) r = KeepOutlines(r, a0, a1, b0, b1, &p);
-  if (r == 0) return 0;
-  if (r == 2) {
-    bool changed = false;
-    int16_t err = LineOverlap(a, b, noOverlapMerge, keepCounts, &changed);
-    if (changed) ClearFlagsBit1();
-    return err;
+// The segments of a and b (a of the first operand when they are of both).
+struct LinePair {
+  uint16_t av0, av1, bv0, bv1;
+  FixedPoint a0, a1, b0, b1;
+  explicit LinePair(uint16_t a, uint16_t b) {
+    const ClipEdge &ea = E(a), &eb = E(b);
+    av0 = ea.end[0].vertex, av1 = ea.end[1].vertex, bv0 = eb.end[0].vertex, bv1 = eb.end[1].vertex;
+    a0 = V(av0).point, a1 = V(av1).point, b0 = V(bv0).point, b1 = V(bv1).point;
   }
-  uint16_t av0 = E(a).end[0].vertex, av1 = E(a).end[1].vertex;
-  uint16_t bv0 = E(b).end[0].vertex, bv1 = E(b).end[1].vertex;
+};
+
+// A straight edge from -> to cut at x, a vertex other than its ends:
+// ReplaceEdge to x and AddLineEdge on from x, inline.
+[[gnu::always_inline]] inline int16_t CutLineEdgeAt(uint16_t edge, uint16_t from, uint16_t to, uint16_t x,
+                                                    bool keepCounts) {
+  const uint16_t flags = E(edge).flags;
+  ReplaceEdgeInline(edge, flags, from, x, nullptr, nullptr, keepCounts);
+  uint16_t out;
+  return NewLineEdge(flags, x, to, keepCounts, &out);
+}
+
+// The cuts at a crossing p of the pair's segments. Out of line, so that the
+// edge operations it holds are not copied into each of its callers.
+[[gnu::noinline]] int16_t CutAtCrossing(const LinePair& s, uint16_t a, uint16_t b, FixedPoint p,
+                                                    bool keepCounts, bool large, bool* touch) {
+  const uint16_t av0 = s.av0, av1 = s.av1, bv0 = s.bv0, bv1 = s.bv1;
   // A crossing at one of the four ends is that vertex: a search finds the
   // nearest vertex, and no two searchable vertices share a point.
   uint16_t x;
   bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
-  if (searchable && p == a0)
+  if (searchable && p == s.a0)
     x = av0;
-  else if (searchable && p == a1)
+  else if (searchable && p == s.a1)
     x = av1;
-  else if (searchable && p == b0)
+  else if (searchable && p == s.b0)
     x = bv0;
-  else if (searchable && p == b1)
+  else if (searchable && p == s.b1)
     x = bv1;
   else {
     int32_t found = FindOrAddVertex(large, p);
@@ -1590,19 +1601,29 @@ namespace {
   bool atA = x == av0 || x == av1, atB = x == bv0 || x == bv1;
   if (atA && atB) return 0;
   if (!atA && x == bv1 && x != bv0) *touch = true;
-  uint16_t out;
-  if (!atA) {
-    uint16_t flags = E(a).flags;
-    ReplaceEdge(a, flags, av0, x, nullptr, nullptr, keepCounts);
-    if (int16_t err = AddLineEdge(flags, x, av1, keepCounts, &out)) return err;
-  }
-  if (!atB) {
-    uint16_t flags = E(b).flags;
-    ReplaceEdge(b, flags, bv0, x, nullptr, nullptr, keepCounts);
-    if (int16_t err = AddLineEdge(flags, x, bv1, keepCounts, &out)) return err;
-  }
+  if (!atA)
+    if (int16_t err = CutLineEdgeAt(a, av0, av1, x, keepCounts)) return err;
+  if (!atB)
+    if (int16_t err = CutLineEdgeAt(b, bv0, bv1, x, keepCounts)) return err;
   ClearFlagsBit1();
   return 0;
+}
+
+// What IntersectLineEdges found for a pair that meets (r: 1 a crossing at p,
+// 2 an overlap): the cuts and merges. Out of line: most pairs handed to
+// IntersectLineEdges are found apart, and their test is kept short.
+[[gnu::noinline]] int16_t ApplyLineMeeting(uint16_t a, uint16_t b, int r, FixedPoint p, bool noOverlapMerge,
+                                           bool keepCounts, bool large, bool* touch) {
+  const LinePair s(a, b);
+  r = KeepOutlines(r, s.a0, s.a1, s.b0, s.b1, &p);
+  if (r == 0) return 0;
+  if (r == 2) {
+    bool changed = false;
+    int16_t err = LineOverlap(a, b, noOverlapMerge, keepCounts, &changed);
+    if (changed) ClearFlagsBit1();
+    return err;
+  }
+  return CutAtCrossing(s, a, b, p, keepCounts, large, touch);
 }
 
 }  // namespace
@@ -1654,17 +1675,6 @@ namespace {
   return std::abs(adh) + std::abs(adv) <= 13 * d32;
 }
 
-// The segments of a and b (a of the first operand when they are of both).
-struct LinePair {
-  uint16_t av0, av1, bv0, bv1;
-  FixedPoint a0, a1, b0, b1;
-  explicit LinePair(uint16_t a, uint16_t b) {
-    const ClipEdge &ea = E(a), &eb = E(b);
-    av0 = ea.end[0].vertex, av1 = ea.end[1].vertex, bv0 = eb.end[0].vertex, bv1 = eb.end[1].vertex;
-    a0 = V(av0).point, a1 = V(av1).point, b0 = V(bv0).point, b1 = V(bv1).point;
-  }
-};
-
 // IntersectLineEdges' pairs near parallel and not found apart: the full
 // segment test. Out of line, as are the meetings below, so that the short
 // test keeps its values in registers.
@@ -1698,7 +1708,9 @@ struct LinePair {
     p = SegmentPointAlong(s.a0.v, s.a0.h, s.a1.v, s.a1.h, na, d, &d32);
     onBothLines = CrossingOnBothLines(adh, adv, d32);
   }
-  return ApplyLineMeeting(a, b, 1, p, noOverlapMerge, keepCounts, large, touch, onBothLines);
+  // A crossing within the tolerance of both lines stands as it is.
+  if (!onBothLines && KeepOutlines(1, s.a0, s.a1, s.b0, s.b1, &p) == 0) return 0;
+  return CutAtCrossing(s, a, b, p, keepCounts, large, touch);
 }
 
 }  // namespace
