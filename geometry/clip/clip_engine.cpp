@@ -1594,7 +1594,7 @@ struct LinePair {
   else if (searchable && p == s.b1)
     x = bv1;
   else {
-    int32_t found = FindOrAddVertex(large, p);
+    int32_t found = LookUpVertex(large, p);
     if (found == -1) return kMemoryFull;
     x = static_cast<uint16_t>(found & 0xFFFF);
   }
