@@ -789,6 +789,8 @@ template <bool record = true>
 [[gnu::always_inline]] inline void FileEdge(uint16_t edge) {
   RemoveFromBucket(edge);
   ClipEdge& e = E(edge);
+  // The cells' rectangle is the same whichever two opposite cells name it:
+  // a straight edge's ends name it.
   uint16_t c0, c1;
   if (e.flags & kEdgeCurve) {
     BezierCurve c;
@@ -799,13 +801,7 @@ template <bool record = true>
   } else {
     const FixedPoint &a = V(e.end[0].vertex).point, &b = V(e.end[1].vertex).point;
     e.bounds = {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
-    uint16_t ca = V(e.end[0].vertex).cell, cb = V(e.end[1].vertex).cell;
-    if (ca == cb) {
-      c0 = c1 = ca;  // most edges lie in one bucket
-    } else {
-      c0 = static_cast<uint16_t>(std::min(ca % 4, cb % 4) + 4 * std::min(ca / 4, cb / 4));
-      c1 = static_cast<uint16_t>(std::max(ca % 4, cb % 4) + 4 * std::max(ca / 4, cb / 4));
-    }
+    c0 = V(e.end[0].vertex).cell, c1 = V(e.end[1].vertex).cell;
   }
   uint16_t list = c0;
   if (c0 != c1) list = (kCellSpans.mask[c0][c1] & g_sharedCells) ? kSpanBoth : kSpanOther;
@@ -1689,8 +1685,7 @@ namespace {
 
 // Segments clear of parallel whose crossing lies on both: the crossing as
 // IntersectSegmentsClearOfParallel places it (it lies within both boxes).
-[[gnu::noinline]] int16_t MeetAtClearCrossing(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large,
-                                              bool* touch) {
+[[gnu::noinline]] int16_t MeetAtClearCrossing(uint16_t a, uint16_t b, bool keepCounts, bool large, bool* touch) {
   const LinePair s(a, b);
   int64_t adh = int64_t{s.a1.h} - s.a0.h, adv = int64_t{s.a1.v} - s.a0.v;
   int64_t bdh = int64_t{s.b1.h} - s.b0.h, bdv = int64_t{s.b1.v} - s.b0.v;
@@ -1752,7 +1747,7 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
     // The crossing lies on both segments when na and nb lie between 0 and d.
     const uint64_t span = static_cast<uint64_t>(dMax - dMin);
     if (static_cast<uint64_t>(na - dMin) > span || static_cast<uint64_t>(nb - dMin) > span) return 0;
-    return MeetAtClearCrossing(a, b, noOverlapMerge, keepCounts, large, touch);
+    return MeetAtClearCrossing(a, b, keepCounts, large, touch);
   }
   // ClearlyApart: b0 and b1 lie -nb and d - nb across a's line (times a's
   // length), a0 and a1 na and na - d across b's, each pair on one side beyond
