@@ -810,6 +810,8 @@ template <bool record = true, bool kEntering = false>
 [[gnu::always_inline]] inline void FileEdge(uint16_t edge) {
   if (!kEntering) RemoveFromBucket(edge);
   ClipEdge& e = E(edge);
+  // The cells' rectangle is the same whichever two opposite cells name it:
+  // a straight edge's ends name it.
   uint16_t c0, c1;
   if (e.flags & kEdgeCurve) {
     BezierCurve c;
@@ -820,7 +822,6 @@ template <bool record = true, bool kEntering = false>
   } else {
     const FixedPoint &a = V(e.end[0].vertex).point, &b = V(e.end[1].vertex).point;
     e.bounds = {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
-    // The ends' buckets span the same cells as the box's corners do.
     c0 = V(e.end[0].vertex).cell, c1 = V(e.end[1].vertex).cell;
   }
   uint16_t list = c0;
@@ -1274,8 +1275,8 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
 
 // Takes the edge out of its list and gives it new vertices (and controls); it
 // is deleted when it collapses or folds into an existing edge.
-void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint* ca, const FixedPoint* cb,
-                 bool keepCounts) {
+[[gnu::always_inline]] inline void ReplaceEdgeInline(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b,
+                                                     const FixedPoint* ca, const FixedPoint* cb, bool keepCounts) {
   RemoveFromBucket(edge);
   FixedPoint pa = ca ? *ca : V(a).point, pb = cb ? *cb : V(b).point;
   if (a == b || MergeCoincidentEdge(edge, flags, a, b, pa, pb, keepCounts)) {
@@ -1287,6 +1288,11 @@ void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const Fi
   if (!(e.flags & kEdgeCurve) && !keepCounts) e.flags &= 0x0007;
   SetEnds(e, a, b, pa, pb);
   FileEdge(edge);
+}
+
+void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint* ca, const FixedPoint* cb,
+                 bool keepCounts) {
+  ReplaceEdgeInline(edge, flags, a, b, ca, cb, keepCounts);
 }
 
 }  // namespace
@@ -1568,15 +1574,67 @@ namespace {
 
 namespace {
 
+// The segments of a and b (a of the first operand when they are of both).
+struct LinePair {
+  uint16_t av0, av1, bv0, bv1;
+  FixedPoint a0, a1, b0, b1;
+  explicit LinePair(uint16_t a, uint16_t b) {
+    const ClipEdge &ea = E(a), &eb = E(b);
+    av0 = ea.end[0].vertex, av1 = ea.end[1].vertex, bv0 = eb.end[0].vertex, bv1 = eb.end[1].vertex;
+    a0 = V(av0).point, a1 = V(av1).point, b0 = V(bv0).point, b1 = V(bv1).point;
+  }
+};
+
+// A straight edge from -> to cut at x, a vertex other than its ends:
+// ReplaceEdge to x and AddLineEdge on from x, inline.
+[[gnu::always_inline]] inline int16_t CutLineEdgeAt(uint16_t edge, uint16_t from, uint16_t to, uint16_t x,
+                                                    bool keepCounts) {
+  const uint16_t flags = E(edge).flags;
+  ReplaceEdgeInline(edge, flags, from, x, nullptr, nullptr, keepCounts);
+  uint16_t out;
+  return NewLineEdge(flags, x, to, keepCounts, &out);
+}
+
+// The cuts at a crossing p of the pair's segments. Out of line, so that the
+// edge operations it holds are not copied into each of its callers.
+[[gnu::noinline]] int16_t CutAtCrossing(const LinePair& s, uint16_t a, uint16_t b, FixedPoint p,
+                                                    bool keepCounts, bool large, bool* touch) {
+  const uint16_t av0 = s.av0, av1 = s.av1, bv0 = s.bv0, bv1 = s.bv1;
+  // A crossing at one of the four ends is that vertex: a search finds the
+  // nearest vertex, and no two searchable vertices share a point.
+  uint16_t x;
+  bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
+  if (searchable && p == s.a0)
+    x = av0;
+  else if (searchable && p == s.a1)
+    x = av1;
+  else if (searchable && p == s.b0)
+    x = bv0;
+  else if (searchable && p == s.b1)
+    x = bv1;
+  else {
+    int32_t found = LookUpVertex(large, p);
+    if (found == -1) return kMemoryFull;
+    x = static_cast<uint16_t>(found & 0xFFFF);
+  }
+  bool atA = x == av0 || x == av1, atB = x == bv0 || x == bv1;
+  if (atA && atB) return 0;
+  if (!atA && x == bv1 && x != bv0) *touch = true;
+  if (!atA)
+    if (int16_t err = CutLineEdgeAt(a, av0, av1, x, keepCounts)) return err;
+  if (!atB)
+    if (int16_t err = CutLineEdgeAt(b, bv0, bv1, x, keepCounts)) return err;
+  ClearFlagsBit1();
+  return 0;
+}
+
 // What IntersectLineEdges found for a pair that meets (r: 1 a crossing at p,
 // 2 an overlap): the cuts and merges. Out of line: most pairs handed to
 // IntersectLineEdges are found apart, and their test is kept short.
 [[gnu::noinline]] int16_t ApplyLineMeeting(uint16_t a, uint16_t b, int r, FixedPoint p, bool noOverlapMerge,
                                            bool keepCounts, bool large, bool* touch) {
-  const ClipEdge &ea = E(a), &eb = E(b);
-  FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
-  FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
-  r = KeepOutlines(r, a0, a1, b0, b1, &p);
+  const LinePair s(a, b);
+  r = KeepOutlines(r, s.a0, s.a1, s.b0, s.b1, &p);
   if (r == 0) return 0;
   if (r == 2) {
     bool changed = false;
@@ -1584,48 +1642,17 @@ namespace {
     if (changed) ClearFlagsBit1();
     return err;
   }
-  uint16_t av0 = E(a).end[0].vertex, av1 = E(a).end[1].vertex;
-  uint16_t bv0 = E(b).end[0].vertex, bv1 = E(b).end[1].vertex;
-  // A crossing at one of the four ends is that vertex: a search finds the
-  // nearest vertex, and no two searchable vertices share a point.
-  uint16_t x;
-  bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
-  if (searchable && p == a0)
-    x = av0;
-  else if (searchable && p == a1)
-    x = av1;
-  else if (searchable && p == b0)
-    x = bv0;
-  else if (searchable && p == b1)
-    x = bv1;
-  else {
-    int32_t found = FindOrAddVertex(large, p);
-    if (found == -1) return kMemoryFull;
-    x = static_cast<uint16_t>(found & 0xFFFF);
-  }
-  bool atA = x == av0 || x == av1, atB = x == bv0 || x == bv1;
-  if (atA && atB) return 0;
-  if (!atA && x == bv1 && x != bv0) *touch = true;
-  uint16_t out;
-  if (!atA) {
-    uint16_t flags = E(a).flags;
-    ReplaceEdge(a, flags, av0, x, nullptr, nullptr, keepCounts);
-    if (int16_t err = AddLineEdge(flags, x, av1, keepCounts, &out)) return err;
-  }
-  if (!atB) {
-    uint16_t flags = E(b).flags;
-    ReplaceEdge(b, flags, bv0, x, nullptr, nullptr, keepCounts);
-    if (int16_t err = AddLineEdge(flags, x, bv1, keepCounts, &out)) return err;
-  }
-  ClearFlagsBit1();
-  return 0;
+  return CutAtCrossing(s, a, b, p, keepCounts, large, touch);
 }
 
 }  // namespace
 
-int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
-  *touch = false;
-  OrderOperands(&a, &b);
+namespace {
+
+// IntersectLineEdges for segments whose spans or offsets reach past the
+// whole-number tests of its short path.
+[[gnu::noinline]] int16_t IntersectFarLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts,
+                                                bool large, bool* touch) {
   const ClipEdge &ea = E(a), &eb = E(b);
   FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
   FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
@@ -1659,6 +1686,100 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
                 : IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
   if (r == 0) return 0;
   return ApplyLineMeeting(a, b, r, p, noOverlapMerge, keepCounts, large, touch);
+}
+
+// A crossing placed within 15 units of the exact one, which lies on both
+// lines: each coordinate is off by at most |span| / d32 + 1.
+[[gnu::always_inline]] inline bool CrossingOnBothLines(int64_t adh, int64_t adv, int64_t d32) {
+  return std::abs(adh) + std::abs(adv) <= 13 * d32;
+}
+
+// IntersectLineEdges' pairs near parallel and not found apart: the full
+// segment test. Out of line, as are the meetings below, so that the short
+// test keeps its values in registers.
+[[gnu::noinline]] int16_t MeetNearParallel(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large,
+                                           bool* touch) {
+  const LinePair s(a, b);
+  FixedPoint p;
+  int r = IntersectSegments(s.a0.v, s.a0.h, s.a1.v, s.a1.h, s.b0.v, s.b0.h, s.b1.v, s.b1.h, &p);
+  if (r == 0) return 0;
+  return ApplyLineMeeting(a, b, r, p, noOverlapMerge, keepCounts, large, touch);
+}
+
+// Segments clear of parallel whose crossing lies on both: the crossing as
+// IntersectSegmentsClearOfParallel places it (it lies within both boxes).
+[[gnu::noinline]] int16_t MeetAtClearCrossing(uint16_t a, uint16_t b, bool keepCounts, bool large, bool* touch) {
+  const LinePair s(a, b);
+  int64_t adh = int64_t{s.a1.h} - s.a0.h, adv = int64_t{s.a1.v} - s.a0.v;
+  int64_t bdh = int64_t{s.b1.h} - s.b0.h, bdv = int64_t{s.b1.v} - s.b0.v;
+  FixedPoint p;
+  bool onBothLines = true;
+  if (adv == 0 && bdh == 0) {
+    p = {s.a0.v, s.b0.h};
+  } else if (adh == 0 && bdv == 0) {
+    p = {s.b0.v, s.a0.h};
+  } else {
+    int64_t wh = int64_t{s.a0.h} - s.b0.h, wv = int64_t{s.a0.v} - s.b0.v;
+    int64_t d = adh * bdv - adv * bdh, na = bdh * wv - bdv * wh;
+    if (d < 0) d = -d, na = -na;
+    int64_t d32;
+    p = SegmentPointAlong(s.a0.v, s.a0.h, s.a1.v, s.a1.h, na, d, &d32);
+    onBothLines = CrossingOnBothLines(adh, adv, d32);
+  }
+  // A crossing within the tolerance of both lines stands as it is.
+  if (!onBothLines && KeepOutlines(1, s.a0, s.a1, s.b0, s.b1, &p) == 0) return 0;
+  return CutAtCrossing(s, a, b, p, keepCounts, large, touch);
+}
+
+}  // namespace
+
+// Most pairs are settled from three cross products, found once: the two
+// segments' and those of each with the offset between their starts. From
+// them come both the crossing test of segments clear of parallel and the
+// test for segments lying apart (ClearlyApart) of the others.
+int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
+  *touch = false;
+  OrderOperands(&a, &b);
+  const ClipEdge* const edges = g_tables.edges;
+  const ClipVertex* const vertices = g_tables.vertices;
+  const uint16_t av0 = edges[a].end[0].vertex, av1 = edges[a].end[1].vertex;
+  const uint16_t bv0 = edges[b].end[0].vertex, bv1 = edges[b].end[1].vertex;
+  const int64_t a0v = vertices[av0].point.v, a0h = vertices[av0].point.h;
+  const int64_t b0v = vertices[bv0].point.v, b0h = vertices[bv0].point.h;
+  const int64_t adh = vertices[av1].point.h - a0h, adv = vertices[av1].point.v - a0v;
+  const int64_t bdh = vertices[bv1].point.h - b0h, bdv = vertices[bv1].point.v - b0v;
+  const int64_t wh = a0h - b0h, wv = a0v - b0v;
+  // Spans and offsets within -2^28 ... 2^28 - 1, told at once: the products
+  // below fit 64 bits, the spans lie within the reach of the slope test and
+  // the other ends within ClearlyApart's.
+  constexpr int64_t kBias = int64_t{1} << 28;
+  if (static_cast<uint64_t>((adh + kBias) | (adv + kBias) | (bdh + kBias) | (bdv + kBias) | (wh + kBias) |
+                            (wv + kBias)) >> 29)
+    return IntersectFarLineEdges(a, b, noOverlapMerge, keepCounts, large, touch);
+  const int64_t d = adh * bdv - adv * bdh;
+  const int64_t na = bdh * wv - bdv * wh, nb = adh * wv - adv * wh;
+  const int64_t dMin = std::min<int64_t>(d, 0), dMax = std::max<int64_t>(d, 0);
+  // Exactly parallel segments are never clear of parallel.
+  if (d != 0 && ClipSpansClearOfParallel(adh, adv, bdh, bdv)) {
+    // Pieces of two cut edges meet again at their cut: nothing more to find.
+    auto searchable = [](int64_t v, int64_t h) {
+      return v != kFixedMax && v != kFixedMin && h != kFixedMax && h != kFixedMin;
+    };
+    if ((av0 == bv0 || av0 == bv1) && searchable(a0v, a0h)) return 0;
+    if ((av1 == bv0 || av1 == bv1) && searchable(a0v + adv, a0h + adh)) return 0;
+    // The crossing lies on both segments when na and nb lie between 0 and d.
+    const uint64_t span = static_cast<uint64_t>(dMax - dMin);
+    if (static_cast<uint64_t>(na - dMin) > span || static_cast<uint64_t>(nb - dMin) > span) return 0;
+    return MeetAtClearCrossing(a, b, keepCounts, large, touch);
+  }
+  // ClearlyApart: b0 and b1 lie -nb and d - nb across a's line (times a's
+  // length), a0 and a1 na and na - d across b's, each pair on one side beyond
+  // the margin.
+  const int64_t marginA = 32 * (std::abs(adh) + std::abs(adv)), marginB = 32 * (std::abs(bdh) + std::abs(bdv));
+  const bool bApart = (dMin - nb > marginA) | (dMax - nb < -marginA);
+  const bool aApart = (na - dMax > marginB) | (na - dMin < -marginB);
+  if (bApart & aApart) return 0;
+  return MeetNearParallel(a, b, noOverlapMerge, keepCounts, large, touch);
 }
 
 namespace {

@@ -106,6 +106,16 @@ template <int64_t kReach>
   return ClipSpanBeyond<kReach>(adh) | ClipSpanBeyond<kReach>(adv) | ClipSpanBeyond<kReach>(bdh) |
          ClipSpanBeyond<kReach>(bdv);
 }
+// ClipSegmentsClearOfParallel by the segments' spans, once these are known to
+// lie within 2^29.
+[[gnu::always_inline]] inline bool ClipSpansClearOfParallel(int64_t adh, int64_t adv, int64_t bdh, int64_t bdv) {
+  double la2 = double(adh) * adh + double(adv) * adv, lb2 = double(bdh) * bdh + double(bdv) * bdv;
+  constexpr double kPoint2 = 65536.0 * 65536.0;
+  if (la2 < kPoint2 || lb2 < kPoint2) return false;
+  // sine >= 0.005 (the tolerance is 200 / 65536, about 0.0031).
+  double cross = double(adh) * bdv - double(adv) * bdh;
+  return cross * cross >= 2.5e-5 * la2 * lb2;
+}
 // Whether straight segments lie far enough from parallel that
 // IntersectSegments' slope tolerance cannot take them for parallel: more than
 // 1.5 times the tolerance, each at least a point long and all within 2^29
@@ -116,12 +126,7 @@ inline bool ClipSegmentsClearOfParallel(const FixedPoint& a0, const FixedPoint& 
   int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
   int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
   if (ClipSpansBeyondReach(adh, adv, bdh, bdv)) return false;
-  double la2 = double(adh) * adh + double(adv) * adv, lb2 = double(bdh) * bdh + double(bdv) * bdv;
-  constexpr double kPoint2 = 65536.0 * 65536.0;
-  if (la2 < kPoint2 || lb2 < kPoint2) return false;
-  // sine >= 0.005 (the tolerance is 200 / 65536, about 0.0031).
-  double cross = double(adh) * bdv - double(adv) * bdh;
-  return cross * cross >= 2.5e-5 * la2 * lb2;
+  return ClipSpansClearOfParallel(adh, adv, bdh, bdv);
 }
 // Whether straight segments sharing the end `at` are sure to meet only there,
 // as IntersectSegments would find: IntersectLineEdges then passes them over.

@@ -69,19 +69,7 @@ namespace {
     int64_t na = dbh * wv - dbv * wh;
     int64_t nb = dah * wv - dav * wh;
     if (na < 0 || na > d || nb < 0 || nb > d) return 0;
-    if (na == 0) {
-      *out = {a0v, a0h};
-    } else if (na == d) {
-      *out = {a1v, a1h};
-    } else {
-      int s = d < (int64_t{1} << 32) ? 0 : d < (int64_t{1} << 40) ? 8 : d < (int64_t{1} << 48) ? 16
-              : d < (int64_t{1} << 56) ? 24 : 32;
-      if ((d >> s) >= (int64_t{1} << 31)) ++s;
-      int32_t n32 = static_cast<int32_t>(na >> s), d32 = static_cast<int32_t>(d >> s);
-      Fixed v = dav ? MulDivSaturated(static_cast<int32_t>(dav), n32, d32) : 0;
-      Fixed h = dah ? MulDivSaturated(static_cast<int32_t>(dah), n32, d32) : 0;
-      *out = {WrapAdd(a0v, v), WrapAdd(a0h, h)};
-    }
+    *out = SegmentPointAlong(a0v, a0h, a1v, a1h, na, d);
     return 1;
   }
   // Parallel: how far each end of b lies from a's line.

@@ -16,6 +16,33 @@ int IntersectSegments(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, Fixed b0v, Fix
 // test is passed over.
 int IntersectSegmentsClearOfParallel(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, Fixed b0v, Fixed b0h, Fixed b1v,
                                      Fixed b1h, FixedPoint* out);
+// The point na / d of the way along a0 -> a1 (0 <= na <= d, d > 0), as the
+// segment intersections place a crossing: the fraction cut to 31 bits, each
+// offset rounded towards zero. Each coordinate lies within |span| / d32 + 1 of
+// the exact point, d32 being the cut denominator, written to *cutD when given.
+inline FixedPoint SegmentPointAlong(Fixed a0v, Fixed a0h, Fixed a1v, Fixed a1h, int64_t na, int64_t d,
+                                    int64_t* cutD = nullptr) {
+  if (na == 0) {
+    if (cutD) *cutD = d;
+    return {a0v, a0h};
+  }
+  if (na == d) {
+    if (cutD) *cutD = d;
+    return {a1v, a1h};
+  }
+  int s = d < (int64_t{1} << 32) ? 0 : d < (int64_t{1} << 40) ? 8 : d < (int64_t{1} << 48) ? 16
+          : d < (int64_t{1} << 56) ? 24 : 32;
+  if ((d >> s) >= (int64_t{1} << 31)) ++s;
+  // 0 <= n32 <= d32 and d32 > 0: each quotient lies within its 32-bit span,
+  // so that it needs no saturation.
+  int64_t n32 = na >> s, d32 = d >> s;
+  if (cutD) *cutD = d32;
+  auto offset = [&](int64_t span) {
+    int64_t cut = static_cast<int32_t>(span);
+    return static_cast<Fixed>(cut * n32 / d32);
+  };
+  return {WrapAdd(a0v, offset(int64_t{a1v} - a0v)), WrapAdd(a0h, offset(int64_t{a1h} - a0h))};
+}
 
 // Point types kept while control points move (dragging, removing anchors).
 void AdjustControlBefore(Handle path, int16_t subPath, int16_t anchor);

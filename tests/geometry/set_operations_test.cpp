@@ -349,6 +349,55 @@ TEST(ClipEngine, SegmentsClearOfParallelCrossWhereTheFullSegmentTestSays) {
   EXPECT_GT(crossings, 1000);
 }
 
+// A crossing of segments clear of parallel is kept without measuring it
+// against both lines when its cut fraction bounds its error: span / d32 + 1
+// per coordinate, so that within (|dh| + |dv|) <= 13 d32 it lies within 15
+// units of both lines, for long and short segments at any angle.
+TEST(ClipEngine, ClearCrossingsWithinTheirCutBoundLieOnBothLines) {
+  uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  auto distanceTimesLength = [](FixedPoint p, FixedPoint q0, FixedPoint q1) {
+    __int128 dh = int64_t{q1.h} - q0.h, dv = int64_t{q1.v} - q0.v;
+    __int128 cross = dh * (int64_t{p.v} - q0.v) - dv * (int64_t{p.h} - q0.h);
+    return std::make_pair(cross < 0 ? -cross : cross, dh * dh + dv * dv);
+  };
+  int bounded = 0;
+  for (int i = 0; i < 20000; ++i) {
+    double la = std::pow(10.0, 5 * next()) * 65536, lb = std::pow(10.0, 5 * next()) * 65536;
+    double ta = 2 * M_PI * next(), tb = ta + 0.01 + (M_PI - 0.02) * next();
+    double t = next(), u = next();
+    FixedPoint a0{Pt(200) + static_cast<Fixed>(next() * 65536), Pt(-100) + static_cast<Fixed>(next() * 65536)};
+    FixedPoint a1{a0.v + static_cast<Fixed>(std::lround(la * std::sin(ta))),
+                  a0.h + static_cast<Fixed>(std::lround(la * std::cos(ta)))};
+    double cv = a0.v + t * (a1.v - a0.v), ch = a0.h + t * (a1.h - a0.h);
+    FixedPoint b0{static_cast<Fixed>(std::lround(cv - u * lb * std::sin(tb))),
+                  static_cast<Fixed>(std::lround(ch - u * lb * std::cos(tb)))};
+    FixedPoint b1{static_cast<Fixed>(std::lround(cv + (1 - u) * lb * std::sin(tb))),
+                  static_cast<Fixed>(std::lround(ch + (1 - u) * lb * std::cos(tb)))};
+    if (!ClipSegmentsClearOfParallel(a0, a1, b0, b1)) continue;
+    FixedPoint p{};
+    if (IntersectSegmentsClearOfParallel(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p) != 1) continue;
+    int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
+    int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
+    int64_t wh = int64_t{a0.h} - b0.h, wv = int64_t{a0.v} - b0.v;
+    int64_t d = adh * bdv - adv * bdh, na = bdh * wv - bdv * wh;
+    if (d < 0) d = -d, na = -na;
+    int64_t d32 = 0;
+    if (adv == 0 || bdh == 0 || adh == 0 || bdv == 0) continue;
+    ASSERT_EQ(SegmentPointAlong(a0.v, a0.h, a1.v, a1.h, na, d, &d32), p) << i;
+    if (std::abs(adh) + std::abs(adv) > 13 * d32) continue;
+    ++bounded;
+    for (auto [q0, q1] : {std::make_pair(a0, a1), std::make_pair(b0, b1)}) {
+      auto [cross, length2] = distanceTimesLength(p, q0, q1);
+      EXPECT_LE(cross * cross, 225 * length2) << i << " " << la << " " << lb << " " << ta << " " << tb;
+    }
+  }
+  EXPECT_GT(bounded, 10000);
+}
+
 TEST(PointInPath, EdgesAndNesting) {
   Handle r = NewRectPath(Rect(0, 0, 10, 10));
   struct Case {
