@@ -1782,23 +1782,63 @@ int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool ke
   return 0;
 }
 
+namespace {
+// Per vertex, while the set operations link a few edges: bit (w mod 64) set
+// once an edge between it and a higher vertex w has been linked.
+std::vector<uint64_t> g_linkedTo;
+}  // namespace
+
 int16_t LinkAllEdges(bool keepCounts) {
-  for (int16_t i = 0; i < g_engine.edgeCount; ++i) {
-    ClipEdge& e = E(static_cast<uint16_t>(i));
-    if (e.flags == 0) continue;
-    uint16_t edge = static_cast<uint16_t>(i);
-    // A linked edge has both its ends in their rings: while the far vertex's
-    // ring is empty, no linked edge runs between the two vertices.
-    if (V(e.end[1].vertex).firstEdge != kNoClipIndex &&
-        MergeCoincidentEdge(edge, e.flags, e.end[0].vertex, e.end[1].vertex, e.end[0].control, e.end[1].control,
-                            keepCounts)) {
-      DeleteEdge(edge);
-      continue;
+  // The set operations link every edge into rings that start empty, and an
+  // edge folds only into a linked edge between the same two vertices. With a
+  // few edges, most of them cut pieces whose far vertex is already linked,
+  // the bits say where none was linked and the ring need not be walked for
+  // one; with many, nearly every far vertex is still unlinked, which tells
+  // as much, and the bits would cost more than the walks they spare.
+  // (Normalisation may link into rings it has kept, and walks them always.)
+  uint64_t* linkedTo = nullptr;
+  if (!keepCounts && g_engine.edgeCount <= 48) {
+    try {
+      g_linkedTo.assign(g_engine.vertexCount, 0);
+      linkedTo = g_linkedTo.data();
+    } catch (const std::bad_alloc&) {
     }
-    if (int16_t err = LinkEdgeEnd(edge, 0)) return err;
-    if (int16_t err = LinkEdgeEnd(edge, 1)) return err;
   }
-  return 0;
+  auto linkAll = [&](auto withBits) -> int16_t {
+    constexpr bool kBits = decltype(withBits)::value;
+    for (int16_t i = 0; i < g_engine.edgeCount; ++i) {
+      ClipEdge& e = E(static_cast<uint16_t>(i));
+      if (e.flags == 0) continue;
+      uint16_t edge = static_cast<uint16_t>(i);
+      if constexpr (kBits) {
+        const uint16_t a = e.end[0].vertex, b = e.end[1].vertex;
+        // The bits are kept at the lower vertex of each pair.
+        const uint16_t low = std::min(a, b);
+        const uint64_t bit = uint64_t{1} << (std::max(a, b) & 63);
+        if ((linkedTo[low] & bit) && V(b).firstEdge != kNoClipIndex &&
+            MergeCoincidentEdge(edge, e.flags, a, b, e.end[0].control, e.end[1].control, keepCounts)) {
+          DeleteEdge(edge);
+          continue;
+        }
+        if (int16_t err = LinkEdgeEnd(edge, 0)) return err;
+        if (int16_t err = LinkEdgeEnd(edge, 1)) return err;
+        linkedTo[low] |= bit;
+      } else {
+        // A linked edge has both its ends in their rings: while the far vertex's
+        // ring is empty, no linked edge runs between the two vertices.
+        if (V(e.end[1].vertex).firstEdge != kNoClipIndex &&
+            MergeCoincidentEdge(edge, e.flags, e.end[0].vertex, e.end[1].vertex, e.end[0].control,
+                                e.end[1].control, keepCounts)) {
+          DeleteEdge(edge);
+          continue;
+        }
+        if (int16_t err = LinkEdgeEnd(edge, 0)) return err;
+        if (int16_t err = LinkEdgeEnd(edge, 1)) return err;
+      }
+    }
+    return 0;
+  };
+  return linkedTo ? linkAll(std::true_type{}) : linkAll(std::false_type{});
 }
 
 // ---------------------------------------------------------------------------
