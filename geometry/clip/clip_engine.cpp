@@ -2438,6 +2438,37 @@ struct FewStraightEdges {
 };
 FewStraightEdges g_fewOfA, g_fewOfB;
 
+// Whether p lies within 2 units of the segment a b, between its ends (either
+// way round). Out of line, a leaf that needs few registers: most boxes that
+// pass near a vertex hold an edge the vertex is not on, and the visit that
+// may cut the edge costs many more.
+[[gnu::noinline]] bool PointOnSegmentInterior(FixedPoint p, FixedPoint a, FixedPoint b) {
+  constexpr int64_t kOnEdge = 2;
+  int64_t dh = int64_t{b.h} - a.h, dv = int64_t{b.v} - a.v;
+  int64_t ph = int64_t{p.h} - a.h, pv = int64_t{p.v} - a.v;
+  // Differences under 2^30 units (as nearly all are) keep the products
+  // and their sums under 2^61, in 64 bits.
+  constexpr int64_t kReach = int64_t{1} << 30;
+  if (((static_cast<uint64_t>(dh + kReach) | static_cast<uint64_t>(dv + kReach) |
+        static_cast<uint64_t>(ph + kReach) | static_cast<uint64_t>(pv + kReach)) >> 31) == 0) {
+    int64_t dot = dh * ph + dv * pv;
+    if (dot <= 0) return false;
+    int64_t length2 = dh * dh + dv * dv;
+    if (dot >= length2) return false;
+    int64_t cross = dh * pv - dv * ph;
+    if (cross < 0) cross = -cross;
+    // Within kOnEdge of the line: cross² <= kOnEdge² × length².
+    return Int128(cross) * cross <= Int128(kOnEdge * kOnEdge) * length2;
+  }
+  Int128 cross = Int128(dh) * pv - Int128(dv) * ph;
+  Int128 dot = Int128(dh) * ph + Int128(dv) * pv;
+  Int128 length2 = Int128(dh) * dh + Int128(dv) * dv;
+  if (dot <= 0 || dot >= length2) return false;
+  if (cross < 0) cross = -cross;
+  // Within kOnEdge of the line: cross² <= kOnEdge² × length².
+  return !(cross > (Int128(1) << 62) || cross * cross > Int128(kOnEdge * kOnEdge) * length2);
+}
+
 // A vertex of one operand may lie on an edge of the other within rounding
 // without a crossing having been found there: the edge was tested while it
 // was longer, and the cut that shortened it moved its line by a fraction of a
@@ -2648,6 +2679,10 @@ int16_t SplitEdgesAtTouchingVertices() {
           for (int at = 0; at < filed && !cut; at += 4) {
             for (unsigned hits = f.Near(at, reach); hits; hits &= hits - 1) {
               int j = at + std::countr_zero(hits);
+              // Each edge comes up once for a vertex here: those it is not on
+              // are passed over without the visit (which would find as much).
+              const ClipEdge& e = E(f.edge[j]);
+              if (!PointOnSegmentInterior(p, V(e.end[0].vertex).point, V(e.end[1].vertex).point)) continue;
               if (int16_t err = visitNear(f.edge[j], &cut)) return err;
               if (cut) {
                 k = static_cast<size_t>(j) + 1;
