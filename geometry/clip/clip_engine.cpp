@@ -1078,6 +1078,8 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
   E(nEdge).end[nEnd].prevEnd = static_cast<uint8_t>(end);
 }
 
+int16_t LinkEdgeEndInRingOfCurves(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at);
+
 // A new end placed in a ring of two or more, out of line: most ends meet an
 // empty ring or a single end, and the lean paths for those stay in the loop.
 [[gnu::noinline]] int16_t LinkEdgeEndInRing(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at) {
@@ -1127,6 +1129,12 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
       return 0;
     }
   }
+  return LinkEdgeEndInRingOfCurves(edge, end, fe, fn, at);
+}
+
+// The general walk, apart: its directions, curves and all, would otherwise
+// have every walk among straight edges set up their room.
+[[gnu::noinline]] int16_t LinkEdgeEndInRingOfCurves(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at) {
   Direction nw = MakeDirection(edge, end);
   uint16_t ce = fe;
   int cn = fn;
