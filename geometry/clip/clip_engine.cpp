@@ -1794,6 +1794,14 @@ namespace {
 // Per vertex, while the set operations link a few edges: bit (w mod 64) set
 // once an edge between it and a higher vertex w has been linked.
 std::vector<uint64_t> g_linkedTo;
+
+// Out of line: the linking loop asks for a fold only where the far vertex is
+// linked already (and with a few edges, only where the bits allow one),
+// and keeps its registers for the linking.
+[[gnu::noinline]] bool FoldIntoLinkedEdge(uint16_t edge, uint16_t a, uint16_t b, bool keepCounts) {
+  const ClipEdge& e = E(edge);
+  return MergeCoincidentEdge(edge, e.flags, a, b, e.end[0].control, e.end[1].control, keepCounts);
+}
 }  // namespace
 
 int16_t LinkAllEdges(bool keepCounts) {
@@ -1823,8 +1831,7 @@ int16_t LinkAllEdges(bool keepCounts) {
         // The bits are kept at the lower vertex of each pair.
         const uint16_t low = std::min(a, b);
         const uint64_t bit = uint64_t{1} << (std::max(a, b) & 63);
-        if ((linkedTo[low] & bit) && V(b).firstEdge != kNoClipIndex &&
-            MergeCoincidentEdge(edge, e.flags, a, b, e.end[0].control, e.end[1].control, keepCounts)) {
+        if ((linkedTo[low] & bit) && V(b).firstEdge != kNoClipIndex && FoldIntoLinkedEdge(edge, a, b, keepCounts)) {
           DeleteEdge(edge);
           continue;
         }
@@ -1835,8 +1842,7 @@ int16_t LinkAllEdges(bool keepCounts) {
         // A linked edge has both its ends in their rings: while the far vertex's
         // ring is empty, no linked edge runs between the two vertices.
         if (V(e.end[1].vertex).firstEdge != kNoClipIndex &&
-            MergeCoincidentEdge(edge, e.flags, e.end[0].vertex, e.end[1].vertex, e.end[0].control,
-                                e.end[1].control, keepCounts)) {
+            FoldIntoLinkedEdge(edge, e.end[0].vertex, e.end[1].vertex, keepCounts)) {
           DeleteEdge(edge);
           continue;
         }
