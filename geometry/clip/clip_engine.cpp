@@ -1189,10 +1189,11 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
 
 // Folds a new edge (flags, a -> b) into a linked edge running between the
 // same vertices, when there is one.
-[[gnu::always_inline]] inline bool MergeCoincidentEdge(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint& ca,
-                         const FixedPoint& cb, bool keepCounts) {
+// The walk for MergeCoincidentEdge, out of line: while the arrangement is
+// built the rings are empty, and linking seldom finds one to walk.
+[[gnu::noinline]] bool MergeCoincidentEdgeInRing(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b,
+                                                 const FixedPoint& ca, const FixedPoint& cb, bool keepCounts) {
   ClipVertex& va = V(a);
-  if (va.firstEdge == kNoClipIndex) return false;
   uint16_t ce = va.firstEdge;
   int cn = va.firstEnd;
   do {
@@ -1260,6 +1261,12 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
     cn = nn;
   } while (!(ce == va.firstEdge && cn == va.firstEnd) && va.firstEdge != kNoClipIndex);
   return false;
+}
+
+[[gnu::always_inline]] inline bool MergeCoincidentEdge(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint& ca,
+                         const FixedPoint& cb, bool keepCounts) {
+  if (V(a).firstEdge == kNoClipIndex) return false;
+  return MergeCoincidentEdgeInRing(newEdge, flags, a, b, ca, cb, keepCounts);
 }
 
 // Takes the edge out of its list and gives it new vertices (and controls); it
