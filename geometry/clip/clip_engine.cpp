@@ -1097,6 +1097,8 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
   E(nEdge).end[nEnd].prevEnd = static_cast<uint8_t>(end);
 }
 
+int16_t LinkEdgeEndInRingOfCurves(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at);
+
 // A new end placed in a ring of two or more, out of line: most ends meet an
 // empty ring or a single end, and the lean paths for those stay in the loop.
 [[gnu::noinline]] int16_t LinkEdgeEndInRing(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at) {
@@ -1146,6 +1148,12 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
       return 0;
     }
   }
+  return LinkEdgeEndInRingOfCurves(edge, end, fe, fn, at);
+}
+
+// The general walk, apart: its directions, curves and all, would otherwise
+// have every walk among straight edges set up their room.
+[[gnu::noinline]] int16_t LinkEdgeEndInRingOfCurves(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at) {
   Direction nw = MakeDirection(edge, end);
   uint16_t ce = fe;
   int cn = fn;
@@ -1200,10 +1208,11 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
 
 // Folds a new edge (flags, a -> b) into a linked edge running between the
 // same vertices, when there is one.
-[[gnu::always_inline]] inline bool MergeCoincidentEdge(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint& ca,
-                         const FixedPoint& cb, bool keepCounts) {
+// The walk for MergeCoincidentEdge, out of line: while the arrangement is
+// built the rings are empty, and linking seldom finds one to walk.
+[[gnu::noinline]] bool MergeCoincidentEdgeInRing(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b,
+                                                 const FixedPoint& ca, const FixedPoint& cb, bool keepCounts) {
   ClipVertex& va = V(a);
-  if (va.firstEdge == kNoClipIndex) return false;
   uint16_t ce = va.firstEdge;
   int cn = va.firstEnd;
   do {
@@ -1271,6 +1280,12 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
     cn = nn;
   } while (!(ce == va.firstEdge && cn == va.firstEnd) && va.firstEdge != kNoClipIndex);
   return false;
+}
+
+[[gnu::always_inline]] inline bool MergeCoincidentEdge(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint& ca,
+                         const FixedPoint& cb, bool keepCounts) {
+  if (V(a).firstEdge == kNoClipIndex) return false;
+  return MergeCoincidentEdgeInRing(newEdge, flags, a, b, ca, cb, keepCounts);
 }
 
 // Takes the edge out of its list and gives it new vertices (and controls); it
@@ -1921,23 +1936,69 @@ int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool ke
   return 0;
 }
 
+namespace {
+// Per vertex, while the set operations link a few edges: bit (w mod 64) set
+// once an edge between it and a higher vertex w has been linked.
+std::vector<uint64_t> g_linkedTo;
+
+// Out of line: the linking loop asks for a fold only where the far vertex is
+// linked already (and with a few edges, only where the bits allow one),
+// and keeps its registers for the linking.
+[[gnu::noinline]] bool FoldIntoLinkedEdge(uint16_t edge, uint16_t a, uint16_t b, bool keepCounts) {
+  const ClipEdge& e = E(edge);
+  return MergeCoincidentEdge(edge, e.flags, a, b, e.end[0].control, e.end[1].control, keepCounts);
+}
+}  // namespace
+
 int16_t LinkAllEdges(bool keepCounts) {
-  for (int16_t i = 0; i < g_engine.edgeCount; ++i) {
-    ClipEdge& e = E(static_cast<uint16_t>(i));
-    if (e.flags == 0) continue;
-    uint16_t edge = static_cast<uint16_t>(i);
-    // A linked edge has both its ends in their rings: while the far vertex's
-    // ring is empty, no linked edge runs between the two vertices.
-    if (V(e.end[1].vertex).firstEdge != kNoClipIndex &&
-        MergeCoincidentEdge(edge, e.flags, e.end[0].vertex, e.end[1].vertex, e.end[0].control, e.end[1].control,
-                            keepCounts)) {
-      DeleteEdge(edge);
-      continue;
+  // The set operations link every edge into rings that start empty, and an
+  // edge folds only into a linked edge between the same two vertices. With a
+  // few edges, most of them cut pieces whose far vertex is already linked,
+  // the bits say where none was linked and the ring need not be walked for
+  // one; with many, nearly every far vertex is still unlinked, which tells
+  // as much, and the bits would cost more than the walks they spare.
+  // (Normalisation may link into rings it has kept, and walks them always.)
+  uint64_t* linkedTo = nullptr;
+  if (!keepCounts && g_engine.edgeCount <= 48) {
+    try {
+      g_linkedTo.assign(g_engine.vertexCount, 0);
+      linkedTo = g_linkedTo.data();
+    } catch (const std::bad_alloc&) {
     }
-    if (int16_t err = LinkEdgeEnd(edge, 0)) return err;
-    if (int16_t err = LinkEdgeEnd(edge, 1)) return err;
   }
-  return 0;
+  auto linkAll = [&](auto withBits) -> int16_t {
+    constexpr bool kBits = decltype(withBits)::value;
+    for (int16_t i = 0; i < g_engine.edgeCount; ++i) {
+      ClipEdge& e = E(static_cast<uint16_t>(i));
+      if (e.flags == 0) continue;
+      uint16_t edge = static_cast<uint16_t>(i);
+      if constexpr (kBits) {
+        const uint16_t a = e.end[0].vertex, b = e.end[1].vertex;
+        // The bits are kept at the lower vertex of each pair.
+        const uint16_t low = std::min(a, b);
+        const uint64_t bit = uint64_t{1} << (std::max(a, b) & 63);
+        if ((linkedTo[low] & bit) && V(b).firstEdge != kNoClipIndex && FoldIntoLinkedEdge(edge, a, b, keepCounts)) {
+          DeleteEdge(edge);
+          continue;
+        }
+        if (int16_t err = LinkEdgeEnd(edge, 0)) return err;
+        if (int16_t err = LinkEdgeEnd(edge, 1)) return err;
+        linkedTo[low] |= bit;
+      } else {
+        // A linked edge has both its ends in their rings: while the far vertex's
+        // ring is empty, no linked edge runs between the two vertices.
+        if (V(e.end[1].vertex).firstEdge != kNoClipIndex &&
+            FoldIntoLinkedEdge(edge, e.end[0].vertex, e.end[1].vertex, keepCounts)) {
+          DeleteEdge(edge);
+          continue;
+        }
+        if (int16_t err = LinkEdgeEnd(edge, 0)) return err;
+        if (int16_t err = LinkEdgeEnd(edge, 1)) return err;
+      }
+    }
+    return 0;
+  };
+  return linkedTo ? linkAll(std::true_type{}) : linkAll(std::false_type{});
 }
 
 // ---------------------------------------------------------------------------
@@ -2572,6 +2633,37 @@ struct FewStraightEdges {
 };
 FewStraightEdges g_fewOfA, g_fewOfB;
 
+// Whether p lies within 2 units of the segment a b, between its ends (either
+// way round). Out of line, a leaf that needs few registers: most boxes that
+// pass near a vertex hold an edge the vertex is not on, and the visit that
+// may cut the edge costs many more.
+[[gnu::noinline]] bool PointOnSegmentInterior(FixedPoint p, FixedPoint a, FixedPoint b) {
+  constexpr int64_t kOnEdge = 2;
+  int64_t dh = int64_t{b.h} - a.h, dv = int64_t{b.v} - a.v;
+  int64_t ph = int64_t{p.h} - a.h, pv = int64_t{p.v} - a.v;
+  // Differences under 2^30 units (as nearly all are) keep the products
+  // and their sums under 2^61, in 64 bits.
+  constexpr int64_t kReach = int64_t{1} << 30;
+  if (((static_cast<uint64_t>(dh + kReach) | static_cast<uint64_t>(dv + kReach) |
+        static_cast<uint64_t>(ph + kReach) | static_cast<uint64_t>(pv + kReach)) >> 31) == 0) {
+    int64_t dot = dh * ph + dv * pv;
+    if (dot <= 0) return false;
+    int64_t length2 = dh * dh + dv * dv;
+    if (dot >= length2) return false;
+    int64_t cross = dh * pv - dv * ph;
+    if (cross < 0) cross = -cross;
+    // Within kOnEdge of the line: cross² <= kOnEdge² × length².
+    return Int128(cross) * cross <= Int128(kOnEdge * kOnEdge) * length2;
+  }
+  Int128 cross = Int128(dh) * pv - Int128(dv) * ph;
+  Int128 dot = Int128(dh) * ph + Int128(dv) * pv;
+  Int128 length2 = Int128(dh) * dh + Int128(dv) * dv;
+  if (dot <= 0 || dot >= length2) return false;
+  if (cross < 0) cross = -cross;
+  // Within kOnEdge of the line: cross² <= kOnEdge² × length².
+  return !(cross > (Int128(1) << 62) || cross * cross > Int128(kOnEdge * kOnEdge) * length2);
+}
+
 // A vertex of one operand may lie on an edge of the other within rounding
 // without a crossing having been found there: the edge was tested while it
 // was longer, and the cut that shortened it moved its line by a fraction of a
@@ -2782,6 +2874,10 @@ int16_t SplitEdgesAtTouchingVertices() {
           for (int at = 0; at < filed && !cut; at += 4) {
             for (unsigned hits = f.Near(at, reach); hits; hits &= hits - 1) {
               int j = at + std::countr_zero(hits);
+              // Each edge comes up once for a vertex here: those it is not on
+              // are passed over without the visit (which would find as much).
+              const ClipEdge& e = E(f.edge[j]);
+              if (!PointOnSegmentInterior(p, V(e.end[0].vertex).point, V(e.end[1].vertex).point)) continue;
               if (int16_t err = visitNear(f.edge[j], &cut)) return err;
               if (cut) {
                 k = static_cast<size_t>(j) + 1;
