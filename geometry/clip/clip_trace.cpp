@@ -74,24 +74,30 @@ SubPathRecord* SubPathOf(PathRecord* record, int16_t index) {
   return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
 }
 
-bool HasUntouchedSubPath(Handle path) {
-  PathRecord* record = path ? PathData(path) : nullptr;
+bool HasUntouchedSubPathOf(PathRecord* record) {
   if (!record) return false;
   for (int16_t i = 0; i < record->subPathCount; ++i)
     if (!(SubPathOf(record, i)->flags & kSubPathCrossesSomething)) return true;
   return false;
 }
 
-void EndOperation() {
+bool HasUntouchedSubPath(Handle path) { return HasUntouchedSubPathOf(path ? PathData(path) : nullptr); }
+
+// EndOperation with the operands' records looked up already.
+void EndOperationOf(PathRecord* recordA, PathRecord* recordB) {
   ClipEngineState& s = ClipEngine();
-  for (Handle p : {s.pathA, s.pathB}) {
-    PathRecord* record = p ? PathData(p) : nullptr;
+  for (PathRecord* record : {recordA, recordB}) {
     if (!record) continue;
     for (int16_t i = 0; i < record->subPathCount; ++i) SubPathOf(record, i)->flags &= ~kSubPathCrossesSomething;
   }
   s.pathA = s.pathB = kNoHandle;
   s.busy = 0;
   s.operandCurves = -1;
+}
+
+void EndOperation() {
+  ClipEngineState& s = ClipEngine();
+  EndOperationOf(s.pathA ? PathData(s.pathA) : nullptr, s.pathB ? PathData(s.pathB) : nullptr);
 }
 
 // Contours of a result written in one piece once traced: packed one after
@@ -293,7 +299,8 @@ bool ResizeAnyLock(Handle handle, int32_t size) {
 // sub-path is added whole), into a path that is neither operand: the
 // contours are packed aside, and the result written once at its final size,
 // with the bytes the path builder and packing would give it.
-int16_t TracePacked(int16_t mode, Handle result, bool curves, int16_t count, int32_t selected) {
+int16_t TracePacked(int16_t mode, Handle result, bool curves, int16_t count, int32_t selected, PathRecord* recordA,
+                    PathRecord* recordB) {
   // A contour walks each of its edges once: a header, at most three points
   // an edge and three more for its start and end.
   size_t room = static_cast<size_t>(selected) * (kSubPathHeaderSize + 8 * 6) + 8;
@@ -305,7 +312,7 @@ int16_t TracePacked(int16_t mode, Handle result, bool curves, int16_t count, int
     if (!(f & kEdgeSelected) || (f & kEdgeDone)) continue;
     if (!TraceContour(c, mode, static_cast<uint16_t>(i), curves, &selected)) {
       MakePathEmpty(result);
-      EndOperation();
+      EndOperationOf(recordA, recordB);
       return kMemoryFull;
     }
   }
@@ -314,7 +321,7 @@ int16_t TracePacked(int16_t mode, Handle result, bool curves, int16_t count, int
   const int32_t bytes = static_cast<int32_t>(c.write - g_packed.data());
   if (n > INT16_MAX || !ResizeAnyLock(result, table + bytes)) {
     MakePathEmpty(result);
-    EndOperation();
+    EndOperationOf(recordA, recordB);
     return kMemoryFull;
   }
   uint8_t* data = static_cast<uint8_t*>(DerefHandle(result));
@@ -336,7 +343,7 @@ int16_t TracePacked(int16_t mode, Handle result, bool curves, int16_t count, int
   ClassifyPath(result);
   if (curves) PlainRectangles(result);
   PathData(result)->flags |= kPathSimple | kPathSimplicityValid;
-  EndOperation();
+  EndOperationOf(recordA, recordB);
   return 0;
 }
 
@@ -371,10 +378,14 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
   }
   bool curves = s.operandCurves >= 0 ? s.operandCurves != 0 : PathHasCurves(a) || PathHasCurves(b);
   // With every contour traced and none of an operand's sub-paths to add, the
-  // result is written once, packed.
-  if (result && result != a && result != b && mode != 2 && count > 0 && FileVersion() >= 8 &&
-      !(mode >= 1 && HasUntouchedSubPath(a)) && !((mode == 1 || mode == 3) && HasUntouchedSubPath(b)))
-    return TracePacked(mode, result, curves, count, selected);
+  // result is written once, packed. The operands stay locked while it is
+  // traced: their records are looked up once.
+  if (result && result != a && result != b && mode != 2 && count > 0 && FileVersion() >= 8) {
+    PathRecord* recordA = a ? PathData(a) : nullptr;
+    PathRecord* recordB = b ? PathData(b) : nullptr;
+    if (!(mode >= 1 && HasUntouchedSubPathOf(recordA)) && !((mode == 1 || mode == 3) && HasUntouchedSubPathOf(recordB)))
+      return TracePacked(mode, result, curves, count, selected, recordA, recordB);
+  }
   // The contours are traced straight into a result that is neither operand,
   // and packed there as a copy would be; a subtraction compares its new
   // result with the old one, so it traces into a path of its own.
