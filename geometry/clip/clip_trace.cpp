@@ -319,12 +319,24 @@ int16_t TracePacked(int16_t mode, Handle result, bool curves, int16_t count, int
   const int32_t n = c.contours;
   const int32_t table = kPathHeaderSize + 4 * n;
   const int32_t bytes = static_cast<int32_t>(c.write - g_packed.data());
-  if (n > INT16_MAX || !ResizeAnyLock(result, table + bytes)) {
+  if (n > INT16_MAX) {
     MakePathEmpty(result);
     EndOperationOf(recordA, recordB);
     return kMemoryFull;
   }
-  uint8_t* data = static_cast<uint8_t*>(DerefHandle(result));
+  // A result that cannot grow in place is written in a path of its own and
+  // copied in, as a result built aside would be (the copy empties the result
+  // when even that cannot be had).
+  Handle target = result;
+  if (!ResizeAnyLock(result, table + bytes)) {
+    target = AllocateHandle(table + bytes);
+    if (!target) {
+      MakePathEmpty(result);
+      EndOperationOf(recordA, recordB);
+      return kMemoryFull;
+    }
+  }
+  uint8_t* data = static_cast<uint8_t*>(DerefHandle(target));
   PathRecord* record = reinterpret_cast<PathRecord*>(data);
   // The builder's header, its caches marked stale when it finishes, and the
   // contours' simplicity known.
@@ -340,9 +352,13 @@ int16_t TracePacked(int16_t mode, Handle result, bool curves, int16_t count, int
     offsets[k] = static_cast<uint32_t>(table) + g_starts[static_cast<size_t>(k)];
   }
   std::memcpy(data + table, g_packed.data(), static_cast<size_t>(bytes));
-  ClassifyPath(result);
-  if (curves) PlainRectangles(result);
-  PathData(result)->flags |= kPathSimple | kPathSimplicityValid;
+  ClassifyPath(target);
+  if (curves) PlainRectangles(target);
+  PathData(target)->flags |= kPathSimple | kPathSimplicityValid;
+  if (target != result) {
+    PathCopyInto(target, result);
+    FreeHandle(target);
+  }
   EndOperationOf(recordA, recordB);
   return 0;
 }
