@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "geometry/clip/clip_engine.h"
 #include "geometry/geometry_internal.h"
@@ -58,7 +59,7 @@ int StartEnd(int16_t mode, uint16_t flags) {
   return 0;
 }
 
-bool MayEnter(int16_t mode, uint16_t flags, int end) {
+[[gnu::always_inline]] inline bool MayEnter(int16_t mode, uint16_t flags, int end) {
   uint16_t value = flags & ~(kEdgeSelected | kEdgeDone | kEdgeCurve);
   switch (mode) {
     case 0:
@@ -73,18 +74,19 @@ SubPathRecord* SubPathOf(PathRecord* record, int16_t index) {
   return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
 }
 
-bool HasUntouchedSubPath(Handle path) {
-  PathRecord* record = path ? PathData(path) : nullptr;
+bool HasUntouchedSubPathOf(PathRecord* record) {
   if (!record) return false;
   for (int16_t i = 0; i < record->subPathCount; ++i)
     if (!(SubPathOf(record, i)->flags & kSubPathCrossesSomething)) return true;
   return false;
 }
 
-void EndOperation() {
+bool HasUntouchedSubPath(Handle path) { return HasUntouchedSubPathOf(path ? PathData(path) : nullptr); }
+
+// EndOperation with the operands' records looked up already.
+void EndOperationOf(PathRecord* recordA, PathRecord* recordB) {
   ClipEngineState& s = ClipEngine();
-  for (Handle p : {s.pathA, s.pathB}) {
-    PathRecord* record = p ? PathData(p) : nullptr;
+  for (PathRecord* record : {recordA, recordB}) {
     if (!record) continue;
     for (int16_t i = 0; i < record->subPathCount; ++i) SubPathOf(record, i)->flags &= ~kSubPathCrossesSomething;
   }
@@ -93,10 +95,57 @@ void EndOperation() {
   s.operandCurves = -1;
 }
 
-SubPathRecord* Current(PathBuilder& b) { return reinterpret_cast<SubPathRecord*>(b.current); }
+void EndOperation() {
+  ClipEngineState& s = ClipEngine();
+  EndOperationOf(s.pathA ? PathData(s.pathA) : nullptr, s.pathB ? PathData(s.pathB) : nullptr);
+}
+
+// Contours of a result written in one piece once traced: packed one after
+// another as in the finished record, in storage kept from one operation to
+// the next. The room for every selected edge is taken before the walk, so
+// that no point needs more.
+struct PackedContours {
+  uint8_t* current;  // the contour being traced
+  uint8_t* write;    // where the next point goes
+  uint8_t* limit;    // the last address at which a point may still be written
+  int32_t contours;  // begun and kept so far
+};
+
+std::vector<uint8_t> g_packed;   // the contours' bytes
+std::vector<uint32_t> g_starts;  // where each contour begins in g_packed
+
+bool BeginContour(PathBuilder& b, int32_t points) { return PathBuilderBeginSubPath(&b, points) == 0; }
+
+bool BeginContour(PackedContours& c, int32_t) {
+  g_starts[static_cast<size_t>(c.contours++)] = static_cast<uint32_t>(c.write - g_packed.data());
+  c.current = c.write;
+  SubPathRecord* sp = reinterpret_cast<SubPathRecord*>(c.current);
+  sp->pointCount = 0;
+  sp->flags = 0;
+  c.write = c.current + kSubPathHeaderSize;
+  return true;
+}
+
+bool AddPointPast(PathBuilder& b, const FixedPoint& p) { return PathBuilderAddPoint(&b, p) == 0; }
+
+// Past the room taken, or at the point limit: refused.
+bool AddPointPast(PackedContours&, const FixedPoint&) { return false; }
+
+void ForgetContour(PathBuilder& b) { PathBuilderForgetSubPath(&b); }
+
+void ForgetContour(PackedContours& c) {
+  c.write = c.current;
+  --c.contours;
+}
+
+template <class Out>
+SubPathRecord* Current(Out& b) {
+  return reinterpret_cast<SubPathRecord*>(b.current);
+}
 
 // Points between two others on one horizontal or vertical line say nothing.
-void DropCollinearAxisPoints(PathBuilder& b) {
+template <class Out>
+void DropCollinearAxisPoints(Out& b) {
   SubPathRecord* sp = Current(b);
   FixedPoint* p = SubPathPoints(sp);
   int32_t n = sp->pointCount;
@@ -126,10 +175,11 @@ bool ContourClosed(const SubPathRecord* sp, bool bezier) {
 
 // One contour from a selected edge; false when memory ran out. `left`: the
 // selected edges not yet walked, less those this contour walks.
-bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier, int32_t* left) {
+template <class Out>
+bool TraceContour(Out& b, int16_t mode, uint16_t edge, bool bezier, int32_t* left) {
   // A contour runs along selected edges, each once: three points an edge at
   // most, and three for its start (the builder grows past that if need be).
-  if (PathBuilderBeginSubPath(&b, 3 * std::max<int32_t>(*left, 0) + 3) != 0) return false;
+  if (!BeginContour(b, 3 * std::max<int32_t>(*left, 0) + 3)) return false;
   Current(b)->flags = bezier ? kSubPathBezier : 0;
   Current(b)->bounds = kEmptyFixedRect;
   int end = StartEnd(mode, E(edge).flags);
@@ -149,7 +199,7 @@ bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier, int3
   auto emit = [&](const FixedPoint& p) {
     if (write > limit || count == INT16_MAX) {
       handBack();
-      bool ok = PathBuilderAddPoint(&b, p) == 0;
+      bool ok = AddPointPast(b, p);
       write = b.write;
       limit = b.limit;
       count = Current(b)->pointCount;
@@ -199,7 +249,7 @@ bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier, int3
   }
   handBack();
   if (!ContourClosed(Current(b), bezier)) {
-    PathBuilderForgetSubPath(&b);
+    ForgetContour(b);
     return true;
   }
   if (!bezier) DropCollinearAxisPoints(b);
@@ -236,6 +286,83 @@ void PlainRectangles(Handle path) {
   }
 }
 
+// Resizes a handle whatever its lock state; false when it cannot take the size.
+bool ResizeAnyLock(Handle handle, int32_t size) {
+  bool locked = IsHandleLocked(handle);
+  if (locked) UnlockHandle(handle);
+  bool ok = ResizeHandle(handle, size) && GetHandleSize(handle) == size;
+  if (locked) LockHandle(handle);
+  return ok;
+}
+
+// The result of a set operation whose contours are all traced (no operand
+// sub-path is added whole), into a path that is neither operand: the
+// contours are packed aside, and the result written once at its final size,
+// with the bytes the path builder and packing would give it.
+int16_t TracePacked(int16_t mode, Handle result, bool curves, int16_t count, int32_t selected, PathRecord* recordA,
+                    PathRecord* recordB) {
+  // A contour walks each of its edges once: a header, at most three points
+  // an edge and three more for its start and end.
+  size_t room = static_cast<size_t>(selected) * (kSubPathHeaderSize + 8 * 6) + 8;
+  if (g_packed.size() < room) g_packed.resize(room);
+  if (g_starts.size() < static_cast<size_t>(selected)) g_starts.resize(static_cast<size_t>(selected));
+  PackedContours c{g_packed.data(), g_packed.data(), g_packed.data() + room - 8, 0};
+  for (int16_t i = 0; i < count; ++i) {
+    uint16_t f = E(static_cast<uint16_t>(i)).flags;
+    if (!(f & kEdgeSelected) || (f & kEdgeDone)) continue;
+    if (!TraceContour(c, mode, static_cast<uint16_t>(i), curves, &selected)) {
+      MakePathEmpty(result);
+      EndOperationOf(recordA, recordB);
+      return kMemoryFull;
+    }
+  }
+  const int32_t n = c.contours;
+  const int32_t table = kPathHeaderSize + 4 * n;
+  const int32_t bytes = static_cast<int32_t>(c.write - g_packed.data());
+  if (n > INT16_MAX) {
+    MakePathEmpty(result);
+    EndOperationOf(recordA, recordB);
+    return kMemoryFull;
+  }
+  // A result that cannot grow in place is written in a path of its own and
+  // copied in, as a result built aside would be (the copy empties the result
+  // when even that cannot be had).
+  Handle target = result;
+  if (!ResizeAnyLock(result, table + bytes)) {
+    target = AllocateHandle(table + bytes);
+    if (!target) {
+      MakePathEmpty(result);
+      EndOperationOf(recordA, recordB);
+      return kMemoryFull;
+    }
+  }
+  uint8_t* data = static_cast<uint8_t*>(DerefHandle(target));
+  PathRecord* record = reinterpret_cast<PathRecord*>(data);
+  // The builder's header, its caches marked stale when it finishes, and the
+  // contours' simplicity known.
+  record->flags = static_cast<uint16_t>(((0x8080 | kPathClosed | (curves ? kPathHasCurves : 0)) &
+                                         ~(kPathBoundsValid | kPathClassValid | kPathSimplicityValid)) |
+                                        kPathSimple | kPathSimplicityValid);
+  record->subPathCount = static_cast<int16_t>(n);
+  record->bounds = kEmptyFixedRect;
+  uint32_t* offsets = PathOffsets(record);
+  constexpr uint16_t kSubPathCaches = kSubPathBoundsValid | kSubPathClassValid | kSubPathCrossingValid;
+  for (int32_t k = 0; k < n; ++k) {
+    reinterpret_cast<SubPathRecord*>(g_packed.data() + g_starts[static_cast<size_t>(k)])->flags &= ~kSubPathCaches;
+    offsets[k] = static_cast<uint32_t>(table) + g_starts[static_cast<size_t>(k)];
+  }
+  std::memcpy(data + table, g_packed.data(), static_cast<size_t>(bytes));
+  ClassifyPath(target);
+  if (curves) PlainRectangles(target);
+  PathData(target)->flags |= kPathSimple | kPathSimplicityValid;
+  if (target != result) {
+    PathCopyInto(target, result);
+    FreeHandle(target);
+  }
+  EndOperationOf(recordA, recordB);
+  return 0;
+}
+
 }  // namespace
 
 int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
@@ -266,6 +393,15 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
     return 0;
   }
   bool curves = s.operandCurves >= 0 ? s.operandCurves != 0 : PathHasCurves(a) || PathHasCurves(b);
+  // With every contour traced and none of an operand's sub-paths to add, the
+  // result is written once, packed. The operands stay locked while it is
+  // traced: their records are looked up once.
+  if (result && result != a && result != b && mode != 2 && count > 0 && FileVersion() >= 8) {
+    PathRecord* recordA = a ? PathData(a) : nullptr;
+    PathRecord* recordB = b ? PathData(b) : nullptr;
+    if (!(mode >= 1 && HasUntouchedSubPathOf(recordA)) && !((mode == 1 || mode == 3) && HasUntouchedSubPathOf(recordB)))
+      return TracePacked(mode, result, curves, count, selected, recordA, recordB);
+  }
   // The contours are traced straight into a result that is neither operand,
   // and packed there as a copy would be; a subtraction compares its new
   // result with the old one, so it traces into a path of its own.

@@ -193,14 +193,17 @@ int8_t OrientationByArea(const FixedPoint* p, int32_t count) {
 // difference stays under 2^30: no quotient then saturates or overflows, and
 // rounding moves one by less than a unit, so that the quotients' order beyond
 // the tolerance, and the cross product within it, both answer the cross
-// product's sign. 2 when these do not hold.
+// product's sign. A side straight down from the corner takes the lowest
+// slope there, and the cross product's sign says the same. 2 when these do
+// not hold.
 int8_t ClearStraightTurn(const FixedPoint& corner, const FixedPoint& a, const FixedPoint& b) {
   constexpr int64_t kReach = int64_t{1} << 30;
   int64_t dha = int64_t{a.h} - corner.h, dva = int64_t{a.v} - corner.v;
   int64_t dhb = int64_t{b.h} - corner.h, dvb = int64_t{b.v} - corner.v;
-  if (dha <= 0 || dhb <= 0 || dha >= kReach || dhb >= kReach || std::abs(dva) >= kReach || std::abs(dvb) >= kReach)
-    return 2;
-  if (std::abs(dva) > 16384 * dha || std::abs(dvb) > 16384 * dhb) return 2;
+  if (dha >= kReach || dhb >= kReach || std::abs(dva) >= kReach || std::abs(dvb) >= kReach) return 2;
+  // Each side runs right of the corner, no steeper than 16,384, or straight down.
+  auto clear = [](int64_t dh, int64_t dv) { return dh > 0 ? std::abs(dv) <= 16384 * dh : dh == 0 && dv > 0; };
+  if (!clear(dha, dva) || !clear(dhb, dvb)) return 2;
   int64_t cross = dva * dhb - dvb * dha;
   return static_cast<int8_t>((cross > 0) - (cross < 0));
 }

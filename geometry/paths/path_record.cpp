@@ -891,8 +891,11 @@ void ClassifyPath(Handle path) {
   PathRecord* record = UsableRecord(path);
   if (!record) return;
   record->flags |= kPathCreated | kPathStandard;
-  IsPathSimple(path);
-  record = PathData(path);
+  // A simplicity already known is only read: the path is not looked at again.
+  if (!(record->flags & kPathSimplicityValid)) {
+    IsPathSimple(path);
+    record = PathData(path);
+  }
   record->flags &= ~(kPathHasSelection | kPathHasCurves);
   for (int16_t i = 0; i < record->subPathCount; ++i) {
     // Classifying a sub-path sets its flags and moves nothing: the record

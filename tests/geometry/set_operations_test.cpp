@@ -224,6 +224,24 @@ TEST_F(SetOperations, MemoryFailuresLeaveWellFormedResults) {
   EXPECT_TRUE(PathsHaveEqualPoints(b, copyB));
 }
 
+// A result that cannot grow where it lies is built aside and copied in: one
+// refused allocation costs nothing when the next is granted.
+TEST_F(SetOperations, AResultThatCannotGrowInPlaceIsBuiltAside) {
+  Handle a = Own(Polygon({{0, 0}, {0, 12}, {12, 12}, {12, 0}, {6, -3}}));
+  Handle b = Own(Polygon({{5, 5}, {5, 15}, {15, 15}, {15, 5}, {10, 2}}));
+  bool (*ops[])(Handle, Handle, Handle) = {PathIntersect, PathUnion, PathExclusiveOr};
+  for (auto op : ops) {
+    Handle expected = Own(NewEmptyPath());
+    op(a, b, expected);  // also leaves the engine's tables in place
+    Handle r = Own(NewEmptyPath());
+    FailAllocationsAfter(0, 1);
+    op(a, b, r);
+    StopFailingAllocations();
+    EXPECT_EQ(PathBytes(r), PathBytes(expected));
+    EXPECT_EQ(ClipEngine().busy, 0);
+  }
+}
+
 // A result path of its own is traced into directly: it comes out with the
 // bytes of the result given in an operand's place, whatever it held and
 // whether or not it was locked.
