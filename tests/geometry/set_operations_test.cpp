@@ -384,7 +384,8 @@ TEST(ClipEngine, ClearCrossingsWithinTheirCutBoundLieOnBothLines) {
   };
   int bounded = 0;
   for (int i = 0; i < 20000; ++i) {
-    double la = std::pow(10.0, 5 * next()) * 65536, lb = std::pow(10.0, 5 * next()) * 65536;
+    // 1 to 10,000 points long, so that every end stays inside the coordinate range.
+    double la = std::pow(10.0, 4 * next()) * 65536, lb = std::pow(10.0, 4 * next()) * 65536;
     double ta = 2 * M_PI * next(), tb = ta + 0.01 + (M_PI - 0.02) * next();
     double t = next(), u = next();
     FixedPoint a0{Pt(200) + static_cast<Fixed>(next() * 65536), Pt(-100) + static_cast<Fixed>(next() * 65536)};
