@@ -1314,6 +1314,20 @@ void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const Fi
 
 namespace {
 
+// EdgesMayMeet past its box test: edges sharing an end whose solid boxes
+// only touch do not meet. The walks over standing filings, whose boxes were
+// tested as filed, use it alone.
+[[gnu::always_inline]] inline bool FiledEdgesMayMeet(const FixedRect& r, const uint16_t* ends, const ClipEdge& f) {
+  const FixedRect& s = f.bounds;
+  bool shareVertex = ends[0] == f.end[0].vertex || ends[0] == f.end[1].vertex || ends[1] == f.end[0].vertex ||
+                     ends[1] == f.end[1].vertex;
+  if (!shareVertex) return true;
+  bool touching = r.bottom <= s.top || s.bottom <= r.top || r.right <= s.left || s.right <= r.left;
+  if (!touching) return true;
+  bool solid = r.right > r.left && r.bottom > r.top && s.right > s.left && s.bottom > s.top;
+  return !solid;
+}
+
 // ClipEdgesMayMeet, inline in the intersection walks: e given by its box and
 // end vertices.
 [[gnu::always_inline]] inline bool EdgesMayMeet(const FixedRect& r, const uint16_t* ends, const ClipEdge& f) {
@@ -1321,14 +1335,7 @@ namespace {
   if (int64_t{r.left} - 16 > s.right || int64_t{s.left} - 16 > r.right || int64_t{r.top} - 16 > s.bottom ||
       int64_t{s.top} - 16 > r.bottom)
     return false;
-  bool shareVertex = ends[0] == f.end[0].vertex || ends[0] == f.end[1].vertex || ends[1] == f.end[0].vertex ||
-                     ends[1] == f.end[1].vertex;
-  if (shareVertex) {
-    bool touching = r.bottom <= s.top || s.bottom <= r.top || r.right <= s.left || s.right <= r.left;
-    bool solid = r.right > r.left && r.bottom > r.top && s.right > s.left && s.bottom > s.top;
-    if (touching && solid) return false;
-  }
-  return true;
+  return FiledEdgesMayMeet(r, ends, f);
 }
 
 [[gnu::always_inline]] inline bool EdgesMayMeet(const ClipEdge& e, const ClipEdge& f) {
@@ -2415,7 +2422,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     for (int32_t k = static_cast<int32_t>(filings.size()); (k = PreviousStandingFiling(filings, k, r)) >= 0;) {
       uint16_t f = filings[k].edge;
       const ClipEdge& other = edges[f];
-      if (other.flags == 0 || f == e || !partner(flags, other) || !EdgesMayMeet(r, ends, other)) continue;
+      if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
       uint32_t filings0 = g_index.counter, filedE = g_index.stamp[e];
       if (int16_t err = meet(e, f, stop)) return err;
