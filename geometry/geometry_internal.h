@@ -6,6 +6,7 @@
 
 #include "geometry/curves/bezier.h"
 #include "platform/fixed.h"
+#include "platform/memory.h"
 
 namespace geometry_internal {
 
@@ -70,5 +71,8 @@ inline bool CurveEndsMeet(const BezierCurve& a, const BezierCurve& b) {
 // The error word behind GetPathError, for the path operations of every file.
 void SetPathError(int32_t error);
 inline void ClearPathError() { SetPathError(0); }
+
+// Resizes a handle whatever its lock state; true when it got exactly the size.
+bool ResizeHandleExactly(Handle handle, int32_t size);
 
 }  // namespace geometry_internal

@@ -2640,12 +2640,10 @@ struct FewStraightEdges {
 };
 FewStraightEdges g_fewOfA, g_fewOfB;
 
-// Whether p lies within 2 units of the segment a b, between its ends (either
-// way round). Out of line, a leaf that needs few registers: most boxes that
-// pass near a vertex hold an edge the vertex is not on, and the visit that
-// may cut the edge costs many more.
-[[gnu::noinline]] bool PointOnSegmentInterior(FixedPoint p, FixedPoint a, FixedPoint b) {
-  constexpr int64_t kOnEdge = 2;
+// Whether p lies within kOnEdge units of the segment a b, between its ends
+// (either way round).
+template <int64_t kOnEdge>
+[[gnu::always_inline]] inline bool OnSegmentInterior(FixedPoint p, FixedPoint a, FixedPoint b) {
   int64_t dh = int64_t{b.h} - a.h, dv = int64_t{b.v} - a.v;
   int64_t ph = int64_t{p.h} - a.h, pv = int64_t{p.v} - a.v;
   // Differences under 2^30 units (as nearly all are) keep the products
@@ -2669,6 +2667,13 @@ FewStraightEdges g_fewOfA, g_fewOfB;
   if (cross < 0) cross = -cross;
   // Within kOnEdge of the line: cross² <= kOnEdge² × length².
   return !(cross > (Int128(1) << 62) || cross * cross > Int128(kOnEdge * kOnEdge) * length2);
+}
+
+// The same within 2 units, out of line: a leaf that needs few registers. Most
+// boxes that pass near a vertex hold an edge the vertex is not on, and the
+// visit that may cut the edge costs many more.
+[[gnu::noinline]] bool PointOnSegmentInterior(FixedPoint p, FixedPoint a, FixedPoint b) {
+  return OnSegmentInterior<2>(p, a, b);
 }
 
 // A vertex of one operand may lie on an edge of the other within rounding
@@ -2808,30 +2813,7 @@ int16_t SplitEdgesAtTouchingVertices() {
             e.end[1].vertex == vi)
           return 0;
         FixedPoint a = V(e.end[0].vertex).point, b = V(e.end[1].vertex).point;
-        int64_t dh = int64_t{b.h} - a.h, dv = int64_t{b.v} - a.v;
-        int64_t ph = int64_t{p.h} - a.h, pv = int64_t{p.v} - a.v;
-        // Differences under 2^30 units (as nearly all are) keep the products
-        // and their sums under 2^61, in 64 bits.
-        constexpr int64_t kReach = int64_t{1} << 30;
-        if (((static_cast<uint64_t>(dh + kReach) | static_cast<uint64_t>(dv + kReach) |
-              static_cast<uint64_t>(ph + kReach) | static_cast<uint64_t>(pv + kReach)) >> 31) == 0) {
-          int64_t dot = dh * ph + dv * pv;
-          if (dot <= 0) return 0;
-          int64_t length2 = dh * dh + dv * dv;
-          if (dot >= length2) return 0;
-          int64_t cross = dh * pv - dv * ph;
-          if (cross < 0) cross = -cross;
-          // Within kOnEdge of the line: cross² <= kOnEdge² × length².
-          if (Int128(cross) * cross > Int128(kOnEdge * kOnEdge) * length2) return 0;
-        } else {
-          Int128 cross = Int128(dh) * pv - Int128(dv) * ph;
-          Int128 dot = Int128(dh) * ph + Int128(dv) * pv;
-          Int128 length2 = Int128(dh) * dh + Int128(dv) * dv;
-          if (dot <= 0 || dot >= length2) return 0;
-          if (cross < 0) cross = -cross;
-          // Within kOnEdge of the line: cross² <= kOnEdge² × length².
-          if (cross > (Int128(1) << 62) || cross * cross > Int128(kOnEdge * kOnEdge) * length2) return 0;
-        }
+        if (!OnSegmentInterior<kOnEdge>(p, a, b)) return 0;
         uint16_t flags = e.flags, start = e.end[0].vertex, end = e.end[1].vertex, out;
         take(flags & 3, p);
         ReplaceEdge(f, flags, start, static_cast<uint16_t>(vi), nullptr, nullptr, false);

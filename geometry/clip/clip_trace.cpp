@@ -286,14 +286,6 @@ void PlainRectangles(Handle path) {
   }
 }
 
-// Resizes a handle whatever its lock state; false when it cannot take the size.
-bool ResizeAnyLock(Handle handle, int32_t size) {
-  bool locked = IsHandleLocked(handle);
-  if (locked) UnlockHandle(handle);
-  bool ok = ResizeHandle(handle, size) && GetHandleSize(handle) == size;
-  if (locked) LockHandle(handle);
-  return ok;
-}
 
 // The result of a set operation whose contours are all traced (no operand
 // sub-path is added whole), into a path that is neither operand: the
@@ -328,7 +320,7 @@ int16_t TracePacked(int16_t mode, Handle result, bool curves, int16_t count, int
   // copied in, as a result built aside would be (the copy empties the result
   // when even that cannot be had).
   Handle target = result;
-  if (!ResizeAnyLock(result, table + bytes)) {
+  if (!ResizeHandleExactly(result, table + bytes)) {
     target = AllocateHandle(table + bytes);
     if (!target) {
       MakePathEmpty(result);

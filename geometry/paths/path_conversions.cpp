@@ -24,15 +24,6 @@ bool Usable(Handle path) {
 
 int32_t FlagRoom(int32_t anchors) { return (anchors + 3) & ~3; }
 
-// Resizes whatever the lock state; true when the handle got exactly the size.
-bool ResizeTo(Handle handle, int32_t size) {
-  bool locked = IsHandleLocked(handle);
-  if (locked) UnlockHandle(handle);
-  bool ok = ResizeHandle(handle, size) && GetHandleSize(handle) == size;
-  if (locked) LockHandle(handle);
-  return ok;
-}
-
 SubPathRecord* SubPathAt(Handle path, uint32_t offset) {
   return reinterpret_cast<SubPathRecord*>(Bytes(path) + offset);
 }
@@ -92,7 +83,7 @@ void DerivePointTypes(Handle path, bool recompute) {
   if (missing > 0) {
     int32_t lastEnd = SubPathEnd(path, static_cast<int16_t>(count - 1));
     int32_t size = std::max(GetHandleSize(path), lastEnd) + missing;
-    if (!ResizeTo(path, size)) return;
+    if (!ResizeHandleExactly(path, size)) return;
     // Open the room from the last sub-path to the first so that each byte moves once.
     record = PathData(path);
     uint32_t* offsets = PathOffsets(record);
@@ -132,7 +123,7 @@ struct FlatOutput {
   bool Ensure(int32_t bytes, int32_t growth) {
     int32_t size = GetHandleSize(path);
     if (size - (at + kSubPathHeaderSize + 8 * points) >= bytes) return true;
-    return ResizeTo(path, size + growth);
+    return ResizeHandleExactly(path, size + growth);
   }
   SubPathRecord* Current() { return SubPathAt(path, static_cast<uint32_t>(at)); }
 };
@@ -149,7 +140,7 @@ void FlattenPathInPlace(Handle path) {
     if (!wasLocked) UnlockHandle(path);
     if (out) FreeHandle(out);
   };
-  if (!out || !ResizeTo(out, kPathHeaderSize + kFlattenFirstRoom)) return fail();
+  if (!out || !ResizeHandleExactly(out, kPathHeaderSize + kFlattenFirstRoom)) return fail();
   PathRecord* source = PathData(path);
   uint16_t header = source->flags;
   bool knownSimple = (header & (kPathSimple | kPathSimplicityValid)) == (kPathSimple | kPathSimplicityValid);
@@ -249,7 +240,7 @@ int16_t ConvertPathToBezier(Handle path, bool derivePointTypes) {
       at += SubPathSize(dst);
     }
     reinterpret_cast<PathRecord*>(to)->flags |= kPathHasCurves;
-    if (!ResizeTo(path, packed)) {
+    if (!ResizeHandleExactly(path, packed)) {
       FreeHandle(built);
       return kMemoryFull;
     }
@@ -295,7 +286,7 @@ bool ConcatenatePathList(const Handle* paths, int32_t count, Handle result) {
     size += PathByteSize(paths[k]) - kPathHeaderSize;
     subPaths += PathData(paths[k])->subPathCount;
   }
-  if (subPaths > INT16_MAX || !ResizeTo(result, size)) return false;
+  if (subPaths > INT16_MAX || !ResizeHandleExactly(result, size)) return false;
   // The same header as a chain of two-path joins leaves.
   PathRecord* header = PathData(result);
   header->flags = 0x80A0;

@@ -24,6 +24,14 @@ void SetError(int32_t error) { g_pathError = error; }
 
 void geometry_internal::SetPathError(int32_t error) { g_pathError = error; }
 
+bool geometry_internal::ResizeHandleExactly(Handle handle, int32_t size) {
+  bool locked = IsHandleLocked(handle);
+  if (locked) UnlockHandle(handle);
+  bool ok = ResizeHandle(handle, size) && GetHandleSize(handle) == size;
+  if (locked) LockHandle(handle);
+  return ok;
+}
+
 namespace {
 
 uint8_t* Bytes(Handle path) { return static_cast<uint8_t*>(DerefHandle(path)); }
@@ -43,14 +51,6 @@ PathRecord* UsableRecord(Handle path) {
   return static_cast<PathRecord*>(data);
 }
 
-// Resizes a handle whatever its lock state and tells whether it got the size.
-bool ResizeExactly(Handle handle, int32_t size) {
-  bool locked = IsHandleLocked(handle);
-  if (locked) UnlockHandle(handle);
-  bool ok = ResizeHandle(handle, size) && GetHandleSize(handle) == size;
-  if (locked) LockHandle(handle);
-  return ok;
-}
 
 int16_t StepOf(const SubPathRecord* sp) { return IsBezierSubPath(sp) ? 3 : 1; }
 
@@ -287,7 +287,7 @@ Handle NewPolygonPath(int16_t pointCount) {
 void MakePathEmpty(Handle path) {
   if (!Usable(path)) return;
   WriteEmptyHeader(path, 0x96E0);
-  ResizeExactly(path, kPathHeaderSize);
+  ResizeHandleExactly(path, kPathHeaderSize);
 }
 
 void SetPathToRect(Handle path, const FixedRect& r) {
@@ -297,7 +297,7 @@ void SetPathToRect(Handle path, const FixedRect& r) {
     MakePathEmpty(path);
     return;
   }
-  if (!ResizeExactly(path, 84)) {
+  if (!ResizeHandleExactly(path, 84)) {
     MakePathEmpty(path);
     SetError(kMemoryFull);
     return;
@@ -411,7 +411,7 @@ int16_t PathAddSubPathWithRoom(Handle path, uint16_t subPathFlags, int32_t extra
   int32_t lastEnd = count ? SubPathEnd(path, count - 1) : 0;
   // Nothing is written before the handle has grown: a failure leaves the path untouched.
   int64_t size = int64_t{GetHandleSize(path)} + 24 + extraBytes;
-  if (size > INT32_MAX || !ResizeExactly(path, static_cast<int32_t>(size))) {
+  if (size > INT32_MAX || !ResizeHandleExactly(path, static_cast<int32_t>(size))) {
     SetError(kMemoryFull);
     return -1;
   }
@@ -453,7 +453,7 @@ void PathRemoveSubPath(Handle path, int16_t index) {
   record->flags &= ~(kPathBoundsValid | kPathClassValid);
   int32_t newSize = record->subPathCount ? SubPathEnd(path, static_cast<int16_t>(record->subPathCount - 1))
                                          : kPathHeaderSize;
-  ResizeExactly(path, newSize);
+  ResizeHandleExactly(path, newSize);
 }
 
 void CopySubPathInto(Handle path, int16_t index, void* destination) {
@@ -568,7 +568,7 @@ int16_t PathInsertPoint(Handle path, int16_t subPath, int16_t position, uint8_t 
   int32_t subEnd = offset + SubPathSize(sp);
   int32_t insertAt = offset + kSubPathHeaderSize + 8 * position * step;
   int32_t oldSize = GetHandleSize(path);
-  if (!ResizeExactly(path, oldSize + growth)) {
+  if (!ResizeHandleExactly(path, oldSize + growth)) {
     SetError(kMemoryFull);
     return kMemoryFull;
   }
@@ -934,7 +934,7 @@ void PathCopyInto(Handle source, Handle destination) {
   ClearError();
   if (source == destination || !Usable(source) || !Usable(destination)) return;
   int32_t packed = PathByteSize(source);
-  if (!ResizeExactly(destination, packed)) {
+  if (!ResizeHandleExactly(destination, packed)) {
     MakePathEmpty(destination);
     SetError(kMemoryFull);
     return;
@@ -998,7 +998,7 @@ void PathPackInPlace(Handle path) {
     at += size;
   }
   // Should the handle not shrink, the packed record stands with a tail.
-  ResizeExactly(path, packed);
+  ResizeHandleExactly(path, packed);
 }
 
 void PathReplaceWithCopy(Handle* variable) {
