@@ -802,13 +802,29 @@ namespace {
   }
 }
 
+// Takes a filed edge out of its list through its back-link alone: the filing
+// that follows writes its list, link and stamp again.
+[[gnu::always_inline]] inline void UnlinkFiledEdge(uint16_t edge) {
+  const ClipEdge& e = E(edge);
+  uint16_t before = g_index.prev[edge];
+  if (before == kNoClipIndex)
+    g_tables.heads[e.bucket] = e.link;
+  else
+    E(before).link = e.link;
+  if (e.link != kNoClipIndex) g_index.prev[e.link] = before;
+}
+
 // `record`: the filing may have to be recorded (entering the operands files
 // before any recording starts). `kEntering`: a new edge of an operand being
 // entered, filed in no list yet, before the grid is laid out; the caller
-// counts the slots used.
-template <bool record = true, bool kEntering = false>
+// counts the slots used. `kFiled`: an edge filed in a list while the index
+// holds, so that its slot is counted already.
+template <bool record = true, bool kEntering = false, bool kFiled = false>
 [[gnu::always_inline]] inline void FileEdge(uint16_t edge) {
-  if (!kEntering) RemoveFromBucket(edge);
+  if (kFiled)
+    UnlinkFiledEdge(edge);
+  else if (!kEntering)
+    RemoveFromBucket(edge);
   ClipEdge& e = E(edge);
   // The cells' rectangle is the same whichever two opposite cells name it:
   // a straight edge's ends name it.
@@ -829,12 +845,12 @@ template <bool record = true, bool kEntering = false>
   e.bucket = list;
   e.link = g_tables.heads[list];
   g_tables.heads[list] = edge;
-  if (g_index.ok) {
+  if (kFiled || g_index.ok) {
     g_index.prev[edge] = kNoClipIndex;
     if (e.link != kNoClipIndex) g_index.prev[e.link] = edge;
     g_index.stamp[edge] = ++g_index.counter;
     if (!kEntering) {
-      g_index.used = std::max<int32_t>(g_index.used, edge + 1);
+      if (!kFiled) g_index.used = std::max<int32_t>(g_index.used, edge + 1);
       if (g_index.built) RegisterEdge(edge);
     }
     if (record && list == g_sharedFilings.list) RecordSharedFiling(edge);
@@ -1292,6 +1308,17 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
 // is deleted when it collapses or folds into an existing edge.
 [[gnu::always_inline]] inline void ReplaceEdgeInline(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b,
                                                      const FixedPoint* ca, const FixedPoint* cb, bool keepCounts) {
+  if (a != b && V(a).firstEdge == kNoClipIndex && g_index.ok && E(edge).bucket != kNoClipIndex) {
+    // No linked edge to fold into: the edge moves from its list to its new
+    // one in a single filing.
+    FixedPoint pa = ca ? *ca : V(a).point, pb = cb ? *cb : V(b).point;
+    ClipEdge& e = E(edge);
+    e.flags = static_cast<uint16_t>(flags & ~(kEdgeBInsideA | kEdgeAInsideB));
+    if (!(e.flags & kEdgeCurve) && !keepCounts) e.flags &= 0x0007;
+    SetEnds(e, a, b, pa, pb);
+    FileEdge<true, false, true>(edge);
+    return;
+  }
   RemoveFromBucket(edge);
   FixedPoint pa = ca ? *ca : V(a).point, pb = cb ? *cb : V(b).point;
   if (a == b || MergeCoincidentEdge(edge, flags, a, b, pa, pb, keepCounts)) {
