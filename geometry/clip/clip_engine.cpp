@@ -818,12 +818,13 @@ namespace {
 // before any recording starts). `kEntering`: a new edge of an operand being
 // entered, filed in no list yet, before the grid is laid out; the caller
 // counts the slots used. `kFiled`: an edge filed in a list while the index
-// holds, so that its slot is counted already.
-template <bool record = true, bool kEntering = false, bool kFiled = false>
+// holds, so that its slot is counted already. `kNew`: a new edge, filed in no
+// list yet.
+template <bool record = true, bool kEntering = false, bool kFiled = false, bool kNew = false>
 [[gnu::always_inline]] inline void FileEdge(uint16_t edge) {
   if (kFiled)
     UnlinkFiledEdge(edge);
-  else if (!kEntering)
+  else if (!kEntering && !kNew)
     RemoveFromBucket(edge);
   ClipEdge& e = E(edge);
   // The cells' rectangle is the same whichever two opposite cells name it:
@@ -871,10 +872,9 @@ template <bool record = true, bool kRoom = false>
   if (int16_t err = NewEdgeSlot<kRoom>(&index)) return err;
   ClipEdge& e = E(index);
   e.flags = flags & (keepCounts ? 0xFE07 : 0x0007);
-  e.bucket = kNoClipIndex;
-  e.link = kNoClipIndex;
   SetEnds(e, a, b, V(a).point, V(b).point);
-  FileEdge<record, kRoom>(index);
+  // The filing writes the edge's list and link.
+  FileEdge<record, kRoom, false, true>(index);
   *out = index;
   return 0;
 }
