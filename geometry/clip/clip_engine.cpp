@@ -2632,10 +2632,16 @@ struct FewStraightEdges {
     std::memcpy(&l, left + at, sizeof l);
     std::memcpy(&r, right + at, sizeof r);
     Four miss = (t > p.vMore) | (p.vLess > b) | (l > p.hMore) | (p.hLess > r);
+#if defined(__SSE2__)
+    // The lanes' sign bits in one instruction.
+    using FourSigns = float __attribute__((vector_size(16)));
+    return ~static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<FourSigns>(miss))) & 15u;
+#else
     uint64_t halves[2];
     std::memcpy(halves, &miss, sizeof halves);
     if ((halves[0] & halves[1]) == ~uint64_t{0}) return 0;
     return ~((miss[0] & 1) | (miss[1] & 2) | (miss[2] & 4) | (miss[3] & 8)) & 15u;
+#endif
   }
 };
 FewStraightEdges g_fewOfA, g_fewOfB;
