@@ -2659,10 +2659,16 @@ struct FewStraightEdges {
     std::memcpy(&l, left + at, sizeof l);
     std::memcpy(&r, right + at, sizeof r);
     Four miss = (t > p.vMore) | (p.vLess > b) | (l > p.hMore) | (p.hLess > r);
+#if defined(__SSE2__)
+    // The lanes' sign bits in one instruction.
+    using FourSigns = float __attribute__((vector_size(16)));
+    return ~static_cast<unsigned>(__builtin_ia32_movmskps(reinterpret_cast<FourSigns>(miss))) & 15u;
+#else
     uint64_t halves[2];
     std::memcpy(halves, &miss, sizeof halves);
     if ((halves[0] & halves[1]) == ~uint64_t{0}) return 0;
     return ~((miss[0] & 1) | (miss[1] & 2) | (miss[2] & 4) | (miss[3] & 8)) & 15u;
+#endif
   }
 };
 FewStraightEdges g_fewOfA, g_fewOfB;
@@ -2810,10 +2816,70 @@ int16_t SplitEdgesAtTouchingVertices() {
   // One copy of the walk for a few edges and one for the grid.
   auto eachVertex = [&](auto fewEdges) -> int16_t {
     constexpr bool kFew = decltype(fewEdges)::value;
-    for (int32_t vi = 0; vi < vertexTotal; ++vi) {
-      const uint8_t own = vertexSets[vi];
+    // The vertex at hand, read by the walks' lambdas: those are made once
+    // for the pass rather than once a vertex.
+    int32_t vi = 0;
+    uint8_t own = 0;
+    FixedPoint p{};
+    // The box test, inline in the walks: most entries fail it.
+    auto near = [&](const FixedRect& r) {
+      return !(p.v < int64_t{r.top} - kOnEdge || p.v > int64_t{r.bottom} + kOnEdge ||
+               p.h < int64_t{r.left} - kOnEdge || p.h > int64_t{r.right} + kOnEdge);
+    };
+    // An entry whose box passed near().
+    auto visit = [&](const EdgeIndex::Entry& entry) -> int16_t {
+      uint16_t f = entry.edge;
+      if (entry.stamp != x.stamp[f] || x.mark[f] == x.query) return 0;
+      x.mark[f] = x.query;
+      ClipEdge& e = E(f);
+      if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & own) || e.end[0].vertex == vi ||
+          e.end[1].vertex == vi)
+        return 0;
+      FixedPoint a = V(e.end[0].vertex).point, b = V(e.end[1].vertex).point;
+      if (!OnSegmentInterior<kOnEdge>(p, a, b)) return 0;
+      uint16_t flags = e.flags, start = e.end[0].vertex, end = e.end[1].vertex, out;
+      take(flags & 3, p);
+      ReplaceEdge(f, flags, start, static_cast<uint16_t>(vi), nullptr, nullptr, false);
+      if (int16_t err = AddLineEdge(flags, static_cast<uint16_t>(vi), end, false, &out)) return err;
+      ClearFlagsBit1();
+      return 0;
+    };
+    // The other set's straight edges in the order they were made; a cut
+    // adds its second piece at the end, where the walk still meets it.
+    std::vector<EdgeIndex::Straight>* list = &straightOfA;
+    // The list's entries through locals, read again after a cut files more.
+    const EdgeIndex::Straight* items = nullptr;
+    size_t count = 0;
+    // An edge whose box lies near the vertex; *cut once a cut has filed more
+    // (the boxes are then read again, and the lists made when they were not).
+    auto visitNear = [&](uint16_t edge, bool* cut) -> int16_t {
+      const ClipEdge& e = E(edge);
+      if (e.flags == 0 || x.stamp[edge] == 0) return 0;
+      int32_t before = g_engine.edgeCount;
+      if (int16_t err = visit({e.bounds, edge, static_cast<uint8_t>(e.flags & 3), x.stamp[edge], -1})) return err;
+      if (g_engine.edgeCount == before) return 0;
+      if (!listsMade) {
+        try {
+          for (int n = 0; n < fewOfA.count; ++n) straightOfA.push_back({E(fewOfA.edge[n]).bounds, fewOfA.edge[n]});
+          for (int n = 0; n < fewOfB.count; ++n) straightOfB.push_back({E(fewOfB.edge[n]).bounds, fewOfB.edge[n]});
+        } catch (const std::bad_alloc&) {
+          return kMemoryFull;
+        }
+        listsMade = true;
+      } else {
+        for (auto* l : {&straightOfA, &straightOfB})
+          for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
+      }
+      for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
+      items = list->data();
+      count = list->size();
+      *cut = true;
+      return 0;
+    };
+    for (vi = 0; vi < vertexTotal; ++vi) {
+      own = vertexSets[vi];
       if (own == 0 || own == 3) continue;
-      const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
+      p = V(static_cast<uint16_t>(vi)).point;
       int other = 3 & ~own;
       // A vertex on an edge lies within the box of the edges of its set (which
       // each cut widens to take in its vertex); past a cut, the few edges' own
@@ -2825,62 +2891,10 @@ int16_t SplitEdgesAtTouchingVertices() {
         std::fill(x.mark.begin(), x.mark.end(), 0);
         x.query = 1;
       }
-      // The box test, inline in the walks: most entries fail it.
-      auto near = [&](const FixedRect& r) {
-        return !(p.v < int64_t{r.top} - kOnEdge || p.v > int64_t{r.bottom} + kOnEdge ||
-                 p.h < int64_t{r.left} - kOnEdge || p.h > int64_t{r.right} + kOnEdge);
-      };
-      // An entry whose box passed near().
-      auto visit = [&](const EdgeIndex::Entry& entry) -> int16_t {
-        uint16_t f = entry.edge;
-        if (entry.stamp != x.stamp[f] || x.mark[f] == x.query) return 0;
-        x.mark[f] = x.query;
-        ClipEdge& e = E(f);
-        if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & own) || e.end[0].vertex == vi ||
-            e.end[1].vertex == vi)
-          return 0;
-        FixedPoint a = V(e.end[0].vertex).point, b = V(e.end[1].vertex).point;
-        if (!OnSegmentInterior<kOnEdge>(p, a, b)) return 0;
-        uint16_t flags = e.flags, start = e.end[0].vertex, end = e.end[1].vertex, out;
-        take(flags & 3, p);
-        ReplaceEdge(f, flags, start, static_cast<uint16_t>(vi), nullptr, nullptr, false);
-        if (int16_t err = AddLineEdge(flags, static_cast<uint16_t>(vi), end, false, &out)) return err;
-        ClearFlagsBit1();
-        return 0;
-      };
       if constexpr (kFew) {
-        // The other set's straight edges in the order they were made; a cut
-        // adds its second piece at the end, where the walk still meets it.
-        std::vector<EdgeIndex::Straight>& list = other == kEdgeOfA ? straightOfA : straightOfB;
-        // The list's entries through locals, read again after a cut files more.
-        const EdgeIndex::Straight* items = list.data();
-        size_t count = list.size();
-        // An edge whose box lies near the vertex; *cut once a cut has filed more
-        // (the boxes are then read again, and the lists made when they were not).
-        auto visitNear = [&](uint16_t edge, bool* cut) -> int16_t {
-          const ClipEdge& e = E(edge);
-          if (e.flags == 0 || x.stamp[edge] == 0) return 0;
-          int32_t before = g_engine.edgeCount;
-          if (int16_t err = visit({e.bounds, edge, static_cast<uint8_t>(e.flags & 3), x.stamp[edge], -1})) return err;
-          if (g_engine.edgeCount == before) return 0;
-          if (!listsMade) {
-            try {
-              for (int n = 0; n < fewOfA.count; ++n) straightOfA.push_back({E(fewOfA.edge[n]).bounds, fewOfA.edge[n]});
-              for (int n = 0; n < fewOfB.count; ++n) straightOfB.push_back({E(fewOfB.edge[n]).bounds, fewOfB.edge[n]});
-            } catch (const std::bad_alloc&) {
-              return kMemoryFull;
-            }
-            listsMade = true;
-          } else {
-            for (auto* l : {&straightOfA, &straightOfB})
-              for (EdgeIndex::Straight& s : *l) s.box = E(s.edge).bounds;
-          }
-          for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
-          items = list.data();
-          count = list.size();
-          *cut = true;
-          return 0;
-        };
+        list = other == kEdgeOfA ? &straightOfA : &straightOfB;
+        items = list->data();
+        count = list->size();
         size_t k = 0;
         if (!listsMade) {
           const FewStraightEdges& f = other == kEdgeOfA ? fewOfA : fewOfB;
