@@ -53,17 +53,9 @@ void RefreshTableAddresses() {
 }
 
 // A sub-path of a path whose record was looked up once: the operands stay
-// put while an operation reads them. The offsets follow the header: read in
-// place, without a call that would make the loops about it save their
-// registers.
+// put while an operation reads them.
 [[gnu::always_inline]] inline SubPathRecord* SubPathOf(PathRecord* record, int16_t index) {
-  const uint32_t* offsets = reinterpret_cast<const uint32_t*>(reinterpret_cast<uint8_t*>(record) + kPathHeaderSize);
-  return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + offsets[index]);
-}
-
-// A sub-path's points, which follow its header.
-[[gnu::always_inline]] inline const FixedPoint* PointsOf(const SubPathRecord* sp) {
-  return reinterpret_cast<const FixedPoint*>(reinterpret_cast<const uint8_t*>(sp) + kSubPathHeaderSize);
+  return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
 }
 
 ClipStrip* Strips() { return g_tables.strips; }
@@ -271,14 +263,6 @@ constexpr CellSpans kCellSpans{};
 // The cells both operands use (value 3 in the cell map), as bits: set
 // whenever the cell map is written.
 uint16_t g_sharedCells = 0;
-
-// Reads them again from the cell map.
-[[maybe_unused]] void NoteSharedCells() {
-  uint16_t m = 0;
-  for (int k = 0; k < 16; ++k)
-    if (CellMap()[k] == 3) m = static_cast<uint16_t>(m | (1u << k));
-  g_sharedCells = m;
-}
 
 // Lays the grid over the filed edges: cells about half an edge's usual
 // extent, so that a search looks at a few cells holding few edges that miss
@@ -2040,10 +2024,7 @@ int16_t LinkAllEdges(bool keepCounts) {
 
 namespace {
 
-// SubPathAnchorCount in place.
-[[gnu::always_inline]] inline int32_t Anchors(const SubPathRecord* sp) {
-  return IsBezierSubPath(sp) ? sp->pointCount / 3 : sp->pointCount;
-}
+int32_t Anchors(const SubPathRecord* sp) { return SubPathAnchorCount(sp); }
 
 // GetSubPathBounds, called only when the bounds are to be worked out.
 [[gnu::always_inline]] inline void BoundsOf(SubPathRecord* sp, FixedRect* out) {
@@ -2100,7 +2081,7 @@ uint16_t MarkGridCells(PathRecord* record, uint16_t bit) {
   for (int16_t i = 0; i < record->subPathCount; ++i) {
     SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
-    const FixedPoint* p = PointsOf(sp);
+    const FixedPoint* p = SubPathPoints(sp);
     int32_t anchors = Anchors(sp);
     if (IsBezierSubPath(sp)) {
       for (int32_t k = 0; k + 1 < anchors; ++k) {
@@ -2205,7 +2186,7 @@ int16_t EnterPathEdges(PathRecord* record, uint16_t set, bool large) {
       buckets = kept.cells.data() + keptAt;
       keptAt += static_cast<size_t>(anchors);
     }
-    const FixedPoint* p = PointsOf(sp);
+    const FixedPoint* p = SubPathPoints(sp);
     const bool room = buckets && (sp->flags & kSubPathBoundsValid) && RoomForVertices(anchors, sp->bounds);
     int16_t err = bezier    ? AddSubPathEdges<true, false>(p, anchors, nullptr, set, large)
                   : room    ? AddSubPathEdges<false, true, true>(p, anchors, buckets, set, large)

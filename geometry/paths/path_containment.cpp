@@ -227,15 +227,14 @@ bool PathContainsDoubledPointInHull(int64_t v, int64_t h, Handle path, const Fix
 bool PathRecordContainsDoubledPointInHull(int64_t v, int64_t h, PathRecord* record, const FixedRect& hull) {
   // PathContainsInHull for a doubled point with no sub-path asked for, the
   // polygons tested in place.
-  // The offsets and points read in place, where they follow their headers.
   if (!record || record->subPathCount == 0 || !InRect(v, h, hull, true)) return false;
   const uint8_t* base = reinterpret_cast<const uint8_t*>(record);
-  const uint32_t* offsets = reinterpret_cast<const uint32_t*>(base + kPathHeaderSize);
+  const uint32_t* offsets = PathOffsets(record);
   bool inside = false;
   for (int16_t i = static_cast<int16_t>(record->subPathCount - 1); i >= 0; --i) {
     const SubPathRecord* sp = reinterpret_cast<const SubPathRecord*>(base + offsets[i]);
     if (!InRect(v, h, sp->bounds, true)) continue;
-    const FixedPoint* points = reinterpret_cast<const FixedPoint*>(reinterpret_cast<const uint8_t*>(sp) + kSubPathHeaderSize);
+    const FixedPoint* points = SubPathPoints(sp);
     bool in = IsBezierSubPath(sp) ? SubPathRecordContains(v, h, sp, true)
                                   : sp->pointCount >= 2 && PolygonContains<2>(v, h, points, sp->pointCount);
     if (in) inside = !inside;

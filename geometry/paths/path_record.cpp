@@ -138,10 +138,6 @@ int32_t GetPathError() { return g_pathError; }
 
 PathRecord* PathData(Handle path) { return static_cast<PathRecord*>(DerefHandle(path)); }
 
-uint32_t* PathOffsets(PathRecord* record) {
-  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(record) + kPathHeaderSize);
-}
-
 namespace {
 
 // A sub-path of a record already looked up.
@@ -153,22 +149,11 @@ SubPathRecord* SubPathOfRecord(PathRecord* record, int16_t index) {
 
 SubPathRecord* PathSubPath(Handle path, int16_t index) { return SubPathOfRecord(PathData(path), index); }
 
-FixedPoint* SubPathPoints(SubPathRecord* sp) {
-  return reinterpret_cast<FixedPoint*>(reinterpret_cast<uint8_t*>(sp) + kSubPathHeaderSize);
-}
-
-const FixedPoint* SubPathPoints(const SubPathRecord* sp) {
-  return reinterpret_cast<const FixedPoint*>(reinterpret_cast<const uint8_t*>(sp) + kSubPathHeaderSize);
-}
-
 uint8_t* SubPathFlagBytes(SubPathRecord* sp) {
   if (!(sp->flags & kSubPathHasFlags)) return nullptr;
   return reinterpret_cast<uint8_t*>(sp) + kSubPathHeaderSize + 8 * sp->pointCount;
 }
 
-int32_t SubPathAnchorCount(const SubPathRecord* sp) {
-  return IsBezierSubPath(sp) ? sp->pointCount / 3 : sp->pointCount;
-}
 
 // ---------------------------------------------------------------------------
 // Validation and byte order

@@ -90,13 +90,23 @@ int32_t GetPathError();
 // Direct access to a record, for code that walks or edits points in loops.
 // The addresses stay valid only until the next call that can resize the handle.
 PathRecord* PathData(Handle path);
-uint32_t* PathOffsets(PathRecord* record);
+// The offsets follow the header, and a sub-path's points its header: inline,
+// so that the loops over them keep their registers.
+inline uint32_t* PathOffsets(PathRecord* record) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(record) + kPathHeaderSize);
+}
 SubPathRecord* PathSubPath(Handle path, int16_t index);
-FixedPoint* SubPathPoints(SubPathRecord* subPath);
-const FixedPoint* SubPathPoints(const SubPathRecord* subPath);
+inline FixedPoint* SubPathPoints(SubPathRecord* subPath) {
+  return reinterpret_cast<FixedPoint*>(reinterpret_cast<uint8_t*>(subPath) + kSubPathHeaderSize);
+}
+inline const FixedPoint* SubPathPoints(const SubPathRecord* subPath) {
+  return reinterpret_cast<const FixedPoint*>(reinterpret_cast<const uint8_t*>(subPath) + kSubPathHeaderSize);
+}
 uint8_t* SubPathFlagBytes(SubPathRecord* subPath);  // nullptr without flag bytes
-int32_t SubPathAnchorCount(const SubPathRecord* subPath);
 inline bool IsBezierSubPath(const SubPathRecord* subPath) { return subPath->flags & kSubPathBezier; }
+inline int32_t SubPathAnchorCount(const SubPathRecord* subPath) {
+  return IsBezierSubPath(subPath) ? subPath->pointCount / 3 : subPath->pointCount;
+}
 
 // Checks that a record read from a file or handed back by a module fits its
 // handle: sizes, counts, offsets in order and inside the data, Bezier point
