@@ -4,6 +4,7 @@
 // colour table), a bitmap at 0, 0; data that cannot be read draws nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -59,9 +60,9 @@ std::vector<std::uint8_t> BlueMetafilePicture(std::int32_t width, std::int32_t h
     const std::vector<std::uint8_t> metafile = sys::CloseMetafileContext(dc);
     sys::DeleteDrawingObject(brush);
     ClipboardMetafilePicture head{kMapModeTwips, width, height, 0};
-    std::vector<std::uint8_t> data(sizeof head);
+    std::vector<std::uint8_t> data(sizeof head + metafile.size());
     std::memcpy(data.data(), &head, sizeof head);
-    data.insert(data.end(), metafile.begin(), metafile.end());
+    std::copy(metafile.begin(), metafile.end(), data.begin() + sizeof head);
     return data;
 }
 

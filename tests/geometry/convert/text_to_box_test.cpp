@@ -317,10 +317,10 @@ class TextToBoxLineTest : public ::testing::Test {
     SetAlertAnswerHook(previous_);
   }
   TextToBoxCharacter Char(uint8_t ch, double h, uint16_t style = 0) const {
-    return {ch, font_, style, 24, kFixedOne, false, 0, {Pt(100), Pt(h)}, false, nullptr, 0};
+    return {ch, font_, style, 24, kFixedOne, false, 0, {Pt(100), Pt(h)}, false, nullptr, 0, 0, 0, 0, nullptr, nullptr};
   }
   void Line(std::vector<TextToBoxCharacter> chars) {
-    Script().selection = {1, 1, 0, 0, true, std::move(chars), {0, 0, Pt(800), Pt(600)}, false, nullptr};
+    Script().selection = {1, 1, 0, 0, true, std::move(chars), {0, 0, Pt(800), Pt(600)}, false, nullptr, kNoHandle};
   }
   double AreaOf(std::vector<TextToBoxCharacter> chars) {
     Line(std::move(chars));
@@ -422,11 +422,11 @@ class TextToBoxDocumentTest : public ItemDocumentTest {
     FindFontNumberByName("DejaVu Sans", &font_);
     text_ = AddBox(spread, kItemTextBox, {Pt(50), Pt(50), Pt(150), Pt(300)});
     Script() = Scripted{};
-    TextToBoxCharacter a = {'A', font_, 0x4, 24, kFixedOne, false, 0, {Pt(100), Pt(60)}, false, nullptr, 0};
+    TextToBoxCharacter a = {'A', font_, 0x4, 24, kFixedOne, false, 0, {Pt(100), Pt(60)}, false, nullptr, 0, 0, 0, 0, nullptr, nullptr};
     TextToBoxCharacter b = a;
     b.character = 'B';
     b.position.h = Pt(80);
-    Script().selection = {1, 1, 0, 0, true, {a, b}, {0, 0, Pt(800), Pt(600)}, false, text_};
+    Script().selection = {1, 1, 0, 0, true, {a, b}, {0, 0, Pt(800), Pt(600)}, false, text_, kNoHandle};
     SetTextToBoxSelectionReader([](TextToBoxSelection* out) {
       *out = Script().selection;
       return true;
