@@ -39,7 +39,6 @@ struct TableAddresses {
   ClipEdge* edges = nullptr;
   ClipVertex* vertices = nullptr;
   uint16_t* heads = nullptr;
-  uint16_t* cells = nullptr;
   ClipStrip* strips = nullptr;
 } g_tables;
 
@@ -48,7 +47,6 @@ void RefreshTableAddresses() {
   g_tables.edges = s.edges ? DerefHandleAs<ClipEdge>(s.edges) : nullptr;
   g_tables.vertices = s.vertices ? DerefHandleAs<ClipVertex>(s.vertices) : nullptr;
   g_tables.heads = s.bucketHeads ? DerefHandleAs<uint16_t>(s.bucketHeads) : nullptr;
-  g_tables.cells = s.cellMap ? DerefHandleAs<uint16_t>(s.cellMap) : nullptr;
   g_tables.strips = s.strips ? DerefHandleAs<ClipStrip>(s.strips) : nullptr;
 }
 
@@ -59,7 +57,6 @@ void RefreshTableAddresses() {
 }
 
 ClipStrip* Strips() { return g_tables.strips; }
-uint16_t* CellMap() { return g_tables.cells; }
 
 ClipEdge& E(uint16_t i) { return g_tables.edges[i]; }
 ClipVertex& V(uint16_t i) { return g_tables.vertices[i]; }
@@ -260,8 +257,8 @@ struct CellSpans {
 };
 constexpr CellSpans kCellSpans{};
 
-// The cells both operands use (value 3 in the cell map), as bits: set
-// whenever the cell map is written.
+// The cells both operands use, as bits (cell k at bit k): all of them until
+// a set operation has found which its operands pass through.
 uint16_t g_sharedCells = 0;
 
 // Lays the grid over the filed edges: cells about half an edge's usual
@@ -523,7 +520,7 @@ void ReleaseClipTables() {
       if (Handle h = Strips()[i].indexes) FreeHandle(h);
     FreeHandle(s.strips);
   }
-  for (Handle* h : {&s.vertices, &s.edges, &s.bucketHeads, &s.cellMap})
+  for (Handle* h : {&s.vertices, &s.edges, &s.bucketHeads})
     if (*h) FreeHandle(*h);
   Handle a = s.pathA, b = s.pathB;
   s = ClipEngineState{};
@@ -539,7 +536,7 @@ void ReleaseClipTables() {
 int32_t ClipTablesSize() {
   const ClipEngineState& s = g_engine;
   int32_t total = 0;
-  for (Handle h : {s.vertices, s.edges, s.bucketHeads, s.cellMap, s.strips})
+  for (Handle h : {s.vertices, s.edges, s.bucketHeads, s.strips})
     if (h) total += GetHandleSize(h) + 8;
   for (int32_t i = 0; s.strips && i < s.stripCapacity; ++i)
     if (Handle h = Strips()[i].indexes) total += GetHandleSize(h) + 8;
@@ -562,7 +559,6 @@ bool AllocateClipTables(int32_t anchors) {
   need(&s.vertices, std::min<int32_t>(anchors, 0xFFFE) * int32_t{sizeof(ClipVertex)});
   need(&s.edges, std::min<int32_t>(anchors, 0x7FFF) * int32_t{sizeof(ClipEdge)});
   need(&s.bucketHeads, 36);
-  need(&s.cellMap, 36);
   if (ok && fresh) {
     s.vertexCapacity = GetHandleSize(s.vertices) / int32_t{sizeof(ClipVertex)};
     s.edgeCapacity = GetHandleSize(s.edges) / int32_t{sizeof(ClipEdge)};
@@ -609,7 +605,6 @@ bool AllocateClipTables(int32_t anchors) {
     return false;
   }
   std::fill_n(g_tables.heads, kBuckets, kNoClipIndex);
-  std::fill_n(CellMap(), kBuckets, uint16_t{3});
   g_sharedCells = 0xFFFF;
   int64_t w = ((int64_t{s.workBounds.right} >> 2) - (int64_t{s.workBounds.left} >> 2)) >> 16;
   int64_t hgt = ((int64_t{s.workBounds.bottom} >> 2) - (int64_t{s.workBounds.top} >> 2)) >> 16;
@@ -2204,7 +2199,11 @@ int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
   return err;
 }
 
-bool InSharedCell(uint16_t bucket) { return bucket == kSpanBoth || (bucket < 16 && CellMap()[bucket] == 3); }
+// Whether a list holds edges that may meet the other operand's: the shared-span
+// list, or a cell both operands use (the other-span list does not).
+bool InSharedCell(uint16_t bucket) {
+  return bucket <= kSpanBoth && (((uint32_t{g_sharedCells} | 1u << kSpanBoth) >> bucket) & 1);
+}
 
 // The edges of list `list` filed before `below` (so lying after the walk's
 // position) whose boxes meet `box`, in list order.
@@ -3160,14 +3159,9 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   g_sharedFilings.on = g_sharedFilings.ok = false;
   g_sharedFilings.list = kNoClipIndex;
   g_sharedFilings.wanted = total <= kRecordFilingsUpTo;
-  // The cell map and the cells both operands use, written once from the
-  // cells each passes through.
+  // The cells both operands use, from the cells each passes through.
   {
     const uint32_t cellsA = MarkGridCells(recordA, 1), cellsB = MarkGridCells(recordB, 2);
-    uint16_t* map = CellMap();
-    for (int i = 0; i < 16; ++i) map[i] = static_cast<uint16_t>(((cellsA >> i) & 1) | (((cellsB >> i) & 1) << 1));
-    map[16] = 3;
-    map[17] = 0;
     g_sharedCells = static_cast<uint16_t>(cellsA & cellsB);
   }
   bool large = RecordHasCurves(recordA) || RecordHasCurves(recordB);

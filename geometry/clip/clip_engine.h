@@ -59,7 +59,6 @@ struct ClipEngineState {
   FixedRect workBounds;
   int16_t bucketWidth, bucketHeight;
   Handle bucketHeads;  // 18 edge indexes
-  Handle cellMap;      // 18 cell values
   Handle vertices;
   uint16_t vertexCount;
   int32_t vertexCapacity;
