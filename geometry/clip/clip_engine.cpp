@@ -23,13 +23,6 @@ constexpr int kBuckets = 18;
 constexpr uint16_t kSpanBoth = 16;   // spans cells, one of which both operands use
 constexpr uint16_t kSpanOther = 17;  // spans cells used by one operand only
 
-// A horizontal strip of the work area: how many vertices lie in it (the
-// vertices themselves are found through their cells); indexes stays empty.
-struct ClipStrip {
-  uint16_t count, capacity;
-  Handle indexes;
-};
-
 ClipEngineState g_engine{};
 
 // The tables' data, looked up once: a handle's data moves only when that
@@ -39,7 +32,6 @@ struct TableAddresses {
   ClipEdge* edges = nullptr;
   ClipVertex* vertices = nullptr;
   uint16_t* heads = nullptr;
-  ClipStrip* strips = nullptr;
 } g_tables;
 
 void RefreshTableAddresses() {
@@ -47,7 +39,6 @@ void RefreshTableAddresses() {
   g_tables.edges = s.edges ? DerefHandleAs<ClipEdge>(s.edges) : nullptr;
   g_tables.vertices = s.vertices ? DerefHandleAs<ClipVertex>(s.vertices) : nullptr;
   g_tables.heads = s.bucketHeads ? DerefHandleAs<uint16_t>(s.bucketHeads) : nullptr;
-  g_tables.strips = s.strips ? DerefHandleAs<ClipStrip>(s.strips) : nullptr;
 }
 
 // A sub-path of a path whose record was looked up once: the operands stay
@@ -56,7 +47,6 @@ void RefreshTableAddresses() {
   return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
 }
 
-ClipStrip* Strips() { return g_tables.strips; }
 
 ClipEdge& E(uint16_t i) { return g_tables.edges[i]; }
 ClipVertex& V(uint16_t i) { return g_tables.vertices[i]; }
@@ -373,7 +363,9 @@ void BuildEdgeIndex() {
 void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged); }
 
 // The strip of a height: a vertex search reaches the strips its tolerance
-// touches and no further.
+// touches and no further. A vertex's strip is worked out from its point
+// whenever it is wanted: the work area and strips stay as they are for the
+// whole operation.
 [[gnu::always_inline]] inline int32_t StripOf(Fixed v) {
   int64_t s = (int64_t{v} - g_engine.workBounds.top) >> g_engine.stripShift;
   return ClampedCell(s, g_engine.stripCount);
@@ -391,7 +383,6 @@ struct VertexCells {
   std::vector<uint64_t> keys;
   std::vector<int32_t> heads;  // -1: a free slot
   std::vector<int32_t> next;   // per vertex: the next one in its cell
-  std::vector<int32_t> strip;  // per vertex
   uint32_t mask = 0;
   int32_t filed = 0;
 } g_vertexCells;
@@ -433,13 +424,11 @@ bool ResetVertexCells(int32_t anchors) {
 // is looked up again when the table grows). `kRoom`: the caller made sure
 // that neither list nor table has to grow.
 template <bool kRoom = false>
-[[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, uint64_t key, uint32_t slot, int32_t strip) {
+[[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, uint64_t key, uint32_t slot) {
   VertexCells& c = g_vertexCells;
   if (!kRoom) try {
-    if (static_cast<int32_t>(c.next.size()) <= vertex) {
+    if (static_cast<int32_t>(c.next.size()) <= vertex)
       c.next.resize(std::max<size_t>(vertex + 1, 2 * c.next.size()));
-      c.strip.resize(c.next.size());
-    }
     if (2 * static_cast<uint64_t>(c.filed + 1) > c.mask + 1) {
       // Twice the slots, the cells filed again with their lists as they were.
       std::vector<uint64_t> keys(c.keys.begin(), c.keys.begin() + c.mask + 1);
@@ -465,7 +454,6 @@ template <bool kRoom = false>
   }
   c.next[vertex] = c.heads[slot];
   c.heads[slot] = vertex;
-  c.strip[vertex] = strip;
   return true;
 }
 
@@ -481,7 +469,9 @@ struct PointBuckets {
   bool ok = false;
 } g_pointBuckets[2];
 
-// A strip's list held at most 65,520 vertices.
+// A strip's list held at most 65,520 vertices. No strip can hold that many
+// before the operation does, so that the vertices are counted strip by strip
+// only from then on (see StripFull).
 constexpr uint16_t kStripLimit = 65520;
 
 int Sign(int64_t x) { return (x > 0) - (x < 0); }
@@ -515,11 +505,6 @@ int16_t EdgeCount(uint16_t flags) { return static_cast<int16_t>(flags >> 9); }
 
 void ReleaseClipTables() {
   ClipEngineState& s = g_engine;
-  if (s.strips) {
-    for (int32_t i = 0; i < s.stripCapacity; ++i)
-      if (Handle h = Strips()[i].indexes) FreeHandle(h);
-    FreeHandle(s.strips);
-  }
   for (Handle* h : {&s.vertices, &s.edges, &s.bucketHeads})
     if (*h) FreeHandle(*h);
   Handle a = s.pathA, b = s.pathB;
@@ -536,10 +521,8 @@ void ReleaseClipTables() {
 int32_t ClipTablesSize() {
   const ClipEngineState& s = g_engine;
   int32_t total = 0;
-  for (Handle h : {s.vertices, s.edges, s.bucketHeads, s.strips})
+  for (Handle h : {s.vertices, s.edges, s.bucketHeads})
     if (h) total += GetHandleSize(h) + 8;
-  for (int32_t i = 0; s.strips && i < s.stripCapacity; ++i)
-    if (Handle h = Strips()[i].indexes) total += GetHandleSize(h) + 8;
   return total;
 }
 
@@ -572,19 +555,6 @@ bool AllocateClipTables(int32_t anchors) {
     int shift = std::bit_width(static_cast<uint64_t>(height / (int64_t{n} + 1)));
     s.stripShift = shift;
     s.stripCount = static_cast<int32_t>(height >> shift) + 2;
-    if (!s.strips) {
-      s.strips = AllocateHandleClear(s.stripCount * int32_t{sizeof(ClipStrip)});
-      fresh = true;
-      ok = s.strips != kNoHandle;
-      if (ok) s.stripCapacity = s.stripCount;
-    } else if (s.stripCapacity < s.stripCount) {
-      ok = Grow(s.strips, s.stripCount * int32_t{sizeof(ClipStrip)});
-      if (ok) {
-        RefreshTableAddresses();
-        std::memset(Strips() + s.stripCapacity, 0, (s.stripCount - s.stripCapacity) * sizeof(ClipStrip));
-        s.stripCapacity = s.stripCount;
-      }
-    }
   }
   if (fresh || !ok) RefreshTableAddresses();
   if (!ok) {
@@ -594,12 +564,6 @@ bool AllocateClipTables(int32_t anchors) {
   s.busy = 1;
   s.vertexCount = 0;
   s.edgeCount = 0;
-  // Strips past the work area's are never searched; a later operation that
-  // uses them clears them then.
-  // The tables through locals, so that each store does not have the table's
-  // address read again.
-  ClipStrip* const strips = Strips();
-  for (int32_t i = 0, n = s.stripCount; i < n; ++i) strips[i].count = 0;
   if (!ResetVertexCells(anchors)) {
     ReleaseClipTables();
     return false;
@@ -621,11 +585,11 @@ bool AllocateClipTables(int32_t anchors) {
 
 namespace {
 
-// The nearest filed vertex within t of p (a searchable point lying in
-// `strip`), or -1. Out of line: the many values of the search would otherwise
+// The nearest filed vertex within t of p (a searchable point), or -1. Out of line: the many values of the search would otherwise
 // crowd the registers of the loops that enter the operands' points.
-[[gnu::noinline]] int32_t NearestVertex(FixedPoint p, Fixed t, int32_t strip) {
+[[gnu::noinline]] int32_t NearestVertex(FixedPoint p, Fixed t) {
   const ClipEngineState& s = g_engine;
+  const int32_t strip = StripOf(p.v);
   // The strips the search reaches, worked out once a vertex lies near.
   int32_t first = -1, last = -1;
   const VertexCells& c = g_vertexCells;
@@ -647,7 +611,7 @@ namespace {
           if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
           if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
         }
-        int32_t in = c.strip[i];
+        int32_t in = StripOf(q.v);
         if (in < first || in > last) continue;
         int64_t sum = dv + dh;
         if (best < 0 || sum < bestSum || (sum == bestSum && (in < bestStrip || (in == bestStrip && i < best))))
@@ -655,6 +619,14 @@ namespace {
       }
     }
   return best;
+}
+
+// Whether a strip holds kStripLimit of the operation's vertices. Out of line:
+// only an operation of that many vertices asks.
+[[gnu::noinline]] bool StripFull(int32_t strip) {
+  int32_t count = 0;
+  for (int32_t i = 0, n = g_engine.vertexCount; i < n; ++i) count += StripOf(V(static_cast<uint16_t>(i)).point.v) == strip;
+  return count >= kStripLimit;
 }
 
 // Whether any vertex is filed in the cells within t of p (its own cell known
@@ -680,11 +652,10 @@ template <bool kRoom = false>
   ClipEngineState& s = g_engine;
   Fixed t = large ? 64 : 16;
   bool searchable = kRoom || (p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin);
-  int32_t strip = StripOf(p.v);
   uint64_t key = CellKey(p.v, p.h);
   uint32_t slot = FindCellSlot(key);
   if (searchable && AnyVertexCellNear(p, t, g_vertexCells.heads[slot] >= 0)) {
-    int32_t best = NearestVertex(p, t, strip);
+    int32_t best = NearestVertex(p, t);
     if (best >= 0) return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
   }
   if (!kRoom) {
@@ -697,9 +668,8 @@ template <bool kRoom = false>
     }
   }
   uint16_t index = s.vertexCount;
-  ClipStrip& st = Strips()[strip];
-  if ((!kRoom && st.count >= kStripLimit) || !FileVertexCell<kRoom>(index, key, slot, strip)) return -1;
-  ++st.count;
+  if (!kRoom && index >= kStripLimit && StripFull(StripOf(p.v))) return -1;
+  if (!FileVertexCell<kRoom>(index, key, slot)) return -1;
   V(index) = ClipVertex{p, kNoClipIndex, cell >= 0 ? static_cast<uint16_t>(cell) : BucketOfPoint(p), 0};
   ++s.vertexCount;
   return index;
@@ -2155,8 +2125,8 @@ template <bool kBezier, bool kBuckets, bool kRoom = false>
 // Whether the `anchors` points of a sub-path with bounds `r` can be entered,
 // each as a new vertex and an edge, with no table growing and no strip
 // filling, and all lie off the extreme coordinates: their loop then tests
-// none of that point by point. The strips count the vertices of this
-// operation, so none holds more than all of them.
+// none of that point by point. No strip holds more than all of the
+// operation's vertices.
 [[gnu::always_inline]] inline bool RoomForVertices(int32_t anchors, const FixedRect& r) {
   if (r.top == kFixedMin || r.left == kFixedMin || r.bottom == kFixedMax || r.right == kFixedMax) return false;
   const ClipEngineState& s = g_engine;
