@@ -377,9 +377,15 @@ void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothin
 // that one look at that cell tells that no vertex lies near. A
 // vertex is only found from the strips of its search (the point's and the
 // ones the tolerance reaches into), and where several lie equally near, the
-// one in the earliest strip, then the earliest made, is taken.
+// one in the earliest strip, then the earliest made, is taken. The cells
+// lie half a cell off the coordinates' multiples of 1,024 units, so that
+// points on whole points and their halves, quarters and so on down to a
+// sixty-fourth, as page geometry mostly is, lie at the middle of a cell and
+// their tolerance stays within it, rather than at a corner where it would
+// reach into four.
 struct VertexCells {
   static constexpr int kShift = 10;
+  static constexpr int64_t kOffset = int64_t{1} << (kShift - 1);
   std::vector<uint64_t> keys;
   std::vector<int32_t> heads;  // -1: a free slot
   std::vector<int32_t> next;   // per vertex: the next one in its cell
@@ -387,10 +393,14 @@ struct VertexCells {
   int32_t filed = 0;
 } g_vertexCells;
 
-uint64_t CellKey(int64_t v, int64_t h) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(v >> VertexCells::kShift)) << 32) |
-         static_cast<uint32_t>(h >> VertexCells::kShift);
+// The cell a coordinate lies in, along either axis.
+[[gnu::always_inline]] inline int64_t CellOf(int64_t x) { return (x + VertexCells::kOffset) >> VertexCells::kShift; }
+
+[[gnu::always_inline]] inline uint64_t KeyOfCell(int64_t cv, int64_t ch) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(cv)) << 32) | static_cast<uint32_t>(ch);
 }
+
+uint64_t CellKey(int64_t v, int64_t h) { return KeyOfCell(CellOf(v), CellOf(h)); }
 
 inline uint32_t CellSlot(uint64_t key) {
   uint64_t x = key * 0x9E3779B97F4A7C15ull;
@@ -595,11 +605,13 @@ namespace {
   const VertexCells& c = g_vertexCells;
   int32_t best = -1, bestStrip = 0;
   int64_t bestSum = 0;
-  int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
-  int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+  // The cells' offset and the tolerance in one addition a side.
+  const int64_t less = VertexCells::kOffset - t, more = VertexCells::kOffset + t;
+  int64_t v0 = (p.v + less) >> VertexCells::kShift, v1 = (p.v + more) >> VertexCells::kShift;
+  int64_t h0 = (p.h + less) >> VertexCells::kShift, h1 = (p.h + more) >> VertexCells::kShift;
   for (int64_t cv = v0; cv <= v1; ++cv)
     for (int64_t ch = h0; ch <= h1; ++ch) {
-      uint64_t key = CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift);
+      uint64_t key = KeyOfCell(cv, ch);
       for (int32_t i = c.heads[FindCellSlot(key)]; i >= 0; i = c.next[i]) {
         const FixedPoint& q = V(static_cast<uint16_t>(i)).point;
         int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
@@ -635,12 +647,14 @@ namespace {
 [[gnu::always_inline]] inline bool AnyVertexCellNear(FixedPoint p, Fixed t, bool ownCellFiled) {
   if (ownCellFiled) return true;
   const VertexCells& c = g_vertexCells;
-  int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
-  int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+  // The cells' offset and the tolerance in one addition a side.
+  const int64_t less = VertexCells::kOffset - t, more = VertexCells::kOffset + t;
+  int64_t v0 = (p.v + less) >> VertexCells::kShift, v1 = (p.v + more) >> VertexCells::kShift;
+  int64_t h0 = (p.h + less) >> VertexCells::kShift, h1 = (p.h + more) >> VertexCells::kShift;
   if (v0 == v1 && h0 == h1) return false;
   for (int64_t cv = v0; cv <= v1; ++cv)
     for (int64_t ch = h0; ch <= h1; ++ch)
-      if (c.heads[FindCellSlot(CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift))] >= 0) return true;
+      if (c.heads[FindCellSlot(KeyOfCell(cv, ch))] >= 0) return true;
   return false;
 }
 
