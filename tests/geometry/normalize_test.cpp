@@ -424,4 +424,26 @@ TEST(ClipVertexSearch, FindsTheNearestVertexWithinTheTolerance) {
   ReleaseClipTables();
 }
 
+// A horizontal strip of the work area holds at most 65,520 vertices: the next
+// one there finds no room, while other strips still take vertices.
+TEST(ClipVertexSearch, AStripHoldsAtMost65520Vertices) {
+  ClipEngineState& engine = ClipEngine();
+  engine.workBounds = {Pt(-500), Pt(-500), Pt(500), Pt(500)};
+  engine.vertexCount = 0;
+  engine.edgeCount = 0;
+  ASSERT_TRUE(AllocateClipTables(70000));
+  // Strips of 4,096 units: a row of points 100 units below the centre lies in one.
+  auto add = [](Fixed v, int32_t k) { return FindOrAddVertex(false, {v, Pt(-400) + 32 * k}); };
+  int32_t refused = 0;
+  for (int32_t k = 0; k < 65520; ++k)
+    if (add(100, k) != k) ++refused;
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(add(100, 65520), -1);
+  EXPECT_EQ(add(100 + 8192, 0), 65520);
+  EXPECT_EQ(add(100, 65521), -1);
+  EXPECT_EQ(add(100 - 8192, 1), 65521);
+  engine.busy = 0;
+  ReleaseClipTables();
+}
+
 }  // namespace
