@@ -225,6 +225,22 @@ Handle NewTable(int32_t bytes) { return AllocateHandle(std::max<int32_t>(bytes, 
   return static_cast<uint16_t>(col + 4 * row);
 }
 
+// BucketIn's bucket edges as coordinates, for finding the buckets of many
+// points: the point's quotient is below k exactly when the point lies below
+// the corner plus k buckets.
+struct BucketEdges {
+  int64_t h[3], v[3];
+  BucketEdges(int64_t left, int64_t top, int64_t width, int64_t height)
+      : h{left + (width << 16), left + (2 * width << 16), left + (3 * width << 16)},
+        v{top + (height << 16), top + (2 * height << 16), top + (3 * height << 16)} {}
+  [[gnu::always_inline]] uint16_t Of(const FixedPoint& p) const {
+    auto quarter = [](int64_t x, const int64_t* edge) -> int64_t {
+      return x < edge[0] ? 0 : x < edge[1] ? 1 : x < edge[2] ? 2 : 3;
+    };
+    return static_cast<uint16_t>(quarter(p.h, h) + 4 * quarter(p.v, v));
+  }
+};
+
 [[gnu::always_inline]] inline uint16_t BucketOfPoint(const FixedPoint& p) {
   const ClipEngineState& s = g_engine;
   return BucketIn(p, s.workBounds.left, s.workBounds.top, s.bucketWidth, s.bucketHeight);
@@ -2084,14 +2100,14 @@ uint16_t MarkGridCells(PathRecord* record, uint16_t bit) {
       }
     }
     // Each point's bucket is found once, as the end of one segment and the
-    // start of the next. The work area in locals: the stores of the buckets
-    // would otherwise have it read again for every point.
-    const int64_t workLeft = g_engine.workBounds.left, workTop = g_engine.workBounds.top;
-    const int64_t width = g_engine.bucketWidth, height = g_engine.bucketHeight;
-    uint16_t from = BucketIn(p[0], workLeft, workTop, width, height);
+    // start of the next. The bucket edges in a local: the stores of the
+    // buckets would otherwise have the work area read again for every point.
+    const BucketEdges edges(g_engine.workBounds.left, g_engine.workBounds.top, g_engine.bucketWidth,
+                            g_engine.bucketHeight);
+    uint16_t from = edges.Of(p[0]);
     if (out) out[0] = from;
     for (int32_t k = 0; k + 1 < anchors; ++k) {
-      uint16_t to = BucketIn(p[k + 1], workLeft, workTop, width, height);
+      uint16_t to = edges.Of(p[k + 1]);
       if (out) out[k + 1] = to;
       cells |= kCellSpans.mask[from][to];
       from = to;
