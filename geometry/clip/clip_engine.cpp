@@ -23,13 +23,6 @@ constexpr int kBuckets = 18;
 constexpr uint16_t kSpanBoth = 16;   // spans cells, one of which both operands use
 constexpr uint16_t kSpanOther = 17;  // spans cells used by one operand only
 
-// A horizontal strip of the work area: how many vertices lie in it (the
-// vertices themselves are found through their cells); indexes stays empty.
-struct ClipStrip {
-  uint16_t count, capacity;
-  Handle indexes;
-};
-
 ClipEngineState g_engine{};
 
 // The tables' data, looked up once: a handle's data moves only when that
@@ -39,8 +32,6 @@ struct TableAddresses {
   ClipEdge* edges = nullptr;
   ClipVertex* vertices = nullptr;
   uint16_t* heads = nullptr;
-  uint16_t* cells = nullptr;
-  ClipStrip* strips = nullptr;
 } g_tables;
 
 void RefreshTableAddresses() {
@@ -48,8 +39,6 @@ void RefreshTableAddresses() {
   g_tables.edges = s.edges ? DerefHandleAs<ClipEdge>(s.edges) : nullptr;
   g_tables.vertices = s.vertices ? DerefHandleAs<ClipVertex>(s.vertices) : nullptr;
   g_tables.heads = s.bucketHeads ? DerefHandleAs<uint16_t>(s.bucketHeads) : nullptr;
-  g_tables.cells = s.cellMap ? DerefHandleAs<uint16_t>(s.cellMap) : nullptr;
-  g_tables.strips = s.strips ? DerefHandleAs<ClipStrip>(s.strips) : nullptr;
 }
 
 // A sub-path of a path whose record was looked up once: the operands stay
@@ -58,8 +47,6 @@ void RefreshTableAddresses() {
   return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
 }
 
-ClipStrip* Strips() { return g_tables.strips; }
-uint16_t* CellMap() { return g_tables.cells; }
 
 ClipEdge& E(uint16_t i) { return g_tables.edges[i]; }
 ClipVertex& V(uint16_t i) { return g_tables.vertices[i]; }
@@ -238,6 +225,22 @@ Handle NewTable(int32_t bytes) { return AllocateHandle(std::max<int32_t>(bytes, 
   return static_cast<uint16_t>(col + 4 * row);
 }
 
+// BucketIn's bucket edges as coordinates, for finding the buckets of many
+// points: the point's quotient is below k exactly when the point lies below
+// the corner plus k buckets.
+struct BucketEdges {
+  int64_t h[3], v[3];
+  BucketEdges(int64_t left, int64_t top, int64_t width, int64_t height)
+      : h{left + (width << 16), left + (2 * width << 16), left + (3 * width << 16)},
+        v{top + (height << 16), top + (2 * height << 16), top + (3 * height << 16)} {}
+  [[gnu::always_inline]] uint16_t Of(const FixedPoint& p) const {
+    auto quarter = [](int64_t x, const int64_t* edge) -> int64_t {
+      return x < edge[0] ? 0 : x < edge[1] ? 1 : x < edge[2] ? 2 : 3;
+    };
+    return static_cast<uint16_t>(quarter(p.h, h) + 4 * quarter(p.v, v));
+  }
+};
+
 [[gnu::always_inline]] inline uint16_t BucketOfPoint(const FixedPoint& p) {
   const ClipEngineState& s = g_engine;
   return BucketIn(p, s.workBounds.left, s.workBounds.top, s.bucketWidth, s.bucketHeight);
@@ -260,8 +263,8 @@ struct CellSpans {
 };
 constexpr CellSpans kCellSpans{};
 
-// The cells both operands use (value 3 in the cell map), as bits: set
-// whenever the cell map is written.
+// The cells both operands use, as bits (cell k at bit k): all of them until
+// a set operation has found which its operands pass through.
 uint16_t g_sharedCells = 0;
 
 // Lays the grid over the filed edges: cells about half an edge's usual
@@ -376,7 +379,9 @@ void BuildEdgeIndex() {
 void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged); }
 
 // The strip of a height: a vertex search reaches the strips its tolerance
-// touches and no further.
+// touches and no further. A vertex's strip is worked out from its point
+// whenever it is wanted: the work area and strips stay as they are for the
+// whole operation.
 [[gnu::always_inline]] inline int32_t StripOf(Fixed v) {
   int64_t s = (int64_t{v} - g_engine.workBounds.top) >> g_engine.stripShift;
   return ClampedCell(s, g_engine.stripCount);
@@ -388,21 +393,30 @@ void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothin
 // that one look at that cell tells that no vertex lies near. A
 // vertex is only found from the strips of its search (the point's and the
 // ones the tolerance reaches into), and where several lie equally near, the
-// one in the earliest strip, then the earliest made, is taken.
+// one in the earliest strip, then the earliest made, is taken. The cells
+// lie half a cell off the coordinates' multiples of 1,024 units, so that
+// points on whole points and their halves, quarters and so on down to a
+// sixty-fourth, as page geometry mostly is, lie at the middle of a cell and
+// their tolerance stays within it, rather than at a corner where it would
+// reach into four.
 struct VertexCells {
   static constexpr int kShift = 10;
+  static constexpr int64_t kOffset = int64_t{1} << (kShift - 1);
   std::vector<uint64_t> keys;
   std::vector<int32_t> heads;  // -1: a free slot
   std::vector<int32_t> next;   // per vertex: the next one in its cell
-  std::vector<int32_t> strip;  // per vertex
   uint32_t mask = 0;
   int32_t filed = 0;
 } g_vertexCells;
 
-uint64_t CellKey(int64_t v, int64_t h) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(v >> VertexCells::kShift)) << 32) |
-         static_cast<uint32_t>(h >> VertexCells::kShift);
+// The cell a coordinate lies in, along either axis.
+[[gnu::always_inline]] inline int64_t CellOf(int64_t x) { return (x + VertexCells::kOffset) >> VertexCells::kShift; }
+
+[[gnu::always_inline]] inline uint64_t KeyOfCell(int64_t cv, int64_t ch) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(cv)) << 32) | static_cast<uint32_t>(ch);
 }
+
+uint64_t CellKey(int64_t v, int64_t h) { return KeyOfCell(CellOf(v), CellOf(h)); }
 
 inline uint32_t CellSlot(uint64_t key) {
   uint64_t x = key * 0x9E3779B97F4A7C15ull;
@@ -436,13 +450,11 @@ bool ResetVertexCells(int32_t anchors) {
 // is looked up again when the table grows). `kRoom`: the caller made sure
 // that neither list nor table has to grow.
 template <bool kRoom = false>
-[[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, uint64_t key, uint32_t slot, int32_t strip) {
+[[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, uint64_t key, uint32_t slot) {
   VertexCells& c = g_vertexCells;
   if (!kRoom) try {
-    if (static_cast<int32_t>(c.next.size()) <= vertex) {
+    if (static_cast<int32_t>(c.next.size()) <= vertex)
       c.next.resize(std::max<size_t>(vertex + 1, 2 * c.next.size()));
-      c.strip.resize(c.next.size());
-    }
     if (2 * static_cast<uint64_t>(c.filed + 1) > c.mask + 1) {
       // Twice the slots, the cells filed again with their lists as they were.
       std::vector<uint64_t> keys(c.keys.begin(), c.keys.begin() + c.mask + 1);
@@ -468,7 +480,6 @@ template <bool kRoom = false>
   }
   c.next[vertex] = c.heads[slot];
   c.heads[slot] = vertex;
-  c.strip[vertex] = strip;
   return true;
 }
 
@@ -484,7 +495,9 @@ struct PointBuckets {
   bool ok = false;
 } g_pointBuckets[2];
 
-// A strip's list held at most 65,520 vertices.
+// A strip's list held at most 65,520 vertices. No strip can hold that many
+// before the operation does, so that the vertices are counted strip by strip
+// only from then on (see StripFull).
 constexpr uint16_t kStripLimit = 65520;
 
 int Sign(int64_t x) { return (x > 0) - (x < 0); }
@@ -518,12 +531,7 @@ int16_t EdgeCount(uint16_t flags) { return static_cast<int16_t>(flags >> 9); }
 
 void ReleaseClipTables() {
   ClipEngineState& s = g_engine;
-  if (s.strips) {
-    for (int32_t i = 0; i < s.stripCapacity; ++i)
-      if (Handle h = Strips()[i].indexes) FreeHandle(h);
-    FreeHandle(s.strips);
-  }
-  for (Handle* h : {&s.vertices, &s.edges, &s.bucketHeads, &s.cellMap})
+  for (Handle* h : {&s.vertices, &s.edges, &s.bucketHeads})
     if (*h) FreeHandle(*h);
   Handle a = s.pathA, b = s.pathB;
   s = ClipEngineState{};
@@ -539,10 +547,8 @@ void ReleaseClipTables() {
 int32_t ClipTablesSize() {
   const ClipEngineState& s = g_engine;
   int32_t total = 0;
-  for (Handle h : {s.vertices, s.edges, s.bucketHeads, s.cellMap, s.strips})
+  for (Handle h : {s.vertices, s.edges, s.bucketHeads})
     if (h) total += GetHandleSize(h) + 8;
-  for (int32_t i = 0; s.strips && i < s.stripCapacity; ++i)
-    if (Handle h = Strips()[i].indexes) total += GetHandleSize(h) + 8;
   return total;
 }
 
@@ -562,7 +568,6 @@ bool AllocateClipTables(int32_t anchors) {
   need(&s.vertices, std::min<int32_t>(anchors, 0xFFFE) * int32_t{sizeof(ClipVertex)});
   need(&s.edges, std::min<int32_t>(anchors, 0x7FFF) * int32_t{sizeof(ClipEdge)});
   need(&s.bucketHeads, 36);
-  need(&s.cellMap, 36);
   if (ok && fresh) {
     s.vertexCapacity = GetHandleSize(s.vertices) / int32_t{sizeof(ClipVertex)};
     s.edgeCapacity = GetHandleSize(s.edges) / int32_t{sizeof(ClipEdge)};
@@ -576,19 +581,6 @@ bool AllocateClipTables(int32_t anchors) {
     int shift = std::bit_width(static_cast<uint64_t>(height / (int64_t{n} + 1)));
     s.stripShift = shift;
     s.stripCount = static_cast<int32_t>(height >> shift) + 2;
-    if (!s.strips) {
-      s.strips = AllocateHandleClear(s.stripCount * int32_t{sizeof(ClipStrip)});
-      fresh = true;
-      ok = s.strips != kNoHandle;
-      if (ok) s.stripCapacity = s.stripCount;
-    } else if (s.stripCapacity < s.stripCount) {
-      ok = Grow(s.strips, s.stripCount * int32_t{sizeof(ClipStrip)});
-      if (ok) {
-        RefreshTableAddresses();
-        std::memset(Strips() + s.stripCapacity, 0, (s.stripCount - s.stripCapacity) * sizeof(ClipStrip));
-        s.stripCapacity = s.stripCount;
-      }
-    }
   }
   if (fresh || !ok) RefreshTableAddresses();
   if (!ok) {
@@ -598,18 +590,11 @@ bool AllocateClipTables(int32_t anchors) {
   s.busy = 1;
   s.vertexCount = 0;
   s.edgeCount = 0;
-  // Strips past the work area's are never searched; a later operation that
-  // uses them clears them then.
-  // The tables through locals, so that each store does not have the table's
-  // address read again.
-  ClipStrip* const strips = Strips();
-  for (int32_t i = 0, n = s.stripCount; i < n; ++i) strips[i].count = 0;
   if (!ResetVertexCells(anchors)) {
     ReleaseClipTables();
     return false;
   }
   std::fill_n(g_tables.heads, kBuckets, kNoClipIndex);
-  std::fill_n(CellMap(), kBuckets, uint16_t{3});
   g_sharedCells = 0xFFFF;
   int64_t w = ((int64_t{s.workBounds.right} >> 2) - (int64_t{s.workBounds.left} >> 2)) >> 16;
   int64_t hgt = ((int64_t{s.workBounds.bottom} >> 2) - (int64_t{s.workBounds.top} >> 2)) >> 16;
@@ -626,21 +611,23 @@ bool AllocateClipTables(int32_t anchors) {
 
 namespace {
 
-// The nearest filed vertex within t of p (a searchable point lying in
-// `strip`), or -1. Out of line: the many values of the search would otherwise
+// The nearest filed vertex within t of p (a searchable point), or -1. Out of line: the many values of the search would otherwise
 // crowd the registers of the loops that enter the operands' points.
-[[gnu::noinline]] int32_t NearestVertex(FixedPoint p, Fixed t, int32_t strip) {
+[[gnu::noinline]] int32_t NearestVertex(FixedPoint p, Fixed t) {
   const ClipEngineState& s = g_engine;
+  const int32_t strip = StripOf(p.v);
   // The strips the search reaches, worked out once a vertex lies near.
   int32_t first = -1, last = -1;
   const VertexCells& c = g_vertexCells;
   int32_t best = -1, bestStrip = 0;
   int64_t bestSum = 0;
-  int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
-  int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+  // The cells' offset and the tolerance in one addition a side.
+  const int64_t less = VertexCells::kOffset - t, more = VertexCells::kOffset + t;
+  int64_t v0 = (p.v + less) >> VertexCells::kShift, v1 = (p.v + more) >> VertexCells::kShift;
+  int64_t h0 = (p.h + less) >> VertexCells::kShift, h1 = (p.h + more) >> VertexCells::kShift;
   for (int64_t cv = v0; cv <= v1; ++cv)
     for (int64_t ch = h0; ch <= h1; ++ch) {
-      uint64_t key = CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift);
+      uint64_t key = KeyOfCell(cv, ch);
       for (int32_t i = c.heads[FindCellSlot(key)]; i >= 0; i = c.next[i]) {
         const FixedPoint& q = V(static_cast<uint16_t>(i)).point;
         int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
@@ -652,7 +639,7 @@ namespace {
           if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
           if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
         }
-        int32_t in = c.strip[i];
+        int32_t in = StripOf(q.v);
         if (in < first || in > last) continue;
         int64_t sum = dv + dh;
         if (best < 0 || sum < bestSum || (sum == bestSum && (in < bestStrip || (in == bestStrip && i < best))))
@@ -662,18 +649,28 @@ namespace {
   return best;
 }
 
+// Whether a strip holds kStripLimit of the operation's vertices. Out of line:
+// only an operation of that many vertices asks.
+[[gnu::noinline]] bool StripFull(int32_t strip) {
+  int32_t count = 0;
+  for (int32_t i = 0, n = g_engine.vertexCount; i < n; ++i) count += StripOf(V(static_cast<uint16_t>(i)).point.v) == strip;
+  return count >= kStripLimit;
+}
+
 // Whether any vertex is filed in the cells within t of p (its own cell known
 // already): most points of an operand have none about them, and then the
 // search has nothing to look at.
 [[gnu::always_inline]] inline bool AnyVertexCellNear(FixedPoint p, Fixed t, bool ownCellFiled) {
   if (ownCellFiled) return true;
   const VertexCells& c = g_vertexCells;
-  int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
-  int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+  // The cells' offset and the tolerance in one addition a side.
+  const int64_t less = VertexCells::kOffset - t, more = VertexCells::kOffset + t;
+  int64_t v0 = (p.v + less) >> VertexCells::kShift, v1 = (p.v + more) >> VertexCells::kShift;
+  int64_t h0 = (p.h + less) >> VertexCells::kShift, h1 = (p.h + more) >> VertexCells::kShift;
   if (v0 == v1 && h0 == h1) return false;
   for (int64_t cv = v0; cv <= v1; ++cv)
     for (int64_t ch = h0; ch <= h1; ++ch)
-      if (c.heads[FindCellSlot(CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift))] >= 0) return true;
+      if (c.heads[FindCellSlot(KeyOfCell(cv, ch))] >= 0) return true;
   return false;
 }
 
@@ -685,11 +682,10 @@ template <bool kRoom = false>
   ClipEngineState& s = g_engine;
   Fixed t = large ? 64 : 16;
   bool searchable = kRoom || (p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin);
-  int32_t strip = StripOf(p.v);
   uint64_t key = CellKey(p.v, p.h);
   uint32_t slot = FindCellSlot(key);
   if (searchable && AnyVertexCellNear(p, t, g_vertexCells.heads[slot] >= 0)) {
-    int32_t best = NearestVertex(p, t, strip);
+    int32_t best = NearestVertex(p, t);
     if (best >= 0) return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
   }
   if (!kRoom) {
@@ -702,9 +698,8 @@ template <bool kRoom = false>
     }
   }
   uint16_t index = s.vertexCount;
-  ClipStrip& st = Strips()[strip];
-  if ((!kRoom && st.count >= kStripLimit) || !FileVertexCell<kRoom>(index, key, slot, strip)) return -1;
-  ++st.count;
+  if (!kRoom && index >= kStripLimit && StripFull(StripOf(p.v))) return -1;
+  if (!FileVertexCell<kRoom>(index, key, slot)) return -1;
   V(index) = ClipVertex{p, kNoClipIndex, cell >= 0 ? static_cast<uint16_t>(cell) : BucketOfPoint(p), 0};
   ++s.vertexCount;
   return index;
@@ -2105,14 +2100,14 @@ uint16_t MarkGridCells(PathRecord* record, uint16_t bit) {
       }
     }
     // Each point's bucket is found once, as the end of one segment and the
-    // start of the next. The work area in locals: the stores of the buckets
-    // would otherwise have it read again for every point.
-    const int64_t workLeft = g_engine.workBounds.left, workTop = g_engine.workBounds.top;
-    const int64_t width = g_engine.bucketWidth, height = g_engine.bucketHeight;
-    uint16_t from = BucketIn(p[0], workLeft, workTop, width, height);
+    // start of the next. The bucket edges in a local: the stores of the
+    // buckets would otherwise have the work area read again for every point.
+    const BucketEdges edges(g_engine.workBounds.left, g_engine.workBounds.top, g_engine.bucketWidth,
+                            g_engine.bucketHeight);
+    uint16_t from = edges.Of(p[0]);
     if (out) out[0] = from;
     for (int32_t k = 0; k + 1 < anchors; ++k) {
-      uint16_t to = BucketIn(p[k + 1], workLeft, workTop, width, height);
+      uint16_t to = edges.Of(p[k + 1]);
       if (out) out[k + 1] = to;
       cells |= kCellSpans.mask[from][to];
       from = to;
@@ -2160,8 +2155,8 @@ template <bool kBezier, bool kBuckets, bool kRoom = false>
 // Whether the `anchors` points of a sub-path with bounds `r` can be entered,
 // each as a new vertex and an edge, with no table growing and no strip
 // filling, and all lie off the extreme coordinates: their loop then tests
-// none of that point by point. The strips count the vertices of this
-// operation, so none holds more than all of them.
+// none of that point by point. No strip holds more than all of the
+// operation's vertices.
 [[gnu::always_inline]] inline bool RoomForVertices(int32_t anchors, const FixedRect& r) {
   if (r.top == kFixedMin || r.left == kFixedMin || r.bottom == kFixedMax || r.right == kFixedMax) return false;
   const ClipEngineState& s = g_engine;
@@ -2204,7 +2199,11 @@ int16_t AddPathEdges(PathRecord* record, uint16_t set, bool large) {
   return err;
 }
 
-bool InSharedCell(uint16_t bucket) { return bucket == kSpanBoth || (bucket < 16 && CellMap()[bucket] == 3); }
+// Whether a list holds edges that may meet the other operand's: the shared-span
+// list, or a cell both operands use (the other-span list does not).
+bool InSharedCell(uint16_t bucket) {
+  return bucket <= kSpanBoth && (((uint32_t{g_sharedCells} | 1u << kSpanBoth) >> bucket) & 1);
+}
 
 // The edges of list `list` filed before `below` (so lying after the walk's
 // position) whose boxes meet `box`, in list order.
@@ -3160,14 +3159,9 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   g_sharedFilings.on = g_sharedFilings.ok = false;
   g_sharedFilings.list = kNoClipIndex;
   g_sharedFilings.wanted = total <= kRecordFilingsUpTo;
-  // The cell map and the cells both operands use, written once from the
-  // cells each passes through.
+  // The cells both operands use, from the cells each passes through.
   {
     const uint32_t cellsA = MarkGridCells(recordA, 1), cellsB = MarkGridCells(recordB, 2);
-    uint16_t* map = CellMap();
-    for (int i = 0; i < 16; ++i) map[i] = static_cast<uint16_t>(((cellsA >> i) & 1) | (((cellsB >> i) & 1) << 1));
-    map[16] = 3;
-    map[17] = 0;
     g_sharedCells = static_cast<uint16_t>(cellsA & cellsB);
   }
   bool large = RecordHasCurves(recordA) || RecordHasCurves(recordB);

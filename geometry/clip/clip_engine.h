@@ -59,15 +59,13 @@ struct ClipEngineState {
   FixedRect workBounds;
   int16_t bucketWidth, bucketHeight;
   Handle bucketHeads;  // 18 edge indexes
-  Handle cellMap;      // 18 cell values
   Handle vertices;
   uint16_t vertexCount;
   int32_t vertexCapacity;
   Handle edges;
   int16_t edgeCount;
   int32_t edgeCapacity;
-  Handle strips;
-  int32_t stripShift, stripCount, stripCapacity;
+  int32_t stripShift, stripCount;  // the strips of the work area that the vertex searches reach across
   int16_t queryMode;
   uint8_t busy;
   int8_t operandCurves = -1;  // whether the operands have curves, once the arrangement found it; -1 not yet

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "geometry/clip/clip_engine.h"
@@ -372,6 +374,74 @@ TEST(ClipRing, DirectionNoGapHoldsIsUndecided) {
   auto first = std::find(edges, edges + 4, ring[0]) - edges;
   for (int k = 1; k < 4; ++k) EXPECT_EQ(ring[k], edges[(first + k) % 4]) << k;
   EXPECT_EQ(ClipVertices()[collapsed].firstEdge, kNoClipIndex);
+  engine.busy = 0;
+  ReleaseClipTables();
+}
+
+// Small crowds of points about whole points, half points and odd places, a
+// point apart, so that the tolerance about many of them reaches across the
+// edges of the search's cells into cells holding nothing else: each look-up
+// finds what a look at every vertex finds, the nearest earlier vertex within
+// the tolerance (nearest by the sum of the distances, the earliest made among
+// equals), or makes a new one.
+TEST(ClipVertexSearch, FindsTheNearestVertexWithinTheTolerance) {
+  ClipEngineState& engine = ClipEngine();
+  // Strips 16 pt tall: each crowd lies well inside one.
+  engine.workBounds = {Pt(-500), Pt(-500), Pt(500), Pt(500)};
+  std::mt19937 random(46);
+  for (Fixed shift : {0, 512, -512, 1023, 7}) {
+    for (bool large : {false, true}) {
+      engine.vertexCount = 0;
+      engine.edgeCount = 0;
+      ASSERT_TRUE(AllocateClipTables(400));
+      const Fixed t = large ? 64 : 16;
+      std::uniform_int_distribution<int> offset(-2 * t, 2 * t);
+      std::vector<FixedPoint> made;
+      for (int crowd = 0; crowd < 100; ++crowd) {
+        const Fixed v = Pt(crowd % 10) + shift, h = Pt(crowd / 10) + shift;
+        for (int i = 0; i < 4; ++i) {
+          const FixedPoint p{v + offset(random), h + offset(random)};
+          int32_t nearest = -1;
+          int64_t nearestSum = 0;
+          for (size_t k = 0; k < made.size(); ++k) {
+            int64_t dv = std::abs(int64_t{made[k].v} - p.v), dh = std::abs(int64_t{made[k].h} - p.h);
+            if (dv > t || dh > t) continue;
+            if (nearest < 0 || dv + dh < nearestSum) nearest = static_cast<int32_t>(k), nearestSum = dv + dh;
+          }
+          const int32_t found = FindOrAddVertex(large, p);
+          if (nearest >= 0) {
+            EXPECT_EQ(found, static_cast<int32_t>(static_cast<uint32_t>(nearest) | 0x80000000u))
+                << shift << " " << large << " " << p.v << "," << p.h;
+          } else {
+            EXPECT_EQ(found, static_cast<int32_t>(made.size())) << shift << " " << large << " " << p.v << "," << p.h;
+            made.push_back(p);
+          }
+        }
+      }
+      engine.busy = 0;
+    }
+  }
+  ReleaseClipTables();
+}
+
+// A horizontal strip of the work area holds at most 65,520 vertices: the next
+// one there finds no room, while other strips still take vertices.
+TEST(ClipVertexSearch, AStripHoldsAtMost65520Vertices) {
+  ClipEngineState& engine = ClipEngine();
+  engine.workBounds = {Pt(-500), Pt(-500), Pt(500), Pt(500)};
+  engine.vertexCount = 0;
+  engine.edgeCount = 0;
+  ASSERT_TRUE(AllocateClipTables(70000));
+  // Strips of 4,096 units: a row of points 100 units below the centre lies in one.
+  auto add = [](Fixed v, int32_t k) { return FindOrAddVertex(false, {v, Pt(-400) + 32 * k}); };
+  int32_t refused = 0;
+  for (int32_t k = 0; k < 65520; ++k)
+    if (add(100, k) != k) ++refused;
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(add(100, 65520), -1);
+  EXPECT_EQ(add(100 + 8192, 0), 65520);
+  EXPECT_EQ(add(100, 65521), -1);
+  EXPECT_EQ(add(100 - 8192, 1), 65521);
   engine.busy = 0;
   ReleaseClipTables();
 }
