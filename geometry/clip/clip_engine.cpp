@@ -2992,19 +2992,22 @@ PathRecord* g_recordB = nullptr;
 // edge marked.
 template <typename Each>
 [[gnu::always_inline]] inline void MarkChainDone(uint16_t edge, uint16_t flags, Each&& each) {
+  // The flags each member takes, less the bits it keeps of its own.
+  const uint16_t taken = static_cast<uint16_t>((flags & ~0x0180) | kEdgeDone);
   for (int side = 0; side < 2; ++side) {
     uint16_t cur = edge;
-    int end = side;
+    const ClipEdgeEnd* x = &E(cur).end[side];
     for (;;) {
-      const ClipEdgeEnd& x = E(cur).end[end];
-      if (x.next == kNoClipIndex || x.next != x.prev || x.next == cur) break;
-      uint16_t n = x.next;
-      int nEnd = x.nextEnd;
-      if (E(n).flags & kEdgeDone) break;
-      E(n).flags = static_cast<uint16_t>((flags & ~0x0180) | (E(n).flags & 0x0180) | kEdgeDone);
+      const uint16_t n = x->next;
+      if (n == kNoClipIndex || n != x->prev || n == cur) break;
+      ClipEdge& next = E(n);
+      const uint16_t own = next.flags;
+      if (own & kEdgeDone) break;
+      const int nEnd = x->nextEnd;
+      next.flags = static_cast<uint16_t>(taken | (own & 0x0180));
       each(n);
       cur = n;
-      end = 1 - nEnd;
+      x = &next.end[1 - nEnd];
     }
   }
 }
