@@ -2991,19 +2991,22 @@ PathRecord* g_recordB = nullptr;
 // edge marked.
 template <typename Each>
 [[gnu::always_inline]] inline void MarkChainDone(uint16_t edge, uint16_t flags, Each&& each) {
+  // The flags each member takes, less the bits it keeps of its own.
+  const uint16_t taken = static_cast<uint16_t>((flags & ~0x0180) | kEdgeDone);
   for (int side = 0; side < 2; ++side) {
     uint16_t cur = edge;
-    int end = side;
+    const ClipEdgeEnd* x = &E(cur).end[side];
     for (;;) {
-      const ClipEdgeEnd& x = E(cur).end[end];
-      if (x.next == kNoClipIndex || x.next != x.prev || x.next == cur) break;
-      uint16_t n = x.next;
-      int nEnd = x.nextEnd;
-      if (E(n).flags & kEdgeDone) break;
-      E(n).flags = static_cast<uint16_t>((flags & ~0x0180) | (E(n).flags & 0x0180) | kEdgeDone);
+      const uint16_t n = x->next;
+      if (n == kNoClipIndex || n != x->prev || n == cur) break;
+      ClipEdge& next = E(n);
+      const uint16_t own = next.flags;
+      if (own & kEdgeDone) break;
+      const int nEnd = x->nextEnd;
+      next.flags = static_cast<uint16_t>(taken | (own & 0x0180));
       each(n);
       cur = n;
-      end = 1 - nEnd;
+      x = &next.end[1 - nEnd];
     }
   }
 }
@@ -3097,14 +3100,45 @@ void ClassifyChainsTogether() {
   }
 }
 
+// Below this many entered edges an operand answers every question with the
+// plain test: an index of so few edges saves next to nothing a question.
+constexpr int32_t kPlainTestsBelow = 32;
+
 // `cuts`: the edges the cuts added, two a crossing. Each crossing parts a
-// chain of each operand, so that with few of them each chain asks alone.
-void ClassifyAllEdges(int32_t cuts) {
+// chain of each operand, so that with few of them each chain asks alone, as
+// ClassifyEdgeChain does; an operand of few edges (`enteredA`, `enteredB`)
+// is asked through its record and hull, looked up once.
+void ClassifyAllEdges(int32_t cuts, int32_t enteredA, int32_t enteredB) {
   if (cuts >= 2 * static_cast<int32_t>(kQuestionsAskedTogether)) {
     ClassifyChainsTogether();
     return;
   }
-  for (int32_t i = 0; i < g_engine.edgeCount; ++i) ClassifyEdgeChain(static_cast<uint16_t>(i));
+  PathRecord* const record[2] = {g_recordA, g_recordB};
+  FixedRect hull[2];
+  const bool plain[2] = {enteredA < kPlainTestsBelow, enteredB < kPlainTestsBelow};
+  for (int o = 0; o < 2; ++o) {
+    if (!plain[o]) continue;
+    if (record[o]->flags & kPathBoundsValid)
+      hull[o] = record[o]->bounds;
+    else
+      GetPathHullBounds(o == 0 ? g_engine.pathA : g_engine.pathB, &hull[o]);
+  }
+  // The table stays put: classifying adds no edges.
+  ClipEdge* const edges = &E(0);
+  for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
+    const uint16_t edge = static_cast<uint16_t>(i);
+    ClipEdge& e = edges[i];
+    if (e.flags == 0 || (e.flags & kEdgeDone)) continue;
+    const uint16_t set = SetBits(e.flags);
+    if (set == 0 || set == 3) continue;
+    const int o = set == kEdgeOfA ? 1 : 0;
+    const DoubledPoint mid = EdgeMidpointDoubled(edge);
+    const bool inside = plain[o] ? PathRecordContainsDoubledPointInHull(mid.v, mid.h, record[o], hull[o])
+                                 : OperandContains(o == 0 ? g_engine.pathA : g_engine.pathB, mid);
+    if (inside) e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
+    e.flags |= kEdgeDone;
+    MarkChainDone(edge, e.flags, [](uint16_t) {});
+  }
 }
 
 // PathHasCurves for an operand whose record the operation holds.
@@ -3167,6 +3201,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   bool large = RecordHasCurves(recordA) || RecordHasCurves(recordB);
   s.operandCurves = large;
   int16_t err = AddPathEdges(recordA, kEdgeOfA, large);
+  const int32_t enteredA = s.edgeCount;
   if (!err) err = AddPathEdges(recordB, kEdgeOfB, large);
   const int32_t entered = s.edgeCount;
   if (!err)
@@ -3183,7 +3218,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   if ((err = LinkAllEdges(false))) return err;
   // The classification's done marks stay: TraceClipResult clears them as it
   // selects the edges.
-  ClassifyAllEdges(s.edgeCount - entered);
+  ClassifyAllEdges(s.edgeCount - entered, enteredA, entered - enteredA);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "geometry/geometry_work.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_orientation.h"
 
 using namespace geometry_internal;
 
@@ -287,6 +288,27 @@ void PlainRectangles(Handle path) {
 }
 
 
+// The class a traced contour's sub-path takes from ClassifyPath in a simple
+// path without flag bytes, its caches cleared: closed ones by their
+// orientation (holes run counter-clockwise), rectangles among the rest.
+void ClassifyPackedContour(SubPathRecord* sp) {
+  if (!IsSubPathClosed(sp)) {
+    sp->flags = static_cast<uint16_t>((sp->flags & ~(kSubPathRectangle | kSubPathHole | kSubPathSelfCrossing)) |
+                                      kSubPathCrossingValid | kSubPathClassValid);
+    return;
+  }
+  if (-SubPathOrientation(SubPathPoints(sp), sp->pointCount, IsBezierSubPath(sp), nullptr) == 1) {
+    sp->flags = static_cast<uint16_t>((sp->flags & ~kSubPathRectangle) | kSubPathHole | kSubPathClassValid);
+    return;
+  }
+  sp->flags &= ~(kSubPathClassValid | kSubPathHole);
+  if (IsSubPathRectangle(sp))
+    sp->flags |= kSubPathRectangle;
+  else
+    sp->flags &= ~kSubPathRectangle;
+  sp->flags |= kSubPathClassValid;
+}
+
 // The result of a set operation whose contours are all traced (no operand
 // sub-path is added whole), into a path that is neither operand: the
 // contours are packed aside, and the result written once at its final size,
@@ -332,19 +354,25 @@ int16_t TracePacked(int16_t mode, Handle result, bool curves, int16_t count, int
   PathRecord* record = reinterpret_cast<PathRecord*>(data);
   // The builder's header, its caches marked stale when it finishes, and the
   // contours' simplicity known.
-  record->flags = static_cast<uint16_t>(((0x8080 | kPathClosed | (curves ? kPathHasCurves : 0)) &
-                                         ~(kPathBoundsValid | kPathClassValid | kPathSimplicityValid)) |
-                                        kPathSimple | kPathSimplicityValid);
+  // The contours' classes and the header's are those ClassifyPath gives
+  // them, set as they are packed: the path is simple and has no flag bytes.
+  uint16_t flags = kPathCreated | kPathStandard | kPathClosed | kPathSimple | kPathSimplicityValid | kPathClassValid;
   record->subPathCount = static_cast<int16_t>(n);
   record->bounds = kEmptyFixedRect;
   uint32_t* offsets = PathOffsets(record);
   constexpr uint16_t kSubPathCaches = kSubPathBoundsValid | kSubPathClassValid | kSubPathCrossingValid;
   for (int32_t k = 0; k < n; ++k) {
-    reinterpret_cast<SubPathRecord*>(g_packed.data() + g_starts[static_cast<size_t>(k)])->flags &= ~kSubPathCaches;
+    SubPathRecord* sp = reinterpret_cast<SubPathRecord*>(g_packed.data() + g_starts[static_cast<size_t>(k)]);
+    sp->flags &= ~kSubPathCaches;
+    ClassifyPackedContour(sp);
+    if (IsBezierSubPath(sp)) flags |= kPathHasCurves;
     offsets[k] = static_cast<uint32_t>(table) + g_starts[static_cast<size_t>(k)];
   }
+  if (n == 1 && (reinterpret_cast<SubPathRecord*>(g_packed.data() + g_starts[0])->flags & kSubPathRectangle))
+    flags |= kPathIsRectangle;
+  record->flags = flags;
   std::memcpy(data + table, g_packed.data(), static_cast<size_t>(bytes));
-  ClassifyPath(target);
+  ClearPathError();
   if (curves) PlainRectangles(target);
   PathData(target)->flags |= kPathSimple | kPathSimplicityValid;
   if (target != result) {

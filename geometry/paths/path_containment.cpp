@@ -30,13 +30,18 @@ struct Pt64 {
   return dv >= 0 ? point < line : point > line;
 }
 
+// EdgeCounts for an edge whose [lower, upper) v range holds the point's v.
+[[gnu::always_inline]] inline bool SpanningEdgeCounts(int64_t v, int64_t h, Pt64 p, Pt64 q) {
+  if (h < std::min(p.h, q.h)) return false;
+  if (h >= std::max(p.h, q.h)) return true;
+  return RightOfEdge(v, h, p, q);
+}
+
 // One polygon edge: toggles when the point lies right of it within its [lower, upper) v range.
 [[gnu::always_inline]] inline bool EdgeCounts(int64_t v, int64_t h, Pt64 p, Pt64 q) {
   int64_t lo = std::min(p.v, q.v), hi = std::max(p.v, q.v);
   if (!(v >= lo && v < hi)) return false;
-  if (h < std::min(p.h, q.h)) return false;
-  if (h >= std::max(p.h, q.h)) return true;
-  return RightOfEdge(v, h, p, q);
+  return SpanningEdgeCounts(v, h, p, q);
 }
 
 Pt64 At(const BezierCurve& c, Fixed t) {
@@ -114,7 +119,7 @@ namespace {
 // The polygon's points scaled by k: an edge counts only where the point's v
 // lies in its [lower, upper) range, that is where exactly one of its ends
 // lies at or above v; most edges fail that, and only those left are
-// measured.
+// measured (their range is not looked at again).
 template <int64_t k>
 [[gnu::always_inline]] inline bool PolygonContains(int64_t v, int64_t h, const FixedPoint* p, int32_t n) {
   bool inside = false;
@@ -125,7 +130,7 @@ template <int64_t k>
   for (int32_t i = 0; i + 1 < n; ++i) {
     bool toAtOrAbove = p[i + 1].v <= level;
     if (fromAtOrAbove != toAtOrAbove &&
-        EdgeCounts(v, h, Pt64{k * p[i].v, k * p[i].h}, Pt64{k * p[i + 1].v, k * p[i + 1].h}))
+        SpanningEdgeCounts(v, h, Pt64{k * p[i].v, k * p[i].h}, Pt64{k * p[i + 1].v, k * p[i + 1].h}))
       inside = !inside;
     fromAtOrAbove = toAtOrAbove;
   }

@@ -194,16 +194,26 @@ int8_t OrientationByArea(const FixedPoint* p, int32_t count) {
 // rounding moves one by less than a unit, so that the quotients' order beyond
 // the tolerance, and the cross product within it, both answer the cross
 // product's sign. A side straight down from the corner takes the lowest
-// slope there, and the cross product's sign says the same. 2 when these do
-// not hold.
+// slope there, and the cross product's sign says the same. One side steeper
+// than that (right of the corner) against such a side answers the same: its
+// quotient, saturated or not, lies on its own side of every quotient the
+// other can have, so that a difference beyond the tolerance, or a saturation
+// met by an unsaturated slope, orders them as the cross product does. 2 when
+// these do not hold (two steep sides may saturate one and not the other
+// though their order is the reverse).
 int8_t ClearStraightTurn(const FixedPoint& corner, const FixedPoint& a, const FixedPoint& b) {
   constexpr int64_t kReach = int64_t{1} << 30;
   int64_t dha = int64_t{a.h} - corner.h, dva = int64_t{a.v} - corner.v;
   int64_t dhb = int64_t{b.h} - corner.h, dvb = int64_t{b.v} - corner.v;
   if (dha >= kReach || dhb >= kReach || std::abs(dva) >= kReach || std::abs(dvb) >= kReach) return 2;
-  // Each side runs right of the corner, no steeper than 16,384, or straight down.
+  // Each side runs right of the corner, no steeper than 16,384, or straight
+  // down; or one of them runs right of it, steeper.
   auto clear = [](int64_t dh, int64_t dv) { return dh > 0 ? std::abs(dv) <= 16384 * dh : dh == 0 && dv > 0; };
-  if (!clear(dha, dva) || !clear(dhb, dvb)) return 2;
+  if (clear(dha, dva)) {
+    if (!(dhb > 0 || (dhb == 0 && dvb > 0))) return 2;
+  } else if (!(dha > 0 && clear(dhb, dvb))) {
+    return 2;
+  }
   int64_t cross = dva * dhb - dvb * dha;
   return static_cast<int8_t>((cross > 0) - (cross < 0));
 }

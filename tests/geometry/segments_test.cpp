@@ -178,6 +178,41 @@ TEST(SubPathOrientationProperties, LeftmostTurnIsTheSlopeComparison) {
   EXPECT_GT(decided, 10000);
 }
 
+// One side steeper than 16,384 against one that is not (or runs straight
+// down): slopes about where the fixed-point quotient saturates, and the other
+// side about as steep as the limit, turn as the slope comparison says.
+TEST(SubPathOrientationProperties, OneSteepSideTurnsAsTheSlopeComparison) {
+  std::mt19937 random(4646);
+  std::uniform_int_distribution<int64_t> run(1, 60), offset(-3000, 3000), corner(-20000000, 20000000);
+  std::uniform_int_distribution<int> coin(0, 3);
+  int decided = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const FixedPoint c{static_cast<Fixed>(corner(random)), static_cast<Fixed>(corner(random))};
+    // The steep side: 16,384 to about 65,536 times as high as wide, up or down.
+    const int64_t dhs = run(random);
+    int64_t dvs = dhs * (16384 + (n % 8) * 6000) + offset(random);
+    if (std::abs(dvs) <= 16384 * dhs) dvs = 16384 * dhs + 1;
+    if (coin(random) < 2) dvs = -dvs;
+    // The other: straight down, or up to 16,384 times as high as wide.
+    int64_t dho = coin(random) == 0 ? 0 : run(random);
+    int64_t dvo = dho == 0 ? 1 + run(random) * 1000 : dho * (16384 - run(random) * (n % 3) * 100) + offset(random) / 8;
+    if (dho > 0 && std::abs(dvo) > 16384 * dho) dvo = 16384 * dho;
+    if (dho > 0 && coin(random) < 2) dvo = -dvo;
+    FixedPoint steep{static_cast<Fixed>(c.v + dvs), static_cast<Fixed>(c.h + dhs)};
+    FixedPoint other{static_cast<Fixed>(c.v + dvo), static_cast<Fixed>(c.h + dho)};
+    const bool steepFirst = n % 2 == 0;
+    const FixedPoint& a = steepFirst ? steep : other;
+    const FixedPoint& b = steepFirst ? other : steep;
+    FixedPoint p[4] = {c, a, b, c};
+    int8_t turn = CompareSideSlopes(c, BezierCurve{c, c, b, b}, false, BezierCurve{c, c, a, a}, false);
+    if (turn == 0) continue;
+    ++decided;
+    ASSERT_EQ(SubPathOrientation(p, 4, false, nullptr), turn)
+        << n << ": corner " << c.v << "," << c.h << " a " << a.v << "," << a.h << " b " << b.v << "," << b.h;
+  }
+  EXPECT_GT(decided, 19000);
+}
+
 // Sides whose spans pass 32 bits (points near opposite ends of the
 // coordinate range) turn the same way as the outline scaled down.
 TEST(SubPathOrientationProperties, SidesSpanningMoreThan32BitsTurnAsTheirScaledCopy) {

@@ -575,3 +575,70 @@ TEST(DoubledPointIndexTest, PointsAskedTogetherAgreeWithThePlainTest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A traced result is written with the classes ClassifyPath gives it: holes,
+// rectangles, curves and the header's bits, for polygons and curved operands.
+TEST(SetOperationResultClasses, AreThoseTheResultIsClassifiedWith) {
+  int classified = 0;
+  auto check = [&classified](Handle a, Handle b, const std::string& what) {
+    for (int m = 0; m < 2; ++m) {
+      Handle r = NewEmptyPath();
+      (m == 0 ? PathIntersect : PathUnion)(a, b, r);
+      // Results handed back unclassified (an operand's copy, say) say nothing here.
+      if (!(PathData(r)->flags & kPathClassValid)) {
+        FreeHandle(r);
+        continue;
+      }
+      ++classified;
+      Handle copy = NewEmptyPath();
+      PathCopyInto(r, copy);
+      PathRecord* record = PathData(copy);
+      record->flags &= ~(kPathClassValid | kPathIsRectangle | kPathHasCurves);
+      for (int16_t i = 0; i < record->subPathCount; ++i)
+        PathSubPath(copy, i)->flags &= ~(kSubPathClassValid | kSubPathHole | kSubPathRectangle);
+      ClassifyPath(copy);
+      EXPECT_EQ(PathBytes(copy), PathBytes(r)) << what << (m == 0 ? " intersection" : " union");
+      FreeHandle(copy);
+      FreeHandle(r);
+    }
+  };
+  // A rectangle out of two shapes that are not; a ring.
+  Handle square = ToPath(Points{{0, 0}, {0, Pt(10)}, {Pt(10), Pt(10)}, {Pt(10), 0}});
+  Handle band = ToPath(Points{{Pt(3), Pt(-5)}, {Pt(3), Pt(15)}, {Pt(7), Pt(15)}, {Pt(7), Pt(12)}, {Pt(20), Pt(12)},
+                              {Pt(20), Pt(-5)}});
+  Handle diamond = ToPath(Points{{Pt(-2), Pt(5)}, {Pt(5), Pt(12)}, {Pt(12), Pt(5)}, {Pt(5), Pt(-2)}});
+  Handle ring = ToPath(std::vector<Points>{{{Pt(-4), Pt(-4)}, {Pt(-4), Pt(8)}, {Pt(8), Pt(8)}, {Pt(8), Pt(-4)}},
+                                           {{Pt(-1), Pt(-1)}, {Pt(5), Pt(-1)}, {Pt(5), Pt(5)}, {Pt(-1), Pt(5)}}});
+  check(square, band, "square and band");
+  check(diamond, band, "diamond and band");
+  check(ring, diamond, "ring and diamond");
+  // A curved operand: every traced contour is a Bezier one.
+  Handle curved = NewEmptyPath();
+  const Fixed k = Pt(4);
+  AddBezierSubPath(curved,
+                   {{0, 0}, {0, 0}, {0, k}, {-k, Pt(4)}, {-k, Pt(8)}, {0, Pt(8)}, {Pt(8), Pt(8)}, {Pt(8), Pt(8)},
+                    {Pt(8), Pt(8)}, {Pt(8), 0}, {Pt(8), 0}, {Pt(8), 0}, {0, 0}, {0, 0}, {0, 0}},
+                   false);
+  check(curved, diamond, "curve and diamond");
+  check(curved, ring, "curve and ring");
+  // Random outlines, crossing themselves and each other.
+  std::mt19937 rng(7321);
+  std::uniform_int_distribution<int> coordinate(0, 12);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<Points> ca(1 + round % 2), cb(1 + round % 3);
+    for (Points& p : ca)
+      for (int i = 0; i < 3 + round % 5; ++i) p.push_back({Pt(coordinate(rng)), Pt(coordinate(rng))});
+    for (Points& p : cb)
+      for (int i = 0; i < 3 + round % 4; ++i) p.push_back({Pt(coordinate(rng)), Pt(coordinate(rng))});
+    Handle a = ToPath(ca), b = ToPath(cb);
+    check(a, b, "round " + std::to_string(round));
+    FreeHandle(a);
+    FreeHandle(b);
+  }
+  for (Handle h : {square, band, diamond, ring, curved}) FreeHandle(h);
+  EXPECT_GT(classified, 60);
+}
+
+}  // namespace
