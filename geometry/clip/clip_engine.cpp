@@ -2354,11 +2354,12 @@ constexpr int32_t kSweepFilingsAfter = 16;
   const uint32_t* stamps = g_index.stamp.data();
   const int64_t left = int64_t{r.left} - 16, top = int64_t{r.top} - 16, right = int64_t{r.right} + 16,
                 bottom = int64_t{r.bottom} + 16;
-  while (k-- > 0) {
-    const SharedListFilings::Entry& entry = entries[k];
-    const FixedRect& s = entry.box;
+  // Counted down by address: the loop's test is the decrement's own.
+  for (const SharedListFilings::Entry* entry = entries + k; entry != entries;) {
+    --entry;
+    const FixedRect& s = entry->box;
     if (left > s.right || s.left > right || top > s.bottom || s.top > bottom) continue;
-    if (stamps[entry.edge] == entry.stamp) return k;
+    if (stamps[entry->edge] == entry->stamp) return static_cast<int32_t>(entry - entries);
   }
   return -1;
 }
