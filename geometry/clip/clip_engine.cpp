@@ -2378,15 +2378,18 @@ constexpr int32_t kSweepFilingsAfter = 16;
 template <typename Partner, typename PartnerSets, typename Progress>
 int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* touchOut, Partner partner,
                           PartnerSets partnerSets, Progress progress, bool onlySharedCells, int32_t firstEdge) {
-  auto meet = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
+  // `straight`: neither edge is a curve, told by the walks from the flags they hold.
+  auto meetAs = [&](uint16_t e, uint16_t f, bool straight, bool* stop) -> int16_t {
     bool touch = false;
-    bool straight = !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve);
     int16_t err = straight ? IntersectLineEdges(e, f, false, keepCounts, large, &touch)
                            : IntersectCurveEdges(e, f, false, keepCounts, &touch);
     if (err) return err;
     if (touch && touchOut) *touchOut = true;
     *stop = stopAtTouch && touch;
     return 0;
+  };
+  auto meet = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
+    return meetAs(e, f, !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve), stop);
   };
   auto walkFrom = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
     // e's box and ends, read again after each meeting: only a meeting changes them.
@@ -2399,7 +2402,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       const ClipEdge& other = edges[f];
       uint16_t nextF = other.link;
       if (other.flags != 0 && f != e && partner(flags, other) && EdgesMayMeet(box, ends, other)) {
-        if (int16_t err = meet(e, f, stop)) return err;
+        if (int16_t err = meetAs(e, f, !((flags | other.flags) & kEdgeCurve), stop)) return err;
         if (*stop) return 0;
         edges = g_tables.edges;
         if (edges[e].flags == 0) break;
@@ -2434,7 +2437,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
       uint32_t filings0 = g_index.counter, filedE = g_index.stamp[e];
-      if (int16_t err = meet(e, f, stop)) return err;
+      if (int16_t err = meetAs(e, f, !((flags | other.flags) & kEdgeCurve), stop)) return err;
       if (*stop) return 0;
       // The list after f holds the older filings still standing, and the walk
       // goes on through them: with e as it stands now, when the meeting
