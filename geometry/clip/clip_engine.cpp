@@ -2353,11 +2353,12 @@ constexpr int32_t kSweepFilingsAfter = 16;
   const uint32_t* stamps = g_index.stamp.data();
   const int64_t left = int64_t{r.left} - 16, top = int64_t{r.top} - 16, right = int64_t{r.right} + 16,
                 bottom = int64_t{r.bottom} + 16;
-  while (k-- > 0) {
-    const SharedListFilings::Entry& entry = entries[k];
-    const FixedRect& s = entry.box;
+  // Counted down by address: the loop's test is the decrement's own.
+  for (const SharedListFilings::Entry* entry = entries + k; entry != entries;) {
+    --entry;
+    const FixedRect& s = entry->box;
     if (left > s.right || s.left > right || top > s.bottom || s.top > bottom) continue;
-    if (stamps[entry.edge] == entry.stamp) return k;
+    if (stamps[entry->edge] == entry->stamp) return static_cast<int32_t>(entry - entries);
   }
   return -1;
 }
@@ -2376,15 +2377,18 @@ constexpr int32_t kSweepFilingsAfter = 16;
 template <typename Partner, typename PartnerSets, typename Progress>
 int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* touchOut, Partner partner,
                           PartnerSets partnerSets, Progress progress, bool onlySharedCells, int32_t firstEdge) {
-  auto meet = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
+  // `straight`: neither edge is a curve, told by the walks from the flags they hold.
+  auto meetAs = [&](uint16_t e, uint16_t f, bool straight, bool* stop) -> int16_t {
     bool touch = false;
-    bool straight = !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve);
     int16_t err = straight ? IntersectLineEdges(e, f, false, keepCounts, large, &touch)
                            : IntersectCurveEdges(e, f, false, keepCounts, &touch);
     if (err) return err;
     if (touch && touchOut) *touchOut = true;
     *stop = stopAtTouch && touch;
     return 0;
+  };
+  auto meet = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
+    return meetAs(e, f, !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve), stop);
   };
   auto walkFrom = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
     // e's box and ends, read again after each meeting: only a meeting changes them.
@@ -2397,7 +2401,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       const ClipEdge& other = edges[f];
       uint16_t nextF = other.link;
       if (other.flags != 0 && f != e && partner(flags, other) && EdgesMayMeet(box, ends, other)) {
-        if (int16_t err = meet(e, f, stop)) return err;
+        if (int16_t err = meetAs(e, f, !((flags | other.flags) & kEdgeCurve), stop)) return err;
         if (*stop) return 0;
         edges = g_tables.edges;
         if (edges[e].flags == 0) break;
@@ -2432,7 +2436,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
       uint32_t filings0 = g_index.counter, filedE = g_index.stamp[e];
-      if (int16_t err = meet(e, f, stop)) return err;
+      if (int16_t err = meetAs(e, f, !((flags | other.flags) & kEdgeCurve), stop)) return err;
       if (*stop) return 0;
       // The list after f holds the older filings still standing, and the walk
       // goes on through them: with e as it stands now, when the meeting
