@@ -2690,6 +2690,31 @@ template <int64_t kOnEdge>
   return OnSegmentInterior<2>(p, a, b);
 }
 
+// For a few edges, before the walk: the first vertex of one set alone that
+// lies within the reach of a filed edge of the other set, or -1. Nearly
+// always there is none, and the scan tells so without the walk's set-up; the
+// walk starts at that vertex (it would pass over those before it).
+[[gnu::noinline]] int32_t FirstVertexNearFewEdges(const uint8_t* sets, int32_t vertexTotal, const int64_t* top,
+                                                  const int64_t* bottom, const int64_t* left, const int64_t* right) {
+  const ClipEdge* const edges = g_tables.edges;
+  const ClipVertex* const vertices = g_tables.vertices;
+  for (int32_t vi = 0; vi < vertexTotal; ++vi) {
+    const uint8_t own = sets[vi];
+    if (own == 0 || own == 3) continue;
+    const FixedPoint p = vertices[vi].point;
+    const int other = 3 & ~own;
+    if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other]) continue;
+    const FewStraightEdges& f = other == kEdgeOfA ? g_fewOfA : g_fewOfB;
+    const FewStraightEdges::Reach reach = FewStraightEdges::ReachOf(p, 2);
+    for (int at = 0, filed = f.count; at < filed; at += 4)
+      for (unsigned hits = f.Near(at, reach); hits; hits &= hits - 1) {
+        const ClipEdge& e = edges[f.edge[at + std::countr_zero(hits)]];
+        if (PointOnSegmentInterior(p, vertices[e.end[0].vertex].point, vertices[e.end[1].vertex].point)) return vi;
+      }
+  }
+  return -1;
+}
+
 // A vertex of one operand may lie on an edge of the other within rounding
 // without a crossing having been found there: the edge was tested while it
 // was longer, and the cut that shortened it moved its line by a fraction of a
@@ -2782,6 +2807,10 @@ int16_t SplitEdgesAtTouchingVertices() {
   } else {
     firstPass(std::false_type{});
   }
+  int32_t firstVertex = 0;
+  if (few && (firstVertex = FirstVertexNearFewEdges(sets.data(), static_cast<int32_t>(sets.size()), top, bottom,
+                                                    left, right)) < 0)
+    return 0;
   auto fileStraight = [&](uint16_t edge) {
     const ClipEdge& e = E(edge);
     uint16_t flags = e.flags;
@@ -2857,7 +2886,7 @@ int16_t SplitEdgesAtTouchingVertices() {
       *cut = true;
       return 0;
     };
-    for (vi = 0; vi < vertexTotal; ++vi) {
+    for (vi = firstVertex; vi < vertexTotal; ++vi) {
       own = vertexSets[vi];
       if (own == 0 || own == 3) continue;
       p = V(static_cast<uint16_t>(vi)).point;
