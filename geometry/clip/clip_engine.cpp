@@ -2706,11 +2706,14 @@ template <int64_t kOnEdge>
     if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other]) continue;
     const FewStraightEdges& f = other == kEdgeOfA ? g_fewOfA : g_fewOfB;
     const FewStraightEdges::Reach reach = FewStraightEdges::ReachOf(p, 2);
-    for (int at = 0, filed = f.count; at < filed; at += 4)
-      for (unsigned hits = f.Near(at, reach); hits; hits &= hits - 1) {
-        const ClipEdge& e = edges[f.edge[at + std::countr_zero(hits)]];
-        if (PointOnSegmentInterior(p, vertices[e.end[0].vertex].point, vertices[e.end[1].vertex].point)) return vi;
-      }
+    // The boxes' answers first, one bit an edge, and the segment tests after
+    // them: the box tests then keep their values in registers.
+    uint64_t near = 0;
+    for (int at = 0, filed = f.count; at < filed; at += 4) near |= uint64_t{f.Near(at, reach)} << at;
+    for (; near; near &= near - 1) {
+      const ClipEdge& e = edges[f.edge[std::countr_zero(near)]];
+      if (PointOnSegmentInterior(p, vertices[e.end[0].vertex].point, vertices[e.end[1].vertex].point)) return vi;
+    }
   }
   return -1;
 }
