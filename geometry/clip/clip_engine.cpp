@@ -1100,9 +1100,43 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
 
 int16_t LinkEdgeEndInRingOfCurves(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at);
 
+// The walk below for a ring of two straight ends, unrolled, on the far ends'
+// points: 1 after the first end, 2 after the second, 0 undecided. Its two
+// steps need the products of three directions, each found once (the second
+// step's are the first's negated).
+[[gnu::noinline]] int PlaceInPairOfEnds(FixedPoint at, FixedPoint nwEnd, FixedPoint firstEnd, FixedPoint secondEnd) {
+  const Vec nw = ToVec(at, nwEnd), first = ToVec(at, firstEnd), second = ToVec(at, secondEnd);
+  const int firstByNew = CrossSign(first, nw), newBySecond = CrossSign(nw, second);
+  const int secondByFirst = CrossSign(second, first);
+  const int r = Decide(firstByNew, newBySecond, secondByFirst, first, nw, second);
+  if (r > 0) return 1;
+  // Past the second step, with no step saying no, the walk places the end
+  // before the first: after the second, as the second step would.
+  const int r2 = Decide(-newBySecond, -firstByNew, -secondByFirst, second, nw, first);
+  return r2 <= 0 && (r < 0 || r2 < 0) ? 0 : 2;
+}
+
 // A new end placed in a ring of two or more, out of line: most ends meet an
 // empty ring or a single end, and the lean paths for those stay in the loop.
 [[gnu::noinline]] int16_t LinkEdgeEndInRing(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at) {
+  {
+    // Where two edges cross, the third end at their vertex meets a ring of two.
+    const ClipEdge* const edges = g_tables.edges;
+    const uint16_t se = edges[fe].end[fn].next;
+    const int sn = edges[fe].end[fn].nextEnd;
+    if (edges[se].end[sn].next == fe && edges[se].end[sn].nextEnd == fn &&
+        !((edges[edge].flags | edges[fe].flags | edges[se].flags) & kEdgeCurve)) {
+      const ClipVertex* const vertices = g_tables.vertices;
+      auto farEnd = [&](uint16_t e, int n) { return vertices[edges[e].end[1 - n].vertex].point; };
+      const int place = PlaceInPairOfEnds(at, farEnd(edge, end), farEnd(fe, fn), farEnd(se, sn));
+      if (place == 0) return kClipRingUndecided;
+      if (place == 1)
+        InsertAfter(fe, fn, edge, end);
+      else
+        InsertAfter(se, sn, edge, end);
+      return 0;
+    }
+  }
   if (!(E(edge).flags & kEdgeCurve)) {
     // Around a vertex of straight edges alone each direction is its edge's
     // far end: the walk below, on those points. A curve met on the way sends
