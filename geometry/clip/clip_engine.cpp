@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -1094,9 +1095,43 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
 
 int16_t LinkEdgeEndInRingOfCurves(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at);
 
+// The walk below for a ring of two straight ends, unrolled, on the far ends'
+// points: 1 after the first end, 2 after the second, 0 undecided. Its two
+// steps need the products of three directions, each found once (the second
+// step's are the first's negated).
+[[gnu::noinline]] int PlaceInPairOfEnds(FixedPoint at, FixedPoint nwEnd, FixedPoint firstEnd, FixedPoint secondEnd) {
+  const Vec nw = ToVec(at, nwEnd), first = ToVec(at, firstEnd), second = ToVec(at, secondEnd);
+  const int firstByNew = CrossSign(first, nw), newBySecond = CrossSign(nw, second);
+  const int secondByFirst = CrossSign(second, first);
+  const int r = Decide(firstByNew, newBySecond, secondByFirst, first, nw, second);
+  if (r > 0) return 1;
+  // Past the second step, with no step saying no, the walk places the end
+  // before the first: after the second, as the second step would.
+  const int r2 = Decide(-newBySecond, -firstByNew, -secondByFirst, second, nw, first);
+  return r2 <= 0 && (r < 0 || r2 < 0) ? 0 : 2;
+}
+
 // A new end placed in a ring of two or more, out of line: most ends meet an
 // empty ring or a single end, and the lean paths for those stay in the loop.
 [[gnu::noinline]] int16_t LinkEdgeEndInRing(uint16_t edge, int end, uint16_t fe, int fn, FixedPoint at) {
+  {
+    // Where two edges cross, the third end at their vertex meets a ring of two.
+    const ClipEdge* const edges = g_tables.edges;
+    const uint16_t se = edges[fe].end[fn].next;
+    const int sn = edges[fe].end[fn].nextEnd;
+    if (edges[se].end[sn].next == fe && edges[se].end[sn].nextEnd == fn &&
+        !((edges[edge].flags | edges[fe].flags | edges[se].flags) & kEdgeCurve)) {
+      const ClipVertex* const vertices = g_tables.vertices;
+      auto farEnd = [&](uint16_t e, int n) { return vertices[edges[e].end[1 - n].vertex].point; };
+      const int place = PlaceInPairOfEnds(at, farEnd(edge, end), farEnd(fe, fn), farEnd(se, sn));
+      if (place == 0) return kClipRingUndecided;
+      if (place == 1)
+        InsertAfter(fe, fn, edge, end);
+      else
+        InsertAfter(se, sn, edge, end);
+      return 0;
+    }
+  }
   if (!(E(edge).flags & kEdgeCurve)) {
     // Around a vertex of straight edges alone each direction is its edge's
     // far end: the walk below, on those points. A curve met on the way sends
@@ -2611,30 +2646,6 @@ struct FewStraightEdges {
     r.hLess = Four{hl, hl, hl, hl}, r.hMore = Four{hm, hm, hm, hm};
     return r;
   }
-  // The box around the filed boxes, grown by `by` (empty for no boxes).
-  void Around(int32_t by, int64_t* t, int64_t* b, int64_t* l, int64_t* r) const {
-    Four mt, mb, ml, mr;
-    std::memcpy(&mt, top, sizeof mt);
-    std::memcpy(&mb, bottom, sizeof mb);
-    std::memcpy(&ml, left, sizeof ml);
-    std::memcpy(&mr, right, sizeof mr);
-    if (count == 0) mt = ml = Four{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, mb = mr = -mt - 1;
-    for (int at = 4; at < count; at += 4) {
-      Four x;
-      std::memcpy(&x, top + at, sizeof x);
-      mt = x < mt ? x : mt;
-      std::memcpy(&x, bottom + at, sizeof x);
-      mb = x > mb ? x : mb;
-      std::memcpy(&x, left + at, sizeof x);
-      ml = x < ml ? x : ml;
-      std::memcpy(&x, right + at, sizeof x);
-      mr = x > mr ? x : mr;
-    }
-    *t = int64_t{std::min(std::min(mt[0], mt[1]), std::min(mt[2], mt[3]))} - by;
-    *b = int64_t{std::max(std::max(mb[0], mb[1]), std::max(mb[2], mb[3]))} + by;
-    *l = int64_t{std::min(std::min(ml[0], ml[1]), std::min(ml[2], ml[3]))} - by;
-    *r = int64_t{std::max(std::max(mr[0], mr[1]), std::max(mr[2], mr[3]))} + by;
-  }
   // Bit j set: the box at + j lies within the reach of the point.
   [[gnu::always_inline]] unsigned Near(int at, const Reach& p) const {
     Four t, b, l, r;
@@ -2693,6 +2704,72 @@ template <int64_t kOnEdge>
   return OnSegmentInterior<2>(p, a, b);
 }
 
+// The pass's start for a few edges: each vertex's sets, the straight edges a
+// vertex of each set may lie on (those not of that set) filed with their
+// boxes in g_fewOfA and g_fewOfB, and the box around each set's filed boxes,
+// grown by 2, in top ... right [1] and [2]. Then the first vertex of one set
+// alone that lies within the reach of a filed edge of the other set, or -1:
+// nearly always there is none, and the scan tells so without the walk's
+// set-up. The walk starts at that vertex (it would pass over those before it).
+[[gnu::noinline]] int32_t FileFewEdgesAndScan(uint8_t* sets, int32_t vertexTotal, int64_t* top, int64_t* bottom,
+                                              int64_t* left, int64_t* right) {
+  const ClipEdge* const edges = g_tables.edges;
+  const ClipVertex* const vertices = g_tables.vertices;
+  FewStraightEdges &fewOfA = g_fewOfA, &fewOfB = g_fewOfB;
+  int filedA = 0, filedB = 0;
+  // Each set's box kept as one four-lane minimum: bottom and right enter
+  // inverted (~x orders the other way round and never overflows).
+  using Four = FewStraightEdges::Four;
+  constexpr Four kInvert = {0, 0, -1, -1};
+  Four aroundA = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, aroundB = aroundA;
+  for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
+    const ClipEdge& e = edges[i];
+    if (e.flags == 0) continue;
+    uint8_t set = static_cast<uint8_t>(e.flags & 3);
+    sets[e.end[0].vertex] |= set;
+    sets[e.end[1].vertex] |= set;
+    if (set == 3 || (e.flags & kEdgeCurve)) continue;
+    Four box;
+    static_assert(sizeof box == sizeof e.bounds && offsetof(FixedRect, left) == 4 && offsetof(FixedRect, bottom) == 8);
+    std::memcpy(&box, &e.bounds, sizeof box);  // top, left, bottom, right
+    box ^= kInvert;
+    if (set != kEdgeOfB) {
+      fewOfA.Put(filedA++, e.bounds, static_cast<uint16_t>(i));
+      aroundA = box < aroundA ? box : aroundA;
+    }
+    if (set != kEdgeOfA) {
+      fewOfB.Put(filedB++, e.bounds, static_cast<uint16_t>(i));
+      aroundB = box < aroundB ? box : aroundB;
+    }
+  }
+  fewOfA.count = filedA, fewOfB.count = filedB;
+  fewOfA.Pad();
+  fewOfB.Pad();
+  constexpr int64_t kOnEdge = 2;
+  top[1] = int64_t{aroundA[0]} - kOnEdge, left[1] = int64_t{aroundA[1]} - kOnEdge;
+  bottom[1] = int64_t{~aroundA[2]} + kOnEdge, right[1] = int64_t{~aroundA[3]} + kOnEdge;
+  top[2] = int64_t{aroundB[0]} - kOnEdge, left[2] = int64_t{aroundB[1]} - kOnEdge;
+  bottom[2] = int64_t{~aroundB[2]} + kOnEdge, right[2] = int64_t{~aroundB[3]} + kOnEdge;
+  for (int32_t vi = 0; vi < vertexTotal; ++vi) {
+    const uint8_t own = sets[vi];
+    if (own == 0 || own == 3) continue;
+    const FixedPoint p = vertices[vi].point;
+    const int other = 3 & ~own;
+    if (p.v < top[other] || p.v > bottom[other] || p.h < left[other] || p.h > right[other]) continue;
+    const FewStraightEdges& f = other == kEdgeOfA ? fewOfA : fewOfB;
+    const FewStraightEdges::Reach reach = FewStraightEdges::ReachOf(p, kOnEdge);
+    // The boxes' answers first, one bit an edge, and the segment tests after
+    // them: the box tests then keep their values in registers.
+    uint64_t near = 0;
+    for (int at = 0, filed = f.count; at < filed; at += 4) near |= uint64_t{f.Near(at, reach)} << at;
+    for (; near; near &= near - 1) {
+      const ClipEdge& e = edges[f.edge[std::countr_zero(near)]];
+      if (PointOnSegmentInterior(p, vertices[e.end[0].vertex].point, vertices[e.end[1].vertex].point)) return vi;
+    }
+  }
+  return -1;
+}
+
 // A vertex of one operand may lie on an edge of the other within rounding
 // without a crossing having been found there: the edge was tested while it
 // was longer, and the cut that shortened it moved its line by a fraction of a
@@ -2736,9 +2813,8 @@ int16_t SplitEdgesAtTouchingVertices() {
   FewStraightEdges &fewOfA = g_fewOfA, &fewOfB = g_fewOfB;
   fewOfA.count = fewOfB.count = 0;
   bool listsMade = !few;
-  // Two copies of the pass, so that the filing test stays out of the pass over
-  // many edges.
-  auto firstPass = [&](auto fileStraightEdges) {
+  // The pass over many edges: the sets' boxes from the edges' ends.
+  auto firstPass = [&]() {
     // The first boxes in locals, which the compiler keeps in registers.
     int64_t t1 = INT64_MAX, l1 = INT64_MAX, b1 = INT64_MIN, r1 = INT64_MIN;
     int64_t t2 = INT64_MAX, l2 = INT64_MAX, b2 = INT64_MIN, r2 = INT64_MIN;
@@ -2747,7 +2823,6 @@ int16_t SplitEdgesAtTouchingVertices() {
     const ClipEdge* const table = g_tables.edges;
     const ClipVertex* const vertices = g_tables.vertices;
     uint8_t* const vertexSets = sets.data();
-    int filedA = 0, filedB = 0;
     for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
       const ClipEdge& e = table[i];
       if (e.flags == 0) continue;
@@ -2755,36 +2830,25 @@ int16_t SplitEdgesAtTouchingVertices() {
       vertexSets[e.end[0].vertex] |= set;
       vertexSets[e.end[1].vertex] |= set;
       if (set == 3 || (e.flags & kEdgeCurve)) continue;
-      if constexpr (decltype(fileStraightEdges)::value) {
-        // The few edges' own boxes pass over every vertex the sets' boxes
-        // would: those are not needed.
-        if (set != kEdgeOfB) fewOfA.Put(filedA++, e.bounds, static_cast<uint16_t>(i));
-        if (set != kEdgeOfA) fewOfB.Put(filedB++, e.bounds, static_cast<uint16_t>(i));
-      } else {
-        const FixedPoint &p = vertices[e.end[0].vertex].point, &q = vertices[e.end[1].vertex].point;
-        int64_t top0 = std::min(p.v, q.v), bottom0 = std::max(p.v, q.v);
-        int64_t left0 = std::min(p.h, q.h), right0 = std::max(p.h, q.h);
-        if (set != kEdgeOfB)
-          t1 = std::min(t1, top0), b1 = std::max(b1, bottom0), l1 = std::min(l1, left0), r1 = std::max(r1, right0);
-        if (set != kEdgeOfA)
-          t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
-      }
+      const FixedPoint &p = vertices[e.end[0].vertex].point, &q = vertices[e.end[1].vertex].point;
+      int64_t top0 = std::min(p.v, q.v), bottom0 = std::max(p.v, q.v);
+      int64_t left0 = std::min(p.h, q.h), right0 = std::max(p.h, q.h);
+      if (set != kEdgeOfB)
+        t1 = std::min(t1, top0), b1 = std::max(b1, bottom0), l1 = std::min(l1, left0), r1 = std::max(r1, right0);
+      if (set != kEdgeOfA)
+        t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
     }
-    fewOfA.count = filedA, fewOfB.count = filedB;
     top[1] = t1 - kOnEdge, left[1] = l1 - kOnEdge, bottom[1] = b1 + kOnEdge, right[1] = r1 + kOnEdge;
     top[2] = t2 - kOnEdge, left[2] = l2 - kOnEdge, bottom[2] = b2 + kOnEdge, right[2] = r2 + kOnEdge;
   };
-  if (few) {
-    firstPass(std::true_type{});
-    fewOfA.Pad();
-    fewOfB.Pad();
-    // Until the first cut the sets' boxes are those around the filed boxes;
-    // from then on the filed boxes alone are tested.
-    fewOfA.Around(kOnEdge, &top[1], &bottom[1], &left[1], &right[1]);
-    fewOfB.Around(kOnEdge, &top[2], &bottom[2], &left[2], &right[2]);
-  } else {
-    firstPass(std::false_type{});
-  }
+  // Until the first cut the few edges' sets' boxes are those around the filed
+  // boxes; from then on the filed boxes alone are tested.
+  int32_t firstVertex = 0;
+  if (!few)
+    firstPass();
+  else if ((firstVertex = FileFewEdgesAndScan(sets.data(), static_cast<int32_t>(sets.size()), top, bottom, left,
+                                              right)) < 0)
+    return 0;
   auto fileStraight = [&](uint16_t edge) {
     const ClipEdge& e = E(edge);
     uint16_t flags = e.flags;
@@ -2860,7 +2924,7 @@ int16_t SplitEdgesAtTouchingVertices() {
       *cut = true;
       return 0;
     };
-    for (vi = 0; vi < vertexTotal; ++vi) {
+    for (vi = firstVertex; vi < vertexTotal; ++vi) {
       own = vertexSets[vi];
       if (own == 0 || own == 3) continue;
       p = V(static_cast<uint16_t>(vi)).point;

@@ -447,3 +447,53 @@ TEST(ClipVertexSearch, AStripHoldsAtMost65520Vertices) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ends placed round a vertex one by one, in the order of their edges, where
+// directions coincide, oppose or fan out: the ring as the indexes of the far
+// ends, from the first edge. The third end of each meets a ring of two.
+TEST(ClipRing, EndsMeetingRingsOfTwoAndThreeTakeTheirPlaces) {
+  struct Case {
+    std::vector<std::pair<int, int>> arms;  // far ends (v, h) round the centre
+    std::vector<int> ring;
+  };
+  const Case cases[] = {
+      {{{0, 10}, {0, 5}, {10, 0}}, {0, 1, 2}},             // two the same way, then a quarter turn
+      {{{0, 10}, {10, 0}, {0, 5}}, {0, 2, 1}},             // the same, the second way last
+      {{{0, 10}, {0, 5}, {0, -10}}, {0, 1, 2}},            // two the same way, then back
+      {{{0, 10}, {0, 5}, {0, 3}}, {0, 2, 1}},              // all three the same way
+      {{{0, 10}, {0, -10}, {10, 0}}, {0, 2, 1}},           // opposed, then a quarter turn
+      {{{0, 10}, {0, -10}, {-10, 0}}, {0, 1, 2}},          // and the other quarter
+      {{{0, 10}, {0, -10}, {0, 4}}, {0, 2, 1}},            // opposed, then along the first
+      {{{0, 10}, {10, 0}, {-7, -7}}, {0, 1, 2}},           // fanned out
+      {{{0, 10}, {-7, -7}, {10, 0}}, {0, 2, 1}},           // fanned out, the other order
+      {{{1, 10}, {-1, -10}, {10, -1}, {-10, 1}}, {0, 2, 1, 3}},  // two edges crossing
+      {{{1, 10}, {10, -1}, {-1, -10}, {-10, 1}}, {0, 1, 2, 3}},  // the same, other order
+      {{{0, 10}, {0, -10}, {10, 0}, {-10, 0}}, {0, 2, 1, 3}},    // a plus sign
+  };
+  for (const Case& c : cases) {
+    ClipEngineState& engine = ClipEngine();
+    engine.workBounds = {Pt(-20), Pt(-20), Pt(20), Pt(20)};
+    engine.vertexCount = 0;
+    engine.edgeCount = 0;
+    ASSERT_TRUE(AllocateClipTables(8));
+    auto vertex = [](int v, int h) { return static_cast<uint16_t>(FindOrAddVertex(false, {Pt(v), Pt(h)})); };
+    const uint16_t centre = vertex(0, 0);
+    std::vector<uint16_t> edges;
+    for (auto [v, h] : c.arms) {
+      uint16_t e;
+      ASSERT_EQ(AddLineEdge(kEdgeOfA, centre, vertex(v, h), false, &e), 0);
+      edges.push_back(e);
+    }
+    EXPECT_EQ(LinkAllEdges(false), 0);
+    std::vector<int> ring;
+    for (uint16_t e : RingAt(centre))
+      ring.push_back(static_cast<int>(std::find(edges.begin(), edges.end(), e) - edges.begin()));
+    EXPECT_EQ(ring, c.ring) << "case " << (&c - cases);
+    engine.busy = 0;
+    ReleaseClipTables();
+  }
+}
+
+}  // namespace
