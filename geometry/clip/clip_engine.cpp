@@ -2344,23 +2344,25 @@ constexpr int32_t kSweepFilingsAfter = 16;
   g_sharedFilings.addedSinceSweep = 0;
 }
 
-// The newest filing before k that still stands (its edge not filed again
-// nor taken out since) and whose box comes within 16 units of r, or -1. Out
-// of line, so that the scan keeps its values in registers.
-[[gnu::noinline]] int32_t PreviousStandingFiling(const std::vector<SharedListFilings::Entry>& filings, int32_t k,
-                                                 const FixedRect& r) {
-  const SharedListFilings::Entry* entries = filings.data();
+// The newest filing between entries and `entry` (that one left out) that
+// still stands (its edge not filed again nor taken out since) and whose box
+// comes within 16 units of r, or null. Out of line, so that the scan keeps
+// its values in registers; answered by address, so that neither side turns
+// positions into addresses and back.
+[[gnu::noinline]] const SharedListFilings::Entry* PreviousStandingFiling(const SharedListFilings::Entry* entries,
+                                                                        const SharedListFilings::Entry* entry,
+                                                                        const FixedRect& r) {
   const uint32_t* stamps = g_index.stamp.data();
   const int64_t left = int64_t{r.left} - 16, top = int64_t{r.top} - 16, right = int64_t{r.right} + 16,
                 bottom = int64_t{r.bottom} + 16;
   // Counted down by address: the loop's test is the decrement's own.
-  for (const SharedListFilings::Entry* entry = entries + k; entry != entries;) {
+  while (entry != entries) {
     --entry;
     const FixedRect& s = entry->box;
     if (left > s.right || s.left > right || top > s.bottom || s.top > bottom) continue;
-    if (stamps[entry->edge] == entry->stamp) return static_cast<int32_t>(entry - entries);
+    if (stamps[entry->edge] == entry->stamp) return entry;
   }
-  return -1;
+  return nullptr;
 }
 
 // Intersects every live edge with the edges of its list and of the shared list;
@@ -2430,12 +2432,16 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     FixedRect r = edges[e].bounds;
     uint16_t flags = edges[e].flags;
     uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
-    for (int32_t k = static_cast<int32_t>(filings.size()); (k = PreviousStandingFiling(filings, k, r)) >= 0;) {
-      uint16_t f = filings[k].edge;
+    // Recording a filing may move the filings: the place is found again
+    // after each meeting that filed an edge.
+    for (const SharedListFilings::Entry* at = filings.data() + filings.size();
+         (at = PreviousStandingFiling(filings.data(), at, r)) != nullptr;) {
+      uint16_t f = at->edge;
       const ClipEdge& other = edges[f];
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
       uint32_t filings0 = g_index.counter, filedE = g_index.stamp[e];
+      const SharedListFilings::Entry* const base = filings.data();
       if (int16_t err = meetAs(e, f, !((flags | other.flags) & kEdgeCurve), stop)) return err;
       if (*stop) return 0;
       // The list after f holds the older filings still standing, and the walk
@@ -2447,6 +2453,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (edges[e].flags == 0) return 0;
       if (g_index.counter != filings0) {
         if (nextF == e && g_index.stamp[e] != filedE) return walkFrom(e, nextF, stop);
+        at = filings.data() + (at - base);
         r = edges[e].bounds;
         flags = edges[e].flags;
         ends[0] = edges[e].end[0].vertex, ends[1] = edges[e].end[1].vertex;
