@@ -2424,7 +2424,6 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     const ClipEdge* edges = g_tables.edges;
     if (edges[e].flags == 0) return 0;
     uint16_t set = SetBits(edges[e].flags);
-    if (g_sharedFilings.wanted && !g_sharedFilings.on && g_index.ok) StartSharedFilings();
     if (!g_sharedFilings.on || !g_sharedFilings.ok || !g_index.ok || (set != kEdgeOfA && set != kEdgeOfB))
       return walkFrom(e, g_tables.heads[kSpanBoth], stop);
     if (g_sharedFilings.addedSinceSweep >= kSweepFilingsAfter) SweepSupersededFilings();
@@ -2467,22 +2466,28 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
   bool few = g_engine.edgeCount <= kFewEdges;
   if (few && onlySharedCells) {
     // The walks below for a few edges of the set operations: each edge's own
-    // list, then the shared-span list.
-    for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
-      uint16_t e = static_cast<uint16_t>(ei);
-      if (int16_t err = progress(ei)) return err;
-      if (E(e).flags == 0) continue;
-      uint16_t own = E(e).bucket;
-      if (!InSharedCell(own)) continue;
-      bool stop = false;
-      if (own != kSpanBoth) {
-        if (int16_t err = walkFrom(e, g_tables.heads[own], &stop)) return err;
+    // list, then the shared-span list. Out of line, so that the searched
+    // walks below keep their values in registers. The filings are recorded
+    // from here on: the shared list holds them in filing order, newest first,
+    // whenever they are read.
+    if (g_sharedFilings.wanted && !g_sharedFilings.on && g_index.ok) StartSharedFilings();
+    return [&]() __attribute__((noinline)) -> int16_t {
+      for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
+        uint16_t e = static_cast<uint16_t>(ei);
+        if (int16_t err = progress(ei)) return err;
+        if (E(e).flags == 0) continue;
+        uint16_t own = E(e).bucket;
+        if (!InSharedCell(own)) continue;
+        bool stop = false;
+        if (own != kSpanBoth) {
+          if (int16_t err = walkFrom(e, g_tables.heads[own], &stop)) return err;
+          if (stop) return 0;
+        }
+        if (int16_t err = walkShared(e, &stop)) return err;
         if (stop) return 0;
       }
-      if (int16_t err = walkShared(e, &stop)) return err;
-      if (stop) return 0;
-    }
-    return 0;
+      return 0;
+    }();
   }
   if (!few) BuildEdgeIndex();
   for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
