@@ -2433,14 +2433,14 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
     // Recording a filing may move the filings: the place is found again
     // after each meeting that filed an edge.
-    for (const SharedListFilings::Entry* at = filings.data() + filings.size();
-         (at = PreviousStandingFiling(filings.data(), at, r)) != nullptr;) {
+    const SharedListFilings::Entry* first = filings.data();
+    for (const SharedListFilings::Entry* at = first + filings.size();
+         (at = PreviousStandingFiling(first, at, r)) != nullptr;) {
       uint16_t f = at->edge;
       const ClipEdge& other = edges[f];
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
       uint32_t filings0 = g_index.counter, filedE = g_index.stamp[e];
-      const SharedListFilings::Entry* const base = filings.data();
       if (int16_t err = meetAs(e, f, !((flags | other.flags) & kEdgeCurve), stop)) return err;
       if (*stop) return 0;
       // The list after f holds the older filings still standing, and the walk
@@ -2452,7 +2452,8 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (edges[e].flags == 0) return 0;
       if (g_index.counter != filings0) {
         if (nextF == e && g_index.stamp[e] != filedE) return walkFrom(e, nextF, stop);
-        at = filings.data() + (at - base);
+        at = filings.data() + (at - first);
+        first = filings.data();
         r = edges[e].bounds;
         flags = edges[e].flags;
         ends[0] = edges[e].end[0].vertex, ends[1] = edges[e].end[1].vertex;
