@@ -2379,23 +2379,25 @@ constexpr int32_t kSweepFilingsAfter = 16;
   g_sharedFilings.addedSinceSweep = 0;
 }
 
-// The newest filing before k that still stands (its edge not filed again
-// nor taken out since) and whose box comes within 16 units of r, or -1. Out
-// of line, so that the scan keeps its values in registers.
-[[gnu::noinline]] int32_t PreviousStandingFiling(const std::vector<SharedListFilings::Entry>& filings, int32_t k,
-                                                 const FixedRect& r) {
-  const SharedListFilings::Entry* entries = filings.data();
+// The newest filing between entries and `entry` (that one left out) that
+// still stands (its edge not filed again nor taken out since) and whose box
+// comes within 16 units of r, or null. Out of line, so that the scan keeps
+// its values in registers; answered by address, so that neither side turns
+// positions into addresses and back.
+[[gnu::noinline]] const SharedListFilings::Entry* PreviousStandingFiling(const SharedListFilings::Entry* entries,
+                                                                        const SharedListFilings::Entry* entry,
+                                                                        const FixedRect& r) {
   const uint32_t* stamps = g_index.stamp.data();
   const int64_t left = int64_t{r.left} - 16, top = int64_t{r.top} - 16, right = int64_t{r.right} + 16,
                 bottom = int64_t{r.bottom} + 16;
   // Counted down by address: the loop's test is the decrement's own.
-  for (const SharedListFilings::Entry* entry = entries + k; entry != entries;) {
+  while (entry != entries) {
     --entry;
     const FixedRect& s = entry->box;
     if (left > s.right || s.left > right || top > s.bottom || s.top > bottom) continue;
-    if (stamps[entry->edge] == entry->stamp) return static_cast<int32_t>(entry - entries);
+    if (stamps[entry->edge] == entry->stamp) return entry;
   }
-  return -1;
+  return nullptr;
 }
 
 // Intersects every live edge with the edges of its list and of the shared list;
@@ -2457,7 +2459,6 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     const ClipEdge* edges = g_tables.edges;
     if (edges[e].flags == 0) return 0;
     uint16_t set = SetBits(edges[e].flags);
-    if (g_sharedFilings.wanted && !g_sharedFilings.on && g_index.ok) StartSharedFilings();
     if (!g_sharedFilings.on || !g_sharedFilings.ok || !g_index.ok || (set != kEdgeOfA && set != kEdgeOfB))
       return walkFrom(e, g_tables.heads[kSpanBoth], stop);
     if (g_sharedFilings.addedSinceSweep >= kSweepFilingsAfter) SweepSupersededFilings();
@@ -2465,8 +2466,12 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     FixedRect r = edges[e].bounds;
     uint16_t flags = edges[e].flags;
     uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
-    for (int32_t k = static_cast<int32_t>(filings.size()); (k = PreviousStandingFiling(filings, k, r)) >= 0;) {
-      uint16_t f = filings[k].edge;
+    // Recording a filing may move the filings: the place is found again
+    // after each meeting that filed an edge.
+    const SharedListFilings::Entry* first = filings.data();
+    for (const SharedListFilings::Entry* at = first + filings.size();
+         (at = PreviousStandingFiling(first, at, r)) != nullptr;) {
+      uint16_t f = at->edge;
       const ClipEdge& other = edges[f];
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
@@ -2482,6 +2487,8 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (edges[e].flags == 0) return 0;
       if (g_index.counter != filings0) {
         if (nextF == e && g_index.stamp[e] != filedE) return walkFrom(e, nextF, stop);
+        at = filings.data() + (at - first);
+        first = filings.data();
         r = edges[e].bounds;
         flags = edges[e].flags;
         ends[0] = edges[e].end[0].vertex, ends[1] = edges[e].end[1].vertex;
@@ -2495,22 +2502,28 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
   bool few = g_engine.edgeCount <= kFewEdges;
   if (few && onlySharedCells) {
     // The walks below for a few edges of the set operations: each edge's own
-    // list, then the shared-span list.
-    for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
-      uint16_t e = static_cast<uint16_t>(ei);
-      if (int16_t err = progress(ei)) return err;
-      if (E(e).flags == 0) continue;
-      uint16_t own = E(e).bucket;
-      if (!InSharedCell(own)) continue;
-      bool stop = false;
-      if (own != kSpanBoth) {
-        if (int16_t err = walkFrom(e, g_tables.heads[own], &stop)) return err;
+    // list, then the shared-span list. Out of line, so that the searched
+    // walks below keep their values in registers. The filings are recorded
+    // from here on: the shared list holds them in filing order, newest first,
+    // whenever they are read.
+    if (g_sharedFilings.wanted && !g_sharedFilings.on && g_index.ok) StartSharedFilings();
+    return [&]() __attribute__((noinline)) -> int16_t {
+      for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
+        uint16_t e = static_cast<uint16_t>(ei);
+        if (int16_t err = progress(ei)) return err;
+        if (E(e).flags == 0) continue;
+        uint16_t own = E(e).bucket;
+        if (!InSharedCell(own)) continue;
+        bool stop = false;
+        if (own != kSpanBoth) {
+          if (int16_t err = walkFrom(e, g_tables.heads[own], &stop)) return err;
+          if (stop) return 0;
+        }
+        if (int16_t err = walkShared(e, &stop)) return err;
         if (stop) return 0;
       }
-      if (int16_t err = walkShared(e, &stop)) return err;
-      if (stop) return 0;
-    }
-    return 0;
+      return 0;
+    }();
   }
   if (!few) BuildEdgeIndex();
   for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
