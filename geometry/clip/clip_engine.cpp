@@ -3069,11 +3069,13 @@ PathRecord* g_recordB = nullptr;
 
 // The rest of an edge's chain (edges joined end to end at vertices where
 // nothing else meets) takes its flags and is marked done; `each` hears every
-// edge marked.
+// edge marked. An edge is classified once it carries the done mark, or the
+// selected mark that stands in for it when the classification selects.
 template <typename Each>
 [[gnu::always_inline]] inline void MarkChainDone(uint16_t edge, uint16_t flags, Each&& each) {
   // The flags each member takes, less the bits it keeps of its own.
-  const uint16_t taken = static_cast<uint16_t>((flags & ~0x0180) | kEdgeDone);
+  const uint16_t taken =
+      static_cast<uint16_t>((flags & ~0x0180) | ((flags & kEdgeSelected) ? 0 : kEdgeDone));
   for (int side = 0; side < 2; ++side) {
     uint16_t cur = edge;
     const ClipEdgeEnd* x = &E(cur).end[side];
@@ -3082,7 +3084,7 @@ template <typename Each>
       if (n == kNoClipIndex || n != x->prev || n == cur) break;
       ClipEdge& next = E(n);
       const uint16_t own = next.flags;
-      if (own & kEdgeDone) break;
+      if (own & (kEdgeDone | kEdgeSelected)) break;
       const int nEnd = x->nextEnd;
       next.flags = static_cast<uint16_t>(taken | (own & 0x0180));
       each(n);
@@ -3122,10 +3124,26 @@ struct ChainClassification {
 // Below this many questions about an operand, each is asked alone.
 constexpr size_t kQuestionsAskedTogether = 12;
 
-// The questions gathered and answered together at the end.
-void ClassifyChainsTogether() {
+// Whether an edge bounds the result of `mode`, the mode known at run time.
+[[gnu::always_inline]] inline bool EdgeBoundsResult(int16_t mode, uint16_t flags) {
+  switch (mode) {
+    case 0: return ClipEdgeBoundsResult<0>(flags);
+    case 1: return ClipEdgeBoundsResult<1>(flags);
+    case 2: return ClipEdgeBoundsResult<2>(flags);
+    default: return ClipEdgeBoundsResult<3>(flags);
+  }
+}
+
+// The questions gathered and answered together at the end. With
+// `traceMode` 0 to 3 the chains that bound that mode's result are then
+// marked selected in place of done, and their edges counted; -1 when they
+// were not.
+int32_t ClassifyChainsTogether(int16_t traceMode) {
   ChainClassification& k = g_chains;
   bool ok = true;
+  // An edge that no chain starts from may still take a chain's flags: the
+  // trace then selects every edge afresh.
+  bool unchained = false;
   int32_t memberCount = 0;
   try {
     k.chains.clear();
@@ -3138,7 +3156,10 @@ void ClassifyChainsTogether() {
       ClipEdge& e = E(edge);
       if (e.flags == 0 || (e.flags & kEdgeDone)) continue;
       uint16_t set = SetBits(e.flags);
-      if (set == 0 || set == 3) continue;
+      if (set == 0 || set == 3) {
+        unchained = true;
+        continue;
+      }
       const uint8_t operand = set == kEdgeOfA ? 1 : 0;
       k.points[operand].push_back(EdgeMidpointDoubled(edge));
       k.chainOf[operand].push_back(static_cast<int32_t>(k.chains.size()));
@@ -3156,7 +3177,7 @@ void ClassifyChainsTogether() {
     // Out of memory: the marks are taken back and every chain asks alone.
     for (int32_t i = 0; i < g_engine.edgeCount; ++i) E(static_cast<uint16_t>(i)).flags &= ~kEdgeDone;
     for (int32_t i = 0; i < g_engine.edgeCount; ++i) ClassifyEdgeChain(static_cast<uint16_t>(i));
-    return;
+    return -1;
   }
   for (int o = 0; o < 2; ++o) {
     Handle path = o == 0 ? g_engine.pathA : g_engine.pathB;
@@ -3179,6 +3200,19 @@ void ClassifyChainsTogether() {
       for (int32_t m = c.firstMember; m < c.endMember; ++m) E(k.members[m]).flags |= bit;
     }
   }
+  if (traceMode < 0 || unchained) return -1;
+  // A chain's edges share the flags that decide the selection.
+  int32_t selected = 0;
+  for (const ChainClassification::Chain& c : k.chains) {
+    if (!EdgeBoundsResult(traceMode, E(c.edge).flags)) continue;
+    E(c.edge).flags = static_cast<uint16_t>((E(c.edge).flags & ~kEdgeDone) | kEdgeSelected);
+    for (int32_t m = c.firstMember; m < c.endMember; ++m) {
+      ClipEdge& member = E(k.members[m]);
+      member.flags = static_cast<uint16_t>((member.flags & ~kEdgeDone) | kEdgeSelected);
+    }
+    selected += 1 + (c.endMember - c.firstMember);
+  }
+  return selected;
 }
 
 // Below this many entered edges an operand answers every question with the
@@ -3188,12 +3222,14 @@ constexpr int32_t kPlainTestsBelow = 32;
 // `cuts`: the edges the cuts added, two a crossing. Each crossing parts a
 // chain of each operand, so that with few of them each chain asks alone, as
 // ClassifyEdgeChain does; an operand of few edges (`enteredA`, `enteredB`)
-// is asked through its record and hull, looked up once.
-void ClassifyAllEdges(int32_t cuts, int32_t enteredA, int32_t enteredB) {
-  if (cuts >= 2 * static_cast<int32_t>(kQuestionsAskedTogether)) {
-    ClassifyChainsTogether();
-    return;
-  }
+// is asked through its record and hull, looked up once. With `traceMode`
+// 0 to 3 the edges that bound that mode's result are marked selected (in
+// place of done) as their chains are classified, and the count answered;
+// -1 when they were not (the trace then selects them itself).
+int32_t ClassifyAllEdges(int32_t cuts, int32_t enteredA, int32_t enteredB, int16_t traceMode) {
+  if (cuts >= 2 * static_cast<int32_t>(kQuestionsAskedTogether)) return ClassifyChainsTogether(traceMode);
+  bool selecting = traceMode >= 0;
+  int32_t selected = 0;
   PathRecord* const record[2] = {g_recordA, g_recordB};
   FixedRect hull[2];
   const bool plain[2] = {enteredA < kPlainTestsBelow, enteredB < kPlainTestsBelow};
@@ -3209,17 +3245,30 @@ void ClassifyAllEdges(int32_t cuts, int32_t enteredA, int32_t enteredB) {
   for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
     const uint16_t edge = static_cast<uint16_t>(i);
     ClipEdge& e = edges[i];
-    if (e.flags == 0 || (e.flags & kEdgeDone)) continue;
+    if (e.flags == 0 || (e.flags & (kEdgeDone | kEdgeSelected))) continue;
     const uint16_t set = SetBits(e.flags);
-    if (set == 0 || set == 3) continue;
+    if (set == 0 || set == 3) {
+      // A chain may still run into this edge and give it its flags: the
+      // trace selects every edge afresh.
+      selecting = false;
+      continue;
+    }
     const int o = set == kEdgeOfA ? 1 : 0;
     const DoubledPoint mid = EdgeMidpointDoubled(edge);
     const bool inside = plain[o] ? PathRecordContainsDoubledPointInHull(mid.v, mid.h, record[o], hull[o])
                                  : OperandContains(o == 0 ? g_engine.pathA : g_engine.pathB, mid);
     if (inside) e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
-    e.flags |= kEdgeDone;
-    MarkChainDone(edge, e.flags, [](uint16_t) {});
+    if (selecting && EdgeBoundsResult(traceMode, e.flags)) {
+      e.flags |= kEdgeSelected;
+      int32_t members = 0;
+      MarkChainDone(edge, e.flags, [&members](uint16_t) { ++members; });
+      selected += 1 + members;
+    } else {
+      e.flags |= kEdgeDone;
+      MarkChainDone(edge, e.flags, [](uint16_t) {});
+    }
   }
+  return selecting ? selected : -1;
 }
 
 // PathHasCurves for an operand whose record the operation holds.
@@ -3237,9 +3286,10 @@ void ClearCrossingBits(PathRecord* record) {
 
 }  // namespace
 
-int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
+int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode) {
   ClipEngineState& s = g_engine;
   s.operandCurves = -1;
+  s.selectedFor = -1;
   g_insideA.Clear();
   g_insideB.Clear();
   g_testsA = g_testsB = 0;
@@ -3298,8 +3348,12 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   if (s.queryMode != kClipTestTouch && (err = SplitEdgesAtTouchingVertices())) return err;
   if ((err = LinkAllEdges(false))) return err;
   // The classification's done marks stay: TraceClipResult clears them as it
-  // selects the edges.
-  ClassifyAllEdges(s.edgeCount - entered, enteredA, entered - enteredA);
+  // selects the edges, unless the classification selected them.
+  const int32_t selected = ClassifyAllEdges(s.edgeCount - entered, enteredA, entered - enteredA, traceMode);
+  if (selected >= 0) {
+    s.selectedFor = static_cast<int8_t>(traceMode);
+    s.selectedEdges = selected;
+  }
   return 0;
 }
 

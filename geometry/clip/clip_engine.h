@@ -69,6 +69,10 @@ struct ClipEngineState {
   int16_t queryMode;
   uint8_t busy;
   int8_t operandCurves = -1;  // whether the operands have curves, once the arrangement found it; -1 not yet
+  // The trace mode whose edges the classification marked selected, and how
+  // many; -1: none, the trace selects them itself.
+  int8_t selectedFor = -1;
+  int32_t selectedEdges = 0;
 };
 
 ClipEngineState& ClipEngine();
@@ -147,10 +151,23 @@ void ClipEdgeCurve(uint16_t edge, BezierCurve* out);
 // would pass the far side.
 bool AdvanceCurveReference(const BezierCurve& curve, int fromEnd, FixedPoint* point, Fixed* t);
 
+// Whether an edge with these flags bounds the result of `mode` (0
+// intersection, 1 union, 2 a minus b, 3 exclusive or).
+template <int16_t mode>
+[[gnu::always_inline]] inline bool ClipEdgeBoundsResult(uint16_t flags) {
+  uint16_t value = flags & ~(kEdgeSelected | kEdgeDone | kEdgeCurve);
+  if constexpr (mode == 0) return (value & (kEdgeAInsideB | kEdgeBInsideA)) || (value & 7) == 3;
+  if constexpr (mode == 1) return !(value & (kEdgeAInsideB | kEdgeBInsideA)) && value != 7;
+  if constexpr (mode == 2) return value == 1 || value == 10 || value == 7;
+  return (value & 3) != 3;
+}
+
 // Set operations: query mode first, then the arrangement of a and b (both
 // left locked on success), then TraceClipResult (mode 0 intersection, 1
-// union, 2 a minus b, 3 exclusive or), which ends the operation.
-int16_t BuildClipArrangement(Handle a, Handle b, bool* touch);
+// union, 2 a minus b, 3 exclusive or), which ends the operation. A
+// `traceMode` of 0 to 3 names the mode the trace will use, so that the
+// classification can select its edges as it goes.
+int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode = -1);
 int16_t TraceClipResult(int16_t mode, Handle result, bool* empty);
 
 // Normalisation: cuts the live edges from firstEdge on against their partners

@@ -27,11 +27,7 @@ ClipVertex& V(uint16_t i) { return g_vertices[i]; }
 
 template <int16_t mode>
 bool Selects(uint16_t flags) {
-  uint16_t value = flags & ~(kEdgeSelected | kEdgeDone | kEdgeCurve);
-  if constexpr (mode == 0) return (value & (kEdgeAInsideB | kEdgeBInsideA)) || (value & 7) == 3;
-  if constexpr (mode == 1) return !(value & (kEdgeAInsideB | kEdgeBInsideA)) && value != 7;
-  if constexpr (mode == 2) return value == 1 || value == 10 || value == 7;
-  return (value & 3) != 3;
+  return ClipEdgeBoundsResult<mode>(flags);
 }
 
 // Marks the edges that bound the result of `mode` selected (clearing the
@@ -397,10 +393,13 @@ int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
   if (empty) *empty = true;
   int16_t count = s.edgeCount;
   bool stopAtFirst = s.queryMode == kClipTestEmpty;
-  int32_t selected = mode == 0   ? SelectEdges<0>(g_edges, count, stopAtFirst)
-                     : mode == 1 ? SelectEdges<1>(g_edges, count, stopAtFirst)
-                     : mode == 2 ? SelectEdges<2>(g_edges, count, stopAtFirst)
-                                 : SelectEdges<3>(g_edges, count, stopAtFirst);
+  // The classification selected the edges already when it knew the mode.
+  int32_t selected = s.selectedFor == mode ? (stopAtFirst && s.selectedEdges > 0 ? -1 : s.selectedEdges)
+                     : mode == 0           ? SelectEdges<0>(g_edges, count, stopAtFirst)
+                     : mode == 1           ? SelectEdges<1>(g_edges, count, stopAtFirst)
+                     : mode == 2           ? SelectEdges<2>(g_edges, count, stopAtFirst)
+                                           : SelectEdges<3>(g_edges, count, stopAtFirst);
+  s.selectedFor = -1;
   if (selected < 0) {
     if (empty) *empty = false;
     EndOperation();

@@ -65,7 +65,7 @@ bool RunEngine(int16_t mode, Handle a, Handle b, Handle result) {
   ClipEngineState& s = ClipEngine();
   s.queryMode = result ? kClipBuildResult : kClipTestTouch;
   bool crossing = false, empty = true;
-  int16_t err = BuildClipArrangement(a, b, &crossing);
+  int16_t err = BuildClipArrangement(a, b, &crossing, mode);
   if (err) {
     // The tables could not be had: the operands' plain combination, as when nothing interacts.
     s.edgeCount = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "geometry/clip/clip_engine.h"
@@ -282,6 +283,72 @@ TEST_F(SetOperations, CrossingNextToACornerMakesNoSliver) {
   ASSERT_TRUE(PathIntersect(a, b, r));
   ASSERT_EQ(PathData(r)->subPathCount, 1);
   EXPECT_EQ(Corners(r, 0), 4);
+}
+
+// One operation through the engine as the set operations drive it, the
+// trace mode told to the arrangement or not: the result's bytes, or for a
+// query without a result whether the operands touch and whether the result
+// would be empty.
+std::vector<uint8_t> EngineResult(int16_t mode, Handle a, Handle b, bool withResult, bool modeKnown) {
+  ClipEngineState& s = ClipEngine();
+  s.queryMode = withResult ? kClipBuildResult : kClipTestTouch;
+  Handle result = withResult ? NewEmptyPath() : kNoHandle;
+  bool touch = false, empty = true;
+  int16_t err = BuildClipArrangement(a, b, &touch, modeKnown ? mode : -1);
+  EXPECT_EQ(err, 0);
+  if (s.selectedFor >= 0) {
+    // The count the trace takes its room from.
+    int32_t selected = 0;
+    for (int16_t i = 0; i < s.edgeCount; ++i) selected += (ClipEdges()[i].flags & kEdgeSelected) != 0;
+    EXPECT_EQ(s.selectedEdges, selected);
+  }
+  if (!withResult && !touch) s.queryMode = kClipTestEmpty;
+  TraceClipResult(mode, result, &empty);
+  if (IsHandleLocked(a)) UnlockHandle(a);
+  if (IsHandleLocked(b)) UnlockHandle(b);
+  std::vector<uint8_t> bytes{static_cast<uint8_t>(touch), static_cast<uint8_t>(empty)};
+  if (result) {
+    bytes = PathBytes(result);
+    FreeHandle(result);
+  }
+  return bytes;
+}
+
+// The edges the classification selects for a mode it was told are those the
+// trace would select itself: the same results and answers for every mode, on
+// small random polygons on a coarse grid (shared and repeated vertices,
+// collinear overlaps, touching corners, self-crossings) and on larger ones
+// with many crossings, where the questions are asked together.
+TEST(ClipEngine, EdgesSelectedWhileClassifyingGiveTheTracesOwnSelection) {
+  std::mt19937 rng(4711);
+  for (int round = 0; round < 1500; ++round) {
+    const bool many = round % 3 == 2;
+    const int grid = many ? 12 : 5;
+    auto polygon = [&] {
+      std::uniform_int_distribution<int> corners(3, many ? 24 : 7), at(0, grid);
+      Handle path = NewOpenPath();
+      int16_t index = PathAddSubPath(path, 0);
+      std::vector<FixedPoint> p;
+      for (int k = corners(rng); k > 0; --k) {
+        // Now and then a point a hair off the grid: near-parallel edges and near-shared vertices.
+        Fixed nudge = rng() % 7 == 0 ? static_cast<Fixed>(rng() % 41) - 20 : 0;
+        p.push_back({Pt(at(rng)) + nudge, Pt(at(rng))});
+        if (rng() % 9 == 0) p.push_back(p.back());  // a repeated point
+      }
+      p.push_back(p.front());
+      for (const FixedPoint& q : p) PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+      PathData(path)->flags |= kPathClosed;
+      return path;
+    };
+    Handle a = polygon();
+    Handle b = round % 5 == 0 ? NewRectPath(Rect(1, 1, grid - 1, grid - 1)) : polygon();
+    for (int16_t mode = 0; mode < 4; ++mode)
+      for (bool withResult : {true, false})
+        EXPECT_EQ(EngineResult(mode, a, b, withResult, true), EngineResult(mode, a, b, withResult, false))
+            << "round " << round << " mode " << mode << " result " << withResult;
+    FreeHandle(a);
+    FreeHandle(b);
+  }
 }
 
 // Pieces of two cut edges that meet at the cut are passed over without the
