@@ -346,16 +346,22 @@ std::vector<uint16_t> RingAt(uint16_t vertex) {
   return ring;
 }
 
+// The engine's tables made afresh for `anchors` points in the work area `work`.
+bool FreshClipTables(const FixedRect& work, int32_t anchors) {
+  ClipEngineState& engine = ClipEngine();
+  engine.workBounds = work;
+  engine.vertexCount = 0;
+  engine.edgeCount = 0;
+  return AllocateClipTables(anchors);
+}
+
 // A direction that no gap of a fanned-out ring can hold: an edge whose far end
 // has collapsed onto the vertex, met by four arms a quarter turn apart. Every
 // gap answers "not here", so the ring order cannot be decided and the ring
 // keeps its arms untouched.
 TEST(ClipRing, DirectionNoGapHoldsIsUndecided) {
   ClipEngineState& engine = ClipEngine();
-  engine.workBounds = {Pt(-20), Pt(-20), Pt(20), Pt(20)};
-  engine.vertexCount = 0;
-  engine.edgeCount = 0;
-  ASSERT_TRUE(AllocateClipTables(8));
+  ASSERT_TRUE(FreshClipTables({Pt(-20), Pt(-20), Pt(20), Pt(20)}, 8));
   auto vertex = [](int v, int h) { return static_cast<uint16_t>(FindOrAddVertex(false, {Pt(v), Pt(h)})); };
   uint16_t centre = vertex(0, 0);
   uint16_t arms[] = {vertex(0, 10), vertex(10, 0), vertex(0, -10), vertex(-10, 0)};
@@ -428,10 +434,7 @@ TEST(ClipVertexSearch, FindsTheNearestVertexWithinTheTolerance) {
 // one there finds no room, while other strips still take vertices.
 TEST(ClipVertexSearch, AStripHoldsAtMost65520Vertices) {
   ClipEngineState& engine = ClipEngine();
-  engine.workBounds = {Pt(-500), Pt(-500), Pt(500), Pt(500)};
-  engine.vertexCount = 0;
-  engine.edgeCount = 0;
-  ASSERT_TRUE(AllocateClipTables(70000));
+  ASSERT_TRUE(FreshClipTables({Pt(-500), Pt(-500), Pt(500), Pt(500)}, 70000));
   // Strips of 4,096 units: a row of points 100 units below the centre lies in one.
   auto add = [](Fixed v, int32_t k) { return FindOrAddVertex(false, {v, Pt(-400) + 32 * k}); };
   int32_t refused = 0;
@@ -474,10 +477,7 @@ TEST(ClipRing, EndsMeetingRingsOfTwoAndThreeTakeTheirPlaces) {
   };
   for (const Case& c : cases) {
     ClipEngineState& engine = ClipEngine();
-    engine.workBounds = {Pt(-20), Pt(-20), Pt(20), Pt(20)};
-    engine.vertexCount = 0;
-    engine.edgeCount = 0;
-    ASSERT_TRUE(AllocateClipTables(8));
+    ASSERT_TRUE(FreshClipTables({Pt(-20), Pt(-20), Pt(20), Pt(20)}, 8));
     auto vertex = [](int v, int h) { return static_cast<uint16_t>(FindOrAddVertex(false, {Pt(v), Pt(h)})); };
     const uint16_t centre = vertex(0, 0);
     std::vector<uint16_t> edges;
