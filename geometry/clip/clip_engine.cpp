@@ -48,7 +48,6 @@ void RefreshTableAddresses() {
   return reinterpret_cast<SubPathRecord*>(reinterpret_cast<uint8_t*>(record) + PathOffsets(record)[index]);
 }
 
-
 ClipEdge& E(uint16_t i) { return g_tables.edges[i]; }
 ClipVertex& V(uint16_t i) { return g_tables.vertices[i]; }
 
@@ -419,6 +418,17 @@ struct VertexCells {
 
 uint64_t CellKey(int64_t v, int64_t h) { return KeyOfCell(CellOf(v), CellOf(h)); }
 
+// The first and last cells, down and across, that the tolerance t about p
+// reaches: the cells' offset and the tolerance in one addition a side.
+struct CellRange {
+  int64_t v0, v1, h0, h1;
+};
+[[gnu::always_inline]] inline CellRange CellsWithin(FixedPoint p, Fixed t) {
+  const int64_t less = VertexCells::kOffset - t, more = VertexCells::kOffset + t;
+  return {(p.v + less) >> VertexCells::kShift, (p.v + more) >> VertexCells::kShift, (p.h + less) >> VertexCells::kShift,
+          (p.h + more) >> VertexCells::kShift};
+}
+
 inline uint32_t CellSlot(uint64_t key) {
   uint64_t x = key * 0x9E3779B97F4A7C15ull;
   return static_cast<uint32_t>(x >> 32) & g_vertexCells.mask;
@@ -612,8 +622,9 @@ bool AllocateClipTables(int32_t anchors) {
 
 namespace {
 
-// The nearest filed vertex within t of p (a searchable point), or -1. Out of line: the many values of the search would otherwise
-// crowd the registers of the loops that enter the operands' points.
+// The nearest filed vertex within t of p (a searchable point), or -1. Out of
+// line: the many values of the search would otherwise crowd the registers of
+// the loops that enter the operands' points.
 [[gnu::noinline]] int32_t NearestVertex(FixedPoint p, Fixed t) {
   const ClipEngineState& s = g_engine;
   const int32_t strip = StripOf(p.v);
@@ -622,10 +633,7 @@ namespace {
   const VertexCells& c = g_vertexCells;
   int32_t best = -1, bestStrip = 0;
   int64_t bestSum = 0;
-  // The cells' offset and the tolerance in one addition a side.
-  const int64_t less = VertexCells::kOffset - t, more = VertexCells::kOffset + t;
-  int64_t v0 = (p.v + less) >> VertexCells::kShift, v1 = (p.v + more) >> VertexCells::kShift;
-  int64_t h0 = (p.h + less) >> VertexCells::kShift, h1 = (p.h + more) >> VertexCells::kShift;
+  const auto [v0, v1, h0, h1] = CellsWithin(p, t);
   for (int64_t cv = v0; cv <= v1; ++cv)
     for (int64_t ch = h0; ch <= h1; ++ch) {
       uint64_t key = KeyOfCell(cv, ch);
@@ -654,7 +662,8 @@ namespace {
 // only an operation of that many vertices asks.
 [[gnu::noinline]] bool StripFull(int32_t strip) {
   int32_t count = 0;
-  for (int32_t i = 0, n = g_engine.vertexCount; i < n; ++i) count += StripOf(V(static_cast<uint16_t>(i)).point.v) == strip;
+  for (int32_t i = 0, n = g_engine.vertexCount; i < n; ++i)
+    count += StripOf(V(static_cast<uint16_t>(i)).point.v) == strip;
   return count >= kStripLimit;
 }
 
@@ -664,10 +673,7 @@ namespace {
 [[gnu::always_inline]] inline bool AnyVertexCellNear(FixedPoint p, Fixed t, bool ownCellFiled) {
   if (ownCellFiled) return true;
   const VertexCells& c = g_vertexCells;
-  // The cells' offset and the tolerance in one addition a side.
-  const int64_t less = VertexCells::kOffset - t, more = VertexCells::kOffset + t;
-  int64_t v0 = (p.v + less) >> VertexCells::kShift, v1 = (p.v + more) >> VertexCells::kShift;
-  int64_t h0 = (p.h + less) >> VertexCells::kShift, h1 = (p.h + more) >> VertexCells::kShift;
+  const auto [v0, v1, h0, h1] = CellsWithin(p, t);
   if (v0 == v1 && h0 == h1) return false;
   for (int64_t cv = v0; cv <= v1; ++cv)
     for (int64_t ch = h0; ch <= h1; ++ch)
@@ -2054,8 +2060,6 @@ int16_t LinkAllEdges(bool keepCounts) {
 
 namespace {
 
-int32_t Anchors(const SubPathRecord* sp) { return SubPathAnchorCount(sp); }
-
 // GetSubPathBounds, called only when the bounds are to be worked out.
 [[gnu::always_inline]] inline void BoundsOf(SubPathRecord* sp, FixedRect* out) {
   if (sp->flags & kSubPathBoundsValid)
@@ -2089,13 +2093,13 @@ int32_t MarkInteractingSubPaths(PathRecord* recordA, PathRecord* recordB) {
       if (!(sb->flags & kSubPathCrossesSomething)) {
         sb->flags |= kSubPathCrossesSomething;
         AddToWork(rb);
-        total += Anchors(sb);
+        total += SubPathAnchorCount(sb);
       }
       sa->flags |= kSubPathCrossesSomething;
     }
     if (sa->flags & kSubPathCrossesSomething) {
       AddToWork(ra);
-      total += Anchors(sa);
+      total += SubPathAnchorCount(sa);
     }
   }
   return total;
@@ -2112,7 +2116,7 @@ uint16_t MarkGridCells(PathRecord* record, uint16_t bit) {
     SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     const FixedPoint* p = SubPathPoints(sp);
-    int32_t anchors = Anchors(sp);
+    int32_t anchors = SubPathAnchorCount(sp);
     if (IsBezierSubPath(sp)) {
       for (int32_t k = 0; k + 1 < anchors; ++k) {
         BezierCurve c{p[3 * k + 1], p[3 * k + 2], p[3 * k + 3], p[3 * k + 4]};
@@ -2209,7 +2213,7 @@ int16_t EnterPathEdges(PathRecord* record, uint16_t set, bool large) {
     SubPathRecord* sp = SubPathOf(record, i);
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     bool bezier = IsBezierSubPath(sp);
-    int32_t anchors = Anchors(sp);
+    int32_t anchors = SubPathAnchorCount(sp);
     if (anchors == 0) continue;
     const uint16_t* buckets = nullptr;
     if (!bezier && anchors > 0 && kept.ok) {

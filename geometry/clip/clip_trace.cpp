@@ -25,11 +25,6 @@ ClipVertex* g_vertices = nullptr;
 ClipEdge& E(uint16_t i) { return g_edges[i]; }
 ClipVertex& V(uint16_t i) { return g_vertices[i]; }
 
-template <int16_t mode>
-bool Selects(uint16_t flags) {
-  return ClipEdgeBoundsResult<mode>(flags);
-}
-
 // Marks the edges that bound the result of `mode` selected (clearing the
 // marks of the last trace); answers how many, or -1 as soon as one is found
 // when only the emptiness is asked. One copy per mode, the choice made once.
@@ -40,7 +35,7 @@ int32_t SelectEdges(ClipEdge* edges, int16_t count, bool stopAtFirst) {
     ClipEdge& e = edges[i];
     if (e.flags == 0) continue;
     e.flags &= ~(kEdgeSelected | kEdgeDone);
-    if (!Selects<mode>(e.flags)) continue;
+    if (!ClipEdgeBoundsResult<mode>(e.flags)) continue;
     e.flags |= kEdgeSelected;
     ++selected;
     if (stopAtFirst) return -1;

@@ -154,7 +154,6 @@ uint8_t* SubPathFlagBytes(SubPathRecord* sp) {
   return reinterpret_cast<uint8_t*>(sp) + kSubPathHeaderSize + 8 * sp->pointCount;
 }
 
-
 // ---------------------------------------------------------------------------
 // Validation and byte order
 

@@ -6,7 +6,6 @@
 // counts, not its output, are what the build keeps.
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_outline.h"
@@ -99,8 +98,8 @@ int main() {
   // Ovals and rounded boxes, as curves, against each other and boxes.
   for (int i = 0; i < 4; ++i) {
     double d = 30.0 * i;
-    Consume(MakeOvalPath(F(0), F(0), F(100), F(160), 0, 0, 0), MakeOvalPath(F(d), F(40 + d), F(120 + d), F(140), 0, 0, 0),
-            40);
+    Consume(MakeOvalPath(F(0), F(0), F(100), F(160), 0, 0, 0),
+            MakeOvalPath(F(d), F(40 + d), F(120 + d), F(140), 0, 0, 0), 40);
     Consume(MakeOvalPath(F(0), F(0), F(100), F(160), 0, 0, 0), NewRectPath({F(d), F(d), F(80 + d), F(120)}), 40);
     Consume(MakeRoundedCornerPath(F(0), F(0), F(100), F(100), 0, F(12), 0, 0),
             MakeRoundedCornerPath(F(d), F(50), F(90 + d), F(170), 0, F(20), 0, 0), 40);
