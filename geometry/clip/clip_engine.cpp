@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -2383,22 +2384,35 @@ constexpr int32_t kSweepFilingsAfter = 16;
   g_sharedFilings.addedSinceSweep = 0;
 }
 
+// A box's reach as the filing scan compares it: a box {top, left, bottom,
+// right} misses it where its top or left lies past `high`'s bottom or right
+// (lanes 0 and 1), or `low`'s top or left (lanes 2 and 3) past its bottom or
+// right; the other lanes never decide. Held to 32 bits, which no box lies
+// beyond.
+struct FilingReach {
+  __m128i high, low;
+};
+[[gnu::always_inline]] inline FilingReach FilingReachOf(const FixedRect& r) {
+  auto clamp = [](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
+  return {_mm_setr_epi32(clamp(int64_t{r.bottom} + 16), clamp(int64_t{r.right} + 16), INT32_MAX, INT32_MAX),
+          _mm_setr_epi32(INT32_MIN, INT32_MIN, clamp(int64_t{r.top} - 16), clamp(int64_t{r.left} - 16))};
+}
+
 // The newest filing between entries and `entry` (that one left out) that
 // still stands (its edge not filed again nor taken out since) and whose box
-// comes within 16 units of r, or null. Out of line, so that the scan keeps
-// its values in registers; answered by address, so that neither side turns
-// positions into addresses and back.
+// comes within 16 units of the box `reach` was made from, or null. Out of
+// line, so that the scan keeps its values in registers; answered by address,
+// so that neither side turns positions into addresses and back. Both halves of
+// a box's test are two lane-wise comparisons and one branch.
 [[gnu::noinline]] const SharedListFilings::Entry* PreviousStandingFiling(const SharedListFilings::Entry* entries,
                                                                         const SharedListFilings::Entry* entry,
-                                                                        const FixedRect& r) {
+                                                                        __m128i high, __m128i low) {
   const uint32_t* stamps = g_index.stamp.data();
-  const int64_t left = int64_t{r.left} - 16, top = int64_t{r.top} - 16, right = int64_t{r.right} + 16,
-                bottom = int64_t{r.bottom} + 16;
   // Counted down by address: the loop's test is the decrement's own.
   while (entry != entries) {
     --entry;
-    const FixedRect& s = entry->box;
-    if (left > s.right || s.left > right || top > s.bottom || s.top > bottom) continue;
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&entry->box));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(s, high), _mm_cmpgt_epi32(low, s))) != 0) continue;
     if (stamps[entry->edge] == entry->stamp) return entry;
   }
   return nullptr;
@@ -2468,13 +2482,14 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     if (g_sharedFilings.addedSinceSweep >= kSweepFilingsAfter) SweepSupersededFilings();
     const std::vector<SharedListFilings::Entry>& filings = g_sharedFilings.partnersOf[set - 1];
     FixedRect r = edges[e].bounds;
+    FilingReach reach = FilingReachOf(r);
     uint16_t flags = edges[e].flags;
     uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
     // Recording a filing may move the filings: the place is found again
     // after each meeting that filed an edge.
     const SharedListFilings::Entry* first = filings.data();
     for (const SharedListFilings::Entry* at = first + filings.size();
-         (at = PreviousStandingFiling(first, at, r)) != nullptr;) {
+         (at = PreviousStandingFiling(first, at, reach.high, reach.low)) != nullptr;) {
       uint16_t f = at->edge;
       const ClipEdge& other = edges[f];
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
@@ -2494,6 +2509,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         at = filings.data() + (at - first);
         first = filings.data();
         r = edges[e].bounds;
+        reach = FilingReachOf(r);
         flags = edges[e].flags;
         ends[0] = edges[e].end[0].vertex, ends[1] = edges[e].end[1].vertex;
       }
