@@ -754,6 +754,17 @@ bool Within64(const FixedPoint& a, const FixedPoint& b) { return Near64(a, b); }
 
 namespace {
 
+// Adds a filing of `edge` to `filings`, its fields written in place: an
+// entry built aside and copied in is read back whole from stores of its
+// parts, which the processor cannot forward, and stalls.
+[[gnu::always_inline]] inline void PutFiling(std::vector<SharedListFilings::Entry>& filings, const ClipEdge& e,
+                                             uint16_t edge) {
+  SharedListFilings::Entry& entry = filings.emplace_back();
+  entry.box = e.bounds;
+  entry.edge = edge;
+  entry.stamp = g_index.stamp[edge];
+}
+
 // Starts recording the shared-span list's filings: those it holds now, read
 // from the list (oldest first).
 [[gnu::noinline]] void StartSharedFilings() {
@@ -765,9 +776,8 @@ namespace {
     for (auto& filings : x.partnersOf) filings.clear();
     for (uint16_t f = g_tables.heads[kSpanBoth]; f != kNoClipIndex; f = E(f).link) {
       const ClipEdge& e = E(f);
-      SharedListFilings::Entry entry{e.bounds, f, g_index.stamp[f]};
-      if (!(e.flags & kEdgeOfA)) x.partnersOf[0].push_back(entry);
-      if (!(e.flags & kEdgeOfB)) x.partnersOf[1].push_back(entry);
+      if (!(e.flags & kEdgeOfA)) PutFiling(x.partnersOf[0], e, f);
+      if (!(e.flags & kEdgeOfB)) PutFiling(x.partnersOf[1], e, f);
     }
   } catch (const std::bad_alloc&) {
     x.ok = false;
@@ -780,9 +790,8 @@ namespace {
   SharedListFilings& x = g_sharedFilings;
   const ClipEdge& e = E(edge);
   try {
-    SharedListFilings::Entry entry{e.bounds, edge, g_index.stamp[edge]};
-    if (!(e.flags & kEdgeOfA)) x.partnersOf[0].push_back(entry);
-    if (!(e.flags & kEdgeOfB)) x.partnersOf[1].push_back(entry);
+    if (!(e.flags & kEdgeOfA)) PutFiling(x.partnersOf[0], e, edge);
+    if (!(e.flags & kEdgeOfB)) PutFiling(x.partnersOf[1], e, edge);
     ++x.addedSinceSweep;
   } catch (const std::bad_alloc&) {
     x.ok = false;
