@@ -118,7 +118,9 @@ constexpr int32_t kWideCells = 64;
 // list's partners of that operand in list order.
 struct SharedListFilings {
   struct Entry {
-    FixedRect box;
+    // The edge's box as the filing scan compares it: top, left, and the
+    // bitwise complements of bottom and right (see FilingReach).
+    int32_t key[4];
     uint16_t edge;
     uint32_t stamp;
   };
@@ -760,7 +762,8 @@ namespace {
 [[gnu::always_inline]] inline void PutFiling(std::vector<SharedListFilings::Entry>& filings, const ClipEdge& e,
                                              uint16_t edge) {
   SharedListFilings::Entry& entry = filings.emplace_back();
-  entry.box = e.bounds;
+  const __m128i box = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&e.bounds));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(entry.key), _mm_xor_si128(box, _mm_setr_epi32(0, 0, -1, -1)));
   entry.edge = edge;
   entry.stamp = g_index.stamp[edge];
 }
@@ -2393,35 +2396,37 @@ constexpr int32_t kSweepFilingsAfter = 16;
   g_sharedFilings.addedSinceSweep = 0;
 }
 
-// A box's reach as the filing scan compares it: a box {top, left, bottom,
-// right} misses it where its top or left lies past `high`'s bottom or right
-// (lanes 0 and 1), or `low`'s top or left (lanes 2 and 3) past its bottom or
-// right; the other lanes never decide. Held to 32 bits, which no box lies
+// A box's reach as the filing scan compares it, in one lane-wise comparison:
+// a box {top, left, bottom, right} misses it where its top or left lies past
+// the reach's bottom or right (lanes 0 and 1), or its bottom or right before
+// the reach's top or left (lanes 2 and 3). The latter are compared as bitwise
+// complements, which turn "before" into "past" without overflow: the
+// filings hold their bottom and right so. Held to 32 bits, which no box lies
 // beyond.
 struct FilingReach {
-  __m128i high, low;
+  __m128i key;
 };
 [[gnu::always_inline]] inline FilingReach FilingReachOf(const FixedRect& r) {
   auto clamp = [](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
-  return {_mm_setr_epi32(clamp(int64_t{r.bottom} + 16), clamp(int64_t{r.right} + 16), INT32_MAX, INT32_MAX),
-          _mm_setr_epi32(INT32_MIN, INT32_MIN, clamp(int64_t{r.top} - 16), clamp(int64_t{r.left} - 16))};
+  return {_mm_setr_epi32(clamp(int64_t{r.bottom} + 16), clamp(int64_t{r.right} + 16), ~clamp(int64_t{r.top} - 16),
+                         ~clamp(int64_t{r.left} - 16))};
 }
 
 // The newest filing between entries and `entry` (that one left out) that
 // still stands (its edge not filed again nor taken out since) and whose box
 // comes within 16 units of the box `reach` was made from, or null. Out of
 // line, so that the scan keeps its values in registers; answered by address,
-// so that neither side turns positions into addresses and back. Both halves of
-// a box's test are two lane-wise comparisons and one branch.
+// so that neither side turns positions into addresses and back. A box's test
+// is one lane-wise comparison and one branch.
 [[gnu::noinline]] const SharedListFilings::Entry* PreviousStandingFiling(const SharedListFilings::Entry* entries,
                                                                         const SharedListFilings::Entry* entry,
-                                                                        __m128i high, __m128i low) {
+                                                                        __m128i reach) {
   const uint32_t* stamps = g_index.stamp.data();
   // Counted down by address: the loop's test is the decrement's own.
   while (entry != entries) {
     --entry;
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&entry->box));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(s, high), _mm_cmpgt_epi32(low, s))) != 0) continue;
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry->key));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi32(s, reach)) != 0) continue;
     if (stamps[entry->edge] == entry->stamp) return entry;
   }
   return nullptr;
@@ -2498,7 +2503,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     // after each meeting that filed an edge.
     const SharedListFilings::Entry* first = filings.data();
     for (const SharedListFilings::Entry* at = first + filings.size();
-         (at = PreviousStandingFiling(first, at, reach.high, reach.low)) != nullptr;) {
+         (at = PreviousStandingFiling(first, at, reach.key)) != nullptr;) {
       uint16_t f = at->edge;
       const ClipEdge& other = edges[f];
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
