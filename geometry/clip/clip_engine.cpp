@@ -769,14 +769,19 @@ namespace {
 }
 
 // Starts recording the shared-span list's filings: those it holds now, read
-// from the list (oldest first).
+// from the list (oldest first), after a first entry that only ends the scans
+// (its box passes every test, and the scan stops there).
 [[gnu::noinline]] void StartSharedFilings() {
   SharedListFilings& x = g_sharedFilings;
   x.on = x.ok = true;
   x.list = kSpanBoth;
   x.addedSinceSweep = 0;
   try {
-    for (auto& filings : x.partnersOf) filings.clear();
+    for (auto& filings : x.partnersOf) {
+      filings.clear();
+      SharedListFilings::Entry& end = filings.emplace_back();
+      std::fill(std::begin(end.key), std::end(end.key), INT32_MIN);
+    }
     for (uint16_t f = g_tables.heads[kSpanBoth]; f != kNoClipIndex; f = E(f).link) {
       const ClipEdge& e = E(f);
       if (!(e.flags & kEdgeOfA)) PutFiling(x.partnersOf[0], e, f);
@@ -785,7 +790,8 @@ namespace {
   } catch (const std::bad_alloc&) {
     x.ok = false;
   }
-  for (auto& filings : x.partnersOf) std::reverse(filings.begin(), filings.end());
+  for (auto& filings : x.partnersOf)
+    if (!filings.empty()) std::reverse(filings.begin() + 1, filings.end());
 }
 
 // Out of line: only the arrangements of a few edges record their filings.
@@ -2390,7 +2396,7 @@ constexpr int32_t kSweepFilingsAfter = 16;
 [[gnu::noinline]] void SweepSupersededFilings() {
   const uint32_t* stamps = g_index.stamp.data();
   for (auto& filings : g_sharedFilings.partnersOf)
-    filings.erase(std::remove_if(filings.begin(), filings.end(),
+    filings.erase(std::remove_if(filings.begin() + (filings.empty() ? 0 : 1), filings.end(),
                                  [stamps](const SharedListFilings::Entry& x) { return stamps[x.edge] != x.stamp; }),
                   filings.end());
   g_sharedFilings.addedSinceSweep = 0;
@@ -2412,7 +2418,8 @@ struct FilingReach {
                          ~clamp(int64_t{r.left} - 16))};
 }
 
-// The newest filing between entries and `entry` (that one left out) that
+// The newest filing between entries (the first entry, which ends the scans)
+// and `entry` (both left out) that
 // still stands (its edge not filed again nor taken out since) and whose box
 // comes within 16 units of the box `reach` was made from, or null. Out of
 // line, so that the scan keeps its values in registers; answered by address,
@@ -2422,14 +2429,15 @@ struct FilingReach {
                                                                         const SharedListFilings::Entry* entry,
                                                                         __m128i reach) {
   const uint32_t* stamps = g_index.stamp.data();
-  // Counted down by address: the loop's test is the decrement's own.
-  while (entry != entries) {
+  // The first entry, whose box passes every test, ends the scan: only a box
+  // that passes is asked whether it is the first.
+  for (;;) {
     --entry;
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry->key));
     if (_mm_movemask_epi8(_mm_cmpgt_epi32(s, reach)) != 0) continue;
+    if (entry == entries) return nullptr;
     if (stamps[entry->edge] == entry->stamp) return entry;
   }
-  return nullptr;
 }
 
 // Intersects every live edge with the edges of its list and of the shared list;
