@@ -200,7 +200,14 @@ void ResetEdgeIndex() {
     for (int32_t row = r0; row <= r1; ++row)
       for (int32_t col = c0; col <= c1; ++col) {
         int32_t cell = col + row * columns;
-        pool.push_back({box, edge, set, stamp, heads[cell]});
+        // Written in place, field by field: an entry built aside and copied
+        // in is read back whole from the stores of its parts, which stalls.
+        EdgeIndex::Entry& entry = pool.emplace_back();
+        entry.box = box;
+        entry.edge = edge;
+        entry.set = set;
+        entry.stamp = stamp;
+        entry.next = heads[cell];
         heads[cell] = at++;
         sets[cell] |= set;
       }
