@@ -119,7 +119,7 @@ constexpr int32_t kWideCells = 64;
 struct SharedListFilings {
   struct Entry {
     // The edge's box as the filing scan compares it: top, left, and the
-    // bitwise complements of bottom and right (see FilingReach).
+    // bitwise complements of bottom and right (see FilingReachOf).
     int32_t key[4];
     uint16_t edge;
     uint32_t stamp;
@@ -2416,22 +2416,18 @@ constexpr int32_t kSweepFilingsAfter = 16;
 // complements, which turn "before" into "past" without overflow: the
 // filings hold their bottom and right so. Held to 32 bits, which no box lies
 // beyond.
-struct FilingReach {
-  __m128i key;
-};
-[[gnu::always_inline]] inline FilingReach FilingReachOf(const FixedRect& r) {
+[[gnu::always_inline]] inline __m128i FilingReachOf(const FixedRect& r) {
   auto clamp = [](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
-  return {_mm_setr_epi32(clamp(int64_t{r.bottom} + 16), clamp(int64_t{r.right} + 16), ~clamp(int64_t{r.top} - 16),
-                         ~clamp(int64_t{r.left} - 16))};
+  return _mm_setr_epi32(clamp(int64_t{r.bottom} + 16), clamp(int64_t{r.right} + 16), ~clamp(int64_t{r.top} - 16),
+                        ~clamp(int64_t{r.left} - 16));
 }
 
 // The newest filing between entries (the first entry, which ends the scans)
-// and `entry` (both left out) that
-// still stands (its edge not filed again nor taken out since) and whose box
-// comes within 16 units of the box `reach` was made from, or null. Out of
-// line, so that the scan keeps its values in registers; answered by address,
-// so that neither side turns positions into addresses and back. A box's test
-// is one lane-wise comparison and one branch.
+// and `entry` (both left out) that still stands (its edge not filed again nor
+// taken out since) and whose box comes within 16 units of the box `reach` was
+// made from, or null. Out of line, so that the scan keeps its values in
+// registers; answered by address, so that neither side turns positions into
+// addresses and back. A box's test is one lane-wise comparison and one branch.
 [[gnu::noinline]] const SharedListFilings::Entry* PreviousStandingFiling(const SharedListFilings::Entry* entries,
                                                                         const SharedListFilings::Entry* entry,
                                                                         __m128i reach) {
@@ -2511,14 +2507,14 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     if (g_sharedFilings.addedSinceSweep >= kSweepFilingsAfter) SweepSupersededFilings();
     const std::vector<SharedListFilings::Entry>& filings = g_sharedFilings.partnersOf[set - 1];
     FixedRect r = edges[e].bounds;
-    FilingReach reach = FilingReachOf(r);
+    __m128i reach = FilingReachOf(r);
     uint16_t flags = edges[e].flags;
     uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
     // Recording a filing may move the filings: the place is found again
     // after each meeting that filed an edge.
     const SharedListFilings::Entry* first = filings.data();
     for (const SharedListFilings::Entry* at = first + filings.size();
-         (at = PreviousStandingFiling(first, at, reach.key)) != nullptr;) {
+         (at = PreviousStandingFiling(first, at, reach)) != nullptr;) {
       uint16_t f = at->edge;
       const ClipEdge& other = edges[f];
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
