@@ -27,6 +27,25 @@ constexpr uint16_t kSpanOther = 17;  // spans cells used by one operand only
 
 ClipEngineState g_engine{};
 
+// Whether the intersection walk vouches that no vertex of one operand lies
+// within the touching-vertex pass's reach of an edge of the other, so that
+// the pass would find nothing. It does so while the operands are straight,
+// no point was found near a vertex of its own (entering or cutting) and no
+// edge was deleted, every pair it tested was clear of parallel or found
+// apart with each end beyond kClearOfTouchReach of the other segment's line,
+// and every cut fell at a new vertex within a unit of both edges' boxes: a
+// piece's box then lies within a unit of its edge's, and its line within 21
+// units of its edge's line. With few cuts (SplitEdgesAtTouchingVertices
+// asks, and that no vertex lies near a line between the bucket grid's
+// cells), a vertex within reach of a final piece lay within the comparison
+// margin of the box of an edge that piece was cut from, in a list the walk
+// tested against one of the vertex's own edges, and so was found near that
+// edge's line.
+bool g_walkClearOfTouches = false;
+constexpr int64_t kClearOfTouchReach = 1024;
+int32_t g_enteredEdges = 0;
+TouchingPassCheck g_touchingPassCheck;
+
 // The tables' data, looked up once: a handle's data moves only when that
 // handle grows, and the engine's tables grow only here, where the addresses
 // are read again.
@@ -544,6 +563,8 @@ bool AdvanceCurveReference(const BezierCurve& c, int end, FixedPoint* point, Fix
   *point = GetCurvePointAt(c, next);
   return true;
 }
+TouchingPassCheck& ClipTouchingPassCheck() { return g_touchingPassCheck; }
+
 ClipEdge* ClipEdges() { return g_tables.edges; }
 ClipVertex* ClipVertices() { return g_tables.vertices; }
 uint16_t* ClipBucketHeads() { return g_tables.heads; }
@@ -703,7 +724,10 @@ template <bool kRoom = false>
   uint32_t slot = FindCellSlot(key);
   if (searchable && AnyVertexCellNear(p, t, g_vertexCells.heads[slot] >= 0)) {
     int32_t best = NearestVertex(p, t);
-    if (best >= 0) return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
+    if (best >= 0) {
+      g_walkClearOfTouches = false;
+      return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
+    }
   }
   if (!kRoom) {
     if (s.vertexCount >= 0xFFFE) return -1;
@@ -955,6 +979,7 @@ void UnlinkEdgeEnd(uint16_t edge, int end) {
 }  // namespace
 
 void DeleteEdge(uint16_t edge) {
+  g_walkClearOfTouches = false;
   RemoveFromBucket(edge);
   UnlinkEdgeEnd(edge, 0);
   UnlinkEdgeEnd(edge, 1);
@@ -1695,6 +1720,13 @@ struct LinePair {
 [[gnu::noinline]] int16_t CutAtCrossing(const LinePair& s, uint16_t a, uint16_t b, FixedPoint p,
                                                     bool keepCounts, bool large, bool* touch) {
   const uint16_t av0 = s.av0, av1 = s.av1, bv0 = s.bv0, bv1 = s.bv1;
+  {
+    auto within = [&p](const FixedRect& r) {
+      return int64_t{p.v} >= int64_t{r.top} - 1 && int64_t{p.v} <= int64_t{r.bottom} + 1 &&
+             int64_t{p.h} >= int64_t{r.left} - 1 && int64_t{p.h} <= int64_t{r.right} + 1;
+    };
+    if (!within(E(a).bounds) || !within(E(b).bounds)) g_walkClearOfTouches = false;
+  }
   // A crossing at one of the four ends is that vertex: a search finds the
   // nearest vertex, and no two searchable vertices share a point.
   uint16_t x;
@@ -1713,6 +1745,7 @@ struct LinePair {
     x = static_cast<uint16_t>(found & 0xFFFF);
   }
   bool atA = x == av0 || x == av1, atB = x == bv0 || x == bv1;
+  if (atA != atB) g_walkClearOfTouches = false;
   if (atA && atB) return 0;
   if (!atA && x == bv1 && x != bv0) *touch = true;
   if (!atA)
@@ -1748,6 +1781,7 @@ namespace {
 // whole-number tests of its short path.
 [[gnu::noinline]] int16_t IntersectFarLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts,
                                                 bool large, bool* touch) {
+  g_walkClearOfTouches = false;
   const ClipEdge &ea = E(a), &eb = E(b);
   FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
   FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
@@ -1797,6 +1831,12 @@ namespace {
   const LinePair s(a, b);
   FixedPoint p;
   int r = IntersectSegments(s.a0.v, s.a0.h, s.a1.v, s.a1.h, s.b0.v, s.b0.h, s.b1.v, s.b1.h, &p);
+  // Pieces sharing the vertex of their cut that meet there alone (pieces
+  // often too short to be clear of parallel) leave the walk's vouch standing:
+  // their edges were tested before the cut.
+  const bool shared = s.av0 == s.bv0 || s.av0 == s.bv1 || s.av1 == s.bv0 || s.av1 == s.bv1;
+  if (!shared || !(r == 0 || (r == 1 && (p == s.a0 || p == s.a1) && (p == s.b0 || p == s.b1))))
+    g_walkClearOfTouches = false;
   if (r == 0) return 0;
   return ApplyLineMeeting(a, b, r, p, noOverlapMerge, keepCounts, large, touch);
 }
@@ -1854,6 +1894,18 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
   const int64_t d = adh * bdv - adv * bdh;
   const int64_t na = bdh * wv - bdv * wh, nb = adh * wv - adv * wh;
   const int64_t dMin = std::min<int64_t>(d, 0), dMax = std::max<int64_t>(d, 0);
+  // b0 and b1 lie -nb and d - nb across a's line (times a's length), a0 and
+  // a1 na and na - d across b's: the walk's vouch that the touching-vertex
+  // pass finds nothing stands while every end lies beyond kClearOfTouchReach
+  // of the other line (by the L1 lengths, so at least that far).
+  const int64_t lengthA = std::abs(adh) + std::abs(adv), lengthB = std::abs(bdh) + std::abs(bdv);
+  auto endsClear = [&] {
+    auto beyond = [](int64_t across, int64_t reach) {
+      return static_cast<uint64_t>(across + reach) > 2 * static_cast<uint64_t>(reach);
+    };
+    const int64_t reachA = kClearOfTouchReach * lengthA, reachB = kClearOfTouchReach * lengthB;
+    return beyond(nb, reachA) & beyond(d - nb, reachA) & beyond(na, reachB) & beyond(na - d, reachB);
+  };
   // Exactly parallel segments are never clear of parallel.
   if (d != 0 && ClipSpansClearOfParallel(adh, adv, bdh, bdv)) {
     // Pieces of two cut edges meet again at their cut: nothing more to find.
@@ -1862,6 +1914,7 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
     };
     if ((av0 == bv0 || av0 == bv1) && searchable(a0v, a0h)) return 0;
     if ((av1 == bv0 || av1 == bv1) && searchable(a0v + adv, a0h + adh)) return 0;
+    if (!endsClear()) g_walkClearOfTouches = false;
     // The crossing lies on both segments when na and nb lie between 0 and d.
     const uint64_t span = static_cast<uint64_t>(dMax - dMin);
     if (static_cast<uint64_t>(na - dMin) > span || static_cast<uint64_t>(nb - dMin) > span) return 0;
@@ -1870,10 +1923,13 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
   // ClearlyApart: b0 and b1 lie -nb and d - nb across a's line (times a's
   // length), a0 and a1 na and na - d across b's, each pair on one side beyond
   // the margin.
-  const int64_t marginA = 32 * (std::abs(adh) + std::abs(adv)), marginB = 32 * (std::abs(bdh) + std::abs(bdv));
+  const int64_t marginA = 32 * lengthA, marginB = 32 * lengthB;
   const bool bApart = (dMin - nb > marginA) | (dMax - nb < -marginA);
   const bool aApart = (na - dMax > marginB) | (na - dMin < -marginB);
-  if (bApart & aApart) return 0;
+  if (bApart & aApart) {
+    if (!endsClear()) g_walkClearOfTouches = false;
+    return 0;
+  }
   return MeetNearParallel(a, b, noOverlapMerge, keepCounts, large, touch);
 }
 
@@ -1985,6 +2041,7 @@ int16_t CurveOverlap(uint16_t a, uint16_t b, int16_t code, Fixed ta0, Fixed ta1,
 }  // namespace
 
 int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool* touch) {
+  g_walkClearOfTouches = false;
   *touch = false;
   OrderOperands(&a, &b);
   BezierCurve ca, cb;
@@ -2828,16 +2885,39 @@ template <int64_t kOnEdge>
   return -1;
 }
 
+// Whether no vertex lies within 32 units of a line between the bucket grid's
+// cells: a cut then keeps a piece of an edge in one cell in that cell's list,
+// and the point of an edge (or of an edge it was cut from) near a vertex lies
+// in the vertex's cell, so that the walk tested it against the vertex's
+// edges.
+bool NoVertexNearGridLines() {
+  const ClipEngineState& s = g_engine;
+  const BucketEdges lines(s.workBounds.left, s.workBounds.top, s.bucketWidth, s.bucketHeight);
+  // The lines on either side of each column and row (none past the outer ones),
+  // moved in by the margin: a vertex lies within its cell's.
+  constexpr int64_t kMargin = 32, kNone = int64_t{1} << 40;
+  const int64_t left[4] = {-kNone, lines.h[0] + kMargin, lines.h[1] + kMargin, lines.h[2] + kMargin};
+  const int64_t right[4] = {lines.h[0] - kMargin, lines.h[1] - kMargin, lines.h[2] - kMargin, kNone};
+  const int64_t top[4] = {-kNone, lines.v[0] + kMargin, lines.v[1] + kMargin, lines.v[2] + kMargin};
+  const int64_t bottom[4] = {lines.v[0] - kMargin, lines.v[1] - kMargin, lines.v[2] - kMargin, kNone};
+  const ClipVertex* const vertices = g_tables.vertices;
+  for (int32_t i = 0, n = s.vertexCount; i < n; ++i) {
+    const ClipVertex& x = vertices[i];
+    const int col = x.cell & 3, row = (x.cell >> 2) & 3;
+    if ((x.point.h < left[col]) | (x.point.h > right[col]) | (x.point.v < top[row]) | (x.point.v > bottom[row]))
+      return false;
+  }
+  return true;
+}
+
 // A vertex of one operand may lie on an edge of the other within rounding
 // without a crossing having been found there: the edge was tested while it
 // was longer, and the cut that shortened it moved its line by a fraction of a
 // unit. Such an edge is cut at the vertex, so that every chain of edges
 // between two vertices lies on one side of the other operand's outline.
-int16_t SplitEdgesAtTouchingVertices() {
+// `few`: the edges are looked at whole rather than through the grid.
+int16_t CutEdgesAtTouchingVertices(bool few) {
   EdgeIndex& x = g_index;
-  bool few = g_engine.edgeCount <= 48;  // quicker looked at whole than through the grid
-  if (!few) BuildEdgeIndex();
-  if (!x.ok) return 0;
   constexpr int64_t kOnEdge = 2;
   std::vector<uint8_t>& sets = x.vertexSets;
   try {
@@ -3054,6 +3134,27 @@ int16_t SplitEdgesAtTouchingVertices() {
     return 0;
   };
   return few ? eachVertex(std::true_type{}) : eachVertex(std::false_type{});
+}
+
+int16_t SplitEdgesAtTouchingVertices() {
+  const bool few = g_engine.edgeCount <= 48;  // quicker looked at whole than through the grid
+  if (!few) BuildEdgeIndex();
+  if (!g_index.ok) return 0;
+  // The walk over a few edges vouches for the pass when it cut them no more
+  // than this often: each cut moves a piece's box by up to a unit past its
+  // edge's, and the walks compare boxes with a margin of 16; a vertex lies on
+  // an edge within 2 units.
+  constexpr int32_t kMostVouchedCuts = 13;
+  static_assert(2 + kMostVouchedCuts < 16 && 2 + 21 * kMostVouchedCuts + 1 < kClearOfTouchReach);
+  const bool vouched = few && g_walkClearOfTouches && g_engine.edgeCount - g_enteredEdges <= 2 * kMostVouchedCuts &&
+                       NoVertexNearGridLines();
+  TouchingPassCheck& check = g_touchingPassCheck;
+  if (!check.always) return vouched ? 0 : CutEdgesAtTouchingVertices(few);
+  check.vouched += vouched;
+  const int32_t before = g_engine.edgeCount;
+  int16_t err = CutEdgesAtTouchingVertices(few);
+  if (g_engine.edgeCount != before) ++(vouched ? check.vouchedButCut : check.cutUnvouched);
+  return err;
 }
 
 // Point tests against an operand of more than a few edges go through an
@@ -3376,10 +3477,12 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
   }
   bool large = RecordHasCurves(recordA) || RecordHasCurves(recordB);
   s.operandCurves = large;
+  g_walkClearOfTouches = !large;
   int16_t err = AddPathEdges(recordA, kEdgeOfA, large);
   const int32_t enteredA = s.edgeCount;
   if (!err) err = AddPathEdges(recordB, kEdgeOfB, large);
   const int32_t entered = s.edgeCount;
+  g_enteredEdges = entered;
   if (!err)
     err = IntersectAllEdges(
         large, false, s.queryMode == kClipTestTouch, touch,

@@ -138,6 +138,15 @@ int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool ke
 // Skips pairs whose boxes are more than 16 units apart, or that share a vertex
 // with merely touching boxes.
 bool ClipEdgesMayMeet(uint16_t e, uint16_t f);
+// For tests: with `always`, the set operations' touching-vertex pass runs even
+// where the intersection walk vouches that it would find nothing, counting
+// those times, the times it then cut an edge (a fault of the vouch), and the
+// times it cut one where the walk did not vouch.
+struct TouchingPassCheck {
+  bool always = false;
+  int32_t vouched = 0, vouchedButCut = 0, cutUnvouched = 0;
+};
+TouchingPassCheck& ClipTouchingPassCheck();
 int16_t LinkAllEdges(bool keepCounts);
 void DeleteEdge(uint16_t edge);
 void ReverseEdge(uint16_t edge);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "geometry/clip/clip_engine.h"
+#include "geometry/clip/path_normalize.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/paths/path_set_operations.h"
@@ -482,6 +485,110 @@ TEST(ClipEngine, ClearCrossingsWithinTheirCutBoundLieOnBothLines) {
     }
   }
   EXPECT_GT(bounded, 10000);
+}
+
+// The touching-vertex pass is passed over only where it would find nothing.
+// a spans the box 0 ... 400 points, so that the engine's bucket cells meet at
+// 100, 200 and 300 points; b's corners lie on or beside a's sides (often
+// where a side crosses a line between cells, or next to a corner): in half
+// the rounds a few units beside them, in the others beyond the walk's reach
+// or anywhere in the box. Running the pass all the same, it cuts nothing
+// wherever the walk vouched for it, the results are those it gives when
+// passed over, and elsewhere it finds the touches the corners make.
+TEST(ClipEngine, TouchingVertexPassIsPassedOverOnlyWhereItWouldFindNothing) {
+  TouchingPassCheck& check = ClipTouchingPassCheck();
+  check = {};
+  std::mt19937 rng(20261231);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::uniform_int_distribution<int> units(-5, 5), corners(3, 6), kind(0, 7), beyond(2000, 8000);
+  auto closed = [](std::vector<FixedPoint> p) {
+    Handle path = NewOpenPath();
+    int16_t index = PathAddSubPath(path, 0);
+    p.push_back(p.front());
+    for (const FixedPoint& q : p) PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+    PathData(path)->flags |= kPathClosed;
+    NormalizePath(&path, kNormalizeEvenOdd, false, true);
+    return path;
+  };
+  auto fixed = [](double points) { return static_cast<Fixed>(std::lround(points * 65536)); };
+  auto bothWays = [&](Handle ha, Handle hb, int round) {
+    for (bool (*operation)(Handle, Handle, Handle) : {PathUnion, PathIntersect}) {
+      std::vector<uint8_t> results[2];
+      for (bool always : {false, true}) {
+        check.always = always;
+        Handle r = NewEmptyPath();
+        operation(ha, hb, r);
+        results[always] = PathBytes(r);
+        FreeHandle(r);
+      }
+      EXPECT_EQ(results[0], results[1]) << round;
+    }
+    check.always = false;
+  };
+  {
+    // A corner of b a unit from a side of a hole in a, across the line
+    // between two cells: the walk never tests the two, whose edges each lie
+    // in one cell, and the pass finds the touch.
+    Handle ha = NewOpenPath();
+    AddPolygonSubPath(ha, {{Pt(0), Pt(200)}, {Pt(200), Pt(400)}, {Pt(400), Pt(200)}, {Pt(200), Pt(0)}, {Pt(0), Pt(200)}});
+    AddPolygonSubPath(ha, {{Pt(140), Pt(200)}, {Pt(160), Pt(200)}, {Pt(150), Pt(210)}, {Pt(140), Pt(200)}});
+    PathData(ha)->flags |= kPathClosed;
+    Handle hb = closed({{Pt(150), Pt(200) - 1}, {Pt(155), Pt(190)}, {Pt(145), Pt(190)}});
+    bothWays(ha, hb, -1);
+    EXPECT_EQ(check.vouchedButCut, 0);
+    EXPECT_EQ(check.cutUnvouched, 2);
+    FreeHandle(ha);
+    FreeHandle(hb);
+  }
+  for (int round = 0; round < 3000; ++round) {
+    // A corner on each side of the box, clockwise on the page.
+    const std::vector<FixedPoint> a = {{0, fixed(20 + 360 * u(rng))},
+                                       {fixed(20 + 360 * u(rng)), Pt(400)},
+                                       {Pt(400), fixed(20 + 360 * u(rng))},
+                                       {fixed(20 + 360 * u(rng)), 0}};
+    std::vector<FixedPoint> b;
+    const bool touching = round % 2 == 0;
+    for (int n = corners(rng), k = 0; k < n; ++k) {
+      // One corner beside each side at most: two beside one side would make a
+      // side of b run along it.
+      if (k >= 4) {
+        b.push_back({fixed(20 + 360 * u(rng)), fixed(20 + 360 * u(rng))});
+        continue;
+      }
+      const FixedPoint p = a[k], q = a[(k + 1) % 4];
+      const double dv = double(q.v) - p.v, dh = double(q.h) - p.h, length = std::hypot(dv, dh);
+      double t = 0.1 + 0.8 * u(rng);
+      const int which = kind(rng);
+      if (which < 3) {
+        // Where the side crosses a line between cells.
+        const double line = Pt(100 * (1 + which)), along = k % 2 ? p.h : p.v, span = k % 2 ? dh : dv;
+        if (span != 0 && (line - along) / span > 0.02 && (line - along) / span < 0.98) t = (line - along) / span;
+      } else if (which == 3 && touching) {
+        t = 0.0005 * u(rng);  // beside a corner
+      } else if (which == 7 && !touching) {
+        b.push_back({fixed(20 + 360 * u(rng)), fixed(20 + 360 * u(rng))});
+        continue;
+      }
+      // Moved along the side, and across it by a few units or beyond the reach.
+      const double along = units(rng);
+      const double across = touching ? units(rng) / 2.0 : beyond(rng) * (units(rng) < 0 ? -1 : 1);
+      b.push_back({static_cast<Fixed>(std::lround(p.v + t * dv + (along * dv + across * dh) / length)),
+                   static_cast<Fixed>(std::lround(p.h + t * dh + (along * dh - across * dv) / length))});
+    }
+    // A simple polygon: the corners in order about their centre.
+    double cv = 0, ch = 0;
+    for (const FixedPoint& q : b) cv += q.v / double(b.size()), ch += q.h / double(b.size());
+    std::sort(b.begin(), b.end(), [&](FixedPoint x, FixedPoint y) {
+      return std::atan2(x.v - cv, x.h - ch) < std::atan2(y.v - cv, y.h - ch);
+    });
+    Handle ha = closed(a), hb = closed(b);
+    bothWays(ha, hb, round);
+    FreeHandle(ha);
+    FreeHandle(hb);
+    ASSERT_EQ(check.vouchedButCut, 0) << round;
+  }
+  EXPECT_GT(check.vouched, 1000);
+  EXPECT_GT(check.cutUnvouched, 500);
 }
 
 TEST(PointInPath, EdgesAndNesting) {
