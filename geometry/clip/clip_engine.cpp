@@ -1722,8 +1722,10 @@ struct LinePair {
   const uint16_t av0 = s.av0, av1 = s.av1, bv0 = s.bv0, bv1 = s.bv1;
   {
     auto within = [&p](const FixedRect& r) {
-      return int64_t{p.v} >= int64_t{r.top} - 1 && int64_t{p.v} <= int64_t{r.bottom} + 1 &&
-             int64_t{p.h} >= int64_t{r.left} - 1 && int64_t{p.h} <= int64_t{r.right} + 1;
+      auto between = [](int64_t x, int64_t low, int64_t high) {
+        return static_cast<uint64_t>(x - low + 1) <= static_cast<uint64_t>(high - low + 2);
+      };
+      return between(p.v, r.top, r.bottom) & between(p.h, r.left, r.right);
     };
     if (!within(E(a).bounds) || !within(E(b).bounds)) g_walkClearOfTouches = false;
   }
@@ -2893,21 +2895,31 @@ template <int64_t kOnEdge>
 bool NoVertexNearGridLines() {
   const ClipEngineState& s = g_engine;
   const BucketEdges lines(s.workBounds.left, s.workBounds.top, s.bucketWidth, s.bucketHeight);
-  // The lines on either side of each column and row (none past the outer ones),
-  // moved in by the margin: a vertex lies within its cell's.
-  constexpr int64_t kMargin = 32, kNone = int64_t{1} << 40;
-  const int64_t left[4] = {-kNone, lines.h[0] + kMargin, lines.h[1] + kMargin, lines.h[2] + kMargin};
-  const int64_t right[4] = {lines.h[0] - kMargin, lines.h[1] - kMargin, lines.h[2] - kMargin, kNone};
-  const int64_t top[4] = {-kNone, lines.v[0] + kMargin, lines.v[1] + kMargin, lines.v[2] + kMargin};
-  const int64_t bottom[4] = {lines.v[0] - kMargin, lines.v[1] - kMargin, lines.v[2] - kMargin, kNone};
+  // Each cell's box moved in by the margin (none past the outer lines), as
+  // {bottom, right, ~top, ~left} held to 32 bits: a vertex {v, h, ~v, ~h}
+  // lies near a line of its cell where a lane of it is the greater (the
+  // complements turn "before" into "past" without overflow).
+  constexpr int64_t kMargin = 32;
+  auto held = [](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
+  int32_t low[2][4], high[2][4];  // [0] v, [1] h: the lines below and above a row or column
+  for (int k = 0; k < 2; ++k) {
+    const int64_t* at = k == 0 ? lines.v : lines.h;
+    low[k][0] = INT32_MIN, high[k][3] = INT32_MAX;
+    for (int j = 0; j < 3; ++j) high[k][j] = held(at[j] - kMargin), low[k][j + 1] = held(at[j] + kMargin);
+  }
+  __m128i cells[16];
+  for (int c = 0; c < 16; ++c)
+    cells[c] = _mm_setr_epi32(high[0][c >> 2], high[1][c & 3], ~low[0][c >> 2], ~low[1][c & 3]);
   const ClipVertex* const vertices = g_tables.vertices;
+  const __m128i invert = _mm_setr_epi32(0, 0, -1, -1);
+  __m128i near = _mm_setzero_si128();
   for (int32_t i = 0, n = s.vertexCount; i < n; ++i) {
     const ClipVertex& x = vertices[i];
-    const int col = x.cell & 3, row = (x.cell >> 2) & 3;
-    if ((x.point.h < left[col]) | (x.point.h > right[col]) | (x.point.v < top[row]) | (x.point.v > bottom[row]))
-      return false;
+    const __m128i point = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&x.point));
+    const __m128i key = _mm_xor_si128(_mm_unpacklo_epi64(point, point), invert);
+    near = _mm_or_si128(near, _mm_cmpgt_epi32(key, cells[x.cell & 15]));
   }
-  return true;
+  return _mm_movemask_epi8(near) == 0;
 }
 
 // A vertex of one operand may lie on an edge of the other within rounding
