@@ -1906,7 +1906,7 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
       return static_cast<uint64_t>(across + reach) > 2 * static_cast<uint64_t>(reach);
     };
     const int64_t reachA = kClearOfTouchReach * lengthA, reachB = kClearOfTouchReach * lengthB;
-    return beyond(nb, reachA) & beyond(d - nb, reachA) & beyond(na, reachB) & beyond(na - d, reachB);
+    return beyond(nb, reachA) && beyond(d - nb, reachA) && beyond(na, reachB) && beyond(na - d, reachB);
   };
   // Exactly parallel segments are never clear of parallel.
   if (d != 0 && ClipSpansClearOfParallel(adh, adv, bdh, bdv)) {
