@@ -31,16 +31,18 @@ ClipEngineState g_engine{};
 // within the touching-vertex pass's reach of an edge of the other, so that
 // the pass would find nothing. It does so while the operands are straight,
 // no point was found near a vertex of its own (entering or cutting) and no
-// edge was deleted, every pair it tested was clear of parallel or found
-// apart with each end beyond kClearOfTouchReach of the other segment's line,
-// and every cut fell at a new vertex within a unit of both edges' boxes: a
-// piece's box then lies within a unit of its edge's, and its line within 21
-// units of its edge's line. With few cuts (SplitEdgesAtTouchingVertices
-// asks, and that no vertex lies near a line between the bucket grid's
-// cells), a vertex within reach of a final piece lay within the comparison
-// margin of the box of an edge that piece was cut from, in a list the walk
-// tested against one of the vertex's own edges, and so was found near that
-// edge's line.
+// edge was deleted, no walk passed over the rest of a list for another, every
+// pair it tested was clear of parallel or found apart with each end beyond
+// kClearOfTouchReach of the other segment's line (pieces that meet only at
+// the vertex of their cut aside: their edges were tested before it), and
+// every cut fell at a new vertex within a unit of both edges' boxes: a
+// piece's box then lies within a unit of its edge's, and its line within 16
+// units of its edge's line (21 allowed for). With few cuts
+// (SplitEdgesAtTouchingVertices asks, and that no vertex lies near a line
+// between the bucket grid's cells), a vertex within reach of a final piece lay
+// within the comparison margin of the box of an edge that piece was cut from,
+// in a list the walk tested against one of the vertex's own edges, and so was
+// found near that edge's line.
 bool g_walkClearOfTouches = false;
 constexpr int64_t kClearOfTouchReach = 1024;
 int32_t g_enteredEdges = 0;
@@ -2536,6 +2538,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     FixedRect box = edges[e].bounds;
     uint16_t flags = edges[e].flags;
     uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
+    const uint16_t list = f != kNoClipIndex ? edges[f].bucket : kNoClipIndex;
     while (f != kNoClipIndex) {
       const ClipEdge& other = edges[f];
       uint16_t nextF = other.link;
@@ -2544,6 +2547,10 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         if (*stop) return 0;
         edges = g_tables.edges;
         if (edges[e].flags == 0) break;
+        // Where f was followed by e, filed again in another list, the walk
+        // goes on there and passes over the rest of this one: the walk no
+        // longer vouches for the touching-vertex pass.
+        if (nextF == e && edges[e].bucket != list) g_walkClearOfTouches = false;
         flags = edges[e].flags;
         box = edges[e].bounds;
         ends[0] = edges[e].end[0].vertex, ends[1] = edges[e].end[1].vertex;
@@ -2585,11 +2592,18 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       // goes on through them: with e as it stands now, when the meeting
       // changed it. Where f was followed by e itself, filed again meanwhile, a
       // linked walk goes on from e's new place, and so does this one.
-      if (!g_index.ok || !g_sharedFilings.ok) return walkFrom(e, nextF, stop);
+      if (!g_index.ok || !g_sharedFilings.ok) {
+        g_walkClearOfTouches = false;
+        return walkFrom(e, nextF, stop);
+      }
       edges = g_tables.edges;
       if (edges[e].flags == 0) return 0;
       if (g_index.counter != filings0) {
-        if (nextF == e && g_index.stamp[e] != filedE) return walkFrom(e, nextF, stop);
+        if (nextF == e && g_index.stamp[e] != filedE) {
+          // As in walkFrom: e filed in another list passes over the rest of this one.
+          if (edges[e].bucket != kSpanBoth) g_walkClearOfTouches = false;
+          return walkFrom(e, nextF, stop);
+        }
         at = filings.data() + (at - first);
         first = filings.data();
         r = edges[e].bounds;
