@@ -102,64 +102,67 @@ unsigned Seed() {
   return s ? static_cast<unsigned>(std::atol(s)) : 20261231u;
 }
 
+// Runs `rounds` rounds of `make`, which fills a and b and answers 1 to have
+// them normalised, 0 to take them as they are, or -1 to pass the round over;
+// in none may the pass cut an edge where the walk vouched for it.
+template <class Make>
+void Search(const char* what, long rounds, Make make) {
+  TouchingPassCheck& check = ClipTouchingPassCheck();
+  check = {};
+  int faults = 0;
+  for (long r = 0; r < rounds; ++r) {
+    std::vector<Poly> a, b;
+    const int normalize = make(a, b);
+    if (normalize < 0) continue;
+    if (RunBoth(a, b, normalize == 1) && ++faults <= 3) Dump(what, a, b);
+  }
+  std::printf("%s: rounds %ld vouched %d vouchedButCut %d cutUnvouched %d\n", what, rounds, check.vouched,
+              check.vouchedButCut, check.cutUnvouched);
+  EXPECT_EQ(check.vouchedButCut, 0);
+}
+
 }  // namespace
 
 // Many small polygons: corners of one placed 0 ... 3 units from the other's
 // sides, the rest anywhere; sides spanning the cell lines.
 TEST(VouchProbe, RandomStarsWithCornersBesideSides) {
-  TouchingPassCheck& check = ClipTouchingPassCheck();
-  check = {};
   std::mt19937 rng(Seed());
   std::uniform_real_distribution<double> u(0, 1);
-  long rounds = 0;
-  int faults = 0;
-  for (long r = 0, n = Rounds(); r < n; ++r) {
-    ++rounds;
+  Search("stars", Rounds(), [&](std::vector<Poly>& a, std::vector<Poly>& b) {
     const int na = 3 + static_cast<int>(u(rng) * 14);
-    std::vector<Poly> a = {Star(rng, na, 200, 200, 40, 200)};
+    a = {Star(rng, na, 200, 200, 40, 200)};
     if (u(rng) < 0.3) a.push_back(Star(rng, 3 + static_cast<int>(u(rng) * 4), 150 + 100 * u(rng), 150 + 100 * u(rng), 5, 40));
     const int nb = 3 + static_cast<int>(u(rng) * 14);
     const double bv = 100 + 200 * u(rng), bh = 100 + 200 * u(rng);
-    Poly b = Star(rng, nb, bv, bh, 20, 200);
-    // Move a few of b's corners beside a side of a.
+    Poly c = Star(rng, nb, bv, bh, 20, 200);
+    // Move a few of c's corners beside a side of a.
     const int near = 1 + static_cast<int>(u(rng) * 3);
     for (int k = 0; k < near; ++k) {
       const Poly& s = a[static_cast<size_t>(u(rng) * a.size())];
       const size_t i = static_cast<size_t>(u(rng) * s.size());
       const FixedPoint p = s[i], q = s[(i + 1) % s.size()];
       const double across = (u(rng) * 6 - 3) * (u(rng) < 0.8 ? 1 : 0.3);
-      b[static_cast<size_t>(u(rng) * b.size())] = Beside(p, q, 0.02 + 0.96 * u(rng), 0, across);
+      c[static_cast<size_t>(u(rng) * c.size())] = Beside(p, q, 0.02 + 0.96 * u(rng), 0, across);
     }
-    // Keep b simple: its corners in order about its centre.
+    // Keep c simple: its corners in order about its centre.
     double cv = 0, ch = 0;
-    for (const FixedPoint& q : b) cv += q.v / double(b.size()), ch += q.h / double(b.size());
-    std::sort(b.begin(), b.end(), [&](FixedPoint x, FixedPoint y) {
+    for (const FixedPoint& q : c) cv += q.v / double(c.size()), ch += q.h / double(c.size());
+    std::sort(c.begin(), c.end(), [&](FixedPoint x, FixedPoint y) {
       return std::atan2(x.v - cv, x.h - ch) < std::atan2(y.v - cv, y.h - ch);
     });
-    std::vector<Poly> bs = {b};
-    if (RunBoth(a, bs, true)) {
-      if (++faults <= 3) Dump("stars", a, bs);
-    }
-  }
-  std::printf("rounds %ld vouched %d vouchedButCut %d cutUnvouched %d\n", rounds, check.vouched, check.vouchedButCut,
-              check.cutUnvouched);
-  EXPECT_EQ(check.vouchedButCut, 0);
+    b = {c};
+    return 1;
+  });
 }
 
 // Long thin quadrilaterals and triangles crossing each other a few times,
 // sides crossing cell lines (so that cut pieces move between lists), with a
 // corner of one a unit or two beside a side of the other.
 TEST(VouchProbe, RandomSlivers) {
-  TouchingPassCheck& check = ClipTouchingPassCheck();
-  check = {};
   std::mt19937 rng(Seed());
   std::uniform_real_distribution<double> u(0, 1);
-  long rounds = 0;
-  int faults = 0;
   auto pt = [&]() { return FixedPoint{Fx(400 * u(rng)), Fx(400 * u(rng))}; };
-  for (long r = 0, n = Rounds(); r < n; ++r) {
-    ++rounds;
-    std::vector<Poly> a, b;
+  Search("slivers", Rounds(), [&](std::vector<Poly>& a, std::vector<Poly>& b) {
     // The work box: corners of a at the box's corners sometimes.
     const int pieces = 1 + static_cast<int>(u(rng) * 4);
     for (int k = 0; k < pieces; ++k) {
@@ -184,31 +187,19 @@ TEST(VouchProbe, RandomSlivers) {
       Poly& d = from[static_cast<size_t>(u(rng) * from.size())];
       d[static_cast<size_t>(u(rng) * d.size())] = Beside(p, q, 0.01 + 0.98 * u(rng), 0, u(rng) * 4 - 2);
     }
-    const bool normalize = u(rng) < 0.5;
-    if (RunBoth(a, b, normalize)) {
-      if (++faults <= 3) Dump(normalize ? "slivers normalized" : "slivers raw", a, b);
-    }
-  }
-  std::printf("rounds %ld vouched %d vouchedButCut %d cutUnvouched %d\n", rounds, check.vouched, check.vouchedButCut,
-              check.cutUnvouched);
-  EXPECT_EQ(check.vouchedButCut, 0);
+    return u(rng) < 0.5 ? 1 : 0;
+  });
 }
 
 // Axis-parallel sides: rectangles and L shapes on a coarse grid, corners a
 // unit beside the other's sides, shared corners.
 TEST(VouchProbe, RandomAxisParallel) {
-  TouchingPassCheck& check = ClipTouchingPassCheck();
-  check = {};
   std::mt19937 rng(Seed());
   std::uniform_real_distribution<double> u(0, 1);
   std::uniform_int_distribution<int> grid(0, 16), jig(-2, 2);
-  long rounds = 0;
-  int faults = 0;
   // Corners on the 25-point grid, a unit or two off, lie on the lines between
   // the cells (at 100, 200 and 300 points) often enough to need many rounds.
-  for (long r = 0, n = Rounds(20000); r < n; ++r) {
-    ++rounds;
-    std::vector<Poly> a, b;
+  Search("axis", Rounds(20000), [&](std::vector<Poly>& a, std::vector<Poly>& b) {
     for (auto* s : {&a, &b}) {
       const int count = 1 + static_cast<int>(u(rng) * 4);
       for (int k = 0; k < count; ++k) {
@@ -229,31 +220,19 @@ TEST(VouchProbe, RandomAxisParallel) {
         }
       }
     }
-    if (a.empty() || b.empty()) continue;
-    const bool normalize = u(rng) < 0.5;
-    if (RunBoth(a, b, normalize)) {
-      if (++faults <= 3) Dump("axis", a, b);
-    }
-  }
-  std::printf("rounds %ld vouched %d vouchedButCut %d cutUnvouched %d\n", rounds, check.vouched, check.vouchedButCut,
-              check.cutUnvouched);
-  EXPECT_EQ(check.vouchedButCut, 0);
+    if (a.empty() || b.empty()) return -1;
+    return u(rng) < 0.5 ? 1 : 0;
+  });
 }
 
 // Zigzags whose long sides cross the cell lines, crossed by a second zigzag a
 // few times near those lines (so that cut pieces leave the shared-span list),
 // with corners of each a unit or two beside the other's sides.
 TEST(VouchProbe, RandomZigzagsAcrossCellLines) {
-  TouchingPassCheck& check = ClipTouchingPassCheck();
-  check = {};
   std::mt19937 rng(Seed());
   std::uniform_real_distribution<double> u(0, 1);
-  long rounds = 0;
-  int faults = 0;
   auto line = [&]() { return 100.0 * (1 + static_cast<int>(u(rng) * 3)) + (u(rng) - 0.5) * 8; };
-  for (long r = 0, n = Rounds(); r < n; ++r) {
-    ++rounds;
-    std::vector<Poly> a, b;
+  Search("zigzags", Rounds(), [&](std::vector<Poly>& a, std::vector<Poly>& b) {
     // a: corners alternating either side of a cell line, within the box.
     Poly pa, pb;
     const int na = 4 + static_cast<int>(u(rng) * 16);
@@ -293,30 +272,18 @@ TEST(VouchProbe, RandomZigzagsAcrossCellLines) {
     a.push_back(pa);
     b.push_back(pb);
     if (u(rng) < 0.3) b.push_back(Star(rng, 3 + static_cast<int>(u(rng) * 4), 50 + 300 * u(rng), 50 + 300 * u(rng), 5, 60));
-    const bool normalize = u(rng) < 0.5;
-    if (RunBoth(a, b, normalize)) {
-      if (++faults <= 3) Dump(normalize ? "zigzag normalized" : "zigzag raw", a, b);
-    }
-  }
-  std::printf("rounds %ld vouched %d vouchedButCut %d cutUnvouched %d\n", rounds, check.vouched,
-              check.vouchedButCut, check.cutUnvouched);
-  EXPECT_EQ(check.vouchedButCut, 0);
+    return u(rng) < 0.5 ? 1 : 0;
+  });
 }
 
 // Tiny pieces: b's sides a few units long, crossing a's sides near a's
 // corners and near crossings of a with a third shape in b; corners of b
 // 0 ... 3 units beside a's sides and a's corners.
 TEST(VouchProbe, RandomTinyPiecesBesideCrossings) {
-  TouchingPassCheck& check = ClipTouchingPassCheck();
-  check = {};
   std::mt19937 rng(Seed());
   std::uniform_real_distribution<double> u(0, 1);
-  long rounds = 0;
-  int faults = 0;
-  for (long r = 0, n = Rounds(); r < n; ++r) {
-    ++rounds;
-    std::vector<Poly> a = {Star(rng, 3 + static_cast<int>(u(rng) * 10), 200, 200, 60, 200)};
-    std::vector<Poly> b;
+  Search("tiny pieces", Rounds(), [&](std::vector<Poly>& a, std::vector<Poly>& b) {
+    a = {Star(rng, 3 + static_cast<int>(u(rng) * 10), 200, 200, 60, 200)};
     const int shapes = 1 + static_cast<int>(u(rng) * 4);
     for (int k = 0; k < shapes; ++k) {
       const Poly& s = a[0];
@@ -339,12 +306,6 @@ TEST(VouchProbe, RandomTinyPiecesBesideCrossings) {
       }
       b.push_back(t3);
     }
-    const bool normalize = u(rng) < 0.5;
-    if (RunBoth(a, b, normalize)) {
-      if (++faults <= 3) Dump(normalize ? "tiny normalized" : "tiny raw", a, b);
-    }
-  }
-  std::printf("rounds %ld vouched %d vouchedButCut %d cutUnvouched %d\n", rounds, check.vouched, check.vouchedButCut,
-              check.cutUnvouched);
-  EXPECT_EQ(check.vouchedButCut, 0);
+    return u(rng) < 0.5 ? 1 : 0;
+  });
 }
