@@ -1865,8 +1865,14 @@ namespace {
     p = SegmentPointAlong(s.a0.v, s.a0.h, s.a1.v, s.a1.h, na, d, &d32);
     onBothLines = CrossingOnBothLines(adh, adv, d32);
   }
-  // A crossing within the tolerance of both lines stands as it is.
-  if (!onBothLines && KeepOutlines(1, s.a0, s.a1, s.b0, s.b1, &p) == 0) return 0;
+  // A crossing within the tolerance of both lines stands as it is. The rare
+  // adjustment works on a copy, so that p needs no address: held in memory it
+  // was written as two halves and read back whole, which stalls.
+  if (!onBothLines) {
+    FixedPoint moved = p;
+    if (KeepOutlines(1, s.a0, s.a1, s.b0, s.b1, &moved) == 0) return 0;
+    p = moved;
+  }
   return CutAtCrossing(s, a, b, p, keepCounts, large, touch);
 }
 
