@@ -27,6 +27,11 @@ constexpr uint16_t kSpanOther = 17;  // spans cells used by one operand only
 
 ClipEngineState g_engine{};
 
+// Up to this many edges the intersection walk and the touching-vertex pass
+// look at the edges whole rather than through the grid (the pass's vouch
+// rests on both taking that path together).
+constexpr int32_t kFewEdges = 48;
+
 // Whether the intersection walk vouches that no vertex of one operand lies
 // within the touching-vertex pass's reach of an edge of the other, so that
 // the pass would find nothing. It does so while the operands are straight,
@@ -565,6 +570,7 @@ bool AdvanceCurveReference(const BezierCurve& c, int end, FixedPoint* point, Fix
   *point = GetCurvePointAt(c, next);
   return true;
 }
+
 TouchingPassCheck& ClipTouchingPassCheck() { return g_touchingPassCheck; }
 
 ClipEdge* ClipEdges() { return g_tables.edges; }
@@ -2622,7 +2628,6 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
   };
   std::vector<uint16_t>&candidates = g_index.candidates, &shared = g_index.shared, &unused = g_index.unused;
   // A few edges are quicker walked whole than searched.
-  constexpr int32_t kFewEdges = 48;
   bool few = g_engine.edgeCount <= kFewEdges;
   if (few && onlySharedCells) {
     // The walks below for a few edges of the set operations: each edge's own
@@ -2756,7 +2761,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
 // side by side, so that four boxes are tested against a point at once. Each
 // list is made up to a whole four with boxes no point lies in.
 struct FewStraightEdges {
-  static constexpr int kMost = 48;  // the most edges the few-edge pass takes
+  static constexpr int kMost = kFewEdges;  // the most edges the few-edge pass takes
   Fixed top[kMost], bottom[kMost], left[kMost], right[kMost];
   uint16_t edge[kMost];
   int count = 0;
@@ -3169,7 +3174,7 @@ int16_t CutEdgesAtTouchingVertices(bool few) {
 }
 
 int16_t SplitEdgesAtTouchingVertices() {
-  const bool few = g_engine.edgeCount <= 48;  // quicker looked at whole than through the grid
+  const bool few = g_engine.edgeCount <= kFewEdges;
   if (!few) BuildEdgeIndex();
   if (!g_index.ok) return 0;
   // The walk over a few edges vouches for the pass when it cut them no more
