@@ -1356,11 +1356,18 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
         }
       } else {
         // A shared piece and an edge of one path: the membership that occurs once
-        // remains, running the way that path runs.
+        // remains, running the way that path runs. A shared piece runs as A's
+        // edge ran, B's the other way where kEdgeOpposite is set; e is stored
+        // a -> b when it runs the new edge's way.
         uint16_t left = (m1 ^ m2) & 3;
         bool eShared = m1 == 3;
-        bool reverse = eShared ? (left == kEdgeOfB) != ((e.flags & kEdgeOpposite) != 0)
-                               : !sameWay && (left == m2);
+        bool reverse;
+        if (eShared) {
+          reverse = left == kEdgeOfB && (e.flags & kEdgeOpposite);
+        } else {
+          const bool leftRunsAToB = left == kEdgeOfA || !(flags & kEdgeOpposite);
+          reverse = leftRunsAToB != sameWay;
+        }
         if (left == 0) {
           DeleteEdge(ce);
         } else {
@@ -1621,6 +1628,16 @@ int ExactCrossing(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& 
   return 1;
 }
 
+// Whether both ends of p0 -> p1 lie on one side of q0 -> q1's line, each
+// beyond the vertex tolerance of it: the segment cannot reach that line.
+bool ClearOfLine(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& q0, const FixedPoint& q1) {
+  int64_t dh = int64_t{q1.h} - q0.h, dv = int64_t{q1.v} - q0.v;
+  Int128 c0 = Int128(dh) * (int64_t{p0.v} - q0.v) - Int128(dv) * (int64_t{p0.h} - q0.h);
+  Int128 c1 = Int128(dh) * (int64_t{p1.v} - q0.v) - Int128(dv) * (int64_t{p1.h} - q0.h);
+  if (c0 == 0 || c1 == 0 || (c0 < 0) != (c1 < 0)) return false;
+  return !NearLine(p0, q0, q1) && !NearLine(p1, q0, q1);
+}
+
 // Segments within the slope tolerance of each other are answered as parallel
 // by IntersectSegments: a crossing at the centre of the boxes' overlap, or a
 // collinear overlap when one end lies near the other line. Cutting both edges
@@ -1630,6 +1647,10 @@ int ExactCrossing(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& 
 int KeepOutlines(int answer, const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0, const FixedPoint& b1,
                  FixedPoint* p) {
   if (answer == 1) {
+    // Segments taken for parallel can have their ends on both sides of the
+    // other's line by the error of a short one's slope: a crossing is kept
+    // only where each reaches the other's line.
+    if (ClearOfLine(a0, a1, b0, b1) || ClearOfLine(b0, b1, a0, a1)) return 0;
     if (NearLine(*p, a0, a1) && NearLine(*p, b0, b1)) return 1;
     FixedPoint exact;
     if (!ExactCrossing(a0, a1, b0, b1, &exact)) {
@@ -3250,6 +3271,56 @@ PathRecord* g_recordB = nullptr;
   return mid;
 }
 
+// The point (doubled) whose side of the other operand answers for `edge`'s
+// chain. A chain ends where it meets the other operand, so that the midpoint
+// of a very short end piece can lie within the tolerance of the other's
+// outline, where the point test may answer either way: the piece may even
+// lie along an outline that the arrangement has since moved (a spike folded
+// away). The midpoint of the chain's longest member then answers instead; a
+// chain lies on one side, so that any member would give the same answer away
+// from the outline.
+constexpr int64_t kShortQuestionEdge = 4096;
+
+[[gnu::always_inline]] inline int64_t EdgeSpan(const ClipEdge& e) {
+  const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
+  return std::max(std::abs(int64_t{p.v} - q.v), std::abs(int64_t{p.h} - q.h));
+}
+
+[[gnu::noinline]] DoubledPoint ShortChainQuestionPoint(uint16_t edge) {
+  uint16_t best = edge;
+  int64_t length = EdgeSpan(E(edge));
+  if (length < kShortQuestionEdge) {
+    for (int side = 0; side < 2; ++side) {
+      uint16_t cur = edge;
+      const ClipEdgeEnd* x = &E(cur).end[side];
+      for (;;) {
+        const uint16_t n = x->next;
+        if (n == kNoClipIndex || n != x->prev || n == cur || n == edge) break;
+        const ClipEdge& next = E(n);
+        if (next.flags & (kEdgeDone | kEdgeSelected)) break;
+        if (const int64_t l = EdgeSpan(next); l > length) best = n, length = l;
+        const int nEnd = x->nextEnd;
+        cur = n;
+        x = &next.end[1 - nEnd];
+      }
+    }
+  }
+  return EdgeMidpointDoubled(best);
+}
+
+[[gnu::always_inline]] inline DoubledPoint ChainQuestionPoint(uint16_t edge) {
+  const ClipEdge& e = E(edge);
+  if (!(e.flags & kEdgeCurve)) {
+    const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
+    const int64_t dv = int64_t{p.v} - q.v, dh = int64_t{p.h} - q.h;
+    constexpr uint64_t kWithin = 2 * kShortQuestionEdge - 2;
+    if (static_cast<uint64_t>(dv + kShortQuestionEdge - 1) > kWithin ||
+        static_cast<uint64_t>(dh + kShortQuestionEdge - 1) > kWithin)
+      return {int64_t{p.v} + q.v, int64_t{p.h} + q.h};
+  }
+  return ShortChainQuestionPoint(edge);
+}
+
 // The rest of an edge's chain (edges joined end to end at vertices where
 // nothing else meets) takes its flags and is marked done; `each` hears every
 // edge marked. An edge is classified once it carries the done mark, or the
@@ -3282,7 +3353,7 @@ template <typename Each>
   if (e.flags == 0 || (e.flags & kEdgeDone)) return;
   uint16_t set = SetBits(e.flags);
   if (set == 0 || set == 3) return;
-  if (OperandContains(set == kEdgeOfA ? g_engine.pathB : g_engine.pathA, EdgeMidpointDoubled(edge)))
+  if (OperandContains(set == kEdgeOfA ? g_engine.pathB : g_engine.pathA, ChainQuestionPoint(edge)))
     e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
   e.flags |= kEdgeDone;
   MarkChainDone(edge, e.flags, [](uint16_t) {});
@@ -3344,7 +3415,7 @@ int32_t ClassifyChainsTogether(int16_t traceMode) {
         continue;
       }
       const uint8_t operand = set == kEdgeOfA ? 1 : 0;
-      k.points[operand].push_back(EdgeMidpointDoubled(edge));
+      k.points[operand].push_back(ChainQuestionPoint(edge));
       k.chainOf[operand].push_back(static_cast<int32_t>(k.chains.size()));
       e.flags |= kEdgeDone;
       const int32_t firstMember = memberCount;
@@ -3437,7 +3508,7 @@ int32_t ClassifyAllEdges(int32_t cuts, int32_t enteredA, int32_t enteredB, int16
       continue;
     }
     const int o = set == kEdgeOfA ? 1 : 0;
-    const DoubledPoint mid = EdgeMidpointDoubled(edge);
+    const DoubledPoint mid = ChainQuestionPoint(edge);
     const bool inside = plain[o] ? PathRecordContainsDoubledPointInHull(mid.v, mid.h, record[o], hull[o])
                                  : OperandContains(o == 0 ? g_engine.pathA : g_engine.pathB, mid);
     if (inside) e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;

@@ -1,6 +1,8 @@
 #include "geometry/curves/bezier.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "geometry/geometry_internal.h"
 #include "geometry/items/fixed_geometry.h"
@@ -108,25 +110,41 @@ Fixed DivideToFixed(int64_t n, int64_t d) {
 
 }  // namespace
 
+namespace {
+
+// The square root of a non-negative 128-bit value: SquareRoot64's within its
+// reach, the whole root rounded down past it.
+int64_t WideSquareRoot(__int128 x) {
+  if (x <= INT64_MAX) return SquareRoot64(static_cast<int64_t>(x));
+  auto r = static_cast<int64_t>(std::sqrt(static_cast<long double>(x)));
+  while (static_cast<__int128>(r) * r > x) --r;
+  while (static_cast<__int128>(r + 1) * (r + 1) <= x) ++r;
+  return r;
+}
+
+}  // namespace
+
 int FindCurveExtremaParams(Fixed c0, Fixed c1, Fixed c2, Fixed c3, Fixed* t1, Fixed* t2) {
-  Fixed a = 3 * (c1 - c2) + (c3 - c0);
-  Fixed cc = c1 - c0;
-  Fixed b = 2 * ((c2 - c0) - 2 * cc);
+  // In 64 bits (the discriminant in 128): controls more than about 5,000 pt
+  // apart overflow 32.
+  const int64_t a = 3 * (int64_t{c1} - c2) + (int64_t{c3} - c0);
+  const int64_t cc = int64_t{c1} - c0;
+  const int64_t b = 2 * ((int64_t{c2} - c0) - 2 * cc);
   auto inside = [](Fixed t) { return t >= 0 && t <= kOne; };
   if (a != 0) {
-    int64_t disc = int64_t{b} * b - int64_t{cc} * (4 * int64_t{a});
+    const __int128 disc = static_cast<__int128>(b) * b - static_cast<__int128>(cc) * (4 * a);
     if (disc < 0) return 0;
     if (disc == 0) {
-      *t1 = DivideToFixed(-int64_t{b}, 2 * int64_t{a});
+      *t1 = DivideToFixed(-b, 2 * a);
       return inside(*t1) ? 1 : 0;
     }
-    int64_t r = SquareRoot64(disc);
+    int64_t r = WideSquareRoot(disc);
     // The root that adds magnitudes comes from q / 2A, the other from
     // 2C / q (their product is C / A), so that neither subtracts nearly
     // equal numbers when A is small beside B.
-    int64_t q = b >= 0 ? -(int64_t{b} + r) : r - int64_t{b};
-    Fixed far = DivideToFixed(q, 2 * int64_t{a});
-    Fixed near = DivideToFixed(2 * int64_t{cc}, q);
+    int64_t q = b >= 0 ? -(b + r) : r - b;
+    Fixed far = DivideToFixed(q, 2 * a);
+    Fixed near = DivideToFixed(2 * cc, q);
     *t1 = b >= 0 ? far : near;  // -(B + r) / 2A
     *t2 = b >= 0 ? near : far;  // (r - B) / 2A
     if (inside(*t1)) return inside(*t2) ? 2 : 1;
@@ -134,7 +152,8 @@ int FindCurveExtremaParams(Fixed c0, Fixed c1, Fixed c2, Fixed c3, Fixed* t1, Fi
     return inside(*t2) ? 1 : 0;
   }
   if (b == 0) return 0;
-  *t1 = -FixedDivide(cc, b);
+  const bool narrow = cc >= INT32_MIN && cc <= INT32_MAX && b >= INT32_MIN && b <= INT32_MAX;
+  *t1 = narrow ? -FixedDivide(static_cast<Fixed>(cc), static_cast<Fixed>(b)) : -DivideToFixed(cc, b);
   return inside(*t1) ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -16,9 +17,12 @@
 
 #include "geometry/clip/path_normalize.h"
 #include "geometry/curves/bezier.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_orientation.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/paths/path_set_operations.h"
+#include "geometry/stroke/curve_offset.h"
+#include "geometry/stroke/path_offset.h"
 #include "path_test_support.h"
 
 namespace {
@@ -309,6 +313,45 @@ TEST(SetOperationEdgeCases, CoordinatesPast16384Points) {
   }
 }
 
+// Random polygon pairs placed between 15,400 and 31,400 pt, where doubled
+// coordinates pass 32 bits, against the identities and the reference.
+TEST(SetOperationEdgeCases, RandomPairsFarOutAgainstTheReference) {
+  const unsigned seed = 16384;
+  std::printf("far-pair seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto polygon = [&](double cv, double ch) {
+    int n = 3 + static_cast<int>(unit(rng) * 6);
+    double r = 20 + unit(rng) * 150;
+    Points p;
+    for (int i = 0; i < n; ++i) {
+      double a = 2 * M_PI * (i + 0.6 * unit(rng)) / n;
+      p.push_back(P(cv + r * std::sin(a), ch + r * std::cos(a)));
+    }
+    return p;
+  };
+  for (int round = 0; round < 1000; ++round) {
+    double cv = 15400 + unit(rng) * 15800, ch = 15400 + unit(rng) * 15800;
+    Points a = polygon(cv, ch), b = polygon(cv + unit(rng) * 200 - 100, ch + unit(rng) * 200 - 100);
+    Handle pa = ToPath(a), pb = ToPath(b), r = NewEmptyPath();
+    double areaA = Area(pa), areaB = Area(pb), band = 0.01 + 16.0 / 65536 * (Perimeter(a) + Perimeter(b));
+    PathUnion(pa, pb, r);
+    double u = Area(r);
+    PathIntersect(pa, pb, r);
+    double i = Area(r);
+    FreeHandle(pa);
+    FreeHandle(pb);
+    FreeHandle(r);
+    std::vector<Points> va{a}, vb{b};
+    bool good = u >= std::max(areaA, areaB) - band && i <= std::min(areaA, areaB) + band &&
+                std::fabs(u + i - areaA - areaB) <= band &&
+                std::fabs(u - Reference(va, vb, ClipperLib::ctUnion)) <= band &&
+                std::fabs(i - Reference(va, vb, ClipperLib::ctIntersection)) <= band;
+    ASSERT_TRUE(good) << "round " << round << " at " << cv << ", " << ch << ": A " << areaA << " B " << areaB
+                      << " union " << u << " intersection " << i;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Normalisation
 
@@ -446,6 +489,135 @@ TEST(CurveExtremaEdgeCases, NearlyQuadraticCubicKeepsItsRoot) {
     EXPECT_EQ(before > here, after > here) << t;
   }
   EXPECT_LT(t1, t2);
+}
+
+// A cubic's bounds hold every point of it, whatever the spread of its
+// controls: spreads past about 5,000 pt once overflowed 32 bits.
+TEST(CurveExtremaEdgeCases, FarApartControlsKeepTheCurveInItsBounds) {
+  // The exact extent on an axis, from the ends and the roots of the
+  // derivative, in long double.
+  auto extent = [](long double c0, long double c1, long double c2, long double c3) {
+    auto at = [&](long double t) {
+      long double s = 1 - t;
+      return s * s * s * c0 + 3 * s * s * t * c1 + 3 * s * t * t * c2 + t * t * t * c3;
+    };
+    long double low = std::min(c0, c3), high = std::max(c0, c3);
+    long double a = 3 * (c1 - c2) + c3 - c0, b = 2 * (c2 - 2 * c1 + c0), cc = c1 - c0;
+    std::vector<long double> roots;
+    if (a != 0) {
+      long double disc = b * b - 4 * a * cc;
+      if (disc >= 0) roots = {(-b + std::sqrt(disc)) / (2 * a), (-b - std::sqrt(disc)) / (2 * a)};
+    } else if (b != 0) {
+      roots = {-cc / b};
+    }
+    for (long double t : roots)
+      if (t > 0 && t < 1) low = std::min(low, at(t)), high = std::max(high, at(t));
+    return std::pair<long double, long double>{low, high};
+  };
+  auto check = [&](const BezierCurve& c) {
+    FixedRect r;
+    GetCurveBounds(c, &r);
+    auto [lowV, highV] = extent(c.p0.v, c.p1.v, c.p2.v, c.p3.v);
+    auto [lowH, highH] = extent(c.p0.h, c.p1.h, c.p2.h, c.p3.h);
+    // Within the roundings of evaluating far-out points (tens of units a
+    // thousand million out); an overflow misses by millions.
+    auto holds = [](long double bound, long double extreme, long double outward, long double spread) {
+      long double past = (bound - extreme) * outward;
+      return std::fabs(past) <= 64 + spread * 1e-7;
+    };
+    long double sv = highV - lowV, sh = highH - lowH;
+    return holds(r.top, lowV, -1, sv) && holds(r.bottom, highV, 1, sv) && holds(r.left, lowH, -1, sh) &&
+           holds(r.right, highH, 1, sh);
+  };
+  EXPECT_TRUE(check({{0, 1353111157}, {0, 1101490535}, {0, 1979783872}, {0, 1582078363}}));
+  std::mt19937 rng(5461);
+  std::uniform_int_distribution<int32_t> coordinate(-(1 << 30), 1 << 30);
+  for (int round = 0; round < 3000; ++round) {
+    BezierCurve c;
+    for (FixedPoint* q : {&c.p0, &c.p1, &c.p2, &c.p3}) *q = {coordinate(rng), coordinate(rng)};
+    ASSERT_TRUE(check(c)) << "round " << round;
+  }
+}
+
+// Round-join outsets of half a point of curved shapes, whose curves' extremes
+// decide their orientation: none may come back empty or smaller.
+TEST(CurveExtremaEdgeCases, HalfPointRoundOutsetsOfCurvedShapesKeepTheShape) {
+  std::mt19937 rng(5000);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 1500; ++round) {
+    int n = 3 + static_cast<int>(unit(rng) * 5);
+    double cv = 300 + unit(rng) * 200, ch = 300 + unit(rng) * 200, radius = 10 + unit(rng) * 200;
+    Handle path = NewEmptyPath();
+    int16_t index = PathAddSubPath(path, kSubPathBezier);
+    PathData(path)->flags &= ~kPathClosed;
+    std::vector<std::array<FixedPoint, 3>> anchors;
+    if (round % 2 == 1) {
+      // Sides bulging out with controls at their thirds, one a unit or few
+      // further out than the other: the cubic's leading coefficient is tiny
+      // beside the others on the bulge's axis.
+      std::vector<FixedPoint> corners;
+      for (int i = 0; i < n; ++i) {
+        double a = 2 * M_PI * (i + 0.3 * unit(rng)) / n;
+        corners.push_back(P(cv + radius * std::sin(a), ch + radius * std::cos(a)));
+      }
+      Handle sides = NewEmptyPath();
+      PathData(sides)->flags &= ~kPathClosed;
+      int16_t at = PathAddSubPath(sides, kSubPathBezier);
+      std::vector<std::array<FixedPoint, 2>> controls;
+      for (int i = 0; i < n; ++i) {
+        FixedPoint p0 = corners[i], p3 = corners[(i + 1) % n];
+        double dv = double(p3.v) - p0.v, dh = double(p3.h) - p0.h, length = std::hypot(dv, dh);
+        // Outward (clockwise on the page): to the left of the direction of travel.
+        double nv = -dh / length, nh = dv / length, bulge = length * (0.02 + 0.2 * unit(rng));
+        Fixed extra = 1 + static_cast<Fixed>(unit(rng) * 3);
+        auto third = [&](double f, double out) {
+          return FixedPoint{static_cast<Fixed>(std::lround(p0.v + dv * f + nv * out)),
+                            static_cast<Fixed>(std::lround(p0.h + dh * f + nh * out))};
+        };
+        FixedPoint c1 = third(1.0 / 3, bulge), c2 = third(2.0 / 3, bulge);
+        if (std::fabs(nv) > std::fabs(nh)) c2.v += nv > 0 ? extra : -extra; else c2.h += nh > 0 ? extra : -extra;
+        controls.push_back({c1, c2});
+      }
+      for (int i = 0; i <= n; ++i) {
+        FixedPoint q = corners[i % n];
+        FixedPoint before = controls[(i + n - 1) % n][1], after = controls[i % n][0];
+        PathInsertPoint(sides, at, -1, 0, before.v, before.h, q.v, q.h, after.v, after.h);
+      }
+      PathData(sides)->flags |= kPathClosed;
+      FreeHandle(path);
+      path = sides;
+      n = 0;
+    }
+    for (int i = 0; i < n; ++i) {
+      double a = 2 * M_PI * (i + 0.5 * unit(rng)) / n, r = radius * (0.6 + 0.4 * unit(rng));
+      double v = cv + r * std::sin(a), h = ch + r * std::cos(a);
+      // Controls along the tangent, of random and sometimes nearly equal lengths.
+      double k = radius * (0.05 + 0.5 * unit(rng)), k2 = unit(rng) < 0.3 ? k * (1 + 1e-5) : k * (0.5 + unit(rng));
+      double tv = std::cos(a), th = -std::sin(a);
+      anchors.push_back({P(v - k * tv, h - k * th), P(v, h), P(v + k2 * tv, h + k2 * th)});
+    }
+    if (!anchors.empty()) {
+      anchors.push_back(anchors[0]);
+      for (const auto& q : anchors)
+        PathInsertPoint(path, index, -1, 0, q[0].v, q[0].h, q[1].v, q[1].h, q[2].v, q[2].h);
+      PathData(path)->flags |= kPathClosed;
+    }
+    NormalizePath(&path, kNormalizeNonZero, false, true);
+    auto flatArea = [](Handle p) {
+      Handle flat = NewEmptyPath();
+      PathCopyInto(p, flat);
+      FlattenPathInPlace(flat);
+      double area = Area(flat);
+      FreeHandle(flat);
+      return area;
+    };
+    const double before = flatArea(path);
+    ASSERT_GT(PathData(path)->subPathCount, 0) << "round " << round;
+    ASSERT_EQ(PathOffset(path, -Pt(1) / 2, true, kJoinRound, false), 0) << "round " << round;
+    ASSERT_GT(PathData(path)->subPathCount, 0) << "round " << round << ": the outset came back empty";
+    EXPECT_GT(flatArea(path), before) << "round " << round << ": the outset lost part of the shape";
+    FreeHandle(path);
+  }
 }
 
 TEST(CurveExtremaEdgeCases, ContourWithANearlyQuadraticSideHasAnOrientation) {
@@ -642,3 +814,62 @@ TEST(SetOperationResultClasses, AreThoseTheResultIsClassifiedWith) {
 }
 
 }  // namespace
+
+// A copy moved by a few dozen raw units: parallel edges just past the vertex
+// tolerance, crossings a few units from the corners, and pieces short enough
+// for their slopes to be off. Each fixture once came back empty.
+TEST(SetOperationEdgeCases, NearCopiesMovedByAFewUnits) {
+  struct Fixture {
+    Points p;
+    int dv, dh;
+  };
+  const Fixture fixtures[] = {
+      {{{22912166, 28398570}, {24626014, 12269435}, {9443812, 22526118}}, -6, -99},
+      {{{26730140, 30561970}, {22465462, 8767036}, {7331718, 18269162}}, -5, -111},
+      {{{33175427, 16641722}, {29830802, 5872208}, {21374273, 9475895}}, -57, 0},
+      {{{23236311, 31504497}, {20946612, 1099136}, {7911982, 12090580}}, -65, -40},
+      {{{22245345, 34127484}, {13526657, 11326667}, {5124120, 17528559}}, -95, -64},
+  };
+  auto moved = [](Points p, int dv, int dh) {
+    for (FixedPoint& q : p) q.v += dv, q.h += dh;
+    return p;
+  };
+  for (size_t k = 0; k < std::size(fixtures); ++k) {
+    SCOPED_TRACE("fixture " + std::to_string(k));
+    const Fixture& f = fixtures[k];
+    CheckPair({"triangle moved", f.p, moved(f.p, f.dv, f.dh), 0});
+  }
+  // Random polygons of 3 to 8 corners and copies moved by up to 120 units
+  // each way, against the identities and the reference.
+  const unsigned seed = 4747;
+  std::printf("moved-copy seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 20000; ++round) {
+    int n = 3 + static_cast<int>(unit(rng) * 6);
+    double r = 50 + unit(rng) * 250, cv = 150 + unit(rng) * 300, ch = 150 + unit(rng) * 300;
+    Points p;
+    for (int i = 0; i < n; ++i) {
+      double a = 2 * M_PI * (i + 0.6 * unit(rng)) / n;
+      p.push_back(P(cv + r * std::sin(a), ch + r * std::cos(a)));
+    }
+    Points q = moved(p, static_cast<int>(unit(rng) * 241) - 120, static_cast<int>(unit(rng) * 241) - 120);
+    Handle a = ToPath(p), b = ToPath(q), res = NewEmptyPath();
+    double areaA = Area(a), areaB = Area(b);
+    double band = 0.01 + 16.0 / 65536 * (Perimeter(p) + Perimeter(q));
+    PathUnion(a, b, res);
+    double u = Area(res);
+    PathIntersect(a, b, res);
+    double i = Area(res);
+    FreeHandle(a);
+    FreeHandle(b);
+    FreeHandle(res);
+    std::vector<Points> pa{p}, pb{q};
+    bool good = u >= std::max(areaA, areaB) - band && i <= std::min(areaA, areaB) + band &&
+                std::fabs(u + i - areaA - areaB) <= band &&
+                std::fabs(u - Reference(pa, pb, ClipperLib::ctUnion)) <= band &&
+                std::fabs(i - Reference(pa, pb, ClipperLib::ctIntersection)) <= band;
+    ASSERT_TRUE(good) << "round " << round << ": A " << areaA << " B " << areaB << " union " << u
+                      << " intersection " << i;
+  }
+}
