@@ -154,7 +154,9 @@ struct SharedListFilings {
   bool on = false;  // recording
   uint16_t list = kNoClipIndex;  // kSpanBoth while recording
   bool ok = false;  // every filing recorded
-  std::vector<Entry> partnersOf[2];
+  // Entries are made empty and then written field by field: left uncleared.
+  using Entries = std::vector<Entry, UnclearedAllocator<Entry>>;
+  Entries partnersOf[2];
   int32_t addedSinceSweep = 0;  // filings recorded since the superseded ones were last swept out
 } g_sharedFilings;
 
@@ -798,7 +800,7 @@ namespace {
 // Adds a filing of `edge` to `filings`, its fields written in place: an
 // entry built aside and copied in is read back whole from stores of its
 // parts, which the processor cannot forward, and stalls.
-[[gnu::always_inline]] inline void PutFiling(std::vector<SharedListFilings::Entry>& filings, const ClipEdge& e,
+[[gnu::always_inline]] inline void PutFiling(SharedListFilings::Entries& filings, const ClipEdge& e,
                                              uint16_t edge) {
   SharedListFilings::Entry& entry = filings.emplace_back();
   const __m128i box = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&e.bounds));
@@ -820,6 +822,8 @@ namespace {
       filings.clear();
       SharedListFilings::Entry& end = filings.emplace_back();
       std::fill(std::begin(end.key), std::end(end.key), INT32_MIN);
+      end.edge = 0;
+      end.stamp = 0;
     }
     for (uint16_t f = g_tables.heads[kSpanBoth]; f != kNoClipIndex; f = E(f).link) {
       const ClipEdge& e = E(f);
@@ -2604,7 +2608,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     if (!g_sharedFilings.on || !g_sharedFilings.ok || !g_index.ok || (set != kEdgeOfA && set != kEdgeOfB))
       return walkFrom(e, g_tables.heads[kSpanBoth], stop);
     if (g_sharedFilings.addedSinceSweep >= kSweepFilingsAfter) SweepSupersededFilings();
-    const std::vector<SharedListFilings::Entry>& filings = g_sharedFilings.partnersOf[set - 1];
+    const SharedListFilings::Entries& filings = g_sharedFilings.partnersOf[set - 1];
     FixedRect r = edges[e].bounds;
     __m128i reach = FilingReachOf(r);
     uint16_t flags = edges[e].flags;
