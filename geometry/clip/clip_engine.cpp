@@ -2488,11 +2488,16 @@ constexpr int32_t kSweepFilingsAfter = 16;
 // the reach's top or left (lanes 2 and 3). The latter are compared as bitwise
 // complements, which turn "before" into "past" without overflow: the
 // filings hold their bottom and right so. Held to 32 bits, which no box lies
-// beyond.
+// beyond. The complement of top - 16 is that of top plus 16, so all four
+// lanes are one addition of 16, held at the largest value where it would
+// pass it: a few vector steps in place of four clamps through 64 bits.
 [[gnu::always_inline]] inline __m128i FilingReachOf(const FixedRect& r) {
-  auto clamp = [](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
-  return _mm_setr_epi32(clamp(int64_t{r.bottom} + 16), clamp(int64_t{r.right} + 16), ~clamp(int64_t{r.top} - 16),
-                        ~clamp(int64_t{r.left} - 16));
+  const __m128i box = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&r));
+  // {bottom, right, ~top, ~left}
+  const __m128i from = _mm_xor_si128(_mm_shuffle_epi32(box, _MM_SHUFFLE(1, 0, 3, 2)), _mm_setr_epi32(0, 0, -1, -1));
+  const __m128i sum = _mm_add_epi32(from, _mm_set1_epi32(16));
+  const __m128i past = _mm_cmpgt_epi32(from, _mm_set1_epi32(INT32_MAX - 16));
+  return _mm_or_si128(_mm_andnot_si128(past, sum), _mm_and_si128(past, _mm_set1_epi32(INT32_MAX)));
 }
 
 // The newest filing between entries (the first entry, which ends the scans)
