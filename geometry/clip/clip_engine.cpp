@@ -1884,11 +1884,16 @@ namespace {
 
 }  // namespace
 
+namespace {
+
 // Most pairs are settled from three cross products, found once: the two
 // segments' and those of each with the offset between their starts. From
 // them come both the crossing test of segments clear of parallel and the
-// test for segments lying apart (ClearlyApart) of the others.
-int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
+// test for segments lying apart (ClearlyApart) of the others. Inline in the
+// walk over the shared-span list, which tests most pairs: there a call, with
+// its saved registers and copied arguments, costs a fifth of the test.
+[[gnu::always_inline]] inline int16_t IntersectLineEdgesInline(uint16_t a, uint16_t b, bool noOverlapMerge,
+                                                               bool keepCounts, bool large, bool* touch) {
   *touch = false;
   OrderOperands(&a, &b);
   const ClipEdge* const edges = g_tables.edges;
@@ -1947,6 +1952,12 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
     return 0;
   }
   return MeetNearParallel(a, b, noOverlapMerge, keepCounts, large, touch);
+}
+
+}  // namespace
+
+int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
+  return IntersectLineEdgesInline(a, b, noOverlapMerge, keepCounts, large, touch);
 }
 
 namespace {
@@ -2545,6 +2556,16 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     *stop = stopAtTouch && touch;
     return 0;
   };
+  // meetAs with the straight pairs' test inline, for the walk that tests most pairs.
+  auto meetInline = [&](uint16_t e, uint16_t f, bool straight, bool* stop) -> int16_t {
+    bool touch = false;
+    int16_t err = straight ? IntersectLineEdgesInline(e, f, false, keepCounts, large, &touch)
+                           : IntersectCurveEdges(e, f, false, keepCounts, &touch);
+    if (err) return err;
+    if (touch && touchOut) *touchOut = true;
+    *stop = stopAtTouch && touch;
+    return 0;
+  };
   auto meet = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
     return meetAs(e, f, !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve), stop);
   };
@@ -2603,7 +2624,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
       uint32_t filings0 = g_index.counter, filedE = g_index.stamp[e];
-      if (int16_t err = meetAs(e, f, !((flags | other.flags) & kEdgeCurve), stop)) return err;
+      if (int16_t err = meetInline(e, f, !((flags | other.flags) & kEdgeCurve), stop)) return err;
       if (*stop) return 0;
       // The list after f holds the older filings still standing, and the walk
       // goes on through them: with e as it stands now, when the meeting
