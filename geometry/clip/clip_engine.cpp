@@ -1891,15 +1891,19 @@ namespace {
 // them come both the crossing test of segments clear of parallel and the
 // test for segments lying apart (ClearlyApart) of the others. Inline in the
 // walk over the shared-span list, which tests most pairs: there a call, with
-// its saved registers and copied arguments, costs a fifth of the test.
-[[gnu::always_inline]] inline int16_t IntersectLineEdgesInline(uint16_t a, uint16_t b, bool noOverlapMerge,
+// its saved registers and copied arguments, costs a fifth of the test, and
+// the walk hands over the edges' flags and ends it has read already.
+[[gnu::always_inline]] inline int16_t IntersectLineEdgesInline(uint16_t a, uint16_t b, uint16_t aFlags,
+                                                               uint16_t bFlags, const uint16_t* aEnds,
+                                                               const uint16_t* bEnds, bool noOverlapMerge,
                                                                bool keepCounts, bool large, bool* touch) {
   *touch = false;
-  OrderOperands(&a, &b);
-  const ClipEdge* const edges = g_tables.edges;
+  // As OrderOperands: a of the first operand when they are of both.
+  const bool swapped = SetBits(aFlags) == kEdgeOfB && SetBits(bFlags) == kEdgeOfA;
+  if (swapped) std::swap(a, b);
   const ClipVertex* const vertices = g_tables.vertices;
-  const uint16_t av0 = edges[a].end[0].vertex, av1 = edges[a].end[1].vertex;
-  const uint16_t bv0 = edges[b].end[0].vertex, bv1 = edges[b].end[1].vertex;
+  const uint16_t av0 = swapped ? bEnds[0] : aEnds[0], av1 = swapped ? bEnds[1] : aEnds[1];
+  const uint16_t bv0 = swapped ? aEnds[0] : bEnds[0], bv1 = swapped ? aEnds[1] : bEnds[1];
   const int64_t a0v = vertices[av0].point.v, a0h = vertices[av0].point.h;
   const int64_t b0v = vertices[bv0].point.v, b0h = vertices[bv0].point.h;
   const int64_t adh = vertices[av1].point.h - a0h, adv = vertices[av1].point.v - a0v;
@@ -1957,7 +1961,9 @@ namespace {
 }  // namespace
 
 int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
-  return IntersectLineEdgesInline(a, b, noOverlapMerge, keepCounts, large, touch);
+  const ClipEdge &ea = E(a), &eb = E(b);
+  const uint16_t aEnds[2] = {ea.end[0].vertex, ea.end[1].vertex}, bEnds[2] = {eb.end[0].vertex, eb.end[1].vertex};
+  return IntersectLineEdgesInline(a, b, ea.flags, eb.flags, aEnds, bEnds, noOverlapMerge, keepCounts, large, touch);
 }
 
 namespace {
@@ -2556,11 +2562,18 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     *stop = stopAtTouch && touch;
     return 0;
   };
-  // meetAs with the straight pairs' test inline, for the walk that tests most pairs.
-  auto meetInline = [&](uint16_t e, uint16_t f, bool straight, bool* stop) -> int16_t {
+  // meetAs with the straight pairs' test inline, for the walk over the
+  // shared-span list, which tests most pairs: e's flags and ends as that walk
+  // holds them, and f's. The walk reads e's again whenever an edge was filed:
+  // new ends are always filed, and while the arrangement is built (no rings
+  // linked yet, so nothing folds into a linked edge) so are new flags.
+  auto meetInline = [&](uint16_t e, uint16_t f, uint16_t eFlags, const uint16_t* eEnds, const ClipEdge& other,
+                        bool* stop) -> int16_t {
     bool touch = false;
-    int16_t err = straight ? IntersectLineEdgesInline(e, f, false, keepCounts, large, &touch)
-                           : IntersectCurveEdges(e, f, false, keepCounts, &touch);
+    const uint16_t fFlags = other.flags, fEnds[2] = {other.end[0].vertex, other.end[1].vertex};
+    int16_t err = !((eFlags | fFlags) & kEdgeCurve)
+                      ? IntersectLineEdgesInline(e, f, eFlags, fFlags, eEnds, fEnds, false, keepCounts, large, &touch)
+                      : IntersectCurveEdges(e, f, false, keepCounts, &touch);
     if (err) return err;
     if (touch && touchOut) *touchOut = true;
     *stop = stopAtTouch && touch;
@@ -2624,7 +2637,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
       uint32_t filings0 = g_index.counter, filedE = g_index.stamp[e];
-      if (int16_t err = meetInline(e, f, !((flags | other.flags) & kEdgeCurve), stop)) return err;
+      if (int16_t err = meetInline(e, f, flags, ends, other, stop)) return err;
       if (*stop) return 0;
       // The list after f holds the older filings still standing, and the walk
       // goes on through them: with e as it stands now, when the meeting
