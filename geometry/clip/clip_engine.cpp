@@ -2567,8 +2567,11 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
   // holds them, and f's. The walk reads e's again whenever an edge was filed:
   // new ends are always filed, and while the arrangement is built (no rings
   // linked yet, so nothing folds into a linked edge) so are new flags.
-  auto meetInline = [&](uint16_t e, uint16_t f, uint16_t eFlags, const uint16_t* eEnds, const ClipEdge& other,
-                        bool* stop) -> int16_t {
+  // The operation's settings are copies: held by reference they were read
+  // through two addresses at every pair.
+  auto meetInline = [keepCounts, large, stopAtTouch, touchOut](uint16_t e, uint16_t f, uint16_t eFlags,
+                                                               const uint16_t* eEnds, const ClipEdge& other,
+                                                               bool* stop) -> int16_t {
     bool touch = false;
     const uint16_t fFlags = other.flags, fEnds[2] = {other.end[0].vertex, other.end[1].vertex};
     int16_t err = !((eFlags | fFlags) & kEdgeCurve)
