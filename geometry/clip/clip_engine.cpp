@@ -1886,6 +1886,11 @@ namespace {
 
 namespace {
 
+// What IntersectLineEdgesInline answers for a pair it found apart or meeting
+// only at their shared cut, having changed nothing: the walk then goes on at
+// once, with nothing to read again.
+constexpr int16_t kPairApart = 1;
+
 // Most pairs are settled from three cross products, found once: the two
 // segments' and those of each with the offset between their starts. From
 // them come both the crossing test of segments clear of parallel and the
@@ -1937,12 +1942,12 @@ namespace {
     auto searchable = [](int64_t v, int64_t h) {
       return v != kFixedMax && v != kFixedMin && h != kFixedMax && h != kFixedMin;
     };
-    if ((av0 == bv0 || av0 == bv1) && searchable(a0v, a0h)) return 0;
-    if ((av1 == bv0 || av1 == bv1) && searchable(a0v + adv, a0h + adh)) return 0;
+    if ((av0 == bv0 || av0 == bv1) && searchable(a0v, a0h)) return kPairApart;
+    if ((av1 == bv0 || av1 == bv1) && searchable(a0v + adv, a0h + adh)) return kPairApart;
     if (!endsClear()) g_walkClearOfTouches = false;
     // The crossing lies on both segments when na and nb lie between 0 and d.
     const uint64_t span = static_cast<uint64_t>(dMax - dMin);
-    if (static_cast<uint64_t>(na - dMin) > span || static_cast<uint64_t>(nb - dMin) > span) return 0;
+    if (static_cast<uint64_t>(na - dMin) > span || static_cast<uint64_t>(nb - dMin) > span) return kPairApart;
     return MeetAtClearCrossing(a, b, keepCounts, large, touch);
   }
   // ClearlyApart: b0 and b1 lie -nb and d - nb across a's line (times a's
@@ -1953,7 +1958,7 @@ namespace {
   const bool aApart = (na - dMax > marginB) | (na - dMin < -marginB);
   if (bApart & aApart) {
     if (!endsClear()) g_walkClearOfTouches = false;
-    return 0;
+    return kPairApart;
   }
   return MeetNearParallel(a, b, noOverlapMerge, keepCounts, large, touch);
 }
@@ -1963,7 +1968,9 @@ namespace {
 int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
   const ClipEdge &ea = E(a), &eb = E(b);
   const uint16_t aEnds[2] = {ea.end[0].vertex, ea.end[1].vertex}, bEnds[2] = {eb.end[0].vertex, eb.end[1].vertex};
-  return IntersectLineEdgesInline(a, b, ea.flags, eb.flags, aEnds, bEnds, noOverlapMerge, keepCounts, large, touch);
+  const int16_t r =
+      IntersectLineEdgesInline(a, b, ea.flags, eb.flags, aEnds, bEnds, noOverlapMerge, keepCounts, large, touch);
+  return r == kPairApart ? 0 : r;
 }
 
 namespace {
@@ -2577,7 +2584,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     int16_t err = !((eFlags | fFlags) & kEdgeCurve)
                       ? IntersectLineEdgesInline(e, f, eFlags, fFlags, eEnds, fEnds, false, keepCounts, large, &touch)
                       : IntersectCurveEdges(e, f, false, keepCounts, &touch);
-    if (err) return err;
+    if (err) return err;  // kPairApart as well: nothing changed
     if (touch && touchOut) *touchOut = true;
     *stop = stopAtTouch && touch;
     return 0;
@@ -2640,7 +2647,11 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
       uint32_t filings0 = g_index.counter, filedE = g_index.stamp[e];
-      if (int16_t err = meetInline(e, f, flags, ends, other, stop)) return err;
+      if (int16_t err = meetInline(e, f, flags, ends, other, stop)) {
+        // Found apart: nothing changed, and the scan goes on.
+        if (err == kPairApart) continue;
+        return err;
+      }
       if (*stop) return 0;
       // The list after f holds the older filings still standing, and the walk
       // goes on through them: with e as it stands now, when the meeting
