@@ -1909,17 +1909,31 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// What IntersectLineEdgesInline answers for a pair it found apart or meeting
+// only at their shared cut, having changed nothing: the walk then goes on at
+// once, with nothing to read again.
+constexpr int16_t kPairApart = 1;
+
 // Most pairs are settled from three cross products, found once: the two
 // segments' and those of each with the offset between their starts. From
 // them come both the crossing test of segments clear of parallel and the
-// test for segments lying apart (ClearlyApart) of the others.
-int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
+// test for segments lying apart (ClearlyApart) of the others. Inline in the
+// walk over the shared-span list, which tests most pairs: there a call, with
+// its saved registers and copied arguments, costs a fifth of the test, and
+// the walk hands over the edges' flags and ends it has read already.
+[[gnu::always_inline]] inline int16_t IntersectLineEdgesInline(uint16_t a, uint16_t b, uint16_t aFlags,
+                                                               uint16_t bFlags, const uint16_t* aEnds,
+                                                               const uint16_t* bEnds, bool noOverlapMerge,
+                                                               bool keepCounts, bool large, bool* touch) {
   *touch = false;
-  OrderOperands(&a, &b);
-  const ClipEdge* const edges = g_tables.edges;
+  // As OrderOperands: a of the first operand when they are of both.
+  const bool swapped = SetBits(aFlags) == kEdgeOfB && SetBits(bFlags) == kEdgeOfA;
+  if (swapped) std::swap(a, b);
   const ClipVertex* const vertices = g_tables.vertices;
-  const uint16_t av0 = edges[a].end[0].vertex, av1 = edges[a].end[1].vertex;
-  const uint16_t bv0 = edges[b].end[0].vertex, bv1 = edges[b].end[1].vertex;
+  const uint16_t av0 = swapped ? bEnds[0] : aEnds[0], av1 = swapped ? bEnds[1] : aEnds[1];
+  const uint16_t bv0 = swapped ? aEnds[0] : bEnds[0], bv1 = swapped ? aEnds[1] : bEnds[1];
   const int64_t a0v = vertices[av0].point.v, a0h = vertices[av0].point.h;
   const int64_t b0v = vertices[bv0].point.v, b0h = vertices[bv0].point.h;
   const int64_t adh = vertices[av1].point.h - a0h, adv = vertices[av1].point.v - a0v;
@@ -1953,12 +1967,12 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
     auto searchable = [](int64_t v, int64_t h) {
       return v != kFixedMax && v != kFixedMin && h != kFixedMax && h != kFixedMin;
     };
-    if ((av0 == bv0 || av0 == bv1) && searchable(a0v, a0h)) return 0;
-    if ((av1 == bv0 || av1 == bv1) && searchable(a0v + adv, a0h + adh)) return 0;
+    if ((av0 == bv0 || av0 == bv1) && searchable(a0v, a0h)) return kPairApart;
+    if ((av1 == bv0 || av1 == bv1) && searchable(a0v + adv, a0h + adh)) return kPairApart;
     if (!endsClear()) g_walkClearOfTouches = false;
     // The crossing lies on both segments when na and nb lie between 0 and d.
     const uint64_t span = static_cast<uint64_t>(dMax - dMin);
-    if (static_cast<uint64_t>(na - dMin) > span || static_cast<uint64_t>(nb - dMin) > span) return 0;
+    if (static_cast<uint64_t>(na - dMin) > span || static_cast<uint64_t>(nb - dMin) > span) return kPairApart;
     return MeetAtClearCrossing(a, b, keepCounts, large, touch);
   }
   // ClearlyApart: b0 and b1 lie -nb and d - nb across a's line (times a's
@@ -1969,9 +1983,19 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
   const bool aApart = (na - dMax > marginB) | (na - dMin < -marginB);
   if (bApart & aApart) {
     if (!endsClear()) g_walkClearOfTouches = false;
-    return 0;
+    return kPairApart;
   }
   return MeetNearParallel(a, b, noOverlapMerge, keepCounts, large, touch);
+}
+
+}  // namespace
+
+int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
+  const ClipEdge &ea = E(a), &eb = E(b);
+  const uint16_t aEnds[2] = {ea.end[0].vertex, ea.end[1].vertex}, bEnds[2] = {eb.end[0].vertex, eb.end[1].vertex};
+  const int16_t r =
+      IntersectLineEdgesInline(a, b, ea.flags, eb.flags, aEnds, bEnds, noOverlapMerge, keepCounts, large, touch);
+  return r == kPairApart ? 0 : r;
 }
 
 namespace {
@@ -2513,11 +2537,16 @@ constexpr int32_t kSweepFilingsAfter = 16;
 // the reach's top or left (lanes 2 and 3). The latter are compared as bitwise
 // complements, which turn "before" into "past" without overflow: the
 // filings hold their bottom and right so. Held to 32 bits, which no box lies
-// beyond.
+// beyond. The complement of top - 16 is that of top plus 16, so all four
+// lanes are one addition of 16, held at the largest value where it would
+// pass it: a few vector steps in place of four clamps through 64 bits.
 [[gnu::always_inline]] inline __m128i FilingReachOf(const FixedRect& r) {
-  auto clamp = [](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
-  return _mm_setr_epi32(clamp(int64_t{r.bottom} + 16), clamp(int64_t{r.right} + 16), ~clamp(int64_t{r.top} - 16),
-                        ~clamp(int64_t{r.left} - 16));
+  const __m128i box = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&r));
+  // {bottom, right, ~top, ~left}
+  const __m128i from = _mm_xor_si128(_mm_shuffle_epi32(box, _MM_SHUFFLE(1, 0, 3, 2)), _mm_setr_epi32(0, 0, -1, -1));
+  const __m128i sum = _mm_add_epi32(from, _mm_set1_epi32(16));
+  const __m128i past = _mm_cmpgt_epi32(from, _mm_set1_epi32(INT32_MAX - 16));
+  return _mm_or_si128(_mm_andnot_si128(past, sum), _mm_and_si128(past, _mm_set1_epi32(INT32_MAX)));
 }
 
 // The newest filing between entries (the first entry, which ends the scans)
@@ -2561,6 +2590,26 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     int16_t err = straight ? IntersectLineEdges(e, f, false, keepCounts, large, &touch)
                            : IntersectCurveEdges(e, f, false, keepCounts, &touch);
     if (err) return err;
+    if (touch && touchOut) *touchOut = true;
+    *stop = stopAtTouch && touch;
+    return 0;
+  };
+  // meetAs with the straight pairs' test inline, for the walk over the
+  // shared-span list, which tests most pairs: e's flags and ends as that walk
+  // holds them, and f's. The walk reads e's again whenever an edge was filed:
+  // new ends are always filed, and while the arrangement is built (no rings
+  // linked yet, so nothing folds into a linked edge) so are new flags.
+  // The operation's settings are copies: held by reference they were read
+  // through two addresses at every pair.
+  auto meetInline = [keepCounts, large, stopAtTouch, touchOut](uint16_t e, uint16_t f, uint16_t eFlags,
+                                                               const uint16_t* eEnds, const ClipEdge& other,
+                                                               bool* stop) -> int16_t {
+    bool touch = false;
+    const uint16_t fFlags = other.flags, fEnds[2] = {other.end[0].vertex, other.end[1].vertex};
+    int16_t err = !((eFlags | fFlags) & kEdgeCurve)
+                      ? IntersectLineEdgesInline(e, f, eFlags, fFlags, eEnds, fEnds, false, keepCounts, large, &touch)
+                      : IntersectCurveEdges(e, f, false, keepCounts, &touch);
+    if (err) return err;  // kPairApart as well: nothing changed
     if (touch && touchOut) *touchOut = true;
     *stop = stopAtTouch && touch;
     return 0;
@@ -2623,7 +2672,11 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (other.flags == 0 || f == e || !partner(flags, other) || !FiledEdgesMayMeet(r, ends, other)) continue;
       uint16_t nextF = other.link;
       uint32_t filings0 = g_index.counter, filedE = g_index.stamp[e];
-      if (int16_t err = meetAs(e, f, !((flags | other.flags) & kEdgeCurve), stop)) return err;
+      if (int16_t err = meetInline(e, f, flags, ends, other, stop)) {
+        // Found apart: nothing changed, and the scan goes on.
+        if (err == kPairApart) continue;
+        return err;
+      }
       if (*stop) return 0;
       // The list after f holds the older filings still standing, and the walk
       // goes on through them: with e as it stands now, when the meeting
