@@ -1642,6 +1642,14 @@ bool ClearOfLine(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& q
   return !NearLine(p0, q0, q1) && !NearLine(p1, q0, q1);
 }
 
+// Whether p lies within the vertex tolerance (16 units each way) of one of the four ends.
+bool NearAnEnd(const FixedPoint& p, const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
+               const FixedPoint& b1) {
+  for (const FixedPoint* q : {&a0, &a1, &b0, &b1})
+    if (std::abs(int64_t{q->v} - p.v) <= 16 && std::abs(int64_t{q->h} - p.h) <= 16) return true;
+  return false;
+}
+
 // Segments within the slope tolerance of each other are answered as parallel
 // by IntersectSegments: a crossing at the centre of the boxes' overlap, or a
 // collinear overlap when one end lies near the other line. Cutting both edges
@@ -1653,8 +1661,9 @@ int KeepOutlines(int answer, const FixedPoint& a0, const FixedPoint& a1, const F
   if (answer == 1) {
     // Segments taken for parallel can have their ends on both sides of the
     // other's line by the error of a short one's slope: a crossing is kept
-    // only where each reaches the other's line.
-    if (ClearOfLine(a0, a1, b0, b1) || ClearOfLine(b0, b1, a0, a1)) return 0;
+    // only where each reaches the other's line, or where it falls within the
+    // vertex tolerance of an end (a near touch, which the end's vertex takes).
+    if ((ClearOfLine(a0, a1, b0, b1) || ClearOfLine(b0, b1, a0, a1)) && !NearAnEnd(*p, a0, a1, b0, b1)) return 0;
     if (NearLine(*p, a0, a1) && NearLine(*p, b0, b1)) return 1;
     FixedPoint exact;
     if (!ExactCrossing(a0, a1, b0, b1, &exact)) {
