@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -3338,13 +3339,14 @@ PathRecord* g_recordB = nullptr;
 }
 
 // The point (doubled) whose side of the other operand answers for `edge`'s
-// chain. A chain ends where it meets the other operand, so that the midpoint
-// of a very short end piece can lie within the tolerance of the other's
-// outline, where the point test may answer either way: the piece may even
-// lie along an outline that the arrangement has since moved (a spike folded
-// away). The midpoint of the chain's longest member then answers instead; a
-// chain lies on one side, so that any member would give the same answer away
-// from the outline.
+// chain: its midpoint. A chain ends where it meets the other operand, so that
+// the midpoint of a very short end piece can lie within the tolerance of the
+// other's outline, where the point test may answer either way: the piece may
+// even lie along an outline that the arrangement has since moved (a spike
+// folded away). Such a chain is asked at the member whose midpoint lies
+// farthest from the other's outline (with curves in it, at the longest
+// member); a chain lies on one side, so that away from the outline every
+// member gives the same answer.
 constexpr int64_t kShortQuestionEdge = 4096;
 
 [[gnu::always_inline]] inline int64_t EdgeSpan(const ClipEdge& e) {
@@ -3352,26 +3354,55 @@ constexpr int64_t kShortQuestionEdge = 4096;
   return std::max(std::abs(int64_t{p.v} - q.v), std::abs(int64_t{p.h} - q.h));
 }
 
-[[gnu::noinline]] DoubledPoint ShortChainQuestionPoint(uint16_t edge) {
-  uint16_t best = edge;
-  int64_t length = EdgeSpan(E(edge));
-  if (length < kShortQuestionEdge) {
-    for (int side = 0; side < 2; ++side) {
-      uint16_t cur = edge;
-      const ClipEdgeEnd* x = &E(cur).end[side];
-      for (;;) {
-        const uint16_t n = x->next;
-        if (n == kNoClipIndex || n != x->prev || n == cur || n == edge) break;
-        const ClipEdge& next = E(n);
-        if (next.flags & (kEdgeDone | kEdgeSelected)) break;
-        if (const int64_t l = EdgeSpan(next); l > length) best = n, length = l;
-        const int nEnd = x->nextEnd;
-        cur = n;
-        x = &next.end[1 - nEnd];
-      }
+// The square of the distance (in doubled units) from a doubled point to the
+// nearest side of a polygon record; -1 when the record has curves.
+double DoubledClearance(const DoubledPoint& m, PathRecord* record) {
+  double best = std::numeric_limits<double>::infinity();
+  for (int16_t i = 0; i < record->subPathCount; ++i) {
+    SubPathRecord* sp = SubPathOf(record, i);
+    if (IsBezierSubPath(sp)) return -1;
+    const FixedPoint* p = SubPathPoints(sp);
+    const int32_t n = sp->pointCount;
+    for (int32_t k = 0; k < n; ++k) {
+      const FixedPoint &a = p[k], &b = p[(k + 1) % n];
+      const double av = 2.0 * a.v, ah = 2.0 * a.h, dv = 2.0 * b.v - av, dh = 2.0 * b.h - ah;
+      const double wv = double(m.v) - av, wh = double(m.h) - ah, length2 = dv * dv + dh * dh;
+      const double t = length2 > 0 ? std::clamp((wv * dv + wh * dh) / length2, 0.0, 1.0) : 0.0;
+      const double ev = wv - t * dv, eh = wh - t * dh;
+      best = std::min(best, ev * ev + eh * eh);
     }
   }
-  return EdgeMidpointDoubled(best);
+  return best;
+}
+
+[[gnu::noinline]] DoubledPoint ShortChainQuestionPoint(uint16_t edge) {
+  if (EdgeSpan(E(edge)) >= kShortQuestionEdge) return EdgeMidpointDoubled(edge);
+  PathRecord* other = SetBits(E(edge).flags) == kEdgeOfA ? g_recordB : g_recordA;
+  DoubledPoint best = EdgeMidpointDoubled(edge);
+  double clearance = other ? DoubledClearance(best, other) : -1;
+  // With curves in the other operand, the longest member answers.
+  const bool byLength = clearance < 0;
+  int64_t length = EdgeSpan(E(edge));
+  for (int side = 0; side < 2; ++side) {
+    uint16_t cur = edge;
+    const ClipEdgeEnd* x = &E(cur).end[side];
+    for (;;) {
+      const uint16_t n = x->next;
+      if (n == kNoClipIndex || n != x->prev || n == cur || n == edge) break;
+      const ClipEdge& next = E(n);
+      if (next.flags & (kEdgeDone | kEdgeSelected)) break;
+      if (byLength) {
+        if (const int64_t l = EdgeSpan(next); l > length) best = EdgeMidpointDoubled(n), length = l;
+      } else {
+        const DoubledPoint m = EdgeMidpointDoubled(n);
+        if (const double c = DoubledClearance(m, other); c > clearance) best = m, clearance = c;
+      }
+      const int nEnd = x->nextEnd;
+      cur = n;
+      x = &next.end[1 - nEnd];
+    }
+  }
+  return best;
 }
 
 [[gnu::always_inline]] inline DoubledPoint ChainQuestionPoint(uint16_t edge) {

@@ -839,6 +839,35 @@ TEST(SetOperationEdgeCases, NearCopiesMovedByAFewUnits) {
     const Fixture& f = fixtures[k];
     CheckPair({"triangle moved", f.p, moved(f.p, f.dv, f.dh), 0});
   }
+  // Copies turned by a few millionths of a radian, which the same faults
+  // emptied or swelled (the second with a hole).
+  const std::vector<Points> turned[][2] = {
+      {{{{26932734, 33975596}, {25240633, 12961772}, {13573747, 23585811}}},
+       {{{26932706, 33975598}, {25240653, 12961770}, {13573743, 23585782}}}},
+      {{{{25053402, 23421600}, {17609702, 8584103}, {7544521, 21829805}},
+        {{14004124, 19515738}, {16395686, 15579374}, {17804813, 22003655}}},
+       {{{25053412, 23421582}, {17609680, 8584101}, {7544528, 21829825}},
+        {{14004126, 19515744}, {16395679, 15579375}, {17804820, 22003653}}}},
+      {{{{21366055, 13452504}, {20919039, 8626297}, {17003443, 9244793}},
+        {{18388793, 10516301}, {20301953, 9389768}, {19798246, 10926629}}},
+       {{{21365974, 13452560}, {20919082, 8626341}, {17003470, 9244737}},
+        {{18388787, 10516281}, {20301976, 9389797}, {19798230, 10926645}}}},
+  };
+  for (size_t k = 0; k < std::size(turned); ++k) {
+    SCOPED_TRACE("turned copy " + std::to_string(k));
+    const std::vector<Points>&a = turned[k][0], &b = turned[k][1];
+    Handle pa = ToPath(a), pb = ToPath(b), r = NewEmptyPath();
+    double band = 0.01, areaA = Area(pa);
+    for (const Points& c : a) band += 32.0 / 65536 * Perimeter(c);
+    PathIntersect(pa, pb, r);
+    EXPECT_NEAR(Area(r), Reference(a, b, ClipperLib::ctIntersection), band);
+    EXPECT_LE(Area(r), areaA + band);
+    PathUnion(pa, pb, r);
+    EXPECT_NEAR(Area(r), Reference(a, b, ClipperLib::ctUnion), band);
+    FreeHandle(pa);
+    FreeHandle(pb);
+    FreeHandle(r);
+  }
   // Random polygons of 3 to 8 corners and copies moved by up to 120 units
   // each way, against the identities and the reference.
   const unsigned seed = 4747;
