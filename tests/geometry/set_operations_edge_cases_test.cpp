@@ -313,6 +313,43 @@ TEST(SetOperationEdgeCases, CoordinatesPast16384Points) {
   }
 }
 
+// Union and intersection of two polygons against the identities and the
+// reference, within the snapping band of their perimeters; what went wrong
+// in *what when they fail.
+bool UnionAndIntersectionHold(const Points& a, const Points& b, std::string* what) {
+  Handle pa = ToPath(a), pb = ToPath(b), r = NewEmptyPath();
+  double areaA = Area(pa), areaB = Area(pb), band = 0.01 + 16.0 / 65536 * (Perimeter(a) + Perimeter(b));
+  PathUnion(pa, pb, r);
+  double u = Area(r);
+  PathIntersect(pa, pb, r);
+  double i = Area(r);
+  FreeHandle(pa);
+  FreeHandle(pb);
+  FreeHandle(r);
+  std::vector<Points> va{a}, vb{b};
+  bool good = u >= std::max(areaA, areaB) - band && i <= std::min(areaA, areaB) + band &&
+              std::fabs(u + i - areaA - areaB) <= band &&
+              std::fabs(u - Reference(va, vb, ClipperLib::ctUnion)) <= band &&
+              std::fabs(i - Reference(va, vb, ClipperLib::ctIntersection)) <= band;
+  if (!good)
+    *what = "A " + std::to_string(areaA) + " B " + std::to_string(areaB) + " union " + std::to_string(u) +
+            " intersection " + std::to_string(i);
+  return good;
+}
+
+// A polygon of 3 to 8 corners about (cv, ch), of radius r, its corners
+// spread at random.
+Points RandomPolygon(std::mt19937& rng, double cv, double ch, double r) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  int n = 3 + static_cast<int>(unit(rng) * 6);
+  Points p;
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * M_PI * (i + 0.6 * unit(rng)) / n;
+    p.push_back(P(cv + r * std::sin(a), ch + r * std::cos(a)));
+  }
+  return p;
+}
+
 // Random polygon pairs placed between 15,400 and 31,400 pt, where doubled
 // coordinates pass 32 bits, against the identities and the reference.
 TEST(SetOperationEdgeCases, RandomPairsFarOutAgainstTheReference) {
@@ -320,35 +357,12 @@ TEST(SetOperationEdgeCases, RandomPairsFarOutAgainstTheReference) {
   std::printf("far-pair seed %u\n", seed);
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(0, 1);
-  auto polygon = [&](double cv, double ch) {
-    int n = 3 + static_cast<int>(unit(rng) * 6);
-    double r = 20 + unit(rng) * 150;
-    Points p;
-    for (int i = 0; i < n; ++i) {
-      double a = 2 * M_PI * (i + 0.6 * unit(rng)) / n;
-      p.push_back(P(cv + r * std::sin(a), ch + r * std::cos(a)));
-    }
-    return p;
-  };
   for (int round = 0; round < 1000; ++round) {
     double cv = 15400 + unit(rng) * 15800, ch = 15400 + unit(rng) * 15800;
-    Points a = polygon(cv, ch), b = polygon(cv + unit(rng) * 200 - 100, ch + unit(rng) * 200 - 100);
-    Handle pa = ToPath(a), pb = ToPath(b), r = NewEmptyPath();
-    double areaA = Area(pa), areaB = Area(pb), band = 0.01 + 16.0 / 65536 * (Perimeter(a) + Perimeter(b));
-    PathUnion(pa, pb, r);
-    double u = Area(r);
-    PathIntersect(pa, pb, r);
-    double i = Area(r);
-    FreeHandle(pa);
-    FreeHandle(pb);
-    FreeHandle(r);
-    std::vector<Points> va{a}, vb{b};
-    bool good = u >= std::max(areaA, areaB) - band && i <= std::min(areaA, areaB) + band &&
-                std::fabs(u + i - areaA - areaB) <= band &&
-                std::fabs(u - Reference(va, vb, ClipperLib::ctUnion)) <= band &&
-                std::fabs(i - Reference(va, vb, ClipperLib::ctIntersection)) <= band;
-    ASSERT_TRUE(good) << "round " << round << " at " << cv << ", " << ch << ": A " << areaA << " B " << areaB
-                      << " union " << u << " intersection " << i;
+    Points a = RandomPolygon(rng, cv, ch, 20 + unit(rng) * 150);
+    Points b = RandomPolygon(rng, cv + unit(rng) * 200 - 100, ch + unit(rng) * 200 - 100, 20 + unit(rng) * 150);
+    std::string what;
+    ASSERT_TRUE(UnionAndIntersectionHold(a, b, &what)) << "round " << round << " at " << cv << ", " << ch << ": " << what;
   }
 }
 
@@ -875,30 +889,10 @@ TEST(SetOperationEdgeCases, NearCopiesMovedByAFewUnits) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int round = 0; round < 20000; ++round) {
-    int n = 3 + static_cast<int>(unit(rng) * 6);
     double r = 50 + unit(rng) * 250, cv = 150 + unit(rng) * 300, ch = 150 + unit(rng) * 300;
-    Points p;
-    for (int i = 0; i < n; ++i) {
-      double a = 2 * M_PI * (i + 0.6 * unit(rng)) / n;
-      p.push_back(P(cv + r * std::sin(a), ch + r * std::cos(a)));
-    }
+    Points p = RandomPolygon(rng, cv, ch, r);
     Points q = moved(p, static_cast<int>(unit(rng) * 241) - 120, static_cast<int>(unit(rng) * 241) - 120);
-    Handle a = ToPath(p), b = ToPath(q), res = NewEmptyPath();
-    double areaA = Area(a), areaB = Area(b);
-    double band = 0.01 + 16.0 / 65536 * (Perimeter(p) + Perimeter(q));
-    PathUnion(a, b, res);
-    double u = Area(res);
-    PathIntersect(a, b, res);
-    double i = Area(res);
-    FreeHandle(a);
-    FreeHandle(b);
-    FreeHandle(res);
-    std::vector<Points> pa{p}, pb{q};
-    bool good = u >= std::max(areaA, areaB) - band && i <= std::min(areaA, areaB) + band &&
-                std::fabs(u + i - areaA - areaB) <= band &&
-                std::fabs(u - Reference(pa, pb, ClipperLib::ctUnion)) <= band &&
-                std::fabs(i - Reference(pa, pb, ClipperLib::ctIntersection)) <= band;
-    ASSERT_TRUE(good) << "round " << round << ": A " << areaA << " B " << areaB << " union " << u
-                      << " intersection " << i;
+    std::string what;
+    ASSERT_TRUE(UnionAndIntersectionHold(p, q, &what)) << "round " << round << ": " << what;
   }
 }
