@@ -3347,7 +3347,7 @@ PathRecord* g_recordB = nullptr;
 // farthest from the other's outline (with curves in it, at the longest
 // member); a chain lies on one side, so that away from the outline every
 // member gives the same answer.
-constexpr int64_t kShortQuestionEdge = 4096;
+constexpr int64_t kShortQuestionEdge = 256;
 
 [[gnu::always_inline]] inline int64_t EdgeSpan(const ClipEdge& e) {
   const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
