@@ -50,6 +50,12 @@ constexpr int32_t kFewEdges = 48;
 // in a list the walk tested against one of the vertex's own edges, and so was
 // found near that edge's line.
 bool g_walkClearOfTouches = false;
+// Whether the arrangement moved an operand's outline within the tolerances:
+// a vertex taken for a point near it, an overlap merged, an edge cut at a
+// vertex beside it. The classification then asks the arrangement's own edges
+// of the other operand, not its path: a chain can lie between an outline and
+// the place the tolerance moved it to, where the path gives the wrong side.
+bool g_outlinesMoved = false;
 constexpr int64_t kClearOfTouchReach = 1024;
 int32_t g_enteredEdges = 0;
 TouchingPassCheck g_touchingPassCheck;
@@ -737,6 +743,7 @@ template <bool kRoom = false>
     int32_t best = NearestVertex(p, t);
     if (best >= 0) {
       g_walkClearOfTouches = false;
+      if (!(V(static_cast<uint16_t>(best)).point == p)) g_outlinesMoved = true;
       return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
     }
   }
@@ -1540,6 +1547,7 @@ void OrderOperands(uint16_t* a, uint16_t* b) {
 }
 
 int16_t LineOverlap(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool* changed) {
+  g_outlinesMoved = true;
   const ClipEdge &ea = E(a), &eb = E(b);
   uint16_t names[4] = {ea.end[0].vertex, ea.end[1].vertex, eb.end[0].vertex, eb.end[1].vertex};
   FixedPoint pts[4];
@@ -3150,6 +3158,7 @@ int16_t CutEdgesAtTouchingVertices(bool few) {
       if (!OnSegmentInterior<kOnEdge>(p, a, b)) return 0;
       uint16_t flags = e.flags, start = e.end[0].vertex, end = e.end[1].vertex, out;
       take(flags & 3, p);
+      g_outlinesMoved = true;
       ReplaceEdge(f, flags, start, static_cast<uint16_t>(vi), nullptr, nullptr, false);
       if (int16_t err = AddLineEdge(flags, static_cast<uint16_t>(vi), end, false, &out)) return err;
       ClearFlagsBit1();
@@ -3445,12 +3454,37 @@ template <typename Each>
   }
 }
 
+// Whether a doubled point lies inside the outline that the arrangement's
+// straight edges of `set` (shared pieces included) make, by the even-odd
+// count of those crossing the ray to its right.
+[[gnu::noinline]] bool ArrangementContains(const DoubledPoint& m, uint16_t set) {
+  const ClipEdge* edges = &E(0);
+  bool odd = false;
+  for (int32_t j = 0, n = g_engine.edgeCount; j < n; ++j) {
+    const ClipEdge& f = edges[j];
+    if (!(f.flags & set)) continue;
+    const FixedPoint &p = V(f.end[0].vertex).point, &q = V(f.end[1].vertex).point;
+    const int64_t pv = 2 * int64_t{p.v}, qv = 2 * int64_t{q.v};
+    if ((pv > m.v) == (qv > m.v)) continue;
+    const double ph = 2.0 * p.h, qh = 2.0 * q.h;
+    const double h = ph + double(m.v - pv) * (qh - ph) / double(qv - pv);
+    if (h > double(m.h)) odd = !odd;
+  }
+  return odd;
+}
+
+// Whether the classification asks the arrangement (see g_outlinesMoved):
+// only polygon operands, whose edges are all straight.
+[[gnu::always_inline]] inline bool AskTheArrangement() { return g_outlinesMoved && g_engine.operandCurves == 0; }
+
 [[gnu::always_inline]] inline void ClassifyEdgeChain(uint16_t edge) {
   ClipEdge& e = E(edge);
   if (e.flags == 0 || (e.flags & kEdgeDone)) return;
   uint16_t set = SetBits(e.flags);
   if (set == 0 || set == 3) return;
-  if (OperandContains(set == kEdgeOfA ? g_engine.pathB : g_engine.pathA, ChainQuestionPoint(edge)))
+  const DoubledPoint mid = ChainQuestionPoint(edge);
+  if (AskTheArrangement() ? ArrangementContains(mid, set == kEdgeOfA ? kEdgeOfB : kEdgeOfA)
+                          : OperandContains(set == kEdgeOfA ? g_engine.pathB : g_engine.pathA, mid))
     e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
   e.flags |= kEdgeDone;
   MarkChainDone(edge, e.flags, [](uint16_t) {});
@@ -3535,7 +3569,11 @@ int32_t ClassifyChainsTogether(int16_t traceMode) {
     const std::vector<DoubledPoint>& points = k.points[o];
     uint8_t* inside = k.inside[o].data();
     bool together = false;
-    if (points.size() >= kQuestionsAskedTogether) {
+    if (AskTheArrangement()) {
+      const uint16_t set = o == 0 ? kEdgeOfA : kEdgeOfB;
+      for (size_t q = 0; q < points.size(); ++q) inside[q] = ArrangementContains(points[q], set) ? 1 : 0;
+      together = true;
+    } else if (points.size() >= kQuestionsAskedTogether) {
       FixedRect hull;
       GetPathHullBounds(path, &hull);
       together = PathRecordContainsDoubledPoints(o == 0 ? g_recordA : g_recordB, hull, points.data(),
@@ -3606,8 +3644,9 @@ int32_t ClassifyAllEdges(int32_t cuts, int32_t enteredA, int32_t enteredB, int16
     }
     const int o = set == kEdgeOfA ? 1 : 0;
     const DoubledPoint mid = ChainQuestionPoint(edge);
-    const bool inside = plain[o] ? PathRecordContainsDoubledPointInHull(mid.v, mid.h, record[o], hull[o])
-                                 : OperandContains(o == 0 ? g_engine.pathA : g_engine.pathB, mid);
+    const bool inside = AskTheArrangement() ? ArrangementContains(mid, o == 0 ? kEdgeOfA : kEdgeOfB)
+                        : plain[o]          ? PathRecordContainsDoubledPointInHull(mid.v, mid.h, record[o], hull[o])
+                                            : OperandContains(o == 0 ? g_engine.pathA : g_engine.pathB, mid);
     if (inside) e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
     if (selecting && EdgeBoundsResult(traceMode, e.flags)) {
       e.flags |= kEdgeSelected;
@@ -3683,6 +3722,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
   bool large = RecordHasCurves(recordA) || RecordHasCurves(recordB);
   s.operandCurves = large;
   g_walkClearOfTouches = !large;
+  g_outlinesMoved = false;
   int16_t err = AddPathEdges(recordA, kEdgeOfA, large);
   const int32_t enteredA = s.edgeCount;
   if (!err) err = AddPathEdges(recordB, kEdgeOfB, large);

@@ -350,6 +350,26 @@ Points RandomPolygon(std::mt19937& rng, double cv, double ch, double r) {
   return p;
 }
 
+// Copies turned by a millionth to a few hundred-thousandths of a radian
+// about a point near the shape: crossings snap to corners and bend outlines
+// within the tolerance, and chains run between an outline and its bent
+// place, where only the arrangement tells their side.
+TEST(SetOperationEdgeCases, NearCopiesTurnedByMillionthsOfARadian) {
+  const unsigned seed = 2;
+  std::printf("turned-copy seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double low = std::log(1e-6), high = std::log(4e-5);
+  for (int round = 0; round < 20000; ++round) {
+    double r = 50 + unit(rng) * 250, cv = 150 + unit(rng) * 300, ch = 150 + unit(rng) * 300;
+    Points p = RandomPolygon(rng, cv, ch, r);
+    double angle = std::exp(low + unit(rng) * (high - low)) * (unit(rng) < 0.5 ? -1 : 1);
+    Points q = Moved(p, angle, cv + unit(rng) * 100 - 50, ch + unit(rng) * 100 - 50, 0, 0);
+    std::string what;
+    ASSERT_TRUE(UnionAndIntersectionHold(p, q, &what)) << "round " << round << ": " << what;
+  }
+}
+
 // Random polygon pairs placed between 15,400 and 31,400 pt, where doubled
 // coordinates pass 32 bits, against the identities and the reference.
 TEST(SetOperationEdgeCases, RandomPairsFarOutAgainstTheReference) {
