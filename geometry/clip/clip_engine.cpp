@@ -3474,8 +3474,13 @@ template <typename Each>
 }
 
 // Whether the classification asks the arrangement (see g_outlinesMoved):
-// only polygon operands, whose edges are all straight.
-[[gnu::always_inline]] inline bool AskTheArrangement() { return g_outlinesMoved && g_engine.operandCurves == 0; }
+// only polygon operands, whose edges are all straight, and only up to this
+// many edges, since each question passes over all of them (beyond it the
+// paths are asked, through their indexes).
+constexpr int32_t kMostEdgesAskingTheArrangement = 2000;
+[[gnu::always_inline]] inline bool AskTheArrangement() {
+  return g_outlinesMoved && g_engine.operandCurves == 0 && g_engine.edgeCount <= kMostEdgesAskingTheArrangement;
+}
 
 [[gnu::always_inline]] inline void ClassifyEdgeChain(uint16_t edge) {
   ClipEdge& e = E(edge);
