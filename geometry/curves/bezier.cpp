@@ -108,10 +108,6 @@ Fixed DivideToFixed(int64_t n, int64_t d) {
   return static_cast<Fixed>(q);
 }
 
-}  // namespace
-
-namespace {
-
 // The square root of a non-negative 128-bit value: SquareRoot64's within its
 // reach, the whole root rounded down past it.
 int64_t WideSquareRoot(__int128 x) {
@@ -125,8 +121,8 @@ int64_t WideSquareRoot(__int128 x) {
 }  // namespace
 
 int FindCurveExtremaParams(Fixed c0, Fixed c1, Fixed c2, Fixed c3, Fixed* t1, Fixed* t2) {
-  // In 64 bits (the discriminant in 128): controls more than about 5,000 pt
-  // apart overflow 32.
+  // In 64 bits (the discriminant in 128): 4A in 32 bits wraps once an axis
+  // of the curve spans about 2,000 pt.
   const int64_t a = 3 * (int64_t{c1} - c2) + (int64_t{c3} - c0);
   const int64_t cc = int64_t{c1} - c0;
   const int64_t b = 2 * ((int64_t{c2} - c0) - 2 * cc);
