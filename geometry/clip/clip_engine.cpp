@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "geometry/curves/curve_intersection.h"
@@ -52,10 +53,15 @@ constexpr int32_t kFewEdges = 48;
 bool g_walkClearOfTouches = false;
 // Whether the arrangement moved an operand's outline within the tolerances:
 // a vertex taken for a point near it, an overlap merged, an edge cut at a
-// vertex beside it. The classification then asks the arrangement's own edges
+// vertex beside it, a crossing kept off a line. The classification then asks the arrangement's own edges
 // of the other operand, not its path: a chain can lie between an outline and
 // the place the tolerance moved it to, where the path gives the wrong side.
 bool g_outlinesMoved = false;
+// Whether two segments met within the slope tolerance (or either was too
+// short for the clear-of-parallel test): only then can a long edge leave a
+// crossing at an angle so small that its midpoint lies within rounding of the
+// other's edge there (see NoteQuestionNearTheOtherAtEnds).
+bool g_metNearParallel = false;
 constexpr int64_t kClearOfTouchReach = 1024;
 int32_t g_enteredEdges = 0;
 TouchingPassCheck g_touchingPassCheck;
@@ -1440,17 +1446,36 @@ void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const Fi
 namespace {
 
 // EdgesMayMeet past its box test: edges sharing an end whose solid boxes
-// only touch do not meet. The walks over standing filings, whose boxes were
-// tested as filed, use it alone.
+// only touch do not meet. Boxes touching along a side they share hold edges
+// leaving the shared end the same way along it, one on each side: edge e
+// rising t_e across over L_e along, f t_f over L_f, e's far end lies about
+// t_e + t_f L_e / L_f from f's line. Where that (or the same for f's far
+// end) comes within the vertex tolerance (64 units with curves), an
+// overlap can lie within it, and the pair is tested. The walks over standing
+// filings, whose boxes were tested as filed, use it alone.
+// FiledEdgesMayMeet's test for boxes touching along one side (across v when
+// `acrossV`). Out of line: the walks' scans keep their values in registers.
+[[gnu::noinline]] bool NearlyAlongTouchingSide(const FixedRect& r, const FixedRect& s, bool acrossV) {
+  const int64_t rv = int64_t{r.bottom} - r.top, rh = int64_t{r.right} - r.left;
+  const int64_t sv = int64_t{s.bottom} - s.top, sh = int64_t{s.right} - s.left;
+  const int64_t te = acrossV ? rv : rh, le = acrossV ? rh : rv, tf = acrossV ? sv : sh, lf = acrossV ? sh : sv;
+  // In floating point: the spans' products can pass 64 bits, and nothing
+  // rests on the rounding near the threshold.
+  constexpr double kTolerance = 64;
+  return double(te) * double(lf) + double(tf) * double(le) < kTolerance * double(std::max(le, lf));
+}
+
 [[gnu::always_inline]] inline bool FiledEdgesMayMeet(const FixedRect& r, const uint16_t* ends, const ClipEdge& f) {
   const FixedRect& s = f.bounds;
   bool shareVertex = ends[0] == f.end[0].vertex || ends[0] == f.end[1].vertex || ends[1] == f.end[0].vertex ||
                      ends[1] == f.end[1].vertex;
   if (!shareVertex) return true;
-  bool touching = r.bottom <= s.top || s.bottom <= r.top || r.right <= s.left || s.right <= r.left;
-  if (!touching) return true;
+  bool touchingV = r.bottom <= s.top || s.bottom <= r.top, touchingH = r.right <= s.left || s.right <= r.left;
+  if (!(touchingV || touchingH)) return true;
   bool solid = r.right > r.left && r.bottom > r.top && s.right > s.left && s.bottom > s.top;
-  return !solid;
+  if (!solid) return true;
+  if (touchingV && touchingH) return false;
+  return NearlyAlongTouchingSide(r, s, touchingV);
 }
 
 // ClipEdgesMayMeet, inline in the intersection walks: e given by its box and
@@ -1600,16 +1625,29 @@ namespace {
 
 using Int128 = __int128;
 
-// Whether p lies within 16 units of the line through q0 and q1.
-bool NearLine(const FixedPoint& p, const FixedPoint& q0, const FixedPoint& q1) {
+// Whether p lies within `units` of the line through q0 and q1.
+template <int64_t units>
+bool WithinOfLine(const FixedPoint& p, const FixedPoint& q0, const FixedPoint& q1) {
   int64_t dh = int64_t{q1.h} - q0.h, dv = int64_t{q1.v} - q0.v;
   Int128 cross = Int128(dh) * (int64_t{p.v} - q0.v) - Int128(dv) * (int64_t{p.h} - q0.h);
   if (cross < 0) cross = -cross;
-  // |cross| / length <= 16, compared squared; cross² can pass 128 bits only
-  // when the distance is far beyond the tolerance.
+  // |cross| / length <= units, compared squared; cross² can pass 128 bits
+  // only when the distance is far beyond the tolerance.
   Int128 length2 = Int128(dh) * dh + Int128(dv) * dv;
-  if (cross >= (Int128(1) << 62)) return cross / 16 <= length2 / (cross / 16 + 1);
-  return cross * cross <= Int128(256) * length2;
+  if (cross >= (Int128(1) << 62)) return cross / units <= length2 / (cross / units + 1);
+  return cross * cross <= Int128(units * units) * length2;
+}
+
+// Whether p lies within the vertex tolerance (16 units) of the line through q0 and q1.
+bool NearLine(const FixedPoint& p, const FixedPoint& q0, const FixedPoint& q1) { return WithinOfLine<16>(p, q0, q1); }
+
+// A crossing kept off one of its segments' lines by more than its rounding
+// (two units: a unit each way) bends that outline within the tolerance: the
+// classification must then ask the arrangement, not the paths (see
+// g_outlinesMoved).
+void NoteCrossingOffItsLines(const FixedPoint& p, const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
+                             const FixedPoint& b1) {
+  if (!WithinOfLine<2>(p, a0, a1) || !WithinOfLine<2>(p, b0, b1)) g_outlinesMoved = true;
 }
 
 // Whether p projects onto the segment q0 -> q1 (its ends included).
@@ -1673,7 +1711,10 @@ int KeepOutlines(int answer, const FixedPoint& a0, const FixedPoint& a1, const F
     // only where each reaches the other's line, or where it falls within the
     // vertex tolerance of an end (a near touch, which the end's vertex takes).
     if ((ClearOfLine(a0, a1, b0, b1) || ClearOfLine(b0, b1, a0, a1)) && !NearAnEnd(*p, a0, a1, b0, b1)) return 0;
-    if (NearLine(*p, a0, a1) && NearLine(*p, b0, b1)) return 1;
+    if (NearLine(*p, a0, a1) && NearLine(*p, b0, b1)) {
+      NoteCrossingOffItsLines(*p, a0, a1, b0, b1);
+      return 1;
+    }
     FixedPoint exact;
     if (!ExactCrossing(a0, a1, b0, b1, &exact)) {
       // Parallel for the arithmetic too: keep the answer.
@@ -1814,6 +1855,7 @@ struct LinePair {
 // IntersectLineEdges are found apart, and their test is kept short.
 [[gnu::noinline]] int16_t ApplyLineMeeting(uint16_t a, uint16_t b, int r, FixedPoint p, bool noOverlapMerge,
                                            bool keepCounts, bool large, bool* touch) {
+  g_metNearParallel = true;
   const LinePair s(a, b);
   r = KeepOutlines(r, s.a0, s.a1, s.b0, s.b1, &p);
   if (r == 0) return 0;
@@ -1913,6 +1955,8 @@ namespace {
     int64_t d32;
     p = SegmentPointAlong(s.a0.v, s.a0.h, s.a1.v, s.a1.h, na, d, &d32);
     onBothLines = CrossingOnBothLines(adh, adv, d32);
+    // Within two units unless a's span passes d32 (see CrossingOnBothLines).
+    if (onBothLines && std::abs(adh) + std::abs(adv) > d32) NoteCrossingOffItsLines(p, s.a0, s.a1, s.b0, s.b1);
   }
   // A crossing within the tolerance of both lines stands as it is. The rare
   // adjustment works on a copy, so that p needs no address: held in memory it
@@ -2635,7 +2679,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
   auto meet = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
     return meetAs(e, f, !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve), stop);
   };
-  auto walkFrom = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
+  auto walkFrom = [&](uint16_t e, uint16_t f, bool* stop) __attribute__((always_inline)) -> int16_t {
     // e's box and ends, read again after each meeting: only a meeting changes them.
     const ClipEdge* edges = g_tables.edges;
     if (edges[e].flags == 0) return 0;
@@ -3357,6 +3401,12 @@ PathRecord* g_recordB = nullptr;
 // member); a chain lies on one side, so that away from the outline every
 // member gives the same answer.
 constexpr int64_t kShortQuestionEdge = 256;
+// A short chain that lies wholly within rounding of the other's outline (its
+// farthest midpoint nearer than 4 units, as the square of doubled units): the
+// arrangement's rounded crossings, not the path, then tell its side, and
+// g_questionNearTheOther says so to the caller, which clears it.
+constexpr double kUnsureDoubledClearance = 8.0 * 8.0;
+bool g_questionNearTheOther = false;
 
 [[gnu::always_inline]] inline int64_t EdgeSpan(const ClipEdge& e) {
   const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
@@ -3411,8 +3461,47 @@ double DoubledClearance(const DoubledPoint& m, PathRecord* record) {
       x = &next.end[1 - nEnd];
     }
   }
+  if (!byLength && clearance < kUnsureDoubledClearance) g_questionNearTheOther = true;
   return best;
 }
+
+// A long straight edge's midpoint can lie as near the other's outline as a
+// short one's: where the edge runs nearly along an edge of the other that
+// meets it at one of its ends (a corner a unit off the other's side, its edge
+// cut where it crosses that side a few hundred units on). When it lies within
+// the unsure clearance of such an edge, g_questionNearTheOther is set.
+[[gnu::noinline]] void NoteQuestionNearTheOtherAtEnds(uint16_t edge, const DoubledPoint& m) {
+  const ClipEdge& e = E(edge);
+  const uint16_t other = SetBits(e.flags) ^ 3;
+  for (int side = 0; side < 2; ++side) {
+    // Where two ends meet, both are of e's operand: each operand's outline
+    // passes through a vertex, so that the other's needs two more.
+    const ClipEdgeEnd& own = e.end[side];
+    if (own.next == own.prev) continue;
+    uint16_t f = own.next;
+    int fn = own.nextEnd;
+    // A ring holds each end once; the count only guards the walk.
+    for (int32_t steps = 0; f != kNoClipIndex && !(f == edge && fn == side) && steps < g_engine.edgeCount; ++steps) {
+      const ClipEdge& g = E(f);
+      if ((g.flags & other) && !(g.flags & kEdgeCurve)) {
+        // The distance from g's line, which g passes through the shared end
+        // (nearer than g itself, so that this may ask more than it must).
+        const FixedPoint &a = V(g.end[0].vertex).point, &b = V(g.end[1].vertex).point;
+        const double av = 2.0 * a.v, ah = 2.0 * a.h, dv = 2.0 * b.v - av, dh = 2.0 * b.h - ah;
+        const double cross = (double(m.v) - av) * dh - (double(m.h) - ah) * dv;
+        if (cross * cross < kUnsureDoubledClearance * (dv * dv + dh * dh)) {
+          g_questionNearTheOther = true;
+          return;
+        }
+      }
+      const ClipEdgeEnd& x = g.end[fn];
+      f = x.next;
+      fn = x.nextEnd;
+    }
+  }
+}
+
+[[gnu::always_inline]] inline bool ArrangementCanAnswer();
 
 [[gnu::always_inline]] inline DoubledPoint ChainQuestionPoint(uint16_t edge) {
   const ClipEdge& e = E(edge);
@@ -3421,8 +3510,16 @@ double DoubledClearance(const DoubledPoint& m, PathRecord* record) {
     const int64_t dv = int64_t{p.v} - q.v, dh = int64_t{p.h} - q.h;
     constexpr uint64_t kWithin = 2 * kShortQuestionEdge - 2;
     if (static_cast<uint64_t>(dv + kShortQuestionEdge - 1) > kWithin ||
-        static_cast<uint64_t>(dh + kShortQuestionEdge - 1) > kWithin)
-      return {int64_t{p.v} + q.v, int64_t{p.h} + q.h};
+        static_cast<uint64_t>(dh + kShortQuestionEdge - 1) > kWithin) {
+      const DoubledPoint m{int64_t{p.v} + q.v, int64_t{p.h} + q.h};
+      // Segments clear of parallel part by a sine of at least 0.005: from
+      // 2,048 units on, an edge's midpoint lies more than 5 units off the
+      // other's edge at its ends.
+      constexpr uint64_t kLong = 2 * 2048 - 2;
+      const bool longEdge = static_cast<uint64_t>(dv + 2047) > kLong || static_cast<uint64_t>(dh + 2047) > kLong;
+      if ((g_metNearParallel || !longEdge) && ArrangementCanAnswer()) NoteQuestionNearTheOtherAtEnds(edge, m);
+      return m;
+    }
   }
   return ShortChainQuestionPoint(edge);
 }
@@ -3478,8 +3575,13 @@ template <typename Each>
 // many edges, since each question passes over all of them (beyond it the
 // paths are asked, through their indexes).
 constexpr int32_t kMostEdgesAskingTheArrangement = 2000;
-[[gnu::always_inline]] inline bool AskTheArrangement() {
-  return g_outlinesMoved && g_engine.operandCurves == 0 && g_engine.edgeCount <= kMostEdgesAskingTheArrangement;
+[[gnu::always_inline]] inline bool ArrangementCanAnswer() {
+  return g_engine.operandCurves == 0 && g_engine.edgeCount <= kMostEdgesAskingTheArrangement;
+}
+[[gnu::always_inline]] inline bool AskTheArrangement() { return g_outlinesMoved && ArrangementCanAnswer(); }
+// For the question just made (see g_questionNearTheOther).
+[[gnu::always_inline]] inline bool AskTheArrangementAboutIt() {
+  return std::exchange(g_questionNearTheOther, false) ? ArrangementCanAnswer() : AskTheArrangement();
 }
 
 [[gnu::always_inline]] inline void ClassifyEdgeChain(uint16_t edge) {
@@ -3488,7 +3590,7 @@ constexpr int32_t kMostEdgesAskingTheArrangement = 2000;
   uint16_t set = SetBits(e.flags);
   if (set == 0 || set == 3) return;
   const DoubledPoint mid = ChainQuestionPoint(edge);
-  if (AskTheArrangement() ? ArrangementContains(mid, set == kEdgeOfA ? kEdgeOfB : kEdgeOfA)
+  if (AskTheArrangementAboutIt() ? ArrangementContains(mid, set == kEdgeOfA ? kEdgeOfB : kEdgeOfA)
                           : OperandContains(set == kEdgeOfA ? g_engine.pathB : g_engine.pathA, mid))
     e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
   e.flags |= kEdgeDone;
@@ -3509,6 +3611,8 @@ struct ChainClassification {
   std::vector<DoubledPoint> points[2];
   std::vector<int32_t> chainOf[2];
   std::vector<uint8_t> inside[2];
+  // Questions the arrangement answers in place of the path (operand, index).
+  std::vector<std::pair<uint8_t, int32_t>> unsure;
 } g_chains;
 
 // Below this many questions about an operand, each is asked alone.
@@ -3539,6 +3643,7 @@ int32_t ClassifyChainsTogether(int16_t traceMode) {
     k.chains.clear();
     if (k.members.size() < static_cast<size_t>(g_engine.edgeCount)) k.members.resize(g_engine.edgeCount);
     for (int o = 0; o < 2; ++o) k.points[o].clear(), k.chainOf[o].clear();
+    k.unsure.clear();
     // The chains and their questions, the done marks and the chains' flags
     // set as each chain is met; the answers follow.
     for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
@@ -3552,6 +3657,8 @@ int32_t ClassifyChainsTogether(int16_t traceMode) {
       }
       const uint8_t operand = set == kEdgeOfA ? 1 : 0;
       k.points[operand].push_back(ChainQuestionPoint(edge));
+      if (std::exchange(g_questionNearTheOther, false) && ArrangementCanAnswer())
+        k.unsure.emplace_back(operand, static_cast<int32_t>(k.points[operand].size() - 1));
       k.chainOf[operand].push_back(static_cast<int32_t>(k.chains.size()));
       e.flags |= kEdgeDone;
       const int32_t firstMember = memberCount;
@@ -3586,6 +3693,8 @@ int32_t ClassifyChainsTogether(int16_t traceMode) {
     }
     if (!together)
       for (size_t q = 0; q < points.size(); ++q) inside[q] = OperandContains(path, points[q]) ? 1 : 0;
+    for (const auto& [operand, q] : k.unsure)
+      if (operand == o) inside[q] = ArrangementContains(points[q], o == 0 ? kEdgeOfA : kEdgeOfB) ? 1 : 0;
     for (size_t q = 0; q < points.size(); ++q) {
       if (!inside[q]) continue;
       const ChainClassification::Chain& c = k.chains[k.chainOf[o][q]];
@@ -3649,7 +3758,7 @@ int32_t ClassifyAllEdges(int32_t cuts, int32_t enteredA, int32_t enteredB, int16
     }
     const int o = set == kEdgeOfA ? 1 : 0;
     const DoubledPoint mid = ChainQuestionPoint(edge);
-    const bool inside = AskTheArrangement() ? ArrangementContains(mid, o == 0 ? kEdgeOfA : kEdgeOfB)
+    const bool inside = AskTheArrangementAboutIt() ? ArrangementContains(mid, o == 0 ? kEdgeOfA : kEdgeOfB)
                         : plain[o]          ? PathRecordContainsDoubledPointInHull(mid.v, mid.h, record[o], hull[o])
                                             : OperandContains(o == 0 ? g_engine.pathA : g_engine.pathB, mid);
     if (inside) e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
@@ -3728,6 +3837,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
   s.operandCurves = large;
   g_walkClearOfTouches = !large;
   g_outlinesMoved = false;
+  g_metNearParallel = false;
   int16_t err = AddPathEdges(recordA, kEdgeOfA, large);
   const int32_t enteredA = s.edgeCount;
   if (!err) err = AddPathEdges(recordB, kEdgeOfB, large);

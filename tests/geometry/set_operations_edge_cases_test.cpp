@@ -916,3 +916,120 @@ TEST(SetOperationEdgeCases, NearCopiesMovedByAFewUnits) {
     ASSERT_TRUE(UnionAndIntersectionHold(p, q, &what)) << "round " << round << ": " << what;
   }
 }
+
+namespace {
+
+// Whether a polygon's outline comes within 40 units of itself away from its
+// corners (two edges not next to each other), crosses itself, or folds back
+// along itself at a corner: such operands overlap themselves, and the
+// inclusion-exclusion identities do not hold for them.
+bool TouchesItself(const Points& a) {
+  auto distance = [](const FixedPoint& p, const FixedPoint& q0, const FixedPoint& q1) {
+    double dv = double(q1.v) - q0.v, dh = double(q1.h) - q0.h, wv = double(p.v) - q0.v, wh = double(p.h) - q0.h;
+    double l = dv * dv + dh * dh, t = l > 0 ? std::clamp((wv * dv + wh * dh) / l, 0.0, 1.0) : 0;
+    return std::hypot(wv - t * dv, wh - t * dh);
+  };
+  auto turn = [](const FixedPoint& p, const FixedPoint& q, const FixedPoint& r) {
+    double x = (double(q.h) - p.h) * (double(r.v) - p.v) - (double(q.v) - p.v) * (double(r.h) - p.h);
+    return (x > 0) - (x < 0);
+  };
+  const size_t n = a.size();
+  for (size_t i = 0; i < n; ++i) {
+    const FixedPoint &p = a[(i + n - 1) % n], &q = a[i], &r = a[(i + 1) % n];
+    double uv = double(q.v) - p.v, uh = double(q.h) - p.h, wv = double(r.v) - q.v, wh = double(r.h) - q.h;
+    if (uv * wv + uh * wh < 0 && std::fabs(uh * wv - uv * wh) < 0.01 * std::hypot(uv, uh) * std::hypot(wv, wh))
+      return true;
+    for (size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;
+      const FixedPoint &p0 = a[i], &p1 = a[i + 1], &q0 = a[j], &q1 = a[(j + 1) % n];
+      if (turn(p0, p1, q0) * turn(p0, p1, q1) < 0 && turn(q0, q1, p0) * turn(q0, q1, p1) < 0) return true;
+      if (std::min({distance(p0, q0, q1), distance(p1, q0, q1), distance(q0, p0, p1), distance(q1, p0, p1)}) < 40)
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// Corners within rounding of the other operand's side: the pieces between
+// them and the crossings beside them are a few units wide, and only the
+// arrangement, not the paths, tells their side.
+TEST(SetOperationEdgeCases, CornersWithinRoundingOfTheOtherSide) {
+  const PairCase cases[] = {
+      // A crossing of edges within the slope tolerance kept 16 units off one
+      // of them.
+      {"copy turned by millionths of a radian",
+       {{16612046, 25660304}, {10691876, 14862653}, {5850428, 25766625}},
+       {{16612001, 25660324}, {10691901, 14862635}, {5850383, 25766576}}, 0},
+      // A corner a unit beyond the side, its two crossings a unit inside it.
+      {"corner poking a unit out of a thin bar",
+       {{-3598873, 4766945}, {-3598877, 5281884}, {26062199, 5282113}, {26062203, 4767174}},
+       {{14179045, 24670501}, {17467977, 23140513}, {26062129, 18045176}, {24540868, 10922490},
+        {23720636, 4799380}, {15679611, 5060107}, {11142329, 5281999}, {1227124, 4767060}, {-604347, 9757867},
+        {-3598947, 14994782}, {4539662, 19855552}, {6943142, 23732319}}, 0},
+      // An edge leaving a corner on the side at a shallow angle: its piece up
+      // to the crossing, 273 units long, runs within a unit of the side.
+      {"edge leaving the side at a shallow angle",
+       {{4899524, 15810802}, {4899523, 15847160}, {33001189, 15848244}, {33001190, 15811886}},
+       {{18593030, 15847689}, {26141729, 15811619}, {13357974, 5590692}, {5413708, 17219198}}, 0},
+      // A short edge along the side next to an edge merged with it: it shares
+      // the merged piece's end, and their boxes only touch.
+      {"short edge along the side after a shared one",
+       {{15586499, 25018886}, {15586507, 25368642}, {36313262, 25368196}, {36313254, 25018440}},
+       {{24665463, 34949558}, {28875635, 25018601}, {31867980, 25018533}, {31942330, 25018534},
+        {30574346, 21499966}, {26382632, 18213316}, {21018232, 18003932}, {18034534, 19515897},
+        {15750464, 22210236}, {14977943, 28563331}, {16443208, 31588092}, {21143937, 25368523}}, 0},
+  };
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckPair(c);
+  }
+}
+
+// Thin bars, nearly level, against polygons some of whose corners were put on
+// the bars' long sides (within two units), against the identities and the
+// reference; operands that touch themselves are passed over.
+TEST(SetOperationEdgeCases, ThinBarsWithCornersOnTheirSides) {
+  const unsigned seed = 1;
+  std::printf("thin-bar seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int tried = 0;
+  for (int round = 0; round < 20000; ++round) {
+    double length = 100 + unit(rng) * 400, width = 0.5 + unit(rng) * 10;
+    double cv = 100 + unit(rng) * 300, ch = 100 + unit(rng) * 300, angle = (unit(rng) - 0.5) * 2e-4;
+    Points bar = Moved({P(cv - length / 2, ch), P(cv - length / 2, ch + width), P(cv + length / 2, ch + width),
+                        P(cv + length / 2, ch)},
+                       angle, cv, ch, 0, 0);
+    std::uniform_real_distribution<double> offset(-50, 50);
+    double pv = cv + offset(rng), ph = ch + offset(rng), r = 50 + unit(rng) * 200;
+    int n = 3 + static_cast<int>(unit(rng) * 10);
+    Points poly;
+    for (int i = 0; i < n; ++i) {
+      double a = 2 * M_PI * (i + 0.6 * unit(rng)) / n;
+      FixedPoint q = P(pv + r * std::sin(a), ph + r * std::cos(a));
+      double v = q.v / 65536.0;
+      if (unit(rng) < 0.3 && v > cv - length / 2 && v < cv + length / 2) {
+        double side = unit(rng) < 0.5 ? 0 : width;
+        q = Moved({P(v, ch + side)}, angle, cv, ch, 0, static_cast<int>(unit(rng) * 5) - 2)[0];
+      }
+      poly.push_back(q);
+    }
+    if (TouchesItself(poly)) continue;
+    // Corners moved onto a side can turn a polygon of few corners inside out.
+    auto turning = [](const Points& c) {
+      double twice = 0;
+      for (size_t i = 0; i < c.size(); ++i) {
+        const FixedPoint &a = c[i], &b = c[(i + 1) % c.size()];
+        twice += double(a.h) * b.v - double(b.h) * a.v;
+      }
+      return twice > 0;
+    };
+    if (turning(poly) != turning(bar)) std::reverse(poly.begin(), poly.end());
+    ++tried;
+    std::string what;
+    ASSERT_TRUE(UnionAndIntersectionHold(bar, poly, &what)) << "round " << round << ": " << what;
+  }
+  EXPECT_GT(tried, 10000);
+}
