@@ -62,6 +62,8 @@ bool g_outlinesMoved = false;
 // crossing at an angle so small that its midpoint lies within rounding of the
 // other's edge there (see NoteQuestionNearTheOtherAtEnds).
 bool g_metNearParallel = false;
+// Whether the walk works for the normalisation (see FiledEdgesMayMeet).
+bool g_normalizing = false;
 constexpr int64_t kClearOfTouchReach = 1024;
 int32_t g_enteredEdges = 0;
 TouchingPassCheck g_touchingPassCheck;
@@ -1453,6 +1455,8 @@ namespace {
 // end) comes within the vertex tolerance (64 units with curves), an
 // overlap can lie within it, and the pair is tested. The walks over standing
 // filings, whose boxes were tested as filed, use it alone.
+constexpr int64_t kNearlyAlongTolerance = 64;
+
 // FiledEdgesMayMeet's test for boxes touching along one side (across v when
 // `acrossV`). Out of line: the walks' scans keep their values in registers.
 [[gnu::noinline]] bool NearlyAlongTouchingSide(const FixedRect& r, const FixedRect& s, bool acrossV) {
@@ -1461,8 +1465,7 @@ namespace {
   const int64_t te = acrossV ? rv : rh, le = acrossV ? rh : rv, tf = acrossV ? sv : sh, lf = acrossV ? sh : sv;
   // In floating point: the spans' products can pass 64 bits, and nothing
   // rests on the rounding near the threshold.
-  constexpr double kTolerance = 64;
-  return double(te) * double(lf) + double(tf) * double(le) < kTolerance * double(std::max(le, lf));
+  return double(te) * double(lf) + double(tf) * double(le) < double(kNearlyAlongTolerance) * double(std::max(le, lf));
 }
 
 [[gnu::always_inline]] inline bool FiledEdgesMayMeet(const FixedRect& r, const uint16_t* ends, const ClipEdge& f) {
@@ -1475,6 +1478,15 @@ namespace {
   bool solid = r.right > r.left && r.bottom > r.top && s.right > s.left && s.bottom > s.top;
   if (!solid) return true;
   if (touchingV && touchingH) return false;
+  // Where the set operations moved no outline and met nothing near parallel,
+  // the edges lie as the operands drew them and need not meet. The
+  // normalisation keeps the plain rule.
+  if (g_normalizing || !(g_outlinesMoved | g_metNearParallel)) return false;
+  // Neither box thinner across than the tolerance: neither far end comes
+  // that near the other edge (the sum below is at least the thinner one).
+  const int64_t acrossR = touchingV ? int64_t{r.bottom} - r.top : int64_t{r.right} - r.left;
+  const int64_t acrossS = touchingV ? int64_t{s.bottom} - s.top : int64_t{s.right} - s.left;
+  if (std::min(acrossR, acrossS) >= kNearlyAlongTolerance) return false;
   return NearlyAlongTouchingSide(r, s, touchingV);
 }
 
@@ -1955,7 +1967,8 @@ namespace {
     int64_t d32;
     p = SegmentPointAlong(s.a0.v, s.a0.h, s.a1.v, s.a1.h, na, d, &d32);
     onBothLines = CrossingOnBothLines(adh, adv, d32);
-    // Within two units unless a's span passes d32 (see CrossingOnBothLines).
+    // Off b's line by at most about 2.4 units (each coordinate by up to
+    // span / d32 + 1) unless a's span passes d32 (see CrossingOnBothLines).
     if (onBothLines && std::abs(adh) + std::abs(adv) > d32) NoteCrossingOffItsLines(p, s.a0, s.a1, s.b0, s.b1);
   }
   // A crossing within the tolerance of both lines stands as it is. The rare
@@ -3838,6 +3851,8 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
   g_walkClearOfTouches = !large;
   g_outlinesMoved = false;
   g_metNearParallel = false;
+  g_normalizing = false;
+  g_questionNearTheOther = false;
   int16_t err = AddPathEdges(recordA, kEdgeOfA, large);
   const int32_t enteredA = s.edgeCount;
   if (!err) err = AddPathEdges(recordB, kEdgeOfB, large);
@@ -3877,6 +3892,7 @@ int16_t IntersectEdgesForNormalize(bool large, int16_t (*progress)(int32_t), boo
   };
   // Normalisation moves edges between the sets without filing them again, so
   // the cells' set bits say nothing here.
+  g_normalizing = true;
   return IntersectAllEdges(
       large, true, false, nullptr, partner, [](uint16_t) -> uint8_t { return 3; }, progress, false, firstEdge);
 }
