@@ -1457,12 +1457,20 @@ namespace {
 // filings, whose boxes were tested as filed, use it alone.
 constexpr int64_t kNearlyAlongTolerance = 64;
 
-// FiledEdgesMayMeet's test for boxes touching along one side (across v when
-// `acrossV`). Out of line: the walks' scans keep their values in registers.
-[[gnu::noinline]] bool NearlyAlongTouchingSide(const FixedRect& r, const FixedRect& s, bool acrossV) {
+// FiledEdgesMayMeet's test for solid boxes that touch: those touching along
+// one side only, where the set operations moved an outline or met segments
+// near parallel (elsewhere the edges lie as the operands drew them, and the
+// normalisation keeps the plain rule). Out of line: the walks' scans keep
+// their values in registers.
+[[gnu::noinline]] bool NearlyAlongTouchingSide(const FixedRect& r, const FixedRect& s) {
+  bool touchingV = r.bottom <= s.top || s.bottom <= r.top, touchingH = r.right <= s.left || s.right <= r.left;
+  if (touchingV && touchingH) return false;
   const int64_t rv = int64_t{r.bottom} - r.top, rh = int64_t{r.right} - r.left;
   const int64_t sv = int64_t{s.bottom} - s.top, sh = int64_t{s.right} - s.left;
-  const int64_t te = acrossV ? rv : rh, le = acrossV ? rh : rv, tf = acrossV ? sv : sh, lf = acrossV ? sh : sv;
+  const int64_t te = touchingV ? rv : rh, le = touchingV ? rh : rv, tf = touchingV ? sv : sh, lf = touchingV ? sh : sv;
+  // Neither box thinner across than the tolerance: neither far end comes
+  // that near the other edge (the sum below is at least the thinner one).
+  if (std::min(te, tf) >= kNearlyAlongTolerance) return false;
   // In floating point: the spans' products can pass 64 bits, and nothing
   // rests on the rounding near the threshold.
   return double(te) * double(lf) + double(tf) * double(le) < double(kNearlyAlongTolerance) * double(std::max(le, lf));
@@ -1473,21 +1481,12 @@ constexpr int64_t kNearlyAlongTolerance = 64;
   bool shareVertex = ends[0] == f.end[0].vertex || ends[0] == f.end[1].vertex || ends[1] == f.end[0].vertex ||
                      ends[1] == f.end[1].vertex;
   if (!shareVertex) return true;
-  bool touchingV = r.bottom <= s.top || s.bottom <= r.top, touchingH = r.right <= s.left || s.right <= r.left;
-  if (!(touchingV || touchingH)) return true;
+  bool touching = r.bottom <= s.top || s.bottom <= r.top || r.right <= s.left || s.right <= r.left;
+  if (!touching) return true;
   bool solid = r.right > r.left && r.bottom > r.top && s.right > s.left && s.bottom > s.top;
   if (!solid) return true;
-  if (touchingV && touchingH) return false;
-  // Where the set operations moved no outline and met nothing near parallel,
-  // the edges lie as the operands drew them and need not meet. The
-  // normalisation keeps the plain rule.
   if (g_normalizing || !(g_outlinesMoved | g_metNearParallel)) return false;
-  // Neither box thinner across than the tolerance: neither far end comes
-  // that near the other edge (the sum below is at least the thinner one).
-  const int64_t acrossR = touchingV ? int64_t{r.bottom} - r.top : int64_t{r.right} - r.left;
-  const int64_t acrossS = touchingV ? int64_t{s.bottom} - s.top : int64_t{s.right} - s.left;
-  if (std::min(acrossR, acrossS) >= kNearlyAlongTolerance) return false;
-  return NearlyAlongTouchingSide(r, s, touchingV);
+  return NearlyAlongTouchingSide(r, s);
 }
 
 // ClipEdgesMayMeet, inline in the intersection walks: e given by its box and
