@@ -1818,6 +1818,27 @@ struct LinePair {
   return NewLineEdge(flags, x, to, keepCounts, &out);
 }
 
+// An end of one segment lying within rounding (2 units) of the other, at most
+// 64 units each way from their crossing p: the crossing is taken there (the
+// other is cut at that end, and the end's segment stays whole). Else -1. A
+// crossing placed beside such an end leaves a piece a few units long between
+// the outline and the end, and its rounding can put it on the far side of the
+// end's other edge, turning that corner inside out.
+int32_t EndOnTheOtherNear(const LinePair& s, const FixedPoint& p) {
+  constexpr int64_t kReach = 64;
+  auto near = [&p](const FixedPoint& q) {
+    return std::abs(int64_t{q.v} - p.v) <= kReach && std::abs(int64_t{q.h} - p.h) <= kReach;
+  };
+  auto on = [](const FixedPoint& q, const FixedPoint& r0, const FixedPoint& r1) {
+    return WithinOfLine<2>(q, r0, r1) && ProjectsOnto(q, r0, r1);
+  };
+  if (near(s.b0) && on(s.b0, s.a0, s.a1)) return s.bv0;
+  if (near(s.b1) && on(s.b1, s.a0, s.a1)) return s.bv1;
+  if (near(s.a0) && on(s.a0, s.b0, s.b1)) return s.av0;
+  if (near(s.a1) && on(s.a1, s.b0, s.b1)) return s.av1;
+  return -1;
+}
+
 // The cuts at a crossing p of the pair's segments. Out of line, so that the
 // edge operations it holds are not copied into each of its callers.
 [[gnu::noinline]] int16_t CutAtCrossing(const LinePair& s, uint16_t a, uint16_t b, FixedPoint p,
@@ -1844,7 +1865,10 @@ struct LinePair {
     x = bv0;
   else if (searchable && p == s.b1)
     x = bv1;
-  else {
+  else if (const int32_t end = searchable ? EndOnTheOtherNear(s, p) : -1; end >= 0) {
+    x = static_cast<uint16_t>(end);
+    g_outlinesMoved = true;
+  } else {
     int32_t found = LookUpVertex(large, p);
     if (found == -1) return kMemoryFull;
     x = static_cast<uint16_t>(found & 0xFFFF);

@@ -980,6 +980,12 @@ TEST(SetOperationEdgeCases, CornersWithinRoundingOfTheOtherSide) {
        {{24665463, 34949558}, {28875635, 25018601}, {31867980, 25018533}, {31942330, 25018534},
         {30574346, 21499966}, {26382632, 18213316}, {21018232, 18003932}, {18034534, 19515897},
         {15750464, 22210236}, {14977943, 28563331}, {16443208, 31588092}, {21143937, 25368523}}, 0},
+      // A corner 0.7 units beyond the side, and the crossing of its edge 18
+      // units back placed on the corner's side of it: the corner's other edge
+      // then ran past that crossing, and the corner came out inside out.
+      {"crossing rounded beside a corner just off the side",
+       {{6577954, 21071995}, {6577975, 21289391}, {34880214, 21286655}, {34880193, 21069259}},
+       {{16898230, 21288394}, {29400952, 21069789}, {22984663, 21070410}}, 0},
   };
   for (const PairCase& c : cases) {
     SCOPED_TRACE(c.name);
