@@ -429,7 +429,12 @@ void BuildEdgeIndex() {
   e.link = kNoClipIndex;
 }
 
-void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged); }
+// Cuts and merges made (each clears the flag): whether a walk changed anything.
+uint32_t g_arrangementChanges = 0;
+void ClearFlagsBit1() {
+  GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged);
+  ++g_arrangementChanges;
+}
 
 // The strip of a height: a vertex search reaches the strips its tolerance
 // touches and no further. A vertex's strip is worked out from its point
@@ -3889,6 +3894,20 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
         [](int32_t) -> int16_t { return 0; }, true, 0);
   g_sharedFilings.on = g_sharedFilings.ok = g_sharedFilings.wanted = false;
   g_sharedFilings.list = kNoClipIndex;
+  // Where the walk moved an outline within the tolerances (an overlap merged,
+  // a crossing taken at a vertex beside it), a piece left in place of an edge
+  // can lie on another line than the edge its partners were tested against,
+  // and a partner walked before may now cross it: the walk runs again over
+  // every edge while it changes something (twice more at most).
+  for (int pass = 0; !err && g_outlinesMoved && pass < 2 && s.queryMode != kClipTestTouch; ++pass) {
+    const uint32_t changes = g_arrangementChanges;
+    err = IntersectAllEdges(
+        large, false, false, touch,
+        [](uint16_t flags, const ClipEdge& f) { return (SetBits(flags) & SetBits(f.flags)) == 0; },
+        [](uint16_t e) { return static_cast<uint8_t>(3 & ~SetBits(E(e).flags)); },
+        [](int32_t) -> int16_t { return 0; }, true, 0);
+    if (g_arrangementChanges == changes) break;
+  }
   if (err) return err;
   if (s.queryMode == kClipTestTouch && *touch) return 0;
   if (s.queryMode != kClipTestTouch && (err = SplitEdgesAtTouchingVertices())) return err;

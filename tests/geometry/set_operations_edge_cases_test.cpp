@@ -986,6 +986,14 @@ TEST(SetOperationEdgeCases, CornersWithinRoundingOfTheOtherSide) {
       {"crossing rounded beside a corner just off the side",
        {{6577954, 21071995}, {6577975, 21289391}, {34880214, 21286655}, {34880193, 21069259}},
        {{16898230, 21288394}, {29400952, 21069789}, {22984663, 21070410}}, 0},
+      // Edges along the side merged with it turn the side's piece by a few
+      // units; a corner beside them, a third of a unit inside the side, then
+      // lies outside the piece, and its edge leaving the bar, tested against
+      // the side before, crosses the piece.
+      {"side turned by the merge of edges along it",
+       {{-1852930, 20792396}, {-1852941, 21119225}, {17661615, 21119875}, {17661626, 20793046}},
+       {{7263051, 20792700}, {9464822, 18474610}, {8766238, 15847818}, {5785312, 20792648}, {3930207, 20792591},
+        {2499043, 20792539}, {4084857, 20949159}}, 0},
   };
   for (const PairCase& c : cases) {
     SCOPED_TRACE(c.name);
