@@ -3898,8 +3898,10 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
   // a crossing taken at a vertex beside it), a piece left in place of an edge
   // can lie on another line than the edge its partners were tested against,
   // and a partner walked before may now cross it: the walk runs again over
-  // every edge while it changes something (twice more at most).
-  for (int pass = 0; !err && g_outlinesMoved && pass < 2 && s.queryMode != kClipTestTouch; ++pass) {
+  // every edge while it changes something (twice more at most). Only for
+  // polygon operands: pieces of curves merged within the larger tolerance
+  // come out worse for another pass.
+  for (int pass = 0; !err && g_outlinesMoved && !large && pass < 2 && s.queryMode != kClipTestTouch; ++pass) {
     const uint32_t changes = g_arrangementChanges;
     err = IntersectAllEdges(
         large, false, false, touch,
