@@ -62,6 +62,11 @@ bool g_outlinesMoved = false;
 // crossing at an angle so small that its midpoint lies within rounding of the
 // other's edge there (see NoteQuestionNearTheOtherAtEnds).
 bool g_metNearParallel = false;
+// Whether the walk moved a piece off its edge's line: a vertex taken for a
+// point near it, a crossing kept or taken off a line, an overlap merged of
+// edges not exactly collinear. Only then can a partner walked before cross
+// a piece it was not tested against (see BuildClipArrangement).
+bool g_linesMoved = false;
 // Whether the walk works for the normalisation (see FiledEdgesMayMeet).
 bool g_normalizing = false;
 constexpr int64_t kClearOfTouchReach = 1024;
@@ -429,12 +434,7 @@ void BuildEdgeIndex() {
   e.link = kNoClipIndex;
 }
 
-// Cuts and merges made (each clears the flag): whether a walk changed anything.
-uint32_t g_arrangementChanges = 0;
-void ClearFlagsBit1() {
-  GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged);
-  ++g_arrangementChanges;
-}
+void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged); }
 
 // The strip of a height: a vertex search reaches the strips its tolerance
 // touches and no further. A vertex's strip is worked out from its point
@@ -756,7 +756,7 @@ template <bool kRoom = false>
     int32_t best = NearestVertex(p, t);
     if (best >= 0) {
       g_walkClearOfTouches = false;
-      if (!(V(static_cast<uint16_t>(best)).point == p)) g_outlinesMoved = true;
+      if (!(V(static_cast<uint16_t>(best)).point == p)) g_outlinesMoved = g_linesMoved = true;
       return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
     }
   }
@@ -1593,6 +1593,14 @@ int16_t LineOverlap(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts
   uint16_t names[4] = {ea.end[0].vertex, ea.end[1].vertex, eb.end[0].vertex, eb.end[1].vertex};
   FixedPoint pts[4];
   for (int i = 0; i < 4; ++i) pts[i] = V(names[i]).point;
+  {
+    // Exactly collinear edges merge without moving a line.
+    const int64_t dh = int64_t{pts[1].h} - pts[0].h, dv = int64_t{pts[1].v} - pts[0].v;
+    for (int i = 2; i < 4; ++i)
+      if (static_cast<__int128>(dh) * (int64_t{pts[i].v} - pts[0].v) !=
+          static_cast<__int128>(dv) * (int64_t{pts[i].h} - pts[0].h))
+        g_linesMoved = true;
+  }
   bool aVertical = pts[0].h == pts[1].h, bVertical = pts[2].h == pts[3].h;
   int64_t bdh = std::abs(int64_t{pts[3].h} - pts[2].h), bdv = std::abs(int64_t{pts[3].v} - pts[2].v);
   bool useH = bdh > bdv && !aVertical && !bVertical;
@@ -1663,7 +1671,7 @@ bool NearLine(const FixedPoint& p, const FixedPoint& q0, const FixedPoint& q1) {
 // g_outlinesMoved).
 void NoteCrossingOffItsLines(const FixedPoint& p, const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
                              const FixedPoint& b1) {
-  if (!WithinOfLine<2>(p, a0, a1) || !WithinOfLine<2>(p, b0, b1)) g_outlinesMoved = true;
+  if (!WithinOfLine<2>(p, a0, a1) || !WithinOfLine<2>(p, b0, b1)) g_outlinesMoved = g_linesMoved = true;
 }
 
 // Whether p projects onto the segment q0 -> q1 (its ends included).
@@ -1872,7 +1880,7 @@ int32_t EndOnTheOtherNear(const LinePair& s, const FixedPoint& p) {
     x = bv1;
   else if (const int32_t end = searchable ? EndOnTheOtherNear(s, p) : -1; end >= 0) {
     x = static_cast<uint16_t>(end);
-    g_outlinesMoved = true;
+    g_outlinesMoved = g_linesMoved = true;
   } else {
     int32_t found = LookUpVertex(large, p);
     if (found == -1) return kMemoryFull;
@@ -3824,6 +3832,18 @@ bool RecordHasCurves(PathRecord* record) {
   return false;
 }
 
+// A hash of the live edges' flags and ends and of the vertex count: whether
+// an intersection pass changed the arrangement.
+uint64_t ArrangementFingerprint() {
+  uint64_t x = 1469598103934665603ull ^ g_engine.vertexCount;
+  for (int32_t i = 0, n = g_engine.edgeCount; i < n; ++i) {
+    const ClipEdge& e = E(static_cast<uint16_t>(i));
+    const uint64_t word = (uint64_t{e.flags} << 32) | (uint64_t{e.end[0].vertex} << 16) | e.end[1].vertex;
+    x = (x ^ word) * 1099511628211ull;
+  }
+  return x;
+}
+
 void ClearCrossingBits(PathRecord* record) {
   if (!record) return;
   for (int16_t i = 0; i < record->subPathCount; ++i) SubPathOf(record, i)->flags &= ~kSubPathCrossesSomething;
@@ -3879,6 +3899,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
   g_walkClearOfTouches = !large;
   g_outlinesMoved = false;
   g_metNearParallel = false;
+  g_linesMoved = false;
   g_normalizing = false;
   g_questionNearTheOther = false;
   int16_t err = AddPathEdges(recordA, kEdgeOfA, large);
@@ -3901,14 +3922,16 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
   // every edge while it changes something (twice more at most). Only for
   // polygon operands: pieces of curves merged within the larger tolerance
   // come out worse for another pass.
-  for (int pass = 0; !err && g_outlinesMoved && !large && pass < 2 && s.queryMode != kClipTestTouch; ++pass) {
-    const uint32_t changes = g_arrangementChanges;
+  for (int pass = 0; !err && g_linesMoved && !large && pass < 2 && s.queryMode != kClipTestTouch; ++pass) {
+    // An overlap of edges meeting end to end reports a change that leaves
+    // the edges as they were: what changed is told from the edges.
+    const uint64_t before = ArrangementFingerprint();
     err = IntersectAllEdges(
         large, false, false, touch,
         [](uint16_t flags, const ClipEdge& f) { return (SetBits(flags) & SetBits(f.flags)) == 0; },
         [](uint16_t e) { return static_cast<uint8_t>(3 & ~SetBits(E(e).flags)); },
         [](int32_t) -> int16_t { return 0; }, true, 0);
-    if (g_arrangementChanges == changes) break;
+    if (ArrangementFingerprint() == before) break;
   }
   if (err) return err;
   if (s.queryMode == kClipTestTouch && *touch) return 0;
