@@ -1839,8 +1839,10 @@ struct LinePair {
 // end's other edge, turning that corner inside out.
 int32_t EndOnTheOtherNear(const LinePair& s, const FixedPoint& p) {
   constexpr int64_t kReach = 64;
+  // Ends at the extreme coordinates are never searched for, nor taken here.
   auto near = [&p](const FixedPoint& q) {
-    return std::abs(int64_t{q.v} - p.v) <= kReach && std::abs(int64_t{q.h} - p.h) <= kReach;
+    return std::abs(int64_t{q.v} - p.v) <= kReach && std::abs(int64_t{q.h} - p.h) <= kReach &&
+           q.v != kFixedMax && q.v != kFixedMin && q.h != kFixedMax && q.h != kFixedMin;
   };
   auto on = [](const FixedPoint& q, const FixedPoint& r0, const FixedPoint& r1) {
     return WithinOfLine<2>(q, r0, r1) && ProjectsOnto(q, r0, r1);
@@ -1869,6 +1871,7 @@ int32_t EndOnTheOtherNear(const LinePair& s, const FixedPoint& p) {
   // A crossing at one of the four ends is that vertex: a search finds the
   // nearest vertex, and no two searchable vertices share a point.
   uint16_t x;
+  bool tookAnEnd = false;
   bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
   if (searchable && p == s.a0)
     x = av0;
@@ -1880,7 +1883,7 @@ int32_t EndOnTheOtherNear(const LinePair& s, const FixedPoint& p) {
     x = bv1;
   else if (const int32_t end = searchable ? EndOnTheOtherNear(s, p) : -1; end >= 0) {
     x = static_cast<uint16_t>(end);
-    g_outlinesMoved = g_linesMoved = true;
+    tookAnEnd = true;
   } else {
     int32_t found = LookUpVertex(large, p);
     if (found == -1) return kMemoryFull;
@@ -1889,6 +1892,7 @@ int32_t EndOnTheOtherNear(const LinePair& s, const FixedPoint& p) {
   bool atA = x == av0 || x == av1, atB = x == bv0 || x == bv1;
   if (atA != atB) g_walkClearOfTouches = false;
   if (atA && atB) return 0;
+  if (tookAnEnd) g_outlinesMoved = g_linesMoved = true;
   if (!atA && x == bv1 && x != bv0) *touch = true;
   if (!atA)
     if (int16_t err = CutLineEdgeAt(a, av0, av1, x, keepCounts)) return err;
