@@ -53,9 +53,10 @@ constexpr int32_t kFewEdges = 48;
 bool g_walkClearOfTouches = false;
 // Whether the arrangement moved an operand's outline within the tolerances:
 // a vertex taken for a point near it, an overlap merged, an edge cut at a
-// vertex beside it, a crossing kept off a line. The classification then asks the arrangement's own edges
-// of the other operand, not its path: a chain can lie between an outline and
-// the place the tolerance moved it to, where the path gives the wrong side.
+// vertex beside it, a crossing kept off a line. The classification then asks
+// the arrangement's own edges of the other operand, not its path: a chain can
+// lie between an outline and the place the tolerance moved it to, where the
+// path gives the wrong side.
 bool g_outlinesMoved = false;
 // Whether two segments met within the slope tolerance (or either was too
 // short for the clear-of-parallel test): only then can a long edge leave a
@@ -1452,14 +1453,7 @@ void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const Fi
 
 namespace {
 
-// EdgesMayMeet past its box test: edges sharing an end whose solid boxes
-// only touch do not meet. Boxes touching along a side they share hold edges
-// leaving the shared end the same way along it, one on each side: edge e
-// rising t_e across over L_e along, f t_f over L_f, e's far end lies about
-// t_e + t_f L_e / L_f from f's line. Where that (or the same for f's far
-// end) comes within the vertex tolerance (64 units with curves), an
-// overlap can lie within it, and the pair is tested. The walks over standing
-// filings, whose boxes were tested as filed, use it alone.
+// The larger vertex tolerance, for straight and curved edges alike.
 constexpr int64_t kNearlyAlongTolerance = 64;
 
 // FiledEdgesMayMeet's test for solid boxes that touch: those touching along
@@ -1481,6 +1475,14 @@ constexpr int64_t kNearlyAlongTolerance = 64;
   return double(te) * double(lf) + double(tf) * double(le) < double(kNearlyAlongTolerance) * double(std::max(le, lf));
 }
 
+// EdgesMayMeet past its box test: edges sharing an end whose solid boxes
+// only touch do not meet. Boxes touching along a side they share hold edges
+// leaving the shared end the same way along it, one on each side: edge e
+// rising t_e across over L_e along, f t_f over L_f, e's far end lies about
+// t_e + t_f L_e / L_f from f's line. Where that (or the same for f's far
+// end) comes within the vertex tolerance (64 units with curves), an
+// overlap can lie within it, and the pair is tested. The walks over standing
+// filings, whose boxes were tested as filed, use it alone.
 [[gnu::always_inline]] inline bool FiledEdgesMayMeet(const FixedRect& r, const uint16_t* ends, const ClipEdge& f) {
   const FixedRect& s = f.bounds;
   bool shareVertex = ends[0] == f.end[0].vertex || ends[0] == f.end[1].vertex || ends[1] == f.end[0].vertex ||
@@ -3518,6 +3520,15 @@ double DoubledClearance(const DoubledPoint& m, PathRecord* record) {
   return best;
 }
 
+// Whether the classification can ask the arrangement (see g_outlinesMoved):
+// only polygon operands, whose edges are all straight, and only up to this
+// many edges, since each question passes over all of them (beyond it the
+// paths are asked, through their indexes).
+constexpr int32_t kMostEdgesAskingTheArrangement = 2000;
+[[gnu::always_inline]] inline bool ArrangementCanAnswer() {
+  return g_engine.operandCurves == 0 && g_engine.edgeCount <= kMostEdgesAskingTheArrangement;
+}
+
 // A long straight edge's midpoint can lie as near the other's outline as a
 // short one's: where the edge runs nearly along an edge of the other that
 // meets it at one of its ends (a corner a unit off the other's side, its edge
@@ -3537,8 +3548,8 @@ double DoubledClearance(const DoubledPoint& m, PathRecord* record) {
     for (int32_t steps = 0; f != kNoClipIndex && !(f == edge && fn == side) && steps < g_engine.edgeCount; ++steps) {
       const ClipEdge& g = E(f);
       if ((g.flags & other) && !(g.flags & kEdgeCurve)) {
-        // The distance from g's line, which g passes through the shared end
-        // (nearer than g itself, so that this may ask more than it must).
+        // The distance from g's line, never more than from g itself: this
+        // may ask the arrangement more often than it must, never less.
         const FixedPoint &a = V(g.end[0].vertex).point, &b = V(g.end[1].vertex).point;
         const double av = 2.0 * a.v, ah = 2.0 * a.h, dv = 2.0 * b.v - av, dh = 2.0 * b.h - ah;
         const double cross = (double(m.v) - av) * dh - (double(m.h) - ah) * dv;
@@ -3553,8 +3564,6 @@ double DoubledClearance(const DoubledPoint& m, PathRecord* record) {
     }
   }
 }
-
-[[gnu::always_inline]] inline bool ArrangementCanAnswer();
 
 [[gnu::always_inline]] inline DoubledPoint ChainQuestionPoint(uint16_t edge) {
   const ClipEdge& e = E(edge);
@@ -3623,14 +3632,6 @@ template <typename Each>
   return odd;
 }
 
-// Whether the classification asks the arrangement (see g_outlinesMoved):
-// only polygon operands, whose edges are all straight, and only up to this
-// many edges, since each question passes over all of them (beyond it the
-// paths are asked, through their indexes).
-constexpr int32_t kMostEdgesAskingTheArrangement = 2000;
-[[gnu::always_inline]] inline bool ArrangementCanAnswer() {
-  return g_engine.operandCurves == 0 && g_engine.edgeCount <= kMostEdgesAskingTheArrangement;
-}
 [[gnu::always_inline]] inline bool AskTheArrangement() { return g_outlinesMoved && ArrangementCanAnswer(); }
 // For the question just made (see g_questionNearTheOther).
 [[gnu::always_inline]] inline bool AskTheArrangementAboutIt() {
@@ -3911,30 +3912,27 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
   if (!err) err = AddPathEdges(recordB, kEdgeOfB, large);
   const int32_t entered = s.edgeCount;
   g_enteredEdges = entered;
-  if (!err)
-    err = IntersectAllEdges(
+  // The intersection walk: partners are the edges of the other operand.
+  auto walk = [&] {
+    return IntersectAllEdges(
         large, false, s.queryMode == kClipTestTouch, touch,
         [](uint16_t flags, const ClipEdge& f) { return (SetBits(flags) & SetBits(f.flags)) == 0; },
         [](uint16_t e) { return static_cast<uint8_t>(3 & ~SetBits(E(e).flags)); },
         [](int32_t) -> int16_t { return 0; }, true, 0);
+  };
+  if (!err) err = walk();
   g_sharedFilings.on = g_sharedFilings.ok = g_sharedFilings.wanted = false;
   g_sharedFilings.list = kNoClipIndex;
-  // Where the walk moved an outline within the tolerances (an overlap merged,
-  // a crossing taken at a vertex beside it), a piece left in place of an edge
-  // can lie on another line than the edge its partners were tested against,
-  // and a partner walked before may now cross it: the walk runs again over
-  // every edge while it changes something (twice more at most). Only for
-  // polygon operands: pieces of curves merged within the larger tolerance
-  // come out worse for another pass.
+  // Where the walk moved a piece off its edge's line (see g_linesMoved), a
+  // partner walked before may now cross the piece: the walk runs again over
+  // every edge while the edges change (twice more at most). Only for polygon
+  // operands: pieces of curves merged within the larger tolerance come out
+  // worse for another pass.
   for (int pass = 0; !err && g_linesMoved && !large && pass < 2 && s.queryMode != kClipTestTouch; ++pass) {
     // An overlap of edges meeting end to end reports a change that leaves
     // the edges as they were: what changed is told from the edges.
     const uint64_t before = ArrangementFingerprint();
-    err = IntersectAllEdges(
-        large, false, false, touch,
-        [](uint16_t flags, const ClipEdge& f) { return (SetBits(flags) & SetBits(f.flags)) == 0; },
-        [](uint16_t e) { return static_cast<uint8_t>(3 & ~SetBits(E(e).flags)); },
-        [](int32_t) -> int16_t { return 0; }, true, 0);
+    err = walk();
     if (ArrangementFingerprint() == before) break;
   }
   if (err) return err;
