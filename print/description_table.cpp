@@ -512,10 +512,13 @@ void ScanPpdFolders() {
 
     Handle keywords = kNoHandle;
     RetainPpdReader();
-    const std::uint32_t progressStart = GetTickCount60();
+    // Counted from the progress's first showing, so that it stays the whole
+    // moment however the ticks fall around that call.
+    std::uint32_t progressStart = 0;
     std::size_t done = 0;
     for (const FoundFile& ff : found) {
         ShowProgress(done++, found.size());
+        if (done == 1) progressStart = GetTickCount60();
         DescriptionFile f{};
         f.name = PoolAddString(Top(), ff.name.c_str());
         f.stamp = ff.stamp;
