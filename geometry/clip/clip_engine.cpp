@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cmath>
 #include <cstring>
 #include <emmintrin.h>
 #include <limits>
@@ -1340,9 +1341,11 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
     ClipEdge& e = E(ce);
     uint16_t ne = e.end[cn].next;
     int nn = e.end[cn].nextEnd;
-    bool candidate = ce != newEdge && e.flags != 0 && e.end[1 - cn].vertex == b &&
-                     (e.flags & kEdgeCurve) == (flags & kEdgeCurve);
-    if (candidate && (flags & kEdgeCurve)) {
+    // A curve whose controls lie within the curves' tolerance of a straight
+    // edge's ends runs along it as another curve would: left apart, the two
+    // would bound a sliver too thin to tell the sides of.
+    bool candidate = ce != newEdge && e.flags != 0 && e.end[1 - cn].vertex == b;
+    if (candidate && ((flags | e.flags) & kEdgeCurve)) {
       BezierCurve mine{V(a).point, ca, cb, V(b).point}, theirs;
       ClipEdgeCurve(ce, &theirs);
       candidate = CurveControlsMatch(mine, theirs);
@@ -2164,54 +2167,60 @@ int16_t CurveOverlap(uint16_t a, uint16_t b, int16_t code, Fixed ta0, Fixed ta1,
   ClipEdgeCurve(a, &ca);
   ClipEdgeCurve(b, &cb);
   uint16_t fa = E(a).flags, fb = E(b).flags;
+  // Each curve cut at its overlap's ends: the piece before it (when the
+  // overlap starts inside the curve), the overlap, and the piece after.
   struct Split {
     FixedPoint pts[10];
-    int pieces;
-    int common;  // index of the coincident piece
+    int before = -1, common = 0, after = -1;  // piece indices, -1 none
   };
   auto split = [](const BezierCurve& c, Fixed t0, Fixed t1, Split* s) {
     Fixed params[2];
     int n = 0;
-    s->common = 0;
-    if (t0 > 0) params[n++] = t0, s->common = 1;
-    if (t1 < kOne) params[n++] = t1;
+    if (t0 > 0) params[n++] = t0, s->before = 0, s->common = 1;
+    if (t1 < kOne) params[n++] = t1, s->after = s->common + 1;
     if (n == 0) {
       s->pts[0] = c.p0, s->pts[1] = c.p1, s->pts[2] = c.p2, s->pts[3] = c.p3;
     } else {
       SplitCurveAtParams(c, params, n, s->pts);
     }
-    s->pieces = n + 1;
   };
   Split sa, sb;
   split(ca, ta0, ta1, &sa);
   split(cb, tb0, tb1, &sb);
-  Piece pieces[7];
+  // The pieces are those of two straight edges in the same order: the
+  // common piece runs between the ends named second and third along a, and
+  // each edge keeps what lies beyond it, from its own end to that end. The
+  // cuts are the other curve's ends, where they were found on the curve (a
+  // vertex made at the cut point could lie further from that end than
+  // vertices merge, since the point was found near a chord, and the other
+  // outline would then break at both ends of the common piece). Where an
+  // overlap starts at a curve's end and the other's end lies a little off
+  // it, a straight piece joins the two.
+  const uint16_t names[4] = {E(a).end[0].vertex, E(a).end[1].vertex, E(b).end[0].vertex, E(b).end[1].vertex};
+  const int order[4] = {(code >> 12) & 15, (code >> 8) & 15, (code >> 4) & 15, code & 15};
+  const uint16_t s1 = names[order[1]], s2 = names[order[2]];
+  Piece pieces[5];
   int n = 0;
-  Piece common{};
-  auto addPieces = [&](const Split& sp, uint16_t flags, uint16_t from, uint16_t to, int owner) -> int16_t {
-    uint16_t prev = from;
-    for (int i = 0; i < sp.pieces; ++i) {
-      uint16_t next = to;
-      if (i < sp.pieces - 1) {
-        int32_t v = FindOrAddVertex(true, sp.pts[3 * i + 3]);
-        if (v == -1) return kMemoryFull;
-        next = static_cast<uint16_t>(v & 0xFFFF);
-      }
-      Piece p{prev, next, flags, sp.pts[3 * i + 1], sp.pts[3 * i + 2], true, owner};
-      if (i != sp.common)
-        pieces[n++] = p;
-      else if (owner == 0)
-        common = p;
-      prev = next;
-    }
-    return 0;
+  auto add = [&](const Split& sp, int index, uint16_t from, uint16_t to, uint16_t flags, int owner) {
+    if (from == to) return;
+    if (index < 0)
+      pieces[n++] = Piece{from, to, static_cast<uint16_t>(flags & ~kEdgeCurve), {}, {}, false, owner};
+    else
+      pieces[n++] = Piece{from, to, flags, sp.pts[3 * index + 1], sp.pts[3 * index + 2], true, owner};
   };
-  if (int16_t err = addPieces(sa, fa, E(a).end[0].vertex, E(a).end[1].vertex, 0)) return err;
-  if (int16_t err = addPieces(sb, fb, E(b).end[0].vertex, E(b).end[1].vertex, 1)) return err;
+  if (order[0] == 0) add(sa, sa.before, names[0], s1, fa, 0);
+  if (order[3] == 1) add(sa, sa.after, s2, names[1], fa, 0);
+  if (same) {
+    if (order[0] == 2) add(sb, sb.before, names[2], s1, fb, 1);
+    if (order[3] == 3) add(sb, sb.after, s2, names[3], fb, 1);
+  } else {
+    if (order[3] == 2) add(sb, sb.before, names[2], s2, fb, 1);
+    if (order[0] == 3) add(sb, sb.after, s1, names[3], fb, 1);
+  }
   bool towardsB = false;
   uint16_t cf = noOverlapMerge ? 0 : CommonFlags(fa, fb, same, keepCounts, &towardsB);
-  common.flags = cf ? static_cast<uint16_t>(cf | kEdgeCurve) : 0;
-  common.owner = 2;
+  Piece common{s1, s2, static_cast<uint16_t>(cf ? cf | kEdgeCurve : 0), sa.pts[3 * sa.common + 1],
+               sa.pts[3 * sa.common + 2], true, 2};
   if (!same && towardsB) {
     std::swap(common.from, common.to);
     std::swap(common.c0, common.c1);
@@ -2243,6 +2252,10 @@ int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool ke
   }
   int16_t count = 0;
   IntersectCurves(ca, nullptr, cb, nullptr, 1024 << 16, &count);
+  // Curves meeting at a very small angle run within the search's slack of
+  // each other for a stretch, and it stops there: where they do cross, the
+  // outlines must be cut, or the pieces on both sides take one side's answer.
+  if (count == 0 && CurveIntersectionBuffers().tooManyCrossings) FindGrazingCrossings(ca, cb, &count);
   if (count == 0) return 0;
   *touch = true;
   CurveIntersectionResults& r = CurveIntersectionBuffers();
@@ -3528,6 +3541,9 @@ constexpr int32_t kMostEdgesAskingTheArrangement = 2000;
 [[gnu::always_inline]] inline bool ArrangementCanAnswer() {
   return g_engine.operandCurves == 0 && g_engine.edgeCount <= kMostEdgesAskingTheArrangement;
 }
+[[gnu::always_inline]] inline bool CurvesAskTheArrangement() {
+  return g_engine.operandCurves == 1 && g_engine.edgeCount <= kMostEdgesAskingTheArrangement;
+}
 
 // A long straight edge's midpoint can lie as near the other's outline as a
 // short one's: where the edge runs nearly along an edge of the other that
@@ -3616,12 +3632,70 @@ template <typename Each>
 // Whether a doubled point lies inside the outline that the arrangement's
 // straight edges of `set` (shared pieces included) make, by the even-odd
 // count of those crossing the ray to its right.
+// Whether the ray to the right of a doubled point crosses a curve edge an
+// odd number of times: the curve is cut where it turns vertically, and each
+// monotone piece that passes the point's line (counted as a straight edge is,
+// an end on the line taken as below it) is searched for the crossing.
+bool CurveCrossesRayOddly(const ClipEdge& f, const DoubledPoint& m) {
+  const FixedPoint &a = V(f.end[0].vertex).point, &b = V(f.end[1].vertex).point;
+  const double pv[4] = {2.0 * a.v, 2.0 * f.end[0].control.v, 2.0 * f.end[1].control.v, 2.0 * b.v};
+  const double ph[4] = {2.0 * a.h, 2.0 * f.end[0].control.h, 2.0 * f.end[1].control.h, 2.0 * b.h};
+  const double y = double(m.v), x = double(m.h);
+  if (std::min({pv[0], pv[1], pv[2], pv[3]}) > y || std::max({pv[0], pv[1], pv[2], pv[3]}) <= y) return false;
+  if (std::max({ph[0], ph[1], ph[2], ph[3]}) <= x) return false;
+  auto at = [](const double* p, double t) {
+    const double u = 1 - t;
+    return u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
+  };
+  // The turning parameters: roots of the derivative's quadratic.
+  const double qa = -pv[0] + 3 * pv[1] - 3 * pv[2] + pv[3], qb = 2 * (pv[0] - 2 * pv[1] + pv[2]), qc = pv[1] - pv[0];
+  double cuts[4] = {0, 0, 0, 1};
+  int count = 1;
+  auto addCut = [&](double t) {
+    if (t > 0 && t < 1) cuts[count++] = t;
+  };
+  const double scale = std::max({std::fabs(qa), std::fabs(qb), std::fabs(qc)});
+  if (scale > 0) {
+    if (std::fabs(qa) <= 1e-12 * scale) {
+      if (qb != 0) addCut(-qc / qb);
+    } else {
+      const double disc = qb * qb - 4 * qa * qc;
+      if (disc >= 0) {
+        const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
+        if (q != 0) addCut(q / qa), addCut(qc / q);
+      }
+    }
+  }
+  std::sort(cuts + 1, cuts + count);
+  cuts[count] = 1;
+  bool odd = false;
+  for (int i = 0; i < count; ++i) {
+    double t0 = cuts[i], t1 = cuts[i + 1];
+    const double v0 = i == 0 ? pv[0] : at(pv, t0), v1 = i == count - 1 ? pv[3] : at(pv, t1);
+    const bool above0 = v0 > y;
+    if (above0 == (v1 > y)) continue;
+    for (int k = 0; k < 60 && t1 - t0 > 1e-15; ++k) {
+      const double tm = 0.5 * (t0 + t1);
+      if ((at(pv, tm) > y) == above0)
+        t0 = tm;
+      else
+        t1 = tm;
+    }
+    if (at(ph, 0.5 * (t0 + t1)) > x) odd = !odd;
+  }
+  return odd;
+}
+
 [[gnu::noinline]] bool ArrangementContains(const DoubledPoint& m, uint16_t set) {
   const ClipEdge* edges = &E(0);
   bool odd = false;
   for (int32_t j = 0, n = g_engine.edgeCount; j < n; ++j) {
     const ClipEdge& f = edges[j];
     if (!(f.flags & set)) continue;
+    if (f.flags & kEdgeCurve) {
+      if (CurveCrossesRayOddly(f, m)) odd = !odd;
+      continue;
+    }
     const FixedPoint &p = V(f.end[0].vertex).point, &q = V(f.end[1].vertex).point;
     const int64_t pv = 2 * int64_t{p.v}, qv = 2 * int64_t{q.v};
     if ((pv > m.v) == (qv > m.v)) continue;
@@ -3632,7 +3706,9 @@ template <typename Each>
   return odd;
 }
 
-[[gnu::always_inline]] inline bool AskTheArrangement() { return g_outlinesMoved && ArrangementCanAnswer(); }
+[[gnu::always_inline]] inline bool AskTheArrangement() {
+  return (g_outlinesMoved && ArrangementCanAnswer()) || CurvesAskTheArrangement();
+}
 // For the question just made (see g_questionNearTheOther).
 [[gnu::always_inline]] inline bool AskTheArrangementAboutIt() {
   return std::exchange(g_questionNearTheOther, false) ? ArrangementCanAnswer() : AskTheArrangement();

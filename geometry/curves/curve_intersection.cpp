@@ -1,6 +1,7 @@
 #include "geometry/curves/curve_intersection.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/geometry_internal.h"
 #include "geometry/paths/path_segments.h"
@@ -324,23 +325,14 @@ int16_t IntersectCurvePieces(const WideCurve& a, const WideCurve& b, WideValue t
   return Leaf(a, b, tA0, tA1, tB0, tB1, count);
 }
 
-int16_t IntersectCurves(const BezierCurve& a, const FixedRect* boundsA, const BezierCurve& b,
-                        const FixedRect* boundsB, Fixed scale, int16_t* count) {
-  *count = 0;
-  if (OverlapRejected(a, boundsA, b, boundsB)) return 0;
-  WideCurve wa = Widen(a), wb = Widen(b);
-  int depthA = GetCurveSubdivisionDepth(a, scale), depthB = GetCurveSubdivisionDepth(b, scale);
-  g_recordCollinearOverlaps = true;
-  int16_t n = 0;
-  if (IntersectCurvePieces(wa, wb, 0, kWideOne, 0, kWideOne, depthA, depthB, &n) == kTooManyCrossings) return 0;
-  if (n == 0) return 0;
-  if (n == 1 && (Within64(a.p0, b.p0) || Within64(a.p0, b.p3) || Within64(a.p3, b.p0) || Within64(a.p3, b.p3)))
-    return 0;
-  if (n == 2 && ((Within64(a.p0, b.p0) && Within64(a.p3, b.p3)) || (Within64(a.p3, b.p0) && Within64(a.p0, b.p3))))
-    return 0;
+namespace {
+
+// Both segments cut at the n crossings in the work area, each cut moved
+// exactly onto its crossing.
+void CutAtCrossings(const BezierCurve& a, const BezierCurve& b, int n) {
   CurveIntersectionResults& r = CurveIntersectionBuffers();
-  SortParamsAscending(r.paramsA, r.sortedA, n);
-  SortParamsAscending(r.paramsB, r.sortedB, n);
+  SortParamsAscending(r.paramsA, r.sortedA, static_cast<int16_t>(n));
+  SortParamsAscending(r.paramsB, r.sortedB, static_cast<int16_t>(n));
   SplitCurveAtParams(a, r.sortedA, n, r.piecesA);
   SplitCurveAtParams(b, r.sortedB, n, r.piecesB);
   for (int i = 0; i < n; ++i) {
@@ -352,7 +344,140 @@ int16_t IntersectCurves(const BezierCurve& a, const FixedRect* boundsA, const Be
     SnapCut(r.piecesA, i, r.points[j]);
     SnapCut(r.piecesB, i, r.points[k]);
   }
+}
+
+}  // namespace
+
+int16_t IntersectCurves(const BezierCurve& a, const FixedRect* boundsA, const BezierCurve& b,
+                        const FixedRect* boundsB, Fixed scale, int16_t* count) {
+  *count = 0;
+  CurveIntersectionResults& r0 = CurveIntersectionBuffers();
+  r0.tooManyCrossings = false;
+  if (OverlapRejected(a, boundsA, b, boundsB)) return 0;
+  WideCurve wa = Widen(a), wb = Widen(b);
+  int depthA = GetCurveSubdivisionDepth(a, scale), depthB = GetCurveSubdivisionDepth(b, scale);
+  g_recordCollinearOverlaps = true;
+  int16_t n = 0;
+  if (IntersectCurvePieces(wa, wb, 0, kWideOne, 0, kWideOne, depthA, depthB, &n) == kTooManyCrossings) {
+    r0.tooManyCrossings = true;
+    return 0;
+  }
+  if (n == 0) return 0;
+  if (n == 1 && (Within64(a.p0, b.p0) || Within64(a.p0, b.p3) || Within64(a.p3, b.p0) || Within64(a.p3, b.p3)))
+    return 0;
+  if (n == 2 && ((Within64(a.p0, b.p0) && Within64(a.p3, b.p3)) || (Within64(a.p3, b.p0) && Within64(a.p0, b.p3))))
+    return 0;
+  CutAtCrossings(a, b, n);
   *count = n;
+  return 0;
+}
+
+namespace {
+
+struct CurveD {
+  double v[4], h[4];
+  explicit CurveD(const BezierCurve& c)
+      : v{double(c.p0.v), double(c.p1.v), double(c.p2.v), double(c.p3.v)},
+        h{double(c.p0.h), double(c.p1.h), double(c.p2.h), double(c.p3.h)} {}
+  static double At(const double* p, double t) {
+    const double u = 1 - t;
+    return u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
+  }
+  static double Slope(const double* p, double t) {
+    const double u = 1 - t;
+    return 3 * (u * u * (p[1] - p[0]) + 2 * u * t * (p[2] - p[1]) + t * t * (p[3] - p[2]));
+  }
+};
+
+// The parameter of the point of c nearest to (v, h): the nearest of a row of
+// samples, then narrowed between its neighbours.
+double NearestParam(const CurveD& c, double v, double h) {
+  constexpr int kSamples = 128;
+  auto dist2 = [&](double t) {
+    const double dv = CurveD::At(c.v, t) - v, dh = CurveD::At(c.h, t) - h;
+    return dv * dv + dh * dh;
+  };
+  int best = 0;
+  double bestD = dist2(0);
+  for (int i = 1; i <= kSamples; ++i)
+    if (const double d = dist2(double(i) / kSamples); d < bestD) best = i, bestD = d;
+  double lo = std::max(0.0, double(best - 1) / kSamples), hi = std::min(1.0, double(best + 1) / kSamples);
+  for (int k = 0; k < 60; ++k) {
+    const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    if (dist2(m1) < dist2(m2))
+      hi = m2;
+    else
+      lo = m1;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// The distance of (v, h) from b, signed by the side of b's direction it
+// lies on, with b's parameter there; false where the nearest point is an end
+// of b (the distance is then not across b).
+bool SideOf(const CurveD& b, double v, double h, double* side, double* u) {
+  *u = NearestParam(b, v, h);
+  if (*u <= 1e-9 || *u >= 1 - 1e-9) return false;
+  const double dv = CurveD::Slope(b.v, *u), dh = CurveD::Slope(b.h, *u), length = std::hypot(dv, dh);
+  if (length == 0) return false;
+  *side = (dh * (v - CurveD::At(b.v, *u)) - dv * (h - CurveD::At(b.h, *u))) / length;
+  return true;
+}
+
+}  // namespace
+
+int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t* count) {
+  *count = 0;
+  constexpr int kSteps = 128;
+  // Beyond this many the curves run along each other rather than cross.
+  constexpr int kMostGrazingCrossings = 4;
+  const CurveD ca(a), cb(b);
+  CurveIntersectionResults& r = CurveIntersectionBuffers();
+  int n = 0;
+  double prevSide = 0, prevT = 0, u = 0;
+  bool prevValid = false;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = double(i) / kSteps;
+    double side;
+    const bool valid = SideOf(cb, CurveD::At(ca.v, t), CurveD::At(ca.h, t), &side, &u);
+    if (valid && prevValid && (side > 0) != (prevSide > 0)) {
+      // The sides change between the two samples: narrowed to the crossing.
+      double lo = prevT, hi = t, loSide = prevSide, s = 0, um = 0;
+      bool found = true;
+      for (int k = 0; k < 50; ++k) {
+        const double m = 0.5 * (lo + hi);
+        if (!SideOf(cb, CurveD::At(ca.v, m), CurveD::At(ca.h, m), &s, &um)) {
+          found = false;
+          break;
+        }
+        if ((s > 0) == (loSide > 0))
+          lo = m, loSide = s;
+        else
+          hi = m;
+      }
+      const double tm = 0.5 * (lo + hi);
+      // A change of side where the nearest point leaps along b is no crossing.
+      if (found && SideOf(cb, CurveD::At(ca.v, tm), CurveD::At(ca.h, tm), &s, &um) && std::fabs(s) < 2.0) {
+        if (n == kMostGrazingCrossings) return 0;
+        const FixedPoint p{static_cast<Fixed>(std::lround(CurveD::At(ca.v, tm))),
+                           static_cast<Fixed>(std::lround(CurveD::At(ca.h, tm)))};
+        const Fixed pa = static_cast<Fixed>(std::lround(tm * kOne)), pb = static_cast<Fixed>(std::lround(um * kOne));
+        const bool nearEnd = Within64(p, a.p0) || Within64(p, a.p3) || Within64(p, b.p0) || Within64(p, b.p3);
+        const bool nearLast = n > 0 && Within64(p, r.points[n - 1]);
+        if (!nearEnd && !nearLast && pa > 0 && pa < kOne && pb > 0 && pb < kOne) {
+          r.points[n] = p;
+          r.paramsA[n] = pa;
+          r.paramsB[n] = pb;
+          ++n;
+        }
+      }
+    }
+    if (valid) prevSide = side, prevT = t;
+    prevValid = valid;
+  }
+  if (n == 0) return 0;
+  CutAtCrossings(a, b, n);
+  *count = static_cast<int16_t>(n);
   return 0;
 }
 
@@ -402,15 +527,23 @@ int16_t FindCurveOverlap(const BezierCurve& a, const FixedRect* boundsA, const B
     GetSubCurve(c, std::min(t0, t1), std::max(t0, t1), &out);
     return out;
   };
+  // Both ends of one curve found at one parameter of the other (a short
+  // curve beside an end of a long one, the chord's parameter limited to the
+  // end): the order of the parameters says nothing of the direction, which
+  // is then the short curve's chord against the other's tangent there.
+  auto runsBack = [](const BezierCurve& along, Fixed t, const BezierCurve& c) {
+    const FixedPoint d = GetCurveTangentAt(along, t);
+    return int64_t{d.v} * (int64_t{c.p3.v} - c.p0.v) + int64_t{d.h} * (int64_t{c.p3.h} - c.p0.h) < 0;
+  };
   Fixed r[4];
   int16_t code = 0;
   if (hasSA && hasEA) {
     if (!CurveControlsMatch(piece(a, sA, eA), b)) return 0;
-    code = eA <= sA ? 0x0321 : 0x0231;
+    code = (eA == sA ? runsBack(a, sA, b) : eA < sA) ? 0x0321 : 0x0231;
     r[0] = std::min(sA, eA), r[1] = std::max(sA, eA), r[2] = 0, r[3] = kOne;
   } else if (hasSB && hasEB) {
     if (!CurveControlsMatch(piece(b, sB, eB), a)) return 0;
-    code = eB <= sB ? 0x3012 : 0x2013;
+    code = (eB == sB ? runsBack(b, sB, a) : eB < sB) ? 0x3012 : 0x2013;
     r[0] = 0, r[1] = kOne, r[2] = std::min(sB, eB), r[3] = std::max(sB, eB);
   } else if (hasSA && hasSB) {
     if (sA == 0 || sB == 0 || !CurveControlsMatch(piece(b, 0, sB), piece(a, 0, sA))) return 0;
