@@ -956,6 +956,21 @@ int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uin
   return NewLineEdge(flags, a, b, keepCounts, out);
 }
 
+namespace {
+
+// Whether both controls of a curve lie within `units` of its chord's line.
+bool ControlsNearTheChord(const BezierCurve& c, double units) {
+  const double dv = double(c.p3.v) - c.p0.v, dh = double(c.p3.h) - c.p0.h, length2 = dv * dv + dh * dh;
+  if (length2 == 0) return Near64(c.p0, c.p1) && Near64(c.p0, c.p2);
+  for (const FixedPoint* q : {&c.p1, &c.p2}) {
+    const double cross = (double(q->v) - c.p0.v) * dh - (double(q->h) - c.p0.h) * dv;
+    if (cross * cross > units * units * length2) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint ca, FixedPoint cb, bool keepCounts,
                      uint16_t* out) {
   *out = kNoClipIndex;
@@ -963,7 +978,12 @@ int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint ca, Fixe
   if (Within64(c.p0, c.p1) && Within64(c.p0, c.p2) && Within64(c.p0, c.p3) && Within64(c.p1, c.p2) &&
       Within64(c.p1, c.p3) && Within64(c.p2, c.p3))
     return 0;
-  if (IsCurveStraight(c)) return AddLineEdge(flags & ~kEdgeCurve, a, b, keepCounts, out);
+  // IsCurveStraight measures a curve against its own chord: a long gentle
+  // piece whose control polygon is under 0.1 % longer than its chord can bulge
+  // by two per cent of it, more than a point on a side of a large shape. The
+  // edge is made straight only when its controls also lie within the larger
+  // vertex tolerance of the chord's line, so that the outline stays put.
+  if (IsCurveStraight(c) && ControlsNearTheChord(c, 64)) return AddLineEdge(flags & ~kEdgeCurve, a, b, keepCounts, out);
   uint16_t index;
   if (int16_t err = NewEdgeSlot(&index)) return err;
   ClipEdge& e = E(index);
@@ -1341,14 +1361,18 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
     ClipEdge& e = E(ce);
     uint16_t ne = e.end[cn].next;
     int nn = e.end[cn].nextEnd;
-    // A curve whose controls lie within the curves' tolerance of a straight
-    // edge's ends runs along it as another curve would: left apart, the two
-    // would bound a sliver too thin to tell the sides of.
+    // A curve whose controls lie within the curves' tolerance of the line of
+    // a straight edge between the same vertices runs along it as a matching
+    // curve would: left apart, the two would bound a sliver too thin to tell
+    // the sides of.
     bool candidate = ce != newEdge && e.flags != 0 && e.end[1 - cn].vertex == b;
     if (candidate && ((flags | e.flags) & kEdgeCurve)) {
       BezierCurve mine{V(a).point, ca, cb, V(b).point}, theirs;
       ClipEdgeCurve(ce, &theirs);
-      candidate = CurveControlsMatch(mine, theirs);
+      if ((flags & e.flags) & kEdgeCurve)
+        candidate = CurveControlsMatch(mine, theirs);
+      else
+        candidate = ControlsNearTheChord(flags & kEdgeCurve ? mine : theirs, 640);
     }
     if (candidate) {
       bool sameWay = cn == 0;
@@ -2253,9 +2277,17 @@ int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool ke
   int16_t count = 0;
   IntersectCurves(ca, nullptr, cb, nullptr, 1024 << 16, &count);
   // Curves meeting at a very small angle run within the search's slack of
-  // each other for a stretch, and it stops there: where they do cross, the
-  // outlines must be cut, or the pieces on both sides take one side's answer.
-  if (count == 0 && CurveIntersectionBuffers().tooManyCrossings) FindGrazingCrossings(ca, cb, &count);
+  // each other for a stretch, where it finds their crossing many times over
+  // (and stops past 20) or not at all: the crossings are then told by the side
+  // of one curve the other passes to. Cut wrongly or not at all, the outlines
+  // break into slivers, or the pieces on both sides take one side's answer.
+  if (CurveIntersectionBuffers().alongEachOther || CurveIntersectionBuffers().tooManyCrossings) {
+    int16_t grazing = 0;
+    if (FindGrazingCrossings(ca, cb, &grazing) == kTooManyCrossings)
+      IntersectCurves(ca, nullptr, cb, nullptr, 1024 << 16, &count);
+    else
+      count = grazing;
+  }
   if (count == 0) return 0;
   *touch = true;
   CurveIntersectionResults& r = CurveIntersectionBuffers();
@@ -3542,7 +3574,7 @@ constexpr int32_t kMostEdgesAskingTheArrangement = 2000;
   return g_engine.operandCurves == 0 && g_engine.edgeCount <= kMostEdgesAskingTheArrangement;
 }
 [[gnu::always_inline]] inline bool CurvesAskTheArrangement() {
-  return g_engine.operandCurves == 1 && g_engine.edgeCount <= kMostEdgesAskingTheArrangement;
+  return g_engine.operandCurves == 1;
 }
 
 // A long straight edge's midpoint can lie as near the other's outline as a

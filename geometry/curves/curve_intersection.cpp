@@ -16,6 +16,9 @@ constexpr WideValue kWideOne = static_cast<WideValue>(kOne) << 32;
 // When set, a leaf whose two chords lie on one line and overlap records a point.
 bool g_recordCollinearOverlaps = false;
 
+// The square of the sine of the segments' slope tolerance (0.175 degrees).
+constexpr double kParallelSine2 = 0.003054 * 0.003054;
+
 Fixed Upper(WideValue x) { return static_cast<Fixed>(x >> 32); }
 
 FixedPoint Start(const WideCurve& c) { return NarrowWidePoint(c.p0); }
@@ -65,13 +68,24 @@ int16_t Leaf(const WideCurve& a, const WideCurve& b, WideValue tA0, WideValue tA
   FixedPoint as = Start(a), ae = End(a), bs = Start(b), be = End(b);
   FixedPoint p;
   int answer = IntersectSegments(as.v, as.h, ae.v, ae.h, bs.v, bs.h, be.v, be.h, &p);
-  if (answer == 0) return 0;
+  if (answer == 0) {
+    // Chords within the slope tolerance of parallel, their boxes within the
+    // slack: the curves run along each other here, where a crossing at so
+    // small an angle can fall between the leaves.
+    if (g_recordCollinearOverlaps) {
+      const double av = double(ae.v) - as.v, ah = double(ae.h) - as.h, bv = double(be.v) - bs.v, bh = double(be.h) - bs.h;
+      const double cross = av * bh - ah * bv, la2 = av * av + ah * ah, lb2 = bv * bv + bh * bh;
+      if (la2 > 0 && lb2 > 0 && cross * cross <= kParallelSine2 * la2 * lb2) CurveIntersectionBuffers().alongEachOther = true;
+    }
+    return 0;
+  }
   if (*count >= kMaxCurveCrossings) return kTooManyCrossings;
   Fixed a0 = Upper(tA0), a1 = Upper(tA1), b0 = Upper(tB0), b1 = Upper(tB1);
   Fixed pa, pb;
   bool fixedA = false, fixedB = false;
   if (answer == 2) {
     if (!g_recordCollinearOverlaps) return 0;
+    CurveIntersectionBuffers().alongEachOther = true;
     FixedRect o = {std::max(std::min(as.v, ae.v), std::min(bs.v, be.v)), std::max(std::min(as.h, ae.h), std::min(bs.h, be.h)),
                    std::min(std::max(as.v, ae.v), std::max(bs.v, be.v)), std::min(std::max(as.h, ae.h), std::max(bs.h, be.h))};
     auto corner = [&](const FixedPoint& q) {
@@ -352,7 +366,7 @@ int16_t IntersectCurves(const BezierCurve& a, const FixedRect* boundsA, const Be
                         const FixedRect* boundsB, Fixed scale, int16_t* count) {
   *count = 0;
   CurveIntersectionResults& r0 = CurveIntersectionBuffers();
-  r0.tooManyCrossings = false;
+  r0.tooManyCrossings = r0.alongEachOther = false;
   if (OverlapRejected(a, boundsA, b, boundsB)) return 0;
   WideCurve wa = Widen(a), wb = Widen(b);
   int depthA = GetCurveSubdivisionDepth(a, scale), depthB = GetCurveSubdivisionDepth(b, scale);
@@ -390,19 +404,32 @@ struct CurveD {
 };
 
 // The parameter of the point of c nearest to (v, h): the nearest of a row of
-// samples, then narrowed between its neighbours.
-double NearestParam(const CurveD& c, double v, double h) {
-  constexpr int kSamples = 128;
+// samples, then narrowed between its neighbours. With a hint (the answer for
+// a point close by, or -1) the row covers only the stretch about it, and the
+// whole curve when the nearest sample lies at that stretch's edge.
+double NearestParam(const CurveD& c, double v, double h, double hint) {
   auto dist2 = [&](double t) {
     const double dv = CurveD::At(c.v, t) - v, dh = CurveD::At(c.h, t) - h;
     return dv * dv + dh * dh;
   };
-  int best = 0;
-  double bestD = dist2(0);
-  for (int i = 1; i <= kSamples; ++i)
-    if (const double d = dist2(double(i) / kSamples); d < bestD) best = i, bestD = d;
-  double lo = std::max(0.0, double(best - 1) / kSamples), hi = std::min(1.0, double(best + 1) / kSamples);
-  for (int k = 0; k < 60; ++k) {
+  auto search = [&](double from, double to, int samples) {
+    const double step = (to - from) / samples;
+    int best = 0;
+    double bestD = dist2(from);
+    for (int i = 1; i <= samples; ++i)
+      if (const double d = dist2(from + i * step); d < bestD) best = i, bestD = d;
+    return std::pair<int, double>{best, step};
+  };
+  double from = 0, to = 1;
+  int samples = 128;
+  if (hint >= 0) {
+    from = std::max(0.0, hint - 1.0 / 64), to = std::min(1.0, hint + 1.0 / 64), samples = 8;
+    const auto [best, step] = search(from, to, samples);
+    if ((best == 0 && from > 0) || (best == samples && to < 1)) from = 0, to = 1, samples = 128;
+  }
+  const auto [best, step] = search(from, to, samples);
+  double lo = std::max(from, from + (best - 1) * step), hi = std::min(to, from + (best + 1) * step);
+  for (int k = 0; k < 40; ++k) {
     const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
     if (dist2(m1) < dist2(m2))
       hi = m2;
@@ -413,11 +440,12 @@ double NearestParam(const CurveD& c, double v, double h) {
 }
 
 // The distance of (v, h) from b, signed by the side of b's direction it
-// lies on, with b's parameter there; false where the nearest point is an end
-// of b (the distance is then not across b).
+// lies on, with b's parameter there (*u holds a hint on entry, or -1). Where
+// the nearest point is an end of b, the side is that of b's tangent line
+// there, so that a crossing just short of the end still shows; false where b
+// has no direction.
 bool SideOf(const CurveD& b, double v, double h, double* side, double* u) {
-  *u = NearestParam(b, v, h);
-  if (*u <= 1e-9 || *u >= 1 - 1e-9) return false;
+  *u = NearestParam(b, v, h, *u);
   const double dv = CurveD::Slope(b.v, *u), dh = CurveD::Slope(b.h, *u), length = std::hypot(dv, dh);
   if (length == 0) return false;
   *side = (dh * (v - CurveD::At(b.v, *u)) - dv * (h - CurveD::At(b.h, *u))) / length;
@@ -434,7 +462,7 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
   const CurveD ca(a), cb(b);
   CurveIntersectionResults& r = CurveIntersectionBuffers();
   int n = 0;
-  double prevSide = 0, prevT = 0, u = 0;
+  double prevSide = 0, prevT = 0, u = -1, prevU = -1;
   bool prevValid = false;
   for (int i = 0; i <= kSteps; ++i) {
     const double t = double(i) / kSteps;
@@ -442,7 +470,7 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
     const bool valid = SideOf(cb, CurveD::At(ca.v, t), CurveD::At(ca.h, t), &side, &u);
     if (valid && prevValid && (side > 0) != (prevSide > 0)) {
       // The sides change between the two samples: narrowed to the crossing.
-      double lo = prevT, hi = t, loSide = prevSide, s = 0, um = 0;
+      double lo = prevT, hi = t, loSide = prevSide, s = 0, um = prevU;
       bool found = true;
       for (int k = 0; k < 50; ++k) {
         const double m = 0.5 * (lo + hi);
@@ -456,9 +484,11 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
           hi = m;
       }
       const double tm = 0.5 * (lo + hi);
-      // A change of side where the nearest point leaps along b is no crossing.
-      if (found && SideOf(cb, CurveD::At(ca.v, tm), CurveD::At(ca.h, tm), &s, &um) && std::fabs(s) < 2.0) {
-        if (n == kMostGrazingCrossings) return 0;
+      // A change of side where the nearest point leaps along b, or where a
+      // passes b's tangent beyond its end, is no crossing.
+      if (found && SideOf(cb, CurveD::At(ca.v, tm), CurveD::At(ca.h, tm), &s, &um) && std::fabs(s) < 2.0 &&
+          um > 1e-9 && um < 1 - 1e-9) {
+        if (n == kMostGrazingCrossings) return kTooManyCrossings;
         const FixedPoint p{static_cast<Fixed>(std::lround(CurveD::At(ca.v, tm))),
                            static_cast<Fixed>(std::lround(CurveD::At(ca.h, tm)))};
         const Fixed pa = static_cast<Fixed>(std::lround(tm * kOne)), pb = static_cast<Fixed>(std::lround(um * kOne));
@@ -472,8 +502,9 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
         }
       }
     }
-    if (valid) prevSide = side, prevT = t;
+    if (valid) prevSide = side, prevT = t, prevU = u;
     prevValid = valid;
+    if (!valid) u = -1;
   }
   if (n == 0) return 0;
   CutAtCrossings(a, b, n);

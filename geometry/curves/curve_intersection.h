@@ -20,8 +20,9 @@ struct CurveIntersectionResults {
   Fixed paramsB[kMaxCurveCrossings];
   Fixed sortedA[kMaxCurveCrossings];
   Fixed sortedB[kMaxCurveCrossings];
-  // Whether the last IntersectCurves stopped at too many crossings.
-  bool tooManyCrossings;
+  // Whether the last IntersectCurves stopped at too many crossings, and
+  // whether it took a crossing where pieces of the two ran along one line.
+  bool tooManyCrossings, alongEachOther;
 };
 CurveIntersectionResults& CurveIntersectionBuffers();
 
@@ -30,11 +31,13 @@ CurveIntersectionResults& CurveIntersectionBuffers();
 // moved exactly onto its crossing. scale is 1024.0 for every caller. 0.
 int16_t IntersectCurves(const BezierCurve& a, const FixedRect* boundsA, const BezierCurve& b,
                         const FixedRect* boundsB, Fixed scale, int16_t* count);
-// For two segments that IntersectCurves found crossing too often (they run
-// within its slack of each other over a stretch, meeting at a very small
-// angle): where one passes from one side of the other to the other side, at
-// most 4 places, each away from the segments' ends. The results go to the work
-// area as IntersectCurves' do. 0.
+// For two segments that IntersectCurves found running along each other
+// (leaves whose chords lie within the slope tolerance of parallel, where a
+// crossing at a very small angle can fall between the leaves or be found many
+// times over): where one passes from one side of the other to the other, each
+// away from the segments' ends. The results go to the work area as
+// IntersectCurves' do; 0, or kTooManyCrossings (count 0, the work area
+// overwritten) beyond 4 such places, where the two rather run along each other.
 int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t* count);
 // True when the segment crosses itself; pieces (10 points, or the work area's
 // pieces of A when null) then hold three pieces whose middle one is the loop.
