@@ -983,7 +983,8 @@ int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint ca, Fixe
   // by two per cent of it, more than a point on a side of a large shape. The
   // edge is made straight only when its controls also lie within the larger
   // vertex tolerance of the chord's line, so that the outline stays put.
-  if (IsCurveStraight(c) && ControlsNearTheChord(c, 64)) return AddLineEdge(flags & ~kEdgeCurve, a, b, keepCounts, out);
+  if (IsCurveStraight(c) && ControlsNearTheChord(c, 64))
+    return AddLineEdge(flags & ~kEdgeCurve, a, b, keepCounts, out);
   uint16_t index;
   if (int16_t err = NewEdgeSlot(&index)) return err;
   ClipEdge& e = E(index);
@@ -3565,17 +3566,20 @@ double DoubledClearance(const DoubledPoint& m, PathRecord* record) {
   return best;
 }
 
-// Whether the classification can ask the arrangement (see g_outlinesMoved):
-// only polygon operands, whose edges are all straight, and only up to this
-// many edges, since each question passes over all of them (beyond it the
-// paths are asked, through their indexes).
+// Whether the classification can ask the arrangement about polygon operands
+// (see g_outlinesMoved): only up to this many edges, since each question
+// passes over all of them (beyond it the paths are asked, through their
+// indexes).
 constexpr int32_t kMostEdgesAskingTheArrangement = 2000;
 [[gnu::always_inline]] inline bool ArrangementCanAnswer() {
   return g_engine.operandCurves == 0 && g_engine.edgeCount <= kMostEdgesAskingTheArrangement;
 }
-[[gnu::always_inline]] inline bool CurvesAskTheArrangement() {
-  return g_engine.operandCurves == 1;
-}
+// With curves, every question is asked of the arrangement, however many its
+// edges: pieces of curves merged within the curves' tolerance, cut where the
+// other's end was found near them or made straight, no longer lie exactly
+// where the paths' curves do, and a point on one piece can lie on the wrong
+// side of the other's path while on the right side of its piece.
+[[gnu::always_inline]] inline bool CurvesAskTheArrangement() { return g_engine.operandCurves == 1; }
 
 // A long straight edge's midpoint can lie as near the other's outline as a
 // short one's: where the edge runs nearly along an edge of the other that
@@ -3661,9 +3665,6 @@ template <typename Each>
   }
 }
 
-// Whether a doubled point lies inside the outline that the arrangement's
-// straight edges of `set` (shared pieces included) make, by the even-odd
-// count of those crossing the ray to its right.
 // Whether the ray to the right of a doubled point crosses a curve edge an
 // odd number of times: the curve is cut where it turns vertically, and each
 // monotone piece that passes the point's line (counted as a straight edge is,
@@ -3718,6 +3719,9 @@ bool CurveCrossesRayOddly(const ClipEdge& f, const DoubledPoint& m) {
   return odd;
 }
 
+// Whether a doubled point lies inside the outline that the arrangement's
+// edges of `set` (shared pieces included) make, by the even-odd count of
+// those crossing the ray to its right.
 [[gnu::noinline]] bool ArrangementContains(const DoubledPoint& m, uint16_t set) {
   const ClipEdge* edges = &E(0);
   bool odd = false;

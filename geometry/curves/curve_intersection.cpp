@@ -462,6 +462,7 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
   const CurveD ca(a), cb(b);
   CurveIntersectionResults& r = CurveIntersectionBuffers();
   int n = 0;
+  double exactA[kMostGrazingCrossings], exactB[kMostGrazingCrossings];
   double prevSide = 0, prevT = 0, u = -1, prevU = -1;
   bool prevValid = false;
   for (int i = 0; i <= kSteps; ++i) {
@@ -498,6 +499,8 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
           r.points[n] = p;
           r.paramsA[n] = pa;
           r.paramsB[n] = pb;
+          exactA[n] = tm;
+          exactB[n] = um;
           ++n;
         }
       }
@@ -507,7 +510,47 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
     if (!valid) u = -1;
   }
   if (n == 0) return 0;
-  CutAtCrossings(a, b, n);
+  // Cut at the crossings' own parameters: rounded to 1/65536, a cut could
+  // lie tens of units along the curve from its crossing, and moving it there
+  // would bend the two pieces differently by as much, where the curves run
+  // only a few units apart.
+  SortParamsAscending(r.paramsA, r.sortedA, static_cast<int16_t>(n));
+  SortParamsAscending(r.paramsB, r.sortedB, static_cast<int16_t>(n));
+  auto cut = [&](const CurveD& c, const double* params, const int* order, FixedPoint* out) {
+    double v[4], h[4];
+    std::copy(c.v, c.v + 4, v);
+    std::copy(c.h, c.h + 4, h);
+    auto point = [](double pv, double ph) {
+      return FixedPoint{static_cast<Fixed>(std::lround(pv)), static_cast<Fixed>(std::lround(ph))};
+    };
+    out[0] = point(v[0], h[0]);
+    double done = 0;
+    for (int i = 0; i < n; ++i) {
+      const double t = (params[i] - done) / (1 - done);
+      done = params[i];
+      // de Casteljau at t: the left piece is written, the right one kept.
+      auto lerp = [t](double x, double y) { return x + (y - x) * t; };
+      const double v01 = lerp(v[0], v[1]), v12 = lerp(v[1], v[2]), v23 = lerp(v[2], v[3]);
+      const double h01 = lerp(h[0], h[1]), h12 = lerp(h[1], h[2]), h23 = lerp(h[2], h[3]);
+      const double v012 = lerp(v01, v12), v123 = lerp(v12, v23), h012 = lerp(h01, h12), h123 = lerp(h12, h23);
+      out[3 * i + 1] = point(v01, h01);
+      out[3 * i + 2] = point(v012, h012);
+      out[3 * i + 3] = r.points[order[i]];
+      v[0] = lerp(v012, v123), h[0] = lerp(h012, h123);
+      v[1] = v123, h[1] = h123, v[2] = v23, h[2] = h23;
+    }
+    out[3 * n + 1] = point(v[1], h[1]);
+    out[3 * n + 2] = point(v[2], h[2]);
+    out[3 * n + 3] = point(v[3], h[3]);
+  };
+  int orderA[kMostGrazingCrossings], orderB[kMostGrazingCrossings];
+  double sortedA[kMostGrazingCrossings], sortedB[kMostGrazingCrossings];
+  for (int i = 0; i < n; ++i) orderA[i] = orderB[i] = i;
+  std::sort(orderA, orderA + n, [&](int x, int y) { return exactA[x] < exactA[y]; });
+  std::sort(orderB, orderB + n, [&](int x, int y) { return exactB[x] < exactB[y]; });
+  for (int i = 0; i < n; ++i) sortedA[i] = exactA[orderA[i]], sortedB[i] = exactB[orderB[i]];
+  cut(ca, sortedA, orderA, r.piecesA);
+  cut(cb, sortedB, orderB, r.piecesB);
   *count = static_cast<int16_t>(n);
   return 0;
 }
