@@ -1634,12 +1634,19 @@ int16_t LineOverlap(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts
   bool aVertical = pts[0].h == pts[1].h, bVertical = pts[2].h == pts[3].h;
   int64_t bdh = std::abs(int64_t{pts[3].h} - pts[2].h), bdv = std::abs(int64_t{pts[3].v} - pts[2].v);
   bool useH = bdh > bdv && !aVertical && !bVertical;
-  int64_t key[4];
-  for (int i = 0; i < 4; ++i) key[i] = useH ? pts[i].h : pts[i].v;
+  int64_t key[4], tie[4];
+  for (int i = 0; i < 4; ++i) key[i] = useH ? pts[i].h : pts[i].v, tie[i] = useH ? pts[i].v : pts[i].h;
   if (key[1] < key[0])
     for (int64_t& k : key) k = -k;
+  // Ends level on the sorting axis are ordered along a's direction on the
+  // other axis: taken in the order of the edges, a's end could come first
+  // where it lies beyond the other's, and the piece between them would then
+  // cut back across the other edge.
+  if (tie[1] < tie[0])
+    for (int64_t& k : tie) k = -k;
   int order[4] = {0, 1, 2, 3};
-  std::stable_sort(order, order + 4, [&](int x, int y) { return key[x] < key[y]; });
+  std::stable_sort(order, order + 4,
+                   [&](int x, int y) { return key[x] != key[y] ? key[x] < key[y] : tie[x] < tie[y]; });
   int code = (order[0] << 12) | (order[1] << 8) | (order[2] << 4) | order[3];
   bool same;
   switch (code) {

@@ -994,6 +994,14 @@ TEST(SetOperationEdgeCases, CornersWithinRoundingOfTheOtherSide) {
        {{-1852930, 20792396}, {-1852941, 21119225}, {17661615, 21119875}, {17661626, 20793046}},
        {{7263051, 20792700}, {9464822, 18474610}, {8766238, 15847818}, {5785312, 20792648}, {3930207, 20792591},
         {2499043, 20792539}, {4084857, 20949159}}, 0},
+      // A copy turned by a millionth of a radian whose corners lie level with
+      // the original's on the axis its merged sides are sorted by: the
+      // original's corner, 16 units beyond the copy's other side, was taken
+      // first, and its piece to the copy's corner cut back across that side
+      // (intersection 0).
+      {"corners level on the sides' sorting axis",
+       {{18582807, 38984501}, {21603988, 2442206}, {-4749280, 20547515}},
+       {{18582786, 38984508}, {21604009, 2442216}, {-4749280, 20547495}}, 0},
   };
   for (const PairCase& c : cases) {
     SCOPED_TRACE(c.name);
