@@ -2263,6 +2263,14 @@ int16_t CurveOverlap(uint16_t a, uint16_t b, int16_t code, Fixed ta0, Fixed ta1,
 
 }  // namespace
 
+namespace {
+// Whether curves whose search met pieces running along each other are cut
+// where one passes to the other's side (see IntersectCurveEdges), and whether
+// such a cut was made in the arrangement being built.
+bool g_grazingSearch = true;
+bool g_grazingCut = false;
+}  // namespace
+
 int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool* touch) {
   g_walkClearOfTouches = false;
   *touch = false;
@@ -2289,12 +2297,13 @@ int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool ke
   // (and stops past 20) or not at all: the crossings are then told by the side
   // of one curve the other passes to. Cut wrongly or not at all, the outlines
   // break into slivers, or the pieces on both sides take one side's answer.
-  if (CurveIntersectionBuffers().alongEachOther || CurveIntersectionBuffers().tooManyCrossings) {
+  if ((g_grazingSearch && CurveIntersectionBuffers().alongEachOther) || CurveIntersectionBuffers().tooManyCrossings) {
     int16_t grazing = 0;
     if (FindGrazingCrossings(ca, cb, &grazing) == kTooManyCrossings)
       IntersectCurves(ca, nullptr, cb, nullptr, 1024 << 16, &count);
     else
       count = grazing;
+    if (grazing > 0 && CurveIntersectionBuffers().alongEachOther) g_grazingCut = true;
   }
   if (count == 0) return 0;
   *touch = true;
@@ -3975,7 +3984,27 @@ void ClearCrossingBits(PathRecord* record) {
 
 }  // namespace
 
+namespace {
+int16_t BuildClipArrangementOnce(Handle a, Handle b, bool* touch, int16_t traceMode);
+}  // namespace
+
 int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode) {
+  g_grazingCut = false;
+  int16_t err = BuildClipArrangementOnce(a, b, touch, traceMode);
+  // Cuts where curves pass each other at a grazing angle can leave curve ends
+  // meeting at a vertex too nearly alike to be ordered. The arrangement is
+  // then built again with only the crossings the search itself found.
+  if (err == kClipRingUndecided && g_grazingCut) {
+    g_grazingSearch = false;
+    err = BuildClipArrangementOnce(a, b, touch, traceMode);
+    g_grazingSearch = true;
+  }
+  return err;
+}
+
+namespace {
+
+int16_t BuildClipArrangementOnce(Handle a, Handle b, bool* touch, int16_t traceMode) {
   ClipEngineState& s = g_engine;
   s.operandCurves = -1;
   s.selectedFor = -1;
@@ -4067,6 +4096,8 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
   }
   return 0;
 }
+
+}  // namespace
 
 // Shared with the normalisation: entering edges under keepCounts with a
 // caller-supplied partner rule and progress.

@@ -404,31 +404,20 @@ struct CurveD {
 };
 
 // The parameter of the point of c nearest to (v, h): the nearest of a row of
-// samples, then narrowed between its neighbours. With a hint (the answer for
-// a point close by, or -1) the row covers only the stretch about it, and the
-// whole curve when the nearest sample lies at that stretch's edge.
-double NearestParam(const CurveD& c, double v, double h, double hint) {
+// samples over the whole curve, then narrowed between its neighbours. (A
+// search about the last answer can hold on to a nearest point that is only
+// near, and miss where a curve passes the other.)
+double NearestParam(const CurveD& c, double v, double h) {
+  constexpr int kSamples = 128;
   auto dist2 = [&](double t) {
     const double dv = CurveD::At(c.v, t) - v, dh = CurveD::At(c.h, t) - h;
     return dv * dv + dh * dh;
   };
-  auto search = [&](double from, double to, int samples) {
-    const double step = (to - from) / samples;
-    int best = 0;
-    double bestD = dist2(from);
-    for (int i = 1; i <= samples; ++i)
-      if (const double d = dist2(from + i * step); d < bestD) best = i, bestD = d;
-    return std::pair<int, double>{best, step};
-  };
-  double from = 0, to = 1;
-  int samples = 128;
-  if (hint >= 0) {
-    from = std::max(0.0, hint - 1.0 / 64), to = std::min(1.0, hint + 1.0 / 64), samples = 8;
-    const auto [best, step] = search(from, to, samples);
-    if ((best == 0 && from > 0) || (best == samples && to < 1)) from = 0, to = 1, samples = 128;
-  }
-  const auto [best, step] = search(from, to, samples);
-  double lo = std::max(from, from + (best - 1) * step), hi = std::min(to, from + (best + 1) * step);
+  int best = 0;
+  double bestD = dist2(0);
+  for (int i = 1; i <= kSamples; ++i)
+    if (const double d = dist2(double(i) / kSamples); d < bestD) best = i, bestD = d;
+  double lo = std::max(0.0, double(best - 1) / kSamples), hi = std::min(1.0, double(best + 1) / kSamples);
   for (int k = 0; k < 40; ++k) {
     const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
     if (dist2(m1) < dist2(m2))
@@ -440,12 +429,12 @@ double NearestParam(const CurveD& c, double v, double h, double hint) {
 }
 
 // The distance of (v, h) from b, signed by the side of b's direction it
-// lies on, with b's parameter there (*u holds a hint on entry, or -1). Where
+// lies on, with b's parameter there. Where
 // the nearest point is an end of b, the side is that of b's tangent line
 // there, so that a crossing just short of the end still shows; false where b
 // has no direction.
 bool SideOf(const CurveD& b, double v, double h, double* side, double* u) {
-  *u = NearestParam(b, v, h, *u);
+  *u = NearestParam(b, v, h);
   const double dv = CurveD::Slope(b.v, *u), dh = CurveD::Slope(b.h, *u), length = std::hypot(dv, dh);
   if (length == 0) return false;
   *side = (dh * (v - CurveD::At(b.v, *u)) - dv * (h - CurveD::At(b.h, *u))) / length;
@@ -463,7 +452,7 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
   CurveIntersectionResults& r = CurveIntersectionBuffers();
   int n = 0;
   double exactA[kMostGrazingCrossings], exactB[kMostGrazingCrossings];
-  double prevSide = 0, prevT = 0, u = -1, prevU = -1;
+  double prevSide = 0, prevT = 0, u = 0, prevU = 0;
   bool prevValid = false;
   for (int i = 0; i <= kSteps; ++i) {
     const double t = double(i) / kSteps;
@@ -487,8 +476,22 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
       const double tm = 0.5 * (lo + hi);
       // A change of side where the nearest point leaps along b, or where a
       // passes b's tangent beyond its end, is no crossing.
+      // Where the curves touch, the change is rounding, no crossing: the
+      // sides a few thousand units either way are the same, or a's end lies
+      // that near, on b (the vertex there stands for the meeting).
+      auto passes = [&] {
+        const double speed = std::hypot(CurveD::Slope(ca.v, tm), CurveD::Slope(ca.h, tm));
+        if (speed == 0) return false;
+        const double dt = 4096 / speed, t1 = std::max(0.0, tm - dt), t2 = std::min(1.0, tm + dt);
+        double s1 = 0, s2 = 0, u1 = 0, u2 = 0;
+        if (!SideOf(cb, CurveD::At(ca.v, t1), CurveD::At(ca.h, t1), &s1, &u1) ||
+            !SideOf(cb, CurveD::At(ca.v, t2), CurveD::At(ca.h, t2), &s2, &u2))
+          return false;
+        if ((t1 == 0 && std::fabs(s1) < 2) || (t2 == 1 && std::fabs(s2) < 2)) return false;
+        return (s1 > 0) != (s2 > 0);
+      };
       if (found && SideOf(cb, CurveD::At(ca.v, tm), CurveD::At(ca.h, tm), &s, &um) && std::fabs(s) < 2.0 &&
-          um > 1e-9 && um < 1 - 1e-9) {
+          um > 1e-9 && um < 1 - 1e-9 && passes()) {
         if (n == kMostGrazingCrossings) return kTooManyCrossings;
         const FixedPoint p{static_cast<Fixed>(std::lround(CurveD::At(ca.v, tm))),
                            static_cast<Fixed>(std::lround(CurveD::At(ca.h, tm)))};
@@ -507,7 +510,6 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
     }
     if (valid) prevSide = side, prevT = t, prevU = u;
     prevValid = valid;
-    if (!valid) u = -1;
   }
   if (n == 0) return 0;
   // Cut at the crossings' own parameters: rounded to 1/65536, a cut could

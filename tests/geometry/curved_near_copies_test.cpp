@@ -162,7 +162,9 @@ struct NearCopyCase {
 // crossing at a grazing angle found twenty times over, a long gentle piece
 // made straight, and sides read from the path where the arrangement had
 // straightened its pieces. One more holds a grazing crossing that falls
-// between the search's leaves.
+// between the search's leaves, and one a copy moved by 0.6 point whose cuts
+// at grazing crossings left curve ends at a vertex too nearly alike to order
+// (the operation fell back to the operands as they were).
 TEST(CurvedNearCopies, CasesThatLostTheirShape) {
   const std::vector<NearCopyCase> cases = {
       {"copy moved along a tangent",
@@ -195,6 +197,9 @@ TEST(CurvedNearCopies, CasesThatLostTheirShape) {
       {"curve bowing beside a straight piece",
        {{13898825,27343733,16993526,26745083,20088228,26146432}, {26548624,22435268,27060712,17884377,27572799,13333485}, {24829387,8657583,19795233,6305045,14761079,3952507}, {11598481,6530696,8429174,9501985,5259867,12473273}, {4206794,20195067,6173843,22917922,8140892,25640777}},
        {{13884322,27340842,16980075,26747654,20075829,26154465}, {26542763,22454707,27062881,17904726,27582998,13354745}, {24847841,8674009,19817846,6312592,14787851,3951174}, {11620709,6523778,8446164,9489470,5271618,12455161}, {4204921,20175085,6167162,22901406,8129403,25627728}}},
+      {"grazing cuts leaving a vertex undecided",
+       {{21840758,19948513,23654246,19556453,25467734,19164394}, {26637681,16361754,26600088,13913355,26562496,11464957}, {25926358,10360018,24758727,9725437,23591096,9090856}, {21012137,7771838,18689587,9927297,16367037,12082757}, {17305205,14544935,17779112,15775368,18253020,17005801}},
+       {{21810235,19921390,23623723,19529330,25437211,19137271}, {26607158,16334631,26569565,13886232,26531973,11437834}, {25895835,10332895,24728204,9698314,23560573,9063733}, {20981614,7744715,18659064,9900174,16336514,12055634}, {17274682,14517812,17748589,15748245,18222497,16978678}}},
   };
   for (const NearCopyCase& c : cases) {
     std::string what;
@@ -286,6 +291,22 @@ TEST(CurvedNearCopies, LongGentlePiecesKeepTheirBow) {
     FreeHandle(r);
   }
   FreeHandle(a);
+}
+
+// Circles touching at one point, where one has an anchor and the other a
+// curve passing through it: the touch is no crossing, and the union is both.
+TEST(CurvedNearCopies, CirclesTouchingAtAPointStayApart) {
+  auto circle = [](double cv, double ch, double r, int n) {
+    Outline a;
+    const double k = r * 4.0 / 3.0 * std::tan(M_PI / (2 * n));
+    for (int i = 0; i < n; ++i) {
+      const double t = 2 * M_PI * i / n, v = cv + r * std::sin(t), h = ch + r * std::cos(t);
+      a.push_back({At(v - k * std::cos(t), h + k * std::sin(t)), At(v, h), At(v + k * std::cos(t), h - k * std::sin(t))});
+    }
+    return a;
+  };
+  std::string what;
+  EXPECT_TRUE(HoldsFor(circle(300, 300, 100, 4), circle(300, 500, 100, 5), &what)) << what;
 }
 
 // Two curves meeting at a grazing angle: the recursive search finds the
