@@ -69,13 +69,26 @@ int16_t Leaf(const WideCurve& a, const WideCurve& b, WideValue tA0, WideValue tA
   FixedPoint p;
   int answer = IntersectSegments(as.v, as.h, ae.v, ae.h, bs.v, bs.h, be.v, be.h, &p);
   if (answer == 0) {
-    // Chords within the slope tolerance of parallel, their boxes within the
-    // slack: the curves run along each other here, where a crossing at so
-    // small an angle can fall between the leaves.
-    if (g_recordCollinearOverlaps) {
+    // Chords within the slope tolerance of parallel, or passing within the
+    // slack of each other, their boxes within it too: the curves run along
+    // each other here, where a crossing at so small an angle can fall between
+    // the leaves.
+    if (g_recordCollinearOverlaps && !CurveIntersectionBuffers().alongEachOther) {
       const double av = double(ae.v) - as.v, ah = double(ae.h) - as.h, bv = double(be.v) - bs.v, bh = double(be.h) - bs.h;
       const double cross = av * bh - ah * bv, la2 = av * av + ah * ah, lb2 = bv * bv + bh * bh;
-      if (la2 > 0 && lb2 > 0 && cross * cross <= kParallelSine2 * la2 * lb2) CurveIntersectionBuffers().alongEachOther = true;
+      if (la2 > 0 && lb2 > 0 && cross * cross <= kParallelSine2 * la2 * lb2) {
+        CurveIntersectionBuffers().alongEachOther = true;
+      } else {
+        // The nearest approach of two segments that do not cross is at an end.
+        auto near = [](const FixedPoint& p, const FixedPoint& q0, double dv, double dh, double l2) {
+          const double wv = double(p.v) - q0.v, wh = double(p.h) - q0.h;
+          const double t = l2 > 0 ? std::clamp((wv * dv + wh * dh) / l2, 0.0, 1.0) : 0.0;
+          const double ev = wv - t * dv, eh = wh - t * dh;
+          return ev * ev + eh * eh <= 64.0 * 64.0;
+        };
+        if (near(as, bs, bv, bh, lb2) || near(ae, bs, bv, bh, lb2) || near(bs, as, av, ah, la2) || near(be, as, av, ah, la2))
+          CurveIntersectionBuffers().alongEachOther = true;
+      }
     }
     return 0;
   }

@@ -15,6 +15,7 @@
 
 #include "geometry/curves/bezier.h"
 #include "geometry/curves/curve_intersection.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_set_operations.h"
 #include "path_test_support.h"
 
@@ -295,18 +296,42 @@ TEST(CurvedNearCopies, LongGentlePiecesKeepTheirBow) {
 
 // Circles touching at one point, where one has an anchor and the other a
 // curve passing through it: the touch is no crossing, and the union is both.
+// Overlapping there by a ten-thousandth of a point, they cross twice, 0.2
+// point apart on either side of the anchor.
 TEST(CurvedNearCopies, CirclesTouchingAtAPointStayApart) {
-  auto circle = [](double cv, double ch, double r, int n) {
+  auto circle = [](double cv, double ch, double r, int n, double phase) {
     Outline a;
     const double k = r * 4.0 / 3.0 * std::tan(M_PI / (2 * n));
     for (int i = 0; i < n; ++i) {
-      const double t = 2 * M_PI * i / n, v = cv + r * std::sin(t), h = ch + r * std::cos(t);
+      const double t = phase + 2 * M_PI * i / n, v = cv + r * std::sin(t), h = ch + r * std::cos(t);
       a.push_back({At(v - k * std::cos(t), h + k * std::sin(t)), At(v, h), At(v + k * std::cos(t), h - k * std::sin(t))});
     }
     return a;
   };
   std::string what;
-  EXPECT_TRUE(HoldsFor(circle(300, 300, 100, 4), circle(300, 500, 100, 5), &what)) << what;
+  EXPECT_TRUE(HoldsFor(circle(300, 300, 100, 4, 0), circle(300, 500, 100, 5, 0), &what)) << "touching: " << what;
+  EXPECT_TRUE(HoldsFor(circle(300, 300, 100, 4, 0), circle(300, 500 - 1e-4, 100, 4, M_PI / 4 + M_PI), &what))
+      << "overlapping: " << what;
+}
+
+// A smooth blob against its own flattened copy: the polygon runs within the
+// flatness of the curves, crossing them at a grazing angle all round.
+TEST(CurvedNearCopies, BlobAgainstItsFlattenedCopy) {
+  std::mt19937 rng(11);
+  for (int k = 0; k < 6; ++k) {
+    const Outline blob = Blob(rng, 300, 300, 50 + 40 * k, 3 + k);
+    Handle a = OutlinePath(blob), b = OutlinePath(blob), r = NewEmptyPath();
+    FlattenPathInPlace(b);
+    const double band = 0.01 + 0.01 * Perimeter(blob);
+    PathUnion(a, b, r);
+    EXPECT_NEAR(ExactArea(r), Reference(a, b, ClipperLib::ctUnion), band) << "union, " << 3 + k << " anchors";
+    PathIntersect(a, b, r);
+    EXPECT_NEAR(ExactArea(r), Reference(a, b, ClipperLib::ctIntersection), band)
+        << "intersection, " << 3 + k << " anchors";
+    FreeHandle(a);
+    FreeHandle(b);
+    FreeHandle(r);
+  }
 }
 
 // Two curves meeting at a grazing angle: the recursive search finds the
