@@ -2299,7 +2299,7 @@ int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool ke
   // break into slivers, or the pieces on both sides take one side's answer.
   if ((g_grazingSearch && CurveIntersectionBuffers().alongEachOther) || CurveIntersectionBuffers().tooManyCrossings) {
     int16_t grazing = 0;
-    if (FindGrazingCrossings(ca, cb, &grazing) == kTooManyCrossings)
+    if (FindGrazingCrossings(ca, cb, count, &grazing) == kTooManyCrossings)
       IntersectCurves(ca, nullptr, cb, nullptr, 1024 << 16, &count);
     else
       count = grazing;

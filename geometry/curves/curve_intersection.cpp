@@ -123,6 +123,14 @@ int16_t Leaf(const WideCurve& a, const WideCurve& b, WideValue tA0, WideValue tA
   r.points[*count] = p;
   r.paramsA[*count] = pa;
   r.paramsB[*count] = pb;
+  // A crossing of chords at a clear angle (a sine above 0.01) is one of the
+  // curves' own, whatever else the two do.
+  r.clearCrossing[*count] = false;
+  if (answer == 1) {
+    const double av = double(ae.v) - as.v, ah = double(ae.h) - as.h, bv = double(be.v) - bs.v, bh = double(be.h) - bs.h;
+    const double cross = av * bh - ah * bv;
+    r.clearCrossing[*count] = cross * cross > 1e-4 * (av * av + ah * ah) * (bv * bv + bh * bh);
+  }
   ++*count;
   return 0;
 }
@@ -456,15 +464,26 @@ bool SideOf(const CurveD& b, double v, double h, double* side, double* u) {
 
 }  // namespace
 
-int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t* count) {
+int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t kept, int16_t* count) {
   *count = 0;
   constexpr int kSteps = 128;
   // Beyond this many the curves run along each other rather than cross.
   constexpr int kMostGrazingCrossings = 4;
   const CurveD ca(a), cb(b);
   CurveIntersectionResults& r = CurveIntersectionBuffers();
+  // The last search's crossings at a clear angle, kept: two of them closer
+  // than a sample step here would cancel out.
+  FixedPoint keptPoints[kMaxCurveCrossings];
+  double keptA[kMaxCurveCrossings], keptB[kMaxCurveCrossings];
+  int keptCount = 0;
+  for (int i = 0; i < std::min<int>(kept, kMaxCurveCrossings); ++i) {
+    if (!r.clearCrossing[i]) continue;
+    keptPoints[keptCount] = r.points[i];
+    keptA[keptCount] = double(r.paramsA[i]) / kOne;
+    keptB[keptCount++] = double(r.paramsB[i]) / kOne;
+  }
   int n = 0;
-  double exactA[kMostGrazingCrossings], exactB[kMostGrazingCrossings];
+  double exactA[kMaxCurveCrossings], exactB[kMaxCurveCrossings];
   double prevSide = 0, prevT = 0, u = 0, prevU = 0;
   bool prevValid = false;
   for (int i = 0; i <= kSteps; ++i) {
@@ -524,6 +543,20 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
     if (valid) prevSide = side, prevT = t, prevU = u;
     prevValid = valid;
   }
+  for (int i = 0; i < keptCount; ++i) {
+    bool found = false;
+    for (int k = 0; k < n && !found; ++k)
+      found = std::abs(int64_t{keptPoints[i].v} - r.points[k].v) <= 4096 &&
+              std::abs(int64_t{keptPoints[i].h} - r.points[k].h) <= 4096;
+    if (found) continue;
+    if (n == kMaxCurveCrossings) return kTooManyCrossings;
+    r.points[n] = keptPoints[i];
+    r.paramsA[n] = static_cast<Fixed>(std::lround(keptA[i] * kOne));
+    r.paramsB[n] = static_cast<Fixed>(std::lround(keptB[i] * kOne));
+    exactA[n] = keptA[i];
+    exactB[n] = keptB[i];
+    ++n;
+  }
   if (n == 0) return 0;
   // Cut at the crossings' own parameters: rounded to 1/65536, a cut could
   // lie tens of units along the curve from its crossing, and moving it there
@@ -558,8 +591,8 @@ int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t
     out[3 * n + 2] = point(v[2], h[2]);
     out[3 * n + 3] = point(v[3], h[3]);
   };
-  int orderA[kMostGrazingCrossings], orderB[kMostGrazingCrossings];
-  double sortedA[kMostGrazingCrossings], sortedB[kMostGrazingCrossings];
+  int orderA[kMaxCurveCrossings], orderB[kMaxCurveCrossings];
+  double sortedA[kMaxCurveCrossings], sortedB[kMaxCurveCrossings];
   for (int i = 0; i < n; ++i) orderA[i] = orderB[i] = i;
   std::sort(orderA, orderA + n, [&](int x, int y) { return exactA[x] < exactA[y]; });
   std::sort(orderB, orderB + n, [&](int x, int y) { return exactB[x] < exactB[y]; });

@@ -23,6 +23,8 @@ struct CurveIntersectionResults {
   // Whether the last IntersectCurves stopped at too many crossings, and
   // whether it took a crossing where pieces of the two ran along one line.
   bool tooManyCrossings, alongEachOther;
+  // Per crossing: whether its leaves' chords crossed at a clear angle.
+  bool clearCrossing[kMaxCurveCrossings];
 };
 CurveIntersectionResults& CurveIntersectionBuffers();
 
@@ -32,13 +34,16 @@ CurveIntersectionResults& CurveIntersectionBuffers();
 int16_t IntersectCurves(const BezierCurve& a, const FixedRect* boundsA, const BezierCurve& b,
                         const FixedRect* boundsB, Fixed scale, int16_t* count);
 // For two segments that IntersectCurves found running along each other
-// (leaves whose chords lie within the slope tolerance of parallel, where a
-// crossing at a very small angle can fall between the leaves or be found many
-// times over): where one passes from one side of the other to the other, each
-// away from the segments' ends. The results go to the work area as
+// (leaves whose chords lie within the slope tolerance of parallel or pass
+// within its slack, where a crossing at a very small angle can fall between
+// the leaves or be found many times over): where one passes from one side of
+// the other to the other, each away from the segments' ends, together with
+// those of the first `kept` crossings in the work area (IntersectCurves') that
+// its leaves found at a clear angle. The results go to the work area as
 // IntersectCurves' do; 0, or kTooManyCrossings (count 0, the work area
-// overwritten) beyond 4 such places, where the two rather run along each other.
-int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t* count);
+// overwritten) beyond 4 changes of side, where the two rather run along each
+// other, or beyond 20 crossings in all.
+int16_t FindGrazingCrossings(const BezierCurve& a, const BezierCurve& b, int16_t kept, int16_t* count);
 // True when the segment crosses itself; pieces (10 points, or the work area's
 // pieces of A when null) then hold three pieces whose middle one is the loop.
 bool SplitCurveAtLoop(const BezierCurve& curve, FixedPoint* pieces);

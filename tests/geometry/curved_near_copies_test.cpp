@@ -347,7 +347,7 @@ TEST(CurvedNearCopies, GrazingCrossingIsFoundOnce) {
     };
     const BezierCurve b{turn(a.p0), turn(a.p1), turn(a.p2), turn(a.p3)};
     int16_t count = 0;
-    ASSERT_EQ(FindGrazingCrossings(a, b, &count), 0) << angle;
+    ASSERT_EQ(FindGrazingCrossings(a, b, 0, &count), 0) << angle;
     ASSERT_EQ(count, 1) << angle;
     // The controls' rounding to a unit moves the crossing along the curves by
     // as much as a unit over the angle.
@@ -362,6 +362,6 @@ TEST(CurvedNearCopies, GrazingCrossingIsFoundOnce) {
   // Curves apart by more than the slack, and curves that do not cross.
   const BezierCurve apart{At(101, 100), At(111, 200), At(121, 300), At(131, 400)};
   int16_t count = 5;
-  EXPECT_EQ(FindGrazingCrossings(a, apart, &count), 0);
+  EXPECT_EQ(FindGrazingCrossings(a, apart, 0, &count), 0);
   EXPECT_EQ(count, 0);
 }
