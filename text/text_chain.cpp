@@ -1,6 +1,7 @@
 #include "text/text_chain.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <vector>
 
@@ -350,12 +351,26 @@ void SetupTextColumns(TextBoxRecord* box, TextColumns* out) {
     FixedRect frame{};
     if (ShapeInMask(box->shape, kLineShapeMask)) GetTextPathContentRect(box, &frame);
     else GetBoxContentRect(box, &frame, true);
+    // A damaged file can give a frame turned inside out or wider than the
+    // coordinates reach: its text then has no room, and the differences the
+    // composition takes of its sides stay within range.
+    auto span = [](Fixed from, Fixed to) {
+        const std::int64_t d = std::int64_t{to} - from;
+        return d >= 0 && d <= std::numeric_limits<Fixed>::max();
+    };
+    if (!span(frame.left, frame.right)) frame.right = frame.left;
+    if (!span(frame.top, frame.bottom)) frame.bottom = frame.top;
     out->frame = frame;
     out->count = static_cast<std::int16_t>(std::max<int>(1, box->columnCount));
     out->gutter = out->count > 1 ? box->gutter : 0;
-    const Fixed width = frame.right - frame.left;
-    out->width = std::max<Fixed>(0, (width - (out->count - 1) * out->gutter) / out->count);
-    out->pitch = out->width + out->gutter;
+    // In 64 bits: a damaged file can give a frame or gutter whose differences
+    // and products pass 32 bits.
+    const std::int64_t width = std::int64_t{frame.right} - frame.left;
+    const std::int64_t column = (width - std::int64_t{out->count - 1} * out->gutter) / out->count;
+    out->width = static_cast<Fixed>(std::clamp<std::int64_t>(column, 0, std::numeric_limits<Fixed>::max()));
+    out->pitch = static_cast<Fixed>(std::clamp<std::int64_t>(std::int64_t{out->width} + out->gutter,
+                                                             std::numeric_limits<Fixed>::min(),
+                                                             std::numeric_limits<Fixed>::max()));
 }
 
 void EnterTextBoxContext(TextBoxRecord* box, std::uint16_t drawing) {
