@@ -1642,11 +1642,14 @@ int16_t LineOverlap(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts
   // other axis: taken in the order of the edges, a's end could come first
   // where it lies beyond the other's, and the piece between them would then
   // cut back across the other edge.
+  // An edge level on the other axis gives ties no direction there: they keep
+  // the edges' order.
+  const bool tieAlong = tie[1] != tie[0];
   if (tie[1] < tie[0])
     for (int64_t& k : tie) k = -k;
   int order[4] = {0, 1, 2, 3};
   std::stable_sort(order, order + 4,
-                   [&](int x, int y) { return key[x] != key[y] ? key[x] < key[y] : tie[x] < tie[y]; });
+                   [&](int x, int y) { return key[x] != key[y] ? key[x] < key[y] : tieAlong && tie[x] < tie[y]; });
   int code = (order[0] << 12) | (order[1] << 8) | (order[2] << 4) | order[3];
   bool same;
   switch (code) {
@@ -3995,9 +3998,11 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch, int16_t traceMode)
   // meeting at a vertex too nearly alike to be ordered. The arrangement is
   // then built again with only the crossings the search itself found.
   if (err == kClipRingUndecided && g_grazingCut) {
-    g_grazingSearch = false;
+    struct SearchOff {
+      SearchOff() { g_grazingSearch = false; }
+      ~SearchOff() { g_grazingSearch = true; }
+    } off;
     err = BuildClipArrangementOnce(a, b, touch, traceMode);
-    g_grazingSearch = true;
   }
   return err;
 }

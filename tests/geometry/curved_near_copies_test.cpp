@@ -365,3 +365,17 @@ TEST(CurvedNearCopies, GrazingCrossingIsFoundOnce) {
   EXPECT_EQ(FindGrazingCrossings(a, apart, 0, &count), 0);
   EXPECT_EQ(count, 0);
 }
+
+// Two clean crossings 0.27 point apart, closer than one of the side search's
+// sample steps, on a pair whose leaves pass near each other: both are kept.
+TEST(CurvedNearCopies, CleanCrossingsCloseTogetherAreKept) {
+  const BezierCurve a{{1590107, 3089494}, {3976411, 2297719}, {3357674, 1221928}, {4850149, 4595963}};
+  const BezierCurve b{{587918, 5128734}, {4858636, 315271}, {486606, 3305896}, {3546462, 5748166}};
+  int16_t found = 0;
+  ASSERT_EQ(IntersectCurves(a, nullptr, b, nullptr, 1024 << 16, &found), 0);
+  ASSERT_EQ(found, 2);
+  ASSERT_TRUE(CurveIntersectionBuffers().alongEachOther);
+  int16_t count = 0;
+  ASSERT_EQ(FindGrazingCrossings(a, b, found, &count), 0);
+  EXPECT_EQ(count, 2);
+}
