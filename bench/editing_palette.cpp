@@ -25,7 +25,7 @@
 #include "platform/graphics_device.h"
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/display/display.h"
 #include "system/module/module.h"
 #include "system/window/window.h"

@@ -19,7 +19,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "print/postscript_stream.h"
 #include "print/postscript_text.h"
 #include "print/postscript_text_runs.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
 

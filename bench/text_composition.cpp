@@ -32,7 +32,7 @@
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "shell/resource_tables.h"
-#include "shell/startup_records.h"
+#include "shell/main_initialisation.h"
 #include "system/module/module.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"

@@ -17,7 +17,7 @@
 #include "model/spread.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
-#include "shell/startup_records.h"
+#include "shell/main_initialisation.h"
 #include "system/module/module.h"
 #include "text/composed_lines.h"
 #include "text/line_composer.h"

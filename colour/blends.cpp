@@ -40,7 +40,7 @@
 #include "ui/plain_dialogs.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"

@@ -10,7 +10,7 @@
 #include "model/document.h"
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
-#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "print/item_drawing.h"
 #include "print/print_settings.h"
 #include "print/postscript_stream.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "text/current_format.h"
 #include "text/story.h"
 #include "ui/custom_trap_data.h"

@@ -10,7 +10,7 @@
 #include "model/spread.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 
 bool ChainLinksSuppressed = false;
 

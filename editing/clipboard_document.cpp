@@ -24,7 +24,7 @@
 #include "model/item_invalidation.h"
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "shell/view_zoom.h"
 #include "platform/graphics_port.h"
 #include "text/reflow.h"

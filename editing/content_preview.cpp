@@ -20,7 +20,7 @@
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
-#include "shell/ruler_marks.h"
+#include "model/ruler_marks.h"
 #include "text/story.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "geometry/regions/path_point_marks.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/group.h"
-#include "shell/ruler_marks.h"
+#include "model/ruler_marks.h"
 #include "shell/scroll_bars.h"
 
 std::int16_t DragFeedbackState = 0;

@@ -17,7 +17,7 @@
 #include "model/page_operations.h"
 #include "model/step_repeat_dialog.h"
 #include "plugins/callback_registry.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"
 #include "text/reflow.h"

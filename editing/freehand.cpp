@@ -30,13 +30,13 @@
 #include "model/geometry_snapshot.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
-#include "shell/ruler_marks.h"
+#include "model/preference_records.h"
+#include "model/ruler_marks.h"
 #include "shell/scroll_bars.h"
 #include "shell/snapping.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "ui/pending_error.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 #include "text/model_services_text.h"
 #include "text/reflow.h"

@@ -27,10 +27,10 @@
 #include "model/item_placement.h"
 #include "model/master_links.h"
 #include "model/spread.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/model_services_shell.h"
 #include "shell/snapping.h"
-#include "shell/ruler_marks.h"
+#include "model/ruler_marks.h"
 #include "text/model_services_text.h"
 #include "ui/event_polling.h"
 

@@ -29,7 +29,7 @@
 #include "system/window/window.h"
 #include "shell/spread_painting.h"
 #include "shell/document_window.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/reflow.h"
 #include "text/text_selection_display.h"
 #include "platform/measurement.h"

@@ -19,7 +19,7 @@
 #include "platform/graphics_port.h"
 #include "platform/measurement.h"
 #include "platform/transform.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/pending_error.h"

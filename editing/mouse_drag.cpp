@@ -20,7 +20,7 @@
 #include "model/master_links.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "shell/model_services_shell.h"
 #include "shell/snapping.h"
 #include "system/window/messages.h"

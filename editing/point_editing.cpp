@@ -23,8 +23,8 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "shell/key_routing.h"
-#include "shell/ruler_marks.h"
-#include "shell/view_state.h"
+#include "model/item_checks.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 #include "ui/path_services.h"
 

@@ -26,7 +26,7 @@
 #include "pictures/picture_clip.h"
 #include "platform/graphics_port.h"
 #include "shell/command_dispatch.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "ui/pending_error.h"
 
 namespace {

@@ -34,10 +34,10 @@
 #include "platform/pixel_map.h"
 #include "platform/transform.h"
 #include "plugins/callback_registry.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/model_services_shell.h"
-#include "shell/ruler_marks.h"
-#include "shell/view_state.h"
+#include "model/ruler_marks.h"
+#include "model/view_state.h"
 #include "text/model_services_text.h"
 #include "ui/text_utilities.h"
 

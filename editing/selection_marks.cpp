@@ -14,7 +14,7 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "shell/model_services_shell.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_records.h"

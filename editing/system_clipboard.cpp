@@ -11,7 +11,7 @@
 #include "pictures/picture_file.h"
 #include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"
-#include "shell/application.h"
+#include "ui/program_frame.h"
 #include "system/clipboard/clipboard.h"
 #include "system/draw/draw.h"
 #include "system/draw/metafile.h"

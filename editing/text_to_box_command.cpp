@@ -15,7 +15,7 @@
 #include "model/item_operations.h"
 #include "platform/memory.h"
 #include "platform/string_utils.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "system/draw/draw.h"
 #include "text/character_walk.h"
 #include "text/composed_lines.h"

@@ -11,7 +11,7 @@
 #include "model/item.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 
 namespace {
 

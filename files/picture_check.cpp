@@ -4,7 +4,7 @@
 #include "model/document.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/model_services_shell.h"
 #include "ui/pending_error.h"
 

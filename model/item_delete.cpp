@@ -20,7 +20,7 @@
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/sound/sound.h"
 #include "system/window/window.h"
 #include "shell/model_services_shell.h"

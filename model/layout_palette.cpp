@@ -10,7 +10,7 @@
 #include "model/page_refresh.h"
 #include "model/spread.h"
 #include "platform/resource_manager.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "ui/event_polling.h"

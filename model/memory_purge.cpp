@@ -15,7 +15,7 @@
 #include "platform/offscreen.h"
 #include "plugins/callback_registry.h"
 #include "shell/startup_services.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/draw/draw.h"
 #include "text/composed_lines.h"
 #include "text/scratch_file.h"

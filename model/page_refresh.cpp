@@ -5,9 +5,9 @@
 #include "model/layout_palette.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/model_services_text.h"
 
 namespace {

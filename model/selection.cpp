@@ -17,9 +17,9 @@
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
-#include "shell/ruler_marks.h"
+#include "model/marching_outline.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/story.h"
 #include "plugins/callback_registry.h"
 

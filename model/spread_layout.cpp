@@ -18,7 +18,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/rulers.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/model_services_text.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "platform/measurement.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "system/controls/dialog.h"
 #include "ui/plain_dialogs.h"
 #include "ui/pending_error.h"

@@ -19,7 +19,7 @@
 #include "editing/current_tool.h"
 #include "shell/model_services_shell.h"
 #include "shell/new_items.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "plugins/callback_registry.h"

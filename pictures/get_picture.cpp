@@ -19,7 +19,7 @@
 #include "platform/measurement.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
-#include "shell/application.h"
+#include "ui/program_frame.h"
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/file_type_lists.h"

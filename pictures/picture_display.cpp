@@ -34,7 +34,7 @@
 #include "print/print_settings.h"
 #include "shell/scroll_bars.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 #include "ui/text_utilities.h"
 

@@ -15,7 +15,7 @@
 #include "pictures/raster_source.h"
 #include "platform/graphics_device.h"
 #include "plugins/callback_registry.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "ui/filter_registry.h"
 #include "platform/dates.h"
 #include "platform/folders.h"

@@ -11,7 +11,7 @@
 #include "pictures/picture_display.h"
 #include "pictures/preview_colour.h"
 #include "pictures/raster_source.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"

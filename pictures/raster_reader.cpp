@@ -18,7 +18,7 @@
 #include "ui/filter_registry.h"
 #include "print/page_output.h"
 #include "print/print_settings.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "ui/pending_error.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include "print/postscript_stream.h"
 #include "print/print_job.h"
 #include "print/word_group_checksum.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_menus.h"
 #include "shell/document_window.h"
@@ -45,7 +45,7 @@
 #include "shell/mouse_location.h"
 #include "shell/snapping.h"
 #include "shell/view_scrolling.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/window/window.h"
 #include "text/current_format.h"
@@ -75,8 +75,8 @@
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/module_table.h"
-#include "shell/message_loop.h"
-#include "shell/preferences_file.h"
+#include "ui/current_event.h"
+#include "ui/preferences_store.h"
 #include "ui/pending_error.h"
 
 namespace {

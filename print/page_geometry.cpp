@@ -8,8 +8,8 @@
 #include "model/spread.h"
 #include "platform/memory.h"
 #include "print/print_job.h"
-#include "shell/preference_records.h"
-#include "shell/startup_records.h"
+#include "model/preference_records.h"
+#include "print/print_records.h"
 
 namespace {
 

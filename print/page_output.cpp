@@ -29,7 +29,7 @@
 #include "print/picture_output.h"
 #include "pictures/picture_display.h"
 #include "print/printer_marks.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "platform/memory.h"
 #include "print/picture_output.h"
 #include "print/postscript_text_survey.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "text/composed_lines.h"
 #include "text/composition_records.h"
 #include "text/story.h"

@@ -19,7 +19,7 @@
 #include "print/print_job.h"
 #include "print/printer_setup.h"
 #include "print/page_survey.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "platform/message_parameters.h"
 #include "ui/file_dialogs.h"
 #include "ui/filter_registry.h"

@@ -50,7 +50,7 @@
 #include "print/postscript_text.h"
 #include "print/print_settings.h"
 #include "print/print_status.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "print/printer_description.h"
-#include "shell/preference_records.h"
-#include "shell/startup_records.h"
+#include "model/preference_records.h"
+#include "print/print_records.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "print/postscript_metafile.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "system/draw/draw.h"
 
 namespace {

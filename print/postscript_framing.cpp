@@ -15,7 +15,7 @@
 #include "print/postscript_screens.h"
 #include "print/postscript_stream.h"
 #include "print/printer_description.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "plugins/callback_registry.h"
 
 namespace {

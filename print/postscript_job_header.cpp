@@ -6,7 +6,7 @@
 #include "platform/fixed.h"
 #include "platform/resource_manager.h"
 #include "print/postscript_stream.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "ui/framework_errors.h"
 #include "plugins/callback_registry.h"

@@ -7,7 +7,7 @@
 #include "platform/file_manager.h"
 #include "platform/printer_access.h"
 #include "platform/resource_manager.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "shell/startup_tables.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "system/draw/text.h"
 #include "system/font/font.h"
 #include "system/print/print.h"
-#include "shell/preference_records.h"
-#include "shell/startup_records.h"
+#include "model/preference_records.h"
+#include "print/print_records.h"
 #include "ui/font_checks.h"
 #include "platform/memory.h"
 

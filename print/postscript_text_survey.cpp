@@ -8,7 +8,7 @@
 #include "model/item_list.h"
 #include "platform/memory.h"
 #include "plugins/callback_registry.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_chain.h"

@@ -1,5 +1,5 @@
 #include "print/print_settings.h"
 
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 
 PrintSettingsRecord* PrintSettings() { return DerefHandleAs<PrintSettingsRecord>(GetPrintSettingsRecord()); }

@@ -12,7 +12,7 @@
 #include "print/description_table.h"
 #include "platform/fixed.h"
 #include "print/postscript_stream.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 
 namespace {
 

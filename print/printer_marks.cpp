@@ -18,7 +18,7 @@
 #include "print/postscript_stream.h"
 #include "print/postscript_text.h"
 #include "shell/document_window.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 
 namespace {
 

@@ -11,8 +11,7 @@
 #include "platform/printer_access.h"
 #include "print/print_document.h"
 #include "print/printer_description.h"
-#include "shell/preference_records.h"
-#include "shell/startup_records.h"
+#include "model/preference_records.h"
 #include "system/print/print.h"
 #include "ui/list_control.h"
 

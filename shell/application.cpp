@@ -9,14 +9,16 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "platform/startup.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
+#include "ui/interface_resources.h"
+#include "ui/program_frame.h"
 #include "shell/clipboard_window.h"
 #include "shell/frame_window.h"
 #include "shell/main_initialisation.h"
 #include "shell/message_loop.h"
 #include "shell/palette_shortcuts.h"
 #include "typography/usage_dialog.h"
-#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "shell/quit_cleanup.h"
 #include "shell/splash_window.h"
 #include "ui/modeless_slots.h"
@@ -42,38 +44,15 @@ constexpr std::uint32_t kProfileMajor = 4;
 constexpr std::uint32_t kProfileMinor = 0;
 constexpr std::uint32_t kProfileBuild = 1381;
 
-constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
 // The sender id of the program's own command line.
 constexpr sys::WParam kOwnSender = 0;
 constexpr std::uint32_t kExclamationBeep = 0x30;
 
 Handle gKeyTable = kNoHandle;
-InterfaceResources gInterface{};
-sys::WindowHandle gFrame = 0;
 Handle gFramePlacement = kNoHandle;
 CommandLineHandler gCommandLineHandler = nullptr;
 FrameTickHandler gTickHandler = nullptr;
 FrameMessageHandler gFrameHandler = nullptr;
-
-std::uint32_t MakeFont(const sys::LogicalFont& description) { return sys::NewFontFromRecord(description); }
-
-void DeleteObject(std::uint32_t& object) {
-    if (object != 0) sys::DeleteDrawingObject(object);
-    object = 0;
-}
-
-// PAT 3 inverted and widened to a 16 x 16 one-bit bitmap.
-std::uint32_t MakeGreyPatternBrush() {
-    Handle pattern = LoadResourceByType(kPatternType, 3);
-    std::uint8_t rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-    if (pattern != kNoHandle && GetHandleSize(pattern) >= 8) std::memcpy(rows, DerefHandle(pattern), 8);
-    std::uint8_t bits[16 * 2];
-    for (int r = 0; r < 16; ++r) bits[2 * r] = bits[2 * r + 1] = static_cast<std::uint8_t>(~rows[r % 8]);
-    sys::DrawObject bitmap = sys::NewBitmap(16, 16, 1, 1, bits);
-    std::uint32_t brush = bitmap != 0 ? sys::NewPatternBrush(bitmap) : 0;
-    if (bitmap != 0) sys::DeleteDrawingObject(bitmap);
-    return brush;
-}
 
 void HandOver(sys::WParam sender, sys::LParam handle) {
     std::u16string text;
@@ -110,7 +89,7 @@ sys::LResult FrameProcedure(sys::WindowHandle window, std::uint32_t message, sys
             QuitCleanup(0, 2);
             sys::KillWindowTimer(window, kApplicationTimerId);
             sys::PostQuitMessage(0);
-            gFrame = 0;
+            SetFrameWindow(0);
             return 0;
         default: break;
     }
@@ -209,51 +188,6 @@ const std::uint8_t* GetKeyCharTable() {
     return gKeyTable == kNoHandle ? nullptr : DerefHandleAs<const std::uint8_t>(gKeyTable);
 }
 
-bool CreateInterfaceResources(bool free) {
-    if (free) {
-        for (std::uint32_t* object : {&gInterface.dialogFont, &gInterface.dialogBoldFont, &gInterface.dialogItalicFont,
-                                      &gInterface.menuFont, &gInterface.menuItalicFont, &gInterface.smallFont,
-                                      &gInterface.smallBoldFont, &gInterface.greyPatternBrush})
-            DeleteObject(*object);
-        gInterface.lineHeight = 0;
-        return true;
-    }
-    gInterface.greyPatternBrush = MakeGreyPatternBrush();
-    sys::DrawObject stock = sys::GetStockDrawingObject(sys::kStockDefaultGuiFont);
-    sys::LogicalFont description{};
-    if (!sys::GetFontRecord(stock, &description)) description = sys::LogicalFont{};
-    // The stock font is shared: our own copy can be deleted at the end.
-    gInterface.dialogFont = MakeFont(description);
-    gInterface.menuFont = MakeFont(description);
-    sys::LogicalFont italic = description;
-    italic.italic = 1;
-    gInterface.menuItalicFont = MakeFont(italic);
-    gInterface.dialogItalicFont = MakeFont(italic);
-    sys::LogicalFont bold = description;
-    bold.weight = 700;
-    gInterface.dialogBoldFont = MakeFont(bold);
-    sys::LogicalFont small{};
-    small.weight = 400;
-    small.charSet = 0;
-    small.outPrecision = 6;  // raster
-    small.quality = 2;       // proof
-    small.pitchAndFamily = 2 | 0x20;  // variable pitch, Swiss
-    std::strncpy(small.faceName, "Small Fonts", sizeof small.faceName - 1);
-    gInterface.smallFont = MakeFont(small);
-    small.weight = 700;
-    gInterface.smallBoldFont = MakeFont(small);
-    sys::DeviceContext screen = sys::NewScreenInformationContext();
-    sys::DrawObject old = sys::SelectDrawingObject(screen, gInterface.dialogFont);
-    sys::TextMetrics metrics;
-    sys::GetContextTextMetrics(screen, &metrics);
-    sys::SelectDrawingObject(screen, old);
-    sys::DeleteContext(screen);
-    gInterface.lineHeight = static_cast<std::int16_t>(metrics.height + 2);
-    return true;
-}
-
-const InterfaceResources& GetInterfaceResources() { return gInterface; }
-
 bool RegisterShellWindowClasses(bool unregister) {
     const std::uintptr_t instance = GetProgramInstance();
     if (unregister) {
@@ -289,12 +223,13 @@ sys::WindowHandle CreateFrameWindow(const char* className) {
     if (sys::RegisterWindowClass(frameClass) == 0) return 0;
     std::string title = GetIndexedString(500, 397);
     const sys::Rect desktop = sys::GetWindowRect(sys::GetDesktopWindowHandle());
-    gFrame = sys::CreateWindowWithClass(0, className, title, sys::kStyleOverlappedWindow | sys::kStyleClipChildren, 0,
-                                        0, desktop.right - desktop.left, desktop.bottom - desktop.top, 0, 0, 0,
-                                        nullptr);
+    const sys::WindowHandle frame =
+        sys::CreateWindowWithClass(0, className, title, sys::kStyleOverlappedWindow | sys::kStyleClipChildren, 0, 0,
+                                   desktop.right - desktop.left, desktop.bottom - desktop.top, 0, 0, 0, nullptr);
+    SetFrameWindow(frame);
     // Commands of 100 and up are looked up in the frame's menu bar.
-    if (gFrame != 0) SetMainMenuBar(sys::GetWindowMenu(gFrame));
-    return gFrame;
+    if (frame != 0) SetMainMenuBar(sys::GetWindowMenu(frame));
+    return frame;
 }
 
 void ShowFrameWindow(sys::WindowHandle frame, int showCommand) {
@@ -314,8 +249,6 @@ void ShowFrameWindow(sys::WindowHandle frame, int showCommand) {
     }
     sys::SetWindowPlacementInfo(frame, placement);
 }
-
-sys::WindowHandle GetFrameWindow() { return gFrame; }
 
 bool ForwardCommandLine(sys::WindowHandle target, const std::u16string& commandLine) {
     const std::size_t bytes = (commandLine.size() + 1) * 2;
@@ -390,22 +323,22 @@ int RunApplication(const ApplicationArguments& arguments) {
                        RegisterControlClasses(false) && CreateFrameWindow(kInstanceName) != 0 && AppStartup() == 0;
         if (started) {
             if (semaphore != 0) sys::ReleaseNamedSemaphore(semaphore);
-            sys::StartCommandLineListener(kInstanceName, gFrame);
+            sys::StartCommandLineListener(kInstanceName, GetFrameWindow());
             EnterStartFolder();
             CloseSplashWindow();
-            ShowFrameWindow(gFrame, arguments.showCommand);
+            ShowFrameWindow(GetFrameWindow(), arguments.showCommand);
             // The palettes the user left shown open again with the frame.
             ShowStartupPalettes();
-            ForwardCommandLine(gFrame, arguments.commandLine);
-            sys::SetWindowTimer(gFrame, kApplicationTimerId, kApplicationTimerMs);
-            if (arguments.quitAtOnce) sys::PostWindowMessage(gFrame, sys::kMessageClose, 0, 0);
+            ForwardCommandLine(GetFrameWindow(), arguments.commandLine);
+            sys::SetWindowTimer(GetFrameWindow(), kApplicationTimerId, kApplicationTimerMs);
+            if (arguments.quitAtOnce) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
             exitCode = RunMessageLoop();
             sys::StopCommandLineListener(kInstanceName);
         }
         SetMessageLoopTables({});
         // A failed start never showed the frame; its destruction runs no second clean-up.
-        if (gFrame != 0 && sys::IsWindow(gFrame)) sys::DestroyWindow(gFrame);
-        gFrame = 0;
+        if (GetFrameWindow() != 0 && sys::IsWindow(GetFrameWindow())) sys::DestroyWindow(GetFrameWindow());
+        SetFrameWindow(0);
         gFramePlacement = kNoHandle;
         sys::UnregisterWindowClass(kInstanceName, GetProgramInstance());
         DrainQueue();

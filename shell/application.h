@@ -42,26 +42,17 @@ extern std::uint8_t SystemFlags;
 // True when the system may run the program; sets the bits above.
 bool CheckSystemVersion(std::uint8_t* flags);
 
-// ---- Process-wide interface resources ----------------------------------------------
+// ---- Process-wide interface resources (the fonts and brush are
+// ui/interface_resources's) -------------------------------------------------------------
 // 256 entries of two bytes by virtual key: the character without and with Shift.
 bool BuildKeyTable();
 void FreeKeyTable();
 const std::uint8_t* GetKeyCharTable();  // null when not built
-struct InterfaceResources {
-    std::uint32_t dialogFont, dialogBoldFont, dialogItalicFont;
-    std::uint32_t menuFont, menuItalicFont, smallFont, smallBoldFont;
-    std::uint32_t greyPatternBrush;
-    std::int16_t lineHeight;  // the dialog font's height on the screen plus 2
-};
-// free false creates them, true deletes them; always true.
-bool CreateInterfaceResources(bool free);
-const InterfaceResources& GetInterfaceResources();
 bool RegisterShellWindowClasses(bool unregister);
 
-// ---- The frame ---------------------------------------------------------------------
+// ---- The frame (recorded in ui/program_frame) -----------------------------------------
 sys::WindowHandle CreateFrameWindow(const char* className);
 void ShowFrameWindow(sys::WindowHandle frame, int showCommand);
-sys::WindowHandle GetFrameWindow();  // 0 before it exists and after it is destroyed
 // Posts the hand-over message to a frame with the command line in shared
 // memory (handle 0 when it cannot be made); whether the post was made.
 bool ForwardCommandLine(sys::WindowHandle target, const std::u16string& commandLine);

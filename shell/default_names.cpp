@@ -14,7 +14,7 @@
 #include "editing/dash_stripe.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
-#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "typography/default_para_styles.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "plugins/published_text_records.h"
 #include "shell/model_services_shell.h"
 #include "shell/tool_defaults.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "typography/style_tables.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "platform/resource_manager.h"
-#include "shell/application.h"
+#include "ui/program_frame.h"
 #include "shell/command_dispatch.h"
 #include "shell/environment_dialog.h"
 #include "shell/menu_commands.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "shell/model_services_shell.h"
 #include "shell/splash_window.h"
 #include "ui/event_polling.h"

@@ -17,7 +17,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/new_items.h"
 #include "shell/tools.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/story.h"
 #include "text/text_records.h"
 #include "ui/pending_error.h"

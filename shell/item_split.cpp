@@ -19,11 +19,11 @@
 #include "model/item_transfer.h"
 #include "plugins/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/item_menu_mask.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/reflow.h"
 #include "ui/event_polling.h"
 

@@ -13,7 +13,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/key_routing.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_zoom.h"
 #include "system/font/font.h"

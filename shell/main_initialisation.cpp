@@ -11,7 +11,8 @@
 #include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
 #include "files/document/document_reading.h"
-#include "shell/ruler_marks.h"
+#include "geometry/geometry_records.h"
+#include "model/ruler_marks.h"
 #include "model/memory_purge.h"
 #include "model/document.h"
 #include "platform/dates.h"
@@ -21,25 +22,27 @@
 #include "platform/keyed_table.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "platform/scratch_graphics.h"
 #include "platform/settings.h"
 #include "platform/window_offscreen.h"
 #include "shell/application.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/default_names.h"
 #include "shell/file_type_lists.h"
 #include "shell/language_modules.h"
 #include "shell/language_switch.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "shell/quit_cleanup.h"
 #include "shell/resource_tables.h"
 #include "shell/splash_window.h"
-#include "shell/startup_records.h"
 #include "typography/hyphenation_dictionary.h"
 #include "shell/startup_services.h"
 #include "print/print_job.h"
+#include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "system/locale/locale.h"
 #include "system/machine/machine.h"
@@ -47,10 +50,13 @@
 #include "plugins/add_on_files.h"
 #include "plugins/published_text_records.h"
 #include "text/scratch_file.h"
+#include "text/shared_drawing_records.h"
+#include "text/text_draw_work.h"
 #include "typography/default_para_styles.h"
 #include "typography/font_change.h"
 #include "typography/font_info.h"
 #include "typography/font_reconcile.h"
+#include "typography/language_block.h"
 #include "typography/missing_fonts.h"
 #include "ui/cell_list.h"
 #include "ui/display_factor.h"
@@ -245,6 +251,13 @@ void SetDefaultStyleLanguages() {
         changed = true;
     }
     ReleaseDefaultParaStyles(styles, changed, false);
+}
+
+void AllocateStartupRecords() {
+    FreeStartupRecords();
+    AllocateEpsExportRecord();
+    AllocateLanguageTableBlock();
+    AllocateTextDrawWorkRecords();
 }
 
 std::int16_t AppStartup() {

@@ -14,6 +14,12 @@ constexpr std::int16_t kErrorOutOfMemory = -108;
 
 std::int16_t AppStartup();
 
+// The work records start-up allocates once, before anything reads them: the
+// EPS export record, the per-language table block and the chained
+// text-drawing work records (whatever was allocated before is freed first,
+// with everything FreeStartupRecords frees).
+void AllocateStartupRecords();
+
 // String lists whose counts start-up checks (500, 501, 510: 527, 28, 17
 // strings): a wrong count shows message 2 and start-up goes on. Answers
 // whether all counts were right.

@@ -1,4 +1,5 @@
 #include "shell/message_loop.h"
+#include "ui/current_event.h"
 
 #include <vector>
 
@@ -12,26 +13,10 @@
 
 namespace {
 
-QueueEventRecord gCurrentEvent{};
-std::uint64_t gCurrentEventMs64 = 0;  // the current event's time, milliseconds on the 64-bit clock
 MessageLoopTables gTables;
 StyleSheetKeySource gStyleSheetKeys = nullptr;
 
 bool KeyDown(int key) { return (sys::GetKeyState(key) & 0x8000) != 0; }
-
-void FillCurrentEvent(const sys::QueuedMessage& message) {
-    gCurrentEvent.window = message.window;
-    gCurrentEvent.message = static_cast<std::uint16_t>(message.message);
-    gCurrentEvent.wParam = static_cast<std::uint32_t>(message.wParam);
-    gCurrentEvent.lParam = static_cast<std::uint32_t>(message.lParam);
-    gCurrentEvent.time = MillisecondsToTicks(message.time);
-    gCurrentEventMs64 = sys::WidenTickCount(message.time);
-    gCurrentEvent.h = static_cast<std::int16_t>(message.point.x);
-    gCurrentEvent.v = static_cast<std::int16_t>(message.point.y);
-    gCurrentEvent.modifiers = 0;
-    ReadModifierKeys();
-    CopyModifiersToEvent(&gCurrentEvent);
-}
 
 // The old wheel driver's message goes to the focus and up its parents as a
 // standard wheel message until one answers.
@@ -61,10 +46,6 @@ bool Translate(sys::AcceleratorHandle table, const sys::QueuedMessage& message) 
 }
 
 }  // namespace
-
-QueueEventRecord& GetCurrentEvent() { return gCurrentEvent; }
-
-std::uint64_t GetCurrentEventTicks64() { return MillisecondsToTicks64(gCurrentEventMs64); }
 
 // Presses share the edit buffer's recapture counter: each press raises it
 // and each capture of the view lowers it, so only the events that raise it
@@ -101,11 +82,11 @@ MessageRoute RouteQueuedMessage(const sys::QueuedMessage& message) {
         return MessageRoute::kWheel;
     }
     FillCurrentEvent(message);
-    ModuleEventRecord record{kCallbackEvent, 0, &gCurrentEvent};
+    ModuleEventRecord record{kCallbackEvent, 0, &GetCurrentEvent()};
     DispatchModuleCallback(kTargetEveryone, kCallbackEvent, &record);
     if (record.event->message == 0) return MessageRoute::kModule;
     if (RouteFrameworkWindowMessage(message)) return MessageRoute::kModelessWindow;
-    if (!IsStyleSheetShortcut(gCurrentEvent)) {
+    if (!IsStyleSheetShortcut(GetCurrentEvent())) {
         if (TakesMainTable(message.window) && Translate(gTables.main, message)) return MessageRoute::kMainTable;
         if (gTables.mdiClient != 0 && sys::TranslateMdiSystemKey(gTables.mdiClient, message))
             return MessageRoute::kMdiSystemKey;

@@ -1,8 +1,8 @@
-// The main message loop of the user-interface thread and the program-wide
-// current event it fills. RunApplication runs the loop once the frame is up;
-// handlers read GetCurrentEvent() for the window, keys, time and position of
-// the message being handled; modules get it with callback 10. The modifier
-// word is ui/event_polling's, read by ReadModifierKeys for every message.
+// The main message loop of the user-interface thread. RunApplication runs
+// the loop once the frame is up; it fills the program-wide current event
+// (ui/current_event) from every message, and modules get it with callback
+// 10. The modifier word is ui/event_polling's, read by ReadModifierKeys for
+// every message.
 #pragma once
 
 #include <cstdint>
@@ -20,23 +20,8 @@ struct ModuleEventRecord {
     QueueEventRecord* event;
 };
 
-QueueEventRecord& GetCurrentEvent();
-// The current event's time in ticks on a clock that does not wrap: the
-// record's 32-bit time comes from a millisecond count that wraps after 49.7
-// days, so time spans across the wrap are measured with this one.
-std::uint64_t GetCurrentEventTicks64();
 // Left-button presses seen by the loop (the drawing tools read it).
 std::uint16_t GetMousePressCount();
-
-// Milliseconds to ticks of 1/60 s. The product is taken in 64 bits: in 32
-// it overflows after 16.5 days of uptime and the times jump back, which
-// misjudged double clicks and idle time.
-constexpr std::uint32_t MillisecondsToTicks(std::uint32_t ms) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) * 3u / 50u);
-}
-constexpr std::uint64_t MillisecondsToTicks64(std::uint64_t ms) { return ms * 3u / 50u; }
-// Now, in ticks on the same clock as GetCurrentEventTicks64.
-inline std::uint64_t TicksNow64() { return MillisecondsToTicks64(sys::GetTickCount64()); }
 
 // The windows and tables the loop translates with; set once the frame and
 // the accelerator tables exist, cleared at shut-down.

@@ -25,7 +25,7 @@
 #include "platform/transform.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
 #include "plugins/callback_registry.h"

@@ -33,7 +33,7 @@
 #include "shell/snapping.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/model_services_text.h"
 #include "ui/event_polling.h"
 

@@ -16,7 +16,7 @@
 #include "shell/document_window.h"
 #include "shell/page_icons.h"
 #include "shell/view_scrolling.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/controls/control_messages.h"
 #include "system/window/messages.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/resource_manager.h"
-#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
-#include "shell/ruler_marks.h"
-#include "shell/view_state.h"
+#include "model/preference_records.h"
+#include "model/marching_outline.h"
+#include "model/view_state.h"
 #include "ui/modeless_slots.h"
 
 namespace {

@@ -8,11 +8,12 @@
 #include "platform/resource_install.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/preferences_upgrade.h"
 #include "shell/splash_window.h"
 #include "system/module/module.h"
 #include "ui/pending_error.h"
+#include "ui/preferences_store.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ std::int16_t ResetLockOf(const char* path) { return ResetFileLock(0, 0, path); }
 std::int16_t CreateFileAt(const char* path) { return CreateResourceFileByName(path); }
 PreferencesFileOperations gOperations{ResetLockOf, CreateFileAt};
 
-std::int16_t gReference = 0;
-std::string gPath;
-PreferencesMessageHandler gHandler = nullptr;
-
-void Show(std::int16_t message) {
-    if (gHandler != nullptr) gHandler(message);
-    else AlertErrorCode(message);
-}
+PreferencesFileState& File() { return GetPreferencesFileState(); }
 
 std::string ListText(std::int16_t index, const char* fallback) {
     std::string text = GetIndexedString(500, index);
@@ -91,22 +85,19 @@ bool AddEmptyKerning() {
 }
 
 std::int16_t Fail(std::int16_t message) {
-    Show(message);
-    if (gReference != 0) CloseResourceFile(gReference);
-    gReference = 0;
+    ShowPreferencesMessage(message);
+    if (File().reference != 0) CloseResourceFile(File().reference);
+    File().reference = 0;
     return -1;
 }
 
 }  // namespace
 
-void SetPreferencesMessageHandler(PreferencesMessageHandler handler) { gHandler = handler; }
 
 void SetPreferencesFileOperations(const PreferencesFileOperations& operations) {
     gOperations = {operations.resetLock ? operations.resetLock : ResetLockOf,
                    operations.create ? operations.create : CreateFileAt};
 }
-std::int16_t GetPreferencesFileReference() { return gReference; }
-const std::string& GetPreferencesFilePath() { return gPath; }
 
 namespace {
 
@@ -130,19 +121,19 @@ ResourceError CreateAndOpen(const std::string& path) {
     if (created != kResourceOk) return created;
     std::int16_t reference = 0;
     ResourceError opened = OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &reference);
-    if (opened == kResourceOk) gReference = reference;
+    if (opened == kResourceOk) File().reference = reference;
     return opened;
 }
 
 std::int16_t OpenFound() {
-    FileError error = gOperations.resetLock(gPath.c_str());
+    FileError error = gOperations.resetLock(File().path.c_str());
     if (IsReadOnlyError(error)) return Fail(kMessageReadOnlyDisk);
     std::int16_t reference = 0;
-    ResourceError opened = OpenResourceFileWithRef(0, 0, gPath.c_str(), kPermissionReadWrite, &reference);
+    ResourceError opened = OpenResourceFileWithRef(0, 0, File().path.c_str(), kPermissionReadWrite, &reference);
     if (IsReadOnlyError(opened) || opened == kErrorFileLocked) return Fail(kMessageReadOnlyDisk);
     if (opened != kResourceOk) return Fail(kMessagePreferencesAccess);
-    gReference = reference;
-    SetCurrentResourceFile(gReference);
+    File().reference = reference;
+    SetCurrentResourceFile(File().reference);
     return 0;
 }
 
@@ -153,58 +144,58 @@ std::int16_t OpenPreferencesFile(std::uint8_t* outIsNew) {
     const std::string name = ListText(4, "Vennar Preferences");
     const std::string oldName = ListText(5, "Vennar.prf");
     const std::string folders[2] = {sys::GetProgramFolder(), GetConfigurationFolder()};
-    gPath.clear();
+    File().path.clear();
     // A path in the settings comes first: the file itself, or the file in that folder.
     const std::string setting = SettingPath();
     if (!setting.empty()) {
-        if (Exists(setting) && !IsFolder(setting)) gPath = setting;
-        else if (Exists(Join(setting, name))) gPath = Join(setting, name);
-        if (!gPath.empty()) return OpenFound();
+        if (Exists(setting) && !IsFolder(setting)) File().path = setting;
+        else if (Exists(Join(setting, name))) File().path = Join(setting, name);
+        if (!File().path.empty()) return OpenFound();
     }
     for (const std::string& folder : folders) {
         if (Exists(Join(folder, name))) {
-            gPath = Join(folder, name);
+            File().path = Join(folder, name);
             break;
         }
     }
-    if (gPath.empty()) {
+    if (File().path.empty()) {
         // A file of the older name takes the current name where it lies.
         for (const std::string& folder : folders) {
             if (!Exists(Join(folder, oldName))) continue;
             FileError error = RenameFile(0, 0, Join(folder, oldName).c_str(), name.c_str());
             if (IsReadOnlyError(error)) return Fail(kMessageReadOnlyDisk);
-            if (error == 0) gPath = Join(folder, name);
+            if (error == 0) File().path = Join(folder, name);
             break;
         }
     }
-    if (!gPath.empty()) return OpenFound();
+    if (!File().path.empty()) return OpenFound();
     // None anywhere: a new file at the setting's path, else in the configuration folder.
     *outIsNew = 1;
     const std::string fallback = Join(folders[1], name);
-    gPath = setting.empty() ? fallback : setting;
-    ResourceError created = CreateAndOpen(gPath);
+    File().path = setting.empty() ? fallback : setting;
+    ResourceError created = CreateAndOpen(File().path);
     // Whatever stops the file at the settings' path, a read-only place too,
     // the usual place is tried next.
     if (created != kResourceOk && !setting.empty()) {
         SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(setting.c_str()),
                          reinterpret_cast<std::intptr_t>(fallback.c_str()), 0);
-        Show(kMessageRegistryPathInvalid);
-        gPath = fallback;
-        created = CreateAndOpen(gPath);
+        ShowPreferencesMessage(kMessageRegistryPathInvalid);
+        File().path = fallback;
+        created = CreateAndOpen(File().path);
     }
     if (IsReadOnlyError(created)) return Fail(kMessageReadOnlyDisk);
     if (created != kResourceOk) return Fail(kMessagePreferencesAccess);
-    SetCurrentResourceFile(gReference);
+    SetCurrentResourceFile(File().reference);
     if (!AddEmptyKerning() || !AddVersionRecord(128) || !AddVersionRecord(129) ||
-        UpdateResourceFile(gReference) != kResourceOk)
+        UpdateResourceFile(File().reference) != kResourceOk)
         return Fail(kMessagePreferencesAccess);
     return 0;
 }
 
 std::int16_t CheckPreferencesVersion(std::uint8_t* outUpgraded) {
     *outUpgraded = 0;
-    if (gReference == 0) return -1;
-    SetCurrentResourceFile(gReference);
+    if (File().reference == 0) return -1;
+    SetCurrentResourceFile(File().reference);
     Handle record = LoadResourceFromCurrentFile(kVersType, 128);
     if (record == 0 || GetHandleSize(record) < 4) {
         ForgetApplicationPreferences();
@@ -220,7 +211,7 @@ std::int16_t CheckPreferencesVersion(std::uint8_t* outUpgraded) {
     if (version < kProgramPreferencesVersion) {
         *outUpgraded = 1;
         if (UpgradePreferencesFile(static_cast<std::uint16_t>(version >> 16)) != 0) return Fail(kMessagePreferencesAccess);
-        SetCurrentResourceFile(gReference);
+        SetCurrentResourceFile(File().reference);
         for (std::int16_t id : {std::int16_t(128), std::int16_t(129)}) {
             Handle old = LoadResourceFromCurrentFile(kVersType, id);
             if (old != 0) RemoveResource(old);
@@ -237,29 +228,20 @@ std::int16_t InstallDefaultResources() {
     SetCurrentResourceFile(GetProgramResourceFile());
     Handle list = LoadResourceFromCurrentFile(kInstallListType, 128);
     std::int16_t error = list == kNoHandle ? kResourceNotFound
-                                           : InstallResources(list, GetProgramResourceFile(), gReference,
+                                           : InstallResources(list, GetProgramResourceFile(), File().reference,
                                                               GetProgramResourceFile());
     SetCurrentResourceFile(current);
     if (error != 0) {
-        Show(kMessagePreferencesAccess);
+        ShowPreferencesMessage(kMessagePreferencesAccess);
         return -1;
     }
     return 0;
 }
 
-std::int16_t SavePreferencesFile(Handle changed) {
-    if (gReference == 0) return -1;
-    if (changed != kNoHandle) MarkResourceChanged(changed);
-    ResourceError error = UpdateResourceFile(gReference);
-    if (error == kResourceOk) error = FlushVolume(gPath.c_str(), 0);
-    if (error != kResourceOk) Show(kMessagePreferencesAccess);
-    return error;
-}
-
 std::int16_t ClosePreferencesFile(bool write) {
-    if (gReference == 0) return 0;
+    if (File().reference == 0) return 0;
     std::int16_t result = write ? SavePreferencesFile() : 0;
-    CloseResourceFile(gReference);
-    gReference = 0;
+    CloseResourceFile(File().reference);
+    File().reference = 0;
     return result;
 }

@@ -1,27 +1,20 @@
 // The preferences file: found or created at start-up, checked against the
 // program's version, kept open ahead of the program's resources in the chain
-// and written back by SavePreferencesFile. Main initialisation calls
+// and written back by SavePreferencesFile (ui/preferences_store, which also
+// holds the open file's reference and path). Main initialisation calls
 // OpenPreferencesFile and CheckPreferencesVersion; the quit routine calls
 // ClosePreferencesFile.
 #pragma once
 
 #include <cstdint>
-#include <string>
-
-#include "platform/memory.h"
 
 // Messages of list 502 the preferences file shows.
-constexpr std::int16_t kMessagePreferencesAccess = 12;
 constexpr std::int16_t kMessageReadOnlyDisk = 84;
 constexpr std::int16_t kMessagePreferencesIncompatible = 87;
 constexpr std::int16_t kMessageRegistryPathInvalid = 108;
 
 // The version the program writes into vers 128 and 129 (major 4, minor 0, release).
 constexpr std::uint32_t kProgramPreferencesVersion = 0x04008000;
-
-// Start-up messages go through this; the default shows message n of list 502.
-using PreferencesMessageHandler = void (*)(std::int16_t message);
-void SetPreferencesMessageHandler(PreferencesMessageHandler handler);
 
 // The two file operations whose failures mean a read-only disk or folder:
 // clearing a found file's read-only attribute and creating a new file. Tests
@@ -47,11 +40,5 @@ std::int16_t CheckPreferencesVersion(std::uint8_t* outUpgraded);
 // Copies the program's defaults (VNST 128) into a new file, telling the user
 // in the splash; a failure shows message 12 and answers -1.
 std::int16_t InstallDefaultResources();
-// Marks the changed resource (when given) and writes the changed resources
-// and the map, then flushes the volume; a failure shows message 12 and is
-// answered, never dropped.
-std::int16_t SavePreferencesFile(Handle changed = kNoHandle);
 // Closes the file, writing it first when asked; answers the write's result.
 std::int16_t ClosePreferencesFile(bool write);
-std::int16_t GetPreferencesFileReference();  // 0 when not open
-const std::string& GetPreferencesFilePath();

@@ -7,28 +7,34 @@
 #include "colour/colour_conversion.h"
 #include "colour/context_stack.h"
 #include "geometry/clip/clip_engine.h"
+#include "geometry/geometry_records.h"
 #include "model/document.h"
 #include "platform/resource_manager.h"
+#include "platform/scratch_graphics.h"
 #include "platform/window_offscreen.h"
 #include "plugins/add_on_files.h"
 #include "plugins/module_table.h"
+#include "print/print_records.h"
 #include "shell/application.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/file_type_lists.h"
 #include "shell/key_function_tables.h"
 #include "shell/language_modules.h"
 #include "shell/language_switch.h"
 #include "shell/menu_handle_table.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "shell/resource_tables.h"
-#include "shell/startup_records.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
 #include "text/line_composer.h"
 #include "text/story.h"
 #include "text/scratch_file.h"
+#include "text/shared_drawing_records.h"
+#include "text/text_draw_work.h"
 #include "typography/font_change.h"
+#include "typography/language_block.h"
 #include "ui/cell_list.h"
 #include "ui/framework.h"
 #include "ui/quote_style.h"
@@ -75,6 +81,14 @@ void WriteStartFolder() {
 }
 
 }  // namespace
+
+void FreeStartupRecords() {
+    FreePrintRecords();
+    FreeEpsExportRecord();
+    FreeLanguageTableBlock();
+    FreeTextDrawWorkRecords();
+    CloseScratchGraphics();
+}
 
 bool IsQuitting() { return gQuitting; }
 void SetQuitKeyedTable(Handle table) { gKeyedTable = table; }

@@ -15,5 +15,9 @@ bool QuitCleanup(std::int16_t, std::int16_t);
 bool IsQuitting();
 // The program's keyed record table, disposed of at quit.
 void SetQuitKeyedTable(Handle table);
+// Frees the print records, the EPS export record, the per-language table
+// block, the text-drawing work records and the scratch port with its
+// devices; the shared regions and the geometry buffers go separately.
+void FreeStartupRecords();
 // Lets the next in-process run of the program clean up again.
 void ResetQuitCleanup();

@@ -4,7 +4,7 @@
 
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
-#include "shell/startup_records.h"
+#include "typography/language_block.h"
 
 namespace {
 

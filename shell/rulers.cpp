@@ -11,7 +11,7 @@
 #include "model/spread.h"
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 
 std::uint8_t ProgramRulerUnit = kUnitInches;

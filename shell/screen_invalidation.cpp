@@ -4,9 +4,9 @@
 #include "model/item_invalidation.h"
 #include "model/page_refresh.h"
 #include "platform/graphics_port.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/document_window.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 
 namespace {

@@ -13,17 +13,17 @@
 #include "pictures/picture_display.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
-#include "shell/preference_records.h"
-#include "shell/ruler_marks.h"
+#include "model/preference_records.h"
+#include "model/ruler_marks.h"
 #include "shell/view_scrolling.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/scroll_bars.h"
 #include "system/window/messages.h"
 #include "ui/event_polling.h"
 #include "editing/track_record.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 
 DocumentRecord* NoPixelScrollDocument = nullptr;
 bool ScrollRepaintFlag = false;

@@ -11,11 +11,11 @@
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "shell/document_window.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "shell/mouse_location.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/rulers.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "shell/document_menus.h"
 #include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"

@@ -5,7 +5,7 @@
 #include "model/document.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
-#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
 

@@ -7,8 +7,8 @@
 #include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"
 #include "shell/palette_shortcuts.h"
-#include "shell/preference_records.h"
-#include "shell/view_state.h"
+#include "model/preference_records.h"
+#include "model/view_state.h"
 
 namespace {
 

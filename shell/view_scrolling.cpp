@@ -10,8 +10,8 @@
 #include "shell/document_window.h"
 #include "shell/scroll_bars.h"
 #include "model/page_refresh.h"
-#include "shell/preference_records.h"
-#include "shell/view_state.h"
+#include "model/preference_records.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 
 namespace {

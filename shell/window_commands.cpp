@@ -3,7 +3,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/frame_window.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "shell/view_zoom.h"
 #include "system/window/messages.h"
 #include "ui/event_polling.h"

@@ -9,7 +9,7 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/story_copy.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/anchored_items.h"
 #include "text/composed_lines.h"
 #include "text/story.h"

@@ -16,7 +16,7 @@
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/text_drawing.h"

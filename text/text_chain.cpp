@@ -15,7 +15,7 @@
 #include "model/page_operations.h"
 #include "model/page_refresh.h"
 #include "model/spread.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
 #include "text/line_composer.h"

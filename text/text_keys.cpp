@@ -15,7 +15,7 @@
 #include "shell/document_window.h"
 #include "shell/key_routing.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "text/attribute_steps.h"
 #include "text/character_walk.h"
 #include "text/composed_lines.h"

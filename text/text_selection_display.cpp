@@ -11,7 +11,7 @@
 #include "platform/message_parameters.h"
 #include "shell/view_scrolling.h"
 #include "shell/document_paint.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_backdrop.h"

@@ -5,7 +5,7 @@
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
 #include "plugins/published_text_records.h"
-#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

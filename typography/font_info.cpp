@@ -5,7 +5,7 @@
 
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
-#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "shell/quit_cleanup.h"
 #include "typography/font_lists.h"
 #include "ui/pending_error.h"

@@ -9,7 +9,7 @@
 
 #include "model/item_list.h"
 #include "platform/resource_manager.h"
-#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "system/font/font.h"
 #include "text/story.h"
 #include "text/text_attributes.h"

@@ -11,7 +11,7 @@
 #include "model/spread.h"
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
-#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "typography/font_info.h"
 #include "typography/exception_list_store.h"
 #include "typography/font_lists.h"

@@ -7,7 +7,7 @@
 #include "platform/four_char_code.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
-#include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "typography/description_text.h"
 #include "typography/style_records.h"
 #include "typography/style_tables.h"

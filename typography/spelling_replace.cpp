@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/string_utils.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"
 #include "text/story.h"

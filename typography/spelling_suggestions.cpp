@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "model/document.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "text/character_classes.h"
 #include "typography/spelling_auxiliary.h"
 #include "typography/spelling_dictionary.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/menus.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "system/menu/menu.h"
 #include "system/menu/menu_tracking.h"

@@ -1,7 +1,7 @@
 // The modeless window slots.
 #include "ui/modeless_slots.h"
 
-#include "shell/preference_records.h"
+#include "ui/application_preferences.h"
 
 namespace {
 

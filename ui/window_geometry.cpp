@@ -1,7 +1,7 @@
 // Window and control geometry of framework windows.
 #include "ui/window_geometry.h"
 
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
 #include "ui/framework_errors.h"

@@ -7,7 +7,7 @@
 #include "platform/file_manager.h"
 #include "platform/fixed.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "ui/file_dialogs.h"
 
 std::uint16_t ReadingByteOrder = kByteOrderIntel;

@@ -47,7 +47,7 @@ std::int16_t ItemFileVersion();
 ItemRecord* DocumentCurrentItem();
 std::uint16_t DocumentEditingModeBits();  // 0x20 shape, 0x40 runaround, 0x80 clipping
 // The current document's view flags word (0 without a document; its bits
-// are named in shell/view_state.h).
+// are named in geometry/items/view_flags.h).
 std::uint16_t DocumentViewFlags();
 // Whether an older document asked to keep horizontal edges in wrap spans.
 bool DocumentKeepsHorizontalWrapEdges();

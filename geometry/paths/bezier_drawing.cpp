@@ -23,7 +23,7 @@
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "model/spread.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "shell/model_services_shell.h"
 #include "shell/new_items.h"
 #include "text/model_services_text.h"

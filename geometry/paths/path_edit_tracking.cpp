@@ -38,15 +38,15 @@
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
-#include "shell/busy_cursor.h"
-#include "shell/message_loop.h"
+#include "ui/busy_cursor.h"
+#include "ui/current_event.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
-#include "shell/ruler_marks.h"
+#include "ui/application_preferences.h"
+#include "model/ruler_marks.h"
 #include "shell/scroll_bars.h"
 #include "shell/snapping.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/path_services.h"
@@ -296,9 +296,15 @@ sys::DrawObject MarksRegion(const HandleHitRecord& record) {
 }
 
 // Choosing a polygon tool readies the copy of the view its drawing is
-// traced over.
+// traced over, and draws from the view's window origin.
+void PrepareDrawingBuffer() {
+    if (!CurrentPort()) return;
+    PrepareEditOffscreen();
+    ResetViewOrigin();
+}
+
 const bool gBufferInstalled = [] {
-    GetToolDisplayServices().prepareDrawingBuffer = PrepareEditOffscreen;
+    GetToolDisplayServices().prepareDrawingBuffer = PrepareDrawingBuffer;
     return true;
 }();
 

@@ -10,7 +10,7 @@
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
-#include "shell/view_state.h"
+#include "geometry/items/view_flags.h"
 #include "ui/framework_errors.h"
 #include "plugins/callback_registry.h"
 

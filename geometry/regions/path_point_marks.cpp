@@ -18,8 +18,7 @@
 #include "model/item.h"
 #include "platform/graphics_port.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
-#include "shell/view_state.h"
+#include "ui/application_preferences.h"
 #include "system/window/window.h"
 
 namespace {
@@ -617,7 +616,6 @@ void PrepareEditOffscreen() {
     if (!gEditBuffer || !ClipMatchesBuffer()) {
         if (MakeViewSizedBuffer()) SaveBufferClip();
     }
-    ResetViewOrigin();
 }
 
 Handle CaptureEditOffscreen(const HandleHitRecord* hit, bool force) {

@@ -81,7 +81,8 @@ void InvalidatePathEditMarks(const HandleHitRecord* hit);
 sys::DrawObject MakePathEditMarksRegion(const HandleHitRecord* hit);
 
 // The edit buffer. Prepare makes one of the current document window's size
-// when none fits its clip region; Capture copies the view into it (when
+// when none fits its clip region (the caller then returns the port to the
+// view's window origin); Capture copies the view into it (when
 // asked, new, or requested by a recapture) and answers it or kNoHandle (the
 // caller then works in direct mode); a forced capture first paints afresh,
 // marks off, the area gathered in the edit bounds as well as the selected

@@ -23,7 +23,7 @@
 #include "model/item_handles.h"
 #include "platform/graphics_port.h"
 #include "print/item_drawing.h"
-#include "shell/view_state.h"
+#include "geometry/items/view_flags.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "geometry/items/item_services.h"
 #include "pictures/picture_box.h"
 #include "print/postscript_stream.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "tests/model/model_fixture.h"
 

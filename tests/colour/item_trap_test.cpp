@@ -13,7 +13,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/stroke/line_drawing.h"
 #include "print/item_drawing.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "tests/model/model_fixture.h"
 #include "model/tagged_data.h"
 #include "model/spread.h"

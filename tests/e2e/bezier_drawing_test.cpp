@@ -24,7 +24,7 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/display/png_writer.h"
 #include "system/window/input.h"
 #include "system/window/window.h"

@@ -15,7 +15,7 @@
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/clipboard/clipboard.h"
 #include "system/display/surface.h"
 #include "system/draw/draw.h"

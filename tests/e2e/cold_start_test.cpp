@@ -10,9 +10,10 @@
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "shell/palette_shortcuts.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/splash_window.h"
 #include "text/scratch_file.h"
+#include "ui/preferences_store.h"
 
 namespace e2e {
 namespace {

@@ -21,7 +21,7 @@
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/display/png_writer.h"
 #include "system/draw/draw.h"
 

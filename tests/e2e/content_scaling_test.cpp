@@ -26,7 +26,7 @@
 #include "platform/transform.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"

@@ -8,6 +8,7 @@
 #include "colour/colour_entries.h"
 #include "colour/default_colours.h"
 #include "platform/resource_manager.h"
+#include "ui/preferences_store.h"
 
 namespace e2e {
 namespace {

@@ -49,7 +49,7 @@
 #include "typography/style_records.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/preferences_dialogs.h"
 #include "shell/revert_to_saved.h"
 #include "shell/view_scrolling.h"

@@ -34,7 +34,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/tools.h"
 #include "shell/view_scrolling.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/window/input.h"
 #include "tests/callback_subscriber.h"

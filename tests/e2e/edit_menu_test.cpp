@@ -34,7 +34,7 @@
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
 

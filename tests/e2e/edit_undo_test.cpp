@@ -13,7 +13,7 @@
 #include "editing/undo_state.h"
 #include "geometry/items/item_caches.h"
 #include "model/item_invalidation.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"

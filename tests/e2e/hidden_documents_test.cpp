@@ -11,7 +11,7 @@
 #include "scripted_program.h"
 #include "shell/application.h"
 #include "shell/model_services_shell.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 
 namespace e2e {

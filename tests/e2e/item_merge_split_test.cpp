@@ -29,7 +29,7 @@
 #include "shell/item_split.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/display/png_writer.h"
 #include "system/window/input.h"
 #include "system/window/window.h"

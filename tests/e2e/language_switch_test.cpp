@@ -17,7 +17,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/language_modules.h"
 #include "shell/language_switch.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/menu/menu.h"
 #include "system/window/input.h"
 #include "ui/filter_registry.h"

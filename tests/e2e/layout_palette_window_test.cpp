@@ -28,7 +28,7 @@
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"

@@ -17,9 +17,9 @@
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
-#include "shell/ruler_marks.h"
+#include "model/marching_outline.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/input.h"
 #include "text_steps.h"
 

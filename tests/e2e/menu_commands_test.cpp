@@ -40,7 +40,7 @@
 #include "shell/frame_window.h"
 #include "shell/item_commands.h"
 #include "shell/keyboard_commands.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "shell/model_services_shell.h"
 #include "shell/page_commands.h"
 #include "shell/document_menus.h"

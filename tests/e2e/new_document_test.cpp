@@ -11,8 +11,8 @@
 #include "model/spread.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/preference_records.h"
-#include "shell/view_state.h"
+#include "model/preference_records.h"
+#include "model/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/display/headless_display.h"
 

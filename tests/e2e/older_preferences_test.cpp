@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "platform/resource_manager.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
+#include "ui/preferences_store.h"
 
 namespace e2e {
 namespace {

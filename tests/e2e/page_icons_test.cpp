@@ -18,7 +18,7 @@
 #include "shell/frame_window.h"
 #include "shell/page_field.h"
 #include "shell/page_icons.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"

@@ -8,7 +8,7 @@
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/input.h"
 #include "text/composed_lines.h"
 

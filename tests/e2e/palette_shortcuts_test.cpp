@@ -14,7 +14,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/splash_window.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "ui/framework.h"
 #include "ui/palette.h"
 

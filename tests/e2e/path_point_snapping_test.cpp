@@ -20,7 +20,7 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/snapping.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/input.h"
 
 namespace e2e {

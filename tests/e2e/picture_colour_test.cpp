@@ -23,7 +23,7 @@
 #include "shell/frame_window.h"
 #include "shell/menu_adjustment.h"
 #include "shell/style_commands.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/dialogs/file_dialog.h"
 #include "system/display/png_writer.h"
 #include "system/draw/draw.h"

@@ -11,7 +11,7 @@
 #include "platform/fixed.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/preferences_dialogs.h"
 #include "system/controls/dialog.h"
 #include "system/display/surface.h"

@@ -63,7 +63,7 @@
 #include "ui/file_dialogs.h"
 #include "scripted_program.h"
 #include "shell/document_window.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "shell/frame_window.h"
 #include "shell/page_field.h"
 #include "shell/tool_palette.h"

@@ -5,7 +5,7 @@
 
 #include "program_fixture.h"
 #include "shell/clipboard_window.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/startup_tables.h"
 #include "system/window/messages.h"
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/application.h"
+#include "ui/program_frame.h"
 #include "shell/main_initialisation.h"
 #include "shell/preferences_file.h"
 #include "system/controls/control_messages.h"

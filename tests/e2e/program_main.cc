@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/application.h"
+#include "ui/program_frame.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"

@@ -25,7 +25,7 @@
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/controls/control_messages.h"
 #include "system/window/input.h"

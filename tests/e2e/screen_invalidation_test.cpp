@@ -12,7 +12,7 @@
 #include "program_fixture.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/input.h"
 
 namespace e2e {

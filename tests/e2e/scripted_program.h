@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "program_fixture.h"
-#include "shell/application.h"
+#include "ui/program_frame.h"
 #include "shell/command_dispatch.h"
 #include "system/controls/dialog.h"
 #include "system/display/headless_display.h"

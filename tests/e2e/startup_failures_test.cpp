@@ -11,6 +11,7 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 
 namespace e2e {
 namespace {

@@ -23,10 +23,15 @@
 #include "system/locale/locale.h"
 #include "shell/file_type_lists.h"
 #include "shell/resource_tables.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
+#include "typography/language_block.h"
+#include "text/text_draw_work.h"
+#include "platform/scratch_graphics.h"
+#include "geometry/geometry_records.h"
+#include "text/shared_drawing_records.h"
 #include "ui/quote_style.h"
 #include "plugins/add_on_files.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
 #include "system/settings/settings.h"
@@ -34,6 +39,7 @@
 #include "ui/system_queries.h"
 #include "ui/window_geometry.h"
 #include "system/machine/machine.h"
+#include "ui/preferences_store.h"
 
 namespace e2e {
 namespace {

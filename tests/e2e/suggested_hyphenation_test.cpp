@@ -27,7 +27,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/resource_tables.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"

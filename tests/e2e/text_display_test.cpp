@@ -17,7 +17,7 @@
 #include "page_points.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/display/surface.h"
 #include "text/composed_lines.h"
 #include "text/reflow.h"

@@ -20,7 +20,7 @@
 #include "text_steps.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 #include "shell/model_services_shell.h"
 #include "shell/style_commands.h"

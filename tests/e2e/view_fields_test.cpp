@@ -16,7 +16,7 @@
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/page_field.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"

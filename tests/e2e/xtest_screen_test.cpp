@@ -38,7 +38,7 @@
 #include "shell/page_field.h"
 #include "platform/graphics_port.h"
 #include "shell/view_scrolling.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/model_services_text.h"
 #include "text/story.h"
 #include "shell/scroll_bars.h"

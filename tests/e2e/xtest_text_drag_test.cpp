@@ -25,7 +25,7 @@
 #include "program_fixture.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"

@@ -6,7 +6,7 @@
 #include "editing/item_drag.h"
 #include "model/selection.h"
 #include "platform/resource_manager.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/module/module.h"
 #include "text/text_selection_display.h"
 

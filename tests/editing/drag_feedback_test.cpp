@@ -23,7 +23,7 @@
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
-#include "shell/ruler_marks.h"
+#include "model/ruler_marks.h"
 #include "shell/scroll_bars.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "pictures/picture_box.h"
 #include "platform/file_manager.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/display/display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"

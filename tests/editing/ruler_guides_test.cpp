@@ -9,7 +9,7 @@
 #include "../model/model_fixture.h"
 #include "editing/ruler_guides.h"
 #include "editing/rulers.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/window/window.h"
 
 namespace {

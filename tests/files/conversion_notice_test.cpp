@@ -6,6 +6,7 @@
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
 #include "shell/application.h"
+#include "ui/program_frame.h"
 #include "system/controls/controls.h"
 #include "system/display/display.h"
 #include "system/module/module.h"

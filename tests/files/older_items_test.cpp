@@ -27,7 +27,7 @@
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "stored_layouts.h"
 #include "system/module/module.h"
 #include "text/scratch_file.h"

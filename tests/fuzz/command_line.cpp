@@ -19,7 +19,7 @@
 #include "fuzz_support.h"
 #include "model/document.h"
 #include "shell/application.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/command_line.h"
 #include "system/controls/dialog_template.h"
 #include "system/display/display.h"

@@ -10,8 +10,9 @@
 
 #include "fuzz_support.h"
 #include "platform/measurement.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/pixel_map.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "system/draw/draw.h"
 

@@ -14,7 +14,7 @@
 #include "model_fixture.h"
 #include "platform/graphics_device.h"
 #include "platform/resource_manager.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/controls.h"
 #include "system/controls/dialog.h"

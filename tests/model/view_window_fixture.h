@@ -12,7 +12,7 @@
 #include "model_fixture.h"
 #include "platform/graphics_device.h"
 #include "shell/model_services_shell.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/display/display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"

@@ -22,7 +22,7 @@
 #include "print/print_settings.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "text/model_services_text.h"
 
 namespace {

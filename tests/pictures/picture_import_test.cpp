@@ -16,7 +16,7 @@
 #include "platform/resource_manager.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_models.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "pictures/raster_source.h"
 #include "system/module/module.h"
 #include "pictures/raster_preview.h"

@@ -38,7 +38,7 @@
 #include "ui/alert_answers.h"
 #include "plugins/module_table.h"
 #include "pictures/picture_import.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "editing/current_tool.h"
 #include "model/memory_purge.h"
 

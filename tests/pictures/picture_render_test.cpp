@@ -29,7 +29,7 @@
 #include "model/document.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/draw/draw.h"
 #include "system/draw/metafile.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include "platform/resource_manager.h"
 #include "print/description_table.h"
 #include "print/printer_description.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "system/module/module.h"
 
 namespace fs = std::filesystem;

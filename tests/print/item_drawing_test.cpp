@@ -21,7 +21,7 @@
 #include "pictures/picture_display.h"
 #include "pictures/picture_file.h"
 #include "shell/spread_painting.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"

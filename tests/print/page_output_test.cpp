@@ -13,7 +13,7 @@
 #include "print/postscript_framing.h"
 #include "print/print_document.h"
 #include "print/printer_marks.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/display/display.h"
 #include "system/print/print.h"
 #include "system/window/window.h"

@@ -19,7 +19,7 @@
 #include "model/tagged_data.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "tests/callback_subscriber.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"

@@ -16,7 +16,7 @@
 #include "pictures/picture_box.h"
 #include "platform/control_resources.h"
 #include "platform/resource_manager.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "system/controls/dialog_template.h"
 #include "system/module/module.h"
 #include "tests/model/model_fixture.h"

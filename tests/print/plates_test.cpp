@@ -11,7 +11,7 @@
 #include "platform/resource_manager.h"
 #include "print/plates.h"
 #include "print/printer_description.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "system/module/module.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/resource_manager.h"
 #include "print/postscript_job_header.h"
 #include "print/postscript_stream.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
 #include "ui/framework_errors.h"

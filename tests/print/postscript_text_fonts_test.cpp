@@ -10,7 +10,7 @@
 #include "platform/font_table.h"
 #include "print/postscript_framing.h"
 #include "print/postscript_text.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {

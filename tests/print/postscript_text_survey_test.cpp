@@ -9,7 +9,7 @@
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "tests/callback_subscriber.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"

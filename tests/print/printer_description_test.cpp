@@ -17,7 +17,7 @@
 #include "print/postscript_stream.h"
 #include "print/ppd_reader.h"
 #include "print/printer_description.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
 

@@ -9,7 +9,7 @@
 #include "platform/printer_access.h"
 #include "platform/record_pool.h"
 #include "print/printer_description.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "system/print/print.h"
 #include "system/window/input.h"
 #include "tests/ui/lists/framework_fixture.h"

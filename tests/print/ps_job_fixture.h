@@ -23,7 +23,7 @@
 #include "print/picture_output.h"
 #include "print/postscript_job_header.h"
 #include "print/postscript_stream.h"
-#include "shell/startup_records.h"
+#include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
 #include "tests/print/ps_drawing_port.h"

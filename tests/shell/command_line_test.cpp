@@ -13,7 +13,7 @@
 #include "model/document.h"
 #include "model/item.h"
 #include "platform/file_manager.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "shell/command_line.h"
 #include "shell/model_services_shell.h"
 #include "ui/alert_answers.h"

@@ -9,7 +9,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/environment_dialog.h"
 #include "shell/help_commands.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "ui/plain_dialogs.h"
 #include "shell/startup_tables.h"
 #include "system/display/surface.h"

@@ -4,6 +4,7 @@
 
 #include "platform/resource_manager.h"
 #include "shell/application.h"
+#include "ui/interface_resources.h"
 #include "shell/splash_window.h"
 #include "system/controls/controls.h"
 #include "system/display/display.h"

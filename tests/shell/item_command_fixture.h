@@ -18,7 +18,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "shell/item_merge.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 
 class ItemCommandTest : public EditTest {
 protected:

@@ -8,7 +8,7 @@
 #include "shell/new_items.h"
 #include "shell/command_dispatch.h"
 #include "shell/item_shape.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "typography/warning_dialog.h"
 
 namespace {

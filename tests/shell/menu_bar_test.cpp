@@ -28,7 +28,7 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_handle_table.h"
 #include "shell/message_loop.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/keyboard/keyboard_layout.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"

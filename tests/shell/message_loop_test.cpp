@@ -8,6 +8,7 @@
 #include "geometry/geometry_work.h"
 #include "model/document.h"
 #include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "system/display/display.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"

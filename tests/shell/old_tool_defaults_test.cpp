@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "shell/tool_defaults.h"
 #include "shell/tool_defaults_conversion.h"
 #include "shell/tools.h"

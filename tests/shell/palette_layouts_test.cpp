@@ -12,6 +12,7 @@
 #include "platform/resource_manager.h"
 #include "shell/palette_layouts.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "system/module/module.h"
 
 namespace fs = std::filesystem;

@@ -17,8 +17,9 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "plugins/published_text_records.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "system/module/module.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,8 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "shell/resource_tables.h"
-#include "shell/startup_records.h"
+#include "shell/main_initialisation.h"
+#include "shell/quit_cleanup.h"
 #include "system/module/module.h"
 
 namespace {

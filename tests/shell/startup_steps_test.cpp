@@ -18,6 +18,7 @@
 #include "shell/file_type_lists.h"
 #include "shell/main_initialisation.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "shell/key_function_tables.h"
 #include "shell/menu_handle_table.h"
 #include "shell/startup_services.h"

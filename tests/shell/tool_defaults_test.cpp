@@ -15,6 +15,7 @@
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
 #include "system/module/module.h"

@@ -11,7 +11,7 @@
 
 #include "platform/resource_manager.h"
 #include "shell/key_function_tables.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/module/module.h"
 #include "system/display/display.h"
 #include "system/window/input.h"

@@ -17,7 +17,7 @@
 #include "text/text_chain.h"
 #include "typography/font_info.h"
 #include "typography/font_lists.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "text/current_format.h"
 
 namespace {

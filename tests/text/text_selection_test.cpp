@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "platform/resource_manager.h"
 #include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "system/module/module.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -38,8 +39,8 @@
 #include "editing/point_types.h"
 #include "geometry/paths/path_record.h"
 #include "platform/graphics_port.h"
-#include "shell/busy_cursor.h"
-#include "shell/view_state.h"
+#include "ui/busy_cursor.h"
+#include "model/view_state.h"
 #include "system/display/display.h"
 #include "text/text_selection_display.h"
 #include "model/table_grid.h"

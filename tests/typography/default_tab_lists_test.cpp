@@ -10,6 +10,7 @@
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "system/module/module.h"
 #include "typography/default_para_styles.h"
 #include "typography/style_records.h"

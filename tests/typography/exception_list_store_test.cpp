@@ -19,6 +19,7 @@
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "text/font_refresh.h"
 #include "text/scratch_file.h"
 #include "typography/hyphenation_exceptions.h"

@@ -20,7 +20,7 @@
 #include "typography/style_records.h"
 #include "typography/style_tables.h"
 #include "ui/quote_style.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "typography/exception_list_store.h"
 #include "typography/font_info.h"
 #include "typography/font_lists.h"

@@ -20,6 +20,7 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "shell/preferences_file.h"
+#include "ui/preferences_store.h"
 #include "system/display/display.h"
 #include "system/draw/draw.h"
 #include "system/draw/metafile.h"

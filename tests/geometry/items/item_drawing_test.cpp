@@ -27,7 +27,7 @@
 #include "geometry/stroke/line_drawing.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
-#include "shell/view_state.h"
+#include "model/view_state.h"
 #include "system/display/display.h"
 #include "system/display/surface.h"
 #include "system/window/window.h"

@@ -6,7 +6,7 @@
 #include "system/menu/menu.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
-#include "shell/message_loop.h"
+#include "ui/current_event.h"
 #include "system/window/input.h"
 #include "ui/event_polling.h"
 #include "tests/ui/lists/framework_fixture.h"

@@ -1,5 +1,5 @@
 #include "tests/ui/lists/framework_fixture.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "ui/modeless_slots.h"
 
 namespace {

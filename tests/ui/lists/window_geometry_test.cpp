@@ -1,7 +1,7 @@
 // Where framework windows and their controls lie, and the drop cursors.
 #include <vector>
 
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "system/controls/dialog.h"
 #include "tests/ui/lists/framework_fixture.h"
 #include "ui/control_handlers.h"

@@ -4,7 +4,7 @@
 
 #include "model/document.h"
 #include "model/item.h"
-#include "shell/ruler_marks.h"
+#include "model/item_checks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
@@ -8,7 +8,6 @@
 
 namespace {
 
-Handle gApplication = kNoHandle;
 Handle gDocument = kNoHandle;
 
 constexpr Fixed kSeventyTwo = IntToFixed(72);
@@ -23,13 +22,7 @@ Fixed ShownCiceros(Fixed factor) {
 
 }  // namespace
 
-Handle GetApplicationPreferencesHandle() { return gApplication; }
 Handle GetDefaultDocumentPreferencesHandle() { return gDocument; }
-
-ApplicationPreferences* GetApplicationPreferences() {
-    if (gApplication == kNoHandle || GetHandleSize(gApplication) < 512) return nullptr;
-    return DerefHandleAs<ApplicationPreferences>(gApplication);
-}
 
 DocumentPreferences* GetDefaultDocumentPreferences() {
     if (gDocument == kNoHandle || GetHandleSize(gDocument) < 512) return nullptr;
@@ -37,11 +30,12 @@ DocumentPreferences* GetDefaultDocumentPreferences() {
 }
 
 bool LoadApplicationPreferences() {
-    if (gApplication != kNoHandle) ReleaseResourceHandle(gApplication);
-    gApplication = LoadResourceByType(kPreferencesType, kApplicationPreferencesId);
+    if (GetApplicationPreferencesHandle() != kNoHandle) ReleaseResourceHandle(GetApplicationPreferencesHandle());
+    const Handle record = LoadResourceByType(kPreferencesType, kApplicationPreferencesId);
+    SetApplicationPreferencesHandle(record);
     InstallPreferenceMeasurementReader();
-    if (gApplication != kNoHandle && GetHandleSize(gApplication) == 512) return true;
-    gApplication = kNoHandle;
+    if (record != kNoHandle && GetHandleSize(record) == 512) return true;
+    SetApplicationPreferencesHandle(kNoHandle);
     return false;
 }
 
@@ -60,10 +54,8 @@ bool LoadDefaultDocumentPreferences() {
     return true;
 }
 
-void ForgetApplicationPreferences() { gApplication = kNoHandle; }
-
 void ForgetPreferenceRecords() {
-    gApplication = kNoHandle;
+    ForgetApplicationPreferences();
     gDocument = kNoHandle;
 }
 

@@ -7,7 +7,7 @@
 
 #include "model/document.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
+#include "model/preference_records.h"
 #include "system/module/module.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 
 #include <chrono>
 #include <cstring>

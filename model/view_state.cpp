@@ -1,4 +1,4 @@
-#include "shell/view_state.h"
+#include "model/view_state.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "geometry/items/item_services.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
-#include "shell/ruler_marks.h"
+#include "model/ruler_marks.h"
 #include "system/window/messages.h"
 
 ShortPoint SpreadOriginPair{0, 0};

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/resource_manager.h"
-#include "shell/busy_cursor.h"
+#include "ui/busy_cursor.h"
 #include "system/module/module.h"
 #include "ui/framework_errors.h"
 #include "system/display/display.h"

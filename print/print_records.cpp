@@ -1,0 +1,42 @@
+#include "print/print_records.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+Handle gEpsExport = kNoHandle;
+Handle gPrintSettings = kNoHandle;
+Handle gPrintWork = kNoHandle;
+Handle gEpsJob = kNoHandle;
+
+}  // namespace
+
+Handle GetEpsExportRecord() { return gEpsExport; }
+
+void AllocateEpsExportRecord() {
+    DisposeHandleAndClear(&gEpsExport);
+    gEpsExport = AllocateHandleClear(kEpsExportRecordSize);
+    if (auto* eps = DerefHandleAs<std::uint8_t>(gEpsExport)) {
+        // The three export settings that start other than 0.
+        const std::int16_t settings[3] = {0, 1, 2};
+        std::memcpy(eps, settings, sizeof settings);
+    }
+}
+
+void FreeEpsExportRecord() { DisposeHandleAndClear(&gEpsExport); }
+
+void AllocatePrintRecords() {
+    FreePrintRecords();
+    gPrintSettings = AllocateHandleClear(kPrintSettingsRecordSize);
+    gPrintWork = AllocateHandleClear(kPrintWorkRecordSize);
+    gEpsJob = AllocateHandleClear(kEpsJobRecordSize);
+}
+
+void FreePrintRecords() {
+    for (Handle* record : {&gPrintSettings, &gPrintWork, &gEpsJob}) DisposeHandleAndClear(record);
+}
+
+Handle GetPrintSettingsRecord() { return gPrintSettings; }
+Handle GetPrintWorkRecord() { return gPrintWork; }
+Handle GetEpsJobRecord() { return gEpsJob; }
