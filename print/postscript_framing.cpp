@@ -16,7 +16,7 @@
 #include "print/postscript_stream.h"
 #include "print/printer_description.h"
 #include "shell/startup_records.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/stacking_order.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"

@@ -9,7 +9,7 @@
 #include "model/selection.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/key_routing.h"

@@ -12,7 +12,7 @@
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
-#include "plugins/add_on_files.h"
+#include "shell/add_on_files.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/clipboard_window.h"
@@ -40,7 +40,7 @@
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/tool_tips.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/menus.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"

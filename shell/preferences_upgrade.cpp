@@ -7,7 +7,7 @@
 #include "files/old_version_records.h"
 #include "platform/resource_install.h"
 #include "platform/resource_manager.h"
-#include "plugins/published_text_records.h"
+#include "model/published_text_records.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "colour/packed_colours.h"

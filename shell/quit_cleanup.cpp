@@ -10,8 +10,8 @@
 #include "model/document.h"
 #include "platform/resource_manager.h"
 #include "platform/window_offscreen.h"
-#include "plugins/add_on_files.h"
-#include "plugins/module_table.h"
+#include "shell/add_on_files.h"
+#include "shell/module_loader_hooks.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/file_type_lists.h"
@@ -91,7 +91,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     WriteBackApplicationPreferences();
     WriteStartFolder();
     SetCursorById(-1);
-    ShutDownModules();
+    if (const ModuleLoaderHooks& loader = GetModuleLoaderHooks(); loader.shutDownModules) loader.shutDownModules();
     ForgetModuleRegistrations();
     CloseAddOnResourceFiles(AddOnFilesOfTheLanguage());
     CloseAddOnResourceFiles(AddOnFilesOfEveryLanguage());

@@ -33,7 +33,7 @@
 #include "shell/mouse_location.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"

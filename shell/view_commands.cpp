@@ -2,7 +2,7 @@
 
 #include "model/document.h"
 #include "model/item_invalidation.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"

@@ -25,7 +25,7 @@
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
 #include "ui/quote_style.h"
-#include "plugins/add_on_files.h"
+#include "shell/add_on_files.h"
 #include "shell/preference_records.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"

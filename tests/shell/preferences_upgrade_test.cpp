@@ -16,7 +16,7 @@
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "plugins/published_text_records.h"
+#include "model/published_text_records.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "system/module/module.h"
