@@ -294,7 +294,8 @@ std::int16_t ImportWithOwnReaders(const FileSpec& file, std::uint32_t referenceT
                 info->fileType = IsImportFilterEnabled(referenceType) ? referenceType : kPictureTypeTiff;
                 result = ImportTiffDescription(stream, info, mode);
                 break;
-            // Recognised, but their readers are not part of the program yet.
+            // Recognised, and they keep their type.
+            // Not built: the import readers of EPS, PICT and Scitex files.
             case kCategoryEps: info->fileType = kPictureTypeEpsf; break;
             case kCategoryPict: info->fileType = kPictureTypePict; break;
             case kCategoryScitex: info->fileType = kPictureTypeScitex; break;

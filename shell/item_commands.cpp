@@ -28,9 +28,8 @@ bool HaveDocument() {
     return CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kClipboardDocumentSlot;
 }
 
-// The Modify dialog and Space/Align belong to subsystems not in the
-// program yet: the user hears that nothing
-// happened.
+// The user hears that nothing happened.
+// Not built: the Modify dialog and Space/Align, which will take these commands.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 // The Modify dialog and its Frame pane of a module's item are the module's

@@ -638,7 +638,7 @@ void ToolPane(DialogEventRecord* event) {
                 case kToolList:
                     if (event->data1 == kHitSelectionChanged) AdjustToolButtons();
                     return;
-                case kModify: SystemBeep(); return;  // the Modify dialog is not in the program yet
+                case kModify: SystemBeep(); return;  // Not built: the Modify dialog
                 case kDefaultPrefs: ResetSelectedToDefaults(); return;
                 case kSimilarTypes: SelectSimilar(kSimilarTypeGroups); return;
                 case kSimilarShapes: SelectSimilar(kSimilarShapeGroups); return;
