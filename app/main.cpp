@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "plugins/module_table.h"
 #include "shell/application.h"
 #include "system/controls/dialog_template.h"
 
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
     arguments.commandLine = sys::Utf8ToUtf16(line);
     const char* quit = std::getenv("VENNAR_QUIT_AT_ONCE");
     if (quit != nullptr && std::strcmp(quit, "1") == 0) arguments.quitAtOnce = true;
+    InstallModuleLoaderHooks();
     return RunApplication(arguments);
 }

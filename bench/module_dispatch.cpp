@@ -6,7 +6,7 @@
 // the test with no subscriber at most 0.01 times.
 #include <benchmark/benchmark.h>
 
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
 #include "shell/message_loop.h"
 #include "system/display/display.h"

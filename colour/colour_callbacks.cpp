@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 void InitColorCallbackRecord(ColorCallbackRecord* record, std::int16_t callbackId, Handle list, ColorId id,
                              std::uint32_t defaultResult) {

@@ -211,7 +211,7 @@ std::int32_t GetColorCmykValues(Handle list, ColorId id, Fixed shade, std::uint1
     return 0;
 }
 
-// The colour-matching-system libraries are not part of the program yet, so
-// no library holds a colour.
+// No library holds a colour.
+// Not built: the colour-matching-system libraries.
 bool GetLibraryColorInfo(const char*, Handle, ColorInfoRecord*) { return false; }
 bool GetLibraryColorInfoAt(const char*, Handle, ColorInfoRecord*, std::uint16_t*) { return false; }

@@ -7,7 +7,7 @@
 #include "colour/colour_model_seam.h"
 #include "platform/record_pool.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

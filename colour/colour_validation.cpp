@@ -12,7 +12,7 @@
 #include "colour/colour_tagged.h"
 #include "ui/framework_errors.h"
 #include "platform/string_utils.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "colour/pixel_jobs.h"
 #include "platform/memory.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

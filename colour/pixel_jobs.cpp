@@ -8,7 +8,7 @@
 #include "colour/context_stack.h"
 #include "colour/value_conversion.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

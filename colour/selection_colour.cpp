@@ -9,7 +9,7 @@
 #include "model/runaround.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/model_services_shell.h"
 #include "text/text_attributes.h"
 

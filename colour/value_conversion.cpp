@@ -7,7 +7,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_conversion.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -45,7 +45,7 @@
 #include "text/story.h"
 #include "text/text_selection_display.h"
 #include "ui/event_polling.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

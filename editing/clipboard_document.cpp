@@ -11,7 +11,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"

@@ -13,7 +13,7 @@
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
 #include "platform/transform.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
 #include "text/story.h"

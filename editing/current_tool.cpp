@@ -17,7 +17,7 @@
 #include "text/story.h"
 #include "text/text_records.h"
 #include "system/window/window.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

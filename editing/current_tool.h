@@ -38,8 +38,8 @@ void SetCurrentTool(std::int32_t tool, std::int16_t linkMarkFlag);
 bool IsLinkingTool(std::int32_t tool);
 
 // What a change of tool or selection asks of the text display, the path
-// drawing tools and the menus, which are not built yet. Each entry has a
-// least default; its owner installs the real one.
+// drawing tools and the menus. Each entry has a default here; text display,
+// the text chains and the path tools install their own.
 struct ToolDisplayServices {
     // Shows (or hides) the text selection and caret of a text box's story;
     // by default it counts the story's displays so that shows and hides stay
@@ -48,7 +48,9 @@ struct ToolDisplayServices {
     // Ends the drawing of a path item still being drawn; by default the
     // item is taken as finished as it stands.
     void (*finishPathDrawing)(ItemRecord* item);
-    // Recomputes the Item menu's state after the selection changed.
+    // Recomputes the Item menu's state after the selection changed; the
+    // default leaves it as it is.
+    // Not built: the Item menu's recomputation that fills this.
     void (*computeItemMenuState)();
     // Prepares the offscreen copy of the window that the polygon tools draw over.
     void (*prepareDrawingBuffer)();

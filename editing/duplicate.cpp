@@ -16,7 +16,7 @@
 #include "model/model_strings.h"
 #include "model/page_operations.h"
 #include "model/step_repeat_dialog.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"

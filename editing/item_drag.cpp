@@ -36,7 +36,7 @@
 #include "platform/graphics_port.h"
 #include "platform/message_parameters.h"
 #include "platform/offscreen.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "ui/busy_cursor.h"
 #include "shell/cursor_choice.h"
 #include "shell/frame_window.h"

@@ -25,7 +25,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "platform/fixed.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"

@@ -26,7 +26,7 @@
 #include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "model/ruler_marks.h"
 #include "model/view_state.h"
 #include "text/special_text.h"

@@ -5,7 +5,7 @@
 
 #include "platform/memory.h"
 #include "platform/metafile_playback.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "system/draw/draw.h"
 #include "system/draw/metafile.h"
 

@@ -33,7 +33,7 @@
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
 #include "platform/transform.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "ui/busy_cursor.h"
 #include "shell/model_services_shell.h"
 #include "model/ruler_marks.h"

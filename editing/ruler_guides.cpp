@@ -13,7 +13,7 @@
 #include "model/document.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "ui/busy_cursor.h"
 #include "ui/current_event.h"
 #include "shell/model_services_shell.h"

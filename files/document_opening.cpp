@@ -27,7 +27,7 @@
 #include "ui/framework_errors.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 std::uint16_t DocumentOpenOptions = 0;
 bool DocumentsReady = true;

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "platform/memory.h"
-#include "plugins/host_api_table.h"
+#include "callbacks/host_api_table.h"
 
 constexpr std::int32_t kErrorNoFunctionTable = 0x5A00040D;
 

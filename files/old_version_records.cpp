@@ -6,7 +6,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/font_cache.h"
-#include "plugins/published_text_records.h"
+#include "model/published_text_records.h"
 
 namespace {
 

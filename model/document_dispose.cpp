@@ -9,7 +9,7 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "shell/tool_defaults.h"
-#include "plugins/published_text_records.h"
+#include "model/published_text_records.h"
 #include "text/model_services_text.h"
 
 void FreeItemAndData(ItemRecord* item) {

@@ -25,7 +25,7 @@
 #include "system/window/window.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "editing/point_editing.h"
 
 Handle DeletionUndoRecord = kNoHandle;

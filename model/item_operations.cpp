@@ -22,7 +22,7 @@
 #include "text/model_services_text.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 bool DisposingDocument = false;
 bool DisposingGroupMembers = false;

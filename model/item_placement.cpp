@@ -13,7 +13,7 @@
 #include "model/item_operations.h"
 #include "model/model_strings.h"
 #include "shell/model_services_shell.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 bool PictureDiffers = false;
 

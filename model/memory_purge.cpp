@@ -13,7 +13,7 @@
 #include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/startup_services.h"
 #include "model/view_state.h"
 #include "system/draw/draw.h"

@@ -30,7 +30,7 @@
 #include "text/story_copy.h"
 #include "typography/style_copy.h"
 #include "ui/palette.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 bool QuietLinkCheck = false;
 std::int16_t LastModelMessage = 0;

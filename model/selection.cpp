@@ -21,7 +21,7 @@
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
 #include "text/story.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "text/reflow.h"
 
 namespace {

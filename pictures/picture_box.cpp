@@ -25,7 +25,7 @@
 #include "model/tagged_data.h"
 #include "text/model_services_text.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "print/eps_export.h"
 #include "print/item_drawing.h"
 #include "print/print_settings.h"

@@ -14,7 +14,7 @@
 #include "pictures/raster_reader.h"
 #include "pictures/raster_source.h"
 #include "platform/graphics_device.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "model/preference_records.h"
 #include "ui/filter_registry.h"
 #include "platform/dates.h"
@@ -77,8 +77,9 @@ std::uint16_t RasterColorClass(const RasterReadSummary& s, std::uint16_t modifie
     return s.bitsPerPixel > 8 && DeepColourPreviews() ? 5 : 3;
 }
 
-// TIFF files: their description. The preview that would become their data
-// is built by the preview builder, which is not part of this road yet.
+// TIFF files: their description. Their preview is not made here: the
+// preview builder (BuildPreviewAtScale) makes it from the file when the
+// picture is shown.
 std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, std::uint16_t mode) {
     // Placement keeps the reader to a 64 KB buffer; other readers of the
     // file (printing, masks) choose their own.
@@ -293,7 +294,8 @@ std::int16_t ImportWithOwnReaders(const FileSpec& file, std::uint32_t referenceT
                 info->fileType = IsImportFilterEnabled(referenceType) ? referenceType : kPictureTypeTiff;
                 result = ImportTiffDescription(stream, info, mode);
                 break;
-            // Recognised, but their readers are not part of the program yet.
+            // Recognised, and they keep their type.
+            // Not built: the import readers of EPS, PICT and Scitex files.
             case kCategoryEps: info->fileType = kPictureTypeEpsf; break;
             case kCategoryPict: info->fileType = kPictureTypePict; break;
             case kCategoryScitex: info->fileType = kPictureTypeScitex; break;

@@ -28,7 +28,7 @@
 #include "model/spread.h"
 #include "pictures/bitmap_rows.h"
 #include "model/tagged_data.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "platform/measurement.h"
 #include "platform/string_utils.h"
 #include "ui/busy_cursor.h"

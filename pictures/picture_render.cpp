@@ -16,7 +16,7 @@
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "platform/transform.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

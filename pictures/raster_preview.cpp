@@ -12,7 +12,7 @@
 #include "pictures/raster_reader.h"
 #include "platform/graphics_device.h"
 #include "platform/memory.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/frame_window.h"
 #include "shell/page_field.h"
 #include "system/window/window.h"

@@ -12,7 +12,7 @@
 #include "pictures/fax_decoding.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "platform/mapped_file_window.h"
 #include "pictures/picture_import.h"
 #include "ui/filter_registry.h"

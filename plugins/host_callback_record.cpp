@@ -94,12 +94,12 @@ constexpr SlotEntry kSlots[] = {
 #include "plugins/host_callback_slots.inc"
 };
 
-HostOptionRecord* gOptions = nullptr;
 HostCallbackRecord* gRecord = nullptr;
 PlatformTable* gPlatform = nullptr;
 
-// Whatever its arguments, a slot whose operation is not built answers 0 and
-// tells on the module that called it.
+// Whatever its arguments, a slot without its operation answers 0 and tells
+// on the module that called it.
+// Not built: the operations of the slots that lead here (ListSlotsNotBuilt).
 std::uint32_t SlotNotBuilt() {
     if (ModuleRecord* module = GetModuleRecord(GetCurrentModuleIndex()); module && GetCurrentModuleIndex() > 0)
         module->status = kStatusInvalidFunction;
@@ -584,35 +584,6 @@ void FillPlatformTable(PlatformTable* table) {
 
 }  // namespace
 
-bool CreateHostOptionRecord() {
-    DisposeHostOptionRecord();
-    gOptions = static_cast<HostOptionRecord*>(std::calloc(1, sizeof(HostOptionRecord)));
-    if (!gOptions) return false;
-    gOptions->cell0 = static_cast<std::uint16_t*>(std::calloc(1, 2));
-    gOptions->cell1 = static_cast<std::uint16_t*>(std::calloc(1, 2));
-    gOptions->cell2 = static_cast<std::uint8_t*>(std::calloc(1, 1));
-    gOptions->cell3 = static_cast<std::uint8_t*>(std::calloc(1, 1));
-    if (!gOptions->cell0 || !gOptions->cell1 || !gOptions->cell2 || !gOptions->cell3) {
-        DisposeHostOptionRecord();
-        return false;
-    }
-    *gOptions->cell0 = 100;
-    return true;
-}
-
-void DisposeHostOptionRecord() {
-    if (!gOptions) return;
-    if (gRecord) DisposeHostCallbackRecord();
-    std::free(gOptions->cell0);
-    std::free(gOptions->cell1);
-    std::free(gOptions->cell2);
-    std::free(gOptions->cell3);
-    std::free(gOptions);
-    gOptions = nullptr;
-}
-
-HostOptionRecord* GetHostOptionRecord() { return gOptions; }
-
 std::uint16_t AdaptMeasurementCode(std::uint16_t unit, std::uint16_t precision, bool* explicitText) {
     std::uint16_t base = 0;
     if (unit >= 4000) {
@@ -666,7 +637,8 @@ bool InitHostCallbackRecord(HostCallbackRecord* record) {
 
 HostCallbackRecord* CreateHostCallbackRecord() {
     if (gRecord) return gRecord;
-    if (!gOptions && !CreateHostOptionRecord()) return nullptr;
+    if (!GetHostOptionRecord() && !CreateHostOptionRecord()) return nullptr;
+    HostOptionRecord* const options = GetHostOptionRecord();
     auto* record = static_cast<HostCallbackRecord*>(std::calloc(1, sizeof(HostCallbackRecord)));
     if (!record) return nullptr;
     if (!InitHostCallbackRecord(record)) {
@@ -674,25 +646,30 @@ HostCallbackRecord* CreateHostCallbackRecord() {
         return nullptr;
     }
     // The cells move into the record: from now on the host and modules share them there.
-    record->cell202 = *gOptions->cell0;
-    record->cell1798 = *gOptions->cell1;
-    record->cell1202 = *gOptions->cell2;
-    record->cell2032 = *gOptions->cell3;
-    std::free(gOptions->cell0);
-    std::free(gOptions->cell1);
-    std::free(gOptions->cell2);
-    std::free(gOptions->cell3);
-    gOptions->cell0 = &record->cell202;
-    gOptions->cell1 = &record->cell1798;
-    gOptions->cell2 = &record->cell1202;
-    gOptions->cell3 = &record->cell2032;
+    record->cell202 = *options->cell0;
+    record->cell1798 = *options->cell1;
+    record->cell1202 = *options->cell2;
+    record->cell2032 = *options->cell3;
+    std::free(options->cell0);
+    std::free(options->cell1);
+    std::free(options->cell2);
+    std::free(options->cell3);
+    options->cell0 = &record->cell202;
+    options->cell1 = &record->cell1798;
+    options->cell2 = &record->cell1202;
+    options->cell3 = &record->cell2032;
     gRecord = record;
+    // An option record disposed of while the cells are here takes them back first.
+    HostOptionHooks hooks;
+    hooks.returnCells = &DisposeHostCallbackRecord;
+    SetHostOptionHooks(hooks);
     return record;
 }
 
 void DisposeHostCallbackRecord() {
     if (!gRecord) return;
-    if (gOptions) {
+    HostOptionRecord* const options = GetHostOptionRecord();
+    if (options) {
         auto* cell0 = static_cast<std::uint16_t*>(std::malloc(2));
         auto* cell1 = static_cast<std::uint16_t*>(std::malloc(2));
         auto* cell2 = static_cast<std::uint8_t*>(std::malloc(1));
@@ -701,10 +678,10 @@ void DisposeHostCallbackRecord() {
         if (cell1) *cell1 = gRecord->cell1798;
         if (cell2) *cell2 = gRecord->cell1202;
         if (cell3) *cell3 = gRecord->cell2032;
-        gOptions->cell0 = cell0;
-        gOptions->cell1 = cell1;
-        gOptions->cell2 = cell2;
-        gOptions->cell3 = cell3;
+        options->cell0 = cell0;
+        options->cell1 = cell1;
+        options->cell2 = cell2;
+        options->cell3 = cell3;
     }
     std::free(gPlatform);
     gPlatform = nullptr;

@@ -1,27 +1,15 @@
-// The host callback record of the older module interface and the host option
-// record whose four cells it shares. The module loader makes the record when
-// an older-interface module is loaded and disposes of it at shut-down.
+// The host callback record of the older module interface, which takes in the
+// four cells of the host option record (callbacks/host_options.h). The
+// module loader makes the record when an older-interface module is loaded
+// and disposes of it at shut-down.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "callbacks/host_options.h"
 #include "vennar_host_record.h"
-
-// Four cells the host and modules read and write (cell 0 starts at 100),
-// and twelve host switches. Each cell is a block of its own until the host
-// callback record exists; then it lives in the record.
-struct HostOptionRecord {
-    std::uint16_t* cell0;
-    std::uint16_t* cell1;
-    std::uint8_t* cell2;
-    std::uint8_t* cell3;
-    std::uint8_t switches[12];
-};
-bool CreateHostOptionRecord();
-void DisposeHostOptionRecord();
-HostOptionRecord* GetHostOptionRecord();  // null before CreateHostOptionRecord
 
 // Fills a zero-filled record: the version, the resource files, the data
 // fields whose host variables exist, every function slot and the platform
@@ -37,6 +25,7 @@ HostCallbackRecord* GetHostCallbackRecord();
 // whether the text goes to an explicit buffer.
 std::uint16_t AdaptMeasurementCode(std::uint16_t unit, std::uint16_t precision, bool* explicitText);
 
-// The slots whose host operation is not built yet: they answer 0 and mark
-// the calling module with status 8.
+// The slots without a host operation: they answer 0 and mark the calling
+// module with status 8.
+// Not built: the host operations of these slots.
 std::vector<std::string> ListSlotsNotBuilt();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plugins/host_api_table.h"
+#include "callbacks/host_api_table.h"
 
 constexpr std::uint32_t kHostGetWindowListChanged = 518;
 constexpr std::uint32_t kHostSetWindowListChanged = 519;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "model/table_grid.h"
-#include "plugins/host_api_table.h"
+#include "callbacks/host_api_table.h"
 
 constexpr std::uint32_t kHostMakeTableGrid = 1893;
 constexpr std::uint32_t kHostLayoutTableCells = 1894;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "plugins/host_api_table.h"
+#include "callbacks/host_api_table.h"
 #include "plugins/include/vennar_plugin.h"
 #include "ui/pending_error.h"
 

@@ -9,10 +9,12 @@
 #include "files/host_function_tables.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
+#include "plugins/program_host_functions.h"
 #include "shell/language_switch.h"
+#include "shell/module_loader_hooks.h"
 #include "system/module/module.h"
 #include "ui/pending_error.h"
 #include "ui/system_queries.h"
@@ -76,6 +78,18 @@ std::uint32_t ReadU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     std::uint32_t v = 0;
     if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
     return v;
+}
+
+// What the registry reads of the table, through its module table hooks.
+std::int16_t TableModuleCount() { return gTable.count; }
+ModuleRecord* TableModuleRecord(std::int16_t index) {
+    return index >= 0 && index < gTable.count ? &gTable.records[std::size_t(index)] : nullptr;
+}
+std::uint32_t TableModuleCreator(std::int16_t index) {
+    return index >= 0 && index < gTable.count ? gTable.creators[std::size_t(index) * 2] : 0;
+}
+std::string TableModulePath(std::int16_t index) {
+    return index > 0 && index < gTable.count ? gTable.slots[std::size_t(index)].path : std::string();
 }
 
 // The module's status is kept unless one is already set.
@@ -271,6 +285,13 @@ void LoadOne(const ModuleFileEntry& entry, std::int16_t slot) {
 
 bool CreateModuleTable(std::int16_t slots) {
     DisposeModuleTable();
+    ModuleTableHooks hooks;
+    hooks.moduleCount = &TableModuleCount;
+    hooks.moduleRecord = &TableModuleRecord;
+    hooks.moduleCreator = &TableModuleCreator;
+    hooks.modulePath = &TableModulePath;
+    SetModuleTableHooks(hooks);
+    InstallProgramHostFunctions();
     if (slots < 1 || !CreateCallbackRegistry()) return false;
     gTable.records.assign(std::size_t(slots), ModuleRecord{});
     gTable.creators.assign(std::size_t(slots) * 2, 0);
@@ -311,21 +332,7 @@ void DisposeModuleTable() {
     DisposeCallbackRegistry();
 }
 
-std::int16_t GetModuleCount() { return gTable.count; }
-
-ModuleRecord* GetModuleRecord(std::int16_t index) {
-    return index >= 0 && index < gTable.count ? &gTable.records[std::size_t(index)] : nullptr;
-}
-
-std::uint32_t GetModuleCreator(std::int16_t index) {
-    return index >= 0 && index < gTable.count ? gTable.creators[std::size_t(index) * 2] : 0;
-}
-
 bool IsOlderInterfaceModuleLoaded() { return gTable.olderLoaded; }
-
-std::string GetModulePath(std::int16_t index) {
-    return index > 0 && index < gTable.count ? gTable.slots[std::size_t(index)].path : std::string();
-}
 
 std::vector<std::int16_t> GetModuleOrderIndex() {
     return {gTable.order.begin(), gTable.order.begin() + gTable.count};
@@ -667,4 +674,13 @@ std::string ModuleInfoText(const std::vector<std::uint8_t>& info, int offset) {
     const std::size_t most = std::min<std::size_t>(63, info.size() - std::size_t(offset));
     const char* text = reinterpret_cast<const char*>(info.data() + offset);
     return std::string(text, strnlen(text, most));
+}
+
+void InstallModuleLoaderHooks() {
+    ModuleLoaderHooks hooks;
+    hooks.listModuleFiles = &ListModuleFiles;
+    hooks.loadModules = &LoadModules;
+    hooks.shutDownModules = &ShutDownModules;
+    SetModuleLoaderHooks(hooks);
+    InstallProgramHostFunctions();
 }

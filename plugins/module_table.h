@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "platform/memory.h"
 #include "vennar_plugin.h"
 
-constexpr std::uint16_t kNoModule = 0xFFFF;
 constexpr std::uint32_t kHostCreator = 0x54565056;  // "VPVT" as stored (first character lowest)
 constexpr std::uint32_t kUnreadCreator = 0x5F5F5F5F;  // "____"
-constexpr std::uint16_t kNoResourceFile = 0xFFFF;
 constexpr std::uint16_t kHostOrder = 900;
 constexpr std::uint16_t kCurrentInterfaceOrder = 200;
 constexpr std::uint16_t kOlderInterfaceOrder = 20;
@@ -60,18 +59,13 @@ struct ModuleConflictRecord {
 static_assert(sizeof(ModuleConflictRecord) == 20);
 
 // Creates the registry and a module table of slots (slot 0 the host, its
-// activation handler subscribed); false when memory runs out. The loader
-// starts this way, and so does a host that runs without modules.
+// activation handler subscribed), hands the registry its module table hooks
+// and the host-function table the program's own functions; false when memory
+// runs out. The loader starts this way, and so does
+// a host that runs without modules.
 bool CreateModuleTable(std::int16_t slots);
 void DisposeModuleTable();
-std::int16_t GetModuleCount();
-ModuleRecord* GetModuleRecord(std::int16_t index);  // null outside the table
-std::uint32_t GetModuleCreator(std::int16_t index);
-std::int16_t GetCurrentModuleIndex();
-void SetCurrentModuleIndex(std::int16_t index);
 bool IsOlderInterfaceModuleLoaded();
-// The full path of the slot's file; empty for the host.
-std::string GetModulePath(std::int16_t index);
 // Slots in calling order (descending module order) and by display name.
 std::vector<std::int16_t> GetModuleOrderIndex();
 std::vector<std::int16_t> GetModuleNameIndex();
@@ -94,6 +88,10 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld);
 void InitializeModules(ModuleActivationRecord* record, bool spaceHeld);
 // Callbacks 3 and 4 to everyone, then the libraries go and the table with them.
 void ShutDownModules();
+// Hands the shell's start-up and quit routine the three functions above
+// (shell/module_loader_hooks.h) and the host-function table the program's
+// own functions; the program's entry calls it first.
+void InstallModuleLoaderHooks();
 
 // The module services handed out in the activation and setup records.
 std::uint8_t RegisterModuleIdentity(std::uint32_t creator, std::uint32_t value, std::uint16_t interfaceVersion,

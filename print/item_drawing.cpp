@@ -23,7 +23,7 @@
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text_lines.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "model/view_state.h"
 #include "pictures/picture_display.h"
 #include "text/text_drawing.h"

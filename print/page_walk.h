@@ -35,10 +35,12 @@ std::int16_t MissingPictureCount();
 using PrintPageVisitor = bool (*)(std::int16_t page, SpreadRecord* spread, const FixedRect& rect, void* data);
 std::int32_t WalkPrintPages(std::int16_t first, std::int16_t last, PrintPageVisitor visit, void* data);
 
-// What the job's other parts do for the walk, installed as they are built:
-// collecting a page's fonts, plates and pictures, and opening the Usage
-// dialog on its pictures pane. The walk sets the job loop's request state
-// (1 go on; negative while a module runs the job).
+// What the job's other parts do for the walk: collecting a page's fonts,
+// plates and pictures, and opening the Usage dialog on its pictures pane;
+// left null, the walk does without. The walk sets the job loop's request
+// state (1 go on; negative while a module runs the job).
+// Not built: the job parts that collect a page's fonts, plates and pictures
+// and open the Usage dialog from the walk; nothing sets these hooks yet.
 struct PageWalkHooks {
     void (*collectResources)(SpreadRecord* spread, const FixedRect* rect, bool composite, bool separations,
                              bool printBlock, bool postScript, std::int16_t output) = nullptr;

@@ -39,7 +39,7 @@
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "platform/transform.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "print/eps_export.h"
 #include "print/item_drawing.h"
 #include "print/postscript_bits.h"

@@ -15,8 +15,8 @@
 #include "print/postscript_screens.h"
 #include "print/postscript_stream.h"
 #include "print/printer_description.h"
+#include "callbacks/callback_registry.h"
 #include "print/print_records.h"
-#include "plugins/callback_registry.h"
 
 namespace {
 

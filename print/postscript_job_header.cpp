@@ -9,7 +9,7 @@
 #include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 std::string BuildProcSetName(bool forFile, bool withVersion) {
     std::string name = "ZovakVennar_";

@@ -7,7 +7,7 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "print/postscript_stream.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 
 namespace {

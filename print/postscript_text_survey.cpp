@@ -7,7 +7,7 @@
 #include "model/item.h"
 #include "model/item_list.h"
 #include "platform/memory.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "print/print_records.h"
 #include "text/composed_lines.h"
 #include "text/story.h"

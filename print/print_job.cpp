@@ -40,8 +40,8 @@
 #include "model/view_state.h"
 #include "system/print/print.h"
 #include "ui/pending_error.h"
-#include "plugins/callback_registry.h"
-#include "plugins/host_callback_record.h"
+#include "callbacks/callback_registry.h"
+#include "callbacks/host_options.h"
 #include "print/picture_output.h"
 #include "ui/progress.h"
 
@@ -119,7 +119,7 @@ void WholeRangeUnlessValid(std::int16_t* first, std::int16_t* last) {
     }
 }
 
-// ---- the built-in least versions ----------------------------------------------
+// ---- the job services' defaults ---------------------------------------------------
 
 std::int16_t CountPagesToPrint(std::int16_t first, std::int16_t last, std::int16_t, bool check) {
     S().jobPageCount = first == -2 ? CountModuleSheets() : std::int16_t(std::abs(last - first) + 1);

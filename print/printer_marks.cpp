@@ -13,7 +13,7 @@
 #include "platform/font_table.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "print/page_output.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text.h"

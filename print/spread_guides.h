@@ -28,7 +28,9 @@ void SetGuideColourOverrides(Handle overrides);
 
 // How the view is zoomed: zoom is the document's zoom (1.0 = 100 %) times
 // the screen's scale factor; 0 with the request flag asks the routine to
-// choose. Until the shell's zoom routine is installed the view scale is set
-// and the window drawn again; a request keeps the view.
+// choose. Without a routine set, the view scale is set and the window drawn
+// again; a request keeps the view.
+// Not built: the hand-over of the shell's zoom (ZoomDocumentView) through
+// SetZoomViewRoutine; nothing sets a routine yet.
 using ZoomViewRoutine = void (*)(Fixed zoom, bool request);
 void SetZoomViewRoutine(ZoomViewRoutine routine);

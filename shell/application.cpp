@@ -64,8 +64,9 @@ void HandOver(sys::WParam sender, sys::LParam handle) {
     if (gCommandLineHandler != nullptr) gCommandLineHandler(text, sender == kOwnSender);
 }
 
-// The frame's own handling until the frame window's full procedure takes
-// over: hand-overs, the splash, the timer, closing and destruction.
+// The frame's own handling of what the frame window's procedure, set with
+// SetFrameMessageHandler, leaves unanswered: hand-overs, the splash, the
+// timer, closing and destruction.
 sys::LResult FrameProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                             sys::LParam lParam) {
     sys::LResult result = 0;

@@ -33,7 +33,7 @@
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "typography/suggested_hyphenation.h"
 
 bool AcceleratorCommand = false;

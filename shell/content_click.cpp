@@ -43,7 +43,7 @@
 #include "text/text_selection.h"
 #include "system/window/messages.h"
 #include "platform/graphics_port.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "print/spread_guides.h"
 #include "system/window/window.h"

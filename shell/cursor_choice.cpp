@@ -17,7 +17,7 @@
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/mouse_location.h"
 #include "model/view_state.h"
 #include "model/group.h"

@@ -7,7 +7,7 @@
 #include "platform/memory.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
-#include "plugins/published_text_records.h"
+#include "model/published_text_records.h"
 #include "shell/model_services_shell.h"
 #include "shell/tool_defaults.h"
 #include "model/view_state.h"

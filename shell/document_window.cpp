@@ -37,7 +37,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "geometry/items/item_services.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "text/text_selection_display.h"
 
 namespace {

@@ -13,8 +13,7 @@
 
 #include "model/preference_keywords.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
-#include "plugins/module_table.h"
+#include "callbacks/callback_registry.h"
 #include "shell/language_modules.h"
 #include "model/preference_records.h"
 #include "shell/startup_tables.h"

@@ -63,7 +63,7 @@
 #include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
 #include "geometry/items/item_services.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "editing/point_editing.h"
 #include "editing/point_types.h"
 

@@ -16,8 +16,8 @@
 // Installs the frame procedure, the command-line hand-over and the tick.
 void InstallFrameWindow();
 
-// The frame's procedure, ahead of the start-up stand-in's; true when it
-// answered the message.
+// The frame's procedure, ahead of the application's own frame handling
+// (FrameProcedure); true when it answered the message.
 bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam, sys::LParam lParam,
                    sys::LResult* result);
 

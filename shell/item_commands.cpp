@@ -11,7 +11,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/stacking_order.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"
@@ -28,9 +28,8 @@ bool HaveDocument() {
     return CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kClipboardDocumentSlot;
 }
 
-// The Modify dialog and Space/Align belong to subsystems not in the
-// program yet: the user hears that nothing
-// happened.
+// The user hears that nothing happened.
+// Not built: the Modify dialog and Space/Align, which will take these commands.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 // The Modify dialog and its Frame pane of a module's item are the module's

@@ -17,7 +17,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_transfer.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "ui/busy_cursor.h"
 #include "shell/item_menu_mask.h"

@@ -17,7 +17,7 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "platform/message_parameters.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/auto_save.h"
 #include "shell/command_dispatch.h"

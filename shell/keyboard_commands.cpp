@@ -9,7 +9,7 @@
 #include "model/selection.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/key_routing.h"
@@ -119,8 +119,9 @@ void FontCommand(std::uint16_t command, CommandOutcome*) {
     SetSelectionCharAttribute(kCharFont, font);
 }
 
-// The Document Preferences dialog and the line styles by published number
-// belong to subsystems not in the program yet.
+// The Document Preferences dialog installs its own handler of its tabs over
+// this one; the line styles by published number only beep.
+// Not built: the choice of a line style by its published number.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 }  // namespace

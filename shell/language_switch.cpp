@@ -12,7 +12,7 @@
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
-#include "plugins/add_on_files.h"
+#include "shell/add_on_files.h"
 #include "ui/busy_cursor.h"
 #include "shell/clipboard_window.h"
 #include "shell/default_names.h"
@@ -39,7 +39,7 @@
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/tool_tips.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

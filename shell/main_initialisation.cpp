@@ -47,8 +47,8 @@
 #include "system/locale/locale.h"
 #include "system/machine/machine.h"
 #include "system/window/messages.h"
-#include "plugins/add_on_files.h"
-#include "plugins/published_text_records.h"
+#include "shell/add_on_files.h"
+#include "model/published_text_records.h"
 #include "text/scratch_file.h"
 #include "text/shared_drawing_records.h"
 #include "text/text_draw_work.h"
@@ -67,8 +67,8 @@
 #include "ui/quote_style.h"
 #include "ui/system_queries.h"
 #include "ui/tool_tips.h"
-#include "plugins/callback_registry.h"
-#include "plugins/module_table.h"
+#include "callbacks/callback_registry.h"
+#include "shell/module_loader_hooks.h"
 
 namespace {
 
@@ -416,9 +416,11 @@ std::int16_t AppStartup() {
     AllocatePrintRecords();
     InitPrintState();
 
-    const Handle moduleFiles = ListModuleFiles();
-    LoadModules(moduleFiles, (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
-    FreeHandle(moduleFiles);
+    if (const ModuleLoaderHooks& loader = GetModuleLoaderHooks(); loader.listModuleFiles && loader.loadModules) {
+        const Handle moduleFiles = loader.listModuleFiles();
+        loader.loadModules(moduleFiles, (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
+        FreeHandle(moduleFiles);
+    }
     LookupToolTip(0, 0, 0);
     SendColorStartupCallbacks();
     // Modules may take the missing-font report and the font mapping over.

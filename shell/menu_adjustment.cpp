@@ -18,7 +18,7 @@
 #include "platform/settings.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/paths/path_record.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "ui/program_frame.h"
 #include "shell/auto_save.h"
 #include "shell/clipboard_window.h"

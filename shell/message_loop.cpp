@@ -8,7 +8,7 @@
 #include "system/window/messages.h"
 #include "ui/framework.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "geometry/geometry_work.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "model/view_state.h"
 #include "system/window/window.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

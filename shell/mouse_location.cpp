@@ -28,7 +28,7 @@
 #include "model/view_state.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 PageLocation MousePageLocation{};
 std::int16_t LastClickedSpread = 0;
@@ -416,8 +416,8 @@ bool VisibleAreaHolds(ItemRecord* item, FixedPoint p) {
             if (ShapeRegionKind(area) != kShapeRegionNone) return ShapeRegionContainsPoint(view.v, view.h, area);
         }
     }
-    // A picture clipped to its box shows inside the frame at least; the
-    // picture code answers nothing until it is built.
+    // Without a clip area from the picture code, a picture with a clipping
+    // path of its own is not hit; any other shows inside the frame at least.
     if (static_cast<const PictureBoxRecord*>(item)->clippingType > 1) return false;
     ShapeRegion inside = MakeItemInsideFrameShape(item, kWantSystemRegion);
     const bool hit = ShapeRegionContainsPoint(view.v, view.h, inside);

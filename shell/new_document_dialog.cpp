@@ -32,7 +32,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 bool NewDocumentDialogMode = false;
 

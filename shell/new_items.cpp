@@ -27,7 +27,7 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/snapping.h"

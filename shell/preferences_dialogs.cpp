@@ -22,7 +22,7 @@
 #include "platform/menus.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
@@ -638,7 +638,7 @@ void ToolPane(DialogEventRecord* event) {
                 case kToolList:
                     if (event->data1 == kHitSelectionChanged) AdjustToolButtons();
                     return;
-                case kModify: SystemBeep(); return;  // the Modify dialog is not in the program yet
+                case kModify: SystemBeep(); return;  // Not built: the Modify dialog
                 case kDefaultPrefs: ResetSelectedToDefaults(); return;
                 case kSimilarTypes: SelectSimilar(kSimilarTypeGroups); return;
                 case kSimilarShapes: SelectSimilar(kSimilarShapeGroups); return;

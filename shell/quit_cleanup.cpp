@@ -12,9 +12,9 @@
 #include "platform/resource_manager.h"
 #include "platform/scratch_graphics.h"
 #include "platform/window_offscreen.h"
-#include "plugins/add_on_files.h"
-#include "plugins/module_table.h"
 #include "print/print_records.h"
+#include "shell/add_on_files.h"
+#include "shell/module_loader_hooks.h"
 #include "shell/application.h"
 #include "ui/busy_cursor.h"
 #include "shell/file_type_lists.h"
@@ -105,7 +105,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     WriteBackApplicationPreferences();
     WriteStartFolder();
     SetCursorById(-1);
-    ShutDownModules();
+    if (const ModuleLoaderHooks& loader = GetModuleLoaderHooks(); loader.shutDownModules) loader.shutDownModules();
     ForgetModuleRegistrations();
     CloseAddOnResourceFiles(AddOnFilesOfTheLanguage());
     CloseAddOnResourceFiles(AddOnFilesOfEveryLanguage());

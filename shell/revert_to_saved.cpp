@@ -27,7 +27,7 @@
 #include "ui/framework_errors.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

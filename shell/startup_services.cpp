@@ -8,7 +8,7 @@
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

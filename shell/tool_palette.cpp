@@ -10,7 +10,7 @@
 #include "platform/control_resources.h"
 #include "platform/icon_drawing.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/application.h"
 #include "ui/program_frame.h"

@@ -2,7 +2,7 @@
 
 #include "model/document.h"
 #include "model/item_invalidation.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"
@@ -36,7 +36,8 @@ void ViewCommand(std::uint16_t command, CommandOutcome*) {
         case kCommandStyleSheetsPalette: ToggleStyleSheetsPalette(!PreferenceBit(174, 0x01)); break;
         case kCommandListsPalette: ToggleListsPalette(!PreferenceBit(30, 0x40)); break;
         default:
-            // The Document Layout and Colors palettes are not part of the program yet.
+            // The Document Layout palette installs its own handler over this one.
+            // Not built: the Colors palette.
             SystemBeep();
             break;
     }
@@ -60,9 +61,10 @@ bool ModuleChecksSpelling(std::uint16_t command) {
     return record.handled != 0;
 }
 
-// The spelling dialogs, Hyphenation Exceptions and the module and PPD
-// managers are not part of the program yet; the Usage dialog installs its
-// own handler over this one.
+// Modules may check spelling; otherwise these commands beep. The Usage
+// dialog installs its own handler over this one.
+// Not built: the spelling dialogs, Hyphenation Exceptions and the module and
+// PPD managers.
 void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     const bool spelling = (command >= kCommandCheckWord && command <= kCommandCheckDocument) ||
                           command == kCommandAuxiliaryDictionary || command == kCommandEditAuxiliary;

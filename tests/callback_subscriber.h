@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
 
 namespace test_callbacks {

@@ -20,7 +20,7 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/vertical_alignment.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 RedrawMark FirstChangedLine{nullptr, 0, -1};
 RedrawMark LastChangedLine{nullptr, 0, -1};

@@ -3,7 +3,7 @@
 #include "platform/byte_order.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "typography/font_info.h"
 
 namespace {

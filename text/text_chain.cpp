@@ -7,7 +7,7 @@
 
 #include "editing/current_tool.h"
 #include "geometry/items/item_bounds.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "text/character_walk.h"
 #include "model/document.h"
 #include "model/item_list.h"

@@ -14,7 +14,7 @@
 #include "geometry/items/item_services.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"

@@ -41,7 +41,7 @@
 #include "text/reflow.h"
 #include "editing/text_undo.h"
 #include "editing/undo_state.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "typography/apply_style_sheet.h"
 
 QueueEventRecord CurrentTextMouseEvent{};

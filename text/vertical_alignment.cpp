@@ -8,7 +8,7 @@
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_chain.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
-#include "plugins/published_text_records.h"
+#include "model/published_text_records.h"
 #include "ui/preferences_store.h"
 
 namespace {

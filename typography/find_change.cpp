@@ -618,8 +618,9 @@ std::int16_t ReplaceFoundText(std::int32_t* start, std::int32_t* end) {
     // Markers kept by the deletion sit before the caret.
     std::int32_t at = std::max(*start, DerefStory(story)->selectionStart);
     if (FindSettings.typographerQuotes) {
-        // Seam: the font information record does not yet say which fonts are
-        // symbol fonts, so every font takes typographic quotes.
+        // Every font takes typographic quotes here, symbol fonts too: unlike
+        // typing, the replacement does not read the font information
+        // record's symbol flag.
         std::uint8_t before = ' ';
         if (at > 0) ReadStoryText(story, at - 1, 1, &before);
         for (int i = 1; i <= text[0]; i++) {

@@ -19,7 +19,7 @@
 #include "typography/hyphenation_word.h"
 #include "ui/framework_errors.h"
 #include "platform/unaligned.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

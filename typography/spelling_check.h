@@ -68,8 +68,9 @@ void SetShowWordCounts(ShowWordCountsProc show);
 
 // The story walk of document mode: the first box of the story after the
 // given box's story in document order (null: the first story), null at the
-// end. Until the document's own walk is installed, the boxes of the view's
-// spreads in stacking order that start a chain serve.
+// end. Without a walk set, the boxes of the view's spreads in stacking order
+// that start a chain serve.
+// Not built: the document's own story walk, which SetStoryBoxWalk takes.
 using StoryBoxWalk = TextBoxRecord* (*)(TextBoxRecord* previous);
 void SetStoryBoxWalk(StoryBoxWalk walk);
 TextBoxRecord* NextStoryBox(TextBoxRecord* previous);

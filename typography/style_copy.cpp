@@ -29,7 +29,7 @@
 #include "typography/style_records.h"
 #include "typography/style_tables.h"
 #include "ui/palette.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

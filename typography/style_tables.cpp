@@ -10,7 +10,7 @@
 #include "text/text_formats.h"
 #include "typography/default_para_styles.h"
 #include "typography/list_definitions.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -88,8 +88,8 @@ struct ApplicationPreferences {
     Fixed trapValue228;
     std::uint16_t moduleManager[2];  // 232
     std::uint8_t unused236[8];
-    Fixed bezierValue244;
-    std::int32_t bezierValue248;
+    Fixed pathDragThreshold;         // 244: points a path point press may move and still move nothing
+    std::int32_t pathDragHoldDelay;  // 248: ticks that threshold holds after the press
     std::uint8_t unused252[260];
 };
 static_assert(sizeof(ApplicationPreferences) == 512);
@@ -97,7 +97,7 @@ static_assert(offsetof(ApplicationPreferences, colours) == 72);
 static_assert(offsetof(ApplicationPreferences, flags174) == 174);
 static_assert(offsetof(ApplicationPreferences, displayFactor) == 176);
 static_assert(offsetof(ApplicationPreferences, flags216) == 216);
-static_assert(offsetof(ApplicationPreferences, bezierValue248) == 248);
+static_assert(offsetof(ApplicationPreferences, pathDragHoldDelay) == 248);
 
 // The handle in use: the program's template until the preferences file is
 // open, then the file's; kNoHandle before start-up and after the quit

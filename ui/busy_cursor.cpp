@@ -12,7 +12,7 @@
 #include "platform/resource_manager.h"
 #include "system/window/messages.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

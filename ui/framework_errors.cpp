@@ -1,5 +1,5 @@
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

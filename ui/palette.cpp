@@ -9,7 +9,7 @@
 #include "system/window/messages.h"
 #include "ui/framework.h"
 #include "ui/framework_internal.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "ui/alert_answers.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -66,7 +66,7 @@
 #include "ui/progress.h"
 #include "typography/style_tables.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/main_initialisation.h"
 #include "shell/startup_services.h"
 #include "ui/pending_error.h"

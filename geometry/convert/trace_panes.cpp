@@ -5,7 +5,7 @@
 #include "geometry/convert/picture_trace.h"
 #include "pictures/picture_alpha_channels.h"
 #include "platform/measurement.h"
-#include "plugins/host_api_table.h"
+#include "callbacks/host_api_table.h"
 #include "system/controls/dialog.h"
 #include "ui/cell_list.h"
 #include "ui/control_handlers.h"

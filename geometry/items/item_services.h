@@ -1,9 +1,8 @@
 // What item geometry needs of its neighbours: the program-wide output mode
 // of printing, the view scale of the current document, the hooks through
 // which text display, pictures and plug-in frames hear of or take part in
-// item geometry, and the stroke and offset of outlines. Where the neighbour
-// is not built yet, the least working behaviour stands here until it
-// installs its own.
+// item geometry, and the stroke and offset of outlines. Each hook has a
+// default here; text display, pictures and the view install their own.
 #pragma once
 
 #include <cstdint>
@@ -63,13 +62,15 @@ struct ItemGeometryHooks {
   // The frame of a picture box's picture data; false when it has none.
   bool (*pictureDataFrame)(ItemRecord* box, FixedRect* out);
   // A plug-in module draws a frame it owns (callback 84).
+  // Not built: the dispatch of callback 84 that fills this; the default draws nothing.
   void (*drawModuleFrame)(ItemRecord* item);
   // The view's drawing area in page coordinates; false without a view.
   bool (*docDrawRect)(FixedRect* out);
   // Colours: the document's colour id at a shade becomes the drawing colour.
   void (*setDrawingColor)(std::uint16_t colorId, Fixed shade);
-  // The frame editor draws a frame from its frame bitmap set; until it does,
-  // the frame's ring in the frame colour.
+  // A frame drawn from its frame bitmap set; the default paints the frame's
+  // ring in the frame colour.
+  // Not built: the frame editor, which fills this.
   void (*drawBitmapFrame)(ItemRecord* item);
 };
 ItemGeometryHooks& GetItemGeometryHooks();

@@ -499,8 +499,8 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         if (view) sys::SetCaptureWindow(view);
 
         const Fixed scale = ItemViewScale() > 0 ? ItemViewScale() : kFixedOne;
-        const Fixed threshold = prefs ? FixedDivide(prefs->bezierValue244, scale) : 0;
-        const std::uint32_t thresholdTicks = prefs ? static_cast<std::uint32_t>(prefs->bezierValue248) : 0;
+        const Fixed threshold = prefs ? FixedDivide(prefs->pathDragThreshold, scale) : 0;
+        const std::uint32_t thresholdTicks = prefs ? static_cast<std::uint32_t>(prefs->pathDragHoldDelay) : 0;
         // On the clock that does not wrap, so that a drag across the wrap of
         // the millisecond count is held as long as any other.
         const std::uint64_t loopStart = TicksNow64();

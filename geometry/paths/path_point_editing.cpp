@@ -21,7 +21,7 @@
 #include "model/item_operations.h"
 #include "model/memory_purge.h"
 #include "pictures/picture_clip.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "ui/busy_cursor.h"
 #include "ui/current_event.h"
 #include "shell/model_services_shell.h"

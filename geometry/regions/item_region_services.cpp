@@ -12,12 +12,12 @@
 #include "shell/frame_window.h"
 #include "geometry/items/view_flags.h"
 #include "ui/framework_errors.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 namespace {
 
-// Until the frame editor says: frames of another kind, and dashed or
-// striped styles, need the extended drawing.
+// Frames of another kind, and dashed or striped styles, need the extended drawing.
+// Not built: the frame editor, which will say this of its own frames.
 bool StyledFrame(const ItemRecord* item) {
     if (item->frameWidth == 0) return false;
     if (item->frameKind != 0) return true;
@@ -26,6 +26,7 @@ bool StyledFrame(const ItemRecord* item) {
 }
 
 ShapeRegion NoPictureArea(ItemRecord*, std::uint16_t) { return {}; }
+// Not built: the picture box's rendered cache; until then no box has one.
 PictureCacheState NoPictureCache(ItemRecord*) { return {}; }
 void PictureRectIsContentRect(ItemRecord* box, ShortRect* out) { GetBoxContentScreenRect(box, out, false); }
 

@@ -1,8 +1,8 @@
-// What the item-region walks need of neighbouring subsystems not built yet:
-// frames that need the extended drawing, a picture box's visible area and rendered cache, frames
-// drawn by plug-in modules and the view's drawing area. Each entry has a
-// least working default here; its owner installs the real one when it is
-// built.
+// What the item-region walks need of neighbouring subsystems: frames that
+// need the extended drawing, a picture box's visible area and rendered
+// cache, frames drawn by plug-in modules, the view's drawing area and the
+// current event. Each entry has a default here; pictures install the visible
+// area and the event handlers put the event point in force while they run.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // field 8 bytes wide, packed on 2 bytes; each offset is stated below.
 //
 // Modules include this header alone; the host includes it through
-// plugins/callback_registry.h and plugins/module_table.h.
+// callbacks/callback_registry.h and plugins/module_table.h.
 #pragma once
 
 #include <cstddef>

@@ -81,7 +81,7 @@
 #include "system/window/window.h"
 #include "system/print/print.h"
 #include "tests/callback_subscriber.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "ui/palette.h"
 #include "ui/progress.h"
 #include "plugins/host_callback_record.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/module_table.h"
 #include "shell/application.h"
 #include "ui/program_frame.h"
 #include "shell/main_initialisation.h"
@@ -59,6 +60,7 @@ inline std::string ReadAll(const fs::path& path) {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallModuleLoaderHooks();
         char pattern[] = "/tmp/vennar-e2e-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;

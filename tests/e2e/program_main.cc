@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "plugins/module_table.h"
 #include "shell/application.h"
 #include "ui/program_frame.h"
 #include "system/controls/control_messages.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     std::string line;
     for (int i = 0; i < argc; ++i) line += (i ? " " : "") + std::string(argv[i] == argv[0] ? "vennar" : argv[i]);
     arguments.commandLine.assign(line.begin(), line.end());
+    InstallModuleLoaderHooks();
     int code = RunApplication(arguments);
     if (gQuitAtTick) std::printf("ticks: %d\n", gTicks);
     return code;

@@ -33,7 +33,7 @@
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
-#include "plugins/host_api_table.h"
+#include "callbacks/host_api_table.h"
 #include "typography/usage_dialog.h"
 #include "ui/alert_answers.h"
 #include "ui/control_handlers.h"

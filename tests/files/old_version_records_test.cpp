@@ -9,7 +9,7 @@
 
 #include "files/old_version_records.h"
 #include "platform/memory.h"
-#include "plugins/published_text_records.h"
+#include "model/published_text_records.h"
 
 namespace {
 

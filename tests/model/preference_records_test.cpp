@@ -42,7 +42,7 @@ TEST(PreferenceTemplates, TheApplicationTemplateHoldsTheDefaults) {
     EXPECT_EQ(p.flags216, 0x0510);
     EXPECT_EQ(p.autoSaveInterval, IntToFixed(5));
     EXPECT_EQ(p.moduleManager[0], 5001);
-    EXPECT_EQ(p.bezierValue248, 60);
+    EXPECT_EQ(p.pathDragHoldDelay, 60);
 }
 
 TEST(PreferenceTemplates, TheDocumentTemplateIsTheModelsDefaultRecord) {

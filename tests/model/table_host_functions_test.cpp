@@ -32,6 +32,7 @@ class TableHostFunctionsTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
+        RegisterTableHostFunctions();
         ASSERT_GE(NewDocument(false), 0);
         spread = GetSpreadByIndex(1);
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
 
 namespace {

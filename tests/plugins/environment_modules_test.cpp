@@ -12,7 +12,7 @@
 
 #include "module_folders.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
 #include "shell/environment_dialog.h"
 #include "system/controls/control_messages.h"

@@ -18,7 +18,7 @@
 #include "platform/memory.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
-#include "plugins/host_api_table.h"
+#include "callbacks/host_api_table.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "shell/model_services_shell.h"

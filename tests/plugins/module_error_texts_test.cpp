@@ -23,6 +23,7 @@ Handle Text(const char* text, bool nul = true) {
 
 class ModuleErrorTexts : public ::testing::Test {
 protected:
+    void SetUp() override { RegisterErrorTextHostFunctions(); }
     void TearDown() override {
         ForgetModuleErrorTexts();
         SetModuleErrorTextReader(nullptr);

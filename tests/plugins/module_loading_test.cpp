@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
 #include "plugins/module_table.h"

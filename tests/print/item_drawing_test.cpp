@@ -33,7 +33,7 @@
 #include "platform/graphics_device.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "tests/callback_subscriber.h"
 #include "tests/geometry/items/item_document_test.h"
 #include "tests/platform/metafile_builder.h"

@@ -20,7 +20,7 @@
 #include "platform/graphics_device.h"
 #include "platform/measurement.h"
 #include "platform/file_manager.h"
-#include "plugins/published_text_records.h"
+#include "model/published_text_records.h"
 #include "platform/resource_manager.h"
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"

@@ -15,7 +15,7 @@
 #include "model/group.h"
 #include "model/selection.h"
 #include "platform/resource_manager.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
 #include "shell/menu_adjustment.h"
 #include "shell/menu_handle_table.h"

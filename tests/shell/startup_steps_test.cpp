@@ -14,7 +14,7 @@
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "plugins/published_text_records.h"
+#include "model/published_text_records.h"
 #include "shell/file_type_lists.h"
 #include "shell/main_initialisation.h"
 #include "shell/preferences_file.h"

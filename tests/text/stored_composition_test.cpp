@@ -3,7 +3,7 @@
 // answers out of their range change nothing.
 #include "composition_fixture.h"
 
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "composition_fixture.h"
 
 #include "text/vertical_alignment.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "plugins/host_api_table.h"
+#include "callbacks/host_api_table.h"
 #include "system/controls/controls.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"
@@ -219,6 +219,7 @@ TEST_F(PaneServicesTest, AModulesTypeIsARowOfTheTypePopupAndAnEntryNamingItsFiel
   EXPECT_EQ(TypeRows(), std::vector<std::string>{"Soft Edge"});
   EXPECT_EQ(Entries(), (std::vector<std::uint32_t>{0x53454447, 3, 7}));
 
+  RegisterTracePaneHostFunctions();
   Handle table = AllocateHandleClear(kHostApiTableBytes);
   ASSERT_NE(table, kNoHandle);
   FillHostApiTable(table);

@@ -52,8 +52,8 @@ protected:
         ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
         ASSERT_TRUE(LoadApplicationPreferences());
         ApplicationPreferences* prefs = GetApplicationPreferences();
-        prefs->bezierValue244 = 0;  // no hysteresis, no hold delay
-        prefs->bezierValue248 = 0;
+        prefs->pathDragThreshold = 0;  // no hysteresis, no hold delay
+        prefs->pathDragHoldDelay = 0;
         prefs->flags30 &= static_cast<std::uint16_t>(~0x0020);
         sys::WindowClass wc;
         wc.name = "VennarPathScrollTest";

@@ -105,8 +105,8 @@ protected:
         ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
         ASSERT_TRUE(LoadApplicationPreferences());
         prefs = GetApplicationPreferences();
-        prefs->bezierValue244 = 0;
-        prefs->bezierValue248 = 0;
+        prefs->pathDragThreshold = 0;
+        prefs->pathDragHoldDelay = 0;
         prefs->flags30 &= static_cast<std::uint16_t>(~0x0020);
     }
     void TearDown() override {
@@ -271,8 +271,8 @@ TEST_F(PathEditTest, ChoosingAPolygonToolPreparesTheCopyOfTheView) {
 
 TEST_F(PathEditTest, APressAndReleaseWithinTheHysteresisMovesNothing) {
     ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
-    prefs->bezierValue244 = Pt(6);
-    prefs->bezierValue248 = 60;
+    prefs->pathDragThreshold = Pt(6);
+    prefs->pathDragHoldDelay = 60;
     const std::vector<FixedPoint> before = Anchors(box);
     Press(10, 10, {{13, 12}, {14, 13}});
     EXPECT_EQ(Anchors(box), before);

@@ -1,35 +1,27 @@
-#include "plugins/host_api_table.h"
+#include "callbacks/host_api_table.h"
 
 #include <vector>
-
-#include "geometry/convert/trace_panes.h"
-#include "plugins/host_state_entries.h"
-#include "plugins/host_table_functions.h"
-#include "plugins/module_error_texts.h"
-#include "print/word_group_checksum.h"
-#include "typography/usage_dialog.h"
 
 std::int16_t* CurrentModuleStatusWord = nullptr;
 
 namespace {
 
+HostApiTableHooks gHooks;
+
 std::vector<HostFunctionAddress>& Registered() {
     static std::vector<HostFunctionAddress> slots(kHostApiSlotCount, 0);
     // The program's own operations are there before any module asks.
     static bool ownEntered = false;
-    if (!ownEntered) {
+    if (!ownEntered && gHooks.registerProgramFunctions) {
         ownEntered = true;
-        RegisterTableHostFunctions();
-        RegisterTracePaneHostFunctions();
-        RegisterErrorTextHostFunctions();
-        RegisterUsageHostFunctions();
-        RegisterHostStateEntries();
-        RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
+        gHooks.registerProgramFunctions();
     }
     return slots;
 }
 
 }  // namespace
+
+void SetHostApiTableHooks(const HostApiTableHooks& hooks) { gHooks = hooks; }
 
 bool RegisterHostFunction(std::uint32_t number, HostFunctionAddress address) {
     if (number < kFirstHostFunctionNumber || number > kLastHostFunctionNumber) return false;

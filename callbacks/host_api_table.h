@@ -4,6 +4,8 @@
 //
 // The loader and the module services register their functions here; the
 // per-module lists (files/host_function_tables.h) copy from a filled table.
+// The program's own functions, spread over the layers above, come in through
+// a hook that the module loader sets.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,14 @@ constexpr std::int32_t kHostApiSlotCount = kLastHostFunctionNumber - kFirstHostF
 constexpr std::int32_t kHostApiTableBytes = kHostApiSlotCount * std::int32_t(sizeof(std::uintptr_t));
 
 using HostFunctionAddress = std::uintptr_t;
+
+// Registers the program's own functions; the table calls it once, the first
+// time it is used after the hook is set. Left empty, the table holds only
+// what was registered with RegisterHostFunction.
+struct HostApiTableHooks {
+    void (*registerProgramFunctions)() = nullptr;
+};
+void SetHostApiTableHooks(const HostApiTableHooks& hooks);
 
 // Numbers outside the range are refused (false).
 bool RegisterHostFunction(std::uint32_t number, HostFunctionAddress address);

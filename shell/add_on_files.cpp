@@ -1,4 +1,4 @@
-#include "plugins/add_on_files.h"
+#include "shell/add_on_files.h"
 
 #include <cstring>
 #include <string>

@@ -3,11 +3,37 @@
 // calls them in turn until one ends it. Every host event point that modules
 // may hear sends its id through DispatchModuleCallback; the module loader
 // creates the registry, modules register through the records it hands them.
+// The module table itself belongs to the loader, above every event point:
+// the registry reads it through the hooks the loader sets.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "vennar_plugin.h"
+
+constexpr std::uint16_t kNoModule = 0xFFFF;
+constexpr std::uint16_t kNoResourceFile = 0xFFFF;  // a module without a resource file of its own
+
+// The module table as the registry and the event points below the loader
+// see it. The loader sets the hooks when it makes the table; left empty,
+// there are no modules: no slots, no records, no creators, no paths.
+struct ModuleTableHooks {
+    std::int16_t (*moduleCount)() = nullptr;
+    ModuleRecord* (*moduleRecord)(std::int16_t index) = nullptr;
+    std::uint32_t (*moduleCreator)(std::int16_t index) = nullptr;
+    std::string (*modulePath)(std::int16_t index) = nullptr;
+};
+void SetModuleTableHooks(const ModuleTableHooks& hooks);
+std::int16_t GetModuleCount();
+ModuleRecord* GetModuleRecord(std::int16_t index);  // null outside the table
+std::uint32_t GetModuleCreator(std::int16_t index);
+// The full path of the slot's file; empty for the host.
+std::string GetModulePath(std::int16_t index);
+
+// The module being loaded or called (kNoModule between calls).
+std::int16_t GetCurrentModuleIndex();
+void SetCurrentModuleIndex(std::int16_t index);
 
 struct CallbackSubscription {
     std::uint16_t module;  // slot in the module table; 0 the host
@@ -117,7 +143,8 @@ void PushCallContext(bool push, std::uint16_t contextId);
 bool IsInCallContext(std::uint16_t contextId);
 
 // The older-interface bridge, called at the end of a dispatch that older
-// modules take part in. Until the bridge exists, the answer passes unchanged.
+// modules take part in; without one the answer passes unchanged.
+// Not built: the bridge that drives older-interface modules; nothing sets it yet.
 using OlderInterfaceBridge = std::uint32_t (*)(std::int16_t target, std::int32_t callbackId, void* record,
                                                std::uint32_t answer);
 void SetOlderInterfaceBridge(OlderInterfaceBridge bridge);

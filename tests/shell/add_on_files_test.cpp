@@ -14,7 +14,7 @@
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "plugins/add_on_files.h"
+#include "shell/add_on_files.h"
 #include "system/module/module.h"
 #include "ui/alert_answers.h"
 

@@ -1,10 +1,10 @@
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
+#include <string>
 #include <vector>
 
+#include "callbacks/host_options.h"
 #include "platform/resource_manager.h"
-#include "plugins/host_callback_record.h"
-#include "plugins/module_table.h"
 
 // What the inline subscription test reads: each entry's count, in step.
 namespace callback_registry_detail {
@@ -51,6 +51,8 @@ std::int16_t gCurrent = static_cast<std::int16_t>(kNoModule);
 
 std::uint16_t gContexts[kCallContextCapacity];
 std::int16_t gContextDepth = 0;
+
+ModuleTableHooks gModules;
 
 // The inline subscription test reads a copy of each entry's count.
 void SyncCounts() {
@@ -581,6 +583,19 @@ bool IsInCallContext(std::uint16_t contextId) {
 }
 
 void SetOlderInterfaceBridge(OlderInterfaceBridge bridge) { gBridge = bridge; }
+
+void SetModuleTableHooks(const ModuleTableHooks& hooks) { gModules = hooks; }
+
+std::int16_t GetModuleCount() { return gModules.moduleCount ? gModules.moduleCount() : 0; }
+ModuleRecord* GetModuleRecord(std::int16_t index) {
+    return gModules.moduleRecord ? gModules.moduleRecord(index) : nullptr;
+}
+std::uint32_t GetModuleCreator(std::int16_t index) {
+    return gModules.moduleCreator ? gModules.moduleCreator(index) : 0;
+}
+std::string GetModulePath(std::int16_t index) {
+    return gModules.modulePath ? gModules.modulePath(index) : std::string();
+}
 
 std::int16_t GetCurrentModuleIndex() { return gCurrent; }
 void SetCurrentModuleIndex(std::int16_t index) { gCurrent = index; }

@@ -1,4 +1,4 @@
-#include "plugins/published_text_records.h"
+#include "model/published_text_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,28 @@
+#include "plugins/program_host_functions.h"
+
+#include "callbacks/host_api_table.h"
+#include "geometry/convert/trace_panes.h"
+#include "plugins/host_state_entries.h"
+#include "plugins/host_table_functions.h"
+#include "plugins/module_error_texts.h"
+#include "print/word_group_checksum.h"
+#include "typography/usage_dialog.h"
+
+namespace {
+
+void RegisterProgramHostFunctions() {
+    RegisterTableHostFunctions();
+    RegisterTracePaneHostFunctions();
+    RegisterErrorTextHostFunctions();
+    RegisterUsageHostFunctions();
+    RegisterHostStateEntries();
+    RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
+}
+
+}  // namespace
+
+void InstallProgramHostFunctions() {
+    HostApiTableHooks hooks;
+    hooks.registerProgramFunctions = &RegisterProgramHostFunctions;
+    SetHostApiTableHooks(hooks);
+}
