@@ -28,6 +28,7 @@
 #include "system/module/module.h"
 #include "tests/print/ps_drawing_port.h"
 #include "ui/framework_errors.h"
+#include "tests/program_resources.h"
 
 namespace psjob {
 
@@ -242,7 +243,7 @@ protected:
     // The settings of a small portrait job and the stream capturing its
     // output; fixtures of other bases call these themselves.
     void PrepareJob() {
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         if (GetPsVocabularyTable() == kNoHandle) BuildPsVocabularyTable();
         if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
         std::memset(DerefHandle(GetPrintSettingsRecord()), 0, kPrintSettingsRecordSize);

@@ -13,6 +13,7 @@
 #include "shell/palette_layouts.h"
 #include "shell/preferences_file.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -40,9 +41,7 @@ std::vector<std::int32_t> Tools(Handle layout) {
 class PaletteLayoutsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-layouts-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;

@@ -35,6 +35,7 @@
 #include "text/character_walk.h"
 #include "typography/hyphenation_word.h"
 #include "typography/style_records.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -466,9 +467,7 @@ TEST_F(LineComposerTest, ADropCapsSideBearingIsFoundForDigitsAndCapitalsAndScale
         std::int16_t entry;
     } cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'Z', 35}, {0xC9 /* E acute */, 14}, {0xD1 /* N tilde */, 23},
                  {0x8A /* S caron */, 28}, {'a', -1}, {' ', -1}, {0xC6 /* AE */, -1}, {0xE9 /* e acute */, -1}};
-    if (GetProgramResourceFile() == 0) {
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-    }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     const std::int16_t current = GetCurrentResourceFile();
     SetCurrentResourceFile(GetProgramResourceFile());
     for (const auto& c : cases) EXPECT_EQ(GetSideBearingEntry(c.character), c.entry) << int{c.character};
@@ -1325,9 +1324,7 @@ class SpellingChangeTest : public LineComposerTest {
 protected:
     void SetUp() override {
         LineComposerTest::SetUp();
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         SetCurrentResourceFile(GetProgramResourceFile());
         AllocateStartupRecords();
         TakeHyphenationResourceTables();
