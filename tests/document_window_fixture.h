@@ -22,7 +22,7 @@
 #include "tests/model/model_fixture.h"
 #include "tests/program_resources.h"
 
-class DocumentWindowTest : public ModelTest {
+class PaintedDocumentTest : public ModelTest {
 protected:
     // The window procedure of a document window: the document paints it.
     static sys::LResult PaintingProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w,

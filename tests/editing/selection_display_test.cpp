@@ -37,7 +37,7 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
-class SelectionDisplayTest : public DocumentWindowTest {
+class SelectionDisplayTest : public PaintedDocumentTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarSelectionDisplay", PaintingProcedure, true));

@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kWidth = 500, kHeight = 400;
 
-class PathEditScrollTest : public DocumentWindowTest {
+class PathEditScrollTest : public PaintedDocumentTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarPathScrollTest", PaintingProcedure, true));

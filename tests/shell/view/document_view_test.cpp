@@ -56,7 +56,7 @@ namespace {
 constexpr int kWidth = 760, kHeight = 560;
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kGrey = 0x808080, kBlue = 0x0000FF, kRed = 0xFF0000;
 
-class DocumentViewTest : public DocumentWindowTest {
+class DocumentViewTest : public PaintedDocumentTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarViewTest"));

@@ -47,7 +47,7 @@ namespace {
 constexpr int kWidth = 760, kHeight = 560;
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000;
 
-class ScreenItemDrawing : public DocumentWindowTest {
+class ScreenItemDrawing : public PaintedDocumentTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarScreenItems"));

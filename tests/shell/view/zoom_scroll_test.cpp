@@ -52,7 +52,7 @@ sys::LResult ZoomTestProcedure(sys::WindowHandle window, std::uint32_t message, 
 Fixed Percent(int p) { return FixedDivide(IntToFixed(p), IntToFixed(100)); }
 int PercentOf(Fixed scale) { return static_cast<int>((static_cast<std::int64_t>(scale) * 100 + 0x8000) >> 16); }
 
-class ZoomScrollTest : public DocumentWindowTest {
+class ZoomScrollTest : public PaintedDocumentTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarZoomTest", ZoomTestProcedure));
