@@ -6,6 +6,7 @@
 // palettes, and by long work that watches for Escape.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The program-wide record of one event.
@@ -20,6 +21,10 @@ struct QueueEventRecord {
     std::int16_t v;
 };
 static_assert(sizeof(QueueEventRecord) == 24);
+static_assert(offsetof(QueueEventRecord, window) == 0 && offsetof(QueueEventRecord, message) == 4 &&
+              offsetof(QueueEventRecord, modifiers) == 6 && offsetof(QueueEventRecord, wParam) == 8 &&
+              offsetof(QueueEventRecord, lParam) == 12 && offsetof(QueueEventRecord, time) == 16 &&
+              offsetof(QueueEventRecord, h) == 20 && offsetof(QueueEventRecord, v) == 22);
 
 constexpr std::uint16_t kModifierShift = 0x04;
 constexpr std::uint16_t kModifierControl = 0x08;

@@ -11,11 +11,11 @@
 #include "colour/colour_models.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 struct ColourTest : ::testing::Test {
     static void SetUpTestSuite() {
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_EQ(InitColorModelRegistry(), 1);
     }
     void SetUp() override {

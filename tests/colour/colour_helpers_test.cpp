@@ -23,8 +23,7 @@ class ColourHelpersTest : public PortTest {
 protected:
     void SetUp() override {
         PortTest::SetUp();
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_EQ(LoadColorCurves(), 0);
         InitColorModelRegistry();
         SetOutputMode(kOutputScreen);
@@ -241,6 +240,7 @@ TEST_F(ColourHelpersDocumentTest, ANewScreenDepthDropsThePicturePreviews) {
 #include "system/controls/dialog.h"
 #include "system/controls/dialog_template.h"
 #include "system/display/display.h"
+#include "tests/program_resources.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "colour/context_stack.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 class ConversionFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_EQ(LoadColorCurves(), 0);
         DisposeColorModelRegistry();
         ASSERT_EQ(InitColorModelRegistry(), 1);

@@ -4,13 +4,13 @@
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "tests/model/model_fixture.h"
+#include "tests/program_resources.h"
 
 namespace {
 
 struct DocumentColourTest : ModelTest {
     static void SetUpTestSuite() {
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_EQ(InitColorModelRegistry(), 1);
     }
 };

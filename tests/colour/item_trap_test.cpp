@@ -22,6 +22,7 @@
 #include "text/current_format.h"
 #include "system/module/module.h"
 #include "ui/custom_trap_data.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -248,8 +249,7 @@ TEST_F(ItemTrapTest, BitmapFramesKnockOutWhileModuleFramesTrapAsStyledFrames) {
 }
 
 TEST_F(ItemTrapTest, TheEngineLimitsComeFromTheApplicationPreferences) {
-    CloseAllResourceFiles();
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
     ASSERT_TRUE(LoadApplicationPreferences());
     ApplicationPreferences* app = GetApplicationPreferences();
     ASSERT_NE(app, nullptr);
@@ -550,8 +550,7 @@ TEST_F(ItemTrapTest, TextTrapsByItsCharacterFormat) {
 // only where nothing of its own lies under it and no runaround keeps that
 // text away.
 TEST_F(ItemTrapTest, TextBehindIsOfNoSingleColour) {
-    CloseAllResourceFiles();
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
     ASSERT_TRUE(LoadApplicationPreferences());
     ApplicationPreferences* app = GetApplicationPreferences();
     ASSERT_NE(app, nullptr);

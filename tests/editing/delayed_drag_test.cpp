@@ -9,6 +9,7 @@
 #include "model/preference_records.h"
 #include "system/module/module.h"
 #include "text/text_selection_display.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ class DelayedDragTest : public EditingTest {
 protected:
     void SetUp() override {
         EditingTest::SetUp();
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_TRUE(LoadApplicationPreferences());
         GetApplicationPreferences()->dragDelay = 0;  // every press is held long enough at once
     }

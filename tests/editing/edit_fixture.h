@@ -27,13 +27,13 @@
 #include "text/story.h"
 #include "text/story_copy.h"
 #include "ui/alert_answers.h"
+#include "tests/program_resources.h"
 
 class EditTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         SetCurrentDocument(static_cast<std::int16_t>(kClipboardDocumentSlot | 0x100));
         ASSERT_TRUE(BuildInitialSpreads(7, true, 1, Pt(12), false));
         RegisterPrivateClipboardFormats();

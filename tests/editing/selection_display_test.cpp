@@ -31,45 +31,18 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "tests/document_window_fixture.h"
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 
-sys::LResult PaintingWindowProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
-    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
-    if (message == sys::kMessageEraseBackground) return 1;
-    return sys::DefaultWindowProcedure(window, message, w, l);
-}
-
-class SelectionDisplayTest : public ModelTest {
+class SelectionDisplayTest : public PaintedDocumentTest {
 protected:
     void SetUp() override {
-        ModelTest::SetUp();
-        ASSERT_TRUE(sys::SelectDisplay("headless"));
-        sys::ResetWindowSystem();
-        sys::UseManualClock(true);
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        ASSERT_TRUE(LoadApplicationPreferences());
-        sys::WindowClass wc;
-        wc.name = "VennarSelectionDisplay";
-        wc.procedure = PaintingWindowProcedure;
-        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
-        sys::RegisterWindowClass(wc);
-        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-        MasterGuidesMode = true;
-        slot = ApplyDocumentSetup(true, nullptr, Pt(360), Pt(288), margins, false, 1, Pt(12), false, 1);
-        MasterGuidesMode = false;
-        ASSERT_EQ(slot, 0);
-        window = sys::CreateWindowWithClass(0, "VennarSelectionDisplay", "Document1", sys::kStyleVisible, 0, 0, kWidth,
-                                            kHeight, 0, 0, 0, nullptr);
-        ASSERT_NE(window, 0u);
-        ASSERT_NE(OpenDocumentPort(slot, window), nullptr);
-        ASSERT_TRUE(UseCurrentDocumentPort());
-        SetDocViewScale(GetScreenRatio());
+        ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarSelectionDisplay", PaintingProcedure, true));
+        ASSERT_NO_FATAL_FAILURE(NewWindowDocument(288, 360, false, 1));
+        ASSERT_NO_FATAL_FAILURE(OpenDocumentWindow(kWidth, kHeight, GetScreenRatio()));
         CurrentDocument->settings.hitBytes[0] = 3;
         CurrentTool = kToolItem;
         spread = GetSpreadByIndex(1);
@@ -78,12 +51,7 @@ protected:
     void TearDown() override {
         GetCurrentEvent() = QueueEventRecord{};
         CurrentTool = kToolItem;
-        CloseDocumentPort(slot);
-        sys::DestroyWindow(window);
-        sys::ResetWindowSystem();
-        ForgetPreferenceRecords();
-        CloseAllResourceFiles();
-        ModelTest::TearDown();
+        CloseDocumentWindows();
     }
     void Paint() {
         sys::InvalidateWindowRect(window, nullptr, false);
@@ -133,8 +101,6 @@ protected:
         return n;
     }
 
-    std::int16_t slot = -1;
-    sys::WindowHandle window = 0;
     SpreadRecord* spread = nullptr;
     Fixed pageLeft = 0;
 };

@@ -40,6 +40,7 @@
 #include "text/model_services_text.h"
 #include "text/story.h"
 #include "text/text_chain.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ protected:
         sys::ResetWindowSystem();
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_TRUE(LoadApplicationPreferences());
         sys::WindowClass wc;
         wc.name = "VennarUndoTest";

@@ -12,6 +12,7 @@
 #include "system/module/module.h"
 #include "system/window/window.h"
 #include "ui/framework.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST(ConversionNotice, ShowsItsTextOverTheFrameForAtLeastTwoSeconds) {
     ASSERT_TRUE(sys::SelectDisplay("headless"));
     sys::ResetWindowSystem();
     ASSERT_TRUE(sys::RegisterStandardControls());
-    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     OpenConversionNotice("Converting MacOS document...");
     EXPECT_FALSE(IsConversionNoticeOpen()) << "no frame, no notice";
     CloseConversionNotice();

@@ -12,6 +12,7 @@
 #include "platform/resource_manager.h"
 #include "record_fields.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ using stored::Bytes;
 class DocumentRecordTemplates : public ::testing::Test {
 protected:
     void SetUp() override {
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
     }
     void TearDown() override { CloseAllResourceFiles(); }
 };

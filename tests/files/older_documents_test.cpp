@@ -43,6 +43,7 @@
 #include "stored_layouts.h"
 #include "text/scratch_file.h"
 #include "text/text_pages.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         folder_ = pattern;
         setenv("TMPDIR", folder_.c_str(), 1);
         // The byte-order templates and character tables are resources.
-        if (GetProgramResourceFile() <= 0) InitResourceManager(sys::GetProgramModulePath().c_str());
+        test_resources::OpenProgramResourcesOnce();
         InitDocumentTable();
         ASSERT_EQ(CreateScratchFiles(), 0);
     }

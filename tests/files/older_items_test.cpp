@@ -34,6 +34,7 @@
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
         setenv("TMPDIR", folder_.c_str(), 1);
-        if (GetProgramResourceFile() <= 0) InitResourceManager(sys::GetProgramModulePath().c_str());
+        test_resources::OpenProgramResourcesOnce();
         InitDocumentTable();
         ASSERT_EQ(CreateScratchFiles(), 0);
     }

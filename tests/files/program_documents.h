@@ -21,13 +21,14 @@
 #include "typography/font_lists.h"
 #include "typography/font_reconcile.h"
 #include "ui/alert_answers.h"
+#include "tests/program_resources.h"
 
 namespace program_documents {
 
 // The program's resources (once per process) and the installed fonts with
 // their lists, as start-up builds them. False when either is missing.
 inline bool OpenProgramResourcesAndFonts() {
-    if (GetProgramResourceFile() <= 0 && InitResourceManager(sys::GetProgramModulePath().c_str()) <= 0) return false;
+    if (!test_resources::OpenProgramResourcesOnce()) return false;
     const std::string defaultFont = GetIndexedString(kDefaultFontNameList, 1);
     if (!BuildFontTable(0, false, defaultFont.c_str())) return false;
     return BuildInstalledFontList() == 0;

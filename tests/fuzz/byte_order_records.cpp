@@ -13,6 +13,7 @@
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void ReadPool(const std::uint8_t* data, std::size_t size, bool withConverter) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] { return InitResourceManager(sys::GetProgramModulePath().c_str()) > 0; }();
+    static const bool ready = [] { return test_resources::OpenProgramResources(); }();
     (void)ready;
     if (size < 1 || size > (1u << 16)) return 0;
     const std::uint8_t selector = data[0];

@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void Exercise(Handle list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        return InitResourceManager(sys::GetProgramModulePath().c_str()) > 0 && InitColorModelRegistry() == 1;
+        return test_resources::OpenProgramResources() && InitColorModelRegistry() == 1;
     }();
     if (!ready || size < 1) return 0;
     Handle block = kNoHandle;

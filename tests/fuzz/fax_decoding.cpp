@@ -7,6 +7,7 @@
 #include "pictures/raster_reader.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void Entry(std::vector<std::uint8_t>& b, std::uint16_t tag, std::uint16_t type, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The fax code tables are the program's resources.
-    static const bool ready = InitResourceManager(sys::GetProgramModulePath().c_str()) > 0;
+    static const bool ready = test_resources::OpenProgramResources();
     if (!ready) return 0;
     if (size < 4) return 0;
     const std::uint32_t compression = 2 + data[0] % 3;

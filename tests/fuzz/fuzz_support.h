@@ -19,6 +19,7 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace fuzz {
 
@@ -55,8 +56,7 @@ inline bool WriteFile(const std::string& path, const std::uint8_t* data, std::si
 }
 
 inline bool OpenProgramResources() {
-    static const bool open = GetProgramResourceFile() > 0 ||
-                             InitResourceManager(sys::GetProgramModulePath().c_str()) > 0;
+    static const bool open = test_resources::OpenProgramResourcesOnce();
     return open;
 }
 

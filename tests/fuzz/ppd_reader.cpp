@@ -16,9 +16,10 @@
 #include "print/ppd_reader.h"
 #include "print/printer_description.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] { return InitResourceManager(sys::GetProgramModulePath().c_str()) > 0; }();
+    static const bool ready = [] { return test_resources::OpenProgramResources(); }();
     if (!ready || size > (1u << 20)) return 0;
     // The two files and their folder go when the run ends, so that runs leave
     // nothing behind in the temporary folder.

@@ -6,10 +6,11 @@
 #include "pictures/raster_reader.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The fax code tables are the program's resources.
-    static const bool ready = InitResourceManager(sys::GetProgramModulePath().c_str()) > 0;
+    static const bool ready = test_resources::OpenProgramResources();
     if (!ready) return 0;
     MemoryPictureStream stream(data, size);
     if (ReadRasterPicture(stream, 0, 0, kPictureTypeTiff) != 0) return 0;

@@ -23,6 +23,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/alert_answers.h"
+#include "tests/program_resources.h"
 
 inline std::vector<std::function<void(sys::WindowHandle)>> gSteps;
 inline std::size_t gNextStep = 0;
@@ -72,8 +73,7 @@ protected:
         ASSERT_TRUE(sys::RegisterStandardControls());
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_TRUE(LoadApplicationPreferences());
         ASSERT_TRUE(LoadDefaultDocumentPreferences());
         gSteps.clear();

@@ -39,6 +39,7 @@
 #include "system/window/window.h"
 #include "model_fixture.h"
 #include "tests/callback_subscriber.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -475,8 +476,7 @@ TEST_F(HandleTrackingTest, ALineEndDraggedOffThePasteboardStopsOnItsEdge) {
 }
 
 TEST_F(HandleTrackingTest, AHeldPressReshapesLiveOrShowsTheLineByItsFeedbackAlone) {
-    CloseAllResourceFiles();
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
     ASSERT_TRUE(LoadApplicationPreferences());
     ApplicationPreferences* preferences = GetApplicationPreferences();
     preferences->dragDelay = 0;  // every press is held at once

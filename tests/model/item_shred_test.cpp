@@ -20,6 +20,7 @@
 #include "system/sound/sound.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ protected:
         sys::ResetWindowSystem();
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_TRUE(LoadApplicationPreferences());
         sys::WindowClass wc;
         wc.name = "VennarShredTest";

@@ -24,6 +24,7 @@
 #include "text/text_formats.h"
 #include "typography/style_copy.h"
 #include "typography/style_records.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class PageCopyTest : public ModelTest {
 protected:
     void SetUp() override {
         // The default style tables of new documents come from the program's resources.
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         ModelTest::SetUp();
     }
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "model/tagged_data.h"
 #include "platform/memory.h"
 #include "shell/command_dispatch.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST(ModelStrings, ComeFromTheResourcesWhenTheyAreOpen) {
     CloseAllResourceFiles();
     EXPECT_STREQ(GetModelString(kStringBlankSingle), "Blank Single");
     EXPECT_STREQ(GetModelString(128), "") << "no built-in text";
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::OpenProgramResources());
     EXPECT_STREQ(GetModelString(128), "(lpcm)");
     EXPECT_STREQ(GetModelString(kStringBlankSingle), "Blank Single");
     EXPECT_STREQ(GetModelMessage(kMessageList, kMessageTooManyPages), "A document cannot be longer than 2,000 pages.");

@@ -14,6 +14,7 @@
 #include "text/model_services_text.h"
 #include "ui/palette.h"
 #include "tests/callback_subscriber.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -118,8 +119,7 @@ TEST_F(PageRefreshTest, TheLinkingToolsRedrawTheWholeViewWhenAChainWasInvolved) 
 }
 
 TEST_F(PageRefreshTest, TheLayoutPaletteIsRedrawnOnlyWhileThePreferenceKeepsItUpToDate) {
-    CloseAllResourceFiles();
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
     ASSERT_TRUE(LoadApplicationPreferences());
     ApplicationPreferences* preferences = GetApplicationPreferences();
     ASSERT_NE(preferences, nullptr);

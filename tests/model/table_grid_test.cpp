@@ -27,6 +27,7 @@
 #include "platform/byte_order.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -668,8 +669,7 @@ TEST_F(TableGridTest, ALineColourChangeMovesNoCell) {
 }
 
 TEST_F(TableGridTest, TableDataSwapsByteExactInBothByteOrders) {
-    CloseAllResourceFiles();
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
     GroupRecord* table = Table(3, 2);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(SetTableModuleValues(table, 0x01020304, -2), 0);

@@ -24,6 +24,7 @@
 #include "referee.h"
 #include "ui/event_polling.h"
 #include "tiff_builder.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -143,8 +144,7 @@ TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
 // document's units; what a reader left in memory is freed unless asked for.
 TEST(PictureImport, DescriptionsGiveTheTextsOfTheFile) {
     if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
-    CloseAllResourceFiles();
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
     ASSERT_TRUE(referee::Run(
         "convert -size 144x72 xc:red -units PixelsPerInch -density 100 BMP3:true.bmp && "
         "convert -size 64x4 gradient:black-white -type Palette BMP3:grey.bmp && "

@@ -10,6 +10,7 @@
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ namespace {
 class ByteOrder : public ::testing::Test {
 protected:
     void SetUp() override {
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
     }
     void TearDown() override { CloseAllResourceFiles(); }
 };

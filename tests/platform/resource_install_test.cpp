@@ -10,6 +10,7 @@
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(InstallTest, MergesUnderAMask) {
 }
 
 TEST_F(InstallTest, TheProgramListsAreWellFormed) {
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::OpenProgramResources());
     for (std::int16_t id : {128, 129}) {
         Handle list = LoadResourceByType(kInstallListType, id);
         ASSERT_NE(list, kNoHandle) << id;

@@ -8,6 +8,7 @@
 
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
     }
     void TearDown() override {
         CloseAllResourceFiles();

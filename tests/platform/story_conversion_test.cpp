@@ -12,6 +12,7 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ protected:
         config_ = temp_ + "/config";
         std::filesystem::create_directories(config_);
         setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
         ASSERT_GE(CountFontFamilies(), 2);
     }

@@ -7,6 +7,7 @@
 
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -100,8 +101,7 @@ TEST(StringUtils, CaretPlaceholders) {
 }
 
 TEST(StringUtils, NamesFromTheNameList) {
-    CloseAllResourceFiles();
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
     char name[64];
     MakeNewItemName(1, 1, name, sizeof name);
     EXPECT_STREQ(name, "New Color");

@@ -22,6 +22,7 @@
 #include "system/module/module.h"
 #include "system/window/messages.h"
 #include "ui/alert_answers.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -62,9 +63,7 @@ protected:
         ASSERT_TRUE(sys::SelectDisplay("headless"));
         sys::ResetWindowSystem();
         ASSERT_TRUE(sys::RegisterStandardControls());
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-envmods-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         config = pattern;

@@ -26,6 +26,7 @@
 #include "print/word_group_checksum.h"
 #include "ui/pending_error.h"
 #include "ui/filter_registry.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -51,9 +52,7 @@ std::size_t NewPlace(std::uint16_t oldOffset) {
 class HostRecord : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         ASSERT_TRUE(CreateModuleTable(1));
         ASSERT_TRUE(CreateHostOptionRecord());
     }

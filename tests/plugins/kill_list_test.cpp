@@ -10,6 +10,7 @@
 #include "plugins/kill_list.h"
 #include "plugins/module_table.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ std::vector<std::uint8_t> Entry(const char* creator, std::uint16_t reason, std::
 class KillList : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     }
 };
 

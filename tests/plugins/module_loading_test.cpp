@@ -24,6 +24,7 @@
 #include "system/module/module.h"
 #include "ui/alert_answers.h"
 #include "module_folders.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +51,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folders.locked());
         program = folders.program;
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-modules-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         config = pattern;

@@ -18,6 +18,7 @@
 #include "print/printer_description.h"
 #include "print/print_records.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -30,9 +31,7 @@ std::string Ppd(const std::string& model, const std::string& version) {
 class DescriptionTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         folder_ = fs::path(VENNAR_TEST_OUTPUT_DIR) / ("description_table_" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "system");

@@ -20,6 +20,7 @@
 #include "tests/callback_subscriber.h"
 #include "tests/model/model_fixture.h"
 #include "tests/print/ps_job_fixture.h"
+#include "tests/text_dumps.h"
 
 namespace {
 
@@ -359,6 +360,49 @@ TEST_F(PageOutput, TheLabelNamesDocumentPageTileAndPlate) {
         EXPECT_EQ(text.substr(text.size() - std::strlen(c.ends)), c.ends) << c.what << ": " << text;
     }
     CurrentDocument->masterView = 0;
+}
+
+// Whole pages as the job loop prints them, compared as text with
+// tests/print/dumps/<name>.expected (see tests/text_dumps.h). The date and
+// time of printing are left out, in the label too: a module takes them out
+// of the label before it is measured, so that its backing is as wide on any
+// day. VENNAR_REWRITE_DUMPS=1 (or tests/scripts/rewrite_dumps.sh) writes the
+// expected files anew when a change of output is meant.
+TEST_F(PageOutput, PrintedPagesMatchTheirDumps) {
+    test_callbacks::Listen({130}, [](std::int16_t, void* record) {
+        struct Record {
+            std::uint32_t header[2];
+            char* text;
+        };
+        char* text = static_cast<Record*>(record)->text;
+        const std::uint32_t now = GetCurrentDateSeconds();
+        const std::string label = psjob::WithoutPrintingTime(text, now - 2, now);
+        std::snprintf(text, 1024, "%s", label.c_str());
+    });
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {"marked_page", kPortrait | kRegistrationCentered},
+        {"separated_marked_page", kPortrait | kSeparations | kRegistrationCentered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document(400, 600);
+        Store<std::uint32_t>(8, c.flags);
+        Store<std::uint32_t>(12, 1);  // Center
+        SetOutputFlags(c.flags);
+        if (c.flags & kSeparations) SetUsage((1u << 7) | (1u << 10), {});
+        PrintPageGeometry g;
+        const std::uint32_t from = GetCurrentDateSeconds();
+        const std::string job = PrintFirstPage(&g);
+        const std::uint32_t to = GetCurrentDateSeconds();
+        EXPECT_TRUE(test_dumps::MatchesDump("print", c.name, psjob::JobDump(job, from, to)));
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        CurrentPrintPlate() = kPlateBeforeFirst;
+    }
 }
 
 TEST(OverlapList, TheNinthRectangleMergesIntoTheClosest) {

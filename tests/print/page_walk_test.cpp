@@ -22,6 +22,7 @@
 #include "tests/model/model_fixture.h"
 #include "ui/alert_answers.h"
 #include "ui/progress.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ class PageWalk : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
         std::memset(DerefHandle(GetPrintSettingsRecord()), 0, kPrintSettingsRecordSize);
         ASSERT_GE(NewDocument(false), 0);

@@ -13,6 +13,7 @@
 #include "print/printer_description.h"
 #include "print/print_records.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ constexpr Fixed F(int v) { return v << 16; }
 class Plates : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         static const bool models = InitColorModelRegistry() == 1;
         (void)models;
         if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();

@@ -21,6 +21,7 @@
 #include "ui/framework_errors.h"
 #include "tests/callback_subscriber.h"
 #include "tests/print/ps_job_fixture.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void Capture(std::int16_t, std::int16_t size, Handle data) {
 class PsHeader : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         if (GetPsVocabularyTable() == kNoHandle) BuildPsVocabularyTable();
         if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
         std::memset(DerefHandle(GetPrintSettingsRecord()), 0, kPrintSettingsRecordSize);

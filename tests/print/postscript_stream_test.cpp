@@ -20,6 +20,7 @@
 #include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ std::string Sent() {
 class PsStream : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         if (GetPsVocabularyTable() == kNoHandle) BuildPsVocabularyTable();
         if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
         ASSERT_NE(GetPrintSettingsRecord(), kNoHandle);

@@ -23,6 +23,7 @@
 #include "print/ppd_reader.h"
 #include "print/printer_description.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -58,9 +59,7 @@ int RepeatedSizeStatements(const fs::path& file) {
 }
 
 TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
-    if (GetProgramResourceFile() == 0) {
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-    }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     // VENNAR_PPD_CORPUS names another folder to read instead (a corpus of
     // printer packages' descriptions unpacked beside the installed ones).
     std::vector<std::string> roots = {"/usr/share/ppd", "/usr/share/cups/model", "/usr/share/ghostscript"};

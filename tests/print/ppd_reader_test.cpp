@@ -18,6 +18,7 @@
 #include "print/printer_description.h"
 #include "system/module/module.h"
 #include "system/print/ppd.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +29,7 @@ const char kHead[] = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion
 class PpdReader : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         folder_ = fs::path(VENNAR_TEST_OUTPUT_DIR) / ("ppd_reader_" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);

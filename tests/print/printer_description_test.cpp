@@ -20,6 +20,7 @@
 #include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -65,9 +66,7 @@ Handle CustomSizeRecord(const std::int8_t orders[5]) {
 class PrinterDescriptionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         if (GetPsVocabularyTable() == kNoHandle) {
             ASSERT_NE(BuildPsVocabularyTable(), kNoHandle);
         }

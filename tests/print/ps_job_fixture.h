@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include "colour/colour_helpers.h"
 #include "pictures/picture_display.h"
+#include "platform/dates.h"
 #include "platform/resource_manager.h"
 #include "print/item_drawing.h"
 #include "print/picture_output.h"
@@ -28,6 +30,7 @@
 #include "system/module/module.h"
 #include "tests/print/ps_drawing_port.h"
 #include "ui/framework_errors.h"
+#include "tests/program_resources.h"
 
 namespace psjob {
 
@@ -242,7 +245,7 @@ protected:
     // The settings of a small portrait job and the stream capturing its
     // output; fixtures of other bases call these themselves.
     void PrepareJob() {
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         if (GetPsVocabularyTable() == kNoHandle) BuildPsVocabularyTable();
         if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
         std::memset(DerefHandle(GetPrintSettingsRecord()), 0, kPrintSettingsRecordSize);
@@ -331,5 +334,58 @@ protected:
     VersionText savedVersion_;
 };
 using PsJob = PsJobOn<::testing::Test>;
+
+// The text with the date and time of printing (any second from `from` to
+// `to`, in each form the program writes them) as <date> and <time>.
+inline std::string WithoutPrintingTime(std::string text, std::uint32_t from, std::uint32_t to) {
+    const auto replaceAll = [&text](const std::string& what, const std::string& with) {
+        if (what.empty()) return;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+            text.replace(at, what.size(), with);
+    };
+    for (std::uint32_t now = from; now <= to; ++now) {
+        char formatted[300] = {};
+        for (bool withSeconds : {true, false}) {
+            FormatTimeString(now, withSeconds, formatted);
+            replaceAll(formatted, "<time>");
+        }
+        for (int form : {1, 0}) {
+            FormatDateString(now, form, formatted);
+            replaceAll(formatted, "<date>");
+        }
+    }
+    return text;
+}
+
+// The job as a text dump: each prolog resource as one line naming it, the
+// date and time of printing as WithoutPrintingTime leaves them, CR LF and CR
+// as new lines and other control bytes as \xNN, so that two runs give the
+// same text.
+inline std::string JobDump(std::string job, std::uint32_t from, std::uint32_t to) {
+    for (std::int16_t id = 1000; id <= 1034; ++id) {
+        const Handle h = LoadResourceByType(MakeFourCharCode("PSHD"), id);
+        if (h == kNoHandle) continue;
+        const std::string text(DerefHandleAs<const char>(h), static_cast<std::size_t>(GetHandleSize(h)));
+        const std::string mark = "%[prolog resource " + std::to_string(id) + "]\r\n";
+        for (std::size_t at = job.find(text); at != std::string::npos; at = job.find(text, at + mark.size()))
+            job.replace(at, text.size(), mark);
+    }
+    job = WithoutPrintingTime(job, from, to);
+    std::string out;
+    for (std::size_t i = 0; i < job.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(job[i]);
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < job.size() && job[i + 1] == '\n') ++i;
+        } else if (c == '\n' || c == '\t' || (c >= 32 && c < 127)) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
 
 }  // namespace psjob

@@ -17,6 +17,7 @@
 #include "system/module/module.h"
 #include "tests/model/model_fixture.h"
 #include "tests/print/ps_job_fixture.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class RollHeight : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
         std::memset(DerefHandle(GetPrintSettingsRecord()), 0, kPrintSettingsRecordSize);
         ASSERT_TRUE(LoadApplicationPreferences());

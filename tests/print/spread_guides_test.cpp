@@ -16,6 +16,7 @@
 #include "shell/spread_painting.h"
 #include "ui/event_polling.h"
 #include "ui/framework.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ class SpreadGuides : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         if (!GetApplicationPreferences()) {
             ASSERT_TRUE(LoadApplicationPreferences());
         }

@@ -17,6 +17,7 @@
 #include "shell/add_on_files.h"
 #include "system/module/module.h"
 #include "ui/alert_answers.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +43,7 @@ std::int32_t ProgramVersion() {
 class AddOnFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-addons-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         setenv("XDG_CONFIG_HOME", pattern, 1);

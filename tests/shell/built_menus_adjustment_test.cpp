@@ -34,6 +34,7 @@
 #include "text/story.h"
 #include "text/text_records.h"
 #include "ui/menu_utilities.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ class BuiltMenusTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-adjust-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;

@@ -14,15 +14,14 @@
 #include "platform/resource_manager.h"
 #include "shell/default_names.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
 class DefaultNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     }
     // A table of records of the size, each named, with the flag word at 70.
     static Handle Table(std::int32_t size, std::int32_t nameOffset, const std::vector<std::string>& names,

@@ -27,6 +27,7 @@
 #include "text/text_formats.h"
 #include "text/text_records.h"
 #include "typography/style_records.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ class DocumentMenusTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ResetDocumentMenus();
         for (int slot : {kMenuSlotLineStyleList, kMenuSlotColor}) SetMenuSlot(sys::NewPopupMenu(), -1, slot);
         slot_ = NewDocument(false);

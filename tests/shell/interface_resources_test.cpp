@@ -12,6 +12,7 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "ui/framework.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(KeyTable, BuiltInAFreshProcessWithoutAWindowSystemReset) {
 
 TEST(InterfaceResources, MadeAndFreedWithTheLineHeight) {
     ASSERT_TRUE(sys::SelectDisplay("headless"));
-    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     ASSERT_TRUE(CreateInterfaceResources(false));
     const InterfaceResources& made = GetInterfaceResources();
     EXPECT_NE(made.dialogFont, 0u);
@@ -65,7 +66,7 @@ TEST(AboutBox, RunsModallyAndEndsOnAKey) {
     ASSERT_TRUE(sys::SelectDisplay("headless"));
     sys::ResetWindowSystem();
     ASSERT_TRUE(sys::RegisterStandardControls());
-    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     CreateInterfaceResources(false);
     static bool keyed = false;
     keyed = false;

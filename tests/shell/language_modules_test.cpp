@@ -17,6 +17,7 @@
 #include "platform/resource_manager.h"
 #include "shell/language_modules.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ Handle NameList(const std::vector<std::string>& names) {
 class LanguageModules : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         ASSERT_TRUE(fs::exists(kLexopak));
         folder = fs::temp_directory_path() / ("vennar-languages-" + std::to_string(getpid()));
         fs::create_directories(folder);

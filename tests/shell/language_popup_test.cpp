@@ -15,15 +15,14 @@
 #include "shell/startup_services.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
 class LanguagePopup : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         // The program's own pattern tables are left out: the cases are about
         // what modules add and what stands in for nothing.
         AllocateStartupRecords();

@@ -28,6 +28,7 @@
 #include "text/text_formats.h"
 #include "text/text_records.h"
 #include "ui/menu_utilities.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ class MenuAdjustmentTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ResetMenuAdjustment();
         bar_ = sys::NewMenuBar();
         const std::uint32_t bases[] = {100, 200, 300, 500, 600, 700, 800, 2700, 2600};

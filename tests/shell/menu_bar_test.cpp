@@ -35,6 +35,7 @@
 #include "ui/menu_utilities.h"
 #include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +49,7 @@ constexpr FourCharCode kAccelerators = sys::kResourceTypeAccelerator;
 class MenuBar : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-menus-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
@@ -520,7 +521,7 @@ TEST(KeyboardLayouts, XkbLayoutsGiveRegionCodes) {
 
 // A module is read as data: loading it maps none of its code into the program.
 TEST(LanguageModuleFiles, AModuleIsReadNotLoaded) {
-    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     const fs::path copy = fs::temp_directory_path() / ("vennar-data-only-" + std::to_string(getpid()) + ".so");
     fs::copy_file(kLexopak, copy, fs::copy_options::overwrite_existing);
     std::vector<char> names(4, 0);

@@ -1,8 +1,7 @@
-// The current event's layout and the order in which the loop offers a
+// The current event's ticks and the order in which the loop offers a
 // message: modules, the modeless window, style sheet keys, the tables, dispatch.
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <vector>
 
 #include "geometry/geometry_work.h"
@@ -17,17 +16,7 @@
 
 namespace {
 
-TEST(QueueEventRecord, LayoutIsTheInterfaceLayout) {
-    EXPECT_EQ(offsetof(QueueEventRecord, window), 0u);
-    EXPECT_EQ(offsetof(QueueEventRecord, message), 4u);
-    EXPECT_EQ(offsetof(QueueEventRecord, modifiers), 6u);
-    EXPECT_EQ(offsetof(QueueEventRecord, wParam), 8u);
-    EXPECT_EQ(offsetof(QueueEventRecord, lParam), 12u);
-    EXPECT_EQ(offsetof(QueueEventRecord, time), 16u);
-    EXPECT_EQ(offsetof(QueueEventRecord, h), 20u);
-    EXPECT_EQ(offsetof(QueueEventRecord, v), 22u);
-    EXPECT_EQ(MillisecondsToTicks(1000), 60u);
-}
+TEST(QueueEventRecord, TimesAreTicksOfASixtiethOfASecond) { EXPECT_EQ(MillisecondsToTicks(1000), 60u); }
 
 std::vector<std::uint32_t> gCommands;
 std::vector<std::uint32_t> gKeys;

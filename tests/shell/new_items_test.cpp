@@ -21,6 +21,7 @@
 #include "shell/new_items.h"
 #include "shell/tools.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ class NewItemsTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         ASSERT_GE(NewDocument(false), 0);
         spread = GetSpreadByIndex(1);
         page = GetPageEntry(spread, 0)->rect;

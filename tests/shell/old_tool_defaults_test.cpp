@@ -19,6 +19,7 @@
 #include "shell/tool_defaults_conversion.h"
 #include "shell/tools.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -80,9 +81,7 @@ class OldToolDefaults : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-oldtools-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;

@@ -14,6 +14,7 @@
 #include "shell/preferences_file.h"
 #include "ui/preferences_store.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -41,9 +42,7 @@ std::vector<std::int32_t> Tools(Handle layout) {
 class PaletteLayoutsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-layouts-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;

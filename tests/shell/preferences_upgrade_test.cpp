@@ -21,6 +21,7 @@
 #include "shell/preferences_file.h"
 #include "ui/preferences_store.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +51,7 @@ std::string TextAt(const Bytes& bytes, std::size_t offset) {
 class OlderPreferences : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-upgrade-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;

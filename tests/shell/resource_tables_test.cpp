@@ -17,15 +17,14 @@
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
 class ResourceTables : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         SetCurrentResourceFile(GetProgramResourceFile());
         AllocateStartupRecords();
         TakeTextResourceTables();

@@ -17,6 +17,7 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "ui/framework.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         ASSERT_TRUE(sys::SelectDisplay("headless"));
         sys::ResetWindowSystem();
         ASSERT_TRUE(sys::RegisterStandardControls());
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         ASSERT_EQ(InitWindowDataTable(), 0u);
         ASSERT_EQ(StartDialogFramework(), 0u);
         CreateInterfaceResources(false);

@@ -27,6 +27,7 @@
 #include "system/module/module.h"
 #include "ui/display_factor.h"
 #include "ui/filter_registry.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -39,9 +40,7 @@ constexpr FourCharCode kHyph = MakeFourCharCode("HYPH");
 class ScratchResourceFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-steps-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
@@ -171,7 +170,7 @@ TEST_F(KeyFunctions, TheKeyboardLanguageIsSupportedWhenLang3ListsItOrAcceptsAll)
 TEST(KeyboardLanguage, WithoutALanguageListTheAnswerIsMinusThree) {
     CloseAllResourceFiles();
     EXPECT_EQ(CheckKeyboardLanguage(0), -3);
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::OpenProgramResources());
     EXPECT_EQ(CheckKeyboardLanguage(0), 0);
 }
 
@@ -404,9 +403,7 @@ TEST(DisplayFactorHooks, TheFrameworkStoresTheFactorTheShellUses) {
 }
 
 TEST(FilterLists, BuildingTheFileTypesResetsThemToTheBuiltInTextFilters) {
-    if (GetProgramResourceFile() == 0) {
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-    }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     PictureImportFilterList().Add("Left over", MakeFourCharCode("XXXX"), 3, 0, 0);
     BuildFileTypeLists();
     EXPECT_EQ(PictureImportFilterList().Count(), 0);
@@ -421,9 +418,7 @@ TEST(FilterLists, BuildingTheFileTypesResetsThemToTheBuiltInTextFilters) {
 // The file layer learns the types of the name suffixes from the lists, so
 // that a file's type follows from its name from start-up on.
 TEST(FilterLists, BuildingTheFileTypesFillsTheExtensionTable) {
-    if (GetProgramResourceFile() == 0) {
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-    }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     const struct {
         const char* name;
         FourCharCode type;

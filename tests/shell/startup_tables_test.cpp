@@ -7,6 +7,7 @@
 #include "platform/resource_manager.h"
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(Signatures, RotateLeftThenAdd) {
 }
 
 TEST(PsVocabulary, SevenGroupsOfCountOffsetsAndStrings) {
-    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     Handle table = BuildPsVocabularyTable();
     ASSERT_NE(table, kNoHandle);
     const auto* bytes = DerefHandleAs<const std::uint8_t>(table);
@@ -77,7 +78,7 @@ TEST(PsVocabulary, SevenGroupsOfCountOffsetsAndStrings) {
 }
 
 TEST(CharacterTables, ClassesAndTheLanguageZeroFallBack) {
-    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     BuildCharacterTables();
     const std::uint8_t* classes = GetCharacterTableBlock();
     ASSERT_NE(classes, nullptr);

@@ -19,6 +19,7 @@
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 
@@ -82,9 +83,7 @@ class ToolDefaultsTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-tools-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;

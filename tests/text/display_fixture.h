@@ -32,6 +32,7 @@
 #include "text/font_measure.h"
 #include "text/glyph_cache.h"
 #include "text/text_drawing.h"
+#include "tests/program_resources.h"
 
 using Pixel = std::pair<int, int>;  // x, y
 using PixelSet = std::set<Pixel>;
@@ -77,8 +78,7 @@ protected:
         CompositionTest::SetUp();
         SetLineComposer(nullptr);
         SetFontMetricsSource(nullptr);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_EQ(LoadColorCurves(), 0);
         InitColorModelRegistry();
         SetOutputMode(kOutputScreen);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,11 +33,13 @@
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
 #include "system/module/module.h"
+#include "tests/text_dumps.h"
 #include "tests/typography/hyphenation_document.h"
 #include "text/anchored_items.h"
 #include "text/character_walk.h"
 #include "typography/hyphenation_word.h"
 #include "typography/style_records.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -467,9 +471,7 @@ TEST_F(LineComposerTest, ADropCapsSideBearingIsFoundForDigitsAndCapitalsAndScale
         std::int16_t entry;
     } cases[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'Z', 35}, {0xC9 /* E acute */, 14}, {0xD1 /* N tilde */, 23},
                  {0x8A /* S caron */, 28}, {'a', -1}, {' ', -1}, {0xC6 /* AE */, -1}, {0xE9 /* e acute */, -1}};
-    if (GetProgramResourceFile() == 0) {
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-    }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     const std::int16_t current = GetCurrentResourceFile();
     SetCurrentResourceFile(GetProgramResourceFile());
     for (const auto& c : cases) EXPECT_EQ(GetSideBearingEntry(c.character), c.entry) << int{c.character};
@@ -1326,9 +1328,7 @@ class SpellingChangeTest : public LineComposerTest {
 protected:
     void SetUp() override {
         LineComposerTest::SetUp();
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         SetCurrentResourceFile(GetProgramResourceFile());
         AllocateStartupRecords();
         TakeHyphenationResourceTables();
@@ -1462,6 +1462,158 @@ TEST_F(SpellingChangeTest, TheChangeGoesOnToTheNextBoxOfTheChain) {
     DisposeHandleAndClear(&box_->lineTable);
     DisposeHandleAndClear(&next->lineTable);
     next->content = kNoHandle;
+}
+
+// Dumps of the line tables the box composer makes of a few small documents,
+// one text line per composed line, compared as text with
+// tests/text/dumps/<name>.expected (see tests/text_dumps.h). When a change of
+// composition is meant, VENNAR_REWRITE_DUMPS=1 (or
+// tests/scripts/rewrite_dumps.sh) writes the expected files anew.
+class ComposedLineDumps : public LineComposerTest {
+protected:
+    void TearDown() override {
+        for (TextBoxRecord* box : boxes_) {
+            DisposeHandleAndClear(&box->lineTable);
+            if (box != box_) box->content = kNoHandle;
+        }
+        LineComposerTest::TearDown();
+    }
+    // The story's box and n - 1 boxes linked after it, each width by depth
+    // points of text frame.
+    void Boxes(int n, double width, double depth) {
+        boxes_ = {box_};
+        for (int i = 1; i < n; ++i) boxes_.push_back(AddTextBox(slot_));
+        for (std::size_t i = 0; i < boxes_.size(); ++i) {
+            TextBoxRecord* box = boxes_[i];
+            const double top = 72 + 200 * static_cast<double>(i);
+            box->geometry.box = {Pt(top), Pt(72), Pt(top + 2 + depth), Pt(74 + width)};
+            box->columnCount = 1;
+            for (Fixed& inset : box->textInsets) inset = 0;
+            box->frameWidth = 0;
+            box->lineCount = 0;
+            box->compositionFlags = 0;
+            box->recomposeState = i == 0 ? kStateChainStart : kStateCompose;
+            if (i > 0) {
+                box->content = box_->content;
+                boxes_[i - 1]->nextBox = RefOf(box);
+                box->previousBox = RefOf(boxes_[i - 1]);
+            }
+        }
+    }
+    static std::string Points(Fixed value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.5f", static_cast<double>(value) / 65536.0);
+        std::string out = text;
+        out.erase(out.find_last_not_of('0') + 1);
+        if (out.back() == '.') out.pop_back();
+        return out == "-0" ? "0" : out;
+    }
+    static std::string Quoted(const std::string& text) {
+        std::string out = "\"";
+        for (unsigned char c : text) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+            } else if (c >= 32 && c < 127) {
+                out += static_cast<char>(c);
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                out += hex;
+            }
+        }
+        return out + "\"";
+    }
+    static std::string SentinelName(std::int32_t kind) {
+        switch (kind) {
+            case kLineRule: return "rule";
+            case kLineSkip: return "skip";
+            case kLineColumnEnd: return "column end";
+            case kLineBoxEnd: return "box end";
+            case kLineOverflow: return "overflow";
+            case kLineStoryEnd: return "story end";
+            default: return "sentinel " + std::to_string(kind);
+        }
+    }
+    // Composes the chain and writes each box's line table: per text line its
+    // start (from the box's first character), length, text, left edge, width,
+    // height, ascent, baseline, how it breaks and whether it ends in a hyphen.
+    std::string ComposeAndDump() {
+        DropStoryReflow(box_->content);
+        EXPECT_EQ(ComposeTextChain(box_, 0, kNoChangeEnd, false, false), 0);
+        const std::string text = Text(box_->content);
+        std::ostringstream out;
+        for (std::size_t b = 0; b < boxes_.size(); ++b) {
+            const TextBoxRecord* box = boxes_[b];
+            const std::int32_t first = box->firstCharOffset;
+            out << "box " << b << ": first character " << first << ", " << box->lineCount << " records\n";
+            const LineRecord* lines = GetBoxLines(const_cast<TextBoxRecord*>(box));
+            for (std::int32_t i = 0; lines && i < box->lineCount; ++i) {
+                const LineRecord& line = lines[i];
+                out << "  " << i << ": ";
+                if (IsLineSentinel(line.kind)) {
+                    out << SentinelName(line.kind) << " at " << line.start << "\n";
+                    continue;
+                }
+                std::int32_t end = first + line.start;
+                for (std::int32_t k = i + 1; k < box->lineCount; ++k) {
+                    if (lines[k].kind == kLineRule || lines[k].kind == kLineSkip) continue;
+                    end = first + lines[k].start;
+                    break;
+                }
+                if (end <= first + line.start) end = static_cast<std::int32_t>(text.size());
+                const std::int32_t length = end - (first + line.start);
+                std::string breaks;
+                if (line.flags & kLineEndsParagraph) breaks = "paragraph";
+                else if (line.flags & kLineEndsWithBreak) breaks = "break";
+                else breaks = "wrap";
+                out << "start " << line.start << " length " << length << " "
+                    << Quoted(text.substr(static_cast<std::size_t>(first + line.start), static_cast<std::size_t>(length)))
+                    << " left " << Points(line.left) << " width " << Points(line.right - line.left) << " height "
+                    << Points(line.bottom - line.top) << " ascent " << Points(line.kind) << " baseline "
+                    << Points(line.baseline) << " breaks " << breaks << " hyphen "
+                    << ((line.flags & kLineHyphenMask) ? "yes" : "no");
+                if (line.flags & kLineTabCountMask) out << " tabs " << (line.flags & kLineTabCountMask);
+                if (line.flags & kLineLoose) out << " loose";
+                if (line.dropCapChars) out << " drop cap " << int(line.dropCapChars) << " x" << Points(line.dropCapScale << 8);
+                out << "\n";
+            }
+        }
+        return out.str();
+    }
+    std::vector<TextBoxRecord*> boxes_;
+};
+
+TEST_F(ComposedLineDumps, AJustifiedParagraphHyphenatedInANarrowBox) {
+    SetHJ(MakeHJ(0.85, 1.0, 1.5, 0.0, 2, true));
+    SetText("the composer justifies every line of this paragraph and hyphenates the longer words "
+            "wherever the measure is too narrow for them");
+    Para([](ParaAttributeSet& p) { p.alignment = 3; });
+    Boxes(1, 62, 400);
+    EXPECT_TRUE(test_dumps::MatchesDump("text", "justified_hyphenated", ComposeAndDump()));
+}
+
+TEST_F(ComposedLineDumps, TabsAndADropCap) {
+    SetText("Dropped\tcaps and tabs\tline up in the first paragraph of two\rthen\t12.5\tfollows");
+    const std::vector<TabStop> stops = {{0, 0, 0, Pt(50)}, {2, 0, 0, Pt(110)}, {3, 1, 0, Pt(140)}};
+    const std::int16_t list = AddSharedTabListIn(slot_, stops.data(), static_cast<std::int32_t>(stops.size()));
+    ASSERT_GE(list, 0);
+    Para([&](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+        p.leading = Pt(12);
+        p.tabList = list;
+    });
+    ReleaseSharedTabListIn(slot_, list);
+    Boxes(1, 160, 400);
+    EXPECT_TRUE(test_dumps::MatchesDump("text", "tabs_and_drop_cap", ComposeAndDump()));
+}
+
+TEST_F(ComposedLineDumps, TextFlowingThroughTwoLinkedBoxes) {
+    SetText("text that does not fit its first box flows on into the box linked after it\r"
+            "where it ends");
+    Boxes(2, 80, 40);
+    EXPECT_TRUE(test_dumps::MatchesDump("text", "two_linked_boxes", ComposeAndDump()));
 }
 
 }  // namespace

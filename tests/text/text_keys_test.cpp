@@ -30,6 +30,7 @@
 #include "ui/alert_answers.h"
 #include "platform/startup.h"
 #include "system/window/cursor.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ class TextKeysTest : public EditingTest {
 protected:
     void SetUp() override {
         EditingTest::SetUp();
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         ASSERT_TRUE(LoadApplicationPreferences());
         // The language module's tables win over the program's.
         const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";

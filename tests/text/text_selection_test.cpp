@@ -45,6 +45,7 @@
 #include "text/text_selection_display.h"
 #include "model/table_grid.h"
 #include "text/text_drawing.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -232,9 +233,7 @@ class TextDragTest : public TextSelectionTest {
 protected:
     void SetUp() override {
         TextSelectionTest::SetUp();
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         ASSERT_TRUE(LoadApplicationPreferences());
         GetApplicationPreferences()->flags216 |= 0x0020;  // drag and drop text
         MakeHolders();
@@ -547,9 +546,7 @@ TEST_F(TextSelectionTest, APressInTheIndentBelowADropCapStaysOnItsLine) {
 class TextStyleClickTest : public TextSelectionTest {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         ASSERT_TRUE(LoadApplicationPreferences());
         TextSelectionTest::SetUp();
     }

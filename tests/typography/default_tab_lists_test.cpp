@@ -14,6 +14,7 @@
 #include "system/module/module.h"
 #include "typography/default_para_styles.h"
 #include "typography/style_records.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ constexpr FourCharCode kTabs = MakeFourCharCode("PTAB");
 class DefaultTabLists : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-tabs-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;

@@ -21,6 +21,7 @@
 #include "typography/style_tables.h"
 #include "ui/quote_style.h"
 #include "model/preference_records.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -179,9 +180,7 @@ TEST_F(FindChangeTablesTest, TheQuoteStyleInForceIsFoldedAndTyped) {
     ASSERT_TRUE(SetQuoteStyle(3));  // guillemets
     // Typing follows the preferences' quote style, which start-up gives the
     // tables too.
-    if (GetProgramResourceFile() == 0) {
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-    }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     ASSERT_TRUE(LoadApplicationPreferences());
     GetApplicationPreferences()->quotesFormat = 3;
     FindSettings.typographerQuotes = true;
@@ -319,8 +318,7 @@ TEST_F(FindChangeTest, IgnoreCaseReplacesInTheFoundCapitalisation) {
 }
 
 TEST_F(FindChangeTest, ChangeAllChangesFromTheCurrentMatchToTheEnd) {
-    CloseAllResourceFiles();
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
     Handle story = Current("cat cat cat cat cat");
     Find("cat");
     ChangeTo("dog");

@@ -22,6 +22,7 @@
 #include "system/module/module.h"
 #include "typography/font_change.h"
 #include "typography/font_lists.h"
+#include "tests/program_resources.h"
 
 namespace font_fixture {
 
@@ -50,9 +51,7 @@ inline DocumentRecord* ScratchDocument() {
 class FontFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         char pattern[] = "/tmp/vennar-fonts-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;

@@ -12,6 +12,7 @@
 #include "platform/resource_manager.h"
 #include "tests/typography/font_fixture.h"
 #include "typography/font_lists.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ struct Pair {
 class FontCatalogue : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     }
     FontInfoRecord Record(const char* name) {
         Handle index = LoadResourceByType(MakeFourCharCode("FINF"), 0);

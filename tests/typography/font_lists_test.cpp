@@ -12,6 +12,7 @@
 #include "platform/resource_manager.h"
 #include "tests/typography/font_fixture.h"
 #include "typography/font_info.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -82,9 +83,7 @@ TEST_F(InstalledFontLists, BaseFontsNotInstalledGetTheirStandInNumbers) {
 class FontListFormat : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     }
 };
 

@@ -15,6 +15,7 @@
 #include "tests/typography/font_fixture.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -199,9 +200,7 @@ namespace {
 class StandInFamilies : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         ASSERT_TRUE(BuildFontTable(0, false, "DejaVu Sans"));
         ASSERT_EQ(BuildInstalledFontList(), 0);
     }

@@ -11,6 +11,7 @@
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "typography/hyphenation_exceptions.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -142,9 +143,7 @@ TEST(HyphenationExceptions, DamagedListsAreRefused) {
 // The letter index that picks an entry's group is the program's letter map,
 // CONV 4, for every character.
 TEST(HyphenationExceptions, LetterIndexIsTheLetterMap) {
-    if (GetProgramResourceFile() == 0) {
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-    }
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     const std::int16_t current = GetCurrentResourceFile();
     SetCurrentResourceFile(GetProgramResourceFile());
     const Handle map = LoadResourceByType(MakeFourCharCode("CONV"), 4);

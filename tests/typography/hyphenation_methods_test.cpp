@@ -30,6 +30,7 @@
 #include "typography/hyphenation_methods.h"
 #include "typography/style_records.h"
 #include "typography/hyphenation_word.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ void NoBreaks(std::uint8_t*, int, int, int, int) {}
 class HyphenationMethods : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         SetCurrentResourceFile(GetProgramResourceFile());
         AllocateStartupRecords();
         TakeHyphenationResourceTables();

@@ -18,6 +18,7 @@
 #include "system/module/module.h"
 #include "tools/hyph/pattern_table.h"
 #include "typography/hyphenation_patterns.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -95,9 +96,7 @@ TEST(HyphenationPatterns, DamagedTablesAreRefused) {
 class ProgramPatterns : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         SetCurrentResourceFile(GetProgramResourceFile());
         AllocateStartupRecords();
         TakeHyphenationResourceTables();

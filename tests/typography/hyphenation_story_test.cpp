@@ -26,6 +26,7 @@
 #include "text/story.h"
 #include "typography/hyphenation_word.h"
 #include "tests/typography/hyphenation_document.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ class StoryHyphenation : public TextTest {
 protected:
     void SetUp() override {
         TextTest::SetUp();
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         SetCurrentResourceFile(GetProgramResourceFile());
         AllocateStartupRecords();
         TakeHyphenationResourceTables();

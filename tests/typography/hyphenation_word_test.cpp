@@ -20,15 +20,14 @@
 #include "typography/hyphenation_suggestion.h"
 #include "typography/hyphenation_word.h"
 #include "tests/typography/hyphenation_document.h"
+#include "tests/program_resources.h"
 
 namespace {
 
 class WordHyphenation : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         SetCurrentResourceFile(GetProgramResourceFile());
         AllocateStartupRecords();
         TakeHyphenationResourceTables();

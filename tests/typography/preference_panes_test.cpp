@@ -20,6 +20,7 @@
 #include "system/module/module.h"
 #include "typography/document_hyphenation.h"
 #include "typography/preference_panes.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ T Copy(T value) {
 class PreferencePanes : public ::testing::Test {
 protected:
     void SetUp() override {
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_TRUE(LoadApplicationPreferences());
         ASSERT_TRUE(LoadDefaultDocumentPreferences());
         InstallPreferenceMeasurementReader();

@@ -5,13 +5,12 @@
 #include "../text/text_fixture.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 
 class TypographyTest : public TextTest {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         TextTest::SetUp();
     }
 };

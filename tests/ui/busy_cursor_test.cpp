@@ -13,6 +13,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "tests/callback_subscriber.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ class CursorTableTest : public BusyCursorTest {
 protected:
     void SetUp() override {
         BusyCursorTest::SetUp();
-        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         LoadCursorTable();
         test_callbacks::StartHost();
         test_callbacks::Subscribe(kCallbackCursorRequest, RouteCursorRequest);

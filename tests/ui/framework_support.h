@@ -23,6 +23,7 @@
 #include "ui/framework.h"
 #include "ui/pending_error.h"
 #include "tests/callback_subscriber.h"
+#include "tests/program_resources.h"
 
 constexpr std::int16_t kTestTemplate = 9001;
 
@@ -89,7 +90,7 @@ protected:
         ASSERT_TRUE(sys::RegisterStandardControls());
         static bool resources = false;
         if (!resources) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+            ASSERT_TRUE(test_resources::OpenProgramResources());
             ASSERT_GT(OpenResourceFileOnVolume(UI_FIXTURE, 0, kPermissionRead), 0);
             resources = true;
         }

@@ -25,6 +25,7 @@
 #include "ui/pending_error.h"
 #include "ui/progress.h"
 #include "ui/tab_control.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -152,8 +153,7 @@ protected:
     sys::ResetWindowSystem();
     sys::UseManualClock(true);
     ASSERT_TRUE(sys::RegisterStandardControls());
-    CloseAllResourceFiles();
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
     ASSERT_GT(OpenResourceFileOnVolume(PANE_FIXTURE, 0, kPermissionRead), 0);
     ClearPendingError();
     ASSERT_EQ(InitWindowDataTable(), 0u);

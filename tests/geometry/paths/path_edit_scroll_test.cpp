@@ -28,69 +28,36 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "tests/document_window_fixture.h"
 
 namespace {
 
 constexpr int kWidth = 500, kHeight = 400;
 
-sys::LResult PaintingProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
-    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
-    if (message == sys::kMessageEraseBackground) return 1;
-    return sys::DefaultWindowProcedure(window, message, w, l);
-}
-
-class PathEditScrollTest : public ModelTest {
+class PathEditScrollTest : public PaintedDocumentTest {
 protected:
     void SetUp() override {
-        ModelTest::SetUp();
-        ASSERT_TRUE(sys::SelectDisplay("headless"));
-        sys::ResetWindowSystem();
-        sys::UseManualClock(true);
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        ASSERT_TRUE(LoadApplicationPreferences());
+        ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarPathScrollTest", PaintingProcedure, true));
         ApplicationPreferences* prefs = GetApplicationPreferences();
         prefs->pathDragThreshold = 0;  // no hysteresis, no hold delay
         prefs->pathDragHoldDelay = 0;
         prefs->flags30 &= static_cast<std::uint16_t>(~0x0020);
-        sys::WindowClass wc;
-        wc.name = "VennarPathScrollTest";
-        wc.procedure = PaintingProcedure;
-        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
-        sys::RegisterWindowClass(wc);
-        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-        slot = ApplyDocumentSetup(true, nullptr, Pt(612), Pt(792), margins, true, 1, Pt(12), false, 1);
-        ASSERT_EQ(slot, 0);
+        ASSERT_NO_FATAL_FAILURE(NewWindowDocument(792, 612, true, 1, false));
         ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
         CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
         CurrentDocument->settings.hitBytes[0] = 3;
-        window = sys::CreateWindowWithClass(0, "VennarPathScrollTest", "Document1", sys::kStyleVisible, 0, 0, kWidth,
-                                            kHeight, 0, 0, 0, nullptr);
-        ASSERT_NE(window, 0u);
-        ASSERT_NE(OpenDocumentPort(slot, window), nullptr);
-        ASSERT_TRUE(UseCurrentDocumentPort());
-        SetDocViewScale(kFixedOne);
+        ASSERT_NO_FATAL_FAILURE(OpenDocumentWindow(kWidth, kHeight, kFixedOne));
         UpdateDocScrollBars();
     }
     void TearDown() override {
         EXPECT_EQ(CurrentTrackRecord().item, kNoItem);
         GetCurrentEvent() = QueueEventRecord{};
-        CloseDocumentPort(slot);
-        sys::DestroyWindow(window);
-        sys::ResetWindowSystem();
-        ForgetPreferenceRecords();
-        CloseAllResourceFiles();
-        ModelTest::TearDown();
+        CloseDocumentWindows();
     }
     void Paint() {
         sys::InvalidateWindowRect(window, nullptr, false);
         sys::UpdateWindow(window);
     }
-
-    std::int16_t slot = -1;
-    sys::WindowHandle window = 0;
 };
 
 TEST_F(PathEditScrollTest, APointDraggedPastTheViewsBottomScrollsTheViewAndFollowsTheMouse) {

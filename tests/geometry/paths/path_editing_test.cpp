@@ -80,6 +80,7 @@
 #include "text/story.h"
 #include "text/text_keys.h"
 #include "tests/callback_subscriber.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -101,8 +102,7 @@ protected:
         config = std::filesystem::temp_directory_path() / ("vennar_pathedit_" + std::to_string(getpid()));
         std::filesystem::create_directories(config);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         ASSERT_TRUE(LoadApplicationPreferences());
         prefs = GetApplicationPreferences();
         prefs->pathDragThreshold = 0;

@@ -51,6 +51,7 @@
 #include "ui/event_polling.h"
 #include "ui/menu_utilities.h"
 #include "ui/pending_error.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -635,8 +636,7 @@ TEST_F(SelectingPressTest, AHandleOfTheCurrentItemComesBeforeItsTextAndItsRotati
 // the wait of an item drag: held past the delay it enters Live Refresh.
 TEST_F(SelectingPressTest, AContentToolPressThatSelectsALineDragsItAsAnItemDrag) {
     constexpr std::int16_t kCursorLiveRefreshDrag = 45;
-    CloseAllResourceFiles();
-    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
     ASSERT_TRUE(LoadApplicationPreferences());
     ApplicationPreferences* preferences = GetApplicationPreferences();
     preferences->dragDelay = 0;  // every press is held long enough at once

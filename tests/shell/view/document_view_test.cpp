@@ -51,57 +51,26 @@
 #include "system/display/surface.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "tests/document_window_fixture.h"
 
 namespace {
 
 constexpr int kWidth = 760, kHeight = 560;
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kGrey = 0x808080, kBlue = 0x0000FF, kRed = 0xFF0000;
 
-sys::LResult TestDocumentWindowProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
-    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
-    if (message == sys::kMessageEraseBackground) return 1;
-    return sys::DefaultWindowProcedure(window, message, w, l);
-}
-
-class DocumentViewTest : public ModelTest {
+class DocumentViewTest : public PaintedDocumentTest {
 protected:
     void SetUp() override {
-        ModelTest::SetUp();
-        ASSERT_TRUE(sys::SelectDisplay("headless"));
-        sys::ResetWindowSystem();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        ASSERT_TRUE(LoadApplicationPreferences());
-        sys::WindowClass wc;
-        wc.name = "VennarViewTest";
-        wc.procedure = TestDocumentWindowProcedure;
-        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
-        sys::RegisterWindowClass(wc);
+        ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarViewTest"));
         // A facing document of small pages in two columns: spreads 1 | 2-3.
-        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-        MasterGuidesMode = true;
-        slot = ApplyDocumentSetup(true, nullptr, Pt(360), Pt(288), margins, true, 2, Pt(12), false, 1);
-        MasterGuidesMode = false;
-        ASSERT_EQ(slot, 0);
+        ASSERT_NO_FATAL_FAILURE(NewWindowDocument(288, 360, true, 2));
         ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
         CurrentDocument->settings.displayFlags |= kViewGuidesShown;
-        window = sys::CreateWindowWithClass(0, "VennarViewTest", "Document1", sys::kStyleVisible, 0, 0, kWidth, kHeight,
-                                            0, 0, 0, nullptr);
-        ASSERT_NE(window, 0u);
-        ASSERT_NE(OpenDocumentPort(slot, window), nullptr);
-        ASSERT_TRUE(UseCurrentDocumentPort());
-        SetDocViewScale(kFixedHalf);
+        ASSERT_NO_FATAL_FAILURE(OpenDocumentWindow(kWidth, kHeight, kFixedHalf));
     }
     void TearDown() override {
         SetOutputMode(kOutputScreen);
-        CloseDocumentPort(slot);
-        sys::DestroyWindow(window);
-        sys::ResetWindowSystem();
-        ForgetPreferenceRecords();
-        CloseAllResourceFiles();
-        ModelTest::TearDown();
+        CloseDocumentWindows();
     }
 
     std::uint32_t Pixel(int x, int y) const { return sys::GetSurfacePixel(window, x, y); }
@@ -137,9 +106,6 @@ protected:
         for (int y = from; y < to; y++) n += Pixel(x, y) == colour;
         return n;
     }
-
-    std::int16_t slot = -1;
-    sys::WindowHandle window = 0;
 };
 
 // --- Geometry ------------------------------------------------------------------

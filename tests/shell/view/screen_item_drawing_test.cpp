@@ -40,57 +40,24 @@
 #include "system/module/module.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "tests/document_window_fixture.h"
 
 namespace {
 
 constexpr int kWidth = 760, kHeight = 560;
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000;
 
-sys::LResult ScreenItemsWindowProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
-    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
-    if (message == sys::kMessageEraseBackground) return 1;
-    return sys::DefaultWindowProcedure(window, message, w, l);
-}
-
-class ScreenItemDrawing : public ModelTest {
+class ScreenItemDrawing : public PaintedDocumentTest {
 protected:
     void SetUp() override {
-        ModelTest::SetUp();
-        ASSERT_TRUE(sys::SelectDisplay("headless"));
-        sys::ResetWindowSystem();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        ASSERT_TRUE(LoadApplicationPreferences());
-        sys::WindowClass wc;
-        wc.name = "VennarScreenItems";
-        wc.procedure = ScreenItemsWindowProcedure;
-        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
-        sys::RegisterWindowClass(wc);
-        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-        MasterGuidesMode = true;
-        slot = ApplyDocumentSetup(true, nullptr, Pt(360), Pt(288), margins, false, 1, Pt(12), false, 1);
-        MasterGuidesMode = false;
-        ASSERT_EQ(slot, 0);
+        ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarScreenItems"));
+        ASSERT_NO_FATAL_FAILURE(NewWindowDocument(288, 360, false, 1));
         CurrentDocument->settings.preferenceFlags &= static_cast<std::uint16_t>(~kPreferenceGuidesInFront);
-        window = sys::CreateWindowWithClass(0, "VennarScreenItems", "Document1", sys::kStyleVisible, 0, 0, kWidth,
-                                            kHeight, 0, 0, 0, nullptr);
-        ASSERT_NE(window, 0u);
-        ASSERT_NE(OpenDocumentPort(slot, window), nullptr);
-        ASSERT_TRUE(UseCurrentDocumentPort());
-        SetDocViewScale(kFixedOne);
+        ASSERT_NO_FATAL_FAILURE(OpenDocumentWindow(kWidth, kHeight, kFixedOne));
         spread = GetSpreadByIndex(1);
         page = GetPageEntry(spread, 0)->rect;
     }
-    void TearDown() override {
-        CloseDocumentPort(slot);
-        sys::DestroyWindow(window);
-        sys::ResetWindowSystem();
-        ForgetPreferenceRecords();
-        CloseAllResourceFiles();
-        ModelTest::TearDown();
-    }
+    void TearDown() override { CloseDocumentWindows(); }
 
     void ShowGuides(bool shown) {
         auto& flags = CurrentDocument->settings.displayFlags;
@@ -127,8 +94,6 @@ protected:
         return n;
     }
 
-    std::int16_t slot = -1;
-    sys::WindowHandle window = 0;
     SpreadRecord* spread = nullptr;
     FixedRect page{};
 };

@@ -31,6 +31,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
+#include "tests/document_window_fixture.h"
 
 namespace {
 
@@ -51,48 +52,20 @@ sys::LResult ZoomTestProcedure(sys::WindowHandle window, std::uint32_t message, 
 Fixed Percent(int p) { return FixedDivide(IntToFixed(p), IntToFixed(100)); }
 int PercentOf(Fixed scale) { return static_cast<int>((static_cast<std::int64_t>(scale) * 100 + 0x8000) >> 16); }
 
-class ZoomScrollTest : public ModelTest {
+class ZoomScrollTest : public PaintedDocumentTest {
 protected:
     void SetUp() override {
-        ModelTest::SetUp();
-        ASSERT_TRUE(sys::SelectDisplay("headless"));
-        sys::ResetWindowSystem();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        ASSERT_TRUE(LoadApplicationPreferences());
-        sys::WindowClass wc;
-        wc.name = "VennarZoomTest";
-        wc.procedure = ZoomTestProcedure;
-        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
-        sys::RegisterWindowClass(wc);
-        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-        MasterGuidesMode = true;
-        slot = ApplyDocumentSetup(true, nullptr, Pt(360), Pt(288), margins, true, 2, Pt(12), false, 1);
-        MasterGuidesMode = false;
-        ASSERT_EQ(slot, 0);
+        ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarZoomTest", ZoomTestProcedure));
+        ASSERT_NO_FATAL_FAILURE(NewWindowDocument(288, 360, true, 2));
         ASSERT_TRUE(InsertPages(1, 4, kInsertApplyMaster, nullptr));
-        window = sys::CreateWindowWithClass(0, "VennarZoomTest", "Document1", sys::kStyleVisible, 0, 0, kWidth, kHeight,
-                                            0, 0, 0, nullptr);
-        ASSERT_NE(window, 0u);
-        ASSERT_NE(OpenDocumentPort(slot, window), nullptr);
-        ASSERT_TRUE(UseCurrentDocumentPort());
-        SetDocViewScale(kFixedOne);
+        ASSERT_NO_FATAL_FAILURE(OpenDocumentWindow(kWidth, kHeight, kFixedOne));
         CurrentDocument->scrollH = 0;
         CurrentDocument->scrollV = 0;
         ResetScrollSteps();
         GetCurrentEvent().modifiers = 0;
         gPainted.clear();
     }
-    void TearDown() override {
-        CloseDocumentPort(slot);
-        sys::DestroyWindow(window);
-        sys::ResetWindowSystem();
-        ForgetPreferenceRecords();
-        CloseAllResourceFiles();
-        ModelTest::TearDown();
-    }
+    void TearDown() override { CloseDocumentWindows(); }
 
     void Paint() {
         sys::InvalidateWindowRect(window, nullptr, false);
@@ -124,9 +97,6 @@ protected:
         RelinkItemAfter(item, spread);
         return item;
     }
-
-    std::int16_t slot = -1;
-    sys::WindowHandle window = 0;
 };
 
 TEST_F(ZoomScrollTest, LargestScaleFollowsTheScreenRatioAsAWholePercentage) {

@@ -17,6 +17,7 @@
 #include "system/window/window.h"
 #include "ui/framework.h"
 #include "ui/pending_error.h"
+#include "tests/program_resources.h"
 
 struct ListsEvent {
     std::uint32_t event;
@@ -64,8 +65,7 @@ protected:
         sys::UseManualClock(true);
         ASSERT_TRUE(sys::RegisterStandardControls());
         // Fresh every time: other tests of the program close files of their own.
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(test_resources::ReopenProgramResources());
         FixtureFile() = OpenResourceFileOnVolume(UI_LISTS_FIXTURE, 0, kPermissionRead);
         ASSERT_GT(FixtureFile(), 0);
         Lists() = ListsWindow{};
