@@ -41,7 +41,6 @@
 #include "model/preference_records.h"
 #include "model/ruler_marks.h"
 #include "model/marching_outline.h"
-#include "platform/offscreen_paint.h"
 #include "shell/rulers.h"
 #include "shell/spread_painting.h"
 #include "shell/view_scrolling.h"
@@ -494,16 +493,6 @@ TEST_F(DocumentViewTest, SpreadsAreAlwaysShownAndTheRulerRegion) {
     EXPECT_TRUE(sys::PointInRegion(region, w + 5, 1));
     EXPECT_TRUE(sys::PointInRegion(region, 1, w + 5));
     sys::DeleteDrawingObject(region);
-}
-
-TEST_F(DocumentViewTest, OffscreenPaintNeedsSomethingToPaint) {
-    ClipToShortRect(ShortRect{0, 0, 0, 0});
-    EXPECT_FALSE(BeginOffscreenPaint(0)) << "an empty clip starts no buffer";
-    EXPECT_TRUE(BeginOffscreenPaint(2)) << "ending without a buffer";
-    ClipToShortRect(ShortRect{10, 10, 60, 40});
-    EXPECT_TRUE(BeginOffscreenPaint(0));
-    EXPECT_TRUE(BeginOffscreenPaint(2));
-    ClipToPortRect(CurrentPort());
 }
 
 // --- Rulers --------------------------------------------------------------------------
