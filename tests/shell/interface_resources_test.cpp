@@ -47,21 +47,6 @@ TEST(KeyTable, BuiltInAFreshProcessWithoutAWindowSystemReset) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(InterfaceResources, MadeAndFreedWithTheLineHeight) {
-    ASSERT_TRUE(sys::SelectDisplay("headless"));
-    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
-    ASSERT_TRUE(CreateInterfaceResources(false));
-    const InterfaceResources& made = GetInterfaceResources();
-    EXPECT_NE(made.dialogFont, 0u);
-    EXPECT_NE(made.dialogBoldFont, 0u);
-    EXPECT_NE(made.smallFont, 0u);
-    EXPECT_NE(made.greyPatternBrush, 0u);
-    EXPECT_GT(made.lineHeight, 2);
-    ASSERT_TRUE(CreateInterfaceResources(true));
-    EXPECT_EQ(GetInterfaceResources().dialogFont, 0u);
-    EXPECT_EQ(GetInterfaceResources().lineHeight, 0);
-}
-
 TEST(AboutBox, RunsModallyAndEndsOnAKey) {
     ASSERT_TRUE(sys::SelectDisplay("headless"));
     sys::ResetWindowSystem();

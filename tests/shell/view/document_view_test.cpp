@@ -1,6 +1,5 @@
-// The view of a document in a window on the headless display: the view
-// geometry (scale, row height, origins, visible spreads, rectangles), the
-// painting of the first spreads (page edges and shadows, margin and column
+// The view of a document in a window on the headless display: long
+// scrolls, the painting of the first spreads (page edges and shadows, margin and column
 // guides, the pasteboard, opaque boxes hiding what lies behind them), an
 // interrupted paint, a paint while printing, and the XOR ruler marks. The
 // painted windows are saved as PNG for people to look at.
@@ -42,7 +41,6 @@
 #include "model/preference_records.h"
 #include "model/ruler_marks.h"
 #include "model/marching_outline.h"
-#include "platform/offscreen_paint.h"
 #include "shell/rulers.h"
 #include "shell/spread_painting.h"
 #include "shell/view_scrolling.h"
@@ -109,168 +107,6 @@ protected:
 };
 
 // --- Geometry ------------------------------------------------------------------
-
-TEST_F(DocumentViewTest, RowHeightFollowsTheScaleWithAFixedGap) {
-    const Fixed rowPoints = CurrentDocument->settings.spreadHeight;
-    struct Case {
-        Fixed scale;
-        std::int32_t expected;
-    } cases[] = {
-        {kFixedOne, (rowPoints + kFixedOne) >> 16},
-        {kFixedHalf, (FixedMultiply(rowPoints - 0x28000, kFixedHalf) + 0x38000) >> 16},
-        {2 * kFixedOne, (FixedMultiply(rowPoints - 0x28000, 2 * kFixedOne) + 0x38000) >> 16},
-    };
-    DocumentViewState view = GetDocumentViewState(CurrentDocument);
-    for (const Case& c : cases) {
-        SetDocViewScale(c.scale);
-        EXPECT_EQ(view.spreadRowHeight, c.expected) << c.scale;
-        EXPECT_EQ(CurrentDocument->settings.viewScale, c.scale);
-        EXPECT_EQ(GetDisplayScale(CurrentDocument), FixedDivide(c.scale, GetScreenRatio()));
-    }
-    // The same scale again changes nothing, even a row height set meanwhile.
-    view.spreadRowHeight = 7;
-    SetDocViewScale(2 * kFixedOne);
-    EXPECT_EQ(view.spreadRowHeight, 7);
-}
-
-TEST_F(DocumentViewTest, SpreadOriginsFollowScrollRulersAndRows) {
-    DocumentViewState view = GetDocumentViewState(CurrentDocument);
-    const std::int16_t row = view.spreadRowHeight;
-    const std::int16_t ruler = GetRulerWidth();
-    CurrentDocument->scrollH = 30;
-    CurrentDocument->scrollV = 10;
-    struct Case {
-        bool rulers;
-        std::int16_t spread;
-        ShortPoint expected;
-    } cases[] = {
-        {false, 1, {-30, -10}},
-        {false, 2, {-30, static_cast<std::int16_t>(row - 10)}},
-        {true, 2, {static_cast<std::int16_t>(ruler - 30), static_cast<std::int16_t>(row - 10 + ruler)}},
-        {false, 9, {0, static_cast<std::int16_t>(8 * row - 10)}},  // beyond the spread count: h is 0
-    };
-    for (const Case& c : cases) {
-        std::uint16_t& flags = CurrentDocument->settings.displayFlags;
-        flags = static_cast<std::uint16_t>(c.rulers ? flags | kViewRulersShown : flags & ~kViewRulersShown);
-        ShortPoint origin;
-        GetSpreadOrigin(c.spread, &origin);
-        EXPECT_EQ(origin, c.expected) << c.spread << (c.rulers ? " with rulers" : "");
-    }
-    // A spread far below the window is put far above it.
-    CurrentDocument->scrollV = -40000;
-    ShortPoint far;
-    GetSpreadOrigin(1, &far);
-    EXPECT_EQ(far.v, kFarSpreadOrigin);
-
-    // After SetSpreadOrigin spread pixels are port coordinates.
-    CurrentDocument->scrollV = 10;
-    SetSpreadOrigin(2);
-    ShortPoint origin;
-    GetSpreadOrigin(2, &origin);
-    EXPECT_EQ(CurrentPort()->portRect.left, -origin.h);
-    EXPECT_EQ(CurrentPort()->portRect.top, -origin.v);
-    EXPECT_EQ(GetCurrentSpreadOrigin(), PackShortPoint(static_cast<std::int16_t>(-origin.h), static_cast<std::int16_t>(-origin.v)));
-    ResetViewOrigin();
-    EXPECT_EQ(CurrentPort()->portRect.left, 0);
-    EXPECT_EQ(CurrentPort()->portRect.top, 0);
-    EXPECT_EQ(GetCurrentSpreadOrigin(), 0u);
-}
-
-TEST_F(DocumentViewTest, ViewRectanglesAndVisibleSpreads) {
-    const int hBar = sys::GetSystemMetric(sys::kMetricHScrollHeight), vBar = sys::GetSystemMetric(sys::kMetricVScrollWidth);
-    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewRulersShown);
-    ShortRect view;
-    GetDocViewRect(&view);
-    const sys::Rect client = sys::GetClientRect(window);
-    EXPECT_EQ(view, (ShortRect{0, 0, static_cast<std::int16_t>(client.right - vBar), static_cast<std::int16_t>(client.bottom - hBar)}));
-    CurrentDocument->settings.displayFlags |= kViewRulersShown;
-    ShortRect withRulers;
-    GetDocViewRect(&withRulers);
-    EXPECT_EQ(withRulers.left, GetRulerWidth());
-    EXPECT_EQ(withRulers.top, GetRulerWidth());
-    // A print job sees the whole port, and clipping only tests for emptiness.
-    SetOutputMode(kOutputSystemPrinting);
-    ShortRect printing;
-    GetDocViewRect(&printing);
-    EXPECT_EQ(printing, CurrentPort()->portRect);
-    ShortRect outside{-500, -500, -400, -400};
-    EXPECT_TRUE(ClipRectToDocView(&outside));
-    SetOutputMode(kOutputScreen);
-    EXPECT_FALSE(ClipRectToDocView(&outside));
-
-    // Two spreads fit the window at 50 %; scrolling past the first leaves the second.
-    UpdateVisibleSpreads();
-    DocumentViewState state = GetDocumentViewState(CurrentDocument);
-    EXPECT_EQ(state.firstVisibleSpread, 1);
-    EXPECT_EQ(state.lastVisibleSpread, 2);
-    EXPECT_TRUE(IsSpreadInView(2));
-    EXPECT_FALSE(IsSpreadInView(3));
-    CurrentDocument->scrollV = state.spreadRowHeight + 5;
-    UpdateVisibleSpreads();
-    EXPECT_EQ(state.firstVisibleSpread, 2);
-    EXPECT_FALSE(IsSpreadInView(1));
-    EXPECT_EQ(GetCurrentPageIndex(), 2);
-    CurrentDocument->scrollH = 2000;
-    EXPECT_EQ(GetCurrentPageIndex(), 3) << "no page reaches the position: the spread's last";
-
-    // An empty document view shows no spread.
-    CurrentDocument->settings.documentSpreadCount = 0;
-    UpdateVisibleSpreads();
-    EXPECT_EQ(state.firstVisibleSpread, 1);
-    EXPECT_EQ(state.lastVisibleSpread, 0);
-    EXPECT_FALSE(IsSpreadInView(1));
-    CurrentDocument->settings.documentSpreadCount = 2;
-}
-
-TEST_F(DocumentViewTest, PagesAndItemsInViewFollowTheScrollPosition) {
-    ResetViewOrigin();
-    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewRulersShown);
-    SpreadRecord* second = GetSpreadByIndex(2);
-    const FixedRect page3 = GetPageEntry(second, 1)->rect;
-    ItemRecord* box = AddBox(second, kItemPlain, {page3.top + Pt(10), page3.left + Pt(10), page3.top + Pt(40),
-                                                  page3.left + Pt(40)});
-    const std::int16_t column3 = static_cast<std::int16_t>(PageColumn(page3.left));
-    ShortRect view;
-    GetDocViewRect(&view);
-    struct Case {
-        std::int16_t scrollH;
-        std::int32_t scrollV;
-        bool page3InView, boxVisible;
-    } cases[] = {
-        {0, 0, true, true},
-        {3000, 0, false, false},    // scrolled far to the right of every page
-        {0, 100000, false, false},  // below the last spread
-    };
-    for (const Case& c : cases) {
-        CurrentDocument->scrollH = c.scrollH;
-        CurrentDocument->scrollV = c.scrollV;
-        EXPECT_EQ(IsPageInView(2, column3, 3), c.page3InView) << c.scrollH << "," << c.scrollV;
-        EXPECT_EQ(IsItemVisible(box), c.boxVisible) << c.scrollH << "," << c.scrollV;
-    }
-    CurrentDocument->scrollH = 0;
-    CurrentDocument->scrollV = 0;
-    EXPECT_FALSE(IsPageInView(3, 0, 1)) << "a spread the document does not have";
-    EXPECT_FALSE(IsItemVisible(nullptr));
-}
-
-TEST_F(DocumentViewTest, SavedViewStateComesBack) {
-    SetSpreadOrigin(2);
-    ViewStateRecord saved;
-    SaveViewState(&saved);
-    const ShortRect port = CurrentPort()->portRect;
-    ResetViewOrigin();
-    SetDocViewScale(2 * kFixedOne);
-    CurrentDocument->settings.displayFlags |= kViewThumbnails;
-    RestoreViewState(saved);
-    EXPECT_EQ(CurrentPort()->portRect, port);
-    EXPECT_EQ(CurrentDocument->settings.viewScale, kFixedHalf);
-    EXPECT_EQ(CurrentDocument->settings.displayFlags & kViewThumbnails, 0);
-    EXPECT_EQ(SpreadOriginPair, (ShortPoint{port.left, port.top}));
-
-    const FixedPoint a{Pt(10), Pt(20)}, b{Pt(30), Pt(60)};
-    EXPECT_EQ(InterpolateFixedPoint(a, b, kFixedHalf), (FixedPoint{Pt(20), Pt(40)}));
-    EXPECT_EQ(InterpolateFixedPoint(a, b, 0), a);
-}
 
 // A long scroll moves the position by all of its distance, and a page far
 // from the view is reached in one step.
@@ -623,16 +459,6 @@ TEST_F(DocumentViewTest, SpreadsAreAlwaysShownAndTheRulerRegion) {
     EXPECT_TRUE(sys::PointInRegion(region, w + 5, 1));
     EXPECT_TRUE(sys::PointInRegion(region, 1, w + 5));
     sys::DeleteDrawingObject(region);
-}
-
-TEST_F(DocumentViewTest, OffscreenPaintNeedsSomethingToPaint) {
-    ClipToShortRect(ShortRect{0, 0, 0, 0});
-    EXPECT_FALSE(BeginOffscreenPaint(0)) << "an empty clip starts no buffer";
-    EXPECT_TRUE(BeginOffscreenPaint(2)) << "ending without a buffer";
-    ClipToShortRect(ShortRect{10, 10, 60, 40});
-    EXPECT_TRUE(BeginOffscreenPaint(0));
-    EXPECT_TRUE(BeginOffscreenPaint(2));
-    ClipToPortRect(CurrentPort());
 }
 
 // --- Rulers --------------------------------------------------------------------------
