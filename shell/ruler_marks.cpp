@@ -1,6 +1,7 @@
 #include "shell/ruler_marks.h"
 
 #include "editing/drag_feedback.h"
+#include "model/drag_state.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/items/item_caches.h"

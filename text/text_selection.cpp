@@ -39,8 +39,7 @@
 #include "text/text_selection_display.h"
 #include "text/text_records.h"
 #include "text/reflow.h"
-#include "editing/text_undo.h"
-#include "editing/undo_state.h"
+#include "text/undo_record.h"
 #include "plugins/callback_registry.h"
 #include "typography/apply_style_sheet.h"
 
