@@ -16,6 +16,7 @@
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"

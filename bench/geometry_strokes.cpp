@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/stroke/stroke_style.h"
 

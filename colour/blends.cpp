@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
-#include "editing/drag_feedback.h"
+#include "model/drag_state.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
@@ -25,10 +25,9 @@
 #include "model/item_invalidation.h"
 #include "model/tagged_data.h"
 #include "editing/current_tool.h"
-#include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "geometry/items/item_caches.h"
-#include "editing/text_undo.h"
-#include "editing/undo_state.h"
+#include "model/undo_recording.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "callbacks/callback_registry.h"

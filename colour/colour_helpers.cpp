@@ -9,8 +9,6 @@
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
 #include "colour/value_conversion.h"
-#include "editing/text_undo.h"
-#include "editing/track_record.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/selection.h"

@@ -15,7 +15,7 @@
 #include "colour/default_colours.h"
 #include "colour/trap_record_copy.h"
 #include "colour/value_conversion.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"

@@ -1,9 +1,9 @@
 #include "colour/selection_colour.h"
 
 #include "colour/colour_helpers.h"
-#include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "geometry/items/item_caches.h"
-#include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/runaround.h"

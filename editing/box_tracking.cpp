@@ -1,6 +1,7 @@
 #include "editing/box_tracking.h"
 
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "shell/scroll_bars.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "editing/current_tool.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
+#include "model/drag_state.h"
 #include "editing/live_reshape.h"
 #include "editing/handle_search.h"
 #include "editing/item_drag.h"
@@ -21,7 +23,10 @@
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "editing/track_record.h"
+#include "model/measurements_requests.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"

@@ -6,6 +6,7 @@
 #include "editing/drag_feedback.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/regions/item_regions.h"
+#include "model/selection.h"
 #include "model/document.h"
 #include "model/spread.h"
 #include "platform/graphics_device.h"
@@ -186,3 +187,14 @@ void DrawTextChainLinks(ItemRecord* box) {
     sys::DeleteDrawingObject(saved);
     sys::DeleteDrawingObject(clip);
 }
+
+namespace {
+
+// A selection change under a linking tool shows the chains through the
+// document model's selection.
+const bool gInstalled = [] {
+    SetSelectionDrawingHooks({DrawTextChainLinks});
+    return true;
+}();
+
+}  // namespace

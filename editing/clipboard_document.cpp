@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/selection_marks.h"
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"

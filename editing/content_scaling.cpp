@@ -438,3 +438,13 @@ void ScaleContentWithBox(ItemRecord* reference, ItemRecord* item) {
         default: break;
     }
 }
+
+namespace {
+
+// The item transform of the document model scales content through these.
+const bool gInstalled = [] {
+    SetContentScalingHooks({NewContentReference, DisposeContentReference, ScaleContentWithBox});
+    return true;
+}();
+
+}  // namespace

@@ -2,7 +2,7 @@
 // menus and dialogs show beside (or in place of) its name.
 #pragma once
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "platform/fixed.h"
 #include "system/draw/draw.h"
 

@@ -17,7 +17,6 @@
 #include "model/ruler_marks.h"
 #include "shell/scroll_bars.h"
 
-std::int16_t DragFeedbackState = 0;
 std::int16_t DragFeedbackSpread = 0;
 Handle DragFeedbackImage = kNoHandle;
 bool ShowContentsTracking = false;

@@ -13,9 +13,8 @@
 #include "platform/memory.h"
 #include "system/draw/draw.h"
 
-// 0 while no drag shows feedback; 1 or 2 while one does (the tracking loops
-// set it), with the spread the feedback lies on and its image, if any.
-extern std::int16_t DragFeedbackState;
+// While DragFeedbackState (model/drag_state) is 1 or 2, the spread the
+// feedback lies on and its image, if any.
 extern std::int16_t DragFeedbackSpread;
 extern Handle DragFeedbackImage;
 // Set while a track runs in Show Contents mode: the outline is solid.

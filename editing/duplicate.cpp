@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
@@ -15,8 +18,8 @@
 #include "model/master_links.h"
 #include "model/model_strings.h"
 #include "model/page_operations.h"
-#include "model/step_repeat_dialog.h"
 #include "callbacks/callback_registry.h"
+#include "editing/step_repeat_dialog.h"
 #include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"

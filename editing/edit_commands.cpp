@@ -1,4 +1,5 @@
 #include "editing/edit_commands.h"
+#include "ui/field_edit_commands.h"
 #include "system/window/messages.h"
 
 #include <cstring>
@@ -6,12 +7,16 @@
 
 #include "editing/clipboard_document.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/item_undo.h"
+#include "pictures/get_picture.h"
 #include "editing/seam_edit_clip.h"
 #include "editing/seam_edit_undo.h"
 #include "editing/selection_marks.h"
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -448,12 +453,3 @@ void InstallEditCommands() {
     SetMenuAdjustment(&AdjustEditMenu);
 }
 
-std::uint32_t FieldEditMessage(std::uint32_t command) {
-    switch (command) {
-        case kCommandCut: return sys::kMessageCut;
-        case kCommandCopy: return sys::kMessageCopy;
-        case kCommandPaste: return sys::kMessagePaste;
-        case kCommandDelete: return sys::kMessageClear;
-        default: return 0;
-    }
-}

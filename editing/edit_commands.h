@@ -13,11 +13,6 @@
 #include "model/item.h"
 #include "platform/memory.h"
 
-constexpr std::uint16_t kCommandCut = 203;
-constexpr std::uint16_t kCommandCopy = 204;
-constexpr std::uint16_t kCommandPaste = 205;
-constexpr std::uint16_t kCommandClear = 206;
-constexpr std::uint16_t kCommandDelete = 207;
 constexpr std::uint16_t kCommandCopyItems = 29027;
 constexpr std::uint16_t kCommandCutItems = 29028;
 
@@ -27,9 +22,6 @@ constexpr std::int16_t kMessageUserCancelled = -27;
 constexpr std::int16_t kAlertDeleteRunaround = 540;
 constexpr std::int16_t kDeleteRunaroundText = 67;
 
-// The message a focused text field takes for an Edit command (Cut, Copy,
-// Paste, Delete), 0 for other commands.
-std::uint32_t FieldEditMessage(std::uint32_t command);
 
 // Whether the Content tool addresses the item's content rather than the item.
 bool IsContentAddressed(const ItemRecord* item);

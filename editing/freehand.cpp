@@ -10,6 +10,7 @@
 #include "editing/mouse_drag.h"
 #include "editing/item_redraw.h"
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/seam_edit_points.h"
 #include "shell/new_items.h"
 #include "editing/track_record.h"

@@ -6,14 +6,18 @@
 #include "editing/chain_link_arrows.h"
 #include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
+#include "model/drag_state.h"
 #include "editing/handle_search.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/item_drag_state.h"
 #include "editing/moved_text.h"
 #include "editing/seam_edit_drags.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "editing/track_record.h"
+#include "model/measurements_requests.h"
 #include "editing/window_drop.h"
 #include "pictures/item_offscreen.h"
 #include "editing/mouse_drag.h"
@@ -57,8 +61,6 @@
 #include "text/model_services_text.h"
 #include "text/text_selection_display.h"
 #include "ui/event_polling.h"
-
-std::uint8_t LiveDragFlag = 0;
 
 namespace {
 

@@ -15,9 +15,8 @@
 #include "model/item.h"
 #include "system/draw/draw.h"
 
-// Set while a drag runs in Live Refresh mode (the real item moves at every
-// step); the cursor lock is set and cleared with it.
-extern std::uint8_t LiveDragFlag;
+// LiveDragFlag, set while a drag runs in Live Refresh mode, is
+// model/drag_state's.
 
 // True when the pointer moved the system's double-click distance from the
 // press before the button came up. snap goes to the cursor snapping at

@@ -9,6 +9,7 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_rewrap.h"
 #include "model/runaround.h"
 #include "pictures/picture_clip.h"
 #include "platform/graphics_port.h"
@@ -134,21 +135,9 @@ ShapeRegion GetItemVisibleShape(ItemRecord* item, std::uint32_t flags, std::uint
     }
 }
 
-void GetItemUpdateRegion(ItemRecord* item, ShapeRegion* out) {
-    if (!out) return;
-    *out = {};
-    if (!item) return;
-    ShapeRegion area = MakeRunaroundShape(item, false, 0, kWantSystemRegion);
-    if (ShapeRegionKind(area) != kShapeRegionNone && (item->runaroundType == 0 || !IsShapeRegionEmpty(area))) {
-        ShapeRegionInset(area, -1, 0);
-        *out = area;
-        return;
-    }
-    DisposeShapeRegion(&area);
-    *out = MakeRunaroundShape(item, false, 0, kWantPath);
-}
+namespace {
 
-void InvalidateItemAndWrap(ItemRecord* item, const ShapeRegion* oldArea, bool reflowNow) {
+void RewrapAroundItem(ItemRecord* item, const ShapeRegion* oldArea, bool reflowNow) {
     if (!item || OpenDocumentWindowCount == 0) return;
     const bool haveOld = HasWrapArea(oldArea);
     const bool underConstruction = (item->itemFlags & kPathUnderConstruction) != 0;
@@ -203,6 +192,15 @@ void InvalidateItemAndWrap(ItemRecord* item, const ShapeRegion* oldArea, bool re
     }
     if (reflowNow) ReflowChangedText(0);
 }
+
+// The item and page operations rewrap the text round an item through the
+// document model.
+const bool gInstalled = [] {
+    SetItemRewrapHooks({RewrapAroundItem});
+    return true;
+}();
+
+}  // namespace
 
 void RedrawChangedItem(ItemRecord* item, std::uint16_t flags, const ShapeRegion* oldArea, bool reflowNow) {
     if (!item) return;

@@ -1,7 +1,8 @@
 // Bringing the screen and the text in step after an item changed: the area
-// the item covers in the view, its wrap area before a change, the text
-// round it rewrapped only where the wrap area moved, and the one call with
-// which every editing command ends a change.
+// the item covers in the view and the one call with which every editing
+// command ends a change. The rewrap of the text round the item only where
+// its wrap area moved is done here too, for model/item_rewrap's
+// InvalidateItemAndWrap.
 //
 // Called by the tracking loops, the palette, the dialogs, the Edit
 // commands, the item and page operations and the programming interface;
@@ -18,19 +19,6 @@
 // or one the view does not show. A bitmap mask is tried when both it and a
 // region were asked for and the region came out empty.
 ShapeRegion GetItemVisibleShape(ItemRecord* item, std::uint32_t flags, std::uint32_t kinds);
-
-// The item's runaround area in page coordinates grown by 1 unit, as a
-// region when one can hold it, else as a path (not grown). Taken before a
-// change and handed to InvalidateItemAndWrap or RedrawChangedItem after it;
-// the caller disposes of it.
-void GetItemUpdateRegion(ItemRecord* item, ShapeRegion* out);
-
-// The text round the item is recomposed where its wrap area changed: with
-// an old area only the strip between the old and the new area, without one
-// the whole new area. An anchored item has the line of its anchor
-// recomposed instead. With reflowNow the noted text is composed at once.
-// The old area stays the caller's.
-void InvalidateItemAndWrap(ItemRecord* item, const ShapeRegion* oldArea, bool reflowNow);
 
 // The end of every change: the item is invalidated, the text round it
 // rewrapped, the window updated and the document marked modified. Flags 16

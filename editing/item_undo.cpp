@@ -7,9 +7,12 @@
 
 #include "editing/current_tool.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/model_services_editing.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/regions/shape_region.h"
@@ -869,17 +872,6 @@ bool RestoreItemContent(std::int16_t) {
     InvalidateItem(item, 0, false);
     InvalidateItemAndWrap(item, nullptr, false);
     return true;
-}
-
-void KeepPictureContentForUndo(PictureBoxRecord* box) {
-    if (!box || UndoState.undoItem != box || UndoState.itemCopy == kNoHandle) return;
-    LoadPictureData(box, 0);
-    if (box->content != kNoHandle && GetRecentPictureData() == box->content) ClearRecentPictureMark();
-    Handle* owned[3] = {&box->content, &box->pictureRecord, &box->contentTaggedData};
-    for (int i = 0; i < 3; i++) {
-        DisposeHandleAndClear(&UndoState.contentSlots[i]);
-        UndoState.contentSlots[i] = std::exchange(*owned[i], kNoHandle);
-    }
 }
 
 void RecordMergedTarget(ItemRecord* target, std::int16_t command, bool selectionGroup) {

@@ -120,7 +120,3 @@ bool RestoreItemContent(std::int16_t kind);
 void RecordMergedTarget(ItemRecord* target, std::int16_t command, bool selectionGroup);
 // A split, just recorded: the produced items in order, the split item first.
 void RecordSplitPiece(ItemRecord* piece);
-// A Cut or Delete of a picture box's picture, just recorded: the picture,
-// its file record and tagged data go to the content slots, so that clearing
-// the box leaves them for Undo instead of freeing them.
-void KeepPictureContentForUndo(PictureBoxRecord* box);

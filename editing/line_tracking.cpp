@@ -1,6 +1,7 @@
 #include "editing/line_tracking.h"
 
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "platform/graphics_port.h"
 #include "shell/scroll_bars.h"
 
@@ -8,6 +9,7 @@
 
 #include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
+#include "model/drag_state.h"
 #include "editing/live_reshape.h"
 #include "editing/handle_search.h"
 #include "editing/item_drag.h"
@@ -18,6 +20,8 @@
 #include "model/selection.h"
 #include "text/text_selection_display.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "model/document.h"

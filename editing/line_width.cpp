@@ -1,7 +1,9 @@
 #include "editing/line_width.h"
 
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
 #include "geometry/items/item_caches.h"
 #include "model/document.h"
 #include "model/group.h"

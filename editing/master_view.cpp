@@ -4,6 +4,7 @@
 
 #include "editing/current_tool.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "geometry/items/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -31,7 +32,6 @@ namespace {
 // Bits of the saved view word while a master is shown.
 constexpr std::uint16_t kSavedFitInWindow = 0x0001;
 constexpr std::uint16_t kSavedThumbnails = 0x0002;
-constexpr std::int32_t kListGrowth = 256;
 
 // The item selected on the pages when the master was shown, by slot: a
 // master view may not outlive its window, and the item is looked up again
@@ -68,30 +68,6 @@ void ShowMasterError(std::int16_t message) {
 }
 
 }  // namespace
-
-Handle ListPagesUsingMaster(std::int16_t master) {
-    Handle list = AllocateHandle(kListGrowth);
-    if (list == kNoHandle || !CurrentDocument) return list;
-    std::int32_t count = 0;
-    std::int32_t capacity = kListGrowth / 2;
-    const std::int32_t first = Settings().masterSpreadCount;
-    for (std::int32_t s = 0; s < Settings().documentSpreadCount; s++) {
-        SpreadRecord* spread = GetSpreadListEntry(first + s);
-        for (std::int32_t i = 0; spread && i < CountSpreadPages(spread); i++) {
-            if (GetPageEntry(spread, i)->master != static_cast<std::uint16_t>(master)) continue;
-            DerefHandleAs<std::int16_t>(list)[count++] = static_cast<std::int16_t>(spread->firstPageNumber + i);
-            if (count == capacity) {
-                if (!ResizeHandle(list, (capacity + kListGrowth / 2) * 2)) {
-                    FreeHandle(list);
-                    return kNoHandle;
-                }
-                capacity += kListGrowth / 2;
-            }
-        }
-    }
-    ResizeHandle(list, count * 2);
-    return list;
-}
 
 std::int16_t SetMasterPageView(std::int16_t master, bool redraw) {
     if (!CurrentDocument) return kMasterViewDone;
@@ -196,3 +172,14 @@ std::int16_t SetMasterPageView(std::int16_t master, bool redraw) {
     InvalidateLayoutPalette();
     return result;
 }
+
+namespace {
+
+// The Document Layout palette, master page deletion and the dialogs below
+// the editing code switch the view through the document model.
+const bool gInstalled = [] {
+    SetMasterPageViewHooks({SetMasterPageView});
+    return true;
+}();
+
+}  // namespace

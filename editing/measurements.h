@@ -15,17 +15,6 @@
 #include "platform/fixed.h"
 #include "system/window/window.h"
 
-// ---- Requests of UpdateMeasurements -----------------------------------------------
-constexpr std::int16_t kMeasureCurrentItem = -2;
-constexpr std::int16_t kMeasureScratchItem = -1;
-constexpr std::int16_t kMeasureNothing = 0;
-constexpr std::int16_t kMeasureHorizontalGuide = 8;
-constexpr std::int16_t kMeasureVerticalGuide = 9;
-constexpr std::int16_t kMeasureTrackingPoint = 10;
-// A request plus 1000 rewrites every field (998 forces the current item).
-constexpr std::int16_t kMeasureForced = 1000;
-constexpr std::int16_t kMeasureForcedCurrentItem = kMeasureCurrentItem + kMeasureForced;
-
 constexpr std::uint16_t kCommandMeasurements = 715;
 constexpr std::int16_t kMeasurementsTemplate = 175;
 constexpr std::int16_t kMeasurementsPlacement = 177;
@@ -107,8 +96,6 @@ struct MeasurementsPalette {
 MeasurementsPalette& GetMeasurementsPalette();
 
 // ---- The window ------------------------------------------------------------------
-// True while the palette window exists.
-bool IsMeasurementsPaletteShown();
 // While a print job or an EPS export draws the pages, they stand moved to
 // the output's origin: the palette neither shows nor applies positions.
 bool PagesMovedForOutput();
@@ -155,7 +142,8 @@ void FillSizeList(bool dropCap);
 void SetFlipButtonTip(bool textPath);
 
 // ---- Refresh -------------------------------------------------------------------------
-void UpdateMeasurements(std::int16_t request);
+// UpdateMeasurements and IsMeasurementsPaletteShown are model/measurements_requests's,
+// installed from here.
 // Ruler coordinates of a pasteboard point, and back.
 FixedPoint PasteboardToRulerPoint(FixedPoint point);
 FixedPoint RulerToPasteboardPoint(FixedPoint ruler, FixedPoint reference);
@@ -187,9 +175,6 @@ void MoveResizeItemToRect(ItemRecord* item, const FixedRect& current, const Fixe
 // when the rectangle is the one it has).
 void SetItemOriginAndSize(ItemRecord* item, FixedPoint origin, FixedPoint size, bool* moved, bool* resized);
 bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle);
-void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height);
-// The smallest box its content fits (a table cell's minimum): {height, width}.
-FixedPoint GetBoxMinimumContentSize(ItemRecord* box);
 bool ApplyBoxFields();
 
 // ---- Text --------------------------------------------------------------------------

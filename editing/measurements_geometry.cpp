@@ -5,12 +5,15 @@
 #include <cmath>
 
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/box_tracking.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/live_reshape.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
@@ -208,26 +211,6 @@ bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle) {
     }
     RotateItemAboutPoint(item, *angle, v, h, false);
     return true;
-}
-
-void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height) {
-    Fixed horizontal = 0, vertical = 0;
-    if (TextBoxRecord* box = AsTextBox(item)) {
-        const std::int32_t n = columns > 0 ? columns : box->columnCount;
-        // Only a rectangle keeps four insets; other shapes use the first on every side.
-        const bool separate = box->shape == kShapeRectangle;
-        horizontal = (separate ? box->textInsets[1] + box->textInsets[2] : 2 * box->textInsets[0]) +
-                     box->gutter * (n - 1) + n;
-        vertical = separate ? box->textInsets[0] + box->textInsets[3] : 2 * box->textInsets[0];
-    }
-    *width = horizontal + 2 * item->frameWidth + kFixedOne;
-    *height = vertical + 2 * item->frameWidth + kFixedOne;
-}
-
-FixedPoint GetBoxMinimumContentSize(ItemRecord* box) {
-    Fixed width = 0, height = 0;
-    if (box) GetMinimumBoxSize(box, 0, &width, &height);
-    return {height, width};
 }
 
 bool ApplyBoxFields() {

@@ -7,12 +7,16 @@
 #include <cstring>
 
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/edit_commands.h"
+#include "ui/field_edit_commands.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/line_width.h"
 #include "editing/point_types.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/stroke/line_drawing.h"

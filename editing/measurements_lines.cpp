@@ -5,8 +5,10 @@
 
 #include "editing/measurements.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"

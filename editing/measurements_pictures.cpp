@@ -2,9 +2,11 @@
 // field left is checked against its limits and applied to the picture at
 // once, with Alt meaning both axes for the scales and the offsets.
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/measurements.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"

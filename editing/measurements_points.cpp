@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/measurements.h"
 #include "editing/point_types.h"
 #include "editing/seam_edit_points.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"

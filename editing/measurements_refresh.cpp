@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/line_width.h"
 #include "editing/rulers.h"
 #include "geometry/items/fixed_geometry.h"
@@ -172,7 +173,9 @@ void GetLineValues(ItemRecord* item, Fixed out[8], FixedPoint* translation) {
 
 bool PagesMovedForOutput() { return EpsOutputMode != 0 || PrintDeviceKind() != kDeviceScreen; }
 
-void UpdateMeasurements(std::int16_t request) {
+namespace {
+
+void RefreshMeasurements(std::int16_t request) {
     MeasurementsPalette& P = GetMeasurementsPalette();
     P.points = PointFieldRecord{kPointsNone, {}, {}};
     if (P.window == 0 || PagesMovedForOutput()) return;
@@ -489,3 +492,13 @@ void UpdateMeasurements(std::int16_t request) {
     P.lastPoints = P.points;
     sys::UpdateWindow(w);
 }
+
+// The layers below the palette refresh it through the document model.
+const bool gInstalled = [] {
+    MeasurementsRequestHooks hooks = GetMeasurementsRequestHooks();
+    hooks.updateMeasurements = RefreshMeasurements;
+    SetMeasurementsRequestHooks(hooks);
+    return true;
+}();
+
+}  // namespace

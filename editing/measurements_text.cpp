@@ -9,6 +9,7 @@
 
 #include "editing/measurements.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "model/document.h"
 #include "model/selection.h"
 #include "platform/control_resources.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/dash_sample.h"
 #include "model/document.h"
 #include "shell/menu_handle_table.h"
@@ -623,7 +624,17 @@ sys::LResult MeasurementsPaletteProc(sys::WindowHandle window, std::uint32_t mes
     return sys::DefaultDialogProcedure(window, message, wParam, lParam);
 }
 
-bool IsMeasurementsPaletteShown() { return gPalette.window != 0; }
+namespace {
+
+bool PaletteWindowShown() { return gPalette.window != 0; }
+const bool gInstalled = [] {
+    MeasurementsRequestHooks hooks = GetMeasurementsRequestHooks();
+    hooks.isPaletteShown = PaletteWindowShown;
+    SetMeasurementsRequestHooks(hooks);
+    return true;
+}();
+
+}  // namespace
 
 void ToggleMeasurementsPalette() {
     // While the program starts (its splash is up) the palettes are not open

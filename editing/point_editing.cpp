@@ -3,9 +3,11 @@
 #include "editing/current_tool.h"
 #include "editing/point_types.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/seam_edit_points.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/geometry_work.h"
 #include "geometry/items/item_caches.h"
@@ -345,3 +347,14 @@ void InstallPointEditingKeys() {
     GetItemKeyHandlers().deleteSelectedPathPoints = DeleteKey;
     GetItemKeyHandlers().nudgePathPoints = NudgeKey;
 }
+
+namespace {
+
+// The item deletion of the document model deletes the points being edited
+// through this.
+const bool gInstalled = [] {
+    SetItemDeleteHooks({DeleteSelectedPathPoints});
+    return true;
+}();
+
+}  // namespace

@@ -4,10 +4,12 @@
 
 #include "colour/blends.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/point_editing.h"
 #include "editing/seam_edit_points.h"
-#include "editing/thin_paths.h"
+#include "geometry/regions/thin_paths.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_bounds.h"

@@ -6,6 +6,7 @@
 #include "editing/mouse_drag.h"
 #include "editing/rulers.h"
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/regions/item_regions.h"

@@ -3,11 +3,13 @@
 #include "editing/mouse_drag.h"
 #include "editing/ruler_guides.h"
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/spread.h"
+#include "model/spread_layout.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "shell/command_dispatch.h"
@@ -299,3 +301,15 @@ void RulerMouseDown(std::int16_t orientation) {
     }
     MarkDocumentModified();
 }
+
+namespace {
+
+// Re-laying the pasteboard moves the zero point with the pages.
+const bool gInstalled = [] {
+    SpreadLayoutHooks hooks = GetSpreadLayoutHooks();
+    hooks.setRulerZeroPoint = SetRulerZeroPoint;
+    SetSpreadLayoutHooks(hooks);
+    return true;
+}();
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include "editing/system_clipboard.h"
 #include "editing/text_to_box_command.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/item_caches.h"
 #include "model/document.h"
 #include "model/item_list.h"

@@ -1,6 +1,8 @@
 #include "editing/seam_edit_undo.h"
 
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_delete.h"

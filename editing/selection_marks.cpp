@@ -6,6 +6,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -77,20 +78,6 @@ bool DrawGroupOutline(ItemRecord* group) {
     return visible;
 }
 
-bool DeselectPathPoints(Handle path) {
-    if (path == kNoHandle || !PathData(path) || !(PathData(path)->flags & kPathHasSelection)) return false;
-    bool changed = false;
-    for (std::int16_t s = 0; s < PathData(path)->subPathCount; s++) {
-        const std::int32_t anchors = SubPathAnchorCount(PathSubPath(path, s));
-        for (std::int32_t a = 0; a < anchors; a++) {
-            if (!(PathGetPointFlags(path, s, std::int16_t(a)) & kSelectedPointFlag)) continue;
-            PathSetPointFlags(path, s, std::int16_t(a), kSelectedPointFlag, kPointFlagsClear);
-            changed = true;
-        }
-    }
-    return changed;
-}
-
 }  // namespace
 
 std::int16_t GroupOutlinePatternForAngle(Fixed angle) {
@@ -154,15 +141,6 @@ bool HitTestSelectionHandles(ItemRecord* item, HandleHitRecord* hit) {
         return false;
     }
     return HitTestItemHandles(item, hit);
-}
-
-bool DeselectItemPathPoints(ItemRecord* item) {
-    if (!item) return false;
-    bool changed = false;
-    if (ShapeInMask(item->shape, kOwnPathShapeMask)) changed |= DeselectPathPoints(GetItemPath(item));
-    changed |= DeselectPathPoints(item->runaroundPath);
-    if (PictureBoxRecord* box = AsPictureBox(item)) changed |= DeselectPathPoints(box->clippingPath);
-    return changed;
 }
 
 void SetItemLocked(ItemRecord* item, std::int16_t lock) {
@@ -229,3 +207,15 @@ void FollowAnchoredItem(std::int16_t scroll) {
     }
     if (CurrentItem && CurrentDocument) CurrentDocument->currentSpread = GetItemSpreadIndex(CurrentItem);
 }
+
+namespace {
+
+// The document window's paint, the ruler marks and the selection changes of
+// the document model draw the marks through the item regions' services.
+void DrawCurrentItemMarks(std::int16_t, bool show) { DrawSelectionMarks(nullptr, show ? 1 : 0); }
+const bool gInstalled = [] {
+    GetItemRegionServices().drawSelectionMarks = DrawCurrentItemMarks;
+    return true;
+}();
+
+}  // namespace

@@ -39,9 +39,6 @@ void ToggleItemLock(ItemRecord* item, std::int16_t lock);
 // Locks or unlocks the item with its members; under the Content tool its
 // groups are locked while any direct member is.
 void SetItemLocked(ItemRecord* item, std::int16_t lock);
-// Deselects every point of the item's editable paths; true when one was
-// selected.
-bool DeselectItemPathPoints(ItemRecord* item);
 
 // After a change to a current item anchored in text: brings its anchor into
 // view (scroll non-zero) and deselects the item when its anchor could not be

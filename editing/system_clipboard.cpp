@@ -8,6 +8,8 @@
 #include "colour/colour_tagged.h"
 #include "colour/colour_validation.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "pictures/picture_file.h"
 #include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"

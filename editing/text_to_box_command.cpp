@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"

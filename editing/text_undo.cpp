@@ -1,4 +1,5 @@
 #include "editing/text_undo.h"
+#include "text/undo_record.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "colour/colour_list.h"
 #include "model/document_check.h"
 #include "model/item.h"
+#include "model/undo_recording.h"
 #include "platform/memory.h"
 #include "text/text_records.h"
 #include "text/reflow.h"
@@ -551,7 +553,9 @@ bool RedoTextOperation(std::int16_t kind) {
     }
 }
 
-void SaveSpacesAfterSelection(bool deleting) {
+namespace {
+
+void KeepSpacesAfterSelection(bool deleting) {
     const Handle story = CurrentStory();
     const StoryRecord* s = DerefStory(story);
     if (!s || !(s->flagsWord & kStoryWordSelection)) return;
@@ -580,8 +584,7 @@ void SaveSpacesAfterSelection(bool deleting) {
     }
 }
 
-
-bool PrepareTextUndo(std::int16_t kind) {
+bool PrepareTextUndoState(std::int16_t kind) {
     const Handle story = CurrentStory();
     const StoryRecord* s = DerefStory(story);
     if (!s) return true;
@@ -607,11 +610,11 @@ bool PrepareTextUndo(std::int16_t kind) {
     return true;
 }
 
-bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to) {
+bool NoteTypingDeletionInState(Handle story, std::int32_t from, std::int32_t to) {
     StoryRecord* s = DerefStory(story);
     if (!s) return true;
     if (UndoState.recorded != kUndoTyping || UndoState.story != story) {
-        if (story != CurrentStory() || !PrepareTextUndo(kUndoTyping)) return true;
+        if (story != CurrentStory() || !PrepareTextUndoState(kUndoTyping)) return true;
         // A break before a caret keeps the paragraph it ends, which joining would lose.
         if (from == to && to > 0) {
             std::uint8_t c = 0;
@@ -663,6 +666,19 @@ bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to) {
     UndoState.paragraphRuns += lastRun - firstRun;
     return false;
 }
+
+// Text deletion, the attribute commands and the text drags reach these
+// through the undo recording of the document model.
+const bool gInstalled = [] {
+    UndoRecordingHooks hooks = GetUndoRecordingHooks();
+    hooks.prepareTextUndo = PrepareTextUndoState;
+    hooks.noteTypingDeletion = NoteTypingDeletionInState;
+    hooks.saveSpacesAfterSelection = KeepSpacesAfterSelection;
+    SetUndoRecordingHooks(hooks);
+    return true;
+}();
+
+}  // namespace
 
 void SaveTextFormatsForUndo(std::int16_t mode) {
     const Handle story = CurrentStory();

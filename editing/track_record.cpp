@@ -1,6 +1,7 @@
 #include "editing/track_record.h"
 
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -68,8 +68,6 @@ HoldResult RunHoldTestFor(ShortPoint press, std::uint32_t delay);
 
 enum class TrackMode : std::uint8_t { kNormal, kShowContents, kLiveRefresh };
 bool IsLiveRefreshPreferred();
-// The Measurements palette, when it is shown, takes each step's values.
-bool IsMeasurementsPaletteShown();
 
 // Shift gives mode 1 (square, or 45-degree lines), Shift with Alt mode 2
 // (proportions or the line's angle kept), anything else 0.

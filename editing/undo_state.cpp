@@ -9,12 +9,14 @@
 #include "editing/seam_edit_undo.h"
 #include "editing/text_to_box_command.h"
 #include "editing/text_undo.h"
+#include "text/undo_record.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/undo_recording.h"
 #include "platform/resource_manager.h"
 #include "platform/graphics_port.h"
 #include "shell/command_dispatch.h"
@@ -29,16 +31,6 @@
 #include "system/menu/menu.h"
 #include "text/story.h"
 #include "ui/menu_utilities.h"
-
-UndoStateRecord UndoState = [] {
-    UndoStateRecord state{};
-    state.documentSlot = -1;
-    state.keptParagraph.attributes.tabList = -1;
-    return state;
-}();
-std::int32_t TypedBefore = 0;
-std::int32_t TypedAfter = 0;
-std::int16_t ItemChangeSubKind = 0;
 
 namespace {
 
@@ -154,9 +146,7 @@ void UndoCommand(std::uint16_t, CommandOutcome* outcome) {
     outcome->adjustMenus = true;
 }
 
-}  // namespace
-
-void PrepareUndo(std::int16_t kind) {
+void RecordUndoState(std::int16_t kind) {
     if (kind == kUndoNothing && CurrentDocumentSlot != UndoState.documentSlot && TypedBefore == 0 && TypedAfter == 0)
         return;
     TypedBefore = TypedAfter = 0;
@@ -185,6 +175,16 @@ void PrepareUndo(std::int16_t kind) {
     }
     RecordTextUndo(kind);
 }
+
+// Every operation's PrepareUndo reaches the state here.
+const bool gInstalled = [] {
+    UndoRecordingHooks hooks = GetUndoRecordingHooks();
+    hooks.prepareUndo = RecordUndoState;
+    SetUndoRecordingHooks(hooks);
+    return true;
+}();
+
+}  // namespace
 
 void UndoLastOperation() {
     const std::int16_t kind = UndoState.recorded;

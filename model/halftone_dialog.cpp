@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/selection.h"

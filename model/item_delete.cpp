@@ -26,11 +26,12 @@
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "callbacks/callback_registry.h"
-#include "editing/point_editing.h"
 
 Handle DeletionUndoRecord = kNoHandle;
 
 namespace {
+
+ItemDeleteHooks DeleteHooks;
 
 struct DeleteCallbackRecord {
     std::uint32_t words[2];
@@ -260,11 +261,14 @@ void ShredItem(ItemRecord* item) {
     if (savedPort) SetCurrentPort(savedPort);
 }
 
+void SetItemDeleteHooks(const ItemDeleteHooks& hooks) { DeleteHooks = hooks; }
+
 bool DeleteItem(ItemRecord* item) {
     if (!item) return true;
     if (item == CurrentItem && ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemBusy) &&
         item->geometry.path != kNoHandle && ValidatePathRecord(item->geometry.path) == 0) {
-        DeleteSelectedPathPoints(item);  // the point editor's; it beeps when it refuses
+        // The point editor's; it beeps when it refuses.
+        if (DeleteHooks.deleteSelectedPathPoints) DeleteHooks.deleteSelectedPathPoints(item);
         return true;
     }
     if ((item->itemFlags & kItemTableFlag) && item->kind != kItemGroup && item->group != kNoItem) {

@@ -43,6 +43,14 @@ void NoteTableChangeTool(bool otherTool);
 // true when the item was deleted; false when a module vetoed or the user
 // cancelled (nothing is changed then, chain links included).
 bool DeleteItem(ItemRecord* item);
+
+// A deletion of the current item while a path of it is being drawn or its
+// points edited deletes the selected points instead: the point editor
+// installs that, and until it does such a deletion leaves the item as it is.
+struct ItemDeleteHooks {
+    bool (*deleteSelectedPathPoints)(ItemRecord* item) = nullptr;
+};
+void SetItemDeleteHooks(const ItemDeleteHooks& hooks);
 // Cuts the links of root's text boxes that lead outside it, after asking
 // once (unless *asked); true when the user cancelled before any cut.
 bool CheckChainsBeforeDelete(ItemRecord* root, ItemRecord* group, bool* asked);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editing/content_scaling.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/memory_purge.h"
@@ -355,6 +354,8 @@ void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int
 
 namespace {
 
+ContentScalingHooks ContentScaling;
+
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
 FixedPoint Through(FixedPoint point, const TransformRecord* transform) {
@@ -377,8 +378,8 @@ void ScaleFrame(ItemRecord* item, double oldSize, double newSize, std::int16_t s
 // The content follows the box from the reference, or from a copy of the
 // item taken before the change; the copy then goes.
 void ScaleContent(ItemRecord* item, ItemRecord* reference, ItemRecord* own) {
-    ScaleContentWithBox(reference ? reference : own, item);
-    DisposeContentReference(own);
+    if (ContentScaling.scaleContentWithBox) ContentScaling.scaleContentWithBox(reference ? reference : own, item);
+    if (own && ContentScaling.disposeContentReference) ContentScaling.disposeContentReference(own);
 }
 
 }  // namespace
@@ -400,7 +401,9 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
     // Content scales with its box from the item as it was before the change.
     const bool scalesContent = scaleMode == 2 && (item->kind == kItemTextBox || item->kind == kItemPictureBox ||
                                                   item->kind == kItemModule);
-    ItemRecord* copy = scalesContent && !reference ? NewContentReference(item) : nullptr;
+    ItemRecord* copy = scalesContent && !reference && ContentScaling.newContentReference
+                           ? ContentScaling.newContentReference(item)
+                           : nullptr;
     if (scaleMode == 2 && !copy && !reference) scaleMode = 1;
     if (ShapeInMask(item->shape, kStraightLineMask)) {
         // The ends as they stand on the page (a turned line's through its own
@@ -522,3 +525,5 @@ void DrawTransformedLine(Fixed v1, Fixed h1, Fixed v2, Fixed h2, const Transform
     MovePenTo(a.h, a.v);
     DrawLineTo(b.h, b.v);
 }
+
+void SetContentScalingHooks(const ContentScalingHooks& hooks) { ContentScaling = hooks; }

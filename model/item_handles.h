@@ -55,3 +55,15 @@ void DrawTransformedLine(Fixed v1, Fixed h1, Fixed v2, Fixed h2, const Transform
 // from the given point to the target.
 void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int16_t pointIndex,
                    std::int16_t multiplePoints, std::int8_t role, Fixed targetV, Fixed targetH);
+
+// Content that scales with its box (scale mode 2) is the item editing
+// code's, which installs these at start-up; without them only the frames
+// scale.
+struct ContentScalingHooks {
+    // A detached copy of the item to scale from; null when none can be made.
+    ItemRecord* (*newContentReference)(ItemRecord* item) = nullptr;
+    void (*disposeContentReference)(ItemRecord* reference) = nullptr;
+    // Scales the item's content from the reference's.
+    void (*scaleContentWithBox)(ItemRecord* reference, ItemRecord* item) = nullptr;
+};
+void SetContentScalingHooks(const ContentScalingHooks& hooks);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "model/memory_purge.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"

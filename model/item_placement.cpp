@@ -329,3 +329,23 @@ void EndPlacementCheck(PlacementCheck* check) {
     DisposeShapeRegion(&check->membersShape);
     check->container = nullptr;
 }
+
+void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height) {
+    Fixed horizontal = 0, vertical = 0;
+    if (TextBoxRecord* box = AsTextBox(item)) {
+        const std::int32_t n = columns > 0 ? columns : box->columnCount;
+        // Only a rectangle keeps four insets; other shapes use the first on every side.
+        const bool separate = box->shape == kShapeRectangle;
+        horizontal = (separate ? box->textInsets[1] + box->textInsets[2] : 2 * box->textInsets[0]) +
+                     box->gutter * (n - 1) + n;
+        vertical = separate ? box->textInsets[0] + box->textInsets[3] : 2 * box->textInsets[0];
+    }
+    *width = horizontal + 2 * item->frameWidth + kFixedOne;
+    *height = vertical + 2 * item->frameWidth + kFixedOne;
+}
+
+FixedPoint GetBoxMinimumContentSize(ItemRecord* box) {
+    Fixed width = 0, height = 0;
+    if (box) GetMinimumBoxSize(box, 0, &width, &height);
+    return {height, width};
+}

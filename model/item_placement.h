@@ -56,3 +56,9 @@ bool IsSimpleLineOrRect(const ItemRecord* item);
 bool IsPathPointTested(Handle path, std::int16_t subPath, std::int16_t pointIndex);
 inline std::uint8_t PlacementMessage(std::uint16_t result) { return static_cast<std::uint8_t>(result & 0xFF); }
 inline std::uint8_t PlacementSide(std::uint16_t result) { return static_cast<std::uint8_t>(result >> 8); }
+
+// The smallest box for the item's frame and, for a text box, its insets and
+// columns (columns 0: the box's own number of columns).
+void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height);
+// The smallest box its content fits (a table cell's minimum): {height, width}.
+FixedPoint GetBoxMinimumContentSize(ItemRecord* box);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "editing/master_view.h"
-#include "editing/undo_state.h"
+#include "model/master_page_view.h"
+#include "model/undo_recording.h"
 #include "model/document.h"
 #include "model/layout_drop.h"
 #include "model/layout_palette.h"
@@ -53,7 +53,7 @@ bool Facing() { return CurrentDocument && (CurrentDocument->settings.layoutFlags
 // Leaves master view; false when the view code refused.
 bool ReturnToDocumentPages() {
     if (!CurrentDocument || !CurrentDocument->masterView) return true;
-    return SetMasterPageView(0, true) == kMasterViewDone && !CurrentDocument->masterView;
+    return RequestMasterPageView(0, true) == kMasterViewDone && !CurrentDocument->masterView;
 }
 
 // The drag outlines, drawn by inverting so that drawing them again erases them.

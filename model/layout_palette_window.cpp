@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "editing/edit_commands.h"
-#include "editing/master_view.h"
+#include "ui/field_edit_commands.h"
+#include "model/master_page_view.h"
 #include "model/document.h"
 #include "model/layout_drop.h"
 #include "model/layout_masters.h"
@@ -455,7 +455,7 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
                     std::int32_t first = 0, last = 0;
                     for (std::int32_t p = 1; p <= PageSelectionSize() && !first; p++)
                         if (IsPageSelected(p)) first = p;
-                    if (CurrentDocument->masterView && SetMasterPageView(0, true) != kMasterViewDone) return 0;
+                    if (CurrentDocument->masterView && RequestMasterPageView(0, true) != kMasterViewDone) return 0;
                     if (RunSectionDialog(static_cast<std::int16_t>(first))) MarkDocumentModified();
                     (void)last;
                 }
@@ -825,7 +825,7 @@ struct MasterRowOutlines {
 bool LeaveMasterViewForPalette() {
     if (!CurrentDocument || !CurrentDocument->masterView) return true;
     const std::uint16_t shown = CurrentDocument->shownMasterPage;
-    if (SetMasterPageView(0, true) != kMasterViewDone || CurrentDocument->masterView) return false;
+    if (RequestMasterPageView(0, true) != kMasterViewDone || CurrentDocument->masterView) return false;
     const PageArrayHeader* header = shown >= 1 ? GetPageArrayHeader(GetSpreadListEntry(shown - 1)) : nullptr;
     if (header && header->masterOrdinal >= 1) InvalidateMasterRow(header->masterOrdinal - 1);
     return true;
@@ -1039,7 +1039,7 @@ void ClickMasterRow(sys::WindowHandle window, bool doubleClick, sys::Point at) {
     CommitLayoutRename();
     const std::int32_t oldPage = CurrentDocument->masterView ? 0 : GetCurrentPageIndex();
     const std::uint16_t before = CurrentDocument->masterView ? CurrentDocument->shownMasterPage : 0;
-    if (SetMasterPageView(static_cast<std::int16_t>(master), true) != kMasterViewDone) return;
+    if (RequestMasterPageView(static_cast<std::int16_t>(master), true) != kMasterViewDone) return;
     if (oldPage > 0) RedrawIcon(oldPage);
     InvalidateCurrentDocumentView();
     InvalidateMasterRow(row);

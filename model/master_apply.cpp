@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document_dispose.h"
 #include "model/geometry_snapshot.h"

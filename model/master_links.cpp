@@ -1,6 +1,6 @@
 #include "model/master_links.h"
 
-#include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/item_list.h"

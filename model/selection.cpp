@@ -4,15 +4,15 @@
 
 #include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/regions/item_region_services.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item_placement.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"
-#include "editing/chain_link_arrows.h"
 #include "editing/current_tool.h"
-#include "editing/selection_marks.h"
 #include "model/item_invalidation.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
@@ -24,6 +24,31 @@
 #include "callbacks/callback_registry.h"
 
 namespace {
+
+SelectionDrawingHooks DrawingHooks;
+
+void DrawTextChainLinks(ItemRecord* box) {
+    if (DrawingHooks.drawTextChainLinks) DrawingHooks.drawTextChainLinks(box);
+}
+
+// The marks of the current item, as the editing code draws them (XOR).
+void DrawCurrentSelectionMarks(bool show) {
+    if (auto draw = GetItemRegionServices().drawSelectionMarks) draw(0, show);
+}
+
+bool DeselectPathPoints(Handle path) {
+    if (path == kNoHandle || !PathData(path) || !(PathData(path)->flags & kPathHasSelection)) return false;
+    bool changed = false;
+    for (std::int16_t s = 0; s < PathData(path)->subPathCount; s++) {
+        const std::int32_t anchors = SubPathAnchorCount(PathSubPath(path, s));
+        for (std::int32_t a = 0; a < anchors; a++) {
+            if (!(PathGetPointFlags(path, s, std::int16_t(a)) & kSelectedPointFlag)) continue;
+            PathSetPointFlags(path, s, std::int16_t(a), kSelectedPointFlag, kPointFlagsClear);
+            changed = true;
+        }
+    }
+    return changed;
+}
 
 bool IsTemporaryGroup(const ItemRecord* item) {
     return item && item->kind == kItemGroup && (static_cast<const GroupRecord*>(item)->groupFlags & kGroupTemporary);
@@ -142,7 +167,7 @@ bool SelectItem(ItemRecord* item) {
         ItemSpreadOrigin origin(old);
         const bool otherStory = old->kind == kItemTextBox && oldStory != newStory;
         if (draws && linking && otherStory) DrawTextChainLinks(old);
-        if (draws && !sameTable) DrawSelectionMarks(nullptr, 0);
+        if (draws && !sameTable) DrawCurrentSelectionMarks(false);
         DeselectItemPathPoints(old);
         if (draws && otherStory && CurrentTool == kToolContent) {
             GetToolDisplayServices().showTextSelection(old, false);
@@ -182,7 +207,7 @@ bool SelectItem(ItemRecord* item) {
         if (textTool && otherStory) ShowTextState(chosen);
         if (CurrentTool == kToolContent && chosen->kind == kItemModule) SendModuleItemEvent(kCallbackModuleItemActivated, chosen);
         if (IsTextPath(chosen) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathSelected, chosen);
-        if (draws && !sameTable) DrawSelectionMarks(nullptr, 1);
+        if (draws && !sameTable) DrawCurrentSelectionMarks(true);
         if (draws && linking && otherStory) DrawTextChainLinks(chosen);
     }
     GetToolDisplayServices().computeItemMenuState();
@@ -241,9 +266,9 @@ void MarkSelectedItem(ItemRecord* item, bool show) {
     ItemSpreadOrigin origin(item);
     if (show) {
         DrawItemOutline(true, item);
-        DrawSelectionMarks(nullptr, 1);
+        DrawCurrentSelectionMarks(true);
     } else {
-        DrawSelectionMarks(nullptr, 0);
+        DrawCurrentSelectionMarks(false);
         DrawItemOutline(false, item);
     }
     CurrentDocument->currentItem = selected;
@@ -327,3 +352,14 @@ ItemRecord* GetFrontMember(GroupRecord* group) {
     }
     return nullptr;
 }
+
+bool DeselectItemPathPoints(ItemRecord* item) {
+    if (!item) return false;
+    bool changed = false;
+    if (ShapeInMask(item->shape, kOwnPathShapeMask)) changed |= DeselectPathPoints(GetItemPath(item));
+    changed |= DeselectPathPoints(item->runaroundPath);
+    if (PictureBoxRecord* box = AsPictureBox(item)) changed |= DeselectPathPoints(box->clippingPath);
+    return changed;
+}
+
+void SetSelectionDrawingHooks(const SelectionDrawingHooks& hooks) { DrawingHooks = hooks; }

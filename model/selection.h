@@ -46,3 +46,15 @@ void SelectItemsInRect(std::int16_t spreadIndex, const FixedRect& rect);
 // the kind they share (0 when they differ).
 void GetSelectionKinds(ItemRecord* item, bool* allBoxes, bool* allLines, std::uint8_t* commonKind);
 ItemRecord* GetFrontMember(GroupRecord* group);
+
+// Deselects every point of the item's editable paths; true when one was
+// selected.
+bool DeselectItemPathPoints(ItemRecord* item);
+
+// A change of the selection under a linking tool draws the arrows of the
+// old and the new item's text chains (XOR); the item editing code installs
+// the drawing, and until it does no arrows are drawn.
+struct SelectionDrawingHooks {
+    void (*drawTextChainLinks)(ItemRecord* box) = nullptr;
+};
+void SetSelectionDrawingHooks(const SelectionDrawingHooks& hooks);

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "editing/item_redraw.h"
-#include "editing/rulers.h"
+#include "model/item_rewrap.h"
 #include "geometry/model_services_geometry.h"
-#include "editing/selection_marks.h"
+#include "geometry/regions/item_region_services.h"
 #include "geometry/regions/shape_region.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
@@ -110,14 +109,10 @@ std::int32_t LeftColumnsOf(SpreadRecord* spread) {
     return count;
 }
 
-// The rulers' zero point set again, through the installed setter when there
-// is one.
+// The rulers' zero point set again, through the installed setter (the
+// rulers install theirs).
 void SetZeroPointAgain(Fixed point[2]) {
-    if (Hooks.setRulerZeroPoint) {
-        Hooks.setRulerZeroPoint(point);
-        return;
-    }
-    SetRulerZeroPoint(point);
+    if (Hooks.setRulerZeroPoint) Hooks.setRulerZeroPoint(point);
 }
 
 // The spread the view shows: the master of master view, otherwise the
@@ -195,7 +190,9 @@ void CopyPageEntry(SpreadRecord* source, SpreadRecord* destination, std::int16_t
 
 void MoveItemHorizontally(ItemRecord* item, Fixed distance) {
     if (!item || distance == 0) return;
-    if (item == CurrentItem) DrawSelectionMarks(nullptr, 0);
+    if (item == CurrentItem) {
+        if (auto draw = GetItemRegionServices().drawSelectionMarks) draw(0, false);
+    }
     InvalidateItem(item, 0, false);
     // The text that runs around the item is rewrapped where it stood.
     ShapeRegion wrapped;

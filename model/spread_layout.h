@@ -13,8 +13,8 @@
 // program the model does not hold: whether a document slot is a library
 // (its print-slot record holds a library window), and setting the rulers'
 // zero point ({vertical, horizontal}, in pasteboard coordinates; the rulers
-// clamp it and redraw what changed). Until a hook is installed no slot is a
-// library and the zero point is stored as given.
+// clamp it and redraw what changed; the rulers install it). Until a hook is
+// installed no slot is a library and the zero point stays as it was.
 struct SpreadLayoutHooks {
     bool (*isLibrarySlot)(std::int16_t slot) = nullptr;
     void (*setRulerZeroPoint)(Fixed point[2]) = nullptr;

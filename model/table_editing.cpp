@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "editing/measurements.h"
+#include "model/item_placement.h"
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "model/group.h"

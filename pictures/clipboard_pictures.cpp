@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editing/item_undo.h"
 #include "geometry/items/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/memory_purge.h"

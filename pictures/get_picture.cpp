@@ -4,16 +4,17 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
-#include "editing/item_undo.h"
-#include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
+#include "model/undo_recording.h"
 #include "pictures/picture_import.h"
 #include "pictures/picture_links.h"
+#include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "platform/dib.h"
 #include "platform/measurement.h"
@@ -31,6 +32,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
+#include "text/undo_record.h"
 
 namespace {
 
@@ -439,4 +441,15 @@ void InstallPictureCommands() {
     if (!services.importFileIntoBox) services.importFileIntoBox = &ImportDroppedFile;
     if (!services.pictureTypeOfFile) services.pictureTypeOfFile = &PictureTypeOfDroppedFile;
     SetCommandLineServices(services);
+}
+
+void KeepPictureContentForUndo(PictureBoxRecord* box) {
+    if (!box || UndoState.undoItem != box || UndoState.itemCopy == kNoHandle) return;
+    LoadPictureData(box, 0);
+    if (box->content != kNoHandle && GetRecentPictureData() == box->content) ClearRecentPictureMark();
+    Handle* owned[3] = {&box->content, &box->pictureRecord, &box->contentTaggedData};
+    for (int i = 0; i < 3; i++) {
+        DisposeHandleAndClear(&UndoState.contentSlots[i]);
+        UndoState.contentSlots[i] = std::exchange(*owned[i], kNoHandle);
+    }
 }

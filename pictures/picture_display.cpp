@@ -7,9 +7,8 @@
 
 #include "colour/blends.h"
 #include "colour/colour_helpers.h"
-#include "editing/drag_feedback.h"
-#include "editing/item_drag.h"
-#include "editing/mask_procs.h"
+#include "model/drag_state.h"
+#include "pictures/mask_procs.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"

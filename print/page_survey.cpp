@@ -10,7 +10,7 @@
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
 #include "colour/value_conversion.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/stroke/line_drawing.h"

@@ -4,9 +4,11 @@
 
 #include "editing/current_tool.h"
 #include "editing/edit_commands.h"
+#include "ui/field_edit_commands.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
-#include "model/click_selection.h"
+#include "model/undo_recording.h"
+#include "editing/click_selection.h"
 #include "model/selection.h"
 #include "model/document.h"
 #include "ui/program_frame.h"

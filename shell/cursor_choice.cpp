@@ -12,6 +12,7 @@
 #include "model/ruler_marks.h"
 #include "shell/snapping.h"
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/track_record.h"
 #include "editing/point_types.h"
 #include "geometry/items/fixed_geometry.h"

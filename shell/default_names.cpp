@@ -11,7 +11,7 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
 #include "ui/preferences_store.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "model/document.h"
 #include "model/master_pages.h"
 #include "platform/four_char_code.h"

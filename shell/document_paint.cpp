@@ -5,6 +5,7 @@
 #include "colour/colour_output.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
+#include "model/drag_state.h"
 #include "editing/item_redraw.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_region_services.h"

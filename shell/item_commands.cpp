@@ -1,11 +1,12 @@
 #include "shell/item_commands.h"
 
-#include "editing/measurements.h"
+#include "model/item_placement.h"
 #include "editing/seam_edit_undo.h"
 #include "editing/selection_marks.h"
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
 #include "model/group.h"
 #include "model/item_operations.h"
 #include "model/selection.h"

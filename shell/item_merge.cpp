@@ -2,6 +2,7 @@
 
 #include "editing/chain_link_arrows.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/item_undo.h"
 #include "editing/seam_edit_undo.h"
 #include "editing/selection_marks.h"

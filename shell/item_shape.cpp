@@ -8,6 +8,7 @@
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"

@@ -4,9 +4,12 @@
 
 #include "editing/chain_link_arrows.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/item_undo.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "text/text_keys.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"

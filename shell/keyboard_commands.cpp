@@ -3,7 +3,9 @@
 #include <string>
 
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/selection.h"

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "editing/system_clipboard.h"
 #include "editing/undo_state.h"
+#include "text/undo_record.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"

@@ -7,6 +7,7 @@
 #include "editing/current_tool.h"
 #include "editing/freehand.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/line_tracking.h"
 #include "editing/measurements.h"
 #include "editing/mouse_drag.h"

@@ -6,6 +6,7 @@
 #include "editing/point_editing.h"
 #include "editing/point_types.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
 #include "model/document.h"
 #include "model/selection.h"
 #include "model/spread.h"

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/rulers.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_invalidation.h"

@@ -15,6 +15,7 @@
 #include "platform/message_parameters.h"
 #include "shell/auto_save.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
 #include "shell/document_menus.h"
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"

@@ -6,6 +6,7 @@
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/regions/item_regions.h"
 #include "model/document.h"

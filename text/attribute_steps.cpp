@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editing/current_tool.h"
-#include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "model/document.h"
 #include "shell/model_services_shell.h"
 #include "text/current_format.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editing/text_undo.h"
+#include "text/undo_record.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"

@@ -7,7 +7,7 @@
 
 #include "editing/system_clipboard.h"
 #include "model/document.h"
-#include "editing/text_undo.h"
+#include "text/undo_record.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/memory_purge.h"

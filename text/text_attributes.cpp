@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "editing/text_undo.h"
+#include "model/undo_recording.h"
 #include "platform/byte_order.h"
 #include "platform/measurement.h"
 #include "text/story.h"

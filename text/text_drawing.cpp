@@ -21,7 +21,7 @@
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
 #include "print/item_drawing.h"
-#include "editing/selection_marks.h"
+#include "geometry/regions/item_region_services.h"
 #include "shell/document_paint.h"
 #include "shell/item_commands.h"
 #include "model/preference_records.h"
@@ -620,7 +620,7 @@ void RedrawPathMarksIn(TextBoxRecord* box, sys::DrawObject area) {
         SetClipRegion(within);
         PenState pen;
         GetPenState(&pen);
-        DrawSelectionMarks(nullptr, 1);
+        if (auto draw = GetItemRegionServices().drawSelectionMarks) draw(0, true);
         SetPenState(&pen);
         SetClipRegion(saved);
     }

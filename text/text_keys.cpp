@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "editing/current_tool.h"
-#include "editing/text_undo.h"
+#include "text/undo_record.h"
 #include "model/document.h"
 #include "model/item_operations.h"
 #include "platform/font_cache.h"

@@ -39,9 +39,8 @@
 #include "text/text_selection_display.h"
 #include "text/text_records.h"
 #include "text/reflow.h"
-#include "editing/text_undo.h"
-#include "editing/undo_state.h"
 #include "callbacks/callback_registry.h"
+#include "text/undo_record.h"
 #include "typography/apply_style_sheet.h"
 
 QueueEventRecord CurrentTextMouseEvent{};

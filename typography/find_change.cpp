@@ -7,7 +7,7 @@
 
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
-#include "editing/master_view.h"
+#include "model/master_page_view.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
@@ -524,7 +524,7 @@ bool FindNextInStory(bool fromStart) {
         const SpreadRecord* spread = SpreadAt(box->spread);
         for (std::int16_t i = 1; i <= CountViewSpreads(); i++) {
             if (GetSpreadByIndex(i) != spread) continue;
-            if (CurrentDocument->shownMasterPage != static_cast<std::uint16_t>(i)) SetMasterPageView(i, true);
+            if (CurrentDocument->shownMasterPage != static_cast<std::uint16_t>(i)) RequestMasterPageView(i, true);
             break;
         }
     }

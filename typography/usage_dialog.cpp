@@ -7,8 +7,8 @@
 
 #include "editing/current_tool.h"
 #include "files/picture_check.h"
-#include "editing/master_view.h"
-#include "editing/measurements.h"
+#include "model/master_page_view.h"
+#include "model/measurements_requests.h"
 #include "model/document.h"
 #include "model/selection.h"
 #include "model/spread.h"
@@ -765,7 +765,7 @@ TextBoxRecord* ShowNextFontOccurrence(FontUsageKey key, std::int32_t* outStart, 
             const SpreadRecord* spread = SpreadAt(box->spread);
             for (std::int16_t i = 1; i <= CountViewSpreads(); i++) {
                 if (GetSpreadByIndex(i) != spread) continue;
-                if (CurrentDocument->shownMasterPage != static_cast<std::uint16_t>(i)) SetMasterPageView(i, true);
+                if (CurrentDocument->shownMasterPage != static_cast<std::uint16_t>(i)) RequestMasterPageView(i, true);
                 break;
             }
         }

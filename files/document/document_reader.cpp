@@ -14,7 +14,7 @@
 #include "colour/colour_validation.h"
 #include "colour/packed_colours.h"
 #include "colour/trap_record_copy.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "files/picture_check.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"

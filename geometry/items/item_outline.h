@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "model/item.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"

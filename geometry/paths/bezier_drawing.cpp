@@ -1,7 +1,7 @@
 #include "geometry/paths/bezier_drawing.h"
 
 #include "editing/current_tool.h"
-#include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/track_record.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_caches.h"

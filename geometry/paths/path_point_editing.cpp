@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "editing/seam_edit_points.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"

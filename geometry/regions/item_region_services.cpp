@@ -1,7 +1,6 @@
 #include "geometry/regions/item_region_services.h"
 
-#include "editing/dash_stripe.h"
-#include "editing/selection_marks.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
@@ -67,12 +66,10 @@ bool CurrentDocumentWindowIsActive() {
     return GetDocumentWindowHandle(CurrentDocumentSlot) == GetActiveDocumentWindow();
 }
 
-void DrawCurrentItemHandles(std::int16_t, bool show) { DrawSelectionMarks(nullptr, show ? 1 : 0); }
-
 ItemRegionServices gServices = {StyledFrame,
                                 NoPictureArea,   NoPictureCache,        PictureRectIsContentRect,
                                 AskModulesForFrame, DrawRectShape,      NoEventPoint,
-                                DrawCurrentItemHandles, CurrentViewOptions, CurrentDocumentWindowIsActive};
+                                nullptr,                CurrentViewOptions, CurrentDocumentWindowIsActive};
 
 }  // namespace
 

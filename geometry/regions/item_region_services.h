@@ -32,7 +32,8 @@ struct ItemRegionServices {
     // in view pixels.
     std::uint32_t (*currentEventPoint)();
     // The editing code's drawing of all selection marks (handles, links,
-    // path edit marks) in a mode; without it, the current item's handles.
+    // path edit marks) in a mode; the editing code installs it, and without
+    // it no marks are drawn.
     void (*drawSelectionMarks)(std::int16_t mode, bool show);
     // The current document's view option byte: 0x40 the background outset is
     // shown, 0x02 all pictures are simplified.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editing/thin_paths.h"
+#include "geometry/regions/thin_paths.h"
 #include "geometry/geometry_work.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_outline.h"

@@ -308,6 +308,6 @@ bool SelectionMarksRedrawing = false;
 
 void RedrawSelectionMarks(std::int16_t mode) {
     SelectionMarksRedrawing = true;
-    Services().drawSelectionMarks(mode, true);
+    if (auto draw = Services().drawSelectionMarks) draw(mode, true);
     SelectionMarksRedrawing = false;
 }

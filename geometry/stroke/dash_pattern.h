@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_builder.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"

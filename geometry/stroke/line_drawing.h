@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item.h"
 #include "platform/fixed.h"

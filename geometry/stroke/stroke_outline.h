@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/paths/path_builder.h"
 
 // The sub-path's anchors and controls from its first anchor to its last

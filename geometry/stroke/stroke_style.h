@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/paths/path_builder.h"
 
 // Appends the stroke outline of the sub-path to destination (stripe bands

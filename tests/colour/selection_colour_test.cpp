@@ -5,6 +5,8 @@
 #include "colour/selection_colour.h"
 
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/item_invalidation.h"

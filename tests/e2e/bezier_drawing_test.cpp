@@ -12,7 +12,7 @@
 #include "editing/current_tool.h"
 #include "editing/point_types.h"
 #include "geometry/model_services_geometry.h"
-#include "model/click_selection.h"
+#include "editing/click_selection.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_record.h"

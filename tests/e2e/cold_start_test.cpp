@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "shell/palette_shortcuts.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "model/selection.h"
 #include "shell/model_services_shell.h"
 #include "geometry/items/item_bounds.h"

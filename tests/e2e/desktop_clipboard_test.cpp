@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "editing/edit_commands.h"
+#include "ui/field_edit_commands.h"
 #include "editing/system_clipboard.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"

@@ -42,6 +42,8 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "shell/document_menus.h"
 #include "shell/menu_handle_table.h"
 #include "system/menu/menu.h"

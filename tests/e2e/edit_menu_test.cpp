@@ -11,6 +11,7 @@
 
 #include "editing/duplicate.h"
 #include "editing/edit_commands.h"
+#include "ui/field_edit_commands.h"
 #include "editing/system_clipboard.h"
 #include "editing/clipboard_document.h"
 #include "system/clipboard/clipboard.h"
@@ -20,6 +21,8 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"

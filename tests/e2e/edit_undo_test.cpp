@@ -11,6 +11,8 @@
 
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/view_state.h"

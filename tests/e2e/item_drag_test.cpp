@@ -16,6 +16,8 @@
 
 #include "editing/item_drag.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
 #include "editing/window_drop.h"

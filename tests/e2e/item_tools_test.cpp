@@ -20,6 +20,8 @@
 #include "editing/drag_feedback.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"

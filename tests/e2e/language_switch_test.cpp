@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "model/document.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"

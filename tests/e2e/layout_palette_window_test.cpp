@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editing/edit_commands.h"
+#include "ui/field_edit_commands.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"

@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "editing/undo_state.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_outline.h"
@@ -64,8 +67,9 @@
 #include "ui/tool_tips.h"
 #include "text/text_formats.h"
 #include "system/clipboard/clipboard.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "editing/edit_commands.h"
+#include "ui/field_edit_commands.h"
 #include "shell/document_window.h"
 #include "tests/callback_subscriber.h"
 #include "text/model_services_text.h"

@@ -33,6 +33,7 @@
 #include "colour/colour_list.h"
 #include "editing/current_tool.h"
 #include "editing/measurements.h"
+#include "model/measurements_requests.h"
 #include "files/document_opening.h"
 #include "geometry/items/item_services.h"
 #include "files/document_saving.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editing/edit_commands.h"
+#include "ui/field_edit_commands.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"

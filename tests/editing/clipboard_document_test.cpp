@@ -9,6 +9,8 @@
 
 #include "editing/seam_edit_undo.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "typography/style_records.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editing/dash_sample.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "platform/memory.h"
 #include "system/draw/draw.h"
 

@@ -4,6 +4,8 @@
 
 #include "edit_fixture.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "model/model_strings.h"
 #include "model/page_operations.h"
 #include "shell/command_dispatch.h"

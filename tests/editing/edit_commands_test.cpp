@@ -3,11 +3,12 @@
 // a module item's content kept for Undo, and the refusals that change
 // nothing.
 #include "editing/edit_commands.h"
+#include "ui/field_edit_commands.h"
 
 #include "edit_fixture.h"
 #include "editing/seam_edit_clip.h"
 #include "editing/system_clipboard.h"
-#include "editing/thin_paths.h"
+#include "geometry/regions/thin_paths.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "pictures/clipboard_pictures.h"

@@ -14,6 +14,8 @@
 #include "editing/clipboard_document.h"
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/item_list.h"

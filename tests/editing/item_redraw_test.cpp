@@ -8,6 +8,7 @@
 #include "geometry/items/item_shapes.h"
 #include "geometry/regions/shape_region.h"
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "geometry/items/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/runaround.h"

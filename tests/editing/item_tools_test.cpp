@@ -10,6 +10,8 @@
 #include "editing/rotation_tool.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/geometry_snapshot.h"

@@ -10,6 +10,7 @@
 #include "editing/live_reshape.h"
 #include "editing/item_undo.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"

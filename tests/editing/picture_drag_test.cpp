@@ -11,6 +11,8 @@
 #include "../platform/port_fixture.h"
 #include "editing/picture_move.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "model/group.h"

@@ -8,6 +8,8 @@
 #include "editing/point_editing.h"
 #include "editing/point_types.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "editing/track_record.h"
 #include "geometry/geometry_work.h"
 #include "geometry/items/item_caches.h"

@@ -6,6 +6,8 @@
 #include "../model/model_fixture.h"
 #include "editing/point_types.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "model/document.h"

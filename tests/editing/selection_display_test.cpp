@@ -10,7 +10,7 @@
 #include "../model/model_fixture.h"
 #include "editing/selection_marks.h"
 #include "geometry/items/item_bounds.h"
-#include "model/click_selection.h"
+#include "editing/click_selection.h"
 #include "model/group.h"
 #include "model/master_links.h"
 #include "model/new_document.h"

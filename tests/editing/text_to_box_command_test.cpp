@@ -11,6 +11,8 @@
 #include "../platform/port_fixture.h"
 #include "editing/current_tool.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/paths/path_record.h"
 #include "shell/item_merge.h"

@@ -17,6 +17,8 @@
 #include "editing/seam_edit_undo.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_delete.h"

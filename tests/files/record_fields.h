@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "colour/colour_info.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "pictures/picture_box.h"
 #include "print/print_settings.h"
 #include "stored_layouts.h"

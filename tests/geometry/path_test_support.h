@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"

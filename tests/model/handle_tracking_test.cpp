@@ -15,7 +15,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "platform/transform.h"
-#include "model/click_selection.h"
+#include "editing/click_selection.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_handles.h"

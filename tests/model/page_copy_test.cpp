@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "model/group.h"
 #include "model/item_operations.h"
 #include "model/master_apply.h"

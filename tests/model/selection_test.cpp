@@ -7,7 +7,7 @@
 
 #include "../platform/port_fixture.h"
 #include "geometry/model_services_geometry.h"
-#include "model/click_selection.h"
+#include "editing/click_selection.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/selection.h"

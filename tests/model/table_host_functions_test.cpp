@@ -11,7 +11,7 @@
 
 #include "../platform/port_fixture.h"
 #include "system/display/display.h"
-#include "editing/measurements.h"
+#include "model/item_placement.h"
 #include "files/host_function_tables.h"
 #include "geometry/items/item_bounds.h"
 #include "model/group.h"

@@ -11,6 +11,8 @@
 
 #include "../model/model_fixture.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/selection.h"

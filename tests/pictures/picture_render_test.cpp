@@ -24,6 +24,7 @@
 #include "print/item_drawing.h"
 #include "geometry/items/item_bounds.h"
 #include "editing/item_drag.h"
+#include "model/drag_state.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"

@@ -10,7 +10,7 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "platform/resource_manager.h"
 #include "shell/default_names.h"
 #include "system/module/module.h"

@@ -10,7 +10,7 @@
 
 #include "../model/model_fixture.h"
 #include "model/group.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "model/master_pages.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"

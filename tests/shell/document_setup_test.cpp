@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../model/dialog_driver.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/master_apply.h"

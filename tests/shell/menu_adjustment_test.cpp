@@ -12,6 +12,7 @@
 
 #include "../model/model_fixture.h"
 #include "editing/undo_state.h"
+#include "text/undo_record.h"
 #include "model/group.h"
 #include "model/selection.h"
 #include "platform/resource_manager.h"

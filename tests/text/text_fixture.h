@@ -17,6 +17,7 @@
 #include "model/item_operations.h"
 #include "model/spread.h"
 #include "editing/text_undo.h"
+#include "text/undo_record.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"

@@ -36,6 +36,8 @@
 #include "model/document.h"
 #include "editing/point_editing.h"
 #include "editing/undo_state.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "editing/point_types.h"
 #include "geometry/paths/path_record.h"
 #include "platform/graphics_port.h"

@@ -2,6 +2,8 @@
 // holder while a typing run deletes, the formats kept before a baseline
 // shift, refusal without scratch space; the holders by their spreads.
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "model/selection.h"
 #include "shell/model_services_shell.h"
 #include "editing/edit_commands.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editing/item_redraw.h"
+#include "model/item_rewrap.h"
 #include "item_document_test.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"

@@ -16,6 +16,8 @@
 #include "editing/picture_move.h"
 #include "editing/ruler_guides.h"
 #include "editing/text_undo.h"
+#include "model/undo_recording.h"
+#include "text/undo_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"

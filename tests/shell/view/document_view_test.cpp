@@ -33,6 +33,7 @@
 #include "system/module/module.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
+#include "model/drag_state.h"
 #include "ui/busy_cursor.h"
 #include "shell/document_paint.h"
 #include "shell/ruler_cache.h"

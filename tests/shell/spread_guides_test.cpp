@@ -1,6 +1,6 @@
 // Guides of a spread drawn into a 32-bit port at 100 % and 200 %, and the
 // zoom toggle of Alt clicks.
-#include "print/spread_guides.h"
+#include "shell/spread_guides.h"
 
 #include <memory>
 

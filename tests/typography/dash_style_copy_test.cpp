@@ -1,10 +1,10 @@
 // Dash and stripe styles taken to another document.
-#include "editing/dash_style_copy.h"
+#include "typography/dash_style_copy.h"
 
 #include <cstring>
 
 #include "../text/text_fixture.h"
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 
 namespace {
 

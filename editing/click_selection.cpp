@@ -1,4 +1,4 @@
-#include "model/click_selection.h"
+#include "editing/click_selection.h"
 
 #include <algorithm>
 

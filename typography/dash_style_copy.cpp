@@ -1,8 +1,8 @@
-#include "editing/dash_style_copy.h"
+#include "typography/dash_style_copy.h"
 
 #include <cstring>
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "model/document.h"
 #include "text/character_classes.h"
 

@@ -1,4 +1,4 @@
-#include "editing/mask_procs.h"
+#include "pictures/mask_procs.h"
 
 #include <cstring>
 #include <vector>

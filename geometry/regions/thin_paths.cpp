@@ -1,4 +1,4 @@
-#include "editing/thin_paths.h"
+#include "geometry/regions/thin_paths.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "model/step_repeat_dialog.h"
+#include "editing/step_repeat_dialog.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,4 +1,4 @@
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 
 #include <algorithm>
 #include <cstdlib>

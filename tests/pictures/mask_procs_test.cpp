@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../platform/port_fixture.h"
-#include "editing/mask_procs.h"
+#include "pictures/mask_procs.h"
 #include "platform/graphics_device.h"
 #include "platform/metafile_playback.h"
 #include "system/draw/draw.h"

@@ -1,4 +1,4 @@
-#include "print/spread_guides.h"
+#include "shell/spread_guides.h"
 
 #include <cstring>
 

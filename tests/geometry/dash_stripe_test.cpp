@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editing/dash_stripe.h"
+#include "geometry/stroke/dash_stripe.h"
 
 namespace {
 

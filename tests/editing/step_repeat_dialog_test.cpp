@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "dialog_driver.h"
+#include "../model/dialog_driver.h"
 #include "editing/duplicate.h"
 #include "geometry/items/item_bounds.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
-#include "model/step_repeat_dialog.h"
+#include "editing/step_repeat_dialog.h"
 #include "platform/measurement.h"
 #include "shell/command_dispatch.h"
 

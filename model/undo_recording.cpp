@@ -1,0 +1,26 @@
+#include "model/undo_recording.h"
+
+std::int16_t ItemChangeSubKind = 0;
+
+namespace {
+
+UndoRecordingHooks Hooks;
+
+}  // namespace
+
+UndoRecordingHooks GetUndoRecordingHooks() { return Hooks; }
+void SetUndoRecordingHooks(const UndoRecordingHooks& hooks) { Hooks = hooks; }
+
+void PrepareUndo(std::int16_t kind) {
+    if (Hooks.prepareUndo) Hooks.prepareUndo(kind);
+}
+
+bool PrepareTextUndo(std::int16_t kind) { return Hooks.prepareTextUndo ? Hooks.prepareTextUndo(kind) : true; }
+
+bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to) {
+    return Hooks.noteTypingDeletion ? Hooks.noteTypingDeletion(story, from, to) : false;
+}
+
+void SaveSpacesAfterSelection(bool deleting) {
+    if (Hooks.saveSpacesAfterSelection) Hooks.saveSpacesAfterSelection(deleting);
+}

@@ -1,0 +1,85 @@
+// Recording for the program's one level of undo, as the document model and
+// the layers above it ask for it: the kinds of operation, and the calls an
+// operation makes before it changes anything. Every operation that can be
+// taken back calls PrepareUndo with its kind; every other change of a
+// document calls it with kind 0, which drops the state.
+//
+// The undo state itself and Undo and Redo are the item editing code's
+// (editing/undo_state, editing/text_undo, editing/item_undo); it installs
+// the recording at start-up. Until it does, nothing is recorded and every
+// change may go ahead.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+// --- Kinds ------------------------------------------------------------------------
+
+constexpr std::int16_t kUndoNothing = 0;
+constexpr std::int16_t kUndoTyping = 1;
+constexpr std::int16_t kUndoCut = 2;
+constexpr std::int16_t kUndoPaste = 3;
+constexpr std::int16_t kUndoDeletion = 4;
+constexpr std::int16_t kUndoFontChange = 5;
+constexpr std::int16_t kUndoStyleChange = 6;
+constexpr std::int16_t kUndoFormatChange = 7;
+constexpr std::int16_t kUndoItemChange = 8;
+constexpr std::int16_t kUndoItemDeletion = 9;
+constexpr std::int16_t kUndoMerge = 10;
+constexpr std::int16_t kUndoDuplication = 11;
+constexpr std::int16_t kUndoDragMove = 12;
+constexpr std::int16_t kUndoDragCopy = 13;
+constexpr std::int16_t kUndoTextToBox = 14;
+constexpr std::int16_t kUndoSplitBox = 15;
+constexpr std::int16_t kUndoKindCount = 16;
+// The recorded kind of an operation that has been undone (other than an
+// item change, which keeps its kind).
+constexpr std::int16_t kUndoUndone = -1;
+
+// What an item change touched, set negated by the caller just before
+// PrepareUndo(kUndoItemChange): 0 the item alone, 1 the frames of a group's
+// members, 2 their attributes, 3 a box's text, 4 a nudge or point edit
+// (Undo and Redo leave the tool as it is).
+constexpr std::int16_t kItemChangePlain = 0;
+constexpr std::int16_t kItemChangeMemberFrames = 1;
+constexpr std::int16_t kItemChangeMemberAttributes = 2;
+constexpr std::int16_t kItemChangeText = 3;
+constexpr std::int16_t kItemChangeNudge = 4;
+extern std::int16_t ItemChangeSubKind;
+
+// --- Recording --------------------------------------------------------------------
+
+// Records what the kind needs to take the operation back (kind 0 drops the
+// state; another document's state survives that unless a typing run is
+// under way). The current item becomes the undo item, with a full copy of
+// its record, and the view is noted.
+void PrepareUndo(std::int16_t kind);
+
+// Before a text change of that kind: true when it may go ahead. It checks
+// room on the scratch volume for what the recording copies (reporting
+// error 15 and answering false when there is none) and records it, unless
+// that kind is already recorded for the same story.
+bool PrepareTextUndo(std::int16_t kind);
+// Before typing deletes [from, to) of the story (Backspace, forward delete,
+// typing over a selection): starts a typing state when none is recorded for
+// the story, checks room for the deleted text plus 200 bytes, and moves the
+// context counters, widening the kept context when the deletion reaches
+// beyond it. True to refuse the deletion (the state is dropped then).
+bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to);
+// The spaces after a double-clicked word's selection are kept in the smart
+// space buffer (with their attributes) and, with deleting, removed with it.
+// Nothing happens unless the story's selection is a word selection.
+void SaveSpacesAfterSelection(bool deleting);
+
+// What the editing code installs; an empty entry records nothing (and lets
+// the change go ahead).
+struct UndoRecordingHooks {
+    void (*prepareUndo)(std::int16_t kind) = nullptr;
+    bool (*prepareTextUndo)(std::int16_t kind) = nullptr;
+    bool (*noteTypingDeletion)(Handle story, std::int32_t from, std::int32_t to) = nullptr;
+    void (*saveSpacesAfterSelection)(bool deleting) = nullptr;
+};
+// An installer takes the hooks, sets its own and puts them back.
+UndoRecordingHooks GetUndoRecordingHooks();
+void SetUndoRecordingHooks(const UndoRecordingHooks& hooks);
