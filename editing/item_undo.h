@@ -124,3 +124,7 @@ void RecordSplitPiece(ItemRecord* piece);
 // its file record and tagged data go to the content slots, so that clearing
 // the box leaves them for Undo instead of freeing them.
 void KeepPictureContentForUndo(PictureBoxRecord* box);
+
+// Deletes the item with Item Deletion undo; false when the deletion was
+// refused (by the user or a module) and nothing changed.
+bool DeleteItemWithUndoRecord(ItemRecord* item);

@@ -28,10 +28,10 @@
 #include "model/master_links.h"
 #include "model/spread.h"
 #include "shell/busy_cursor.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/snapping.h"
 #include "shell/ruler_marks.h"
-#include "text/model_services_text.h"
+#include "text/reflow.h"
 #include "ui/event_polling.h"
 
 namespace {

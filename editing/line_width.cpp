@@ -11,9 +11,7 @@
 #include "platform/measurement.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
-#include "shell/model_services_shell.h"
 #include "shell/view_state.h"
-#include "text/model_services_text.h"
 #include "ui/owner_drawn_menus.h"
 #include "ui/pending_error.h"
 

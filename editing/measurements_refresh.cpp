@@ -21,7 +21,7 @@
 #include "print/eps_export.h"
 #include "print/item_drawing.h"
 #include "shell/document_menus.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"

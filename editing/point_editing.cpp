@@ -3,7 +3,7 @@
 #include "editing/current_tool.h"
 #include "editing/point_types.h"
 #include "editing/item_redraw.h"
-#include "editing/seam_edit_points.h"
+#include "geometry/regions/shape_region.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"

@@ -16,7 +16,6 @@
 #include "plugins/callback_registry.h"
 #include "shell/busy_cursor.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/snapping.h"
 #include "shell/view_state.h"

@@ -18,14 +18,13 @@
 #include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
 #include "shell/preference_records.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/ruler_marks.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "platform/message_parameters.h"
-#include "text/model_services_text.h"
 #include "ui/event_polling.h"
 
 namespace {

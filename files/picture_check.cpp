@@ -5,7 +5,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
 #include "shell/busy_cursor.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "ui/pending_error.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "plugins/callback_registry.h"
-#include "shell/startup_services.h"
+#include "text/glyph_cache.h"
 #include "shell/view_state.h"
 #include "system/draw/draw.h"
 #include "text/composed_lines.h"

@@ -21,7 +21,7 @@
 #include "platform/menus.h"
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/mouse_location.h"
 #include "shell/page_field.h"
 #include "shell/view_state.h"

@@ -5,7 +5,7 @@
 
 #include "editing/item_redraw.h"
 #include "editing/rulers.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "editing/selection_marks.h"
 #include "geometry/regions/shape_region.h"
 #include "model/group.h"
@@ -15,11 +15,11 @@
 #include "model/page_moves.h"
 #include "model/page_numbering.h"
 #include "model/page_refresh.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
+#include "geometry/tool_state.h"
 #include "shell/rulers.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
-#include "text/model_services_text.h"
 
 namespace {
 

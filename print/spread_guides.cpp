@@ -14,7 +14,6 @@
 #include "platform/memory.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
-#include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
 #include "shell/view_state.h"

@@ -1,4 +1,5 @@
-// The default document data a claimed document record starts from.
+#include "shell/document_defaults.h"
+
 #include <cstring>
 
 #include "colour/default_colours.h"
@@ -8,7 +9,7 @@
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
 #include "plugins/published_text_records.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/tool_defaults.h"
 #include "shell/view_state.h"
 #include "typography/style_tables.h"

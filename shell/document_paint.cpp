@@ -13,7 +13,7 @@
 #include "shell/busy_cursor.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_cache.h"
 #include "shell/ruler_marks.h"

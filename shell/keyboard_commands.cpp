@@ -14,7 +14,9 @@
 #include "shell/menu_commands.h"
 #include "shell/key_routing.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
+#include "ui/event_polling.h"
+#include "ui/pending_error.h"
 #include "shell/view_zoom.h"
 #include "system/font/font.h"
 #include "system/window/window.h"
@@ -119,8 +121,8 @@ void FontCommand(std::uint16_t command, CommandOutcome*) {
     SetSelectionCharAttribute(kCharFont, font);
 }
 
-// The Document Preferences dialog and the line styles by published number
-// belong to subsystems not in the program yet.
+// The line styles by published number belong to a subsystem not in the
+// program yet.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 }  // namespace
@@ -148,7 +150,6 @@ void RegisterKeyboardCommands() {
     RegisterShellCommand(kCommandNextCharSymbol, kCommandNextCharDingbats, NextCharacterFont, false, false);
     RegisterShellCommand(kCommandFirstTypographicChar, kCommandLastTypographicChar, TypographicCharacter, false,
                            false);
-    RegisterShellCommand(kCommandDocumentPreferencesTab1, kCommandDocumentPreferencesTab4, NotAvailable, false, true);
     RegisterShellCommand(kCommandFitAsWithAlt, kCommandFitAsWithAlt, FitAsWithAlt, false, true);
     RegisterShellCommand(static_cast<std::uint16_t>(kFontMenuFirstCommand), kLastFontCommand, FontCommand, true, true);
     RegisterShellCommand(kCommandFirstKeyLineStyle, kCommandLastKeyLineStyle, NotAvailable, false, true);

@@ -30,7 +30,8 @@
 #include "shell/file_type_lists.h"
 #include "shell/language_modules.h"
 #include "shell/language_switch.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
+#include "shell/document_window.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "shell/quit_cleanup.h"
@@ -38,7 +39,9 @@
 #include "shell/splash_window.h"
 #include "shell/startup_records.h"
 #include "typography/hyphenation_dictionary.h"
-#include "shell/startup_services.h"
+#include "typography/hyphenation_methods.h"
+#include "model/master_links.h"
+#include "files/file_kinds.h"
 #include "print/print_job.h"
 #include "shell/startup_tables.h"
 #include "system/locale/locale.h"
@@ -63,6 +66,7 @@
 #include "ui/tool_tips.h"
 #include "plugins/callback_registry.h"
 #include "plugins/module_table.h"
+#include "geometry/tool_state.h"
 
 namespace {
 
@@ -374,6 +378,7 @@ std::int16_t AppStartup() {
     LoadCursorTable();
     LoadShadePatterns();
 
+    InstallDocumentWindowHooks();
     InitDocumentTable();
     BuildClipboardHolders();
     // What the document reader reports (an old document, changed tables, a

@@ -9,7 +9,7 @@
 #include "model/document.h"
 #include "model/selection.h"
 #include "model/spread.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
 #include "shell/view_state.h"

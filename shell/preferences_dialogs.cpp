@@ -29,7 +29,7 @@
 #include "shell/environment_dialog.h"
 #include "shell/group_box_class.h"
 #include "shell/keyboard_commands.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "shell/startup_tables.h"

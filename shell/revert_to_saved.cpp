@@ -17,7 +17,7 @@
 #include "editing/undo_state.h"
 #include "shell/document_menus.h"
 #include "shell/document_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "text/text_selection_display.h"

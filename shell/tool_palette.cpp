@@ -14,7 +14,7 @@
 #include "plugins/include/vennar_plugin.h"
 #include "shell/application.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/menu_handle_table.h"
 #include "shell/message_loop.h"
 #include "shell/preference_records.h"

@@ -6,7 +6,8 @@
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
 #include "platform/fixed.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
+#include "ui/event_polling.h"
 #include "shell/preference_records.h"
 #include "ui/file_dialogs.h"
 

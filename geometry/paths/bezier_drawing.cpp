@@ -1,6 +1,7 @@
 #include "geometry/paths/bezier_drawing.h"
 
-#include "editing/current_tool.h"
+#include "platform/graphics_port.h"
+#include "text/tool_display.h"
 #include "editing/item_redraw.h"
 #include "editing/track_record.h"
 #include "geometry/clip/path_normalize.h"
@@ -24,9 +25,9 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/new_items.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 #include "ui/path_services.h"
 #include "ui/pending_error.h"
 

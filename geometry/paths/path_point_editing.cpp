@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "editing/item_redraw.h"
-#include "editing/seam_edit_points.h"
+#include "geometry/regions/shape_region.h"
+#include "platform/transform.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
@@ -24,7 +25,8 @@
 #include "plugins/callback_registry.h"
 #include "shell/busy_cursor.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
+#include "ui/event_polling.h"
+#include "ui/pending_error.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/reflow.h"

@@ -17,7 +17,7 @@
 #include "geometry/items/view_scale.h"
 #include "model/item.h"
 #include "platform/graphics_port.h"
-#include "shell/model_services_shell.h"
+#include "ui/event_polling.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"

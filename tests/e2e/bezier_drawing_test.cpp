@@ -11,7 +11,7 @@
 
 #include "editing/current_tool.h"
 #include "editing/point_types.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "model/click_selection.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
@@ -22,7 +22,7 @@
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/mouse_location.h"
 #include "shell/view_state.h"
 #include "system/display/png_writer.h"

@@ -37,7 +37,7 @@
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
 #include "shell/view_scrolling.h"

@@ -16,7 +16,7 @@
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/ruler_marks.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"

@@ -41,7 +41,7 @@
 #include "shell/item_commands.h"
 #include "shell/keyboard_commands.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/page_commands.h"
 #include "shell/document_menus.h"
 #include "shell/style_commands.h"

@@ -27,7 +27,7 @@
 #include "shell/frame_window.h"
 #include "shell/menu_handle_table.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/palette_layouts.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/preference_records.h"

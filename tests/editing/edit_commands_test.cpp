@@ -5,7 +5,7 @@
 #include "editing/edit_commands.h"
 
 #include "edit_fixture.h"
-#include "editing/seam_edit_clip.h"
+#include "editing/clipboard_document.h"
 #include "editing/system_clipboard.h"
 #include "editing/thin_paths.h"
 #include "geometry/items/item_caches.h"

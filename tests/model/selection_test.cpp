@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "../platform/port_fixture.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "model/click_selection.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/selection.h"
 #include "editing/selection_marks.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
+#include "ui/event_polling.h"
+#include "ui/pending_error.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/window/input.h"

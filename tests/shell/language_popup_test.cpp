@@ -11,7 +11,7 @@
 #include "shell/language_switch.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
-#include "shell/startup_services.h"
+#include "typography/hyphenation_methods.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 

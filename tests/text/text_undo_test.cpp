@@ -3,7 +3,7 @@
 // shift, refusal without scratch space; the holders by their spreads.
 #include "editing/text_undo.h"
 #include "model/selection.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "editing/edit_commands.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"

@@ -20,7 +20,6 @@
 #include "shell/preferences_file.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
-#include "shell/startup_services.h"
 #include "system/module/module.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"

@@ -11,7 +11,7 @@
 #include "platform/resource_manager.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
-#include "shell/startup_services.h"
+#include "typography/hyphenation_methods.h"
 #include "system/module/module.h"
 #include "system/controls/dialog.h"
 #include "system/controls/dialog_template.h"

@@ -10,7 +10,7 @@
 #include "platform/resource_manager.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
-#include "shell/startup_services.h"
+#include "typography/hyphenation_methods.h"
 #include "platform/four_char_code.h"
 #include "system/module/module.h"
 #include "tools/hyph/word_dictionary.h"

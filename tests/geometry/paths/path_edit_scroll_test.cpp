@@ -19,7 +19,7 @@
 #include "platform/resource_manager.h"
 #include "shell/document_paint.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
+#include "ui/event_polling.h"
 #include "shell/preference_records.h"
 #include "shell/scroll_bars.h"
 #include "shell/view_state.h"

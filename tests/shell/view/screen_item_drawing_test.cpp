@@ -30,7 +30,6 @@
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
 #include "shell/document_paint.h"
-#include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
 #include "shell/spread_painting.h"
