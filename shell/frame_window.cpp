@@ -113,6 +113,8 @@ void CreateMdiClient(sys::WindowHandle frame) {
     tables.mdiClient = gMdiClient;
     SetMessageLoopTables(tables);
     SetClientAreaHook(MdiClientArea);
+    // New documents open in the client from now on.
+    InstallDocumentWindowHooks();
     sys::AcceptDroppedFiles(frame, true);
 }
 
