@@ -25,7 +25,7 @@
 #include "model/spread.h"
 #include "platform/graphics_device.h"
 #include "platform/resource_manager.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
 #include "system/display/display.h"
 #include "system/module/module.h"

@@ -18,7 +18,7 @@
 #include "model/item_transfer.h"
 #include "model/new_document.h"
 #include "model/spread.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "text/scratch_file.h"
 
 #include "bench_program.h"

@@ -47,7 +47,6 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/composed_lines.h"
-#include "text/model_services_text.h"
 #include "text/reflow.h"
 #include "text/story.h"
 

@@ -7,7 +7,6 @@
 #include "colour/colour_callbacks.h"
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
-#include "colour/colour_model_seam.h"
 #include "colour/colour_tagged.h"
 #include "platform/fixed.h"
 #include "platform/measurement.h"

@@ -12,7 +12,6 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/selection.h"
-#include "shell/model_services_shell.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "geometry/items/item_services.h"

@@ -6,13 +6,29 @@
 #include "colour/colour_callbacks.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
-#include "colour/colour_model_seam.h"
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
 #include "colour/value_conversion.h"
 #include "model/document.h"
+#include "colour/value_encoding.h"
+
+namespace {
+
+// The colour's best value in ZCMK, ZRGB or ZLAB components at full shade;
+// false when it cannot be converted.
+bool ConvertColorForInfo(Handle list, ColorId id, FourCharCode target, std::uint16_t* components) {
+    FourCharCode model = 0;
+    char value[256];
+    if (!GetColorValue(list, id, 0, &model, value)) return false;
+    if (model == target) return DecodeModelValueString(model, value, components);
+    char converted[256] = {};
+    return ConvertColorValue(model, value, kPurposeDefined, 65535, 0, target, kPurposeDefined, converted) &&
+           DecodeModelValueString(target, converted, components);
+}
+
+}  // namespace
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include "colour/colour_models.h"
 
+#include "colour/builtin_models.h"
+
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "colour/colour_model_seam.h"
 #include "platform/record_pool.h"
 #include "ui/framework_errors.h"
 #include "callbacks/callback_registry.h"
@@ -330,3 +331,23 @@ std::int32_t ModelValueText(FourCharCode model, const char* value, std::int32_t 
     return SendModelOperation(model, 11, 0, T(value),
                               {static_cast<std::uint32_t>(form), static_cast<std::uint32_t>(bufferSize), T(buffer)});
 }
+
+// Callback 287 goes out as the registry is disposed of.
+void ShutDownColorModels() { DisposeColorModelRegistry(); }
+
+// Not built: the trap store that trapping preferences and items read.
+void InitTrapStore() {}
+void CloseTrapStore() {}
+
+void SendColorStartupCallbacks() {
+    constexpr std::int16_t kCallbackColorStartup = 285;
+    // The callback record carries the two-word header the module dispatcher fills.
+    struct {
+        std::uint32_t header[2];
+    } record{};
+    DispatchModuleCallback(kTargetEveryone, kCallbackColorStartup, &record);
+}
+
+// Not built: the colour-matching-system libraries, which register their models here.
+bool RegisterLibraryModels() { return true; }
+void ReleaseLibraryModels() {}

@@ -99,3 +99,13 @@ std::int32_t ModelComponentName(FourCharCode model, std::int32_t component, std:
                                 std::int32_t bufferSize, char* buffer);  // 305
 std::int32_t ModelValueText(FourCharCode model, const char* value, std::int32_t form, std::int32_t bufferSize,
                             char* buffer);  // 11
+
+// Start-up and quit of the colour models and the trap store.
+void ShutDownColorModels();  // callback 287
+void InitTrapStore();
+void CloseTrapStore();
+void SendColorStartupCallbacks();  // callback 285
+
+// The models of the colour-matching-system libraries.
+bool RegisterLibraryModels();
+void ReleaseLibraryModels();

@@ -10,7 +10,7 @@
 #include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "callbacks/callback_registry.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "text/text_attributes.h"
 
 namespace {

@@ -10,9 +10,11 @@
 #include "model/selection.h"
 #include "platform/graphics_port.h"
 #include "shell/command_dispatch.h"
-#include "shell/model_services_shell.h"
-#include "model/ruler_marks.h"
+#include "geometry/tool_state.h"
+#include "model/document_slots.h"
 #include "model/marching_outline.h"
+#include "model/ruler_marks.h"
+#include "ui/event_polling.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
 #include "text/story.h"
@@ -22,32 +24,10 @@
 
 namespace {
 
-void CountTextSelectionDisplay(ItemRecord* box, bool show) {
-    StoryRecord* story = DerefStory(GetBoxStory(box));
-    if (!story) return;
-    if (show) {
-        if (story->selectionDisplayCount < 0xFF) story->selectionDisplayCount++;
-    } else if (story->selectionDisplayCount > 0) {
-        story->selectionDisplayCount--;
-    }
-}
-
-void TakePathAsDrawn(ItemRecord* item) {
-    if (item) item->itemFlags = static_cast<std::uint16_t>(item->itemFlags & ~kItemAsDrawn);
-}
-
-void NoMenuState() {}
-void NoDrawingBuffer() {}
-void NoTextScroll(ItemRecord*, std::int32_t, std::int32_t) {}
-ItemRecord* SameBox(ItemRecord* box, std::int32_t) { return box; }
-
-ToolDisplayServices gServices = {CountTextSelectionDisplay, TakePathAsDrawn, NoMenuState,
-                                 NoDrawingBuffer,           NoTextScroll,    SameBox};
-
 bool IsPathUnderConstruction(const ItemRecord* item) { return item && (item->itemFlags & kItemAsDrawn); }
 
 void FinishPathOfCurrentItem() {
-    if (IsPathUnderConstruction(CurrentItem)) gServices.finishPathDrawing(CurrentItem);
+    if (IsPathUnderConstruction(CurrentItem)) GetToolDisplayServices().finishPathDrawing(CurrentItem);
 }
 
 bool IsCreationTool(std::int32_t tool) { return tool >= kToolRectangleTextBox && !IsLinkingTool(tool); }
@@ -82,7 +62,7 @@ void OutlineBetweenMarks(ItemRecord* box) {
 void MoveTextBoxDisplays(ItemRecord* box, std::int16_t from, std::int16_t to) {
     CurrentTool = from;
     if (from == kToolContent) {
-        gServices.showTextSelection(box, false);
+        GetToolDisplayServices().showTextSelection(box, false);
         DrawChainOutlines(false);
         SetCurrentSpreadOrigin();
     } else if (IsLinkingTool(from) && !IsLinkingTool(to)) {
@@ -94,7 +74,7 @@ void MoveTextBoxDisplays(ItemRecord* box, std::int16_t from, std::int16_t to) {
     }
     CurrentTool = to;
     if (to == kToolContent) {
-        gServices.showTextSelection(box, true);
+        GetToolDisplayServices().showTextSelection(box, true);
         DrawChainOutlines(true);
         UpdateDocumentWindowNow();
     } else if (IsLinkingTool(to) && !IsLinkingTool(from)) {
@@ -147,15 +127,9 @@ void SelectGroupForItemTool(std::int16_t from) {
 
 }  // namespace
 
-ToolDisplayServices& GetToolDisplayServices() { return gServices; }
 
-bool TextCaretShown = false;
 
 bool IsLinkingTool(std::int32_t tool) { return tool == kToolLinking || tool == kToolUnlinking; }
-
-void UpdateDocumentWindowNow() {
-    if (GraphicsPort* port = CurrentPort(); port && port->window) sys::UpdateWindow(port->window);
-}
 
 void SetCurrentTool(std::int32_t tool, std::int16_t linkMarkFlag) {
     const std::int16_t from = CurrentTool;
@@ -183,17 +157,17 @@ void SetCurrentTool(std::int32_t tool, std::int16_t linkMarkFlag) {
         if (!CurrentItem) {
             if (to == kToolPolygonPictureBox || to == kToolPolygonTextBox || to == kToolPolyline ||
                 to == kToolPolylineTextPath)
-                gServices.prepareDrawingBuffer();
+                GetToolDisplayServices().prepareDrawingBuffer();
             return;
         }
         SetCurrentSpreadOrigin();
         MoveToolDisplays(from, to);
         SelectGroupForItemTool(from);
         ResetViewOrigin();
-        gServices.computeItemMenuState();
+        GetToolDisplayServices().computeItemMenuState();
         AdjustMenus(0);
     }
     FinishPathOfCurrentItem();
     if (to == kToolPolygonPictureBox || to == kToolPolygonTextBox || to == kToolPolyline || to == kToolPolylineTextPath)
-        gServices.prepareDrawingBuffer();
+        GetToolDisplayServices().prepareDrawingBuffer();
 }

@@ -8,7 +8,6 @@
 #include "platform/pixel_map.h"
 #include "platform/resource_manager.h"
 #include "model/geometry_snapshot.h"
-#include "editing/seam_edit_drags.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/path_point_marks.h"
@@ -16,6 +15,10 @@
 #include "model/group.h"
 #include "model/ruler_marks.h"
 #include "shell/scroll_bars.h"
+
+// Not built: the item image renderer shared with the Rotation tool, which owns these.
+Handle FeedbackImage = kNoHandle;
+bool ItemImageRendering = false;
 
 std::int16_t DragFeedbackSpread = 0;
 Handle DragFeedbackImage = kNoHandle;

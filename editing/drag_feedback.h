@@ -13,6 +13,13 @@
 #include "platform/memory.h"
 #include "system/draw/draw.h"
 
+// The program-wide item image (an offscreen buffer): the Rotation tool's
+// image of the item it turns and the drag's image of the items it moves.
+// 0 none; 1 while it is being rendered.
+extern Handle FeedbackImage;
+// Set while the item image is rendered.
+extern bool ItemImageRendering;
+
 // While DragFeedbackState (model/drag_state) is 1 or 2, the spread the
 // feedback lies on and its image, if any.
 extern std::int16_t DragFeedbackSpread;

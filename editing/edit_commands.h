@@ -43,3 +43,11 @@ void CopyPictureToSystemClipboard(PictureBoxRecord* box);
 
 // Registers the Edit menu's commands with the dispatcher.
 void InstallEditCommands();
+
+// Paste with items on the clipboard and the Content tool in a text box:
+// records Paste undo and refuses (37, 46, 40) an item that cannot be
+// anchored, dropping the undo state. The anchoring itself is the text's.
+void PasteItemsIntoText();
+// The picture paste of a picture box: the settings of a picture record on
+// the system clipboard, when a valid one is there, go into the box.
+void PastePictureFromClipboard(PictureBoxRecord* box);

@@ -14,10 +14,9 @@
 #include "pictures/picture_clip.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/view_state.h"
 #include "system/window/window.h"
-#include "text/model_services_text.h"
 #include "text/reflow.h"
 #include "text/special_text.h"
 

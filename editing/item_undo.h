@@ -120,3 +120,6 @@ bool RestoreItemContent(std::int16_t kind);
 void RecordMergedTarget(ItemRecord* target, std::int16_t command, bool selectionGroup);
 // A split, just recorded: the produced items in order, the split item first.
 void RecordSplitPiece(ItemRecord* piece);
+// Deletes the item with Item Deletion undo; false when the deletion was
+// refused (by the user or a module) and nothing changed.
+bool DeleteItemWithUndoRecord(ItemRecord* item);

@@ -31,11 +31,11 @@
 #include "model/item_placement.h"
 #include "model/master_links.h"
 #include "model/spread.h"
+#include "geometry/tool_state.h"
 #include "ui/busy_cursor.h"
-#include "shell/model_services_shell.h"
 #include "shell/snapping.h"
 #include "model/ruler_marks.h"
-#include "text/model_services_text.h"
+#include "text/reflow.h"
 #include "ui/event_polling.h"
 
 namespace {

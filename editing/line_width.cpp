@@ -13,9 +13,7 @@
 #include "platform/measurement.h"
 #include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
-#include "shell/model_services_shell.h"
 #include "model/view_state.h"
-#include "text/model_services_text.h"
 #include "ui/owner_drawn_menus.h"
 #include "ui/pending_error.h"
 

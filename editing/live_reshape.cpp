@@ -15,7 +15,7 @@
 #include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/paths/path_point_editing.h"
 #include "geometry/regions/path_point_marks.h"
 #include "model/document.h"

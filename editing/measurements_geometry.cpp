@@ -28,7 +28,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/item_delete.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "system/window/window.h"
 #include "shell/spread_painting.h"
 #include "shell/document_window.h"

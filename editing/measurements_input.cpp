@@ -30,7 +30,7 @@
 #include "system/window/window.h"
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
 #include "platform/graphics_port.h"
 #include "model/view_state.h"

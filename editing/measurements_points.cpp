@@ -7,7 +7,7 @@
 #include "model/item_rewrap.h"
 #include "editing/measurements.h"
 #include "editing/point_types.h"
-#include "editing/seam_edit_points.h"
+#include "geometry/regions/shape_region.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "model/undo_recording.h"

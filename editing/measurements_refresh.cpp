@@ -22,7 +22,7 @@
 #include "print/eps_export.h"
 #include "print/item_drawing.h"
 #include "shell/document_menus.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"

@@ -8,7 +8,6 @@
 
 #include "editing/selection_marks.h"
 #include "geometry/items/item_caches.h"
-#include "geometry/model_services_geometry.h"
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
@@ -21,7 +20,7 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "ui/current_event.h"
-#include "shell/model_services_shell.h"
+#include "ui/event_polling.h"
 #include "shell/snapping.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"

@@ -7,7 +7,7 @@
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "platform/transform.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"

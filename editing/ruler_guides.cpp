@@ -17,7 +17,6 @@
 #include "callbacks/callback_registry.h"
 #include "ui/busy_cursor.h"
 #include "ui/current_event.h"
-#include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/snapping.h"
 #include "model/view_state.h"

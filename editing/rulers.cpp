@@ -42,10 +42,6 @@ void SetXorGreyPen() {
     SetPenMode(kPenPatternXor);
 }
 
-void UpdateDocumentWindowNow() {
-    if (GraphicsPort* port = CurrentPort(); port && port->window) sys::UpdateWindow(port->window);
-}
-
 bool Inside(std::int16_t h, std::int16_t v, const ShortRect& r) {
     return h >= r.left && h < r.right && v >= r.top && v < r.bottom;
 }

@@ -18,15 +18,14 @@
 #include "model/memory_purge.h"
 #include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
-#include "shell/model_services_shell.h"
 #include "model/ruler_marks.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "platform/message_parameters.h"
-#include "text/model_services_text.h"
 #include "ui/event_polling.h"
 
 namespace {

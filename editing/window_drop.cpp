@@ -6,7 +6,6 @@
 
 #include "editing/clipboard_document.h"
 #include "editing/drag_feedback.h"
-#include "editing/seam_edit_drags.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/paths/path_record.h"
@@ -27,7 +26,8 @@
 #include "ui/current_event.h"
 #include "ui/busy_cursor.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
+#include "geometry/tool_state.h"
 #include "shell/mouse_location.h"
 #include "model/view_state.h"
 #include "system/window/messages.h"

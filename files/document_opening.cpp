@@ -21,7 +21,7 @@
 #include "shell/document_window.h"
 #include "shell/file_type_lists.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/preference_records.h"
 #include "text/scratch_file.h"
 #include "ui/framework_errors.h"

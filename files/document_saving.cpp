@@ -15,7 +15,7 @@
 #include "shell/document_window.h"
 #include "shell/file_type_lists.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/preference_records.h"
 #include "shell/revert_to_saved.h"
 #include "system/window/window.h"

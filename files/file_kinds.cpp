@@ -282,3 +282,19 @@ bool MatchFileTypeFilter(const char* name, std::int16_t folderRef, std::int32_t 
     if (outType) *outType = kKindDocument;
     return true;
 }
+
+namespace {
+
+Handle gOpenBooks = kNoHandle;
+constexpr char kOpenChapterMark[5] = "VZBO";
+
+}  // namespace
+
+void InitAttachmentList() {
+    FreeAttachmentList();
+    gOpenBooks = AllocateHandle(0);
+}
+
+Handle GetOpenBookList() { return gOpenBooks; }
+const char* GetOpenChapterMark() { return kOpenChapterMark; }
+void FreeAttachmentList() { DisposeHandleAndClear(&gOpenBooks); }

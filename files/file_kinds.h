@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/four_char_code.h"
+#include "platform/memory.h"
 
 constexpr int kMaxFileKinds = 10;
 constexpr int kFixedFileKinds = 5;
@@ -85,3 +86,10 @@ void SetContentTypeDetector(ContentTypeDetector detector);
 struct FileDialogReply;
 using DocumentCheck = bool (*)(const FileDialogReply& reply);
 void SetDocumentCheck(DocumentCheck check);
+
+// Books: the list of open books (empty) and the four bytes of the mark an
+// open chapter carries.
+void InitAttachmentList();
+Handle GetOpenBookList();
+const char* GetOpenChapterMark();  // "VZBO"
+void FreeAttachmentList();

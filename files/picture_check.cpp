@@ -4,8 +4,8 @@
 #include "model/document.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
+#include "model/document_slots.h"
 #include "ui/busy_cursor.h"
-#include "shell/model_services_shell.h"
 #include "ui/pending_error.h"
 
 namespace {

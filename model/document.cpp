@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "model/spread_layout.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
+#include "shell/document_defaults.h"
 
 DocumentRecord* CurrentDocument = nullptr;
 std::int16_t CurrentDocumentSlot = -1;

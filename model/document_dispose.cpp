@@ -10,7 +10,7 @@
 #include "pictures/picture_box.h"
 #include "shell/tool_defaults.h"
 #include "model/published_text_records.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 
 void FreeItemAndData(ItemRecord* item) {
     if (!item) return;

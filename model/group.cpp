@@ -7,11 +7,12 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
 #include "model/memory_purge.h"
 #include "model/document.h"
+#include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_placement.h"
 #include "model/master_links.h"
@@ -582,4 +583,17 @@ bool RebuildGroupMembers(GroupRecord* group) {
     if (count < group->memberCount) ResizeHandle(group->content, count * static_cast<std::int32_t>(sizeof(ItemRef)));
     group->memberCount = static_cast<std::int16_t>(count);
     return true;
+}
+
+void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv) {
+    if (!box) return;
+    ItemRecord* cursor = GetPreviousItem(box, false);
+    for (int i = 0; i < box->anchoredCount && cursor; i++) {
+        ItemRecord* before = GetPreviousItem(cursor, true);
+        if (cursor->anchorId != 0) {
+            MoveItemWithGroup(cursor, dh, dv, true);
+            if (TextBoxRecord* inner = AsTextBox(cursor)) MoveAnchoredItems(inner, dh, dv);
+        }
+        cursor = before;
+    }
 }

@@ -49,3 +49,6 @@ bool RebuildGroupMembers(GroupRecord* group);
 // with their vertical guides and, with spreadItems, all its items and groups.
 void OffsetItem(ItemRecord* item, Fixed dh, Fixed dv, bool spreadItems);
 void MoveItemWithGroup(ItemRecord* item, Fixed dh, Fixed dv, bool withMembers);
+// Moves the items anchored in a text box's story (they sit just before the
+// box in the item list) by (dh, dv), and theirs in turn.
+void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv);

@@ -4,9 +4,7 @@
 #include <chrono>
 #include <thread>
 #include <vector>
-
-#include "editing/model_services_editing.h"
-#include "geometry/model_services_geometry.h"
+#include "editing/clipboard_document.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -23,15 +21,25 @@
 #include "model/view_state.h"
 #include "system/sound/sound.h"
 #include "system/window/window.h"
-#include "shell/model_services_shell.h"
-#include "text/model_services_text.h"
 #include "callbacks/callback_registry.h"
+#include "geometry/tool_state.h"
+#include "model/document_slots.h"
+#include "text/text_chain.h"
+#include "ui/event_polling.h"
+#include "ui/pending_error.h"
 
 Handle DeletionUndoRecord = kNoHandle;
 
 namespace {
 
 ItemDeleteHooks DeleteHooks;
+
+// The caution alert with OK and Cancel that shows a question of the list; true for OK.
+bool AskCautionQuestion(std::int16_t entry) {
+    SetAlertTextsFromList(0, entry, 0, 0);
+    return AlertWithWarningIcon(kAlertCaution, nullptr) == kAlertButtonOk;
+}
+
 
 struct DeleteCallbackRecord {
     std::uint32_t words[2];
@@ -125,7 +133,7 @@ bool CheckChainsBeforeDelete(ItemRecord* root, ItemRecord* group, bool* asked) {
     };
     auto confirm = [&]() {
         if (*asked) return true;
-        if (!AlertWithWarningIcon(kAlertCaution, kQuestionList, kQuestionDeleteLinkedBoxes)) return false;
+        if (!AskCautionQuestion(kQuestionDeleteLinkedBoxes)) return false;
         *asked = true;
         return true;
     };
@@ -323,7 +331,7 @@ bool DeleteItem(ItemRecord* item) {
     }
     if (!undoCopy) {
         // The question was asked already when links had to be cut for the copy.
-        if (!asked && !AlertWithWarningIcon(kAlertCaution, kQuestionList, entry)) {
+        if (!asked && !AskCautionQuestion(entry)) {
             CurrentTool = savedTool;
             return false;
         }

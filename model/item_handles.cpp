@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "geometry/items/item_caches.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "model/memory_purge.h"
 #include "model/document.h"
 #include "geometry/paths/path_conversions.h"
@@ -14,7 +14,6 @@
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/master_links.h"
-#include "text/model_services_text.h"
 
 namespace {
 

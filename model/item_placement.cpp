@@ -5,14 +5,12 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
-#include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_operations.h"
 #include "model/model_strings.h"
-#include "shell/model_services_shell.h"
 #include "callbacks/callback_registry.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "model/item_operations.h"
 #include "model/master_links.h"
 #include "model/page_operations.h"
-#include "shell/model_services_shell.h"
-#include "text/model_services_text.h"
+#include "model/document_slots.h"
+#include "text/story.h"
 #include "text/scratch_file.h"
 #include "text/story_copy.h"
 

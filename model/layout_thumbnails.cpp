@@ -13,7 +13,7 @@
 #include "platform/graphics_port.h"
 #include "ui/busy_cursor.h"
 #include "shell/document_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/scroll_bars.h"
 #include "shell/view_scrolling.h"
 #include "model/view_state.h"

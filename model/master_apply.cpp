@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "geometry/items/item_bounds.h"
 #include "model/item_rewrap.h"
-#include "geometry/model_services_geometry.h"
 #include "model/document_dispose.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -26,9 +26,9 @@
 #include "model/spread_layout.h"
 #include "model/stacking_order.h"
 #include "model/tagged_data.h"
-#include "shell/model_services_shell.h"
 #include "geometry/items/item_caches.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
+#include "text/reflow.h"
 #include "text/scratch_file.h"
 
 bool MasterPageItemsChanged = false;

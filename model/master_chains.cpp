@@ -5,7 +5,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/master_compare.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 
 namespace {
 

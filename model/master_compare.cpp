@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "model/memory_purge.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
@@ -15,8 +16,7 @@
 #include "model/master_links.h"
 #include "model/tagged_data.h"
 #include "geometry/paths/path_record.h"
-#include "shell/model_services_shell.h"
-#include "text/model_services_text.h"
+#include "text/story.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"

@@ -1,7 +1,8 @@
 #include "model/master_links.h"
 
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
 #include "model/item_rewrap.h"
-#include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/geometry_snapshot.h"
@@ -11,8 +12,7 @@
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "model/spread.h"
-#include "shell/model_services_shell.h"
-#include "text/model_services_text.h"
+#include "ui/pending_error.h"
 #include "text/story.h"
 
 bool ItemReachesLeftOfPage(ItemRecord* item, std::uint16_t pageNumber) {
@@ -196,4 +196,25 @@ void FollowMasterLinkAfterChange(ItemRecord* item, std::uint16_t pageBefore) {
     } else {
         UpdateMasterItemEdgeFlag(outer, pageBefore);
     }
+}
+
+namespace {
+
+Handle gMasterPageLists[2] = {};
+std::int16_t gMasterPageListIndex = -1;
+
+}  // namespace
+
+void InitMasterPageLists() {
+    FreeMasterPageLists();
+    for (Handle& list : gMasterPageLists) list = AllocateHandle(0);
+    gMasterPageListIndex = -1;
+}
+
+Handle GetMasterPageList(int which) { return which == 0 || which == 1 ? gMasterPageLists[which] : kNoHandle; }
+std::int16_t GetMasterPageListIndex() { return gMasterPageListIndex; }
+
+void FreeMasterPageLists() {
+    for (Handle& list : gMasterPageLists) DisposeHandleAndClear(&list);
+    gMasterPageListIndex = -1;
 }

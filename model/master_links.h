@@ -6,6 +6,7 @@
 
 #include "model/item.h"
 #include "platform/fixed.h"
+#include "platform/memory.h"
 
 // True when the page (0: the item's own page) exists and its left edge lies
 // right of the item's left edge (bounds moved 1 pt left and up first).
@@ -35,3 +36,9 @@ std::int32_t EstimateItemDataSize(ItemRecord* item, bool wholePages, bool descen
 void OffsetLineEndPoints(ItemRecord* line, Fixed dh, Fixed dv);
 // The line's end points mapped to the view.
 void GetLineViewRect(const ItemRecord* line, ShortPoint* topLeft, ShortPoint* bottomRight);
+
+// The master-page and item code's lists: two empty handles and no index.
+void InitMasterPageLists();
+Handle GetMasterPageList(int which);  // 0 or 1
+std::int16_t GetMasterPageListIndex();  // -1 none
+void FreeMasterPageLists();

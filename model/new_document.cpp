@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "model/group.h"
 #include "model/document_dispose.h"
 #include "model/item_list.h"
@@ -14,10 +13,11 @@
 #include "model/model_strings.h"
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/new_items.h"
 #include "shell/view_scrolling.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
+#include "text/reflow.h"
 #include "typography/hyphenation_methods.h"
 #include "typography/style_tables.h"
 

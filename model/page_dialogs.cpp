@@ -21,7 +21,7 @@
 #include "platform/menus.h"
 #include "ui/interface_resources.h"
 #include "shell/command_dispatch.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/mouse_location.h"
 #include "shell/page_field.h"
 #include "model/view_state.h"

@@ -5,7 +5,7 @@
 
 #include "model/document.h"
 #include "model/spread.h"
-#include "text/model_services_text.h"
+#include "text/special_text.h"
 
 void RenumberPages() {
     if (!CurrentDocument) return;
@@ -51,7 +51,7 @@ void RenumberPages() {
 void GetPageNumberText(std::int16_t pageNumber, char* out, std::size_t outSize) {
     if (!out || outSize == 0) return;
     PageEntry* page = FindPageEntry(pageNumber, false);
-    std::snprintf(out, outSize, "%s", page ? FormatPageNumber(page) : "");
+    std::snprintf(out, outSize, "%s", page ? FormatPageNumber(page->sectionPrefix, page->sectionNumber, page->numberFormat) : "");
 }
 
 std::string GetPageNumberText(std::int16_t pageNumber) {

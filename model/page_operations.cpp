@@ -6,8 +6,7 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "model/document_dispose.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
@@ -23,8 +22,8 @@
 #include "model/page_numbering.h"
 #include "model/page_refresh.h"
 #include "model/spread_layout.h"
-#include "shell/model_services_shell.h"
-#include "text/model_services_text.h"
+#include "model/document_slots.h"
+#include "text/text_chain.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
 #include "text/story_copy.h"

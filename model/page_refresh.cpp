@@ -3,12 +3,12 @@
 #include "model/document.h"
 #include "model/item.h"
 #include "model/layout_palette.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/mouse_location.h"
 #include "model/preference_records.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
-#include "text/model_services_text.h"
+#include "text/reflow.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "geometry/regions/path_regions.h"
 #include "model/document.h"
 #include "platform/transform.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 
 std::int16_t RunaroundShapeMode = 0;
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "geometry/items/item_outline.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/regions/shape_region.h"
@@ -12,11 +12,12 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"
-#include "editing/current_tool.h"
+#include "text/tool_display.h"
 #include "model/item_invalidation.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
+#include "model/document_slots.h"
 #include "model/marching_outline.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"

@@ -1,10 +1,10 @@
 #include "model/spread.h"
 
 #include <cstring>
-
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
 #include "model/item_list.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 
 namespace {
 

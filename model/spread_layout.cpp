@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/item_rewrap.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/regions/item_region_services.h"
+#include "model/item_rewrap.h"
 #include "geometry/regions/shape_region.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
@@ -14,11 +14,11 @@
 #include "model/page_moves.h"
 #include "model/page_numbering.h"
 #include "model/page_refresh.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
+#include "geometry/tool_state.h"
 #include "shell/rulers.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
-#include "text/model_services_text.h"
 
 namespace {
 

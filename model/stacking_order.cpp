@@ -8,7 +8,7 @@
 #include "model/item_list.h"
 #include "model/runaround.h"
 #include "geometry/items/item_caches.h"
-#include "text/model_services_text.h"
+#include "text/reflow.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include "model/runaround.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
-#include "editing/current_tool.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/new_items.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "callbacks/callback_registry.h"
 #include "text/reflow.h"
+#include "model/spread.h"
 
 namespace {
 

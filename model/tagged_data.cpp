@@ -6,7 +6,7 @@
 
 #include "model/document.h"
 #include "model/spread.h"
-#include "text/model_services_text.h"
+#include "text/story.h"
 
 namespace {
 

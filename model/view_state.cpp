@@ -5,7 +5,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_services.h"
 #include "model/spread.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/ruler_marks.h"
 #include "system/window/messages.h"
 

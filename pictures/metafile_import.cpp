@@ -6,8 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "platform/metafile_playback.h"
 #include "system/draw/metafile.h"
 #include "system/draw/text.h"

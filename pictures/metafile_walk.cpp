@@ -7,7 +7,7 @@
 
 #include "pictures/raster_source.h"
 #include "platform/dib.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "system/draw/draw.h"
 #include "system/draw/metafile.h"
 

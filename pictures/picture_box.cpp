@@ -23,7 +23,6 @@
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/tagged_data.h"
-#include "text/model_services_text.h"
 #include "platform/resource_manager.h"
 #include "callbacks/callback_registry.h"
 

@@ -11,7 +11,6 @@
 #include "geometry/regions/path_regions.h"
 #include "model/memory_purge.h"
 #include "model/runaround.h"
-#include "text/model_services_text.h"
 
 namespace {
 

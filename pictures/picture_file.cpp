@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "system/draw/draw.h"
 
 namespace {

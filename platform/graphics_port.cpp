@@ -9,6 +9,7 @@
 
 #include "platform/graphics_device.h"
 #include "system/draw/text.h"
+#include "system/window/window.h"
 
 namespace {
 
@@ -993,4 +994,8 @@ void ValidatePortRegion(sys::DrawObject region) {
     GraphicsPort* port = CurrentPort();
     if (!port || !port->window || !region) return;
     for (const sys::Rect& r : RegionToWindowRects(port, region)) sys::ValidateWindowRect(port->window, &r);
+}
+
+void UpdateDocumentWindowNow() {
+    if (GraphicsPort* port = CurrentPort(); port && port->window) sys::UpdateWindow(port->window);
 }

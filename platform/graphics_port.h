@@ -182,6 +182,9 @@ void InitGraphicsPort(GraphicsPort* port);
 void CloseGraphicsPort(GraphicsPort* port);
 void GetCurrentPort(GraphicsPort** out);
 GraphicsPort* CurrentPort();
+// Paints what is invalid in the window of the current port at once
+// (nothing without one).
+void UpdateDocumentWindowNow();
 void SetCurrentPort(GraphicsPort* port);
 void ForEachGraphicsPort(bool (*callback)(GraphicsPort* port, void* data), void* data);
 void AttachPortToWindow(GraphicsPort* port, sys::WindowHandle window);

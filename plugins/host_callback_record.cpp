@@ -41,7 +41,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_menus.h"
 #include "shell/document_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/mouse_location.h"
 #include "shell/snapping.h"
 #include "shell/view_scrolling.h"

@@ -28,7 +28,7 @@
 #include "pictures/picture_display.h"
 #include "text/text_drawing.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/spread_painting.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"

@@ -22,7 +22,7 @@
 #include "ui/program_frame.h"
 #include "ui/busy_cursor.h"
 #include "shell/document_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/preference_records.h"
 #include "system/controls/dialog.h"
 #include "text/scratch_file.h"

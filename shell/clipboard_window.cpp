@@ -18,7 +18,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
 #include "system/clipboard/clipboard.h"

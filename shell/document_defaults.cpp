@@ -1,4 +1,5 @@
-// The default document data a claimed document record starts from.
+#include "shell/document_defaults.h"
+
 #include <cstring>
 
 #include "colour/default_colours.h"
@@ -7,8 +8,8 @@
 #include "platform/memory.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
+#include "model/document_slots.h"
 #include "model/published_text_records.h"
-#include "shell/model_services_shell.h"
 #include "shell/tool_defaults.h"
 #include "model/view_state.h"
 #include "typography/style_tables.h"

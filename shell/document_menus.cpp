@@ -14,7 +14,7 @@
 #include "platform/resource_manager.h"
 #include "model/selection.h"
 #include "shell/menu_handle_table.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "typography/default_para_styles.h"
 #include "text/current_format.h"
 #include "text/special_text.h"

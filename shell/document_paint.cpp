@@ -14,7 +14,7 @@
 #include "ui/busy_cursor.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
 #include "shell/ruler_cache.h"
 #include "model/ruler_marks.h"

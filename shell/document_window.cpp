@@ -20,10 +20,10 @@
 #include "ui/current_event.h"
 #include "shell/key_routing.h"
 #include "shell/page_field.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
+#include "model/marching_outline.h"
 #include "model/preference_records.h"
 #include "model/ruler_marks.h"
-#include "model/marching_outline.h"
 #include "shell/screen_invalidation.h"
 #include "model/view_state.h"
 #include "system/controls/control_messages.h"
@@ -39,6 +39,7 @@
 #include "geometry/items/item_services.h"
 #include "callbacks/callback_registry.h"
 #include "text/text_selection_display.h"
+#include "geometry/tool_state.h"
 
 namespace {
 
@@ -310,6 +311,23 @@ void Destroy(sys::WindowHandle window, std::int16_t slot, std::int16_t* restoreS
     if (*restoreSlot == slot) *restoreSlot = -1;
     AdjustMenus(0);
     QueueUpdateBroadcast(1);
+}
+
+
+// The slot's framed window, hidden until the document is ready; without a
+// frame there is none to make.
+bool CreateFramedDocumentWindow(std::int16_t slot, const char* name) {
+    return GetMdiClientWindow() == 0 || CreateDocumentMdiChild(slot, name) != 0;
+}
+
+// A document shown in no frame window (hidden, or the program runs without
+// a frame) carries its window word and port in a popup of the hidden class.
+sys::WindowHandle CreateHiddenDocumentPopup(std::int16_t, const char* name) {
+    sys::WindowClass hiddenClass;
+    if (!sys::GetWindowClassInfo(kHiddenShellWindowClass, &hiddenClass)) return 0;
+    if (!HiddenDocumentMode && GetMdiClientWindow() != 0) return 0;
+    return sys::CreateWindowWithClass(0, kHiddenShellWindowClass, name ? name : "", sys::kStylePopup, 0, 0, 1, 1, 0, 0,
+                                      GetProgramInstance(), nullptr);
 }
 
 }  // namespace
@@ -637,4 +655,8 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
 void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
     ModuleItemWindowRecord record{callback, 0, item, {0, 0}};
     DispatchModuleCallback(kTargetEveryone, callback, &record);
+}
+
+void InstallDocumentWindowHooks() {
+    SetDocumentWindowHooks({CreateFramedDocumentWindow, CreateHiddenDocumentPopup});
 }

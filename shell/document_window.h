@@ -5,8 +5,8 @@
 // before a changed document closes and disposes of the document with its
 // window.
 //
-// The document model creates the windows (CreateDocumentWindow of the
-// shell's model services), the frame forwards its tick to the active one,
+// The document model creates the windows (CreateDocumentWindow of
+// model/document_slots), the frame forwards its tick to the active one,
 // and the command line and the dispatcher find and close them here.
 #pragma once
 
@@ -80,6 +80,8 @@ void RestoreCurrentDocument(std::int16_t slot, DocumentRecord* document, ItemRec
 // A hidden MDI child for a claimed slot (the opening code shows it when the
 // document is ready); 0 when there is no MDI client.
 sys::WindowHandle CreateDocumentMdiChild(std::int16_t slot, const char* title);
+// Gives the document slots their framed and hidden windows (start-up).
+void InstallDocumentWindowHooks();
 sys::WindowHandle GetDocumentWindowHandle(std::int16_t slot);  // 0 when the slot has none
 // The window's title, or the name the slot was opened under.
 std::string GetDocumentWindowTitle(std::int16_t slot);

@@ -20,7 +20,7 @@
 #include "model/halftone_dialog.h"
 #include "model/layout_palette_window.h"
 #include "model/page_dialogs.h"
-#include "shell/model_services_shell.h"
+#include "ui/event_polling.h"
 #include "model/page_operations.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
@@ -42,7 +42,6 @@
 #include "ui/current_event.h"
 #include "shell/menu_commands.h"
 #include "shell/splash_window.h"
-#include "shell/startup_services.h"
 #include "shell/startup_tables.h"
 #include "system/controls/control_messages.h"
 #include "system/dragdrop/dropped_files.h"
@@ -116,6 +115,8 @@ void CreateMdiClient(sys::WindowHandle frame) {
     tables.mdiClient = gMdiClient;
     SetMessageLoopTables(tables);
     SetClientAreaHook(MdiClientArea);
+    // New documents open in the client from now on.
+    InstallDocumentWindowHooks();
     sys::AcceptDroppedFiles(frame, true);
 }
 
@@ -577,21 +578,14 @@ void BroadcastToDocumentWindows(std::uint32_t message, sys::WParam wParam, sys::
 
 namespace {
 
-// The document model's refusals and questions, shown to the user: a
-// message of list 502, and a question of list 507 with OK and Cancel.
+// The document model's refusals, shown to the user as messages of list 502.
 void ShowModelMessage(std::int16_t message) { AlertErrorCode(message); }
-
-bool AskModelQuestion(std::int16_t alert, std::int16_t list, std::int16_t entry) {
-    if (list == kAlertTextList) SetAlertTextsFromList(0, entry, 0, 0);
-    return AlertWithWarningIcon(alert, nullptr) == kAlertButtonOk;
-}
 
 }  // namespace
 
 void InstallFrameWindow() {
     SetFrameMessageHandler(MainFrameProc);
     SetModelMessageReporter(ShowModelMessage);
-    SetAlertHandler(AskModelQuestion);
     // A harness that watches the command lines keeps its own entry.
     if (GetCommandLineHandler() == nullptr) InstallCommandLineHandler();
     InstallDocumentFileOperations();

@@ -8,7 +8,6 @@
 #include "shell/environment_dialog.h"
 #include "shell/menu_commands.h"
 #include "ui/current_event.h"
-#include "shell/model_services_shell.h"
 #include "shell/splash_window.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"

@@ -1,7 +1,7 @@
 #include "shell/item_commands.h"
 
+#include "editing/item_undo.h"
 #include "model/item_placement.h"
-#include "editing/seam_edit_undo.h"
 #include "editing/selection_marks.h"
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
@@ -15,7 +15,6 @@
 #include "callbacks/callback_registry.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
-#include "shell/model_services_shell.h"
 #include "shell/new_items.h"
 #include "shell/tools.h"
 #include "model/view_state.h"
@@ -114,7 +113,10 @@ bool PictureBoxHoldsPicture(ItemRecord* item) {
 }
 
 // The question before the content goes; false when the user cancels.
-bool ContentMayGo() { return AlertWithWarningIcon(kAlertConversion, kAlertTextList, kAlertTextDropsContent); }
+bool ContentMayGo() {
+    SetAlertTextsFromList(0, kAlertTextDropsContent, 0, 0);
+    return AlertWithWarningIcon(kAlertConversion, nullptr) == kAlertButtonOk;
+}
 
 // The smallest text box of the item's shape that the text box tools'
 // defaults allow: its insets, columns and gutters and its frame.

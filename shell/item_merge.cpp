@@ -4,14 +4,13 @@
 #include "editing/item_redraw.h"
 #include "model/item_rewrap.h"
 #include "editing/item_undo.h"
-#include "editing/seam_edit_undo.h"
+#include "geometry/regions/shape_region.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
-#include "geometry/model_services_geometry.h"
 #include "geometry/regions/item_regions.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
@@ -27,7 +26,7 @@
 #include "platform/transform.h"
 #include "ui/busy_cursor.h"
 #include "shell/item_menu_mask.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
@@ -36,7 +35,6 @@
 
 namespace {
 
-constexpr std::int16_t kQuestionList = 507;
 constexpr std::int16_t kQuestionContentLost = 8;
 constexpr std::uint8_t kPlacementTrial = 3;
 constexpr std::uint16_t kMessageFrameTooLarge = 28;
@@ -199,7 +197,8 @@ void DoMergeCommand(std::int16_t command) {
     for (std::int16_t i = 0; i < group->memberCount; i++) {
         ItemRecord* member = GetGroupMember(group, i);
         if (!member || member == target || !LosesContent(member, target)) continue;
-        if (!AlertWithWarningIcon(kAlertCaution, kQuestionList, kQuestionContentLost)) return;
+        SetAlertTextsFromList(0, kQuestionContentLost, 0, 0);
+        if (AlertWithWarningIcon(kAlertCaution, nullptr) != kAlertButtonOk) return;
         break;
     }
 

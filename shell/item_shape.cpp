@@ -12,7 +12,6 @@
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
-#include "geometry/model_services_geometry.h"
 #include "geometry/regions/item_regions.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
@@ -24,7 +23,7 @@
 #include "model/runaround.h"
 #include "shell/item_menu_mask.h"
 #include "shell/item_merge.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
@@ -35,8 +34,14 @@
 
 namespace {
 
-constexpr std::int16_t kQuestionList = 507;
 constexpr std::int16_t kQuestionContentLost = 8;
+
+// The caution question before a picture's content goes; true for OK.
+bool AskWhetherContentMayGo() {
+    SetAlertTextsFromList(0, kQuestionContentLost, 0, 0);
+    return AlertWithWarningIcon(kAlertCaution, nullptr) == kAlertButtonOk;
+}
+
 constexpr std::int16_t kWarningHollowBox = 72;
 constexpr std::uint8_t kPlacementTrial = 3;
 constexpr std::uint8_t kMessageFrameTooLarge = 28;
@@ -273,7 +278,7 @@ void DoShapeCommand(std::int16_t command) {
         return;
     }
     const bool pictureToLine = IsLineShape(shape) && item->kind == kItemPictureBox;
-    if (pictureToLine && HoldsPicture(item) && !AlertWithWarningIcon(kAlertCaution, kQuestionList, kQuestionContentLost)) {
+    if (pictureToLine && HoldsPicture(item) && !AskWhetherContentMayGo()) {
         DisposeItemCopy();
         return;
     }

@@ -24,7 +24,7 @@
 #include "plugins/include/vennar_plugin.h"
 #include "ui/busy_cursor.h"
 #include "shell/item_menu_mask.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
 #include "text/reflow.h"

@@ -15,8 +15,10 @@
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/key_routing.h"
+#include "geometry/tool_state.h"
 #include "ui/current_event.h"
-#include "shell/model_services_shell.h"
+#include "ui/event_polling.h"
+#include "ui/pending_error.h"
 #include "shell/view_zoom.h"
 #include "system/font/font.h"
 #include "system/window/window.h"
@@ -121,8 +123,7 @@ void FontCommand(std::uint16_t command, CommandOutcome*) {
     SetSelectionCharAttribute(kCharFont, font);
 }
 
-// The Document Preferences dialog installs its own handler of its tabs over
-// this one; the line styles by published number only beep.
+// The line styles by published number only beep.
 // Not built: the choice of a line style by its published number.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
@@ -151,7 +152,6 @@ void RegisterKeyboardCommands() {
     RegisterShellCommand(kCommandNextCharSymbol, kCommandNextCharDingbats, NextCharacterFont, false, false);
     RegisterShellCommand(kCommandFirstTypographicChar, kCommandLastTypographicChar, TypographicCharacter, false,
                            false);
-    RegisterShellCommand(kCommandDocumentPreferencesTab1, kCommandDocumentPreferencesTab4, NotAvailable, false, true);
     RegisterShellCommand(kCommandFitAsWithAlt, kCommandFitAsWithAlt, FitAsWithAlt, false, true);
     RegisterShellCommand(static_cast<std::uint16_t>(kFontMenuFirstCommand), kLastFontCommand, FontCommand, true, true);
     RegisterShellCommand(kCommandFirstKeyLineStyle, kCommandLastKeyLineStyle, NotAvailable, false, true);

@@ -32,15 +32,18 @@
 #include "shell/file_type_lists.h"
 #include "shell/language_modules.h"
 #include "shell/language_switch.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/preference_records.h"
+#include "shell/document_window.h"
 #include "shell/preferences_file.h"
 #include "ui/preferences_store.h"
 #include "shell/quit_cleanup.h"
 #include "shell/resource_tables.h"
 #include "shell/splash_window.h"
 #include "typography/hyphenation_dictionary.h"
-#include "shell/startup_services.h"
+#include "typography/hyphenation_methods.h"
+#include "model/master_links.h"
+#include "files/file_kinds.h"
 #include "print/print_job.h"
 #include "print/print_records.h"
 #include "shell/startup_tables.h"
@@ -68,6 +71,7 @@
 #include "ui/system_queries.h"
 #include "ui/tool_tips.h"
 #include "callbacks/callback_registry.h"
+#include "geometry/tool_state.h"
 #include "shell/module_loader_hooks.h"
 
 namespace {
@@ -387,6 +391,7 @@ std::int16_t AppStartup() {
     LoadCursorTable();
     LoadShadePatterns();
 
+    InstallDocumentWindowHooks();
     InitDocumentTable();
     BuildClipboardHolders();
     // What the document reader reports (an old document, changed tables, a

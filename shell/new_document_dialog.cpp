@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/items/item_caches.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/master_pages.h"
@@ -19,7 +19,7 @@
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "shell/document_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/preference_records.h"
 #include "ui/preferences_store.h"
 #include "system/controls/control_messages.h"
@@ -27,7 +27,7 @@
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "system/window/messages.h"
-#include "text/model_services_text.h"
+#include "text/reflow.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"

@@ -10,7 +10,7 @@
 #include "shell/menu_commands.h"
 #include "shell/document_menus.h"
 #include "ui/current_event.h"
-#include "shell/model_services_shell.h"
+#include "ui/pending_error.h"
 #include "shell/view_scrolling.h"
 #include "model/view_state.h"
 #include "system/window/messages.h"

@@ -10,9 +10,9 @@
 #include "model/document.h"
 #include "model/selection.h"
 #include "model/spread.h"
-#include "shell/model_services_shell.h"
-#include "model/preference_records.h"
+#include "geometry/tool_state.h"
 #include "model/marching_outline.h"
+#include "model/preference_records.h"
 #include "model/view_state.h"
 #include "ui/modeless_slots.h"
 

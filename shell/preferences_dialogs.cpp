@@ -31,7 +31,7 @@
 #include "shell/environment_dialog.h"
 #include "shell/group_box_class.h"
 #include "shell/keyboard_commands.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/preference_records.h"
 #include "ui/preferences_store.h"
 #include "shell/startup_tables.h"

@@ -11,7 +11,6 @@
 #include "model/published_text_records.h"
 #include "ui/preferences_store.h"
 #include "colour/packed_colours.h"
-#include "shell/startup_services.h"
 #include "shell/tool_defaults_conversion.h"
 #include "typography/default_para_styles.h"
 #include "typography/exception_lists_upgrade.h"

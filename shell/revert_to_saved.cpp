@@ -18,7 +18,7 @@
 #include "model/undo_recording.h"
 #include "shell/document_menus.h"
 #include "shell/document_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"
 #include "text/text_selection_display.h"

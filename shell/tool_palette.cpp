@@ -15,7 +15,7 @@
 #include "shell/application.h"
 #include "ui/program_frame.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/menu_handle_table.h"
 #include "ui/current_event.h"
 #include "model/preference_records.h"

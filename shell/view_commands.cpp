@@ -5,7 +5,7 @@
 #include "callbacks/callback_registry.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
-#include "shell/model_services_shell.h"
+#include "ui/pending_error.h"
 #include "shell/palette_shortcuts.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"

@@ -216,3 +216,15 @@ std::int16_t CheckAnchoredPaste(ItemRecord* item, TextBoxRecord* box, bool maste
     if (const TextBoxRecord* text = AsTextBox(item); text && text->anchoredCount > 0) return kMessageNestedAnchor;
     return 0;
 }
+
+// Not built: the text deletion of anchored items, which takes over from here.
+void DeleteAnchoredItemFromText(ItemRecord* item) {
+    ItemRecord* owner = GetAnchorOwner(item);
+    TextBoxRecord* box = AsTextBox(owner);
+    if (!box || owner == item) return;
+    const Handle story = GetBoxStory(box);
+    const std::int32_t offset = FindAnchorOffset(story, item);
+    if (offset < 0) return;
+    DeleteStoryRange(story, offset, offset + 1);
+    InvalidateItem(box, 0, true);
+}

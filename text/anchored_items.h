@@ -57,3 +57,6 @@ constexpr std::int16_t kMessageNestedAnchor = 46;
 // Whether the first item of the source spread may be pasted as an anchored
 // item into the current text box: 0, or the message to show.
 std::int16_t CheckAnchoredPaste(ItemRecord* item, TextBoxRecord* box, bool masterAutomaticBox);
+
+// Removes an anchored item together with its anchor character.
+void DeleteAnchoredItemFromText(ItemRecord* item);

@@ -3,7 +3,7 @@
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
 #include "model/runaround.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/spread_painting.h"
 #include "text/special_text.h"
 #include "text/story.h"

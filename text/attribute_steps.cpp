@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "editing/current_tool.h"
 #include "model/undo_recording.h"
 #include "model/document.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
+#include "ui/pending_error.h"
 #include "text/current_format.h"
 #include "text/reflow.h"
 #include "text/special_text.h"

@@ -10,7 +10,7 @@
 #include "model/document.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "text/special_text.h"
 #include "text/anchored_items.h"
 #include "text/current_format.h"

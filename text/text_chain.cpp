@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "editing/current_tool.h"
+#include "text/tool_display.h"
 #include "geometry/items/item_bounds.h"
 #include "callbacks/callback_registry.h"
 #include "text/character_walk.h"
@@ -19,7 +19,6 @@
 #include "text/composed_lines.h"
 #include "text/current_format.h"
 #include "text/line_composer.h"
-#include "text/model_services_text.h"
 #include "text/reflow.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -730,4 +729,52 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
         if (b->nextBox == kNoItem) break;
     }
     return nullptr;
+}
+
+Handle NewStoryForBox(std::int16_t documentSlot) {
+    // The record is adopted here so that run tables made before a failure
+    // can be freed with it.
+    Handle story = AllocateHandleClear(static_cast<std::int32_t>(sizeof(StoryRecord)));
+    if (story == kNoHandle) return kNoHandle;
+    if (AdoptStory(story, documentSlot) != 0) {
+        if (StoryRecord* record = DerefStory(story)) {
+            DisposeHandleAndClear(&record->charRuns);
+            DisposeHandleAndClear(&record->paraRuns);
+        }
+        FreeHandle(story);
+        return kNoHandle;
+    }
+    return story;
+}
+
+std::int16_t CreateBoxStory(TextBoxRecord* box, std::int16_t) {
+    if (!box) return kNilHandle;
+    Handle story = NewStoryForBox(-1);
+    if (story == kNoHandle) return kMemoryFull;
+    box->content = story;
+    return 0;
+}
+
+void ReleaseBoxStory(TextBoxRecord* box) {
+    if (!box) return;
+    // A box of a chain gives up only its place: its neighbours close the
+    // gap, and a following box takes the story when the head goes.
+    TextBoxRecord* previous = TextBoxAt(box->previousBox);
+    TextBoxRecord* next = TextBoxAt(box->nextBox);
+    if (previous || next) {
+        if (previous) previous->nextBox = box->nextBox;
+        if (next) next->previousBox = box->previousBox;
+        box->previousBox = box->nextBox = kNoItem;
+        box->content = kNoHandle;
+        return;
+    }
+    if (box->previousBox != kNoItem) {
+        // A continuing box whose links are held as numbers shares the story.
+        box->previousBox = kNoItem;
+        box->content = kNoHandle;
+        return;
+    }
+    if (DerefStory(box->content)) DisposeStory(box->content);
+    else DisposeHandleAndClear(&box->content);
+    box->content = kNoHandle;
 }

@@ -12,6 +12,14 @@
 #include "model/item.h"
 #include "plugins/include/vennar_plugin.h"
 
+// A box's story. A new empty story of the document (-1: the current one),
+// or 0 when memory runs out; nothing is left allocated then.
+Handle NewStoryForBox(std::int16_t documentSlot);
+// Gives a text box a new empty story; 0 or the memory error.
+std::int16_t CreateBoxStory(TextBoxRecord* box, std::int16_t flags);
+// Releases the box's story, or only its place in the chain when it continues one.
+void ReleaseBoxStory(TextBoxRecord* box);
+
 // Walks back from the box to its chain's head once. While every link on the
 // way leads both ways, each earlier box is handed to `visit` (nearest first)
 // with the box after it; *linked tells whether all links did (a chain whose

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "editing/current_tool.h"
 #include "text/undo_record.h"
 #include "model/document.h"
 #include "model/item_operations.h"
@@ -14,8 +13,9 @@
 #include "shell/key_function_tables.h"
 #include "shell/document_window.h"
 #include "shell/key_routing.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
+#include "ui/event_polling.h"
 #include "text/attribute_steps.h"
 #include "text/character_walk.h"
 #include "text/composed_lines.h"

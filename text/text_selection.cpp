@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "editing/current_tool.h"
+#include "geometry/tool_state.h"
 #include "editing/mouse_drag.h"
 #include "editing/point_editing.h"
 #include "editing/track_record.h"

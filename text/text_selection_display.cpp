@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "editing/current_tool.h"
+#include "geometry/tool_state.h"
+#include "text/tool_display.h"
 #include "geometry/items/item_services.h"
 #include "model/document.h"
 #include "model/spread.h"

@@ -12,7 +12,7 @@
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/spread.h"
-#include "shell/model_services_shell.h"
+#include "ui/pending_error.h"
 #include "text/reflow.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"

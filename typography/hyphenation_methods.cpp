@@ -20,7 +20,6 @@
 #include "typography/style_records.h"
 #include "ui/pending_error.h"
 #include "shell/resource_tables.h"
-#include "shell/startup_services.h"
 #include "typography/hyphenation_word.h"
 
 namespace {
@@ -440,4 +439,56 @@ std::int16_t InstallDocumentHyphenationMethods(bool isNew) {
     ComputeSpecialRuleLanguages(list, specialRules);
     SetSpecialRuleSet(d->settings, specialRules);
     return static_cast<std::int16_t>(message.code);
+}
+
+namespace {
+
+std::uint8_t gHyphenationMap[100];
+bool gHyphenationMapSet = false;
+std::vector<RegisteredHyphenationMethod> gHyphenationMethods;
+MethodNumberSets gMethodNumbers{};
+
+// Byte and bit of a method number in the set: bits 64 to 127 come first.
+void MethodBit(int number, int* byte, std::uint8_t* bit) {
+    const int half = number >= 64 ? 0 : 8;
+    const int inHalf = number % 64;
+    *byte = half + inHalf / 8;
+    *bit = static_cast<std::uint8_t>(1u << (inHalf % 8));
+}
+
+}  // namespace
+
+void SetHyphenationLanguageMap(const void* data, std::int32_t size) {
+    for (int i = 0; i < 100; ++i) gHyphenationMap[i] = static_cast<std::uint8_t>(i);
+    if (data != nullptr && size > 0) std::memcpy(gHyphenationMap, data, static_cast<std::size_t>(std::min(size, 100)));
+    gHyphenationMapSet = true;
+}
+
+const std::uint8_t* GetHyphenationLanguageMap() {
+    if (!gHyphenationMapSet) SetHyphenationLanguageMap(nullptr, 0);
+    return gHyphenationMap;
+}
+
+bool HasMethodNumber(const RegisteredHyphenationMethod& method, int number) {
+    if (number < 0 || number > 127) return false;
+    int byte = 0;
+    std::uint8_t bit = 0;
+    MethodBit(number, &byte, &bit);
+    return (method.methodNumbers[byte] & bit) != 0;
+}
+
+void SetMethodNumber(RegisteredHyphenationMethod* method, int number) {
+    if (method == nullptr || number < 0 || number > 127) return;
+    int byte = 0;
+    std::uint8_t bit = 0;
+    MethodBit(number, &byte, &bit);
+    method->methodNumbers[byte] |= bit;
+}
+
+std::vector<RegisteredHyphenationMethod>& RegisteredHyphenationMethods() { return gHyphenationMethods; }
+MethodNumberSets& ModuleMethodNumbers() { return gMethodNumbers; }
+
+void ForgetModuleRegistrations() {
+    gHyphenationMethods.clear();
+    gMethodNumbers = MethodNumberSets{};
 }

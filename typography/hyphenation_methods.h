@@ -109,3 +109,34 @@ struct DocumentWithoutMethods {
 // without lists whose first style sheet is Swedish, with bit 9 of its format
 // flags, now that Swedish has patterns; else no message.
 MethodMessage CheckDocumentWithoutMethods(const DocumentWithoutMethods& document);
+
+// The language map of LANG 2 (100 bytes, one hyphenation language per
+// language code).
+void SetHyphenationLanguageMap(const void* data, std::int32_t size);
+const std::uint8_t* GetHyphenationLanguageMap();  // 100 bytes, identity until set
+
+// Hyphenation methods that modules register: a 32-bit method id, the lowest
+// and highest version they serve, and the method numbers as a 128-bit set
+// (bytes 44 to 59: bits 64 to 127, then bits 0 to 63, each half a
+// little-endian 64-bit word).
+struct RegisteredHyphenationMethod {
+    std::uint32_t methodId;
+    std::uint16_t lowestVersion;
+    std::uint16_t highestVersion;
+    std::uint8_t description[36];
+    std::uint8_t methodNumbers[16];
+};
+static_assert(sizeof(RegisteredHyphenationMethod) == 60);
+bool HasMethodNumber(const RegisteredHyphenationMethod& method, int number);
+void SetMethodNumber(RegisteredHyphenationMethod* method, int number);
+// In registration order; the module interface appends, quit empties.
+std::vector<RegisteredHyphenationMethod>& RegisteredHyphenationMethods();
+// The two sets of method numbers filled while modules start: the first by the
+// hyphenation preferences, the second by method registration.
+struct MethodNumberSets {
+    bool fromPreferences[100];
+    bool fromModules[100];
+};
+MethodNumberSets& ModuleMethodNumbers();
+// What modules registered with the host's services, forgotten as they quit.
+void ForgetModuleRegistrations();

@@ -5,7 +5,7 @@
 
 #include "platform/resource_manager.h"
 #include "shell/resource_tables.h"
-#include "shell/startup_services.h"
+#include "typography/hyphenation_methods.h"
 #include "model/document.h"
 #include "model/memory_purge.h"
 #include "text/character_classes.h"

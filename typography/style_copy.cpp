@@ -20,7 +20,6 @@
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
 #include "shell/document_menus.h"
-#include "shell/model_services_shell.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"

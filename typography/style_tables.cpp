@@ -5,7 +5,6 @@
 #include "model/document.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
-#include "shell/model_services_shell.h"
 #include "text/character_classes.h"
 #include "text/text_formats.h"
 #include "typography/default_para_styles.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "model/document.h"
-#include "shell/model_services_shell.h"
+#include "ui/pending_error.h"
 #include "system/controls/control_messages.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"

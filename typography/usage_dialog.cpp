@@ -23,7 +23,7 @@
 #include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/palette_shortcuts.h"
 #include "model/view_state.h"
 #include "shell/view_commands.h"

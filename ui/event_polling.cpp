@@ -167,3 +167,5 @@ std::uint32_t GetModifierKeys(std::uint16_t* outWord) {
     *outWord = gModifiers & (kModifierShift | kModifierControl | kModifierAlt);
     return kFrameworkOk;
 }
+
+std::uint16_t EventModifiers = 0;

@@ -58,6 +58,10 @@ std::uint8_t IsUserInterruptPending();
 
 // The program-wide modifier word.
 std::uint16_t& ModifierWord();
+// The modifier keys of the event being handled (kModifierShift,
+// kModifierControl, kModifierAlt of the event record), as the tracking
+// loops and the commands read them.
+extern std::uint16_t EventModifiers;
 // Sets or clears Shift, Control and Alt from the keyboard state of the message being handled.
 void ReadModifierKeys();
 void CopyModifiersToEvent(QueueEventRecord* event);

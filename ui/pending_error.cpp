@@ -445,3 +445,19 @@ std::int16_t ShowErrorAlert(std::int16_t alertId, std::int16_t iconKind, const c
     std::uint32_t buttons = alertId == 513 ? sys::kMessageBoxOkCancel : sys::kMessageBoxOk;
     return ShowBox(shown, buttons | BoxIcon(iconKind), alertId, 0);
 }
+
+namespace {
+
+std::int32_t& BeepCount() {
+    static std::int32_t count = 0;
+    return count;
+}
+
+}  // namespace
+
+void SystemBeep() {
+    BeepCount()++;
+    sys::MessageBeep(0);
+}
+
+std::int32_t CountSystemBeeps() { return BeepCount(); }

@@ -91,6 +91,9 @@ std::int16_t ShowErrorAlert(std::int16_t alertId, std::int16_t iconKind, const c
 // The dialog procedure of alerts run from templates: centres the dialog, ends on any button.
 intptr_t HandleAlertDialogMessage(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam,
                                   sys::LParam lParam);
+// The system beep; counted so that callers' refusals can be seen.
+void SystemBeep();
+std::int32_t CountSystemBeeps();
 // True while an alert is shown, or the focus goes back to the control in
 // error (the framework's timed work and field checks wait meanwhile).
 bool IsAlertInProgress();

@@ -6,8 +6,9 @@
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
 #include "platform/fixed.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/preference_records.h"
+#include "ui/event_polling.h"
 #include "ui/file_dialogs.h"
 
 std::uint16_t ReadingByteOrder = kByteOrderIntel;

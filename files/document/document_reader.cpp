@@ -46,10 +46,10 @@
 #include "pictures/picture_clip.h"
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/tool_defaults_conversion.h"
 #include "text/font_refresh.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 #include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
@@ -68,7 +68,6 @@
 #include "platform/resource_manager.h"
 #include "callbacks/callback_registry.h"
 #include "shell/main_initialisation.h"
-#include "shell/startup_services.h"
 #include "ui/pending_error.h"
 
 std::uint16_t DocumentOpenFlags = 0;

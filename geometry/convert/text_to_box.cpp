@@ -14,7 +14,7 @@
 #include "shell/item_merge.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
-#include "editing/current_tool.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"

@@ -52,3 +52,18 @@ bool IsSimpleLineOrRect(ItemRecord* item);
 
 // Boxes of shape 5 and above that are not spreads or groups have a frame.
 bool HasBoxFrame(const ItemRecord* item);
+
+// The model still keeps a box's stored rectangle as its geometric rectangle,
+// so it asks for bounds and shape rectangles in that convention; the item
+// geometry proper (GetItemBounds above, item_outline.h) keeps the stored
+// rectangle 1 pt larger than the box.
+// Bounds {top, left, bottom, right}; groups give the union of their members.
+void GetModelItemBounds(const ItemRecord* item, FixedRect* out, bool exact, std::uint16_t flags);
+// The geometric rectangle by shape (lines their normalised end points).
+void GetModelItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer);
+// True when the item's outline meets the rectangle (rotation taken into
+// account); groups test their members.
+bool ItemShapeMeetsRect(const ItemRecord* item, const FixedRect& rect);
+// Moves an item's own geometry (box, end points or path) by (dh, dv); with
+// recurse, group members too.
+void OffsetItemGeometry(ItemRecord* item, Fixed dh, Fixed dv, bool recurse);

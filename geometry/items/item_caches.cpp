@@ -460,3 +460,10 @@ FixedPoint ScalePointFromView(Fixed v, Fixed h) {
   return {WrapAdd(FixedDivide(WrapSubtract(v, kFixedOne), scale), kFixedOne),
           WrapAdd(FixedDivide(WrapSubtract(h, kFixedOne), scale), kFixedOne)};
 }
+
+// Not built: the runaround editing, which makes the path again at once.
+void DiscardRunaroundPath(ItemRecord* item) {
+    if (!item) return;
+    DisposePathAndClear(&item->runaroundPath);
+    FreeRunaroundCache(item);
+}

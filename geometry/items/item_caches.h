@@ -70,6 +70,9 @@ constexpr int kWrapAreaNotEmpty = 1;  // wrapAreaFlags index: the cached area ha
 
 void InvalidateItemCaches(ItemRecord* item, std::uint16_t flags);
 void FreeRunaroundCache(ItemRecord* item);
+// Drops the item's runaround path so that it is made again from the
+// clipping path it follows.
+void DiscardRunaroundPath(ItemRecord* item);
 void FreeItemShapeCaches(ItemRecord* item);
 void FreeItemClipCaches(ItemRecord* item);
 void FreePictureRenderCache(ItemRecord* item);

@@ -1,7 +1,8 @@
 #include "geometry/paths/bezier_drawing.h"
 
-#include "editing/current_tool.h"
 #include "model/item_rewrap.h"
+#include "platform/graphics_port.h"
+#include "text/tool_display.h"
 #include "editing/track_record.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_caches.h"
@@ -23,10 +24,10 @@
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "geometry/tool_state.h"
 #include "ui/current_event.h"
-#include "shell/model_services_shell.h"
 #include "shell/new_items.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 #include "ui/path_services.h"
 #include "ui/pending_error.h"
 

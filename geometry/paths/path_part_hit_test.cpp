@@ -6,7 +6,8 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_hit_test.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
+#include "ui/event_polling.h"
 
 namespace {
 

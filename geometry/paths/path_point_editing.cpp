@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "geometry/regions/shape_region.h"
 #include "model/item_rewrap.h"
-#include "editing/seam_edit_points.h"
+#include "platform/transform.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
@@ -24,7 +25,8 @@
 #include "callbacks/callback_registry.h"
 #include "ui/busy_cursor.h"
 #include "ui/current_event.h"
-#include "shell/model_services_shell.h"
+#include "ui/event_polling.h"
+#include "ui/pending_error.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/reflow.h"

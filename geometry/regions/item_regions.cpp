@@ -20,7 +20,7 @@
 #include "model/runaround.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 
 
 using namespace item_regions;

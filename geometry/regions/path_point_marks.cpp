@@ -17,8 +17,8 @@
 #include "geometry/items/view_scale.h"
 #include "model/item.h"
 #include "platform/graphics_port.h"
-#include "shell/model_services_shell.h"
 #include "ui/application_preferences.h"
+#include "ui/event_polling.h"
 #include "system/window/window.h"
 
 namespace {

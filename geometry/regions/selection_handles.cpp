@@ -13,7 +13,7 @@
 #include "model/document.h"
 #include "model/item_handles.h"
 #include "platform/graphics_port.h"
-#include "shell/model_services_shell.h"
+#include "ui/event_polling.h"
 
 using namespace item_regions;
 

@@ -9,7 +9,7 @@
 #include "model/item_invalidation.h"
 #include "model/runaround.h"
 #include "model/selection.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/mouse_location.h"
 #include "text/story.h"
 #include "text/text_attributes.h"

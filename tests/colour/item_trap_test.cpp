@@ -20,6 +20,7 @@
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "text/current_format.h"
+#include "text/story.h"
 #include "system/module/module.h"
 #include "ui/custom_trap_data.h"
 #include "tests/program_resources.h"

@@ -13,7 +13,7 @@
 #include "model/runaround.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "tests/callback_subscriber.h"
 #include "tests/model/model_fixture.h"
 #include "text/story.h"

@@ -11,8 +11,8 @@
 
 #include "editing/current_tool.h"
 #include "editing/point_types.h"
-#include "geometry/model_services_geometry.h"
 #include "editing/click_selection.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_record.h"
@@ -22,7 +22,7 @@
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/mouse_location.h"
 #include "model/view_state.h"
 #include "system/display/png_writer.h"

@@ -10,7 +10,7 @@
 #include "editing/measurements.h"
 #include "model/measurements_requests.h"
 #include "model/selection.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
@@ -34,7 +34,7 @@
 #include "system/window/window.h"
 #include "editing/track_record.h"
 #include "model/geometry_snapshot.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 

@@ -33,12 +33,12 @@
 #include "model/spread.h"
 #include "program_fixture.h"
 #include "shell/command_dispatch.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "system/clipboard/clipboard.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"
 #include "system/window/input.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 #include "text/story.h"
 
 extern char** environ;

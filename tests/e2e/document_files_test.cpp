@@ -36,7 +36,7 @@
 #include "shell/auto_save.h"
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
 #include "colour/colour_entries.h"

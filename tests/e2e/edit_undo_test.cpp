@@ -25,7 +25,6 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
 #include "system/menu/menu.h"
 #include "system/window/messages.h"
 #include "ui/menu_utilities.h"

@@ -10,7 +10,7 @@
 #include "model/document.h"
 #include "scripted_program.h"
 #include "shell/application.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/view_state.h"
 #include "system/window/window.h"
 

@@ -27,7 +27,7 @@
 #include "shell/item_merge.h"
 #include "shell/item_shape.h"
 #include "shell/item_split.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
 #include "system/display/png_writer.h"

@@ -39,7 +39,7 @@
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
 #include "shell/spread_painting.h"
 #include "shell/view_scrolling.h"

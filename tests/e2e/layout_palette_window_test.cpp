@@ -28,7 +28,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"

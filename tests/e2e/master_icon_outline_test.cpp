@@ -16,7 +16,7 @@
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/marching_outline.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"

@@ -27,7 +27,6 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_handle_table.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
 #include "model/view_state.h"
 #include "system/display/png_writer.h"
 #include "system/keyboard/keyboard_layout.h"

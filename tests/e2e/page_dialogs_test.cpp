@@ -10,7 +10,7 @@
 #include "model/page_dialogs.h"
 #include "model/page_numbering.h"
 #include "model/page_operations.h"
-#include "shell/model_services_shell.h"
+#include "ui/pending_error.h"
 #include "model/spread.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
@@ -100,7 +100,8 @@ TEST_F(PageDialogsProgramTest, ModelRefusalsAndQuestionsAreShown) {
     steps.push_back([] {
         Rec().boxes.clear();
         EXPECT_FALSE(DeletePages(1, static_cast<std::int16_t>(GetLastPageNumber()), 0));
-        EXPECT_TRUE(AlertWithWarningIcon(513, 507, 38)) << "the question is answered OK";
+        SetAlertTextsFromList(0, 38, 0, 0);
+        EXPECT_EQ(AlertWithWarningIcon(513, nullptr), kAlertButtonOk) << "the question is answered OK";
     });
     steps.push_back([] {
         ASSERT_EQ(Rec().boxes.size(), 2u);

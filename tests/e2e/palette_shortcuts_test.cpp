@@ -11,7 +11,7 @@
 
 #include "model/selection.h"
 #include "scripted_program.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/splash_window.h"
 #include "model/preference_records.h"

@@ -18,7 +18,7 @@
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/snapping.h"
 #include "model/view_state.h"
 #include "system/window/input.h"

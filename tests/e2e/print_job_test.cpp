@@ -76,7 +76,6 @@
 #include "text/current_format.h"
 #include "text/text_formats.h"
 #include "text/text_attributes.h"
-#include "shell/model_services_shell.h"
 #include "shell/menu_commands.h"
 #include "system/display/surface.h"
 #include "system/window/window.h"

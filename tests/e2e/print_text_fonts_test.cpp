@@ -20,7 +20,7 @@
 #include "shell/menu_commands.h"
 #include "system/print/print.h"
 #include "system/window/window.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "ui/alert_answers.h"

@@ -24,7 +24,7 @@
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/controls/control_messages.h"

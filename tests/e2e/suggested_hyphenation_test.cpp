@@ -24,7 +24,7 @@
 #include "text_steps.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "ui/pending_error.h"
 #include "shell/resource_tables.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"

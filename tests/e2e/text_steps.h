@@ -12,7 +12,7 @@
 #include "editing/current_tool.h"
 #include "page_points.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "text/composed_lines.h"

@@ -22,7 +22,6 @@
 #include "shell/frame_window.h"
 #include "model/view_state.h"
 #include "system/window/window.h"
-#include "shell/model_services_shell.h"
 #include "shell/style_commands.h"
 #include "shell/view_zoom.h"
 #include "system/display/surface.h"

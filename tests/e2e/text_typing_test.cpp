@@ -25,7 +25,7 @@
 #include "shell/application.h"
 #include "ui/program_frame.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/spread_painting.h"
 #include "shell/tool_palette.h"
 #include "shell/view_scrolling.h"

@@ -18,7 +18,7 @@
 #include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"

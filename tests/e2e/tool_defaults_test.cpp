@@ -18,7 +18,7 @@
 #include "platform/transform.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/tool_defaults.h"
 #include "model/view_state.h"
 #include "system/window/input.h"

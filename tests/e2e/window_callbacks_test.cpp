@@ -31,7 +31,7 @@
 #include "shell/document_window.h"
 #include "system/window/messages.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "ui/framework_errors.h"
 #include "plugins/include/vennar_plugin.h"
 #include "system/window/input.h"

@@ -24,7 +24,7 @@
 #include "page_points.h"
 #include "program_fixture.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/preference_records.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"

@@ -26,7 +26,7 @@
 #include "page_points.h"
 #include "program_fixture.h"
 #include "shell/frame_window.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/selection.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
-
-#include "editing/seam_edit_undo.h"
+#include "editing/item_undo.h"
+#include "editing/clipboard_document.h"
 #include "editing/undo_state.h"
 #include "model/undo_recording.h"
 #include "text/undo_record.h"

@@ -13,7 +13,6 @@
 #include "../platform/port_fixture.h"
 #include "editing/drag_feedback.h"
 #include "editing/rotation_tool.h"
-#include "editing/seam_edit_drags.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/paths/path_hit_test.h"

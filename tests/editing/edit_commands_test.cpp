@@ -6,7 +6,7 @@
 #include "ui/field_edit_commands.h"
 
 #include "edit_fixture.h"
-#include "editing/seam_edit_clip.h"
+#include "editing/clipboard_document.h"
 #include "editing/system_clipboard.h"
 #include "geometry/regions/thin_paths.h"
 #include "geometry/items/item_caches.h"

@@ -14,7 +14,6 @@
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
-#include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
 #include "model/geometry_snapshot.h"

@@ -16,11 +16,10 @@
 #include "model/page_operations.h"
 #include "model/selection.h"
 #include "platform/memory.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "text/scratch_file.h"
 #include "text/text_chain.h"
 #include "tests/callback_subscriber.h"
-#include "text/model_services_text.h"
 #include "ui/framework_errors.h"
 #include "ui/pending_error.h"
 

@@ -7,7 +7,6 @@
 
 #include "edit_fixture.h"
 #include "editing/edit_commands.h"
-#include "editing/seam_edit_clip.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/metafile_import.h"

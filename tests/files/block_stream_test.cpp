@@ -13,7 +13,6 @@
 #include "model/memory_purge.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
-#include "text/model_services_text.h"
 #include "text/scratch_file.h"
 
 namespace {

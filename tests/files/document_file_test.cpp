@@ -43,9 +43,8 @@
 #include "pictures/picture_links.h"
 #include "platform/file_manager.h"
 #include "platform/font_name_index.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "text/composed_lines.h"
-#include "text/model_services_text.h"
 #include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
@@ -61,7 +60,7 @@
 #include "typography/missing_fonts.h"
 #include "typography/style_records.h"
 #include "ui/progress.h"
-#include "shell/startup_services.h"
+#include "typography/hyphenation_methods.h"
 #include "ui/pending_error.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "model/new_document.h"
 #include "model/spread.h"
 #include "platform/file_manager.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "text/scratch_file.h"
 #include "text/text_pages.h"
 

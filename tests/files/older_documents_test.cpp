@@ -37,7 +37,7 @@
 #include "typography/font_lists.h"
 #include "typography/kerning_tables.h"
 #include "system/module/module.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/tool_defaults.h"
 #include "record_fields.h"
 #include "stored_layouts.h"

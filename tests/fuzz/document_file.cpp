@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "text/scratch_file.h"
 #include "text/text_pages.h"
 

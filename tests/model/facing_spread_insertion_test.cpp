@@ -5,7 +5,6 @@
 #include "model/page_operations.h"
 #include "platform/memory.h"
 #include "model_fixture.h"
-#include "shell/model_services_shell.h"
 #include "tests/callback_subscriber.h"
 
 namespace {

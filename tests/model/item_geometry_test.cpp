@@ -1,9 +1,9 @@
 #include <cmath>
 #include <string>
-
-#include "editing/model_services_editing.h"
+#include "editing/clipboard_document.h"
+#include "geometry/regions/shape_region.h"
 #include "geometry/items/item_caches.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
@@ -20,8 +20,7 @@
 #include "model/model_strings.h"
 #include "model_fixture.h"
 #include "platform/transform.h"
-#include "shell/model_services_shell.h"
-#include "text/model_services_text.h"
+#include "model/document_slots.h"
 #include "text/special_text.h"
 #include "text/story.h"
 

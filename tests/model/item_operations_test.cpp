@@ -1,9 +1,10 @@
 #include <cerrno>
 #include <vector>
-
-#include "editing/model_services_editing.h"
+#include "editing/clipboard_document.h"
+#include "editing/duplicate.h"
+#include "geometry/regions/shape_region.h"
 #include "geometry/items/item_bounds.h"
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/geometry_snapshot.h"
@@ -23,8 +24,14 @@
 #include "model_fixture.h"
 #include "model/memory_purge.h"
 #include "platform/file_manager.h"
-#include "shell/model_services_shell.h"
-#include "text/model_services_text.h"
+#include "model/document_slots.h"
+#include "geometry/tool_state.h"
+#include "ui/event_polling.h"
+#include "ui/alert_answers.h"
+#include "ui/pending_error.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
+#include "text/text_chain.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "tests/callback_subscriber.h"
@@ -38,6 +45,8 @@ protected:
         ASSERT_EQ(NewDocument(false), 0);
         spread = GetSpreadByIndex(1);
         pageLeft = GetPageEntry(spread, 0)->rect.left;
+        CautionAnswer() = nullptr;
+        previousHook = SetAlertAnswerHook(AnswerCaution);
     }
     void TearDown() override {
         FailAllocationsAfter(0, 0);
@@ -45,7 +54,7 @@ protected:
         FreeItemGeometrySnapshot();
         KeepGeometrySnapshotForUndo(false);
         test_callbacks::StopHost();
-        SetAlertHandler(nullptr);
+        SetAlertAnswerHook(previousHook);
         EventModifiers = 0;
         UndoableDeletionsPreference = true;
         ModelTest::TearDown();
@@ -54,6 +63,18 @@ protected:
         return {Pt(top), pageLeft + Pt(left), Pt(top + height), pageLeft + Pt(left + width)};
     }
     GroupRecord* Group(std::initializer_list<ItemRecord*> members) { return MakePermanentGroup(spread, members); }
+    // The caution questions of a deletion are answered OK unless a test
+    // answers them itself; other alerts are left to show.
+    using CautionQuestion = bool (*)(const AlertQuestion& question);
+    static CautionQuestion& CautionAnswer() {
+        static CautionQuestion answer = nullptr;
+        return answer;
+    }
+    static std::int16_t AnswerCaution(const AlertQuestion& question) {
+        if (question.alertId != kAlertCaution) return -1;
+        return !CautionAnswer() || CautionAnswer()(question) ? kAlertButtonOk : kAlertButtonCancel;
+    }
+    AlertAnswerHook previousHook = nullptr;
     SpreadRecord* spread = nullptr;
     Fixed pageLeft = 0;
 };
@@ -488,9 +509,9 @@ TEST_F(ItemOperationsTest, ACancelledDeleteOfAGroupCutsNoChainLink) {
     LinkTextBoxes(inside, beyond);
     ItemRecord* other = AddBox(spread, kItemPlain, OnPage(60));
     GroupRecord* group = Group({inside, other});
-    SetAlertHandler([](std::int16_t, std::int16_t, std::int16_t) { return false; });
+    CautionAnswer() = [](const AlertQuestion&) { return false; };
     EXPECT_FALSE(DeleteItem(group));
-    SetAlertHandler(nullptr);
+    CautionAnswer() = nullptr;
     EXPECT_EQ(inside->nextBox, RefOf(beyond));
     EXPECT_EQ(beyond->previousBox, RefOf(inside));
     EXPECT_TRUE(DeleteItem(group));  // OK: the crossing link is cut, the outside box gets a story of its own
@@ -981,12 +1002,15 @@ TEST_F(ItemOperationsTest, WithoutAnUndoCopyTheDeletionOfAGroupIsAskedAndMayBeCa
     UndoableDeletionsPreference = false;
     static int questions;
     questions = 0;
-    SetAlertHandler([](std::int16_t, std::int16_t list, std::int16_t entry) {
+    // The program's texts show which question is asked: the caution alert's
+    // text is the question itself.
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    CautionAnswer() = [](const AlertQuestion& question) {
         questions++;
-        EXPECT_EQ(list, kQuestionList);
-        EXPECT_EQ(entry, kQuestionDeleteFromGroup);
+        EXPECT_EQ(std::string(question.text), GetIndexedString(kQuestionList, kQuestionDeleteFromGroup));
         return false;
-    });
+    };
     ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
     ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
     Group({a, b});
@@ -994,6 +1018,7 @@ TEST_F(ItemOperationsTest, WithoutAnUndoCopyTheDeletionOfAGroupIsAskedAndMayBeCa
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(IsItemRecordInUse(a));
     ExpectConsistent();
+    CloseAllResourceFiles();
 }
 
 // --- Transforms --------------------------------------------------------------

@@ -10,8 +10,7 @@
 #include "model_fixture.h"
 #include "model/memory_purge.h"
 #include "platform/file_manager.h"
-#include "shell/model_services_shell.h"
-#include "text/model_services_text.h"
+#include "text/story.h"
 #include "text/scratch_file.h"
 #include "tests/callback_subscriber.h"
 

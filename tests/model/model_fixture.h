@@ -63,8 +63,7 @@ inline ItemRecord* AddBox(SpreadRecord* spread, std::uint8_t kind, FixedRect rec
     RelinkItemAfter(item, after ? after : spread);
     return item;
 }
-
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 
 // A text box with a story of its own, at the front of the spread (or behind `after`).
 inline TextBoxRecord* AddStoryBox(SpreadRecord* spread, FixedRect rect, ItemRecord* after = nullptr) {

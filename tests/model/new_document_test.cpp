@@ -4,7 +4,7 @@
 #include "model/master_pages.h"
 #include "model/page_numbering.h"
 #include "model_fixture.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 
 namespace {
 

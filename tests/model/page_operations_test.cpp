@@ -7,8 +7,9 @@
 #include "model/page_operations.h"
 #include "model/spread_layout.h"
 #include "model_fixture.h"
-#include "shell/model_services_shell.h"
-#include "text/model_services_text.h"
+#include "model/document_slots.h"
+#include "text/text_chain.h"
+#include "text/story.h"
 #include "text/scratch_file.h"
 #include "tests/callback_subscriber.h"
 

@@ -1,11 +1,11 @@
 #include <string>
-
-#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
 #include "model/master_pages.h"
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
 #include "model_fixture.h"
-#include "text/model_services_text.h"
+#include "text/special_text.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_F(PagesTest, FiveNumberFormats) {
         std::memcpy(page.sectionPrefix, c.prefix, std::min<std::size_t>(4, std::strlen(c.prefix)));
         page.numberFormat = c.format;
         page.sectionNumber = c.number;
-        EXPECT_STREQ(FormatPageNumber(&page), c.label) << int{c.format} << " " << c.number;
+        EXPECT_STREQ(FormatPageNumber(page.sectionPrefix, page.sectionNumber, page.numberFormat), c.label) << int{c.format} << " " << c.number;
     }
 }
 

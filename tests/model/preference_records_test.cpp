@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/document.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "model/preference_records.h"
 #include "system/module/module.h"
 

@@ -9,7 +9,7 @@
 #include "model/runaround.h"
 #include "model/stacking_order.h"
 #include "model_fixture.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
 #include "model_fixture.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 
 namespace {
 

@@ -23,7 +23,8 @@
 #include "../platform/port_fixture.h"
 #include "system/display/display.h"
 #include <memory>
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
+#include "geometry/tool_state.h"
 #include "platform/byte_order.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"

@@ -4,7 +4,7 @@
 #include "model/group.h"
 #include "model/tagged_data.h"
 #include "model_fixture.h"
-#include "text/model_services_text.h"
+#include "text/story.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
 #include "print/print_records.h"
-#include "text/model_services_text.h"
 
 namespace {
 

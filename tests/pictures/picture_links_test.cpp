@@ -16,7 +16,7 @@
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/selection.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "model/item_operations.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_links.h"

@@ -21,7 +21,7 @@
 #include "callbacks/host_api_table.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "system/module/module.h"
 #include "print/word_group_checksum.h"
 #include "ui/pending_error.h"

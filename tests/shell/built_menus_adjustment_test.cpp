@@ -27,7 +27,7 @@
 #include "shell/menu_adjustment.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_handle_table.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "system/keyboard/keyboard_layout.h"
 #include "system/menu/accelerator.h"
 #include "system/menu/menu.h"

@@ -7,7 +7,7 @@
 
 #include "model/selection.h"
 #include "shell/command_dispatch.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/palette_shortcuts.h"
 #include "ui/framework_errors.h"
 #include "system/menu/menu.h"

@@ -15,7 +15,7 @@
 #include "platform/file_manager.h"
 #include "ui/busy_cursor.h"
 #include "shell/command_line.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "ui/alert_answers.h"
 
 namespace fs = std::filesystem;

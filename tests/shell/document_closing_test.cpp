@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/document.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "ui/framework_errors.h"
 #include "tests/callback_subscriber.h"
 

@@ -13,7 +13,6 @@
 
 #include "../model/dialog_driver.h"
 #include "geometry/stroke/dash_stripe.h"
-#include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/master_apply.h"
 #include "model/page_operations.h"
@@ -23,7 +22,7 @@
 #include "model/published_text_records.h"
 #include "platform/resource_manager.h"
 #include "shell/command_dispatch.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/new_document_dialog.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"

@@ -19,6 +19,10 @@
 #include "model/item_operations.h"
 #include "shell/item_merge.h"
 #include "model/preference_records.h"
+#include "platform/resource_manager.h"
+#include "ui/alert_answers.h"
+#include "ui/event_polling.h"
+#include "ui/pending_error.h"
 
 class ItemCommandTest : public EditTest {
 protected:
@@ -26,11 +30,11 @@ protected:
         EditTest::SetUp();
         Questions().clear();
         QuestionAnswer() = true;
-        SetAlertHandler(AnswerQuestion);
+        editHook_ = SetAlertAnswerHook(AnswerQuestion);
         CurrentDocument->settings.hitBytes[1] = 5;
     }
     void TearDown() override {
-        SetAlertHandler(nullptr);
+        SetAlertAnswerHook(editHook_);
         EventModifiers = 0;
         EditTest::TearDown();
     }
@@ -43,10 +47,20 @@ protected:
         static bool answer = true;
         return answer;
     }
-    static bool AnswerQuestion(std::int16_t, std::int16_t, std::int16_t entry) {
-        Questions().push_back(entry);
-        return QuestionAnswer();
+    // The caution alert (513) shows its question as its whole text: the
+    // entry is found by that text; other alerts go to the edit fixture.
+    static std::int16_t AnswerQuestion(const AlertQuestion& question) {
+        if (question.alertId != kCautionQuestionAlert) return Answer(question);
+        for (std::int16_t entry = 1; entry < 64; entry++) {
+            if (GetIndexedString(kAlertTextList, entry) == question.text) {
+                Questions().push_back(entry);
+                break;
+            }
+        }
+        return QuestionAnswer() ? kAlertButtonOk : kAlertButtonCancel;
     }
+    static constexpr std::int16_t kCautionQuestionAlert = 513;
+    AlertAnswerHook editHook_ = nullptr;
 
     FixedPoint PagePoint(double h, double v) const {
         const FixedRect r = OnPage(h, v, 0, 0);

@@ -34,7 +34,7 @@ protected:
             warnings_++;
             return tick_ ? kWarningCheckBoxItem : 1;
         }
-        return Answer(question);
+        return AnswerQuestion(question);
     }
     void Convert(ItemRecord* item, std::int16_t command) {
         SetCurrentItem(item);

@@ -12,7 +12,7 @@
 #include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
-#include "shell/startup_services.h"
+#include "typography/hyphenation_methods.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"

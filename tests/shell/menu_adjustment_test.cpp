@@ -21,7 +21,7 @@
 #include "shell/menu_adjustment.h"
 #include "shell/menu_handle_table.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "system/menu/accelerator.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"

@@ -21,7 +21,7 @@
 #include "ui/preferences_store.h"
 #include "shell/key_function_tables.h"
 #include "shell/menu_handle_table.h"
-#include "shell/startup_services.h"
+#include "typography/hyphenation_methods.h"
 #include "shell/startup_tables.h"
 #include "typography/hyphenation_word.h"
 #include "system/module/module.h"

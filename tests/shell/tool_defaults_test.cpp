@@ -13,7 +13,7 @@
 #include "model/document.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "shell/preferences_file.h"
 #include "ui/preferences_store.h"
 #include "shell/tool_defaults.h"

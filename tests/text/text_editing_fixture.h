@@ -7,10 +7,13 @@
 
 #include "composition_fixture.h"
 #include "platform/font_table.h"
-#include "shell/model_services_shell.h"
 #include "text/font_measure.h"
 #include "text/text_formats.h"
 #include "typography/style_records.h"
+#include "geometry/tool_state.h"
+#include "model/document_slots.h"
+#include "ui/event_polling.h"
+#include "ui/pending_error.h"
 
 class EditingTest : public CompositionTest {
 protected:

@@ -5,7 +5,7 @@
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
 #include "model/selection.h"
-#include "shell/model_services_shell.h"
+#include "geometry/tool_state.h"
 #include "editing/edit_commands.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"

@@ -17,7 +17,7 @@
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
-#include "shell/model_services_shell.h"
+#include "model/document_slots.h"
 #include "shell/preferences_file.h"
 #include "ui/preferences_store.h"
 #include "text/font_refresh.h"

@@ -11,7 +11,7 @@
 
 #include "../text/text_fixture.h"
 #include "platform/resource_manager.h"
-#include "shell/model_services_shell.h"
+#include "ui/pending_error.h"
 #include "system/module/module.h"
 #include "editing/master_view.h"
 #include "model/group.h"

@@ -22,7 +22,6 @@
 #include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
-#include "shell/startup_services.h"
 #include "system/module/module.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"

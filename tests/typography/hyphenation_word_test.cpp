@@ -11,7 +11,7 @@
 #include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
-#include "shell/startup_services.h"
+#include "typography/hyphenation_methods.h"
 #include "platform/four_char_code.h"
 #include "system/module/module.h"
 #include "tools/hyph/word_dictionary.h"

@@ -17,7 +17,7 @@
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/runaround.h"
-#include "text/model_services_text.h"
+#include "text/text_chain.h"
 #include "system/draw/draw.h"
 
 namespace {

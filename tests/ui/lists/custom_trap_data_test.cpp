@@ -1,7 +1,6 @@
 // Custom trap values kept as an item's tagged data.
 #include "model/tagged_data.h"
 #include "tests/model/model_fixture.h"
-#include "text/model_services_text.h"
 #include "ui/custom_trap_data.h"
 
 namespace {

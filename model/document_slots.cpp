@@ -1,22 +1,17 @@
-// Stand-in document windows: a window is a name and a window word per slot.
-#include "shell/model_services_shell.h"
-
-#include "editing/undo_state.h"
-#include "platform/startup.h"
-#include "shell/auto_save.h"
-#include "shell/application.h"
+// The document slots and the name and window word of each slot's window.
+#include "model/document_slots.h"
 
 #include <cstring>
 #include <string>
 
+#include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/document_dispose.h"
-#include "shell/document_window.h"
-#include "shell/frame_window.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"
+#include "plugins/callback_registry.h"
+#include "shell/auto_save.h"
 #include "system/window/window.h"
-#include "ui/framework_errors.h"
 #include "callbacks/callback_registry.h"
 
 namespace {
@@ -31,6 +26,8 @@ WindowSlot& Window(std::int16_t slot) {
     static WindowSlot windows[kDocumentSlotCount];
     return windows[slot];
 }
+
+DocumentWindowHooks gWindowHooks{};
 
 // The closing routine of a hidden document: destroying its window closes
 // the document, and the document that was current stays current.
@@ -56,13 +53,9 @@ sys::LResult HiddenDocumentProcedure(sys::WindowHandle window, std::uint32_t mes
 }
 
 void MakeHiddenDocumentWindow(std::int16_t slot) {
-    sys::WindowClass hiddenClass;
     // The clipboard document's hidden window belongs to the clipboard window.
-    if (slot == kClipboardDocumentSlot || !sys::GetWindowClassInfo(kHiddenShellWindowClass, &hiddenClass)) return;
-    if (!HiddenDocumentMode && GetMdiClientWindow() != 0) return;
-    const sys::WindowHandle window =
-        sys::CreateWindowWithClass(0, kHiddenShellWindowClass, Window(slot).name, sys::kStylePopup, 0, 0, 1, 1, 0, 0,
-                                   GetProgramInstance(), nullptr);
+    if (slot == kClipboardDocumentSlot || !gWindowHooks.createHiddenWindow) return;
+    const sys::WindowHandle window = gWindowHooks.createHiddenWindow(slot, Window(slot).name.c_str());
     if (window == 0) return;
     sys::SetWindowWordValue(window, 0, static_cast<std::uint16_t>(slot | kDocumentWindowWordBit));
     sys::SetWindowProcedure(window, HiddenDocumentProcedure);
@@ -95,6 +88,8 @@ void AttachDocumentWindow(std::int16_t slot, const char* name) {
     MakeHiddenDocumentWindow(slot);
 }
 
+void SetDocumentWindowHooks(const DocumentWindowHooks& hooks) { gWindowHooks = hooks; }
+
 sys::WindowHandle GetHiddenDocumentWindow(std::int16_t slot) {
     return slot >= 0 && slot < kDocumentSlotCount ? Window(slot).hidden : 0;
 }
@@ -110,7 +105,7 @@ std::int16_t CreateDocumentWindow(const char* name) {
         }
         // With a frame, the slot gets its real window, hidden until the
         // document is ready.
-        if (!HiddenDocumentMode && GetMdiClientWindow() != 0 && CreateDocumentMdiChild(slot, name) == 0) {
+        if (!HiddenDocumentMode && gWindowHooks.createFramedWindow && !gWindowHooks.createFramedWindow(slot, name)) {
             DisposeDocument(GetDocumentRecord(slot));
             return -1;
         }
@@ -256,34 +251,4 @@ bool IsItemShown(const ItemRecord* item) {
     }
 }
 
-namespace {
-
-AlertHandler& CurrentAlertHandler() {
-    static AlertHandler handler = nullptr;
-    return handler;
-}
-
-std::int32_t& BeepCount() {
-    static std::int32_t count = 0;
-    return count;
-}
-
-}  // namespace
-
-std::int16_t CurrentTool = 0;
-std::int16_t ReturnTool = 0;
-std::uint16_t EventModifiers = 0;
 bool UndoableDeletionsPreference = true;
-
-bool AlertWithWarningIcon(std::int16_t alert, std::int16_t list, std::int16_t entry) {
-    return CurrentAlertHandler() ? CurrentAlertHandler()(alert, list, entry) : true;
-}
-
-void SetAlertHandler(AlertHandler handler) { CurrentAlertHandler() = handler; }
-
-void SystemBeep() {
-    BeepCount()++;
-    sys::MessageBeep(0);
-}
-
-std::int32_t CountSystemBeeps() { return BeepCount(); }

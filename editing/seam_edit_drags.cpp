@@ -1,4 +1,0 @@
-#include "editing/seam_edit_drags.h"
-
-Handle FeedbackImage = kNoHandle;
-bool ItemImageRendering = false;
