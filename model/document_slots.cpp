@@ -9,7 +9,7 @@
 #include "model/document_dispose.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 #include "shell/auto_save.h"
 #include "system/window/window.h"
 #include "callbacks/callback_registry.h"

@@ -16,7 +16,9 @@ struct ToolDisplayServices {
     // Ends the drawing of a path item still being drawn; by default the
     // item is taken as finished as it stands.
     void (*finishPathDrawing)(ItemRecord* item);
-    // Recomputes the Item menu's state after the selection changed.
+    // Recomputes the Item menu's state after the selection changed; the
+    // default leaves it as it is.
+    // Not built: the Item menu's recomputation that fills this.
     void (*computeItemMenuState)();
     // Prepares the offscreen copy of the window that the polygon tools draw over.
     void (*prepareDrawingBuffer)();
