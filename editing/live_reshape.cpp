@@ -13,7 +13,7 @@
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
-#include "geometry/paths/path_point_editing.h"
+#include "editing/path_point_editing.h"
 #include "geometry/regions/path_point_marks.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"

@@ -13,7 +13,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
-#include "geometry/paths/path_point_editing.h"
+#include "editing/path_point_editing.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/regions/path_point_marks.h"

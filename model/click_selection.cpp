@@ -11,7 +11,7 @@
 #include "editing/track_record.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
-#include "geometry/paths/path_edit_tracking.h"
+#include "editing/path_edit_tracking.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions.h"

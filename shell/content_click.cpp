@@ -14,7 +14,7 @@
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
-#include "geometry/paths/bezier_drawing.h"
+#include "editing/bezier_drawing.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions.h"
 #include "model/click_selection.h"

@@ -19,7 +19,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
-#include "geometry/paths/bezier_drawing.h"
+#include "editing/bezier_drawing.h"
 #include "geometry/paths/path_record.h"
 #include "model/selection.h"
 #include "pictures/clipboard_pictures.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../items/item_document_test.h"
-#include "geometry/convert/text_to_box.h"
+#include "../geometry/items/item_document_test.h"
+#include "editing/text_to_box.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_record.h"
 #include "model/item_operations.h"

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "../../model/view_window_fixture.h"
-#include "../../platform/port_fixture.h"
+#include "../model/view_window_fixture.h"
+#include "../platform/port_fixture.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/measurements.h"
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_conversions.h"
-#include "geometry/paths/path_edit_tracking.h"
-#include "geometry/paths/path_point_editing.h"
+#include "editing/path_edit_tracking.h"
+#include "editing/path_point_editing.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/path_point_marks.h"
 #include "editing/current_tool.h"
@@ -50,7 +50,7 @@
 #include "platform/memory.h"
 #include "platform/offscreen.h"
 #include "platform/resource_manager.h"
-#include "geometry/paths/bezier_drawing.h"
+#include "editing/bezier_drawing.h"
 #include "shell/content_click.h"
 #include "shell/key_routing.h"
 #include "ui/alert_answers.h"

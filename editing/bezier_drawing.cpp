@@ -1,4 +1,4 @@
-#include "geometry/paths/bezier_drawing.h"
+#include "editing/bezier_drawing.h"
 
 #include "editing/current_tool.h"
 #include "editing/item_redraw.h"
@@ -8,8 +8,8 @@
 #include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
-#include "geometry/paths/path_edit_tracking.h"
-#include "geometry/paths/path_point_editing.h"
+#include "editing/path_edit_tracking.h"
+#include "editing/path_point_editing.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/path_point_marks.h"

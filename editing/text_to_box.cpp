@@ -1,7 +1,7 @@
 // Text to Box: glyph outlines into closed Bezier contours. Straight glyph
 // segments become cubics with their controls on their ends; the last triple
 // of a contour repeats anchor 0.
-#include "geometry/convert/text_to_box.h"
+#include "editing/text_to_box.h"
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "geometry/paths/path_point_editing.h"
+#include "editing/path_point_editing.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "geometry/paths/path_edit_tracking.h"
+#include "editing/path_edit_tracking.h"
 
 #include <cstdlib>
 #include <optional>
@@ -16,9 +16,9 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
-#include "geometry/paths/bezier_drawing.h"
+#include "editing/bezier_drawing.h"
 #include "geometry/paths/path_conversions.h"
-#include "geometry/paths/path_point_editing.h"
+#include "editing/path_point_editing.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/regions/path_point_marks.h"

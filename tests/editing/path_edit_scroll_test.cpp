@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "../../model/model_fixture.h"
+#include "../model/model_fixture.h"
 #include "editing/mouse_drag.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/paths/path_conversions.h"
-#include "geometry/paths/path_edit_tracking.h"
+#include "editing/path_edit_tracking.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/path_point_marks.h"
 #include "model/new_document.h"
