@@ -2,7 +2,7 @@
 
 #include "colour/colour_helpers.h"
 #include "editing/item_redraw.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "editing/text_undo.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"

@@ -8,7 +8,7 @@
 #include "editing/selection_marks.h"
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "plugins/callback_registry.h"

@@ -3,7 +3,7 @@
 #include "editing/chain_link_arrows.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/selection.h"

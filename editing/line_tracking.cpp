@@ -19,7 +19,7 @@
 #include "text/text_selection_display.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_handles.h"

@@ -4,7 +4,7 @@
 
 #include "editing/current_tool.h"
 #include "editing/text_undo.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/layout_palette.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/group.h"

@@ -8,13 +8,13 @@
 #include "editing/seam_edit_points.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
-#include "geometry/items/item_services.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_segments.h"
-#include "geometry/regions/item_regions.h"
-#include "geometry/regions/path_point_marks.h"
+#include "model/item_regions.h"
+#include "model/path_point_marks.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_invalidation.h"
@@ -28,7 +28,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/reflow.h"
-#include "ui/path_services.h"
+#include "geometry/paths/path_services.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
 #include "geometry/geometry_work.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_segments.h"
-#include "geometry/regions/path_point_marks.h"
+#include "model/path_point_marks.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -26,7 +26,7 @@
 #include "shell/ruler_marks.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"
-#include "ui/path_services.h"
+#include "geometry/paths/path_services.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "editing/ruler_guides.h"
 #include "editing/measurements.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/spread.h"

@@ -11,7 +11,7 @@
 #include "editing/system_clipboard.h"
 #include "editing/text_to_box_command.h"
 #include "editing/undo_state.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"

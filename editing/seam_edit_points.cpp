@@ -4,7 +4,7 @@
 #include "model/geometry_snapshot.h"
 
 #include "geometry/items/fixed_geometry.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"

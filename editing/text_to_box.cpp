@@ -8,9 +8,9 @@
 
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/fixed_geometry.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
-#include "geometry/items/item_services.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_services.h"
 #include "shell/item_merge.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editing/undo_state.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"

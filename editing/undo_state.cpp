@@ -9,7 +9,7 @@
 #include "editing/seam_edit_undo.h"
 #include "editing/text_to_box_command.h"
 #include "editing/text_undo.h"
-#include "geometry/stroke/line_drawing.h"
+#include "model/line_drawing.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"

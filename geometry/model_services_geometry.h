@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/item.h"
 #include "platform/fixed.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/spread_layout.h"
+#include "platform/folders.h"
 #include "shell/model_services_shell.h"
 
 DocumentRecord* CurrentDocument = nullptr;
@@ -112,12 +113,21 @@ namespace {
 
 // Geometry computes as the version of the current document that made it.
 GeometrySettings ReadGeometrySettings() {
-    GeometrySettings settings{kNewestGeometryVersion, kFixedOne, static_cast<std::int16_t>(OpenDocumentWindowCount)};
+    GeometrySettings settings{kNewestGeometryVersion, kFixedOne, static_cast<std::int16_t>(OpenDocumentWindowCount),
+                              false};
     if (CurrentDocument && CurrentDocumentSlot >= 0) {
         settings.fileVersion = static_cast<std::int16_t>(CurrentDocument->settings.documentVersion);
         settings.viewScale = CurrentDocument->settings.viewScale;
+        settings.keepsHorizontalWrapEdges =
+            (CurrentDocument->settings.compatibilityFlags & kCompatibilityNewerWrapEdges) != 0;
     }
     return settings;
+}
+
+// The folders code finds files beside the current document.
+std::uint16_t ReadDocumentFolder() {
+    if (CurrentDocumentSlot < 0 || !CurrentDocument || CurrentDocument == ClipboardDocument) return 0;
+    return CurrentDocument->documentDirectory;
 }
 
 }  // namespace
@@ -125,6 +135,7 @@ GeometrySettings ReadGeometrySettings() {
 void InitDocumentTable() {
     ShutDownDocumentTable();
     SetGeometrySettingsReader(ReadGeometrySettings);
+    SetDocumentFolderReader(ReadDocumentFolder);
     NewDocumentCounter = 1;
     HiddenDocumentMode = false;
     if (PrintSlots()) std::memset(PrintSlots(), 0, sizeof(PrintSlotRecord) * kDocumentSlotCount);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "editing/content_scaling.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/memory_purge.h"
 #include "model/document.h"

@@ -5,7 +5,7 @@
 
 #include "editing/item_redraw.h"
 #include "model/memory_purge.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/document_dispose.h"

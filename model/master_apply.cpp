@@ -27,7 +27,7 @@
 #include "model/stacking_order.h"
 #include "model/tagged_data.h"
 #include "shell/model_services_shell.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "geometry/items/item_outline.h"
+#include "model/item_outline.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item_placement.h"

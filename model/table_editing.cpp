@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "editing/measurements.h"
-#include "geometry/items/item_outline.h"
+#include "model/item_outline.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "editing/item_undo.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/memory_purge.h"
 #include "pictures/get_picture.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "geometry/convert/trace_panes.h"
+#include "pictures/trace_panes.h"
 #include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"

@@ -35,7 +35,7 @@
 #include "ui/framework_errors.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "plugins/callback_registry.h"
 #include "text/text_selection_display.h"
 

@@ -60,7 +60,7 @@
 #include "shell/scroll_bars.h"
 #include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "plugins/callback_registry.h"
 #include "editing/point_editing.h"
 #include "editing/point_types.h"

@@ -8,7 +8,7 @@
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "geometry/clip/path_normalize.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_split.h"
 #include "model/document.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"

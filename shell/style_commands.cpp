@@ -3,7 +3,7 @@
 #include "colour/colour_helpers.h"
 #include "editing/measurements.h"
 #include "editing/text_to_box_command.h"
-#include "geometry/stroke/line_drawing.h"
+#include "model/line_drawing.h"
 #include "editing/text_undo.h"
 #include "editing/undo_state.h"
 #include "model/document.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editing/current_tool.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "plugins/callback_registry.h"
 #include "text/character_walk.h"
 #include "model/document.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editing/current_tool.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "model/document.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"

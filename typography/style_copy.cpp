@@ -12,7 +12,7 @@
 #include "colour/trap_record_copy.h"
 #include "editing/dash_stripe.h"
 #include "editing/dash_style_copy.h"
-#include "geometry/stroke/line_drawing.h"
+#include "model/line_drawing.h"
 #include "model/document.h"
 #include "model/table_grid.h"
 #include "model/tagged_data.h"

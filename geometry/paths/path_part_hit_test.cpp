@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "geometry/items/fixed_geometry.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_services.h"
+#include "model/item_caches.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_hit_test.h"
 #include "shell/model_services_shell.h"
 

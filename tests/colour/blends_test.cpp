@@ -2,7 +2,7 @@
 #include "colour/colour_helpers.h"
 
 #include "editing/undo_state.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/runaround.h"

@@ -5,7 +5,7 @@
 #include "colour/selection_colour.h"
 
 #include "editing/undo_state.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/item_invalidation.h"
 #include "model/runaround.h"

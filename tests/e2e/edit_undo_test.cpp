@@ -11,7 +11,7 @@
 
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "shell/view_state.h"
 #include "model/document.h"

@@ -20,7 +20,7 @@
 #include "editing/drag_feedback.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/item_delete.h"

@@ -34,7 +34,7 @@
 #include "editing/current_tool.h"
 #include "editing/measurements.h"
 #include "files/document_opening.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "files/document_saving.h"
 #include "model/document.h"
 #include "model/group.h"

@@ -8,7 +8,7 @@
 #include "editing/seam_edit_clip.h"
 #include "editing/system_clipboard.h"
 #include "editing/thin_paths.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"

@@ -10,7 +10,7 @@
 #include "editing/rotation_tool.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"

@@ -12,7 +12,7 @@
 #include "editing/picture_move.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/group.h"
 #include "model/selection.h"
 #include "pictures/clipboard_pictures.h"

@@ -7,7 +7,7 @@
 #include "editing/point_types.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_operations.h"

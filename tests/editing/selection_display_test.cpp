@@ -9,7 +9,7 @@
 
 #include "../model/model_fixture.h"
 #include "editing/selection_marks.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/click_selection.h"
 #include "model/group.h"
 #include "model/master_links.h"

@@ -11,7 +11,7 @@
 #include "../platform/port_fixture.h"
 #include "editing/current_tool.h"
 #include "editing/undo_state.h"
-#include "geometry/items/item_outline.h"
+#include "model/item_outline.h"
 #include "geometry/paths/path_record.h"
 #include "shell/item_merge.h"
 #include "model/item_operations.h"

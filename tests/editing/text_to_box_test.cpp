@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../geometry/items/item_document_test.h"
+#include "../model/item_document_test.h"
 #include "editing/text_to_box.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_record.h"

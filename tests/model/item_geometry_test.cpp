@@ -2,9 +2,9 @@
 #include <string>
 
 #include "editing/model_services_editing.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/model_services_geometry.h"
-#include "geometry/items/item_outline.h"
+#include "model/item_outline.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "editing/model_services_editing.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
@@ -15,7 +15,7 @@
 #include "model/item_operations.h"
 #include "text/scratch_file.h"
 #include "model/item_placement.h"
-#include "geometry/regions/item_regions.h"
+#include "model/item_regions.h"
 #include "model/selection.h"
 #include "model/master_links.h"
 #include "model/model_strings.h"
