@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "geometry/paths/path_hit_test.h"
+#include "model/item_services.h"
 #include "model/spread_layout.h"
 #include "platform/folders.h"
 #include "shell/model_services_shell.h"
@@ -136,6 +138,7 @@ void InitDocumentTable() {
     ShutDownDocumentTable();
     SetGeometrySettingsReader(ReadGeometrySettings);
     SetDocumentFolderReader(ReadDocumentFolder);
+    SetPathBeingDrawnReader(DocumentDrawingPathItem);
     NewDocumentCounter = 1;
     HiddenDocumentMode = false;
     if (PrintSlots()) std::memset(PrintSlots(), 0, sizeof(PrintSlotRecord) * kDocumentSlotCount);

@@ -5,6 +5,7 @@
 
 #include "colour/colour_helpers.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_shapes.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/path_offset.h"
@@ -58,6 +59,11 @@ ScopedItemViewScale::~ScopedItemViewScale() {
 std::int16_t ItemFileVersion() { return GetGeometrySettings().fileVersion; }
 
 ItemRecord* DocumentCurrentItem() { return HaveDocument() ? ItemAt(CurrentDocument->currentItem) : nullptr; }
+
+bool DocumentDrawingPathItem() {
+  const ItemRecord* item = DocumentCurrentItem();
+  return item && ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn);
+}
 
 std::uint16_t DocumentEditingModeBits() {
   return HaveDocument() ? static_cast<std::uint16_t>(CurrentDocument->settings.editFlags & 0xE0) : 0;

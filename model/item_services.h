@@ -45,6 +45,8 @@ class ScopedItemViewScale {
 // The current document's bits read by item geometry (0 without a document).
 std::int16_t ItemFileVersion();
 ItemRecord* DocumentCurrentItem();
+// The current item is a path item still being drawn.
+bool DocumentDrawingPathItem();
 std::uint16_t DocumentEditingModeBits();  // 0x20 shape, 0x40 runaround, 0x80 clipping
 // The current document's view flags word (0 without a document; its bits
 // are named in shell/view_state.h).

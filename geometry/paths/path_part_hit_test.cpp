@@ -3,8 +3,6 @@
 #include <cstdint>
 
 #include "geometry/items/fixed_geometry.h"
-#include "model/item_caches.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_hit_test.h"
 #include "shell/model_services_shell.h"
 
@@ -34,10 +32,11 @@ FixedPoint TowardsAtTolerance(FixedPoint a, FixedPoint r, Fixed tol) {
           a.h + FixedMultiply(tol, FixedDivide(r.h - a.h, length))};
 }
 
+PathBeingDrawnReader gPathBeingDrawn = nullptr;
+
 bool SearchAllowed() {
   if (CurrentTool == 0 || CurrentTool == 1) return true;
-  const ItemRecord* item = DocumentCurrentItem();
-  return item && ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn);
+  return gPathBeingDrawn && gPathBeingDrawn();
 }
 
 void Include(FixedRect* r, FixedPoint p) {
@@ -102,6 +101,8 @@ void SearchBezierAnchor(HandleHitRecord* record, Handle path, int16_t s, int16_t
 }
 
 }  // namespace
+
+void SetPathBeingDrawnReader(PathBeingDrawnReader reader) { gPathBeingDrawn = reader; }
 
 void TestHitCandidate(uint8_t part, FixedPoint point, FixedPoint mouse, Handle path, int16_t subPath, int16_t anchor,
                       HandleHitRecord* record) {
