@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "geometry/paths/path_record.h"
-#include "geometry/regions/path_point_marks.h"
+#include "model/path_point_marks.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_shapes.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_shapes.h"
 #include "geometry/items/wrap_spans.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"

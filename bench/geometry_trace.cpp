@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/convert/picture_trace.h"
+#include "pictures/picture_trace.h"
 #include "geometry/curves/curve_fit.h"
 #include "geometry/paths/path_record.h"
 #include "platform/offscreen.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/new_document.h"

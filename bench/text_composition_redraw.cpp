@@ -17,7 +17,7 @@
 
 #include "colour/colour_conversion.h"
 #include "colour/colour_models.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/new_document.h"

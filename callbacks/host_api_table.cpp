@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "pictures/trace_panes.h"
 std::int16_t* CurrentModuleStatusWord = nullptr;
 
 namespace {

@@ -14,7 +14,7 @@
 #include "model/selection.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "pictures/picture_box.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"

@@ -16,12 +16,12 @@
 #include "colour/trap_record_copy.h"
 #include "colour/value_conversion.h"
 #include "geometry/stroke/dash_stripe.h"
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
-#include "geometry/stroke/line_drawing.h"
+#include "model/line_drawing.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_list.h"
@@ -35,7 +35,7 @@
 #include "model/preference_records.h"
 #include "text/current_format.h"
 #include "text/story.h"
-#include "ui/custom_trap_data.h"
+#include "model/custom_trap_data.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "colour/selection_colour.h"
 
 #include "colour/colour_helpers.h"
+#include "model/item_caches.h"
 #include "model/item_rewrap.h"
-#include "geometry/items/item_caches.h"
 #include "model/undo_recording.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "editing/drag_feedback.h"
-#include "geometry/items/item_bounds.h"
-#include "geometry/regions/item_regions.h"
+#include "model/item_bounds.h"
+#include "model/item_regions.h"
 #include "model/selection.h"
 #include "model/document.h"
 #include "model/spread.h"

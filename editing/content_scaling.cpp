@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "geometry/items/fixed_geometry.h"
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/item_handles.h"
 #include "pictures/picture_box.h"

@@ -4,8 +4,8 @@
 
 #include "editing/current_tool.h"
 #include "editing/text_undo.h"
+#include "model/item_bounds.h"
 #include "model/undo_recording.h"
-#include "geometry/items/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/layout_palette.h"

@@ -11,7 +11,7 @@
 #include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"

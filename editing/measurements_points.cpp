@@ -12,7 +12,7 @@
 #include "editing/text_undo.h"
 #include "model/undo_recording.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"

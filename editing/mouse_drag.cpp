@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "editing/selection_marks.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"

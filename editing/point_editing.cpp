@@ -10,11 +10,11 @@
 #include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/geometry_work.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_segments.h"
-#include "geometry/regions/path_point_marks.h"
+#include "model/path_point_marks.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -28,7 +28,7 @@
 #include "model/item_checks.h"
 #include "model/view_state.h"
 #include "system/window/window.h"
-#include "ui/path_services.h"
+#include "geometry/paths/path_services.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "editing/measurements.h"
 #include "model/measurements_requests.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/spread.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "editing/undo_state.h"
+#include "model/item_bounds.h"
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
-#include "geometry/items/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"

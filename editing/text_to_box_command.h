@@ -4,7 +4,7 @@
 // (recorded for Undo, which puts the text back, and Redo).
 #pragma once
 
-#include "geometry/convert/text_to_box.h"
+#include "editing/text_to_box.h"
 
 // The selection of the current text box as its composed line shows it:
 // each character with the font, style, size and scale it is drawn in and

@@ -10,7 +10,7 @@
 #include "editing/chain_link_arrows.h"
 #include "editing/item_redraw.h"
 #include "editing/text_undo.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"

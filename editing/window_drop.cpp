@@ -7,7 +7,7 @@
 #include "editing/clipboard_document.h"
 #include "editing/drag_feedback.h"
 #include "editing/text_undo.h"
-#include "geometry/items/item_outline.h"
+#include "model/item_outline.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"

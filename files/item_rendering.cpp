@@ -1,6 +1,6 @@
 #include "files/item_rendering.h"
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"

@@ -1,6 +1,6 @@
 #include "files/picture_paths.h"
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/memory_purge.h"
 #include "pictures/picture_box.h"

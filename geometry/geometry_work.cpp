@@ -15,22 +15,6 @@ int16_t& EditRecaptureCounter() {
   return counter;
 }
 
-namespace {
-ProgressShownProc g_progressShown = nullptr;
-UserInterruptProc g_userInterrupt = nullptr;
-}  // namespace
-
-void SetGeometryProgressHooks(ProgressShownProc shown, UserInterruptProc check) {
-  g_progressShown = shown;
-  g_userInterrupt = check;
-}
-
-bool GeometryProgressShown() { return g_progressShown && g_progressShown(); }
-
-int16_t GeometryCheckInterrupt(int32_t done, int32_t total) {
-  return g_userInterrupt ? g_userInterrupt(done, total) : 0;
-}
-
 StrokeWorkState& StrokeWork() {
   static StrokeWorkState state;
   return state;

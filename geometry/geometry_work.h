@@ -24,15 +24,8 @@ uint8_t& GeometryFlags();
 // is drawn among them); a capture copies the view again while it is nonzero.
 int16_t& EditRecaptureCounter();
 
-// Progress and cancellation of long path operations. The framework installs
-// its progress display's test and its interrupt check (done, total) -> 0 or
-// -27; without them no progress is shown and nothing can be cancelled.
-using ProgressShownProc = bool (*)();
-using UserInterruptProc = int16_t (*)(int32_t done, int32_t total);
-void SetGeometryProgressHooks(ProgressShownProc shown, UserInterruptProc check);
-bool GeometryProgressShown();
-int16_t GeometryCheckInterrupt(int32_t done, int32_t total);
-constexpr int16_t kUserInterrupted = -27;
+// Progress and cancellation of long path operations: GeometryProgressShown
+// and GeometryCheckInterrupt in ui/progress.h.
 
 // The stroking state of the work record that drawing and trapping set around
 // their calls: the trapping outline mode (stripe bands give only their centre

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "geometry/paths/path_hit_test.h"
+#include "model/item_services.h"
 #include "model/spread_layout.h"
 #include "model/document_slots.h"
+#include "platform/folders.h"
 #include "shell/document_defaults.h"
 
 DocumentRecord* CurrentDocument = nullptr;
@@ -113,12 +116,21 @@ namespace {
 
 // Geometry computes as the version of the current document that made it.
 GeometrySettings ReadGeometrySettings() {
-    GeometrySettings settings{kNewestGeometryVersion, kFixedOne, static_cast<std::int16_t>(OpenDocumentWindowCount)};
+    GeometrySettings settings{kNewestGeometryVersion, kFixedOne, static_cast<std::int16_t>(OpenDocumentWindowCount),
+                              false};
     if (CurrentDocument && CurrentDocumentSlot >= 0) {
         settings.fileVersion = static_cast<std::int16_t>(CurrentDocument->settings.documentVersion);
         settings.viewScale = CurrentDocument->settings.viewScale;
+        settings.keepsHorizontalWrapEdges =
+            (CurrentDocument->settings.compatibilityFlags & kCompatibilityNewerWrapEdges) != 0;
     }
     return settings;
+}
+
+// The folders code finds files beside the current document.
+std::uint16_t ReadDocumentFolder() {
+    if (CurrentDocumentSlot < 0 || !CurrentDocument || CurrentDocument == ClipboardDocument) return 0;
+    return CurrentDocument->documentDirectory;
 }
 
 }  // namespace
@@ -126,6 +138,8 @@ GeometrySettings ReadGeometrySettings() {
 void InitDocumentTable() {
     ShutDownDocumentTable();
     SetGeometrySettingsReader(ReadGeometrySettings);
+    SetDocumentFolderReader(ReadDocumentFolder);
+    SetPathBeingDrawnReader(DocumentDrawingPathItem);
     NewDocumentCounter = 1;
     HiddenDocumentMode = false;
     if (PrintSlots()) std::memset(PrintSlots(), 0, sizeof(PrintSlotRecord) * kDocumentSlotCount);

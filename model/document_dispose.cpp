@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/geometry_snapshot.h"
 #include "model/memory_purge.h"
 #include "model/spread.h"

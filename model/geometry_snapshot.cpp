@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/group.h"
 #include "model/item_list.h"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
-#include "geometry/items/item_services.h"
 #include "geometry/items/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
 #include "model/memory_purge.h"

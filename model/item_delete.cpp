@@ -14,7 +14,7 @@
 #include "model/page_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"

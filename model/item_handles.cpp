@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/items/item_caches.h"
 #include "geometry/items/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/memory_purge.h"
 #include "model/document.h"
 #include "geometry/paths/path_conversions.h"

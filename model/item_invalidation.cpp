@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
-#include "geometry/items/item_services.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "system/window/window.h"
 #include "model/document.h"

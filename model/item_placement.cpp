@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"

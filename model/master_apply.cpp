@@ -26,9 +26,9 @@
 #include "model/spread_layout.h"
 #include "model/stacking_order.h"
 #include "model/tagged_data.h"
-#include "geometry/items/item_caches.h"
-#include "text/text_chain.h"
+#include "model/item_caches.h"
 #include "text/reflow.h"
+#include "text/text_chain.h"
 #include "text/scratch_file.h"
 
 bool MasterPageItemsChanged = false;

@@ -5,8 +5,8 @@
 
 #include "files/document/block_stream.h"
 #include "geometry/clip/clip_engine.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_services.h"
+#include "model/item_caches.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "model/geometry_snapshot.h"
 #include "model/spread.h"

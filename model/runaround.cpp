@@ -1,8 +1,8 @@
 #include "model/runaround.h"
 
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
-#include "geometry/items/item_services.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/path_regions.h"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "geometry/items/item_outline.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/item_region_services.h"
+#include "model/item_outline.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item_placement.h"
 #include "model/document.h"

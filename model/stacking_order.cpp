@@ -7,7 +7,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/runaround.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "text/reflow.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "model/item_outline.h"
 #include "model/item_placement.h"
-#include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
-#include "geometry/items/item_shapes.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_shapes.h"
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/group.h"

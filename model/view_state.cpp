@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_services.h"
+#include "model/item_bounds.h"
+#include "model/item_services.h"
 #include "model/spread.h"
 #include "model/document_slots.h"
 #include "model/ruler_marks.h"

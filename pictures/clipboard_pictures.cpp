@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/memory_purge.h"
 #include "pictures/get_picture.h"

@@ -1,6 +1,6 @@
 #include "pictures/item_offscreen.h"
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document.h"
 #include "platform/graphics_port.h"
 #include "shell/spread_painting.h"

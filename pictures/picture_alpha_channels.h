@@ -1,7 +1,7 @@
 // The alpha channels of the picture the outline panes scanned, as the
 // Clipping and Runaround panes count them in their information area.
 //
-// Called by the panes' information text (geometry/convert/trace_panes.h).
+// Called by the panes' information text (trace_panes.h).
 #pragma once
 
 #include <cstdint>

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "pictures/picture_clip.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "print/print_settings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/regions/shape_region.h"
 #include "pictures/picture_display.h"
 #include "pictures/preview_colour.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "geometry/convert/picture_trace.h"
-#include "geometry/items/item_caches.h"
+#include "pictures/picture_trace.h"
+#include "model/item_caches.h"
 #include "geometry/regions/path_regions.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_file.h"

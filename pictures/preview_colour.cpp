@@ -7,7 +7,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_helpers.h"
 #include "colour/value_conversion.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "pictures/bitmap_rows.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"

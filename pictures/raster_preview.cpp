@@ -8,7 +8,7 @@
 
 #include "colour/builtin_models.h"
 #include "colour/context_stack.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "pictures/raster_reader.h"
 #include "platform/graphics_device.h"
 #include "platform/memory.h"

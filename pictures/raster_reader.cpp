@@ -8,7 +8,7 @@
 
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "pictures/fax_decoding.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"

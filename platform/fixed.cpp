@@ -105,7 +105,7 @@ void SetGeometrySettingsReader(GeometrySettingsReader reader) { gGeometryReader 
 
 GeometrySettings GetGeometrySettings() {
     if (gGeometryReader) return gGeometryReader();
-    return GeometrySettings{kNewestGeometryVersion, kFixedOne, 0};
+    return GeometrySettings{kNewestGeometryVersion, kFixedOne, 0, false};
 }
 
 Fixed FixedRatio(std::int16_t numerator, std::int16_t denominator) {

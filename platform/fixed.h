@@ -79,8 +79,10 @@ struct GeometrySettings {
     std::int16_t fileVersion;      // the current document's file format version
     Fixed viewScale;               // its view scale
     std::int16_t openWindowCount;  // the number of open document windows
+    bool keepsHorizontalWrapEdges; // an older document asked to keep horizontal edges in wrap spans
 };
-// Without a reader: the newest arithmetic, scale 1.0, no windows.
+// Without a reader: the newest arithmetic, scale 1.0, no windows, no older
+// wrap edges.
 constexpr std::int16_t kNewestGeometryVersion = 0x7FFF;
 using GeometrySettingsReader = GeometrySettings (*)();
 void SetGeometrySettingsReader(GeometrySettingsReader reader);

@@ -10,7 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "model/document.h"
 #include "platform/resource_manager.h"
 #include <unistd.h>
 #include "system/dialogs/folder_dialog.h"
@@ -27,11 +26,10 @@ FileError Keep(FileError error) {
     return error;
 }
 
+DocumentFolderReader gDocumentFolderReader = nullptr;
+
 // The folder of the current document, when a document window is open.
-std::uint16_t CurrentDocumentFolder() {
-    if (CurrentDocumentSlot < 0 || !CurrentDocument || CurrentDocument == ClipboardDocument) return 0;
-    return CurrentDocument->documentDirectory;
-}
+std::uint16_t CurrentDocumentFolder() { return gDocumentFolderReader ? gDocumentFolderReader() : 0; }
 
 std::string FolderPath(std::int32_t folder) {
     std::string path;
@@ -97,6 +95,8 @@ std::vector<std::string> ListFiles(const std::string& folder) {
 }
 
 }  // namespace
+
+void SetDocumentFolderReader(DocumentFolderReader reader) { gDocumentFolderReader = reader; }
 
 FileError GetLastFileError() { return gLastFileError; }
 

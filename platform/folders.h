@@ -19,6 +19,11 @@ constexpr std::int16_t kFolderWindows = 2;  // the user's configuration folder
 constexpr std::int16_t kFolderTemporaryName = 4;
 constexpr std::int16_t kFolderCurrentDocument = 5;
 
+// The folder of the current document (0 without a document window); the
+// document table installs its reader, and without one there is none.
+using DocumentFolderReader = std::uint16_t (*)();
+void SetDocumentFolderReader(DocumentFolderReader reader);
+
 // Flag bits of FileSearchSpec::flags.
 constexpr std::uint16_t kSearchSkipProgramFolder = 0x0002;
 constexpr std::uint16_t kSearchWithDates = 0x0004;

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ui/progress.h"
-
 namespace {
 
 struct ImportStream {
@@ -36,6 +34,7 @@ struct ImportStream {
 };
 
 ImportStream gStream;
+ImportProgressProc gProgressProc = nullptr;
 
 void** SourceList() { return DerefHandleAs<void*>(gStream.sources); }
 
@@ -94,10 +93,12 @@ void UpdateProgress() {
         gStream.totalSize > 0 ? static_cast<std::int32_t>(std::min<std::int64_t>(gStream.bytesRead * 100 / gStream.totalSize, 100)) : 0;
     // A percentage of 100 takes the bar away, and only closing the stream
     // ends the import: a later source may still follow the ones read so far.
-    UpdateProgressBar(std::min(gStream.progress, 99), 0);
+    if (gProgressProc) gProgressProc(std::min(gStream.progress, 99));
 }
 
 }  // namespace
+
+void SetImportProgressProc(ImportProgressProc procedure) { gProgressProc = procedure; }
 
 std::int16_t OpenImportStream(std::uint8_t separator, std::int32_t pushBackSize, std::int32_t chunkSize) {
     if (gStream.open) CloseImportStream();
@@ -223,6 +224,6 @@ std::int16_t CloseImportStream() {
     FreePointer(gStream.buffer);
     gStream = ImportStream{};
     gStream.progress = 100;
-    UpdateProgressBar(100, 0);
+    if (gProgressProc) gProgressProc(100);
     return 0;
 }

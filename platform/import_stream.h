@@ -41,3 +41,8 @@ std::int32_t GetImportBytesConsumed();
 // The progress through the sources opened so far, 0 to 100.
 std::int32_t GetImportProgress();
 std::int16_t CloseImportStream();
+// The progress bar the stream moves as its sources are read (a percentage,
+// 100 when the stream closes); the framework installs it when it starts, and
+// without it no progress is shown.
+using ImportProgressProc = void (*)(std::int32_t percent);
+void SetImportProgressProc(ImportProgressProc procedure);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "geometry/items/fixed_geometry.h"
+#include "platform/fixed_polygon.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "model/document.h"
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_shapes.h"
+#include "model/item_bounds.h"
+#include "model/item_shapes.h"
 #include "model/group.h"
 #include "model/item.h"
 #include "model/item_handles.h"

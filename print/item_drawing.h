@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 
@@ -14,7 +14,7 @@ struct ItemRecord;
 
 // Where drawing goes: 0 the screen, negative another printer, positive a
 // PostScript device. PrintDeviceKind() is the output mode word
-// (geometry/items/item_services.h): one word, read by every drawing branch.
+// (model/item_services.h): one word, read by every drawing branch.
 enum PrintDeviceKindValue : std::int16_t {
     kDeviceScreen = kOutputScreen,
     kDeviceOtherPrinter = kOutputSystemPrinting,

@@ -8,7 +8,7 @@
 #include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
 #include "colour/item_trap.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "colour/builtin_models.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/item_list.h"

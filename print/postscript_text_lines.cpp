@@ -5,7 +5,7 @@
 #include <string>
 
 #include "colour/colour_helpers.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "model/document.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item.h"
 #include "model/item_list.h"
 #include "platform/memory.h"

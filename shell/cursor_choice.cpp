@@ -1,7 +1,7 @@
 #include "shell/cursor_choice.h"
 
-#include "geometry/regions/item_region_services.h"
-#include "geometry/regions/item_regions.h"
+#include "model/item_region_services.h"
+#include "model/item_regions.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "geometry/tool_state.h"
@@ -17,7 +17,7 @@
 #include "editing/track_record.h"
 #include "editing/point_types.h"
 #include "geometry/items/fixed_geometry.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "callbacks/callback_registry.h"
 #include "shell/mouse_location.h"

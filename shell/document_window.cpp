@@ -36,8 +36,8 @@
 #include "ui/framework_errors.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
-#include "geometry/items/item_services.h"
 #include "callbacks/callback_registry.h"
+#include "model/item_services.h"
 #include "text/text_selection_display.h"
 #include "geometry/tool_state.h"
 

@@ -61,8 +61,8 @@
 #include "shell/scroll_bars.h"
 #include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
-#include "geometry/items/item_services.h"
 #include "callbacks/callback_registry.h"
+#include "model/item_services.h"
 #include "editing/point_editing.h"
 #include "editing/point_types.h"
 

@@ -3,7 +3,7 @@
 #include "editing/item_undo.h"
 #include "model/item_placement.h"
 #include "editing/selection_marks.h"
-#include "geometry/items/item_outline.h"
+#include "model/item_outline.h"
 #include "model/document.h"
 #include "editing/undo_state.h"
 #include "model/undo_recording.h"

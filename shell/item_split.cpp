@@ -11,7 +11,7 @@
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
 #include "geometry/clip/path_normalize.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_split.h"
 #include "model/document.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/items/item_caches.h"
 #include "geometry/items/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/master_pages.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document.h"
 #include "model/spread.h"
 #include "platform/font_table.h"

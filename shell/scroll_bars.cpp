@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "colour/blends.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/item.h"

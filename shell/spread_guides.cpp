@@ -4,7 +4,7 @@
 
 #include "editing/drag_feedback.h"
 #include "editing/selection_marks.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_hit_test.h"
 #include "model/document.h"
 #include "model/selection.h"

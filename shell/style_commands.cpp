@@ -4,7 +4,7 @@
 #include "editing/measurements.h"
 #include "model/measurements_requests.h"
 #include "editing/text_to_box_command.h"
-#include "geometry/stroke/line_drawing.h"
+#include "model/line_drawing.h"
 #include "editing/text_undo.h"
 #include "model/undo_recording.h"
 #include "editing/undo_state.h"

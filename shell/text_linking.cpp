@@ -8,7 +8,7 @@
 #include "editing/text_undo.h"
 #include "model/undo_recording.h"
 #include "geometry/items/view_scale.h"
-#include "geometry/regions/item_regions.h"
+#include "model/item_regions.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/page_refresh.h"

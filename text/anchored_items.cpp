@@ -1,8 +1,8 @@
 #include "text/anchored_items.h"
 
-#include "geometry/items/item_outline.h"
+#include "model/item_outline.h"
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/items/wrap_spans.h"
 #include "geometry/paths/path_record.h"
-#include "geometry/regions/item_regions.h"
+#include "model/item_regions.h"
 #include "model/document.h"
 #include "model/item_operations.h"
 #include "model/spread.h"

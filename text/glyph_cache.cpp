@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "platform/graphics_port.h"
 #include "system/draw/text.h"
 #include "system/font/font.h"

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/items/wrap_spans.h"
 #include "model/document.h"
 #include "platform/memory.h"

@@ -5,9 +5,9 @@
 
 #include "colour/blends.h"
 #include "colour/colour_helpers.h"
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_services.h"
-#include "geometry/regions/item_regions.h"
+#include "model/item_bounds.h"
+#include "model/item_services.h"
+#include "model/item_regions.h"
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item_list.h"

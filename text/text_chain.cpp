@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "text/tool_display.h"
-#include "geometry/items/item_bounds.h"
 #include "callbacks/callback_registry.h"
+#include "model/item_bounds.h"
+#include "text/tool_display.h"
 #include "text/character_walk.h"
 #include "model/document.h"
 #include "model/item_list.h"

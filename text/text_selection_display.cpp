@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "geometry/tool_state.h"
+#include "model/item_services.h"
 #include "text/tool_display.h"
-#include "geometry/items/item_services.h"
 #include "model/document.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "geometry/geometry_work.h"
+#include "platform/import_stream.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
@@ -72,7 +72,23 @@ bool TakeInterruptClick() {
 
 bool GeometryShown() { return IsProgressShown(); }
 
+void ShowImportProgress(std::int32_t percent) { UpdateProgressBar(percent, 0); }
+
+ProgressShownProc gGeometryProgressShown = nullptr;
+UserInterruptProc gGeometryInterrupt = nullptr;
+
 }  // namespace
+
+void SetGeometryProgressHooks(ProgressShownProc shown, UserInterruptProc check) {
+    gGeometryProgressShown = shown;
+    gGeometryInterrupt = check;
+}
+
+bool GeometryProgressShown() { return gGeometryProgressShown && gGeometryProgressShown(); }
+
+std::int16_t GeometryCheckInterrupt(std::int32_t done, std::int32_t total) {
+    return gGeometryInterrupt ? gGeometryInterrupt(done, total) : 0;
+}
 
 std::int16_t& UserInterruptState() { return gInterrupt; }
 void ClearUserInterrupt() { gInterrupt = 0; }
@@ -148,4 +164,7 @@ std::int32_t GetProgressPercent() { return gProgress.percent; }
 std::string GetProgressMessage() { return gProgress.message; }
 void SetProgressPaintProc(ProgressPaintProc procedure) { gProgress.paint = procedure; }
 
-void InstallProgressHooks() { SetGeometryProgressHooks(GeometryShown, CheckUserInterrupt); }
+void InstallProgressHooks() {
+    SetGeometryProgressHooks(GeometryShown, CheckUserInterrupt);
+    SetImportProgressProc(ShowImportProgress);
+}

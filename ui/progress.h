@@ -47,5 +47,15 @@ struct ProgressDisplay {
 using ProgressPaintProc = void (*)(const ProgressDisplay& display);
 void SetProgressPaintProc(ProgressPaintProc procedure);
 
-// Gives geometry's long path operations these checks.
+// Progress and cancellation of long path operations. InstallProgressHooks
+// gives them the progress display's test and the interrupt check (done,
+// total) -> 0 or -27, and the import stream its bar; the framework installs
+// them when it starts. Without them no progress is shown and nothing can be
+// cancelled.
+using ProgressShownProc = bool (*)();
+using UserInterruptProc = std::int16_t (*)(std::int32_t done, std::int32_t total);
+void SetGeometryProgressHooks(ProgressShownProc shown, UserInterruptProc check);
+bool GeometryProgressShown();
+std::int16_t GeometryCheckInterrupt(std::int32_t done, std::int32_t total);
+constexpr std::int16_t kUserInterrupted = -27;
 void InstallProgressHooks();

@@ -12,6 +12,7 @@
 #include "geometry/geometry_work.h"
 #include "geometry/paths/path_orientation.h"
 #include "geometry/paths/path_set_operations.h"
+#include "ui/progress.h"
 
 using namespace geometry_internal;
 

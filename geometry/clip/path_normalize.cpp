@@ -14,6 +14,7 @@
 #include "geometry/paths/path_orientation.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/paths/path_set_operations.h"
+#include "ui/progress.h"
 
 using namespace geometry_internal;
 

@@ -17,22 +17,6 @@ int64_t Abs64(int64_t x) { return x < 0 ? -x : x; }
 
 }  // namespace
 
-int32_t FixedPolygonPointCount(Handle polygon) {
-  int32_t size = GetHandleSize(polygon);
-  if (size < kFixedPolygonHeaderSize) return 0;
-  uint16_t recorded = Load<uint16_t>(PolygonBytes(polygon));
-  int32_t bytes = std::min<int32_t>(recorded, size);
-  return bytes < kFixedPolygonHeaderSize ? 0 : (bytes - kFixedPolygonHeaderSize) / 8;
-}
-
-FixedPoint FixedPolygonPoint(Handle polygon, int32_t index) {
-  return Load<FixedPoint>(PolygonBytes(polygon) + kFixedPolygonHeaderSize + 8 * index);
-}
-
-void SetFixedPolygonPoint(Handle polygon, int32_t index, FixedPoint point) {
-  Store(PolygonBytes(polygon) + kFixedPolygonHeaderSize + 8 * index, point);
-}
-
 Handle NewFixedPolygon(const FixedPoint* points, int32_t count) {
   int32_t size = kFixedPolygonHeaderSize + 8 * count;
   if (count < 0 || size > 0xFFFF) return 0;
@@ -293,19 +277,6 @@ bool CheckPolygonEdges(Handle polygon, bool full) {
       if (EdgesCross(p[i], p[i + 1], p[j], p[j + 1])) return false;
   }
   return true;
-}
-
-void ComputeFixedPolygonBounds(Handle polygon) {
-  int32_t n = FixedPolygonPointCount(polygon);
-  FixedRect r = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (int32_t i = 0; i < n; ++i) {
-    FixedPoint p = FixedPolygonPoint(polygon, i);
-    r.top = std::min(r.top, p.v);
-    r.left = std::min(r.left, p.h);
-    r.bottom = std::max(r.bottom, p.v);
-    r.right = std::max(r.right, p.h);
-  }
-  Store(PolygonBytes(polygon) + offsetof(FixedPolygonHeader, bounds), r);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/fixed.h"
+#include "platform/fixed_polygon.h"
 #include "platform/memory.h"
 #include "platform/transform.h"
 
@@ -20,13 +21,7 @@ inline bool IsNoPoint(const FixedPoint& p) {
   return p.v == kNoPointCoordinate && p.h == kNoPointCoordinate;
 }
 
-// FixedPolygon handles (FixedPolygonHeader, then points {v, h}): the points start
-// at byte 18, so they are read and written through these accessors.
-constexpr int32_t kFixedPolygonHeaderSize = 18;
-
-int32_t FixedPolygonPointCount(Handle polygon);
-FixedPoint FixedPolygonPoint(Handle polygon, int32_t index);
-void SetFixedPolygonPoint(Handle polygon, int32_t index, FixedPoint point);
+// FixedPolygon handles and their point accessors: platform/fixed_polygon.h.
 // A new polygon record of the points, bounds computed; 0 when memory runs out.
 Handle NewFixedPolygon(const FixedPoint* points, int32_t count);
 
@@ -59,7 +54,6 @@ FixedPoint IntersectLines(const FixedPoint& a, const FixedPoint& b, const FixedP
 // (and fails a polygon of fewer than 4 points); the incremental check only the
 // newest edge, for a polygon being drawn point by point.
 bool CheckPolygonEdges(Handle polygon, bool full);
-void ComputeFixedPolygonBounds(Handle polygon);
 
 // A new polygon whose edges are moved to the right of their direction of travel
 // by distance (a clockwise contour is inset by a positive distance); 0 when

@@ -1,6 +1,19 @@
 #include "geometry/items/view_scale.h"
 
-#include "geometry/items/item_services.h"
+namespace {
+
+bool gScaleOverridden = false;
+Fixed gScaleOverride = kFixedOne;
+
+}  // namespace
+
+bool& ItemViewScaleOverridden() { return gScaleOverridden; }
+Fixed& ItemViewScaleOverride() { return gScaleOverride; }
+
+Fixed ItemViewScale() {
+  if (gScaleOverridden) return gScaleOverride;
+  return GetGeometrySettings().viewScale;
+}
 
 FixedPoint ScalePointToView(Fixed v, Fixed h) {
   Fixed scale = ItemViewScale();

@@ -5,3 +5,10 @@
 #include "platform/fixed.h"
 
 FixedPoint ScalePointToView(Fixed v, Fixed h);
+
+// The view scale items are drawn at: the current document's, or the one put
+// in force in its place (ScopedItemViewScale, model/item_services.h, sets
+// and restores the override).
+Fixed ItemViewScale();
+bool& ItemViewScaleOverridden();
+Fixed& ItemViewScaleOverride();

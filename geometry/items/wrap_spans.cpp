@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/items/item_services.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
@@ -84,7 +83,8 @@ void BuildEdgeTable() {
   gWrap.cursor = 0;
   Handle path = gWrap.obstacles;
   if (!path) return;
-  const bool keepHorizontal = ItemFileVersion() > 8 || DocumentKeepsHorizontalWrapEdges();
+  const GeometrySettings settings = GetGeometrySettings();
+  const bool keepHorizontal = settings.fileVersion > 8 || settings.keepsHorizontalWrapEdges;
   for (std::int16_t s = 0; s < PathData(path)->subPathCount; ++s) {
     SubPathRecord* sub = PathSubPath(path, s);
     const FixedPoint* p = SubPathPoints(sub);

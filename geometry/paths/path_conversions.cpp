@@ -10,7 +10,7 @@
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_segments.h"
-#include "platform/point_line_distance.h"
+#include "geometry/paths/point_line_distance.h"
 
 using namespace geometry_internal;
 

@@ -5,7 +5,7 @@
 #include "geometry/geometry_work.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/paths/path_set_operations.h"
-#include "platform/point_line_distance.h"
+#include "geometry/paths/point_line_distance.h"
 
 namespace {
 

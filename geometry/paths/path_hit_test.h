@@ -66,6 +66,11 @@ void HitTestPathSegments(HandleHitRecord* record, Fixed v, Fixed h, Fixed tol);
 // Retracted control points (closer to their anchor than tol) are found at
 // tol from the anchor, towards the neighbouring control point.
 void HitTestPathPart(HandleHitRecord* record, Fixed v, Fixed h, Fixed tol);
+// Whether the current item is a path item still being drawn (the one path
+// searched under the other tools); the document table installs the reader,
+// and without one there is none.
+using PathBeingDrawnReader = bool (*)();
+void SetPathBeingDrawnReader(PathBeingDrawnReader reader);
 // One candidate: part 0 control before, 1 control after, 2 anchor. Control
 // points count only beside a selected anchor and off straight segments; the
 // record takes the candidate when it is strictly nearer.

@@ -3,8 +3,6 @@
 #include <cstdint>
 
 #include "geometry/items/fixed_geometry.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_services.h"
 #include "geometry/paths/path_hit_test.h"
 #include "geometry/tool_state.h"
 #include "ui/event_polling.h"
@@ -35,10 +33,11 @@ FixedPoint TowardsAtTolerance(FixedPoint a, FixedPoint r, Fixed tol) {
           a.h + FixedMultiply(tol, FixedDivide(r.h - a.h, length))};
 }
 
+PathBeingDrawnReader gPathBeingDrawn = nullptr;
+
 bool SearchAllowed() {
   if (CurrentTool == 0 || CurrentTool == 1) return true;
-  const ItemRecord* item = DocumentCurrentItem();
-  return item && ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn);
+  return gPathBeingDrawn && gPathBeingDrawn();
 }
 
 void Include(FixedRect* r, FixedPoint p) {
@@ -103,6 +102,8 @@ void SearchBezierAnchor(HandleHitRecord* record, Handle path, int16_t s, int16_t
 }
 
 }  // namespace
+
+void SetPathBeingDrawnReader(PathBeingDrawnReader reader) { gPathBeingDrawn = reader; }
 
 void TestHitCandidate(uint8_t part, FixedPoint point, FixedPoint mouse, Handle path, int16_t subPath, int16_t anchor,
                       HandleHitRecord* record) {

@@ -1,6 +1,5 @@
 #include "geometry/regions/shape_region.h"
 
-#include "geometry/items/item_services.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/polygon_regions.h"

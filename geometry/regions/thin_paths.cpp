@@ -4,8 +4,8 @@
 
 #include "geometry/curves/bezier.h"
 #include "geometry/geometry_work.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_services.h"
+#include "model/item_caches.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"

@@ -2,9 +2,9 @@
 #include "colour/colour_helpers.h"
 
 #include "editing/undo_state.h"
+#include "model/item_caches.h"
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
-#include "geometry/items/item_caches.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/runaround.h"

@@ -10,7 +10,7 @@
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
 #include "conversion_fixture.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "pictures/picture_box.h"
 #include "print/postscript_stream.h"
 #include "print/print_records.h"

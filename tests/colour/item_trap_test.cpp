@@ -10,8 +10,8 @@
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
 #include "colour/trap_record_copy.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/stroke/line_drawing.h"
+#include "model/item_caches.h"
+#include "model/line_drawing.h"
 #include "print/item_drawing.h"
 #include "model/preference_records.h"
 #include "tests/model/model_fixture.h"
@@ -22,7 +22,7 @@
 #include "text/current_format.h"
 #include "text/story.h"
 #include "system/module/module.h"
-#include "ui/custom_trap_data.h"
+#include "model/custom_trap_data.h"
 #include "tests/program_resources.h"
 
 namespace {

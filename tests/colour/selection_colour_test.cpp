@@ -5,9 +5,9 @@
 #include "colour/selection_colour.h"
 
 #include "editing/undo_state.h"
+#include "model/item_caches.h"
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
-#include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/item_invalidation.h"
 #include "model/runaround.h"

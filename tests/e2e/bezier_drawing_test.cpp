@@ -13,7 +13,7 @@
 #include "editing/point_types.h"
 #include "editing/click_selection.h"
 #include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"

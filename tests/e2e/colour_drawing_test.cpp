@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "colour/colour_conversion.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"

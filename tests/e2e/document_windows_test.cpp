@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "model/document.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog_template.h"

@@ -15,7 +15,7 @@
 
 #include "editing/current_tool.h"
 #include "editing/ruler_guides.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/group.h"

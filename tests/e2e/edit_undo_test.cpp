@@ -11,9 +11,9 @@
 
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
+#include "model/item_caches.h"
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
-#include "geometry/items/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/view_state.h"
 #include "model/document.h"

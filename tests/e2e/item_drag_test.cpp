@@ -21,7 +21,7 @@
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
 #include "editing/window_drop.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/item.h"

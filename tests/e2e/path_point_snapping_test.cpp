@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"

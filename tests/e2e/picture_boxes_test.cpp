@@ -23,7 +23,7 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
 #include "platform/graphics_port.h"

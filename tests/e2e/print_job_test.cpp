@@ -35,7 +35,7 @@
 #include "editing/measurements.h"
 #include "model/measurements_requests.h"
 #include "files/document_opening.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "files/document_saving.h"
 #include "model/document.h"
 #include "model/group.h"

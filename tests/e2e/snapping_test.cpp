@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editing/current_tool.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/group.h"

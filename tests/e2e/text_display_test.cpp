@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"

@@ -15,7 +15,7 @@
 #include "editing/current_tool.h"
 #include "editing/master_view.h"
 #include "geometry/items/view_scale.h"
-#include "geometry/regions/item_regions.h"
+#include "model/item_regions.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"

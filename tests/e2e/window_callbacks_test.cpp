@@ -16,7 +16,7 @@
 #include "scripted_program.h"
 #include "editing/current_tool.h"
 #include "editing/point_types.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"

@@ -69,7 +69,7 @@
 #include "ui/menu_utilities.h"
 #include "model/layout_palette_state.h"
 #include "model/layout_palette_window.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 
 // X's headers last: their macros clash with ordinary names.

@@ -14,7 +14,7 @@
 #include "editing/drag_feedback.h"
 #include "editing/rotation_tool.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/paths/path_hit_test.h"
 #include "model/item_handles.h"
 #include "model/geometry_snapshot.h"

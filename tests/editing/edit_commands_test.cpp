@@ -9,7 +9,7 @@
 #include "editing/clipboard_document.h"
 #include "editing/system_clipboard.h"
 #include "geometry/regions/thin_paths.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"

@@ -7,7 +7,7 @@
 #include "../model/model_fixture.h"
 #include "editing/freehand.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"

@@ -2,14 +2,14 @@
 // area moved, and its update area is its runaround grown by one unit.
 #include <gtest/gtest.h>
 
-#include "../geometry/items/item_document_test.h"
+#include "../model/item_document_test.h"
 #include "../model/view_window_fixture.h"
 #include "editing/item_drag.h"
-#include "geometry/items/item_shapes.h"
+#include "model/item_shapes.h"
 #include "geometry/regions/shape_region.h"
 #include "editing/item_redraw.h"
+#include "model/item_caches.h"
 #include "model/item_rewrap.h"
-#include "geometry/items/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/runaround.h"
 

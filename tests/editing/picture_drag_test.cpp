@@ -14,7 +14,7 @@
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/group.h"
 #include "model/selection.h"
 #include "pictures/clipboard_pictures.h"

@@ -12,7 +12,7 @@
 #include "text/undo_record.h"
 #include "editing/track_record.h"
 #include "geometry/geometry_work.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_delete.h"

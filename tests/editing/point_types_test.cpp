@@ -9,7 +9,7 @@
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_operations.h"

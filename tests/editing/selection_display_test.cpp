@@ -9,8 +9,8 @@
 
 #include "../model/model_fixture.h"
 #include "editing/selection_marks.h"
-#include "geometry/items/item_bounds.h"
 #include "editing/click_selection.h"
+#include "model/item_bounds.h"
 #include "model/group.h"
 #include "model/master_links.h"
 #include "model/new_document.h"

@@ -9,7 +9,7 @@
 
 #include "../model/dialog_driver.h"
 #include "editing/duplicate.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"

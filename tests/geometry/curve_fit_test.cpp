@@ -9,6 +9,7 @@
 #include "geometry/curves/curve_fit.h"
 #include "geometry/geometry_work.h"
 #include "path_test_support.h"
+#include "ui/progress.h"
 
 namespace {
 

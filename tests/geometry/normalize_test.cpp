@@ -11,6 +11,7 @@
 #include "geometry/paths/path_orientation.h"
 #include "geometry/paths/path_segments.h"
 #include "path_test_support.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/paths/path_conversions.h"
 #include "path_test_support.h"
-#include "platform/point_line_distance.h"
+#include "geometry/paths/point_line_distance.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ TEST(PointLists, PointsToPathAndSubPathToPolygon) {
 
 TEST(PointLists, ScaledToTheViewAboutOnePoint) {
   Handle path = NewRectPath({Pt(1), Pt(1), Pt(11), Pt(21)});
-  SetGeometrySettingsReader([] { return GeometrySettings{10, 2 * kFixedOne, 0}; });
+  SetGeometrySettingsReader([] { return GeometrySettings{10, 2 * kFixedOne, 0, false}; });
   ScalePathToView(path);
   SetGeometrySettingsReader(nullptr);
   EXPECT_EQ(Points(path, 0)[2], (FixedPoint{Pt(1), Pt(41)}));

@@ -8,6 +8,7 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_segments.h"
 #include "path_test_support.h"
+#include "ui/progress.h"
 
 namespace {
 

@@ -50,7 +50,7 @@ class FileVersionScope {
  public:
   explicit FileVersionScope(int16_t version) {
     version_ = version;
-    SetGeometrySettingsReader([] { return GeometrySettings{version_, kFixedOne, 0}; });
+    SetGeometrySettingsReader([] { return GeometrySettings{version_, kFixedOne, 0, false}; });
   }
   ~FileVersionScope() { SetGeometrySettingsReader(nullptr); }
 

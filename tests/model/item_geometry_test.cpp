@@ -1,10 +1,10 @@
 #include <cmath>
 #include <string>
 #include "editing/clipboard_document.h"
-#include "geometry/regions/shape_region.h"
-#include "geometry/items/item_caches.h"
 #include "geometry/items/item_bounds.h"
-#include "geometry/items/item_outline.h"
+#include "geometry/regions/shape_region.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_services.h"
+#include "model/item_bounds.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/regions/item_regions.h"
+#include "model/item_caches.h"
+#include "model/item_regions.h"
 #include "model/group.h"
 #include "model_fixture.h"
 #include "system/window/window.h"

@@ -1,5 +1,5 @@
-#include "geometry/items/item_caches.h"
 #include "geometry/items/item_bounds.h"
+#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"

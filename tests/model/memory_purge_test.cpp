@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "geometry/clip/clip_engine.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_services.h"
+#include "model/item_caches.h"
+#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/item_operations.h"

@@ -13,7 +13,7 @@
 #include "model/item_invalidation.h"
 #include "model/table_grid.h"
 #include "pictures/picture_box.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "platform/transform.h"
 #include "text/reflow.h"
 #include "text/story.h"

@@ -13,7 +13,7 @@
 #include "system/display/display.h"
 #include "model/item_placement.h"
 #include "files/host_function_tables.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
-#include "geometry/items/item_shapes.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_shapes.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/path_regions.h"

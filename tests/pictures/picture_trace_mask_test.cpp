@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
-#include "geometry/convert/picture_trace.h"
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_shapes.h"
+#include "pictures/picture_trace.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_shapes.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/paths/path_set_operations.h"

@@ -13,7 +13,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_list.h"
 #include "model/document.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"

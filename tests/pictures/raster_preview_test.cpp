@@ -8,7 +8,7 @@
 
 #include "colour/context_stack.h"
 #include "converted_pixels.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_reader.h"
 #include "platform/file_manager.h"

@@ -13,7 +13,7 @@ constexpr Fixed kMax = 0x7FFFFFFF;
 constexpr Fixed kMin = static_cast<Fixed>(0x80000000u);
 
 // Installs a document version / scale for the duration of a test.
-GeometrySettings gSettings{kNewestGeometryVersion, kFixedOne, 0};
+GeometrySettings gSettings{kNewestGeometryVersion, kFixedOne, 0, false};
 struct ScopedGeometry {
     ScopedGeometry(std::int16_t version, Fixed scale = kFixedOne, std::int16_t windows = 0) {
         gSettings = {version, scale, windows};

@@ -18,6 +18,7 @@ class ImportStreamReads : public ::testing::Test {
 protected:
     void SetUp() override {
         StopFailingAllocations();
+        InstallProgressHooks();  // as the framework does when it starts
         handles_ = CountLiveHandles();
         pointers_ = CountLivePointers();
         char pattern[] = "/tmp/vennar-import-XXXXXX";
@@ -117,6 +118,26 @@ TEST_F(ImportStreamReads, TheProgressBarFollowsTheBytesReadAndGoesAtClose) {
     EXPECT_TRUE(IsProgressShown()) << "the end of the last source leaves the bar until the stream closes";
     CloseImportStream();
     EXPECT_FALSE(IsProgressShown()) << "closing the stream completes the bar";
+}
+
+TEST_F(ImportStreamReads, WithoutAProgressProcedureNoBarShows) {
+    UpdateProgressBar(100, 0);
+    SetImportProgressProc(nullptr);
+    std::string text = Records("q", 20, 10);
+    FileSpec a = File("a.txt", text);
+    ASSERT_EQ(OpenImportStream('\r', 16, 40), 0);
+    ASSERT_EQ(AddImportSource(&a), 0);
+    char* cursor = GetImportCursor();
+    int pieces = 0;
+    while (ReadImportStream(&cursor) == 1) {
+        cursor += std::strlen(cursor);
+        ++pieces;
+        EXPECT_FALSE(IsProgressShown());
+    }
+    EXPECT_GT(pieces, 1);
+    CloseImportStream();
+    EXPECT_EQ(GetImportProgress(), 100) << "the stream still counts what it read";
+    EXPECT_FALSE(IsProgressShown());
 }
 
 TEST_F(ImportStreamReads, MemoryBlockLargerThanAChunk) {

@@ -10,7 +10,7 @@ namespace {
 constexpr Fixed F(double value) { return static_cast<Fixed>(value * 65536.0); }
 constexpr Fixed k1 = kFixedOne;
 
-GeometrySettings gSettings{kNewestGeometryVersion, kFixedOne, 0};
+GeometrySettings gSettings{kNewestGeometryVersion, kFixedOne, 0, false};
 struct ScopedVersion {
     explicit ScopedVersion(std::int16_t version) {
         gSettings = {version, kFixedOne, 0};

@@ -30,10 +30,10 @@
 #include "pictures/raster_reader.h"
 #include "colour/context_stack.h"
 #include "colour/colour_models.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "tests/callback_subscriber.h"
 #include "ui/filter_registry.h"
-#include "tests/geometry/items/item_document_test.h"
+#include "tests/model/item_document_test.h"
 #include "tests/pictures/tiff_builder.h"
 #include "tests/print/ps_job_fixture.h"
 

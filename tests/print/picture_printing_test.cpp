@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
-#include "geometry/items/item_shapes.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_shapes.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
@@ -31,7 +31,7 @@
 #include "print/page_output.h"
 #include "print/picture_output.h"
 #include "tests/callback_subscriber.h"
-#include "tests/geometry/items/item_document_test.h"
+#include "tests/model/item_document_test.h"
 #include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"

@@ -23,7 +23,7 @@
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "platform/transform.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"

@@ -7,6 +7,7 @@
 #include "shell/item_split.h"
 #include "text/story.h"
 #include "text/text_chain.h"
+#include "ui/progress.h"
 
 namespace {
 

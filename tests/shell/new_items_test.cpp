@@ -8,7 +8,7 @@
 
 #include "../model/model_fixture.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_list.h"

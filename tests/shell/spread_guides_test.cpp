@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "geometry/paths/path_record.h"
-#include "geometry/regions/item_region_services.h"
+#include "model/item_region_services.h"
 #include "model/item.h"
 #include "platform/resource_manager.h"
 #include "model/preference_records.h"

@@ -2,7 +2,7 @@
 // box ends and story ends, its growth, and a table that cannot grow.
 #include "composition_fixture.h"
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "display_fixture.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/paths/path_record.h"
 #include "text/current_format.h"
 

@@ -7,8 +7,8 @@
 
 #include "../callback_subscriber.h"
 #include "colour/colour_list.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_services.h"
+#include "model/item_caches.h"
+#include "model/item_services.h"
 #include "platform/transform.h"
 #include "display_fixture.h"
 #include "text/character_walk.h"

@@ -13,7 +13,7 @@
 #include "colour/colour_tagged.h"
 #include "colour/colour_validation.h"
 #include "colour/trap_record_copy.h"
-#include "geometry/stroke/line_drawing.h"
+#include "model/line_drawing.h"
 #include "model/table_grid.h"
 #include "shell/document_menus.h"
 #include "model/tagged_data.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "geometry/clip/path_normalize.h"
-#include "geometry/items/item_outline.h"
+#include "model/item_outline.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"

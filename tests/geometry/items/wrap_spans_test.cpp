@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "item_document_test.h"
+#include "../../model/item_document_test.h"
 #include "geometry/items/wrap_spans.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
@@ -13,7 +13,11 @@ namespace {
 
 
 std::int16_t gVersion = 10;
-GeometrySettings Settings() { return {gVersion, kFixedOne, 0}; }
+// As the document table reads them: the version, and the document's option.
+GeometrySettings Settings() {
+  const bool keep = CurrentDocument && (CurrentDocument->settings.compatibilityFlags & kCompatibilityNewerWrapEdges);
+  return {gVersion, kFixedOne, 0, keep};
+}
 
 class WrapSpansTest : public ItemDocumentTest {
  protected:

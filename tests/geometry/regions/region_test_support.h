@@ -53,7 +53,7 @@ class ViewScaleScope {
 public:
     explicit ViewScaleScope(Fixed scale) {
         scale_ = scale;
-        SetGeometrySettingsReader([] { return GeometrySettings{10, scale_, 1}; });
+        SetGeometrySettingsReader([] { return GeometrySettings{10, scale_, 1, false}; });
     }
     ~ViewScaleScope() { SetGeometrySettingsReader(nullptr); }
 

@@ -13,9 +13,9 @@
 
 #include "../../model/model_fixture.h"
 #include "geometry/items/fixed_geometry.h"
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/regions/item_region_services.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_region_services.h"
 #include "geometry/paths/path_builder.h"
 #include "model/group.h"
 #include "model/page_operations.h"

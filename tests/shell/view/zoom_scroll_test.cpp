@@ -11,7 +11,7 @@
 
 #include "../../model/model_fixture.h"
 #include "editing/track_record.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/group.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"

@@ -1,0 +1,201 @@
+#include "pictures/trace_panes.h"
+
+#include <string>
+
+#include "pictures/picture_trace.h"
+#include "pictures/picture_alpha_channels.h"
+#include "platform/measurement.h"
+#include "callbacks/host_api_table.h"
+#include "system/controls/dialog.h"
+#include "ui/cell_list.h"
+#include "ui/control_handlers.h"
+#include "ui/list_control.h"
+#include "ui/pending_error.h"
+#include "ui/progress.h"
+#include "ui/tab_control.h"
+
+TracePanes& CurrentTracePanes() {
+  static TracePanes panes = {0, {0, 0, 0, false}, {0, 0, 0, false}, nullptr, 0, kNoHandle, -1, {0, 0, 0, 0}, 0};
+  return panes;
+}
+
+void SelectRunaroundPane() {
+  TracePanes& panes = CurrentTracePanes();
+  panes.flags |= kPaneRunaroundCurrent;
+  panes.current = &panes.runaround;
+}
+
+void SelectClippingPane() {
+  TracePanes& panes = CurrentTracePanes();
+  panes.flags &= static_cast<std::uint8_t>(~kPaneRunaroundCurrent);
+  panes.current = &panes.clipping;
+}
+
+PaneSettings* GetPaneSettings(bool runaround) {
+  TracePanes& panes = CurrentTracePanes();
+  return runaround ? &panes.runaround : &panes.clipping;
+}
+
+bool CheckPaneType() {
+  const TracePanes& panes = CurrentTracePanes();
+  const bool runaround = panes.flags & kPaneRunaroundCurrent;
+  const PaneSettings& pane = runaround ? panes.runaround : panes.clipping;
+  const bool flagClear = !(pane.flags & 0x02);
+  if (runaround) return pane.type == 1 || (pane.secondValue != 0 && (pane.type == 2 || flagClear));
+  return pane.type == 0 || pane.type == 1 || (pane.secondValue != 0 && (pane.type != 8 || flagClear));
+}
+
+bool HasEmbeddedPathList() {
+  const TracePanes& panes = CurrentTracePanes();
+  return panes.embeddedPathCount > 0 && panes.embeddedPathNames != kNoHandle;
+}
+
+namespace {
+
+struct FillContext {
+  std::int32_t control;
+};
+
+void AppendRow(const char* name, std::int32_t, void* context) {
+  InsertListRowWithText(static_cast<FillContext*>(context)->control, kPositionLast, -1, name);
+}
+
+}  // namespace
+
+std::int32_t FillEmbeddedPathList(std::int32_t control, bool fill) {
+  const TracePanes& panes = CurrentTracePanes();
+  FillContext context{control};
+  return WalkEmbeddedPathNames(panes.embeddedPathNames, panes.embeddedPathCount, panes.clipNameOffset,
+                               fill ? AppendRow : nullptr, &context);
+}
+
+namespace {
+
+constexpr std::uint8_t kPaneAlphaFlags = 0x01 | 0x04;
+// Whole numbers with "." as the decimal point, whatever the language.
+constexpr std::int16_t kCountFormat = kUnitNumber + kUnitDotSeparator;
+
+std::string CountText(std::int32_t count) {
+  char text[kMeasurementTextSize];
+  MeasurementToText(kCountFormat, IntToFixed(count), text);
+  return text;
+}
+
+// The context of the pane that is the current framework window.
+OutlinePaneContext* CurrentPaneContext(std::uint32_t* error) {
+  std::intptr_t entry = 0;
+  DataContainer container = kNoHandle;
+  void* address = nullptr;
+  if ((*error = GetWindowUserData(&entry)) != 0 || (*error = GetCurrentWindowContainer(&container)) != 0) return nullptr;
+  if (container == kNoHandle || entry <= 0) {
+    *error = kFrameworkNoWindow;
+    return nullptr;
+  }
+  if ((*error = GetContainerEntryPtr(container, static_cast<std::uint32_t>(entry), &address)) != 0) return nullptr;
+  std::int32_t size = 0;
+  if (GetContainerEntrySize(container, static_cast<std::uint32_t>(entry), &size) != 0 ||
+      size < static_cast<std::int32_t>(sizeof(OutlinePaneContext))) {
+    *error = kFrameworkNoWindow;
+    return nullptr;
+  }
+  return static_cast<OutlinePaneContext*>(address);
+}
+
+std::uint32_t AddShapeTypeHostEntry(const char* name, std::uint32_t value, std::uint16_t flags) {
+  return AddShapeTypeEntry(name, value, flags);
+}
+
+}  // namespace
+
+void SetClippingInfoText(std::int32_t control) {
+  const TracePanes& panes = CurrentTracePanes();
+  const bool alphaAsked = panes.current && (panes.current->flags & kPaneAlphaFlags) == kPaneAlphaFlags;
+  const std::int32_t alpha = alphaAsked ? GetPictureAlphaChannelCount() : 0;
+  const std::string text = CountText(alpha) + "\r" + CountText(panes.embeddedPathCount);
+  SetDialogItemText(control, text.c_str());
+}
+
+bool GetPanePreviewRect(ShortRect* out) {
+  const TracePanes& panes = CurrentTracePanes();
+  if (!out || !panes.current || !panes.current->previewShown) return false;
+  sys::WindowHandle window = 0;
+  if (GetCurrentWindowHandle(&window) != 0 || window == 0) return false;
+  const sys::WindowHandle preview = sys::GetDialogItem(window, kPanePreview);
+  if (preview == 0) return false;
+  const sys::Rect r = sys::GetClientRect(preview);
+  *out = {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top), static_cast<std::int16_t>(r.right),
+          static_cast<std::int16_t>(r.bottom)};
+  return true;
+}
+
+std::uint32_t AddShapeTypeEntry(const char* name, std::uint32_t value, std::uint16_t flags) {
+  if (!name) return kFrameworkBadArgument;
+  std::uint32_t error = 0;
+  OutlinePaneContext* context = CurrentPaneContext(&error);
+  if (!context) return error;
+  std::int32_t pages = 0;
+  if ((error = GetTabPageCount(kPaneFieldsTabs, &pages)) != 0) return error;
+  // The entry first: a row without its entry would name another module's type.
+  const std::int32_t count = context->moduleTypes ? GetHandleSize(context->moduleTypes) / static_cast<std::int32_t>(sizeof(OutlineTypeEntry)) : 0;
+  const std::int32_t size = (count + 1) * static_cast<std::int32_t>(sizeof(OutlineTypeEntry));
+  if (!context->moduleTypes) {
+    const Handle list = AllocateHandleClear(size);
+    if (!list) return kFrameworkMemoryShort;
+    // The container may have moved while the handle was made.
+    if (!(context = CurrentPaneContext(&error))) {
+      FreeHandle(list);
+      return error;
+    }
+    context->moduleTypes = list;
+  } else if (!ResizeHandle(context->moduleTypes, size)) {
+    return kFrameworkMemoryShort;
+  }
+  const Handle list = context->moduleTypes;
+  if ((error = InsertListRowWithText(kPaneTypePopup, kPositionLast, -1, name)) != 0) {
+    ResizeHandle(list, count * static_cast<std::int32_t>(sizeof(OutlineTypeEntry)));
+    return error;
+  }
+  DerefHandleAs<OutlineTypeEntry>(list)[count] = {value, static_cast<std::uint32_t>(pages), flags, 0};
+  return kFrameworkOk;
+}
+
+void RegisterTracePaneHostFunctions() {
+  for (std::uint32_t number : {1168u, 1169u})
+    RegisterHostFunction(number, reinterpret_cast<HostFunctionAddress>(&AddShapeTypeHostEntry));
+}
+
+void RescanDialogCallback(DialogEventRecord* event) {
+  if (!event) return;
+  switch (event->event) {
+    case kEventTemplateQuery: {
+      auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+      if (answer) {
+        answer->templateId = kRescanTemplate;
+        answer->kind = kWindowModeless;
+      }
+      event->result = kEventNotHandled;
+      return;
+    }
+    case kEventCreateControls:
+      CreateOwnerDrawStatic(kRescanStatus, 0);
+      InitProgressBarItem(kRescanProgress);
+      event->result = kEventNotHandled;
+      return;
+    case kEventInitialise:
+      SetDialogItemText(kRescanStatus, "");
+      SetProgressBarItem(kRescanProgress, 0, 0);
+      event->result = kEventNotHandled;
+      return;
+    case kEventCancel:
+      PostPendingError(kUserInterrupt, 0);
+      event->result = kEventNotHandled;
+      return;
+    case kEventAfterCreation:
+    case kEventAccept:
+    case kEventWindowEnds:
+      event->result = kEventHandled;
+      return;
+    default:
+      event->result = kEventNotHandled;
+  }
+}

@@ -1,0 +1,38 @@
+// Custom trap values kept as an item's tagged data.
+#include "model/tagged_data.h"
+#include "tests/model/model_fixture.h"
+#include "model/custom_trap_data.h"
+
+namespace {
+
+class CustomTrapDataTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(NewDocument(false, true), 0);
+        box = AsTextBox(GetSpreadFirstItem(1, true));
+        ASSERT_NE(box, nullptr);
+    }
+    TextBoxRecord* box = nullptr;
+};
+
+// Each slot has its own tag on the item; slot 5 lives on the content.
+TEST_F(CustomTrapDataTest, SlotsHaveTheirOwnTagsAndPlaces) {
+    ASSERT_EQ(StoreCustomTrapData(false, 0, box, Pt(0.25)), kTaggedDone);
+    ASSERT_EQ(StoreCustomTrapData(false, 2, box, Pt(1)), kTaggedDone);
+    ASSERT_EQ(StoreCustomTrapData(false, 5, box, Pt(-0.5)), kTaggedDone);
+    EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedItem, MakeTag("VPT1")));
+    EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedItem, MakeTag("VPT3")));
+    EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedContent, MakeTag("VPT1")));
+    Fixed value = 0;
+    ASSERT_TRUE(ReadCustomTrapData(2, box, &value));
+    EXPECT_EQ(value, Pt(1));
+    ASSERT_TRUE(ReadCustomTrapData(5, box, &value));
+    EXPECT_EQ(value, Pt(-0.5));
+    ASSERT_EQ(StoreCustomTrapData(true, 2, box, 0), kTaggedDone);
+    EXPECT_FALSE(ReadCustomTrapData(2, box, &value));
+    ASSERT_TRUE(ReadCustomTrapData(0, box, &value));
+    EXPECT_EQ(value, Pt(0.25));
+}
+
+}  // namespace
