@@ -10,7 +10,7 @@
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "editing/path_edit_tracking.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "geometry/paths/path_set_operations.h"
 #include "model/item_region_services.h"

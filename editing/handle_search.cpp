@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "editing/track_record.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_handles.h"
 #include "model/model_strings.h"

@@ -15,7 +15,7 @@
 #include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "editing/path_point_editing.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/path_point_marks.h"
 #include "model/document.h"

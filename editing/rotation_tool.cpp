@@ -17,7 +17,7 @@
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_services.h"
 #include "model/undo_recording.h"

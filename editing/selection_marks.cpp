@@ -6,7 +6,7 @@
 #include "model/item_caches.h"
 #include "model/item_shapes.h"
 #include "geometry/paths/path_record.h"
-#include "geometry/regions/item_region_services.h"
+#include "model/item_region_services.h"
 #include "model/item_regions.h"
 #include "model/document.h"
 #include "model/group.h"

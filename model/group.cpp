@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "model/item_services.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/memory_purge.h"
 #include "model/document.h"

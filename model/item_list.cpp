@@ -1,7 +1,7 @@
 #include "model/item_list.h"
 
 #include <vector>
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/spread.h"

@@ -5,7 +5,7 @@
 
 #include "model/item_rewrap.h"
 #include "model/memory_purge.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/document.h"
 #include "model/document_dispose.h"

@@ -1,8 +1,8 @@
 #include "model/marching_outline.h"
 
 #include "editing/drag_feedback.h"
-#include "geometry/items/item_shapes.h"
-#include "geometry/regions/item_region_services.h"
+#include "model/item_shapes.h"
+#include "model/item_region_services.h"
 #include "model/document.h"
 #include "model/item_checks.h"
 #include "model/spread.h"

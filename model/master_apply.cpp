@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item_rewrap.h"
 #include "model/document_dispose.h"
 #include "model/geometry_snapshot.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "model/memory_purge.h"
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"

@@ -1,7 +1,7 @@
 #include "model/master_links.h"
 
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_rewrap.h"
 #include "model/document.h"
 #include "model/item_list.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/group.h"
 #include "model/document_dispose.h"
 #include "model/item_list.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <vector>
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document_dispose.h"
 #include "model/group.h"
 #include "model/item_list.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document_dispose.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"

@@ -1,8 +1,8 @@
 #include "model/ruler_marks.h"
 
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_shapes.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_shapes.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/paths/path_record.h"
-#include "geometry/regions/item_region_services.h"
+#include "model/item_region_services.h"
 #include "model/item_outline.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item_placement.h"

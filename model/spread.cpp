@@ -1,8 +1,8 @@
 #include "model/spread.h"
 
 #include <cstring>
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/document_slots.h"
 

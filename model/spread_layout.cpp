@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
-#include "geometry/regions/item_region_services.h"
+#include "model/item_bounds.h"
+#include "model/item_region_services.h"
 #include "model/item_rewrap.h"
 #include "geometry/regions/shape_region.h"
 #include "model/group.h"

@@ -1,7 +1,7 @@
 #include "plugins/program_host_functions.h"
 
 #include "callbacks/host_api_table.h"
-#include "geometry/convert/trace_panes.h"
+#include "pictures/trace_panes.h"
 #include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"

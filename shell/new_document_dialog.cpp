@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"

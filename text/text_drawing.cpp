@@ -21,7 +21,7 @@
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
 #include "print/item_drawing.h"
-#include "geometry/regions/item_region_services.h"
+#include "model/item_region_services.h"
 #include "shell/document_paint.h"
 #include "shell/item_commands.h"
 #include "model/preference_records.h"

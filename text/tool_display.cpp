@@ -1,6 +1,6 @@
 #include "text/tool_display.h"
 
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "text/story.h"
 #include "text/text_records.h"
 

@@ -12,7 +12,7 @@
 #include "editing/current_tool.h"
 #include "editing/point_types.h"
 #include "editing/click_selection.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_record.h"

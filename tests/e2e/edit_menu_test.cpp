@@ -24,7 +24,7 @@
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
 #include "geometry/items/view_scale.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"

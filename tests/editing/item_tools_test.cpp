@@ -10,7 +10,7 @@
 #include "editing/rotation_tool.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/undo_recording.h"
 #include "text/undo_record.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <string>
 #include "editing/clipboard_document.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"

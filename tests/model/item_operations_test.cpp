@@ -2,7 +2,7 @@
 #include <vector>
 #include "editing/clipboard_document.h"
 #include "editing/duplicate.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item_bounds.h"
 #include "geometry/paths/path_conversions.h"

@@ -1,4 +1,4 @@
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/geometry_snapshot.h"

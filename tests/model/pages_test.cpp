@@ -1,6 +1,6 @@
 #include <string>
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/master_pages.h"
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"

@@ -7,7 +7,7 @@
 
 #include "../platform/port_fixture.h"
 #include "editing/click_selection.h"
-#include "geometry/items/item_bounds.h"
+#include "model/item_bounds.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/selection.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
 #include "model/preference_records.h"

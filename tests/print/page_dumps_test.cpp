@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "colour/colour_list.h"
-#include "geometry/items/item_caches.h"
+#include "model/item_caches.h"
 #include "print/item_drawing.h"
 #include "print/postscript_text.h"
 #include "tests/print/ps_job_fixture.h"
