@@ -11,6 +11,7 @@
 #include "platform/settings.h"
 #include "platform/startup.h"
 #include "ui/interface_resources.h"
+#include "shell/application.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_paint.h"
 #include "shell/document_press.h"

@@ -2,6 +2,7 @@
 
 #include "editing/drag_feedback.h"
 #include "geometry/regions/shape_region.h"
+#include "model/drag_state.h"
 #include "model/ruler_marks.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
