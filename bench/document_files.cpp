@@ -32,13 +32,13 @@
 #include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/composed_lines.h"
 #include "text/line_composer.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_chain.h"
-#include "text/text_pages.h"
+#include "model/text_pages.h"
 
 namespace {
 

@@ -25,7 +25,6 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "platform/string_utils.h"
-#include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
 #include "system/controls/control_messages.h"

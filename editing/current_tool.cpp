@@ -14,7 +14,7 @@
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "text/story.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "system/window/window.h"
 #include "plugins/callback_registry.h"
 

@@ -21,7 +21,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"
 #include "text/reflow.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "ui/pending_error.h"
 
 FixedPoint DuplicateOffsets{IntToFixed(18), IntToFixed(18)};

@@ -12,12 +12,12 @@
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/text_records.h"
 #include "platform/graphics_port.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "text/text_records.h"
 
 namespace {
 

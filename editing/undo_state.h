@@ -14,8 +14,8 @@
 #include <string>
 
 #include "model/item.h"
+#include "model/text_records.h"
 #include "platform/fixed.h"
-#include "text/text_records.h"
 
 // --- Kinds ------------------------------------------------------------------------
 

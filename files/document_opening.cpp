@@ -23,7 +23,7 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "ui/framework_errors.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"

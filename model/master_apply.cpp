@@ -29,7 +29,7 @@
 #include "shell/model_services_shell.h"
 #include "geometry/items/item_caches.h"
 #include "text/model_services_text.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 
 bool MasterPageItemsChanged = false;
 

@@ -25,9 +25,9 @@
 #include "model/spread_layout.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/story.h"
-#include "text/story_copy.h"
+#include "model/story_copy_hooks.h"
 #include "typography/style_copy.h"
 #include "ui/palette.h"
 #include "plugins/callback_registry.h"
@@ -264,7 +264,7 @@ bool ChainHoldsAnchoredItems(TextBoxRecord* box) {
 bool GiveCopyTheWholeStory(TextBoxRecord* head, TextBoxRecord* source, std::int16_t targetSlot, TextBoxRecord* copy) {
     const Handle before = copy->content;
     const bool own = before != kNoHandle && before != head->content;
-    CopyStoryIntoBox(GetStoryDocument(head->content), head, targetSlot, copy);
+    GetStoryCopyHooks().copyStoryIntoBox(GetStoryDocument(head->content), head, targetSlot, copy);
     if (copy->content != before) {
         FixedRect from, to;
         GetModelItemShapeRect(source, &from, false);

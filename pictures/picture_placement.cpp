@@ -11,7 +11,7 @@
 #include "model/item_invalidation.h"
 #include "pictures/picture_clip.h"
 #include "geometry/items/item_services.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 
 namespace {
 

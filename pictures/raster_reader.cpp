@@ -16,8 +16,7 @@
 #include "platform/mapped_file_window.h"
 #include "pictures/picture_import.h"
 #include "ui/filter_registry.h"
-#include "print/page_output.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 #include "shell/preference_records.h"
 #include "ui/pending_error.h"
 

@@ -6,6 +6,7 @@
 #include "geometry/items/item_bounds.h"
 #include "model/item.h"
 #include "model/item_list.h"
+#include "model/text_records.h"
 #include "platform/memory.h"
 #include "plugins/callback_registry.h"
 #include "shell/startup_records.h"
@@ -13,7 +14,6 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
 
 namespace {
 

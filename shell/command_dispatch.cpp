@@ -25,7 +25,7 @@
 #include "shell/view_state.h"
 #include "system/controls/control_messages.h"
 #include "text/story.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "text/text_selection_display.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"

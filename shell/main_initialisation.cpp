@@ -46,7 +46,7 @@
 #include "system/window/messages.h"
 #include "plugins/add_on_files.h"
 #include "plugins/published_text_records.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "typography/default_para_styles.h"
 #include "typography/font_change.h"
 #include "typography/font_info.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/scratch_file.h"
+#include "model/text_pages.h"
 #include "text/current_format.h"
 #include "text/reflow.h"
-#include "text/scratch_file.h"
 #include "text/text_formats.h"
-#include "text/text_pages.h"
 
 TextBoxRecord* CurrentTextBox = nullptr;
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "model/item.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 constexpr std::int16_t kTextErrorBadArgument = -50;
 // A story record whose pages or runs do not fit together (as read from a damaged file).

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "editing/measurements.h"
+#include "model/scratch_file.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/preference_records.h"
 #include "shell/splash_window.h"
-#include "text/scratch_file.h"
 
 namespace e2e {
 namespace {

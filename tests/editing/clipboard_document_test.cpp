@@ -9,9 +9,9 @@
 
 #include "editing/seam_edit_undo.h"
 #include "editing/undo_state.h"
+#include "text/style_records.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
-#include "typography/style_records.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "model/selection.h"
 #include "platform/memory.h"
 #include "shell/model_services_shell.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/text_chain.h"
 #include "tests/callback_subscriber.h"
 #include "text/model_services_text.h"

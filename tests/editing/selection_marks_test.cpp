@@ -16,12 +16,12 @@
 #include "geometry/regions/item_regions.h"
 #include "model/group.h"
 #include "model/selection.h"
+#include "model/text_records.h"
 #include "platform/graphics_device.h"
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
 #include "text/story.h"
-#include "text/text_records.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "model/item_placement.h"
 #include "geometry/regions/item_regions.h"
 #include "model/selection.h"

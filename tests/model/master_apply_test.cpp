@@ -15,10 +15,10 @@
 #include "model_fixture.h"
 #include "system/menu/menu.h"
 #include "text/model_services_text.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "tests/callback_subscriber.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "tests/callback_subscriber.h"
 
 namespace {
@@ -517,7 +517,7 @@ TEST_F(MasterCompareTest, CopiedMasterGuidesRepaintTheirPage) {
 
 }  // namespace
 
-#include "text/text_pages.h"
+#include "model/text_pages.h"
 
 namespace {
 

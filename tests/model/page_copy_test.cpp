@@ -12,18 +12,18 @@
 #include "model/item_operations.h"
 #include "model/master_apply.h"
 #include "model/page_operations.h"
+#include "model/scratch_file.h"
 #include "model_fixture.h"
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
 #include "system/module/module.h"
 #include "text/model_services_text.h"
-#include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
+#include "text/style_records.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "typography/style_copy.h"
-#include "typography/style_records.h"
 
 namespace {
 

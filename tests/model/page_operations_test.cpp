@@ -9,7 +9,7 @@
 #include "model_fixture.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "tests/callback_subscriber.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "pictures/picture_display.h"
 #include "pictures/picture_placement.h"
 #include "geometry/items/item_services.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
 #include "shell/startup_records.h"

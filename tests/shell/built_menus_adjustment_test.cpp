@@ -16,6 +16,7 @@
 #include "editing/undo_state.h"
 #include "model/group.h"
 #include "model/selection.h"
+#include "model/text_records.h"
 #include "pictures/picture_box.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
@@ -32,7 +33,6 @@
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "text/story.h"
-#include "text/text_records.h"
 #include "ui/menu_utilities.h"
 
 namespace fs = std::filesystem;

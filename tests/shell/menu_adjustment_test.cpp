@@ -14,6 +14,7 @@
 #include "editing/undo_state.h"
 #include "model/group.h"
 #include "model/selection.h"
+#include "model/text_records.h"
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
 #include "plugins/module_table.h"
@@ -26,7 +27,6 @@
 #include "system/module/module.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
 #include "ui/menu_utilities.h"
 
 namespace {

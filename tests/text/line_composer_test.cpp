@@ -34,7 +34,7 @@
 #include "text/anchored_items.h"
 #include "text/character_walk.h"
 #include "typography/hyphenation_word.h"
-#include "typography/style_records.h"
+#include "text/style_records.h"
 
 namespace {
 

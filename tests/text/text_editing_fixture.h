@@ -9,8 +9,8 @@
 #include "platform/font_table.h"
 #include "shell/model_services_shell.h"
 #include "text/font_measure.h"
+#include "text/style_records.h"
 #include "text/text_formats.h"
-#include "typography/style_records.h"
 
 class EditingTest : public CompositionTest {
 protected:

@@ -11,8 +11,8 @@
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
 #include "system/module/module.h"
+#include "text/style_records.h"
 #include "typography/default_para_styles.h"
-#include "typography/style_records.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "files/document/document_file.h"
 #include "model/document.h"
 #include "model/tagged_data.h"
+#include "model/text_records.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
@@ -22,11 +23,10 @@
 #include "shell/startup_records.h"
 #include "shell/startup_services.h"
 #include "system/module/module.h"
+#include "text/style_records.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
 #include "typography/document_hyphenation.h"
 #include "typography/hyphenation_methods.h"
-#include "typography/style_records.h"
 #include "typography/hyphenation_word.h"
 
 namespace {

@@ -40,6 +40,9 @@ constexpr std::uint16_t kCharScaleVertical = 0x0001;
 constexpr std::uint16_t kCharTrapCodeMask = 0x001C;
 constexpr int kCharTrapCodeShift = 2;
 
+// The font of a format that names none.
+constexpr std::int16_t kNoFontId = -1;
+
 struct CharAttributeSet {
     std::int16_t font;            // 0: 1-based in the sorted font list
     std::uint16_t style;          // 2
