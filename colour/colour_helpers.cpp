@@ -400,3 +400,16 @@ void RefreshScreenColorMode() {
     }
     SetColorDithering(!gDisplay.solidColors);
 }
+
+namespace {
+// Items draw in the current colour list's colours at their shades from the
+// first item drawn: item geometry's colour entries are filled as the program
+// loads.
+bool InstallItemDrawingColours() {
+    ItemGeometryHooks& hooks = GetItemGeometryHooks();
+    hooks.setDrawingColor = [](std::uint16_t id, Fixed shade) { SetDrawingColor(0, id, shade); };
+    hooks.resetDrawingColor = [] { ResetDrawingColor(0); };
+    return true;
+}
+[[maybe_unused]] const bool ItemDrawingColoursInstalled = InstallItemDrawingColours();
+}  // namespace

@@ -66,8 +66,11 @@ struct ItemGeometryHooks {
   void (*drawModuleFrame)(ItemRecord* item);
   // The view's drawing area in page coordinates; false without a view.
   bool (*docDrawRect)(FixedRect* out);
-  // Colours: the document's colour id at a shade becomes the drawing colour.
+  // Colours: the document's colour id at a shade becomes the drawing colour,
+  // and the drawing colour goes back to the pen's black. The colour code
+  // installs them; until it does, the drawing colour stays as it is.
   void (*setDrawingColor)(std::uint16_t colorId, Fixed shade);
+  void (*resetDrawingColor)();
   // The frame editor draws a frame from its frame bitmap set; until it does,
   // the frame's ring in the frame colour.
   void (*drawBitmapFrame)(ItemRecord* item);
