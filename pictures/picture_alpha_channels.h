@@ -1,7 +1,8 @@
 // The alpha channels of the picture the outline panes scanned, as the
 // Clipping and Runaround panes count them in their information area.
 //
-// Called by the panes' information text (geometry/convert/trace_panes.h).
+// Installed for the panes' information text (geometry/convert/trace_panes.h)
+// by the raster reader.
 #pragma once
 
 #include <cstdint>

@@ -8,8 +8,10 @@
 
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
+#include "geometry/convert/trace_panes.h"
 #include "geometry/items/item_services.h"
 #include "pictures/fax_decoding.h"
+#include "pictures/picture_alpha_channels.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
@@ -1344,3 +1346,10 @@ std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {
 
 std::int32_t RasterFileReadCount() { return gReader ? gReader->fileReads : 0; }
 void SetRasterBufferLimit(std::int32_t bytes) { gBufferLimit = bytes; }
+
+namespace {
+// The outline panes count the alpha channels of the picture they scan from
+// the first pane shown: their table is filled as the program loads.
+[[maybe_unused]] const bool AlphaChannelCountInstalled =
+    (GetTracePaneHooks().alphaChannelCount = GetPictureAlphaChannelCount, true);
+}  // namespace

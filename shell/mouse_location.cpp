@@ -26,6 +26,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
+#include "text/first_line.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
 #include "plugins/callback_registry.h"

@@ -9,6 +9,7 @@
 
 #include "files/document/document_file.h"
 #include "model/document.h"
+#include "model/new_document.h"
 #include "model/tagged_data.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
@@ -22,6 +23,7 @@
 #include "shell/resource_tables.h"
 #include "shell/startup_services.h"
 #include "typography/hyphenation_word.h"
+#include "typography/style_tables.h"
 
 namespace {
 
@@ -441,3 +443,16 @@ std::int16_t InstallDocumentHyphenationMethods(bool isNew) {
     SetSpecialRuleSet(d->settings, specialRules);
     return static_cast<std::int16_t>(message.code);
 }
+
+namespace {
+// A new document takes its hyphenation settings from the first one made:
+// the model's table is filled as the program loads.
+bool InstallNewDocumentHyphenation() {
+    NewDocumentHyphenationHooks hooks;
+    hooks.updateHjUseFlag = UpdateHjUseFlag;
+    hooks.installHyphenationMethods = InstallDocumentHyphenationMethods;
+    SetNewDocumentHyphenationHooks(hooks);
+    return true;
+}
+[[maybe_unused]] const bool NewDocumentHyphenationInstalled = InstallNewDocumentHyphenation();
+}  // namespace

@@ -28,9 +28,12 @@ bool NoDrawRect(FixedRect*) { return false; }
 
 void NoDrawingColor(std::uint16_t, Fixed) {}
 void NoDrawingColorReset() {}
+Fixed NoFirstLineSize(ItemRecord*) { return 0; }
+bool NoFirstLine(ItemRecord*, Fixed*, Fixed*) { return false; }
 
 ItemGeometryHooks gHooks = {NoTextLineOffscreen, NoPictureCaches, PlaceOnTextPathBaseline, NoPictureFrame,
-                            NoModuleFrame, NoDrawRect, NoDrawingColor, NoDrawingColorReset, PaintItemFrameRing};
+                            NoModuleFrame, NoDrawRect, NoDrawingColor, NoDrawingColorReset, PaintItemFrameRing,
+                            NoFirstLineSize, NoFirstLine};
 
 bool HaveDocument() { return CurrentDocument && CurrentDocumentSlot >= 0; }
 

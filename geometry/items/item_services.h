@@ -74,6 +74,11 @@ struct ItemGeometryHooks {
   // The frame editor draws a frame from its frame bitmap set; until it does,
   // the frame's ring in the frame colour.
   void (*drawBitmapFrame)(ItemRecord* item);
+  // The text subsystem answers for a text box's first line: its largest
+  // character size, and the ascent and descent it is set with (false for an
+  // empty story). Until it does, a box shows no text: 0 and false.
+  Fixed (*firstLineLargestSize)(ItemRecord* box);
+  bool (*firstLineExtent)(ItemRecord* box, Fixed* ascent, Fixed* descent);
 };
 ItemGeometryHooks& GetItemGeometryHooks();
 
