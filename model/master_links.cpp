@@ -11,9 +11,9 @@
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/text_records.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
-#include "text/story.h"
 
 bool ItemReachesLeftOfPage(ItemRecord* item, std::uint16_t pageNumber) {
     if (!item || !CurrentDocument) return false;

@@ -14,13 +14,13 @@
 #include "editing/current_tool.h"
 #include "editing/selection_marks.h"
 #include "model/item_invalidation.h"
+#include "model/text_records.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
-#include "text/story.h"
 #include "plugins/callback_registry.h"
 
 namespace {
