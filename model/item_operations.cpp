@@ -12,10 +12,10 @@
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/picture_content_hooks.h"
 #include "model/runaround.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
-#include "pictures/picture_box.h"
 #include "shell/model_services_shell.h"
 #include "shell/new_items.h"
 #include "shell/tools.h"
@@ -245,7 +245,7 @@ void CopyItemFrame(ItemRecord* to, const ItemRecord* from) {
 
 Handle LoadPictureData(PictureBoxRecord* box) {
     if (!box) return kNoHandle;
-    LoadPictureData(box, 0);
+    if (const auto load = GetPictureContentHooks().loadPictureData) load(box);
     return box->content;
 }
 

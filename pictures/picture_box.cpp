@@ -22,6 +22,7 @@
 #include "geometry/items/item_services.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
+#include "model/picture_content_hooks.h"
 #include "model/tagged_data.h"
 #include "text/model_services_text.h"
 #include "platform/resource_manager.h"
@@ -580,3 +581,16 @@ FixedRect GetPictureLocalRect(PictureBoxRecord* box) {
     }
     return frame;
 }
+
+namespace {
+// Items are disposed of and copied with their pictures from the first item
+// made: the model's table is filled as the program loads.
+bool InstallPictureContentHooks() {
+    PictureContentHooks hooks;
+    hooks.loadPictureData = [](PictureBoxRecord* box) { return LoadPictureData(box, 0); };
+    hooks.disposePictureContent = DisposePictureContent;
+    SetPictureContentHooks(hooks);
+    return true;
+}
+[[maybe_unused]] const bool PictureContentHooksInstalled = InstallPictureContentHooks();
+}  // namespace
