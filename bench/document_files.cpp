@@ -31,13 +31,13 @@
 #include "model/new_document.h"
 #include "platform/file_manager.h"
 #include "model/document_slots.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/composed_lines.h"
 #include "text/line_composer.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_chain.h"
-#include "text/text_pages.h"
+#include "model/text_pages.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "model/item_operations.h"
 #include "model/item_transfer.h"
 #include "model/new_document.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/document_slots.h"
-#include "text/scratch_file.h"
 
 #include "bench_program.h"
 

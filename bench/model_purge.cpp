@@ -18,11 +18,11 @@
 #include "model/item_operations.h"
 #include "model/memory_purge.h"
 #include "model/new_document.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/table_grid.h"
 #include "pictures/picture_box.h"
 #include "platform/file_manager.h"
-#include "text/scratch_file.h"
 
 namespace {
 

@@ -28,7 +28,9 @@
 #include "model/item_list.h"
 #include "model/new_document.h"
 #include "model/runaround.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
+#include "model/text_pages.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "shell/resource_tables.h"
@@ -39,14 +41,12 @@
 #include "text/font_measure.h"
 #include "text/line_composer.h"
 #include "text/reflow.h"
-#include "text/scratch_file.h"
 #include "text/story.h"
+#include "text/style_records.h"
 #include "text/text_chain.h"
 #include "text/text_formats.h"
-#include "text/text_pages.h"
 #include "typography/document_hyphenation.h"
 #include "typography/hyphenation_word.h"
-#include "typography/style_records.h"
 
 namespace {
 

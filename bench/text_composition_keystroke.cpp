@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/new_document.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
@@ -22,7 +23,6 @@
 #include "text/composed_lines.h"
 #include "text/line_composer.h"
 #include "text/reflow.h"
-#include "text/scratch_file.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 

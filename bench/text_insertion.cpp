@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/document.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
+#include "model/text_pages.h"
 #include "text/story.h"
-#include "text/text_pages.h"
 
 namespace {
 

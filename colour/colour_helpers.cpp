@@ -22,7 +22,6 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "platform/string_utils.h"
-#include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
 #include "system/controls/control_messages.h"
@@ -398,3 +397,16 @@ void RefreshScreenColorMode() {
     }
     SetColorDithering(!gDisplay.solidColors);
 }
+
+namespace {
+// Items draw in the current colour list's colours at their shades from the
+// first item drawn: item geometry's colour entries are filled as the program
+// loads.
+bool InstallItemDrawingColours() {
+    ItemGeometryHooks& hooks = GetItemGeometryHooks();
+    hooks.setDrawingColor = [](std::uint16_t id, Fixed shade) { SetDrawingColor(0, id, shade); };
+    hooks.resetDrawingColor = [] { ResetDrawingColor(0); };
+    return true;
+}
+[[maybe_unused]] const bool ItemDrawingColoursInstalled = InstallItemDrawingColours();
+}  // namespace

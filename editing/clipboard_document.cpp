@@ -31,7 +31,7 @@
 #include "shell/view_zoom.h"
 #include "platform/graphics_port.h"
 #include "text/reflow.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/story.h"
 #include "text/story_copy.h"
 #include "typography/style_copy.h"

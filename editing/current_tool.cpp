@@ -18,7 +18,7 @@
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
 #include "text/story.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "system/window/window.h"
 #include "callbacks/callback_registry.h"
 

@@ -22,7 +22,7 @@
 #include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "text/reflow.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "ui/pending_error.h"
 
 FixedPoint DuplicateOffsets{IntToFixed(18), IntToFixed(18)};

@@ -6,11 +6,11 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "model/text_records.h"
 #include "platform/transform.h"
 #include "model/document_slots.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
 
 namespace {
 

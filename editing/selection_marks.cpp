@@ -13,13 +13,13 @@
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/text_records.h"
 #include "platform/graphics_port.h"
 #include "geometry/tool_state.h"
 #include "model/view_state.h"
 #include "ui/event_polling.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "text/text_records.h"
 
 namespace {
 

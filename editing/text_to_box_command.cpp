@@ -31,7 +31,7 @@
 #include "text/text_chain.h"
 #include "text/text_drawing.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "text/text_selection.h"
 #include "text/text_selection_display.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "editing/undo_state.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 // How much text around the selection a typing run keeps at a time.
 constexpr std::int32_t kTypingContext = 100;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/text_records.h"
 #include "platform/fixed.h"
 #include "text/undo_record.h"
 

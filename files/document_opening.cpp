@@ -23,7 +23,7 @@
 #include "shell/frame_window.h"
 #include "model/document_slots.h"
 #include "model/preference_records.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "ui/framework_errors.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"

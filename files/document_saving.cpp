@@ -7,6 +7,7 @@
 #include "files/document_opening.h"
 #include "files/file_kinds.h"
 #include "model/document.h"
+#include "model/scratch_file.h"
 #include "platform/file_manager.h"
 #include "ui/program_frame.h"
 #include "shell/auto_save.h"
@@ -19,7 +20,6 @@
 #include "model/preference_records.h"
 #include "shell/revert_to_saved.h"
 #include "system/window/window.h"
-#include "text/scratch_file.h"
 #include "ui/file_dialogs.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "pictures/eps_export.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
-#include "print/eps_export.h"
 #include "shell/spread_painting.h"
 
 namespace {

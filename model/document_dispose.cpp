@@ -6,8 +6,8 @@
 #include "model/item_caches.h"
 #include "model/geometry_snapshot.h"
 #include "model/memory_purge.h"
+#include "model/picture_content_hooks.h"
 #include "model/spread.h"
-#include "pictures/picture_box.h"
 #include "shell/tool_defaults.h"
 #include "model/published_text_records.h"
 #include "text/text_chain.h"
@@ -30,7 +30,7 @@ void FreeItemAndData(ItemRecord* item) {
         case kItemTextBox: ReleaseBoxStory(AsTextBox(item)); break;
         case kItemPictureBox: {
             // Also takes the box off the picture purge list.
-            DisposePictureContent(AsPictureBox(item));
+            if (const auto dispose = GetPictureContentHooks().disposePictureContent) dispose(AsPictureBox(item));
             break;
         }
         case kItemGroup:

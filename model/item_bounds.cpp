@@ -14,8 +14,6 @@
 #include "model/document.h"
 #include "model/master_links.h"
 #include "model/spread.h"
-#include "text/story.h"
-#include "text/text_formats.h"
 #include "model/item_list.h"
 
 namespace {
@@ -476,41 +474,8 @@ void GetTextPathContentRect(ItemRecord* box, FixedRect* out) {
   *out = {0, 0, 0x0FFFFFFF, length};
 }
 
-Fixed GetFirstLineLargestSize(ItemRecord* box) {
-  TextBoxRecord* text = AsTextBox(box);
-  const Handle story = GetBoxStory(box);
-  const StoryRecord* record = DerefStory(story);
-  if (!text || !record || text->firstCharOffset < 0 || text->firstCharOffset >= record->length) return 0;
-  // The first line ends at the first line or paragraph break (11 to 13).
-  std::int32_t end = text->firstCharOffset;
-  std::uint8_t chunk[256];
-  for (bool found = false; !found && end < record->length;) {
-    const std::int32_t count = ReadStoryText(story, end, std::min<std::int32_t>(256, record->length - end), chunk);
-    if (count <= 0) break;
-    for (std::int32_t i = 0; i < count; ++i, ++end)
-      if (chunk[i] >= 11 && chunk[i] <= 13) {
-        found = true;
-        break;
-      }
-  }
-  Fixed largest = 0;
-  const std::int16_t slot = GetStoryDocument(story);
-  for (std::int32_t at = text->firstCharOffset; at < std::max(end, text->firstCharOffset + 1);) {
-    std::int32_t index = 0, start = 0;
-    const std::int32_t format = FindCharRunAt(story, at, &index, &start, true);
-    const TextRunEntry* runs = GetCharRuns(story);
-    if (format < 0 || !runs) break;
-    CharFormatRecord chars{};
-    if (GetCharFormatRecord(slot, format, &chars)) largest = std::max(largest, chars.attributes.size);
-    const std::int32_t next = start + runs[index].length;
-    if (next <= at) break;
-    at = next;
-  }
-  return largest;
-}
-
 Fixed GetTextPathBaselineOffset(ItemRecord* box) {
-  const Fixed m = GetFirstLineLargestSize(box);
+  const Fixed m = GetItemGeometryHooks().firstLineLargestSize(box);
   // The text path's text and line alignments are held in its text cache word.
   const TextBoxRecord* text = AsTextBox(box);
   const std::uint8_t textAlignment = text ? static_cast<std::uint8_t>(text->textCache & 0xFF) : 0;

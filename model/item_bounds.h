@@ -44,9 +44,6 @@ void PlaceOnTextPathBaseline(ItemRecord* box, Fixed distance, TransformRecord* o
 // placed through the text-path hook; false when the story is empty.
 bool ComposedTextPathBounds(ItemRecord* box, FixedRect* out);
 Fixed GetTextPathBaselineOffset(ItemRecord* box);
-// The largest character size of the box's first line (the text subsystem
-// answers it; 0 until it does).
-Fixed GetFirstLineLargestSize(ItemRecord* box);
 
 bool IsSimpleLineOrRect(ItemRecord* item);
 

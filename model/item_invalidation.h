@@ -25,6 +25,8 @@ struct ScreenInvalidationHooks {
     void (*invalidateArea)(std::int16_t spreadIndex, const ShortRect& area) = nullptr;
 };
 void SetScreenInvalidationHooks(const ScreenInvalidationHooks& hooks);
+// The spread index of an item whose spread is shown, 0 otherwise.
+std::int16_t VisibleSpreadOf(ItemRecord* item);
 
 void InvalidateItem(ItemRecord* item, std::uint16_t flags, bool recompose);
 // The area the item covers on screen (with its text-path or clipping extent).

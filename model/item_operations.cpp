@@ -12,18 +12,17 @@
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/picture_content_hooks.h"
 #include "model/runaround.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
-#include "pictures/picture_box.h"
 #include "shell/new_items.h"
 #include "shell/tools.h"
-#include "text/text_chain.h"
+#include "callbacks/callback_registry.h"
+#include "model/story_copy_hooks.h"
 #include "text/reflow.h"
 #include "text/story.h"
-#include "text/special_text.h"
-#include "text/story_copy.h"
-#include "callbacks/callback_registry.h"
+#include "text/text_chain.h"
 
 bool DisposingDocument = false;
 bool DisposingGroupMembers = false;
@@ -173,7 +172,7 @@ Handle DuplicateStory(Handle story, std::int16_t targetSlot) {
     if (!DerefStory(story)) return kNoHandle;
     Handle copy = NewStoryForBox(targetSlot);
     if (copy == kNoHandle) return kNoHandle;
-    if (length > 0 && InsertStoryRange(copy, 0, story, 0, length, true) != 0) {
+    if (length > 0 && GetStoryCopyHooks().insertStoryRange(copy, 0, story, 0, length, true) != 0) {
         DisposeStory(copy);
         return kNoHandle;
     }
@@ -205,15 +204,16 @@ std::int16_t CopyAnchoredItemsInto(TextBoxRecord* copy, TextBoxRecord* source) {
     }
     // The copy's text is made again from the source's, now with a copy of
     // every anchored item, each under its source's master item number.
-    std::int16_t error = ClearStoryWithItems(copy->content);
+    const StoryCopyHooks& stories = GetStoryCopyHooks();
+    std::int16_t error = stories.clearStoryWithItems(copy->content);
     const std::int32_t length = GetStoryLength(source->content);
-    if (error == 0 && length > 0) error = InsertStoryRangeInBox(copy, 0, source->content, 0, length, true);
+    if (error == 0 && length > 0) error = stories.insertStoryRangeInBox(copy, 0, source->content, 0, length, true);
     FixedRect from, to;
     GetModelItemShapeRect(source, &from, false);
     GetModelItemShapeRect(copy, &to, false);
     for (ItemRecord* anchored : GetAnchoredItems(source)) {
-        const std::int32_t offset = FindAnchorOffset(source->content, anchored);
-        ItemRecord* twin = offset >= 0 ? FindAnchoredItemAt(copy->content, offset, copy) : nullptr;
+        const std::int32_t offset = stories.findAnchorOffset(source->content, anchored);
+        ItemRecord* twin = offset >= 0 ? stories.findAnchoredItemAt(copy->content, offset, copy) : nullptr;
         if (!twin) continue;
         twin->masterItemNumber = anchored->masterItemNumber;
         OffsetItemGeometry(twin, to.left - from.left, to.top - from.top, true);
@@ -246,7 +246,7 @@ void CopyItemFrame(ItemRecord* to, const ItemRecord* from) {
 
 Handle LoadPictureData(PictureBoxRecord* box) {
     if (!box) return kNoHandle;
-    LoadPictureData(box, 0);
+    if (const auto load = GetPictureContentHooks().loadPictureData) load(box);
     return box->content;
 }
 

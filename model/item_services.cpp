@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "colour/colour_helpers.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_shapes.h"
@@ -26,11 +25,14 @@ bool NoPictureFrame(ItemRecord*, FixedRect* out) {
 void NoModuleFrame(ItemRecord*) {}
 bool NoDrawRect(FixedRect*) { return false; }
 
-// Items draw in the current colour list's colours at their shades.
-void DrawInColor(std::uint16_t id, Fixed shade) { SetDrawingColor(0, id, shade); }
+void NoDrawingColor(std::uint16_t, Fixed) {}
+void NoDrawingColorReset() {}
+Fixed NoFirstLineSize(ItemRecord*) { return 0; }
+bool NoFirstLine(ItemRecord*, Fixed*, Fixed*) { return false; }
 
 ItemGeometryHooks gHooks = {NoTextLineOffscreen, NoPictureCaches, PlaceOnTextPathBaseline, NoPictureFrame,
-                            NoModuleFrame, NoDrawRect, DrawInColor, PaintItemFrameRing};
+                            NoModuleFrame, NoDrawRect, NoDrawingColor, NoDrawingColorReset, PaintItemFrameRing,
+                            NoFirstLineSize, NoFirstLine};
 
 bool HaveDocument() { return CurrentDocument && CurrentDocumentSlot >= 0; }
 
@@ -99,4 +101,4 @@ bool OffsetItemPath(Handle path, Fixed distance, std::int16_t join) {
 
 void SetItemDrawingColor(std::uint16_t colorId, Fixed shade) { gHooks.setDrawingColor(colorId, shade); }
 
-void ResetItemDrawingColor() { ResetDrawingColor(0); }
+void ResetItemDrawingColor() { gHooks.resetDrawingColor(); }

@@ -66,12 +66,20 @@ struct ItemGeometryHooks {
   void (*drawModuleFrame)(ItemRecord* item);
   // The view's drawing area in page coordinates; false without a view.
   bool (*docDrawRect)(FixedRect* out);
-  // Colours: the document's colour id at a shade becomes the drawing colour.
+  // Colours: the document's colour id at a shade becomes the drawing colour,
+  // and the drawing colour goes back to the pen's black. The colour code
+  // installs them; until it does, the drawing colour stays as it is.
   void (*setDrawingColor)(std::uint16_t colorId, Fixed shade);
+  void (*resetDrawingColor)();
   // A frame drawn from its frame bitmap set; the default paints the frame's
   // ring in the frame colour.
   // Not built: the frame editor, which fills this.
   void (*drawBitmapFrame)(ItemRecord* item);
+  // The text subsystem answers for a text box's first line: its largest
+  // character size, and the ascent and descent it is set with (false for an
+  // empty story). Until it does, a box shows no text: 0 and false.
+  Fixed (*firstLineLargestSize)(ItemRecord* box);
+  bool (*firstLineExtent)(ItemRecord* box, Fixed* ascent, Fixed* descent);
 };
 ItemGeometryHooks& GetItemGeometryHooks();
 

@@ -10,9 +10,9 @@
 #include "model/master_links.h"
 #include "model/page_operations.h"
 #include "model/document_slots.h"
+#include "model/scratch_file.h"
+#include "model/story_copy_hooks.h"
 #include "text/story.h"
-#include "text/scratch_file.h"
-#include "text/story_copy.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ ItemRecord* CopyItemToDocument(std::int16_t sourceSlot, ItemRecord* item, std::i
             TextBoxRecord* copyBox = AsTextBox(copy);
             if (copyBox && previous == kNoItem && anchored > 0) {
                 // Its text comes again with copies of the items anchored in it.
-                CopyStoryIntoBox(sourceSlot, box, targetSlot, copyBox);
+                GetStoryCopyHooks().copyStoryIntoBox(sourceSlot, box, targetSlot, copyBox);
             }
             if (copyBox && previous != kNoItem && offset > 0) {
                 // Its story starts where its part of the text did.

@@ -18,6 +18,7 @@
 #include "model/page_operations.h"
 #include "model/spread.h"
 #include "model/spread_layout.h"
+#include "model/text_reflow_hooks.h"
 #include "platform/resource_manager.h"
 #include "ui/current_event.h"
 #include "model/preference_records.h"
@@ -27,7 +28,6 @@
 #include "system/draw/draw.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
-#include "text/reflow.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
@@ -251,7 +251,7 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
                                                1, 1)) {
                     NumberSpreadGroups();
                     ReflowPagesIntoSpreads();
-                    ReflowChangedText(0);
+                    RequestTextReflow(0);
                     MarkDocumentModified();
                 }
                 if (runFirst >= 1) SelectRun(runFirst, count);

@@ -10,6 +10,7 @@
 #include "model/page_operations.h"
 #include "model/spread.h"
 #include "model/spread_layout.h"
+#include "model/text_reflow_hooks.h"
 #include "platform/graphics_port.h"
 #include "ui/busy_cursor.h"
 #include "shell/document_window.h"
@@ -20,7 +21,6 @@
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "system/window/messages.h"
-#include "text/reflow.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
 #include "ui/text_utilities.h"
@@ -494,7 +494,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
         if (record && ShiftSpreadItems(record, location, CurrentDocument->settings.pageSize[0] * result.shift, 1, 1)) {
             NumberSpreadGroups();
             ReflowPagesIntoSpreads();
-            ReflowChangedText(0);
+            RequestTextReflow(0);
         }
     } else if (ThumbnailDrag.markedPageCount < 2) {
         // The mark follows the page only where it went.

@@ -22,10 +22,11 @@
 #include "model/item_invalidation.h"
 #include "model/item_handles.h"
 #include "platform/graphics_port.h"
-#include "print/item_drawing.h"
 #include "geometry/items/view_flags.h"
 
 namespace {
+
+LineOutputHooks LineOutput;
 
 constexpr Fixed kHairlineWidth = 16384;
 constexpr Fixed kGreyShade = 0x4CCC;  // 30 %
@@ -293,7 +294,7 @@ void DrawLineItem(ItemRecord* item) {
   // A PostScript page takes lines as outlines and paths of its own, not
   // as the screen's regions.
   if (postScript) {
-    DrawLineItemForPs(item);
+    if (LineOutput.drawPostScriptLine) LineOutput.drawPostScriptLine(item);
     return;
   }
   const bool thin = FixedMultiply(item->frameWidth, ItemViewScale()) < 2 * kFixedOne;
@@ -365,6 +366,7 @@ LineStyleCommandHooks gStyleHooks = {NoToolState, TakeUpdateRegion};
 }  // namespace
 
 LineStyleCommandHooks& GetLineStyleCommandHooks() { return gStyleHooks; }
+LineOutputHooks& GetLineOutputHooks() { return LineOutput; }
 
 void SetCurrentLineDashStyle(std::uint16_t id) {
   ItemRecord* item = DocumentCurrentItem();

@@ -24,6 +24,12 @@ void SetLineGapColor(ItemRecord* item, std::uint16_t color, Fixed shade);
 std::uint8_t GetLineCustomStyle(const ItemRecord* item);
 
 void DrawLineItem(ItemRecord* item);
+// A line on a PostScript page is drawn by the page output, which installs
+// its drawing here; without it such a line draws nothing.
+struct LineOutputHooks {
+  void (*drawPostScriptLine)(ItemRecord* item);
+};
+LineOutputHooks& GetLineOutputHooks();
 std::int16_t DrawLineAsPath(ItemRecord* item, bool withStyle);
 void AdjustDashesForCaps(DashStyleRecord* record, Fixed width);
 // Gives the current line another dash or stripe style: the tool state is

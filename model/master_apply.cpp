@@ -27,9 +27,9 @@
 #include "model/stacking_order.h"
 #include "model/tagged_data.h"
 #include "model/item_caches.h"
+#include "model/scratch_file.h"
 #include "text/reflow.h"
 #include "text/text_chain.h"
-#include "text/scratch_file.h"
 
 bool MasterPageItemsChanged = false;
 

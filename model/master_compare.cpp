@@ -16,11 +16,10 @@
 #include "model/master_links.h"
 #include "model/tagged_data.h"
 #include "geometry/paths/path_record.h"
-#include "text/story.h"
-#include "text/scratch_file.h"
-#include "text/special_text.h"
-#include "text/story_copy.h"
 #include "callbacks/callback_registry.h"
+#include "model/scratch_file.h"
+#include "model/story_copy_hooks.h"
+#include "text/story.h"
 
 bool PictureDiffers = false;
 
@@ -183,8 +182,9 @@ bool StoriesEqual(Handle a, Handle b) {
     char sliceA[256], sliceB[256];
     for (std::int32_t offset = 0; offset < la; offset += 256) {
         const std::int32_t count = std::min<std::int32_t>(256, la - offset);
-        const std::int32_t n = ExtractStoryText(a, offset, count, sliceA, false);
-        if (ExtractStoryText(b, offset, count, sliceB, false) != n ||
+        const StoryCopyHooks& stories = GetStoryCopyHooks();
+        const std::int32_t n = stories.extractStoryText(a, offset, count, sliceA, false);
+        if (stories.extractStoryText(b, offset, count, sliceB, false) != n ||
             std::memcmp(sliceA, sliceB, static_cast<std::size_t>(std::max(n, 0))) != 0) {
             return false;
         }
@@ -251,7 +251,8 @@ bool AnchoredItemsEqual(TextBoxRecord* a, TextBoxRecord* b) {
             }
         }
         if (!partner || !MasterAttributesEqual(anchored, partner) || !MasterContentEqual(anchored, partner, true)) return false;
-        if (FindAnchorOffset(a->content, anchored) != FindAnchorOffset(b->content, partner)) return false;
+        const StoryCopyHooks& stories = GetStoryCopyHooks();
+        if (stories.findAnchorOffset(a->content, anchored) != stories.findAnchorOffset(b->content, partner)) return false;
         if ((anchored->itemFlags & 0x0004) != (partner->itemFlags & 0x0004)) return false;
     }
     return true;
@@ -621,8 +622,9 @@ void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
                 CopyAnchoredItemsInto(text, source);
             } else {
                 // The copy's own anchored items go with its old text.
-                ClearStoryWithItems(text->content);
-                if (length > 0) InsertStoryRange(text->content, 0, source->content, 0, length, true);
+                const StoryCopyHooks& stories = GetStoryCopyHooks();
+                stories.clearStoryWithItems(text->content);
+                if (length > 0) stories.insertStoryRange(text->content, 0, source->content, 0, length, true);
             }
             text->lineCount = 0;
         }

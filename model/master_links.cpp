@@ -12,8 +12,8 @@
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/text_records.h"
 #include "ui/pending_error.h"
-#include "text/story.h"
 
 bool ItemReachesLeftOfPage(ItemRecord* item, std::uint16_t pageNumber) {
     if (!item || !CurrentDocument) return false;

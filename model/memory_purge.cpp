@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/document/block_stream.h"
 #include "geometry/clip/clip_engine.h"
 #include "model/item_caches.h"
 #include "model/item_services.h"
 #include "geometry/paths/path_record.h"
+#include "model/block_stream.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_invalidation.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
+#include "model/text_pages.h"
+#include "model/text_reflow_hooks.h"
 #include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
@@ -17,10 +21,6 @@
 #include "model/view_state.h"
 #include "text/glyph_cache.h"
 #include "system/draw/draw.h"
-#include "text/composed_lines.h"
-#include "text/scratch_file.h"
-#include "text/text_chain.h"
-#include "text/text_pages.h"
 
 namespace {
 
@@ -350,7 +350,7 @@ std::int32_t PurgeSpreadLines(SpreadRecord* spread, std::int32_t bytes, std::int
                 box->compositionFlags &= static_cast<std::uint16_t>(~kLinesComposed);
                 // The chain driver composes only boxes that wait for it: without
                 // this the text would never be set again.
-                box->recomposeState = box->previousBox != kNoItem ? kStateCompose : kStateChainStart;
+                box->recomposeState = box->previousBox != kNoItem ? kRecomposeContinuing : kRecomposeWhole;
             }
         }
         if (box != CurrentItem && box->cachedTextPath) {
@@ -600,7 +600,7 @@ std::int32_t PurgeHyphenationResources(std::int32_t) { return 0; }
 
 std::int32_t PurgeComposedLines(std::int32_t bytes) {
     // Lines being composed are held by pointer.
-    if (IsComposingText()) return 0;
+    if (TextCompositionUnderWay()) return 0;
     DocumentRecord* const savedDocument = CurrentDocument;
     const std::int16_t savedSlot = CurrentDocumentSlot;
     std::int32_t freed = 0;

@@ -16,14 +16,14 @@
 #include "model/document_slots.h"
 #include "shell/new_items.h"
 #include "shell/view_scrolling.h"
-#include "text/text_chain.h"
 #include "text/reflow.h"
-#include "typography/hyphenation_methods.h"
-#include "typography/style_tables.h"
+#include "text/text_chain.h"
 
 bool MasterGuidesMode = false;
 
 namespace {
+
+NewDocumentHyphenationHooks Hyphenation;
 
 constexpr Fixed kOnePoint = kFixedOne;
 constexpr Fixed kHalfPoint = kFixedHalf;
@@ -150,6 +150,8 @@ std::int32_t WidestSpreadColumns() {
 }
 
 }  // namespace
+
+void SetNewDocumentHyphenationHooks(const NewDocumentHyphenationHooks& hooks) { Hyphenation = hooks; }
 
 void FillNewPageEntry(PageEntry* page, std::uint16_t master) {
     std::memset(page, 0, sizeof *page);
@@ -378,7 +380,7 @@ std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, 
                                                                  : settings.layoutFlags & ~kLayoutFacingPages);
         // The settings came afresh from the defaults: they say again whether
         // the document's H&Js hyphenate.
-        UpdateHjUseFlag(record);
+        if (Hyphenation.updateHjUseFlag) Hyphenation.updateHjUseFlag(record);
         if (MasterGuidesMode) {
             settings.columns = columns;
             settings.gutter = gutter;
@@ -405,7 +407,7 @@ std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, 
         settings.zeroPoint[1] = settings.pageOffset[0];
         record->currentSpread = 1;
         SetCurrentDocument(slot);
-        InstallDocumentHyphenationMethods(true);
+        if (Hyphenation.installHyphenationMethods) Hyphenation.installHyphenationMethods(true);
         record->changeFlags = 0;
         ReflowChangedText(0);
         // The window opens on the first page's top-left corner, wherever

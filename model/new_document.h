@@ -9,6 +9,19 @@
 
 #include "model/spread.h"
 
+struct DocumentRecord;
+
+// What a new document asks of the hyphenation code: the layout flag that
+// says whether its H&Js hyphenate, taken again from its fresh settings, and
+// its hyphenation methods. The hyphenation code fills them as the program
+// loads; until it does the flag stays as the defaults gave it and the
+// document gets no methods.
+struct NewDocumentHyphenationHooks {
+    void (*updateHjUseFlag)(DocumentRecord* document) = nullptr;
+    std::int16_t (*installHyphenationMethods)(bool isNew) = nullptr;
+};
+void SetNewDocumentHyphenationHooks(const NewDocumentHyphenationHooks& hooks);
+
 // Set while column and margin guides are edited (New Document and Master
 // Guides): columns, gutter and margins are then taken from the arguments.
 extern bool MasterGuidesMode;

@@ -30,7 +30,7 @@
 #include "system/draw/text.h"
 #include "system/menu/menu.h"
 #include "system/window/messages.h"
-#include "text/reflow.h"
+#include "model/text_reflow_hooks.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
@@ -637,7 +637,7 @@ void ApplySection() {
         QueueUpdateBroadcast(4);
         RenumberPages();
         ReflowPagesIntoSpreads();
-        ReflowAllSpreads();
+        RequestReflowOfAllSpreads();
         ResetViewOrigin();
         PageFieldUpdate(0);
     }

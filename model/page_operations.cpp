@@ -23,10 +23,10 @@
 #include "model/page_refresh.h"
 #include "model/spread_layout.h"
 #include "model/document_slots.h"
+#include "model/scratch_file.h"
 #include "text/text_chain.h"
-#include "text/scratch_file.h"
 #include "text/story.h"
-#include "text/story_copy.h"
+#include "model/story_copy_hooks.h"
 #include "typography/style_copy.h"
 #include "ui/palette.h"
 #include "callbacks/callback_registry.h"
@@ -263,7 +263,7 @@ bool ChainHoldsAnchoredItems(TextBoxRecord* box) {
 bool GiveCopyTheWholeStory(TextBoxRecord* head, TextBoxRecord* source, std::int16_t targetSlot, TextBoxRecord* copy) {
     const Handle before = copy->content;
     const bool own = before != kNoHandle && before != head->content;
-    CopyStoryIntoBox(GetStoryDocument(head->content), head, targetSlot, copy);
+    GetStoryCopyHooks().copyStoryIntoBox(GetStoryDocument(head->content), head, targetSlot, copy);
     if (copy->content != before) {
         FixedRect from, to;
         GetModelItemShapeRect(source, &from, false);

@@ -14,15 +14,15 @@
 #include "model/spread.h"
 #include "text/tool_display.h"
 #include "model/item_invalidation.h"
+#include "model/text_records.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
 #include "geometry/tool_state.h"
 #include "model/document_slots.h"
 #include "model/marching_outline.h"
 #include "shell/spread_painting.h"
-#include "model/view_state.h"
-#include "text/story.h"
 #include "callbacks/callback_registry.h"
+#include "model/view_state.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include "model/item_operations.h"
 #include "model/runaround.h"
 #include "model/selection.h"
-#include "pictures/picture_box.h"
 #include "geometry/tool_state.h"
+#include "model/picture_fields.h"
 #include "shell/new_items.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "callbacks/callback_registry.h"
-#include "text/reflow.h"
 #include "model/spread.h"
+#include "model/text_reflow_hooks.h"
 
 namespace {
 
@@ -538,10 +538,10 @@ GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t
     bool texts = false;
     for (ItemRecord* cell : s.cells)
         if (TextBoxRecord* text = AsTextBox(cell)) {
-            MarkBoxForReflow(text);
+            RequestBoxReflow(text);
             texts = true;
         }
-    if (texts) ReflowChangedText(0);
+    if (texts) RequestTextReflow(0);
     group->itemFlags |= kItemTableFlag;
     // With the Item tool the table is selected; with any other the first
     // cell, ready for its content.
@@ -674,14 +674,14 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
                 SetItemBoxRect(cell, rect, false);
                 InvalidateItemCaches(cell, 0x81FF);
                 if (TextBoxRecord* text = AsTextBox(cell)) {
-                    MarkBoxForReflow(text);
+                    RequestBoxReflow(text);
                     textMoved = true;
                 }
             }
         }
     }
     // The text of resized cells is set again before the lines are drawn.
-    if (textMoved) ReflowChangedText(0);
+    if (textMoved) RequestTextReflow(0);
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
     const std::int16_t error = BuildLinesState(s, g, redraw);
@@ -947,8 +947,8 @@ void SetCellContentAngle(ItemRecord* cell, Fixed angle) {
     InvalidateItemCaches(cell, 0x8008);
     InvalidateItem(cell, 0, false);
     if (text) {
-        MarkBoxForReflow(text);
-        ReflowChangedText(0);
+        RequestBoxReflow(text);
+        RequestTextReflow(0);
     }
     MarkDocumentChangedNoPrompt();
 }

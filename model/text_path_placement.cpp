@@ -12,12 +12,9 @@
 #include "model/item_caches.h"
 #include "model/item_services.h"
 #include "geometry/paths/path_record.h"
-#include "text/composed_lines.h"
-#include "text/story.h"
 
 namespace {
 
-constexpr Fixed kUnknownLineSize = 12 * kFixedOne;
 constexpr int kStripSamples = 32;
 
 double ToDouble(Fixed f) { return f / 65536.0; }
@@ -88,20 +85,8 @@ void PlaceOnTextPathBaseline(ItemRecord* box, Fixed distance, TransformRecord* o
 }
 
 bool ComposedTextPathBounds(ItemRecord* box, FixedRect* out) {
-  const StoryRecord* story = DerefStory(GetBoxStory(box));
-  if (!story || story->length == 0) return false;
-  // The composed first line gives its ascent and descent; a box not composed
-  // yet takes them from the largest size in it: three quarters above the
-  // baseline, one quarter below.
-  Fixed size = GetFirstLineLargestSize(box);
-  if (size <= 0) size = kUnknownLineSize;
-  Fixed ascent = size - size / 4, descent = size / 4;
-  if (TextBoxRecord* text = AsTextBox(box); text && (text->compositionFlags & kLinesValid)) {
-    if (const LineRecord* lines = GetBoxLines(text); lines && !IsLineSentinel(lines[0].kind)) {
-      ascent = lines[0].kind;
-      descent = lines[0].descent;
-    }
-  }
+  Fixed ascent = 0, descent = 0;
+  if (!GetItemGeometryHooks().firstLineExtent(box, &ascent, &descent)) return false;
   const Fixed scale = ItemViewScale();
   const Fixed m = ((ascent + descent) >> 3) + FixedDivide(2 * kFixedOne, scale > 0 ? scale : kFixedOne);
   FixedRect strip;

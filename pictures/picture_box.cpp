@@ -22,6 +22,7 @@
 #include "model/item_services.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
+#include "model/picture_content_hooks.h"
 #include "model/tagged_data.h"
 #include "platform/resource_manager.h"
 #include "callbacks/callback_registry.h"
@@ -183,27 +184,6 @@ bool SetPictureFileRecordPath(Handle record, const char* path) {
 
 // --- Fields -----------------------------------------------------------------------
 
-Fixed GetPictureScale(const PictureBoxRecord* box, bool vertical) {
-    const Fixed value = GetPictureField(box, vertical ? picture_fields::kScaleV : picture_fields::kScaleH);
-    return value == 0 ? kFixedOne : value;
-}
-
-Fixed GetPictureResolutionFactor(const PictureBoxRecord* box, bool vertical) {
-    const Fixed value = GetPictureField(box, vertical ? picture_fields::kResolutionV : picture_fields::kResolutionH);
-    return value == 0 ? kFixedOne : value;
-}
-
-ShortRect GetPictureFrameField(const PictureBoxRecord* box) {
-    std::int16_t f[4];
-    std::memcpy(f, box->pictureSettings + picture_fields::kFrame, sizeof f);
-    return ShortRect{f[0], f[1], f[2], f[3]};
-}
-
-void SetPictureFrameField(PictureBoxRecord* box, const ShortRect& frame) {
-    const std::int16_t f[4] = {frame.left, frame.top, frame.right, frame.bottom};
-    std::memcpy(box->pictureSettings + picture_fields::kFrame, f, sizeof f);
-}
-
 namespace {
 bool IsEmptyFrame(const ShortRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 bool IsUnknownFrameMarker(const ShortRect& r) { return r.right == kUnknownPictureFrame.right && IsEmptyFrame(r); }
@@ -238,16 +218,6 @@ bool GetPicturePixelFrame(PictureBoxRecord* box, ShortRect* out) {
     }
     *out = frame;
     return true;
-}
-
-std::uint16_t GetPictureColor(const PictureBoxRecord* box) {
-    std::uint16_t color;
-    std::memcpy(&color, box->pictureSettings + picture_fields::kColor, sizeof color);
-    return color;
-}
-
-void SetPictureColor(PictureBoxRecord* box, std::uint16_t color) {
-    std::memcpy(box->pictureSettings + picture_fields::kColor, &color, sizeof color);
 }
 
 std::uint16_t& PreviewFlags(PictureBoxRecord* box) {
@@ -610,3 +580,16 @@ FixedRect GetPictureLocalRect(PictureBoxRecord* box) {
     }
     return frame;
 }
+
+namespace {
+// Items are disposed of and copied with their pictures from the first item
+// made: the model's table is filled as the program loads.
+bool InstallPictureContentHooks() {
+    PictureContentHooks hooks;
+    hooks.loadPictureData = [](PictureBoxRecord* box) { return LoadPictureData(box, 0); };
+    hooks.disposePictureContent = DisposePictureContent;
+    SetPictureContentHooks(hooks);
+    return true;
+}
+[[maybe_unused]] const bool PictureContentHooksInstalled = InstallPictureContentHooks();
+}  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "model/item.h"
+#include "model/picture_fields.h"
 #include "pictures/picture_file.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
@@ -47,38 +48,7 @@ bool SetPictureFileRecordPath(Handle record, const char* path);
 
 // --- The picture fields -------------------------------------------------------
 
-// Where the fields lie in the model's picture box record. The placement
-// fields lead the settings block because item geometry reads them there; the
-// clipping outsets follow them for the Modify dialog's clipping pane.
-namespace picture_fields {
-constexpr int kAngle = 0, kSkew = 4, kOffsetH = 8, kOffsetV = 12, kScaleH = 16, kScaleV = 20;
-constexpr int kResolutionH = 24, kResolutionV = 28;
-constexpr int kClipOutsets = 32;   // 4 x Fixed: top, left, bottom, right
-constexpr int kFrame = 48;         // 4 x signed 16-bit: left, top, right, bottom
-constexpr int kColor = 56;         // unsigned 16-bit
-constexpr int kShade = 60;
-constexpr int kContrastKind = 64, kContrastModel = 65;
-// The halftone screen the picture prints with: which of frequency (bit 0),
-// angle (bit 1) and function (bit 2) are its own, and the function (0 dot,
-// 1 line, 2 ellipse, 3 square, 4 ordered dither).
-constexpr int kHalftoneFlags = 66, kHalftoneFunction = 67;
-constexpr int kScreenAngle = 68, kScreenFrequency = 72;
-}  // namespace picture_fields
-
-inline Fixed GetPictureField(const PictureBoxRecord* box, int offset) {
-    Fixed value;
-    std::memcpy(&value, box->pictureSettings + offset, sizeof value);
-    return value;
-}
-inline void SetPictureField(PictureBoxRecord* box, int offset, Fixed value) {
-    std::memcpy(box->pictureSettings + offset, &value, sizeof value);
-}
-// A zero scale or resolution factor is one that was never set: 1.0.
-Fixed GetPictureScale(const PictureBoxRecord* box, bool vertical);
-Fixed GetPictureResolutionFactor(const PictureBoxRecord* box, bool vertical);
-
-ShortRect GetPictureFrameField(const PictureBoxRecord* box);
-void SetPictureFrameField(PictureBoxRecord* box, const ShortRect& frame);
+// Their offsets and plain accessors are in model/picture_fields.h.
 // The picture's frame in pixels as the box caches it, refreshed when it is
 // empty: from the data header when the data is loaded, else from the start
 // of its disk copy; a frame that cannot be found that way becomes
@@ -87,17 +57,6 @@ void SetPictureFrameField(PictureBoxRecord* box, const ShortRect& frame);
 // with a frame, or a box whose preview is kept.
 constexpr ShortRect kUnknownPictureFrame{0, 0, 1000, 0};
 bool GetPicturePixelFrame(PictureBoxRecord* box, ShortRect* out);
-std::uint16_t GetPictureColor(const PictureBoxRecord* box);
-void SetPictureColor(PictureBoxRecord* box, std::uint16_t color);
-
-// Picture flags.
-constexpr std::uint16_t kPictureColorizeGrey = 0x0100;
-constexpr std::uint16_t kPictureNegative = 0x0200;
-constexpr std::uint16_t kPictureNoPrint = 0x0400;
-constexpr std::uint16_t kPictureGreeked = 0x1000;
-constexpr std::uint16_t kPictureNotDrawn = 0x2000;
-// The older greek byte that selection and region code read.
-constexpr std::uint8_t kPictureDisplayGreekedByte = 0x10;
 
 // The preview flags and preview word are caches: they live beside the
 // cached screen rendering, not in the stored part of the record.

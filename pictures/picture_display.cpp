@@ -28,9 +28,8 @@
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "callbacks/callback_registry.h"
-#include "print/eps_export.h"
-#include "print/item_drawing.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
+#include "pictures/eps_export.h"
 #include "shell/scroll_bars.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
@@ -716,7 +715,7 @@ bool PictureHidesBoxBackground(PictureBoxRecord* box) {
     if ((box->pictureFlags & kPictureNotDrawn) || box->clippingType > 1) return false;
     // A picture left off the paper, or one whose data cannot be had, hides
     // nothing.
-    if ((box->pictureFlags & kPictureNoPrint) && (IsPrinting() || PrintDeviceKind() != kDeviceScreen)) return false;
+    if ((box->pictureFlags & kPictureNoPrint) && (IsPrinting() || PrintDeviceKind() != kOutputScreen)) return false;
     if (LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return false;
     // Only a picture whose edges stay upright can be measured by its corners.
     if (IsItemTransformed(box) && GetItemTransform(box)->kind == kTransformGeneral) return false;
@@ -1313,4 +1312,9 @@ void InstallPictureDisplay() {
     InstallPictureBoxHooks();
     InstallPictureClipServices();
     InstallPictureTraceRenderer();
+}
+
+PictureDrawingFlags& GetPictureDrawingFlags() {
+    static PictureDrawingFlags flags;
+    return flags;
 }

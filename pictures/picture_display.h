@@ -114,5 +114,18 @@ bool RenderPictureToPixels(Handle data, const ShortRect& place, std::int32_t wid
 // clip. Item drawing then paints no background under it.
 bool PictureHidesBoxBackground(PictureBoxRecord* box);
 
+// Switches item drawing sets for the drawing of picture boxes, read by the
+// picture display and its renderings (the suppression of empty boxes is
+// EmptyPictureBoxesSuppressed, above).
+struct PictureDrawingFlags {
+    // Direct-colour picture data is drawn with dithering (transfer mode
+    // 0x40) and keeps its own display mode.
+    bool directDrawing = false;
+    // Set while item drawing draws a fitted copy of a picture box: the
+    // picture is drawn at full resolution, without screen previews.
+    bool pictureCopy = false;
+};
+PictureDrawingFlags& GetPictureDrawingFlags();
+
 // Item drawing hands picture boxes here.
 void InstallPictureDisplay();

@@ -10,8 +10,8 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "pictures/picture_clip.h"
+#include "colour/print_settings.h"
 #include "model/item_services.h"
-#include "print/print_settings.h"
 
 namespace {
 

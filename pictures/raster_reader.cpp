@@ -8,16 +8,17 @@
 
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
+#include "geometry/convert/trace_panes.h"
 #include "model/item_services.h"
 #include "pictures/fax_decoding.h"
+#include "pictures/picture_alpha_channels.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "callbacks/callback_registry.h"
 #include "platform/mapped_file_window.h"
 #include "pictures/picture_import.h"
 #include "ui/filter_registry.h"
-#include "print/page_output.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 #include "model/preference_records.h"
 #include "ui/pending_error.h"
 
@@ -1345,3 +1346,10 @@ std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {
 
 std::int32_t RasterFileReadCount() { return gReader ? gReader->fileReads : 0; }
 void SetRasterBufferLimit(std::int32_t bytes) { gBufferLimit = bytes; }
+
+namespace {
+// The outline panes count the alpha channels of the picture they scan from
+// the first pane shown: their table is filled as the program loads.
+[[maybe_unused]] const bool AlphaChannelCountInstalled =
+    (GetTracePaneHooks().alphaChannelCount = GetPictureAlphaChannelCount, true);
+}  // namespace

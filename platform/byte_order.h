@@ -93,14 +93,6 @@ std::int16_t SwapPairStringTable(std::int16_t documentVersion, Handle handle, st
 std::int16_t ConvertRecordCodes(Handle records, std::int32_t recordSize, std::int32_t ignored);
 std::int16_t ConvertWordTable(Handle table);
 
-// Maps a story read from the other platform through table 5, leaving alone
-// the runs whose bytes are not characters of the set: the fonts "Symbol" and
-// the dingbats font (string 1 of list 503), the fonts named in the
-// "DoNotTranslate" preference ("," or ";" between names, case ignored), and
-// formats marked not to be converted. 0, or the error (then the text is as it
-// was when the failure came before any stretch was mapped).
-std::int16_t ConvertStoryText(Handle story);
-
 // Data of tags the program does not know belongs to a plug-in module; the
 // plug-in host installs the sender of that request (the record is {data
 // length, tag, data address}). Without one, such data is left unchanged.

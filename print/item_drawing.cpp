@@ -565,7 +565,17 @@ void GetItemBackgroundColors(ItemRecord* item, std::int16_t* colorId, Fixed* sha
     if (style) *style = state.style;
 }
 
-PictureDrawingFlags& GetPictureDrawingFlags() {
-    static PictureDrawingFlags flags;
-    return flags;
+namespace {
+// PostScript pages take their lines and the paths of text from here from
+// the first page drawn: the tables of the line and text drawing are filled
+// as the program loads.
+bool InstallPostScriptItemOutput() {
+    GetLineOutputHooks().drawPostScriptLine = DrawLineItemForPs;
+    TextOutputHooks& text = GetTextOutputHooks();
+    text.fillViewPolygonPs = FillViewPolygonPs;
+    text.setOutputItemColor = SetOutputItemColor;
+    text.drawLineItemForPs = DrawLineItemForPs;
+    return true;
 }
+[[maybe_unused]] const bool PostScriptItemOutputInstalled = InstallPostScriptItemOutput();
+}  // namespace

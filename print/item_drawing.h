@@ -73,16 +73,3 @@ Fixed GetItemBackgroundTrapInset(ItemRecord* item);
 // two blend styles differ. Any out pointer may be null.
 void GetItemBackgroundColors(ItemRecord* item, std::int16_t* colorId, Fixed* shade, Fixed* angle,
                              std::int16_t* secondColorId, Fixed* secondShade, std::int16_t* style);
-
-// Switches item drawing keeps for the drawing of picture boxes, read by the
-// picture display and its renderings (the suppression of empty boxes is
-// EmptyPictureBoxesSuppressed, pictures/picture_display.h).
-struct PictureDrawingFlags {
-    // Direct-colour picture data is drawn with dithering (transfer mode
-    // 0x40) and keeps its own display mode.
-    bool directDrawing = false;
-    // Set while item drawing draws a fitted copy of a picture box: the
-    // picture is drawn at full resolution, without screen previews.
-    bool pictureCopy = false;
-};
-PictureDrawingFlags& GetPictureDrawingFlags();

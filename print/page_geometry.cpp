@@ -1,5 +1,5 @@
+#include "colour/print_settings.h"
 #include "print/page_geometry.h"
-#include "print/print_settings.h"
 
 #include <algorithm>
 #include <cstring>

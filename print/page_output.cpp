@@ -1,5 +1,4 @@
 #include "print/page_output.h"
-#include "print/print_settings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
 #include "colour/item_trap.h"
+#include "colour/print_settings.h"
 #include "model/item_bounds.h"
 #include "model/group.h"
 #include "model/item_list.h"
@@ -56,8 +56,6 @@ constexpr std::int32_t kCallbackPageItemsEnd = 200;
 
 // The process plates in phase order: Cyan, Magenta, Yellow, Black.
 constexpr std::int16_t kProcessPlateColour[4] = {5, 6, 7, 1};
-
-std::int16_t gCurrentPlate = kPlateBeforeFirst;
 
 std::uint8_t* Settings() { return DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()); }
 template <typename T>
@@ -132,7 +130,7 @@ void SendPlateCallback() {
     struct {
         std::uint32_t header[2];
         std::int16_t* plate;
-    } record{{0, 0}, &gCurrentPlate};
+    } record{{0, 0}, &CurrentPrintPlate()};
     DispatchModuleCallback(kTargetEveryone, kCallbackPlate, &record);
 }
 
@@ -176,8 +174,6 @@ GraphicsPort* PrintPort() {
 }
 
 }  // namespace
-
-std::int16_t& CurrentPrintPlate() { return gCurrentPlate; }
 
 std::uint32_t PlateUsageFlags(Handle usage) {
     std::uint32_t h[5];
@@ -568,7 +564,7 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
         if (const PageEntry* end = GetPageEntry(spread, last)) spreadWidth = end->rect.right - page->rect.left;
     }
 
-    gCurrentPlate = kPlateBeforeFirst;
+    CurrentPrintPlate() = kPlateBeforeFirst;
     const std::int32_t sheetCursor = layout ? layout->sheetCursor : 0;
     const Fixed viewScale = CurrentDocument && CurrentDocument->settings.viewScale ? CurrentDocument->settings.viewScale
                                                                                    : kFixedOne;
@@ -582,9 +578,9 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
         plate = kCompositePlate;
         if (separations) {
             NextPrintPlate(usage, &phase, &index, &plate, true);
-            gCurrentPlate = plate;
+            CurrentPrintPlate() = plate;
             SendPlateCallback();
-            plate = gCurrentPlate;
+            plate = CurrentPrintPlate();
             // Any negative answer ends the plates, the composite's "no
             // plate" too: a separated page never prints a composite pass.
             if (plate < 0) break;

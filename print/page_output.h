@@ -12,11 +12,6 @@
 #include "print/page_geometry.h"
 #include "print/plates.h"
 
-// The colour id of the plate being printed: 0xFFFF before the first plate
-// of a page, 0xFFFC for a composite pass; bit 15 set means no plate.
-std::int16_t& CurrentPrintPlate();
-constexpr std::int16_t kPlateBeforeFirst = std::int16_t(0xFFFF);
-
 // Prints the page (advancing pageNumber when cells consumed several pages);
 // errors go to the stream's error word. firstPage is cleared after the
 // first device page.

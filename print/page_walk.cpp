@@ -1,5 +1,5 @@
+#include "colour/print_settings.h"
 #include "print/page_walk.h"
-#include "print/print_settings.h"
 
 #include <algorithm>
 #include <cstring>

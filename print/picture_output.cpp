@@ -40,7 +40,7 @@
 #include "platform/metafile_playback.h"
 #include "platform/transform.h"
 #include "callbacks/callback_registry.h"
-#include "print/eps_export.h"
+#include "pictures/eps_export.h"
 #include "print/item_drawing.h"
 #include "print/postscript_bits.h"
 #include "print/postscript_drawing.h"
@@ -48,7 +48,7 @@
 #include "print/postscript_job_header.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 #include "print/print_status.h"
 #include "print/print_records.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_names.h"
+#include "typography/font_names.h"
 #include "platform/font_table.h"
 #include "platform/transform.h"
 #include "print/postscript_drawing.h"

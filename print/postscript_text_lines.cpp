@@ -7,6 +7,7 @@
 #include "colour/colour_helpers.h"
 #include "model/item_services.h"
 #include "model/document.h"
+#include "model/text_records.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
@@ -19,7 +20,6 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/text_drawing.h"
-#include "text/text_records.h"
 
 namespace {
 

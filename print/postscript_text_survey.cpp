@@ -6,6 +6,7 @@
 #include "model/item_bounds.h"
 #include "model/item.h"
 #include "model/item_list.h"
+#include "model/text_records.h"
 #include "platform/memory.h"
 #include "callbacks/callback_registry.h"
 #include "print/print_records.h"
@@ -13,7 +14,6 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "print/ppd_reader.h"
 #include "print/printer_description.h"
 #include "print/print_document.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 #include "print/print_status.h"
 #include "print/printer_setup.h"
 #include "print/roll_height.h"

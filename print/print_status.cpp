@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/master_pages.h"
@@ -14,7 +15,6 @@
 #include "print/page_output.h"
 #include "print/print_document.h"
 #include "print/printer_marks.h"
-#include "print/print_settings.h"
 #include "system/controls/dialog.h"
 #include "system/draw/draw.h"
 #include "ui/text_utilities.h"

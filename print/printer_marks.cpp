@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
+#include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/master_pages.h"
 #include "model/page_numbering.h"

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "colour/print_settings.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
-#include "print/print_settings.h"
 
 // Field mask bits of WriteDevModeFields.
 constexpr std::uint16_t kDevModeOrientation = 0x01;

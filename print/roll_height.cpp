@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/spread.h"
 #include "print/page_geometry.h"
-#include "print/print_settings.h"
 #include "print/printer_setup.h"
 
 namespace {

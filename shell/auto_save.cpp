@@ -25,7 +25,7 @@
 #include "model/document_slots.h"
 #include "model/preference_records.h"
 #include "system/controls/dialog.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "ui/file_dialogs.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"

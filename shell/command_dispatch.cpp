@@ -28,7 +28,7 @@
 #include "model/view_state.h"
 #include "system/controls/control_messages.h"
 #include "text/story.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "text/text_selection_display.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"

@@ -20,8 +20,8 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
-#include "typography/style_records.h"
+#include "model/text_records.h"
+#include "text/style_records.h"
 #include "ui/menu_utilities.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "shell/tools.h"
 #include "model/view_state.h"
 #include "text/story.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "ui/pending_error.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_keys.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "typography/font_change.h"
 #include "typography/font_lists.h"
 

@@ -43,7 +43,7 @@
 #include "system/window/messages.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
 #include "editing/window_drop.h"

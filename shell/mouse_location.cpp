@@ -27,6 +27,7 @@
 #include "geometry/tool_state.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
+#include "text/first_line.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
 #include "callbacks/callback_registry.h"

@@ -20,7 +20,7 @@
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
 

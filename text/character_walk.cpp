@@ -13,6 +13,7 @@
 
 #include "model/document.h"
 #include "model/item_operations.h"
+#include "model/text_records.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
 #include "text/drop_cap_bearing.h"
@@ -22,7 +23,6 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/text_drawing.h"
-#include "text/text_records.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "text/special_text.h"
 #include "text/anchored_items.h"
 #include "text/current_format.h"
+#include "text/first_line.h"
 #include "text/font_measure.h"
 #include "text/keep_rules.h"
 #include "text/line_composer.h"
@@ -1576,3 +1577,9 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     LineEndCode = code;
     return run.offset;
 }
+
+namespace {
+// Item geometry measures text paths by their first lines from the first
+// item made: its first-line entries are filled as the program loads.
+[[maybe_unused]] const bool FirstLineHooksInstalled = (InstallFirstLineHooks(), true);
+}  // namespace

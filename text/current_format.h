@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 constexpr std::int32_t kHJRecordSize = 112;
 

@@ -2,10 +2,10 @@
 #include "text/font_refresh.h"
 
 #include "model/item_list.h"
+#include "model/text_records.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/story.h"
-#include "text/text_records.h"
 
 void ResetTextFontCache() {
     // The current formats carry the font set-up made from them, and the

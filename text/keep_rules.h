@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 // What the composer knows of the keep rules while it works through a box.
 // Indices are line table indices: next is where the next record goes (L),

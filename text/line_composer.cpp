@@ -20,6 +20,7 @@
 #include "model/item_bounds.h"
 #include "geometry/items/wrap_spans.h"
 #include "model/document.h"
+#include "model/text_records.h"
 #include "platform/memory.h"
 #include "text/anchored_items.h"
 #include "text/character_classes.h"
@@ -29,9 +30,8 @@
 #include "text/font_measure.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "text/text_records.h"
+#include "text/style_records.h"
 #include "typography/hyphenation_word.h"
-#include "typography/style_records.h"
 
 std::int32_t LineEndCode = kLineStoryEnd;
 Fixed DeepestAnchoredItem = 0;

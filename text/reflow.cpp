@@ -1,13 +1,19 @@
 #include "text/reflow.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <vector>
 
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
+#include "model/text_reflow_hooks.h"
 #include "model/view_state.h"
 #include "text/anchored_items.h"
 #include "text/composed_lines.h"
@@ -284,6 +290,166 @@ void DropStoryReflow(Handle story) {
 
 void DropPendingReflow(ItemRecord* item) { DropStoryReflow(GetBoxStory(item)); }
 
+namespace {
+
+// Whether the lines of a box lie on the page as their records say, upright
+// in the box's text frame, so that a band of the frame can be told from
+// them (text paths, rotated, skewed or flipped text and boxes with anchored
+// items are composed and repainted whole).
+bool HasUprightLines(TextBoxRecord* box) {
+    return !ShapeInMask(box->shape, kLineShapeMask) && !IsItemTransformed(box) &&
+           !(box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) && box->textAngle == 0 && box->textSkew == 0 &&
+           box->anchoredCount == 0 && (box->compositionFlags & kLinesValid) && box->lineCount > 0 &&
+           box->recomposeState == kStateComposed;
+}
+
+// Where the composition of a box whose wrap changed within `changed` (page
+// coordinates) begins and up to where its old lines may not stand in for
+// the new ones: from the first line whose band meets the changed area to
+// the end of the last one. A change at or below the last line composes the
+// box to its end (the overflow mark is placed beside the last line); a box
+// of more than one column is composed from its start to its end.
+void FindWrapChangeRange(TextBoxRecord* box, const ShapeRegion& changed, std::int32_t* changeStart,
+                         std::int32_t* changeEnd) {
+    *changeStart = box->firstCharOffset;
+    *changeEnd = kNoChangeEnd;
+    ShortRect bounds;
+    if (!GetShapeRegionBounds(changed, &bounds) || bounds.top >= bounds.bottom) return;
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    // In columns a band of the frame does not tell where composition must
+    // begin: a column ending above the change may now hold more, while the
+    // next column's lines beside the change come after it. Such a box is
+    // composed whole.
+    if (columns.count > 1) return;
+    // A line's band is measured with some room: what it sets may reach a
+    // little above its top and below its bottom.
+    constexpr Fixed kBandRoom = 2 << 16;
+    const Fixed top = IntToFixed(bounds.top) - columns.frame.top - kBandRoom;
+    const Fixed bottom = IntToFixed(bounds.bottom) - columns.frame.top + kBandRoom;
+    const LineRecord* lines = GetBoxLines(box);
+    std::int32_t first = -1, last = -1, lastText = -1;
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        const LineRecord& line = lines[i];
+        if (IsLineSentinel(line.kind) || line.start < 0) continue;
+        lastText = i;
+        if (line.bottom <= top || line.top >= bottom) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (lastText < 0) return;
+    if (first < 0) {
+        // Nothing set meets it: only lines that now reach it could change.
+        bool below = true;
+        for (std::int32_t i = 0; i < box->lineCount; ++i)
+            if (!IsLineSentinel(lines[i].kind) && lines[i].start >= 0 && lines[i].top >= bottom) below = false;
+        first = below ? lastText : 0;
+        last = lastText;
+    }
+    *changeStart = box->firstCharOffset + lines[first].start;
+    if (last < lastText) {
+        std::int32_t next = last + 1;
+        while (next < box->lineCount && lines[next].start < 0) ++next;
+        if (next < box->lineCount) *changeEnd = box->firstCharOffset + lines[next].start;
+    }
+}
+
+// The band of the records around index of a line table (the one before and
+// the one after it included), relative to the text frame's top; at the
+// table's first or last record it reaches the box's top or bottom.
+struct LineBand {
+    Fixed top = INT32_MAX, bottom = INT32_MIN;
+    bool toBoxTop = false, toBoxBottom = false;
+};
+void ExtendBand(const std::vector<LineRecord>& lines, std::int32_t index, LineBand* band) {
+    const std::int32_t count = static_cast<std::int32_t>(lines.size());
+    if (index <= 0) band->toBoxTop = true;
+    if (index + 1 >= count) band->toBoxBottom = true;
+    for (std::int32_t k = std::max(0, index - 1); k <= std::min(count - 1, index + 1); ++k) {
+        const LineRecord& r = lines[static_cast<std::size_t>(k)];
+        if (IsLineSentinel(r.kind) && r.kind != kLineRule) continue;
+        band->top = std::min(band->top, r.top);
+        band->bottom = std::max(band->bottom, r.bottom);
+    }
+}
+
+// Repaints the bands of the records that differ between the old and the new
+// line table of a box; false when the whole box is to be repainted (the
+// overflow mark moved, or the box's lines are not upright).
+bool InvalidateChangedLines(TextBoxRecord* box, const std::vector<LineRecord>& before) {
+    const std::int16_t spread = VisibleSpreadOf(box);
+    if (!spread) return true;
+    if (!HasUprightLines(box)) return false;
+    const LineRecord* table = GetBoxLines(box);
+    if (!table) return false;
+    const std::vector<LineRecord> after(table, table + box->lineCount);
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    ShortRect whole;
+    GetItemScreenRect(box, &whole, true, kBoundsWithTextOrClip);
+    const std::size_t count = std::max(before.size(), after.size());
+    auto differs = [&](std::size_t i) {
+        return i >= before.size() || i >= after.size() || std::memcmp(&before[i], &after[i], sizeof(LineRecord)) != 0;
+    };
+    std::vector<ShortRect> bands;
+    for (std::size_t i = 0; i < count;) {
+        if (!differs(i)) {
+            ++i;
+            continue;
+        }
+        LineBand band;
+        for (; i < count && differs(i); ++i) {
+            for (const std::vector<LineRecord>* lines : {&before, &after}) {
+                if (i >= lines->size()) continue;
+                if ((*lines)[i].kind == kLineOverflow) return false;
+                ExtendBand(*lines, static_cast<std::int32_t>(i), &band);
+            }
+        }
+        ShortRect area = whole;
+        if (band.top < band.bottom) {
+            // Two pixels more each way for what the characters set reach beyond their line.
+            const Fixed top = columns.frame.top + band.top, bottom = columns.frame.top + band.bottom;
+            if (!band.toBoxTop && top > columns.frame.top)
+                area.top = static_cast<std::int16_t>(std::max<int>(whole.top, ItemCoordToView(top) - 2));
+            if (!band.toBoxBottom && bottom < columns.frame.bottom)
+                area.bottom = static_cast<std::int16_t>(std::min<int>(whole.bottom, ItemCoordToView(bottom) + 2));
+        }
+        bands.push_back(area);
+    }
+    for (const ShortRect& area : bands) InvalidateSpreadArea(spread, area);
+    return true;
+}
+
+// A box of no chain is composed at once from its new text shape (its old
+// lines kept to compare with) and repainted only where its lines changed.
+// When its wrap changed only within `changed`, it is composed from the
+// first line whose band meets that area until its lines meet the old ones
+// again. False when it is left for the next reflow instead.
+bool RecomposeUnlinkedBoxNow(TextBoxRecord* box, bool recomposeNow, const ShapeRegion* changed) {
+    if (!recomposeNow || DisposingGroup || IsComposingText() || box->previousBox != kNoItem || box->nextBox != kNoItem)
+        return false;
+    std::int32_t changeStart = 0, changeEnd = kNoChangeEnd;
+    std::vector<LineRecord> before;
+    const bool upright = changed && HasUprightLines(box);
+    if (upright) {
+        FindWrapChangeRange(box, *changed, &changeStart, &changeEnd);
+        const LineRecord* lines = GetBoxLines(box);
+        before.assign(lines, lines + box->lineCount);
+    }
+    box->recomposeState = kRecomposeWhole;
+    ResetMovedAnchorList();
+    ComposeTextChain(box, changeStart, changeEnd, false, false);
+    ProcessMovedAnchorList(true);
+    DisposeMovedAnchorList();
+    const std::vector<TextBoxRecord*>& recomposed = GetRecomposedBoxes();
+    if (std::find(recomposed.begin(), recomposed.end(), box) != recomposed.end() &&
+        !(upright && InvalidateChangedLines(box, before)))
+        InvalidateItemRegion(box, 16);
+    return box->recomposeState == kStateComposed;
+}
+
+}  // namespace
+
 void ReflowChangedText(std::uint8_t flag) {
     if (gReflowing || IsComposingText()) return;
     gReflowing = true;
@@ -320,3 +486,19 @@ const PendingReflow* GetPendingReflow(std::int32_t index) {
     if (index < 0 || index >= CountPendingReflows()) return nullptr;
     return &Pending()[static_cast<std::size_t>(index)];
 }
+
+void InstallTextReflowHooks() {
+    TextReflowHooks hooks;
+    hooks.markBoxForReflow = MarkBoxForReflow;
+    hooks.reflowChangedText = ReflowChangedText;
+    hooks.reflowAllSpreads = ReflowAllSpreads;
+    hooks.recomposeUnlinkedBoxNow = RecomposeUnlinkedBoxNow;
+    hooks.isComposingText = IsComposingText;
+    SetTextReflowHooks(hooks);
+}
+
+namespace {
+// Item and page changes reach the composer from the first item made: the
+// table is filled as the program loads, before any start-up code runs.
+[[maybe_unused]] const bool ReflowHooksInstalled = (InstallTextReflowHooks(), true);
+}  // namespace

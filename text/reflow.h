@@ -49,3 +49,7 @@ void ReflowAllSpreads();
 
 std::int32_t CountPendingReflows();
 const PendingReflow* GetPendingReflow(std::int32_t index);
+
+// Fills the model's text reflow hooks (model/text_reflow_hooks.h) with the
+// entries above; done as the program loads.
+void InstallTextReflowHooks();

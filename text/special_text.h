@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "model/text_records.h"
 #include "text/special_kind_modules.h"
-#include "text/text_records.h"
 
 // Group masks of the boundary search.
 constexpr std::uint32_t kGroupClosing = 0xA0;

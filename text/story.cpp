@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/scratch_file.h"
+#include "model/text_pages.h"
 #include "text/current_format.h"
 #include "text/reflow.h"
-#include "text/scratch_file.h"
 #include "text/text_formats.h"
-#include "text/text_pages.h"
 
 TextBoxRecord* CurrentTextBox = nullptr;
 
@@ -590,11 +590,6 @@ StoryRecord* Ready(Handle story, std::int16_t* slot) {
 
 // --- Stories -------------------------------------------------------------------
 
-StoryRecord* DerefStory(Handle story) {
-    if (story == kNoHandle || GetHandleSize(story) < static_cast<std::int32_t>(sizeof(StoryRecord))) return nullptr;
-    return DerefHandleAs<StoryRecord>(story);
-}
-
 std::int16_t GetStoryDocument(Handle story) {
     const StoryEntry* entry = FindEntry(story);
     return entry ? entry->slot : CurrentDocumentSlot;
@@ -1034,11 +1029,6 @@ std::int16_t SetParaRunFormat(Handle story, std::int32_t start, std::int32_t end
 }
 
 // --- The current text box, selections -------------------------------------------
-
-Handle GetBoxStory(const ItemRecord* box) {
-    if (!box || box->kind != kItemTextBox) return kNoHandle;
-    return DerefStory(box->content) ? box->content : kNoHandle;
-}
 
 bool IsSelectionEmpty(Handle story) {
     const StoryRecord* s = DerefStory(story);

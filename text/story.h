@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "model/item.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 constexpr std::int16_t kTextErrorBadArgument = -50;
 // A story record whose pages or runs do not fit together (as read from a damaged file).
@@ -26,8 +26,6 @@ constexpr std::int16_t kTextErrorDamagedStory = -50;
 
 // --- Stories -------------------------------------------------------------------
 
-// The record of a story handle; nullptr when the handle holds none.
-StoryRecord* DerefStory(Handle story);
 // The document slot a story belongs to (the current document when unknown).
 std::int16_t GetStoryDocument(Handle story);
 // A story moved with its box to another document, whose pools its runs now
@@ -114,8 +112,6 @@ std::int16_t SetParaRunFormat(Handle story, std::int32_t start, std::int32_t end
 
 // The text box whose story has the selection.
 extern TextBoxRecord* CurrentTextBox;
-// The story a text box shows (shared along its chain); 0 when none.
-Handle GetBoxStory(const ItemRecord* box);
 bool IsSelectionEmpty(Handle story);
 // A box's story (0 = the current text box) and, for each out argument given,
 // the selection and the text length. False when the item shows no story.

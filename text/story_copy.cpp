@@ -12,10 +12,10 @@
 #include "model/item_operations.h"
 #include "model/memory_purge.h"
 #include "model/spread.h"
-#include "text/scratch_file.h"
+#include "model/story_copy_hooks.h"
+#include "model/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "typography/font_lists.h"
 #include "typography/style_copy.h"
 #include "text/text_formats.h"
 
@@ -516,3 +516,21 @@ bool PasteTextFromHolder(std::int16_t spread) {
     }
     return false;
 }
+
+void InstallStoryCopyHooks() {
+    StoryCopyHooks hooks{};
+    hooks.copyStoryIntoBox = CopyStoryIntoBox;
+    hooks.insertStoryRange = InsertStoryRange;
+    hooks.insertStoryRangeInBox = InsertStoryRangeInBox;
+    hooks.clearStoryWithItems = ClearStoryWithItems;
+    hooks.extractStoryText = ExtractStoryText;
+    hooks.findAnchoredItemAt = FindAnchoredItemAt;
+    hooks.findAnchorOffset = FindAnchorOffset;
+    SetStoryCopyHooks(hooks);
+}
+
+namespace {
+// Items are copied with their text from the first copy made: the table is
+// filled as the program loads, before any start-up code runs.
+[[maybe_unused]] const bool StoryCopyHooksInstalled = (InstallStoryCopyHooks(), true);
+}  // namespace

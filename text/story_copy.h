@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "model/item.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 // Copies [start, end) of the source story into the target story at offset:
 // text, character formats and special characters, pooled in the target's
@@ -81,3 +81,7 @@ bool DeleteSelectedText(std::int16_t unused, std::int16_t spread);
 // typing deleted, and a paragraph format kept for undo is put back. True on
 // failure, changing nothing.
 bool PasteTextFromHolder(std::int16_t spread);
+
+// Fills the model's story copy hooks (model/story_copy_hooks.h) with the
+// entries above and those of the special text; done as the program loads.
+void InstallStoryCopyHooks();

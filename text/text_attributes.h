@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 constexpr std::int32_t kMixedColor = 0xFFFE;
 constexpr std::int32_t kMixedByte = 0xFF;

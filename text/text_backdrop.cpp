@@ -17,6 +17,7 @@
 #include "platform/offscreen.h"
 #include "shell/spread_painting.h"
 #include "model/view_state.h"
+#include "text/first_line.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/text_drawing.h"

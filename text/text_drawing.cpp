@@ -20,7 +20,6 @@
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
-#include "print/item_drawing.h"
 #include "model/item_region_services.h"
 #include "shell/document_paint.h"
 #include "shell/item_commands.h"
@@ -37,9 +36,15 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_backdrop.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 TextDrawContext TextDrawing;
+
+namespace {
+TextOutputHooks TextOutput;
+}  // namespace
+
+TextOutputHooks& GetTextOutputHooks() { return TextOutput; }
 LineOffscreen LastLineOffscreen = LineOffscreen::None;
 
 namespace {
@@ -540,7 +545,8 @@ void PaintPathStrip(TextBoxRecord* box, Fixed top, Fixed left, Fixed bottom, Fix
             const FixedPoint p = TransformPoint(pass == 0 ? top : bottom, h, &t);
             points.push_back({view(p.v), view(p.h)});
         }
-    FillViewPolygonPs(points.data(), static_cast<std::int32_t>(points.size()));
+    if (TextOutput.fillViewPolygonPs)
+        TextOutput.fillViewPolygonPs(points.data(), static_cast<std::int32_t>(points.size()));
 }
 
 void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
@@ -850,7 +856,9 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
         const Fixed half = width / 2;
         const bool postScript = TextDrawing.mode == kTextDrawPostScript;
         if (mask) SetForeColorRGB(RGBColor{0, 0, 0});
-        else if (postScript) SetOutputItemColor(rule.color, rule.shade);  // written into the job
+        else if (postScript) {
+            if (TextOutput.setOutputItemColor) TextOutput.setOutputItemColor(rule.color, rule.shade);  // into the job
+        }
         else SetDrawingColor(0, rule.color, rule.shade);
         ResetPen();
         DashStyleRecord style{};
@@ -918,8 +926,11 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
     SetItemBoundPoints(&item, first, second, false);
     ResetPen();
     // A PostScript page gets the line's outline and dashes as paths.
-    if (TextDrawing.mode == kTextDrawPostScript) DrawLineItemForPs(&item);
-    else DrawLineItem(&item);
+    if (TextDrawing.mode == kTextDrawPostScript) {
+        if (TextOutput.drawLineItemForPs) TextOutput.drawLineItemForPs(&item);
+    } else {
+        DrawLineItem(&item);
+    }
     InvalidateItemCaches(&item, 511);
     TextBackdropState.hold = held;
     ResetDrawingColor(0);

@@ -38,6 +38,17 @@ struct TextDrawContext {
 };
 extern TextDrawContext TextDrawing;
 
+// What drawing text on a PostScript page hands to the page output: a
+// polygon of view points filled in the current output colour, an item's
+// colour written into the job, and a rule's line drawn as paths. The page
+// output installs them; without them nothing of that is written.
+struct TextOutputHooks {
+    void (*fillViewPolygonPs)(const FixedPoint* points, std::int32_t count) = nullptr;
+    void (*setOutputItemColor)(std::uint16_t colorId, Fixed shade) = nullptr;
+    void (*drawLineItemForPs)(ItemRecord* item) = nullptr;
+};
+TextOutputHooks& GetTextOutputHooks();
+
 // How far the text frame of a text path is raised so that its line's
 // baseline lies on the path's baseline (the path offset by the text's
 // alignment): the first text line's baseline below the frame's top, 0 for

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "model/document.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 // The document a pool operation works on (the current document when -1).
 DocumentRecord* FormatDocument(std::int16_t documentSlot);

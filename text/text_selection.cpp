@@ -37,7 +37,7 @@
 #include "text/text_formats.h"
 #include "text/text_keys.h"
 #include "text/text_selection_display.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "text/reflow.h"
 #include "callbacks/callback_registry.h"
 #include "text/undo_record.h"

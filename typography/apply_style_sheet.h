@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "model/item.h"
-#include "text/text_records.h"
-#include "typography/style_records.h"
+#include "model/text_records.h"
+#include "text/style_records.h"
 
 void MergeCharStyleIntoAttrs(const CharStyleRecord* oldStyle, const CharStyleRecord& newStyle,
                              CharAttributeSet* attributes, bool fullMerge);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "typography/style_records.h"
+#include "text/style_records.h"
 
 namespace {
 

@@ -24,7 +24,6 @@ constexpr std::int32_t kFontNameListHeaderSize = 2;
 constexpr std::int32_t kFontFaceListHeaderSize = 12;
 constexpr std::int32_t kFontFaceRecordFixedSize = 14;
 
-constexpr std::int16_t kNoFontId = -1;
 constexpr std::int16_t kFirstMissingFontId = -2;
 
 constexpr std::int16_t kSymbolFontAbsent = static_cast<std::int16_t>(65535);

@@ -9,18 +9,20 @@
 
 #include "files/document/document_file.h"
 #include "model/document.h"
+#include "model/new_document.h"
 #include "model/tagged_data.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
 #include "model/preference_records.h"
+#include "model/text_records.h"
 #include "ui/preferences_store.h"
-#include "text/text_records.h"
 #include "text/text_formats.h"
 #include "typography/document_hyphenation.h"
-#include "typography/style_records.h"
+#include "text/style_records.h"
 #include "ui/pending_error.h"
 #include "shell/resource_tables.h"
 #include "typography/hyphenation_word.h"
+#include "typography/style_tables.h"
 
 namespace {
 
@@ -492,3 +494,16 @@ void ForgetModuleRegistrations() {
     gHyphenationMethods.clear();
     gMethodNumbers = MethodNumberSets{};
 }
+
+namespace {
+// A new document takes its hyphenation settings from the first one made:
+// the model's table is filled as the program loads.
+bool InstallNewDocumentHyphenation() {
+    NewDocumentHyphenationHooks hooks;
+    hooks.updateHjUseFlag = UpdateHjUseFlag;
+    hooks.installHyphenationMethods = InstallDocumentHyphenationMethods;
+    SetNewDocumentHyphenationHooks(hooks);
+    return true;
+}
+[[maybe_unused]] const bool NewDocumentHyphenationInstalled = InstallNewDocumentHyphenation();
+}  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/document/block_stream.h"
+#include "model/block_stream.h"
 #include "model/document.h"
 #include "model/memory_purge.h"
 #include "model/spread.h"

@@ -6,10 +6,10 @@
 #include "model/document.h"
 #include "model/spread.h"
 #include "platform/message_parameters.h"
-#include "platform/story_walk.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"
 #include "text/story.h"
+#include "text/story_walk.h"
 #include "typography/spelling_auxiliary.h"
 #include "typography/spelling_dictionary.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/memory.h"
-#include "typography/style_records.h"
+#include "text/style_records.h"
 
 // The tables are those the record's numbers refer to; the character table
 // may be none (no character item). The colour list is handed to the colour

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/memory.h"
-#include "typography/style_records.h"
+#include "text/style_records.h"
 
 struct DocumentRecord;
 

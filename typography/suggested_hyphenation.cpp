@@ -14,9 +14,9 @@
 #include "text/current_format.h"
 #include "text/special_text.h"
 #include "text/story.h"
+#include "text/style_records.h"
 #include "typography/hyphenation_suggestion.h"
 #include "typography/hyphenation_word.h"
-#include "typography/style_records.h"
 #include "ui/plain_dialogs.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "platform/file_manager.h"
-#include "platform/font_names.h"
+#include "typography/font_names.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"

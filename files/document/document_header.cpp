@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "files/document/block_stream.h"
+#include "model/block_stream.h"
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
 #include "platform/fixed.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/item.h"
+#include "model/text_records.h"
 #include "platform/memory.h"
-#include "text/text_records.h"
 
 constexpr std::int32_t kItemHeadSize = 148;
 constexpr std::int32_t kStoryReferenceSize = 12;  // story record bytes 204-215

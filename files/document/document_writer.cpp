@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/memory_purge.h"
-#include "files/document/block_stream.h"
+#include "model/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "files/document/document_io.h"
@@ -19,10 +19,10 @@
 #include "platform/file_manager.h"
 #include "platform/fixed.h"
 #include "model/document_slots.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "text/text_pages.h"
+#include "model/text_pages.h"
 #include "typography/kerning_tables.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "geometry/geometry_work.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/regions/mask_tracing.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
-#include "pictures/mask_tracing.h"
 
 namespace {
 

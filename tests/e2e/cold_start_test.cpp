@@ -8,12 +8,12 @@
 
 #include "editing/measurements.h"
 #include "model/measurements_requests.h"
+#include "model/scratch_file.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "shell/palette_shortcuts.h"
 #include "model/preference_records.h"
 #include "shell/splash_window.h"
-#include "text/scratch_file.h"
 #include "ui/preferences_store.h"
 
 namespace e2e {

@@ -48,7 +48,7 @@
 #include "shell/menu_handle_table.h"
 #include "system/menu/menu.h"
 #include "ui/menu_utilities.h"
-#include "typography/style_records.h"
+#include "text/style_records.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "model/preference_records.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "colour/print_settings.h"
 #include "print/page_output.h"
-#include "print/print_settings.h"
 #include "scripted_program.h"
 #include "system/print/print.h"
 #include "tests/callback_subscriber.h"

@@ -55,7 +55,7 @@
 #include "print/plates.h"
 #include "print/print_document.h"
 #include "print/print_job.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 #include "print/print_status.h"
 #include "print/printer_setup.h"
 #include "print/printer_description.h"

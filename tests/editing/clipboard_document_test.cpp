@@ -10,10 +10,10 @@
 #include "editing/clipboard_document.h"
 #include "editing/undo_state.h"
 #include "model/undo_recording.h"
+#include "text/style_records.h"
 #include "text/undo_record.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
-#include "typography/style_records.h"
 
 namespace {
 

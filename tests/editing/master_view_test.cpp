@@ -17,7 +17,7 @@
 #include "model/selection.h"
 #include "platform/memory.h"
 #include "geometry/tool_state.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/text_chain.h"
 #include "tests/callback_subscriber.h"
 #include "ui/framework_errors.h"

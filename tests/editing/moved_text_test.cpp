@@ -9,8 +9,8 @@
 #include "editing/moved_text.h"
 #include "model/group.h"
 #include "model/spread.h"
+#include "model/text_records.h"
 #include "text/story.h"
-#include "text/text_records.h"
 
 namespace {
 

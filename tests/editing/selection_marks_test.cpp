@@ -16,13 +16,13 @@
 #include "model/item_regions.h"
 #include "model/group.h"
 #include "model/selection.h"
+#include "model/text_records.h"
 #include "platform/graphics_device.h"
 #include "shell/command_dispatch.h"
 #include "geometry/tool_state.h"
 #include "ui/event_polling.h"
 #include "shell/spread_painting.h"
 #include "text/story.h"
-#include "text/text_records.h"
 
 namespace {
 

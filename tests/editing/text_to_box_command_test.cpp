@@ -30,7 +30,7 @@
 #include "text/special_text.h"
 #include "text/text_attributes.h"
 #include "text/text_chain.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "ui/pending_error.h"
 
 namespace {

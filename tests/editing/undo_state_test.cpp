@@ -23,7 +23,7 @@
 #include "model/item_delete.h"
 #include "model/memory_purge.h"
 #include "geometry/paths/path_record.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "platform/graphics_device.h"

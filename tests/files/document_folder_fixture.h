@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "files/document/block_stream.h"
+#include "model/block_stream.h"
 #include "model/document.h"
+#include "model/scratch_file.h"
+#include "model/text_pages.h"
 #include "platform/file_manager.h"
 #include "model/document_slots.h"
-#include "text/scratch_file.h"
-#include "text/text_pages.h"
 
 inline void CloseTestDocumentsAndFolder(const std::string& folder) {
     for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {

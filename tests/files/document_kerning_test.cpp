@@ -37,7 +37,7 @@
 #include "text/font_refresh.h"
 #include "text/text_chain.h"
 #include "text/reflow.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "typography/font_info.h"

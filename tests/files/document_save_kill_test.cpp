@@ -12,7 +12,7 @@
 #include <string>
 
 #include "program_documents.h"
-#include "files/document/block_stream.h"
+#include "model/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document_saving.h"
 #include "model/document.h"
@@ -21,8 +21,8 @@
 #include "model/spread.h"
 #include "platform/file_manager.h"
 #include "model/document_slots.h"
-#include "text/scratch_file.h"
-#include "text/text_pages.h"
+#include "model/scratch_file.h"
+#include "model/text_pages.h"
 
 namespace {
 

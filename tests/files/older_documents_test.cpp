@@ -19,7 +19,7 @@
 #include "program_documents.h"
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
-#include "files/document/block_stream.h"
+#include "model/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "colour/colour_models.h"
@@ -41,8 +41,8 @@
 #include "shell/tool_defaults.h"
 #include "record_fields.h"
 #include "stored_layouts.h"
-#include "text/scratch_file.h"
-#include "text/text_pages.h"
+#include "model/scratch_file.h"
+#include "model/text_pages.h"
 #include "tests/program_resources.h"
 
 namespace {

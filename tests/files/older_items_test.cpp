@@ -30,10 +30,10 @@
 #include "model/preference_records.h"
 #include "stored_layouts.h"
 #include "system/module/module.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "tests/program_resources.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "colour/colour_info.h"
+#include "colour/print_settings.h"
 #include "geometry/stroke/dash_stripe.h"
+#include "model/text_records.h"
 #include "pictures/picture_box.h"
-#include "print/print_settings.h"
 #include "stored_layouts.h"
-#include "text/text_records.h"
+#include "text/style_records.h"
 #include "typography/list_definitions.h"
-#include "typography/style_records.h"
 
 namespace fields {
 

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "model/document.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
+#include "model/text_pages.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
-#include "text/text_pages.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "model/master_apply.h"
 #include "model/spread.h"
 #include "platform/memory.h"
+#include "text/first_line.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 

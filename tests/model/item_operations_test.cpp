@@ -14,7 +14,7 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "model/item_placement.h"
 #include "model/item_regions.h"
 #include "model/selection.h"

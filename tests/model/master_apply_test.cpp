@@ -13,11 +13,11 @@
 #include "model/page_operations.h"
 #include "model_fixture.h"
 #include "system/menu/menu.h"
+#include "model/scratch_file.h"
 #include "text/text_chain.h"
-#include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 #include "tests/callback_subscriber.h"
 
 namespace {

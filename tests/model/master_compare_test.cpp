@@ -10,8 +10,8 @@
 #include "model_fixture.h"
 #include "model/memory_purge.h"
 #include "platform/file_manager.h"
+#include "model/scratch_file.h"
 #include "text/story.h"
-#include "text/scratch_file.h"
 #include "tests/callback_subscriber.h"
 
 namespace {
@@ -516,7 +516,7 @@ TEST_F(MasterCompareTest, CopiedMasterGuidesRepaintTheirPage) {
 
 }  // namespace
 
-#include "text/text_pages.h"
+#include "model/text_pages.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "model/master_compare.h"
 #include "model/memory_purge.h"
 #include "model/page_operations.h"
+#include "model/scratch_file.h"
 #include "model_fixture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
 #include "platform/file_manager.h"
-#include "text/scratch_file.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "model/spread_layout.h"
 #include "model_fixture.h"
 #include "model/document_slots.h"
-#include "text/text_chain.h"
+#include "model/scratch_file.h"
 #include "text/story.h"
-#include "text/scratch_file.h"
+#include "text/text_chain.h"
 #include "tests/callback_subscriber.h"
 
 namespace {

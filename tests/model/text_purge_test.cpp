@@ -5,7 +5,7 @@
 #include "geometry/items/wrap_spans.h"
 #include "geometry/paths/path_record.h"
 #include "model/memory_purge.h"
-#include "text/text_pages.h"
+#include "model/text_pages.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // plug-in modules taking the rendering over, and the screen palette test.
 #include <gtest/gtest.h>
 
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
 // Page output over plates and tiles on the file printer, with the marks and
 // the label, read back by Ghostscript.
 #include "colour/colour_helpers.h"
+#include "colour/print_settings.h"
 #include "print/page_output.h"
 
 #include <algorithm>

@@ -25,7 +25,7 @@
 #include "print/postscript_job_header.h"
 #include "print/page_output.h"
 #include "print/postscript_stream.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_reader.h"
 #include "colour/context_stack.h"

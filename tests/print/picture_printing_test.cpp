@@ -27,7 +27,7 @@
 #include "pictures/preview_colour.h"
 #include "pictures/picture_render.h"
 #include "print/item_drawing.h"
-#include "print/eps_export.h"
+#include "pictures/eps_export.h"
 #include "print/page_output.h"
 #include "print/picture_output.h"
 #include "tests/callback_subscriber.h"

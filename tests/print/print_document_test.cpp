@@ -10,7 +10,6 @@
 #include "platform/printer_access.h"
 #include "tests/print/ps_job_fixture.h"
 
-#include "platform/font_names.h"
 #include "platform/font_table.h"
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
@@ -20,6 +19,7 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "typography/font_names.h"
 
 namespace {
 

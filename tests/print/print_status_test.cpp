@@ -18,7 +18,7 @@
 #include "platform/file_manager.h"
 #include "platform/printer_access.h"
 #include "print/print_document.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"
 #include "system/print/print.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "colour/print_settings.h"
 #include "model/page_operations.h"
 #include "platform/resource_manager.h"
 #include "print/postscript_job_header.h"
-#include "print/print_settings.h"
 #include "print/printer_description.h"
 #include "print/printer_setup.h"
 #include "model/preference_records.h"

@@ -28,7 +28,7 @@
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
-#include "print/print_settings.h"
+#include "colour/print_settings.h"
 #include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"

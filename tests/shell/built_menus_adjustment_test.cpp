@@ -17,6 +17,7 @@
 #include "text/undo_record.h"
 #include "model/group.h"
 #include "model/selection.h"
+#include "model/text_records.h"
 #include "pictures/picture_box.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
@@ -33,7 +34,6 @@
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "text/story.h"
-#include "text/text_records.h"
 #include "ui/menu_utilities.h"
 #include "tests/program_resources.h"
 

@@ -25,9 +25,9 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
-#include "typography/style_records.h"
+#include "model/text_records.h"
 #include "tests/program_resources.h"
+#include "text/style_records.h"
 
 namespace {
 

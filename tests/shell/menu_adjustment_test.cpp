@@ -15,6 +15,7 @@
 #include "text/undo_record.h"
 #include "model/group.h"
 #include "model/selection.h"
+#include "model/text_records.h"
 #include "platform/resource_manager.h"
 #include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
@@ -27,7 +28,6 @@
 #include "system/module/module.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
 #include "ui/menu_utilities.h"
 #include "tests/program_resources.h"
 

@@ -38,8 +38,8 @@
 #include "text/anchored_items.h"
 #include "text/character_walk.h"
 #include "typography/hyphenation_word.h"
-#include "typography/style_records.h"
 #include "tests/program_resources.h"
+#include "text/style_records.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "text/text_formats.h"
 #include "geometry/paths/path_record.h"
 #include "model/memory_purge.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 
 #include <cstring>
 #include "text_fixture.h"

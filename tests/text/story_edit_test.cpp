@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <random>
 
+#include "model/text_pages.h"
 #include "text/reflow.h"
 #include "text/text_attributes.h"
-#include "text/text_pages.h"
 #include "text_fixture.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include "text/special_text.h"
 #include "text/story_copy.h"
 #include "platform/file_manager.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "text/text_pages.h"
+#include "model/text_pages.h"
 
 constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0 + (points < 0 ? -0.5 : 0.5)); }
 

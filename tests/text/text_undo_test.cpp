@@ -7,7 +7,7 @@
 #include "model/selection.h"
 #include "geometry/tool_state.h"
 #include "editing/edit_commands.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
 #include "text/font_measure.h"

@@ -12,8 +12,8 @@
 #include "shell/preferences_file.h"
 #include "ui/preferences_store.h"
 #include "system/module/module.h"
+#include "text/style_records.h"
 #include "typography/default_para_styles.h"
-#include "typography/style_records.h"
 #include "tests/program_resources.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "typography_fixture.h"
 #include "typography/description_text.h"
-#include "typography/style_records.h"
+#include "text/style_records.h"
 #include "platform/file_manager.h"
 #include <unistd.h>
 

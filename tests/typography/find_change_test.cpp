@@ -17,7 +17,7 @@
 #include "model/group.h"
 #include "model/spread.h"
 #include "text/text_selection_display.h"
-#include "typography/style_records.h"
+#include "text/style_records.h"
 #include "typography/style_tables.h"
 #include "ui/quote_style.h"
 #include "model/preference_records.h"

@@ -14,7 +14,7 @@
 
 #include "model/document.h"
 #include "model/memory_purge.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 #include "platform/font_cache.h"
 #include "platform/font_name_index.h"
 #include "tests/typography/font_fixture.h"

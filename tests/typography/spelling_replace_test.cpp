@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/text_records.h"
 #include "spelling_fixture.h"
-#include "text/text_records.h"
 
 namespace {
 

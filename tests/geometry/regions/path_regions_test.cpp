@@ -4,9 +4,9 @@
 
 #include "../../platform/port_fixture.h"
 #include "geometry/items/fixed_geometry.h"
+#include "geometry/regions/mask_tracing.h"
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/polygon_regions.h"
-#include "pictures/mask_tracing.h"
 #include "region_test_support.h"
 
 namespace {

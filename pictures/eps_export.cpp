@@ -1,3 +1,3 @@
-#include "print/eps_export.h"
+#include "pictures/eps_export.h"
 
 std::int16_t EpsOutputMode = 0;

@@ -1,4 +1,4 @@
-#include "pictures/mask_tracing.h"
+#include "geometry/regions/mask_tracing.h"
 
 #include <unordered_map>
 #include <vector>

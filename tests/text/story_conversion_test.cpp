@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "../text/text_fixture.h"
-#include "platform/byte_order.h"
+#include "text_fixture.h"
+#include "text/story_conversion.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"

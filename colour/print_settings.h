@@ -190,3 +190,9 @@ constexpr std::uint32_t kStateFlipNegativeMask = 0xEu;  // bits 1-3: flip h, fli
 
 // The record, or null before start-up has made it.
 PrintSettingsRecord* PrintSettings();
+
+// The colour id of the plate being printed: 0xFFFF before the first plate
+// of a page, 0xFFFC for a composite pass; bit 15 set means no plate. Part of
+// the job's working state, kept beside the record.
+std::int16_t& CurrentPrintPlate();
+constexpr std::int16_t kPlateBeforeFirst = std::int16_t(0xFFFF);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/tagged_data.h"
-#include "platform/story_walk.h"
+#include "text/story_walk.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "tests/model/model_fixture.h"

@@ -1,4 +1,4 @@
-#include "files/document/block_stream.h"
+#include "model/block_stream.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/scratch_file.h"
 #include "platform/file_manager.h"
 #include "system/machine/machine.h"
-#include "text/scratch_file.h"
 
 BlockStreamState BlockStreams[kBlockStreamCount] = {};
 std::int16_t PositionedStream = -1;

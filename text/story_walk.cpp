@@ -1,4 +1,4 @@
-#include "platform/story_walk.h"
+#include "text/story_walk.h"
 
 #include <cstring>
 #include <vector>
@@ -7,9 +7,9 @@
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
+#include "model/text_records.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "text/text_records.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/document_check.h"
+#include "files/document/document_check.h"
 
 #include <cstring>
 #include <utility>
@@ -10,12 +10,12 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/tagged_data.h"
+#include "model/text_records.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
 #include "typography/default_para_styles.h"
 
 namespace {

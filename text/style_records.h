@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/text_records.h"
 #include "platform/memory.h"
-#include "text/text_records.h"
 
 constexpr std::int32_t kStyleNameBytes = 64;  // at most 63 characters and the NUL
 constexpr std::int32_t kParaStyleBytes = 244;

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "colour/blends.h"
-#include "model/document_check.h"
+#include "files/document/document_check.h"
 #include "model/tagged_data.h"
+#include "model/text_records.h"
 #include "pictures/picture_box.h"
 #include "tests/model/model_fixture.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,12 +7,12 @@
 #include <functional>
 #include <vector>
 
-#include "files/document/block_stream.h"
+#include "model/block_stream.h"
 #include "model/document.h"
+#include "model/text_pages.h"
 #include "platform/file_manager.h"
 #include "platform/folders.h"
 #include "platform/resource_manager.h"
-#include "text/text_pages.h"
 
 std::int16_t StoryScratchFile = 0;
 std::int16_t TemporaryResourceFile = 0;

@@ -1,4 +1,4 @@
-#include "text/text_pages.h"
+#include "model/text_pages.h"
 
 #include "geometry/items/wrap_spans.h"
 
@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "model/document.h"
+#include "model/scratch_file.h"
 #include "platform/file_manager.h"
 #include "system/window/window.h"
-#include "text/scratch_file.h"
 
 TextCachePage TextPageCache = {};
 

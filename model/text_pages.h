@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
+#include "model/text_records.h"
 #include "platform/memory.h"
-#include "text/text_records.h"
 
 struct TextPageRecord {
     std::uint8_t data[kTextPageSize];  // 0

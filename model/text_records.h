@@ -1,6 +1,7 @@
 // The fixed-size records of story storage: character and paragraph attribute
 // sets, the pooled format records that hold them, tab lists, run entries,
-// text page entries and the story record itself.
+// text page entries and the story record itself, with the plain access to a
+// story's record and to the story a text box shows.
 //
 // These bytes are read by the document reader, swapped by byte-order
 // templates and published to plug-in modules, so every field keeps its width
@@ -39,6 +40,9 @@ constexpr std::uint16_t kStylePairUnderline = 0x1004;
 constexpr std::uint16_t kCharScaleVertical = 0x0001;
 constexpr std::uint16_t kCharTrapCodeMask = 0x001C;
 constexpr int kCharTrapCodeShift = 2;
+
+// The font of a format that names none.
+constexpr std::int16_t kNoFontId = -1;
 
 struct CharAttributeSet {
     std::int16_t font;            // 0: 1-based in the sorted font list
@@ -222,6 +226,13 @@ static_assert(offsetof(StoryRecord, extraData) == offsetof(StoryRecord, paraRunC
 static_assert(offsetof(StoryRecord, flagByte) == offsetof(StoryRecord, selectionDisplayCount) + 1);
 static_assert(offsetof(StoryRecord, referenceWord) == 204);
 static_assert(offsetof(StoryRecord, taggedData) == 208);
+
+struct ItemRecord;
+
+// The record of a story handle; nullptr when the handle holds none.
+StoryRecord* DerefStory(Handle story);
+// The story a text box shows (shared along its chain); 0 when none.
+Handle GetBoxStory(const ItemRecord* box);
 
 // --- Characters with a meaning of their own ------------------------------------------
 

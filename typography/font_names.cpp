@@ -1,4 +1,4 @@
-#include "platform/font_names.h"
+#include "typography/font_names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/text_records.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
-#include "text/text_records.h"
 #include "typography/font_lists.h"
 
 namespace {

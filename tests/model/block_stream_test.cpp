@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "files/document/block_stream.h"
+#include "model/block_stream.h"
 #include "model/memory_purge.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
-#include "text/scratch_file.h"
+#include "model/scratch_file.h"
 
 namespace {
 
