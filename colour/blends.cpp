@@ -39,7 +39,7 @@
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 #include "shell/model_services_shell.h"
-#include "shell/mouse_location.h"
+#include "model/mouse_hits.h"
 #include "shell/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"

@@ -1,7 +1,7 @@
 #include "editing/box_tracking.h"
 
 #include "editing/item_redraw.h"
-#include "shell/scroll_bars.h"
+#include "model/document_view_hooks.h"
 
 #include <cstring>
 #include <optional>
@@ -17,7 +17,7 @@
 #include "editing/model_services_editing.h"
 #include "editing/mouse_drag.h"
 #include "editing/item_undo.h"
-#include "shell/new_items.h"
+#include "model/new_item_hooks.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "editing/text_undo.h"
@@ -37,7 +37,7 @@
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
 #include "shell/model_services_shell.h"
-#include "shell/snapping.h"
+#include "editing/snap_hooks.h"
 #include "shell/ruler_marks.h"
 #include "text/composed_lines.h"
 #include "text/composition_records.h"
@@ -55,7 +55,7 @@ FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab, bool snapH, bo
     QueueEventRecord record{};
     record.h = screen.h;
     record.v = screen.v;
-    return SnapMouseToGuides(0, &record, snapH, snapV, grab.v, grab.h, 0, 0);
+    return SnapMouseCorner(0, &record, snapH, snapV, grab.v, grab.h, 0, 0);
 }
 
 constexpr std::int16_t kCursorResize = 4;
@@ -400,7 +400,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             SetClipRegion(clip.ViewRegion());
             HideContentPreview(&preview);
         }
-        if (atEdge && AutoScrollDuringDrag(4, ToPort(event.point), clip.ViewRegion(), clip.RulerRegion(), 0)) {
+        if (atEdge && ViewAutoScroll(4, ToPort(event.point), clip.ViewRegion(), clip.RulerRegion(), 0)) {
             // The view moved under the mouse: the page point follows it.
             const FixedPoint scrolled = ScreenPointToPage(event.point);
             p = {scrolled.v + grab.v, scrolled.h + grab.h};
@@ -449,7 +449,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
         SetItemDragMark(target, 0);
         InvalidateItem(target, 0, false);
     }
-    SnapCursorToGuides(0);
+    SnapCursor(0);
     EndPlacementCheck(&check);
     hit->item = RefOf(current);
     InitTrackRecord(&DragHandleHit);
@@ -489,7 +489,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     FreeItemGeometrySnapshot();
     ShowContentsTracking = false;
     if (creating && !marquee) {
-        AddNewItemToDocument(scratch, target);
+        AddScratchItemToDocument(scratch, target);
         changed = true;
     }
     if (changed && current && current != target && (current->itemFlags & kItemTableFlag)) {

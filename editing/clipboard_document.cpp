@@ -22,10 +22,10 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/item_invalidation.h"
-#include "shell/document_window.h"
+#include "ui/document_windows.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
-#include "shell/view_zoom.h"
+#include "model/document_view_hooks.h"
 #include "platform/graphics_port.h"
 #include "text/reflow.h"
 #include "text/scratch_file.h"
@@ -482,7 +482,7 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     }
     if (ItemRecord* selected = CurrentItem) {
         // An item that went into the active box is brought into view first.
-        if (box) ScrollItemIntoView(selected);
+        if (box) ViewScrollItemIntoView(selected);
         GraphicsPort* kept = CurrentPort();
         ViewStateRecord view;
         SaveViewState(&view);

@@ -11,7 +11,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 #include "shell/view_state.h"
 #include "text/story.h"
 #include "text/text_records.h"
@@ -71,7 +71,7 @@ void NotifyModuleItem(std::int16_t callback, ItemRecord* item) {
 void OutlineBetweenMarks(ItemRecord* box) {
     SetCurrentSpreadOrigin();
     DrawSelectionMarks(nullptr, 0);
-    DrawItemOutline(true, box);
+    PaintItemOutline(true, box);
     DrawSelectionMarks(nullptr, 1);
 }
 
@@ -81,22 +81,22 @@ void MoveTextBoxDisplays(ItemRecord* box, std::int16_t from, std::int16_t to) {
     CurrentTool = from;
     if (from == kToolContent) {
         gServices.showTextSelection(box, false);
-        DrawChainOutlines(false);
+        PaintChainOutlines(false);
         SetCurrentSpreadOrigin();
     } else if (IsLinkingTool(from) && !IsLinkingTool(to)) {
         ChainLinksSuppressed = false;
         DrawTextChainLinks(box);
         OutlineBetweenMarks(box);
-        DrawChainOutlines(false);
+        PaintChainOutlines(false);
         SetCurrentSpreadOrigin();
     }
     CurrentTool = to;
     if (to == kToolContent) {
         gServices.showTextSelection(box, true);
-        DrawChainOutlines(true);
+        PaintChainOutlines(true);
         UpdateDocumentWindowNow();
     } else if (IsLinkingTool(to) && !IsLinkingTool(from)) {
-        DrawChainOutlines(true);
+        PaintChainOutlines(true);
         OutlineBetweenMarks(box);
         ChainLinksSuppressed = false;
         DrawTextChainLinks(box);

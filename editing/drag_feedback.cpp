@@ -15,7 +15,7 @@
 #include "geometry/stroke/line_drawing.h"
 #include "model/group.h"
 #include "shell/ruler_marks.h"
-#include "shell/scroll_bars.h"
+#include "model/document_view_hooks.h"
 
 std::int16_t DragFeedbackState = 0;
 std::int16_t DragFeedbackSpread = 0;

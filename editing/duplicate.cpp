@@ -18,7 +18,7 @@
 #include "model/step_repeat_dialog.h"
 #include "plugins/callback_registry.h"
 #include "shell/busy_cursor.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "shell/model_services_shell.h"
 #include "text/reflow.h"
 #include "text/scratch_file.h"

@@ -31,7 +31,7 @@
 #include "shell/busy_cursor.h"
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
-#include "shell/document_window.h"
+#include "ui/document_windows.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"

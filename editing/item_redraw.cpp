@@ -12,7 +12,7 @@
 #include "model/runaround.h"
 #include "pictures/picture_clip.h"
 #include "platform/graphics_port.h"
-#include "shell/document_window.h"
+#include "ui/document_windows.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"

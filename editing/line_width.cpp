@@ -10,7 +10,7 @@
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
 #include "shell/busy_cursor.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "text/model_services_text.h"

@@ -23,7 +23,7 @@
 #include "shell/document_menus.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 #include "shell/view_state.h"
 #include "platform/graphics_port.h"
 #include "text/current_format.h"

@@ -1,6 +1,5 @@
 #include "editing/mouse_drag.h"
 
-#include "shell/scroll_bars.h"
 #include "editing/track_record.h"
 
 
@@ -22,7 +21,6 @@
 #include "platform/graphics_port.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
-#include "shell/snapping.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 

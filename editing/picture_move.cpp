@@ -31,7 +31,7 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
-#include "shell/snapping.h"
+#include "editing/snap_hooks.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
@@ -182,7 +182,7 @@ bool UpdatePictureMoveArea(PictureBoxRecord* box, const ShortRect& newRect, bool
 void TrackItemDrag() {
     PictureBoxRecord* box = AsPictureBox(CurrentItem);
     if (!box || IsItemLocked(box)) return;
-    SnapCursorToGuides(false);
+    SnapCursor(false);
     const QueueEventRecord event = GetCurrentEvent();
     const std::uint64_t pressTicks = GetCurrentEventTicks64();
     if (PictureLastClickTime != 0 && pressTicks - PictureLastClickTime < DoubleClickTicks()) {

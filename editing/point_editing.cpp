@@ -22,7 +22,7 @@
 #include "model/master_links.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
-#include "shell/key_routing.h"
+#include "ui/item_key_handlers.h"
 #include "shell/ruler_marks.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"

@@ -25,7 +25,7 @@
 #include "model/spread.h"
 #include "pictures/picture_clip.h"
 #include "platform/graphics_port.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "shell/view_state.h"
 #include "ui/pending_error.h"
 

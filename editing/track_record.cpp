@@ -20,7 +20,7 @@
 #include "shell/preference_records.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"

@@ -21,11 +21,9 @@
 #include "shell/item_merge.h"
 #include "shell/item_split.h"
 #include "shell/ruler_marks.h"
-#include "shell/scroll_bars.h"
+#include "model/document_view_hooks.h"
 #include "shell/model_services_shell.h"
-#include "shell/view_scrolling.h"
 #include "shell/view_state.h"
-#include "shell/view_zoom.h"
 #include "system/menu/menu.h"
 #include "text/story.h"
 #include "ui/menu_utilities.h"
@@ -50,7 +48,7 @@ MenuAdjustment gNextMenuAdjustment = nullptr;
 // scroll bars follow the new size.
 void RefreshWholeDocumentView() {
     if (GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot)) InvalidatePortRect(port->portRect);
-    UpdateDocScrollBars();
+    ViewUpdateScrollBars();
 }
 
 // After text was put back or changed again: the text kinds change the
@@ -294,10 +292,10 @@ void RestoreUndoViewState(std::int32_t tool, Fixed viewScale, std::uint8_t thumb
             settings.displayFlags = static_cast<std::uint16_t>(
                 (settings.displayFlags & ~(kViewThumbnails | kViewFitInWindow)) | (thumbnails ? kViewThumbnails : 0) |
                 (fitInWindow ? kViewFitInWindow : 0));
-            ZoomDocumentView(viewScale, kZoomScaleOnly, nullptr);
+            ViewZoom(viewScale, kZoomScaleOnly, nullptr);
             RefreshWholeDocumentView();
         }
-        if (CurrentDocument->scrollH != scrollH || CurrentDocument->scrollV != scrollV) ScrollViewTo(scrollH, scrollV);
+        if (CurrentDocument->scrollH != scrollH || CurrentDocument->scrollV != scrollV) ViewScrollTo(scrollH, scrollV);
     }
     const std::int16_t kind = UndoState.recorded;
     if (kind != kUndoItemDeletion && kind != kUndoMerge && kind != kUndoSplitBox && undoItem &&

@@ -26,9 +26,8 @@
 #include "shell/application.h"
 #include "shell/message_loop.h"
 #include "shell/busy_cursor.h"
-#include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
-#include "shell/mouse_location.h"
+#include "model/mouse_hits.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "ui/control_handlers.h"
@@ -173,7 +172,7 @@ void OtherDocumentStage(ItemDragState& drag, std::int16_t slot, ShortPoint scree
     if (source && drag.scratch->group != kNoItem) {
         location.spreadIndex = static_cast<std::uint16_t>(drag.startSpread);
     } else {
-        LocatePageAtMouse(&location);
+        MouseLocatePage(&location);
     }
     if (location.spreadIndex == 0 || !GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)))
         location.spreadIndex = static_cast<std::uint16_t>(CurrentDocument->currentSpread);

@@ -24,9 +24,9 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "shell/model_services_shell.h"
-#include "shell/mouse_location.h"
+#include "model/mouse_hits.h"
 #include "shell/busy_cursor.h"
-#include "shell/cursor_choice.h"
+#include "ui/cursor_ids.h"
 #include "shell/message_loop.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
@@ -38,13 +38,13 @@ namespace {
 // The spread under the press, located on the spread itself (not its whole
 // row), with the port's origin set to it.
 std::int16_t SpreadUnderPress() {
-    if (!LocateSpreadUnderMouse(false)) return 0;
+    if (!MouseLocateSpread(false)) return 0;
     const auto spread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
     SetSpreadOrigin(spread);
     return spread;
 }
 
-ClickSelectionServices gServices = {SpreadUnderPress, FindItemAtPoint};
+ClickSelectionServices gServices = {SpreadUnderPress, MouseFindItem};
 
 // The spread of the press being handled.
 std::int16_t gPressSpread = 0;

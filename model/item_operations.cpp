@@ -17,7 +17,7 @@
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
 #include "shell/model_services_shell.h"
-#include "shell/new_items.h"
+#include "model/new_item_hooks.h"
 #include "shell/tools.h"
 #include "text/model_services_text.h"
 #include "text/special_text.h"
@@ -351,7 +351,7 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     ItemRecord* fresh = AllocItemRecord(newKind, true);
     if (!fresh) return item;
     fresh->kind = newKind;
-    InitItemFromToolDefaults(fresh, 0, 0, tool);
+    InitItemForTool(fresh, 0, 0, tool);
     // The first geometry the defaults give gives way to the item's below.
     FreeItemShapeCaches(fresh);
     fresh->kind = newKind;

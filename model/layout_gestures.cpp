@@ -21,7 +21,7 @@
 #include "platform/resource_manager.h"
 #include "shell/message_loop.h"
 #include "shell/preference_records.h"
-#include "shell/view_scrolling.h"
+#include "model/document_view_hooks.h"
 #include "shell/view_state.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
@@ -90,7 +90,7 @@ struct Outlines {
 void JumpToPage(std::int32_t page) {
     const std::int32_t old = GetCurrentPageIndex();
     if (!ReturnToDocumentPages()) return;
-    ScrollToPage(static_cast<std::int16_t>(page));
+    ViewScrollToPage(static_cast<std::int16_t>(page));
     RedrawPageIconPair(old, page);
 }
 

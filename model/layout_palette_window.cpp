@@ -22,12 +22,10 @@
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
 #include "shell/application.h"
-#include "shell/command_dispatch.h"
-#include "shell/page_field.h"
+#include "ui/command_handlers.h"
+#include "model/document_view_hooks.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
-#include "shell/screen_invalidation.h"
-#include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "system/controls/control_classes.h"
 #include "system/controls/control_messages.h"
@@ -637,8 +635,8 @@ void CommitMasterRename(std::uint16_t index) {
         ComposeMasterRename(sys::GetWindowText(field), MasterPrefixLetters(header ? header->prefixNumber : 0));
     if (name == GetMasterPageName(master)) return;
     SetMasterSpreadName(master, name.c_str());
-    InvalidateCurrentDocumentView();
-    PageFieldUpdate(0);
+    ViewInvalidateAll();
+    ViewUpdatePageField(0);
     MarkDocumentChangedNoPrompt();
     if (gPageArea) sys::InvalidateWindowRect(gPageArea, nullptr, false);
 }
@@ -879,7 +877,7 @@ void ApplyMasterFromPalette(std::uint16_t master, bool toMasters) {
     CommitLayoutRename();
     if (replaced) {
         MarkDocumentModified();
-        InvalidateCurrentDocumentView();
+        ViewInvalidateAll();
         InvalidateAreas();
     }
 }
@@ -1040,7 +1038,7 @@ void ClickMasterRow(sys::WindowHandle window, bool doubleClick, sys::Point at) {
     const std::uint16_t before = CurrentDocument->masterView ? CurrentDocument->shownMasterPage : 0;
     if (SetMasterPageView(static_cast<std::int16_t>(master), true) != kMasterViewDone) return;
     if (oldPage > 0) RedrawIcon(oldPage);
-    InvalidateCurrentDocumentView();
+    ViewInvalidateAll();
     InvalidateMasterRow(row);
     if (before >= 1) {
         const PageArrayHeader* header = GetPageArrayHeader(GetSpreadListEntry(before - 1));
@@ -1648,7 +1646,7 @@ void DeleteMasterPages() {
     }
     if (deleted) {
         MarkDocumentModified();
-        InvalidateCurrentDocumentView();
+        ViewInvalidateAll();
         ResetMasterSelection();
         UpdateMasterScrollRange();
         InvalidateAreas();

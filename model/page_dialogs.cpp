@@ -20,9 +20,10 @@
 #include "model/tagged_data.h"
 #include "platform/menus.h"
 #include "shell/application.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "shell/model_services_shell.h"
-#include "shell/mouse_location.h"
+#include "model/mouse_hits.h"
+#include "model/document_view_hooks.h"
 #include "shell/page_field.h"
 #include "shell/view_state.h"
 #include "system/controls/dialog.h"
@@ -639,7 +640,7 @@ void ApplySection() {
         ReflowPagesIntoSpreads();
         ReflowAllSpreads();
         ResetViewOrigin();
-        PageFieldUpdate(0);
+        ViewUpdatePageField(0);
     }
     if (gSection.removeBookNumbering) SetTaggedData(0, kTaggedDocument, kTagBookNumbering, kNoHandle);
 }

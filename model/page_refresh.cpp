@@ -4,9 +4,9 @@
 #include "model/item.h"
 #include "model/layout_palette.h"
 #include "shell/model_services_shell.h"
-#include "shell/mouse_location.h"
+#include "model/mouse_hits.h"
 #include "shell/preference_records.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 #include "shell/view_state.h"
 #include "text/model_services_text.h"
 

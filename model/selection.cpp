@@ -15,10 +15,10 @@
 #include "editing/selection_marks.h"
 #include "model/item_invalidation.h"
 #include "platform/graphics_port.h"
-#include "shell/document_window.h"
+#include "model/module_item_events.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 #include "shell/view_state.h"
 #include "text/story.h"
 #include "plugins/callback_registry.h"
@@ -83,7 +83,7 @@ Handle StoryOf(const ItemRecord* item) { return item && item->kind == kItemTextB
 void ShowTextState(ItemRecord* item) {
     if (!CanDraw() || CurrentTool != kToolContent || !item || item->kind != kItemTextBox) return;
     GetToolDisplayServices().showTextSelection(item, true);
-    DrawChainOutlines(true);
+    PaintChainOutlines(true);
 }
 
 void Choose(std::vector<ItemRecord*>& chosen, SpreadRecord* spread) {
@@ -146,14 +146,14 @@ bool SelectItem(ItemRecord* item) {
         DeselectItemPathPoints(old);
         if (draws && otherStory && CurrentTool == kToolContent) {
             GetToolDisplayServices().showTextSelection(old, false);
-            DrawChainOutlines(false);
+            PaintChainOutlines(false);
         }
         // A module's item leaves the Content tool's editing.
         if (CurrentTool == kToolContent && old->kind == kItemModule) SendModuleItemEvent(kCallbackModuleItemDeactivated, old);
         // Modules hear when a text path stops or starts being edited with the Content tool.
         if (IsTextPath(old) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathDeselected, old);
         if (ShowsPictureWhenSelected(old)) InvalidateItem(old, 16, false);
-        if (draws && !(CurrentTool == kToolContent && newStory != kNoHandle && newStory == oldStory)) DrawItemOutline(false, old);
+        if (draws && !(CurrentTool == kToolContent && newStory != kNoHandle && newStory == oldStory)) PaintItemOutline(false, old);
         SetCurrentItem(nullptr);
         if (draws && (CurrentDocument->documentFlags & kWindowFlagMarchingOutline))
             DrawMarchingOutline(false, false, GetMarchingOutlineItem());
@@ -176,7 +176,7 @@ bool SelectItem(ItemRecord* item) {
         if (CurrentDocument) CurrentDocument->currentSpread = GetItemSpreadIndex(chosen);
         SetCurrentItem(chosen);
         ItemSpreadOrigin origin(chosen);
-        if (draws) DrawItemOutline(true, chosen);
+        if (draws) PaintItemOutline(true, chosen);
         if (ShowsPictureWhenSelected(chosen)) InvalidateItem(chosen, 16, false);
         const bool otherStory = chosen->kind == kItemTextBox && StoryOf(chosen) != oldStory;
         if (textTool && otherStory) ShowTextState(chosen);
@@ -213,7 +213,7 @@ void AddToSelection(ItemRecord* item) {
         // The item joins a selection of several: its text or picture state goes.
         if (CanDraw() && CurrentTool == kToolContent && old->kind == kItemTextBox) {
             GetToolDisplayServices().showTextSelection(old, false);
-            DrawChainOutlines(false);
+            PaintChainOutlines(false);
         }
         if (ShowsPictureWhenSelected(old)) InvalidateItem(old, 16, false);
         selection = NewGroupItem(SpreadAt(old->spread));
@@ -240,11 +240,11 @@ void MarkSelectedItem(ItemRecord* item, bool show) {
     CurrentDocument->currentItem = RefOf(item);
     ItemSpreadOrigin origin(item);
     if (show) {
-        DrawItemOutline(true, item);
+        PaintItemOutline(true, item);
         DrawSelectionMarks(nullptr, 1);
     } else {
         DrawSelectionMarks(nullptr, 0);
-        DrawItemOutline(false, item);
+        PaintItemOutline(false, item);
     }
     CurrentDocument->currentItem = selected;
 }

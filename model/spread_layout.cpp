@@ -16,8 +16,8 @@
 #include "model/page_numbering.h"
 #include "model/page_refresh.h"
 #include "shell/model_services_shell.h"
-#include "shell/rulers.h"
-#include "shell/spread_painting.h"
+#include "model/document_view_hooks.h"
+#include "model/item_painting.h"
 #include "shell/view_state.h"
 #include "text/model_services_text.h"
 
@@ -318,8 +318,8 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
     }
     if (AreRulersShown()) {
         ResetViewOrigin();
-        InvalidateRuler(true);
-        InvalidateRuler(false);
+        ViewInvalidateRuler(true);
+        ViewInvalidateRuler(false);
     }
     return true;
 }

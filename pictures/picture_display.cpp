@@ -32,8 +32,7 @@
 #include "print/eps_export.h"
 #include "print/item_drawing.h"
 #include "print/print_settings.h"
-#include "shell/scroll_bars.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"
 #include "ui/text_utilities.h"
@@ -1134,7 +1133,7 @@ std::uint8_t DrawPictureDragFeedback(ItemRecord* item) {
         ResetPen();
         DrawItemShape(kPaintVerb, item, -kFixedOne);
     } else {
-        DrawItem(item, false, !line && background ? 1 : 0);
+        PaintItem(item, false, !line && background ? 1 : 0);
     }
     SetPenState(&pen);
     return 0;

@@ -13,7 +13,7 @@
 #include "platform/graphics_device.h"
 #include "platform/memory.h"
 #include "plugins/callback_registry.h"
-#include "shell/frame_window.h"
+#include "ui/document_windows.h"
 #include "shell/page_field.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"

@@ -8,7 +8,7 @@
 #include "platform/printer_access.h"
 #include "platform/resource_manager.h"
 #include "shell/startup_records.h"
-#include "shell/startup_tables.h"
+#include "print/postscript_vocabulary.h"
 
 namespace {
 

@@ -30,12 +30,11 @@
 #include "print/printer_setup.h"
 #include "print/roll_height.h"
 #include "shell/busy_cursor.h"
-#include "shell/command_dispatch.h"
-#include "shell/command_line.h"
+#include "ui/command_handlers.h"
+#include "ui/command_line_services.h"
 #include "shell/document_window.h"
-#include "shell/page_field.h"
+#include "model/document_view_hooks.h"
 #include "shell/preferences_file.h"
-#include "shell/scroll_bars.h"
 #include "shell/startup_records.h"
 #include "shell/view_state.h"
 #include "system/print/print.h"
@@ -703,7 +702,7 @@ bool PrintJobLoop() {
                         UseCurrentDocumentPort();
                         ResetViewOrigin();
                         // The window's page field follows the page being printed.
-                        if (!gSheetMode) PageFieldUpdate(std::uint16_t(page));
+                        if (!gSheetMode) ViewUpdatePageField(std::uint16_t(page));
                         const std::int16_t before = page;
                         services.printPage(&firstPage, &page, rangeLast);
                         // The detailed status window ends the page: its picture bar
@@ -735,8 +734,8 @@ bool PrintJobLoop() {
         UseCurrentDocumentPort();
         const std::int16_t error = GetPsStreamError();
         if (error < 0 && error != kCancelled) AlertErrorCode(error);
-        UpdateDocScrollBars();
-        PageFieldUpdate(0);
+        ViewUpdateScrollBars();
+        ViewUpdatePageField(0);
     }
     PrintDeviceKind() = 0;
     ClosePrintSession();

@@ -13,7 +13,7 @@
 #include "platform/graphics_device.h"
 #include "platform/memory.h"
 #include "platform/graphics_port.h"
-#include "shell/document_window.h"
+#include "ui/document_windows.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"

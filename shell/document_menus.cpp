@@ -13,7 +13,7 @@
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "model/selection.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "shell/model_services_shell.h"
 #include "typography/default_para_styles.h"
 #include "text/current_format.h"

@@ -23,7 +23,6 @@
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 
-bool DrawingDocumentView = false;
 
 bool IsOutputJobDrawing() {
     const std::int16_t mode = GetOutputMode();

@@ -24,6 +24,11 @@
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
 #include "shell/screen_invalidation.h"
+#include "shell/mouse_location.h"
+#include "shell/new_items.h"
+#include "shell/snapping.h"
+#include "shell/spread_painting.h"
+#include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
@@ -39,9 +44,11 @@
 #include "plugins/callback_registry.h"
 #include "text/text_selection_display.h"
 
+// The window table holds a window for every document slot.
+static_assert(kDocumentWindowSlots == kDocumentSlotCount);
+
 namespace {
 
-sys::WindowHandle gWindows[kDocumentSlotCount] = {};
 std::int16_t gCreatingSlot = -1;
 bool gLastClosedMaximized = false;
 
@@ -305,7 +312,7 @@ void Destroy(sys::WindowHandle window, std::int16_t slot, std::int16_t* restoreS
     if (GetActiveDocumentWindow() == 0 || GetActiveDocumentWindow() == window)
         SettingsWriteNumber(0, kSettingPreferences, kSettingMaximizeDoc, gLastClosedMaximized ? 1 : 0);
     if (DocumentRecord* record = GetDocumentRecord(slot); record && record->self != 0) DisposeDocument(record);
-    gWindows[slot] = 0;
+    SetDocumentWindowHandle(slot, 0);
     if (*restoreSlot == slot) *restoreSlot = -1;
     AdjustMenus(0);
     QueueUpdateBroadcast(1);
@@ -387,11 +394,6 @@ sys::WindowHandle CreateDocumentMdiChild(std::int16_t slot, const char* title) {
     return window;
 }
 
-sys::WindowHandle GetDocumentWindowHandle(std::int16_t slot) {
-    if (slot < 0 || slot >= kDocumentSlotCount) return 0;
-    return gWindows[slot] != 0 && sys::IsWindow(gWindows[slot]) ? gWindows[slot] : 0;
-}
-
 std::string GetDocumentWindowTitle(std::int16_t slot) {
     if (sys::WindowHandle window = GetDocumentWindowHandle(slot)) return sys::GetWindowText(window);
     return GetDocumentWindowName(slot);
@@ -464,10 +466,11 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
         case sys::kMessageCreate:
             if (slot >= 0) {
                 sys::SetWindowWordValue(window, 0, static_cast<std::uint16_t>(slot | kDocumentWindowWordBit));
-                gWindows[slot] = window;
+                SetDocumentWindowHandle(slot, window);
                 SetCurrentDocument(slot);
                 ResetDocumentViewState();
                 InstallScreenInvalidationHooks();
+                InstallDocumentWindowServices();
                 InstallViewFieldUpdates();
                 CreateChildControls(window);
                 // The new document stays current after the message.
@@ -633,7 +636,10 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
     return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
 }
 
-void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
-    ModuleItemWindowRecord record{callback, 0, item, {0, 0}};
-    DispatchModuleCallback(kTargetEveryone, callback, &record);
+void InstallDocumentWindowServices() {
+    InstallDocumentViewHooks();
+    InstallItemPaintingHooks();
+    InstallMouseHitHooks();
+    InstallSnapHooks();
+    InstallNewItemHooks();
 }

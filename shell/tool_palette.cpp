@@ -15,7 +15,7 @@
 #include "shell/application.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "shell/message_loop.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_dialogs.h"

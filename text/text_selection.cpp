@@ -18,9 +18,9 @@
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
 #include "shell/message_loop.h"
-#include "shell/mouse_location.h"
+#include "model/mouse_hits.h"
 #include "shell/preference_records.h"
-#include "shell/scroll_bars.h"
+#include "model/document_view_hooks.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -124,7 +124,7 @@ ShortPoint PortPoint(const QueueEventRecord& e) { return (gInput.portPoint ? gIn
 // for the moved view, so that the pointer finds the text now under it.
 bool AutoScrollTextDrag(const QueueEventRecord& e, TextBoxRecord* box) {
     if (!CurrentDocument || !CurrentPort()) return false;
-    if (!AutoScrollDuringDrag(6, PortPoint(e), 0, 0, 0)) return false;
+    if (!ViewAutoScroll(6, PortPoint(e), 0, 0, 0)) return false;
     if (box) SetSpreadOrigin(GetItemSpreadIndex(box));
     return true;
 }
@@ -452,10 +452,10 @@ TextBoxRecord* ChainBoxUnderPointer(TextBoxRecord** under = nullptr) {
     event.h = CurrentTextMouseEvent.h;
     event.v = CurrentTextMouseEvent.v;
     TextBoxRecord* box = nullptr;
-    if (LocateSpreadUnderMouse(true)) {
+    if (MouseLocateSpread(true)) {
         SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
         TextBoxRecord* head = GetChainHead(CurrentTextBox);
-        ItemRecord* item = FindItemAtPoint(nullptr, false);
+        ItemRecord* item = MouseFindItem(nullptr, false);
         if (item && item->kind == kItemTextBox && under) *under = AsTextBox(item);
         if (item && item->kind == kItemTextBox && GetChainHead(AsTextBox(item)) == head) box = AsTextBox(item);
         // The search passes over the selected box itself (it looks for the
@@ -463,7 +463,7 @@ TextBoxRecord* ChainBoxUnderPointer(TextBoxRecord** under = nullptr) {
         TextBoxRecord* selected = AsTextBox(CurrentItem);
         if (!box && selected && GetChainHead(selected) == head &&
             GetItemSpreadIndex(selected) == static_cast<std::int16_t>(MousePageLocation.spreadIndex) &&
-            HitTestItemShape(selected, ScreenPointToPage(ShortPoint{event.h, event.v}), 0))
+            MouseHitsItemShape(selected, ScreenPointToPage(ShortPoint{event.h, event.v}), 0))
             box = selected;
         if (box && under && !*under) *under = box;
     }

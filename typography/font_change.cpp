@@ -11,7 +11,7 @@
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "shell/busy_cursor.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "shell/model_services_shell.h"
 #include "shell/preferences_file.h"
 #include "shell/startup_services.h"

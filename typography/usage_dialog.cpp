@@ -22,7 +22,6 @@
 #include "plugins/include/vennar_plugin.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
-#include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/view_state.h"

@@ -67,7 +67,7 @@
 #include "typography/style_tables.h"
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
-#include "shell/main_initialisation.h"
+#include "ui/program_languages.h"
 #include "shell/startup_services.h"
 #include "ui/pending_error.h"
 

@@ -25,7 +25,7 @@
 #include "model/spread.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
-#include "shell/new_items.h"
+#include "model/new_item_hooks.h"
 #include "text/model_services_text.h"
 #include "ui/path_services.h"
 #include "ui/pending_error.h"
@@ -164,7 +164,7 @@ void BeginBezierItem(std::int16_t tool) {
   }
   item->kind = t->kind;
   // The new item starts from its tool's default (frame, colours, runaround).
-  InitItemFromToolDefaults(item, 0, 0, tool);
+  InitItemForTool(item, 0, 0, tool);
   // A text box or text path is typed into as soon as it is finished: it
   // gets its empty story now, and gives it up again if it is deleted.
   if (TextBoxRecord* box = AsTextBox(item)) {

@@ -44,8 +44,8 @@
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
 #include "shell/scroll_bars.h"
-#include "shell/snapping.h"
-#include "shell/spread_painting.h"
+#include "editing/snap_hooks.h"
+#include "model/item_painting.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -184,7 +184,7 @@ FixedPoint SnappedPressPoint(ShortPoint screen) {
     SaveViewState(&state);
     ResetViewOrigin();
     FixedPoint snapped{};
-    const bool moved = SnapToGuides(screen, true, true, 0, 0, 0, 0, &snapped, nullptr) != 0;
+    const bool moved = SnapCornerToGuides(screen, true, true, 0, 0, 0, 0, &snapped, nullptr) != 0;
     RestoreViewState(state);
     return moved ? snapped : page;
 }
@@ -536,7 +536,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             at.h = screen.h;
             at.v = screen.v;
             const FixedPoint snapped =
-                SnapMouseToGuides(0, &at, true, true, onPage.v - page.v, onPage.h - page.h, 0, 0);
+                SnapMouseCorner(0, &at, true, true, onPage.v - page.v, onPage.h - page.h, 0, 0);
             return IntoPath(snapped, pathInverse);
         };
         auto step = [&](ShortPoint screen, bool releasing) {
@@ -638,7 +638,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         }
         if (view) sys::ReleaseCaptureWindow();
         // The next drag moves the cursor onto a guide again, even the same one.
-        SnapCursorToGuides(false);
+        SnapCursor(false);
         EventModifiers = pressModifiers;
 
         // A point made symmetrical by the press comes out of its drag smooth.

@@ -43,7 +43,7 @@
 #include "colour/colour_list.h"
 #include "editing/undo_state.h"
 #include "shell/document_menus.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "system/menu/menu.h"
 #include "ui/menu_utilities.h"
 #include "typography/style_records.h"

@@ -25,7 +25,7 @@
 #include "platform/resource_manager.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/palette_layouts.h"

@@ -18,7 +18,7 @@
 #include "plugins/callback_registry.h"
 #include "plugins/module_table.h"
 #include "shell/menu_adjustment.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "system/menu/accelerator.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/resource_manager.h"
-#include "shell/key_function_tables.h"
+#include "ui/key_function_tables.h"
 #include "shell/preference_records.h"
 #include "system/module/module.h"
 #include "system/display/display.h"

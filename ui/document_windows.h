@@ -1,0 +1,26 @@
+// The program's document windows as windows: the MDI client that holds
+// them and the window of each document slot. The frame and the document
+// windows record them as they are made and destroyed; drawing, selection
+// and file code that must know whether a document's window is the active
+// one, or draw into it, read them here.
+#pragma once
+
+#include <cstdint>
+
+#include "system/window/window.h"
+
+// The document slots a window can be recorded for (the document table's).
+constexpr int kDocumentWindowSlots = 26;
+
+void SetMdiClientWindow(sys::WindowHandle client);
+sys::WindowHandle GetMdiClientWindow();  // 0 while there is no frame
+// The active document window of the MDI client, 0 when none.
+sys::WindowHandle GetActiveDocumentWindow();
+
+// A slot's window, 0 once it is destroyed.
+void SetDocumentWindowHandle(std::int16_t slot, sys::WindowHandle window);
+sys::WindowHandle GetDocumentWindowHandle(std::int16_t slot);  // 0 when the slot has none
+
+// Set by drawing that stopped early for user input; each tick of the frame
+// clears it.
+extern bool DrawingInterrupted;
