@@ -8,7 +8,7 @@
 #include "model/group.h"
 #include "model/selection.h"
 #include "platform/graphics_port.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
 #include "model/item_painting.h"

@@ -30,7 +30,7 @@
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
 #include "shell/clipboard_window.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "ui/document_windows.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"

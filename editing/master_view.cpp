@@ -14,7 +14,7 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "shell/busy_cursor.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "ui/document_windows.h"
 #include "model/document_view_hooks.h"
 #include "shell/ruler_marks.h"

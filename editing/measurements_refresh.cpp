@@ -20,7 +20,7 @@
 #include "platform/transform.h"
 #include "print/eps_export.h"
 #include "print/item_drawing.h"
-#include "shell/document_menus.h"
+#include "text/drop_cap_size.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "model/item_painting.h"

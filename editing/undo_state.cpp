@@ -17,7 +17,7 @@
 #include "model/spread.h"
 #include "platform/resource_manager.h"
 #include "platform/graphics_port.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "shell/item_merge.h"
 #include "shell/item_split.h"
 #include "shell/ruler_marks.h"

@@ -14,7 +14,6 @@
 #include "platform/memory.h"
 #include "plugins/callback_registry.h"
 #include "ui/document_windows.h"
-#include "shell/page_field.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
 #include "ui/progress.h"

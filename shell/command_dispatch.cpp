@@ -46,8 +46,6 @@ struct CommandEntry {
     RegisteredCommand command;
 };
 
-MenuAdjustment gMenuAdjustment = &RunMenuAdjustment;
-
 // Reported when no document writer is installed: the save did not happen.
 constexpr std::int16_t kMessageCannotComplete = 136;
 
@@ -189,12 +187,6 @@ const RegisteredCommand* FindEntry(std::uint16_t command) {
 
 bool HasCommandHandler(std::uint16_t command) { return FindEntry(command) != nullptr; }
 
-void SetMenuAdjustment(MenuAdjustment adjustment) { gMenuAdjustment = adjustment; }
-MenuAdjustment GetMenuAdjustment() { return gMenuAdjustment; }
-
-void AdjustMenus(std::int16_t mode) {
-    if (gMenuAdjustment) gMenuAdjustment(mode);
-}
 
 
 std::int16_t SaveCurrentDocument() {
@@ -260,3 +252,5 @@ void DispatchMenuCommand(std::uint16_t command) {
     if (outcome.adjustMenus) AdjustMenus(0);
     if (outcome.updateBroadcast) QueueUpdateBroadcast(1);
 }
+
+void InstallMenuAdjustment() { SetBaseMenuAdjustment(&RunMenuAdjustment); }

@@ -37,13 +37,9 @@ bool HasCommandHandler(std::uint16_t command);
 // True while the command being run came from an accelerator.
 extern bool AcceleratorCommand;
 
-// The menu adjustment that runs after a command and before a menu opens;
-// the menus' own adjustment unless another was installed (none: nothing is
-// adjusted). Adjustments installed later run the one before them.
-using MenuAdjustment = void (*)(std::int16_t mode);
-void SetMenuAdjustment(MenuAdjustment adjustment);
-MenuAdjustment GetMenuAdjustment();
-void AdjustMenus(std::int16_t mode);
-
 // Save, as File > Save does it: the result code, reported already.
 std::int16_t SaveCurrentDocument();
+
+// Makes the menus' own adjustment (shell/menu_adjustment.h) the one the
+// adjustment chain of ui/command_handlers.h starts from.
+void InstallMenuAdjustment();

@@ -55,8 +55,8 @@ bool gLastClosedMaximized = false;
 // Bits of the application preferences' palette word: the palettes shown.
 constexpr std::uint16_t kToolsPaletteShown = 0x0010, kMeasurementsPaletteShown = 0x0020;
 
-constexpr std::uint32_t kHorizontalBarId = 1, kVerticalBarId = 2, kSizeBoxId = 3, kViewFieldId = 4, kBottomBarId = 5,
-                        kPageLabelId = 6, kPageFieldId = 7;
+// The bottom bar and its two fields have the ids of ui/document_windows.h.
+constexpr std::uint32_t kHorizontalBarId = 1, kVerticalBarId = 2, kSizeBoxId = 3, kPageLabelId = 6;
 
 // The label's text extent in its font.
 sys::Rect LabelExtent(sys::WindowHandle label) {

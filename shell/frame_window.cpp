@@ -581,6 +581,7 @@ bool AskModelQuestion(std::int16_t alert, std::int16_t list, std::int16_t entry)
 }  // namespace
 
 void InstallFrameWindow() {
+    InstallMenuAdjustment();
     SetFrameMessageHandler(MainFrameProc);
     SetModelMessageReporter(ShowModelMessage);
     SetAlertHandler(AskModelQuestion);

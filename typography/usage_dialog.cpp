@@ -21,7 +21,7 @@
 #include "plugins/host_api_table.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/busy_cursor.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "shell/model_services_shell.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/view_state.h"

@@ -16,6 +16,13 @@ std::vector<CommandEntry>& Table() {
 
 DocumentWriter gWriter;
 
+MenuAdjustment gBaseAdjustment = nullptr;
+// The chain starts from whatever base is installed when it runs.
+void RunBaseAdjustment(std::int16_t mode) {
+    if (gBaseAdjustment) gBaseAdjustment(mode);
+}
+MenuAdjustment gMenuAdjustment = &RunBaseAdjustment;
+
 }  // namespace
 
 void RegisterCommandHandler(std::uint16_t first, std::uint16_t last, CommandHandler handler, bool adjust,
@@ -32,3 +39,11 @@ const RegisteredCommand* FindRegisteredCommand(std::uint16_t command) {
 
 void SetDocumentWriter(const DocumentWriter& writer) { gWriter = writer; }
 const DocumentWriter& GetDocumentWriter() { return gWriter; }
+
+void SetMenuAdjustment(MenuAdjustment adjustment) { gMenuAdjustment = adjustment; }
+MenuAdjustment GetMenuAdjustment() { return gMenuAdjustment; }
+void SetBaseMenuAdjustment(MenuAdjustment adjustment) { gBaseAdjustment = adjustment; }
+
+void AdjustMenus(std::int16_t mode) {
+    if (gMenuAdjustment) gMenuAdjustment(mode);
+}

@@ -3,7 +3,8 @@
 // (shell/command_dispatch.h) looks the id of a command up here once the
 // modules have had it, before its own table. Also the command ids the shell
 // runs itself that other subsystems name, and the document writer that Save
-// hands the current document to.
+// hands the current document to, and the menu adjustment every command and
+// menu opening runs.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,17 @@ struct RegisteredCommand {
 };
 // The latest registration that covers the id, null when none does.
 const RegisteredCommand* FindRegisteredCommand(std::uint16_t command);
+
+// The menu adjustment that runs after a command and before a menu opens;
+// the menus' own adjustment unless another was installed (none: nothing is
+// adjusted). Adjustments installed later run the one before them. The
+// menus' own adjustment is the shell's, which it installs at start-up as
+// the base; until then the base adjusts nothing.
+using MenuAdjustment = void (*)(std::int16_t mode);
+void SetMenuAdjustment(MenuAdjustment adjustment);
+MenuAdjustment GetMenuAdjustment();
+void AdjustMenus(std::int16_t mode);
+void SetBaseMenuAdjustment(MenuAdjustment adjustment);
 
 // The document writer: Save and Save as hand it the current document and
 // answer 0 when it was saved, else a result code that is reported (and that

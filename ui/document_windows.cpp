@@ -28,3 +28,13 @@ sys::WindowHandle GetDocumentWindowHandle(std::int16_t slot) {
     if (slot < 0 || slot >= kDocumentWindowSlots) return 0;
     return gWindows[slot] != 0 && sys::IsWindow(gWindows[slot]) ? gWindows[slot] : 0;
 }
+
+sys::WindowHandle GetViewPercentField(sys::WindowHandle window) {
+    const sys::WindowHandle bar = window != 0 ? sys::GetDialogItemWindow(window, kBottomBarId) : 0;
+    return bar != 0 ? sys::GetDialogItemWindow(bar, kViewFieldId) : 0;
+}
+
+sys::WindowHandle GetPageField(sys::WindowHandle window) {
+    const sys::WindowHandle bar = window != 0 ? sys::GetDialogItemWindow(window, kBottomBarId) : 0;
+    return bar != 0 ? sys::GetDialogItemWindow(bar, kPageFieldId) : 0;
+}
