@@ -43,7 +43,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
-#include "shell/scroll_bars.h"
+#include "model/document_view_hooks.h"
 #include "editing/snap_hooks.h"
 #include "model/item_painting.h"
 #include "shell/view_state.h"
@@ -587,7 +587,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             // covered (gathered above) painted afresh first.
             const ShortPoint port = ToViewPort(screen);
             if (!releasing && CanAutoScrollAt(port) &&
-                AutoScrollDuringDrag(4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+                ViewAutoScroll(4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
                 if (buffer) buffer = CaptureEditOffscreen(&record, true);
                 p = dragPoint(screen);
                 ConstrainToAngle(&record, &p, dragStart);
