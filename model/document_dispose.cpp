@@ -8,7 +8,7 @@
 #include "model/memory_purge.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
-#include "shell/tool_defaults.h"
+#include "model/tool_defaults_directory.h"
 #include "plugins/published_text_records.h"
 #include "text/model_services_text.h"
 
