@@ -37,7 +37,7 @@
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 #include "geometry/tool_state.h"
-#include "shell/mouse_location.h"
+#include "model/mouse_hits.h"
 #include "model/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"

@@ -24,11 +24,11 @@
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "model/spread.h"
-#include "geometry/tool_state.h"
-#include "ui/current_event.h"
-#include "shell/new_items.h"
 #include "geometry/paths/path_services.h"
+#include "geometry/tool_state.h"
+#include "model/new_item_hooks.h"
 #include "text/text_chain.h"
+#include "ui/current_event.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -165,7 +165,7 @@ void BeginBezierItem(std::int16_t tool) {
   }
   item->kind = t->kind;
   // The new item starts from its tool's default (frame, colours, runaround).
-  InitItemFromToolDefaults(item, 0, 0, tool);
+  InitItemForTool(item, 0, 0, tool);
   // A text box or text path is typed into as soon as it is finished: it
   // gets its empty story now, and gives it up again if it is deleted.
   if (TextBoxRecord* box = AsTextBox(item)) {

@@ -1,8 +1,8 @@
 #include "editing/box_tracking.h"
 
 #include "editing/item_redraw.h"
+#include "model/document_view_hooks.h"
 #include "model/item_rewrap.h"
-#include "shell/scroll_bars.h"
 
 #include <cstring>
 #include <optional>
@@ -19,7 +19,7 @@
 #include "geometry/regions/shape_region.h"
 #include "editing/mouse_drag.h"
 #include "editing/item_undo.h"
-#include "shell/new_items.h"
+#include "model/new_item_hooks.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "editing/text_undo.h"
@@ -39,10 +39,10 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
+#include "editing/snap_hooks.h"
 #include "geometry/tool_state.h"
-#include "ui/busy_cursor.h"
-#include "shell/snapping.h"
 #include "model/ruler_marks.h"
+#include "ui/busy_cursor.h"
 #include "text/composed_lines.h"
 #include "text/composition_records.h"
 #include "text/reflow.h"
@@ -59,7 +59,7 @@ FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab, bool snapH, bo
     QueueEventRecord record{};
     record.h = screen.h;
     record.v = screen.v;
-    return SnapMouseToGuides(0, &record, snapH, snapV, grab.v, grab.h, 0, 0);
+    return SnapMouseCorner(0, &record, snapH, snapV, grab.v, grab.h, 0, 0);
 }
 
 constexpr std::int16_t kCursorResize = 4;
@@ -404,7 +404,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             SetClipRegion(clip.ViewRegion());
             HideContentPreview(&preview);
         }
-        if (atEdge && AutoScrollDuringDrag(4, ToPort(event.point), clip.ViewRegion(), clip.RulerRegion(), 0)) {
+        if (atEdge && ViewAutoScroll(4, ToPort(event.point), clip.ViewRegion(), clip.RulerRegion(), 0)) {
             // The view moved under the mouse: the page point follows it.
             const FixedPoint scrolled = ScreenPointToPage(event.point);
             p = {scrolled.v + grab.v, scrolled.h + grab.h};
@@ -453,7 +453,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
         SetItemDragMark(target, 0);
         InvalidateItem(target, 0, false);
     }
-    SnapCursorToGuides(0);
+    SnapCursor(0);
     EndPlacementCheck(&check);
     hit->item = RefOf(current);
     InitTrackRecord(&DragHandleHit);
@@ -493,7 +493,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     FreeItemGeometrySnapshot();
     ShowContentsTracking = false;
     if (creating && !marquee) {
-        AddNewItemToDocument(scratch, target);
+        AddScratchItemToDocument(scratch, target);
         changed = true;
     }
     if (changed && current && current != target && (current->itemFlags & kItemTableFlag)) {

@@ -24,12 +24,12 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "geometry/tool_state.h"
-#include "ui/pending_error.h"
-#include "shell/mouse_location.h"
-#include "ui/busy_cursor.h"
-#include "shell/cursor_choice.h"
-#include "ui/current_event.h"
+#include "model/mouse_hits.h"
 #include "model/view_state.h"
+#include "ui/busy_cursor.h"
+#include "ui/current_event.h"
+#include "ui/cursor_ids.h"
+#include "ui/pending_error.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
@@ -39,13 +39,13 @@ namespace {
 // The spread under the press, located on the spread itself (not its whole
 // row), with the port's origin set to it.
 std::int16_t SpreadUnderPress() {
-    if (!LocateSpreadUnderMouse(false)) return 0;
+    if (!MouseLocateSpread(false)) return 0;
     const auto spread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
     SetSpreadOrigin(spread);
     return spread;
 }
 
-ClickSelectionServices gServices = {SpreadUnderPress, FindItemAtPoint};
+ClickSelectionServices gServices = {SpreadUnderPress, MouseFindItem};
 
 // The spread of the press being handled.
 std::int16_t gPressSpread = 0;

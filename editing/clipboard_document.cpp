@@ -24,11 +24,11 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/item_invalidation.h"
-#include "shell/document_window.h"
 #include "geometry/tool_state.h"
 #include "model/document_slots.h"
+#include "model/document_view_hooks.h"
 #include "model/view_state.h"
-#include "shell/view_zoom.h"
+#include "ui/document_windows.h"
 #include "platform/graphics_port.h"
 #include "text/reflow.h"
 #include "model/scratch_file.h"
@@ -485,7 +485,7 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     }
     if (ItemRecord* selected = CurrentItem) {
         // An item that went into the active box is brought into view first.
-        if (box) ScrollItemIntoView(selected);
+        if (box) ViewScrollItemIntoView(selected);
         GraphicsPort* kept = CurrentPort();
         ViewStateRecord view;
         SaveViewState(&view);

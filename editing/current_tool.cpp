@@ -9,14 +9,14 @@
 #include "model/group.h"
 #include "model/selection.h"
 #include "platform/graphics_port.h"
-#include "shell/command_dispatch.h"
 #include "geometry/tool_state.h"
 #include "model/document_slots.h"
+#include "model/item_painting.h"
 #include "model/marching_outline.h"
 #include "model/ruler_marks.h"
-#include "ui/event_polling.h"
-#include "shell/spread_painting.h"
 #include "model/view_state.h"
+#include "ui/command_handlers.h"
+#include "ui/event_polling.h"
 #include "text/story.h"
 #include "model/text_records.h"
 #include "system/window/window.h"
@@ -53,7 +53,7 @@ void NotifyModuleItem(std::int16_t callback, ItemRecord* item) {
 void OutlineBetweenMarks(ItemRecord* box) {
     SetCurrentSpreadOrigin();
     DrawSelectionMarks(nullptr, 0);
-    DrawItemOutline(true, box);
+    PaintItemOutline(true, box);
     DrawSelectionMarks(nullptr, 1);
 }
 
@@ -63,22 +63,22 @@ void MoveTextBoxDisplays(ItemRecord* box, std::int16_t from, std::int16_t to) {
     CurrentTool = from;
     if (from == kToolContent) {
         GetToolDisplayServices().showTextSelection(box, false);
-        DrawChainOutlines(false);
+        PaintChainOutlines(false);
         SetCurrentSpreadOrigin();
     } else if (IsLinkingTool(from) && !IsLinkingTool(to)) {
         ChainLinksSuppressed = false;
         DrawTextChainLinks(box);
         OutlineBetweenMarks(box);
-        DrawChainOutlines(false);
+        PaintChainOutlines(false);
         SetCurrentSpreadOrigin();
     }
     CurrentTool = to;
     if (to == kToolContent) {
         GetToolDisplayServices().showTextSelection(box, true);
-        DrawChainOutlines(true);
+        PaintChainOutlines(true);
         UpdateDocumentWindowNow();
     } else if (IsLinkingTool(to) && !IsLinkingTool(from)) {
-        DrawChainOutlines(true);
+        PaintChainOutlines(true);
         OutlineBetweenMarks(box);
         ChainLinksSuppressed = false;
         DrawTextChainLinks(box);

@@ -13,8 +13,8 @@
 #include "model/line_drawing.h"
 #include "model/path_point_marks.h"
 #include "model/group.h"
+#include "model/document_view_hooks.h"
 #include "model/ruler_marks.h"
-#include "shell/scroll_bars.h"
 
 // Not built: the item image renderer shared with the Rotation tool, which owns these.
 Handle FeedbackImage = kNoHandle;

@@ -20,7 +20,7 @@
 #include "callbacks/callback_registry.h"
 #include "editing/step_repeat_dialog.h"
 #include "ui/busy_cursor.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "text/reflow.h"
 #include "model/scratch_file.h"
 #include "ui/pending_error.h"

@@ -12,7 +12,7 @@
 #include "editing/measurements.h"
 #include "geometry/regions/shape_region.h"
 #include "model/measurements_requests.h"
-#include "shell/new_items.h"
+#include "model/new_item_hooks.h"
 #include "editing/track_record.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/curves/curve_fit.h"
@@ -31,14 +31,14 @@
 #include "model/geometry_snapshot.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
+#include "editing/snap_hooks.h"
 #include "geometry/tool_state.h"
+#include "model/document_view_hooks.h"
 #include "model/preference_records.h"
 #include "model/ruler_marks.h"
+#include "model/view_state.h"
 #include "ui/busy_cursor.h"
 #include "ui/event_polling.h"
-#include "shell/scroll_bars.h"
-#include "shell/snapping.h"
-#include "model/view_state.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -345,7 +345,7 @@ void TrackFreehandTool(Fixed v, Fixed h) {
         SetClipRegion(clip.RulerRegion());
         DrawRulerItemMarks();
         SetClipRegion(clip.ViewRegion());
-        SnapCursorToGuides(false);
+        SnapCursor(false);
         PenState pen;
         GetPenState(&pen);
         ResetPen();
@@ -359,14 +359,14 @@ void TrackFreehandTool(Fixed v, Fixed h) {
             QueueEventRecord record{};
             record.h = event.point.h;
             record.v = event.point.v;
-            const FixedPoint p = SnapMouseToGuides(14, &record, true, true, 0, 0, 0, 0);
+            const FixedPoint p = SnapMouseCorner(14, &record, true, true, 0, 0, 0, 0);
             if (IsMeasurementsPaletteShown()) {
                 MeasurementsTrackingPoint = p;
                 UpdateMeasurements(kMeasureTrackingPoint);
             }
             ShortPoint at = event.point;
             if (CurrentPort()) ScreenPointToPort(&at);
-            if (CanAutoScrollAt(at) && AutoScrollDuringDrag(4, at, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+            if (CanAutoScrollAt(at) && ViewAutoScroll(4, at, clip.ViewRegion(), clip.RulerRegion(), 0)) {
                 SetForeColorRGB(strokeColour);
                 SetBackColorRGB({0xFFFF, 0xFFFF, 0xFFFF});
                 RedrawStroke(stroke.path);
@@ -390,7 +390,7 @@ void TrackFreehandTool(Fixed v, Fixed h) {
             PaceTrackStep(false);
         }
         capture.reset();
-        SnapCursorToGuides(false);
+        SnapCursor(false);
         // The marks leave the rulers (a stop for too many points took them already).
         if (result != kMessageTooManyPoints) DrawRulerItemMarks();
         SetForeColorRGB(fore);
@@ -403,7 +403,7 @@ void TrackFreehandTool(Fixed v, Fixed h) {
     result = FinishFreehandItem(scratch, &check, current, tolerance);
     InitTrackRecord(&hit);
     EndPlacementCheck(&check);
-    if (result == 0 && AddNewItemToDocument(scratch, current)) {
+    if (result == 0 && AddScratchItemToDocument(scratch, current)) {
         SetCursorById(kCursorIdArrow);
         return;
     }

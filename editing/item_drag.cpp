@@ -40,21 +40,20 @@
 #include "platform/message_parameters.h"
 #include "platform/offscreen.h"
 #include "callbacks/callback_registry.h"
-#include "ui/busy_cursor.h"
-#include "shell/cursor_choice.h"
-#include "shell/frame_window.h"
+#include "editing/snap_hooks.h"
 #include "geometry/tool_state.h"
 #include "model/document_slots.h"
-#include "ui/current_event.h"
-#include "shell/mouse_location.h"
+#include "model/document_view_hooks.h"
+#include "model/item_checks.h"
+#include "model/item_painting.h"
+#include "model/mouse_hits.h"
 #include "model/preference_records.h"
 #include "model/ruler_marks.h"
-#include "model/item_checks.h"
-#include "shell/scroll_bars.h"
-#include "shell/snapping.h"
-#include "shell/spread_painting.h"
-#include "shell/view_scrolling.h"
 #include "model/view_state.h"
+#include "ui/busy_cursor.h"
+#include "ui/current_event.h"
+#include "ui/cursor_ids.h"
+#include "ui/document_windows.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -266,7 +265,7 @@ bool WaitForDragStart(std::int16_t snap, std::int16_t allowDelayed) {
             delayed = false;
             if (!livePreferred) SetCursorForCurrentItem();
         }
-        SnapCursorToGuides(snap != 0);
+        SnapCursor(snap != 0);
         sys::QueuedMessage m;
         if (sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekNoRemove)) {
             const bool release = m.message == sys::kMessageLeftButtonUp;
@@ -568,7 +567,7 @@ void DragSelectedItems(std::uint8_t memberDrag) {
         const sys::WindowHandle own = port ? port->window : 0;
         if (!under || under == own || under == GetMdiClientWindow() || IsClipboardDocumentWindow(under)) {
             PageLocation location{};
-            LocatePageAtMouse(&location);
+            MouseLocatePage(&location);
             if (location.spreadIndex != 0 && location.spreadIndex != static_cast<std::uint16_t>(drag.dragSpread) &&
                 drag.scratch->group == kNoItem && GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)))
                 ChangeDragSpread(drag, location);
@@ -585,7 +584,7 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             EraseLibrarySquare(drop);
         }
         QueueEventRecord snapped = record;
-        FixedPoint p = SnapMouseToGuides(0, &snapped, true, true, offset.v, offset.h, sizeV, sizeH);
+        FixedPoint p = SnapMouseCorner(0, &snapped, true, true, offset.v, offset.h, sizeV, sizeH);
         if (drag.transformed) {
             p.v -= drag.boundsOffset.v;
             p.h -= drag.boundsOffset.h;
@@ -609,7 +608,7 @@ void DragSelectedItems(std::uint8_t memberDrag) {
                     SetItemDragMark(CurrentItem, 1);
                     UpdateWindowNow();
                 }
-                AutoScrollDuringDrag(4, portPoint, drag.clip->ViewRegion(), drag.clip->RulerRegion(), 0);
+                ViewAutoScroll(4, portPoint, drag.clip->ViewRegion(), drag.clip->RulerRegion(), 0);
                 if (drag.live) SetItemDragMark(CurrentItem, 0);
             }
         }
@@ -650,13 +649,13 @@ void DragSelectedItems(std::uint8_t memberDrag) {
                 SetItemDragMark(CurrentItem, 1);
                 UpdateWindowNow();
             }
-            const bool scrolled = AutoScrollDuringDrag(4, at, drag.clip->ViewRegion(), drag.clip->RulerRegion(), 0);
+            const bool scrolled = ViewAutoScroll(4, at, drag.clip->ViewRegion(), drag.clip->RulerRegion(), 0);
             if (drag.live) SetItemDragMark(CurrentItem, 0);
             if (!scrolled) break;
         }
     }
     DragFeedbackState = 0;
-    SnapCursorToGuides(false);
+    SnapCursor(false);
     EndPlacementCheck(&drag.check);
     ReleaseDragClip(drag);
     const FixedRect finalRect = ShapeRect(drag.scratch);
@@ -740,7 +739,7 @@ void DragSelectedItems(std::uint8_t memberDrag) {
         if (record->scrollH == savedScroll[slot][0] && record->scrollV == savedScroll[slot][1]) continue;
         const std::int16_t back = CurrentDocumentSlot;
         SetCurrentDocument(static_cast<std::int16_t>(slot | 0x100));
-        if (UseCurrentDocumentPort()) ScrollViewTo(savedScroll[slot][0], savedScroll[slot][1]);
+        if (UseCurrentDocumentPort()) ViewScrollTo(savedScroll[slot][0], savedScroll[slot][1]);
         if (back >= 0) SetCurrentDocument(static_cast<std::int16_t>(back | 0x100));
     }
     if (CurrentDocumentSlot != drag.sourceSlot) {

@@ -3,7 +3,7 @@
 #include "editing/item_redraw.h"
 #include "model/item_rewrap.h"
 #include "platform/graphics_port.h"
-#include "shell/scroll_bars.h"
+#include "model/document_view_hooks.h"
 
 #include <optional>
 
@@ -15,7 +15,7 @@
 #include "editing/item_drag.h"
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
-#include "shell/new_items.h"
+#include "model/new_item_hooks.h"
 #include "editing/undo_state.h"
 #include "model/selection.h"
 #include "text/text_selection_display.h"
@@ -31,11 +31,11 @@
 #include "model/item_placement.h"
 #include "model/master_links.h"
 #include "model/spread.h"
+#include "editing/snap_hooks.h"
 #include "geometry/tool_state.h"
-#include "ui/busy_cursor.h"
-#include "shell/snapping.h"
 #include "model/ruler_marks.h"
 #include "text/reflow.h"
+#include "ui/busy_cursor.h"
 #include "ui/event_polling.h"
 
 namespace {
@@ -46,7 +46,7 @@ FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab) {
     QueueEventRecord record{};
     record.h = screen.h;
     record.v = screen.v;
-    return SnapMouseToGuides(0, &record, true, true, grab.v, grab.h, 0, 0);
+    return SnapMouseCorner(0, &record, true, true, grab.v, grab.h, 0, 0);
 }
 
 constexpr std::int16_t kCursorLiveReshape = 44;
@@ -158,7 +158,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
             // The feedback, its ruler marks with it, is already gone: the
             // scroll has no marks of the line to lift off the rulers and put
             // back (which kind 1 would do, drawing them where none are).
-            if (AutoScrollDuringDrag(4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+            if (ViewAutoScroll(4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
                 const FixedPoint scrolled = ScreenPointToPage(event.point);
                 p = {scrolled.v + grab.v, scrolled.h + grab.h};
                 SearchLineEndPosition(&p, *hit, &check, modifiers);
@@ -187,7 +187,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     capture.reset();
     if (drawn) eraseFeedback();
     if (mode == TrackMode::kShowContents) SetItemDragMark(current, 0);
-    SnapCursorToGuides(0);
+    SnapCursor(0);
     EndPlacementCheck(&check);
     hit->item = RefOf(current);
     InitTrackRecord(&DragHandleHit);
@@ -217,7 +217,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     FreeItemGeometrySnapshot();
     ShowContentsTracking = false;
     if (creating) {
-        AddNewItemToDocument(scratch, current);
+        AddScratchItemToDocument(scratch, current);
         changed = true;
     }
     return changed;

@@ -11,9 +11,9 @@
 #include "model/item_placement.h"
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
-#include "ui/busy_cursor.h"
-#include "shell/command_dispatch.h"
 #include "model/view_state.h"
+#include "ui/busy_cursor.h"
+#include "ui/command_handlers.h"
 #include "ui/owner_drawn_menus.h"
 #include "ui/pending_error.h"
 

@@ -14,15 +14,12 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
-#include "ui/busy_cursor.h"
-#include "shell/command_dispatch.h"
-#include "shell/document_window.h"
-#include "shell/page_field.h"
+#include "model/document_view_hooks.h"
 #include "model/marching_outline.h"
-#include "shell/scroll_bars.h"
-#include "shell/view_scrolling.h"
 #include "model/view_state.h"
-#include "shell/view_zoom.h"
+#include "ui/busy_cursor.h"
+#include "ui/command_handlers.h"
+#include "ui/document_windows.h"
 #include "system/window/window.h"
 #include "text/reflow.h"
 #include "ui/pending_error.h"
@@ -61,7 +58,7 @@ void ShowMasterError(std::int16_t message) {
         ResetViewOrigin();
         GetDocViewRect(&view);
         if (item.right <= view.left || item.left >= view.right || item.bottom <= view.top || item.top >= view.bottom)
-            ScrollItemIntoView(culprit);
+            ViewScrollItemIntoView(culprit);
     }
     AlertErrorCode(message);
     AdjustMenus(1);
@@ -86,7 +83,7 @@ std::int16_t SetMasterPageView(std::int16_t master, bool redraw) {
         const std::int32_t scrollV = CurrentDocument->scrollV;
         const std::int16_t scrollH = CurrentDocument->scrollH;
         // Masters are never shown as thumbnails.
-        if (thumbnails && SavedScale() > 0) ZoomDocumentView(SavedScale(), kZoomKeepTopLeft, nullptr);
+        if (thumbnails && SavedScale() > 0) ViewZoom(SavedScale(), kZoomKeepTopLeft, nullptr);
         CurrentDocument->savedView[1] = static_cast<std::uint32_t>(scrollV);
         CurrentDocument->savedView[2] = static_cast<std::uint16_t>(scrollH);
         CurrentDocument->masterSwitchFlag = CurrentDocument->changeFlags;
@@ -137,7 +134,7 @@ std::int16_t SetMasterPageView(std::int16_t master, bool redraw) {
             SetViewFlag(kViewFitInWindow, (saved & kSavedFitInWindow) != 0);
             SetViewFlag(kViewThumbnails, (saved & kSavedThumbnails) != 0);
             const Fixed scale = (saved & kSavedThumbnails) ? kZoomThumbnails : SavedScale();
-            if (scale != 0) ZoomDocumentView(scale, kZoomKeepTopLeft, nullptr);
+            if (scale != 0) ViewZoom(scale, kZoomKeepTopLeft, nullptr);
             CurrentDocument->scrollV = static_cast<std::int32_t>(CurrentDocument->savedView[1]);
             CurrentDocument->scrollH = static_cast<std::int16_t>(CurrentDocument->savedView[2] & 0xFFFF);
             CurrentDocument->currentSpread = static_cast<std::int16_t>(CurrentDocument->currentSpread - masters);
@@ -156,10 +153,10 @@ std::int16_t SetMasterPageView(std::int16_t master, bool redraw) {
     SetCurrentPort(kept);
     if (CurrentDocument->masterView) {
         if (SpreadRecord* shown = GetSpreadListEntry(CurrentDocument->shownMasterPage - 1))
-            ScrollToPage(static_cast<std::int16_t>(-shown->firstPageNumber));
+            ViewScrollToPage(static_cast<std::int16_t>(-shown->firstPageNumber));
     }
-    PageFieldUpdate(0);
-    UpdateDocScrollBars();
+    ViewUpdatePageField(0);
+    ViewUpdateScrollBars();
     if (redraw) {
         if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
         if (!CurrentDocument->masterView) {

@@ -15,7 +15,7 @@
 #include "platform/control_resources.h"
 #include "platform/font_table.h"
 #include "platform/measurement.h"
-#include "shell/document_menus.h"
+#include "text/drop_cap_size.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_keys.h"

@@ -1,6 +1,5 @@
 #include "editing/mouse_drag.h"
 
-#include "shell/scroll_bars.h"
 #include "editing/track_record.h"
 
 
@@ -21,7 +20,6 @@
 #include "platform/graphics_port.h"
 #include "ui/current_event.h"
 #include "ui/event_polling.h"
-#include "shell/snapping.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 

@@ -39,17 +39,17 @@
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
+#include "editing/snap_hooks.h"
 #include "geometry/tool_state.h"
+#include "model/document_view_hooks.h"
+#include "model/item_painting.h"
 #include "model/ruler_marks.h"
+#include "model/view_state.h"
 #include "ui/application_preferences.h"
 #include "ui/busy_cursor.h"
 #include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
-#include "shell/scroll_bars.h"
-#include "shell/snapping.h"
-#include "shell/spread_painting.h"
-#include "model/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "geometry/paths/path_services.h"
@@ -187,7 +187,7 @@ FixedPoint SnappedPressPoint(ShortPoint screen) {
     SaveViewState(&state);
     ResetViewOrigin();
     FixedPoint snapped{};
-    const bool moved = SnapToGuides(screen, true, true, 0, 0, 0, 0, &snapped, nullptr) != 0;
+    const bool moved = SnapCornerToGuides(screen, true, true, 0, 0, 0, 0, &snapped, nullptr) != 0;
     RestoreViewState(state);
     return moved ? snapped : page;
 }
@@ -545,7 +545,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             at.h = screen.h;
             at.v = screen.v;
             const FixedPoint snapped =
-                SnapMouseToGuides(0, &at, true, true, onPage.v - page.v, onPage.h - page.h, 0, 0);
+                SnapMouseCorner(0, &at, true, true, onPage.v - page.v, onPage.h - page.h, 0, 0);
             return IntoPath(snapped, pathInverse);
         };
         auto step = [&](ShortPoint screen, bool releasing) {
@@ -596,7 +596,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             // covered (gathered above) painted afresh first.
             const ShortPoint port = ToViewPort(screen);
             if (!releasing && CanAutoScrollAt(port) &&
-                AutoScrollDuringDrag(4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+                ViewAutoScroll(4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
                 if (buffer) buffer = CaptureEditOffscreen(&record, true);
                 p = dragPoint(screen);
                 ConstrainToAngle(&record, &p, dragStart);
@@ -647,7 +647,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         }
         if (view) sys::ReleaseCaptureWindow();
         // The next drag moves the cursor onto a guide again, even the same one.
-        SnapCursorToGuides(false);
+        SnapCursor(false);
         EventModifiers = pressModifiers;
 
         // A point made symmetrical by the press comes out of its drag smooth.

@@ -30,12 +30,12 @@
 #include "platform/offscreen.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
+#include "editing/snap_hooks.h"
 #include "model/document_slots.h"
 #include "model/item_checks.h"
+#include "model/view_state.h"
 #include "ui/busy_cursor.h"
 #include "ui/current_event.h"
-#include "shell/snapping.h"
-#include "model/view_state.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
@@ -185,7 +185,7 @@ bool UpdatePictureMoveArea(PictureBoxRecord* box, const ShortRect& newRect, bool
 void TrackItemDrag() {
     PictureBoxRecord* box = AsPictureBox(CurrentItem);
     if (!box || IsItemLocked(box)) return;
-    SnapCursorToGuides(false);
+    SnapCursor(false);
     const QueueEventRecord event = GetCurrentEvent();
     const std::uint64_t pressTicks = GetCurrentEventTicks64();
     if (PictureLastClickTime != 0 && pressTicks - PictureLastClickTime < DoubleClickTicks()) {

@@ -24,9 +24,9 @@
 #include "model/master_links.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
-#include "shell/key_routing.h"
 #include "model/item_checks.h"
 #include "model/view_state.h"
+#include "ui/item_key_handlers.h"
 #include "system/window/window.h"
 #include "geometry/paths/path_services.h"
 

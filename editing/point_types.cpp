@@ -28,8 +28,8 @@
 #include "model/spread.h"
 #include "pictures/picture_clip.h"
 #include "platform/graphics_port.h"
-#include "shell/command_dispatch.h"
 #include "model/view_state.h"
+#include "ui/command_handlers.h"
 #include "ui/pending_error.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "callbacks/callback_registry.h"
+#include "editing/snap_hooks.h"
+#include "model/mouse_hits.h"
+#include "model/view_state.h"
 #include "ui/busy_cursor.h"
 #include "ui/current_event.h"
-#include "shell/mouse_location.h"
-#include "shell/snapping.h"
-#include "model/view_state.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
 
@@ -197,7 +197,7 @@ void InvalidateGuideLine(SpreadRecord* spread, std::int16_t orientation, Fixed p
 
 void SetGuideDragClip(bool anySpread, std::int16_t home, sys::DrawObject region, std::int16_t* index,
                       SpreadRecord** spread, sys::DrawObject viewClip) {
-    LocateSpreadUnderMouse(false);
+    MouseLocateSpread(false);
     const std::int16_t under = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
     if (under == *index) return;
     *index = under;
@@ -256,7 +256,7 @@ void TrackGuideDrag(std::int16_t orientation, bool fromRuler, SpreadRecord** spr
             QueueEventRecord record{};
             record.h = event.point.h;
             record.v = event.point.v;
-            drop = SnapMouseToGuides(0, &record, false, false, 0, 0, 0, 0);
+            drop = SnapMouseCorner(0, &record, false, false, 0, 0, 0, 0);
             // The release is always drawn where it is: a point outside the
             // view may give the same drop point as the last one inside it.
             if (!firstPass && !event.release && drop.h == lastDrop.h && drop.v == lastDrop.v) continue;

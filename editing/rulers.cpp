@@ -12,14 +12,13 @@
 #include "model/spread_layout.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
-#include "shell/command_dispatch.h"
-#include "ui/current_event.h"
-#include "shell/mouse_location.h"
+#include "editing/snap_hooks.h"
+#include "model/document_view_hooks.h"
+#include "model/mouse_hits.h"
 #include "model/ruler_marks.h"
-#include "shell/rulers.h"
-#include "shell/scroll_bars.h"
-#include "shell/snapping.h"
 #include "model/view_state.h"
+#include "ui/command_handlers.h"
+#include "ui/current_event.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/text_backdrop.h"
@@ -76,7 +75,7 @@ void ToggleRulers() {
     InvalidatePortRegion(update);
     sys::DeleteDrawingObject(update);
     UpdateDocumentWindowNow();
-    UpdateDocScrollBars();
+    ViewUpdateScrollBars();
     MarkDocumentChangedNoPrompt();
 }
 
@@ -112,8 +111,8 @@ void SetRulerZeroPoint(Fixed point[2]) {
     if (point[1] < 0) point[1] = 0;
     if (point[0] == present[0] && point[1] == present[1]) return;
     if (Settings().displayFlags & kViewRulersShown) {
-        if (point[0] != present[0]) InvalidateRuler(false);
-        if (point[1] != present[1]) InvalidateRuler(true);
+        if (point[0] != present[0]) ViewInvalidateRuler(false);
+        if (point[1] != present[1]) ViewInvalidateRuler(true);
     }
     if (spread && point[0] == 0 && point[1] == 0) {
         // The origin of the spread: the position of its first page.
@@ -181,13 +180,13 @@ void TrackRulerZeroPoint() {
             QueueEventRecord record{};
             record.h = event.point.h;
             record.v = event.point.v;
-            const FixedPoint p = SnapMouseToGuides(0, &record, true, true, 0, 0, 0, 0);
+            const FixedPoint p = SnapMouseCorner(0, &record, true, true, 0, 0, 0, 0);
             drop = p;
             if (!firstPass && !event.release && p.h == lastP.h && p.v == lastP.v) continue;
             firstPass = false;
             lastP = p;
             const std::int32_t erased = DrawRulerCrosshair(lastSpread, last.h, last.v, kLinesBoth);
-            if ((erased & 0xFFFF) != 0 && !LocateSpreadUnderMouse(true)) {
+            if ((erased & 0xFFFF) != 0 && !MouseLocateSpread(true)) {
                 last = {-1, -1};
                 if (IsMeasurementsPaletteShown()) UpdateMeasurements(0);
                 else PaceTrackStep(false);
@@ -259,7 +258,7 @@ void RulerMouseDown(std::int16_t orientation) {
     current.h = at.h;
     current.v = at.v;
     PageLocation location;
-    LocatePageAtMouse(&location);
+    MouseLocatePage(&location);
     current = kept;
     if (location.spreadIndex == 0 || location.spreadIndex > CountViewSpreads()) return;
     const std::int16_t index = static_cast<std::int16_t>(location.spreadIndex);

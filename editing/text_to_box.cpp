@@ -18,7 +18,7 @@
 #include "model/document.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
-#include "shell/new_items.h"
+#include "model/new_item_hooks.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
@@ -484,7 +484,7 @@ ItemRecord* MakeBoxFromTextPath(Handle path, ItemRecord* textBox, bool anchored)
   // The settings a user gave the Bezier picture box tool: colours, frame
   // and the rest, so that the box shows and prints as one drawn with it.
   const FixedPoint origin = PathGetPoint(path, 0, 0);
-  InitItemFromToolDefaults(box, origin.v, origin.h, kToolPolygonPictureBox);
+  InitItemForTool(box, origin.v, origin.h, kToolPolygonPictureBox);
   box->kind = kItemPictureBox;
   box->shape = kShapePathBox;
   box->group = kNoItem;

@@ -20,15 +20,13 @@
 #include "model/undo_recording.h"
 #include "platform/resource_manager.h"
 #include "platform/graphics_port.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "shell/item_merge.h"
 #include "shell/item_split.h"
-#include "model/marching_outline.h"
-#include "shell/scroll_bars.h"
 #include "geometry/tool_state.h"
-#include "shell/view_scrolling.h"
+#include "model/document_view_hooks.h"
+#include "model/marching_outline.h"
 #include "model/view_state.h"
-#include "shell/view_zoom.h"
 #include "system/menu/menu.h"
 #include "text/story.h"
 #include "ui/menu_utilities.h"
@@ -43,7 +41,7 @@ MenuAdjustment gNextMenuAdjustment = nullptr;
 // scroll bars follow the new size.
 void RefreshWholeDocumentView() {
     if (GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot)) InvalidatePortRect(port->portRect);
-    UpdateDocScrollBars();
+    ViewUpdateScrollBars();
 }
 
 // After text was put back or changed again: the text kinds change the
@@ -295,10 +293,10 @@ void RestoreUndoViewState(std::int32_t tool, Fixed viewScale, std::uint8_t thumb
             settings.displayFlags = static_cast<std::uint16_t>(
                 (settings.displayFlags & ~(kViewThumbnails | kViewFitInWindow)) | (thumbnails ? kViewThumbnails : 0) |
                 (fitInWindow ? kViewFitInWindow : 0));
-            ZoomDocumentView(viewScale, kZoomScaleOnly, nullptr);
+            ViewZoom(viewScale, kZoomScaleOnly, nullptr);
             RefreshWholeDocumentView();
         }
-        if (CurrentDocument->scrollH != scrollH || CurrentDocument->scrollV != scrollV) ScrollViewTo(scrollH, scrollV);
+        if (CurrentDocument->scrollH != scrollH || CurrentDocument->scrollV != scrollV) ViewScrollTo(scrollH, scrollV);
     }
     const std::int16_t kind = UndoState.recorded;
     if (kind != kUndoItemDeletion && kind != kUndoMerge && kind != kUndoSplitBox && undoItem &&

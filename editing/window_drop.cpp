@@ -22,14 +22,13 @@
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "platform/offscreen.h"
-#include "ui/program_frame.h"
-#include "ui/current_event.h"
-#include "ui/busy_cursor.h"
-#include "shell/frame_window.h"
-#include "model/document_slots.h"
 #include "geometry/tool_state.h"
-#include "shell/mouse_location.h"
+#include "model/document_slots.h"
+#include "model/mouse_hits.h"
 #include "model/view_state.h"
+#include "ui/busy_cursor.h"
+#include "ui/current_event.h"
+#include "ui/program_frame.h"
 #include "system/window/messages.h"
 #include "ui/control_handlers.h"
 #include "ui/event_polling.h"
@@ -173,7 +172,7 @@ void OtherDocumentStage(ItemDragState& drag, std::int16_t slot, ShortPoint scree
     if (source && drag.scratch->group != kNoItem) {
         location.spreadIndex = static_cast<std::uint16_t>(drag.startSpread);
     } else {
-        LocatePageAtMouse(&location);
+        MouseLocatePage(&location);
     }
     if (location.spreadIndex == 0 || !GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)))
         location.spreadIndex = static_cast<std::uint16_t>(CurrentDocument->currentSpread);

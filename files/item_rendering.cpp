@@ -7,7 +7,7 @@
 #include "pictures/eps_export.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void DrawItemIfInArea(ItemRecord* item, const ShortRect& area, std::uint32_t opt
     if (!ShapeInMask(item->shape, kLineShapeMask)) erase = (item->flags & kFlagNoBackground) ? 0 : 1;
     const bool current = (options & kRenderCurrentItemLook) && CurrentDocument &&
                          CurrentDocument->currentItem == RefOf(item);
-    DrawItem(item, current, erase);
+    PaintItem(item, current, erase);
 }
 
 void DrawItemsInArea(ItemRecord* object, const ShortRect& area, std::uint32_t options, RenderFilter filter) {

@@ -8,8 +8,8 @@
 #include "model/memory_purge.h"
 #include "model/picture_content_hooks.h"
 #include "model/spread.h"
-#include "shell/tool_defaults.h"
 #include "model/published_text_records.h"
+#include "model/tool_defaults_directory.h"
 #include "text/text_chain.h"
 
 void FreeItemAndData(ItemRecord* item) {

@@ -11,7 +11,7 @@
 #include "platform/measurement.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
-#include "shell/command_dispatch.h"
+#include "ui/command_handlers.h"
 #include "system/menu/menu.h"
 #include "ui/control_handlers.h"
 #include "ui/list_control.h"

@@ -16,7 +16,7 @@
 #include "model/runaround.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
-#include "shell/new_items.h"
+#include "model/new_item_hooks.h"
 #include "shell/tools.h"
 #include "callbacks/callback_registry.h"
 #include "model/story_copy_hooks.h"
@@ -352,7 +352,7 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     ItemRecord* fresh = AllocItemRecord(newKind, true);
     if (!fresh) return item;
     fresh->kind = newKind;
-    InitItemFromToolDefaults(fresh, 0, 0, tool);
+    InitItemForTool(fresh, 0, 0, tool);
     // The first geometry the defaults give gives way to the item's below.
     FreeItemShapeCaches(fresh);
     fresh->kind = newKind;

@@ -7,9 +7,8 @@
 #include "model/item_services.h"
 #include "model/document.h"
 #include "platform/graphics_port.h"
-#include "shell/document_window.h"
-#include "shell/frame_window.h"
 #include "geometry/items/view_flags.h"
+#include "ui/document_windows.h"
 #include "ui/framework_errors.h"
 #include "callbacks/callback_registry.h"
 

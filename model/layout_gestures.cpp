@@ -20,10 +20,10 @@
 #include "model/spread_layout.h"
 #include "model/text_reflow_hooks.h"
 #include "platform/resource_manager.h"
-#include "ui/current_event.h"
+#include "model/document_view_hooks.h"
 #include "model/preference_records.h"
-#include "shell/view_scrolling.h"
 #include "model/view_state.h"
+#include "ui/current_event.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "system/window/messages.h"
@@ -90,7 +90,7 @@ struct Outlines {
 void JumpToPage(std::int32_t page) {
     const std::int32_t old = GetCurrentPageIndex();
     if (!ReturnToDocumentPages()) return;
-    ScrollToPage(static_cast<std::int16_t>(page));
+    ViewScrollToPage(static_cast<std::int16_t>(page));
     RedrawPageIconPair(old, page);
 }
 

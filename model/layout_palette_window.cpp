@@ -21,15 +21,13 @@
 #include "platform/control_resources.h"
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
-#include "ui/program_frame.h"
-#include "ui/interface_resources.h"
-#include "shell/command_dispatch.h"
-#include "shell/page_field.h"
+#include "model/document_view_hooks.h"
 #include "model/preference_records.h"
-#include "ui/preferences_store.h"
-#include "shell/screen_invalidation.h"
-#include "shell/view_scrolling.h"
 #include "model/view_state.h"
+#include "ui/command_handlers.h"
+#include "ui/interface_resources.h"
+#include "ui/preferences_store.h"
+#include "ui/program_frame.h"
 #include "system/controls/control_classes.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/control_support.h"
@@ -638,8 +636,8 @@ void CommitMasterRename(std::uint16_t index) {
         ComposeMasterRename(sys::GetWindowText(field), MasterPrefixLetters(header ? header->prefixNumber : 0));
     if (name == GetMasterPageName(master)) return;
     SetMasterSpreadName(master, name.c_str());
-    InvalidateCurrentDocumentView();
-    PageFieldUpdate(0);
+    ViewInvalidateAll();
+    ViewUpdatePageField(0);
     MarkDocumentChangedNoPrompt();
     if (gPageArea) sys::InvalidateWindowRect(gPageArea, nullptr, false);
 }
@@ -880,7 +878,7 @@ void ApplyMasterFromPalette(std::uint16_t master, bool toMasters) {
     CommitLayoutRename();
     if (replaced) {
         MarkDocumentModified();
-        InvalidateCurrentDocumentView();
+        ViewInvalidateAll();
         InvalidateAreas();
     }
 }
@@ -1041,7 +1039,7 @@ void ClickMasterRow(sys::WindowHandle window, bool doubleClick, sys::Point at) {
     const std::uint16_t before = CurrentDocument->masterView ? CurrentDocument->shownMasterPage : 0;
     if (RequestMasterPageView(static_cast<std::int16_t>(master), true) != kMasterViewDone) return;
     if (oldPage > 0) RedrawIcon(oldPage);
-    InvalidateCurrentDocumentView();
+    ViewInvalidateAll();
     InvalidateMasterRow(row);
     if (before >= 1) {
         const PageArrayHeader* header = GetPageArrayHeader(GetSpreadListEntry(before - 1));
@@ -1649,7 +1647,7 @@ void DeleteMasterPages() {
     }
     if (deleted) {
         MarkDocumentModified();
-        InvalidateCurrentDocumentView();
+        ViewInvalidateAll();
         ResetMasterSelection();
         UpdateMasterScrollRange();
         InvalidateAreas();

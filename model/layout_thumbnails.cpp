@@ -12,12 +12,11 @@
 #include "model/spread_layout.h"
 #include "model/text_reflow_hooks.h"
 #include "platform/graphics_port.h"
-#include "ui/busy_cursor.h"
-#include "shell/document_window.h"
 #include "model/document_slots.h"
-#include "shell/scroll_bars.h"
-#include "shell/view_scrolling.h"
+#include "model/document_view_hooks.h"
 #include "model/view_state.h"
+#include "ui/busy_cursor.h"
+#include "ui/document_windows.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "system/window/messages.h"
@@ -169,7 +168,7 @@ void RestoreOtherScrollPositions(const std::vector<SavedScroll>& saved, std::int
         if (slot == source || !s.open || !record || (record->scrollH == s.h && record->scrollV == s.v)) continue;
         SetCurrentDocument(slot);
         UseCurrentDocumentPort();
-        ScrollViewTo(s.h, s.v);
+        ViewScrollTo(s.h, s.v);
     }
     SetCurrentDocument(source);
     UseCurrentDocumentPort();
@@ -433,7 +432,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
                 ScreenPointToPort(&portPoint);
                 const std::int16_t h = CurrentDocument->scrollH;
                 const std::int32_t v = CurrentDocument->scrollV;
-                AutoScrollDuringDrag(6, portPoint, 0, 0, 0);
+                ViewAutoScroll(6, portPoint, 0, 0, 0);
                 // Other pages are in view now.
                 if (targetDroppable && (CurrentDocument->scrollH != h || CurrentDocument->scrollV != v))
                     targetGeometry = CurrentGeometry(targetWindow);
@@ -508,7 +507,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     }
     NumberSpreadGroups();
     InvalidateLayoutPalette();
-    UpdateDocScrollBars();
+    ViewUpdateScrollBars();
     MarkDocumentModified();
     sys::InvalidateWindowRect(window, nullptr, false);
 }

@@ -14,8 +14,8 @@
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
 #include "model/document_slots.h"
-#include "shell/new_items.h"
-#include "shell/view_scrolling.h"
+#include "model/document_view_hooks.h"
+#include "model/new_item_hooks.h"
 #include "text/reflow.h"
 #include "text/text_chain.h"
 
@@ -235,7 +235,7 @@ std::int16_t MakeAutomaticTextBox(SpreadRecord* spread, std::uint16_t firstPageN
         return record;
     }());
     if (!box) return kMemoryFull;
-    ApplyTextBoxToolDefaults(box);
+    ApplyTextBoxToolSettings(box);
     const bool masterSpread = spreadIndex < Settings().masterSpreadCount;
     if (masterSpread) {
         const std::int32_t slot = firstPageNumber + pageIndex - 1;
@@ -412,7 +412,7 @@ std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, 
         ReflowChangedText(0);
         // The window opens on the first page's top-left corner, wherever
         // the pasteboard puts it.
-        ScrollToPage(1);
+        ViewScrollToPage(1);
         InvalidateLayoutPalette();
         return slot;
     }

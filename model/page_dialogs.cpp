@@ -19,10 +19,11 @@
 #include "model/table_grid.h"
 #include "model/tagged_data.h"
 #include "platform/menus.h"
-#include "ui/interface_resources.h"
-#include "shell/command_dispatch.h"
 #include "model/document_slots.h"
-#include "shell/mouse_location.h"
+#include "model/document_view_hooks.h"
+#include "model/mouse_hits.h"
+#include "ui/command_handlers.h"
+#include "ui/interface_resources.h"
 #include "shell/page_field.h"
 #include "model/view_state.h"
 #include "system/controls/dialog.h"
@@ -639,7 +640,7 @@ void ApplySection() {
         ReflowPagesIntoSpreads();
         RequestReflowOfAllSpreads();
         ResetViewOrigin();
-        PageFieldUpdate(0);
+        ViewUpdatePageField(0);
     }
     if (gSection.removeBookNumbering) SetTaggedData(0, kTaggedDocument, kTagBookNumbering, kNoHandle);
 }

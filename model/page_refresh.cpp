@@ -4,9 +4,9 @@
 #include "model/item.h"
 #include "model/layout_palette.h"
 #include "geometry/tool_state.h"
-#include "shell/mouse_location.h"
+#include "model/item_painting.h"
+#include "model/mouse_hits.h"
 #include "model/preference_records.h"
-#include "shell/spread_painting.h"
 #include "model/view_state.h"
 #include "text/reflow.h"
 

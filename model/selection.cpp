@@ -16,12 +16,12 @@
 #include "model/item_invalidation.h"
 #include "model/text_records.h"
 #include "platform/graphics_port.h"
-#include "shell/document_window.h"
+#include "callbacks/callback_registry.h"
 #include "geometry/tool_state.h"
 #include "model/document_slots.h"
+#include "model/item_painting.h"
 #include "model/marching_outline.h"
-#include "shell/spread_painting.h"
-#include "callbacks/callback_registry.h"
+#include "model/module_item_events.h"
 #include "model/view_state.h"
 
 namespace {
@@ -109,7 +109,7 @@ Handle StoryOf(const ItemRecord* item) { return item && item->kind == kItemTextB
 void ShowTextState(ItemRecord* item) {
     if (!CanDraw() || CurrentTool != kToolContent || !item || item->kind != kItemTextBox) return;
     GetToolDisplayServices().showTextSelection(item, true);
-    DrawChainOutlines(true);
+    PaintChainOutlines(true);
 }
 
 void Choose(std::vector<ItemRecord*>& chosen, SpreadRecord* spread) {
@@ -172,14 +172,14 @@ bool SelectItem(ItemRecord* item) {
         DeselectItemPathPoints(old);
         if (draws && otherStory && CurrentTool == kToolContent) {
             GetToolDisplayServices().showTextSelection(old, false);
-            DrawChainOutlines(false);
+            PaintChainOutlines(false);
         }
         // A module's item leaves the Content tool's editing.
         if (CurrentTool == kToolContent && old->kind == kItemModule) SendModuleItemEvent(kCallbackModuleItemDeactivated, old);
         // Modules hear when a text path stops or starts being edited with the Content tool.
         if (IsTextPath(old) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathDeselected, old);
         if (ShowsPictureWhenSelected(old)) InvalidateItem(old, 16, false);
-        if (draws && !(CurrentTool == kToolContent && newStory != kNoHandle && newStory == oldStory)) DrawItemOutline(false, old);
+        if (draws && !(CurrentTool == kToolContent && newStory != kNoHandle && newStory == oldStory)) PaintItemOutline(false, old);
         SetCurrentItem(nullptr);
         if (draws && (CurrentDocument->documentFlags & kWindowFlagMarchingOutline))
             DrawMarchingOutline(false, false, GetMarchingOutlineItem());
@@ -202,7 +202,7 @@ bool SelectItem(ItemRecord* item) {
         if (CurrentDocument) CurrentDocument->currentSpread = GetItemSpreadIndex(chosen);
         SetCurrentItem(chosen);
         ItemSpreadOrigin origin(chosen);
-        if (draws) DrawItemOutline(true, chosen);
+        if (draws) PaintItemOutline(true, chosen);
         if (ShowsPictureWhenSelected(chosen)) InvalidateItem(chosen, 16, false);
         const bool otherStory = chosen->kind == kItemTextBox && StoryOf(chosen) != oldStory;
         if (textTool && otherStory) ShowTextState(chosen);
@@ -239,7 +239,7 @@ void AddToSelection(ItemRecord* item) {
         // The item joins a selection of several: its text or picture state goes.
         if (CanDraw() && CurrentTool == kToolContent && old->kind == kItemTextBox) {
             GetToolDisplayServices().showTextSelection(old, false);
-            DrawChainOutlines(false);
+            PaintChainOutlines(false);
         }
         if (ShowsPictureWhenSelected(old)) InvalidateItem(old, 16, false);
         selection = NewGroupItem(SpreadAt(old->spread));
@@ -266,11 +266,11 @@ void MarkSelectedItem(ItemRecord* item, bool show) {
     CurrentDocument->currentItem = RefOf(item);
     ItemSpreadOrigin origin(item);
     if (show) {
-        DrawItemOutline(true, item);
+        PaintItemOutline(true, item);
         DrawCurrentSelectionMarks(true);
     } else {
         DrawCurrentSelectionMarks(false);
-        DrawItemOutline(false, item);
+        PaintItemOutline(false, item);
     }
     CurrentDocument->currentItem = selected;
 }

@@ -14,10 +14,10 @@
 #include "model/page_moves.h"
 #include "model/page_numbering.h"
 #include "model/page_refresh.h"
-#include "model/document_slots.h"
 #include "geometry/tool_state.h"
-#include "shell/rulers.h"
-#include "shell/spread_painting.h"
+#include "model/document_slots.h"
+#include "model/document_view_hooks.h"
+#include "model/item_painting.h"
 #include "model/view_state.h"
 
 namespace {
@@ -315,8 +315,8 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
     }
     if (AreRulersShown()) {
         ResetViewOrigin();
-        InvalidateRuler(true);
-        InvalidateRuler(false);
+        ViewInvalidateRuler(true);
+        ViewInvalidateRuler(false);
     }
     return true;
 }

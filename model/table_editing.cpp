@@ -11,7 +11,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_operations.h"
 #include "model/selection.h"
-#include "shell/view_zoom.h"
+#include "model/document_view_hooks.h"
 #include "text/story.h"
 #include "text/text_selection.h"
 
@@ -432,7 +432,7 @@ ItemRecord* MoveToAdjacentCell(ItemRecord* item, std::int16_t* column, std::int1
         if (AsTextBox(cell) && GetStorySelection(cell, &story, &start, &end, nullptr) && story != kNoHandle)
             ScrollStoryRangeIntoView(story, start, end);
         else
-            ScrollItemIntoView(cell);
+            ViewScrollItemIntoView(cell);
     }
     return cell;
 }

@@ -16,8 +16,8 @@
 #include "model/runaround.h"
 #include "model/selection.h"
 #include "geometry/tool_state.h"
+#include "model/new_item_hooks.h"
 #include "model/picture_fields.h"
-#include "shell/new_items.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
@@ -386,7 +386,7 @@ void GetDefaultCellSize(FixedPoint* out) {
     if (!out) return;
     TextBoxRecord box{};
     box.kind = kItemTextBox;
-    InitItemFromToolDefaults(&box, 0, 0, kToolRectangleTextBox);
+    InitItemForTool(&box, 0, 0, kToolRectangleTextBox);
     const FixedRect& r = box.geometry.box;
     out->v = r.bottom - r.top - IntToFixed(2);
     out->h = r.right - r.left - IntToFixed(2);

@@ -3,7 +3,7 @@
 #include "model/item_bounds.h"
 #include "model/document.h"
 #include "platform/graphics_port.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 
 namespace {
 constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
@@ -36,7 +36,7 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
             if (port && drawingProcs) port->drawingProcs = static_cast<DrawingProcs*>(const_cast<void*>(drawingProcs));
             const ItemDrawFilter savedFilter = ItemDrawingFilter;
             ItemDrawingFilter = filter;
-            DrawItemTree(item, region);
+            PaintItemTree(item, region);
             ItemDrawingFilter = savedFilter;
             if (port) port->drawingProcs = savedProcs;
             sys::DeleteDrawingObject(region);

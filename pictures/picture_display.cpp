@@ -29,10 +29,9 @@
 #include "platform/metafile_playback.h"
 #include "callbacks/callback_registry.h"
 #include "colour/print_settings.h"
-#include "pictures/eps_export.h"
-#include "shell/scroll_bars.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 #include "model/view_state.h"
+#include "pictures/eps_export.h"
 #include "system/window/window.h"
 #include "ui/text_utilities.h"
 
@@ -1132,7 +1131,7 @@ std::uint8_t DrawPictureDragFeedback(ItemRecord* item) {
         ResetPen();
         DrawItemShape(kPaintVerb, item, -kFixedOne);
     } else {
-        DrawItem(item, false, !line && background ? 1 : 0);
+        PaintItem(item, false, !line && background ? 1 : 0);
     }
     SetPenState(&pen);
     return 0;

@@ -27,9 +27,9 @@
 #include "model/view_state.h"
 #include "pictures/picture_display.h"
 #include "text/text_drawing.h"
-#include "shell/frame_window.h"
 #include "model/document_slots.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
+#include "ui/document_windows.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 

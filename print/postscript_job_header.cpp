@@ -7,7 +7,7 @@
 #include "platform/resource_manager.h"
 #include "print/postscript_stream.h"
 #include "print/print_records.h"
-#include "shell/startup_tables.h"
+#include "ui/program_version.h"
 #include "ui/framework_errors.h"
 #include "callbacks/callback_registry.h"
 

@@ -7,8 +7,8 @@
 #include "platform/file_manager.h"
 #include "platform/printer_access.h"
 #include "platform/resource_manager.h"
+#include "print/postscript_vocabulary.h"
 #include "print/print_records.h"
-#include "shell/startup_tables.h"
 
 namespace {
 

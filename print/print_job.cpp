@@ -30,14 +30,13 @@
 #include "print/printer_setup.h"
 #include "print/roll_height.h"
 #include "ui/busy_cursor.h"
-#include "shell/command_dispatch.h"
-#include "shell/command_line.h"
+#include "ui/command_handlers.h"
+#include "ui/command_line_services.h"
 #include "shell/document_window.h"
-#include "shell/page_field.h"
-#include "ui/preferences_store.h"
-#include "shell/scroll_bars.h"
-#include "print/print_records.h"
+#include "model/document_view_hooks.h"
 #include "model/view_state.h"
+#include "print/print_records.h"
+#include "ui/preferences_store.h"
 #include "system/print/print.h"
 #include "ui/pending_error.h"
 #include "callbacks/callback_registry.h"
@@ -703,7 +702,7 @@ bool PrintJobLoop() {
                         UseCurrentDocumentPort();
                         ResetViewOrigin();
                         // The window's page field follows the page being printed.
-                        if (!gSheetMode) PageFieldUpdate(std::uint16_t(page));
+                        if (!gSheetMode) ViewUpdatePageField(std::uint16_t(page));
                         const std::int16_t before = page;
                         services.printPage(&firstPage, &page, rangeLast);
                         // The detailed status window ends the page: its picture bar
@@ -735,8 +734,8 @@ bool PrintJobLoop() {
         UseCurrentDocumentPort();
         const std::int16_t error = GetPsStreamError();
         if (error < 0 && error != kCancelled) AlertErrorCode(error);
-        UpdateDocScrollBars();
-        PageFieldUpdate(0);
+        ViewUpdateScrollBars();
+        ViewUpdatePageField(0);
     }
     PrintDeviceKind() = 0;
     ClosePrintSession();

@@ -43,14 +43,11 @@ bool AcceleratorCommand = false;
 
 namespace {
 
+// The shell's own commands; registrations of the same ids win over them.
 struct CommandEntry {
     std::uint16_t first, last;
-    CommandHandler handler;
-    bool adjust, update;
+    RegisteredCommand command;
 };
-
-MenuAdjustment gMenuAdjustment = &RunMenuAdjustment;
-DocumentWriter gWriter;
 
 // Reported when no document writer is installed: the save did not happen.
 constexpr std::int16_t kMessageCannotComplete = 136;
@@ -66,7 +63,8 @@ void Save(std::uint16_t, CommandOutcome*) { SaveCurrentDocument(); }
 
 void SaveAs(std::uint16_t, CommandOutcome*) {
     if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return;
-    const std::int16_t result = gWriter.saveDocumentAs ? gWriter.saveDocumentAs() : kMessageCannotComplete;
+    const DocumentWriter& writer = GetDocumentWriter();
+    const std::int16_t result = writer.saveDocumentAs ? writer.saveDocumentAs() : kMessageCannotComplete;
     if (result != 0) AlertErrorCode(result);
 }
 
@@ -156,60 +154,49 @@ void ShapeItem(std::uint16_t command, CommandOutcome*) {
 void MergeItems(std::uint16_t command, CommandOutcome*) { DoMergeCommand(static_cast<std::int16_t>(command)); }
 void SplitItem(std::uint16_t command, CommandOutcome*) { DoSplitCommand(static_cast<std::int16_t>(command)); }
 
-std::vector<CommandEntry>& Table() {
-    static std::vector<CommandEntry> table = {
-        {kCommandNewDocument, kCommandNewDocument, NewDocument, true, true},
-        {kCommandClose, kCommandClose, CloseActiveDocument, true, true},
-        {kCommandSave, kCommandSave, Save, false, true},
-        {kCommandSaveAs, kCommandSaveAs, SaveAs, false, true},
-        {kCommandExit, kCommandExit, Exit, false, false},
-        {kCommandDocumentSetup, kCommandDocumentSetup, DocumentSetup, false, true},
-        {kCommandMasterGuides, kCommandMasterGuides, MasterGuides, false, true},
-        {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
-        {kCommandFindChange, kCommandFindChange, FindChange, false, true},
-        {kCommandSelectAll, kCommandSelectAll, SelectAll, false, true},
-        {kCommandSuggestedHyphenation, kCommandSuggestedHyphenation, SuggestedHyphenation, false, false},
-        {kCommandLock, kCommandLock, LockCurrentItem, true, true},
-        {kCommandRepaintDocument, kCommandRepaintDocument, RepaintDocument, false, true},
-        {kCommandZoomDocumentWindow, kCommandZoomDocumentWindow, ZoomDocumentWindow, false, true},
-        {kCommandFocusViewField, kCommandFocusViewField, FocusViewField, false, true},
-        {kCommandShapeFirst, kCommandShapeLast, ShapeItem, true, true},
-        {kCommandMergeIntersection, kCommandMergeJoinEndpoints, MergeItems, true, true},
-        {kCommandSplitOutsidePaths, kCommandSplitAllPaths, SplitItem, true, true},
+const std::vector<CommandEntry>& Table() {
+    static const std::vector<CommandEntry> table = {
+        {kCommandNewDocument, kCommandNewDocument, {NewDocument, true, true}},
+        {kCommandClose, kCommandClose, {CloseActiveDocument, true, true}},
+        {kCommandSave, kCommandSave, {Save, false, true}},
+        {kCommandSaveAs, kCommandSaveAs, {SaveAs, false, true}},
+        {kCommandExit, kCommandExit, {Exit, false, false}},
+        {kCommandDocumentSetup, kCommandDocumentSetup, {DocumentSetup, false, true}},
+        {kCommandMasterGuides, kCommandMasterGuides, {MasterGuides, false, true}},
+        {kCommandShowClipboard, kCommandShowClipboard, {ShowClipboard, true, false}},
+        {kCommandFindChange, kCommandFindChange, {FindChange, false, true}},
+        {kCommandSelectAll, kCommandSelectAll, {SelectAll, false, true}},
+        {kCommandSuggestedHyphenation, kCommandSuggestedHyphenation, {SuggestedHyphenation, false, false}},
+        {kCommandLock, kCommandLock, {LockCurrentItem, true, true}},
+        {kCommandRepaintDocument, kCommandRepaintDocument, {RepaintDocument, false, true}},
+        {kCommandZoomDocumentWindow, kCommandZoomDocumentWindow, {ZoomDocumentWindow, false, true}},
+        {kCommandFocusViewField, kCommandFocusViewField, {FocusViewField, false, true}},
+        {kCommandShapeFirst, kCommandShapeLast, {ShapeItem, true, true}},
+        {kCommandMergeIntersection, kCommandMergeJoinEndpoints, {MergeItems, true, true}},
+        {kCommandSplitOutsidePaths, kCommandSplitAllPaths, {SplitItem, true, true}},
     };
     return table;
 }
 
-const CommandEntry* FindEntry(std::uint16_t command) {
+const RegisteredCommand* FindEntry(std::uint16_t command) {
+    if (const RegisteredCommand* registered = FindRegisteredCommand(command)) return registered;
     const std::vector<CommandEntry>& table = Table();
     for (auto entry = table.rbegin(); entry != table.rend(); ++entry)
-        if (command >= entry->first && command <= entry->last) return &*entry;
+        if (command >= entry->first && command <= entry->last) return &entry->command;
     return nullptr;
 }
 
 }  // namespace
 
-void RegisterCommandHandler(std::uint16_t first, std::uint16_t last, CommandHandler handler, bool adjust,
-                            bool update) {
-    if (handler && first <= last) Table().push_back({first, last, handler, adjust, update});
-}
-
 bool HasCommandHandler(std::uint16_t command) { return FindEntry(command) != nullptr; }
 
-void SetMenuAdjustment(MenuAdjustment adjustment) { gMenuAdjustment = adjustment; }
-MenuAdjustment GetMenuAdjustment() { return gMenuAdjustment; }
 
-void AdjustMenus(std::int16_t mode) {
-    if (gMenuAdjustment) gMenuAdjustment(mode);
-}
-
-void SetDocumentWriter(const DocumentWriter& writer) { gWriter = writer; }
-const DocumentWriter& GetDocumentWriter() { return gWriter; }
 
 std::int16_t SaveCurrentDocument() {
     if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot)
         return kMessageCannotComplete;
-    const std::int16_t result = gWriter.saveDocument ? gWriter.saveDocument() : kMessageCannotComplete;
+    const DocumentWriter& writer = GetDocumentWriter();
+    const std::int16_t result = writer.saveDocument ? writer.saveDocument() : kMessageCannotComplete;
     if (result != 0) AlertErrorCode(result);
     return result;
 }
@@ -255,7 +242,7 @@ void DispatchMenuCommand(std::uint16_t command) {
     }
 
     CommandOutcome outcome;
-    if (const CommandEntry* entry = FindEntry(command)) {
+    if (const RegisteredCommand* entry = FindEntry(command)) {
         outcome.adjustMenus = entry->adjust;
         outcome.updateBroadcast = entry->update;
         entry->handler(command, &outcome);
@@ -268,3 +255,5 @@ void DispatchMenuCommand(std::uint16_t command) {
     if (outcome.adjustMenus) AdjustMenus(0);
     if (outcome.updateBroadcast) QueueUpdateBroadcast(1);
 }
+
+void InstallMenuAdjustment() { SetBaseMenuAdjustment(&RunMenuAdjustment); }

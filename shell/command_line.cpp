@@ -22,7 +22,8 @@ std::int16_t BookState = 0;
 
 namespace {
 
-CommandLineServices gServices;
+const CommandLineServices& Services() { return GetCommandLineServices(); }
+
 char* gTokenPosition = nullptr;
 
 constexpr std::int16_t kMaxOpenDocuments = 25;
@@ -84,7 +85,7 @@ void ImportDroppedFile(const FileDialogReply& request, const std::string& path) 
         return;
     }
     const FourCharCode picture =
-        gServices.pictureTypeOfFile ? gServices.pictureTypeOfFile(path) : kUnknownPictureType;
+        Services().pictureTypeOfFile ? Services().pictureTypeOfFile(path) : kUnknownPictureType;
     const bool isPicture = picture != kUnknownPictureType;
     if (CurrentItem->kind == kItemPictureBox) {
         if (!isPicture) {
@@ -99,16 +100,14 @@ void ImportDroppedFile(const FileDialogReply& request, const std::string& path) 
     } else {
         return;
     }
-    if (gServices.importFileIntoBox) {
-        const std::int16_t error = gServices.importFileIntoBox(path);
+    if (Services().importFileIntoBox) {
+        const std::int16_t error = Services().importFileIntoBox(path);
         if (error != 0) AlertErrorCode(error);
     }
 }
 
 }  // namespace
 
-void SetCommandLineServices(const CommandLineServices& services) { gServices = services; }
-const CommandLineServices& GetCommandLineServices() { return gServices; }
 
 char* NextCommandLineToken(char* text) {
     if (text) gTokenPosition = text;
@@ -193,30 +192,30 @@ bool ProcessCommandLine(const char* text, std::int16_t mode) {
             continue;
         }
         const std::int16_t checked =
-            gServices.checkDocumentFile ? gServices.checkDocumentFile(request) : kMessageNotValidFile;
+            Services().checkDocumentFile ? Services().checkDocumentFile(request) : kMessageNotValidFile;
         const bool library = request.fileType == kFileTypeLibrary, book = request.fileType == kFileTypeBook;
         if (checked == 0) {
             if (library || book) {
-                if (!printMode && library && gServices.openLibraryFile) gServices.openLibraryFile(request);
-                if (!printMode && book && gServices.openBookFile) gServices.openBookFile(request);
+                if (!printMode && library && Services().openLibraryFile) Services().openLibraryFile(request);
+                if (!printMode && book && Services().openBookFile) Services().openBookFile(request);
                 if (printMode) AlertErrorCode(kMessageNotValidFile);
             } else if (openCount < kMaxOpenDocuments) {
                 SetCursorById(-1);
                 std::int16_t openError = -1;
-                if (gServices.openDocumentWindow) openError = gServices.openDocumentWindow(request, 2);
+                if (Services().openDocumentWindow) openError = Services().openDocumentWindow(request, 2);
                 const bool openedNow = openError == 0;
                 AfterFileToken();
                 if (printMode && openedNow) {
-                    if (gServices.printCurrentDocument) gServices.printCurrentDocument();
+                    if (Services().printCurrentDocument) Services().printCurrentDocument();
                     DispatchMenuCommand(kCommandClose);
                 }
             } else {
                 printMode = false;
             }
         } else if (!printMode && library) {
-            if (gServices.openLibraryFile) gServices.openLibraryFile(request);
+            if (Services().openLibraryFile) Services().openLibraryFile(request);
         } else if (!printMode && book) {
-            if (gServices.openBookFile) gServices.openBookFile(request);
+            if (Services().openBookFile) Services().openBookFile(request);
         } else if (mode == kCommandLineMode) {
             AlertErrorCode(kMessageNotValidFile);
         } else {

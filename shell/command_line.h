@@ -6,15 +6,15 @@
 //
 // Called by the frame (hand-over and dropped files) and by the OLE drop on a
 // document window. The document files' own readers and the printing are
-// reached through CommandLineServices, which their subsystems install.
+// reached through CommandLineServices (ui/command_line_services.h), which
+// their subsystems install.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/four_char_code.h"
-#include "ui/file_dialogs.h"
+#include "ui/command_line_services.h"
 
 constexpr std::int16_t kCommandLineMode = 0;   // the first token is the program's path
 constexpr std::int16_t kDroppedFilesMode = 2;  // files may also go into the current box
@@ -25,42 +25,8 @@ constexpr std::size_t kMaxCommandLineBytes = 64 * 1024;
 // The dropped-file list is built in this many bytes, its NUL included.
 constexpr std::size_t kDroppedFileListBytes = 1024;
 
-// Messages of list 502.
-constexpr std::int16_t kMessageNotValidFile = 9;
-constexpr std::int16_t kMessageBadFileFormat = 70;
-constexpr std::int16_t kMessageNotPictureType = 131;
-constexpr std::int16_t kMessageNoBoxActive = 132;
-constexpr std::int16_t kMessageNoOpenDocument = 133;
-constexpr std::int16_t kAlertPictureIntoTextBox = 9135;
-
-// Three-letter types end in a zero byte, as the file-type lists register them.
-constexpr FourCharCode kFileTypeLibrary = MakeFourCharCode("ZVL\0");
-constexpr FourCharCode kFileTypeBook = MakeFourCharCode("ZVB\0");
-constexpr FourCharCode kFileTypeDocument = MakeFourCharCode("ZVD\0");
-constexpr FourCharCode kUnknownPictureType = MakeFourCharCode("????");
-
 // The book state the frame's tick reads; 3 asks for a status refresh.
 extern std::int16_t BookState;
-
-// The document-file, picture and print services the command line uses.
-// Each entry may be null: a missing reader reads nothing (0x... errors as
-// noted), a missing opener opens nothing.
-struct CommandLineServices {
-    // The header check: 0 when the file is a document the program reads.
-    std::int16_t (*checkDocumentFile)(const FileDialogReply& request) = nullptr;
-    // Opens a document window (mode 2); the last open error is its answer.
-    std::int16_t (*openDocumentWindow)(const FileDialogReply& request, std::int16_t mode) = nullptr;
-    void (*openLibraryFile)(const FileDialogReply& request) = nullptr;
-    void (*openBookFile)(const FileDialogReply& request) = nullptr;
-    // Prints the current document as the Print command does.
-    void (*printCurrentDocument)() = nullptr;
-    // Imports a file into the current box; answers an error code for AlertErrorCode.
-    std::int16_t (*importFileIntoBox)(const std::string& path) = nullptr;
-    // The picture type of a file, kUnknownPictureType when none is recognised.
-    FourCharCode (*pictureTypeOfFile)(const std::string& path) = nullptr;
-};
-void SetCommandLineServices(const CommandLineServices& services);
-const CommandLineServices& GetCommandLineServices();
 
 // The tokenizer: a text starts it (cut in place), null goes on. A quoted
 // token runs to the next quote; an opening quote without its closing one

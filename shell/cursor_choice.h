@@ -9,6 +9,7 @@
 
 #include "platform/fixed.h"
 #include "system/window/window.h"
+#include "ui/cursor_ids.h"
 #include "ui/event_polling.h"
 
 // Application preference bits (the interaction word, flags28).
@@ -25,28 +26,6 @@ bool WantsSpaceZoom(const QueueEventRecord* event, bool snap);
 // The picture box whose reference point an Alt press in it fixed, or null.
 struct ItemRecord;
 extern ItemRecord* PictureReferenceBox;
-
-// Cursor ids.
-constexpr std::int16_t kCursorArrow = 0;
-constexpr std::int16_t kCursorGrabber = 3;
-constexpr std::int16_t kCursorResize = 4;
-constexpr std::int16_t kCursorCrosshair = 5;
-constexpr std::int16_t kCursorMove = 6;
-constexpr std::int16_t kCursorLinkBox = 9;
-constexpr std::int16_t kCursorUnlinkBox = 10;
-constexpr std::int16_t kCursorLocked = 11;
-constexpr std::int16_t kCursorPointAdd = 13;
-constexpr std::int16_t kCursorPoint = 14;
-constexpr std::int16_t kCursorRunaroundPointAdd = 15;
-constexpr std::int16_t kCursorZoomIn = 16;
-constexpr std::int16_t kCursorZoomOut = 17;
-constexpr std::int16_t kCursorRotation = 27;
-constexpr std::int16_t kCursorHandPointFirst = 40;  // 40 kind 0, 42 kind 1, 41 kind 2
-constexpr std::int16_t kCursorHandSegment = 43;
-// The text code sets a text box's cursor itself.
-constexpr std::int16_t kCursorFromText = -2;
-// The modules set the cursor over an item of theirs.
-constexpr std::int16_t kCursorFromModules = -3;
 
 // What the cursor is chosen from: the tool and keys, what the mouse rests
 // on and the state of the current item.

@@ -13,8 +13,8 @@
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "model/selection.h"
-#include "shell/menu_handle_table.h"
 #include "geometry/tool_state.h"
+#include "ui/menu_handle_table.h"
 #include "typography/default_para_styles.h"
 #include "text/current_format.h"
 #include "text/special_text.h"
@@ -299,24 +299,6 @@ std::string FormatLeadingText(Fixed leading, std::int16_t incremental) {
     std::string text = buffer;
     if (incremental && leading >= 0) text.insert(text.begin(), '+');
     return text;
-}
-
-Fixed GetDropCapSize(Handle story) {
-    const StoryRecord* s = DerefStory(story);
-    if (!s) return 0;
-    const std::int32_t start = std::min(s->selectionStart, s->selectionEnd);
-    const std::int32_t end = std::max(s->selectionStart, s->selectionEnd);
-    std::int32_t run = 0, paragraphStart = 0;
-    const std::int32_t format = FindParaRunAt(story, start, &run, &paragraphStart);
-    ParaFormatRecord paragraph{};
-    if (format < 0 || !GetParaFormatRecord(GetStoryDocument(story), format, &paragraph)) return 0;
-    if (paragraph.attributes.dropCapLines == 0) return 0;
-    const std::int32_t dropCapEnd = OffsetAfterCharacters(story, paragraphStart, paragraph.attributes.dropCapChars);
-    if (start >= dropCapEnd || (end != start && end > dropCapEnd)) return 0;
-    GetStyledCharAt(story, dropCapEnd);
-    const Fixed size = CurrentTextFormats.character.attributes.size;
-    ResetCurrentFormats();
-    return size;
 }
 
 const char* CopyListedName(Handle list, std::int32_t index) {

@@ -70,11 +70,6 @@ bool FormatShortcutText(std::uint16_t virtualKey, std::uint16_t modifiers, std::
 // or incremental -1.
 std::string FormatLeadingText(Fixed leading, std::int16_t incremental);
 
-// The size of the text that follows the drop cap, when the selection starts
-// in a paragraph's drop cap and is a caret or ends within it; 0 otherwise.
-// The size drop cap characters are measured against.
-Fixed GetDropCapSize(Handle story);
-
 // The index-th (1-based) name of a name list (a 4-byte header, then
 // NUL-terminated names), into the shared name buffer; an index the list does
 // not reach leaves it empty.

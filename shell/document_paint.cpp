@@ -27,7 +27,6 @@
 #include "model/view_state.h"
 #include "system/window/messages.h"
 
-bool DrawingDocumentView = false;
 
 bool IsOutputJobDrawing() {
     const std::int16_t mode = GetOutputMode();

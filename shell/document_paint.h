@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "model/item_painting.h"
 #include "system/window/window.h"
 
 // True while a print or export job is drawing: paints are then validated
@@ -17,8 +18,7 @@ bool IsOutputJobDrawing();
 // Paints the update area of the current document's window. The result is
 // nonzero when parts remain to be painted (after an interruption).
 sys::LResult PaintDocumentWindow(sys::WindowHandle window);
-// Set while the view is being drawn by PaintDocumentWindow.
-extern bool DrawingDocumentView;
+// DrawingDocumentView (model/item_painting.h) is set while it draws the view.
 // Whether the paint goes through an off-screen buffer (the Off-screen Draw
 // preference; on when no preferences are loaded).
 bool UseOffscreenPainting();

@@ -27,6 +27,11 @@
 #include "model/ruler_marks.h"
 #include "shell/screen_invalidation.h"
 #include "model/view_state.h"
+#include "shell/mouse_location.h"
+#include "shell/new_items.h"
+#include "shell/snapping.h"
+#include "shell/spread_painting.h"
+#include "shell/view_scrolling.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/draw/text.h"
@@ -42,17 +47,19 @@
 #include "text/text_selection_display.h"
 #include "geometry/tool_state.h"
 
+// The window table holds a window for every document slot.
+static_assert(kDocumentWindowSlots == kDocumentSlotCount);
+
 namespace {
 
-sys::WindowHandle gWindows[kDocumentSlotCount] = {};
 std::int16_t gCreatingSlot = -1;
 bool gLastClosedMaximized = false;
 
 // Bits of the application preferences' palette word: the palettes shown.
 constexpr std::uint16_t kToolsPaletteShown = 0x0010, kMeasurementsPaletteShown = 0x0020;
 
-constexpr std::uint32_t kHorizontalBarId = 1, kVerticalBarId = 2, kSizeBoxId = 3, kViewFieldId = 4, kBottomBarId = 5,
-                        kPageLabelId = 6, kPageFieldId = 7;
+// The bottom bar and its two fields have the ids of ui/document_windows.h.
+constexpr std::uint32_t kHorizontalBarId = 1, kVerticalBarId = 2, kSizeBoxId = 3, kPageLabelId = 6;
 
 // The label's text extent in its font.
 sys::Rect LabelExtent(sys::WindowHandle label) {
@@ -308,7 +315,7 @@ void Destroy(sys::WindowHandle window, std::int16_t slot, std::int16_t* restoreS
     if (GetActiveDocumentWindow() == 0 || GetActiveDocumentWindow() == window)
         SettingsWriteNumber(0, kSettingPreferences, kSettingMaximizeDoc, gLastClosedMaximized ? 1 : 0);
     if (DocumentRecord* record = GetDocumentRecord(slot); record && record->self != 0) DisposeDocument(record);
-    gWindows[slot] = 0;
+    SetDocumentWindowHandle(slot, 0);
     if (*restoreSlot == slot) *restoreSlot = -1;
     AdjustMenus(0);
     QueueUpdateBroadcast(1);
@@ -407,11 +414,6 @@ sys::WindowHandle CreateDocumentMdiChild(std::int16_t slot, const char* title) {
     return window;
 }
 
-sys::WindowHandle GetDocumentWindowHandle(std::int16_t slot) {
-    if (slot < 0 || slot >= kDocumentSlotCount) return 0;
-    return gWindows[slot] != 0 && sys::IsWindow(gWindows[slot]) ? gWindows[slot] : 0;
-}
-
 std::string GetDocumentWindowTitle(std::int16_t slot) {
     if (sys::WindowHandle window = GetDocumentWindowHandle(slot)) return sys::GetWindowText(window);
     return GetDocumentWindowName(slot);
@@ -484,10 +486,11 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
         case sys::kMessageCreate:
             if (slot >= 0) {
                 sys::SetWindowWordValue(window, 0, static_cast<std::uint16_t>(slot | kDocumentWindowWordBit));
-                gWindows[slot] = window;
+                SetDocumentWindowHandle(slot, window);
                 SetCurrentDocument(slot);
                 ResetDocumentViewState();
                 InstallScreenInvalidationHooks();
+                InstallDocumentWindowServices();
                 InstallViewFieldUpdates();
                 CreateChildControls(window);
                 // The new document stays current after the message.
@@ -653,9 +656,12 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
     return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
 }
 
-void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
-    ModuleItemWindowRecord record{callback, 0, item, {0, 0}};
-    DispatchModuleCallback(kTargetEveryone, callback, &record);
+void InstallDocumentWindowServices() {
+    InstallDocumentViewHooks();
+    InstallItemPaintingHooks();
+    InstallMouseHitHooks();
+    InstallSnapHooks();
+    InstallNewItemHooks();
 }
 
 void InstallDocumentWindowHooks() {

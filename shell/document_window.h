@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <string>
 
+#include "model/module_item_events.h"
 #include "system/window/window.h"
+#include "ui/document_windows.h"
 
 constexpr const char* kDocumentWindowClass = "VennarMDIClient";
 
@@ -56,23 +58,13 @@ static_assert(sizeof(DocumentWindowCallbackRecord) == 24);
 // begun, so that what a module draws goes where the view is drawn.
 bool SendDocumentWindowEvent(std::int16_t kind, sys::WindowHandle window, std::intptr_t parameter);
 
-// Every module hears when the window holding its selected item is
-// activated (154) or deactivated (155) under the Content tool, and each
-// tick while it is selected (156).
-constexpr std::int16_t kCallbackModuleItemActivated = 154;
-constexpr std::int16_t kCallbackModuleItemDeactivated = 155;
-constexpr std::int16_t kCallbackModuleItemTick = 156;
-struct ModuleItemWindowRecord {
-    std::int32_t callback;
-    std::int32_t result;
-    ItemRecord* item;
-    std::uint32_t reserved[2];
-};
-static_assert(sizeof(ModuleItemWindowRecord) == 24);
-// Tells every module about its item: callback 154 activated, 155 deactivated, 156 a tick.
-void SendModuleItemEvent(std::int16_t callback, ItemRecord* item);
-
 void RegisterDocumentWindowClass();
+// Gives the code below the document windows what it asks of them: the view
+// (model/document_view_hooks.h), the drawing of items (model/item_painting.h),
+// the mouse searches (model/mouse_hits.h), snapping (editing/snap_hooks.h)
+// and new items (model/new_item_hooks.h). The frame installs them at
+// start-up, and every new document window again.
+void InstallDocumentWindowServices();
 // The end of a document window's message: the slot, document and item that
 // were current when it arrived become current again if it changed them (the
 // quick switch; a slot below 0 leaves none current).
@@ -82,7 +74,6 @@ void RestoreCurrentDocument(std::int16_t slot, DocumentRecord* document, ItemRec
 sys::WindowHandle CreateDocumentMdiChild(std::int16_t slot, const char* title);
 // Gives the document slots their framed and hidden windows (start-up).
 void InstallDocumentWindowHooks();
-sys::WindowHandle GetDocumentWindowHandle(std::int16_t slot);  // 0 when the slot has none
 // The window's title, or the name the slot was opened under.
 std::string GetDocumentWindowTitle(std::int16_t slot);
 void FocusDocumentWindow(std::int16_t slot);

@@ -37,7 +37,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/document_window.h"
-#include "shell/key_function_tables.h"
+#include "shell/keyboard_language.h"
 #include "shell/message_loop.h"
 #include "ui/current_event.h"
 #include "shell/menu_commands.h"
@@ -67,8 +67,6 @@
 #include "editing/point_types.h"
 
 bool FrameClosing = false;
-bool DrawingInterrupted = false;
-
 namespace {
 
 constexpr std::int16_t kMenuBarResource = 1;
@@ -86,13 +84,13 @@ struct PlainCallbackRecord {
     std::int32_t result;
 };
 
-sys::WindowHandle gMdiClient = 0;
 sys::MenuHandle gMenuBar = 0;
 
 // Document windows are kept inside the MDI client's area.
 bool MdiClientArea(sys::Rect* area) {
-    if (gMdiClient == 0 || !sys::IsWindow(gMdiClient)) return false;
-    *area = sys::GetClientRect(gMdiClient);
+    const sys::WindowHandle mdiClient = GetMdiClientWindow();
+    if (mdiClient == 0 || !sys::IsWindow(mdiClient)) return false;
+    *area = sys::GetClientRect(mdiClient);
     return true;
 }
 
@@ -106,13 +104,14 @@ void CreateMdiClient(sys::WindowHandle frame) {
     info.windowMenu = gMenuBar != 0 ? sys::GetSubMenu(gMenuBar, kWindowMenuPosition) : 0;
     info.firstChildId = kFirstDocumentChildId;
     const sys::Rect client = sys::GetClientRect(frame);
-    gMdiClient = sys::CreateWindowWithClass(
+    const sys::WindowHandle mdiClient = sys::CreateWindowWithClass(
         sys::kExStyleClientEdge, sys::kMdiClientClassName, "",
         sys::kStyleChild | sys::kStyleVisible | sys::kStyleClipChildren | sys::kStyleVScroll | sys::kStyleHScroll,
         0, 0, client.right, client.bottom, frame, kMdiClientId, GetProgramInstance(), &info);
+    SetMdiClientWindow(mdiClient);
     MessageLoopTables tables = GetMessageLoopTables();
     tables.frame = frame;
-    tables.mdiClient = gMdiClient;
+    tables.mdiClient = mdiClient;
     SetMessageLoopTables(tables);
     SetClientAreaHook(MdiClientArea);
     // New documents open in the client from now on.
@@ -122,8 +121,9 @@ void CreateMdiClient(sys::WindowHandle frame) {
 
 void DestroyMdiClient() {
     SetClientAreaHook(nullptr);
-    if (gMdiClient != 0 && sys::IsWindow(gMdiClient)) sys::DestroyWindow(gMdiClient);
-    gMdiClient = 0;
+    if (const sys::WindowHandle mdiClient = GetMdiClientWindow(); mdiClient != 0 && sys::IsWindow(mdiClient))
+        sys::DestroyWindow(mdiClient);
+    SetMdiClientWindow(0);
     MessageLoopTables tables = GetMessageLoopTables();
     tables.mdiClient = 0;
     SetMessageLoopTables(tables);
@@ -198,7 +198,7 @@ void HelpModeClick(sys::WindowHandle frame, sys::LParam lParam) {
     if (hit == sys::kHitMenu) {
         // The menu runs its own loop; a command chosen in it arrives while
         // the mode is still on and is explained instead of run.
-        sys::DefaultFrameProcedure(frame, gMdiClient, sys::kMessageNcLeftButtonDown, sys::kHitMenu, packed);
+        sys::DefaultFrameProcedure(frame, GetMdiClientWindow(), sys::kMessageNcLeftButtonDown, sys::kHitMenu, packed);
         if (gContextHelpMode) sys::SetCaptureWindow(frame);
         return;
     }
@@ -275,7 +275,7 @@ void Help(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
     }
     const std::string file = sys::GetProgramFolder() + "/" + kHelpFileName;
     const ContextHelpRequest request{file.c_str(), frame, info};
-    if (!ShowContextHelp(request)) sys::DefaultFrameProcedure(frame, gMdiClient, sys::kMessageHelp, wParam, lParam);
+    if (!ShowContextHelp(request)) sys::DefaultFrameProcedure(frame, GetMdiClientWindow(), sys::kMessageHelp, wParam, lParam);
 }
 
 sys::LResult Command(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
@@ -298,7 +298,7 @@ sys::LResult Command(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lP
 bool CloseFrame(sys::WindowHandle frame) {
     FrameClosing = true;
     sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandCloseAll, 0);
-    if (gMdiClient == 0 || sys::GetChildWindows(gMdiClient).empty()) {
+    if (GetMdiClientWindow() == 0 || sys::GetChildWindows(GetMdiClientWindow()).empty()) {
         sys::DestroyWindow(frame);
         return true;
     }
@@ -556,22 +556,16 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
             return true;
         default: break;
     }
-    *result = sys::DefaultFrameProcedure(frame, gMdiClient, message, wParam, lParam);
+    *result = sys::DefaultFrameProcedure(frame, GetMdiClientWindow(), message, wParam, lParam);
     return true;
 }
 
-sys::WindowHandle GetMdiClientWindow() { return gMdiClient; }
-
 bool IsContextHelpMode() { return gContextHelpMode; }
 
-sys::WindowHandle GetActiveDocumentWindow() {
-    if (gMdiClient == 0) return 0;
-    return static_cast<sys::WindowHandle>(sys::SendWindowMessage(gMdiClient, sys::kMessageMdiGetActive));
-}
-
 void BroadcastToDocumentWindows(std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
-    if (gMdiClient == 0) return;
-    std::vector<sys::WindowHandle> children = sys::GetChildWindows(gMdiClient);
+    const sys::WindowHandle mdiClient = GetMdiClientWindow();
+    if (mdiClient == 0) return;
+    std::vector<sys::WindowHandle> children = sys::GetChildWindows(mdiClient);
     for (auto child = children.rbegin(); child != children.rend(); ++child)
         if (sys::IsWindow(*child)) sys::SendWindowMessage(*child, message, wParam, lParam);
 }
@@ -584,6 +578,7 @@ void ShowModelMessage(std::int16_t message) { AlertErrorCode(message); }
 }  // namespace
 
 void InstallFrameWindow() {
+    InstallMenuAdjustment();
     SetFrameMessageHandler(MainFrameProc);
     SetModelMessageReporter(ShowModelMessage);
     // A harness that watches the command lines keeps its own entry.
@@ -611,6 +606,7 @@ void InstallFrameWindow() {
     InstallDocumentLayoutPalette();
     InstallUndoCommand();
     InstallScrollBarHooks();
+    InstallDocumentWindowServices();
     InstallPrintCommands();
     InstallDuplicateCommands();
     RegisterDocumentWindowClass();

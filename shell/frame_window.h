@@ -5,13 +5,15 @@
 // document window, takes dropped files and closes every document window
 // before the program ends.
 //
-// RunApplication installs it before the frame is made; the dispatcher, the
-// command line and the document windows read the MDI client from here.
+// RunApplication installs it before the frame is made; the frame records
+// its MDI client in ui/document_windows.h, where the dispatcher, the command
+// line and the document windows read it.
 #pragma once
 
 #include <cstdint>
 
 #include "system/window/window.h"
+#include "ui/document_windows.h"
 
 // Installs the frame procedure, the command-line hand-over and the tick.
 void InstallFrameWindow();
@@ -21,9 +23,6 @@ void InstallFrameWindow();
 bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam, sys::LParam lParam,
                    sys::LResult* result);
 
-sys::WindowHandle GetMdiClientWindow();  // 0 while there is no frame
-// The active document window of the MDI client, 0 when none.
-sys::WindowHandle GetActiveDocumentWindow();
 // Sends the message to every child of the MDI client, first to last.
 void BroadcastToDocumentWindows(std::uint32_t message, sys::WParam wParam, sys::LParam lParam);
 
@@ -32,5 +31,3 @@ bool IsContextHelpMode();
 
 // Set while the frame closes every window (also WM_QUERYENDSESSION's answer).
 extern bool FrameClosing;
-// Set by drawing that stopped early for user input; each tick clears it.
-extern bool DrawingInterrupted;

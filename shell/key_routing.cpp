@@ -52,7 +52,8 @@ constexpr std::int32_t kPointsPerInchFactorOffset = 88;
 constexpr std::uint32_t kRepeatBit = 1u << 30;
 
 std::uint64_t gLastKeystroke = 0;
-ItemKeyHandlers gHandlers{};
+
+const ItemKeyHandlers& Handlers() { return GetItemKeyHandlers(); }
 
 bool IsKeyPress(std::uint32_t message) {
     return message == sys::kMessageKeyDown || message == sys::kMessageSysKeyDown;
@@ -133,12 +134,12 @@ bool AppliesStyleSheetKey(QueueEventRecord* event) {
 bool PictureKey(const QueueEventRecord& event, std::uint32_t message, std::uint16_t code) {
     const bool typed = message == sys::kMessageChar;
     if (!typed || (code <= 32 && !(event.modifiers & (kModifierControl | kModifierAlt))))
-        return gHandlers.pictureBoxKey && gHandlers.pictureBoxKey(event, code);
+        return Handlers().pictureBoxKey && Handlers().pictureBoxKey(event, code);
     return true;
 }
 
 bool LineKey(const QueueEventRecord& event, std::uint16_t code) {
-    return gHandlers.lineKey && gHandlers.lineKey(event, code);
+    return Handlers().lineKey && Handlers().lineKey(event, code);
 }
 
 // The space bar counts as taken while it edits the item's runaround path or
@@ -161,7 +162,7 @@ bool ItemKey(QueueEventRecord* event, std::uint32_t message, std::uint32_t key) 
     ItemRecord* item = CurrentItem;
     const std::uint16_t code = IsKeyPress(message) ? MapKeyCode(message, key) : static_cast<std::uint16_t>(key);
     if (code == kKeyCodeBackspace && EditsPathPoints(item))
-        return gHandlers.deleteSelectedPathPoints && gHandlers.deleteSelectedPathPoints();
+        return Handlers().deleteSelectedPathPoints && Handlers().deleteSelectedPathPoints();
     std::uint8_t kind = item->kind;
     if (CurrentTool != kToolContent) {
         if (IsAnchored(item)) return false;
@@ -180,8 +181,8 @@ bool ItemKey(QueueEventRecord* event, std::uint32_t message, std::uint32_t key) 
             }
             if (CurrentTool == kToolContent) return LineKey(*event, code);
             if (code == kKeyCodeBackspace || code == kKeyCodeDelete) {
-                if (!(HasSelectedPathPoints(item) && gHandlers.deleteSelectedPathPoints &&
-                      gHandlers.deleteSelectedPathPoints()))
+                if (!(HasSelectedPathPoints(item) && Handlers().deleteSelectedPathPoints &&
+                      Handlers().deleteSelectedPathPoints()))
                     DeleteItem(item);
                 AdjustMenus(0);
                 return true;
@@ -192,10 +193,10 @@ bool ItemKey(QueueEventRecord* event, std::uint32_t message, std::uint32_t key) 
             return false;
         }
         case kItemTextBox:
-            if (!gHandlers.textKey) return false;
+            if (!Handlers().textKey) return false;
             // The font chosen for the next character applies when this reaches 0.
             if (NextCharFontCountdown >= 0) NextCharFontCountdown--;
-            gHandlers.textKey(*event);
+            Handlers().textKey(*event);
             return true;
         case kItemPictureBox: return PictureKey(*event, message, code);
         case kItemModule: {
@@ -214,7 +215,6 @@ std::uint16_t MapKeyCode(std::uint32_t message, std::uint32_t key) {
     return static_cast<std::uint16_t>(key);
 }
 
-ItemKeyHandlers& GetItemKeyHandlers() { return gHandlers; }
 
 std::uint64_t GetLastKeystrokeMilliseconds() { return gLastKeystroke; }
 
@@ -248,7 +248,7 @@ bool NudgeCurrentItemByKey(std::uint16_t code, std::uint16_t modifiers) {
     }
     // Both moves beep themselves when they refuse.
     if (HasSelectedPathPoints(CurrentItem)) {
-        if (gHandlers.nudgePathPoints) gHandlers.nudgePathPoints(dh, dv);
+        if (Handlers().nudgePathPoints) Handlers().nudgePathPoints(dh, dv);
         return true;
     }
     NudgeCurrentItem(dh, dv);

@@ -12,20 +12,7 @@
 #include "platform/fixed.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
-
-// Internal key codes of the keystroke handlers.
-constexpr std::uint16_t kKeyCodeHome = 1;
-constexpr std::uint16_t kKeyCodeEnd = 4;
-constexpr std::uint16_t kKeyCodeBackspace = 8;
-constexpr std::uint16_t kKeyCodeTab = 9;
-constexpr std::uint16_t kKeyCodePageUp = 11;
-constexpr std::uint16_t kKeyCodePageDown = 12;
-constexpr std::uint16_t kKeyCodeLeft = 28;
-constexpr std::uint16_t kKeyCodeRight = 29;
-constexpr std::uint16_t kKeyCodeUp = 30;
-constexpr std::uint16_t kKeyCodeDown = 31;
-constexpr std::uint16_t kKeyCodeSpace = 32;
-constexpr std::uint16_t kKeyCodeDelete = 127;
+#include "ui/item_key_handlers.h"
 
 // The code of a key message: key-downs of virtual keys 0x21 to 0x2E map
 // through the key table, everything else keeps its own code.
@@ -48,16 +35,3 @@ Fixed NudgeDistance(std::uint16_t modifiers);
 std::uint64_t GetLastKeystrokeMilliseconds();
 // True when no keystroke came for more than the milliseconds.
 bool IsKeyboardIdleFor(std::uint64_t milliseconds, std::uint64_t now);
-
-// Keystroke handlers of the item kinds whose owners are built elsewhere;
-// each answers whether it took the keystroke. Null members refuse it (the
-// program beeps), except the text handler, which is left out.
-struct ItemKeyHandlers {
-    void (*textKey)(const QueueEventRecord& event);
-    bool (*pictureBoxKey)(const QueueEventRecord& event, std::uint16_t code);
-    bool (*lineKey)(const QueueEventRecord& event, std::uint16_t code);
-    // The selected path points of the current item: moved, or deleted.
-    bool (*nudgePathPoints)(Fixed dh, Fixed dv);
-    bool (*deleteSelectedPathPoints)();
-};
-ItemKeyHandlers& GetItemKeyHandlers();

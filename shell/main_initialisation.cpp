@@ -29,7 +29,7 @@
 #include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/default_names.h"
-#include "shell/file_type_lists.h"
+#include "ui/file_type_lists.h"
 #include "shell/language_modules.h"
 #include "shell/language_switch.h"
 #include "model/document_slots.h"
@@ -86,8 +86,6 @@ constexpr std::uint32_t kFrameSignatureOffset = 208;
 constexpr std::uint16_t kDefaultsUsedFlag = 0x0004;
 constexpr std::uint16_t kDecimalCommaFlag = 0x0001;
 
-std::int16_t gProgramLanguage = 0;
-std::int16_t gInterfaceLanguage = 0;
 std::uint32_t gStartupTime = 0;
 bool gMonochrome = false;
 Handle gKeyedTable = kNoHandle;
@@ -132,7 +130,9 @@ void ReadProgramVersion() {
     if (version != kNoHandle && GetHandleSize(version) >= 6) {
         const auto* bytes = DerefHandleAs<const std::uint8_t>(version);
         SetProgramVersionText(BuildVersionText(bytes));
-        std::memcpy(&gProgramLanguage, bytes + 4, 2);
+        std::int16_t language = 0;
+        std::memcpy(&language, bytes + 4, 2);
+        SetProgramLanguage(language);
     }
     SetCurrentResourceFile(current);
 }
@@ -190,12 +190,8 @@ void ApplyDecimalSeparator(DocumentPreferences* defaults) {
 
 }  // namespace
 
-void SetInterfaceLanguageCode(std::int16_t language) { gInterfaceLanguage = language; }
-
 void SetFontListBuilder(FontListBuilder builder) { gFontListBuilder = builder ? builder : BuildInstalledFonts; }
 
-std::int16_t GetInterfaceLanguage() { return gInterfaceLanguage; }
-std::int16_t GetProgramLanguage() { return gProgramLanguage; }
 std::int32_t GetKeyboardLanguage() { return gKeyboardLanguage; }
 std::uint32_t GetStartupTime() { return gStartupTime; }
 
@@ -232,14 +228,14 @@ void UpdateLanguagePreference() {
         InternationalSettings international{};
         BuildInternationalSettings(&international);
         chosen = static_cast<std::int16_t>(international.region >> 8);
-        if (chosen < 0 || chosen > 101) chosen = gProgramLanguage;
+        if (chosen < 0 || chosen > 101) chosen = GetProgramLanguage();
     }
-    if (GetLanguageModuleIndex(chosen) == 0) chosen = gProgramLanguage;
+    if (GetLanguageModuleIndex(chosen) == 0) chosen = GetProgramLanguage();
     if (chosen != stored || !counted) {
         std::memcpy(DerefHandle(language), &chosen, 2);
         SavePreferencesFile(language);
     }
-    gInterfaceLanguage = chosen;
+    SetInterfaceLanguageCode(chosen);
 }
 
 void SetDefaultStyleLanguages() {
@@ -251,7 +247,7 @@ void SetDefaultStyleLanguages() {
     for (std::int32_t i = 0; i < GetHandleSize(styles) / kParaStyleRecordSize; ++i) {
         std::uint8_t& language = DerefHandleAs<std::uint8_t>(styles)[i * kParaStyleRecordSize + kLanguageByte];
         if (language != kNoLanguage) continue;
-        language = static_cast<std::uint8_t>(gInterfaceLanguage);
+        language = static_cast<std::uint8_t>(GetInterfaceLanguage());
         changed = true;
     }
     ReleaseDefaultParaStyles(styles, changed, false);
@@ -332,7 +328,7 @@ std::int16_t AppStartup() {
     SetPictureMemoryBudget(ComputePictureMemoryBudget(
         SettingsReadNumber(0, kSettingPreferences, kSettingMaxTempPicKB, 0), sys::GetPhysicalMemoryBytes()));
     ReadProgramVersion();
-    AdjustLanguageModuleList(gProgramLanguage);
+    AdjustLanguageModuleList(GetProgramLanguage());
     UpdateLanguagePreference();
 
     LoadDefaultDocumentPreferences();
@@ -340,7 +336,7 @@ std::int16_t AppStartup() {
     if (hyphenationMap != kNoHandle) SetHyphenationLanguageMap(DerefHandle(hyphenationMap), GetHandleSize(hyphenationMap));
     LoadHyphenationDictionary();
     gKeyboardLanguage = GetKeyboardLanguageCode();
-    SwitchInterfaceLanguage(gInterfaceLanguage, !isNew);
+    SwitchInterfaceLanguage(GetInterfaceLanguage(), !isNew);
 
     if (std::int16_t error = CreateScratchFiles()) {
         AlertErrorCode(error);
@@ -350,7 +346,7 @@ std::int16_t AppStartup() {
     if (isNew) {
         if (InstallDefaultResources() != 0) return -1;
         // The defaults brought the program's LANG 1 along: the language in use is the choice.
-        StoreInterfaceLanguage(gInterfaceLanguage);
+        StoreInterfaceLanguage(GetInterfaceLanguage());
         RelocaliseDefaultNames();
     }
     SetDefaultStyleLanguages();

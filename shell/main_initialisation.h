@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "ui/program_languages.h"
+
 // Messages of lists 501 and 502 that start-up shows.
 constexpr std::int16_t kMessageProgramDamaged = 2;
 constexpr std::int16_t kErrorOutOfMemory = -108;
@@ -31,10 +33,7 @@ void UpdateLanguagePreference();
 // Gives each default paragraph style sheet without a language (0xFF) the
 // interface language, writing the defaults back when one changed.
 void SetDefaultStyleLanguages();
-std::int16_t GetInterfaceLanguage();
-// The interface language code in use; the language switch sets it.
-void SetInterfaceLanguageCode(std::int16_t language);
-std::int16_t GetProgramLanguage();
+// The program and interface languages: ui/program_languages.h.
 // The language of the keyboard layout, which chooses the accelerator and key tables.
 std::int32_t GetKeyboardLanguage();
 

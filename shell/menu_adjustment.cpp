@@ -29,7 +29,7 @@
 #include "shell/frame_window.h"
 #include "shell/item_menu_mask.h"
 #include "shell/menu_bar.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "shell/message_loop.h"
 #include "shell/language_modules.h"
 #include "shell/language_switch.h"

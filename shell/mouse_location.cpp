@@ -32,9 +32,6 @@
 #include "ui/framework_errors.h"
 #include "callbacks/callback_registry.h"
 
-PageLocation MousePageLocation{};
-std::int16_t LastClickedSpread = 0;
-
 namespace {
 
 constexpr std::uint16_t kAllThree = kModifierShift | kModifierControl | kModifierAlt;
@@ -53,9 +50,6 @@ constexpr std::uint16_t kOlderRunaroundVersion = 10;
 // Samples along each edge of a text path's text area.
 constexpr int kTextAreaSamples = 32;
 constexpr Fixed kUnknownLineSize = 12 * kFixedOne;
-
-bool NoBlend(ItemRecord*) { return false; }
-ItemBlendTest gBlendTest = NoBlend;
 
 DocumentSettings& Settings() { return CurrentDocument->settings; }
 
@@ -137,8 +131,6 @@ void FindPageUnderMouse(std::int16_t row, PageLocation* out) {
 
 }  // namespace
 
-void SetItemBlendTest(ItemBlendTest test) { gBlendTest = test ? test : NoBlend; }
-bool IsItemBlendActive(ItemRecord* item) { return item && gBlendTest(item); }
 
 // --- Spreads and pages ------------------------------------------------------------
 
@@ -355,7 +347,7 @@ bool WithoutActiveClippingPath(const ItemRecord* item) {
 // A picture box that shows what lies behind it where its picture does not
 // reach.
 bool IsSeeThroughPicture(ItemRecord* item) {
-    if (!HasPicture(item) || gBlendTest(item)) return false;
+    if (!HasPicture(item) || IsItemBlendActive(item)) return false;
     if (item->runaroundType == kRunaroundItem && !((item->flags & kNoBackground) && CurrentItem)) return false;
     return item != CurrentItem && !InCurrentGroup(item);
 }
@@ -564,4 +556,13 @@ ItemRecord* FindItemAtPoint(ItemRecord* start, bool select) {
         return nullptr;
     }
     return found;
+}
+
+void InstallMouseHitHooks() {
+    MouseHitHooks hooks = GetMouseHitHooks();
+    hooks.locatePageAtMouse = LocatePageAtMouse;
+    hooks.locateSpreadUnderMouse = LocateSpreadUnderMouse;
+    hooks.findItemAtPoint = FindItemAtPoint;
+    hooks.hitTestItemShape = HitTestItemShape;
+    SetMouseHitHooks(hooks);
 }

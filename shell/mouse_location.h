@@ -7,7 +7,8 @@
 //
 // Called by mouse presses and the cursor choice of document windows, by
 // selection by the mouse (installed as its click-selection services) and by
-// the linking tools. The event point is read in screen pixels; the point of
+// the linking tools; the code below the window reaches the searches through
+// model/mouse_hits.h. The event point is read in screen pixels; the point of
 // an item search is taken in the current port, whose origin the caller has
 // set to the spread under the mouse.
 #pragma once
@@ -15,13 +16,9 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "model/mouse_hits.h"
 #include "model/spread.h"
 #include "platform/fixed.h"
-
-// The page location last found under the mouse.
-extern PageLocation MousePageLocation;
-// The spread last found under the mouse while no item was current.
-extern std::int16_t LastClickedSpread;
 
 // The spread and page under the event point; the spread from the point's
 // row of spreads alone. Page fields are kOnNoPage where no page is hit.
@@ -63,8 +60,5 @@ struct ConstrainedLineCallbackRecord {
 };
 static_assert(sizeof(ConstrainedLineCallbackRecord) == 16);
 
-// Whether an item's background is an active two-colour blend. Blends
-// belong to the colour code; until it installs its test, none is.
-using ItemBlendTest = bool (*)(ItemRecord* item);
-void SetItemBlendTest(ItemBlendTest test);
-bool IsItemBlendActive(ItemRecord* item);
+// Gives the code below the document window (model/mouse_hits.h) these searches.
+void InstallMouseHitHooks();

@@ -357,3 +357,11 @@ void ApplyTextBoxToolDefaults(TextBoxRecord* box) {
     box->kind = kItemTextBox;
     box->shape = shape ? shape : static_cast<std::uint8_t>(kShapeRectangle);
 }
+
+void InstallNewItemHooks() {
+    NewItemHooks hooks = GetNewItemHooks();
+    hooks.initItemFromToolDefaults = InitItemFromToolDefaults;
+    hooks.applyTextBoxToolDefaults = ApplyTextBoxToolDefaults;
+    hooks.addNewItemToDocument = AddNewItemToDocument;
+    SetNewItemHooks(hooks);
+}

@@ -5,12 +5,14 @@
 //
 // Called by the content click (a press with a creating tool), the tracks of
 // the item tools when a new item is complete, the kind changes of the model
-// and new documents' automatic text boxes.
+// and new documents' automatic text boxes; the code below the tools reaches
+// them through model/new_item_hooks.h.
 #pragma once
 
 #include <cstdint>
 
 #include "model/item.h"
+#include "model/new_item_hooks.h"
 #include "platform/fixed.h"
 
 // Fills an item record for a tool at a point: a blank group record for the
@@ -47,3 +49,7 @@ bool AddNewItemToDocument(ItemRecord* item, ItemRecord* parent);
 // The settings of the text box tool given to a new text box that is made
 // without the tool (an automatic text box); its kind and shape stay.
 void ApplyTextBoxToolDefaults(TextBoxRecord* box);
+
+// Gives the code below the tools (model/new_item_hooks.h) the making of
+// new items.
+void InstallNewItemHooks();

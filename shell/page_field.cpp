@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr std::uint32_t kBottomBarId = 5, kViewFieldId = 4, kPageFieldId = 7;
 constexpr std::int16_t kInterfaceWords = 500;
 constexpr Fixed kNearLargest = 16;
 constexpr std::size_t kFieldTextLimit = 127;
@@ -188,16 +187,6 @@ std::int16_t ParsePageNumberText(const char* text, std::int16_t priority) {
     }
     PostPendingErrorIf(result < 1, kErrorNoSuchPage, priority);
     return static_cast<std::int16_t>(result);
-}
-
-sys::WindowHandle GetViewPercentField(sys::WindowHandle window) {
-    const sys::WindowHandle bar = window != 0 ? sys::GetDialogItemWindow(window, kBottomBarId) : 0;
-    return bar != 0 ? sys::GetDialogItemWindow(bar, kViewFieldId) : 0;
-}
-
-sys::WindowHandle GetPageField(sys::WindowHandle window) {
-    const sys::WindowHandle bar = window != 0 ? sys::GetDialogItemWindow(window, kBottomBarId) : 0;
-    return bar != 0 ? sys::GetDialogItemWindow(bar, kPageFieldId) : 0;
 }
 
 std::string ViewFieldTextFor(Fixed displayScale) {

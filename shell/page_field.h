@@ -14,6 +14,7 @@
 
 #include "platform/fixed.h"
 #include "system/window/window.h"
+#include "ui/document_windows.h"
 
 // What a key handler answers when it chose no page.
 constexpr std::int16_t kNoPageChosen = 2001;
@@ -50,6 +51,4 @@ std::uint16_t FindMasterByPageText(const std::string& text);
 // updates that zooming and page changes call.
 void AttachViewFields(sys::WindowHandle viewField, sys::WindowHandle pageField);
 void InstallViewFieldUpdates();
-// The fields of a document window (0 when it has none).
-sys::WindowHandle GetViewPercentField(sys::WindowHandle documentWindow);
-sys::WindowHandle GetPageField(sys::WindowHandle documentWindow);
+// The fields themselves are found with ui/document_windows.h.

@@ -29,7 +29,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/environment_dialog.h"
-#include "shell/group_box_class.h"
+#include "ui/group_box_class.h"
 #include "shell/keyboard_commands.h"
 #include "model/document_slots.h"
 #include "model/preference_records.h"

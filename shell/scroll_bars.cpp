@@ -1,4 +1,5 @@
 #include "shell/scroll_bars.h"
+#include "model/document_view_hooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,12 +29,7 @@
 DocumentRecord* NoPixelScrollDocument = nullptr;
 bool ScrollRepaintFlag = false;
 bool SuppressScrollBarUpdate = false;
-sys::DrawObject SpeedScrollRegion = 0;
 std::uint8_t SpeedScrollState = 0;
-std::int16_t AutoScrollKind = 0;
-bool FastRedrawGreeking = false;
-
-bool InFastRedraw() { return SpeedScrollRegion != 0; }
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "model/document.h"
+#include "model/item_painting.h"
 #include "platform/fixed.h"
 #include "system/draw/draw.h"
 #include "system/window/window.h"
@@ -27,18 +28,10 @@ extern DocumentRecord* NoPixelScrollDocument;
 extern bool ScrollRepaintFlag;
 // Set by live thumb tracking: the bar under the mouse is not reset.
 extern bool SuppressScrollBarUpdate;
-// The speed-scroll feedback region (0 none) and its state: 3 while the
-// thumb is tracked live, otherwise the scroll steps so far up to 2.
-extern sys::DrawObject SpeedScrollRegion;
+// The speed-scroll feedback region, SpeedScrollRegion, and the fast redraw
+// it makes are in model/item_painting.h. Its state: 3 while the thumb is
+// tracked live, otherwise the scroll steps so far up to 2.
 extern std::uint8_t SpeedScrollState;
-// A fast redraw: a paint while Speed Scroll collects the uncovered area,
-// which is painted properly when scrolling ends. Once such a paint finds
-// the mouse button down it greeks the pictures that are slow to draw for
-// the rest of the paint (FastRedrawGreeking, cleared as each paint starts).
-bool InFastRedraw();
-extern bool FastRedrawGreeking;
-// The kind of the auto-scroll in progress, 0 otherwise.
-extern std::int16_t AutoScrollKind;
 
 // The line steps (pixels) and repeat counters, per axis (0 horizontal,
 // 1 vertical).

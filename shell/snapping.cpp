@@ -379,3 +379,11 @@ void SnapCursorToGuides(bool snap) { SnapMouseToGuides(0, nullptr, snap, snap, 0
 
 ShortPoint GetLastCursorTarget() { return gLastTarget; }
 void ResetCursorTarget() { gLastTarget = {kNoCursorTarget, kNoCursorTarget}; }
+
+void InstallSnapHooks() {
+    SnapHooks hooks = GetSnapHooks();
+    hooks.snapToGuides = SnapToGuides;
+    hooks.snapMouseToGuides = SnapMouseToGuides;
+    hooks.snapCursorToGuides = SnapCursorToGuides;
+    SetSnapHooks(hooks);
+}

@@ -5,17 +5,17 @@
 // snapped, once per target.
 //
 // Called by the editing tracks (handle drags, line drags, item drags) on
-// each step, with the spread of the drag as origin.
+// each step, with the spread of the drag as origin, through
+// editing/snap_hooks.h.
 #pragma once
 
 #include <cstdint>
 
+#include "editing/snap_hooks.h"
 #include "model/spread.h"
 #include "platform/fixed.h"
 #include "ui/event_polling.h"
 
-constexpr std::uint16_t kSnappedHorizontally = 1;
-constexpr std::uint16_t kSnappedVertically = 2;
 // No target on an axis of the last cursor target.
 constexpr std::int16_t kNoCursorTarget = static_cast<std::int16_t>(0x8000);
 
@@ -51,3 +51,6 @@ FixedPoint SnapEventPointToGuides(QueueEventRecord* event, bool snapH, bool snap
 // tests reset it.
 ShortPoint GetLastCursorTarget();
 void ResetCursorTarget();
+
+// Gives the editing tracks (editing/snap_hooks.h) this snapping.
+void InstallSnapHooks();

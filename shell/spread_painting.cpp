@@ -45,8 +45,6 @@ ItemRecord* NotedAnchorOwner = nullptr;
 bool NotedLinkingFlag = false;
 bool NotedContentFlag = false;
 bool LineRedrawPending = false;
-bool InterruptibleDrawing = false;
-ItemDrawFilter ItemDrawingFilter = nullptr;
 
 namespace {
 
@@ -855,4 +853,14 @@ void EraseViewBackground() {
     ResetViewOrigin();
     if (!IsRegionEmpty(region)) EraseRegion(region);
     sys::DeleteDrawingObject(region);
+}
+
+void InstallItemPaintingHooks() {
+    ItemPaintingHooks hooks = GetItemPaintingHooks();
+    hooks.drawItem = DrawItem;
+    hooks.drawItemTree = DrawItemTree;
+    hooks.drawItemOutline = DrawItemOutline;
+    hooks.drawChainOutlines = DrawChainOutlines;
+    hooks.redrawPageOfItemIfNeeded = RedrawPageOfItemIfNeeded;
+    SetItemPaintingHooks(hooks);
 }

@@ -7,12 +7,14 @@
 //
 // Called by the document window's paint (document_paint.h), content clicks
 // and the editing tools. Works on CurrentDocument in the current port with
-// the spread origin set (view_state.h).
+// the spread origin set (view_state.h). The code below the window reaches
+// the drawing through model/item_painting.h.
 #pragma once
 
 #include <cstdint>
 
 #include "model/item.h"
+#include "model/item_painting.h"
 #include "model/selection.h"
 #include "system/draw/draw.h"
 
@@ -28,13 +30,6 @@ extern bool NotedLinkingFlag;
 extern bool NotedContentFlag;
 // Set when a dashed or striped line must be drawn again whole.
 extern bool LineRedrawPending;
-
-constexpr std::uint16_t kCacheHiddenWhileDragged = 0x0020;
-
-// The tools whose outlines and arrows the drawing shows (CurrentTool; the
-// Content tool's id is the selection's).
-constexpr std::int16_t kToolLinking = 30;
-constexpr std::int16_t kToolUnlinking = 31;
 
 // Draws one spread; the caller has set the spread origin and clipped the
 // port to the update area.
@@ -64,10 +59,7 @@ void EraseViewBackground();
 using DrawItemProc = void (*)(ItemRecord* item, bool selectedLook, std::int16_t flag);
 void SetDrawItemProc(DrawItemProc proc);  // null puts the screen's own back
 void DrawItem(ItemRecord* item, bool selectedLook, std::int16_t flag);
-// Set while a screen redraw may be interrupted with Escape.
-extern bool InterruptibleDrawing;
-// While set, every item other than a spread is handed to it before it is
-// drawn, with the clip in place; 0 means it drew the item itself (or leaves
-// it out) and the item's own drawing is skipped. Offscreen renderings set it.
-using ItemDrawFilter = std::uint8_t (*)(ItemRecord* item);
-extern ItemDrawFilter ItemDrawingFilter;
+
+// Gives the code below the document window (model/item_painting.h) the
+// screen's drawing of items and outlines.
+void InstallItemPaintingHooks();

@@ -18,19 +18,15 @@
 
 namespace {
 
-VersionText gVersion{"", 0};
 ScreenProperties gScreen{32, 96, false};
 Fixed gDisplayFactor = 0;
 std::uint32_t gPictureBudget = 524288;
-Handle gPsVocabulary = kNoHandle;
 std::uint8_t gShades[7][8] = {};
 
 constexpr FourCharCode kHyphenationType = MakeFourCharCode("HYPH");
 constexpr FourCharCode kFrameType = MakeFourCharCode("FRME");
 constexpr FourCharCode kFrameWidthsType = MakeFourCharCode("FRAM");
 constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
-
-char Digit(unsigned nibble) { return static_cast<char>('0' + (nibble & 0xF)); }
 
 void AddHandleData(FourCharCode type, std::int16_t id, const void* data, std::int32_t size) {
     Handle handle = AllocateHandle(size);
@@ -42,33 +38,6 @@ void AddHandleData(FourCharCode type, std::int16_t id, const void* data, std::in
 }
 
 }  // namespace
-
-VersionText BuildVersionText(const std::uint8_t version[4]) {
-    VersionText out{"", 0};
-    const unsigned major = version[0], minorRevision = version[1], stage = version[2], pre = version[3];
-    if ((major >> 4) != 0) out.text += Digit(major >> 4);
-    out.text += Digit(major);
-    out.text += '.';
-    out.text += Digit(minorRevision >> 4);
-    if ((minorRevision & 0xF) != 0) out.text += Digit(minorRevision);
-    if (stage < 0x80) {
-        switch (stage) {
-            case 0x20: out.text += " Development "; break;
-            case 0x40: out.text += " Alpha "; break;
-            case 0x60: out.text += " Beta "; break;
-            case 0x70: out.text += " Gamma "; break;
-            default: break;
-        }
-        if ((pre >> 4) != 0) out.text += Digit(pre >> 4);
-        out.text += Digit(pre);
-    } else {
-        out.patchLevel = static_cast<std::uint16_t>(pre);
-    }
-    return out;
-}
-
-const VersionText& GetProgramVersionText() { return gVersion; }
-void SetProgramVersionText(const VersionText& version) { gVersion = version; }
 
 void ReadScreenDevice() {
     sys::DeviceContext screen = sys::NewScreenInformationContext();
@@ -120,47 +89,6 @@ std::uint32_t ComputePictureMemoryBudget(std::uint32_t setting, std::uint64_t ph
 
 std::uint32_t GetPictureMemoryBudget() { return gPictureBudget; }
 void SetPictureMemoryBudget(std::uint32_t bytes) { gPictureBudget = bytes; }
-
-Handle BuildPsVocabularyTable() {
-    FreePsVocabularyTable();
-    std::vector<std::uint8_t> table(28, 0);
-    for (int group = 0; group < 7; ++group) {
-        const std::uint32_t start = static_cast<std::uint32_t>(table.size());
-        std::memcpy(table.data() + 4 * group, &start, 4);
-        const std::int16_t count = CountIndexedStrings(static_cast<std::int16_t>(800 + group));
-        std::vector<std::string> strings;
-        std::size_t dataSize = 2;
-        // A group's offsets are 16-bit: a list too long for them keeps the strings that fit,
-        // and the count runs in a wider type so that a list of 32767 strings still ends.
-        std::size_t groupSize = 2;
-        for (int i = 1; i <= count; ++i) {
-            std::string s = GetIndexedString(static_cast<std::int16_t>(800 + group), static_cast<std::int16_t>(i));
-            if (groupSize + 2 + s.size() + 1 > 0xFFFF) break;
-            groupSize += 2 + s.size() + 1;
-            dataSize += s.size() + 1;
-            strings.push_back(std::move(s));
-        }
-        const std::uint16_t n = static_cast<std::uint16_t>(strings.size());
-        table.insert(table.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)});
-        std::uint16_t at = static_cast<std::uint16_t>(2 + 2 * n);
-        for (const std::string& s : strings) {
-            table.insert(table.end(), {static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at >> 8)});
-            at = static_cast<std::uint16_t>(at + s.size() + 1);
-        }
-        for (const std::string& s : strings) table.insert(table.end(), s.c_str(), s.c_str() + s.size() + 1);
-        if (dataSize % 2 != 0) table.push_back(0);
-    }
-    gPsVocabulary = AllocateHandle(static_cast<std::int32_t>(table.size()));
-    if (gPsVocabulary != kNoHandle) std::memcpy(DerefHandle(gPsVocabulary), table.data(), table.size());
-    return gPsVocabulary;
-}
-
-Handle GetPsVocabularyTable() { return gPsVocabulary; }
-
-void FreePsVocabularyTable() {
-    if (gPsVocabulary != kNoHandle) FreeHandle(gPsVocabulary);
-    gPsVocabulary = kNoHandle;
-}
 
 std::uint32_t RotateAddSum(const std::uint8_t* bytes, std::size_t count) {
     std::uint32_t sum = 0;

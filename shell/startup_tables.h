@@ -1,7 +1,8 @@
 // Program-wide tables and values that main initialisation builds once and
-// the rest of the program reads for the whole run: the version text, the
-// screen's properties, the picture memory budget, the PostScript vocabulary
-// table, the hyphenation and frame style signatures and the shade patterns.
+// the rest of the program reads for the whole run: the screen's properties,
+// the picture memory budget, the hyphenation and frame style signatures and
+// the shade patterns. It also builds the version text (ui/program_version.h)
+// and the PostScript vocabulary table (print/postscript_vocabulary.h).
 #pragma once
 
 #include <cstdint>
@@ -9,15 +10,8 @@
 
 #include "platform/fixed.h"
 #include "platform/memory.h"
-
-// ---- Version (vers 1: packed major, minor and revision, stage, pre-release) ----
-struct VersionText {
-    std::string text;         // "4.0", "4.0 Beta 12"
-    std::uint16_t patchLevel; // the pre-release byte of a release
-};
-VersionText BuildVersionText(const std::uint8_t version[4]);
-const VersionText& GetProgramVersionText();
-void SetProgramVersionText(const VersionText& version);
+#include "print/postscript_vocabulary.h"
+#include "ui/program_version.h"
 
 // ---- The screen, read once at start-up ---------------------------------------------
 struct ScreenProperties {
@@ -41,14 +35,6 @@ void InstallDisplayFactorHooks();
 std::uint32_t ComputePictureMemoryBudget(std::uint32_t setting, std::uint64_t physicalMemory);
 std::uint32_t GetPictureMemoryBudget();
 void SetPictureMemoryBudget(std::uint32_t bytes);
-
-// ---- PostScript vocabulary ---------------------------------------------------------
-// Seven 32-bit offsets to seven groups built from string lists 800 to 806;
-// each group: a 16-bit count, 16-bit offsets of its strings from the group's
-// start, the NUL-terminated strings, a pad byte when the list's data is odd.
-Handle BuildPsVocabularyTable();
-Handle GetPsVocabularyTable();
-void FreePsVocabularyTable();
 
 // ---- Signatures --------------------------------------------------------------------
 // Rotate the 32-bit sum left by one bit, then add the next value.

@@ -11,11 +11,9 @@
 
 namespace {
 
-constexpr std::int32_t kZoomRecordSize = sizeof(ZoomToolRecord);
+ToolDefaultsEntry* Entries(Handle directory) { return ToolDefaultsEntries(directory); }
 
-ToolDefaultsEntry* Entries(Handle directory) {
-    return reinterpret_cast<ToolDefaultsEntry*>(DerefHandleAs<std::uint8_t>(directory) + 4);
-}
+constexpr std::int32_t kZoomRecordSize = sizeof(ZoomToolRecord);
 
 // The index of the tool's entry, searched from the last; -1 when none (or
 // the directory is damaged).
@@ -273,16 +271,6 @@ std::int32_t StoredToolDefaultSize(std::int16_t tool, std::uint8_t kind) {
     return kToolDefaultHeadSize + kItemStoredSize[kind] - 296;
 }
 
-std::int32_t CountToolDefaultEntries(Handle directory) {
-    if (directory == kNoHandle) return -1;
-    const std::int32_t size = GetHandleSize(directory);
-    if (size < 4) return -1;
-    std::int32_t count = 0;
-    std::memcpy(&count, DerefHandle(directory), 4);
-    if (count < 0 || count > (size - 4) / 8) return -1;
-    return count;
-}
-
 bool ToolDefaultsAtDocumentLevel() {
     return OpenDocumentWindowCount >= 2 && CurrentDocument != nullptr && CurrentDocument->self != 0;
 }
@@ -344,14 +332,6 @@ Handle LoadToolDefaults(bool fromPreferences) {
     Handle answer = CopyOf(directory);
     ReleaseResourceHandle(directory);
     return answer;
-}
-
-void FreeToolDefaultsDirectory(Handle directory) {
-    if (directory == kNoHandle) return;
-    const std::int32_t count = CountToolDefaultEntries(directory);
-    for (std::int32_t i = 0; i < count; i++)
-        if (Handle stored = static_cast<Handle>(Entries(directory)[i].handle); stored != kNoHandle) FreeHandle(stored);
-    FreeHandle(directory);
 }
 
 std::int16_t SaveToolDefaults(void* item, std::int16_t tool, bool freeItem) {

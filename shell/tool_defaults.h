@@ -13,24 +13,10 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "model/tool_defaults_directory.h"
 #include "platform/fixed.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
-
-constexpr FourCharCode kToolDefaultsType = MakeFourCharCode("TLDF");
-constexpr std::int16_t kToolDefaultsDirectoryId = 0;
-constexpr const char* kToolDefaultsDirectoryName = "Tool Defaults Structure";
-
-// The directory: a 32-bit count, then per entry the tool number, the kind
-// of its stored default (0xFFFF for the Zoom tool) and, in memory, the
-// handle of the loaded default (meaningless in a file).
-struct ToolDefaultsEntry {
-    std::uint16_t tool;
-    std::uint16_t kind;
-    std::uint32_t handle;
-};
-static_assert(sizeof(ToolDefaultsEntry) == 8);
-constexpr std::uint16_t kZoomEntryKind = 0xFFFF;
 
 // The Zoom tool's record (`TLDF` 3): maximum, minimum and increment.
 struct ZoomToolRecord {
@@ -50,8 +36,6 @@ constexpr std::int16_t kToolDefaultsFromDocument = 0;
 constexpr std::int16_t kToolDefaultsFromPreferences = 1;
 constexpr std::int16_t kToolDefaultsFactory = 2;
 
-// The number of entries of a directory, or -1 when its size does not hold them.
-std::int32_t CountToolDefaultEntries(Handle directory);
 
 // With fromPreferences a self-contained copy of the application defaults,
 // every entry's handle filled (a new document's directory); otherwise the
@@ -60,8 +44,6 @@ std::int32_t CountToolDefaultEntries(Handle directory);
 // the other with FreeHandle: its entries are the file's resources). 0 when
 // the defaults cannot be read or memory is out.
 Handle LoadToolDefaults(bool fromPreferences);
-// Frees every entry's handle, then the directory.
-void FreeToolDefaultsDirectory(Handle directory);
 
 // Stores an item record (for tool 3 a Zoom record) as the tool's default at
 // the current level; without a document the preferences file is written

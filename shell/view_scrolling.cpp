@@ -5,13 +5,18 @@
 #include <cstdlib>
 
 #include "model/document.h"
+#include "model/document_view_hooks.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
+#include "shell/page_field.h"
+#include "shell/rulers.h"
+#include "shell/screen_invalidation.h"
 #include "shell/scroll_bars.h"
 #include "model/page_refresh.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"
+#include "shell/view_zoom.h"
 #include "system/window/window.h"
 
 namespace {
@@ -167,4 +172,19 @@ void ScrollViewTo(std::int32_t h, std::int32_t v) {
 
 bool ScrollToPage(std::int16_t page) {
     return InDocumentPort([&] { return ScrollInPortToPage(page); }, false);
+}
+
+void InstallDocumentViewHooks() {
+    DocumentViewHooks hooks = GetDocumentViewHooks();
+    hooks.scrollToPage = ScrollToPage;
+    hooks.scrollViewTo = ScrollViewTo;
+    hooks.scrollView = ScrollDocView;
+    hooks.autoScrollDuringDrag = AutoScrollDuringDrag;
+    hooks.scrollItemIntoView = ScrollItemIntoView;
+    hooks.zoomView = ZoomDocumentView;
+    hooks.updateScrollBars = UpdateDocScrollBars;
+    hooks.updatePageField = PageFieldUpdate;
+    hooks.invalidateRuler = InvalidateRuler;
+    hooks.invalidateView = InvalidateCurrentDocumentView;
+    SetDocumentViewHooks(hooks);
 }

@@ -21,3 +21,7 @@ void ScrollViewTo(std::int32_t h, std::int32_t v);
 // negative number is an absolute page number. False when the page's spread
 // is not in the current view.
 bool ScrollToPage(std::int16_t page);
+
+// Gives the document model's view requests (model/document_view_hooks.h)
+// the document window's scrolling, zooming, bars, fields and rulers.
+void InstallDocumentViewHooks();

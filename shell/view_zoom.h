@@ -11,21 +11,14 @@
 
 #include <cstdint>
 
+#include "model/document_view_hooks.h"
 #include "platform/fixed.h"
 #include "platform/graphics_port.h"
 
 struct ItemRecord;
 
-// Special scales of ZoomDocumentView.
-constexpr Fixed kZoomFitInWindow = 0;
-constexpr Fixed kZoomThumbnails = -1;
-// Its modes.
-constexpr std::int16_t kZoomPreview = -1;     // show the percentage only
-constexpr std::int16_t kZoomScaleOnly = 0;    // scroll position unchanged
-constexpr std::int16_t kZoomKeepTopLeft = 1;
-constexpr std::int16_t kZoomCentre = 2;       // the mouse point (or the marquee) to the view centre
-constexpr std::int16_t kZoomKeepPoint = 3;    // the zoom point stays where it is on the screen
-constexpr std::int16_t kZoomCentreCurrent = 4;  // the current page or item to the view centre
+// The special scales and the modes of ZoomDocumentView are in
+// model/document_view_hooks.h.
 
 constexpr Fixed kSmallestDisplayScale = 0x1999;
 constexpr Fixed kLargestDisplayScale = 8 * kFixedOne;
@@ -54,7 +47,7 @@ extern bool OneShotPageFit;
 extern bool FitForAllWindows;
 
 // scale > 0 a view scale, 0 fit in window, -1 thumbnails; target (port
-// pixels, or null) is the Zoom tool's marquee. See the modes above.
+// pixels, or null) is the Zoom tool's marquee; mode is one of kZoom...
 void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target);
 // One Zoom tool step about a port point; false when the scale cannot change.
 bool ZoomStep(ShortPoint point, bool zoomOut);

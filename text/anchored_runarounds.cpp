@@ -4,7 +4,7 @@
 #include "geometry/regions/shape_region.h"
 #include "model/runaround.h"
 #include "model/document_slots.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_chain.h"

@@ -15,7 +15,7 @@
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
-#include "shell/spread_painting.h"
+#include "model/item_painting.h"
 #include "model/view_state.h"
 #include "text/first_line.h"
 #include "text/story.h"
@@ -97,12 +97,12 @@ bool RenderBackdrop(TextBoxRecord* box, const ShortRect& area) {
     PixelMapRecord* surface = port->pixelMap;
     MarkChain(box, true);
     SetPortPixelMap(map);
-    if (spread) DrawItem(spread, false, 0);
+    if (spread) PaintItem(spread, false, 0);
     // The list starts with the frontmost item: drawn from the back.
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         ShortRect r;
         GetItemScreenRect(*it, &r, true, 0);
-        if (Meets(r, area)) DrawItem(*it, false, 0);
+        if (Meets(r, area)) PaintItem(*it, false, 0);
     }
     SetPortPixelMap(surface);
     MarkChain(box, false);
@@ -167,7 +167,7 @@ void DrawCollectedItems(Handle items) {
     if (items == kNoHandle) return;
     const std::int32_t n = GetHandleSize(items) / static_cast<std::int32_t>(sizeof(ItemRecord*));
     std::vector<ItemRecord*> list(DerefHandleAs<ItemRecord*>(items), DerefHandleAs<ItemRecord*>(items) + n);
-    for (auto it = list.rbegin(); it != list.rend(); ++it) DrawItem(*it, false, 0);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) PaintItem(*it, false, 0);
 }
 
 // A box, story or overflow end drawn in one column leaves the columns after
@@ -633,7 +633,7 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
             const ShortRect& r = DrawnAreaAccumulation.rect;
             sys::DrawObject limit = sys::NewRectRegion(r.left, r.top, r.right, r.bottom);
             SetClipRegion(limit);
-            RedrawPageOfItemIfNeeded(box);
+            RepaintPageOfItemIfNeeded(box);
             SetClipRegion(before);
             sys::DeleteDrawingObject(limit);
             sys::DeleteDrawingObject(before);

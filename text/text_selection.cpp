@@ -16,12 +16,12 @@
 #include "model/table_grid.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
+#include "model/document_view_hooks.h"
+#include "model/mouse_hits.h"
+#include "model/preference_records.h"
+#include "model/view_state.h"
 #include "ui/busy_cursor.h"
 #include "ui/current_event.h"
-#include "shell/mouse_location.h"
-#include "model/preference_records.h"
-#include "shell/scroll_bars.h"
-#include "model/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/character_classes.h"
@@ -123,7 +123,7 @@ ShortPoint PortPoint(const QueueEventRecord& e) { return (gInput.portPoint ? gIn
 // for the moved view, so that the pointer finds the text now under it.
 bool AutoScrollTextDrag(const QueueEventRecord& e, TextBoxRecord* box) {
     if (!CurrentDocument || !CurrentPort()) return false;
-    if (!AutoScrollDuringDrag(6, PortPoint(e), 0, 0, 0)) return false;
+    if (!ViewAutoScroll(6, PortPoint(e), 0, 0, 0)) return false;
     if (box) SetSpreadOrigin(GetItemSpreadIndex(box));
     return true;
 }
@@ -451,10 +451,10 @@ TextBoxRecord* ChainBoxUnderPointer(TextBoxRecord** under = nullptr) {
     event.h = CurrentTextMouseEvent.h;
     event.v = CurrentTextMouseEvent.v;
     TextBoxRecord* box = nullptr;
-    if (LocateSpreadUnderMouse(true)) {
+    if (MouseLocateSpread(true)) {
         SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
         TextBoxRecord* head = GetChainHead(CurrentTextBox);
-        ItemRecord* item = FindItemAtPoint(nullptr, false);
+        ItemRecord* item = MouseFindItem(nullptr, false);
         if (item && item->kind == kItemTextBox && under) *under = AsTextBox(item);
         if (item && item->kind == kItemTextBox && GetChainHead(AsTextBox(item)) == head) box = AsTextBox(item);
         // The search passes over the selected box itself (it looks for the
@@ -462,7 +462,7 @@ TextBoxRecord* ChainBoxUnderPointer(TextBoxRecord** under = nullptr) {
         TextBoxRecord* selected = AsTextBox(CurrentItem);
         if (!box && selected && GetChainHead(selected) == head &&
             GetItemSpreadIndex(selected) == static_cast<std::int16_t>(MousePageLocation.spreadIndex) &&
-            HitTestItemShape(selected, ScreenPointToPage(ShortPoint{event.h, event.v}), 0))
+            MouseHitsItemShape(selected, ScreenPointToPage(ShortPoint{event.h, event.v}), 0))
             box = selected;
         if (box && under && !*under) *under = box;
     }

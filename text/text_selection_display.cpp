@@ -10,8 +10,8 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "platform/message_parameters.h"
-#include "shell/view_scrolling.h"
-#include "shell/document_paint.h"
+#include "model/document_view_hooks.h"
+#include "model/item_painting.h"
 #include "model/view_state.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
@@ -329,7 +329,7 @@ void ScrollTextRangeIntoView(TextBoxRecord* box, std::int32_t start, std::int32_
     else if (r.bottom > view.bottom) dv = view.bottom - r.bottom - margin;
     if (r.left < view.left) dh = view.left - r.left + margin;
     else if (r.right > view.right) dh = view.right - r.right - margin;
-    if (dh || dv) ScrollDocView(dh, dv);
+    if (dh || dv) ViewScrollBy(dh, dv);
 }
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/font_table.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
-#include "shell/document_window.h"
+#include "ui/document_windows.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/window.h"

@@ -9,7 +9,7 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "shell/language_modules.h"
-#include "shell/main_initialisation.h"
+#include "ui/program_languages.h"
 #include "text/story.h"
 #include "ui/pending_error.h"
 

@@ -223,7 +223,7 @@ std::uint32_t SetProgressBarItem(std::int32_t item, std::int32_t total, std::int
 std::uint32_t GetProgressBarItem(std::int32_t item, std::int32_t* outPercent);
 
 // ---- Families (started and stopped by the framework) -------------------------------------
-// The group box family is the shell's (shell/group_box_class.h).
+// The group box family is in ui/group_box_class.h.
 std::uint32_t RegisterSystemButtonClass();
 std::uint32_t UnregisterSystemButtonClass();
 // Also makes the buttons' cell list (one icon cell) and the window-property

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/keyed_table.h"
-#include "shell/group_box_class.h"
+#include "ui/group_box_class.h"
 #include "system/controls/control_messages.h"
 #include "system/menu/accelerator.h"
 #include "system/window/cursor.h"

@@ -68,7 +68,7 @@
 #include "typography/style_tables.h"
 #include "platform/resource_manager.h"
 #include "callbacks/callback_registry.h"
-#include "shell/main_initialisation.h"
+#include "ui/program_languages.h"
 #include "ui/pending_error.h"
 
 std::uint16_t DocumentOpenFlags = 0;

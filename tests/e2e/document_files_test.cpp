@@ -45,7 +45,7 @@
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
 #include "shell/document_menus.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "system/menu/menu.h"
 #include "ui/menu_utilities.h"
 #include "text/style_records.h"

@@ -17,7 +17,7 @@
 #include "platform/font_table.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "system/controls/control_messages.h"
 #include "system/font/font.h"
 #include "system/menu/menu.h"

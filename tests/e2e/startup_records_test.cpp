@@ -21,7 +21,7 @@
 #include "shell/language_switch.h"
 #include "shell/main_initialisation.h"
 #include "system/locale/locale.h"
-#include "shell/file_type_lists.h"
+#include "ui/file_type_lists.h"
 #include "shell/resource_tables.h"
 #include "print/print_records.h"
 #include "typography/language_block.h"

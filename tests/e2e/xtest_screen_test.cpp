@@ -33,7 +33,7 @@
 #include "program_fixture.h"
 #include "x_server.h"
 #include "shell/frame_window.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "shell/page_field.h"
 #include "platform/graphics_port.h"
 #include "shell/view_scrolling.h"

@@ -16,6 +16,7 @@
 #include "editing/track_record.h"
 #include "model/item_bounds.h"
 #include "geometry/paths/path_hit_test.h"
+#include "model/document_view_hooks.h"
 #include "model/item_handles.h"
 #include "model/geometry_snapshot.h"
 #include "model/spread.h"

@@ -1,7 +1,7 @@
 // The document-dependent menus (rebuilt only for a new document, never kept
 // for the defaults; None only for a solid line; style sheets sorted by name
 // with ids in list order), the shortcut and leading texts, the names of a
-// name list, the Page > Display entries' masters and the group box class.
+// name list and the Page > Display entries' masters.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,8 +15,7 @@
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "shell/document_menus.h"
-#include "shell/group_box_class.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/controls.h"
 #include "system/menu/menu.h"
@@ -183,37 +182,6 @@ TEST_F(DocumentMenusTest, TypeStylesOfTheSelection) {
     EXPECT_TRUE(GetSelectionTypeStyles(0, 0x0080).hasPlain);
 }
 
-// The drop cap is measured against the size of the text after it.
-TEST_F(DocumentMenusTest, TheDropCapSizeIsTheSizeOfTheTextAfterIt) {
-    TextBoxRecord* box = AddStoryBox(GetSpreadByIndex(1), {Pt(10), Pt(10), Pt(200), Pt(200)});
-    ASSERT_NE(box, nullptr);
-    const Handle story = GetBoxStory(box);
-    ASSERT_EQ(InsertStoryBytes(story, 0, "abcdef\rxyz", 10), 0);
-    const auto sized = [&](Fixed size) {
-        CharFormatRecord record{};
-        record.attributes = DerefStory(story)->insertionChar;
-        record.attributes.size = size;
-        return FindOrAddCharFormat(record, nullptr);
-    };
-    ASSERT_EQ(SetCharRunFormat(story, 0, 2, sized(Pt(36))), 0);
-    ASSERT_EQ(SetCharRunFormat(story, 2, 10, sized(Pt(12))), 0);
-    const auto select = [&](std::int32_t from, std::int32_t to) {
-        DerefStory(story)->selectionStart = from;
-        DerefStory(story)->selectionEnd = to;
-    };
-    select(0, 0);
-    SetParaAttribute(story, 19, 3, nullptr);  // three lines deep
-    SetParaAttribute(story, 20, 2, nullptr);  // two characters
-    struct Case {
-        std::int32_t from, to;
-        double size;  // 0: none
-    } cases[] = {{0, 0, 12}, {1, 1, 12}, {0, 2, 12}, {1, 2, 12}, {2, 2, 0}, {0, 3, 0}, {8, 8, 0}};
-    for (const Case& c : cases) {
-        select(c.from, c.to);
-        EXPECT_EQ(GetDropCapSize(story), Pt(c.size)) << c.from << "-" << c.to;
-    }
-}
-
 TEST_F(DocumentMenusTest, ShortcutTextsFollowTheKeyLimits) {
     struct Case {
         std::uint16_t key, modifiers;
@@ -276,34 +244,6 @@ TEST_F(DocumentMenusTest, DisplayEntriesNameTheirMasters) {
     EXPECT_EQ(MasterIndexOfDisplayEntry(11201), first);
     EXPECT_EQ(MasterIndexOfDisplayEntry(11202), 0);  // no second user master
     EXPECT_EQ(MasterIndexOfDisplayEntry(42), 0);
-}
-
-// The group box class claims an offered child only when it is a group box
-// of the button class.
-TEST(GroupBoxClass, ClaimsOnlyGroupBoxesOfTheButtonClass) {
-    ASSERT_TRUE(sys::RegisterStandardControls());
-    struct Case {
-        const char* className;
-        std::uint32_t style;
-        bool claimed;
-    };
-    const Case cases[] = {
-        {"button", sys::kButtonGroupBox, true},
-        {"BUTTON", sys::kButtonGroupBox | 0x10, true},
-        {"button", 3, false},
-        {"static", sys::kButtonGroupBox, false},
-        {"buttons", sys::kButtonGroupBox, false},
-    };
-    for (const Case& c : cases) {
-        const sys::WindowHandle window =
-            sys::CreateWindowWithClass(0, sys::kButtonClass, "", sys::kStylePopup | c.style, 0, 0, 10, 10, 0, 0, 0, nullptr);
-        ASSERT_NE(window, 0u);
-        ControlEventRecord event{kControlUnclaimedChild, 0, 7, reinterpret_cast<std::intptr_t>(c.className),
-                                 static_cast<std::intptr_t>(window), 0};
-        GroupBoxClassHandler(&event);
-        EXPECT_EQ(event.result == 1, c.claimed) << c.className << " " << c.style;
-        sys::DestroyWindow(window);
-    }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
 #include "shell/menu_adjustment.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "shell/message_loop.h"
 #include "geometry/tool_state.h"
 #include "system/menu/accelerator.h"

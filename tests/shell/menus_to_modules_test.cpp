@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/language_switch.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "system/menu/menu.h"
 #include "tests/callback_subscriber.h"
 

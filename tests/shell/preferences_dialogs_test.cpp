@@ -18,7 +18,7 @@
 #include "platform/measurement.h"
 #include "platform/settings.h"
 #include "shell/command_dispatch.h"
-#include "shell/group_box_class.h"
+#include "ui/group_box_class.h"
 #include "shell/keyboard_commands.h"
 #include "model/preference_records.h"
 #include "shell/preferences_dialogs.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/resource_manager.h"
-#include "shell/key_function_tables.h"
 #include "model/preference_records.h"
+#include "ui/key_function_tables.h"
 #include "system/module/module.h"
 #include "system/display/display.h"
 #include "system/window/input.h"

@@ -15,7 +15,7 @@
 #include "text/text_formats.h"
 #include "colour/colour_list.h"
 #include "shell/document_menus.h"
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 #include "system/menu/menu.h"
 #include "ui/palette.h"
 #include "platform/record_pool.h"

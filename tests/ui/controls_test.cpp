@@ -1,6 +1,6 @@
 // Control handlers and the framework's simple controls, driven through the
 // system's windows with injected clicks and keys.
-#include "shell/group_box_class.h"
+#include "ui/group_box_class.h"
 #include "framework_support.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "shell/file_type_lists.h"
+#include "ui/file_type_lists.h"
 
 #include <algorithm>
 #include <iterator>

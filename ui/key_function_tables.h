@@ -1,8 +1,8 @@
 // Keyboard functions without a menu entry (text attributes while typing,
 // picture scaling, line widths): KFNC tables of the keyboard language,
 // searched for the first entry that matches a keystroke. The keyboard
-// language choice loads them; the text, picture and line key handlers look
-// keystrokes up; the quit clean-up frees them.
+// language choice (shell/keyboard_language.h) loads them; the text, picture
+// and line key handlers look keystrokes up; the quit clean-up frees them.
 #pragma once
 
 #include <cstdint>
@@ -37,18 +37,3 @@ void LoadKeyFunctionTables();
 void FreeKeyFunctionTables();
 // UTIL 10: the 13 special characters of Find/Change for this keyboard; null when absent.
 const std::uint8_t* GetFindSpecialCharacters();
-
-// Whether the program supports a keyboard language: 0 when LANG 3 lists the
-// code (or holds 0xFF, any language), -2 when it does not, -3 without LANG 3;
-// a negative code comes back unchanged.
-std::int32_t CheckKeyboardLanguage(std::int32_t code);
-
-// The keyboard language held: the region code of the layout last read.
-std::int16_t GetHeldKeyboardLanguage();
-// Reads the keyboard's language from the system; when it changed (always
-// without compare) the tables of that language are loaded: the accelerator
-// tables, the keyboard functions and the shortcut texts, from the program
-// when it supports the language, else from the language's module, read as
-// data; a language the program does not support loads the program's own.
-void ChooseKeyboardModule(bool compare);
-void ResetKeyboardModule();  // forgets the language held (quit, tests)

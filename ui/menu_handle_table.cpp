@@ -1,4 +1,4 @@
-#include "shell/menu_handle_table.h"
+#include "ui/menu_handle_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/group_box_class.h"
+#include "ui/group_box_class.h"
 
 #include <cctype>
 #include <string>
