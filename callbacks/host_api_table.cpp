@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "pictures/trace_panes.h"
 std::int16_t* CurrentModuleStatusWord = nullptr;
 
 namespace {

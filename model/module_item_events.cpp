@@ -1,6 +1,6 @@
 #include "model/module_item_events.h"
 
-#include "plugins/callback_registry.h"
+#include "callbacks/callback_registry.h"
 
 void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
     ModuleItemWindowRecord record{callback, 0, item, {0, 0}};
