@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "model/text_records.h"
 #include "model/memory_purge.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
@@ -19,7 +20,6 @@
 #include "callbacks/callback_registry.h"
 #include "model/scratch_file.h"
 #include "model/story_copy_hooks.h"
-#include "text/story.h"
 
 bool PictureDiffers = false;
 
