@@ -134,7 +134,7 @@ void EmptyTextClipboard() {
     DropPendingReflow(holder);
 }
 
-void BoundsOf(ItemRecord* item, FixedRect* out) { GetModelItemBounds(item, out, true, 0); }
+void BoundsOf(ItemRecord* item, FixedRect* out) { GetItemGeometryBounds(item, out); }
 
 // The item, then each member's own tree in member order.
 void CollectForCopy(ItemRecord* item, std::vector<ItemRecord*>* items) {

@@ -91,7 +91,7 @@ void SearchHandlePosition(FixedPoint* position, const HandleHitRecord& record, P
     if (hit.handle == 0 && !check->shapeTest && !check->membersRectTest && !check->membersShapeTest) {
         // A whole item slides along a rectangular limit instead of stopping.
         FixedRect bounds;
-        GetModelItemBounds(hit.item, &bounds, true, 0);
+        GetItemGeometryBounds(hit.item, &bounds);
         const FixedRect& limit = check->limitRect;
         FixedPoint pushed = bad;
         if (limit.left > bounds.left) pushed.h += limit.left - bounds.left;

@@ -232,7 +232,7 @@ bool CanConstrainGroup(GroupRecord* group) {
         if (!member || member == box) continue;
         if (plainBox) {
             FixedRect bounds;
-            GetModelItemBounds(member, &bounds, true, 0);
+            GetItemGeometryBounds(member, &bounds);
             inBox = bounds.left >= inside.left && bounds.right <= inside.right && bounds.top >= inside.top &&
                     bounds.bottom <= inside.bottom;
             continue;
@@ -293,7 +293,7 @@ void UngroupSelection() {
         ItemRecord* member = GetGroupMember(group, i);
         if (!member) continue;
         FixedRect bounds;
-        GetModelItemBounds(member, &bounds, true, 0);
+        GetItemGeometryBounds(member, &bounds);
         Fixed dh = 0;
         if (bounds.left > narrowRight && bounds.right > edge.right) dh = narrowRight - bounds.left;
         else if (bounds.right < narrowLeft && bounds.left < edge.left) dh = narrowLeft - bounds.right;
@@ -430,7 +430,7 @@ void RefitGroup(GroupRecord* group, bool members) {
             ItemRecord* member = GetGroupMember(group, i);
             if (!member) continue;
             FixedRect memberBounds;
-            GetModelItemBounds(member, &memberBounds, false, 0);
+            GetItemGeometryBounds(member, &memberBounds);
             if (any) UnionFixedRects(bounds, memberBounds, bounds);
             else bounds = memberBounds;
             any = true;

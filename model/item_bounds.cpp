@@ -499,10 +499,10 @@ bool IsSimpleLineOrRect(ItemRecord* item) {
   return shapeOk && GetItemTransform(item)->kind != kTransformGeneral;
 }
 
-// --- Bounds in the stored-rectangle convention --------------------------------
-// Boxes are rectangles rotated about their centre, lines are segments, groups
-// the union of their members; own-path shapes are the rectangle of their
-// path's bounds.
+// --- Item geometry: placing, fitting and hit testing of shapes ----------------
+// Boxes are their stored rectangles turned about their centre, lines are
+// segments, groups the union of their members; own-path shapes are the
+// rectangle of their path's bounds. No stroke or frame is counted.
 
 namespace {
 
@@ -512,7 +512,6 @@ struct Corner {
 };
 
 double ToDouble(Fixed value) { return value / 65536.0; }
-Fixed ToFixed(double value) { return static_cast<Fixed>(std::lround(value * 65536.0)); }
 
 bool IsBoxLike(const ItemRecord* item) {
     return item->kind == kItemSpread || item->kind == kItemGroup || ShapeInMask(item->shape, kBoxShapeMask);
@@ -612,41 +611,55 @@ void GetModelItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer) {
     }
 }
 
-void GetModelItemBounds(const ItemRecord* item, FixedRect* out, bool, std::uint16_t) {
+void GetItemGeometryBounds(const ItemRecord* constItem, FixedRect* out) {
     *out = {0, 0, 0, 0};
-    if (!item) return;
-    if (const GroupRecord* group = AsGroup(const_cast<ItemRecord*>(item)); group && group->memberCount > 0) {
+    if (!constItem) return;
+    auto* item = const_cast<ItemRecord*>(constItem);
+    if (const GroupRecord* group = AsGroup(item); group && group->memberCount > 0) {
         bool any = false;
         const GroupMembers members(group);
         for (std::int16_t i = 0; i < members.Count(); i++) {
             ItemRecord* member = members[i];
             if (!member) continue;
             FixedRect bounds;
-            GetModelItemBounds(member, &bounds, false, 0);
+            GetItemGeometryBounds(member, &bounds);
             if (any) UnionFixedRects(*out, bounds, *out);
             else *out = bounds;
             any = true;
         }
         return;
     }
-    if (item->angle == 0 && item->kind != kItemSpread && ShapeInMask(item->shape, kBoxShapeMask)) {
-        // An upright box is its rectangle: the corners would only give it back.
-        const FixedRect& box = item->geometry.box;
-        *out = {std::min(box.top, box.bottom), std::min(box.left, box.right), std::max(box.top, box.bottom),
-                std::max(box.left, box.right)};
+    FixedRect shape;
+    if (item->kind == kItemSpread || item->kind == kItemGroup) {
+        *out = item->geometry.box;
         return;
     }
-    Corner corners[4];
-    const int count = OutlineCorners(item, corners);
-    if (count == 0) return;
-    double minH = corners[0].h, maxH = minH, minV = corners[0].v, maxV = minV;
-    for (int i = 1; i < count; i++) {
-        minH = std::min(minH, corners[i].h);
-        maxH = std::max(maxH, corners[i].h);
-        minV = std::min(minV, corners[i].v);
-        maxV = std::max(maxV, corners[i].v);
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+        GetItemShapeRect(item, &shape, false);
+    } else if (ShapeInMask(item->shape, kBoxShapeMask)) {
+        // The stored rectangle, which the item geometry keeps as the outer one.
+        GetItemShapeRect(item, &shape, true);
+        shape = {std::min(shape.top, shape.bottom), std::min(shape.left, shape.right), std::max(shape.top, shape.bottom),
+                 std::max(shape.left, shape.right)};
+    } else if (!PathBox(item, &shape)) {
+        return;
     }
-    *out = {ToFixed(minV), ToFixed(minH), ToFixed(maxV), ToFixed(maxH)};
+    if (item->angle == 0 && item->skew == 0) {
+        *out = shape;
+        return;
+    }
+    // The item's own turn and slant about its centre, made afresh: a caller
+    // may ask while the geometry is changing and the cached transform is old.
+    TransformRecord own;
+    ComputeItemTransform(item, &own);
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+        // A line turns as a segment, not as the rectangle about its ends.
+        const FixedPoint a = TransformPoint(item->geometry.ends[0].v, item->geometry.ends[0].h, &own);
+        const FixedPoint b = TransformPoint(item->geometry.ends[1].v, item->geometry.ends[1].h, &own);
+        RectFromTwoPoints(a.v, a.h, b.v, b.h, out);
+        return;
+    }
+    *out = MappedBounds(shape, &own);
 }
 
 bool ItemShapeMeetsRect(const ItemRecord* item, const FixedRect& rect) {

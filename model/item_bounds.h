@@ -50,12 +50,14 @@ bool IsSimpleLineOrRect(ItemRecord* item);
 // Boxes of shape 5 and above that are not spreads or groups have a frame.
 bool HasBoxFrame(const ItemRecord* item);
 
-// The model still keeps a box's stored rectangle as its geometric rectangle,
-// so it asks for bounds and shape rectangles in that convention; the item
-// geometry proper (GetItemBounds above, item_outline.h) keeps the stored
-// rectangle 1 pt larger than the box.
-// Bounds {top, left, bottom, right}; groups give the union of their members.
-void GetModelItemBounds(const ItemRecord* item, FixedRect* out, bool exact, std::uint16_t flags);
+// GetItemBounds answers what an item covers when drawn (a line with its
+// width, a turned box by its outline), from the bounds cache. Placing,
+// fitting and paging items go by their geometry instead: a box's stored
+// rectangle (the outer one of GetItemShapeRect), a line's end points, a
+// path's bounds, each through the item's own turn and slant; a group is the
+// union of its members. No stroke counts, so an item's place does not move
+// when its line width or frame changes.
+void GetItemGeometryBounds(const ItemRecord* item, FixedRect* out);
 // The geometric rectangle by shape (lines their normalised end points).
 void GetModelItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer);
 // True when the item's outline meets the rectangle (rotation taken into

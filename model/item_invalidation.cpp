@@ -238,7 +238,7 @@ ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passe
         const bool loneHead = box && box->previousBox == kNoItem && GetStoryLength(box->content) > 0;
         if (box && (passed || (loneHead && wrapsAll))) {
             FixedRect bounds;
-            GetModelItemBounds(box, &bounds, false, 0);
+            GetItemBounds(box, &bounds, true, 0);
             if (ShapeRegionIntersectsFixedRect(bounds, *region)) {
                 // Its text shape is made again from the new obstacles.
                 box->wrapAreaFlags[kWrapAreaComputed] = 0;
@@ -250,7 +250,7 @@ ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passe
         // Text behind a simple item with item runaround is hidden by it.
         if (IsItemShown(cursor) && cursor->runaroundType == 1 && IsSimpleLineOrRect(cursor)) {
             FixedRect bounds;
-            GetModelItemBounds(cursor, &bounds, false, 0);
+            GetItemBounds(cursor, &bounds, true, 0);
             if (!ShapeRegionIntersectsFixedRect(bounds, *region)) continue;
             const std::uint16_t kind = ShapeRegionKind(*region) == kShapeRegionSystem ? kWantSystemRegion : kWantPath;
             ShapeRegion area = MakeRunaroundShape(cursor, false, 0, kind);
@@ -295,11 +295,11 @@ bool HasTextBoxBehind(ItemRecord* item) {
     }
     if (item->kind == kItemSpread || (item->flags & kItemFlagUnlinked) || !SpreadAt(item->spread)) return false;
     FixedRect bounds;
-    GetModelItemBounds(item, &bounds, false, 0);
+    GetItemBounds(item, &bounds, true, 0);
     for (ItemRecord* cursor = GetNextItem(item, true); cursor; cursor = GetNextItem(cursor, true)) {
         if (cursor->kind != kItemTextBox) continue;
         FixedRect other;
-        GetModelItemBounds(cursor, &other, false, 0);
+        GetItemBounds(cursor, &other, true, 0);
         if (other.left < bounds.right && bounds.left < other.right && other.top < bounds.bottom && bounds.top < other.bottom) {
             return true;
         }

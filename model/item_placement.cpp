@@ -144,7 +144,7 @@ void BeginPlacementCheck(ItemRecord* item, std::uint8_t mode, PlacementCheck* ch
         check->limitRect = container->geometry.box;
         // An item may overhang the pasteboard while 10 pt of it stays on it.
         FixedRect bounds;
-        GetModelItemBounds(item, &bounds, true, 0);
+        GetItemGeometryBounds(item, &bounds);
         const Fixed width = bounds.right - bounds.left;
         if (width > kTenPoints) {
             const Fixed slack = width - kTenPoints;
@@ -162,7 +162,7 @@ void BeginPlacementCheck(ItemRecord* item, std::uint8_t mode, PlacementCheck* ch
             ItemRecord* member = GetGroupMember(parent, i);
             if (!member) continue;
             FixedRect bounds;
-            GetModelItemBounds(member, &bounds, true, 0);
+            GetItemGeometryBounds(member, &bounds);
             if (any) UnionFixedRects(check->membersRect, bounds, check->membersRect);
             else check->membersRect = bounds;
             any = true;
@@ -229,7 +229,7 @@ std::uint16_t CheckItemPlacement(ItemRecord* item, PlacementCheck* check, bool c
     const bool constrained = check->container->kind != kItemSpread;
     const int outside = constrained ? kMessageOutsideConstrainingBox : kMessageOffPasteboard;
     FixedRect bounds;
-    GetModelItemBounds(item, &bounds, true, 0);
+    GetItemGeometryBounds(item, &bounds);
     std::uint16_t result = 0;
     if (SpreadRecord* spread = SpreadAt(item->spread)) {
         const FixedRect& edge = spread->geometry.box;

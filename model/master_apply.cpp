@@ -514,7 +514,7 @@ void PushGroupMembersToPageEdges(GroupRecord* group, ItemRecord* item) {
         if (!member) continue;
         InvalidateItem(member, 16, true);
         FixedRect bounds;
-        GetModelItemBounds(member, &bounds, false, 0);
+        GetItemGeometryBounds(member, &bounds);
         const Fixed target = bounds.left - kFixedOne > page->rect.left ? page->rect.right - kFixedOne - 1
                                                                         : page->rect.left + 1;
         MoveItemWithGroup(member, target - bounds.left, 0, true);

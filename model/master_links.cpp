@@ -29,7 +29,7 @@ bool ItemReachesLeftOfPage(ItemRecord* item, std::uint16_t pageNumber) {
     }
     if (!page) return false;
     FixedRect bounds;
-    GetModelItemBounds(item, &bounds, false, 0);
+    GetItemGeometryBounds(item, &bounds);
     OffsetFixedRect(bounds, -kFixedOne, -kFixedOne);
     return page->rect.left > bounds.left;
 }
@@ -74,7 +74,7 @@ bool IsItemOffPage(ItemRecord* item, std::uint16_t pageNumber) {
     }
     const PageEntry* page = GetPageEntry(SpreadAt(item->spread), location.pageIndex);
     FixedRect bounds;
-    GetModelItemBounds(item, &bounds, false, 0);
+    GetItemGeometryBounds(item, &bounds);
     OffsetFixedRect(bounds, -kFixedOne, -kFixedOne);
     return !IntersectFixedRects(bounds, page->rect, nullptr);
 }

@@ -86,7 +86,7 @@ void ApplyPageSizeChange(const PageSizeChange& change, Fixed oldPageWidth, Fixed
         for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) items.push_back(item);
         for (ItemRecord* item : items) {
             FixedRect bounds;
-            GetModelItemBounds(item, &bounds, false, 0);
+            GetItemGeometryBounds(item, &bounds);
             std::int32_t column = -1;
             for (std::int32_t i = 0; i < pages && column < 0; i++) {
                 if (IntersectFixedRects(bounds, oldRects[static_cast<std::size_t>(i)], nullptr)) {
@@ -131,7 +131,7 @@ void ApplyPageSizeChange(const PageSizeChange& change, Fixed oldPageWidth, Fixed
             PageLocation location;
             LocateItemPage(&location, item, false);
             FixedRect bounds;
-            GetModelItemBounds(item, &bounds, true, 0);
+            GetItemGeometryBounds(item, &bounds);
             if (location.pageNumber == kRightOfLastPage && bounds.left > right - kTenPoints && bounds.right > right) {
                 MoveItemWithGroup(item, right - kTenPoints - bounds.left, 0, true);
             } else if (location.pageNumber == kOnNoPage && bounds.right < kTenPoints && bounds.left < 0) {

@@ -188,7 +188,7 @@ void RehomePasteboardItems(std::int16_t first, std::int16_t last, bool keep) {
                 LocateItemPage(&location, item, true);
                 if (location.pageNumber != kOnNoPage && location.pageNumber != kRightOfLastPage) continue;
                 FixedRect bounds;
-                GetModelItemBounds(item, &bounds, true, 0);
+                GetItemGeometryBounds(item, &bounds);
                 if (location.pageNumber == kRightOfLastPage) {
                     const Fixed move = b - bounds.left + kTenPoints;
                     if (move > 0) MoveItemHorizontally(item, move);

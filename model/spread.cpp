@@ -189,7 +189,7 @@ PageLocation* LocateItemPage(PageLocation* out, ItemRecord* item, bool useOuterm
     const bool rectangular = item->shape == kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
     const bool exact = !(!transformed && (item->shape == kShapeOrthogonalLine || rectangular));
     FixedRect bounds;
-    GetModelItemBounds(item, &bounds, false, 0);
+    GetItemGeometryBounds(item, &bounds);
     OffsetFixedRect(bounds, -kOnePoint, -kOnePoint);
     const std::int32_t count = CountSpreadPages(spread);
     std::int32_t found = -1;

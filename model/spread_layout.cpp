@@ -302,7 +302,7 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
             LocateItemPage(&location, item, false);
             if (location.pageNumber != kOnNoPage && location.pageNumber != kRightOfLastPage) continue;
             FixedRect bounds;
-            GetModelItemBounds(item, &bounds, true, 0);
+            GetItemGeometryBounds(item, &bounds);
             if (location.pageNumber == kRightOfLastPage && bounds.left > edge - kTenPoints && bounds.right > edge) {
                 MoveItemHorizontally(item, edge - kTenPoints - bounds.left);
             } else if (bounds.left < 0 && bounds.right < kTenPoints) {

@@ -548,7 +548,7 @@ std::int16_t FindStandardPageSize(Fixed width, Fixed height) {
 bool IsItemOutside(ItemRecord* item, const FixedRect& rect, bool movedWithPage, Fixed widthChange, Fixed,
                    Fixed hOffsetChange, Fixed vOffsetChange) {
     FixedRect bounds;
-    GetModelItemBounds(item, &bounds, true, 0);
+    GetItemGeometryBounds(item, &bounds);
     if (movedWithPage) {
         PageLocation location;
         LocateItemPage(&location, item, false);
@@ -611,7 +611,7 @@ std::int16_t CheckPageForSetup(std::int16_t pageNumber, const FixedRect& limit, 
             TextBoxRecord* box = AsTextBox(item);
             if (!apply && masterView) {
                 FixedRect bounds;
-                GetModelItemBounds(item, &bounds, true, 0);
+                GetItemGeometryBounds(item, &bounds);
                 const bool tied = item->group != kNoItem || (box && (box->nextBox != kNoItem || box->previousBox != kNoItem));
                 if (tied && bounds.left > (location.column + 1) * width + hOffset) result = kMessageMasterItemsOffPage;
             }

@@ -248,7 +248,7 @@ TEST_F(BezierDrawingE2eTest, PointsAreDraggedOneAfterAnotherWhileTheSpaceBarIsHe
         EXPECT_FALSE(IsMultiPointEditing()) << "the bar came up";
         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
         FixedRect r{};
-        GetModelItemBounds(box, &r, false, 0);
+        GetItemGeometryBounds(box, &r);
         EXPECT_NEAR(r.right - page.left, IntToFixed(236), IntToFixed(1)) << "the first point moved";
         EXPECT_NEAR(r.bottom - page.top, IntToFixed(200), IntToFixed(1)) << "and the second after it";
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("points_while_space_held.png"));

@@ -76,7 +76,7 @@ protected:
     }
     static FixedRect Bounds(ItemRecord* item) {
         FixedRect r;
-        GetModelItemBounds(item, &r, true, 0);
+        GetItemGeometryBounds(item, &r);
         return r;
     }
     // A plain box on the first page, selected with the Item tool.

@@ -86,7 +86,7 @@ protected:
     }
     static FixedRect Bounds(ItemRecord* item) {
         FixedRect r;
-        GetModelItemBounds(item, &r, true, 0);
+        GetItemGeometryBounds(item, &r);
         return r;
     }
     // The items of a spread, front to back.

@@ -235,7 +235,7 @@ TEST_F(ItemToolsTest, ALineTurnsAboutTheCentreToTheAngleShiftGives) {
     EXPECT_EQ(FindAllowedAngle(Pt(100), v, h, 0, &check, kModifierShift), Pt(90));
     // The ends stay; the line's turn stands upright through its transform.
     FixedRect bounds;
-    GetModelItemBounds(scratch, &bounds, true, 0);
+    GetItemGeometryBounds(scratch, &bounds);
     EXPECT_NEAR(bounds.bottom - bounds.top, Pt(100), Pt(0.5)) << "the line stands upright, as long as before";
     EXPECT_LT(bounds.right - bounds.left, Pt(2));
     EXPECT_NEAR((bounds.left + bounds.right) / 2, h, Pt(0.5));

@@ -96,6 +96,57 @@ TEST_F(ItemGeometryTest, TheLaterFailingTestOfAStepDecidesTheRefusal) {
     EndPlacementCheck(&check);
 }
 
+// --- Geometry bounds ----------------------------------------------------------
+
+// Placing goes by an item's geometry: neither frame nor line width counts,
+// lines turn as segments, slants widen a box, groups unite their members.
+TEST_F(ItemGeometryTest, GeometryBoundsLeaveOutStrokesAndFollowTheTurn) {
+    ItemRecord* framed = AddBox(spread, kItemPlain, OnPage(100, 100, 40, 20));
+    framed->frameWidth = Pt(6);
+    ItemRecord* wide = AddLine(kShapeLine, {Pt(100), pageLeft + Pt(100)}, {Pt(200), pageLeft + Pt(200)});
+    wide->frameWidth = Pt(8);
+    ItemRecord* diagonal = AddLine(kShapeLine, {Pt(100), pageLeft + Pt(100)}, {Pt(200), pageLeft + Pt(200)});
+    diagonal->angle = Pt(45);
+    ItemRecord* slanted = AddBox(spread, kItemPlain, OnPage(300, 100, 40, 20));
+    slanted->skew = Pt(30);
+    const Fixed middle = pageLeft + Pt(150);
+    const Fixed half = static_cast<Fixed>(std::lround(50 * std::sqrt(2.0) * 65536.0));
+    struct Case {
+        const char* name;
+        ItemRecord* item;
+        FixedRect want;
+        Fixed within;
+    };
+    for (const Case& c : {
+             Case{"framed box", framed, OnPage(100, 100, 40, 20), 0},
+             Case{"wide line", wide, {Pt(100), pageLeft + Pt(100), Pt(200), pageLeft + Pt(200)}, 0},
+             Case{"turned diagonal", diagonal, {Pt(150), middle - half, Pt(150), middle + half}, 256},
+         }) {
+        FixedRect bounds;
+        GetItemGeometryBounds(c.item, &bounds);
+        EXPECT_NEAR(bounds.top, c.want.top, c.within) << c.name;
+        EXPECT_NEAR(bounds.left, c.want.left, c.within) << c.name;
+        EXPECT_NEAR(bounds.bottom, c.want.bottom, c.within) << c.name;
+        EXPECT_NEAR(bounds.right, c.want.right, c.within) << c.name;
+    }
+    // What is drawn reaches beyond the wide line's ends.
+    FixedRect drawn;
+    GetItemBounds(wide, &drawn, true, 0);
+    EXPECT_LT(drawn.left, pageLeft + Pt(100));
+    EXPECT_GT(drawn.bottom, Pt(200));
+    FixedRect slant;
+    GetItemGeometryBounds(slanted, &slant);
+    EXPECT_GT(slant.right - slant.left, Pt(40) + Pt(5));
+    EXPECT_NEAR(slant.bottom - slant.top, Pt(20), 2);
+    GroupRecord* group = MakePermanentGroup(spread, {framed, wide});
+    FixedRect united;
+    GetItemGeometryBounds(group, &united);
+    EXPECT_EQ(united.top, Pt(100));
+    EXPECT_EQ(united.left, pageLeft + Pt(100));
+    EXPECT_EQ(united.bottom, Pt(200));
+    EXPECT_EQ(united.right, pageLeft + Pt(200));
+}
+
 // --- Turned lines --------------------------------------------------------------
 
 TEST_F(ItemGeometryTest, RotatingALineTurnsItAndItsFarHandleFollows) {
@@ -108,7 +159,7 @@ TEST_F(ItemGeometryTest, RotatingALineTurnsItAndItsFarHandleFollows) {
     EXPECT_NEAR(b.h, pageLeft + Pt(150), 2);
     EXPECT_NEAR(std::abs(b.v - a.v), Pt(100), 2);
     FixedRect bounds;
-    GetModelItemBounds(line, &bounds, true, 0);
+    GetItemGeometryBounds(line, &bounds);
     EXPECT_LT(bounds.right - bounds.left, Pt(10));
     EXPECT_GT(bounds.bottom - bounds.top, Pt(90));
     HandleHit hit{line, kNoHandle, 0, 2, 2, 0};
@@ -204,7 +255,7 @@ TEST_F(ItemGeometryTest, ADeletedItemLeavesNoneOfItsCachedShapesBehind) {
         ShapeRegion area = MakeRunaroundShape(item, false, 0, kWantPath);
         DisposeShapeRegion(&area);
         FixedRect bounds;
-        GetModelItemBounds(item, &bounds, true, 0);
+        GetItemGeometryBounds(item, &bounds);
         Handle outline = MakeItemOutlinePath(item, 0, kOutlineTransformed, 0, false);
         if (outline != kNoHandle) FreeHandle(outline);
         DisposeItem(item, true);
@@ -299,9 +350,9 @@ TEST_F(ItemGeometryTest, ATurnedGroupHoldsItsTurnedLinesWhereTheyStand) {
     FixedPoint ends[2];
     VisibleEnds(line, &ends[0], &ends[1]);
     FixedRect boxes;
-    GetModelItemBounds(a, &boxes, true, 0);
+    GetItemGeometryBounds(a, &boxes);
     FixedRect other;
-    GetModelItemBounds(b, &other, true, 0);
+    GetItemGeometryBounds(b, &other);
     UnionFixedRects(boxes, other, boxes);
     ExpectGroupOutlineFits(group, {ends[0], ends[1], {boxes.top, boxes.left}, {boxes.bottom, boxes.right}});
     // A group of lines alone, turned by 30 degrees, still holds them.

@@ -1016,7 +1016,7 @@ TEST_F(MasterGroupTest, UnderDeleteChangesALocalMemberOfAMasterGroupIsPushedAgai
         ASSERT_TRUE(IsItemRecordInUse(local));
         EXPECT_EQ(local->group, kNoItem);  // the group went with the master's members
         FixedRect bounds;
-        GetModelItemBounds(local, &bounds, false, 0);
+        GetItemGeometryBounds(local, &bounds);
         EXPECT_EQ(bounds.left, c.toRightEdge ? page.right - kFixedOne - 1 : page.left + 1) << c.page;
         EXPECT_EQ(bounds.right - bounds.left, Pt(20));
         EXPECT_EQ(bounds.top, Pt(300));

@@ -173,7 +173,7 @@ TEST_F(PagesTest, ItemsOnThePasteboardAndRotatedItemsAreOnNoPage) {
     rotated->angle = IntToFixed(45);
     InvalidateItemCaches(rotated, 0x100);
     FixedRect bounds;
-    GetModelItemBounds(rotated, &bounds, false, 0);
+    GetItemGeometryBounds(rotated, &bounds);
     ASSERT_GT(bounds.right, page.left + Pt(2));
     ASSERT_GT(bounds.bottom, page.top + Pt(2));
     EXPECT_EQ(LocateItemPage(&location, rotated, true)->pageNumber, kOnNoPage);

@@ -263,7 +263,7 @@ TEST_F(ClickSelectTest, AMemberOfTheSelectionIsReshapedAloneAndTheSelectionFollo
     EXPECT_EQ(a->geometry.box, OnPage(10, 10, 50, 40));
     EXPECT_EQ(CurrentItem, selection);
     FixedRect bounds;
-    GetModelItemBounds(selection, &bounds, false, 0);
+    GetItemGeometryBounds(selection, &bounds);
     EXPECT_GE(bounds.bottom, Pt(80));
 }
 
