@@ -17,7 +17,7 @@
 #include "editing/content_preview.h"
 #include "editing/content_scaling.h"
 #include "geometry/regions/shape_region.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/item_undo.h"
 #include "model/new_item_hooks.h"
 #include "editing/selection_marks.h"

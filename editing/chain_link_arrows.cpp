@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editing/drag_feedback.h"
 #include "model/item_bounds.h"
 #include "model/item_regions.h"
 #include "model/selection.h"

@@ -5,7 +5,7 @@
 #include "editing/box_tracking.h"
 #include "editing/line_tracking.h"
 #include "editing/item_drag.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/point_types.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"

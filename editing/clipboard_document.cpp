@@ -10,6 +10,7 @@
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
 #include "model/item_bounds.h"
+#include "model/item_delete.h"
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
 #include "model/document.h"
@@ -523,3 +524,15 @@ bool BuildClipboardHolders() {
     if (saved >= 0) UseDocument(saved);
     return built;
 }
+
+namespace {
+
+// The undo copy of a deleted item is kept in the clipboard document.
+const bool gInstalled = [] {
+    ItemDeleteHooks hooks = GetItemDeleteHooks();
+    hooks.storeUndoCopy = StoreItemInSpread;
+    SetItemDeleteHooks(hooks);
+    return true;
+}();
+
+}  // namespace

@@ -171,3 +171,13 @@ void SetCurrentTool(std::int32_t tool, std::int16_t linkMarkFlag) {
     if (to == kToolPolygonPictureBox || to == kToolPolygonTextBox || to == kToolPolyline || to == kToolPolylineTextPath)
         GetToolDisplayServices().prepareDrawingBuffer();
 }
+
+namespace {
+
+// The dialogs of the lower layers change the tool through this.
+const bool gToolChangeInstalled = [] {
+    SetToolChangeHooks({SetCurrentTool});
+    return true;
+}();
+
+}  // namespace

@@ -29,19 +29,10 @@ namespace {
 
 constexpr std::uint16_t kPenPatternXor = 10;
 constexpr std::int16_t kTransferXor = 2;
-constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
 constexpr std::int16_t kSolidPattern = 1, kGreyPattern = 3, kBandsPattern = 104, kBarsPattern = 105,
                        kDottedPattern = 110;
 
 }  // namespace
-
-void SetPenPatternResource(std::int16_t id, bool blackWhenMissing) {
-    Handle resource = LoadResourceByType(kPatternType, id);
-    if (resource != kNoHandle && GetHandleSize(resource) >= 8)
-        SetPenPattern(DerefHandleAs<std::uint8_t>(resource));
-    else
-        SetPenPattern(StandardPatternBits(blackWhenMissing ? StandardPattern::Black : StandardPattern::Grey));
-}
 
 void DrawDragOutline(ItemRecord* item) {
     if (!item) return;

@@ -29,10 +29,6 @@ extern bool ShowContentsTracking;
 // Set while the view scrolls: the ruler marks are left alone.
 extern bool ViewScrolling;
 
-// Makes the pattern resource (PAT) with this id the pen pattern; the
-// standard one stands in when the resources lack it.
-void SetPenPatternResource(std::int16_t id, bool blackWhenMissing = false);
-
 // areaClip limits the item feedback (the document view), rulerClip the
 // ruler marks; the port's clip and pen are as before on return.
 void DrawDragFeedback(sys::DrawObject areaClip, sys::DrawObject rulerClip, Handle image);

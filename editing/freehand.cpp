@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editing/current_tool.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/item_redraw.h"
 #include "editing/measurements.h"
 #include "geometry/regions/shape_region.h"

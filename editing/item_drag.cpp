@@ -20,7 +20,7 @@
 #include "model/measurements_requests.h"
 #include "editing/window_drop.h"
 #include "pictures/item_offscreen.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"

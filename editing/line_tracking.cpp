@@ -14,7 +14,7 @@
 #include "editing/handle_search.h"
 #include "editing/item_drag.h"
 #include "editing/current_tool.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "model/new_item_hooks.h"
 #include "editing/undo_state.h"
 #include "model/selection.h"

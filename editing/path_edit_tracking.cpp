@@ -10,7 +10,7 @@
 #include "editing/live_reshape.h"
 #include "model/measurements_requests.h"
 #include "model/item_rewrap.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"

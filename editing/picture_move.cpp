@@ -5,7 +5,7 @@
 
 #include "colour/colour_helpers.h"
 #include "editing/current_tool.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/item_redraw.h"
 #include "model/item_rewrap.h"
 #include "pictures/mask_procs.h"

@@ -28,6 +28,7 @@
 #include "model/view_state.h"
 #include "ui/item_key_handlers.h"
 #include "system/window/window.h"
+#include "text/text_selection.h"
 #include "geometry/paths/path_services.h"
 
 namespace {
@@ -351,9 +352,12 @@ void InstallPointEditingKeys() {
 namespace {
 
 // The item deletion of the document model deletes the points being edited
-// through this.
+// through this, and the text tool deselects a box's outline points.
 const bool gInstalled = [] {
-    SetItemDeleteHooks({DeleteSelectedPathPoints});
+    ItemDeleteHooks hooks = GetItemDeleteHooks();
+    hooks.deleteSelectedPathPoints = DeleteSelectedPathPoints;
+    SetItemDeleteHooks(hooks);
+    SetTextPathPointHooks({SetAllPathPointsSelected});
     return true;
 }();
 

@@ -7,7 +7,7 @@
 #include "model/item_rewrap.h"
 #include "editing/point_editing.h"
 #include "geometry/regions/shape_region.h"
-#include "geometry/regions/thin_paths.h"
+#include "model/thin_paths.h"
 #include "platform/transform.h"
 #include "editing/text_undo.h"
 #include "model/undo_recording.h"

@@ -12,7 +12,7 @@
 #include "editing/item_redraw.h"
 #include "model/item_rewrap.h"
 #include "editing/live_reshape.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "geometry/regions/shape_region.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"

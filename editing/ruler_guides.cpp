@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/rulers.h"
 #include "editing/measurements.h"
 #include "model/measurements_requests.h"

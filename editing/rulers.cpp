@@ -1,6 +1,6 @@
 #include "editing/rulers.h"
 
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/ruler_guides.h"
 #include "editing/measurements.h"
 #include "model/measurements_requests.h"

@@ -1,7 +1,6 @@
 #include "editing/selection_marks.h"
 
 #include "editing/current_tool.h"
-#include "editing/drag_feedback.h"
 #include "editing/track_record.h"
 #include "model/item_caches.h"
 #include "model/item_shapes.h"

@@ -1,5 +1,6 @@
 #include "editing/system_clipboard.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "colour/colour_validation.h"
 #include "editing/text_undo.h"
 #include "model/undo_recording.h"
+#include "text/story_copy.h"
 #include "text/undo_record.h"
 #include "pictures/picture_file.h"
 #include "platform/metafile_playback.h"
@@ -350,3 +352,23 @@ std::uint16_t ImportPastedPictureColor(const std::vector<std::uint8_t>& bytes) {
     FreeHandle(list);
     return answer;
 }
+
+namespace {
+
+void PutPlainText(const char* text, std::int32_t size) {
+    EmptySystemClipboard();
+    WriteSystemClipboard(std::min(size, kMostClipboardText), kSystemText, text);
+    SetClipboardKind(kClipboardText);
+}
+
+std::int32_t ReadPlainText(Handle out) { return ReadSystemClipboard(out, kSystemText); }
+
+bool ProgramHoldsText() { return ClipboardKind == kClipboardText; }
+
+// The text clipboard's copies to and from the desktop go through here.
+const bool gInstalled = [] {
+    SetSystemTextClipboardHooks({PutPlainText, ReadPlainText, ProgramHoldsText});
+    return true;
+}();
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "editing/track_record.h"
+#include "model/mouse_drag.h"
 
 #include "editing/measurements.h"
 #include "model/measurements_requests.h"
@@ -83,15 +84,6 @@ void MakeBoxHandleHit(HandleHitRecord* record, ItemRecord* item, std::int16_t in
 HandleHit ToHandleHit(const HandleHitRecord& record) {
     return {ItemAt(record.item), record.path, record.subPath, record.pointIndex, static_cast<std::int8_t>(record.part),
             static_cast<std::int8_t>(record.kind)};
-}
-
-bool CanAutoScrollAt(ShortPoint point) {
-    if (!CurrentDocument) return false;
-    ShortRect view;
-    GetDocViewRect(&view);
-    const DocumentRecord& d = *CurrentDocument;
-    return (point.h < view.left && d.scrollH >= 1) || (point.h >= view.right && d.scrollH < d.scrollHMax) ||
-           (point.v < view.top && d.scrollV >= 1) || (point.v >= view.bottom && d.scrollV < d.scrollVMax);
 }
 
 // --- The scratch item ----------------------------------------------------------
@@ -295,17 +287,6 @@ TrackClip::~TrackClip() {
     sys::DeleteDrawingObject(ruler_);
     sys::DeleteDrawingObject(view_);
     sys::DeleteDrawingObject(kept_);
-}
-
-TrackCapture::TrackCapture() {
-    if (GraphicsPort* port = CurrentPort(); port && port->window) {
-        sys::SetCaptureWindow(port->window);
-        captured_ = true;
-    }
-}
-
-TrackCapture::~TrackCapture() {
-    if (captured_) sys::ReleaseCaptureWindow();
 }
 
 std::int16_t StartTrackView() {

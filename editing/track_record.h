@@ -35,9 +35,6 @@ constexpr std::uint8_t kTrackHitOwnPath = 2;
 constexpr std::uint8_t kTrackHitRunaround = 4;
 constexpr std::uint8_t kTrackHitClipping = 8;
 
-// True when the view can still scroll towards a window point (port
-// pixels) that lies beyond an edge of the document view.
-bool CanAutoScrollAt(ShortPoint point);
 
 // --- The scratch item ----------------------------------------------------------
 
@@ -112,18 +109,6 @@ std::int16_t StartTrackView();
 // again itself, in XOR.
 void UpdateWindowWithoutMarks();
 
-// The mouse captured for the document window while a track runs, so that
-// the track follows it beyond the window.
-class TrackCapture {
-public:
-    TrackCapture();
-    ~TrackCapture();
-    TrackCapture(const TrackCapture&) = delete;
-    TrackCapture& operator=(const TrackCapture&) = delete;
-
-private:
-    bool captured_ = false;
-};
 
 // After a step was drawn: the Measurements palette takes the scratch
 // item's values when shown; otherwise the step waits up to 2 ticks for

@@ -175,10 +175,12 @@ void RecordUndoState(std::int16_t kind) {
     RecordTextUndo(kind);
 }
 
-// Every operation's PrepareUndo reaches the state here.
+// Every operation's PrepareUndo reaches the state here, and a closing
+// document drops what the state holds of it.
 const bool gInstalled = [] {
     UndoRecordingHooks hooks = GetUndoRecordingHooks();
     hooks.prepareUndo = RecordUndoState;
+    hooks.dropUndoStateOfDocument = DropUndoStateOfDocument;
     SetUndoRecordingHooks(hooks);
     return true;
 }();

@@ -27,3 +27,14 @@ constexpr std::int16_t kToolPolylineTextPath = 54;
 
 // The caret of the text being edited is shown.
 extern bool TextCaretShown;
+
+// Changing the tool moves the displays bound to it, which the tool palette
+// code (editing/current_tool) does: it installs its SetCurrentTool here for
+// the layers below it. Until then a change of tool leaves the tool as it is.
+struct ToolChangeHooks {
+    void (*setCurrentTool)(std::int32_t tool, std::int16_t linkMarkFlag) = nullptr;
+};
+ToolChangeHooks GetToolChangeHooks();
+void SetToolChangeHooks(const ToolChangeHooks& hooks);
+// SetCurrentTool through the hook.
+void ChangeCurrentTool(std::int32_t tool, std::int16_t linkMarkFlag);

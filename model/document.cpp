@@ -9,7 +9,7 @@
 #include "model/spread_layout.h"
 #include "model/document_slots.h"
 #include "platform/folders.h"
-#include "shell/document_defaults.h"
+#include "model/document_defaults.h"
 
 DocumentRecord* CurrentDocument = nullptr;
 std::int16_t CurrentDocumentSlot = -1;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/document_dispose.h"
 #include "model/preference_records.h"
+#include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "callbacks/callback_registry.h"
 #include "shell/auto_save.h"
@@ -121,7 +121,7 @@ void DisposeDocument(DocumentRecord* record) {
     const std::int16_t previousSlot = CurrentDocumentSlot;
     CurrentDocument = record;
     // The undo state names the document's items, which go now.
-    DropUndoStateOfDocument(slot);
+    if (auto drop = GetUndoRecordingHooks().dropUndoStateOfDocument) drop(slot);
     DocumentClosingCallbackRecord closing{kCallbackDocumentClosing, 0, record};
     DispatchModuleCallback(kTargetEveryone, kCallbackDocumentClosing, &closing);
     CloseDocumentFiles(slot);

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 #include <vector>
-#include "editing/clipboard_document.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -33,6 +32,10 @@ Handle DeletionUndoRecord = kNoHandle;
 namespace {
 
 ItemDeleteHooks DeleteHooks;
+
+bool StoreUndoCopy() {
+    return DeleteHooks.storeUndoCopy && DeleteHooks.storeUndoCopy(kClipboardDocumentSlot, kUndoDeletionSpread);
+}
 
 // The caution alert with OK and Cancel that shows a question of the list; true for OK.
 bool AskCautionQuestion(std::int16_t entry) {
@@ -269,6 +272,7 @@ void ShredItem(ItemRecord* item) {
     if (savedPort) SetCurrentPort(savedPort);
 }
 
+ItemDeleteHooks GetItemDeleteHooks() { return DeleteHooks; }
 void SetItemDeleteHooks(const ItemDeleteHooks& hooks) { DeleteHooks = hooks; }
 
 bool DeleteItem(ItemRecord* item) {
@@ -315,7 +319,7 @@ bool DeleteItem(ItemRecord* item) {
         if (item != CurrentItem) SetCurrentItem(item);
         const bool quiet = QuietLinkCheck;
         QuietLinkCheck = true;
-        undoCopy = StoreItemInSpread(kClipboardDocumentSlot, kUndoDeletionSpread);
+        undoCopy = StoreUndoCopy();
         if (!undoCopy) {
             // The links that the copy cannot carry are cut, after one
             // question: Cancel leaves every chain as it was.
@@ -325,7 +329,7 @@ bool DeleteItem(ItemRecord* item) {
                 if (saved != CurrentItem && (!saved || IsItemRecordInUse(saved))) SetCurrentItem(saved);
                 return false;
             }
-            undoCopy = StoreItemInSpread(kClipboardDocumentSlot, kUndoDeletionSpread);
+            undoCopy = StoreUndoCopy();
         }
         QuietLinkCheck = quiet;
     }

@@ -47,9 +47,15 @@ bool DeleteItem(ItemRecord* item);
 // A deletion of the current item while a path of it is being drawn or its
 // points edited deletes the selected points instead: the point editor
 // installs that, and until it does such a deletion leaves the item as it is.
+// The undo copy goes into a spread of the clipboard document through
+// storeUndoCopy (StoreItemInSpread, the clipboard code's); without it no
+// copy is made and the deletion asks as one that cannot be undone.
 struct ItemDeleteHooks {
     bool (*deleteSelectedPathPoints)(ItemRecord* item) = nullptr;
+    bool (*storeUndoCopy)(std::int16_t slot, std::int16_t spreadIndex) = nullptr;
 };
+// An installer takes the hooks, sets its own and puts them back.
+ItemDeleteHooks GetItemDeleteHooks();
 void SetItemDeleteHooks(const ItemDeleteHooks& hooks);
 // Cuts the links of root's text boxes that lead outside it, after asking
 // once (unless *asked); true when the user cancelled before any cut.

@@ -1,6 +1,5 @@
 #include "model/marching_outline.h"
 
-#include "editing/drag_feedback.h"
 #include "model/item_shapes.h"
 #include "model/item_region_services.h"
 #include "model/document.h"

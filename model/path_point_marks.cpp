@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "geometry/regions/thin_paths.h"
+#include "model/thin_paths.h"
 #include "geometry/geometry_work.h"
 #include "geometry/items/fixed_geometry.h"
 #include "model/item_outline.h"

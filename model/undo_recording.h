@@ -79,6 +79,8 @@ struct UndoRecordingHooks {
     bool (*prepareTextUndo)(std::int16_t kind) = nullptr;
     bool (*noteTypingDeletion)(Handle story, std::int32_t from, std::int32_t to) = nullptr;
     void (*saveSpacesAfterSelection)(bool deleting) = nullptr;
+    // A document that closes takes the undo state naming its items along.
+    void (*dropUndoStateOfDocument)(std::int16_t slot) = nullptr;
 };
 // An installer takes the hooks, sets its own and puts them back.
 UndoRecordingHooks GetUndoRecordingHooks();

@@ -21,7 +21,6 @@
 #include "pictures/raster_reader.h"
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
-#include "editing/current_tool.h"
 #include "model/measurements_requests.h"
 #include "model/undo_recording.h"
 #include "platform/graphics_port.h"
@@ -509,7 +508,7 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     // the import called may have chosen another), with the tool to return to.
     if (CurrentTool != tool) {
         const std::uint16_t documentFlags = CurrentDocument ? CurrentDocument->documentFlags : 0;
-        SetCurrentTool(tool, static_cast<std::int16_t>(documentFlags & kWindowFlagMarchingOutline));
+        ChangeCurrentTool(tool, static_cast<std::int16_t>(documentFlags & kWindowFlagMarchingOutline));
     }
     ReturnTool = returnTool;
     if (box->contentTaggedData == kNoHandle) box->contentTaggedData = std::exchange(tags, kNoHandle);

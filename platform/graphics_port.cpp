@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graphics_device.h"
+#include "platform/resource_manager.h"
 #include "system/draw/text.h"
 #include "system/window/window.h"
 
@@ -998,4 +999,12 @@ void ValidatePortRegion(sys::DrawObject region) {
 
 void UpdateDocumentWindowNow() {
     if (GraphicsPort* port = CurrentPort(); port && port->window) sys::UpdateWindow(port->window);
+}
+
+void SetPenPatternResource(std::int16_t id, bool blackWhenMissing) {
+    Handle resource = LoadResourceByType(MakeFourCharCode("PAT "), id);
+    if (resource != kNoHandle && GetHandleSize(resource) >= 8)
+        SetPenPattern(DerefHandleAs<std::uint8_t>(resource));
+    else
+        SetPenPattern(StandardPatternBits(blackWhenMissing ? StandardPattern::Black : StandardPattern::Grey));
 }

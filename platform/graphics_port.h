@@ -207,6 +207,9 @@ bool SetColorDithering(bool on);
 bool GetColorDithering();
 sys::ColorRef RGBToSystemColor(const RGBColor& color, bool* exact);
 void SetPenPattern(const std::uint8_t bits[8]);
+// Makes the pattern resource (PAT) with this id the pen pattern; the
+// standard one stands in when the resources lack it.
+void SetPenPatternResource(std::int16_t id, bool blackWhenMissing = false);
 void SetBackPattern(const std::uint8_t bits[8]);
 void SetCurrentPenPattern(Handle record);
 void SetPortPenPattern(GraphicsPort* port, Handle record);

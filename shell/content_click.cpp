@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "editing/item_drag.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/picture_move.h"
 #include "editing/point_types.h"
 #include "editing/rotation_tool.h"

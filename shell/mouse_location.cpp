@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "geometry/items/fixed_geometry.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"

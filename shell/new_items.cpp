@@ -10,7 +10,7 @@
 #include "model/item_rewrap.h"
 #include "editing/line_tracking.h"
 #include "editing/measurements.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/track_record.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"

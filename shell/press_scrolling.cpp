@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/rulers.h"
 #include "model/document.h"
 #include "ui/busy_cursor.h"

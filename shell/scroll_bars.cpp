@@ -24,6 +24,7 @@
 #include "system/window/messages.h"
 #include "ui/event_polling.h"
 #include "editing/track_record.h"
+#include "model/mouse_drag.h"
 #include "ui/current_event.h"
 
 DocumentRecord* NoPixelScrollDocument = nullptr;

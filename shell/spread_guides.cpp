@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "editing/drag_feedback.h"
 #include "editing/selection_marks.h"
 #include "model/item_services.h"
 #include "geometry/paths/path_hit_test.h"

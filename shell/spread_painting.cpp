@@ -13,7 +13,6 @@
 #include "model/item_regions.h"
 #include "colour/blends.h"
 #include "geometry/stroke/dash_stripe.h"
-#include "editing/drag_feedback.h"
 #include "model/line_drawing.h"
 #include "model/document.h"
 #include "model/group.h"

@@ -4,7 +4,7 @@
 
 #include "editing/chain_link_arrows.h"
 #include "editing/current_tool.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/text_undo.h"
 #include "model/undo_recording.h"
 #include "geometry/items/view_scale.h"

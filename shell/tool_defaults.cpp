@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/default_colours.h"
 #include "model/document.h"
+#include "model/document_defaults.h"
 #include "platform/resource_manager.h"
 #include "ui/preferences_store.h"
 #include "shell/tools.h"
+#include "typography/style_tables.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -396,3 +399,14 @@ Handle ListToolDefaultIds() {
     for (std::int32_t i = 0; i < count; i++) ids[1 + i] = Entries(directory)[i].tool;
     return list;
 }
+
+namespace {
+
+// Every new document starts from the default colours, these tool defaults
+// and the H&J use flag of its H&J list.
+const bool gDocumentDefaultsInstalled = [] {
+    SetDocumentDefaultsHooks({NewDocumentColorList, LoadToolDefaults, FreeToolDefaultsDirectory, UpdateHjUseFlag});
+    return true;
+}();
+
+}  // namespace

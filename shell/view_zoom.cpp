@@ -27,7 +27,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
-#include "editing/track_record.h"
+#include "model/mouse_drag.h"
 #include "platform/message_parameters.h"
 #include "platform/graphics_device.h"
 

@@ -5,7 +5,6 @@
 #include <vector>
 #include <string>
 
-#include "editing/system_clipboard.h"
 #include "model/document.h"
 #include "text/undo_record.h"
 #include "model/item_list.h"
@@ -379,6 +378,8 @@ bool PasteTextFromHolderBox(TextBoxRecord* holder) {
 
 namespace {
 
+SystemTextClipboardHooks TextClipboard;
+
 // The text clipboard also goes to the system clipboard as plain text, line
 // ends as the desktop writes them, cut to what the system takes.
 void PutHolderTextOnSystemClipboard(Handle story) {
@@ -392,10 +393,7 @@ void PutHolderTextOnSystemClipboard(Handle story) {
         if (c == '\r') plain += "\r\n";
         else if (u >= 0x20 || c == '\t') plain += c;
     }
-    if (plain.size() > static_cast<std::size_t>(kMostClipboardText)) plain.resize(static_cast<std::size_t>(kMostClipboardText));
-    EmptySystemClipboard();
-    WriteSystemClipboard(static_cast<std::int32_t>(plain.size()), kSystemText, plain.data());
-    SetClipboardKind(kClipboardText);
+    if (TextClipboard.putText) TextClipboard.putText(plain.data(), static_cast<std::int32_t>(plain.size()));
 }
 
 // Another program's text, made the text clipboard's (paragraphs end in a
@@ -405,7 +403,7 @@ bool TakeSystemTextIntoHolder(std::int16_t spread) {
     if (!DerefStory(story)) return true;
     const Handle bytes = AllocateHandle(0);
     if (bytes == kNoHandle) return true;
-    const std::int32_t length = ReadSystemClipboard(bytes, kSystemText);
+    const std::int32_t length = TextClipboard.readText ? TextClipboard.readText(bytes) : -3;
     std::string text;
     if (length > 0) {
         const char* at = DerefHandleAs<char>(bytes);
@@ -470,8 +468,8 @@ bool DeleteSelectedText(std::int16_t unused, std::int16_t spread) { return CutTe
 
 bool PasteTextFromHolder(std::int16_t spread) {
     // Unless the program holds formatted text, the system clipboard's plain text is pasted.
-    if (spread == kClipboardTextHolder && !HolderDryRun && ClipboardKind != kClipboardText &&
-        TakeSystemTextIntoHolder(spread))
+    const bool programText = !TextClipboard.programHoldsText || TextClipboard.programHoldsText();
+    if (spread == kClipboardTextHolder && !HolderDryRun && !programText && TakeSystemTextIntoHolder(spread))
         return true;
     const Handle target = GetBoxStory(CurrentTextBox);
     const Handle source = GetHolderStory(spread);
@@ -534,3 +532,5 @@ namespace {
 // filled as the program loads, before any start-up code runs.
 [[maybe_unused]] const bool StoryCopyHooksInstalled = (InstallStoryCopyHooks(), true);
 }  // namespace
+
+void SetSystemTextClipboardHooks(const SystemTextClipboardHooks& hooks) { TextClipboard = hooks; }

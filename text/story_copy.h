@@ -49,6 +49,20 @@ ItemRecord* DuplicateAnchoredItem(std::int16_t sourceSlot, ItemRecord* item, std
 std::int32_t CopyCharFormatIntoDocument(std::int16_t sourceSlot, std::int32_t index, std::int16_t targetSlot);
 std::int32_t CopyParaFormatIntoDocument(std::int16_t sourceSlot, std::int32_t index, std::int16_t targetSlot);
 
+// The system clipboard is the editing code's (editing/system_clipboard),
+// which installs these: putText empties it and writes the text as plain text
+// (cut to what the system takes), making text the clipboard kind; readText
+// reads its plain text into the handle and answers the length;
+// programHoldsText tells whether the clipboard kind is the program's text.
+// Without them the text clipboard stays the program's own: nothing is
+// written, a read finds no text (-3), and a paste takes the program's text.
+struct SystemTextClipboardHooks {
+    void (*putText)(const char* text, std::int32_t size) = nullptr;
+    std::int32_t (*readText)(Handle out) = nullptr;
+    bool (*programHoldsText)() = nullptr;
+};
+void SetSystemTextClipboardHooks(const SystemTextClipboardHooks& hooks);
+
 // Clipboard holders, by their text box (the holder spreads of the clipboard
 // document hold one each: 0 undo, 2 clipboard, 3 redo): the current text
 // box's selection copied (appended) into the holder, cut into it, or

@@ -7,9 +7,7 @@
 #include <cstdlib>
 
 #include "geometry/tool_state.h"
-#include "editing/mouse_drag.h"
-#include "editing/point_editing.h"
-#include "editing/track_record.h"
+#include "model/mouse_drag.h"
 #include "model/item_caches.h"
 #include "model/item_services.h"
 #include "model/item_operations.h"
@@ -52,6 +50,7 @@ constexpr std::uint16_t kMessageLeftUp = 514;
 constexpr std::int16_t kClipboardSlot = 2;
 
 TextSelectionDisplay gDisplay{};
+TextPathPointHooks gPathPoints;
 TextTrackingInput gInput{};
 
 // The tracking state kept between presses.
@@ -142,6 +141,7 @@ WordClass ClassAt(Handle story, std::int32_t at) {
 }  // namespace
 
 TextSelectionDisplay& GetTextSelectionDisplay() { return gDisplay; }
+void SetTextPathPointHooks(const TextPathPointHooks& hooks) { gPathPoints = hooks; }
 TextTrackingInput& GetTextTrackingInput() { return gInput; }
 
 void InvertTextRange(Handle story, std::int32_t start, std::int32_t end) {
@@ -632,7 +632,7 @@ void TrackTextSelection(bool placeOnly) {
     EndTextToolState();
     // Points of the box's outline selected for editing would take the next
     // keys (Delete, the arrows) away from the text.
-    SetAllPathPointsSelected(box, 0);
+    if (gPathPoints.setAllPathPointsSelected) gPathPoints.setAllPathPointsSelected(box, 0);
     if (TextCaretShown) ToggleTextCaret(story);
     const std::uint16_t modifiers = CurrentTextMouseEvent.modifiers;
     gSeries.lastBox = box;

@@ -136,6 +136,13 @@ struct TextTrackingInput {
 // The cursors of a text drag: moving the text, and copying it (Shift).
 constexpr std::int16_t kCursorTextMove = 0x21;
 constexpr std::int16_t kCursorTextCopy = 0x26;
+// Points of a box's outline selected for editing are the point editor's
+// (editing/point_editing), which installs the deselection; without it the
+// points stay as they are.
+struct TextPathPointHooks {
+    bool (*setAllPathPointsSelected)(ItemRecord* item, std::int16_t select) = nullptr;
+};
+void SetTextPathPointHooks(const TextPathPointHooks& hooks);
 TextTrackingInput& GetTextTrackingInput();
 TextSelectionDisplay& GetTextSelectionDisplay();
 // Calls through the installed display.

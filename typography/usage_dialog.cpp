@@ -5,7 +5,6 @@
 #include <map>
 #include <vector>
 
-#include "editing/current_tool.h"
 #include "files/picture_check.h"
 #include "model/master_page_view.h"
 #include "model/measurements_requests.h"
@@ -754,7 +753,7 @@ TextBoxRecord* ShowNextFontOccurrence(FontUsageKey key, std::int32_t* outStart, 
     if (outStart) *outStart = start;
     if (outEnd) *outEnd = end;
     UseCurrentDocumentPort();
-    if (CurrentTool != kToolContent) SetCurrentTool(kToolContent, 0);
+    if (CurrentTool != kToolContent) ChangeCurrentTool(kToolContent, 0);
     if (CurrentItem != box) {
         if (TextBoxRecord* old = CurrentTextBox) {
             const StoryRecord* left = DerefStory(GetBoxStory(old));

@@ -8,7 +8,7 @@
 #include "edit_fixture.h"
 #include "editing/clipboard_document.h"
 #include "editing/system_clipboard.h"
-#include "geometry/regions/thin_paths.h"
+#include "model/thin_paths.h"
 #include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "pictures/clipboard_pictures.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "../model/model_fixture.h"
-#include "editing/mouse_drag.h"
+#include "model/mouse_drag.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
 #include "model/item_bounds.h"

@@ -3,7 +3,9 @@
 // go ahead.
 #include <gtest/gtest.h>
 
+#include "geometry/tool_state.h"
 #include "model/measurements_requests.h"
+#include "model/selection.h"
 #include "model/undo_recording.h"
 
 namespace {
@@ -25,6 +27,15 @@ TEST(EditingHooks, WithoutThePaletteThereIsNoneToRefresh) {
     EXPECT_FALSE(IsMeasurementsPaletteShown());
     UpdateMeasurements(kMeasureForcedCurrentItem);
     SetMeasurementsRequestHooks(saved);
+}
+
+TEST(EditingHooks, WithoutTheToolPaletteTheToolStaysAsItIs) {
+    const ToolChangeHooks saved = GetToolChangeHooks();
+    SetToolChangeHooks({});
+    const std::int16_t tool = CurrentTool;
+    ChangeCurrentTool(tool == kToolContent ? kToolItem : kToolContent, 0);
+    EXPECT_EQ(CurrentTool, tool);
+    SetToolChangeHooks(saved);
 }
 
 }  // namespace

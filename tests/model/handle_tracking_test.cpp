@@ -12,6 +12,7 @@
 #include "editing/handle_search.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
+#include "model/mouse_drag.h"
 #include "model/item_bounds.h"
 #include "platform/transform.h"
 #include "editing/click_selection.h"

@@ -1,8 +1,7 @@
-#include "shell/document_defaults.h"
+#include "model/document_defaults.h"
 
 #include <cstring>
 
-#include "colour/default_colours.h"
 #include "model/document.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
@@ -10,11 +9,11 @@
 #include "platform/resource_manager.h"
 #include "model/document_slots.h"
 #include "model/published_text_records.h"
-#include "shell/tool_defaults.h"
 #include "model/view_state.h"
-#include "typography/style_tables.h"
 
 namespace {
+
+DocumentDefaultsHooks Hooks;
 
 constexpr std::int32_t kPrintJobHeaderSize = 4;
 constexpr std::int32_t kPrintJobRecordSize = 440;
@@ -95,6 +94,9 @@ Handle DefaultParagraphStyles() {
 
 }  // namespace
 
+DocumentDefaultsHooks GetDocumentDefaultsHooks() { return Hooks; }
+void SetDocumentDefaultsHooks(const DocumentDefaultsHooks& hooks) { Hooks = hooks; }
+
 std::int16_t LoadDocumentDefaults(DocumentRecord* record) {
     if (!record) return kNilHandle;
     DocumentSettings defaults;
@@ -136,12 +138,12 @@ std::int16_t LoadDocumentDefaults(DocumentRecord* record) {
     record->paragraphStyles = DefaultParagraphStyles();
     record->characterStyles = CopyOfResource("STYT", 1);
     record->hjList = CopyOfResource("HJHL", 1);
-    UpdateHjUseFlag(record);
-    record->colorList = NewDocumentColorList();
+    if (Hooks.updateHjUseFlag) Hooks.updateHjUseFlag(record);
+    record->colorList = Hooks.newColorList ? Hooks.newColorList() : kNoHandle;
     record->dashStyles = CopyOfResource("LNDF", 1);
     record->listStyles = CopyOfResource("LIST", 1);
-    FreeToolDefaultsDirectory(record->toolDefaults);
-    record->toolDefaults = LoadToolDefaults(true);
+    if (Hooks.freeToolDefaults) Hooks.freeToolDefaults(record->toolDefaults);
+    record->toolDefaults = Hooks.loadToolDefaults ? Hooks.loadToolDefaults(true) : kNoHandle;
     record->charFormatPool = AllocateHandle(0);
     record->tabLists = AllocateHandle(0);
     record->paraFormatPool = AllocateHandle(0);

@@ -1,25 +1,12 @@
-#include "editing/mouse_drag.h"
-
-#include "editing/track_record.h"
-
+#include "model/mouse_drag.h"
 
 #include <cstdlib>
 
-#include "editing/selection_marks.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
 #include "model/document.h"
-#include "model/geometry_snapshot.h"
-#include "model/group.h"
-#include "model/item_handles.h"
-#include "model/item_invalidation.h"
-#include "model/item_placement.h"
-#include "model/item_list.h"
-#include "model/master_links.h"
-#include "model/spread.h"
+#include "model/item_caches.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "ui/current_event.h"
-#include "ui/event_polling.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -75,3 +62,23 @@ ShortPoint CurrentPressPoint() {
 }
 
 std::uint16_t CurrentPressModifiers() { return GetCurrentEvent().modifiers; }
+
+bool CanAutoScrollAt(ShortPoint point) {
+    if (!CurrentDocument) return false;
+    ShortRect view;
+    GetDocViewRect(&view);
+    const DocumentRecord& d = *CurrentDocument;
+    return (point.h < view.left && d.scrollH >= 1) || (point.h >= view.right && d.scrollH < d.scrollHMax) ||
+           (point.v < view.top && d.scrollV >= 1) || (point.v >= view.bottom && d.scrollV < d.scrollVMax);
+}
+
+TrackCapture::TrackCapture() {
+    if (GraphicsPort* port = CurrentPort(); port && port->window) {
+        sys::SetCaptureWindow(port->window);
+        captured_ = true;
+    }
+}
+
+TrackCapture::~TrackCapture() {
+    if (captured_) sys::ReleaseCaptureWindow();
+}

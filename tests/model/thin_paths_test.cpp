@@ -10,9 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../path_test_support.h"
-#include "../../model/model_fixture.h"
-#include "geometry/regions/thin_paths.h"
+#include "../geometry/path_test_support.h"
+#include "model_fixture.h"
+#include "model/thin_paths.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
 

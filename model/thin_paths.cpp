@@ -1,4 +1,4 @@
-#include "geometry/regions/thin_paths.h"
+#include "model/thin_paths.h"
 
 #include <algorithm>
 
