@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ui/framework_errors.h"
 #include "callbacks/callback_registry.h"
+#include "ui/framework_errors.h"
 
 void InitColorCallbackRecord(ColorCallbackRecord* record, std::int16_t callbackId, Handle list, ColorId id,
                              std::uint32_t defaultResult) {

@@ -10,8 +10,8 @@
 #include "colour/colour_tagged.h"
 #include "platform/fixed.h"
 #include "platform/measurement.h"
-#include "platform/resource_manager.h"
 #include "platform/record_pool.h"
+#include "platform/resource_manager.h"
 
 namespace {
 

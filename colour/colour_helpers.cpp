@@ -11,10 +11,8 @@
 #include "colour/value_conversion.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
-#include "model/selection.h"
-#include "text/story.h"
-#include "text/text_attributes.h"
 #include "model/item_services.h"
+#include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -26,6 +24,8 @@
 #include "print/postscript_stream.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
 
 namespace {
 

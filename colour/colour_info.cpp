@@ -11,8 +11,8 @@
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
 #include "colour/value_conversion.h"
-#include "model/document.h"
 #include "colour/value_encoding.h"
+#include "model/document.h"
 
 namespace {
 

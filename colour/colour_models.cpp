@@ -6,9 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
+#include "platform/memory.h"
 #include "platform/record_pool.h"
 #include "ui/framework_errors.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 
@@ -336,8 +337,25 @@ std::int32_t ModelValueText(FourCharCode model, const char* value, std::int32_t 
 void ShutDownColorModels() { DisposeColorModelRegistry(); }
 
 // Not built: the trap store that trapping preferences and items read.
-void InitTrapStore() {}
-void CloseTrapStore() {}
+namespace {
+Handle gTrapStore = kNoHandle;
+}  // namespace
+
+std::int16_t InitTrapStore() {
+    if (gTrapStore != kNoHandle) {
+        std::memset(DerefHandle(gTrapStore), 0, kTrapStoreSize);
+        return 0;
+    }
+    gTrapStore = AllocateHandleClear(kTrapStoreSize);
+    return gTrapStore != kNoHandle ? 1 : -1;
+}
+
+void CloseTrapStore() {
+    if (gTrapStore != kNoHandle) FreeHandle(gTrapStore);
+    gTrapStore = kNoHandle;
+}
+
+Handle GetTrapStore() { return gTrapStore; }
 
 void SendColorStartupCallbacks() {
     constexpr std::int16_t kCallbackColorStartup = 285;

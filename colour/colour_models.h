@@ -102,8 +102,13 @@ std::int32_t ModelValueText(FourCharCode model, const char* value, std::int32_t 
 
 // Start-up and quit of the colour models and the trap store.
 void ShutDownColorModels();  // callback 287
-void InitTrapStore();
+// The trap store: 112 bytes that the trapping keeps for the program's run.
+// InitTrapStore makes it (1) or clears the one there (0; -1 when memory is
+// out); CloseTrapStore frees it.
+constexpr std::int32_t kTrapStoreSize = 112;
+std::int16_t InitTrapStore();
 void CloseTrapStore();
+Handle GetTrapStore();  // kNoHandle outside the run
 void SendColorStartupCallbacks();  // callback 285
 
 // The models of the colour-matching-system libraries.

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_callbacks.h"
 #include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_models.h"
 #include "colour/colour_tagged.h"
-#include "ui/framework_errors.h"
 #include "platform/string_utils.h"
-#include "callbacks/callback_registry.h"
+#include "ui/framework_errors.h"
 
 namespace {
 

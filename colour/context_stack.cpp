@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_models.h"
 #include "colour/pixel_jobs.h"
 #include "platform/memory.h"
 #include "ui/framework_errors.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

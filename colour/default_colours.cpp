@@ -4,9 +4,9 @@
 
 #include "colour/colour_callbacks.h"
 #include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "colour/colour_models.h"
 #include "colour/colour_validation.h"
-#include "colour/colour_list.h"
 #include "model/document.h"
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"

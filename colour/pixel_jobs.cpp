@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_conversion.h"
 #include "colour/context_stack.h"
 #include "colour/value_conversion.h"
 #include "ui/framework_errors.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "colour/selection_colour.h"
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_helpers.h"
-#include "model/item_caches.h"
-#include "model/item_rewrap.h"
-#include "model/undo_recording.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_rewrap.h"
 #include "model/runaround.h"
 #include "model/selection.h"
+#include "model/undo_recording.h"
 #include "pictures/picture_box.h"
-#include "callbacks/callback_registry.h"
-#include "geometry/tool_state.h"
 #include "text/text_attributes.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_conversion.h"
 #include "ui/framework_errors.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

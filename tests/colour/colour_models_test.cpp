@@ -1,5 +1,6 @@
 #include "colour/colour_models.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -116,3 +117,29 @@ TEST_F(ColourModelTest, AfterBindingAModuleAheadOfTheBuiltInHandlerAnswersFirst)
 }
 
 }  // namespace
+
+// The trap store lives from start-up to quit: made once, cleared when made
+// again, freed at quit, and a start without memory says so.
+TEST(TrapStore, IsMadeClearedAgainAndFreedAtQuit) {
+    StopFailingAllocations();
+    const std::int32_t handles = CountLiveHandles();
+    ASSERT_EQ(InitTrapStore(), 1);
+    const Handle store = GetTrapStore();
+    ASSERT_NE(store, kNoHandle);
+    EXPECT_EQ(GetHandleSize(store), kTrapStoreSize);
+    auto* bytes = static_cast<std::uint8_t*>(DerefHandle(store));
+    EXPECT_EQ(std::count(bytes, bytes + kTrapStoreSize, 0), kTrapStoreSize);
+    bytes[5] = 7;
+    EXPECT_EQ(InitTrapStore(), 0);
+    EXPECT_EQ(GetTrapStore(), store);
+    EXPECT_EQ(static_cast<std::uint8_t*>(DerefHandle(store))[5], 0);
+    CloseTrapStore();
+    EXPECT_EQ(GetTrapStore(), kNoHandle);
+    EXPECT_EQ(CountLiveHandles(), handles);
+    CloseTrapStore();  // nothing left to free
+
+    FailAllocationsAfter(0);
+    EXPECT_EQ(InitTrapStore(), -1);
+    StopFailingAllocations();
+    EXPECT_EQ(GetTrapStore(), kNoHandle);
+}

@@ -5,19 +5,19 @@
 #include "colour/selection_colour.h"
 
 #include "editing/undo_state.h"
-#include "model/item_caches.h"
-#include "model/undo_recording.h"
-#include "text/undo_record.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/tool_state.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/runaround.h"
 #include "model/selection.h"
+#include "model/undo_recording.h"
 #include "pictures/picture_box.h"
-#include "geometry/tool_state.h"
 #include "tests/callback_subscriber.h"
 #include "tests/model/model_fixture.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
+#include "text/undo_record.h"
 
 namespace {
 
