@@ -27,17 +27,17 @@
 #include "files/document/document_file.h"
 #include "files/document_saving.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/item_list.h"
 #include "model/new_document.h"
-#include "platform/file_manager.h"
-#include "model/document_slots.h"
 #include "model/scratch_file.h"
+#include "model/text_pages.h"
+#include "platform/file_manager.h"
 #include "text/composed_lines.h"
 #include "text/line_composer.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_chain.h"
-#include "model/text_pages.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "editing/clipboard_document.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -19,7 +20,6 @@
 #include "model/new_document.h"
 #include "model/scratch_file.h"
 #include "model/spread.h"
-#include "model/document_slots.h"
 
 #include "bench_program.h"
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "geometry/paths/path_record.h"
-#include "model/path_point_marks.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/path_point_marks.h"
 #include "model/selection.h"
 #include "model/spread.h"
-#include "platform/graphics_port.h"
 #include "model/view_state.h"
+#include "platform/graphics_port.h"
 #include "system/window/window.h"
 
 namespace {

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/item_shapes.h"
 #include "geometry/items/wrap_spans.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_shapes.h"
 #include "system/draw/draw.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "geometry/stroke/dash_stripe.h"
 #include "geometry/paths/path_builder.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/stroke/stroke_style.h"
 
 namespace {

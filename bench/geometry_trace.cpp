@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pictures/picture_trace.h"
 #include "geometry/curves/curve_fit.h"
 #include "geometry/paths/path_record.h"
+#include "pictures/picture_trace.h"
 #include "platform/offscreen.h"
 #include "system/draw/draw.h"
 

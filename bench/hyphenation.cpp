@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "model/document.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
+#include "shell/resource_tables.h"
 #include "system/module/module.h"
-#include "model/document.h"
 #include "typography/document_hyphenation.h"
 #include "typography/hyphenation_word.h"
 

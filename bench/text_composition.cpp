@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "model/item_caches.h"
 #include "model/document.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/new_document.h"
 #include "model/runaround.h"
@@ -33,8 +33,8 @@
 #include "model/text_pages.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
-#include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
+#include "shell/resource_tables.h"
 #include "system/module/module.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/document.h"
 #include "model/item_bounds.h"
 #include "model/item_regions.h"
 #include "model/selection.h"
-#include "model/document.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
-#include "model/view_state.h"
 
 bool ChainLinksSuppressed = false;
 

@@ -5,18 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "geometry/items/fixed_geometry.h"
+#include "model/document.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
-#include "model/document.h"
 #include "model/item_handles.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
 #include "platform/transform.h"
-#include "callbacks/callback_registry.h"
 #include "text/special_text.h"
-#include "text/story_copy.h"
 #include "text/story.h"
+#include "text/story_copy.h"
 #include "text/text_attributes.h"
 
 namespace {

@@ -1,20 +1,20 @@
 #include "editing/drag_feedback.h"
 
+#include "model/document_view_hooks.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
+#include "model/item_services.h"
 #include "model/item_shapes.h"
+#include "model/line_drawing.h"
+#include "model/path_point_marks.h"
+#include "model/ruler_marks.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
 #include "platform/resource_manager.h"
-#include "model/geometry_snapshot.h"
-#include "model/item_bounds.h"
-#include "model/item_services.h"
-#include "model/line_drawing.h"
-#include "model/path_point_marks.h"
-#include "model/group.h"
-#include "model/document_view_hooks.h"
-#include "model/ruler_marks.h"
 
 // Not built: the item image renderer shared with the Rotation tool, which owns these.
 Handle FeedbackImage = kNoHandle;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "editing/track_record.h"
-#include "model/item_bounds.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_bounds.h"
 #include "model/item_handles.h"
 #include "model/model_strings.h"
 #include "system/window/window.h"

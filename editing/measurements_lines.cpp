@@ -3,19 +3,19 @@
 // applied to the line, and the palette's line fields committed together.
 #include <cmath>
 
-#include "editing/measurements.h"
 #include "editing/item_redraw.h"
-#include "model/item_rewrap.h"
+#include "editing/measurements.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
-#include "model/undo_recording.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
-#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_placement.h"
+#include "model/item_rewrap.h"
+#include "model/undo_recording.h"
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
 #include "platform/transform.h"

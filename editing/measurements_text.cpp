@@ -9,9 +9,9 @@
 
 #include "editing/measurements.h"
 #include "editing/text_undo.h"
-#include "model/undo_recording.h"
 #include "model/document.h"
 #include "model/selection.h"
+#include "model/undo_recording.h"
 #include "platform/control_resources.h"
 #include "platform/font_table.h"
 #include "platform/measurement.h"

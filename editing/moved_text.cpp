@@ -1,14 +1,14 @@
 #include "editing/moved_text.h"
 
+#include "model/document.h"
+#include "model/document_slots.h"
+#include "model/group.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
-#include "model/document.h"
-#include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "model/text_records.h"
 #include "platform/transform.h"
-#include "model/document_slots.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 

@@ -10,10 +10,10 @@
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "platform/measurement.h"
-#include "ui/busy_cursor.h"
 #include "system/controls/dialog.h"
-#include "ui/plain_dialogs.h"
+#include "ui/busy_cursor.h"
 #include "ui/pending_error.h"
+#include "ui/plain_dialogs.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include "colour/colour_validation.h"
 #include "editing/text_undo.h"
 #include "model/undo_recording.h"
-#include "text/story_copy.h"
-#include "text/undo_record.h"
 #include "pictures/picture_file.h"
 #include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"
-#include "ui/program_frame.h"
 #include "system/clipboard/clipboard.h"
 #include "system/draw/draw.h"
 #include "system/draw/metafile.h"
+#include "text/story_copy.h"
+#include "text/undo_record.h"
+#include "ui/program_frame.h"
 
 std::uint16_t ItemMarkerFormat = 0;
 std::uint16_t PictureRecordFormat = 0;

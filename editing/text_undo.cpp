@@ -6,22 +6,22 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/document.h"
 #include "colour/colour_list.h"
 #include "files/document/document_check.h"
+#include "model/document.h"
 #include "model/item.h"
+#include "model/scratch_file.h"
+#include "model/text_records.h"
 #include "model/undo_recording.h"
 #include "platform/memory.h"
-#include "model/text_records.h"
+#include "shell/document_menus.h"
+#include "text/font_measure.h"
 #include "text/reflow.h"
-#include "model/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "text/font_measure.h"
 #include "text/story_copy.h"
 #include "text/text_formats.h"
 #include "text/text_selection.h"
-#include "shell/document_menus.h"
 #include "ui/palette.h"
 
 namespace {

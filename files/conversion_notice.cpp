@@ -7,10 +7,10 @@
 #include "platform/control_resources.h"
 #include "platform/memory.h"
 #include "platform/message_parameters.h"
-#include "ui/program_frame.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/program_frame.h"
 
 namespace {
 

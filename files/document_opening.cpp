@@ -7,27 +7,27 @@
 #include <filesystem>
 #include <string>
 
+#include "callbacks/callback_registry.h"
 #include "files/document/document_file.h"
 #include "files/file_kinds.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/layout_palette.h"
 #include "model/layout_palette_state.h"
-#include "platform/file_manager.h"
-#include "platform/resource_manager.h"
-#include "ui/program_frame.h"
-#include "shell/auto_save.h"
-#include "ui/busy_cursor.h"
-#include "ui/command_line_services.h"
-#include "shell/document_window.h"
-#include "model/document_slots.h"
 #include "model/preference_records.h"
 #include "model/scratch_file.h"
+#include "platform/file_manager.h"
+#include "platform/resource_manager.h"
+#include "shell/auto_save.h"
+#include "shell/document_window.h"
+#include "ui/busy_cursor.h"
+#include "ui/command_line_services.h"
 #include "ui/document_windows.h"
 #include "ui/file_type_lists.h"
 #include "ui/framework_errors.h"
 #include "ui/pending_error.h"
+#include "ui/program_frame.h"
 #include "ui/window_geometry.h"
-#include "callbacks/callback_registry.h"
 
 std::uint16_t DocumentOpenOptions = 0;
 bool DocumentsReady = true;

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "platform/memory.h"
 #include "callbacks/host_api_table.h"
+#include "platform/memory.h"
 
 constexpr std::int32_t kErrorNoFunctionTable = 0x5A00040D;
 

@@ -1,13 +1,13 @@
 #include "files/item_rendering.h"
 
-#include "model/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
 #include "model/item_list.h"
+#include "model/item_painting.h"
 #include "pictures/eps_export.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
-#include "model/item_painting.h"
 
 namespace {
 

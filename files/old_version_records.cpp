@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "model/published_text_records.h"
 #include "platform/byte_order.h"
 #include "platform/font_cache.h"
-#include "model/published_text_records.h"
 
 namespace {
 

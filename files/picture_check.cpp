@@ -2,9 +2,9 @@
 
 #include "files/document/document_header.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
-#include "model/document_slots.h"
 #include "ui/busy_cursor.h"
 #include "ui/pending_error.h"
 

@@ -1,7 +1,7 @@
 #include "files/picture_paths.h"
 
-#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
+#include "model/item_caches.h"
 #include "model/memory_purge.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"

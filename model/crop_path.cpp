@@ -1,12 +1,12 @@
 // Outline cropping.
 #include "model/crop_path.h"
 
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_shapes.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/shape_region.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_shapes.h"
 #include "ui/progress.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "geometry/paths/path_hit_test.h"
+#include "model/document_defaults.h"
+#include "model/document_slots.h"
 #include "model/item_services.h"
 #include "model/spread_layout.h"
-#include "model/document_slots.h"
 #include "platform/folders.h"
-#include "model/document_defaults.h"
 
 DocumentRecord* CurrentDocument = nullptr;
 std::int16_t CurrentDocumentSlot = -1;

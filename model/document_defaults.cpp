@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "model/document.h"
+#include "model/document_slots.h"
+#include "model/published_text_records.h"
+#include "model/view_state.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
-#include "model/document_slots.h"
-#include "model/published_text_records.h"
-#include "model/view_state.h"
 
 namespace {
 

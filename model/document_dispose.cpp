@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "model/item_caches.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_caches.h"
 #include "model/memory_purge.h"
 #include "model/picture_content_hooks.h"
-#include "model/spread.h"
 #include "model/published_text_records.h"
+#include "model/spread.h"
 #include "model/tool_defaults_directory.h"
 #include "text/text_chain.h"
 

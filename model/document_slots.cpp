@@ -4,15 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "callbacks/callback_registry.h"
 #include "model/document.h"
 #include "model/document_dispose.h"
 #include "model/preference_records.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
-#include "callbacks/callback_registry.h"
 #include "shell/auto_save.h"
 #include "system/window/window.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

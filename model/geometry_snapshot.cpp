@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "model/item_caches.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 
 Handle GeometrySnapshot = kNoHandle;

@@ -4,18 +4,18 @@
 #include <cmath>
 #include <vector>
 
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
-#include "model/memory_purge.h"
 #include "model/document.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_outline.h"
 #include "model/item_placement.h"
+#include "model/item_services.h"
 #include "model/master_links.h"
+#include "model/memory_purge.h"
 #include "model/spread.h"
 #include "model/spread_layout.h"
 

@@ -3,16 +3,16 @@
 #include <cstring>
 #include <string>
 
-#include "model/undo_recording.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/picture_fields.h"
 #include "model/selection.h"
+#include "model/undo_recording.h"
 #include "platform/measurement.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
-#include "ui/command_handlers.h"
 #include "system/menu/menu.h"
+#include "ui/command_handlers.h"
 #include "ui/control_handlers.h"
 #include "ui/list_control.h"
 #include "ui/pending_error.h"

@@ -5,16 +5,16 @@
 
 #include "geometry/curves/bezier.h"
 #include "geometry/items/fixed_geometry.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/path_offset.h"
 #include "geometry/stroke/stroke_style.h"
 #include "model/document.h"
+#include "model/item_caches.h"
+#include "model/item_list.h"
+#include "model/item_outline.h"
+#include "model/item_services.h"
 #include "model/master_links.h"
 #include "model/spread.h"
-#include "model/item_list.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <cstring>
 
-#include "model/item_bounds.h"
-#include "model/item_outline.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/shape_region.h"
+#include "model/item_bounds.h"
 #include "model/item_list.h"
+#include "model/item_outline.h"
+#include "model/item_services.h"
 #include "platform/offscreen.h"
 #include "system/draw/draw.h"
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/memory_purge.h"
-#include "model/document.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
-#include "platform/graphics_port.h"
-#include "platform/transform.h"
+#include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/master_links.h"
+#include "model/memory_purge.h"
+#include "platform/graphics_port.h"
+#include "platform/transform.h"
 
 namespace {
 

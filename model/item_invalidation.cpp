@@ -5,21 +5,21 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/paths/path_record.h"
+#include "model/document.h"
+#include "model/document_slots.h"
+#include "model/group.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_services.h"
-#include "geometry/paths/path_record.h"
-#include "system/window/window.h"
-#include "model/document.h"
-#include "model/group.h"
-#include "model/item_placement.h"
-#include "model/runaround.h"
-#include "model/document_slots.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_outline.h"
+#include "model/item_placement.h"
+#include "model/item_services.h"
+#include "model/runaround.h"
 #include "model/spread.h"
 #include "model/text_reflow_hooks.h"
+#include "system/window/window.h"
 
 bool DeferComposition = false;
 bool DisposingGroup = false;

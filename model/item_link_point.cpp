@@ -1,12 +1,12 @@
 #include <cstdint>
 
+#include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_set_operations.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"
-#include "model/item_services.h"
-#include "geometry/paths/path_builder.h"
-#include "geometry/paths/path_set_operations.h"
 #include "model/item_regions.h"
+#include "model/item_services.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "model/item_list.h"
 
 #include <vector>
-#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/spread.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"
-#include "model/item_services.h"
 #include "model/item_regions_internal.h"
+#include "model/item_services.h"
 
 using namespace item_regions;
 

@@ -6,9 +6,6 @@
 
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/fixed_geometry.h"
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/item_services.h"
 #include "geometry/lines/line_outline.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
@@ -16,6 +13,9 @@
 #include "geometry/stroke/curve_offset.h"
 #include "geometry/stroke/dash_pattern.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_services.h"
 #include "platform/graphics_port.h"
 
 namespace {

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
+#include "callbacks/callback_registry.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_operations.h"
+#include "model/item_outline.h"
 #include "model/model_strings.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

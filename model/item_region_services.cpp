@@ -1,16 +1,16 @@
 #include "model/item_region_services.h"
 
+#include "callbacks/callback_registry.h"
+#include "geometry/items/view_flags.h"
 #include "geometry/stroke/dash_stripe.h"
+#include "model/document.h"
 #include "model/item_bounds.h"
 #include "model/item_outline.h"
 #include "model/item_regions.h"
 #include "model/item_services.h"
-#include "model/document.h"
 #include "platform/graphics_port.h"
-#include "geometry/items/view_flags.h"
 #include "ui/document_windows.h"
 #include "ui/framework_errors.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -3,24 +3,24 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_services.h"
-#include "model/item_shapes.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
-#include "model/item_region_services.h"
-#include "model/item_regions_internal.h"
 #include "geometry/regions/path_regions.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_region_services.h"
+#include "model/item_regions_internal.h"
+#include "model/item_services.h"
+#include "model/item_shapes.h"
 #include "model/runaround.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
-#include "model/document_slots.h"
 
 
 using namespace item_regions;

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "model/item_caches.h"
-#include "model/item_region_services.h"
 #include "model/group.h"
 #include "model/item.h"
+#include "model/item_caches.h"
+#include "model/item_region_services.h"
 
 namespace item_regions {
 

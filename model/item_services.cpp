@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/item_shapes.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/path_offset.h"
 #include "geometry/stroke/stroke_style.h"
 #include "model/document.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_shapes.h"
 #include "platform/graphics_port.h"
 
 namespace {

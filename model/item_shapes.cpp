@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/polygon_regions.h"
-#include "model/line_drawing.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_handles.h"
+#include "model/item_outline.h"
+#include "model/item_services.h"
+#include "model/line_drawing.h"
 #include "model/master_links.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/master_links.h"
 #include "model/page_operations.h"
-#include "model/document_slots.h"
 #include "model/scratch_file.h"
 #include "model/story_copy_hooks.h"
 #include "text/story.h"

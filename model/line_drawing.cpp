@@ -3,12 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "model/item_rewrap.h"
 #include "geometry/clip/path_normalize.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_services.h"
-#include "model/item_shapes.h"
+#include "geometry/items/view_flags.h"
 #include "geometry/lines/line_arrowheads.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
@@ -19,10 +15,14 @@
 #include "geometry/stroke/stroke_style.h"
 #include "model/document.h"
 #include "model/group.h"
-#include "model/item_invalidation.h"
+#include "model/item_caches.h"
 #include "model/item_handles.h"
+#include "model/item_invalidation.h"
+#include "model/item_outline.h"
+#include "model/item_rewrap.h"
+#include "model/item_services.h"
+#include "model/item_shapes.h"
 #include "platform/graphics_port.h"
-#include "geometry/items/view_flags.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "geometry/stroke/dash_stripe.h"
 #include "geometry/regions/shape_region.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "model/item.h"
 #include "platform/fixed.h"
 

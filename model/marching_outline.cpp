@@ -1,9 +1,9 @@
 #include "model/marching_outline.h"
 
-#include "model/item_shapes.h"
-#include "model/item_region_services.h"
 #include "model/document.h"
 #include "model/item_checks.h"
+#include "model/item_region_services.h"
+#include "model/item_shapes.h"
 #include "model/spread.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"

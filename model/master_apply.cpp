@@ -5,14 +5,15 @@
 #include <map>
 #include <vector>
 
-#include "model/item_bounds.h"
-#include "model/item_rewrap.h"
 #include "model/document_dispose.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_rewrap.h"
 #include "model/layout_palette.h"
 #include "model/master_chains.h"
 #include "model/master_compare.h"
@@ -23,11 +24,10 @@
 #include "model/new_document.h"
 #include "model/page_numbering.h"
 #include "model/page_operations.h"
+#include "model/scratch_file.h"
 #include "model/spread_layout.h"
 #include "model/stacking_order.h"
 #include "model/tagged_data.h"
-#include "model/item_caches.h"
-#include "model/scratch_file.h"
 #include "text/reflow.h"
 #include "text/text_chain.h"
 

@@ -5,21 +5,21 @@
 #include <iterator>
 #include <vector>
 
-#include "model/text_records.h"
-#include "model/memory_purge.h"
+#include "callbacks/callback_registry.h"
+#include "geometry/paths/path_record.h"
+#include "model/group.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
-#include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/master_chains.h"
 #include "model/master_links.h"
-#include "model/tagged_data.h"
-#include "geometry/paths/path_record.h"
-#include "callbacks/callback_registry.h"
+#include "model/memory_purge.h"
 #include "model/scratch_file.h"
 #include "model/story_copy_hooks.h"
+#include "model/tagged_data.h"
+#include "model/text_records.h"
 
 bool PictureDiffers = false;
 

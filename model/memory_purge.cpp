@@ -3,24 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "geometry/clip/clip_engine.h"
-#include "model/item_caches.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "model/block_stream.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_services.h"
 #include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/text_pages.h"
 #include "model/text_reflow_hooks.h"
+#include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
-#include "callbacks/callback_registry.h"
-#include "model/view_state.h"
-#include "text/glyph_cache.h"
 #include "system/draw/draw.h"
+#include "text/glyph_cache.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "model/item_caches.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
-#include "ui/current_event.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/current_event.h"
 
 namespace {
 

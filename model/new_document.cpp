@@ -4,18 +4,18 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "model/item_bounds.h"
-#include "model/group.h"
 #include "model/document_dispose.h"
+#include "model/document_slots.h"
+#include "model/document_view_hooks.h"
+#include "model/group.h"
+#include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/layout_palette.h"
 #include "model/layout_palette_state.h"
 #include "model/model_strings.h"
+#include "model/new_item_hooks.h"
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
-#include "model/document_slots.h"
-#include "model/document_view_hooks.h"
-#include "model/new_item_hooks.h"
 #include "text/reflow.h"
 #include "text/text_chain.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <vector>
-#include "model/item_bounds.h"
 #include "model/document_dispose.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/new_document.h"
 #include "model/page_numbering.h"

@@ -6,30 +6,30 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "model/item_bounds.h"
+#include "callbacks/callback_registry.h"
 #include "model/document_dispose.h"
+#include "model/document_slots.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/master_apply.h"
 #include "model/master_compare.h"
-#include "model/master_pages.h"
 #include "model/master_links.h"
+#include "model/master_pages.h"
 #include "model/model_strings.h"
 #include "model/new_document.h"
 #include "model/page_moves.h"
 #include "model/page_numbering.h"
 #include "model/page_refresh.h"
-#include "model/spread_layout.h"
-#include "model/document_slots.h"
 #include "model/scratch_file.h"
-#include "text/text_chain.h"
-#include "text/story.h"
+#include "model/spread_layout.h"
 #include "model/story_copy_hooks.h"
+#include "text/story.h"
+#include "text/text_chain.h"
 #include "typography/style_copy.h"
 #include "ui/palette.h"
-#include "callbacks/callback_registry.h"
 
 bool QuietLinkCheck = false;
 std::int16_t LastModelMessage = 0;

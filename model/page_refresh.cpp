@@ -1,10 +1,10 @@
 #include "model/page_refresh.h"
 
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item.h"
-#include "model/layout_palette.h"
-#include "geometry/tool_state.h"
 #include "model/item_painting.h"
+#include "model/layout_palette.h"
 #include "model/mouse_hits.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"

@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/thin_paths.h"
 #include "geometry/geometry_work.h"
 #include "geometry/items/fixed_geometry.h"
-#include "model/item_outline.h"
+#include "geometry/items/view_scale.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/regions/path_regions.h"
-#include "platform/offscreen.h"
-#include "platform/pixel_map.h"
+#include "model/item.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
+#include "model/item_outline.h"
 #include "model/item_services.h"
-#include "geometry/items/view_scale.h"
-#include "model/item.h"
+#include "model/thin_paths.h"
 #include "platform/graphics_port.h"
+#include "platform/offscreen.h"
+#include "platform/pixel_map.h"
+#include "system/window/window.h"
 #include "ui/application_preferences.h"
 #include "ui/event_polling.h"
-#include "system/window/window.h"
 
 namespace {
 

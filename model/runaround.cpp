@@ -1,14 +1,14 @@
 #include "model/runaround.h"
 
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/path_regions.h"
 #include "model/document.h"
-#include "platform/transform.h"
 #include "model/document_slots.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_services.h"
+#include "platform/transform.h"
 
 std::int16_t RunaroundShapeMode = 0;
 

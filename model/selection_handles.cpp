@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_services.h"
-#include "model/item_regions_internal.h"
-#include "model/path_point_marks.h"
 #include "geometry/items/fixed_geometry.h"
 #include "model/document.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_handles.h"
+#include "model/item_outline.h"
+#include "model/item_regions_internal.h"
+#include "model/item_services.h"
+#include "model/path_point_marks.h"
 #include "platform/graphics_port.h"
 #include "ui/event_polling.h"
 

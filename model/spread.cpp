@@ -1,10 +1,10 @@
 #include "model/spread.h"
 
 #include <cstring>
+#include "model/document_slots.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_list.h"
-#include "model/document_slots.h"
 
 namespace {
 

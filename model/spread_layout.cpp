@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/item_bounds.h"
-#include "model/item_region_services.h"
-#include "model/item_rewrap.h"
 #include "geometry/regions/shape_region.h"
+#include "geometry/tool_state.h"
+#include "model/document_slots.h"
+#include "model/document_view_hooks.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_painting.h"
+#include "model/item_region_services.h"
+#include "model/item_rewrap.h"
 #include "model/master_apply.h"
 #include "model/page_moves.h"
 #include "model/page_numbering.h"
 #include "model/page_refresh.h"
-#include "geometry/tool_state.h"
-#include "model/document_slots.h"
-#include "model/document_view_hooks.h"
-#include "model/item_painting.h"
 #include "model/view_state.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/runaround.h"
-#include "model/item_caches.h"
 #include "text/reflow.h"
 
 namespace {

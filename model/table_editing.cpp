@@ -4,14 +4,14 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "model/item_outline.h"
-#include "model/item_placement.h"
 #include "model/document.h"
+#include "model/document_view_hooks.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_operations.h"
+#include "model/item_outline.h"
+#include "model/item_placement.h"
 #include "model/selection.h"
-#include "model/document_view_hooks.h"
 #include "text/story.h"
 #include "text/text_selection.h"
 

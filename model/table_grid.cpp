@@ -4,26 +4,26 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_shapes.h"
+#include "callbacks/callback_registry.h"
 #include "geometry/regions/shape_region.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
-#include "model/item_list.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_list.h"
 #include "model/item_operations.h"
-#include "model/runaround.h"
-#include "model/selection.h"
-#include "geometry/tool_state.h"
+#include "model/item_outline.h"
+#include "model/item_shapes.h"
 #include "model/new_item_hooks.h"
 #include "model/picture_fields.h"
+#include "model/runaround.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "model/text_reflow_hooks.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
-#include "callbacks/callback_registry.h"
-#include "model/spread.h"
-#include "model/text_reflow_hooks.h"
 
 namespace {
 

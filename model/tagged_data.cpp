@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "model/text_records.h"
 #include "model/document.h"
 #include "model/spread.h"
+#include "model/text_records.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "geometry/curves/bezier.h"
 #include "geometry/geometry_work.h"
+#include "geometry/paths/path_record.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_services.h"
-#include "geometry/paths/path_record.h"
 
 namespace {
 

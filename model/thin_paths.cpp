@@ -4,14 +4,14 @@
 
 #include "geometry/curves/bezier.h"
 #include "geometry/geometry_work.h"
-#include "model/item_caches.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
+#include "model/item_caches.h"
+#include "model/item_services.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
-#include "model/view_state.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "model/document_slots.h"
 #include "model/item_bounds.h"
 #include "model/item_services.h"
-#include "model/spread.h"
-#include "model/document_slots.h"
 #include "model/ruler_marks.h"
+#include "model/spread.h"
 #include "system/window/messages.h"
 
 ShortPoint SpreadOriginPair{0, 0};

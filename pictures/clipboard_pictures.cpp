@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "geometry/paths/path_record.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/memory_purge.h"
@@ -13,7 +14,6 @@
 #include "pictures/raster_source.h"
 #include "system/draw/metafile.h"
 #include "ui/pending_error.h"
-#include "geometry/paths/path_record.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "pictures/item_offscreen.h"
 
-#include "model/item_bounds.h"
 #include "model/document.h"
-#include "platform/graphics_port.h"
+#include "model/item_bounds.h"
 #include "model/item_painting.h"
+#include "platform/graphics_port.h"
 
 namespace {
 constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "platform/memory.h"
 #include "platform/metafile_playback.h"
-#include "callbacks/callback_registry.h"
 #include "system/draw/draw.h"
 #include "system/draw/metafile.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "model/document_slots.h"
 #include "pictures/raster_source.h"
 #include "platform/dib.h"
-#include "model/document_slots.h"
 #include "system/draw/draw.h"
 #include "system/draw/metafile.h"
 

@@ -9,23 +9,23 @@
 #include <cstring>
 #include <string>
 
-#include "model/memory_purge.h"
-#include "pictures/metafile_import.h"
-#include "model/item_bounds.h"
+#include "callbacks/callback_registry.h"
 #include "geometry/paths/path_record.h"
+#include "model/document.h"
+#include "model/geometry_snapshot.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_services.h"
+#include "model/memory_purge.h"
+#include "model/picture_content_hooks.h"
+#include "model/tagged_data.h"
+#include "pictures/metafile_import.h"
+#include "pictures/picture_import.h"
+#include "pictures/raster_source.h"
+#include "platform/resource_manager.h"
 #include "platform/transform.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
-#include "pictures/picture_import.h"
-#include "pictures/raster_source.h"
-#include "model/item_caches.h"
-#include "model/item_services.h"
-#include "model/document.h"
-#include "model/geometry_snapshot.h"
-#include "model/picture_content_hooks.h"
-#include "model/tagged_data.h"
-#include "platform/resource_manager.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

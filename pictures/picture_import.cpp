@@ -5,23 +5,23 @@
 #include <string>
 #include <utility>
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "model/document.h"
+#include "model/preference_records.h"
 #include "pictures/metafile_walk.h"
 #include "pictures/picture_readers.h"
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
 #include "pictures/raster_source.h"
-#include "platform/graphics_device.h"
-#include "callbacks/callback_registry.h"
-#include "model/preference_records.h"
-#include "ui/filter_registry.h"
 #include "platform/dates.h"
 #include "platform/folders.h"
+#include "platform/graphics_device.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "ui/event_polling.h"
+#include "ui/filter_registry.h"
 #include "ui/progress.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
+#include "colour/print_settings.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
-#include "pictures/picture_clip.h"
-#include "colour/print_settings.h"
 #include "model/item_services.h"
+#include "pictures/picture_clip.h"
 
 namespace {
 

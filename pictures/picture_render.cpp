@@ -5,18 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_helpers.h"
-#include "model/item_caches.h"
 #include "geometry/regions/shape_region.h"
+#include "model/item_caches.h"
+#include "model/preference_records.h"
 #include "pictures/picture_display.h"
 #include "pictures/preview_colour.h"
 #include "pictures/raster_source.h"
-#include "model/preference_records.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "platform/transform.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

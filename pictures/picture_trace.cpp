@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "geometry/clip/path_normalize.h"
-#include "pictures/trace_panes.h"
-#include "model/item_bounds.h"
-#include "model/item_shapes.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "model/item_bounds.h"
+#include "model/item_shapes.h"
+#include "pictures/trace_panes.h"
 #include "platform/offscreen.h"
 #include "system/draw/draw.h"
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "pictures/picture_trace.h"
-#include "model/item_caches.h"
 #include "geometry/regions/path_regions.h"
+#include "model/item_caches.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_render.h"
+#include "pictures/picture_trace.h"
 #include "platform/graphics_device.h"
 #include "system/draw/draw.h"
 

@@ -6,15 +6,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/builtin_models.h"
 #include "colour/context_stack.h"
 #include "model/item_services.h"
 #include "pictures/raster_reader.h"
 #include "platform/graphics_device.h"
 #include "platform/memory.h"
-#include "callbacks/callback_registry.h"
-#include "ui/document_windows.h"
 #include "system/window/window.h"
+#include "ui/document_windows.h"
 #include "ui/event_polling.h"
 #include "ui/progress.h"
 

@@ -6,20 +6,20 @@
 #include <new>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
-#include "pictures/trace_panes.h"
+#include "colour/print_settings.h"
 #include "model/item_services.h"
+#include "model/preference_records.h"
 #include "pictures/fax_decoding.h"
 #include "pictures/picture_alpha_channels.h"
 #include "pictures/picture_box.h"
-#include "platform/resource_manager.h"
-#include "callbacks/callback_registry.h"
-#include "platform/mapped_file_window.h"
 #include "pictures/picture_import.h"
+#include "pictures/trace_panes.h"
+#include "platform/mapped_file_window.h"
+#include "platform/resource_manager.h"
 #include "ui/filter_registry.h"
-#include "colour/print_settings.h"
-#include "model/preference_records.h"
 #include "ui/pending_error.h"
 
 namespace {

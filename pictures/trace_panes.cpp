@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "callbacks/host_api_table.h"
 #include "pictures/picture_trace.h"
 #include "platform/measurement.h"
-#include "callbacks/host_api_table.h"
 #include "system/controls/dialog.h"
 #include "ui/cell_list.h"
 #include "ui/control_handlers.h"

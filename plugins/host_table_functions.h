@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "model/table_grid.h"
 #include "callbacks/host_api_table.h"
+#include "model/table_grid.h"
 
 constexpr std::uint32_t kHostMakeTableGrid = 1893;
 constexpr std::uint32_t kHostLayoutTableCells = 1894;

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "callbacks/callback_registry.h"
 #include "files/host_function_tables.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
-#include "callbacks/callback_registry.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
 #include "plugins/program_host_functions.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "model/document.h"
+#include "model/preference_records.h"
 #include "model/spread.h"
 #include "platform/memory.h"
 #include "print/print_job.h"
-#include "model/preference_records.h"
 #include "print/print_records.h"
 
 namespace {

@@ -11,14 +11,15 @@
 #include "colour/colour_output.h"
 #include "colour/value_conversion.h"
 #include "geometry/stroke/dash_stripe.h"
-#include "model/item_bounds.h"
-#include "model/item_outline.h"
-#include "model/line_drawing.h"
 #include "model/document.h"
 #include "model/item.h"
+#include "model/item_bounds.h"
 #include "model/item_list.h"
-#include "pictures/picture_box.h"
+#include "model/item_outline.h"
+#include "model/line_drawing.h"
+#include "model/text_records.h"
 #include "pictures/eps_header.h"
+#include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "platform/memory.h"
 #include "print/picture_output.h"
@@ -29,7 +30,6 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/text_formats.h"
-#include "model/text_records.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
-#include "print/printer_description.h"
 #include "model/preference_records.h"
 #include "print/print_records.h"
+#include "print/printer_description.h"
 
 namespace {
 

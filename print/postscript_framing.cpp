@@ -1,10 +1,11 @@
 #include "print/postscript_framing.h"
-#include "print/postscript_text.h"
 #include "colour/item_trap.h"
+#include "print/postscript_text.h"
 
 #include <cstring>
 #include <string>
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_helpers.h"
 #include "model/page_numbering.h"
 #include "pictures/picture_box.h"
@@ -14,9 +15,8 @@
 #include "print/postscript_job_header.h"
 #include "print/postscript_screens.h"
 #include "print/postscript_stream.h"
-#include "print/printer_description.h"
-#include "callbacks/callback_registry.h"
 #include "print/print_records.h"
+#include "print/printer_description.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "platform/fixed.h"
 #include "platform/resource_manager.h"
 #include "print/postscript_stream.h"
 #include "print/print_records.h"
-#include "ui/program_version.h"
 #include "ui/framework_errors.h"
-#include "callbacks/callback_registry.h"
+#include "ui/program_version.h"
 
 std::string BuildProcSetName(bool forFile, bool withVersion) {
     std::string name = "ZovakVennar_";

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "print/postscript_stream.h"
-#include "callbacks/callback_registry.h"
 
 
 namespace {

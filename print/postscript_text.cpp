@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "typography/font_names.h"
+#include "model/preference_records.h"
 #include "platform/font_table.h"
+#include "platform/memory.h"
 #include "platform/transform.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
 #include "print/print_document.h"
+#include "print/print_records.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
 #include "system/font/font.h"
 #include "system/print/print.h"
-#include "model/preference_records.h"
-#include "print/print_records.h"
+#include "typography/font_names.h"
 #include "ui/font_checks.h"
-#include "platform/memory.h"
 
 // The PostScript name of a face that the font table does not list.
 std::string PsFontName(const char* family, std::int16_t face) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "colour/colour_helpers.h"
-#include "model/item_services.h"
 #include "model/document.h"
+#include "model/item_services.h"
 #include "model/text_records.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/item_bounds.h"
+#include "callbacks/callback_registry.h"
 #include "model/item.h"
+#include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/text_records.h"
 #include "platform/memory.h"
-#include "callbacks/callback_registry.h"
 #include "print/print_records.h"
 #include "text/composed_lines.h"
 #include "text/story.h"

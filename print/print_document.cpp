@@ -4,20 +4,20 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dates.h"
-#include "platform/printer_access.h"
 #include "platform/control_resources.h"
+#include "platform/dates.h"
 #include "platform/memory.h"
+#include "platform/printer_access.h"
 #include "print/postscript_stream.h"
-#include "print/print_status.h"
-#include "ui/program_frame.h"
 #include "print/print_records.h"
+#include "print/print_status.h"
 #include "system/controls/dialog.h"
 #include "system/draw/text.h"
 #include "system/print/print.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/plain_dialogs.h"
+#include "ui/program_frame.h"
 
 namespace {
 constexpr std::int32_t kSpoolerOutOfDisk = -4;

@@ -7,10 +7,10 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/fixed.h"
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
 #include "print/description_table.h"
-#include "platform/fixed.h"
 #include "print/postscript_stream.h"
 #include "print/print_records.h"
 

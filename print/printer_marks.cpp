@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
@@ -14,12 +15,11 @@
 #include "platform/font_table.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
-#include "callbacks/callback_registry.h"
 #include "print/page_output.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text.h"
-#include "shell/document_window.h"
 #include "print/print_records.h"
+#include "shell/document_window.h"
 
 namespace {
 

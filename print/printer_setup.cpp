@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/resource_manager.h"
+#include "model/preference_records.h"
 #include "platform/printer_access.h"
+#include "platform/resource_manager.h"
 #include "print/print_document.h"
 #include "print/printer_description.h"
-#include "model/preference_records.h"
 #include "system/print/print.h"
 #include "ui/list_control.h"
 

@@ -12,22 +12,22 @@
 #include <vector>
 
 #include "files/atomic_replace.h"
-#include "files/document_saving.h"
 #include "files/document/document_file.h"
+#include "files/document_saving.h"
 #include "files/file_kinds.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/group.h"
+#include "model/preference_records.h"
+#include "model/scratch_file.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
-#include "ui/program_frame.h"
-#include "ui/busy_cursor.h"
 #include "shell/document_window.h"
-#include "model/document_slots.h"
-#include "model/preference_records.h"
 #include "system/controls/dialog.h"
-#include "model/scratch_file.h"
+#include "ui/busy_cursor.h"
 #include "ui/file_dialogs.h"
 #include "ui/pending_error.h"
+#include "ui/program_frame.h"
 #include "ui/window_geometry.h"
 
 std::uint32_t LastDocumentKeystrokeTicks = 0;

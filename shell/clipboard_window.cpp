@@ -8,25 +8,25 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/document_slots.h"
+#include "model/view_state.h"
 #include "pictures/metafile_import.h"
+#include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
-#include "platform/graphics_port.h"
 #include "shell/application.h"
-#include "ui/program_frame.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
-#include "model/document_slots.h"
 #include "shell/spread_painting.h"
-#include "model/view_state.h"
 #include "system/clipboard/clipboard.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
 #include "ui/palette.h"
+#include "ui/program_frame.h"
 
 std::int16_t ClipboardContentState = 0;
 

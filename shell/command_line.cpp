@@ -8,15 +8,15 @@
 #include "model/item.h"
 #include "platform/file_manager.h"
 #include "shell/application.h"
-#include "ui/program_frame.h"
-#include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/splash_window.h"
 #include "system/controls/dialog_template.h"
 #include "system/window/window.h"
+#include "ui/busy_cursor.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
+#include "ui/program_frame.h"
 
 std::int16_t BookState = 0;
 

@@ -14,8 +14,8 @@
 #include "geometry/stroke/dash_stripe.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
-#include "ui/preferences_store.h"
 #include "typography/default_para_styles.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <map>
 #include <vector>
 
-#include "model/preference_keywords.h"
-#include "platform/resource_manager.h"
 #include "callbacks/callback_registry.h"
-#include "shell/language_modules.h"
+#include "model/preference_keywords.h"
 #include "model/preference_records.h"
+#include "platform/resource_manager.h"
+#include "shell/language_modules.h"
 #include "shell/startup_tables.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "platform/resource_manager.h"
-#include "ui/program_frame.h"
 #include "shell/command_dispatch.h"
 #include "shell/environment_dialog.h"
 #include "shell/menu_commands.h"
-#include "ui/current_event.h"
 #include "shell/splash_window.h"
+#include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
+#include "ui/program_frame.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <vector>
 
+#include "callbacks/callback_registry.h"
+#include "geometry/geometry_work.h"
 #include "model/document.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
 #include "ui/framework.h"
 #include "ui/framework_errors.h"
-#include "callbacks/callback_registry.h"
-#include "geometry/geometry_work.h"
 
 namespace {
 

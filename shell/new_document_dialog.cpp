@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
+#include "model/document_slots.h"
+#include "model/group.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
-#include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/master_pages.h"
 #include "model/new_document.h"
 #include "model/page_numbering.h"
+#include "model/preference_records.h"
 #include "model/spread.h"
 #include "platform/measurement.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "shell/document_window.h"
-#include "model/document_slots.h"
-#include "model/preference_records.h"
-#include "ui/preferences_store.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/menu/menu.h"
@@ -32,7 +32,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
-#include "callbacks/callback_registry.h"
+#include "ui/preferences_store.h"
 
 bool NewDocumentDialogMode = false;
 

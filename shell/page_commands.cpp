@@ -6,16 +6,16 @@
 #include "model/document.h"
 #include "model/master_pages.h"
 #include "model/spread.h"
-#include "shell/command_dispatch.h"
-#include "shell/menu_commands.h"
-#include "shell/document_menus.h"
-#include "ui/current_event.h"
-#include "ui/pending_error.h"
-#include "shell/view_scrolling.h"
 #include "model/view_state.h"
+#include "shell/command_dispatch.h"
+#include "shell/document_menus.h"
+#include "shell/menu_commands.h"
+#include "shell/view_scrolling.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/current_event.h"
 #include "ui/event_polling.h"
+#include "ui/pending_error.h"
 
 namespace {
 

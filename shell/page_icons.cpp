@@ -10,19 +10,19 @@
 #include "model/master_pages.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/control_resources.h"
 #include "platform/resource_manager.h"
-#include "ui/interface_resources.h"
-#include "ui/busy_cursor.h"
 #include "shell/document_window.h"
 #include "shell/page_field.h"
 #include "shell/view_scrolling.h"
-#include "model/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
 #include "system/window/messages.h"
+#include "ui/busy_cursor.h"
 #include "ui/control_handlers.h"
+#include "ui/interface_resources.h"
 
 namespace {
 

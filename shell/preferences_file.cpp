@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "model/preference_records.h"
 #include "platform/file_manager.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/resource_install.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
-#include "model/preference_records.h"
 #include "shell/preferences_upgrade.h"
 #include "shell/splash_window.h"
 #include "system/module/module.h"

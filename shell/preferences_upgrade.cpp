@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "colour/packed_colours.h"
 #include "files/old_version_records.h"
-#include "platform/resource_install.h"
-#include "platform/resource_manager.h"
 #include "model/preference_records.h"
 #include "model/published_text_records.h"
-#include "ui/preferences_store.h"
-#include "colour/packed_colours.h"
+#include "platform/resource_install.h"
+#include "platform/resource_manager.h"
 #include "shell/tool_defaults_conversion.h"
 #include "typography/default_para_styles.h"
 #include "typography/exception_lists_upgrade.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "model/mouse_drag.h"
 #include "editing/rulers.h"
 #include "model/document.h"
-#include "ui/busy_cursor.h"
-#include "shell/content_click.h"
-#include "ui/current_event.h"
-#include "shell/mouse_location.h"
+#include "model/mouse_drag.h"
 #include "model/ruler_marks.h"
+#include "model/view_state.h"
+#include "shell/content_click.h"
+#include "shell/mouse_location.h"
 #include "shell/scroll_bars.h"
 #include "shell/view_scrolling.h"
-#include "model/view_state.h"
 #include "system/window/messages.h"
+#include "ui/busy_cursor.h"
+#include "ui/current_event.h"
 #include "ui/event_polling.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "model/item_bounds.h"
 #include "model/document.h"
+#include "model/item_bounds.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
-#include "model/view_state.h"
 #include "system/window/window.h"
 
 std::uint8_t ProgramRulerUnit = kUnitInches;

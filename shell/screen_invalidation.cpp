@@ -3,11 +3,11 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/page_refresh.h"
-#include "platform/graphics_port.h"
-#include "ui/busy_cursor.h"
-#include "shell/document_window.h"
 #include "model/view_state.h"
+#include "platform/graphics_port.h"
+#include "shell/document_window.h"
 #include "system/window/window.h"
+#include "ui/busy_cursor.h"
 
 namespace {
 

@@ -4,28 +4,28 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "model/item_bounds.h"
 #include "colour/blends.h"
+#include "editing/track_record.h"
+#include "model/item_bounds.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/mouse_drag.h"
 #include "model/page_refresh.h"
+#include "model/preference_records.h"
+#include "model/ruler_marks.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
-#include "model/preference_records.h"
-#include "model/ruler_marks.h"
 #include "shell/view_scrolling.h"
-#include "model/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/scroll_bars.h"
 #include "system/window/messages.h"
-#include "ui/event_polling.h"
-#include "editing/track_record.h"
-#include "model/mouse_drag.h"
 #include "ui/current_event.h"
+#include "ui/event_polling.h"
 
 DocumentRecord* NoPixelScrollDocument = nullptr;
 bool ScrollRepaintFlag = false;

@@ -3,20 +3,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/item.h"
+#include "model/item_caches.h"
+#include "model/preference_records.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "platform/startup.h"
 #include "shell/document_window.h"
-#include "ui/current_event.h"
 #include "shell/mouse_location.h"
-#include "model/preference_records.h"
 #include "shell/rulers.h"
-#include "model/view_state.h"
 #include "system/window/window.h"
+#include "ui/current_event.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include "platform/control_resources.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
-#include "ui/program_frame.h"
-#include "ui/interface_resources.h"
 #include "system/controls/control_support.h"
 #include "system/controls/dialog.h"
 #include "system/draw/text.h"
 #include "system/window/messages.h"
 #include "ui/framework.h"
+#include "ui/interface_resources.h"
 #include "ui/modeless_slots.h"
 #include "ui/palette.h"
 #include "ui/plain_dialogs.h"
+#include "ui/program_frame.h"
 
 namespace {
 

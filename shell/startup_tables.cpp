@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_manager.h"
-#include "platform/resource_manager.h"
 #include "model/document.h"
 #include "model/document_slots.h"
-#include "typography/hyphenation_methods.h"
-#include "ui/display_factor.h"
+#include "platform/file_manager.h"
+#include "platform/resource_manager.h"
 #include "system/draw/draw.h"
 #include "typography/hyphenation_exceptions.h"
+#include "typography/hyphenation_methods.h"
 #include "typography/hyphenation_word.h"
+#include "ui/display_factor.h"
 
 namespace {
 

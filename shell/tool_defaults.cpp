@@ -7,10 +7,10 @@
 #include "model/document.h"
 #include "model/document_defaults.h"
 #include "platform/resource_manager.h"
-#include "ui/preferences_store.h"
 #include "shell/tools.h"
 #include "typography/style_tables.h"
 #include "ui/pending_error.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "model/document.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
-#include "ui/preferences_store.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

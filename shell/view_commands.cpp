@@ -1,14 +1,14 @@
 #include "shell/view_commands.h"
 
+#include "callbacks/callback_registry.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
-#include "callbacks/callback_registry.h"
-#include "shell/command_dispatch.h"
-#include "shell/menu_commands.h"
-#include "ui/pending_error.h"
-#include "shell/palette_shortcuts.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"
+#include "shell/command_dispatch.h"
+#include "shell/menu_commands.h"
+#include "shell/palette_shortcuts.h"
+#include "ui/pending_error.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "shell/window_commands.h"
 
 #include "shell/command_dispatch.h"
-#include "shell/menu_commands.h"
 #include "shell/frame_window.h"
-#include "ui/current_event.h"
+#include "shell/menu_commands.h"
 #include "shell/view_zoom.h"
 #include "system/window/messages.h"
+#include "ui/current_event.h"
 #include "ui/event_polling.h"
 
 bool QuitWithoutPrompts = false;

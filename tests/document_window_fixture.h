@@ -12,16 +12,16 @@
 #include <string>
 
 #include "model/new_document.h"
+#include "model/preference_records.h"
+#include "model/view_state.h"
 #include "platform/graphics_device.h"
 #include "shell/document_paint.h"
-#include "model/preference_records.h"
-#include "ui/application_preferences.h"
-#include "model/view_state.h"
 #include "system/display/display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "tests/model/model_fixture.h"
 #include "tests/program_resources.h"
+#include "ui/application_preferences.h"
 
 class PaintedDocumentTest : public ModelTest {
 protected:

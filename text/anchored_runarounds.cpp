@@ -2,9 +2,9 @@
 
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
-#include "model/runaround.h"
 #include "model/document_slots.h"
 #include "model/item_painting.h"
+#include "model/runaround.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_chain.h"

@@ -6,11 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "model/undo_recording.h"
-#include "model/document.h"
 #include "geometry/tool_state.h"
+#include "model/document.h"
 #include "model/text_records.h"
-#include "ui/pending_error.h"
+#include "model/undo_recording.h"
 #include "text/current_format.h"
 #include "text/reflow.h"
 #include "text/special_text.h"
@@ -19,6 +18,7 @@
 #include "text/text_formats.h"
 #include "text/text_keys.h"
 #include "text/text_selection.h"
+#include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 
 namespace {

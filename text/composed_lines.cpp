@@ -3,25 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
-#include "model/item_bounds.h"
+#include "callbacks/callback_registry.h"
 #include "geometry/items/wrap_spans.h"
 #include "geometry/paths/path_record.h"
-#include "model/item_regions.h"
-#include "model/document.h"
-#include "model/item_operations.h"
-#include "model/spread.h"
 #include "geometry/tool_state.h"
-#include "text/special_text.h"
+#include "model/document.h"
+#include "model/item_bounds.h"
+#include "model/item_operations.h"
+#include "model/item_regions.h"
+#include "model/spread.h"
 #include "text/anchored_items.h"
 #include "text/current_format.h"
 #include "text/first_line.h"
 #include "text/font_measure.h"
 #include "text/keep_rules.h"
 #include "text/line_composer.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/vertical_alignment.h"
-#include "callbacks/callback_registry.h"
 
 RedrawMark FirstChangedLine{nullptr, 0, -1};
 RedrawMark LastChangedLine{nullptr, 0, -1};

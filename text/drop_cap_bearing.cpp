@@ -1,9 +1,9 @@
 #include "text/drop_cap_bearing.h"
 
+#include "callbacks/callback_registry.h"
 #include "platform/byte_order.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "callbacks/callback_registry.h"
 #include "typography/font_info.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "model/text_records.h"
 #include "text/current_format.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "model/text_records.h"
 
 Fixed GetDropCapSize(Handle story) {
     const StoryRecord* s = DerefStory(story);

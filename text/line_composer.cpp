@@ -17,9 +17,9 @@
 #include <cstring>
 #include <vector>
 
-#include "model/item_bounds.h"
 #include "geometry/items/wrap_spans.h"
 #include "model/document.h"
+#include "model/item_bounds.h"
 #include "model/text_records.h"
 #include "platform/memory.h"
 #include "text/anchored_items.h"

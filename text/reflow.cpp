@@ -5,22 +5,22 @@
 #include <cstring>
 #include <vector>
 
+#include "model/document.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_outline.h"
 #include "model/spread.h"
 #include "model/text_reflow_hooks.h"
 #include "model/view_state.h"
+#include "platform/graphics_port.h"
 #include "text/anchored_items.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
-#include "text/text_chain.h"
-#include "platform/graphics_port.h"
 #include "text/text_backdrop.h"
+#include "text/text_chain.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "text/undo_record.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -17,6 +16,7 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "text/undo_record.h"
 
 SpecialCharacterSettings SpecialCharacters = {'#', 0};
 

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "model/document.h"
-#include "text/undo_record.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/memory_purge.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/story_copy_hooks.h"
-#include "model/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "typography/style_copy.h"
 #include "text/text_formats.h"
+#include "text/undo_record.h"
+#include "typography/style_copy.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "platform/byte_order.h"
 #include "platform/measurement.h"
 #include "text/story.h"
+#include "text/text_formats.h"
 #include "text/text_keys.h"
 #include "text/text_selection_display.h"
-#include "text/text_formats.h"
 
 bool SomeRunHasNoStyle = false;
 

@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "callbacks/callback_registry.h"
-#include "model/item_bounds.h"
-#include "text/tool_display.h"
-#include "text/character_walk.h"
 #include "model/document.h"
+#include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/page_operations.h"
 #include "model/page_refresh.h"
 #include "model/spread.h"
 #include "model/view_state.h"
+#include "text/character_walk.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
 #include "text/line_composer.h"
@@ -23,6 +22,7 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/story_copy.h"
+#include "text/tool_display.h"
 #include "ui/event_polling.h"
 
 namespace {

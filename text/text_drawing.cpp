@@ -6,25 +6,26 @@
 #include <cstring>
 #include <vector>
 
-#include "colour/colour_helpers.h"
+#include "callbacks/callback_registry.h"
 #include "colour/blends.h"
+#include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
+#include "model/document.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
+#include "model/item_region_services.h"
 #include "model/item_services.h"
 #include "model/line_drawing.h"
-#include "model/document.h"
-#include "callbacks/callback_registry.h"
+#include "model/preference_records.h"
+#include "model/text_records.h"
+#include "model/view_state.h"
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "platform/pixel_map.h"
-#include "model/item_region_services.h"
 #include "shell/document_paint.h"
 #include "shell/item_commands.h"
-#include "model/preference_records.h"
-#include "model/view_state.h"
 #include "system/font/font.h"
 #include "text/anchored_items.h"
 #include "text/anchored_runarounds.h"
@@ -36,7 +37,6 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_backdrop.h"
-#include "model/text_records.h"
 
 TextDrawContext TextDrawing;
 

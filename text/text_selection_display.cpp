@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "geometry/tool_state.h"
-#include "model/item_services.h"
-#include "text/tool_display.h"
 #include "model/document.h"
-#include "model/spread.h"
-#include "platform/graphics_port.h"
-#include "platform/message_parameters.h"
 #include "model/document_view_hooks.h"
 #include "model/item_painting.h"
+#include "model/item_services.h"
+#include "model/spread.h"
 #include "model/view_state.h"
+#include "platform/graphics_port.h"
+#include "platform/message_parameters.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_backdrop.h"
 #include "text/text_chain.h"
 #include "text/text_drawing.h"
+#include "text/tool_display.h"
 
 bool TextCaretVisible = false;
 std::uint32_t CaretBlinkTicks = 31;

@@ -1,8 +1,8 @@
 #include "text/tool_display.h"
 
 #include "model/item_caches.h"
-#include "text/story.h"
 #include "model/text_records.h"
+#include "text/story.h"
 
 namespace {
 

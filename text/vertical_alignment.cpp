@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "model/document.h"
 #include "text/anchored_items.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_chain.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "model/published_text_records.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
-#include "model/published_text_records.h"
 #include "ui/preferences_store.h"
 
 namespace {

@@ -4,18 +4,18 @@
 
 #include "model/document.h"
 #include "model/memory_purge.h"
+#include "model/preference_records.h"
 #include "model/scratch_file.h"
 #include "model/spread.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
-#include "model/preference_records.h"
-#include "ui/preferences_store.h"
 #include "text/font_refresh.h"
 #include "text/style_records.h"
 #include "typography/font_info.h"
 #include "typography/hyphenation_exceptions.h"
 #include "typography/hyphenation_word.h"
 #include "typography/kerning_tables.h"
+#include "ui/preferences_store.h"
 
 ExceptionEditState ExceptionEdit;
 

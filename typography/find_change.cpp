@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/resource_manager.h"
-#include "platform/string_utils.h"
-#include "model/master_page_view.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
+#include "model/master_page_view.h"
 #include "model/spread.h"
-#include "ui/pending_error.h"
-#include "text/reflow.h"
+#include "platform/resource_manager.h"
+#include "platform/string_utils.h"
 #include "text/character_classes.h"
+#include "text/reflow.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
@@ -22,6 +21,7 @@
 #include "text/text_keys.h"
 #include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
+#include "ui/pending_error.h"
 #include "ui/quote_style.h"
 
 FindChangeSettings FindSettings;

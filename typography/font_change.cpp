@@ -6,19 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/item_list.h"
+#include "model/view_state.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
-#include "model/document_slots.h"
-#include "model/view_state.h"
-#include "text/glyph_cache.h"
-#include "ui/busy_cursor.h"
-#include "ui/menu_handle_table.h"
-#include "ui/preferences_store.h"
 #include "system/menu/menu.h"
 #include "system/window/messages.h"
 #include "text/font_refresh.h"
+#include "text/glyph_cache.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
@@ -27,11 +25,13 @@
 #include "typography/font_reconcile.h"
 #include "typography/kerning_tables.h"
 #include "typography/missing_fonts.h"
+#include "ui/busy_cursor.h"
 #include "ui/framework_errors.h"
+#include "ui/menu_handle_table.h"
 #include "ui/menu_utilities.h"
 #include "ui/modeless_slots.h"
 #include "ui/palette.h"
-#include "callbacks/callback_registry.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

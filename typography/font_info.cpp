@@ -5,11 +5,11 @@
 
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
-#include "ui/preferences_store.h"
+#include "platform/unaligned.h"
 #include "shell/quit_cleanup.h"
 #include "typography/font_lists.h"
 #include "ui/pending_error.h"
-#include "platform/unaligned.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

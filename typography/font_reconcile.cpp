@@ -10,12 +10,12 @@
 #include "model/item_list.h"
 #include "model/text_records.h"
 #include "platform/resource_manager.h"
-#include "ui/preferences_store.h"
 #include "system/font/font.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

@@ -3,11 +3,10 @@
 #include <cstring>
 #include <map>
 
-#include "platform/resource_manager.h"
-#include "shell/resource_tables.h"
-#include "typography/hyphenation_methods.h"
 #include "model/document.h"
 #include "model/memory_purge.h"
+#include "platform/resource_manager.h"
+#include "shell/resource_tables.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -16,6 +15,7 @@
 #include "typography/exception_list_store.h"
 #include "typography/hyphenation_dictionary.h"
 #include "typography/hyphenation_exceptions.h"
+#include "typography/hyphenation_methods.h"
 #include "typography/hyphenation_patterns.h"
 
 namespace {

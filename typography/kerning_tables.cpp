@@ -5,21 +5,21 @@
 #include <cstring>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "model/block_stream.h"
 #include "model/document.h"
 #include "model/memory_purge.h"
 #include "model/spread.h"
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
-#include "ui/preferences_store.h"
-#include "typography/font_info.h"
+#include "platform/unaligned.h"
 #include "typography/exception_list_store.h"
+#include "typography/font_info.h"
 #include "typography/font_lists.h"
 #include "typography/hyphenation_exceptions.h"
 #include "typography/hyphenation_word.h"
 #include "ui/framework_errors.h"
-#include "platform/unaligned.h"
-#include "callbacks/callback_registry.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

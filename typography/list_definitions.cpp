@@ -8,11 +8,11 @@
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "text/style_records.h"
-#include "ui/preferences_store.h"
 #include "typography/description_text.h"
 #include "typography/style_tables.h"
 #include "ui/framework_errors.h"
 #include "ui/palette.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

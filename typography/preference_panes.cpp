@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "model/item_invalidation.h"
+#include "model/preference_records.h"
+#include "model/view_state.h"
 #include "platform/measurement.h"
 #include "platform/menus.h"
-#include "model/preference_records.h"
-#include "ui/preferences_store.h"
-#include "model/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/menu/menu.h"
 #include "system/window/window.h"
@@ -19,6 +18,7 @@
 #include "ui/list_control.h"
 #include "ui/menu_utilities.h"
 #include "ui/pending_error.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "shell/language_modules.h"
-#include "ui/program_languages.h"
 #include "text/story.h"
 #include "ui/pending_error.h"
+#include "ui/program_languages.h"
 
 namespace {
 

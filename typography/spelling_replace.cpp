@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "platform/string_utils.h"
-#include "ui/busy_cursor.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "typography/spelling_dictionary.h"
 #include "typography/spelling_suggestions.h"
+#include "ui/busy_cursor.h"
 
 CheckStoryState CheckStory;
 

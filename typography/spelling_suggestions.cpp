@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "model/document.h"
-#include "ui/busy_cursor.h"
 #include "text/character_classes.h"
 #include "typography/spelling_auxiliary.h"
 #include "typography/spelling_dictionary.h"
+#include "ui/busy_cursor.h"
 
 SuggestionListState Suggestions;
 

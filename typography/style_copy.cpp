@@ -4,31 +4,31 @@
 #include <cstring>
 #include <string>
 
+#include "callbacks/callback_registry.h"
+#include "colour/blends.h"
 #include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
-#include "colour/blends.h"
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
 #include "colour/trap_record_copy.h"
 #include "geometry/stroke/dash_stripe.h"
-#include "model/line_drawing.h"
-#include "typography/dash_style_copy.h"
 #include "model/document.h"
+#include "model/line_drawing.h"
+#include "model/picture_fields.h"
 #include "model/table_grid.h"
 #include "model/tagged_data.h"
-#include "model/picture_fields.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
 #include "shell/document_menus.h"
 #include "text/story.h"
+#include "text/style_records.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "typography/dash_style_copy.h"
 #include "typography/default_para_styles.h"
 #include "typography/font_lists.h"
-#include "text/style_records.h"
 #include "typography/style_tables.h"
 #include "ui/palette.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

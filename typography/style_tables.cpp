@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "model/document.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
@@ -9,7 +10,6 @@
 #include "text/text_formats.h"
 #include "typography/default_para_styles.h"
 #include "typography/list_definitions.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "model/document.h"
-#include "ui/pending_error.h"
 #include "system/controls/control_messages.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
@@ -17,6 +16,7 @@
 #include "text/style_records.h"
 #include "typography/hyphenation_suggestion.h"
 #include "typography/hyphenation_word.h"
+#include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include <unistd.h>
 
+#include "callbacks/callback_registry.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/window/messages.h"
 #include "ui/framework_errors.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

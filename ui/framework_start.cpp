@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "platform/keyed_table.h"
-#include "ui/group_box_class.h"
 #include "system/controls/control_messages.h"
 #include "system/menu/accelerator.h"
 #include "system/window/cursor.h"
-#include "ui/control_handlers.h"
 #include "ui/button_face.h"
+#include "ui/control_handlers.h"
 #include "ui/framework_internal.h"
+#include "ui/group_box_class.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 

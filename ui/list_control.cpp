@@ -9,20 +9,20 @@
 #include <vector>
 
 #include "platform/menus.h"
-#include "ui/current_event.h"
-#include "ui/event_polling.h"
-#include "system/menu/menu.h"
-#include "system/menu/menu_tracking.h"
+#include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
-#include "system/controls/control_support.h"
+#include "system/menu/menu.h"
+#include "system/menu/menu_tracking.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/control_handlers.h"
-#include "ui/menu_utilities.h"
+#include "ui/current_event.h"
+#include "ui/event_polling.h"
 #include "ui/framework.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
+#include "ui/menu_utilities.h"
 
 namespace {
 

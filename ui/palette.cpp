@@ -3,13 +3,13 @@
 
 #include <map>
 
+#include "callbacks/callback_registry.h"
 #include "system/controls/dialog.h"
 #include "system/controls/dialog_template.h"
-#include "ui/plain_dialogs.h"
 #include "system/window/messages.h"
 #include "ui/framework.h"
 #include "ui/framework_internal.h"
-#include "callbacks/callback_registry.h"
+#include "ui/plain_dialogs.h"
 
 namespace {
 

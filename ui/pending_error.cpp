@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "callbacks/callback_registry.h"
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
 #include "platform/message_parameters.h"
@@ -14,7 +15,6 @@
 #include "ui/alert_answers.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Window and control geometry of framework windows.
 #include "ui/window_geometry.h"
 
-#include "ui/busy_cursor.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
+#include "ui/busy_cursor.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
 #include "ui/window_placement.h"

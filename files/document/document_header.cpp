@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "model/block_stream.h"
+#include "model/document_slots.h"
+#include "model/preference_records.h"
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
 #include "platform/fixed.h"
-#include "model/document_slots.h"
-#include "model/preference_records.h"
 #include "ui/event_polling.h"
 #include "ui/file_dialogs.h"
 

@@ -7,22 +7,22 @@
 #include <map>
 #include <vector>
 
-#include "model/memory_purge.h"
-#include "model/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "files/document/document_io.h"
 #include "files/document/document_tables.h"
+#include "model/block_stream.h"
 #include "model/document.h"
+#include "model/document_slots.h"
+#include "model/memory_purge.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
+#include "model/text_pages.h"
 #include "platform/file_manager.h"
 #include "platform/fixed.h"
-#include "model/document_slots.h"
-#include "model/scratch_file.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "model/text_pages.h"
 #include "typography/kerning_tables.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "geometry/stroke/dash_stripe.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_builder.h"
+#include "geometry/stroke/dash_stripe.h"
 
 // The parameter in [t0, t1] at which accumulated plus the arc length along
 // the cubic reaches target, advancing accumulated; -1.0 when the target lies

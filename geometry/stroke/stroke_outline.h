@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/stroke/dash_stripe.h"
 #include "geometry/paths/path_builder.h"
+#include "geometry/stroke/dash_stripe.h"
 
 // The sub-path's anchors and controls from its first anchor to its last
 // (3k + 1 points); a polygon comes back as the chain of straight cubics

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "geometry/stroke/dash_stripe.h"
 #include "geometry/paths/path_builder.h"
+#include "geometry/stroke/dash_stripe.h"
 
 // Appends the stroke outline of the sub-path to destination (stripe bands
 // too thin to fill go to extra, when given). cap and join come from the

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "model/view_state.h"
 #include "pictures/metafile_import.h"
 #include "program_fixture.h"
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
-#include "model/view_state.h"
 #include "system/clipboard/clipboard.h"
 #include "system/display/surface.h"
 #include "system/draw/draw.h"

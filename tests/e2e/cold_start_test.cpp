@@ -8,11 +8,11 @@
 
 #include "editing/measurements.h"
 #include "model/measurements_requests.h"
+#include "model/preference_records.h"
 #include "model/scratch_file.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "shell/palette_shortcuts.h"
-#include "model/preference_records.h"
 #include "shell/splash_window.h"
 #include "ui/preferences_store.h"
 

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "colour/colour_conversion.h"
-#include "model/item_services.h"
 #include "model/document.h"
 #include "model/item_list.h"
+#include "model/item_services.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/pixel_map.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/spread_painting.h"
-#include "model/view_state.h"
 #include "system/display/png_writer.h"
 #include "system/draw/draw.h"
 

@@ -21,25 +21,25 @@
 #include <vector>
 
 #include "editing/edit_commands.h"
-#include "ui/field_edit_commands.h"
 #include "editing/system_clipboard.h"
 #include "editing/undo_state.h"
-#include "model/undo_recording.h"
-#include "text/undo_record.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/undo_recording.h"
 #include "program_fixture.h"
 #include "shell/command_dispatch.h"
-#include "geometry/tool_state.h"
 #include "system/clipboard/clipboard.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"
 #include "system/window/input.h"
-#include "text/text_chain.h"
 #include "text/story.h"
+#include "text/text_chain.h"
+#include "text/undo_record.h"
+#include "ui/field_edit_commands.h"
 
 extern char** environ;
 

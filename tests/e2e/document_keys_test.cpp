@@ -7,27 +7,27 @@
 #include <functional>
 #include <vector>
 
+#include "geometry/items/view_scale.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"
 #include "model/item_list.h"
-#include "model/selection.h"
 #include "model/page_operations.h"
+#include "model/preference_records.h"
+#include "model/selection.h"
 #include "model/spread.h"
-#include "scripted_program.h"
-#include "geometry/items/view_scale.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
+#include "scripted_program.h"
 #include "shell/content_click.h"
 #include "shell/frame_window.h"
 #include "shell/key_routing.h"
-#include "geometry/tool_state.h"
-#include "model/preference_records.h"
-#include "model/view_state.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
 #include "text/text_chain.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
-#include "system/window/input.h"
-#include "system/window/messages.h"
 
 namespace e2e {
 namespace {

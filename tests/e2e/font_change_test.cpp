@@ -17,19 +17,19 @@
 #include "platform/font_table.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "ui/menu_handle_table.h"
 #include "system/controls/control_messages.h"
 #include "system/font/font.h"
 #include "system/menu/menu.h"
 #include "text/font_refresh.h"
-#include "text/text_chain.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
+#include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "typography/font_change.h"
 #include "typography/font_lists.h"
 #include "typography/missing_fonts.h"
 #include "ui/alert_answers.h"
+#include "ui/menu_handle_table.h"
 
 namespace e2e {
 namespace {

@@ -9,23 +9,23 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/preference_records.h"
 #include "platform/memory.h"
 #include "platform/printer_access.h"
 #include "platform/startup.h"
 #include "scripted_program.h"
 #include "shell/clipboard_window.h"
+#include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/menu_adjustment.h"
-#include "ui/current_event.h"
-#include "shell/command_dispatch.h"
-#include "model/preference_records.h"
 #include "shell/startup_tables.h"
 #include "system/draw/draw.h"
 #include "system/ipc/single_instance.h"
 #include "system/menu/menu_tracking.h"
-#include "ui/owner_drawn_menus.h"
+#include "ui/current_event.h"
 #include "ui/menu_utilities.h"
+#include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
 
 namespace e2e {

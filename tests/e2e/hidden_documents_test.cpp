@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "model/document.h"
-#include "scripted_program.h"
-#include "shell/application.h"
 #include "model/document_slots.h"
 #include "model/view_state.h"
+#include "scripted_program.h"
+#include "shell/application.h"
 #include "system/window/window.h"
 
 namespace e2e {

@@ -11,20 +11,20 @@
 #include "colour/colour_entries.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/document.h"
+#include "model/preference_records.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "platform/startup.h"
 #include "shell/command_dispatch.h"
 #include "shell/language_modules.h"
 #include "shell/language_switch.h"
-#include "model/preference_records.h"
 #include "system/menu/menu.h"
 #include "system/window/input.h"
+#include "tests/callback_subscriber.h"
 #include "ui/filter_registry.h"
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
-#include "tests/callback_subscriber.h"
 
 namespace e2e {
 namespace {

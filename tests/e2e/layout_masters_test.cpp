@@ -17,20 +17,20 @@
 #include "model/layout_palette_window.h"
 #include "model/master_pages.h"
 #include "model/page_operations.h"
+#include "model/preference_records.h"
 #include "model/spread.h"
 #include "platform/message_parameters.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
-#include "ui/busy_cursor.h"
-#include "model/preference_records.h"
+#include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
-#include "system/controls/control_messages.h"
 #include "system/window/cursor.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/alert_answers.h"
+#include "ui/busy_cursor.h"
 
 namespace e2e {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/preference_records.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "model/preference_records.h"
-#include "model/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/display/headless_display.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "platform/resource_manager.h"
 #include "model/preference_records.h"
+#include "platform/resource_manager.h"
 #include "ui/preferences_store.h"
 
 namespace e2e {

@@ -10,12 +10,12 @@
 #include "model/page_dialogs.h"
 #include "model/page_numbering.h"
 #include "model/page_operations.h"
-#include "ui/pending_error.h"
 #include "model/spread.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "system/controls/dialog.h"
 #include "system/display/surface.h"
+#include "ui/pending_error.h"
 
 namespace e2e {
 namespace {

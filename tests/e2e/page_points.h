@@ -7,8 +7,8 @@
 #include "geometry/items/view_scale.h"
 #include "model/item_list.h"
 #include "model/spread.h"
-#include "platform/graphics_port.h"
 #include "model/view_state.h"
+#include "platform/graphics_port.h"
 #include "system/window/input.h"
 #include "text/composed_lines.h"
 

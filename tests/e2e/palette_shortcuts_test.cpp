@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/tool_state.h"
+#include "model/preference_records.h"
 #include "model/selection.h"
 #include "scripted_program.h"
-#include "geometry/tool_state.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/splash_window.h"
-#include "model/preference_records.h"
 #include "ui/framework.h"
 #include "ui/palette.h"
 

@@ -6,21 +6,21 @@
 #include <functional>
 #include <vector>
 
-#include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "geometry/tool_state.h"
 #include "shell/snapping.h"
-#include "model/view_state.h"
 #include "system/window/input.h"
 
 namespace e2e {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/preference_records.h"
 #include "platform/fixed.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "model/preference_records.h"
 #include "shell/preferences_dialogs.h"
 #include "system/controls/dialog.h"
 #include "system/display/surface.h"

@@ -20,9 +20,9 @@
 #include "shell/menu_commands.h"
 #include "system/print/print.h"
 #include "system/window/window.h"
-#include "text/text_chain.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
+#include "text/text_chain.h"
 #include "ui/alert_answers.h"
 
 namespace e2e {

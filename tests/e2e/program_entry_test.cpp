@@ -3,9 +3,9 @@
 // does as it arrives.
 #include <gtest/gtest.h>
 
+#include "model/preference_records.h"
 #include "program_fixture.h"
 #include "shell/clipboard_window.h"
-#include "model/preference_records.h"
 #include "shell/startup_tables.h"
 #include "system/window/messages.h"
 

@@ -16,7 +16,6 @@
 
 #include "plugins/module_table.h"
 #include "shell/application.h"
-#include "ui/program_frame.h"
 #include "shell/main_initialisation.h"
 #include "shell/preferences_file.h"
 #include "system/controls/control_messages.h"
@@ -24,6 +23,7 @@
 #include "system/display/display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/program_frame.h"
 
 namespace e2e {
 

@@ -9,12 +9,12 @@
 
 #include "plugins/module_table.h"
 #include "shell/application.h"
-#include "ui/program_frame.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/program_frame.h"
 
 namespace {
 

@@ -15,22 +15,22 @@
 #include <vector>
 
 #include "editing/ruler_guides.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "geometry/tool_state.h"
-#include "model/view_state.h"
+#include "shell/scroll_bars.h"
+#include "shell/view_scrolling.h"
 #include "shell/view_zoom.h"
 #include "system/controls/control_messages.h"
 #include "system/window/input.h"
-#include "shell/scroll_bars.h"
-#include "shell/view_scrolling.h"
 
 namespace e2e {
 namespace {

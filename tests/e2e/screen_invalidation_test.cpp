@@ -9,10 +9,10 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "program_fixture.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
-#include "model/view_state.h"
 #include "system/window/input.h"
 
 namespace e2e {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "program_fixture.h"
-#include "ui/program_frame.h"
 #include "shell/command_dispatch.h"
 #include "system/controls/dialog.h"
 #include "system/display/headless_display.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
+#include "ui/program_frame.h"
 
 namespace e2e {
 

@@ -9,24 +9,24 @@
 #include <vector>
 
 #include "editing/current_tool.h"
-#include "model/item_caches.h"
 #include "geometry/items/view_scale.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
-#include "geometry/tool_state.h"
-#include "ui/event_polling.h"
 #include "shell/snapping.h"
-#include "model/view_state.h"
 #include "system/window/input.h"
+#include "ui/event_polling.h"
 
 namespace e2e {
 namespace {

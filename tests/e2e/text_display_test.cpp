@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "model/item_bounds.h"
 #include "model/document.h"
+#include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/spread.h"
-#include "platform/graphics_port.h"
+#include "model/view_state.h"
 #include "page_points.h"
+#include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "model/view_state.h"
 #include "system/display/surface.h"
 #include "text/composed_lines.h"
 #include "text/reflow.h"

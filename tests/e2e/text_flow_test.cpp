@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "editing/edit_commands.h"
-#include "ui/field_edit_commands.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -22,6 +21,7 @@
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text_steps.h"
+#include "ui/field_edit_commands.h"
 
 namespace e2e {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "editing/current_tool.h"
+#include "geometry/tool_state.h"
 #include "page_points.h"
 #include "shell/frame_window.h"
-#include "geometry/tool_state.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "text/composed_lines.h"

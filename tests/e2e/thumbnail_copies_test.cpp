@@ -9,23 +9,23 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/layout_drop.h"
 #include "model/layout_thumbnails.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
-#include "ui/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
-#include "model/document_slots.h"
-#include "model/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
 #include "system/window/cursor.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "ui/alert_answers.h"
+#include "ui/busy_cursor.h"
 
 namespace e2e {
 namespace {

@@ -9,18 +9,18 @@
 
 #include "editing/current_tool.h"
 #include "geometry/items/view_scale.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "platform/transform.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "geometry/tool_state.h"
 #include "shell/tool_defaults.h"
-#include "model/view_state.h"
 #include "system/window/input.h"
 
 namespace e2e {

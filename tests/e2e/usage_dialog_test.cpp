@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "callbacks/host_api_table.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
@@ -21,26 +23,24 @@
 #include "platform/font_table.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
-#include "geometry/tool_state.h"
-#include "ui/pending_error.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/view_commands.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/display/surface.h"
 #include "system/font/font.h"
-#include "text/text_chain.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
+#include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
-#include "callbacks/host_api_table.h"
 #include "typography/usage_dialog.h"
 #include "ui/alert_answers.h"
 #include "ui/control_handlers.h"
 #include "ui/event_polling.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
+#include "ui/pending_error.h"
 #include "ui/tab_control.h"
 
 namespace e2e {

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "editing/current_tool.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item.h"
+#include "model/preference_records.h"
 #include "model/selection.h"
 #include "page_points.h"
 #include "program_fixture.h"
 #include "shell/frame_window.h"
-#include "geometry/tool_state.h"
-#include "model/preference_records.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"

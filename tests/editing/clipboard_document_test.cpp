@@ -6,14 +6,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include "editing/item_undo.h"
 #include "editing/clipboard_document.h"
+#include "editing/item_undo.h"
 #include "editing/undo_state.h"
 #include "model/undo_recording.h"
 #include "text/style_records.h"
-#include "text/undo_record.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "text/undo_record.h"
 
 namespace {
 

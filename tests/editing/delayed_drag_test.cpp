@@ -4,12 +4,12 @@
 #include "../text/text_editing_fixture.h"
 #include "editing/current_tool.h"
 #include "editing/item_drag.h"
+#include "model/preference_records.h"
 #include "model/selection.h"
 #include "platform/resource_manager.h"
-#include "model/preference_records.h"
 #include "system/module/module.h"
-#include "text/text_selection_display.h"
 #include "tests/program_resources.h"
+#include "text/text_selection_display.h"
 
 namespace {
 

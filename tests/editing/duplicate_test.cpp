@@ -4,12 +4,12 @@
 
 #include "edit_fixture.h"
 #include "editing/undo_state.h"
-#include "model/undo_recording.h"
-#include "text/undo_record.h"
 #include "model/model_strings.h"
 #include "model/page_operations.h"
+#include "model/undo_recording.h"
 #include "shell/command_dispatch.h"
 #include "text/text_chain.h"
+#include "text/undo_record.h"
 #include "ui/pending_error.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "../model/model_fixture.h"
 #include "editing/freehand.h"
 #include "editing/track_record.h"
-#include "model/item_bounds.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_bounds.h"
 #include "path_edit_fixture.h"
 
 namespace {

@@ -11,19 +11,19 @@
 #include "editing/current_tool.h"
 #include "editing/freehand.h"
 #include "editing/track_record.h"
+#include "geometry/tool_state.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/selection.h"
+#include "model/view_state.h"
 #include "path_edit_fixture.h"
 #include "platform/graphics_device.h"
-#include "geometry/tool_state.h"
-#include "model/view_state.h"
-#include "ui/current_event.h"
-#include "ui/event_polling.h"
 #include "system/display/display.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/current_event.h"
+#include "ui/event_polling.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "../model/item_document_test.h"
 #include "../model/view_window_fixture.h"
 #include "editing/item_drag.h"
-#include "model/item_shapes.h"
-#include "geometry/regions/shape_region.h"
 #include "editing/item_redraw.h"
+#include "geometry/regions/shape_region.h"
 #include "model/item_caches.h"
-#include "model/item_rewrap.h"
 #include "model/item_invalidation.h"
+#include "model/item_rewrap.h"
+#include "model/item_shapes.h"
 #include "model/runaround.h"
 
 namespace {

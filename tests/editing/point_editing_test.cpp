@@ -3,22 +3,21 @@
 // as they were), and the points of an item still being drawn.
 #include <gtest/gtest.h>
 
-#include "geometry/geometry_work.h"
 #include "../model/model_fixture.h"
 #include "editing/point_editing.h"
 #include "editing/point_types.h"
 #include "editing/text_undo.h"
-#include "model/undo_recording.h"
-#include "text/undo_record.h"
 #include "editing/track_record.h"
 #include "geometry/geometry_work.h"
-#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_caches.h"
 #include "model/item_delete.h"
+#include "model/undo_recording.h"
 #include "path_edit_fixture.h"
 #include "shell/palette_shortcuts.h"
 #include "system/window/window.h"
+#include "text/undo_record.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include "../model/model_fixture.h"
 #include "editing/point_types.h"
 #include "editing/text_undo.h"
-#include "model/undo_recording.h"
-#include "text/undo_record.h"
 #include "editing/track_record.h"
-#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_caches.h"
 #include "model/item_operations.h"
-#include "shell/command_dispatch.h"
+#include "model/undo_recording.h"
 #include "path_edit_fixture.h"
+#include "shell/command_dispatch.h"
+#include "text/undo_record.h"
 
 namespace {
 

@@ -8,24 +8,22 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
-#include "editing/selection_marks.h"
 #include "editing/click_selection.h"
-#include "model/item_bounds.h"
+#include "editing/selection_marks.h"
+#include "geometry/tool_state.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
 #include "model/master_links.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
+#include "model/preference_records.h"
 #include "model/selection.h"
+#include "model/view_state.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
 #include "shell/document_paint.h"
-#include "geometry/tool_state.h"
-#include "model/preference_records.h"
-#include "ui/current_event.h"
-#include "ui/event_polling.h"
 #include "shell/spread_painting.h"
-#include "model/view_state.h"
 #include "system/display/display.h"
 #include "system/display/surface.h"
 #include "system/module/module.h"
@@ -33,6 +31,8 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "tests/document_window_fixture.h"
+#include "ui/current_event.h"
+#include "ui/event_polling.h"
 
 namespace {
 

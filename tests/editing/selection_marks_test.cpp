@@ -11,18 +11,18 @@
 #include "../platform/port_fixture.h"
 #include "editing/current_tool.h"
 #include "editing/selection_marks.h"
+#include "geometry/tool_state.h"
+#include "model/group.h"
 #include "model/item_caches.h"
 #include "model/item_region_services.h"
 #include "model/item_regions.h"
-#include "model/group.h"
 #include "model/selection.h"
 #include "model/text_records.h"
 #include "platform/graphics_device.h"
 #include "shell/command_dispatch.h"
-#include "geometry/tool_state.h"
-#include "ui/event_polling.h"
 #include "shell/spread_painting.h"
 #include "text/story.h"
+#include "ui/event_polling.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "../model/dialog_driver.h"
 #include "editing/duplicate.h"
-#include "model/item_bounds.h"
+#include "editing/step_repeat_dialog.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/selection.h"
-#include "editing/step_repeat_dialog.h"
 #include "platform/measurement.h"
 #include "shell/command_dispatch.h"
 

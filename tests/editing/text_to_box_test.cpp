@@ -17,9 +17,9 @@
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_record.h"
 #include "model/item_operations.h"
+#include "platform/font_table.h"
 #include "platform/memory.h"
 #include "system/font/font.h"
-#include "platform/font_table.h"
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
 

@@ -6,13 +6,13 @@
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
 #include "shell/application.h"
-#include "ui/program_frame.h"
 #include "system/controls/controls.h"
 #include "system/display/display.h"
 #include "system/module/module.h"
 #include "system/window/window.h"
-#include "ui/framework.h"
 #include "tests/program_resources.h"
+#include "ui/framework.h"
+#include "ui/program_frame.h"
 
 namespace {
 

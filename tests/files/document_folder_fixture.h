@@ -8,10 +8,10 @@
 
 #include "model/block_stream.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/scratch_file.h"
 #include "model/text_pages.h"
 #include "platform/file_manager.h"
-#include "model/document_slots.h"
 
 inline void CloseTestDocumentsAndFolder(const std::string& folder) {
     for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {

@@ -11,18 +11,18 @@
 #include <filesystem>
 #include <string>
 
-#include "program_documents.h"
-#include "model/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document_saving.h"
+#include "model/block_stream.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/item_list.h"
 #include "model/new_document.h"
-#include "model/spread.h"
-#include "platform/file_manager.h"
-#include "model/document_slots.h"
 #include "model/scratch_file.h"
+#include "model/spread.h"
 #include "model/text_pages.h"
+#include "platform/file_manager.h"
+#include "program_documents.h"
 
 namespace {
 

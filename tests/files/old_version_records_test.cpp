@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "files/old_version_records.h"
-#include "platform/memory.h"
 #include "model/published_text_records.h"
+#include "platform/memory.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "platform/resource_manager.h"
 #include "shell/main_initialisation.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 #include "typography/font_change.h"
 #include "typography/font_lists.h"
 #include "typography/font_reconcile.h"
 #include "ui/alert_answers.h"
-#include "tests/program_resources.h"
 
 namespace program_documents {
 

@@ -19,7 +19,6 @@
 #include "fuzz_support.h"
 #include "model/document.h"
 #include "shell/application.h"
-#include "ui/busy_cursor.h"
 #include "shell/command_line.h"
 #include "system/controls/dialog_template.h"
 #include "system/display/display.h"
@@ -28,6 +27,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/alert_answers.h"
+#include "ui/busy_cursor.h"
 
 namespace fs = std::filesystem;
 

@@ -9,10 +9,10 @@
 #include "files/document/document_file.h"
 #include "fuzz_support.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/scratch_file.h"
 #include "model/text_pages.h"
 #include "platform/file_manager.h"
-#include "model/document_slots.h"
 
 namespace {
 

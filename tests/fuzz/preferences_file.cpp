@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/measurement.h"
 #include "model/preference_records.h"
+#include "platform/measurement.h"
 #include "shell/preferences_file.h"
 #include "ui/preferences_store.h"
 

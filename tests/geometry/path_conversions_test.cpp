@@ -4,8 +4,8 @@
 
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/paths/path_conversions.h"
-#include "path_test_support.h"
 #include "geometry/paths/point_line_distance.h"
+#include "path_test_support.h"
 
 namespace {
 

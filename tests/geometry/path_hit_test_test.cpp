@@ -4,8 +4,8 @@
 
 #include "geometry/paths/path_hit_test.h"
 #include "geometry/paths/path_set_operations.h"
-#include "path_test_support.h"
 #include "geometry/tool_state.h"
+#include "path_test_support.h"
 #include "ui/event_polling.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "geometry/stroke/dash_stripe.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "platform/memory.h"
 
 constexpr Fixed Pt(int points) { return points * 0x10000; }

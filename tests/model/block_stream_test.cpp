@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "model/block_stream.h"
-#include "model/memory_purge.h"
 #include "model/document.h"
-#include "platform/file_manager.h"
+#include "model/memory_purge.h"
 #include "model/scratch_file.h"
+#include "platform/file_manager.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "geometry/paths/path_record.h"
-#include "tests/model/item_document_test.h"
 #include "model/crop_path.h"
+#include "tests/model/item_document_test.h"
 
 namespace {
 

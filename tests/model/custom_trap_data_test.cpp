@@ -1,7 +1,7 @@
 // Custom trap values kept as an item's tagged data.
+#include "model/custom_trap_data.h"
 #include "model/tagged_data.h"
 #include "tests/model/model_fixture.h"
-#include "model/custom_trap_data.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "model/preference_records.h"
 #include "model_fixture.h"
 #include "platform/graphics_device.h"
 #include "platform/resource_manager.h"
-#include "model/preference_records.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/controls.h"
 #include "system/controls/dialog.h"
@@ -22,8 +22,8 @@
 #include "system/module/module.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
-#include "ui/alert_answers.h"
 #include "tests/program_resources.h"
+#include "ui/alert_answers.h"
 
 inline std::vector<std::function<void(sys::WindowHandle)>> gSteps;
 inline std::size_t gNextStep = 0;

@@ -2,8 +2,8 @@
 // left out while the layers above it have installed nothing.
 #include <gtest/gtest.h>
 
-#include "model/document_defaults.h"
 #include "model/document.h"
+#include "model/document_defaults.h"
 #include "model_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "model/item_list.h"
 #include "model/page_operations.h"
-#include "platform/memory.h"
 #include "model_fixture.h"
+#include "platform/memory.h"
 #include "tests/callback_subscriber.h"
 
 namespace {

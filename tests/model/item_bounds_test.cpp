@@ -2,15 +2,15 @@
 // document.
 #include <gtest/gtest.h>
 
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
 #include "item_document_test.h"
+#include "model/document.h"
+#include "model/group.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "model/item_services.h"
-#include "geometry/paths/path_record.h"
-#include "geometry/paths/path_set_operations.h"
-#include "model/document.h"
-#include "model/group.h"
 #include "model/master_apply.h"
 #include "model/spread.h"
 #include "platform/memory.h"

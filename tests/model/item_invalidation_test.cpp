@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "model/item_bounds.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
+#include "model/group.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_regions.h"
-#include "model/group.h"
+#include "model/item_services.h"
 #include "model_fixture.h"
 #include "system/window/window.h"
 

@@ -5,17 +5,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "item_document_test.h"
-#include "../platform/port_fixture.h"
 #include "../geometry/path_test_support.h"
-#include "model/item_region_services.h"
-#include "model/item_caches.h"
-#include "model/item_services.h"
-#include "model/item_regions.h"
+#include "../platform/port_fixture.h"
 #include "geometry/geometry_work.h"
+#include "item_document_test.h"
+#include "model/group.h"
+#include "model/item_caches.h"
+#include "model/item_region_services.h"
+#include "model/item_regions.h"
+#include "model/item_services.h"
 #include "model/path_point_marks.h"
 #include "shell/message_loop.h"
-#include "model/group.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Wrap areas, opaque and visible areas of items in a real document.
 #include <gtest/gtest.h>
 
-#include "item_document_test.h"
-#include "model/item_caches.h"
-#include "model/item_services.h"
-#include "model/item_regions.h"
-#include "geometry/regions/shape_region.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/regions/shape_region.h"
+#include "item_document_test.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_regions.h"
+#include "model/item_services.h"
 #include "model/runaround.h"
 #include "platform/graphics_port.h"
 

@@ -5,20 +5,20 @@
 #include <vector>
 
 #include "editing/item_redraw.h"
-#include "model/item_rewrap.h"
-#include "item_document_test.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_services.h"
-#include "model/item_shapes.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
-#include "model/line_drawing.h"
+#include "item_document_test.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_outline.h"
+#include "model/item_rewrap.h"
+#include "model/item_services.h"
+#include "model/item_shapes.h"
+#include "model/line_drawing.h"
 #include "model/runaround.h"
-#include "text/text_chain.h"
 #include "system/draw/draw.h"
+#include "text/text_chain.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "model/item_delete.h"
+#include "model/preference_records.h"
+#include "model/view_state.h"
 #include "model_fixture.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
-#include "model/preference_records.h"
-#include "model/view_state.h"
 #include "system/display/display.h"
 #include "system/display/surface.h"
 #include "system/module/module.h"

@@ -6,13 +6,13 @@
 
 #include "model/item_operations.h"
 #include "model/master_compare.h"
+#include "model/memory_purge.h"
+#include "model/scratch_file.h"
 #include "model/tagged_data.h"
 #include "model_fixture.h"
-#include "model/memory_purge.h"
 #include "platform/file_manager.h"
-#include "model/scratch_file.h"
-#include "text/story.h"
 #include "tests/callback_subscriber.h"
+#include "text/story.h"
 
 namespace {
 

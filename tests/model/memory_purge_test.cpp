@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include "geometry/clip/clip_engine.h"
-#include "model/item_caches.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_operations.h"
+#include "model/item_services.h"
 #include "model/master_apply.h"
 #include "model/master_compare.h"
 #include "model/memory_purge.h"

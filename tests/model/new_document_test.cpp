@@ -1,10 +1,10 @@
 #include <string>
 
+#include "model/document_slots.h"
 #include "model/item_list.h"
 #include "model/master_pages.h"
 #include "model/page_numbering.h"
 #include "model_fixture.h"
-#include "model/document_slots.h"
 
 namespace {
 

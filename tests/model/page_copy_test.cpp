@@ -8,6 +8,7 @@
 
 #include "colour/colour_entries.h"
 #include "geometry/stroke/dash_stripe.h"
+#include "model/document_slots.h"
 #include "model/group.h"
 #include "model/item_operations.h"
 #include "model/master_apply.h"
@@ -15,16 +16,15 @@
 #include "model/scratch_file.h"
 #include "model_fixture.h"
 #include "platform/resource_manager.h"
-#include "model/document_slots.h"
 #include "system/module/module.h"
-#include "text/text_chain.h"
+#include "tests/program_resources.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/style_records.h"
 #include "text/text_attributes.h"
+#include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "typography/style_copy.h"
-#include "tests/program_resources.h"
 
 namespace {
 

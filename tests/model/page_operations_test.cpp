@@ -1,17 +1,17 @@
 #include <string>
 #include <vector>
 
+#include "model/document_slots.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/model_strings.h"
 #include "model/page_operations.h"
+#include "model/scratch_file.h"
 #include "model/spread_layout.h"
 #include "model_fixture.h"
-#include "model/document_slots.h"
-#include "model/scratch_file.h"
+#include "tests/callback_subscriber.h"
 #include "text/story.h"
 #include "text/text_chain.h"
-#include "tests/callback_subscriber.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 #include <string>
 
+#include "geometry/tool_state.h"
 #include "model/item_invalidation.h"
 #include "model/page_operations.h"
 #include "model/page_refresh.h"
+#include "model/preference_records.h"
+#include "model/view_state.h"
 #include "model_fixture.h"
 #include "platform/resource_manager.h"
-#include "geometry/tool_state.h"
 #include "shell/mouse_location.h"
-#include "model/preference_records.h"
 #include "shell/spread_painting.h"
-#include "model/view_state.h"
 #include "system/module/module.h"
-#include "text/text_chain.h"
-#include "ui/palette.h"
 #include "tests/callback_subscriber.h"
 #include "tests/program_resources.h"
+#include "text/text_chain.h"
+#include "ui/palette.h"
 
 namespace {
 

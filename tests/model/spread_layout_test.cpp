@@ -1,10 +1,10 @@
 #include <cstring>
 #include <vector>
+#include "model/document_slots.h"
 #include "model/page_moves.h"
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
 #include "model_fixture.h"
-#include "model/document_slots.h"
 
 namespace {
 

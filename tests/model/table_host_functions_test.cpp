@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "../platform/port_fixture.h"
-#include "system/display/display.h"
-#include "model/item_placement.h"
 #include "files/host_function_tables.h"
-#include "model/item_bounds.h"
 #include "model/group.h"
+#include "model/item_bounds.h"
 #include "model/item_list.h"
+#include "model/item_placement.h"
 #include "model/selection.h"
 #include "model/table_editing.h"
 #include "model/table_grid.h"
 #include "model_fixture.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/host_table_functions.h"
+#include "system/display/display.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Purging text: composed lines of spreads out of view and the wrap state
 // kept beside the text page cache, each composed or built again the same.
 #include "../text/composition_fixture.h"
-#include "model/item_services.h"
 #include "geometry/items/wrap_spans.h"
 #include "geometry/paths/path_record.h"
+#include "model/item_services.h"
 #include "model/memory_purge.h"
 #include "model/text_pages.h"
 

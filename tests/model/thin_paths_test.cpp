@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../geometry/path_test_support.h"
-#include "model_fixture.h"
-#include "model/thin_paths.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
+#include "model/thin_paths.h"
+#include "model_fixture.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <memory>
 
 #include "../platform/port_fixture.h"
+#include "geometry/tool_state.h"
+#include "model/document_slots.h"
+#include "model/view_state.h"
 #include "model_fixture.h"
 #include "platform/graphics_device.h"
-#include "model/view_state.h"
 #include "system/display/display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
-#include "geometry/tool_state.h"
-#include "model/document_slots.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
 

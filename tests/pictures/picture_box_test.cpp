@@ -7,22 +7,22 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "colour/print_settings.h"
+#include "geometry/paths/path_record.h"
 #include "model/geometry_snapshot.h"
-#include "model/item_operations.h"
-#include "model/memory_purge.h"
-#include "pictures/clipboard_pictures.h"
-#include "pictures/picture_box.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
-#include "geometry/paths/path_record.h"
+#include "model/item_operations.h"
+#include "model/item_services.h"
+#include "model/memory_purge.h"
 #include "model/runaround.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_placement.h"
-#include "colour/print_settings.h"
-#include "model/item_services.h"
+#include "print/print_records.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
-#include "print/print_records.h"
 
 namespace {
 

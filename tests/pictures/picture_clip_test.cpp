@@ -9,24 +9,24 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
-#include "model/item_shapes.h"
+#include "geometry/clip/path_normalize.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"
+#include "model/item_caches.h"
 #include "model/item_operations.h"
+#include "model/item_outline.h"
+#include "model/item_shapes.h"
 #include "model/runaround.h"
-#include "geometry/clip/path_normalize.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
-#include "shell/spread_painting.h"
 #include "platform/offscreen.h"
+#include "shell/spread_painting.h"
 
 namespace {
 

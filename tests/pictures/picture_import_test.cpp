@@ -11,20 +11,20 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "converted_pixels.h"
-#include "platform/measurement.h"
-#include "platform/resource_manager.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_models.h"
+#include "converted_pixels.h"
 #include "model/preference_records.h"
-#include "pictures/raster_source.h"
-#include "system/module/module.h"
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
+#include "pictures/raster_source.h"
+#include "platform/measurement.h"
+#include "platform/resource_manager.h"
 #include "referee.h"
-#include "ui/event_polling.h"
-#include "tiff_builder.h"
+#include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "tiff_builder.h"
+#include "ui/event_polling.h"
 
 namespace {
 

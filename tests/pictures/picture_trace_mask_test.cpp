@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
-#include "pictures/picture_trace.h"
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/item_shapes.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/paths/path_set_operations.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_shapes.h"
 #include "model/selection.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
+#include "pictures/picture_trace.h"
 #include "referee.h"
 
 namespace {

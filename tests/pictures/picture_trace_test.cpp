@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "../model/item_document_test.h"
-#include "pictures/picture_trace.h"
-#include "pictures/trace_panes.h"
-#include "model/item_shapes.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_segments.h"
+#include "model/item_shapes.h"
+#include "pictures/picture_trace.h"
+#include "pictures/trace_panes.h"
 #include "platform/offscreen.h"
 #include "system/draw/draw.h"
 

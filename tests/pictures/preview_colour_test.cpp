@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
-#include "screen_device.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_list.h"
 #include "model/document.h"
@@ -20,6 +19,7 @@
 #include "pictures/picture_render.h"
 #include "pictures/preview_colour.h"
 #include "platform/graphics_port.h"
+#include "screen_device.h"
 
 namespace {
 

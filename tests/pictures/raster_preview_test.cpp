@@ -18,8 +18,8 @@
 #include "tests/callback_subscriber.h"
 #include "tests/platform/port_fixture.h"
 #include "tests/ui/lists/window_fixture.h"
-#include "ui/progress.h"
 #include "tiff_builder.h"
+#include "ui/progress.h"
 
 namespace {
 

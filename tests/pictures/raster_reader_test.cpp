@@ -11,9 +11,9 @@
 #include "colour/context_stack.h"
 #include "model/item.h"
 #include "referee.h"
-#include "ui/pending_error.h"
-#include "tiff_builder.h"
 #include "tests/callback_subscriber.h"
+#include "tiff_builder.h"
+#include "ui/pending_error.h"
 
 namespace {
 

@@ -6,18 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "pictures/trace_panes.h"
+#include "callbacks/host_api_table.h"
 #include "open_raster_read.h"
-#include "tiff_builder.h"
+#include "pictures/trace_panes.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "callbacks/host_api_table.h"
 #include "system/controls/controls.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"
 #include "system/module/module.h"
 #include "system/window/window.h"
+#include "tests/program_resources.h"
+#include "tiff_builder.h"
 #include "ui/control_handlers.h"
 #include "ui/data_container.h"
 #include "ui/framework.h"
@@ -25,7 +26,6 @@
 #include "ui/pending_error.h"
 #include "ui/progress.h"
 #include "ui/tab_control.h"
-#include "tests/program_resources.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "module_folders.h"
 #include "platform/resource_manager.h"
-#include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
 #include "shell/environment_dialog.h"
 #include "system/controls/control_messages.h"
@@ -21,8 +21,8 @@
 #include "system/display/display.h"
 #include "system/module/module.h"
 #include "system/window/messages.h"
-#include "ui/alert_answers.h"
 #include "tests/program_resources.h"
+#include "ui/alert_answers.h"
 
 namespace fs = std::filesystem;
 

@@ -9,24 +9,24 @@
 #include <cstring>
 #include <string>
 
+#include "callbacks/host_api_table.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "platform/fixed.h"
 #include "platform/graphics_port.h"
-#include "platform/memory.h"
 #include "platform/measurement.h"
+#include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "callbacks/host_api_table.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
-#include "model/document_slots.h"
-#include "system/module/module.h"
 #include "print/word_group_checksum.h"
-#include "ui/pending_error.h"
-#include "ui/filter_registry.h"
+#include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "ui/filter_registry.h"
+#include "ui/pending_error.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/resource_manager.h"
 #include "callbacks/callback_registry.h"
+#include "module_folders.h"
+#include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
 #include "plugins/module_table.h"
 #include "system/module/module.h"
-#include "ui/alert_answers.h"
-#include "module_folders.h"
 #include "tests/program_resources.h"
+#include "ui/alert_answers.h"
 
 namespace fs = std::filesystem;
 

@@ -15,8 +15,8 @@
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
 #include "print/description_table.h"
-#include "print/printer_description.h"
 #include "print/print_records.h"
+#include "print/printer_description.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
 

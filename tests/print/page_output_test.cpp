@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "model/preference_records.h"
 #include "model/spread.h"
 #include "platform/printer_access.h"
 #include "print/item_drawing.h"
 #include "print/postscript_framing.h"
 #include "print/print_document.h"
 #include "print/printer_marks.h"
-#include "model/preference_records.h"
 #include "system/display/display.h"
 #include "system/print/print.h"
 #include "system/window/window.h"

@@ -20,9 +20,9 @@
 #include "system/controls/dialog_template.h"
 #include "system/module/module.h"
 #include "tests/model/model_fixture.h"
+#include "tests/program_resources.h"
 #include "ui/alert_answers.h"
 #include "ui/progress.h"
-#include "tests/program_resources.h"
 
 namespace {
 

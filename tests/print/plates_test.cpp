@@ -10,8 +10,8 @@
 #include "colour/colour_models.h"
 #include "platform/resource_manager.h"
 #include "print/plates.h"
-#include "print/printer_description.h"
 #include "print/print_records.h"
+#include "print/printer_description.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
 

@@ -18,10 +18,10 @@
 #include "print/print_records.h"
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
-#include "ui/framework_errors.h"
 #include "tests/callback_subscriber.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/program_resources.h"
+#include "ui/framework_errors.h"
 
 namespace {
 

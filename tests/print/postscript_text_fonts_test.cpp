@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "model/preference_records.h"
 #include "platform/font_table.h"
 #include "print/postscript_framing.h"
 #include "print/postscript_text.h"
-#include "model/preference_records.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {

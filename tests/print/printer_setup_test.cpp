@@ -8,8 +8,8 @@
 
 #include "platform/printer_access.h"
 #include "platform/record_pool.h"
-#include "print/printer_description.h"
 #include "print/print_records.h"
+#include "print/printer_description.h"
 #include "system/print/print.h"
 #include "system/window/input.h"
 #include "tests/ui/lists/framework_fixture.h"

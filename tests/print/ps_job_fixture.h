@@ -29,8 +29,8 @@
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
 #include "tests/print/ps_drawing_port.h"
-#include "ui/framework_errors.h"
 #include "tests/program_resources.h"
+#include "ui/framework_errors.h"
 
 namespace psjob {
 

@@ -16,8 +16,8 @@
 #include "platform/resource_manager.h"
 #include "shell/add_on_files.h"
 #include "system/module/module.h"
-#include "ui/alert_answers.h"
 #include "tests/program_resources.h"
+#include "ui/alert_answers.h"
 
 namespace fs = std::filesystem;
 

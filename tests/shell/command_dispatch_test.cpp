@@ -5,15 +5,15 @@
 
 #include <vector>
 
+#include "geometry/tool_state.h"
 #include "model/selection.h"
 #include "shell/command_dispatch.h"
-#include "geometry/tool_state.h"
 #include "shell/palette_shortcuts.h"
-#include "ui/framework_errors.h"
 #include "system/menu/menu.h"
+#include "tests/callback_subscriber.h"
+#include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
-#include "tests/callback_subscriber.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/item.h"
 #include "platform/file_manager.h"
-#include "ui/busy_cursor.h"
 #include "shell/command_line.h"
-#include "model/document_slots.h"
 #include "ui/alert_answers.h"
+#include "ui/busy_cursor.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 
 #include "model/document.h"
 #include "model/document_slots.h"
-#include "ui/framework_errors.h"
 #include "tests/callback_subscriber.h"
+#include "ui/framework_errors.h"
 
 namespace {
 

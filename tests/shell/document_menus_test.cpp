@@ -9,24 +9,24 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
-#include "model/group.h"
 #include "geometry/stroke/dash_stripe.h"
+#include "model/group.h"
 #include "model/master_pages.h"
+#include "model/text_records.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "shell/document_menus.h"
-#include "ui/menu_handle_table.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/controls.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "system/window/window.h"
+#include "tests/program_resources.h"
 #include "text/story.h"
+#include "text/style_records.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
-#include "model/text_records.h"
-#include "tests/program_resources.h"
-#include "text/style_records.h"
+#include "ui/menu_handle_table.h"
 
 namespace {
 

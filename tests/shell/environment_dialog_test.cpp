@@ -9,12 +9,12 @@
 #include "shell/command_dispatch.h"
 #include "shell/environment_dialog.h"
 #include "shell/help_commands.h"
-#include "ui/current_event.h"
-#include "ui/plain_dialogs.h"
 #include "shell/startup_tables.h"
 #include "system/display/surface.h"
 #include "system/machine/machine.h"
 #include "system/window/input.h"
+#include "ui/current_event.h"
+#include "ui/plain_dialogs.h"
 
 namespace {
 

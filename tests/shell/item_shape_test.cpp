@@ -5,10 +5,10 @@
 #include "editing/track_record.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
-#include "shell/new_items.h"
+#include "model/preference_records.h"
 #include "shell/command_dispatch.h"
 #include "shell/item_shape.h"
-#include "model/preference_records.h"
+#include "shell/new_items.h"
 #include "typography/warning_dialog.h"
 
 namespace {

@@ -9,13 +9,13 @@
 
 #include "platform/resource_manager.h"
 #include "shell/language_switch.h"
-#include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
-#include "typography/hyphenation_methods.h"
+#include "shell/resource_tables.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "typography/hyphenation_methods.h"
 
 namespace {
 

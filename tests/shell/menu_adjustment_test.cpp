@@ -11,25 +11,25 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "callbacks/callback_registry.h"
 #include "editing/undo_state.h"
-#include "text/undo_record.h"
+#include "geometry/tool_state.h"
 #include "model/group.h"
 #include "model/selection.h"
 #include "model/text_records.h"
 #include "platform/resource_manager.h"
-#include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
 #include "shell/menu_adjustment.h"
-#include "ui/menu_handle_table.h"
 #include "shell/message_loop.h"
-#include "geometry/tool_state.h"
 #include "system/menu/accelerator.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 #include "text/story.h"
 #include "text/text_formats.h"
+#include "text/undo_record.h"
+#include "ui/menu_handle_table.h"
 #include "ui/menu_utilities.h"
-#include "tests/program_resources.h"
 
 namespace {
 

@@ -17,26 +17,26 @@
 #include <string>
 #include <vector>
 
+#include "model/preference_records.h"
 #include "platform/file_manager.h"
-#include "platform/memory.h"
 #include "platform/measurement.h"
+#include "platform/memory.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
-#include "ui/key_function_tables.h"
 #include "shell/keyboard_language.h"
 #include "shell/language_modules.h"
 #include "shell/menu_bar.h"
-#include "ui/menu_handle_table.h"
 #include "shell/message_loop.h"
-#include "model/preference_records.h"
 #include "system/keyboard/keyboard_layout.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
+#include "ui/key_function_tables.h"
+#include "ui/menu_handle_table.h"
 #include "ui/menu_utilities.h"
 #include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
-#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 

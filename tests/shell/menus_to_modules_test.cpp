@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "shell/language_switch.h"
-#include "ui/menu_handle_table.h"
 #include "system/menu/menu.h"
 #include "tests/callback_subscriber.h"
+#include "ui/menu_handle_table.h"
 
 namespace {
 

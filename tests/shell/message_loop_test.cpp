@@ -7,12 +7,12 @@
 #include "geometry/geometry_work.h"
 #include "model/document.h"
 #include "shell/message_loop.h"
-#include "ui/current_event.h"
 #include "system/display/display.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
-#include "ui/framework_errors.h"
 #include "tests/callback_subscriber.h"
+#include "ui/current_event.h"
+#include "ui/framework_errors.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "../model/model_fixture.h"
 #include "editing/track_record.h"
-#include "model/item_caches.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_placement.h"
 #include "model/master_links.h"

@@ -14,12 +14,12 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
-#include "ui/preferences_store.h"
 #include "shell/tool_defaults.h"
 #include "shell/tool_defaults_conversion.h"
 #include "shell/tools.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "ui/preferences_store.h"
 
 namespace fs = std::filesystem;
 

@@ -12,9 +12,9 @@
 #include "platform/resource_manager.h"
 #include "shell/palette_layouts.h"
 #include "shell/preferences_file.h"
-#include "ui/preferences_store.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "ui/preferences_store.h"
 
 namespace fs = std::filesystem;
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "model/preference_records.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
-#include "model/preference_records.h"
 #include "shell/preferences_file.h"
-#include "ui/preferences_store.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "ui/preferences_store.h"
 
 namespace fs = std::filesystem;
 

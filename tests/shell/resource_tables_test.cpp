@@ -13,9 +13,9 @@
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
+#include "shell/resource_tables.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
 

@@ -4,9 +4,9 @@
 
 #include "platform/resource_manager.h"
 #include "shell/application.h"
-#include "ui/interface_resources.h"
 #include "shell/splash_window.h"
 #include "system/controls/controls.h"
+#include "ui/interface_resources.h"
 #include <filesystem>
 #include <vector>
 
@@ -16,8 +16,8 @@
 #include "system/module/module.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
-#include "ui/framework.h"
 #include "tests/program_resources.h"
+#include "ui/framework.h"
 
 namespace {
 

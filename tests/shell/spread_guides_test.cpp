@@ -5,18 +5,18 @@
 #include <memory>
 
 #include "geometry/paths/path_record.h"
-#include "model/item_region_services.h"
 #include "model/item.h"
-#include "platform/resource_manager.h"
+#include "model/item_region_services.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"
+#include "platform/resource_manager.h"
+#include "shell/spread_painting.h"
 #include "system/module/module.h"
 #include "tests/model/model_fixture.h"
 #include "tests/platform/port_fixture.h"
-#include "shell/spread_painting.h"
+#include "tests/program_resources.h"
 #include "ui/event_polling.h"
 #include "ui/framework.h"
-#include "tests/program_resources.h"
 
 namespace {
 

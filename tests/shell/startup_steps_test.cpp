@@ -11,24 +11,24 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/published_text_records.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "model/published_text_records.h"
-#include "ui/file_type_lists.h"
+#include "shell/keyboard_language.h"
 #include "shell/main_initialisation.h"
 #include "shell/preferences_file.h"
-#include "shell/keyboard_language.h"
+#include "shell/startup_tables.h"
+#include "system/module/module.h"
+#include "tests/program_resources.h"
 #include "typography/hyphenation_methods.h"
+#include "typography/hyphenation_word.h"
+#include "ui/display_factor.h"
+#include "ui/file_type_lists.h"
+#include "ui/filter_registry.h"
 #include "ui/key_function_tables.h"
 #include "ui/menu_handle_table.h"
 #include "ui/preferences_store.h"
-#include "shell/startup_tables.h"
-#include "typography/hyphenation_word.h"
-#include "system/module/module.h"
-#include "ui/display_factor.h"
-#include "ui/filter_registry.h"
-#include "tests/program_resources.h"
 
 namespace fs = std::filesystem;
 

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "geometry/tool_state.h"
 #include "shell/preferences_file.h"
-#include "ui/preferences_store.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "ui/preferences_store.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 // composed once more; and the lists a reflow keeps of them.
 #include "composition_fixture.h"
 
+#include "geometry/paths/path_record.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
-#include "geometry/paths/path_record.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/page_operations.h"

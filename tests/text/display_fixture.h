@@ -14,25 +14,25 @@
 #include <utility>
 #include <vector>
 
-#include "composition_fixture.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_models.h"
-#include "model/item_services.h"
-#include "platform/resource_manager.h"
-#include "system/module/module.h"
+#include "composition_fixture.h"
 #include "model/item_caches.h"
+#include "model/item_services.h"
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "platform/resource_manager.h"
 #include "system/display/display.h"
 #include "system/display/png_writer.h"
 #include "system/display/surface.h"
 #include "system/font/font.h"
+#include "system/module/module.h"
 #include "system/window/window.h"
+#include "tests/program_resources.h"
 #include "text/font_measure.h"
 #include "text/glyph_cache.h"
 #include "text/text_drawing.h"
-#include "tests/program_resources.h"
 
 using Pixel = std::pair<int, int>;  // x, y
 using PixelSet = std::set<Pixel>;

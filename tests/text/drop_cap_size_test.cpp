@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "../model/model_fixture.h"
+#include "model/text_records.h"
 #include "text/drop_cap_size.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
-#include "model/text_records.h"
 
 namespace {
 

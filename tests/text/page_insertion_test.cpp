@@ -2,8 +2,8 @@
 // while its text goes on, up to page 2000; without it the box overflows.
 #include "composition_fixture.h"
 
-#include "model/item_caches.h"
 #include "geometry/paths/path_record.h"
+#include "model/item_caches.h"
 #include "model/item_regions.h"
 #include "model/page_operations.h"
 #include "model/runaround.h"

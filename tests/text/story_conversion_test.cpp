@@ -6,13 +6,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "text_fixture.h"
-#include "text/story_conversion.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "text/story_conversion.h"
+#include "text_fixture.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Copying stories into boxes of another document with their formats
 // re-pooled and their anchored items duplicated; the clipboard holders.
+#include "geometry/paths/path_record.h"
+#include "model/memory_purge.h"
+#include "model/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
-#include "geometry/paths/path_record.h"
-#include "model/memory_purge.h"
-#include "model/scratch_file.h"
 
 #include <cstring>
 #include "text_fixture.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "model/tagged_data.h"
-#include "text/story_walk.h"
+#include "tests/model/model_fixture.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "tests/model/model_fixture.h"
+#include "text/story_walk.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "display_fixture.h"
-#include "model/item_bounds.h"
 #include "geometry/paths/path_record.h"
+#include "model/item_bounds.h"
 #include "text/current_format.h"
 
 namespace {

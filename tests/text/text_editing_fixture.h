@@ -6,12 +6,12 @@
 #include <string>
 
 #include "composition_fixture.h"
+#include "geometry/tool_state.h"
+#include "model/document_slots.h"
 #include "platform/font_table.h"
 #include "text/font_measure.h"
 #include "text/style_records.h"
 #include "text/text_formats.h"
-#include "geometry/tool_state.h"
-#include "model/document_slots.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
 

@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "editing/text_undo.h"
 #include "model/document.h"
 #include "model/item_list.h"
-#include "model/new_document.h"
 #include "model/item_operations.h"
+#include "model/new_document.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
-#include "editing/text_undo.h"
-#include "text/undo_record.h"
+#include "model/text_pages.h"
+#include "platform/file_manager.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"
-#include "text/story_copy.h"
-#include "platform/file_manager.h"
-#include "model/scratch_file.h"
 #include "text/story.h"
+#include "text/story_copy.h"
 #include "text/text_formats.h"
-#include "model/text_pages.h"
+#include "text/undo_record.h"
 
 constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0 + (points < 0 ? -0.5 : 0.5)); }
 

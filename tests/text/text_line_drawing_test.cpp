@@ -7,18 +7,18 @@
 
 #include "../callback_subscriber.h"
 #include "colour/colour_list.h"
+#include "display_fixture.h"
 #include "model/item_caches.h"
 #include "model/item_services.h"
+#include "model/view_state.h"
 #include "platform/transform.h"
-#include "display_fixture.h"
 #include "text/character_walk.h"
+#include "text/current_format.h"
 #include "text/drop_cap_bearing.h"
 #include "text/special_text.h"
 #include "text/text_chain.h"
 #include "typography/font_info.h"
 #include "typography/font_lists.h"
-#include "model/view_state.h"
-#include "text/current_format.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // supply (callback 23) when they fit the box.
 #include "composition_fixture.h"
 
-#include "text/vertical_alignment.h"
 #include "callbacks/callback_registry.h"
 #include "plugins/module_table.h"
+#include "text/vertical_alignment.h"
 
 namespace {
 

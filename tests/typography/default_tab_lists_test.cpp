@@ -10,11 +10,11 @@
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
-#include "ui/preferences_store.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 #include "text/style_records.h"
 #include "typography/default_para_styles.h"
-#include "tests/program_resources.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

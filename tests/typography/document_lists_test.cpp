@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "typography_fixture.h"
-#include "typography/description_text.h"
-#include "text/style_records.h"
 #include "platform/file_manager.h"
+#include "text/style_records.h"
+#include "typography/description_text.h"
+#include "typography_fixture.h"
 #include <unistd.h>
 
 namespace {

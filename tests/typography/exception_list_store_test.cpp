@@ -15,18 +15,18 @@
 
 #include "files/document/document_file.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/scratch_file.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
-#include "model/document_slots.h"
 #include "shell/preferences_file.h"
-#include "ui/preferences_store.h"
 #include "text/font_refresh.h"
 #include "text/style_records.h"
 #include "typography/hyphenation_exceptions.h"
 #include "typography/hyphenation_word.h"
 #include "typography/kerning_tables.h"
 #include "typography_fixture.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

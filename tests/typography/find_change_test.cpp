@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "../text/text_fixture.h"
-#include "platform/resource_manager.h"
-#include "ui/pending_error.h"
-#include "system/module/module.h"
 #include "editing/master_view.h"
 #include "model/group.h"
-#include "model/spread.h"
-#include "text/text_selection_display.h"
-#include "text/style_records.h"
-#include "typography/style_tables.h"
-#include "ui/quote_style.h"
 #include "model/preference_records.h"
+#include "model/spread.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "text/style_records.h"
+#include "text/text_selection_display.h"
+#include "typography/style_tables.h"
+#include "ui/pending_error.h"
+#include "ui/quote_style.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "platform/resource_manager.h"
 #include "system/font/font.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 #include "typography/font_change.h"
 #include "typography/font_lists.h"
-#include "tests/program_resources.h"
 
 namespace font_fixture {
 

@@ -10,9 +10,9 @@
 #include "platform/font_name_index.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "tests/program_resources.h"
 #include "tests/typography/font_fixture.h"
 #include "typography/font_lists.h"
-#include "tests/program_resources.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include "model/document.h"
 #include "platform/memory.h"
+#include "tests/program_resources.h"
 #include "tests/typography/font_fixture.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
-#include "tests/program_resources.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
+#include "shell/resource_tables.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 #include "tools/hyph/pattern_table.h"
 #include "typography/hyphenation_patterns.h"
-#include "tests/program_resources.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
-#include "typography/hyphenation_exceptions.h"
 #include "tests/program_resources.h"
+#include "typography/hyphenation_exceptions.h"
 
 namespace {
 

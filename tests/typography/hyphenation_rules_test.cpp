@@ -9,15 +9,15 @@
 
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
+#include "shell/resource_tables.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
+#include "tests/typography/hyphenation_document.h"
 #include "tools/hyph/rule_table.h"
 #include "typography/hyphenation_suggestion.h"
 #include "typography/hyphenation_word.h"
-#include "tests/typography/hyphenation_document.h"
-#include "tests/program_resources.h"
 
 namespace {
 

@@ -6,21 +6,21 @@
 #include <cstring>
 #include <string>
 
+#include "platform/four_char_code.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
-#include "typography/hyphenation_methods.h"
-#include "platform/four_char_code.h"
+#include "shell/resource_tables.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
+#include "tests/typography/hyphenation_document.h"
 #include "tools/hyph/word_dictionary.h"
 #include "typography/hyphenation_dictionary.h"
 #include "typography/hyphenation_exceptions.h"
+#include "typography/hyphenation_methods.h"
 #include "typography/hyphenation_suggestion.h"
 #include "typography/hyphenation_word.h"
-#include "tests/typography/hyphenation_document.h"
-#include "tests/program_resources.h"
 
 namespace {
 

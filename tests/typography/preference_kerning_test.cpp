@@ -14,7 +14,6 @@
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
-#include "ui/preferences_store.h"
 #include "typography/exception_list_store.h"
 #include "typography/font_info.h"
 #include "typography/font_lists.h"
@@ -22,6 +21,7 @@
 #include "typography/hyphenation_word.h"
 #include "typography/kerning_tables.h"
 #include "typography_fixture.h"
+#include "ui/preferences_store.h"
 
 namespace {
 

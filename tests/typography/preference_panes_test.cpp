@@ -9,18 +9,18 @@
 #include <unistd.h>
 
 #include "model/document.h"
+#include "model/preference_records.h"
 #include "platform/measurement.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
-#include "model/preference_records.h"
-#include "shell/preferences_file.h"
-#include "shell/resource_tables.h"
 #include "shell/main_initialisation.h"
+#include "shell/preferences_file.h"
 #include "shell/quit_cleanup.h"
+#include "shell/resource_tables.h"
 #include "system/module/module.h"
+#include "tests/program_resources.h"
 #include "typography/document_hyphenation.h"
 #include "typography/preference_panes.h"
-#include "tests/program_resources.h"
 
 namespace {
 

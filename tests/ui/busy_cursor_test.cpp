@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "platform/resource_manager.h"
-#include "ui/busy_cursor.h"
-#include "system/module/module.h"
-#include "ui/framework_errors.h"
 #include "system/display/display.h"
+#include "system/module/module.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "tests/callback_subscriber.h"
 #include "tests/program_resources.h"
+#include "ui/busy_cursor.h"
+#include "ui/framework_errors.h"
 
 namespace {
 

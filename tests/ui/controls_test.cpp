@@ -1,7 +1,7 @@
 // Control handlers and the framework's simple controls, driven through the
 // system's windows with injected clicks and keys.
-#include "ui/group_box_class.h"
 #include "framework_support.h"
+#include "ui/group_box_class.h"
 
 #include <algorithm>
 #include <cstring>

@@ -19,11 +19,11 @@
 #include "system/module/module.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
+#include "tests/callback_subscriber.h"
+#include "tests/program_resources.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/pending_error.h"
-#include "tests/callback_subscriber.h"
-#include "tests/program_resources.h"
 
 constexpr std::int16_t kTestTemplate = 9001;
 

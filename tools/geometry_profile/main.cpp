@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "geometry/clip/path_normalize.h"
-#include "model/item_outline.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/stroke/path_offset.h"
+#include "model/item_outline.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "shell/preferences_file.h"
-#include "ui/preferences_store.h"
 #include "system/display/display.h"
 #include "system/draw/draw.h"
 #include "system/draw/metafile.h"
@@ -28,6 +27,7 @@
 #include "system/settings/settings.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/preferences_store.h"
 #include "ui/window_placement.h"
 
 namespace fs = std::filesystem;

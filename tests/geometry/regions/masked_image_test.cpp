@@ -1,6 +1,6 @@
 // Images drawn through their mask and a clip.
-#include "tests/platform/port_fixture.h"
 #include "geometry/regions/masked_image.h"
+#include "tests/platform/port_fixture.h"
 
 namespace {
 

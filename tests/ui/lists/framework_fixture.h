@@ -15,9 +15,9 @@
 #include "system/module/module.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
+#include "tests/program_resources.h"
 #include "ui/framework.h"
 #include "ui/pending_error.h"
-#include "tests/program_resources.h"
 
 struct ListsEvent {
     std::uint32_t event;

@@ -4,12 +4,12 @@
 
 #include "system/draw/draw.h"
 #include "system/menu/menu.h"
+#include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
-#include "ui/current_event.h"
-#include "system/window/input.h"
-#include "ui/event_polling.h"
 #include "tests/ui/lists/framework_fixture.h"
+#include "ui/current_event.h"
+#include "ui/event_polling.h"
 #include "ui/list_control.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "tests/ui/lists/framework_fixture.h"
 #include "model/preference_records.h"
+#include "tests/ui/lists/framework_fixture.h"
 #include "ui/modeless_slots.h"
 
 namespace {

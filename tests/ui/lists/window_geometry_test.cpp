@@ -1,13 +1,13 @@
 // Where framework windows and their controls lie, and the drop cursors.
 #include <vector>
 
-#include "ui/busy_cursor.h"
 #include "system/controls/dialog.h"
+#include "tests/callback_subscriber.h"
 #include "tests/ui/lists/framework_fixture.h"
+#include "ui/busy_cursor.h"
 #include "ui/control_handlers.h"
 #include "ui/window_geometry.h"
 #include "ui/window_placement.h"
-#include "tests/callback_subscriber.h"
 
 namespace {
 
