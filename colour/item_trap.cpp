@@ -16,7 +16,7 @@
 #include "colour/print_settings.h"
 #include "colour/trap_record_copy.h"
 #include "colour/value_conversion.h"
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"

@@ -8,7 +8,7 @@
 
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
-#include "geometry/convert/trace_panes.h"
+#include "pictures/trace_panes.h"
 #include "model/item_services.h"
 #include "pictures/fax_decoding.h"
 #include "pictures/picture_alpha_channels.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geometry/items/item_services.h"
+#include "model/item_services.h"
 #include "model/text_records.h"
 #include "text/composed_lines.h"
 #include "text/story.h"

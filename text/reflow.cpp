@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry/items/item_bounds.h"
-#include "geometry/items/item_caches.h"
-#include "geometry/items/item_outline.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"

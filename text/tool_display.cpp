@@ -2,7 +2,7 @@
 
 #include "model/item_caches.h"
 #include "text/story.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
-#include "text/text_records.h"
+#include "model/text_records.h"
 
 namespace {
 
