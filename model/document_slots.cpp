@@ -12,7 +12,6 @@
 #include "callbacks/callback_registry.h"
 #include "shell/auto_save.h"
 #include "system/window/window.h"
-#include "callbacks/callback_registry.h"
 
 namespace {
 

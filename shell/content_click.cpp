@@ -40,8 +40,6 @@
 #include "text/text_selection.h"
 #include "model/view_state.h"
 #include "shell/view_zoom.h"
-#include "text/story.h"
-#include "text/text_selection.h"
 #include "system/window/messages.h"
 #include "platform/graphics_port.h"
 #include "callbacks/callback_registry.h"

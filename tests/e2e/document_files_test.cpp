@@ -60,7 +60,6 @@
 #include "system/window/input.h"
 #include "files/document/document_file.h"
 #include "ui/alert_answers.h"
-#include "ui/framework_errors.h"
 #include "ui/file_dialogs.h"
 #include "system/dialogs/file_dialog.h"
 #include "tests/callback_subscriber.h"

@@ -39,7 +39,6 @@
 #include "shell/view_scrolling.h"
 #include "model/view_state.h"
 #include "text/text_chain.h"
-#include "text/story.h"
 #include "shell/scroll_bars.h"
 #include "shell/snapping.h"
 #include "system/controls/scroll_bars.h"

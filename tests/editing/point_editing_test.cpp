@@ -11,7 +11,6 @@
 #include "model/undo_recording.h"
 #include "text/undo_record.h"
 #include "editing/track_record.h"
-#include "geometry/geometry_work.h"
 #include "model/item_caches.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
