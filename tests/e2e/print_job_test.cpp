@@ -21,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>

@@ -474,7 +474,6 @@ TEST_F(ItemOperationsTest, ClosingTheCurrentDocumentLeavesTheClipboardCurrentNot
 
 }  // namespace
 
-#include "model/item_delete.h"
 
 namespace {
 
@@ -633,7 +632,6 @@ TEST_F(ItemOperationsTest, SendToBackLeavesAConstrainedMemberInFrontOfItsBox) {
 
 }  // namespace
 
-#include "model/selection.h"
 
 namespace {
 
@@ -762,7 +760,6 @@ TEST_F(ItemOperationsTest, TextPathsAreToldOfContentEditingAndAreNoTextBoxesInAS
 
 }  // namespace
 
-#include "model/item_handles.h"
 
 namespace {
 

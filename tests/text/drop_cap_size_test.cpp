@@ -6,6 +6,7 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "model/text_records.h"
 
 namespace {
 
