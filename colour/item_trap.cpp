@@ -16,7 +16,6 @@
 #include "colour/print_settings.h"
 #include "colour/trap_record_copy.h"
 #include "colour/value_conversion.h"
-#include "model/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/stroke/dash_stripe.h"

@@ -10,7 +10,6 @@
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "colour/print_settings.h"
-#include "pictures/trace_panes.h"
 #include "model/item_services.h"
 #include "model/preference_records.h"
 #include "pictures/fax_decoding.h"

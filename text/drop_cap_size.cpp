@@ -8,7 +8,6 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
-#include "model/text_records.h"
 
 Fixed GetDropCapSize(Handle story) {
     const StoryRecord* s = DerefStory(story);

@@ -5,9 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "model/item_bounds.h"
-#include "model/item_caches.h"
-#include "model/item_outline.h"
 #include "model/document.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"

@@ -3,7 +3,6 @@
 #include "model/item_caches.h"
 #include "model/text_records.h"
 #include "text/story.h"
-#include "model/text_records.h"
 
 namespace {
 

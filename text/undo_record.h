@@ -11,7 +11,6 @@
 #include "model/text_records.h"
 #include "model/undo_recording.h"
 #include "platform/fixed.h"
-#include "model/text_records.h"
 
 // Holder spreads of the clipboard document that the text kinds use.
 constexpr std::int16_t kUndoTextHolder = 0;

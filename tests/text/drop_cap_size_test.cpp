@@ -6,7 +6,6 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
-#include "model/text_records.h"
 
 namespace {
 
