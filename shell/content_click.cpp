@@ -41,6 +41,8 @@
 #include "shell/view_zoom.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "text/story.h"
+#include "text/text_selection.h"
 #include "ui/busy_cursor.h"
 #include "ui/current_event.h"
 #include "ui/event_polling.h"

@@ -8,6 +8,7 @@
 #include "editing/point_types.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
+#include "geometry/geometry_work.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_caches.h"
