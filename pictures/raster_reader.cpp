@@ -1346,10 +1346,3 @@ std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {
 
 std::int32_t RasterFileReadCount() { return gReader ? gReader->fileReads : 0; }
 void SetRasterBufferLimit(std::int32_t bytes) { gBufferLimit = bytes; }
-
-namespace {
-// The outline panes count the alpha channels of the picture they scan from
-// the first pane shown: their table is filled as the program loads.
-[[maybe_unused]] const bool AlphaChannelCountInstalled =
-    (GetTracePaneHooks().alphaChannelCount = GetPictureAlphaChannelCount, true);
-}  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "callbacks/host_api_table.h"
+#include "pictures/picture_alpha_channels.h"
 #include "pictures/picture_trace.h"
 #include "platform/measurement.h"
 #include "system/controls/dialog.h"
@@ -106,16 +107,10 @@ std::uint32_t AddShapeTypeHostEntry(const char* name, std::uint32_t value, std::
 
 }  // namespace
 
-TracePaneHooks& GetTracePaneHooks() {
-  static TracePaneHooks hooks{};
-  return hooks;
-}
-
 void SetClippingInfoText(std::int32_t control) {
   const TracePanes& panes = CurrentTracePanes();
   const bool alphaAsked = panes.current && (panes.current->flags & kPaneAlphaFlags) == kPaneAlphaFlags;
-  const TracePaneHooks& hooks = GetTracePaneHooks();
-  const std::int32_t alpha = alphaAsked && hooks.alphaChannelCount ? hooks.alphaChannelCount() : 0;
+  const std::int32_t alpha = alphaAsked ? GetPictureAlphaChannelCount() : 0;
   const std::string text = CountText(alpha) + "\r" + CountText(panes.embeddedPathCount);
   SetDialogItemText(control, text.c_str());
 }

@@ -64,12 +64,6 @@ std::int32_t FillEmbeddedPathList(std::int32_t control, bool fill);
 // and 0x04 are both set) and the embedded path count, one per line, as the
 // control's text in the current framework window.
 void SetClippingInfoText(std::int32_t control);
-// The alpha-channel count comes from the picture reader, which installs it;
-// without it the count reads 0.
-struct TracePaneHooks {
-  std::int32_t (*alphaChannelCount)();
-};
-TracePaneHooks& GetTracePaneHooks();
 // The client rectangle of the preview (control 1 of the current framework
 // window) when the current pane shows its preview; false otherwise.
 bool GetPanePreviewRect(ShortRect* out);
