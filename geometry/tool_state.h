@@ -12,8 +12,7 @@ extern std::int16_t CurrentTool;
 // (SetCurrentTool keeps it).
 extern std::int16_t ReturnTool;
 
-// Tool ids beside those of the selection (model/selection.h) and the
-// linking tools (shell/spread_painting.h).
+// Tool ids beside those of the selection (model/selection.h).
 constexpr std::int16_t kToolZoom = 3;
 constexpr std::int16_t kToolRectangleTextBox = 4;
 constexpr std::int16_t kToolFirstUserBox = 5;
@@ -24,6 +23,9 @@ constexpr std::int16_t kToolPolygonPictureBox = 24;
 constexpr std::int16_t kToolPolygonTextBox = 36;
 constexpr std::int16_t kToolPolyline = 49;
 constexpr std::int16_t kToolPolylineTextPath = 54;
+// The Linking and Unlinking tools, whose outlines and arrows the drawing shows.
+constexpr std::int16_t kToolLinking = 30;
+constexpr std::int16_t kToolUnlinking = 31;
 
 // The caret of the text being edited is shown.
 extern bool TextCaretShown;

@@ -7,17 +7,13 @@
 
 #include <cstdint>
 
+#include "geometry/tool_state.h"
 #include "system/draw/draw.h"
 
 struct ItemRecord;
 
 // The item cache flag of an item hidden while it is dragged.
 constexpr std::uint16_t kCacheHiddenWhileDragged = 0x0020;
-
-// The tools whose outlines and arrows the drawing shows (CurrentTool; the
-// Content tool's id is the selection's).
-constexpr std::int16_t kToolLinking = 30;
-constexpr std::int16_t kToolUnlinking = 31;
 
 // Set while the document window draws its view.
 extern bool DrawingDocumentView;
