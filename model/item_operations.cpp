@@ -19,8 +19,8 @@
 #include "model/spread.h"
 #include "model/story_copy_hooks.h"
 #include "model/tagged_data.h"
+#include "model/text_reflow_hooks.h"
 #include "shell/tools.h"
-#include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 
@@ -443,7 +443,7 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     InvalidateItem(fresh, 16, true);
     InvalidateItemAndWrap(fresh, &wrapped, false);
     DisposeShapeRegion(&wrapped);
-    ReflowChangedText(0);
+    RequestTextReflow(0);
     if (wasCurrent) SetCurrentItem(fresh);
     return fresh;
 }
@@ -566,7 +566,7 @@ void DisposeItem(ItemRecord* item, bool redraw) {
         DisposeShapeRegion(&wrapped);
     }
     if (!DisposingDocument && CurrentDocument) {
-        ReflowChangedText(0);
+        RequestTextReflow(0);
         MarkDocumentModified();
     }
 }

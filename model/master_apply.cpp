@@ -28,7 +28,7 @@
 #include "model/spread_layout.h"
 #include "model/stacking_order.h"
 #include "model/tagged_data.h"
-#include "text/reflow.h"
+#include "model/text_reflow_hooks.h"
 #include "text/text_chain.h"
 
 bool MasterPageItemsChanged = false;
@@ -894,7 +894,7 @@ std::int16_t LeaveMasterView() {
     CurrentDocument->masterViewState = 0;
     CurrentDocument->shownMasterPage = 0;
     if (snapshot) DisposeSpreadRecord(snapshot);
-    ReflowChangedText(0);
+    RequestTextReflow(0);
     return result;
 }
 
@@ -957,7 +957,7 @@ bool ApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_
     }
     UpdatePageSideFlags();
     DeferComposition = saved;
-    if (recompose) ReflowChangedText(0);
+    if (recompose) RequestTextReflow(0);
     return ok;
 }
 
@@ -1019,7 +1019,7 @@ bool AddMasterPage(bool withAutomaticTextBox) {
             MakeAutomaticTextBox(spread, spread->firstPageNumber, static_cast<std::int16_t>(position), side, facing,
                                  Settings().columns, Settings().gutter);
         }
-        ReflowChangedText(0);
+        RequestTextReflow(0);
     }
     FillMasterPageMenu(-1);
     InvalidateLayoutPalette();
@@ -1088,7 +1088,7 @@ bool DeleteMasterPage(std::int16_t masterArgument) {
     CurrentDocument->masterView = savedView;
     FillMasterPageMenu(-1);
     InvalidateLayoutPalette();
-    if (recompose) ReflowChangedText(0);
+    if (recompose) RequestTextReflow(0);
     MarkDocumentModified();
     return true;
 }

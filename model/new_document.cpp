@@ -16,7 +16,7 @@
 #include "model/new_item_hooks.h"
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
-#include "text/reflow.h"
+#include "model/text_reflow_hooks.h"
 #include "text/text_chain.h"
 
 bool MasterGuidesMode = false;
@@ -409,7 +409,7 @@ std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, 
         SetCurrentDocument(slot);
         if (Hyphenation.installHyphenationMethods) Hyphenation.installHyphenationMethods(true);
         record->changeFlags = 0;
-        ReflowChangedText(0);
+        RequestTextReflow(0);
         // The window opens on the first page's top-left corner, wherever
         // the pasteboard puts it.
         ViewScrollToPage(1);
@@ -432,7 +432,7 @@ std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, 
             RelayoutPasteboard(0, 0, 0);
             ReflowPagesIntoSpreads();
         }
-        ReflowChangedText(0);
+        RequestTextReflow(0);
         MarkDocumentModified();
         changed = true;
     }

@@ -7,8 +7,8 @@
 #include "model/layout_palette.h"
 #include "model/mouse_hits.h"
 #include "model/preference_records.h"
+#include "model/text_reflow_hooks.h"
 #include "model/view_state.h"
-#include "text/reflow.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void RedrawViewForChains(bool chained) {
 void RefreshViewAfterPageChange(bool reflowText) {
     if (!CurrentDocument) return;
     if (Hooks.reshowAnchoredSelection && CurrentItem && CurrentItem->anchorId != 0) Hooks.reshowAnchoredSelection(0);
-    if (reflowText) ReflowAllSpreads();
+    if (reflowText) RequestReflowOfAllSpreads();
     if (Hooks.updateScrollBars) Hooks.updateScrollBars();
     if (Hooks.updatePageField) Hooks.updatePageField(0);
     if (!CurrentItem) LastClickedSpread = -1;

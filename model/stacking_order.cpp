@@ -8,7 +8,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/runaround.h"
-#include "text/reflow.h"
+#include "model/text_reflow_hooks.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ void BringForwardOrToFront(bool oneStep) {
         std::vector<ItemRecord*> members = MembersInOrder(target);
         for (auto it = members.rbegin(); it != members.rend(); ++it) BringItemToFront(*it);
     }
-    ReflowChangedText(0);
+    RequestTextReflow(0);
     MarkDocumentChangedNoPrompt();
 }
 
@@ -142,6 +142,6 @@ void SendBackwardOrToBack(bool oneStep) {
             if (last && last != member) Move(member, last);
         }
     }
-    ReflowChangedText(0);
+    RequestTextReflow(0);
     MarkDocumentChangedNoPrompt();
 }
