@@ -25,9 +25,9 @@
 #include "model/path_point_marks.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/tool_display.h"
 #include "platform/graphics_port.h"
 #include "text/text_chain.h"
-#include "text/tool_display.h"
 #include "ui/current_event.h"
 #include "ui/pending_error.h"
 

@@ -12,7 +12,7 @@
 
 #include "geometry/tool_state.h"
 #include "model/item.h"
-#include "text/tool_display.h"
+#include "model/tool_display.h"
 
 // Modules hear when a table grid stops being selected because the tool
 // changed (callback 124, no record).

@@ -2,12 +2,12 @@
 
 #include "model/document.h"
 #include "model/item_checks.h"
+#include "model/item_painting.h"
 #include "model/item_region_services.h"
 #include "model/item_shapes.h"
 #include "model/spread.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
-#include "shell/spread_painting.h"
 #include "ui/current_event.h"
 
 namespace {
@@ -75,7 +75,7 @@ void DrawMarchingOutline(bool draw, bool animate, ItemRecord* item) {
             // The current item's handles stay on top of its outline.
             auto marks = item == CurrentItem ? GetItemRegionServices().drawSelectionMarks : nullptr;
             if (marks) marks(0, false);
-            DrawItemOutline(IsInSameTextChain(item, CurrentItem), item);
+            PaintItemOutline(IsInSameTextChain(item, CurrentItem), item);
             if (marks) marks(0, true);
         }
     } else {

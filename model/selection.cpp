@@ -20,9 +20,9 @@
 #include "model/module_item_events.h"
 #include "model/spread.h"
 #include "model/text_records.h"
+#include "model/tool_display.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
-#include "text/tool_display.h"
 
 namespace {
 

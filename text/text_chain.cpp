@@ -13,6 +13,7 @@
 #include "model/page_operations.h"
 #include "model/page_refresh.h"
 #include "model/spread.h"
+#include "model/tool_display.h"
 #include "model/view_state.h"
 #include "text/character_walk.h"
 #include "text/composed_lines.h"
@@ -22,7 +23,6 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/story_copy.h"
-#include "text/tool_display.h"
 #include "ui/event_polling.h"
 
 namespace {

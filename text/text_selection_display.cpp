@@ -9,6 +9,7 @@
 #include "model/item_painting.h"
 #include "model/item_services.h"
 #include "model/spread.h"
+#include "model/tool_display.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/message_parameters.h"
@@ -17,7 +18,6 @@
 #include "text/text_backdrop.h"
 #include "text/text_chain.h"
 #include "text/text_drawing.h"
-#include "text/tool_display.h"
 
 bool TextCaretVisible = false;
 std::uint32_t CaretBlinkTicks = 31;

@@ -1,8 +1,7 @@
-#include "text/tool_display.h"
+#include "model/tool_display.h"
 
 #include "model/item_caches.h"
 #include "model/text_records.h"
-#include "text/story.h"
 
 namespace {
 
