@@ -793,6 +793,7 @@ std::int16_t BuildLinesState(TableState& s, const TableGeometry& g, bool redraw)
         FixedPoint a{}, b{};
         EndPoints(s, g, seg, &a, &b);
         ItemRecord* line = used < s.lines.size() ? s.lines[used] : nullptr;
+        const bool fresh = line == nullptr;
         if (!line) {
             line = NewLineItem(s);
             if (!line) return kTableErrorMemory;
@@ -813,20 +814,25 @@ std::int16_t BuildLinesState(TableState& s, const TableGeometry& g, bool redraw)
                              std::memcmp(&line->geometry.ends[0], &a, sizeof a) != 0 ||
                              std::memcmp(&line->geometry.ends[1], &b, sizeof b) != 0;
         if (differs) {
+            // Asked to redraw, a line is repainted where it was and where it goes.
+            if (redraw && !fresh) InvalidateItem(line, 0, false);
             line->frameWidth = look.width + 2;
             line->frameStyle = look.style;
             line->frameColor = look.color;
             line->frameShade = look.shade;
             line->angle = line->skew = 0;
             SetItemBoundPoints(line, a, b, true);
+            if (redraw) InvalidateItem(line, 0, false);
         }
         TableCellData d{seg.column, seg.row, 0, 0, static_cast<std::int16_t>(seg.horizontal ? seg.length : 0),
                         static_cast<std::int16_t>(seg.horizontal ? 0 : seg.length)};
         if (WriteTag(line, kTagTableCell, &d, sizeof d) != 0) return kTableErrorMemory;
     }
-    for (std::size_t i = s.lines.size(); i > used; i--) DisposeItem(s.lines[i - 1], false);
+    for (std::size_t i = s.lines.size(); i > used; i--) {
+        if (redraw) InvalidateItem(s.lines[i - 1], 0, false);
+        DisposeItem(s.lines[i - 1], false);
+    }
     s.lines.resize(std::min(s.lines.size(), used));
-    (void)redraw;
     UpdateGroupGeometry(s.group);
     return 0;
 }

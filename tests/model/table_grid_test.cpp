@@ -481,6 +481,24 @@ TEST_F(TableGridTest, EditsAskedToRedrawRepaintTheTable) {
         {"a merge", [](GroupRecord* t, TableGeometry*) { return SetCellSpan(t, GetTableCell(t, 0, 0), 2, 1); }, true},
         {"a line colour", [](GroupRecord* t, TableGeometry*) { return SetColumnLineSpec(t, 2, Line(10, 5)); }, true},
         {"a line width", [](GroupRecord* t, TableGeometry*) { return SetRowLineSpec(t, 1, Line(4)); }, true},
+        {"grid lines built without redraw",
+         [](GroupRecord* t, TableGeometry* geo) {
+             GetTableGeometry(t, geo);
+             geo->horizontal[1] = Line(0);  // the line along the row boundary goes
+             return BuildGridLines(t, *geo, false);
+         },
+         false},
+        {"grid lines built with redraw",
+         [](GroupRecord* t, TableGeometry* geo) {
+             geo->horizontal[1] = Line(2);
+             return BuildGridLines(t, *geo, true);
+         },
+         true},
+        {"insets", [](GroupRecord* t, TableGeometry*) {
+             const Fixed insets[4] = {Pt(2), Pt(3), Pt(4), Pt(5)};
+             return SetTableInsets(t, insets);
+         },
+         true},
     };
     for (const Case& c : cases) {
         repaints = 0;
