@@ -1,4 +1,5 @@
 #include "model/table_grid.h"
+#include "model/undo_recording.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/text_reflow_hooks.h"
+#include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
@@ -605,6 +607,8 @@ std::int16_t StoreTableArrangement(TableState& s, const TableGeometry& g, bool r
 std::int16_t LayoutTableCells(ItemRecord* item, const TableGeometry& g, bool redraw) {
     TableState s;
     if (!ReadTableState(item, &s)) return kTableErrorNotTable;
+    // The tool state ends first: what it would take back is about to move.
+    PrepareUndo(0);
     return LayoutState(s, g, redraw);
 }
 

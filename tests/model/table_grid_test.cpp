@@ -13,6 +13,7 @@
 #include "model/selection.h"
 #include "model/table_editing.h"
 #include "model/table_grid.h"
+#include "model/undo_recording.h"
 #include "pictures/picture_box.h"
 #include "platform/transform.h"
 #include "text/reflow.h"
@@ -506,6 +507,26 @@ TEST_F(TableGridTest, EditsAskedToRedrawRepaintTheTable) {
         EXPECT_EQ(repaints > 0, c.repaints) << c.what;
     }
     SetScreenInvalidationHooks({});
+}
+
+// A layout ends the tool state first: the undo state names geometry the
+// layout is about to change.
+TEST_F(TableGridTest, ALayoutEndsTheToolState) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    static std::vector<std::int16_t> prepared;
+    prepared.clear();
+    const UndoRecordingHooks saved = GetUndoRecordingHooks();
+    UndoRecordingHooks hooks = saved;
+    hooks.prepareUndo = [](std::int16_t kind) { prepared.push_back(kind); };
+    SetUndoRecordingHooks(hooks);
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    g.heights[1] += Pt(4);
+    EXPECT_EQ(LayoutTableCells(table, g, false), 0);
+    SetUndoRecordingHooks(saved);
+    ASSERT_FALSE(prepared.empty());
+    EXPECT_EQ(prepared.front(), 0);
 }
 
 TEST_F(TableGridTest, AResizedTableWrapsTheTextBehindItAgainOnlyWhenRedrawn) {
