@@ -15,6 +15,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_outline.h"
+#include "model/item_region_services.h"
 #include "model/item_shapes.h"
 #include "model/new_item_hooks.h"
 #include "model/picture_fields.h"
@@ -622,7 +623,11 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     // The table's area as it was is repainted, and as it becomes below;
     // the text round both areas is wrapped again.
     ShapeRegion wrappedBefore{};
+    ItemRegionServices& services = GetItemRegionServices();
     if (redraw) {
+        // The selection marks are taken down for the work and drawn again
+        // once the window shows the new grid.
+        if (services.drawSelectionMarks) services.drawSelectionMarks(0, false);
         InvalidateItem(s.group, 0, false);
         wrappedBefore = MakeRunaroundShape(s.box, false, 0, kWantSystemRegion);
     }
@@ -696,6 +701,8 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
             if (ShapeRegionKind(*area) != kShapeRegionNone) RewrapTextInRegion(s.group, area, true, false);
         DisposeShapeRegion(&wrappedAfter);
         DisposeShapeRegion(&wrappedBefore);
+        if (services.updateWindowWithoutMarks) services.updateWindowWithoutMarks();
+        if (services.drawSelectionMarks) services.drawSelectionMarks(0, true);
     }
     MarkDocumentChangedNoPrompt();
     return error;

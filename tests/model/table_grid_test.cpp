@@ -3,12 +3,14 @@
 // deleted, refusals that leave the table untouched, and sizes distributed
 // over a box.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "model/group.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_region_services.h"
 #include "model/page_operations.h"
 #include "model/selection.h"
 #include "model/table_editing.h"
@@ -527,6 +529,28 @@ TEST_F(TableGridTest, ALayoutEndsTheToolState) {
     SetUndoRecordingHooks(saved);
     ASSERT_FALSE(prepared.empty());
     EXPECT_EQ(prepared.front(), 0);
+}
+
+// A layout asked to redraw takes the selection marks down, has the window
+// painted without them and draws them again; one without redraw leaves
+// them alone.
+TEST_F(TableGridTest, ARedrawnLayoutTakesTheSelectionMarksDownAndBackAroundThePaint) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    static std::string steps;
+    ItemRegionServices& services = GetItemRegionServices();
+    const ItemRegionServices saved = services;
+    services.drawSelectionMarks = [](std::int16_t, bool show) { steps += show ? "show " : "hide "; };
+    services.updateWindowWithoutMarks = [] { steps += "paint "; };
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    for (bool redraw : {false, true}) {
+        steps.clear();
+        g.widths[1] += Pt(3);
+        EXPECT_EQ(LayoutTableCells(table, g, redraw), 0);
+        EXPECT_EQ(steps, redraw ? "hide paint show " : "") << redraw;
+    }
+    services = saved;
 }
 
 TEST_F(TableGridTest, AResizedTableWrapsTheTextBehindItAgainOnlyWhenRedrawn) {
