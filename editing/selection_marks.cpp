@@ -215,6 +215,7 @@ namespace {
 void DrawCurrentItemMarks(std::int16_t, bool show) { DrawSelectionMarks(nullptr, show ? 1 : 0); }
 const bool gInstalled = [] {
     GetItemRegionServices().drawSelectionMarks = DrawCurrentItemMarks;
+    GetItemRegionServices().updateWindowWithoutMarks = UpdateWindowWithoutMarks;
     return true;
 }();
 

@@ -41,5 +41,8 @@ struct ItemRegionServices {
     // Whether the current document is the one whose window is active;
     // handles of other documents are not hit.
     bool (*isCurrentDocumentActive)();
+    // The document window painted at once, leaving the selection marks to
+    // whoever took them down (they are drawn in XOR).
+    void (*updateWindowWithoutMarks)();
 };
 ItemRegionServices& GetItemRegionServices();

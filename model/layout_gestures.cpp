@@ -354,7 +354,8 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
                 return 0;
             }
         }
-        const sys::Rect outline{at.x - dx, at.y - dy, at.x - dx + 16, at.y - dy + 16};
+        // The dragged master's page icon, at the grab offset.
+        const sys::Rect outline{at.x - dx, at.y - dy, at.x - dx + kIconWidth, at.y - dy + kIconHeight};
         droppable = ResolvePaletteDropTarget(at, source, -1, outline, onMasters, &result);
         const bool ontoPage = droppable && onMasters && result.feedback == kDropNone && result.targetPage >= 1 &&
                               GetPageIconRect(result.targetPage).Contains(at);

@@ -14,6 +14,7 @@
 #include "model/spread_layout.h"
 #include "model/text_reflow_hooks.h"
 #include "model/view_state.h"
+#include "platform/fixed.h"
 #include "platform/graphics_port.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
@@ -228,6 +229,15 @@ sys::Rect GetThumbnailPageRect(std::int32_t page) {
     return {a.h + 1, a.v + 1, b.h - 1, b.v - 1};
 }
 
+sys::Rect ThumbnailDragOutline(sys::Point pointer, sys::Point grab) {
+    if (!CurrentDocument) return {};
+    const DocumentSettings& settings = CurrentDocument->settings;
+    const std::int32_t width = FixedRoundToInt(FixedMultiply(settings.pageSize[0], settings.viewScale));
+    const std::int32_t height = FixedRoundToInt(FixedMultiply(settings.pageSize[1], settings.viewScale));
+    const sys::Point at{pointer.x - grab.x, pointer.y - grab.y};
+    return {at.x, at.y, at.x + width, at.y + height};
+}
+
 std::int32_t HitTestThumbnailPage(sys::Point screen, sys::Rect* rect, std::int32_t* spread) {
     const std::int32_t pages = std::min<std::int32_t>(GetLastPageNumber(), kMaxPalettePages);
     for (std::int32_t p = 1; p <= pages; p++) {
@@ -360,6 +370,9 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     }
     const sys::Rect pressed = ThumbnailRect(page);
     const sys::Point grab{point.x - pressed.left, point.y - pressed.top};
+    // The source's page size at its view scale, whatever window the pointer
+    // passes over.
+    const sys::Rect pressOutline = ThumbnailDragOutline(point, grab);
     // Several marked pages: an outline for each of those in view.
     std::vector<sys::Point> offsets;
     if (ThumbnailDrag.markedPageCount >= 2) {
@@ -440,7 +453,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
             continue;
         }
         if (shown) InvertOutlines(targetWindow, outline, offsets);
-        outline = sys::OffsetRect(pressed, at.x - grab.x - pressed.left, at.y - grab.y - pressed.top);
+        outline = sys::OffsetRect(pressOutline, at.x - point.x, at.y - point.y);
         InvertOutlines(targetWindow, outline, offsets);
         shown = true;
         const bool across = ThumbnailDrag.targetSlot != sourceSlot;

@@ -17,6 +17,10 @@ void ExtendPageMarks(std::int32_t page);
 bool IsPageMarked(std::int32_t page);
 // The page's rectangle in the view, in screen pixels, inset by 1.
 sys::Rect GetThumbnailPageRect(std::int32_t page);
+// The drag outline of the current document's pages with the pointer at
+// `pointer` and grabbed at `grab` from the outline's top left: the page
+// size at the view scale, to the nearest pixel.
+sys::Rect ThumbnailDragOutline(sys::Point pointer, sys::Point grab);
 // The page whose rectangle holds the screen point (0 none), with its
 // rectangle and spread.
 std::int32_t HitTestThumbnailPage(sys::Point screen, sys::Rect* rect, std::int32_t* spread);

@@ -297,22 +297,26 @@ PictureBoxRecord* PictureLruTail() {
 }
 PictureBoxRecord* Newer(PictureBoxRecord* box) { return AsPictureBox(ItemAt(box->purgePrevious)); }
 
+// The bytes of an offscreen buffer's bitmap: its rows times its row bytes.
+std::int32_t BitmapBytes(Handle buffer) {
+    if (!buffer || GetHandleSize(buffer) < static_cast<std::int32_t>(sizeof(OffscreenBuffer))) return 0;
+    const PixelMapRecord& map = DerefHandleAs<OffscreenBuffer>(buffer)->map;
+    const std::int64_t rows = std::int64_t{map.bounds.bottom} - map.bounds.top;
+    const std::int64_t bytes = rows > 0 ? rows * PixelMapRowBytes(map) : 0;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(bytes, 0x7FFFFFFF - kBlockHeaderBytes));
+}
+
 std::int32_t FreePictureCaches(PictureBoxRecord* box, bool free) {
     if (box == CurrentItem || box == gPathsFetched) return 0;
     std::int32_t counted = 0;
     if (box->visibleCaches[0]) counted += PathByteSize(box->visibleCaches[0]);
     if (box->visibleCaches[1]) counted += 4;
-    if (box->visibleCaches[2]) {
-        auto* buffer = DerefHandleAs<OffscreenBuffer>(static_cast<Handle>(box->visibleCaches[2]));
-        if (buffer) counted += static_cast<std::int32_t>(buffer->memorySize);
-    }
-    if (box->clippingPath) counted += PathBytes(box->clippingPath);
+    if (box->visibleCaches[2]) counted += BitmapBytes(static_cast<Handle>(box->visibleCaches[2]));
     if (!free) return counted;
     FreePictureRenderCache(box);
-    if (box->clippingPath) {
-        if (WriteBeforeFreeing(box, kItemClippingPath)) DisposeHandleAndClear(&box->clippingPath);
-        else counted -= PathBytes(box->clippingPath);
-    }
+    // The clipping path goes with the caches but is not counted: it is
+    // read back whenever the box is drawn.
+    if (box->clippingPath && WriteBeforeFreeing(box, kItemClippingPath)) DisposeHandleAndClear(&box->clippingPath);
     return counted;
 }
 
@@ -337,12 +341,31 @@ bool IsSpreadPurgedFromView(DocumentRecord* document, std::int32_t listIndex, st
     return true;
 }
 
+// Whether a composition in progress holds the box's lines by pointer: the
+// box being composed, the two boxes that bound the pass, and boxes left
+// pending (state 1) that lead, through pending boxes only, to the box being
+// composed (its keep rules may take their lines back).
+bool CompositionHoldsLines(TextBoxRecord* box) {
+    const CompositionInProgress& composition = GetCompositionInProgress();
+    TextBoxRecord* composing = composition.composing;
+    if (!composing) return false;
+    if (box == composing || (box->lineTable && box->lineTable == composing->lineTable)) return true;
+    if (box == composition.bounds[0] || box == composition.bounds[1]) return true;
+    int guard = 0;
+    for (TextBoxRecord* cursor = box; cursor && cursor->recomposeState == 1 && guard++ < 100000;) {
+        TextBoxRecord* next = AsTextBox(ItemAt(cursor->nextBox));
+        if (next == composing) return true;
+        cursor = next;
+    }
+    return false;
+}
+
 std::int32_t PurgeSpreadLines(SpreadRecord* spread, std::int32_t bytes, std::int32_t freed) {
     std::int32_t counted = 0;
     for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
         TextBoxRecord* box = AsTextBox(item);
         if (!box) continue;
-        if (box->lineTable) {
+        if (box->lineTable && !CompositionHoldsLines(box)) {
             counted += GetHandleSize(box->lineTable);
             if (bytes > 0) {
                 ResizeHandle(box->lineTable, 0);
@@ -426,6 +449,43 @@ std::int32_t TableEntryCount(DocumentRecord* document, DocumentCacheTable table)
     return 0;
 }
 
+// Writes an entry's handle at its block (the chain is written again from
+// its first block, what followed is freed) or, with no block yet, as a new
+// chain whose first block the entry keeps. The stream's position is put
+// back so that a walk in progress goes on.
+std::int16_t WriteTableEntryCopy(DocumentCacheTable table, std::int32_t index) {
+    EntryView e{};
+    if (!ViewEntry(CurrentDocument, table, index, &e)) return -50;
+    if (*e.block == 0) {
+        std::int32_t first = 0;
+        const std::int16_t error = WritePurgeChain(*e.handle, &first);
+        if (error) return error;
+        ViewEntry(CurrentDocument, table, index, &e);
+        e.block.Set(first);
+        return 0;
+    }
+    if (StoryScratchFile == 0) return -43;
+    const BlockStreamState saved = BlockStreams[kPurgeStream];
+    BlockStreams[kPurgeStream] = {0, 0, 0};
+    PositionedStream = -1;
+    const std::int32_t block = *e.block;
+    Handle data = *e.handle;
+    // The old chain's later blocks go first: a longer copy takes new ones.
+    std::int16_t error = SeekBlockStream(kPurgeStream, block);
+    if (!error) error = TruncateBlockStream(kPurgeStream);
+    if (!error) error = SeekBlockStream(kPurgeStream, block);
+    if (!error) {
+        const bool wasLocked = IsHandleLocked(data);
+        if (!wasLocked) LockHandle(data);
+        error = WriteBlockStreamHandle(kPurgeStream, data);
+        if (!wasLocked) UnlockHandle(data);
+    }
+    if (!error) error = TruncateBlockStream(kPurgeStream);
+    BlockStreams[kPurgeStream] = saved;
+    PositionedStream = -1;
+    return error;
+}
+
 // One table's entries, last to first. Answers true when the request is met.
 bool PurgeTableEntries(DocumentCacheTable table, bool freeAll, std::int32_t bytes, std::int32_t* counted) {
     DocumentRecord* document = CurrentDocument;
@@ -442,7 +502,9 @@ bool PurgeTableEntries(DocumentCacheTable table, bool freeAll, std::int32_t byte
                 e.handle.Set(h);
                 *counted += size;
             } else if (bytes > 0) {
-                if (PurgeDocumentTableEntry(table, i) == 0) *counted += size;
+                // A failed write has closed the files: nothing more is written.
+                if (PurgeDocumentTableEntry(table, i) != 0) return true;
+                *counted += size;
                 if (*counted >= bytes) return true;
             } else {
                 *counted += size;
@@ -599,8 +661,6 @@ std::int32_t PurgeHyphenationResources(std::int32_t) { return 0; }
 // --- The procedures of the model -------------------------------------------------------
 
 std::int32_t PurgeComposedLines(std::int32_t bytes) {
-    // Lines being composed are held by pointer.
-    if (TextCompositionUnderWay()) return 0;
     DocumentRecord* const savedDocument = CurrentDocument;
     const std::int16_t savedSlot = CurrentDocumentSlot;
     std::int32_t freed = 0;
@@ -657,7 +717,7 @@ std::int32_t PurgePicturePreviews(std::int32_t bytes) {
         PictureBoxRecord* newer = Newer(box);
         const std::uint16_t flags = PreviewFlags(box);
         if (box->renderOffscreen != 0 && (flags & kPreviewLevelMask) && !(flags & kPreviewKept)) {
-            freed += HandleBytes(static_cast<Handle>(box->renderOffscreen));
+            freed += BitmapBytes(static_cast<Handle>(box->renderOffscreen)) + kBlockHeaderBytes;
             if (free) DisposeScreenPreview(box);
             if (box->content != recent) freed += FreePictureCaches(box, free);
         }
@@ -747,17 +807,12 @@ std::int16_t PurgeDocumentTableEntry(DocumentCacheTable table, std::int32_t inde
     if (!ViewEntry(CurrentDocument, table, index, &e) || !*e.handle) return 0;
     const bool write = *e.block == 0 || (e.flags && table != kCacheFrames && (*e.flags & kTableEntryChanged));
     if (write) {
-        // A changed entry gets a fresh chain, so that a failed write leaves
-        // the old copy and the handle as they were.
-        std::int32_t first = 0;
-        const std::int16_t error = WritePurgeChain(*e.handle, &first);
+        const std::int16_t error = WriteTableEntryCopy(table, index);
         if (error) {
-            ReportTextStorageError(error);
+            AbortOnFileError(error);
             return error;
         }
         ViewEntry(CurrentDocument, table, index, &e);  // the write may move memory
-        if (*e.block > 0) FreeBlockChain(*e.block, 1);
-        e.block.Set(first);
         if (e.flags) e.flags.Set(static_cast<std::uint16_t>(*e.flags & ~kTableEntryChanged));
     }
     {
@@ -775,7 +830,7 @@ std::int16_t ReloadDocumentTable(DocumentCacheTable table, std::int32_t index) {
     Handle data = kNoHandle;
     const std::int16_t error = ReadPurgeChain(*e.block, &data);
     if (error) {
-        ReportTextStorageError(error);
+        AbortOnFileError(error);
         return error;
     }
     ViewEntry(CurrentDocument, table, index, &e);

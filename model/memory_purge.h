@@ -137,9 +137,11 @@ static_assert(sizeof(FrameTableEntry) == 10);
 // bytes are reached (0: only counted). The bytes counted.
 std::int32_t PurgeDocumentCaches(bool freeAll, std::int32_t bytes);
 // Writes one entry of the current document out (when it has no copy or
-// was changed) and frees its handle; 0 or the file error. A failed write
-// is reported and the entry keeps its handle.
+// was changed; a changed copy is written again from its first block) and
+// frees its handle; 0 or the file error. A failed write is fatal
+// (AbortOnFileError: reported, the documents' and scratch files closed)
+// and the entry keeps its handle.
 std::int16_t PurgeDocumentTableEntry(DocumentCacheTable table, std::int32_t index);
-// Reads an entry without a handle back; 0 or the error (reported; the
-// entry keeps its copy on disk and stays without a handle).
+// Reads an entry without a handle back; 0 or the error, which is fatal as
+// above (the entry stays without a handle).
 std::int16_t ReloadDocumentTable(DocumentCacheTable table, std::int32_t index);

@@ -1,4 +1,5 @@
 #include "model/table_grid.h"
+#include "model/undo_recording.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_outline.h"
+#include "model/item_region_services.h"
 #include "model/item_shapes.h"
 #include "model/new_item_hooks.h"
 #include "model/picture_fields.h"
@@ -21,6 +23,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/text_reflow_hooks.h"
+#include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
@@ -605,6 +608,8 @@ std::int16_t StoreTableArrangement(TableState& s, const TableGeometry& g, bool r
 std::int16_t LayoutTableCells(ItemRecord* item, const TableGeometry& g, bool redraw) {
     TableState s;
     if (!ReadTableState(item, &s)) return kTableErrorNotTable;
+    // The tool state ends first: what it would take back is about to move.
+    PrepareUndo(0);
     return LayoutState(s, g, redraw);
 }
 
@@ -618,7 +623,11 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     // The table's area as it was is repainted, and as it becomes below;
     // the text round both areas is wrapped again.
     ShapeRegion wrappedBefore{};
+    ItemRegionServices& services = GetItemRegionServices();
     if (redraw) {
+        // The selection marks are taken down for the work and drawn again
+        // once the window shows the new grid.
+        if (services.drawSelectionMarks) services.drawSelectionMarks(0, false);
         InvalidateItem(s.group, 0, false);
         wrappedBefore = MakeRunaroundShape(s.box, false, 0, kWantSystemRegion);
     }
@@ -692,6 +701,8 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
             if (ShapeRegionKind(*area) != kShapeRegionNone) RewrapTextInRegion(s.group, area, true, false);
         DisposeShapeRegion(&wrappedAfter);
         DisposeShapeRegion(&wrappedBefore);
+        if (services.updateWindowWithoutMarks) services.updateWindowWithoutMarks();
+        if (services.drawSelectionMarks) services.drawSelectionMarks(0, true);
     }
     MarkDocumentChangedNoPrompt();
     return error;
@@ -793,6 +804,7 @@ std::int16_t BuildLinesState(TableState& s, const TableGeometry& g, bool redraw)
         FixedPoint a{}, b{};
         EndPoints(s, g, seg, &a, &b);
         ItemRecord* line = used < s.lines.size() ? s.lines[used] : nullptr;
+        const bool fresh = line == nullptr;
         if (!line) {
             line = NewLineItem(s);
             if (!line) return kTableErrorMemory;
@@ -813,20 +825,25 @@ std::int16_t BuildLinesState(TableState& s, const TableGeometry& g, bool redraw)
                              std::memcmp(&line->geometry.ends[0], &a, sizeof a) != 0 ||
                              std::memcmp(&line->geometry.ends[1], &b, sizeof b) != 0;
         if (differs) {
+            // Asked to redraw, a line is repainted where it was and where it goes.
+            if (redraw && !fresh) InvalidateItem(line, 0, false);
             line->frameWidth = look.width + 2;
             line->frameStyle = look.style;
             line->frameColor = look.color;
             line->frameShade = look.shade;
             line->angle = line->skew = 0;
             SetItemBoundPoints(line, a, b, true);
+            if (redraw) InvalidateItem(line, 0, false);
         }
         TableCellData d{seg.column, seg.row, 0, 0, static_cast<std::int16_t>(seg.horizontal ? seg.length : 0),
                         static_cast<std::int16_t>(seg.horizontal ? 0 : seg.length)};
         if (WriteTag(line, kTagTableCell, &d, sizeof d) != 0) return kTableErrorMemory;
     }
-    for (std::size_t i = s.lines.size(); i > used; i--) DisposeItem(s.lines[i - 1], false);
+    for (std::size_t i = s.lines.size(); i > used; i--) {
+        if (redraw) InvalidateItem(s.lines[i - 1], 0, false);
+        DisposeItem(s.lines[i - 1], false);
+    }
     s.lines.resize(std::min(s.lines.size(), used));
-    (void)redraw;
     UpdateGroupGeometry(s.group);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 namespace {
 TextReflowHooks Hooks;
+CompositionInProgress Composition;
 }  // namespace
 
 void SetTextReflowHooks(const TextReflowHooks& hooks) { Hooks = hooks; }
@@ -23,3 +24,6 @@ bool RequestUnlinkedBoxRecompose(TextBoxRecord* box, bool recomposeNow, const Sh
 }
 
 bool TextCompositionUnderWay() { return Hooks.isComposingText && Hooks.isComposingText(); }
+
+void NoteCompositionInProgress(const CompositionInProgress& state) { Composition = state; }
+const CompositionInProgress& GetCompositionInProgress() { return Composition; }

@@ -28,3 +28,15 @@ void RequestTextReflow(std::uint8_t flag);
 void RequestReflowOfAllSpreads();
 bool RequestUnlinkedBoxRecompose(TextBoxRecord* box, bool recomposeNow, const ShapeRegion* changed);
 bool TextCompositionUnderWay();
+
+// What a composition in progress holds by pointer: the box being composed
+// (its lines handle is the one being filled) and the two boxes that bound
+// the pass, the first box composed and the box before it, whose lines the
+// keep rules may take back. The composer notes it as it moves from box to
+// box and clears it when done; purging leaves these alone.
+struct CompositionInProgress {
+    TextBoxRecord* composing = nullptr;
+    TextBoxRecord* bounds[2] = {nullptr, nullptr};
+};
+void NoteCompositionInProgress(const CompositionInProgress& state);
+const CompositionInProgress& GetCompositionInProgress();

@@ -13,6 +13,7 @@
 #include "model/page_operations.h"
 #include "model/page_refresh.h"
 #include "model/spread.h"
+#include "model/text_reflow_hooks.h"
 #include "model/tool_display.h"
 #include "model/view_state.h"
 #include "text/character_walk.h"
@@ -457,6 +458,7 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
     TextBoxRecord* current = start;
     std::int32_t guard = 0;
     while (current && guard++ < 100000) {
+        NoteCompositionInProgress({current, {start, TextBoxAt(start->previousBox)}});
         const std::int32_t startLine = current == start ? StartLineFor(current, changeStart) : 0;
         std::int16_t carried = 0;
         HoldLinesOf(current);
@@ -518,6 +520,7 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
         }
     }
     NoteRecomposedBoxes();
+    NoteCompositionInProgress({});
     gComposing = false;
     if (gPagesAdded) {
         // What the insertions left to their caller, once: the rest of the

@@ -5,6 +5,7 @@
 // while master view shows it. The pictures are kept beside the test output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
+#include "system/draw/draw.h"
 #include "system/window/cursor.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
@@ -377,6 +379,74 @@ TEST_F(LayoutMastersTest, AMasterDraggedIntoThePageAreaInsertsAPageOrIsAppliedTo
         EXPECT_EQ(GetLastPageNumber(), 5);
         Unmodified();
     });
+    RunScript(std::move(steps));
+}
+
+// The page area's pixels, row by row.
+std::vector<sys::ColorRef> PageAreaPixels(const sys::Rect& r) {
+    std::vector<sys::ColorRef> pixels;
+    const sys::DeviceContext dc = sys::GetWindowDeviceContext(GetLayoutPageArea());
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++) pixels.push_back(sys::GetPixelColor(dc, x, y));
+    sys::ReleaseWindowDeviceContext(GetLayoutPageArea(), dc);
+    return pixels;
+}
+
+// A master dragged into the page area is outlined as a page icon, 26 by 32
+// pixels, at the point where the master row was grabbed.
+TEST_F(LayoutMastersTest, AMasterDraggedIntoThePageAreaIsOutlinedAsAPageIcon) {
+    static std::vector<sys::ColorRef> before;
+    static sys::Point at;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    FiveMasters(steps);
+    steps.push_back([] {
+        // A sixth row: the list cannot scroll, and the drag reaches the page area at once.
+        const sys::Rect r = sys::GetWindowRect(Item(17));
+        const sys::Point from{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        Drag(from, {from.x, from.y + 16});
+    });
+    steps.push_back([] {
+        ASSERT_EQ(LayoutPalette.visibleMasterRows, 6);
+        ClearLayoutSelection(true);
+        InvalidateLayoutAreas();
+        sys::UpdateWindow(GetLayoutPageArea());
+    });
+    steps.push_back([] {
+        const sys::Rect area = GetPageAreaRect();
+        ASSERT_GT(area.bottom - 48, GetPageIconRect(GetLastPageNumber()).bottom) << "room below the pages";
+        before = PageAreaPixels(area);
+        at = sys::ClientToScreen(GetLayoutPageArea(), {area.left + 60, area.bottom - 48});
+        const sys::Point from = OnRow(0, 8, 8);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(at);
+        sys::InjectMouseMove({at.x + 1, at.y});
+    });
+    steps.push_back([] { sys::InjectMouseMove({at.x + 1, at.y}); });
+    steps.push_back([] {
+        const sys::Rect area = GetPageAreaRect();
+        const std::vector<sys::ColorRef> during = PageAreaPixels(area);
+        ASSERT_EQ(during.size(), before.size());
+        int left = area.right, top = area.bottom, right = area.left, bottom = area.top;
+        const int width = area.right - area.left;
+        for (std::size_t i = 0; i < during.size(); i++) {
+            if (during[i] == before[i]) continue;
+            const int x = area.left + static_cast<int>(i) % width, y = area.top + static_cast<int>(i) / width;
+            left = std::min(left, x), top = std::min(top, y);
+            right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+        }
+        SavePicture("master_outline.png");
+        const sys::Point client = sys::ScreenToClient(GetLayoutPageArea(), {at.x + 1, at.y});
+        EXPECT_EQ(right - left, 26);
+        EXPECT_EQ(bottom - top, 32);
+        EXPECT_EQ(left, client.x - 8);
+        EXPECT_EQ(top, client.y - 8);
+        sys::InjectMouseMove(OnRow(0, 8, 8));
+    });
+    steps.push_back([] { sys::InjectMouseButton(sys::MouseButton::kLeft, false, OnRow(0, 8, 8)); });
+    steps.push_back([] { Unmodified(); });
     RunScript(std::move(steps));
 }
 

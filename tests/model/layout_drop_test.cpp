@@ -311,6 +311,25 @@ sys::Rect ThumbnailRect(std::int32_t page) {
     return {left + 1, top + 1, left + 59, top + 79};
 }
 
+// The drag outline is the page at the view scale, not the page's inset
+// thumbnail rectangle, and keeps the grab offset from the pointer.
+TEST_F(LayoutDropTest, TheThumbnailDragOutlineIsThePageSizeAtTheViewScale) {
+    MakeDocument(false, 2);
+    struct Case {
+        Fixed scale;
+        std::int32_t width, height;
+    };
+    const Case cases[] = {{0x1999, 61, 79}, {0x2000, 77, 99}, {0x10000, 612, 792}};
+    for (const Case& c : cases) {
+        CurrentDocument->settings.viewScale = c.scale;
+        const sys::Rect outline = ThumbnailDragOutline({100, 200}, {10, 20});
+        EXPECT_EQ(outline.left, 90) << c.scale;
+        EXPECT_EQ(outline.top, 180) << c.scale;
+        EXPECT_EQ(outline.Width(), c.width) << c.scale;
+        EXPECT_EQ(outline.Height(), c.height) << c.scale;
+    }
+}
+
 TEST_F(LayoutDropTest, ThumbnailDropsUseSixthsOfAPage) {
     MakeDocument(true, 8);
     ThumbnailGeometry geometry;

@@ -23,10 +23,22 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
 #include "platform/file_manager.h"
+#include "platform/offscreen.h"
+#include "system/draw/draw.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr PixelFormat kDirect32 = kFormatMarked | kFormatSection | kFormatDirect | 32;
+
+// A 32-bit offscreen buffer of width x height pixels: width x height x 4 bitmap bytes.
+Handle Offscreen(std::int16_t width, std::int16_t height) {
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    Handle buffer = NewOffscreenBuffer(kDirect32, PackPoint(0, 0), PackPoint(width, height), 0, kNoHandle, false, -1, &white);
+    EXPECT_NE(buffer, kNoHandle);
+    return buffer;
+}
 
 Bytes Pattern(std::size_t size, std::uint8_t seed) {
     Bytes bytes(size);
@@ -302,7 +314,7 @@ TEST_F(ItemPurgeTest, PathsAndPreviewsGoAndComeBackUnlessInUse) {
     a->runaroundType = 3;
     a->runaroundPath = Rect(1, 2, 30, 40);
     const Bytes clip = BytesOf(a->clippingPath), runaround = BytesOf(a->runaroundPath);
-    a->renderOffscreen = NewHandleWith(Pattern(100, 6));
+    a->renderOffscreen = Offscreen(200, 200);
     PreviewFlags(a) |= 0x0080;
     PictureBoxRecord* recent = Box(Pattern(10, 7));
 
@@ -331,13 +343,32 @@ TEST_F(ItemPurgeTest, PathsAndPreviewsGoAndComeBackUnlessInUse) {
     PurgePicturePreviews(1);
     EXPECT_NE(a->renderOffscreen, 0u);
     PreviewFlags(a) &= static_cast<std::uint16_t>(~kPreviewKept);
-    EXPECT_EQ(PurgePicturePreviews(1), 108 + PathByteSize(a->clippingPath) + 8);
+    // The preview counts its bitmap, not its record; the clipping path goes
+    // with the caches but is not counted.
+    EXPECT_EQ(PurgePicturePreviews(0), 200 * 200 * 4 + 8);
+    EXPECT_EQ(PurgePicturePreviews(1), 200 * 200 * 4 + 8);
     EXPECT_EQ(a->renderOffscreen, 0u);
     EXPECT_EQ(PreviewFlags(a) & 0x0780, 0);
     EXPECT_EQ(a->clippingPath, kNoHandle);
 
     EXPECT_EQ(BytesOf(GetClippingPath(a)), clip);
     EXPECT_EQ(BytesOf(ReloadItemData(a, kItemRunaroundPath)), runaround);
+}
+
+TEST_F(ItemPurgeTest, RenderCachesCountTheirPathRegionAndBitmapButNotTheClippingPath) {
+    PictureBoxRecord* recent = Box(Pattern(10, 15));  // its data is the most recent: only caches count
+    recent->clippingType = 2;
+    recent->clippingPath = Rect(0, 0, 10, 20);
+    recent->visibleCaches[0] = Rect(0, 0, 50, 50);
+    recent->visibleCaches[1] = sys::NewRectRegion(0, 0, 10, 10);
+    recent->visibleCaches[2] = Offscreen(100, 50);
+    const std::int32_t path = PathByteSize(recent->visibleCaches[0]);
+    EXPECT_EQ(PurgePictureData(0), path + 4 + 100 * 50 * 4);
+    EXPECT_EQ(PurgePictureData(1), path + 4 + 100 * 50 * 4);
+    for (std::uint32_t cache : recent->visibleCaches) EXPECT_EQ(cache, 0u);
+    EXPECT_EQ(recent->clippingPath, kNoHandle) << "written out and freed with the caches";
+    EXPECT_LT(recent->clippingReference, 0);
+    EXPECT_NE(recent->content, kNoHandle);
 }
 
 TEST_F(ItemPurgeTest, AMovedRunaroundPathIsPurgedAsMovedNotAsItWas) {
@@ -688,29 +719,48 @@ TEST_F(DocumentTablePurgeTest, EntriesAreWrittenOutFreedAndReloadedIdentical) {
     EXPECT_LT(BlocksInUse(), blocks);
 }
 
-TEST_F(DocumentTablePurgeTest, AFailedWriteOrReloadKeepsTheEntryAndTheScratchFile) {
-    for (int point = 0; point < 40; point++) {
-        FailFileTransfersAfter(point, 1, EIO);
-        const std::int16_t error = PurgeDocumentTableEntry(kCacheHyphenation, 42);
-        FailFileTransfersAfter(0, 0, 0);
-        TakeTextStorageError();
-        EXPECT_NE(StoryScratchFile, 0) << point;
-        if (error) {
-            EXPECT_EQ(BytesOf(Hyphenation(42).handle), hyph42) << point;
-            continue;
-        }
-        ASSERT_EQ(+Hyphenation(42).handle, kNoHandle);
-        FailFileTransfersAfter(0, 1000, EIO);
-        EXPECT_NE(ReloadDocumentTable(kCacheHyphenation, 42), 0);
-        FailFileTransfersAfter(0, 0, 0);
-        TakeTextStorageError();
-        EXPECT_NE(StoryScratchFile, 0);
-        EXPECT_EQ(+Hyphenation(42).handle, kNoHandle);
-        ASSERT_EQ(ReloadDocumentTable(kCacheHyphenation, 42), 0);
-        EXPECT_EQ(BytesOf(Hyphenation(42).handle), hyph42);
-        return;
+// A document table entry that cannot be written or read back is fatal: the
+// error is reported and the files are closed.
+TEST_F(DocumentTablePurgeTest, AFailedWriteOrReloadIsFatal) {
+    FailFileTransfersAfter(0, 1000, EIO);
+    const std::int16_t error = PurgeDocumentTableEntry(kCacheHyphenation, 42);
+    FailFileTransfersAfter(0, 0, 0);
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(TakeTextStorageError(), error);
+    EXPECT_EQ(StoryScratchFile, 0) << "the files are closed";
+    EXPECT_EQ(BytesOf(Hyphenation(42).handle), hyph42) << "the entry keeps its handle";
+
+    ASSERT_EQ(CreateScratchFiles(), 0);
+    ASSERT_EQ(PurgeDocumentTableEntry(kCacheHyphenation, 42), 0);
+    ASSERT_EQ(+Hyphenation(42).handle, kNoHandle);
+    FailFileTransfersAfter(0, 1000, EIO);
+    const std::int16_t reload = ReloadDocumentTable(kCacheHyphenation, 42);
+    FailFileTransfersAfter(0, 0, 0);
+    EXPECT_NE(reload, 0);
+    EXPECT_EQ(TakeTextStorageError(), reload);
+    EXPECT_EQ(StoryScratchFile, 0) << "the files are closed";
+    EXPECT_EQ(+Hyphenation(42).handle, kNoHandle);
+}
+
+// A changed entry is written again at the chain it has, longer or shorter.
+TEST_F(DocumentTablePurgeTest, AChangedEntryIsWrittenAgainAtItsBlock) {
+    ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 1), 0);
+    const std::int32_t block = Kerning(1).block;
+    ASSERT_GT(block, 0);
+    const std::int32_t blocks = BlocksInUse();
+    for (const Bytes& edited : {Pattern(2000, 40), Pattern(100, 41), Pattern(700, 42)}) {
+        ASSERT_EQ(ReloadDocumentTable(kCacheKerning, 1), 0);
+        ASSERT_TRUE(ResizeHandle(Kerning(1).handle, static_cast<std::int32_t>(edited.size())));
+        std::memcpy(DerefHandle(Kerning(1).handle), edited.data(), edited.size());
+        Kerning(1).flags |= kTableEntryChanged;
+        ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 1), 0);
+        EXPECT_EQ(Kerning(1).block, block) << edited.size();
+        EXPECT_EQ(Kerning(1).flags & kTableEntryChanged, 0);
+        ASSERT_EQ(ReloadDocumentTable(kCacheKerning, 1), 0);
+        EXPECT_EQ(BytesOf(Kerning(1).handle), edited) << edited.size();
+        ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 1), 0);
     }
-    FAIL() << "the write never succeeded";
+    EXPECT_EQ(BlocksInUse(), blocks) << "the longer copy's later blocks were given back";
 }
 
 }  // namespace

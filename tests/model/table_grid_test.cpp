@@ -3,16 +3,19 @@
 // deleted, refusals that leave the table untouched, and sizes distributed
 // over a box.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "model/group.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_region_services.h"
 #include "model/page_operations.h"
 #include "model/selection.h"
 #include "model/table_editing.h"
 #include "model/table_grid.h"
+#include "model/undo_recording.h"
 #include "pictures/picture_box.h"
 #include "platform/transform.h"
 #include "text/reflow.h"
@@ -481,6 +484,24 @@ TEST_F(TableGridTest, EditsAskedToRedrawRepaintTheTable) {
         {"a merge", [](GroupRecord* t, TableGeometry*) { return SetCellSpan(t, GetTableCell(t, 0, 0), 2, 1); }, true},
         {"a line colour", [](GroupRecord* t, TableGeometry*) { return SetColumnLineSpec(t, 2, Line(10, 5)); }, true},
         {"a line width", [](GroupRecord* t, TableGeometry*) { return SetRowLineSpec(t, 1, Line(4)); }, true},
+        {"grid lines built without redraw",
+         [](GroupRecord* t, TableGeometry* geo) {
+             GetTableGeometry(t, geo);
+             geo->horizontal[1] = Line(0);  // the line along the row boundary goes
+             return BuildGridLines(t, *geo, false);
+         },
+         false},
+        {"grid lines built with redraw",
+         [](GroupRecord* t, TableGeometry* geo) {
+             geo->horizontal[1] = Line(2);
+             return BuildGridLines(t, *geo, true);
+         },
+         true},
+        {"insets", [](GroupRecord* t, TableGeometry*) {
+             const Fixed insets[4] = {Pt(2), Pt(3), Pt(4), Pt(5)};
+             return SetTableInsets(t, insets);
+         },
+         true},
     };
     for (const Case& c : cases) {
         repaints = 0;
@@ -488,6 +509,48 @@ TEST_F(TableGridTest, EditsAskedToRedrawRepaintTheTable) {
         EXPECT_EQ(repaints > 0, c.repaints) << c.what;
     }
     SetScreenInvalidationHooks({});
+}
+
+// A layout ends the tool state first: the undo state names geometry the
+// layout is about to change.
+TEST_F(TableGridTest, ALayoutEndsTheToolState) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    static std::vector<std::int16_t> prepared;
+    prepared.clear();
+    const UndoRecordingHooks saved = GetUndoRecordingHooks();
+    UndoRecordingHooks hooks = saved;
+    hooks.prepareUndo = [](std::int16_t kind) { prepared.push_back(kind); };
+    SetUndoRecordingHooks(hooks);
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    g.heights[1] += Pt(4);
+    EXPECT_EQ(LayoutTableCells(table, g, false), 0);
+    SetUndoRecordingHooks(saved);
+    ASSERT_FALSE(prepared.empty());
+    EXPECT_EQ(prepared.front(), 0);
+}
+
+// A layout asked to redraw takes the selection marks down, has the window
+// painted without them and draws them again; one without redraw leaves
+// them alone.
+TEST_F(TableGridTest, ARedrawnLayoutTakesTheSelectionMarksDownAndBackAroundThePaint) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    static std::string steps;
+    ItemRegionServices& services = GetItemRegionServices();
+    const ItemRegionServices saved = services;
+    services.drawSelectionMarks = [](std::int16_t, bool show) { steps += show ? "show " : "hide "; };
+    services.updateWindowWithoutMarks = [] { steps += "paint "; };
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    for (bool redraw : {false, true}) {
+        steps.clear();
+        g.widths[1] += Pt(3);
+        EXPECT_EQ(LayoutTableCells(table, g, redraw), 0);
+        EXPECT_EQ(steps, redraw ? "hide paint show " : "") << redraw;
+    }
+    services = saved;
 }
 
 TEST_F(TableGridTest, AResizedTableWrapsTheTextBehindItAgainOnlyWhenRedrawn) {

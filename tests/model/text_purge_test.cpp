@@ -6,6 +6,7 @@
 #include "model/item_services.h"
 #include "model/memory_purge.h"
 #include "model/text_pages.h"
+#include "model/text_reflow_hooks.h"
 
 namespace {
 
@@ -36,6 +37,28 @@ TEST_F(ComposedLinesPurgeTest, LinesOutOfViewAreFreedAndComposeAgainTheSame) {
     EXPECT_EQ(box->compositionFlags & 1, 0);
     ASSERT_EQ(Compose(box), 0);
     EXPECT_EQ(Starts(box), starts);
+}
+
+// While a chain is composed, only what the composition holds keeps its
+// lines: the box being composed, the two boxes bounding the pass and the
+// pending boxes that lead to the box being composed.
+TEST_F(ComposedLinesPurgeTest, ACompositionInProgressSparesOnlyWhatItHolds) {
+    std::vector<TextBoxRecord*> boxes = Chain(7, 200, 30, Words(300));
+    ASSERT_EQ(Compose(boxes[0]), 0);
+    for (TextBoxRecord* box : boxes) ASSERT_GT(box->lineCount, 0);
+    TextBoxRecord* lone = Box(200, 30, Words(20));
+    ASSERT_EQ(Compose(lone), 0);
+    // Boxes 2 and 3 wait (state 1) for box 4, being composed; box 6 waits
+    // too but leads to no box being composed, nor does the lone box.
+    boxes[2]->recomposeState = boxes[3]->recomposeState = 1;
+    boxes[6]->recomposeState = lone->recomposeState = 1;
+    NoteCompositionInProgress({boxes[4], {boxes[1], boxes[0]}});
+    SetOutputMode(kOutputPostScript);
+    PurgeComposedLines(1 << 20);
+    NoteCompositionInProgress({});
+    const bool kept[] = {true, true, true, true, true, false, false};
+    for (std::size_t i = 0; i < boxes.size(); i++) EXPECT_EQ(boxes[i]->lineCount > 0, kept[i]) << "box " << i;
+    EXPECT_EQ(lone->lineCount, 0);
 }
 
 TEST_F(ComposedLinesPurgeTest, TheTextPageCacheFreesTheWrapStateToo) {
