@@ -17,6 +17,7 @@
 #include "shell/module_loader_hooks.h"
 #include "system/module/module.h"
 #include "ui/pending_error.h"
+#include "ui/program_languages.h"
 #include "ui/system_queries.h"
 
 namespace {
@@ -59,6 +60,8 @@ ModuleHooksRecord gHooks{};
 std::uint16_t gModuleCell[2];
 void* gSetupCell[2];
 void* gClearedAllocator = reinterpret_cast<void*>(&AllocateHandleClear);
+// The command setting's cell {flag, 128-bit set} that callback 6 hands out.
+std::uint32_t gCommandCell[5] = {};
 
 bool EndsWithNoCase(const std::string& name, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
@@ -268,16 +271,26 @@ void LoadOne(const ModuleFileEntry& entry, std::int16_t slot) {
     const bool enabled = entry.folder == 1;
     if (enabled) record.flags |= kModuleEnabled | kModuleEnabledNextStart;
     ReadIdentityResource(slot);
-    // A disabled module is only described: its code does not run until the
-    // user enables it and starts the program again.
-    if (!enabled) return;
+    // A disabled module is loaded and activated all the same; its identity
+    // registration tells it that it is disabled.
     record.instance = sys::LoadLibraryModule(own.path);
     if (record.instance == nullptr) {
         record.status = kStatusNotAModule;
         record.order = 0;
         return;
     }
-    if (record.resourceFile == kNoResourceFile) record.resourceFile = static_cast<std::uint16_t>(GetProgramResourceFile());
+    if (record.resourceFile == kNoResourceFile) {
+        // The loaded library may be readable where the file alone was not.
+        const std::int16_t current = GetCurrentResourceFile();
+        const std::int16_t file = OpenResourceFileOnVolume(own.path.c_str(), 0, kPermissionRead);
+        SetCurrentResourceFile(current);
+        if (file > 0) {
+            record.resourceFile = static_cast<std::uint16_t>(file);
+            own.resourceFileOwned = true;
+        } else {
+            record.resourceFile = static_cast<std::uint16_t>(GetProgramResourceFile());
+        }
+    }
     FindEntryPoint(slot);
 }
 
@@ -325,6 +338,7 @@ void DisposeModuleTable() {
         if (record.instance) sys::FreeLibraryModule(record.instance);
     }
     gTable = Table{};
+    std::memset(gCommandCell, 0, sizeof gCommandCell);
     callback_registry_detail::olderLoaded = false;
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     DisposeHostCallbackRecord();
@@ -333,6 +347,22 @@ void DisposeModuleTable() {
 }
 
 bool IsOlderInterfaceModuleLoaded() { return gTable.olderLoaded; }
+
+const std::uint32_t* GetModuleCommandCell() { return gCommandCell; }
+
+void SendDisabledCommands() {
+    DisabledCommandsRecord disabled{};
+    disabled.setting = static_cast<std::uint16_t>(GetInterfaceLanguage());
+    disabled.cell = gCommandCell;
+    DispatchModuleCallback(kTargetEveryone, kCallbackDisabledCommands, &disabled);
+    if (gCommandCell[0] == 0) return;
+    // A module that raised the flag keeps only these of the first 100 bits.
+    static constexpr int kKept[] = {7, 10, 12, 17, 21, 43, 49, 72, 73};
+    std::uint32_t kept[4] = {};
+    for (int bit : kKept) kept[bit / 32] |= 1u << (bit % 32);
+    for (int bit = 0; bit < 100; ++bit)
+        if (!(kept[bit / 32] & (1u << (bit % 32)))) gCommandCell[1 + bit / 32] &= ~(1u << (bit % 32));
+}
 
 std::vector<std::int16_t> GetModuleOrderIndex() {
     return {gTable.order.begin(), gTable.order.begin() + gTable.count};
@@ -470,12 +500,7 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld) {
         }
     SortOrderIndex();
     DisposeHostFunctionCopy();
-    // The disabled commands: which command bits a module's flag clears is the
-    // shell's to apply once it keeps that set; the modules are told either way.
-    std::uint32_t commandCell[5] = {};
-    DisabledCommandsRecord disabled{};
-    disabled.cell = commandCell;
-    DispatchModuleCallback(kTargetEveryone, kCallbackDisabledCommands, &disabled);
+    SendDisabledCommands();
     SendMenusToModules();
     return gTable.count;
 }

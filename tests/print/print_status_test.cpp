@@ -23,6 +23,7 @@
 #include "platform/printer_access.h"
 #include "print/page_output.h"
 #include "print/picture_output.h"
+#include "print/item_drawing.h"
 #include "print/print_document.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"
@@ -196,6 +197,18 @@ TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLineWhenThePictureIsSent)
     EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath), "");
     EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPictureLabel)));
     box.pictureFlags = 0;
+    // On a printer that is not PostScript the program's picture status option decides.
+    const std::int16_t device = PrintDeviceKind();
+    for (const auto& [kind, option, line] : {std::tuple<std::int16_t, bool, bool>{kDeviceOtherPrinter, false, false},
+                                             {kDeviceOtherPrinter, true, true},
+                                             {kDevicePostScript, false, true}}) {
+        PrintDeviceKind() = kind;
+        PrintStatusPictureOption() = option;
+        UpdatePrintStatus(&box, 1);
+        EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath).empty(), !line) << kind << " " << option;
+    }
+    PrintDeviceKind() = device;
+    PrintStatusPictureOption() = true;
     UpdatePrintStatus(&box, 1);
     PrintSettings()->jobFlags = 0;  // Rough: no pictures are sent
     UpdatePrintStatus(&box, 1);
