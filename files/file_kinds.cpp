@@ -297,3 +297,7 @@ void InitAttachmentList() {
 Handle GetOpenBookList() { return gOpenBooks; }
 const char* GetOpenChapterMark() { return kOpenChapterMark; }
 void FreeAttachmentList() { DisposeHandleAndClear(&gOpenBooks); }
+
+// Not built: the book palette and its chapters; with no open book no
+// document is a chapter, and there is nothing to keep.
+std::uint32_t BookDocumentCallback(void*) { return 0; }

@@ -90,3 +90,6 @@ void InitAttachmentList();
 Handle GetOpenBookList();
 const char* GetOpenChapterMark();  // "VZBO"
 void FreeAttachmentList();
+// The books' handler of callbacks 46, 47, 55 and 56 (a document opened,
+// closing, about to be saved and saved) that the host subscribes.
+std::uint32_t BookDocumentCallback(void* record);

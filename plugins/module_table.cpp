@@ -1,18 +1,27 @@
 #include "plugins/module_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "callbacks/callback_registry.h"
+#include "colour/colour_models.h"
+#include "colour/trap_record_copy.h"
+#include "files/document_opening.h"
+#include "files/file_kinds.h"
 #include "files/host_function_tables.h"
+#include "model/document_slots.h"
+#include "model/table_grid.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
 #include "plugins/program_host_functions.h"
+#include "print/report_file_data.h"
 #include "shell/language_switch.h"
 #include "shell/module_loader_hooks.h"
 #include "system/module/module.h"
@@ -21,6 +30,11 @@
 #include "ui/system_queries.h"
 
 namespace {
+
+constexpr std::int32_t kCallbackTableCellChanged = 328;
+constexpr std::int32_t kCallbackBeforeDocumentSave = 55;
+constexpr std::int32_t kCallbackAfterDocumentSave = 56;
+constexpr std::int32_t kCallbackColourDataByteOrder = 340;
 
 constexpr FourCharCode kModuleInfoType = MakeFourCharCode("VTZZ");
 constexpr std::int16_t kModuleInfoId = 100;
@@ -138,6 +152,61 @@ std::uint32_t BeforeActivation(ModuleRecord* module, std::uint16_t, void* record
 
 // The host's own handler of callback 1: the host needs nothing at activation.
 std::uint32_t HostActivation(void*) { return 0; }
+
+// The colour models served by the program's handlers answer on callback ids
+// of their own; each id's handler is one of these, by its slot.
+constexpr int kModelHandlerSlots = 16;
+ColorModelHandler gModelHandlers[kModelHandlerSlots] = {};
+bool gModelsBound = false;
+template <int N>
+std::uint32_t ModelHandlerThunk(void* record) {
+    return static_cast<std::uint32_t>(gModelHandlers[N](static_cast<ColorModelRequest*>(record)));
+}
+template <int... N>
+constexpr std::array<CallbackFunction, sizeof...(N)> MakeModelThunks(std::integer_sequence<int, N...>) {
+    return {&ModelHandlerThunk<N>...};
+}
+constexpr auto kModelThunks = MakeModelThunks(std::make_integer_sequence<int, kModelHandlerSlots>{});
+
+std::uint32_t AllocateModelIds(std::int32_t count) {
+    std::uint32_t first = 0;
+    if (count <= 0 || count > 0xFFFF || AllocateCallbackIds(static_cast<std::uint16_t>(count), &first) != 0) return 0;
+    return first;
+}
+bool SubscribeModelHandler(std::uint32_t callbackId, ColorModelHandler handler, std::int32_t order) {
+    int slot = 0;
+    while (slot < kModelHandlerSlots && gModelHandlers[slot] != nullptr && gModelHandlers[slot] != handler) ++slot;
+    if (slot == kModelHandlerSlots) return false;
+    gModelHandlers[slot] = handler;
+    return RegisterCallback(static_cast<std::int32_t>(callbackId), kModelThunks[std::size_t(slot)], kSubscriptionActive,
+                            static_cast<std::int16_t>(order), nullptr) == 0;
+}
+
+// The host's own handler of callback 2: it subscribes the program's handlers
+// of the callbacks that modules may also answer.
+std::uint32_t HostSetup(void*) {
+    struct Own {
+        std::int32_t id;
+        CallbackFunction handler;
+        std::int16_t order;
+    };
+    const Own own[] = {
+        {kCallbackWriteFileData, WriteFileDataHandler, 100},
+        {kCallbackTableCellChanged, TableGridCallback, 100},
+        {kCallbackDocumentOpened, BookDocumentCallback, 900},
+        {kCallbackDocumentClosing, BookDocumentCallback, 900},
+        {kCallbackBeforeDocumentSave, BookDocumentCallback, 900},
+        {kCallbackAfterDocumentSave, BookDocumentCallback, 900},
+        {kCallbackColourDataByteOrder, SwapTrapRecordCallback, 200},
+    };
+    for (const Own& o : own) RegisterCallback(o.id, o.handler, kSubscriptionActive, o.order, nullptr);
+    if (ColorModelRegistryExists()) {
+        SetColorModelCallbackHost(AllocateModelIds, SubscribeModelHandler);
+        gModelsBound = true;
+        BindColorModelCallbacks();
+    }
+    return 0;
+}
 
 std::int32_t ProgramVersionWord() {
     const std::int16_t current = GetCurrentResourceFile();
@@ -326,6 +395,7 @@ bool CreateModuleTable(std::int16_t slots) {
     host.idBlock = host.callbackIdBlock = 0xFFFFFFFF;
     SetCurrentModuleIndex(0);
     RegisterCallback(kCallbackActivate, HostActivation, kSubscriptionActive, static_cast<std::int16_t>(kHostOrder), nullptr);
+    RegisterSetupCallback(HostSetup, kSubscriptionActive, static_cast<std::int16_t>(kHostOrder), nullptr);
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     return true;
 }
@@ -338,6 +408,13 @@ void DisposeModuleTable() {
         if (record.instance) sys::FreeLibraryModule(record.instance);
     }
     gTable = Table{};
+    // The models' callback ids go with the registry.
+    if (gModelsBound) {
+        SetColorModelCallbackHost(nullptr, nullptr);
+        UnbindColorModelCallbacks();
+        for (ColorModelHandler& handler : gModelHandlers) handler = nullptr;
+        gModelsBound = false;
+    }
     std::memset(gCommandCell, 0, sizeof gCommandCell);
     callback_registry_detail::olderLoaded = false;
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));

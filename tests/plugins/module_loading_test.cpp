@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "callbacks/callback_registry.h"
+#include "colour/colour_models.h"
 #include "module_folders.h"
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
@@ -442,6 +443,36 @@ TEST_F(ModuleLoading, AModuleLimitsTheIdsOfItsOwnBlockUnlessHostSwitchZeroIsSet)
     GetHostOptionRecord()->switches[0] = 1;
     EXPECT_EQ(SetCallbackLimit(200, 3), 0u) << "the switch lets it limit any id";
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+}
+
+// At setup the host subscribes its own handlers, and each colour model that
+// a program handler serves answers on an id of its own, until the host goes.
+TEST_F(ModuleLoading, TheHostSubscribesItsOwnHandlersAtSetup) {
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    Put("Alpha");
+    EXPECT_EQ(Load(), 2);
+    const std::pair<std::int32_t, std::int16_t> own[] = {{kCallbackActivate, 900}, {kCallbackSetup, 900}, {327, 100},
+                                                         {328, 100}, {46, 900}, {47, 900}, {55, 900}, {56, 900},
+                                                         {340, 200}};
+    for (const auto& [id, order] : own) {
+        const CallbackSubscription* host = nullptr;
+        for (std::uint16_t i = 0; const CallbackSubscription* s = GetCallbackSubscription(id, i); ++i)
+            if (s->module == 0) host = s;
+        ASSERT_NE(host, nullptr) << id;
+        EXPECT_EQ(host->order, order) << id;
+    }
+    std::uint32_t callback[8] = {};
+    ASSERT_EQ(GetColorModelCallback(MakeFourCharCode("ZCMK"), callback), 1);
+    ASSERT_GE(callback[0], 392u) << "an id the host allocated";
+    const CallbackSubscription* model = GetCallbackSubscription(static_cast<std::int32_t>(callback[0]), 0);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->module, 0);
+    EXPECT_EQ(model->order, 200);
+    EXPECT_EQ(GetModelComponentCount(MakeFourCharCode("ZCMK")), 4) << "answered through the callback";
+    ShutDownModules();
+    ASSERT_EQ(GetColorModelCallback(MakeFourCharCode("ZCMK"), callback), 1);
+    EXPECT_EQ(callback[0], 0u);
+    EXPECT_EQ(GetModelComponentCount(MakeFourCharCode("ZCMK")), 4) << "its handler is called directly again";
 }
 
 TEST_F(ModuleLoading, WithoutModulesTheHostStandsAlone) {
