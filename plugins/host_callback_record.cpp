@@ -25,6 +25,7 @@
 #include "model/layout_palette.h"
 #include "model/master_links.h"
 #include "model/page_operations.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/table_grid.h"
 #include "model/view_state.h"
@@ -623,6 +624,8 @@ bool InitHostCallbackRecord(HostCallbackRecord* record) {
     record->address1812 = reinterpret_cast<std::uintptr_t>(&CurrentDocumentSlot);
     record->address1816 = reinterpret_cast<std::uintptr_t>(&CurrentDocument);
     record->cell2032 = 0;
+    record->address198 = reinterpret_cast<std::uintptr_t>(&TextCaretVisible);
+    record->address1424 = reinterpret_cast<std::uintptr_t>(&StoryScratchFile);
     record->address2020 = reinterpret_cast<std::uintptr_t>(&PrintDeviceKind());
     record->value2114 = GetScreenDepth() == 1 ? 1 : 0;
     record->value3488 = reinterpret_cast<std::uintptr_t>(GetUpperCaseTable());

@@ -23,8 +23,10 @@
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
 #include "model/item_services.h"
+#include "model/scratch_file.h"
 #include "print/word_group_checksum.h"
 #include "text/character_classes.h"
+#include "text/text_selection_display.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
 #include "ui/filter_registry.h"
@@ -130,6 +132,8 @@ TEST_F(HostRecord, TheRecordPublishesTheOutputModeAndTheCharacterTables) {
     EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(record->value3492), GetLowerCaseTable());
     EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(record->value3496), GetCharacterClassTable());
     EXPECT_NE(record->value3488, 0u);
+    EXPECT_EQ(reinterpret_cast<bool*>(record->address198), &TextCaretVisible);
+    EXPECT_EQ(reinterpret_cast<std::int16_t*>(record->address1424), &StoryScratchFile);
     DisposeHostCallbackRecord();
 }
 
