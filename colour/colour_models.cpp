@@ -274,6 +274,12 @@ std::int32_t BindColorModelCallbacks() {
     return 1;
 }
 
+void UnbindColorModelCallbacks() {
+    if (!gRegistry) return;
+    for (std::int32_t i = 0; i < CountColorModels(); ++i)
+        if (Entries()[i].handler != 0) Entries()[i].callbackId = 0;
+}
+
 std::int32_t SendModelOperation(FourCharCode model, std::uint32_t operation, std::int32_t defaultResult,
                                 std::uint32_t first, std::initializer_list<std::uint32_t> further) {
     if (!IsColorModelRegistered(model)) return defaultResult;

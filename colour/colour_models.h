@@ -74,6 +74,8 @@ using CallbackIdAllocator = std::uint32_t (*)(std::int32_t count);  // first id,
 using CallbackHandlerRegistrar = bool (*)(std::uint32_t callbackId, ColorModelHandler handler, std::int32_t order);
 void SetColorModelCallbackHost(CallbackIdAllocator allocate, CallbackHandlerRegistrar subscribe);
 std::int32_t BindColorModelCallbacks();
+// The plug-in host is going: the handler-served models are called directly again.
+void UnbindColorModelCallbacks();
 
 // Pointer arguments travel in the request's 32-bit fields; the registry
 // keeps the pointers of one request chain and hands them back by token.

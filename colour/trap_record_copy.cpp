@@ -147,3 +147,8 @@ std::int16_t ImportOldTrapSpecs(Handle list, Handle colourTable, Handle trapEntr
     }
     return 1;
 }
+
+// Not built: the colour list's reading in the other byte order, which sends
+// callback 340 with the trap records' payload; until it is, there is nothing
+// to swap.
+std::uint32_t SwapTrapRecordCallback(void*) { return 0; }

@@ -27,6 +27,10 @@ struct TrapSpecData {
 #pragma pack(pop)
 static_assert(sizeof(TrapSpecData) == 14);
 
+// The handler of callback 340 (a colour's own data in the other byte
+// order) that the host subscribes for the trap records; answers 0.
+std::uint32_t SwapTrapRecordCallback(void* record);
+
 // One colour brought over: its id in the source list and in the target.
 struct TrapColorPair {
     std::uint16_t sourceId;

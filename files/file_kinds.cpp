@@ -16,6 +16,7 @@
 #include "files/atomic_replace.h"
 #include "files/document/document_file.h"
 #include "model/document.h"
+#include "pictures/picture_import.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
@@ -44,7 +45,6 @@ std::vector<FileKind>& Kinds() {
     return kinds;
 }
 
-ContentTypeDetector gDetector = nullptr;
 DocumentCheck gDocumentCheck = &IsProgramDocument;
 
 std::int32_t DirectoryOf(std::int16_t folder) { return folder == 0 ? kCurrentDirectoryId : folder; }
@@ -260,14 +260,13 @@ void ReleaseReservedFile(const std::string& path, const ReservedFile& reserved) 
     if (IsReservedFile(path, reserved)) ::unlink(path.c_str());
 }
 
-void SetContentTypeDetector(ContentTypeDetector detector) { gDetector = detector; }
 void SetDocumentCheck(DocumentCheck check) { gDocumentCheck = check ? check : &IsProgramDocument; }
 
 bool MatchFileTypeFilter(const char* name, std::int16_t folderRef, std::int32_t directoryId, FourCharCode* outType,
                          const FourCharCode* types, std::int32_t count) {
     std::string path;
     if (BuildFullPath(0, folderRef != 0 ? folderRef : directoryId, name, path) != kFileOk) path = name ? name : "";
-    FourCharCode type = gDetector ? gDetector(path) : kKindUnknown;
+    FourCharCode type = GetPictureFileType(path.c_str());
     if (type == kKindUnknown || type == 0) type = GetFileTypeFromName(name);
     if (outType) *outType = type;
     if (count <= 0) return true;
@@ -298,3 +297,7 @@ void InitAttachmentList() {
 Handle GetOpenBookList() { return gOpenBooks; }
 const char* GetOpenChapterMark() { return kOpenChapterMark; }
 void FreeAttachmentList() { DisposeHandleAndClear(&gOpenBooks); }
+
+// Not built: the book palette and its chapters; with no open book no
+// document is a chapter, and there is nothing to keep.
+std::uint32_t BookDocumentCallback(void*) { return 0; }

@@ -73,14 +73,11 @@ std::int16_t CopyFileOverReservedFile(const std::string& sourcePath, const std::
                                      const ReservedFile& reserved);
 
 // True when the file is acceptable for a list of count types (count 0 or
-// less: every file); outType receives its type.
+// less: every file); outType receives its type, from the file's contents
+// (the picture-type detection) and else from its name's suffix.
 bool MatchFileTypeFilter(const char* name, std::int16_t folderRef, std::int32_t directoryId, FourCharCode* outType,
                          const FourCharCode* types, std::int32_t count);
 
-// The picture-type detection of the pictures code: a file's type from its
-// contents, "????" when nothing is recognised. Missing: always "????".
-using ContentTypeDetector = FourCharCode (*)(const std::string& path);
-void SetContentTypeDetector(ContentTypeDetector detector);
 // The test that a file is a document of the program (IsProgramDocument
 // unless replaced; null puts it back).
 struct FileDialogReply;
@@ -93,3 +90,6 @@ void InitAttachmentList();
 Handle GetOpenBookList();
 const char* GetOpenChapterMark();  // "VZBO"
 void FreeAttachmentList();
+// The books' handler of callbacks 46, 47, 55 and 56 (a document opened,
+// closing, about to be saved and saved) that the host subscribes.
+std::uint32_t BookDocumentCallback(void* record);

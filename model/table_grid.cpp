@@ -969,3 +969,7 @@ void SetCellContentAngle(ItemRecord* cell, Fixed angle) {
     }
     MarkDocumentChangedNoPrompt();
 }
+
+// Not built: the relayout of a table whose cell was resized, which this
+// handler hands the table to; until then the cell keeps its new size.
+std::uint32_t TableGridCallback(void*) { return 0; }

@@ -20,6 +20,10 @@ constexpr std::uint32_t kTagTableLines = MakeTag("ZZZY");
 constexpr std::uint16_t kCellCoveredFlag = 0x0010;
 constexpr std::uint16_t kTableTemplateBoxFlag = 0x0020;
 
+// The handler of callback 328 (a table cell's size changed by tracking or
+// the Measurements palette) that the host subscribes for its table grids.
+std::uint32_t TableGridCallback(void* record);
+
 #pragma pack(push, 2)
 struct TableHeaderData {
     std::uint16_t version;  // 1

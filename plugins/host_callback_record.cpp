@@ -19,11 +19,13 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_services.h"
 #include "model/item_shapes.h"
 #include "model/item_transfer.h"
 #include "model/layout_palette.h"
 #include "model/master_links.h"
 #include "model/page_operations.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/table_grid.h"
 #include "model/view_state.h"
@@ -57,6 +59,7 @@
 #include "shell/view_scrolling.h"
 #include "shell/view_zoom.h"
 #include "system/window/window.h"
+#include "text/character_classes.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/reflow.h"
@@ -621,7 +624,13 @@ bool InitHostCallbackRecord(HostCallbackRecord* record) {
     record->address1812 = reinterpret_cast<std::uintptr_t>(&CurrentDocumentSlot);
     record->address1816 = reinterpret_cast<std::uintptr_t>(&CurrentDocument);
     record->cell2032 = 0;
+    record->address198 = reinterpret_cast<std::uintptr_t>(&TextCaretVisible);
+    record->address1424 = reinterpret_cast<std::uintptr_t>(&StoryScratchFile);
+    record->address2020 = reinterpret_cast<std::uintptr_t>(&PrintDeviceKind());
     record->value2114 = GetScreenDepth() == 1 ? 1 : 0;
+    record->value3488 = reinterpret_cast<std::uintptr_t>(GetUpperCaseTable());
+    record->value3492 = reinterpret_cast<std::uintptr_t>(GetLowerCaseTable());
+    record->value3496 = reinterpret_cast<std::uintptr_t>(GetCharacterClassTable());
     record->value3556 = 0;
     for (const SlotEntry& slot : kSlots) {
         const HostSlotRoutine routine = RoutineOf(slot);

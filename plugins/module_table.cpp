@@ -1,25 +1,40 @@
 #include "plugins/module_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "callbacks/callback_registry.h"
+#include "colour/colour_models.h"
+#include "colour/trap_record_copy.h"
+#include "files/document_opening.h"
+#include "files/file_kinds.h"
 #include "files/host_function_tables.h"
+#include "model/document_slots.h"
+#include "model/table_grid.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
 #include "plugins/program_host_functions.h"
+#include "print/report_file_data.h"
 #include "shell/language_switch.h"
 #include "shell/module_loader_hooks.h"
 #include "system/module/module.h"
 #include "ui/pending_error.h"
+#include "ui/program_languages.h"
 #include "ui/system_queries.h"
 
 namespace {
+
+constexpr std::int32_t kCallbackTableCellChanged = 328;
+constexpr std::int32_t kCallbackBeforeDocumentSave = 55;
+constexpr std::int32_t kCallbackAfterDocumentSave = 56;
+constexpr std::int32_t kCallbackColourDataByteOrder = 340;
 
 constexpr FourCharCode kModuleInfoType = MakeFourCharCode("VTZZ");
 constexpr std::int16_t kModuleInfoId = 100;
@@ -59,6 +74,8 @@ ModuleHooksRecord gHooks{};
 std::uint16_t gModuleCell[2];
 void* gSetupCell[2];
 void* gClearedAllocator = reinterpret_cast<void*>(&AllocateHandleClear);
+// The command setting's cell {flag, 128-bit set} that callback 6 hands out.
+std::uint32_t gCommandCell[5] = {};
 
 bool EndsWithNoCase(const std::string& name, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
@@ -135,6 +152,61 @@ std::uint32_t BeforeActivation(ModuleRecord* module, std::uint16_t, void* record
 
 // The host's own handler of callback 1: the host needs nothing at activation.
 std::uint32_t HostActivation(void*) { return 0; }
+
+// The colour models served by the program's handlers answer on callback ids
+// of their own; each id's handler is one of these, by its slot.
+constexpr int kModelHandlerSlots = 16;
+ColorModelHandler gModelHandlers[kModelHandlerSlots] = {};
+bool gModelsBound = false;
+template <int N>
+std::uint32_t ModelHandlerThunk(void* record) {
+    return static_cast<std::uint32_t>(gModelHandlers[N](static_cast<ColorModelRequest*>(record)));
+}
+template <int... N>
+constexpr std::array<CallbackFunction, sizeof...(N)> MakeModelThunks(std::integer_sequence<int, N...>) {
+    return {&ModelHandlerThunk<N>...};
+}
+constexpr auto kModelThunks = MakeModelThunks(std::make_integer_sequence<int, kModelHandlerSlots>{});
+
+std::uint32_t AllocateModelIds(std::int32_t count) {
+    std::uint32_t first = 0;
+    if (count <= 0 || count > 0xFFFF || AllocateCallbackIds(static_cast<std::uint16_t>(count), &first) != 0) return 0;
+    return first;
+}
+bool SubscribeModelHandler(std::uint32_t callbackId, ColorModelHandler handler, std::int32_t order) {
+    int slot = 0;
+    while (slot < kModelHandlerSlots && gModelHandlers[slot] != nullptr && gModelHandlers[slot] != handler) ++slot;
+    if (slot == kModelHandlerSlots) return false;
+    gModelHandlers[slot] = handler;
+    return RegisterCallback(static_cast<std::int32_t>(callbackId), kModelThunks[std::size_t(slot)], kSubscriptionActive,
+                            static_cast<std::int16_t>(order), nullptr) == 0;
+}
+
+// The host's own handler of callback 2: it subscribes the program's handlers
+// of the callbacks that modules may also answer.
+std::uint32_t HostSetup(void*) {
+    struct Own {
+        std::int32_t id;
+        CallbackFunction handler;
+        std::int16_t order;
+    };
+    const Own own[] = {
+        {kCallbackWriteFileData, WriteFileDataHandler, 100},
+        {kCallbackTableCellChanged, TableGridCallback, 100},
+        {kCallbackDocumentOpened, BookDocumentCallback, 900},
+        {kCallbackDocumentClosing, BookDocumentCallback, 900},
+        {kCallbackBeforeDocumentSave, BookDocumentCallback, 900},
+        {kCallbackAfterDocumentSave, BookDocumentCallback, 900},
+        {kCallbackColourDataByteOrder, SwapTrapRecordCallback, 200},
+    };
+    for (const Own& o : own) RegisterCallback(o.id, o.handler, kSubscriptionActive, o.order, nullptr);
+    if (ColorModelRegistryExists()) {
+        SetColorModelCallbackHost(AllocateModelIds, SubscribeModelHandler);
+        gModelsBound = true;
+        BindColorModelCallbacks();
+    }
+    return 0;
+}
 
 std::int32_t ProgramVersionWord() {
     const std::int16_t current = GetCurrentResourceFile();
@@ -268,16 +340,26 @@ void LoadOne(const ModuleFileEntry& entry, std::int16_t slot) {
     const bool enabled = entry.folder == 1;
     if (enabled) record.flags |= kModuleEnabled | kModuleEnabledNextStart;
     ReadIdentityResource(slot);
-    // A disabled module is only described: its code does not run until the
-    // user enables it and starts the program again.
-    if (!enabled) return;
+    // A disabled module is loaded and activated all the same; its identity
+    // registration tells it that it is disabled.
     record.instance = sys::LoadLibraryModule(own.path);
     if (record.instance == nullptr) {
         record.status = kStatusNotAModule;
         record.order = 0;
         return;
     }
-    if (record.resourceFile == kNoResourceFile) record.resourceFile = static_cast<std::uint16_t>(GetProgramResourceFile());
+    if (record.resourceFile == kNoResourceFile) {
+        // The loaded library may be readable where the file alone was not.
+        const std::int16_t current = GetCurrentResourceFile();
+        const std::int16_t file = OpenResourceFileOnVolume(own.path.c_str(), 0, kPermissionRead);
+        SetCurrentResourceFile(current);
+        if (file > 0) {
+            record.resourceFile = static_cast<std::uint16_t>(file);
+            own.resourceFileOwned = true;
+        } else {
+            record.resourceFile = static_cast<std::uint16_t>(GetProgramResourceFile());
+        }
+    }
     FindEntryPoint(slot);
 }
 
@@ -313,6 +395,7 @@ bool CreateModuleTable(std::int16_t slots) {
     host.idBlock = host.callbackIdBlock = 0xFFFFFFFF;
     SetCurrentModuleIndex(0);
     RegisterCallback(kCallbackActivate, HostActivation, kSubscriptionActive, static_cast<std::int16_t>(kHostOrder), nullptr);
+    RegisterSetupCallback(HostSetup, kSubscriptionActive, static_cast<std::int16_t>(kHostOrder), nullptr);
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     return true;
 }
@@ -325,6 +408,14 @@ void DisposeModuleTable() {
         if (record.instance) sys::FreeLibraryModule(record.instance);
     }
     gTable = Table{};
+    // The models' callback ids go with the registry.
+    if (gModelsBound) {
+        SetColorModelCallbackHost(nullptr, nullptr);
+        UnbindColorModelCallbacks();
+        for (ColorModelHandler& handler : gModelHandlers) handler = nullptr;
+        gModelsBound = false;
+    }
+    std::memset(gCommandCell, 0, sizeof gCommandCell);
     callback_registry_detail::olderLoaded = false;
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     DisposeHostCallbackRecord();
@@ -333,6 +424,22 @@ void DisposeModuleTable() {
 }
 
 bool IsOlderInterfaceModuleLoaded() { return gTable.olderLoaded; }
+
+const std::uint32_t* GetModuleCommandCell() { return gCommandCell; }
+
+void SendDisabledCommands() {
+    DisabledCommandsRecord disabled{};
+    disabled.setting = static_cast<std::uint16_t>(GetInterfaceLanguage());
+    disabled.cell = gCommandCell;
+    DispatchModuleCallback(kTargetEveryone, kCallbackDisabledCommands, &disabled);
+    if (gCommandCell[0] == 0) return;
+    // A module that raised the flag keeps only these of the first 100 bits.
+    static constexpr int kKept[] = {7, 10, 12, 17, 21, 43, 49, 72, 73};
+    std::uint32_t kept[4] = {};
+    for (int bit : kKept) kept[bit / 32] |= 1u << (bit % 32);
+    for (int bit = 0; bit < 100; ++bit)
+        if (!(kept[bit / 32] & (1u << (bit % 32)))) gCommandCell[1 + bit / 32] &= ~(1u << (bit % 32));
+}
 
 std::vector<std::int16_t> GetModuleOrderIndex() {
     return {gTable.order.begin(), gTable.order.begin() + gTable.count};
@@ -470,12 +577,7 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld) {
         }
     SortOrderIndex();
     DisposeHostFunctionCopy();
-    // The disabled commands: which command bits a module's flag clears is the
-    // shell's to apply once it keeps that set; the modules are told either way.
-    std::uint32_t commandCell[5] = {};
-    DisabledCommandsRecord disabled{};
-    disabled.cell = commandCell;
-    DispatchModuleCallback(kTargetEveryone, kCallbackDisabledCommands, &disabled);
+    SendDisabledCommands();
     SendMenusToModules();
     return gTable.count;
 }

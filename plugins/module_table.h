@@ -66,6 +66,11 @@ static_assert(sizeof(ModuleConflictRecord) == 20);
 bool CreateModuleTable(std::int16_t slots);
 void DisposeModuleTable();
 bool IsOlderInterfaceModuleLoaded();
+// Callback 6 with the interface language as the command setting and the
+// host's cell {flag, 128-bit set}: when a module raises the flag, bits 0 to
+// 99 of the set are cleared but for 7, 10, 12, 17, 21, 43, 49, 72 and 73.
+void SendDisabledCommands();
+const std::uint32_t* GetModuleCommandCell();
 // Slots in calling order (descending module order) and by display name.
 std::vector<std::int16_t> GetModuleOrderIndex();
 std::vector<std::int16_t> GetModuleNameIndex();

@@ -94,7 +94,8 @@ std::int16_t ColourPlateState(std::int16_t colourId) {
 // plates that lead the further plates, in ink order.
 std::int16_t ModelComponentColour(std::int16_t component) {
     PlateRecord record{};
-    if (NextPlate(std::int16_t(3 + component), 0, 2, &record) != 4 + component) return -1;
+    if (NextPlate(std::int16_t(3 + component), 0, 2, nullptr) != 4 + component) return -1;
+    NextPlate(std::int16_t(4 + component), 0, 2, &record);
     return record.colour;
 }
 
@@ -258,7 +259,8 @@ void NextPrintPlate(Handle usage, std::int16_t* phase, std::int16_t* index, std:
         // The spot plates follow the model plates among the job's further plates.
         for (std::int16_t i = std::int16_t(std::max<std::int16_t>(*index, 3) + 1);; ++i) {
             PlateRecord record{};
-            if (NextPlate(std::int16_t(i - 1), 0, 1, &record) != i) break;
+            if (NextPlate(std::int16_t(i - 1), 0, 1, nullptr) != i) break;
+            NextPlate(i, 0, 1, &record);
             *index = i;
             if (NextPlate(std::int16_t(i - 1), 0, 2, nullptr) == i) continue;
             if (consult && record.printState != 0) continue;

@@ -215,9 +215,10 @@ std::int16_t NextPlate(std::int16_t plate, std::int16_t colour, std::int16_t mod
         }
         default: return -1;
     }
+    // The record tells of the plate the caller stands on, not the next one.
+    if (record && plate >= 0 && plate <= last) PlateScreenSettings(plate, kPlateGetEffective, mode == 0 ? 0 : 1, record);
     const std::int16_t next = static_cast<std::int16_t>(plate < 0 ? 0 : plate + 1);
     if (next > last) return -1;
-    if (record) PlateScreenSettings(next, kPlateGetEffective, mode == 0 ? 0 : 1, record);
     return next;
 }
 

@@ -58,7 +58,8 @@ void ResetPlateScreens(std::int16_t flags);
 
 // Mode 0 set 0's process plates, 1 every plate of set 1, 2 set 1's process and
 // model plates, 3 the set 1 plate of colour. The next (or found) index, -1
-// at the end; *record (may be null) its effective screen.
+// at the end; *record (may be null) the effective screen of the plate given
+// (of the one found for mode 3).
 std::int16_t NextPlate(std::int16_t plate, std::int16_t colour, std::int16_t mode, PlateRecord* record);
 
 // Bit 0 rebuilds the spot plates from the list's spot colours; bit 1 makes

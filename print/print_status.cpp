@@ -12,6 +12,8 @@
 #include "pictures/picture_box.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
+#include "platform/fixed.h"
+#include "print/item_drawing.h"
 #include "print/page_output.h"
 #include "print/print_document.h"
 #include "print/printer_marks.h"
@@ -37,6 +39,7 @@ struct StatusState {
 } gStatus;
 
 std::int32_t gItemTotal = 0;
+bool gPictureStatus = true;
 
 sys::DrawRect ItemRect(sys::WindowHandle window, std::uint32_t id) {
     const sys::WindowHandle control = sys::GetDialogItem(window, id);
@@ -173,21 +176,26 @@ void UpdatePrintStatus(ItemRecord* item, std::int16_t page) {
     }
     // The picture being sent, when the output sends pictures at all.
     const bool rough = s && (s->jobFlags & kJobOutputMask) == 0;
+    const bool shown = PrintDeviceKind() == kDevicePostScript || gPictureStatus;
     const auto* box = item->kind == kItemPictureBox ? static_cast<const PictureBoxRecord*>(item) : nullptr;
-    if (box && box->pictureRecord != kNoHandle && !rough && !(box->pictureFlags & kPictureNoPrint)) {
+    if (box && box->pictureRecord != kNoHandle && !rough && !(box->pictureFlags & kPictureNoPrint) && shown) {
         SetLine(kStatusPictureLabel, kStatusPicturePath, PicturePathShown(box->pictureRecord), true);
     } else {
         sys::ShowWindow(sys::GetDialogItem(gStatus.window, kStatusPictureLabel), sys::kShowHide);
         sys::SetDialogItemText(gStatus.window, kStatusPicturePath, "");
     }
-    WithContext([&](sys::DeviceContext dc) {
-        const sys::DrawObject background = sys::GetStockDrawingObject(sys::kStockLightGrayBrush);
-        if (gStatus.pictureDrawn) {
+    // The dialogs' face colour, the window's background.
+    const sys::DrawObject background = sys::GetStockDrawingObject(sys::kStockLightGrayBrush);
+    if (gStatus.pictureDrawn) {
+        WithContext([&](sys::DeviceContext dc) {
             sys::FrameRectWithBrush(dc, gStatus.pictureBar, background);
             sys::FillRectWithBrush(dc, Inner(gStatus.pictureBar), background);
-            gStatus.pictureDrawn = gStatus.pictureFramed = false;
-            gStatus.pictureFill = gStatus.pictureBar.left + 1;
-        }
+        });
+        gStatus.pictureDrawn = gStatus.pictureFramed = false;
+        gStatus.pictureFill = gStatus.pictureBar.left + 1;
+    }
+    sys::UpdateWindow(gStatus.window);
+    WithContext([&](sys::DeviceContext dc) {
         if (gStatus.itemBar.IsEmpty()) return;
         sys::FrameRectWithBrush(dc, gStatus.itemBar, sys::GetStockDrawingObject(sys::kStockBlackBrush));
         const sys::DrawRect inner = Inner(gStatus.itemBar);
@@ -219,8 +227,8 @@ void UpdatePictureProgress(std::int32_t done, std::int32_t total) {
         }
         const sys::DrawRect inner = Inner(gStatus.pictureBar);
         if (gStatus.total > 0 && gStatus.done < gStatus.total)
-            gStatus.pictureFill = inner.left + std::int32_t((std::int64_t(inner.right - inner.left) * gStatus.done +
-                                                              gStatus.total / 2) / gStatus.total);
+            gStatus.pictureFill = inner.left + FixedRoundToInt(FixedMultiply(FixedDivide(gStatus.done, gStatus.total),
+                                                                             IntToFixed(inner.right - inner.left)));
         else
             gStatus.pictureFill = inner.right;
         FillBar(dc, gStatus.pictureBar, gStatus.pictureFill, sys::kStockDarkGrayBrush);
@@ -240,5 +248,6 @@ void PaintPrintStatusBars() {
 }
 
 std::int32_t& PrintStatusItemTotal() { return gItemTotal; }
+bool& PrintStatusPictureOption() { return gPictureStatus; }
 
 PrintStatusBars GetPrintStatusBars() { return {gStatus.itemFill, gStatus.pictureFill, gStatus.pictureDrawn}; }

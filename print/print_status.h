@@ -30,6 +30,9 @@ void UpdatePictureProgress(std::int32_t done, std::int32_t total);
 void PaintPrintStatusBars();
 // The page's item total, which the page output sets before it draws the items.
 std::int32_t& PrintStatusItemTotal();
+// The program-wide picture status option (on from start-up): on a printer
+// that is not PostScript the picture line is shown only while it is on.
+bool& PrintStatusPictureOption();
 // The window went (Cancel, or the document closed).
 void ForgetPrintStatusWindow();
 

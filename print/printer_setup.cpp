@@ -14,6 +14,8 @@
 #include "print/printer_description.h"
 #include "system/print/print.h"
 #include "ui/list_control.h"
+#include "ui/pending_error.h"
+#include "ui/tab_control.h"
 
 namespace {
 
@@ -85,6 +87,17 @@ RegistrationMarks RegistrationMarkValues() {
 }  // namespace
 
 void SetPrinterSetupHooks(const PrinterSetupHooks& hooks) { gHooks = hooks; }
+PrinterSetupHooks GetPrinterSetupHooks() { return gHooks; }
+
+namespace {
+std::uint32_t gPrintDialog = 0;
+std::int32_t gPrintDialogTabs = 0;
+}  // namespace
+
+void SetPrintDialogPanes(std::uint32_t dialogId, std::int32_t tabItem) {
+    gPrintDialog = dialogId;
+    gPrintDialogTabs = tabItem;
+}
 
 // ---- the printer pop-up ------------------------------------------------------------
 
@@ -171,6 +184,13 @@ void SyncPrintSettingsWithPrinter(std::int16_t direction) {
         if (PostScript())
             s.jobFlags = (s.jobFlags & ~(kJobFlipHorizontal | kJobFlipVertical | kJobNegative)) |
                          ((s.printerState & kStateFlipNegativeMask) << 18);
+        if (gPrintDialog != 0) {
+            SendDialogEvent(gPrintDialog, kPrintPanesRefreshEvent, 0, 0, 0, nullptr);
+            if (PushCurrentWindow(gPrintDialog) == kFrameworkOk) {
+                SendEventToTabPages(gPrintDialogTabs, kAllTabPages, kPrintPanesRefreshEvent, 0, 0, 0, nullptr);
+                PopCurrentWindow();
+            }
+        }
         return;
     }
     std::uint16_t mask = kDevModeOrientation | kDevModeCopies;
@@ -486,9 +506,16 @@ void StepPageRange(Handle list, std::int16_t* first, std::int16_t* last, bool ba
     ++*index;
 }
 
-std::int16_t AddPageRangeEntry(Handle list, const char* text, bool continues, std::int32_t) {
+std::int16_t AddPageRangeEntry(Handle list, const char* text, bool continues, std::int32_t argument) {
     std::int16_t page = 0;
-    if (list == kNoHandle || !text || !ParsePage(text, &page)) return kErrorBadPageNumber;
+    if (list == kNoHandle || !text) return kErrorBadPageNumber;
+    if (gHooks.parsePageNumber) {
+        page = gHooks.parsePageNumber(text, static_cast<std::int16_t>(argument));
+        if (const std::int16_t error = GetPendingErrorCode()) return error;
+        if (page < 1) return kErrorBadPageNumber;
+    } else if (!ParsePage(text, &page)) {
+        return kErrorBadPageNumber;
+    }
     std::int16_t count = CountPageRanges(list);
     if (continues && count > 0) {
         Ranges(list)[count - 1].last = page;

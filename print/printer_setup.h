@@ -68,15 +68,26 @@ std::int16_t CountPageRanges(Handle list);
 // Forwards from index 0: ranges in order; backwards: from the last range,
 // with first and last exchanged. The index becomes -1 after the last one.
 void StepPageRange(Handle list, std::int16_t* first, std::int16_t* last, bool backwards, std::int16_t* index);
-// The text as a page: a new one-page range, or with continues the end of
-// the last range. 0, or the parser's or the memory layer's error.
+// The text as a page (the page-number parser with the argument as the
+// error's priority): a new one-page range, or with continues the end of the
+// last range. 0, or the pending error's or the memory layer's code.
 std::int16_t AddPageRangeEntry(Handle list, const char* text, bool continues, std::int32_t argument);
 // Splits typed text at the settings' two separators into the list; 0 or an error.
 std::int16_t ParsePageRangeText(Handle list, const char* text, char through, char separator);
 
 // What the printer description offers for the page size (its imageable area
 // by 1-based paper size index); until a description is loaded, none.
+// The page-number parser of the shell reads the page texts of the ranges
+// (section numbers, "end"); it posts a pending error for a text that names
+// no page.
 struct PrinterSetupHooks {
     bool (*imageableArea)(std::uint16_t paperSizeIndex, ShortRect16* area) = nullptr;
+    std::int16_t (*parsePageNumber)(const char* text, std::int16_t priority) = nullptr;
 };
 void SetPrinterSetupHooks(const PrinterSetupHooks& hooks);
+PrinterSetupHooks GetPrinterSetupHooks();
+
+// The open Print dialog (its framework window and tab control; 0 when none):
+// when the settings take the printer's values, it and its panes hear
+// kPrintPanesRefreshEvent.
+void SetPrintDialogPanes(std::uint32_t dialogId, std::int32_t tabItem);

@@ -14,6 +14,7 @@
 #include "model/view_state.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "print/printer_setup.h"
 #include "shell/document_window.h"
 #include "shell/page_icons.h"
 #include "shell/view_scrolling.h"
@@ -364,4 +365,8 @@ void InstallViewFieldUpdates() {
     PageRefreshHooks hooks = GetPageRefreshHooks();
     hooks.updatePageField = UpdatePageFieldHook;
     SetPageRefreshHooks(hooks);
+    // The Print dialog's page ranges name pages as the page field does.
+    PrinterSetupHooks printing = GetPrinterSetupHooks();
+    printing.parsePageNumber = ParsePageNumberText;
+    SetPrinterSetupHooks(printing);
 }

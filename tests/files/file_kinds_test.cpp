@@ -142,6 +142,29 @@ TEST(FileTypeFilter, AcceptsListedTypesAndDocumentsUnderForeignNames) {
     SetDocumentCheck(nullptr);
 }
 
+TEST(FileTypeFilter, PicturesAreKnownByTheirContentsUnderAForeignSuffix) {
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / ("file_contents_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        FourCharCode type;
+    };
+    const Case cases[] = {
+        {"logo.dat", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13), MakeFourCharCode("GIF\0")},
+        {"scan.dat", std::string("II*\0\x08\0\0\0\0\0", 10), MakeFourCharCode("TIFF")},
+        {"photo.dat", std::string("BM") + std::string(60, '\0'), MakeFourCharCode("BMP\0")},
+    };
+    for (const Case& c : cases) {
+        Spill(folder / c.name, c.bytes);
+        const std::string path = (folder / c.name).string();
+        FourCharCode type = 0;
+        EXPECT_TRUE(MatchFileTypeFilter(path.c_str(), 0, 0, &type, &c.type, 1)) << c.name;
+        EXPECT_EQ(type, c.type) << c.name;
+    }
+    fs::remove_all(folder);
+}
+
 TEST(FileKinds, FiveFixedKindsAndAtMostTenInAll) {
     ResetFileKinds();
     ASSERT_EQ(CountFileKinds(), kFixedFileKinds);

@@ -70,6 +70,10 @@ vennar_test_module(FromResource SOURCE test_module.cpp CREATOR TFRS NAME "From R
   DEFINES TM_IDENTITY=2)
 vennar_test_module(ShortInfo SOURCE test_module.cpp CREATOR TSHI NAME "Short Info" INFO_SIZE short
   DEFINES TM_CREATOR=0x49485354)
+vennar_test_module(RaisesFlag SOURCE test_module.cpp CREATOR TRFL NAME "Raises Flag"
+  DEFINES TM_CREATOR=0x4C465254 TM_RAISES_COMMAND_FLAG)
+vennar_test_module(SelfRepair SOURCE test_module.cpp CREATOR TSRP NAME "Self Repair"
+  DEFINES TM_CREATOR=0x50525354 TM_REPAIRS_ITSELF)
 vennar_test_module(NoEntry SOURCE NONE CREATOR TNOE NAME "No Entry")
 vennar_test_module(Older SOURCE older_module.cpp CREATOR TOLD NAME "Older Module")
 # Older-interface modules of the program's kill list (every version obsolete).

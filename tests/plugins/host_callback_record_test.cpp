@@ -22,7 +22,11 @@
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/module_table.h"
+#include "model/item_services.h"
+#include "model/scratch_file.h"
 #include "print/word_group_checksum.h"
+#include "text/character_classes.h"
+#include "text/text_selection_display.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
 #include "ui/filter_registry.h"
@@ -110,6 +114,27 @@ TEST_F(HostRecord, AFreshRecordHoldsItsVersionTableCellsAndZeros) {
     DisposeHostCallbackRecord();
     EXPECT_EQ(*GetHostOptionRecord()->cell1, 7) << "the value outlives the record";
     EXPECT_EQ(*GetHostOptionRecord()->cell0, 120);
+}
+
+// The output mode is the host's live variable; the character tables are the
+// host's own, read in place.
+TEST_F(HostRecord, TheRecordPublishesTheOutputModeAndTheCharacterTables) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    auto* mode = reinterpret_cast<std::int16_t*>(record->address2020);
+    ASSERT_NE(mode, nullptr);
+    const std::int16_t saved = PrintDeviceKind();
+    PrintDeviceKind() = 3;
+    EXPECT_EQ(*mode, 3);
+    *mode = saved;
+    EXPECT_EQ(PrintDeviceKind(), saved) << "a module writes the host's variable";
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(record->value3488), GetUpperCaseTable());
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(record->value3492), GetLowerCaseTable());
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(record->value3496), GetCharacterClassTable());
+    EXPECT_NE(record->value3488, 0u);
+    EXPECT_EQ(reinterpret_cast<bool*>(record->address198), &TextCaretVisible);
+    EXPECT_EQ(reinterpret_cast<std::int16_t*>(record->address1424), &StoryScratchFile);
+    DisposeHostCallbackRecord();
 }
 
 TEST_F(HostRecord, TheMeasurementSlotsAdaptTheirCodes) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "callbacks/callback_registry.h"
+#include "colour/colour_models.h"
 #include "module_folders.h"
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
@@ -25,6 +26,7 @@
 #include "system/module/module.h"
 #include "tests/program_resources.h"
 #include "ui/alert_answers.h"
+#include "ui/program_languages.h"
 
 namespace fs = std::filesystem;
 
@@ -189,23 +191,70 @@ TEST_F(ModuleLoading, EachModuleIsActivatedWithTheHostsOwnEnvironment) {
     EXPECT_EQ(seen[1], seen[0]) << "what the first module changed is undone for the second";
 }
 
-TEST_F(ModuleLoading, ADisabledModuleIsDescribedButNotRun) {
+TEST_F(ModuleLoading, ADisabledModuleIsLoadedActivatedAndToldItIsDisabled) {
     Put("Alpha", 2);
     Put("Beta");
     EXPECT_EQ(Load(), 3);
     const ModuleRecord* disabled = Record("Alpha");
     ASSERT_NE(disabled, nullptr);
-    EXPECT_EQ(Value(disabled->instance), nullptr) << "its code is never loaded";
+    ASSERT_NE(Value(disabled->instance), nullptr) << "its code is loaded all the same";
     EXPECT_EQ(Value(disabled->flags) & (kModuleEnabled | kModuleEnabledNextStart), 0);
-    EXPECT_EQ(Creator(Slot("Alpha")), "TAL1") << "its information resource is read";
+    EXPECT_EQ(Creator(Slot("Alpha")), "TAL1");
     EXPECT_STREQ(disabled->name, "Alpha Tools");
-    EXPECT_EQ(Value(disabled->order), 0);
-    EXPECT_NE(Value(Record("Beta")->instance), nullptr);
-    MenuCommandRecord command{};
-    EXPECT_EQ(CallModuleByCreator(0x314C4154, kCallbackMenuCommand, &command), kPluginNoSuchCreator)
-        << "no loaded module has its creator code";
-    EXPECT_EQ(CallModuleByCreator(0x32454254, kCallbackMenuCommand, &command), 0u);
-    EXPECT_EQ(Heard("Beta").back().first, kCallbackMenuCommand) << "the loaded one is called";
+    const auto heard = Heard("Alpha");
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard[0].first, kCallbackActivate);
+    const auto identity = [](const ModuleRecord* record) {
+        return *static_cast<const std::int32_t*>(sys::FindModuleEntryPoint(record->instance, "test_module_identity"));
+    };
+    EXPECT_EQ(identity(disabled), 0) << "its registration answers that it is disabled";
+    EXPECT_EQ(identity(Record("Beta")), 1);
+}
+
+TEST_F(ModuleLoading, TheDisabledCommandsCarryTheSettingAndTheFlagClearsTheSet) {
+    Put("Alpha");
+    EXPECT_EQ(Load(), 2);
+    bool sawSetting = false;
+    for (const auto& [id, detail] : Heard("Alpha"))
+        if (id == kCallbackDisabledCommands) sawSetting = detail == GetInterfaceLanguage();
+    EXPECT_TRUE(sawSetting) << "the setting is the host's current value";
+    const std::uint32_t* untouched = GetModuleCommandCell();
+    EXPECT_EQ(untouched[0], 0u);
+    ShutDownModules();
+
+    Put("RaisesFlag");
+    EXPECT_EQ(Load(), 3);
+    const std::uint32_t* cell = GetModuleCommandCell();
+    EXPECT_EQ(cell[0], 1u);
+    std::uint32_t kept[4] = {};
+    for (int bit : {7, 10, 12, 17, 21, 43, 49, 72, 73}) kept[bit / 32] |= 1u << (bit % 32);
+    kept[3] |= 0xFFFFFFF0u;  // bits 100 to 127 are not the flag's
+    for (int word = 0; word < 4; ++word) EXPECT_EQ(cell[1 + word], kept[word]) << "word " << word;
+}
+
+TEST_F(ModuleLoading, AFileUnreadableBeforeLoadingIsOpenedAgainAfterIt) {
+    // The module puts its spoiled resource bytes back when it is loaded.
+    const fs::path file = Put("SelfRepair");
+    sys::ModuleResourceTable table;
+    ASSERT_EQ(sys::ReadModuleResources(file.string(), table), sys::ModuleError::kNone);
+    std::vector<char> bytes(fs::file_size(file));
+    std::ifstream(file, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
+    {
+        std::ofstream repair(file.string() + ".repair", std::ios::binary);
+        const std::uint64_t offset = table.sectionFileOffset;
+        repair.write(reinterpret_cast<const char*>(&offset), sizeof offset);
+        repair.write(bytes.data() + offset, 64);
+    }
+    for (std::uint32_t i = 0; i < 64; ++i) bytes[table.sectionFileOffset + i] = char(0xFF);
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+
+    EXPECT_EQ(Load(), 2);
+    const ModuleRecord* record = Record("SelfRepair");
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(Value(record->resourceFile), GetProgramResourceFile()) << "its own file serves its resources";
+    std::vector<std::uint8_t> info;
+    ASSERT_TRUE(ReadModuleInfo(static_cast<std::int16_t>(Value(record->resourceFile)), &info));
+    EXPECT_EQ(ModuleInfoText(info, kModuleInfoName), "Self Repair");
 }
 
 TEST_F(ModuleLoading, ANameInBothFoldersLoadsOnceAndTheProgramFolderAloneIsRefused) {
@@ -394,6 +443,36 @@ TEST_F(ModuleLoading, AModuleLimitsTheIdsOfItsOwnBlockUnlessHostSwitchZeroIsSet)
     GetHostOptionRecord()->switches[0] = 1;
     EXPECT_EQ(SetCallbackLimit(200, 3), 0u) << "the switch lets it limit any id";
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+}
+
+// At setup the host subscribes its own handlers, and each colour model that
+// a program handler serves answers on an id of its own, until the host goes.
+TEST_F(ModuleLoading, TheHostSubscribesItsOwnHandlersAtSetup) {
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    Put("Alpha");
+    EXPECT_EQ(Load(), 2);
+    const std::pair<std::int32_t, std::int16_t> own[] = {{kCallbackActivate, 900}, {kCallbackSetup, 900}, {327, 100},
+                                                         {328, 100}, {46, 900}, {47, 900}, {55, 900}, {56, 900},
+                                                         {340, 200}};
+    for (const auto& [id, order] : own) {
+        const CallbackSubscription* host = nullptr;
+        for (std::uint16_t i = 0; const CallbackSubscription* s = GetCallbackSubscription(id, i); ++i)
+            if (s->module == 0) host = s;
+        ASSERT_NE(host, nullptr) << id;
+        EXPECT_EQ(host->order, order) << id;
+    }
+    std::uint32_t callback[8] = {};
+    ASSERT_EQ(GetColorModelCallback(MakeFourCharCode("ZCMK"), callback), 1);
+    ASSERT_GE(callback[0], 392u) << "an id the host allocated";
+    const CallbackSubscription* model = GetCallbackSubscription(static_cast<std::int32_t>(callback[0]), 0);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->module, 0);
+    EXPECT_EQ(model->order, 200);
+    EXPECT_EQ(GetModelComponentCount(MakeFourCharCode("ZCMK")), 4) << "answered through the callback";
+    ShutDownModules();
+    ASSERT_EQ(GetColorModelCallback(MakeFourCharCode("ZCMK"), callback), 1);
+    EXPECT_EQ(callback[0], 0u);
+    EXPECT_EQ(GetModelComponentCount(MakeFourCharCode("ZCMK")), 4) << "its handler is called directly again";
 }
 
 TEST_F(ModuleLoading, WithoutModulesTheHostStandsAlone) {

@@ -101,6 +101,15 @@ TEST_F(Plates, SpotPlatesFollowTheirProcessScreen) {
     EXPECT_EQ(r.angle, F(75));
     EXPECT_EQ(NextPlate(0, 20, 3, &r), 4);
     EXPECT_EQ(r.frequency, F(85));
+    // A walk tells of the plate it stands on: magenta's own screen, not the
+    // spot plate that comes next; and the last plate's before the end.
+    r = PlateRecord{};
+    EXPECT_EQ(NextPlate(1, 0, 1, &r), 2);
+    EXPECT_EQ(r.colour, Process(1, 1).colour);
+    EXPECT_EQ(r.angle, F(75));
+    r = PlateRecord{};
+    EXPECT_EQ(NextPlate(4, 0, 1, &r), -1);
+    EXPECT_EQ(r.colour, 20);
     // Its own value wins once set; a halftone above black is limited to black.
     PlateRecord given{};
     given.frequencySet = 1;

@@ -23,6 +23,7 @@
 #include "platform/printer_access.h"
 #include "print/page_output.h"
 #include "print/picture_output.h"
+#include "print/item_drawing.h"
 #include "print/print_document.h"
 #include "system/controls/dialog.h"
 #include "system/display/display.h"
@@ -175,6 +176,33 @@ TEST_F(PrintStatus, TheBarsFillWithTheItemsAndThePictureData) {
     PrintStatusItemTotal() = 0;
 }
 
+// The picture bar's fill is the Fixed ratio of done to total times the
+// inner width, rounded: a ratio whose Fixed value lies just below an exact
+// half makes the fill end below it.
+TEST_F(PrintStatus, ThePictureBarFillsByTheFixedRatioOfItsData) {
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    const sys::Rect bar = sys::GetWindowRect(sys::GetDialogItem(window, kStatusPictureBar));
+    const sys::Point left = sys::ScreenToClient(window, {bar.left, bar.top});
+    const std::int32_t inner = (bar.right - bar.left) - 2;
+    // done of total is exactly q/2 of the width (q odd), and done/total as a
+    // Fixed number is rounded down.
+    std::int64_t done = 0, total = 0, q = 0;
+    for (std::int64_t t = 2; t <= 2000 && total == 0; ++t)
+        for (std::int64_t d = 1; d < t && total == 0; ++d) {
+            const std::int64_t twice = 2 * inner * d;
+            const std::int64_t rest = (d * 65536) % t;
+            if (twice % t == 0 && (twice / t) % 2 == 1 && rest != 0 && 2 * rest < t) {
+                done = d;
+                total = t;
+                q = twice / t;
+            }
+        }
+    ASSERT_NE(total, 0) << "no such ratio for an inner width of " << inner;
+    UpdatePictureProgress(std::int32_t(done), std::int32_t(total));
+    EXPECT_EQ(GetPrintStatusBars().pictureFill, left.x + 1 + (q - 1) / 2);
+}
+
 TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLineWhenThePictureIsSent) {
     const sys::WindowHandle window = Open(true);
     ASSERT_NE(window, 0u);
@@ -196,6 +224,18 @@ TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLineWhenThePictureIsSent)
     EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath), "");
     EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPictureLabel)));
     box.pictureFlags = 0;
+    // On a printer that is not PostScript the program's picture status option decides.
+    const std::int16_t device = PrintDeviceKind();
+    for (const auto& [kind, option, line] : {std::tuple<std::int16_t, bool, bool>{kDeviceOtherPrinter, false, false},
+                                             {kDeviceOtherPrinter, true, true},
+                                             {kDevicePostScript, false, true}}) {
+        PrintDeviceKind() = kind;
+        PrintStatusPictureOption() = option;
+        UpdatePrintStatus(&box, 1);
+        EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath).empty(), !line) << kind << " " << option;
+    }
+    PrintDeviceKind() = device;
+    PrintStatusPictureOption() = true;
     UpdatePrintStatus(&box, 1);
     PrintSettings()->jobFlags = 0;  // Rough: no pictures are sent
     UpdatePrintStatus(&box, 1);

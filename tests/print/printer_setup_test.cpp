@@ -3,6 +3,7 @@
 // the printer pop-up, and the Print dialog's restore on Cancel.
 #include "print/printer_setup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "system/window/input.h"
 #include "tests/ui/lists/framework_fixture.h"
 #include "ui/list_control.h"
+#include "ui/tab_control.h"
 
 namespace {
 
@@ -209,6 +211,41 @@ TEST_F(PrinterSetup, CopiesAndOrientationGoToTheDeviceModeAndBack) {
     SyncPrintSettingsWithPrinter(0);
     EXPECT_EQ(S().copies, 4);
     EXPECT_FALSE(S().jobFlags & kJobPortrait) << "the printer's orientation";
+}
+
+std::vector<std::uint32_t> gPaneEvents;
+void PaneCallback(DialogEventRecord* e) {
+    if (e->event == kEventTemplateQuery) {
+        reinterpret_cast<TemplateQueryAnswer*>(e->data1)->templateId = 9102;
+        e->result = kEventHandled;
+        return;
+    }
+    gPaneEvents.push_back(e->event);
+}
+
+TEST_F(PrinterSetup, ThePrintersValuesReachTheDialogAndItsPanes) {
+    constexpr std::int32_t kTabs = 31;
+    const std::uint32_t dialog = Open();
+    ASSERT_EQ(PushCurrentWindow(dialog), 0u);
+    ASSERT_EQ(CreateTabControl(kTabs, 0), 0u);
+    ASSERT_EQ(AddTabPage(kTabs, PaneCallback, kPositionLast, 9102, 0), 0u);
+    ASSERT_EQ(SelectTabPage(kTabs, 0), 0u);
+    PopCurrentWindow();
+    SetupPrinterRecord(record);
+    gPaneEvents.clear();
+    Lists().events.clear();
+    SetPrintDialogPanes(dialog, kTabs);
+    SyncPrintSettingsWithPrinter(0);
+    SetPrintDialogPanes(0, 0);
+    const auto heard = [](const std::vector<std::uint32_t>& events) {
+        return std::count(events.begin(), events.end(), kPrintPanesRefreshEvent);
+    };
+    std::vector<std::uint32_t> dialogEvents;
+    for (const ListsEvent& e : Lists().events) dialogEvents.push_back(e.event);
+    EXPECT_EQ(heard(dialogEvents), 1) << "the dialog shows the copies again";
+    EXPECT_EQ(heard(gPaneEvents), 1) << "the pane shows the new values";
+    SyncPrintSettingsWithPrinter(1);
+    EXPECT_EQ(heard(gPaneEvents), 1) << "only the printer's values are announced";
 }
 
 TEST_F(PrinterSetup, ThePopupListsThePrintersAndChoosingTheSameOneChangesNothing) {

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "../model/dialog_driver.h"
+#include "model/page_numbering.h"
+#include "model/spread.h"
+#include "print/printer_setup.h"
 #include "shell/go_to_page_dialog.h"
+#include "shell/page_field.h"
 #include "ui/framework.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -49,6 +54,31 @@ TEST_F(GoToPageTest, APageTheDocumentLacksIsRefusedAndOneItHasIsTaken) {
     gNextStep = 0;
     gSteps.push_back([](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); });
     EXPECT_FALSE(RunGoToPageDialog());
+}
+
+// The Print dialog's page ranges read their pages as the page field does:
+// by the numbers the pages print as, and "end".
+TEST_F(GoToPageTest, PrintRangesNameThePagesAsTheyAreNumbered) {
+    for (int i = 0; i < 4; ++i) ASSERT_NE(AppendDocumentSpread(), nullptr);
+    PageEntry* first = FindPageEntry(1, false);
+    ASSERT_NE(first, nullptr);
+    first->numberFormat = 1;
+    first->sectionNumber = 2;
+    RenumberPages();
+    InstallViewFieldUpdates();
+    ClearPendingError();
+    Handle list = NewPageRangeList();
+    ASSERT_EQ(ParsePageRangeText(list, "3-end,2", '-', ','), 0);
+    ASSERT_EQ(CountPageRanges(list), 2);
+    std::int16_t index = 0, from = 0, to = 0;
+    StepPageRange(list, &from, &to, false, &index);
+    EXPECT_EQ(std::make_pair(from, to), std::make_pair(std::int16_t(2), std::int16_t(5))) << "page \"3\" is the second";
+    StepPageRange(list, &from, &to, false, &index);
+    EXPECT_EQ(std::make_pair(from, to), std::make_pair(std::int16_t(1), std::int16_t(1)));
+    EXPECT_EQ(AddPageRangeEntry(list, "9", false, 1), kErrorNoSuchPage) << "the pending error's code";
+    EXPECT_EQ(CountPageRanges(list), 2);
+    ClearPendingError();
+    FreeHandle(list);
 }
 
 }  // namespace

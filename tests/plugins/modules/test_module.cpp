@@ -35,6 +35,32 @@ std::int32_t test_module_log[1 + 2 * 256];
 extern "C" __attribute__((visibility("default"))) std::int32_t test_module_identity;
 std::int32_t test_module_identity = -1;
 
+#ifdef TM_REPAIRS_ITSELF
+// Puts back the bytes a test spoiled in this file, once the library is
+// loaded: {u64 file offset, bytes} from "<own path>.repair".
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+__attribute__((constructor)) static void RepairOwnFile() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&RepairOwnFile), &info) || !info.dli_fname) return;
+    std::FILE* repair = std::fopen((std::string(info.dli_fname) + ".repair").c_str(), "rb");
+    if (!repair) return;
+    std::uint64_t offset = 0;
+    std::vector<char> bytes(4096);
+    std::size_t n = 0;
+    if (std::fread(&offset, sizeof offset, 1, repair) == 1) n = std::fread(bytes.data(), 1, bytes.size(), repair);
+    std::fclose(repair);
+    if (std::FILE* file = std::fopen(info.dli_fname, "r+b")) {
+        if (std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) std::fwrite(bytes.data(), 1, n, file);
+        std::fclose(file);
+    }
+}
+#endif
+
 namespace {
 
 void Log(std::int32_t id, std::int32_t detail) {
@@ -85,6 +111,15 @@ std::uint32_t OnCallback(void* record) {
                 alert->answer = 2;
                 alert->handled = 1;
             }
+            break;
+        }
+        case kCallbackDisabledCommands: {
+            auto* disabled = static_cast<DisabledCommandsRecord*>(record);
+            Log(id, disabled->setting);
+#ifdef TM_RAISES_COMMAND_FLAG
+            disabled->cell[0] = 1;
+            for (int i = 1; i < 5; ++i) disabled->cell[i] = 0xFFFFFFFFu;
+#endif
             break;
         }
         case kCallbackDocumentWindowEvent: {
