@@ -9,6 +9,8 @@
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_shapes.h"
 #include "model/item_operations.h"
 #include "model/item_regions.h"
 #include "model/spread.h"
@@ -29,6 +31,7 @@ Handle EditedStory = kNoHandle;
 std::int16_t AutoInsertPage = 0;
 std::int16_t AutoInsertMaster = 0;
 std::int16_t CompositionError = 0;
+Handle BoxShapePath = kNoHandle;
 
 namespace {
 
@@ -50,23 +53,50 @@ Fixed BaselineGridOrigin() {
     return ((s.spreadHeight - s.pageSize[1] + kFixedHalf) >> 1) - kFixedHalf + s.baselineGridStart;
 }
 
-// The master spread has an automatic text box for one of its pages.
-bool MasterHasAutomaticTextBox(std::uint16_t master) {
-    if (!CurrentDocument || master < 1 || CurrentDocument->masterTextBoxes == kNoHandle) return false;
+// The master of the page pages are added after takes automatic text when
+// it is a user master (the two blank masters never do) whose automatic text
+// box link is set for that page's side: the right page of a facing master
+// for a page in a right-hand column, else its (left or only) page.
+bool MasterLinksAutomaticText(std::uint16_t master, const PageLocation& page) {
+    if (!CurrentDocument || master <= kMasterBlankFacing || master > CurrentDocument->settings.masterSpreadCount ||
+        CurrentDocument->masterTextBoxes == kNoHandle)
+        return false;
     SpreadRecord* spread = GetSpreadListEntry(static_cast<std::int16_t>(master - 1));
     if (!spread) return false;
+    const std::int32_t side =
+        CountSpreadPages(spread) > 1 && page.column >= CurrentDocument->settings.facing ? 1 : 0;
+    const std::int32_t slot = spread->firstPageNumber + side - 1;
     const std::int32_t slots = GetHandleSize(CurrentDocument->masterTextBoxes) / 4;
     const ItemRef* boxes = DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes);
-    for (std::int32_t i = 0; i < CountSpreadPages(spread); ++i) {
-        const std::int32_t slot = spread->firstPageNumber + i - 1;
-        if (slot >= 0 && slot < slots && boxes[slot] != kNoItem) return true;
-    }
-    return false;
+    return slot >= 0 && slot < slots && boxes[slot] != kNoItem;
 }
 
 std::int16_t FileVersion() { return CurrentDocument ? static_cast<std::int16_t>(CurrentDocument->settings.documentVersion) : 10; }
 
 bool IsLineBox(const TextBoxRecord* box) { return ShapeInMask(box->shape, kLineShapeMask); }
+
+// The path of the area inside a shaped box that its text keeps to, in the
+// text frame's coordinates (top-left corner at the origin), for documents
+// that lay text out in the box's shape (file version 10 and later, or the
+// compatibility bit); 0 for rectangles, lines and older documents.
+Handle BuildBoxShapePath(TextBoxRecord* box, const FixedRect& frame) {
+    if (!CurrentDocument || box->shape == kShapeRectangle || IsLineBox(box)) return kNoHandle;
+    if (CurrentDocument->settings.documentVersion < 10 &&
+        !(CurrentDocument->settings.compatibilityFlags & kCompatibilityNewerWrapEdges))
+        return kNoHandle;
+    const bool pathBox = box->shape == kShapePathBox || box->shape == kShapePathBoxHidden;
+    ShapeRegion inside = MakeItemShape(box, pathBox ? box->frameWidth : box->frameWidth + box->textInsets[0], kWantPath);
+    if (ShapeRegionKind(inside) != kShapeRegionPath) {
+        DisposeShapeRegion(&inside);
+        return kNoHandle;
+    }
+    if (pathBox) ShapeRegionInsetFixed(inside, box->textInsets[0], 0);
+    const bool transformed = IsItemTransformed(box) || (box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) ||
+                             box->textAngle != 0 || box->textSkew != 0;
+    if (transformed) TransformPath(inside.handle, GetTextContentInverseTransform(box));
+    PathTranslate(inside.handle, -frame.left, -frame.top);
+    return inside.handle;
+}
 
 std::int32_t Capacity(Handle table) {
     const std::int32_t size = table != kNoHandle ? GetHandleSize(table) : 0;
@@ -609,16 +639,17 @@ std::int32_t TryPageInsertion(BoxRun& run) {
     } else if (setting == 3) {
         after = lastPage;
     }
-    if (after != page && setting != 3) {
-        // Pages go in only at a spread's end, where they do not push a
-        // facing partner apart.
-        PageLocation at{};
+    PageLocation at = location;
+    if (after != page) {
         LocatePage(&at, after, false);
         if (at.pageNumber != static_cast<std::uint16_t>(after)) return kLineOverflow;
-        if (CountSpreadPages(GetSpreadByIndex(at.spreadIndex)) - 1 != at.pageIndex) return kLineOverflow;
     }
     const PageEntry* entry = FindPageEntry(after, false);
-    if (!entry || !MasterHasAutomaticTextBox(entry->master)) return kLineOverflow;
+    if (!entry || !MasterLinksAutomaticText(entry->master, at)) return kLineOverflow;
+    // Pages go in only at a spread's end, where they do not push a facing
+    // partner apart (or at the end of the document).
+    if (after != page && setting != 3 && CountSpreadPages(GetSpreadByIndex(at.spreadIndex)) - 1 != at.pageIndex)
+        return kLineOverflow;
     AutoInsertPage = after;
     AutoInsertMaster = static_cast<std::int16_t>(entry->master);
     return kLineBoxEnd;
@@ -1200,6 +1231,9 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         if (CurrentDocument) CurrentDocument->settings.layoutFlags |= kReflowNoticeBit;
     }
     SetupTextColumns(box, &run.columns);
+    // A box composed on the way (an anchored one) gives the shape back after.
+    const Handle outerShape = BoxShapePath;
+    BoxShapePath = BuildBoxShapePath(box, run.columns.frame);
     CompositionState& s = run.state;
     s.story = run.story;
     s.storyLength = storyLength;
@@ -1427,7 +1461,12 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                             run.keep.pendingFromPrevious = GetPendingKeepCounts(box, &run.keep.previousA, &run.keep.previousB);
                             pulled = true;
                         } else if (run.keep.pendingFromPrevious) {
-                            if (n == 0 && s.columnIndex == 0) box->boxFlags &= static_cast<std::uint16_t>(~kBoxPulledCountKnown);
+                            // A paragraph that asks for lines back when none
+                            // are left to take leaves the pulled count unknown.
+                            const bool wanted = run.para.keepTogether && !run.para.allLines &&
+                                                run.keep.next - run.keep.paragraph + 1 < run.para.endLines;
+                            if (wanted && n == 0 && s.columnIndex == 0)
+                                box->boxFlags &= static_cast<std::uint16_t>(~kBoxPulledCountKnown);
                             if (s.columnIndex == 0) FinishComposedBoxes(previous);
                             run.keep.pendingFromPrevious = false;
                         }
@@ -1574,6 +1613,8 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         else box->compositionFlags |= kLinesStale;
     }
     if (carriedIndent) *carriedIndent = s.indentCountdown >= kIndentHereInLine ? static_cast<std::int16_t>(s.hangingIndent / 8192) : 0;
+    DisposeHandleAndClear(&BoxShapePath);
+    BoxShapePath = outerShape;
     LineEndCode = code;
     return run.offset;
 }
