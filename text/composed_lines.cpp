@@ -1394,6 +1394,23 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                     RestartIndexAtColumnEnd(run.keep, run.para, rules, s.indentCountdown != 0, run.lineBox, run.version);
                 if (from >= 0) {
                     run.offset = table[from].start + box->firstCharOffset;
+                    if (run.version >= 5) {
+                        // The lines set again start from the indent the line
+                        // before them left; a new paragraph from none.
+                        std::int32_t before = from - 1;
+                        while (before >= 0 && IsLineSentinel(table[before].kind)) --before;
+                        if (before >= 0 && !(table[before].flags & kLineEndsParagraph)) {
+                            s.indentCountdown = table[before].indentCountdown;
+                            s.hangingIndent = static_cast<Fixed>(table[before].indent) * 8192;
+                        } else if (before < 0 && box->previousBox && run.version >= 8 && box->carriedIndent != 0) {
+                            // From the box's start: the indent carried into it.
+                            s.indentCountdown = kIndentHereContinues;
+                            s.hangingIndent = static_cast<Fixed>(box->carriedIndent) * 8192;
+                        } else {
+                            s.hangingIndent = 0;
+                            s.hyphenAllowance = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
+                        }
+                    }
                     run.keep.next = from;
                     run.keep.pending = false;
                     run.keep.a = run.keep.b = 0;

@@ -423,3 +423,31 @@ TEST_F(KeepRulesTest, EnoughLinesContinuedKeepThePulledCountKnown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fixed-width lines where a line starting with "H" holds an indent-here
+// character: the lines after it hang by 12 pt.
+std::int32_t ComposeIndentHereLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    std::uint8_t c = 0;
+    if ((state->flags & kComposeMadeText) && ReadStoryText(state->story, offset, 1, &c) == 1 && c == 'H') {
+        state->indentCountdown = kIndentHereInLine;
+        state->hangingIndent = Pt(12);
+    }
+    return after;
+}
+
+// A paragraph kept whole that moves on to the next box takes its indent
+// along with its lines: the box it leaves hands on no indent of its own.
+TEST_F(KeepRulesTest, LinesMovedOnTakeTheirIndentAlong) {
+    SetLineComposer(ComposeIndentHereLine);
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 36, "aaaaa\rbbbbb\rHcccc ddddd eeeee");
+    SetKeep(boxes[0]->content, 12, 12, kTogether | kAll, 0, 0);
+    ASSERT_EQ(Compose(boxes[0]), 0);
+    EXPECT_EQ(Kinds(boxes[0]), (std::vector<std::int32_t>{0, 0, kLineBoxEnd}));
+    EXPECT_EQ(boxes[1]->firstCharOffset, 12);
+    EXPECT_EQ(boxes[1]->carriedIndent, 0) << "the indent starts again with its paragraph";
+}
+
+}  // namespace
