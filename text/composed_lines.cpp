@@ -996,8 +996,12 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     const bool keepsHere = run.para.keepTogether || run.para.keepWithNext ||
                            (run.keep.group >= 0 && run.keep.group < run.keep.paragraph);
     if (endKeepOpen && keepsHere) return Reuse::None;
+    // Lines that only moved stand in for new ones where nothing around them
+    // depends on where they stand: no alignment, runaround or anchored
+    // items, no keep open at the old column end, no drop cap still beside them.
+    const bool dropCapPast = run.para.dropCapLines == 0 || L - run.keep.paragraph >= run.para.dropCapLines;
     const bool simple = (box->verticalAlignment == 0 || run.lineBox) && (run.state.flags & kComposePlainColumn) &&
-                        box->anchoredCount == 0;
+                        !endKeepOpen && box->anchoredCount == 0 && dropCapPast;
     auto followsAt = [&](std::int32_t index) {
         return index < *oldCount && lines[index].start >= 0 && lines[index].start + box->firstCharOffset == lineEnd;
     };

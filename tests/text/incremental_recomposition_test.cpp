@@ -127,6 +127,57 @@ TEST_F(IncrementalRecompositionTest, ALineAddedMovesTheRestUnlessTheGridHoldsThe
     }
 }
 
+// Old lines that only moved stand in for new ones only where nothing
+// beside them depends on their place: past a paragraph's drop cap lines,
+// and in a column whose old end left no keep open.
+TEST_F(IncrementalRecompositionTest, MovedOldLinesStandInOnlyPastDropCapsAndOpenKeeps) {
+    struct Case {
+        const char* what;
+        std::uint8_t dropCapLines;
+        bool keepAtEnd;       // the last paragraph is kept together past the box's end
+        std::int32_t calls;  // lines composed in the edited box
+    };
+    const Case cases[] = {
+        {"no drop cap", 0, false, 2},
+        {"a drop cap of five lines: its lines are composed", 5, false, 6},
+        // Twelve lines fit: all of them and the one that does not are composed.
+        {"a keep open at the column end: composed to it", 0, true, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A paragraph of ten lines, one word each; with the keep, a second
+        // one that runs past the box's end.
+        const std::string text = Words(10) + (c.keepAtEnd ? "\r" + Words(5) : std::string());
+        TextBoxRecord* box = Box(60, c.keepAtEnd ? 144 : 600, text);
+        TextBoxRecord* next = c.keepAtEnd ? Box(60, 600, "", box) : nullptr;
+        ParaFormatRecord format{};
+        ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[0].format, &format));
+        format.useCount = 0;
+        format.attributes.dropCapChars = c.dropCapLines ? 1 : 0;
+        format.attributes.dropCapLines = c.dropCapLines;
+        ASSERT_EQ(SetParaRunFormat(box->content, 0, 0, FindOrAddParaFormatIn(slot_, format, nullptr)), 0);
+        if (c.keepAtEnd) {
+            ParaFormatRecord kept{};
+            ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[1].format, &kept));
+            kept.useCount = 0;
+            kept.attributes.flags |= 0x0008;  // keep lines together
+            kept.attributes.keepStartLines = 1;
+            kept.attributes.keepEndLines = 2;
+            const std::int32_t at = static_cast<std::int32_t>(Words(10).size()) + 1;
+            ASSERT_EQ(SetParaRunFormat(box->content, at, at, FindOrAddParaFormatIn(slot_, kept, nullptr)), 0);
+        }
+        Compose(box);
+        if (c.keepAtEnd) ASSERT_EQ(Lines(box).back().indentCountdown, 1) << "the keep is open at the box's end";
+        EditedStory = box->content;
+        FixedWidthLineCalls = 0;
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, "bbbbb ", 6), 0);
+        ReflowChangedText(1);
+        EXPECT_EQ(FixedWidthLineCalls - (next ? static_cast<std::int32_t>(Lines(next).size()) - 1 : 0), c.calls);
+        EXPECT_EQ(Lines(box)[1].start, 6) << "the first word follows the new line";
+        EditedStory = kNoHandle;
+    }
+}
+
 // Fixed-width lines with a rule above every paragraph and a rule below it,
 // relative to the paragraph or at an absolute offset.
 bool gAbsoluteRules = false;
