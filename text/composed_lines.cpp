@@ -964,6 +964,21 @@ enum class Reuse { None, Done, Restart };
 
 // After a new text line at index L: when an old record from L on is the same
 // line, the old records stay (moved by the vertical difference).
+// When old lines end the box, the indent its last text line leaves is the
+// one the box hands on: an indent-here indent that runs on past it.
+void TakeIndentOfLastLine(BoxRun& run, const LineRecord* lines, std::int32_t count) {
+    if (run.version < 8) return;
+    CompositionState& s = run.state;
+    std::int32_t last = count - 1;
+    while (last >= 0 && IsLineSentinel(lines[last].kind)) --last;
+    if (last >= 0 && lines[last].indentCountdown >= kIndentHereInLine && !(lines[last].flags & kLineEndsParagraph)) {
+        s.hangingIndent = static_cast<Fixed>(lines[last].indent) * 8192;
+        if (s.indentCountdown == 0) s.indentCountdown = kIndentHereContinues;
+    } else if (s.indentCountdown >= kIndentHereInLine) {
+        s.hangingIndent = 0;
+    }
+}
+
 Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, std::int32_t* oldCount,
                     std::int32_t* restartLine) {
     TextBoxRecord* box = run.box;
@@ -1056,6 +1071,7 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     if (shift == 0) {
         run.reused = true;
         run.keep.next = *oldCount;
+        TakeIndentOfLastLine(run, lines, *oldCount);
         return Reuse::Done;
     }
     // Move the old records one by one while nothing stops them.
@@ -1104,6 +1120,7 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
         lines[i].baseline += shift;
         run.reused = true;
         run.keep.next = *oldCount;
+        TakeIndentOfLastLine(run, lines, *oldCount);
         return Reuse::Done;
     }
     *restartLine = i;

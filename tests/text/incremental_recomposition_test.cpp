@@ -178,6 +178,38 @@ TEST_F(IncrementalRecompositionTest, MovedOldLinesStandInOnlyPastDropCapsAndOpen
     }
 }
 
+// Fixed-width lines where a line starting with "H" holds an indent-here
+// character; each line keeps the indent in force for it.
+std::int32_t IndentHereLines(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if (!(state->flags & kComposeMadeText)) return after;
+    std::uint8_t c = 0;
+    if (ReadStoryText(state->story, offset, 1, &c) == 1 && c == 'H') {
+        state->indentCountdown = kIndentHereInLine;
+        state->hangingIndent = Pt(12);
+    }
+    buffers->text.indentCountdown = static_cast<std::uint8_t>(state->indentCountdown);
+    buffers->text.indent = static_cast<std::int16_t>(state->hangingIndent / 8192);
+    return after;
+}
+
+// A keystroke early in a box whose last line runs on with an indent-here
+// indent: the old lines end the box, and the box still hands the indent on.
+TEST_F(IncrementalRecompositionTest, OldLinesThatEndTheBoxHandOnTheirIndent) {
+    SetLineComposer(IndentHereLines);
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 60, "aaaaa bbbbb\rccccc Hdddd eeeee fffff ggggg");
+    Compose(boxes[0]);
+    ASSERT_EQ(boxes[1]->firstCharOffset, 30);
+    ASSERT_EQ(boxes[1]->carriedIndent, 96);
+    EditedStory = boxes[0]->content;
+    FixedWidthLineCalls = 0;
+    ASSERT_EQ(InsertStoryBytes(boxes[0]->content, 1, "x", 1), 0);
+    ReflowChangedText(1);
+    EXPECT_EQ(Lines(boxes[0])[1].start, 7) << "the second line stays";
+    EXPECT_EQ(boxes[1]->carriedIndent, 96);
+    EditedStory = kNoHandle;
+}
+
 // Fixed-width lines with a rule above every paragraph and a rule below it,
 // relative to the paragraph or at an absolute offset.
 bool gAbsoluteRules = false;
