@@ -727,14 +727,18 @@ void PlaceOverflowMark(BoxRun& run) {
         const Fixed columnRight = run.liftRight ? s.columnRight : columnLeft + run.columns.width;
         if (columnRight - columnLeft < kMark) continue;
         const Fixed end = line.right;
+        // On a line's band: from its bottom; on a text path from the
+        // baseline, unless the line reaches less than the mark below it.
         Fixed start = line.bottom - kMark;
-        if (start < 65536) start = std::max<Fixed>(start, 0);
-        if (!wraps) {
+        if (run.lineBox && line.bottom - line.baseline >= kMark) start = line.baseline;
+        if (start < 65536) start = 0;
+        if (run.lineBox) {
             place(beside, end + kMark <= columnRight ? end : columnRight - kMark, start);
             return;
         }
         if (edgeColumn != column) {
-            BuildWrapEdges(kShapeRegionPath, s.runaround.handle, columnLeft, columnRight,
+            // Without runaround the column is one free span from top to foot.
+            BuildWrapEdges(wraps ? kShapeRegionPath : 0, wraps ? s.runaround.handle : kNoHandle, columnLeft, columnRight,
                            s.frameDepth, kNoHandle, 0, 0, false);
             edgeColumn = column;
         }
