@@ -957,6 +957,18 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     // paragraph run looked up there would be the empty one after a closing
     // return), as when composed in one go.
     LoadParagraphAt(run, endsStory ? box->firstCharOffset + r.start : run.offset);
+    if (!(r.flags & kLineEndsParagraph)) {
+        // The hyphens in a row the kept lines leave: each hyphenated line
+        // at their end, back to the paragraph's or the column's start, used
+        // one of those the H&J allows.
+        std::int32_t inRow = 0;
+        for (std::int32_t i = last; i >= columnFirst; --i) {
+            if (lines[i].kind == kLineRule || lines[i].kind == kLineSkip) continue;
+            if (IsLineSentinel(lines[i].kind) || !(lines[i].flags & kLineHyphenMask)) break;
+            ++inRow;
+        }
+        s.hyphenAllowance = static_cast<std::int16_t>(std::max<std::int32_t>(0, s.hyphenAllowance - inRow));
+    }
     if ((r.flags & kLineEndsParagraph) && !endsStory) {
         s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceBefore;
         s.nextReference += CurrentTextFormats.paragraph.attributes.spaceBefore;

@@ -4,6 +4,8 @@
 // holds them.
 #include "composition_fixture.h"
 
+#include "text/style_records.h"
+
 namespace {
 
 class IncrementalRecompositionTest : public CompositionTest {
@@ -207,6 +209,47 @@ TEST_F(IncrementalRecompositionTest, OldLinesThatEndTheBoxHandOnTheirIndent) {
     ReflowChangedText(1);
     EXPECT_EQ(Lines(boxes[0])[1].start, 7) << "the second line stays";
     EXPECT_EQ(boxes[1]->carriedIndent, 96);
+    EditedStory = kNoHandle;
+}
+
+// Fixed-width lines where a line ending in "-" ends with a hyphen; each
+// line keeps in its indent field the hyphens in a row it was still allowed.
+std::int32_t HyphenatedLines(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const std::int16_t allowance = state->hyphenAllowance;
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if (!(state->flags & kComposeMadeText)) return after;
+    std::int32_t at = after - 1;
+    std::uint8_t c = ' ';
+    while (at > offset && ReadStoryText(state->story, at, 1, &c) == 1 && c == ' ') --at;
+    if (c == '-') buffers->text.flags |= kLineHyphenA;
+    buffers->text.indent = allowance;
+    return after;
+}
+
+// An edit after hyphenated lines resumes with the hyphens in a row they
+// used: the lines after it see the allowance a composition from the top
+// gives them.
+TEST_F(IncrementalRecompositionTest, ResumingAfterHyphenatedLinesKeepsTheirCount) {
+    SetLineComposer(HyphenatedLines);
+    HJRecord hj{};
+    hj.hyphensInRow = 3;
+    DocumentRecord* document = GetDocumentRecord(slot_);
+    if (document->hjList == kNoHandle) document->hjList = AllocateHandle(sizeof hj);
+    ASSERT_TRUE(ResizeHandle(document->hjList, sizeof hj));
+    std::memcpy(DerefHandle(document->hjList), &hj, sizeof hj);
+    ResetCurrentFormats();
+    const std::string text = "aaaa- bbbb- cccc dddd eeee ffff";
+    TextBoxRecord* box = Box(30, 600, text);
+    Compose(box);
+    ASSERT_EQ(Lines(box)[2].indent, 1) << "two hyphens in a row used";
+    EditedStory = box->content;
+    ASSERT_EQ(InsertStoryBytes(box->content, 13, "x", 1), 0);
+    ReflowChangedText(1);
+    std::string edited = text;
+    edited.insert(13, "x");
+    TextBoxRecord* fresh = Box(30, 600, edited);
+    Compose(fresh);
+    ExpectSame(Lines(box), Lines(fresh), "resumed");
     EditedStory = kNoHandle;
 }
 
