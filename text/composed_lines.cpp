@@ -9,6 +9,8 @@
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_shapes.h"
 #include "model/item_operations.h"
 #include "model/item_regions.h"
 #include "model/spread.h"
@@ -29,6 +31,7 @@ Handle EditedStory = kNoHandle;
 std::int16_t AutoInsertPage = 0;
 std::int16_t AutoInsertMaster = 0;
 std::int16_t CompositionError = 0;
+Handle BoxShapePath = kNoHandle;
 
 namespace {
 
@@ -50,23 +53,50 @@ Fixed BaselineGridOrigin() {
     return ((s.spreadHeight - s.pageSize[1] + kFixedHalf) >> 1) - kFixedHalf + s.baselineGridStart;
 }
 
-// The master spread has an automatic text box for one of its pages.
-bool MasterHasAutomaticTextBox(std::uint16_t master) {
-    if (!CurrentDocument || master < 1 || CurrentDocument->masterTextBoxes == kNoHandle) return false;
+// The master of the page pages are added after takes automatic text when
+// it is a user master (the two blank masters never do) whose automatic text
+// box link is set for that page's side: the right page of a facing master
+// for a page in a right-hand column, else its (left or only) page.
+bool MasterLinksAutomaticText(std::uint16_t master, const PageLocation& page) {
+    if (!CurrentDocument || master <= kMasterBlankFacing || master > CurrentDocument->settings.masterSpreadCount ||
+        CurrentDocument->masterTextBoxes == kNoHandle)
+        return false;
     SpreadRecord* spread = GetSpreadListEntry(static_cast<std::int16_t>(master - 1));
     if (!spread) return false;
+    const std::int32_t side =
+        CountSpreadPages(spread) > 1 && page.column >= CurrentDocument->settings.facing ? 1 : 0;
+    const std::int32_t slot = spread->firstPageNumber + side - 1;
     const std::int32_t slots = GetHandleSize(CurrentDocument->masterTextBoxes) / 4;
     const ItemRef* boxes = DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes);
-    for (std::int32_t i = 0; i < CountSpreadPages(spread); ++i) {
-        const std::int32_t slot = spread->firstPageNumber + i - 1;
-        if (slot >= 0 && slot < slots && boxes[slot] != kNoItem) return true;
-    }
-    return false;
+    return slot >= 0 && slot < slots && boxes[slot] != kNoItem;
 }
 
 std::int16_t FileVersion() { return CurrentDocument ? static_cast<std::int16_t>(CurrentDocument->settings.documentVersion) : 10; }
 
 bool IsLineBox(const TextBoxRecord* box) { return ShapeInMask(box->shape, kLineShapeMask); }
+
+// The path of the area inside a shaped box that its text keeps to, in the
+// text frame's coordinates (top-left corner at the origin), for documents
+// that lay text out in the box's shape (file version 10 and later, or the
+// compatibility bit); 0 for rectangles, lines and older documents.
+Handle BuildBoxShapePath(TextBoxRecord* box, const FixedRect& frame) {
+    if (!CurrentDocument || box->shape == kShapeRectangle || IsLineBox(box)) return kNoHandle;
+    if (CurrentDocument->settings.documentVersion < 10 &&
+        !(CurrentDocument->settings.compatibilityFlags & kCompatibilityNewerWrapEdges))
+        return kNoHandle;
+    const bool pathBox = box->shape == kShapePathBox || box->shape == kShapePathBoxHidden;
+    ShapeRegion inside = MakeItemShape(box, pathBox ? box->frameWidth : box->frameWidth + box->textInsets[0], kWantPath);
+    if (ShapeRegionKind(inside) != kShapeRegionPath) {
+        DisposeShapeRegion(&inside);
+        return kNoHandle;
+    }
+    if (pathBox) ShapeRegionInsetFixed(inside, box->textInsets[0], 0);
+    const bool transformed = IsItemTransformed(box) || (box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) ||
+                             box->textAngle != 0 || box->textSkew != 0;
+    if (transformed) TransformPath(inside.handle, GetTextContentInverseTransform(box));
+    PathTranslate(inside.handle, -frame.left, -frame.top);
+    return inside.handle;
+}
 
 std::int32_t Capacity(Handle table) {
     const std::int32_t size = table != kNoHandle ? GetHandleSize(table) : 0;
@@ -609,16 +639,17 @@ std::int32_t TryPageInsertion(BoxRun& run) {
     } else if (setting == 3) {
         after = lastPage;
     }
-    if (after != page && setting != 3) {
-        // Pages go in only at a spread's end, where they do not push a
-        // facing partner apart.
-        PageLocation at{};
+    PageLocation at = location;
+    if (after != page) {
         LocatePage(&at, after, false);
         if (at.pageNumber != static_cast<std::uint16_t>(after)) return kLineOverflow;
-        if (CountSpreadPages(GetSpreadByIndex(at.spreadIndex)) - 1 != at.pageIndex) return kLineOverflow;
     }
     const PageEntry* entry = FindPageEntry(after, false);
-    if (!entry || !MasterHasAutomaticTextBox(entry->master)) return kLineOverflow;
+    if (!entry || !MasterLinksAutomaticText(entry->master, at)) return kLineOverflow;
+    // Pages go in only at a spread's end, where they do not push a facing
+    // partner apart (or at the end of the document).
+    if (after != page && setting != 3 && CountSpreadPages(GetSpreadByIndex(at.spreadIndex)) - 1 != at.pageIndex)
+        return kLineOverflow;
     AutoInsertPage = after;
     AutoInsertMaster = static_cast<std::int16_t>(entry->master);
     return kLineBoxEnd;
@@ -696,14 +727,18 @@ void PlaceOverflowMark(BoxRun& run) {
         const Fixed columnRight = run.liftRight ? s.columnRight : columnLeft + run.columns.width;
         if (columnRight - columnLeft < kMark) continue;
         const Fixed end = line.right;
+        // On a line's band: from its bottom; on a text path from the
+        // baseline, unless the line reaches less than the mark below it.
         Fixed start = line.bottom - kMark;
-        if (start < 65536) start = std::max<Fixed>(start, 0);
-        if (!wraps) {
+        if (run.lineBox && line.bottom - line.baseline >= kMark) start = line.baseline;
+        if (start < 65536) start = 0;
+        if (run.lineBox) {
             place(beside, end + kMark <= columnRight ? end : columnRight - kMark, start);
             return;
         }
         if (edgeColumn != column) {
-            BuildWrapEdges(kShapeRegionPath, s.runaround.handle, columnLeft, columnRight,
+            // Without runaround the column is one free span from top to foot.
+            BuildWrapEdges(wraps ? kShapeRegionPath : 0, wraps ? s.runaround.handle : kNoHandle, columnLeft, columnRight,
                            s.frameDepth, kNoHandle, 0, 0, false);
             edgeColumn = column;
         }
@@ -922,6 +957,18 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     // paragraph run looked up there would be the empty one after a closing
     // return), as when composed in one go.
     LoadParagraphAt(run, endsStory ? box->firstCharOffset + r.start : run.offset);
+    if (!(r.flags & kLineEndsParagraph)) {
+        // The hyphens in a row the kept lines leave: each hyphenated line
+        // at their end, back to the paragraph's or the column's start, used
+        // one of those the H&J allows.
+        std::int32_t inRow = 0;
+        for (std::int32_t i = last; i >= columnFirst; --i) {
+            if (lines[i].kind == kLineRule || lines[i].kind == kLineSkip) continue;
+            if (IsLineSentinel(lines[i].kind) || !(lines[i].flags & kLineHyphenMask)) break;
+            ++inRow;
+        }
+        s.hyphenAllowance = static_cast<std::int16_t>(std::max<std::int32_t>(0, s.hyphenAllowance - inRow));
+    }
     if ((r.flags & kLineEndsParagraph) && !endsStory) {
         s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceBefore;
         s.nextReference += CurrentTextFormats.paragraph.attributes.spaceBefore;
@@ -933,6 +980,21 @@ enum class Reuse { None, Done, Restart };
 
 // After a new text line at index L: when an old record from L on is the same
 // line, the old records stay (moved by the vertical difference).
+// When old lines end the box, the indent its last text line leaves is the
+// one the box hands on: an indent-here indent that runs on past it.
+void TakeIndentOfLastLine(BoxRun& run, const LineRecord* lines, std::int32_t count) {
+    if (run.version < 8) return;
+    CompositionState& s = run.state;
+    std::int32_t last = count - 1;
+    while (last >= 0 && IsLineSentinel(lines[last].kind)) --last;
+    if (last >= 0 && lines[last].indentCountdown >= kIndentHereInLine && !(lines[last].flags & kLineEndsParagraph)) {
+        s.hangingIndent = static_cast<Fixed>(lines[last].indent) * 8192;
+        if (s.indentCountdown == 0) s.indentCountdown = kIndentHereContinues;
+    } else if (s.indentCountdown >= kIndentHereInLine) {
+        s.hangingIndent = 0;
+    }
+}
+
 Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, std::int32_t* oldCount,
                     std::int32_t* restartLine) {
     TextBoxRecord* box = run.box;
@@ -965,8 +1027,12 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     const bool keepsHere = run.para.keepTogether || run.para.keepWithNext ||
                            (run.keep.group >= 0 && run.keep.group < run.keep.paragraph);
     if (endKeepOpen && keepsHere) return Reuse::None;
+    // Lines that only moved stand in for new ones where nothing around them
+    // depends on where they stand: no alignment, runaround or anchored
+    // items, no keep open at the old column end, no drop cap still beside them.
+    const bool dropCapPast = run.para.dropCapLines == 0 || L - run.keep.paragraph >= run.para.dropCapLines;
     const bool simple = (box->verticalAlignment == 0 || run.lineBox) && (run.state.flags & kComposePlainColumn) &&
-                        box->anchoredCount == 0;
+                        !endKeepOpen && box->anchoredCount == 0 && dropCapPast;
     auto followsAt = [&](std::int32_t index) {
         return index < *oldCount && lines[index].start >= 0 && lines[index].start + box->firstCharOffset == lineEnd;
     };
@@ -1021,6 +1087,7 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     if (shift == 0) {
         run.reused = true;
         run.keep.next = *oldCount;
+        TakeIndentOfLastLine(run, lines, *oldCount);
         return Reuse::Done;
     }
     // Move the old records one by one while nothing stops them.
@@ -1069,6 +1136,7 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
         lines[i].baseline += shift;
         run.reused = true;
         run.keep.next = *oldCount;
+        TakeIndentOfLastLine(run, lines, *oldCount);
         return Reuse::Done;
     }
     *restartLine = i;
@@ -1200,6 +1268,9 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         if (CurrentDocument) CurrentDocument->settings.layoutFlags |= kReflowNoticeBit;
     }
     SetupTextColumns(box, &run.columns);
+    // A box composed on the way (an anchored one) gives the shape back after.
+    const Handle outerShape = BoxShapePath;
+    BoxShapePath = BuildBoxShapePath(box, run.columns.frame);
     CompositionState& s = run.state;
     s.story = run.story;
     s.storyLength = storyLength;
@@ -1360,6 +1431,23 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                     RestartIndexAtColumnEnd(run.keep, run.para, rules, s.indentCountdown != 0, run.lineBox, run.version);
                 if (from >= 0) {
                     run.offset = table[from].start + box->firstCharOffset;
+                    if (run.version >= 5) {
+                        // The lines set again start from the indent the line
+                        // before them left; a new paragraph from none.
+                        std::int32_t before = from - 1;
+                        while (before >= 0 && IsLineSentinel(table[before].kind)) --before;
+                        if (before >= 0 && !(table[before].flags & kLineEndsParagraph)) {
+                            s.indentCountdown = table[before].indentCountdown;
+                            s.hangingIndent = static_cast<Fixed>(table[before].indent) * 8192;
+                        } else if (before < 0 && box->previousBox && run.version >= 8 && box->carriedIndent != 0) {
+                            // From the box's start: the indent carried into it.
+                            s.indentCountdown = kIndentHereContinues;
+                            s.hangingIndent = static_cast<Fixed>(box->carriedIndent) * 8192;
+                        } else {
+                            s.hangingIndent = 0;
+                            s.hyphenAllowance = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
+                        }
+                    }
                     run.keep.next = from;
                     run.keep.pending = false;
                     run.keep.a = run.keep.b = 0;
@@ -1427,7 +1515,12 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                             run.keep.pendingFromPrevious = GetPendingKeepCounts(box, &run.keep.previousA, &run.keep.previousB);
                             pulled = true;
                         } else if (run.keep.pendingFromPrevious) {
-                            if (n == 0 && s.columnIndex == 0) box->boxFlags &= static_cast<std::uint16_t>(~kBoxPulledCountKnown);
+                            // A paragraph that asks for lines back when none
+                            // are left to take leaves the pulled count unknown.
+                            const bool wanted = run.para.keepTogether && !run.para.allLines &&
+                                                run.keep.next - run.keep.paragraph + 1 < run.para.endLines;
+                            if (wanted && n == 0 && s.columnIndex == 0)
+                                box->boxFlags &= static_cast<std::uint16_t>(~kBoxPulledCountKnown);
                             if (s.columnIndex == 0) FinishComposedBoxes(previous);
                             run.keep.pendingFromPrevious = false;
                         }
@@ -1574,6 +1667,8 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         else box->compositionFlags |= kLinesStale;
     }
     if (carriedIndent) *carriedIndent = s.indentCountdown >= kIndentHereInLine ? static_cast<std::int16_t>(s.hangingIndent / 8192) : 0;
+    DisposeHandleAndClear(&BoxShapePath);
+    BoxShapePath = outerShape;
     LineEndCode = code;
     return run.offset;
 }

@@ -121,3 +121,7 @@ extern std::int16_t AutoInsertPage;
 extern std::int16_t AutoInsertMaster;
 // The error that stopped the last composition (0 none).
 extern std::int16_t CompositionError;
+// While a shaped box is composed: the path of its shape inside the frame
+// and text inset, in text frame coordinates, that its lines keep inside
+// (0 when none).
+extern Handle BoxShapePath;

@@ -61,6 +61,7 @@ std::int32_t RestartIndexAtColumnEnd(const KeepBook& book, const KeepParagraph& 
                                      bool dropCapRunning, bool lineBox, std::int16_t fileVersion) {
     const std::int32_t L = book.next, P = book.paragraph, C = book.column, G = book.group;
     const bool dropCapUnfinished = L - P < keep.dropCapLines && (dropCapRunning || fileVersion < 10);
+    const bool tooFewToStart = keep.keepTogether && !keep.allLines && L - P < keep.startLines;
     bool move;
     if (G != -1 || (fileVersion >= 8 && L != C)) {
         move = G != L && !lineBox &&
@@ -70,9 +71,12 @@ std::int32_t RestartIndexAtColumnEnd(const KeepBook& book, const KeepParagraph& 
     }
     if (!move) return -1;
     const std::int32_t restart = G != -1 ? G - rulesBeforeGroup : C;
-    // Nothing before the group in this column: moving it would leave an
-    // empty column and meet the same column end in the next one.
-    if (restart <= C) return -1;
+    if (restart < C || restart >= L) return -1;
+    // A paragraph that begins the column and whose drop cap or keep-start
+    // lines do not fit goes on to the next column all the same. A group that
+    // begins the column, or a paragraph kept whole there, stays: it would
+    // only move again from the next column, and so on to the last page.
+    if (restart == C && !(P == C && (dropCapUnfinished || tooFewToStart))) return -1;
     return restart;
 }
 

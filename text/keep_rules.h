@@ -47,9 +47,8 @@ std::int32_t NextKeepGroup(const KeepBook& book, const KeepParagraph& keep, bool
                            std::int16_t fileVersion = 10);
 // At a column end, box end or skip: the index from which lines move on to
 // the next column or box, or -1 when nothing moves. rulesBeforeGroup is the
-// number of rule records directly before the group's first line. A group
-// that begins the column never moves: it would only move again from the
-// next column, and so on to the last page.
+// number of rule records directly before the group's first line. Only an
+// unfinished drop cap or too few keep-start lines move from the column's top.
 std::int32_t RestartIndexAtColumnEnd(const KeepBook& book, const KeepParagraph& keep, std::int32_t rulesBeforeGroup,
                                      bool dropCapRunning, bool lineBox, std::int16_t fileVersion);
 // Otherwise: whether the keep stays pending into the next box, with its counts.

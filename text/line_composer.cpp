@@ -510,7 +510,7 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
         if (top < IntToFixed(bounds.bottom) && top + height > IntToFixed(bounds.top)) {
             if (state->wrapEdgeColumn != static_cast<std::int16_t>(state->columnIndex)) {
                 BuildWrapEdges(kShapeRegionPath, state->runaround.handle, state->columnLeft, columnRight, depthLimit,
-                               kNoHandle, para.leftIndent, para.rightIndent, multiSpan);
+                               BoxShapePath, para.leftIndent, para.rightIndent, multiSpan);
                 state->wrapEdgeColumn = static_cast<std::int16_t>(state->columnIndex);
             }
             Fixed foundTop = height, foundLeft = kMinimumSpan;

@@ -10,6 +10,7 @@
 #include "model/item_invalidation.h"
 #include "model/master_page_view.h"
 #include "model/spread.h"
+#include "model/undo_recording.h"
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "text/character_classes.h"
@@ -21,6 +22,7 @@
 #include "text/text_keys.h"
 #include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
+#include "typography/font_info.h"
 #include "ui/pending_error.h"
 #include "ui/quote_style.h"
 
@@ -279,10 +281,9 @@ bool StretchMatches(const Stretch& stretch, const FindAttributeCriteria& c) {
 
 TextBoxRecord* BoxOrCurrent(TextBoxRecord* box) { return box ? box : CurrentTextBox; }
 
-// Typing in progress ends before a search or a change. The program keeps no
-// typing state between commands yet, so there is nothing to end; this is
-// where it will end.
-void EndTextEditingState() {}
+// Typing in progress ends before a search or a change: its undo state is
+// dropped, so that the search or change is not taken back with it.
+void EndTextEditingState() { PrepareUndo(kUndoNothing); }
 
 }  // namespace
 
@@ -617,10 +618,9 @@ std::int16_t ReplaceFoundText(std::int32_t* start, std::int32_t* end) {
 
     // Markers kept by the deletion sit before the caret.
     std::int32_t at = std::max(*start, DerefStory(story)->selectionStart);
-    if (FindSettings.typographerQuotes) {
-        // Every font takes typographic quotes here, symbol fonts too: unlike
-        // typing, the replacement does not read the font information
-        // record's symbol flag.
+    // A symbol font's quote codes are its own characters: they stay straight.
+    const FontInfoRecord* info = GetFontInfoRecord(DerefStory(story)->insertionChar.font);
+    if (FindSettings.typographerQuotes && !(info && (info->flags & kFontInfoSymbol))) {
         std::uint8_t before = ' ';
         if (at > 0) ReadStoryText(story, at - 1, 1, &before);
         for (int i = 1; i <= text[0]; i++) {

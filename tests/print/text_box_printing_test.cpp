@@ -115,7 +115,7 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
         SCOPED_TRACE(c.name);
         SetCurrentPort(&port_);
         EraseShortRect(ShortRect{0, 0, TextDisplayTest::kHeight, TextDisplayTest::kWidth});
-        TextBoxRecord* box = TextBox(20, 10, 170, 60, c.text, "Liberation Sans", 18, c.style);
+        TextBoxRecord* box = TextBox(20, 10, 170, 80, c.text, "Liberation Sans", 18, c.style);
         box->flags |= kTransparentBackground;
         if (c.alignment) Paragraphs(box, [&](ParaAttributeSet& p) { p.alignment = c.alignment; });
         if (c.track) {

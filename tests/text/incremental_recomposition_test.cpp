@@ -4,6 +4,8 @@
 // holds them.
 #include "composition_fixture.h"
 
+#include "text/style_records.h"
+
 namespace {
 
 class IncrementalRecompositionTest : public CompositionTest {
@@ -125,6 +127,130 @@ TEST_F(IncrementalRecompositionTest, ALineAddedMovesTheRestUnlessTheGridHoldsThe
         ExpectSame(lines, Lines(fresh), c.what);
         EditedStory = kNoHandle;
     }
+}
+
+// Old lines that only moved stand in for new ones only where nothing
+// beside them depends on their place: past a paragraph's drop cap lines,
+// and in a column whose old end left no keep open.
+TEST_F(IncrementalRecompositionTest, MovedOldLinesStandInOnlyPastDropCapsAndOpenKeeps) {
+    struct Case {
+        const char* what;
+        std::uint8_t dropCapLines;
+        bool keepAtEnd;       // the last paragraph is kept together past the box's end
+        std::int32_t calls;  // lines composed in the edited box
+    };
+    const Case cases[] = {
+        {"no drop cap", 0, false, 2},
+        {"a drop cap of five lines: its lines are composed", 5, false, 6},
+        // Twelve lines fit: all of them and the one that does not are composed.
+        {"a keep open at the column end: composed to it", 0, true, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A paragraph of ten lines, one word each; with the keep, a second
+        // one that runs past the box's end.
+        const std::string text = Words(10) + (c.keepAtEnd ? "\r" + Words(5) : std::string());
+        TextBoxRecord* box = Box(60, c.keepAtEnd ? 144 : 600, text);
+        TextBoxRecord* next = c.keepAtEnd ? Box(60, 600, "", box) : nullptr;
+        ParaFormatRecord format{};
+        ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[0].format, &format));
+        format.useCount = 0;
+        format.attributes.dropCapChars = c.dropCapLines ? 1 : 0;
+        format.attributes.dropCapLines = c.dropCapLines;
+        ASSERT_EQ(SetParaRunFormat(box->content, 0, 0, FindOrAddParaFormatIn(slot_, format, nullptr)), 0);
+        if (c.keepAtEnd) {
+            ParaFormatRecord kept{};
+            ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[1].format, &kept));
+            kept.useCount = 0;
+            kept.attributes.flags |= 0x0008;  // keep lines together
+            kept.attributes.keepStartLines = 1;
+            kept.attributes.keepEndLines = 2;
+            const std::int32_t at = static_cast<std::int32_t>(Words(10).size()) + 1;
+            ASSERT_EQ(SetParaRunFormat(box->content, at, at, FindOrAddParaFormatIn(slot_, kept, nullptr)), 0);
+        }
+        Compose(box);
+        if (c.keepAtEnd) ASSERT_EQ(Lines(box).back().indentCountdown, 1) << "the keep is open at the box's end";
+        EditedStory = box->content;
+        FixedWidthLineCalls = 0;
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, "bbbbb ", 6), 0);
+        ReflowChangedText(1);
+        EXPECT_EQ(FixedWidthLineCalls - (next ? static_cast<std::int32_t>(Lines(next).size()) - 1 : 0), c.calls);
+        EXPECT_EQ(Lines(box)[1].start, 6) << "the first word follows the new line";
+        EditedStory = kNoHandle;
+    }
+}
+
+// Fixed-width lines where a line starting with "H" holds an indent-here
+// character; each line keeps the indent in force for it.
+std::int32_t IndentHereLines(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if (!(state->flags & kComposeMadeText)) return after;
+    std::uint8_t c = 0;
+    if (ReadStoryText(state->story, offset, 1, &c) == 1 && c == 'H') {
+        state->indentCountdown = kIndentHereInLine;
+        state->hangingIndent = Pt(12);
+    }
+    buffers->text.indentCountdown = static_cast<std::uint8_t>(state->indentCountdown);
+    buffers->text.indent = static_cast<std::int16_t>(state->hangingIndent / 8192);
+    return after;
+}
+
+// A keystroke early in a box whose last line runs on with an indent-here
+// indent: the old lines end the box, and the box still hands the indent on.
+TEST_F(IncrementalRecompositionTest, OldLinesThatEndTheBoxHandOnTheirIndent) {
+    SetLineComposer(IndentHereLines);
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 60, "aaaaa bbbbb\rccccc Hdddd eeeee fffff ggggg");
+    Compose(boxes[0]);
+    ASSERT_EQ(boxes[1]->firstCharOffset, 30);
+    ASSERT_EQ(boxes[1]->carriedIndent, 96);
+    EditedStory = boxes[0]->content;
+    FixedWidthLineCalls = 0;
+    ASSERT_EQ(InsertStoryBytes(boxes[0]->content, 1, "x", 1), 0);
+    ReflowChangedText(1);
+    EXPECT_EQ(Lines(boxes[0])[1].start, 7) << "the second line stays";
+    EXPECT_EQ(boxes[1]->carriedIndent, 96);
+    EditedStory = kNoHandle;
+}
+
+// Fixed-width lines where a line ending in "-" ends with a hyphen; each
+// line keeps in its indent field the hyphens in a row it was still allowed.
+std::int32_t HyphenatedLines(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const std::int16_t allowance = state->hyphenAllowance;
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if (!(state->flags & kComposeMadeText)) return after;
+    std::int32_t at = after - 1;
+    std::uint8_t c = ' ';
+    while (at > offset && ReadStoryText(state->story, at, 1, &c) == 1 && c == ' ') --at;
+    if (c == '-') buffers->text.flags |= kLineHyphenA;
+    buffers->text.indent = allowance;
+    return after;
+}
+
+// An edit after hyphenated lines resumes with the hyphens in a row they
+// used: the lines after it see the allowance a composition from the top
+// gives them.
+TEST_F(IncrementalRecompositionTest, ResumingAfterHyphenatedLinesKeepsTheirCount) {
+    SetLineComposer(HyphenatedLines);
+    HJRecord hj{};
+    hj.hyphensInRow = 3;
+    DocumentRecord* document = GetDocumentRecord(slot_);
+    if (document->hjList == kNoHandle) document->hjList = AllocateHandle(sizeof hj);
+    ASSERT_TRUE(ResizeHandle(document->hjList, sizeof hj));
+    std::memcpy(DerefHandle(document->hjList), &hj, sizeof hj);
+    ResetCurrentFormats();
+    const std::string text = "aaaa- bbbb- cccc dddd eeee ffff";
+    TextBoxRecord* box = Box(30, 600, text);
+    Compose(box);
+    ASSERT_EQ(Lines(box)[2].indent, 1) << "two hyphens in a row used";
+    EditedStory = box->content;
+    ASSERT_EQ(InsertStoryBytes(box->content, 13, "x", 1), 0);
+    ReflowChangedText(1);
+    std::string edited = text;
+    edited.insert(13, "x");
+    TextBoxRecord* fresh = Box(30, 600, edited);
+    Compose(fresh);
+    ExpectSame(Lines(box), Lines(fresh), "resumed");
+    EditedStory = kNoHandle;
 }
 
 // Fixed-width lines with a rule above every paragraph and a rule below it,

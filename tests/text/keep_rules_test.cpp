@@ -49,6 +49,9 @@ TEST_F(KeepRulesTest, LinesMoveOnAtAColumnEndOnlyWhenTheRulesAsk) {
         {"a group that starts the column stays", {5, 4, 0, 0}, none, -1},
         {"a drop cap of three lines with one here", {5, 4, 0, 4}, dropCap, 4},
         {"a drop cap whose indent has ended", {5, 4, 0, 4}, dropCap, -2},
+        {"start 2: one line at the top of a column moves", {1, 0, 0, -1}, counts, 0},
+        {"a drop cap of three lines with two at the top of a column", {2, 0, 0, -1}, dropCap, 0},
+        {"nothing in the column: nothing to move", {0, 0, 0, -1}, dropCap, -1},
     };
     for (const Case& c : cases) {
         const bool running = c.restart != -2;
@@ -357,6 +360,94 @@ TEST_F(KeepRulesTest, AnEditThroughKeptParagraphsGivesWhatComposingFromTheTopGiv
         }
         EditedStory = kNoHandle;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A first box one line deep before a deep one: a paragraph that needs two
+// lines together at its start (keep-start 2, or a drop cap of two lines in
+// a document that sets drop caps as before version 10) leaves the first box
+// with its box end alone; one without such a rule leaves its first line.
+TEST_F(KeepRulesTest, AParagraphStartingABoxWhoseStartDoesNotFitMovesOn) {
+    struct Case {
+        const char* what;
+        std::uint16_t flags;
+        std::uint8_t n, m, dropCapLines;
+        std::int16_t version;
+        std::vector<std::int32_t> firstBox;
+    };
+    const Case cases[] = {
+        {"keep-start 2", kTogether, 2, 1, 0, 10, {kLineBoxEnd}},
+        {"drop cap of two lines", 0, 0, 0, 2, 9, {kLineBoxEnd}},
+        {"no keep", 0, 0, 0, 0, 10, {0, kLineBoxEnd}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentDocument->settings.documentVersion = static_cast<std::uint16_t>(c.version);
+        TextBoxRecord* first = Box(60, 12, "aaaaa bbbbb ccccc ddddd");
+        TextBoxRecord* second = Box(60, 120, "", first);
+        Handle story = first->content;
+        SetKeep(story, 0, 0, c.flags, c.n, c.m);
+        if (c.dropCapLines) {
+            ParaFormatRecord format{};
+            std::int32_t run = 0, runStart = 0;
+            ASSERT_GE(FindParaRunAt(story, 0, &run, &runStart), 0);
+            ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[run].format, &format));
+            format.useCount = 0;
+            format.attributes.dropCapChars = 1;
+            format.attributes.dropCapLines = c.dropCapLines;
+            const std::int32_t index = FindOrAddParaFormatIn(slot_, format, nullptr);
+            ASSERT_GE(index, 0);
+            ASSERT_EQ(SetParaRunFormat(story, 0, 0, index), 0);
+        }
+        ASSERT_EQ(Compose(first), 0);
+        EXPECT_EQ(Kinds(first), c.firstBox);
+        EXPECT_EQ(Kinds(second).back(), kLineStoryEnd);
+        EXPECT_EQ(second->firstCharOffset, c.firstBox.size() == 1 ? 0 : 6);
+    }
+}
+
+// A paragraph continued from a pending box with enough lines here takes
+// nothing back, and the count of lines pulled into the box stays known.
+TEST_F(KeepRulesTest, EnoughLinesContinuedKeepThePulledCountKnown) {
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 36, "aaaaa bbbbb ccccc ddddd eeeee fffff");
+    SetKeep(boxes[0]->content, 0, 0, kTogether, 1, 2);
+    ASSERT_EQ(Compose(boxes[0]), 0);
+    EXPECT_EQ(Kinds(boxes[0]), (std::vector<std::int32_t>{0, 0, 0, kLineBoxEnd}));
+    EXPECT_EQ(Kinds(boxes[1]), (std::vector<std::int32_t>{0, 0, 0, kLineStoryEnd}));
+    EXPECT_EQ(boxes[0]->recomposeState, kStateComposed);
+    EXPECT_EQ(boxes[1]->pulledLineCount, 0);
+    EXPECT_NE(boxes[1]->boxFlags & kBoxPulledCountKnown, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Fixed-width lines where a line starting with "H" holds an indent-here
+// character: the lines after it hang by 12 pt.
+std::int32_t ComposeIndentHereLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    std::uint8_t c = 0;
+    if ((state->flags & kComposeMadeText) && ReadStoryText(state->story, offset, 1, &c) == 1 && c == 'H') {
+        state->indentCountdown = kIndentHereInLine;
+        state->hangingIndent = Pt(12);
+    }
+    return after;
+}
+
+// A paragraph kept whole that moves on to the next box takes its indent
+// along with its lines: the box it leaves hands on no indent of its own.
+TEST_F(KeepRulesTest, LinesMovedOnTakeTheirIndentAlong) {
+    SetLineComposer(ComposeIndentHereLine);
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 36, "aaaaa\rbbbbb\rHcccc ddddd eeeee");
+    SetKeep(boxes[0]->content, 12, 12, kTogether | kAll, 0, 0);
+    ASSERT_EQ(Compose(boxes[0]), 0);
+    EXPECT_EQ(Kinds(boxes[0]), (std::vector<std::int32_t>{0, 0, kLineBoxEnd}));
+    EXPECT_EQ(boxes[1]->firstCharOffset, 12);
+    EXPECT_EQ(boxes[1]->carriedIndent, 0) << "the indent starts again with its paragraph";
 }
 
 }  // namespace

@@ -1237,6 +1237,44 @@ TEST_F(LineComposerTest, AnOvalBoxKeepsItsLinesInsideItsShape) {
     DisposeHandleAndClear(&box_->lineTable);
 }
 
+// In an oval box a paragraph's left indent is measured from the oval's
+// edge where the document lays text out in the box's shape (file version 10
+// and later, or older documents with the compatibility bit), and from the
+// column's edge before: the first line, where the oval is narrow, starts an
+// indent further in.
+TEST_F(LineComposerTest, AnOvalBoxIndentsFromItsEdgeInDocumentsThatFollowTheShape) {
+    std::string text;
+    for (int i = 0; i < 200; i++) text += "word ";
+    SetText(text);
+    Para([](ParaAttributeSet& a) { a.leftIndent = Pt(30); });
+    box_->shape = kShapeOval;
+    auto firstLeft = [&](std::uint16_t version, std::uint8_t compatibility) {
+        CurrentDocument->settings.documentVersion = version;
+        CurrentDocument->settings.compatibilityFlags = compatibility;
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        box_->wrapAreaFlags[kWrapAreaComputed] = 0;
+        ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+        EXPECT_EQ(BoxShapePath, kNoHandle) << "the shape goes with the composition";
+        const LineRecord* lines = GetBoxLines(box_);
+        for (std::int32_t i = 0; lines && i < box_->lineCount; i++)
+            if (!IsLineSentinel(lines[i].kind)) return lines[i].left;
+        return Fixed{-1};
+    };
+    const Fixed older = firstLeft(9, 0);
+    const Fixed newer = firstLeft(10, 0);
+    const Fixed compatible = firstLeft(9, kCompatibilityNewerWrapEdges);
+    ASSERT_GT(older, 0);
+    EXPECT_GE(newer, older + Pt(25)) << "the indent counts from the oval's edge";
+    EXPECT_EQ(compatible, newer);
+    CurrentDocument->settings.documentVersion = 10;
+    CurrentDocument->settings.compatibilityFlags = 0;
+    box_->shape = kShapeRectangle;
+    box_->wrapAreaFlags[kWrapAreaComputed] = 0;
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
 TEST_F(LineComposerTest, AnAnchoredItemStandsAtItsCharacterAndLaterLinesKeepOutOfIt) {
     std::string text = "aa";
     for (int i = 0; i < 60; i++) text += " word";

@@ -225,3 +225,48 @@ TEST_F(PageInsertionTest, AParagraphKeptTogetherThatIsTallerThanAColumnStaysWher
 }
 
 }  // namespace
+
+// Pages are added only under a user master whose automatic text box link is
+// set for the side of the page they go after: page 1 of a facing document
+// is a right-hand page.
+TEST_F(PageInsertionTest, OnlyAUserMasterLinkedForThePagesSideTakesTheText) {
+    struct Case {
+        const char* what;
+        bool blankMaster;    // page 1 under the blank facing master, linked as well
+        bool leftOnly;       // master A keeps only its left page's link
+        bool added;
+    };
+    const Case cases[] = {
+        {"master A linked on both sides", false, false, true},
+        {"master A linked on its left page only", false, true, false},
+        {"a blank master, even with a link", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+        ASSERT_GE(ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, true, 1, Pt(12), true, 1), 0);
+        TextBoxRecord* box = AutomaticBoxOfPage(1);
+        ASSERT_NE(box, nullptr);
+        CurrentDocument->settings.autoPageInsertion = 1;
+        PageEntry* entry = FindPageEntry(1, false);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->master, 3);
+        ItemRef* links = DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes);
+        SpreadRecord* masterA = GetSpreadListEntry(2);
+        ASSERT_EQ(CountSpreadPages(masterA), 2);
+        const std::int32_t left = masterA->firstPageNumber - 1;
+        ASSERT_NE(links[left], kNoItem);
+        ASSERT_NE(links[left + 1], kNoItem);
+        if (c.leftOnly) links[left + 1] = kNoItem;
+        if (c.blankMaster) {
+            entry->master = 2;
+            SpreadRecord* blank = GetSpreadListEntry(1);
+            links[blank->firstPageNumber - 1] = links[blank->firstPageNumber] = links[left];
+        }
+        const std::string text = Words(15 * 60 + 30);
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        ReflowChangedText(0);
+        EXPECT_EQ(GetLastPageNumber(), c.added ? 2 : 1);
+        EXPECT_EQ(Lines(box).back().kind, c.added ? kLineBoxEnd : kLineOverflow);
+    }
+}

@@ -222,6 +222,36 @@ TEST_F(TextChainTest, OverflowShowsItsMarkBesideTheLastLine) {
     EXPECT_EQ(Lines(full).back().left, Pt(30 - 8));
 }
 
+// Where the last line leaves no 8 pt beside its text, the mark goes 8 pt
+// lower while the column has room there; a start less than 1 pt is the top.
+TEST_F(TextChainTest, TheOverflowMarkGoesBelowAFullLineAndStartsAtTheTop) {
+    struct Case {
+        const char* what;
+        double width, depth, leading;
+        const char* text;
+        std::int16_t beside;
+        double left, top, bottom;  // the mark, and the bottom of the line beside it
+    };
+    const Case cases[] = {
+        {"a full last line with 10 pt below it", 30, 34, 12, "aaaaa bbbbb ccccc", 1, 22, 24, 32},
+        {"a full last line with no room below", 30, 24, 12, "aaaaa bbbbb ccccc", 1, 22, 16, 24},
+        {"a line 8.5 pt deep", 60, 9, 8.5, "aaaaa bbbbbbbbb", 0, 30, 0, 8.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixedWidthLines = {Pt(6), Pt(c.leading), Pt(c.leading) - Pt(c.leading) / 4, Pt(c.leading) / 4};
+        TextBoxRecord* box = Box(c.width, c.depth, c.text);
+        ASSERT_EQ(Compose(box), 0);
+        const std::vector<LineRecord> lines = Lines(box);
+        const LineRecord& overflow = lines.back();
+        ASSERT_EQ(overflow.kind, kLineOverflow);
+        EXPECT_EQ(overflow.indent, c.beside);
+        EXPECT_EQ(overflow.left, Pt(c.left));
+        EXPECT_EQ(overflow.baseline, Pt(c.top));
+        EXPECT_EQ(lines[static_cast<std::size_t>(c.beside)].bottom, Pt(c.bottom));
+    }
+}
+
 struct FakeClock {
     static inline std::uint32_t now = 0;
     static inline std::int32_t polls = 0;

@@ -12,13 +12,17 @@
 #include "../text/text_fixture.h"
 #include "editing/master_view.h"
 #include "model/group.h"
+#include "model/undo_recording.h"
 #include "model/preference_records.h"
 #include "model/spread.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "tests/typography/font_fixture.h"
 #include "text/style_records.h"
 #include "text/text_selection_display.h"
+#include "typography/font_info.h"
+#include "typography/font_lists.h"
 #include "typography/style_tables.h"
 #include "ui/pending_error.h"
 #include "ui/quote_style.h"
@@ -377,6 +381,67 @@ TEST_F(FindChangeTest, ReplacementMakesPageNumbersAndTypographicQuotes) {
     ASSERT_TRUE(FindNextInStory(false));
     ASSERT_EQ(ChangeFoundText(), 0);
     EXPECT_EQ(Text(story), "an \x93\x94 and \xA0\x91y\x92");
+}
+
+// Quotes in the Change To text stay straight where the text goes on in a
+// symbol font: its quote codes are characters of its own.
+TEST_F(FindChangeTest, ReplacementInASymbolFontKeepsStraightQuotes) {
+    struct Folder : font_fixture::FontFolderTest {
+        void TestBody() override {}
+        void Open() { SetUp(); }
+        void Close() { TearDown(); }
+    } folder;
+    folder.Open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(BuildInstalledFontList(), 0);
+    auto* info = const_cast<FontInfoRecord*>(GetFontInfoRecord(font_fixture::kSingleFace));
+    ASSERT_NE(info, nullptr);
+    const std::uint16_t kept = info->flags;
+    FindSettings.typographerQuotes = true;
+    for (const bool symbol : {true, false}) {
+        SCOPED_TRACE(symbol ? "symbol font" : "text font");
+        info->flags = static_cast<std::uint16_t>(symbol ? kept | kFontInfoSymbol : kept & ~kFontInfoSymbol);
+        Handle story = Current("say X");
+        Format(story, 0, 5, [](CharFormatRecord& f) { f.attributes.font = font_fixture::kSingleFace; });
+        Find("X");
+        ChangeTo("'a\"");
+        ASSERT_TRUE(FindNextInStory(false));
+        ASSERT_EQ(ChangeFoundText(), 0);
+        EXPECT_EQ(Text(story), symbol ? "say 'a\"" : "say \x91" "a\x94");
+    }
+    info->flags = kept;
+    folder.Close();
+}
+
+// A search and a replacement end the typing under way: its undo state is
+// dropped before anything is found or changed. Change All's searches leave
+// it to the replacements.
+TEST_F(FindChangeTest, SearchAndReplacementEndTheTextEditingState) {
+    static std::vector<std::int16_t> kinds;
+    kinds.clear();
+    const UndoRecordingHooks saved = GetUndoRecordingHooks();
+    UndoRecordingHooks hooks = saved;
+    hooks.prepareUndo = [](std::int16_t kind) { kinds.push_back(kind); };
+    SetUndoRecordingHooks(hooks);
+    Handle story = Current("cat cat");
+    Find("cat");
+    ChangeTo("dog");
+    ASSERT_TRUE(FindNextInStory(false));
+    EXPECT_EQ(kinds, std::vector<std::int16_t>{kUndoNothing}) << "the search";
+    kinds.clear();
+    std::int32_t start = FindState.foundStart, end = FindState.foundEnd;
+    ASSERT_EQ(ReplaceFoundText(&start, &end), 0);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), kUndoNothing) << "the replacement, before it deletes";
+    kinds.clear();
+    FindState.changeAll = true;
+    bool found = true;
+    std::int32_t from = 0, to = 0;
+    EXPECT_TRUE(FindTextInStory(1, nullptr, &found, &from, &to));
+    EXPECT_TRUE(kinds.empty()) << "a search of Change All";
+    FindState.changeAll = false;
+    SetUndoRecordingHooks(saved);
+    EXPECT_EQ(Text(story), "dog cat");
 }
 
 TEST_F(FindChangeTest, AttributeCriteriaFindRunsThatMeetThemAll) {
