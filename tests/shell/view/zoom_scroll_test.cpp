@@ -40,9 +40,17 @@ constexpr int kWidth = 760, kHeight = 560;
 // The rectangles of each paint's update area.
 std::vector<std::vector<sys::Rect>> gPainted;
 
+// The pen of the current port when each paint began.
+std::vector<PenState> gPaintPens;
+
 sys::LResult ZoomTestProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
     if (message == sys::kMessagePaint) {
         gPainted.push_back(sys::GetUpdateRects(window));
+        if (CurrentPort()) {
+            PenState pen;
+            GetPenState(&pen);
+            gPaintPens.push_back(pen);
+        }
         return PaintDocumentWindow(window);
     }
     if (message == sys::kMessageEraseBackground) return 1;
@@ -374,6 +382,44 @@ TEST_F(ZoomScrollTest, DraggingPastTheEdgeScrollsWhileTheViewCanMove) {
     EXPECT_TRUE(AutoScrollDuringDrag(2, {static_cast<std::int16_t>(view.left + 10), static_cast<std::int16_t>(view.top - 5)},
                                      0, 0, 0))
         << "the box's top has left the view";
+    InitTrackRecord(&CurrentTrackRecord());
+    ResetViewOrigin();
+}
+
+// A drag's step of auto-scrolling works in the dragged item's spread, with
+// the normal pen while the view is moved and repainted; the caller's pen
+// comes back after.
+TEST_F(ZoomScrollTest, AutoScrollWorksInTheDraggedItemsSpreadWithTheNormalPen) {
+    CurrentDocument->scrollVMax = 2000;
+    ItemRecord* dragged = AllocItemRecord(kItemPlain, true);
+    dragged->kind = kItemPlain;
+    dragged->shape = kShapeRectangle;
+    dragged->geometry.box = {Pt(60), Pt(60), Pt(100), Pt(100)};
+    RelinkItemAfter(dragged, GetSpreadByIndex(2));
+    ASSERT_EQ(GetItemSpreadIndex(dragged), 2);
+    MakeBoxHandleHit(&CurrentTrackRecord(), dragged, 0);
+    const ShortRect view = View();  // the origin of no spread
+    PenState xor_{};
+    GetPenState(&xor_);
+    xor_.mode = 10;
+    xor_.size = {3, 3};
+    SetPenState(&xor_);
+    gPaintPens.clear();
+    ASSERT_TRUE(AutoScrollDuringDrag(4, {static_cast<std::int16_t>(view.left + 10), static_cast<std::int16_t>(view.bottom + 5)},
+                                     0, 0, 0));
+    EXPECT_EQ(CurrentDocument->scrollV, 18);
+    const ShortPoint after = SpreadOriginPair;
+    SetSpreadOrigin(2);
+    EXPECT_EQ(after.h, SpreadOriginPair.h) << "the origin is the dragged item's spread's";
+    EXPECT_EQ(after.v, SpreadOriginPair.v);
+    ASSERT_FALSE(gPaintPens.empty()) << "the uncovered strip was painted";
+    EXPECT_EQ(gPaintPens.front().mode, 8) << "the view is repainted with the normal pen";
+    EXPECT_EQ(gPaintPens.front().size.h, 1);
+    PenState now{};
+    GetPenState(&now);
+    EXPECT_EQ(now.mode, 10) << "the caller's pen comes back";
+    EXPECT_EQ(now.size.h, 3);
+    ResetPen();
     InitTrackRecord(&CurrentTrackRecord());
     ResetViewOrigin();
 }
