@@ -229,11 +229,15 @@ void InvalidateLiveScrolledContent() {
             PictureBoxRecord* box = AsPictureBox(item);
             if (box && box->pictureRecord != kNoHandle) {
                 const bool greeked = (box->pictureDisplay[0] & kPictureDisplayGreekedByte) || viewGreeks;
-                if ((item == CurrentItem || !greeked) && IsPicturePreviewIncomplete(box)) InvalidateItem(item, 16, false);
-                continue;
+                // A greeked picture that is not current is left as it is.
+                if (item != CurrentItem && greeked) continue;
+                if (IsPicturePreviewIncomplete(box)) {
+                    InvalidateItem(item, 16, false);
+                    continue;
+                }
             }
-            BlendAttachment blend{};
-            if (GetBlendAttachment(item, &blend)) InvalidateItem(item, 16, false);
+            // Only a blend that draws (an inactive one is the plain background).
+            if (GetItemBlend(item, nullptr)) InvalidateItem(item, 16, false);
         }
     }
 }

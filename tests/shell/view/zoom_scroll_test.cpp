@@ -11,7 +11,11 @@
 
 #include "../../model/model_fixture.h"
 #include "editing/track_record.h"
+#include "colour/blends.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_painting.h"
+#include "model/tagged_data.h"
 #include "model/item_bounds.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
@@ -422,6 +426,44 @@ TEST_F(ZoomScrollTest, AutoScrollWorksInTheDraggedItemsSpreadWithTheNormalPen) {
     ResetPen();
     InitTrackRecord(&CurrentTrackRecord());
     ResetViewOrigin();
+}
+
+// The areas the items asked to have repainted, in their spread's pixels.
+std::vector<ShortRect> gInvalidated;
+
+// When a live thumb drag ends, an item whose blend draws is drawn again
+// properly; a blend that matches the plain background (inactive) is not.
+TEST_F(ZoomScrollTest, EndingALiveScrollRedrawsActiveBlendsOnly) {
+    InitBlendStyles();
+    auto blended = [&](Fixed top, std::uint16_t second) {
+        ItemRecord* box = AddBox(top, Pt(60), Pt(40));
+        box->backgroundColor = kColorWhite;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        BlendAttachment blend{0, 1, 0, 0, second, kFixedOne, 0, 0};
+        Handle data = kNoHandle;
+        EXPECT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        EXPECT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+        return box;
+    };
+    ItemRecord* active = blended(Pt(60), kColorGreen);
+    ItemRecord* inactive = blended(Pt(260), kColorWhite);
+    ASSERT_TRUE(GetItemBlend(active, nullptr));
+    ASSERT_FALSE(GetItemBlend(inactive, nullptr));
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect& area) { gInvalidated.push_back(area); };
+    SetScreenInvalidationHooks(hooks);
+    gInvalidated.clear();
+    UseCurrentDocumentPort();
+    SpeedScrollState = 3;
+    SpeedScrollRegion = sys::NewRectRegion(0, 0, kWidth, kHeight);
+    EndLiveScroll();
+    SetScreenInvalidationHooks(ScreenInvalidationHooks{});
+    ASSERT_EQ(gInvalidated.size(), 1u) << "one item is drawn again";
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    const int middle = (gInvalidated[0].top + gInvalidated[0].bottom) / 2;
+    EXPECT_LT(middle, FixedRoundToInt(FixedMultiply(Pt(160), scale))) << "the box with the active blend";
+    EXPECT_EQ(SpeedScrollRegion, 0u);
 }
 
 // After a zoom the items are drawn at the new scale, not from what was
