@@ -10,6 +10,7 @@
 #include "model/page_refresh.h"
 #include "model/preference_records.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "platform/resource_manager.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
@@ -18,6 +19,9 @@
 namespace {
 
 LayoutPaletteWindowHooks WindowHooks;
+// The page the icons mark as current when it is not the view's own (a
+// scroll thumb being dragged shows where it would go); 0 follows the view.
+std::int32_t gMarkedPage = 0;
 
 bool PaletteKeptUpToDate() {
     const ApplicationPreferences* preferences = GetApplicationPreferences();
@@ -50,7 +54,10 @@ void InstallLayoutPaletteHooks() {
     SetPageRefreshHooks(hooks);
 }
 
+std::int32_t GetLayoutPaletteMarkedPage() { return gMarkedPage != 0 ? gMarkedPage : GetCurrentPageIndex(); }
+
 void InvalidateLayoutPalette() {
+    gMarkedPage = 0;
     LayoutPalette.layoutReady = 1;
     if (!PaletteKeptUpToDate()) return;
     LayoutPalette.masterRefreshPending = 1;
@@ -61,6 +68,7 @@ void InvalidateLayoutPalette() {
 
 void RedrawPageIconPair(std::int32_t oldPage, std::int32_t newPage) {
     if (!LayoutPalette.paletteWindow || !WindowHooks.redrawPageIcon) return;
+    gMarkedPage = newPage == GetCurrentPageIndex() ? 0 : newPage;
     if (oldPage >= 1 && oldPage <= DocumentPageCount()) WindowHooks.redrawPageIcon(oldPage);
     if (newPage >= 1 && newPage <= DocumentPageCount() && newPage != oldPage) WindowHooks.redrawPageIcon(newPage);
 }

@@ -14,8 +14,11 @@
 // Sets layoutReady and, while the palette is kept up to date, redraws its
 // areas and re-reads the master list at the next paint.
 void InvalidateLayoutPalette();
-// The current page of the view changed: redraw both icons (1-based).
+// The current page changed: redraw both icons (1-based), newPage marked as
+// the current one until the palette is next redrawn whole.
 void RedrawPageIconPair(std::int32_t oldPage, std::int32_t newPage);
+// The page whose icon shows the current-page mark (1-based).
+std::int32_t GetLayoutPaletteMarkedPage();
 // Deselects every master and page; with updateField the page field shows
 // the page count again.
 void ClearLayoutSelection(bool updateField);

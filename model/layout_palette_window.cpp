@@ -309,7 +309,7 @@ void DrawPageArea(sys::DeviceContext dc) {
     }
     std::int32_t first = 0, last = 0;
     GetVisiblePageRange(&first, &last);
-    const std::int32_t current = GetCurrentPageIndex();
+    const std::int32_t current = GetLayoutPaletteMarkedPage();
     const bool inMaster = CurrentDocument->masterView != 0;
     for (std::int32_t p = first; p >= 1 && p <= last; p++) {
         const sys::Rect icon = GetPageIconRect(p);

@@ -199,7 +199,7 @@ void LinkingToolPress(std::int16_t tool) {
     // on that page's automatic text box.
     const bool onIcon = !box && CurrentDocument->masterView && IsPressOnMasterIcon();
     if (changes) {
-        if (tool == kToolLinking && outlined && (linkable || onIcon)) {
+        if ((tool == kToolLinking || tool == kToolUnlinking) && outlined && (linkable || onIcon)) {
             linked = true;
             if (!LinkTextBoxAtMouse(linkable)) return;
         }
@@ -291,19 +291,19 @@ void OfferContentPressToModule() {
 }
 
 // The Content tool's work on the item the press left current. A press that
-// made it current only selects, unless it stays in the story that was being
-// edited (it goes on to the text) or lies on an unlocked line, which then
-// goes on once the mouse is dragged. The first press on a picture box starts
+// made it current goes on to the text of a text box, and on an unlocked
+// line once the mouse is dragged; on other items it only selects. The first press on a picture box starts
 // its double-click time.
-void ContentToolPress(bool keptSelection, Handle storyBefore) {
+void ContentToolPress(bool keptSelection) {
     ItemRecord* item = CurrentItem;
     bool dragWaited = false;
     if (!keptSelection) {
-        const bool sameStory = item->kind == kItemTextBox && storyBefore != kNoHandle && item->content == storyBefore;
-        // A press on a handle of the box it selected has been the handle's.
+        // A text box needs no wait: the press that selects it places the
+        // caret there, unless it lay on one of its handles, which had it.
+        const bool textBox = item->kind == kItemTextBox;
         HandleHitRecord handle{};
-        if (sameStory && PressHitsSelectionHandle(&handle)) return;
-        if (!sameStory) {
+        if (textBox && PressHitsSelectionHandle(&handle)) return;
+        if (!textBox) {
             if (item->kind == kItemPictureBox) PictureLastClickTime = GetCurrentEventTicks64();
             if (!ShapeInMask(item->shape, kLineShapeMask) || IsItemLocked(item)) return;
             // The wait of a press about to move what it selected, as the
@@ -492,12 +492,10 @@ void HandleContentClick(std::int16_t tool) {
             UpdateCurrentDocumentWindow();
             return;
         }
-        // Whether the press keeps the selection, whether a handle of the
-        // current item takes it and the story being edited are known only
-        // before it selects.
+        // Whether the press keeps the selection and whether a handle of the
+        // current item takes it are known only before it selects.
         const bool keeps = PressKeepsSelection(keys);
         const bool onHandle = PressHitsSelectionHandle(&handle) && HandleTakesPress(handle);
-        const Handle storyBefore = CurrentItem && CurrentItem->kind == kItemTextBox ? CurrentItem->content : kNoHandle;
         const bool extends = shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing);
         {
             // A press that selects with the Item tool may complete a double
@@ -510,7 +508,7 @@ void HandleContentClick(std::int16_t tool) {
         }
         // A press on one of the box's handles has been the handle's, one
         // with Shift has added to the selection or taken from it.
-        if (routing == kToolContent && CurrentItem && !onHandle && !extends) ContentToolPress(keeps, storyBefore);
+        if (routing == kToolContent && CurrentItem && !onHandle && !extends) ContentToolPress(keeps);
     } else if (IsBezierDrawingTool(routing) && CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) {
         // The polygon and polyline tools draw point by point: a press on an
         // item being drawn adds to it (its hit test always answers).

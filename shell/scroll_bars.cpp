@@ -9,6 +9,7 @@
 #include "model/item_bounds.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/layout_palette.h"
 #include "model/mouse_drag.h"
 #include "model/page_refresh.h"
 #include "model/preference_records.h"
@@ -24,6 +25,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/scroll_bars.h"
 #include "system/window/messages.h"
+#include "ui/application_preferences.h"
 #include "ui/current_event.h"
 #include "ui/event_polling.h"
 
@@ -196,6 +198,8 @@ void TrackScrollThumb(bool vertical, std::int32_t position) {
         d.scrollH = kept;
     }
     if (page != gLastTrackedPage) {
+        const ApplicationPreferences* prefs = GetApplicationPreferences();
+        if (prefs && (prefs->flags24 & kAppFlagsLayoutPaletteShown)) RedrawPageIconPair(gLastTrackedPage, page);
         const PageRefreshHooks hooks = GetPageRefreshHooks();
         if (hooks.updatePageField) hooks.updatePageField(static_cast<std::uint16_t>(page));
         gLastTrackedPage = page;
@@ -225,11 +229,15 @@ void InvalidateLiveScrolledContent() {
             PictureBoxRecord* box = AsPictureBox(item);
             if (box && box->pictureRecord != kNoHandle) {
                 const bool greeked = (box->pictureDisplay[0] & kPictureDisplayGreekedByte) || viewGreeks;
-                if ((item == CurrentItem || !greeked) && IsPicturePreviewIncomplete(box)) InvalidateItem(item, 16, false);
-                continue;
+                // A greeked picture that is not current is left as it is.
+                if (item != CurrentItem && greeked) continue;
+                if (IsPicturePreviewIncomplete(box)) {
+                    InvalidateItem(item, 16, false);
+                    continue;
+                }
             }
-            BlendAttachment blend{};
-            if (GetBlendAttachment(item, &blend)) InvalidateItem(item, 16, false);
+            // Only a blend that draws (an inactive one is the plain background).
+            if (GetItemBlend(item, nullptr)) InvalidateItem(item, 16, false);
         }
     }
 }
@@ -281,13 +289,8 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
         ResetScrollSteps();
         return false;
     }
-    ViewStateRecord saved{};
-    if (kind == 6) SaveViewState(&saved);
-    // The spread origin in effect: the drag's own, or the current item's.
-    if (kind == 5 && CurrentItem) SetSpreadOrigin(GetItemSpreadIndex(CurrentItem));
-    const ShortPoint pair = SpreadOriginPair;
     // Kind 2 scrolls for the dragged item's edge beyond the view's, not
-    // for the mouse.
+    // for the mouse (measured where the point was given).
     if (kind == 2) {
         if (ItemRecord* dragged = ItemAt(CurrentTrackRecord().item)) {
             ShortRect bounds;
@@ -298,6 +301,37 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
             else if (point.h >= view.right) point.h = bounds.right;
         }
     }
+    PenState pen;
+    GetPenState(&pen);
+    ResetPen();
+    ViewStateRecord saved{};
+    // The spread whose origin the drag works in: the current item's for
+    // kind 5, the dragged item's otherwise (none keeps the caller's).
+    std::int16_t spread = 0;
+    if (kind == 6) {
+        SaveViewState(&saved);
+    } else {
+        ItemRecord* owner = kind == 5 ? CurrentItem : ItemAt(CurrentTrackRecord().item);
+        if (owner) spread = GetItemSpreadIndex(owner);
+        if (spread > 0) SetSpreadOrigin(spread);
+    }
+    const ShortPoint pair = SpreadOriginPair;
+    const GraphicsPort* port = CurrentPort();
+    const ShortPoint originBefore{port->portRect.left, port->portRect.top};
+    const sys::DrawObject keptClip = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(keptClip);
+    {
+        const ShortRect& r = port->portRect;
+        const sys::DrawObject scrollClip = sys::NewRectRegion(r.left, r.top, r.right, r.bottom);
+        sys::CombineRegions(scrollClip, scrollClip, clip != 0 ? clip : keptClip, sys::kCombineAnd);
+        SetClipRegion(scrollClip);
+        sys::DeleteDrawingObject(scrollClip);
+    }
+    // The dragged item's ruler marks are drawn in XOR: away before the
+    // rulers move, back after.
+    const bool marks = clip != 0 && kind != 4 && kind != 6;
+    if (marks) DrawRulerItemMarks();
+    ResetViewOrigin();
     const ScrollPreferences prefs = GetScrollPreferences();
     const DocumentRecord& d = *CurrentDocument;
     std::int32_t dh = 0, dv = 0;
@@ -315,19 +349,13 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
         dh = -std::min<std::int32_t>(gLineStep[0], d.scrollHMax - d.scrollH);
         CountRepeat(0, prefs);
     }
-    const sys::DrawObject keptClip = sys::NewRectRegion(0, 0, 0, 0);
-    GetClipRegion(keptClip);
-    const GraphicsPort* port = CurrentPort();
-    const ShortPoint originBefore{port->portRect.left, port->portRect.top};
-    // The dragged item's ruler marks are drawn in XOR: away before the
-    // rulers move, back after.
-    const bool marks = clip != 0 && kind != 4 && kind != 6;
-    if (marks) DrawRulerItemMarks();
     ScrollDocView(dh, dv);
     if (kind == 6) {
         RestoreViewState(saved);
+    } else if (spread > 0) {
+        SetSpreadOrigin(spread);
     } else {
-        // The same spread's origin, moved with the content.
+        // The caller's own origin, moved with the content.
         SpreadOriginPair = {static_cast<std::int16_t>(pair.h - dh), static_cast<std::int16_t>(pair.v - dv)};
         SetPortOrigin(SpreadOriginPair.h,
                       static_cast<std::int16_t>(SpreadOriginPair.v - GetDocumentViewState(CurrentDocument).topInset));
@@ -350,6 +378,7 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
             done[count++] = region;
         }
     }
+    SetPenState(&pen);
     SetClipRegion(keptClip);
     sys::DeleteDrawingObject(keptClip);
     return moved;

@@ -1,5 +1,6 @@
 #include "shell/text_linking.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "editing/chain_link_arrows.h"
@@ -11,7 +12,12 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_outline.h"
 #include "model/item_regions.h"
+#include "model/item_shapes.h"
+#include "geometry/regions/path_regions.h"
+#include "geometry/regions/shape_region.h"
+#include "geometry/stroke/path_offset.h"
 #include "model/marching_outline.h"
 #include "model/mouse_drag.h"
 #include "model/selection.h"
@@ -63,15 +69,31 @@ void ShowArrow(bool show) {
     if (show != gArrowShown) ToggleArrow();
 }
 
-// The box the release lands on: the press point's item must be the target.
-bool ReleasedOn(ItemRecord* target, ShortPoint release) {
-    QueueEventRecord& event = GetCurrentEvent();
-    const QueueEventRecord saved = event;
-    event.h = release.h;
-    event.v = release.v;
-    ItemRecord* hit = FindItemAtPoint(nullptr, true);
-    event = saved;
-    return hit == target;
+// The area a link's release must land in, in port pixels of the box's
+// spread: a box's view shape one point larger all round, whatever lies over
+// it; a text path's outline widened to the document's hit tolerance when
+// that is larger than its stroke (counted as at least one point).
+ShapeRegion MakeLinkTargetArea(ItemRecord* box) {
+    if (!ShapeInMask(box->shape, kLineShapeMask)) return MakeItemViewShape(box, true, kShapeWantRegion);
+    ShapeRegion area;
+    Handle path = MakeItemOutlinePath(box, 0, kOutlineInView, 0, false);
+    if (!path) return area;
+    const Fixed tolerance = IntToFixed(static_cast<std::int8_t>(CurrentDocument->settings.hitBytes[0]));
+    const Fixed d = tolerance - std::max(box->frameWidth, kFixedOne);
+    if (d > 0) PathOffset(path, -FixedMultiply(d, CurrentDocument->settings.viewScale), false, 0, false);
+    if (sys::DrawObject region = CreatePathRegion(path, nullptr, false)) {
+        area.kind = kShapeRegionSystem;
+        area.handle = region;
+    }
+    DisposeHandleAndClear(&path);
+    return area;
+}
+
+// Whether a screen point lies in the target area (origin of the box's spread).
+bool ReleasedOn(const ShapeRegion& area, ShortPoint release) {
+    ShortPoint p = release;
+    ScreenPointToPort(&p);
+    return ShapeRegionContainsPoint(IntToFixed(p.v), IntToFixed(p.h), area);
 }
 
 void InvalidateDocumentWindow() {
@@ -401,16 +423,23 @@ bool LinkTextBoxAtMouse(ItemRecord* item) {
     if (built && !alreadyNext) ShowArrow(true);
     RestoreViewState(view);
     SetSpreadOrigin(GetItemSpreadIndex(box));
+    ShapeRegion target = MakeLinkTargetArea(box);
     const QueueEventRecord& press = GetCurrentEvent();
     const ShortPoint release = FollowMouseUntilRelease({press.h, press.v}, [&](ShortPoint at) {
         DrawMarchingOutline(false, true, iconSide != 0 ? nullptr : source);
         if (built && !alreadyNext) {
             SaveViewState(&view);
-            ShowArrow(ReleasedOn(box, at));
+            SetSpreadOrigin(GetItemSpreadIndex(box));
+            ShowArrow(ReleasedOn(target, at));
             RestoreViewState(view);
         }
     });
-    if (!ReleasedOn(box, release)) {
+    SaveViewState(&view);
+    SetSpreadOrigin(GetItemSpreadIndex(box));
+    const bool inside = ReleasedOn(target, release);
+    RestoreViewState(view);
+    DisposeShapeRegion(&target);
+    if (!inside) {
         ShowArrow(false);
         return false;
     }
@@ -437,7 +466,8 @@ bool LinkTextBoxAtMouse(ItemRecord* item) {
     ToggleCurrentChainArrows();
     CurrentTool = toolBefore;
     if (error != 0) {
-        ReportLinkError(error);
+        // The arrow goes; a chain that could not take the box says nothing more.
+        ReportLinkError(0);
         return true;
     }
     DrawMarchingOutline(false, false, source);
@@ -503,6 +533,7 @@ void UnlinkAutomaticBoxAtIcon() {
     RestoreViewState(view);
     if (!inside) {
         InvalidateDocumentWindow();  // the chain arrows are drawn again
+        SwitchToReturnTool();
         return;
     }
     CutAutomaticLink(side);
@@ -529,11 +560,10 @@ void UnlinkTextBoxAtMouse() {
             ReflowChangedText(0);
             MarkDocumentModified();
             InvalidateDocumentWindow();
-            SwitchToReturnTool();
         } else if (const std::int16_t side = AutomaticSideOf(box)) {
             CutAutomaticLink(side);
-            SwitchToReturnTool();
         }
+        SwitchToReturnTool();
         return;
     }
     UnlinkTarget target;
@@ -563,7 +593,11 @@ void UnlinkTextBoxAtMouse() {
     ShortPoint last = release;
     ScreenPointToPort(&last);
     ShowArrow(false);
-    if (!InSquare(last, centre, size)) return;
+    if (!InSquare(last, centre, size)) {
+        // A press that cut nothing still ends a one-time use of the tool.
+        SwitchToReturnTool();
+        return;
+    }
     if (automaticSide != 0) {
         CutAutomaticLink(automaticSide);
         SwitchToReturnTool();

@@ -9,12 +9,15 @@
 #include "model/document_slots.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_list.h"
 #include "model/mouse_drag.h"
 #include "model/page_refresh.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
+#include "text/composed_lines.h"
 #include "platform/graphics_device.h"
 #include "platform/message_parameters.h"
 #include "shell/clipboard_window.h"
@@ -91,6 +94,23 @@ void InvalidateContentArea() {
         view.left = static_cast<std::int16_t>(view.left - GetRulerWidth());
     }
     InvalidatePortRect(view);
+}
+
+// Lines are composed for a view scale (their greeking among other things)
+// and shapes are cached at it: every spread's text boxes compose again when
+// next drawn and the other items make their view shapes anew.
+void DropViewScaleCompositions() {
+    for (std::int32_t k = CountSpreadListEntries() - 1; k >= 0; k--) {
+        SpreadRecord* spread = GetSpreadListEntry(k);
+        if (!spread) continue;
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+            if (TextBoxRecord* box = AsTextBox(item)) {
+                box->lineCount = 0;
+                box->compositionFlags = static_cast<std::uint16_t>(box->compositionFlags & ~kLinesValid);
+            }
+            if (item->kind != kItemGroup && item->kind != kItemSpread) FreeItemShapeCaches(item);
+        }
+    }
 }
 
 void DefaultViewPercentShow(Fixed displayScale) {
@@ -332,6 +352,7 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
             CurrentDocument->scrollV = static_cast<std::int32_t>(std::clamp<std::int64_t>(newV, 0, INT32_MAX));
         }
         SetDocViewScale(std::min(scale, FixedMultiply(largest, ratio)));
+        DropViewScaleCompositions();
         ResetViewOrigin();
         UpdateVisibleSpreads();
         if (mode != kZoomScaleOnly) {

@@ -46,6 +46,10 @@
 #include "shell/command_line.h"
 #include "shell/document_menus.h"
 #include "shell/document_window.h"
+#include "model/item_invalidation.h"
+#include "text/composed_lines.h"
+#include "text/composition_records.h"
+#include "text/story.h"
 #include "shell/frame_window.h"
 #include "shell/preferences_dialogs.h"
 #include "shell/revert_to_saved.h"
@@ -208,6 +212,51 @@ TEST_F(DocumentFilesProgramTest, ASavedDocumentOpensInTheNextRunWithTheSamePixel
         const std::int32_t windows = OpenDocumentWindowCount;
         EXPECT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
         EXPECT_EQ(OpenDocumentWindowCount, windows);
+    });
+    RunScript(std::move(again));
+}
+
+// Text drawn at 100 % and then at 50 % with Greek Below 7 pt is greeked
+// there (6 pixels), and again when the document saved so opens.
+TEST_F(DocumentFilesProgramTest, TextSavedAtFiftyPercentOpensGreeked) {
+    const fs::path path = folder / "greeked.ZVD";
+    auto greeked = [] {
+        TextBoxRecord* box = FirstAutomaticBox();
+        const LineRecord* lines = box ? GetBoxLines(box) : nullptr;
+        if (!lines || box->lineCount == 0) return -1;
+        return (lines[0].flags & kLineGreeked) ? 1 : 0;
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, "Small print", 11), 0);
+        CurrentDocument->settings.displayFlags |= 0x0800;  // Greek Below
+        CurrentDocument->settings.greekBelow = IntToFixed(7);
+        RecomposeAllText(true);
+    });
+    steps.push_back([&] {
+        // Composed and drawn at 100 % first.
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        EXPECT_EQ(greeked(), 0);
+        DispatchMenuCommand(702);  // View > 50 %
+    });
+    steps.push_back([&] {
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        EXPECT_EQ(greeked(), 1) << "6 pixels are below 7 points";
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+    });
+    RunScript(std::move(steps));
+    ASSERT_TRUE(fs::exists(path));
+    std::vector<std::function<void()>> again;
+    again.push_back([&] { ASSERT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0); });
+    again.push_back([&] {
+        ASSERT_NE(GetActiveDocumentWindow(), 0u);
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        EXPECT_EQ(greeked(), 1) << "the reopened 6-pixel text is greeked";
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("greeked_reopened.png"));
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(again));
 }

@@ -3,8 +3,8 @@
 // clears, a press on the selection drags it and one on a handle reshapes,
 // a press beside every spread changes nothing, and the context menu selects
 // before it offers the view and edit commands. With the Content tool a press
-// that selects a box of another story only selects, and one that selects a
-// line drags it.
+// that selects a box of another story places the caret there, and one that
+// selects a line drags it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -452,15 +452,16 @@ TEST_F(DocumentPressTest, UnderAutoConstrainTheBoxUnderACreatingPressTakesTheNew
     RunScript(std::move(steps));
 }
 
-// The first press on a text box of another story selects the box and shows
-// its text as it was; the press after it places the caret.
-TEST_F(DocumentPressTest, AContentToolPressIntoAnotherStoryOnlySelectsTheBox) {
+// The first press on a text box of another story selects the box and
+// places the caret where it lies; a press back in the first story does the
+// same there.
+TEST_F(DocumentPressTest, AContentToolPressIntoAnotherStoryPlacesTheCaret) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     static TextBoxRecord* text = nullptr;
     static ItemRecord* other = nullptr;
-    auto selection = [] {
-        const StoryRecord* story = DerefStory(text->content);
+    auto selection = [](const ItemRecord* box) {
+        const StoryRecord* story = DerefStory(box->content);
         return std::make_pair(story->selectionStart, story->selectionEnd);
     };
     steps.push_back([] {
@@ -472,7 +473,7 @@ TEST_F(DocumentPressTest, AContentToolPressIntoAnotherStoryOnlySelectsTheBox) {
         TypeKeys("alpha beta gamma");
     });
     steps.push_back([selection] {
-        ASSERT_EQ(selection(), std::make_pair(16, 16));
+        ASSERT_EQ(selection(text), std::make_pair(16, 16));
         // A text box of its own story, drawn over the page below the text.
         SetCurrentTool(kToolRectangleTextBox, 0);
         const sys::Point from = ScreenOf(text, 40, 200);
@@ -489,18 +490,15 @@ TEST_F(DocumentPressTest, AContentToolPressIntoAnotherStoryOnlySelectsTheBox) {
     });
     steps.push_back([selection] {
         EXPECT_EQ(CurrentItem, text);
-        EXPECT_EQ(selection(), std::make_pair(16, 16)) << "the press that selected the box left the caret";
-        e2e::Press(ScreenOfOffset(text, 7));
-    });
-    steps.push_back([selection] {
-        EXPECT_EQ(selection(), std::make_pair(7, 7)) << "the next press placed it";
-        // Back in the other story: that press only selects again.
+        EXPECT_EQ(CurrentTextBox, text);
+        EXPECT_EQ(selection(text), std::make_pair(7, 7)) << "the press that selected the box placed the caret";
         const sys::Point in = ScreenOf(other, 20, 20);
         e2e::Press(in);
     });
     steps.push_back([selection] {
         EXPECT_EQ(CurrentItem, other);
-        EXPECT_EQ(selection(), std::make_pair(7, 7));
+        EXPECT_EQ(CurrentTextBox, AsTextBox(other)) << "typing goes to the box pressed";
+        EXPECT_EQ(selection(text), std::make_pair(7, 7));
         CurrentDocument->changeFlags = 0;
         SetCurrentTool(kToolItem, 0);
     });

@@ -29,6 +29,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/scroll_bars.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
@@ -366,6 +367,38 @@ TEST_F(LayoutPaletteWindowTest, ANumberLabelJumpsToItsPageOnlyWhenReleasedOnIt) 
     });
     steps.push_back([] {
         EXPECT_EQ(GetCurrentPageIndex(), 6) << "released on another label";
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+// While a scroll thumb is dragged the palette marks the page the view would
+// show, before the view itself moves; the mark follows the view again after.
+TEST_F(LayoutPaletteWindowTest, TheCurrentPageMarkFollowsTheScrollThumb) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckUnchecked);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 9, 0, nullptr));
+        OpenPalette(200, 600);
+    });
+    static std::int32_t thumb = 0;
+    steps.push_back([] {
+        ASSERT_EQ(GetCurrentPageIndex(), 1);
+        ASSERT_FALSE(GetScrollPreferences().liveScroll);
+        const DocumentViewState& view = GetDocumentViewState(CurrentDocument);
+        thumb = (view.spreadRowHeight * 5 + 10) >> view.verticalScrollShift;
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::SendWindowMessage(window, sys::kMessageVScroll, sys::MakeLong(sys::kScrollThumbTrack, thumb), 0);
+        EXPECT_EQ(GetCurrentPageIndex(), 1) << "the view waits for the thumb's release";
+        EXPECT_EQ(GetLayoutPaletteMarkedPage(), 6) << "the palette marks the page under the thumb";
+        sys::SendWindowMessage(window, sys::kMessageVScroll, sys::MakeLong(sys::kScrollThumbPosition, thumb), 0);
+        sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollEnd, 0);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(GetCurrentPageIndex(), 6);
+        EXPECT_EQ(GetLayoutPaletteMarkedPage(), 6);
         Unmodified();
     });
     RunScript(std::move(steps));

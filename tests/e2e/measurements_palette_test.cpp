@@ -1019,8 +1019,7 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
         ASSERT_NE(box, nullptr);
         CurrentTool = kToolContent;
         const FixedRect& r = box->geometry.box;
-        // The first press selects the box, the second places the caret.
-        PressPage(box, {r.top + Pt(20), r.left + Pt(20)});
+        // The press selects the box and places the caret.
         PressPage(box, {r.top + Pt(20), r.left + Pt(20)});
     });
     steps.push_back([&] {

@@ -7,6 +7,7 @@
 // Shift takes the box out of its chain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "platform/memory.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
+#include "shell/mouse_location.h"
 #include "shell/spread_painting.h"
 #include "shell/text_linking.h"
 #include "system/display/png_writer.h"
@@ -37,6 +39,7 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "ui/alert_answers.h"
+#include "ui/current_event.h"
 
 namespace e2e {
 namespace {
@@ -266,6 +269,103 @@ TEST_F(TextLinkingTest, UnlinkingCutsInsideTheSquareOrTheWholeBoxWithShift) {
     RunScript(std::move(steps));
 }
 
+
+// The link's release counts inside the target box's own area one point out,
+// even where another item lies over it; a chain that cannot take the box says
+// nothing of memory; with the outline on, the Unlinking tool links too; and a
+// one-time Unlinking press that cuts nothing still gives the tool back.
+TEST_F(TextLinkingTest, LinkTargetsFailuresAndTheOneTimeUnlinkingTool) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord *a = nullptr, *b = nullptr, *cover = nullptr;
+    auto drag = [](sys::Point from, sys::Point to) {
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    };
+    auto outline = [](TextBoxRecord* box) {
+        SetCurrentItem(nullptr);
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        Press(Centre(box));
+    };
+    steps.push_back([&] {
+        a = AddBox(36, 36, "Source");
+        b = AddBox(160, 36, "");
+        // In front of b's right half.
+        cover = AddBox(220, 60, "", false);
+        SetCurrentItem(nullptr);
+        CurrentTool = ReturnTool = kToolLinking;
+        outline(a);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(GetMarchingOutlineItem(), a);
+        const sys::Point over = ScreenOfPage(b, {b->geometry.box.top + IntToFixed(50), b->geometry.box.left + IntToFixed(80)});
+        // Pressed on b's free part, released where the other box covers it.
+        drag(ScreenOfPage(b, {b->geometry.box.top + IntToFixed(50), b->geometry.box.left + IntToFixed(20)}), over);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(a->nextBox, RefOf(b)) << "the release inside b's area links b";
+        UnlinkTextBox(a, 2, false);
+        // The Unlinking tool with the outline on: a press on another box links it.
+        CurrentTool = ReturnTool = kToolLinking;
+        outline(a);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(GetMarchingOutlineItem(), a);
+        CurrentTool = ReturnTool = kToolUnlinking;
+        Press(Centre(b));
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(a->nextBox, RefOf(b)) << "the Unlinking tool links first while the outline is on";
+        // A one-time Unlinking tool: pressed in the square of b's incoming
+        // end, released outside it: nothing is cut, the Item tool comes back.
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        SetCurrentItem(b);
+        CurrentTool = kToolUnlinking;
+        ReturnTool = kToolItem;
+        FixedPoint in{};
+        GetItemLinkPoint(b, false, &in);
+        in.h -= IntToFixed(5);
+        in.v -= IntToFixed(5);
+        drag(ScreenOfPage(b, in), Centre(b));
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(a->nextBox, RefOf(b)) << "a release outside the square cuts nothing";
+        EXPECT_EQ(CurrentTool, kToolItem) << "the tool of one use is given back";
+        UnlinkTextBox(a, 2, false);
+        CurrentTool = ReturnTool = kToolLinking;
+        SetCurrentItem(nullptr);
+        gMessages.clear();
+        // A source without a story needs one for the link; memory runs out
+        // at each allocation of the press in turn: the arrow goes and no
+        // memory message is shown.
+        int refused = 0;
+        for (int k = 0; k < 300; k++) {
+            CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
+            SetMarchingOutlineTarget(cover, 0, GetItemSpreadIndex(cover), ShortRect{0, 0, 0, 0});
+            const sys::Point at = Centre(b);
+            QueueEventRecord& event = GetCurrentEvent();
+            event.h = static_cast<std::int16_t>(at.x);
+            event.v = static_cast<std::int16_t>(at.y);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            FailAllocationsAfter(k, 1);
+            LinkTextBoxAtMouse(b);
+            StopFailingAllocations();
+            ResetViewOrigin();
+            if (cover->nextBox == RefOf(b)) UnlinkTextBox(cover, 2, false);
+            else refused++;
+            ReleaseBoxStory(cover);
+        }
+        EXPECT_GT(refused, 0) << "some presses ran out of memory";
+        EXPECT_EQ(std::count(gMessages.begin(), gMessages.end(), std::int16_t{-108}), 0) << "a failed link reports nothing";
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        CurrentDocument->changeFlags = 0;
+        CurrentTool = ReturnTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
 
 // In master-page view the automatic text link icon of a page starts a link
 // from the page's automatic text box; the Unlinking tool cuts that link.

@@ -56,17 +56,14 @@ inline sys::Point ScreenOfOffset(TextBoxRecord* box, std::int32_t offset) {
     return ScreenOfPage(found, {columns.frame.top + r.baseline - IntToFixed(3), columns.frame.left + h + IntToFixed(2)});
 }
 
-// The Content tool pressed into the automatic text box near its top left,
-// which makes it the box that takes typing, and pressed there again, which
-// places the caret (the press that selects a box of another story only
-// selects it); *box is that box.
+// The Content tool pressed into the automatic text box near its top left:
+// the press selects the box and places the caret there; *box is that box.
 inline void PressIntoAutomaticBox(TextBoxRecord** box) {
     *box = FirstAutomaticBox();
     ASSERT_NE(*box, nullptr);
     CurrentTool = kToolContent;
     const FixedRect& r = (*box)->geometry.box;
     const sys::Point at = ScreenOfPage(*box, {r.top + IntToFixed(20), r.left + IntToFixed(20)});
-    Press(at);
     Press(at);
 }
 

@@ -1,5 +1,5 @@
 // A person types into the real program on an X server of its own (Xvfb)
-// with the SDL backend: File > New by the menu keys, a click with the
+// with the SDL backend: File > New by the menu keys, one click with the
 // Content tool into the automatic text box, two paragraphs with quotes typed
 // key by key through XTEST, a double click on a word and its size stepped
 // with Ctrl+Shift+. (the keyboard attribute step). Each stage is checked in
@@ -230,20 +230,13 @@ TEST_F(XtestTyping, TwoParagraphsTypedAWordDoubleClickedAndItsSizeStepped) {
         {"N", [&] { Key(XK_n); }, nullptr},
         {"D", [&] { Key(XK_d); }, [] { return IsDialogTitled("New Document"); }},
         {"Return", [&] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }},
-        // The first click selects the box of another story, the second
-        // places the caret in it.
-        {"click on the automatic text box",
+        // One click selects the box and places the caret in it.
+        {"click into the automatic text box",
          [&] {
              CurrentTool = kToolContent;
              box = FirstAutomaticBox();
              ASSERT_NE(box, nullptr);
              window = sys::GetWindowRect(GetActiveDocumentWindow());
-             const FixedRect& r = box->geometry.box;
-             Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
-         },
-         [&] { return CurrentItem == box; }},
-        {"click into the automatic text box",
-         [&] {
              const FixedRect& r = box->geometry.box;
              Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
          },

@@ -11,7 +11,11 @@
 
 #include "../../model/model_fixture.h"
 #include "editing/track_record.h"
+#include "colour/blends.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_painting.h"
+#include "model/tagged_data.h"
 #include "model/item_bounds.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
@@ -40,9 +44,17 @@ constexpr int kWidth = 760, kHeight = 560;
 // The rectangles of each paint's update area.
 std::vector<std::vector<sys::Rect>> gPainted;
 
+// The pen of the current port when each paint began.
+std::vector<PenState> gPaintPens;
+
 sys::LResult ZoomTestProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
     if (message == sys::kMessagePaint) {
         gPainted.push_back(sys::GetUpdateRects(window));
+        if (CurrentPort()) {
+            PenState pen;
+            GetPenState(&pen);
+            gPaintPens.push_back(pen);
+        }
         return PaintDocumentWindow(window);
     }
     if (message == sys::kMessageEraseBackground) return 1;
@@ -376,6 +388,82 @@ TEST_F(ZoomScrollTest, DraggingPastTheEdgeScrollsWhileTheViewCanMove) {
         << "the box's top has left the view";
     InitTrackRecord(&CurrentTrackRecord());
     ResetViewOrigin();
+}
+
+// A drag's step of auto-scrolling works in the dragged item's spread, with
+// the normal pen while the view is moved and repainted; the caller's pen
+// comes back after.
+TEST_F(ZoomScrollTest, AutoScrollWorksInTheDraggedItemsSpreadWithTheNormalPen) {
+    CurrentDocument->scrollVMax = 2000;
+    ItemRecord* dragged = AllocItemRecord(kItemPlain, true);
+    dragged->kind = kItemPlain;
+    dragged->shape = kShapeRectangle;
+    dragged->geometry.box = {Pt(60), Pt(60), Pt(100), Pt(100)};
+    RelinkItemAfter(dragged, GetSpreadByIndex(2));
+    ASSERT_EQ(GetItemSpreadIndex(dragged), 2);
+    MakeBoxHandleHit(&CurrentTrackRecord(), dragged, 0);
+    const ShortRect view = View();  // the origin of no spread
+    PenState xor_{};
+    GetPenState(&xor_);
+    xor_.mode = 10;
+    xor_.size = {3, 3};
+    SetPenState(&xor_);
+    gPaintPens.clear();
+    ASSERT_TRUE(AutoScrollDuringDrag(4, {static_cast<std::int16_t>(view.left + 10), static_cast<std::int16_t>(view.bottom + 5)},
+                                     0, 0, 0));
+    EXPECT_EQ(CurrentDocument->scrollV, 18);
+    const ShortPoint after = SpreadOriginPair;
+    SetSpreadOrigin(2);
+    EXPECT_EQ(after.h, SpreadOriginPair.h) << "the origin is the dragged item's spread's";
+    EXPECT_EQ(after.v, SpreadOriginPair.v);
+    ASSERT_FALSE(gPaintPens.empty()) << "the uncovered strip was painted";
+    EXPECT_EQ(gPaintPens.front().mode, 8) << "the view is repainted with the normal pen";
+    EXPECT_EQ(gPaintPens.front().size.h, 1);
+    PenState now{};
+    GetPenState(&now);
+    EXPECT_EQ(now.mode, 10) << "the caller's pen comes back";
+    EXPECT_EQ(now.size.h, 3);
+    ResetPen();
+    InitTrackRecord(&CurrentTrackRecord());
+    ResetViewOrigin();
+}
+
+// The areas the items asked to have repainted, in their spread's pixels.
+std::vector<ShortRect> gInvalidated;
+
+// When a live thumb drag ends, an item whose blend draws is drawn again
+// properly; a blend that matches the plain background (inactive) is not.
+TEST_F(ZoomScrollTest, EndingALiveScrollRedrawsActiveBlendsOnly) {
+    InitBlendStyles();
+    auto blended = [&](Fixed top, std::uint16_t second) {
+        ItemRecord* box = AddBox(top, Pt(60), Pt(40));
+        box->backgroundColor = kColorWhite;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        BlendAttachment blend{0, 1, 0, 0, second, kFixedOne, 0, 0};
+        Handle data = kNoHandle;
+        EXPECT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+        EXPECT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+        return box;
+    };
+    ItemRecord* active = blended(Pt(60), kColorGreen);
+    ItemRecord* inactive = blended(Pt(260), kColorWhite);
+    ASSERT_TRUE(GetItemBlend(active, nullptr));
+    ASSERT_FALSE(GetItemBlend(inactive, nullptr));
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect& area) { gInvalidated.push_back(area); };
+    SetScreenInvalidationHooks(hooks);
+    gInvalidated.clear();
+    UseCurrentDocumentPort();
+    SpeedScrollState = 3;
+    SpeedScrollRegion = sys::NewRectRegion(0, 0, kWidth, kHeight);
+    EndLiveScroll();
+    SetScreenInvalidationHooks(ScreenInvalidationHooks{});
+    ASSERT_EQ(gInvalidated.size(), 1u) << "one item is drawn again";
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    const int middle = (gInvalidated[0].top + gInvalidated[0].bottom) / 2;
+    EXPECT_LT(middle, FixedRoundToInt(FixedMultiply(Pt(160), scale))) << "the box with the active blend";
+    EXPECT_EQ(SpeedScrollRegion, 0u);
 }
 
 // After a zoom the items are drawn at the new scale, not from what was

@@ -1,0 +1,388 @@
+// A person edits text in the real program on an X server of its own (Xvfb)
+// with the SDL backend, through XTEST: one click with the Content tool into
+// a box of another story places the caret where it lands and typing goes
+// there; after a size change and after zooms the screen shows what a whole
+// repaint shows (lines below the change moved, one page image at 50 %), and
+// Greek Below greeks 12-point text at 50 % only, not after the visit. Each stage is kept as a picture (test output folder
+// e2e_redraw). Skipped where Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editing/current_tool.h"
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "page_points.h"
+#include "program_fixture.h"
+#include "shell/command_dispatch.h"
+#include "shell/frame_window.h"
+#include "shell/view_zoom.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/display/display.h"
+#include "system/display/png_writer.h"
+#include "system/menu/menu_tracking.h"
+#include "system/window/window.h"
+#include "text/composed_lines.h"
+#include "text/composition_records.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "text/text_formats.h"
+#include "text_steps.h"
+#include "x_server.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 1024;
+constexpr std::uint16_t kCommandFiftyPercent = 702;
+constexpr std::uint16_t kGreekBelowFlag = 0x0800;
+
+struct Pixels {
+    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, rows top first
+    std::uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0xFFFFFFFF;
+        return rgb[static_cast<std::size_t>(y) * kWidth + x];
+    }
+    int Differences(const Pixels& other, const sys::Rect& r) const {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += At(x, y) != other.At(x, y);
+        return n;
+    }
+};
+
+struct Step {
+    std::string what;
+    std::function<void()> act;
+    std::function<bool()> shows;  // asked at every tick until it holds
+};
+
+std::string StoryText(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return {};
+    std::string text(static_cast<std::size_t>(s->length), '\0');
+    ReadStoryText(story, 0, s->length, text.data());
+    return text;
+}
+
+bool IsDialogTitled(const char* title) {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    return active && sys::IsDialogWindow(active) && sys::GetWindowText(active) == title;
+}
+
+// Whether any composed line of the box is greeked.
+bool AnyLineGreeked(TextBoxRecord* box) {
+    const LineRecord* lines = GetBoxLines(box);
+    if (!lines) return false;
+    for (std::int32_t i = 0; i < box->lineCount; ++i)
+        if (lines[i].kind < kLineSkip && (lines[i].flags & kLineGreeked)) return true;
+    return false;
+}
+
+class XtestTextRedraw : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (FindProgramOnPath("Xvfb").empty()) GTEST_SKIP() << "Xvfb is missing: the screen is not tested here";
+        const std::string display = server_.Start(kWidth, kHeight);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        x_ = XOpenDisplay(display.c_str());
+        ASSERT_NE(x_, nullptr);
+        int eventBase, errorBase, major, minor;
+        ASSERT_TRUE(XTestQueryExtension(x_, &eventBase, &errorBase, &major, &minor)) << "no XTEST on the server";
+        ASSERT_TRUE(sys::SelectDisplay("sdl")) << "SDL cannot reach the X server";
+        Move({kWidth - 2, kHeight - 2});
+    }
+    void TearDown() override {
+        sys::SelectDisplay("headless");
+        if (x_) XCloseDisplay(x_);
+        server_.Stop();
+        ProgramTest::TearDown();
+    }
+
+    void Move(sys::Point p) {
+        XTestFakeMotionEvent(x_, -1, p.x, p.y, CurrentTime);
+        XSync(x_, False);
+    }
+    void Click(sys::Point p) {
+        Move(p);
+        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        XSync(x_, False);
+    }
+    void Key(KeySym key, std::initializer_list<KeySym> held = {}) {
+        for (KeySym m : held) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), True, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(x_, key);
+        XTestFakeKeyEvent(x_, code, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, False, CurrentTime);
+        for (KeySym m : held) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), False, CurrentTime);
+        XSync(x_, False);
+    }
+    void Type(const std::string& text) {
+        for (char c : text) {
+            if (c >= 'a' && c <= 'z') Key(XK_a + (c - 'a'));
+            else if (c >= 'A' && c <= 'Z') Key(XK_a + (c - 'A'), {XK_Shift_L});
+            else if (c == ' ') Key(XK_space);
+            else if (c == '\r') Key(XK_Return);
+        }
+    }
+    Pixels Look() {
+        Pixels s;
+        s.rgb.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
+        XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        if (!image) return s;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                s.rgb[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return s;
+    }
+    void Keep(const Pixels& s, const std::string& name, sys::Rect r) {
+        r = sys::IntersectRects(r, sys::Rect{0, 0, kWidth, kHeight});
+        std::vector<std::uint8_t> rgb;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const std::uint32_t p = s.At(x, y);
+                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+                rgb.push_back(static_cast<std::uint8_t>(p));
+            }
+        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_redraw";
+        fs::create_directories(folder);
+        EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), r.Width(), r.Height()));
+    }
+    // The document window's view as the screen shows it, then as a whole
+    // repaint draws it; both kept. The number of pixels that differ.
+    int DiffersFromWholeRepaint(const std::string& name) {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const sys::Rect r = sys::GetWindowRect(window);
+        const Pixels shown = Look();
+        Keep(shown, name + ".png", r);
+        sys::InvalidateWindowRect(window, nullptr, true);
+        sys::UpdateWindow(window);
+        const Pixels whole = Look();
+        Keep(whole, name + "_repainted.png", r);
+        return shown.Differences(whole, r);
+    }
+
+    void Play(std::vector<Step> steps) {
+        std::size_t at = 0;
+        bool acted = false, closing = false;
+        int waited = 0;
+        std::chrono::steady_clock::time_point since{};
+        Rec().onTick = [&](int) {
+            if (closing) return;
+            usleep(4000);  // what XTEST typed reaches SDL a moment later
+            if (at < steps.size()) {
+                Step& step = steps[at];
+                if (!acted) {
+                    acted = true;
+                    waited = 0;
+                    since = std::chrono::steady_clock::now();
+                    if (step.act) step.act();
+                    return;
+                }
+                if (step.shows && !step.shows()) {
+                    if (++waited < 600 || std::chrono::steady_clock::now() - since < std::chrono::seconds(30)) return;
+                    ADD_FAILURE() << "after \"" << step.what << "\" the program did not show what it should";
+                    Keep(Look(), "failed.png", sys::Rect{0, 0, kWidth, kHeight});
+                    at = steps.size();
+                } else {
+                    ++at;
+                    acted = false;
+                    return;
+                }
+            }
+            closing = true;
+            sys::EndMenuTracking();
+            if (CurrentDocument) CurrentDocument->changeFlags = 0;  // no save question on closing
+            const sys::WindowHandle active = sys::GetActiveWindow();
+            if (active && sys::IsDialogWindow(active))
+                sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+        };
+        EXPECT_EQ(Run(), 0);
+        Rec().onTick = nullptr;
+    }
+    // File > New > Document by the menu keys, Return in its dialog.
+    std::vector<Step> NewDocument() {
+        return {
+            {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+            {"N", [this] { Key(XK_n); }, nullptr},
+            {"D", [this] { Key(XK_d); }, [] { return IsDialogTitled("New Document"); }},
+            {"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }},
+        };
+    }
+    // A few frames later than a change asked for, the screen has settled.
+    static std::function<bool()> After(int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    }
+
+    XServer server_;
+    Display* x_ = nullptr;
+};
+
+TEST_F(XtestTextRedraw, OneClickIntoABoxOfAnotherStoryPlacesTheCaretThere) {
+    TextBoxRecord* box = nullptr;
+    TextBoxRecord* other = nullptr;
+    std::vector<Step> steps = NewDocument();
+    std::vector<Step> more = {
+        {"click once into the automatic text box",
+         [&] {
+             CurrentTool = kToolContent;
+             box = FirstAutomaticBox();
+             ASSERT_NE(box, nullptr);
+             const FixedRect& r = box->geometry.box;
+             Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+         },
+         [&] { return CurrentTextBox == box; }},
+        {"type a line", [&] { Type("alpha beta"); }, [&] { return StoryText(box->content) == "alpha beta"; }},
+        {"draw a second text box with its tool",
+         [&] {
+             SetCurrentTool(kToolRectangleTextBox, 0);
+             const FixedRect& r = box->geometry.box;
+             const sys::Point from = ScreenOfPage(box, {r.top + IntToFixed(200), r.left + IntToFixed(20)});
+             Move(from);
+             XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+             XSync(x_, False);
+             Move({from.x + 100, from.y + 40});
+             Move({from.x + 300, from.y + 80});
+             XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+             XSync(x_, False);
+         },
+         [&] {
+             other = AsTextBox(CurrentItem);
+             return other && other != box;
+         }},
+        {"click once into it", [&] {
+             SetCurrentTool(kToolContent, 0);
+             const FixedRect& r = other->geometry.box;
+             Click(ScreenOfPage(other, {r.top + IntToFixed(9), r.left + IntToFixed(20)}));
+         },
+         [&] { return CurrentTextBox == other; }},
+        {"type in it", [&] { Type("gamma delta"); }, [&] { return StoryText(other->content) == "gamma delta"; }},
+        {"one click into the first box, on its line right of the text",
+         [&] {
+             const FixedRect& r = box->geometry.box;
+             Click(ScreenOfPage(box, {r.top + IntToFixed(9), r.left + IntToFixed(200)}));
+         },
+         [&] { return CurrentItem == box; }},
+        {"type a word", [&] { Type("X"); },
+         [&] { return StoryText(other->content).size() == 12 || StoryText(box->content).size() > 10; }},
+        {"the word went where the click was, and the screen shows it", nullptr,
+         [&] {
+             EXPECT_EQ(StoryText(box->content), "alpha betaX") << "typing lands at the click";
+             EXPECT_EQ(StoryText(other->content), "gamma delta") << "the old caret's story is left alone";
+             const sys::WindowHandle window = GetActiveDocumentWindow();
+             Keep(Look(), "typed_after_one_click.png", sys::GetWindowRect(window));
+             return true;
+         }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    Play(std::move(steps));
+}
+
+TEST_F(XtestTextRedraw, SizeChangesAndZoomsRedrawAsAWholeRepaintDoes) {
+    TextBoxRecord* box = nullptr;
+    int sizeDiff = -1, fiftyDiff = -1;
+    Pixels before50, after50;
+    sys::Rect firstLines{};
+    std::vector<Step> steps = NewDocument();
+    std::vector<Step> more = {
+        {"click into the automatic text box",
+         [&] {
+             CurrentTool = kToolContent;
+             box = FirstAutomaticBox();
+             ASSERT_NE(box, nullptr);
+             const FixedRect& r = box->geometry.box;
+             Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+         },
+         [&] { return CurrentTextBox == box; }},
+        {"type five lines", [&] { Type("one two\rthree four\rfive six\rseven eight\rnine ten"); },
+         [&] { return StoryText(box->content).size() >= 43; }},
+        {"double-click two", [&] {
+             const sys::Point at = ScreenOfOffset(box, 5);
+             Click(at);
+             Click(at);
+         },
+         [&] {
+             const StoryRecord* s = DerefStory(box->content);
+             return s->selectionStart == 4 && s->selectionEnd == 7;
+         }},
+        {"Ctrl+Shift+. three times", [&] {
+             for (int i = 0; i < 3; i++) Key(XK_period, {XK_Control_L, XK_Shift_L});
+         },
+         [&] {
+             std::int32_t index = 0, runStart = 0;
+             CharFormatRecord format{};
+             GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(box->content, 5, &index, &runStart, true), &format);
+             return format.attributes.size > IntToFixed(20);
+         }},
+        {"the lines below moved on the screen", nullptr,
+         [&] {
+             sizeDiff = DiffersFromWholeRepaint("size_changed");
+             return true;
+         }},
+        {"Greek Below 7 pt; the page at 100 %", [&] {
+             CurrentDocument->settings.displayFlags |= kGreekBelowFlag;
+             CurrentDocument->settings.greekBelow = IntToFixed(7);
+             DispatchMenuCommand(kCommandActualSize);
+             RecomposeAllText(true);
+         },
+         After(20)},
+        {"the text is not greeked at 100 %", nullptr,
+         [&] {
+             EXPECT_FALSE(AnyLineGreeked(box));
+             before50 = Look();
+             const sys::Point at = ScreenOfOffset(box, 10);
+             firstLines = {at.x - 20, at.y - 40, at.x + 200, at.y + 60};
+             Keep(before50, "at_100.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+             return true;
+         }},
+        {"View > 50 %", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(20)},
+        {"one page image, greeked text", nullptr,
+         [&] {
+             EXPECT_TRUE(AnyLineGreeked(box)) << "12 points are 6 pixels at 50 %";
+             fiftyDiff = DiffersFromWholeRepaint("at_50");
+             return true;
+         }},
+        {"View > Actual Size", [&] { DispatchMenuCommand(kCommandActualSize); }, After(20)},
+        {"the text is not greeked at 100 % again", nullptr,
+         [&] {
+             EXPECT_FALSE(AnyLineGreeked(box)) << "the visit to 50 % leaves no greeking behind";
+             after50 = Look();
+             Keep(after50, "at_100_again.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+             return true;
+         }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    Play(std::move(steps));
+    // A caret or a few pixels of an edge may differ; a line left undrawn or
+    // a second page image is hundreds.
+    EXPECT_LT(sizeDiff, 60) << "after the size change the lines below are drawn where they now are";
+    EXPECT_LT(fiftyDiff, 60) << "at 50 % the page is drawn once";
+    EXPECT_LT(after50.Differences(before50, firstLines), 60) << "back at 100 % the text is drawn, not greeked";
+}
+
+}  // namespace
+}  // namespace e2e
