@@ -8,10 +8,13 @@
 #include "callbacks/callback_registry.h"
 #include "editing/clipboard_document.h"
 #include "editing/current_tool.h"
+#include "editing/dash_sample.h"
 #include "editing/duplicate.h"
 #include "editing/item_redraw.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
+#include "geometry/clip/path_normalize.h"
+#include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
@@ -23,18 +26,22 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_services.h"
 #include "model/item_rewrap.h"
 #include "model/item_transfer.h"
 #include "model/marching_outline.h"
 #include "model/memory_purge.h"
+#include "model/picture_fields.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/tagged_data.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "platform/fixed.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
+#include "platform/transform.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_chain.h"
@@ -319,14 +326,63 @@ void ApplyFrameRecord(ItemRecord* item, const FrameRecord& record) {
     if (record.gapShade != kFrameUnchanged) now.gapShade = record.gapShade;
     if (record.colour != kColourUnchanged) now.colour = record.colour;
     if (record.gapColour != kColourUnchanged) now.gapColour = record.gapColour;
-    if (record.styleId != kStyleUnchanged) now.styleId = record.styleId;
     now.flags = static_cast<std::uint8_t>((record.flags & 0xC3) | (now.flags & 0x3C));
     now.styleClass = record.styleClass;
+    if (record.styleId != kStyleUnchanged && record.styleId < 0) {
+        // A bitmap frame: the item's style becomes 0 and the frame's entry
+        // goes with the item as its tagged data.
+        now.styleClass = 0;
+        now.styleId = 0;
+        BitmapFrameEntry entry{};
+        GetBitmapFrameEntry(static_cast<std::int16_t>(-record.styleId), &entry);
+        if (Handle data = AllocateHandle(sizeof entry)) {
+            std::memcpy(DerefHandle(data), &entry, sizeof entry);
+            if (SetTaggedData(TaggedItem(item), kTaggedItem, MakeTag("ZFR2"), data) != 0) DisposeHandleAndClear(&data);
+        }
+    } else if (record.styleId != kStyleUnchanged) {
+        now.styleId = record.styleId;
+        SetTaggedData(TaggedItem(item), kTaggedItem, MakeTag("ZFR2"), kNoHandle);
+    }
     const Fixed width = now.width;
     std::memcpy(reinterpret_cast<std::uint8_t*>(item) + kFrameOffset, &now, sizeof now);
     item->frameWidth = width;
-    if (record.width != kFrameUnchanged && record.width != width) SetFrameWidthKeepingContent(item, record.width);
     InvalidateItemCaches(item, kChangeShape);
+    if (record.width == kFrameUnchanged || record.width == width) return;
+    const bool inside = CurrentDocument && CurrentDocument->settings.framing == 1 && item->group == kNoItem;
+    if (inside) {
+        // The box keeps its geometry; the frame grows into it.
+        SetFrameWidthKeepingContent(item, record.width);
+        if (TextBoxRecord* box = AsTextBox(item)) {
+            InvalidateItemCaches(item, kChangeContent);
+            if (item != ToolScratchItem) MarkTextBoxForRecompose(box);
+        }
+        if (PictureBoxRecord* picture = AsPictureBox(item); picture && picture->content == kNoHandle &&
+                                                            picture->contentReference == 0)
+            InvalidateItem(item, 0, false);
+        InvalidateItemCaches(item, kChangeShape);
+        FreeRunaroundCache(item);
+        if (item->kind == kItemPictureBox) FreePictureRenderCache(item);
+        if (item->runaroundType > 1) InvalidateItemAndWrap(item, nullptr, false);
+        else ReflowChangedText(0);
+        return;
+    }
+    // The content area stays and the box grows or shrinks round it.
+    constexpr std::uint16_t kFrameCoversShape = (1u << 6) | (1u << 7) | (1u << 8);  // rounded, concave, bevelled
+    if (item->shape < 16 && (kFrameCoversShape & (1u << item->shape))) InvalidateItem(item, 0, false);
+    else InvalidateItemFrame(item);
+    ShapeRegion wrap{};
+    const bool keepWrap = item->runaroundType == 1;
+    if (keepWrap && record.width < width) GetItemUpdateRegion(item, &wrap);
+    if (item->kind == kItemTextBox && item->shape == 6) {
+        InvalidateItemCaches(item, kChangeContent);
+        MarkTextBoxForRecompose(AsTextBox(item));
+    }
+    SetFrameWidthKeepingContent(item, record.width);
+    FreeRunaroundCache(item);
+    if (item->kind == kItemPictureBox) FreePictureRenderCache(item);
+    if (keepWrap) InvalidateItemAndWrap(item, ShapeRegionKind(wrap) != 0 ? &wrap : nullptr, false);
+    DisposeShapeRegion(&wrap);
+    if (GroupRecord* group = GroupAt(item->group)) UpdateGroupGeometry(group);
 }
 
 MemberAttributeRecord GetMemberAttributes(const ItemRecord* item) {
@@ -397,15 +453,33 @@ void ApplyGroupMemberAttributes(ItemRecord* item, const MemberAttributeRecord& r
 void SetFrameWidthKeepingContent(ItemRecord* item, Fixed width) {
     const Fixed change = width - item->frameWidth;
     const bool inside = CurrentDocument && CurrentDocument->settings.framing == 1 && item->group == kNoItem;
+    PictureBoxRecord* picture = inside ? AsPictureBox(item) : nullptr;
+    if (picture && picture->content == kNoHandle && picture->contentReference == 0) picture = nullptr;
+    // Where the picture's origin lies on the page before the frame moves it.
+    const FixedPoint origin = picture ? TransformPoint(0, 0, GetPictureTransform(picture)) : FixedPoint{};
     if (!inside && ShapeInMask(item->shape, kBoxShapeMask)) {
         // The box grows by the difference on every side, so its content area stays.
         item->geometry.box.top -= change;
         item->geometry.box.left -= change;
         item->geometry.box.bottom += change;
         item->geometry.box.right += change;
+    } else if (!inside && ShapeInMask(item->shape, kOwnPathShapeMask) && item->geometry.path != kNoHandle) {
+        NormalizePath(&item->geometry.path, kNormalizeEvenOdd, false, false);
+        // A positive distance insets: the path grows by the change.
+        OffsetItemPath(item->geometry.path, -change, 0);
+        UpdatePathBounds(item->geometry.path);
     }
     item->frameWidth = width;
     InvalidateItemCaches(item, kChangeShape);
+    if (picture) {
+        // The picture stays where it was on the page.
+        const FixedPoint moved = TransformPoint(0, 0, GetPictureTransform(picture));
+        SetPictureField(picture, picture_fields::kOffsetH,
+                        GetPictureField(picture, picture_fields::kOffsetH) + (origin.h - moved.h));
+        SetPictureField(picture, picture_fields::kOffsetV,
+                        GetPictureField(picture, picture_fields::kOffsetV) + (origin.v - moved.v));
+        InvalidateItemCaches(item, kChangeContent);
+    }
 }
 
 void InvalidateGroupPictureCaches(ItemRecord* group) {
@@ -705,7 +779,20 @@ bool UndoItemDeletion() {
             !(deletion->cacheFlags & kUndoRemainingIsGroup)) {
             ItemRecord* saved = CurrentItem;
             CurrentItem = parent;
-            AddItemToGroup(item, true);
+            GroupRecord* group = AsGroup(parent);
+            // A member takes the group's lock.
+            item->flags = static_cast<std::uint16_t>((item->flags & ~kItemFlagLocked) | (parent->flags & kItemFlagLocked));
+            // The constraining box goes back in front of the members it
+            // bounds (a line never bounds them), and the group is constrained
+            // again.
+            const bool box = (deletion->cacheFlags & kUndoParentConstrained) && !ShapeInMask(item->shape, kLineShapeMask);
+            if (AddItemToGroup(item, false) && box) {
+                auto* members = DerefHandleAs<ItemRef>(group->content);
+                for (std::int16_t j = static_cast<std::int16_t>(group->memberCount - 1); j > 0; j--) members[j] = members[j - 1];
+                members[0] = RefOf(item);
+                group->groupFlags |= kGroupConstrained;
+            }
+            UpdateGroupGeometry(group);
             CurrentItem = saved;
         } else if (parent && IsItemRecordInUse(parent) && parent->kind != kItemSpread) {
             // A dissolved group that lay in another group left its member
@@ -726,6 +813,7 @@ bool UndoItemDeletion() {
                 AddItemToGroup(parent, false);
                 AddItemToGroup(item, true);
                 group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+
                 if (deletion->cacheFlags & kUndoParentConstrained) group->groupFlags |= kGroupConstrained;
                 if (outer && group->group == RefOf(outer)) UpdateGroupGeometry(outer);
             }

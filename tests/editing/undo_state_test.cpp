@@ -27,6 +27,7 @@
 #include "model/preference_records.h"
 #include "model/scratch_file.h"
 #include "model/selection.h"
+#include "model/tagged_data.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
@@ -515,6 +516,96 @@ TEST_F(UndoStateTest, UndoOfDeletingTheLastButOneMemberOfANestedGroupRebuildsItI
         RedoLastOperation();
         EXPECT_EQ(a->group, RefOf(outer)) << round;
         ExpectConsistent();
+    }
+}
+
+// The constraining box of a constrained group goes back in front of the
+// members it bounds and the group is constrained again; a member that comes
+// back takes the group's lock.
+TEST_F(UndoStateTest, UndoOfDeletingAConstrainingBoxPutsItFirstAndConstrainsTheGroupAgain) {
+    ItemRecord* frame = AddBox(spread, kItemPlain, OnPage(0, 100, 200, 200));
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(20, 120, 30, 30), frame);
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(80, 120, 30, 30), a);
+    GroupRecord* group = MakePermanentGroup(spread, {frame, a, b});
+    group->groupFlags |= kGroupConstrained;
+    DeleteItemWithUndoRecord(frame);
+    group->groupFlags &= static_cast<std::uint16_t>(~kGroupConstrained);
+    UndoLastOperation();
+    ItemRecord* restored = GetGroupMember(group, 0);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(group->memberCount, 3);
+    EXPECT_EQ(restored->geometry.box, OnPage(0, 100, 200, 200)) << "the box is member 0 again";
+    EXPECT_TRUE(group->groupFlags & kGroupConstrained);
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, AMemberThatComesBackTakesItsGroupsLock) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    ItemRecord* c = AddBox(spread, kItemPlain, OnPage(120));
+    GroupRecord* group = MakePermanentGroup(spread, {a, b, c});
+    DeleteItemWithUndoRecord(b);
+    group->flags |= kItemFlagLocked;
+    UndoLastOperation();
+    ASSERT_EQ(group->memberCount, 3);
+    EXPECT_TRUE(GetGroupMember(group, 2)->flags & kItemFlagLocked);
+    ExpectConsistent();
+}
+
+// Grouping changes the document and cannot be undone: the state of the
+// change before it goes.
+TEST_F(UndoStateTest, GroupingDropsTheUndoStateOfTheChangeBefore) {
+    ItemRecord* a = AddPathBox(spread, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    RecordChange(a);
+    ASSERT_EQ(UndoState.recorded, kUndoItemChange);
+    SetCurrentItem(nullptr);
+    GroupRecord* selection = NewGroupItem(spread);
+    AddItemToGroup(a, false);
+    AddItemToGroup(b, true);
+    SetCurrentItem(selection);
+    GroupSelection();
+    EXPECT_FALSE(selection->groupFlags & kGroupTemporary);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(MenuText(), "Can't Undo");
+}
+
+// A frame record's style id: a negative one names a bitmap frame, which the
+// item keeps as "ZFR2" tagged data with style 0; a plain style removes it.
+TEST_F(UndoStateTest, ABitmapFrameStyleBecomesTaggedDataAndAPlainStyleRemovesIt) {
+    ItemRecord* box = AddBox(spread, kItemTextBox, OnPage(0));
+    FrameRecord record = GetItemFrameRecord(box);
+    record.width = record.shade = record.gapShade = kFrameUnchanged;
+    record.colour = record.gapColour = kColourUnchanged;
+    record.styleClass = 2;
+    record.styleId = -3;
+    ApplyFrameRecord(box, record);
+    EXPECT_EQ(box->frameStyle, 0);
+    EXPECT_EQ(GetItemFrameRecord(box).styleClass, 0);
+    EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedItem, MakeTag("ZFR2")));
+    record.styleClass = 1;
+    record.styleId = 4;
+    ApplyFrameRecord(box, record);
+    EXPECT_EQ(box->frameStyle, 4);
+    EXPECT_FALSE(HasTaggedData(TaggedItem(box), kTaggedItem, MakeTag("ZFR2")));
+}
+
+// Framing outside: a frame width change keeps the content area, so a path
+// box grows by the change on every side as a rectangle box does.
+TEST_F(UndoStateTest, AFrameWidthChangeWithFramingOutsideGrowsAPathBoxRoundItsContent) {
+    CurrentDocument->settings.framing = 0;
+    for (const bool path : {false, true}) {
+        SCOPED_TRACE(path ? "path box" : "rectangle box");
+        ItemRecord* box = path ? AddPathBox(spread, OnPage(0, 100, 100, 100)) : AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100));
+        SetFrameWidthKeepingContent(box, Pt(4));
+        FixedRect bounds{};
+        if (path) GetPathBounds(box->geometry.path, &bounds);
+        else bounds = box->geometry.box;
+        EXPECT_NEAR(FixedToDouble(bounds.top), 96, 0.05);
+        EXPECT_NEAR(FixedToDouble(bounds.left - pageLeft), -4, 0.05);
+        EXPECT_NEAR(FixedToDouble(bounds.bottom), 204, 0.05);
+        EXPECT_NEAR(FixedToDouble(bounds.right - pageLeft), 104, 0.05);
+        EXPECT_EQ(box->frameWidth, Pt(4));
     }
 }
 
