@@ -34,6 +34,7 @@
 #include "model/picture_fields.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/tool_display.h"
 #include "model/tagged_data.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
@@ -529,6 +530,17 @@ bool RecordItemUndo(std::int16_t kind) {
             if (ItemChangeSubKind == kItemChangeMemberAttributes)
                 SaveGroupMemberAttributes(true, &UndoState.memberAttributes[0]);
             break;
+        case kUndoSplitBox:
+            // The split item keeps its picture; Undo gives it this copy back.
+            if (PictureBoxRecord* picture = AsPictureBox(item)) {
+                if (picture->content == kNoHandle) LoadPictureData(picture, 0);
+                const Handle kept[3] = {picture->content, picture->pictureRecord, picture->contentTaggedData};
+                for (int i = 0; i < 3; i++) {
+                    Handle copy = kept[i];
+                    if (copy != kNoHandle && CloneHandleInPlace(&copy) == 0) UndoState.contentSlots[i] = copy;
+                }
+            }
+            [[fallthrough]];
         case kUndoItemDeletion:
         case kUndoMerge: {
             ItemRecord* before = GetPreviousItem(item, false);
@@ -671,6 +683,8 @@ bool ExchangeItemChange(bool) {
     // next copy, so that the next Undo or Redo exchanges back.
     DisposeHandleAndClear(&UndoState.itemCopy);
     UndoState.itemCopy = after;
+    if (item->kind == kItemGroup || OwnsPath(item) || OwnsPath(DerefHandleAs<ItemRecord>(after)))
+        if (auto compute = GetToolDisplayServices().computeItemMenuState) compute();
     return true;
 }
 
@@ -922,6 +936,17 @@ bool UndoSplitBox() {
     InvalidateItem(item, 0, false);
     DisposePathAndClear(&item->geometry.path);
     item->geometry.path = path;
+    if (PictureBoxRecord* picture = AsPictureBox(item); picture && UndoState.contentSlots[0] != kNoHandle) {
+        DisposeScreenPreview(picture);
+        if (GetRecentPictureData() == picture->content) ClearRecentPictureMark();
+        Handle* fields[3] = {&picture->content, &picture->pictureRecord, &picture->contentTaggedData};
+        for (int i = 0; i < 3; i++) {
+            DisposeHandleAndClear(fields[i]);
+            *fields[i] = std::exchange(UndoState.contentSlots[i], kNoHandle);
+        }
+        InvalidatePictureCaches(picture, kPictureReplaced);
+        MarkPictureRecentlyUsed(picture);
+    }
     InvalidateItemCaches(item, kChangeAll);
     InvalidateItem(item, 0, item->kind == kItemTextBox);
     return true;

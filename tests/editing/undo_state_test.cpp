@@ -28,6 +28,7 @@
 #include "model/scratch_file.h"
 #include "model/selection.h"
 #include "model/tagged_data.h"
+#include "model/tool_display.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
@@ -607,6 +608,48 @@ TEST_F(UndoStateTest, AFrameWidthChangeWithFramingOutsideGrowsAPathBoxRoundItsCo
         EXPECT_NEAR(FixedToDouble(bounds.right - pageLeft), 104, 0.05);
         EXPECT_EQ(box->frameWidth, Pt(4));
     }
+}
+
+// Undo of a split gives the picture box the picture it had before the split.
+TEST_F(UndoStateTest, UndoOfASplitGivesThePictureBoxItsPictureBack) {
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(0, 100, 100, 100)));
+    ASSERT_NE(box, nullptr);
+    box->shape = kShapePathBox;
+    box->geometry.path = NewRectPath(OnPage(0, 100, 100, 100));
+    box->content = AllocateHandleClear(16);
+    DerefHandleAs<std::uint8_t>(box->content)[3] = 0x5A;
+    box->pictureRecord = AllocateHandleClear(40);
+    SetCurrentItem(box);
+    PrepareUndo(kUndoSplitBox);
+    RecordSplitPiece(box);
+    // What the split did to the picture.
+    DisposeHandleAndClear(&box->content);
+    DisposeHandleAndClear(&box->pictureRecord);
+    UndoLastOperation();
+    ASSERT_NE(box->content, kNoHandle);
+    ASSERT_EQ(GetHandleSize(box->content), 16);
+    EXPECT_EQ(DerefHandleAs<std::uint8_t>(box->content)[3], 0x5A);
+    EXPECT_EQ(GetHandleSize(box->pictureRecord), 40);
+    ExpectConsistent();
+}
+
+// Undo and Redo of a change to a path shape recompute the Item menu state
+// (its point and shape commands follow the shape).
+TEST_F(UndoStateTest, UndoOfAPathShapeChangeRecomputesTheItemMenuState) {
+    static int computed = 0;
+    ToolDisplayServices& services = GetToolDisplayServices();
+    const auto saved = services.computeItemMenuState;
+    services.computeItemMenuState = [] { computed++; };
+    int calls[2] = {};
+    for (const bool path : {false, true}) {
+        ItemRecord* item = path ? AddPathBox(spread, OnPage(0)) : AddBox(spread, kItemPlain, OnPage(0));
+        RecordChange(item);
+        computed = 0;
+        UndoLastOperation();
+        calls[path] = computed;
+    }
+    services.computeItemMenuState = saved;
+    EXPECT_EQ(calls[1], calls[0] + 1);
 }
 
 TEST_F(UndoStateTest, ALoneTextBoxComesBackWithItsText) {
