@@ -8,6 +8,7 @@
 #include "callbacks/callback_registry.h"
 #include "editing/clipboard_document.h"
 #include "editing/current_tool.h"
+#include "editing/edit_commands.h"
 #include "editing/dash_sample.h"
 #include "editing/duplicate.h"
 #include "editing/item_redraw.h"
@@ -1012,40 +1013,21 @@ void RecordSplitPiece(ItemRecord* piece) {
 
 ItemRecord* GetUndoItemCopy() { return UndoState.recorded == kUndoItemChange ? CopyOf() : nullptr; }
 
-// The item is recorded for Item Deletion undo while it still stands; its
-// content goes to the undo state (a lone text box's story with the copy, a
-// picture or a module item's content into the content slots) so that the
-// document model's deletion does not free it. A refused deletion gives the
-// content back and drops the state.
+// The deletion of the document model records Item Deletion undo in its last
+// step (DeleteItemForUndo), once modules and the user have let it go ahead.
 bool DeleteItemWithUndoRecord(ItemRecord* item) {
     if (!item) return false;
     if (item != CurrentItem) SetCurrentItem(item);
-    PrepareUndo(kUndoItemDeletion);
-    auto* copy = DerefHandleAs<ItemRecord>(UndoState.itemCopy);
-    if (!copy) return DeleteItem(item);
-    TextBoxRecord* box = AsTextBox(item);
-    const bool loneBox = box && box->nextBox == kNoItem && box->previousBox == kNoItem;
-    if (loneBox) item->content = NewStory(CurrentDocumentSlot);
-    if (PictureBoxRecord* picture = AsPictureBox(item)) {
-        UndoState.contentSlots[0] = std::exchange(picture->content, kNoHandle);
-        UndoState.contentSlots[1] = std::exchange(picture->pictureRecord, kNoHandle);
-        UndoState.contentSlots[2] = std::exchange(picture->contentTaggedData, kNoHandle);
-    } else if (item->kind == kItemModule) {
-        UndoState.contentSlots[0] = std::exchange(item->content, kNoHandle);
-    }
-    if (DeleteItem(item)) return true;
-    copy = DerefHandleAs<ItemRecord>(UndoState.itemCopy);
-    if (loneBox) {
-        DisposeStory(item->content);
-        item->content = std::exchange(copy->content, kNoHandle);
-    }
-    if (PictureBoxRecord* picture = AsPictureBox(item)) {
-        picture->content = std::exchange(UndoState.contentSlots[0], kNoHandle);
-        picture->pictureRecord = std::exchange(UndoState.contentSlots[1], kNoHandle);
-        picture->contentTaggedData = std::exchange(UndoState.contentSlots[2], kNoHandle);
-    } else if (item->kind == kItemModule) {
-        item->content = std::exchange(UndoState.contentSlots[0], kNoHandle);
-    }
-    PrepareUndo(kUndoNothing);
-    return false;
+    return DeleteItem(item);
 }
+
+namespace {
+
+const bool gDeleteForUndoInstalled = [] {
+    ItemDeleteHooks hooks = GetItemDeleteHooks();
+    hooks.deleteForUndo = DeleteItemForUndo;
+    SetItemDeleteHooks(hooks);
+    return true;
+}();
+
+}  // namespace

@@ -41,6 +41,8 @@
 #include "system/module/module.h"
 #include "system/window/window.h"
 #include "tests/program_resources.h"
+#include "text/special_text.h"
+#include "ui/alert_answers.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/undo_record.h"
@@ -650,6 +652,47 @@ TEST_F(UndoStateTest, UndoOfAPathShapeChangeRecomputesTheItemMenuState) {
     }
     services.computeItemMenuState = saved;
     EXPECT_EQ(calls[1], calls[0] + 1);
+}
+
+// Deleting an anchored item takes its whole anchor out of the text and the
+// selection behind it moves back by the anchor's length.
+TEST_F(UndoStateTest, DeletingAnAnchoredItemRemovesItsAnchorFromTheText) {
+    TextBoxRecord* box = AddStoryBox(spread, OnPage(0, 100, 200, 200));
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "abcde", 5), 0);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 2, &id), 0);
+    ItemRecord* anchored = AddAnchored(box, OnPage(10, 110, 20, 20));
+    ASSERT_EQ(anchored->anchorId, id);
+    const std::int32_t length = DerefStory(box->content)->length;
+    ASSERT_GT(length, 6);
+    DerefStory(box->content)->selectionStart = length - 2;
+    DerefStory(box->content)->selectionEnd = length - 1;
+    DeleteItemWithUndoRecord(anchored);
+    const StoryRecord* story = DerefStory(box->content);
+    ASSERT_EQ(story->length, 5);
+    std::uint8_t text[8] = {};
+    ReadStoryTextString(box->content, 0, 5, text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "abcde");
+    EXPECT_EQ(story->selectionStart, 3);
+    EXPECT_EQ(story->selectionEnd, 4);
+    EXPECT_EQ(box->anchoredCount, 0);
+    EXPECT_FALSE(IsItemRecordInUse(anchored));
+}
+
+// A deletion that cannot keep its copy cannot be undone: it drops the state
+// of the change before it rather than leaving it to act on other items.
+TEST_F(UndoStateTest, ADeletionWithoutItsCopyLeavesNothingToUndo) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    MakePermanentGroup(spread, {a, b});
+    RecordChange(a);
+    const bool undoable = UndoableDeletionsPreference;
+    UndoableDeletionsPreference = false;
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion&) -> std::int16_t { return 1; });  // OK
+    EXPECT_TRUE(DeleteItemWithUndoRecord(b));
+    SetAlertAnswerHook(previous);
+    UndoableDeletionsPreference = undoable;
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
 }
 
 TEST_F(UndoStateTest, ALoneTextBoxComesBackWithItsText) {
