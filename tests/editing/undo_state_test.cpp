@@ -28,6 +28,8 @@
 #include "model/scratch_file.h"
 #include "model/selection.h"
 #include "model/tagged_data.h"
+#include "model/item_caches.h"
+#include "platform/transform.h"
 #include "model/tool_display.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
@@ -693,6 +695,27 @@ TEST_F(UndoStateTest, ADeletionWithoutItsCopyLeavesNothingToUndo) {
     SetAlertAnswerHook(previous);
     UndoableDeletionsPreference = undoable;
     EXPECT_EQ(UndoState.recorded, kUndoNothing);
+}
+
+// Framing inside: the frame grows into the box, and the picture's offsets
+// follow so that the picture stays where it was on the page.
+TEST_F(UndoStateTest, AFrameWidthChangeWithFramingInsideKeepsThePictureInPlace) {
+    CurrentDocument->settings.framing = 1;
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(0, 100, 100, 100)));
+    ASSERT_NE(box, nullptr);
+    box->content = AllocateHandleClear(16);
+    box->pictureRecord = AllocateHandleClear(40);
+    SetPictureField(box, picture_fields::kScaleH, kFixedOne);
+    SetPictureField(box, picture_fields::kScaleV, kFixedOne);
+    InvalidateItemCaches(box, kChangeAll);
+    const FixedPoint before = TransformPoint(0, 0, GetPictureTransform(box));
+    const FixedRect rect = box->geometry.box;
+    SetFrameWidthKeepingContent(box, Pt(6));
+    EXPECT_EQ(box->geometry.box, rect) << "the box keeps its geometry";
+    const FixedPoint after = TransformPoint(0, 0, GetPictureTransform(box));
+    EXPECT_NEAR(FixedToDouble(after.h), FixedToDouble(before.h), 0.01);
+    EXPECT_NEAR(FixedToDouble(after.v), FixedToDouble(before.v), 0.01);
+    box->content = kNoHandle;  // not a real picture
 }
 
 TEST_F(UndoStateTest, ALoneTextBoxComesBackWithItsText) {
