@@ -148,6 +148,8 @@ void SaveMemberList(bool save, Handle* out, Handle (&lists)[2], Make make) {
     }
     DisposeHandleAndClear(out);
     GroupRecord* group = AsGroup(CurrentItem);
+    // A member shown with the Content tool stands for its group here.
+    if (!group && CurrentItem && CurrentTool == kToolContent) group = GroupAt(CurrentItem->group);
     if (!group || group->memberCount <= 0) return;
     Handle list = AllocateHandleClear(group->memberCount * static_cast<std::int32_t>(sizeof(Record)));
     if (list == kNoHandle) return;

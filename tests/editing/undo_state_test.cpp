@@ -718,6 +718,22 @@ TEST_F(UndoStateTest, AFrameWidthChangeWithFramingInsideKeepsThePictureInPlace) 
     box->content = kNoHandle;  // not a real picture
 }
 
+// A group member shown with the Content tool stands for its group: the
+// members' frames are kept all the same.
+TEST_F(UndoStateTest, AMemberShownWithTheContentToolKeepsItsGroupsFrames) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    MakePermanentGroup(spread, {a, b});
+    SetCurrentItem(a);
+    ASSERT_EQ(CurrentItem, a);
+    CurrentTool = kToolContent;
+    Handle frames = kNoHandle;
+    SaveGroupMemberFrames(true, &frames);
+    CurrentTool = kToolItem;
+    EXPECT_EQ(GetHandleSize(frames), 2 * static_cast<std::int32_t>(sizeof(FrameRecord)));
+    DisposeHandleAndClear(&frames);
+}
+
 TEST_F(UndoStateTest, ALoneTextBoxComesBackWithItsText) {
     TextBoxRecord* box = AddStoryBox(spread, OnPage(0));
     ASSERT_EQ(InsertStoryBytes(box->content, 0, "kept", 4), 0);
