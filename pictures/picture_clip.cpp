@@ -14,11 +14,13 @@
 #include "model/item_shapes.h"
 #include "model/memory_purge.h"
 #include "model/runaround.h"
+#include "pictures/picture_trace.h"
 
 namespace {
 
 constexpr std::uint8_t kClipMayExtend = 0x04;
 constexpr std::uint8_t kRunaroundMayExtend = 0x04;
+constexpr std::uint8_t kRunaroundTracedOnDemand = 0x08;
 
 Fixed ViewScale() { return GetGeometrySettings().viewScale; }
 
@@ -88,6 +90,19 @@ void CopyClippingIntoRunaround(PictureBoxRecord* box) {
     FreeItemDiskCopy(box, kItemRunaroundPath);
 }
 
+// A runaround path asked to be traced from the picture when it is needed:
+// the outline of the picture's non-white area, taken into picture
+// coordinates and out by the runaround distance.
+void TraceRunaroundPath(PictureBoxRecord* box) {
+    Handle traced = TraceNonWhiteOutline(box);
+    if (traced == kNoHandle) return;
+    TransformPath(traced, GetPictureInverseTransform(box));
+    UpdatePathBounds(traced);
+    if (const Fixed outset = box->runaroundOutsets[0]; outset != 0) OffsetItemPath(traced, -outset, 0);
+    box->runaroundPath = traced;
+    FreeItemDiskCopy(box, kItemRunaroundPath);
+}
+
 // The runaround of the types taken from the picture, at document scale.
 // The paths traced from the picture's content are not made here: a type
 // without its path runs around the picture's bounds when it is Picture
@@ -102,8 +117,11 @@ ShapeRegion RunaroundForModel(PictureBoxRecord* box, std::uint8_t type) {
         // runaround distance.
         if (GetRunaroundPath(box) == kNoHandle) CopyClippingIntoRunaround(box);
         if (Handle own = GetRunaroundPath(box)) placed = PlacedCopy(box, own, IsClippingRestrictedToBox(box));
-    } else if (GetRunaroundPath(box) != kNoHandle) {
-        placed = PlacedCopy(box, box->runaroundPath, restricted);
+    } else {
+        if (GetRunaroundPath(box) == kNoHandle && IsPathClippingType(type) &&
+            (box->runaroundBytes[0] & kRunaroundTracedOnDemand))
+            TraceRunaroundPath(box);
+        if (box->runaroundPath != kNoHandle) placed = PlacedCopy(box, box->runaroundPath, restricted);
     }
     if (!placed && (type == 2 || (type == 7 && box->clippingType == 2))) {
         const FixedRect r = GetPictureLocalRect(box);
