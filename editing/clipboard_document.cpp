@@ -1,6 +1,8 @@
 #include "editing/clipboard_document.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,10 @@
 #include "editing/selection_marks.h"
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_segments.h"
+#include "geometry/paths/path_set_operations.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/document_slots.h"
@@ -20,8 +26,10 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_rewrap.h"
+#include "model/item_shapes.h"
 #include "model/item_transfer.h"
 #include "model/master_links.h"
+#include "model/item_outline.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
 #include "model/scratch_file.h"
@@ -221,6 +229,30 @@ bool Inside(const FixedRect& bounds, const FixedRect& area) {
            bounds.bottom <= area.bottom;
 }
 
+// Whether the item's outline lies wholly inside the shape (a path): the
+// part of the outline within the shape is the whole outline. Both are
+// compared as polygons, whose areas are exact.
+bool OutlineInside(ItemRecord* item, Handle shape) {
+    if (shape == kNoHandle) return false;
+    ShapeRegion outline = MakeItemShapeOutset(item, false, kShapeWantPath);
+    bool inside = false;
+    Handle cut = NewEmptyPath(), within = NewEmptyPath();
+    if (ShapeRegionKind(outline) == kShapeRegionPath && cut && within) {
+        PathCopyInto(outline.handle, cut);
+        PathCopyInto(shape, within);
+        FlattenPathInPlace(cut);
+        FlattenPathInPlace(within);
+        const double whole = std::abs(static_cast<double>(PathSignedArea(cut)));
+        const double kept = PathIntersect(cut, within, cut) ? std::abs(static_cast<double>(PathSignedArea(cut))) : 0;
+        // The intersection is exact up to the points it makes anew.
+        inside = whole > 0 && whole - kept <= whole * 1e-4;
+    }
+    DisposeHandleAndClear(&cut);
+    DisposeHandleAndClear(&within);
+    DisposeShapeRegion(&outline);
+    return inside;
+}
+
 }  // namespace
 
 ItemRecord* TransferItemToDocument(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot,
@@ -351,12 +383,20 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     // its constrained items.
     ItemRecord* box = CurrentItem;
     if (!box || (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain) == 0 || box->kind == kItemSpread ||
-        box->kind == kItemGroup || ShapeInMask(box->shape, kLineShapeMask) || box->anchorId != 0 ||
-        !IsSimpleLineOrRect(box))
+        box->kind == kItemGroup || ShapeInMask(box->shape, kLineShapeMask) || box->anchorId != 0)
         box = nullptr;
     if (box) target = SpreadAt(box->spread);
     FixedRect area = target->geometry.box;
     if (box) GetBoxContentRect(box, &area, false);
+    // A box of another shape than a rectangle takes only what lies inside
+    // its inner shape.
+    ShapeRegion innerShape{};
+    if (box && !IsSimpleLineOrRect(box)) innerShape = GetItemInnerShape(box, kShapeWantPath);
+    const Handle shaped = ShapeRegionKind(innerShape) == kShapeRegionPath ? innerShape.handle : kNoHandle;
+    struct ShapeKeeper {
+        ShapeRegion* shape;
+        ~ShapeKeeper() { DisposeShapeRegion(shape); }
+    } keeper{&innerShape};
 
     UseDocument(sourceSlot);
     ItemRecord* item = given;
@@ -389,6 +429,21 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     copy->group = kNoItem;
     copy->anchorId = 0;
     // The copy has its source's geometry, so its bounds are those found above.
+    Fixed atLeft = bounds.left, atTop = bounds.top;
+    auto moveTo = [&](Fixed h, Fixed v) {
+        MoveItemWithGroup(copy, h - atLeft, v - atTop, true);
+        atLeft = h;
+        atTop = v;
+    };
+    if (fromClipboard && shaped && !atDrop) {
+        // Centred in the box it must lie within the box's shape.
+        moveTo(centreLeft, centreTop);
+        if (!OutlineInside(copy, shaped)) {
+            DisposeItem(copy, false);
+            AlertErrorCode(kMessageActiveBoxTooSmall);
+            return;
+        }
+    }
 
     Fixed left = centreLeft, top = centreTop;
     if (atDrop) {
@@ -416,9 +471,16 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
             Fixed stepH = h - centreLeft, stepV = v - centreTop;
             bool found = false, first = true;
             Fixed foundH = 0, foundV = 0;
+            const Fixed half = kFixedOne / 2;
             for (;;) {
                 const FixedRect at{v, h, v + height, h + width};
-                const bool inside = Inside(at, area);
+                bool inside;
+                if (shaped) {
+                    moveTo(h, v);
+                    inside = OutlineInside(copy, shaped);
+                } else {
+                    inside = Inside(at, area);
+                }
                 if (inside) {
                     found = true;
                     foundH = h;
@@ -428,7 +490,7 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
                 first = false;
                 stepH >>= 1;
                 stepV >>= 1;
-                if (stepH == 0 && stepV == 0) break;
+                if (shaped ? (std::abs(stepH) < half && std::abs(stepV) < half) : (stepH == 0 && stepV == 0)) break;
                 if (inside) {
                     h += stepH;
                     v += stepV;
@@ -440,10 +502,16 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
             if (found) {
                 left = foundH;
                 top = foundV;
+                if (shaped && !first) {
+                    // The rest of the way towards the centre, a point at most.
+                    auto rest = [](Fixed step) { return std::clamp(step, -kFixedOne, kFixedOne); };
+                    left -= rest(stepH);
+                    top -= rest(stepV);
+                }
             }
         }
     }
-    MoveItemWithGroup(copy, left - bounds.left, top - bounds.top, true);
+    moveTo(left, top);
 
     const bool undoCopy = fromClipboard && (spreadIndex == kDeletedItemSpread || spreadIndex == kScratchItemSpread);
     if (!undoCopy) {

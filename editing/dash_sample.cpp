@@ -99,3 +99,6 @@ void DrawDashStyleSample(sys::DeviceContext dc, const sys::DrawRect& rect, const
     else DrawDash(dc, rect, record, width);
     sys::RestoreContext(dc, level);
 }
+
+// Not built: the bitmap frame table, which grows as frame styles register.
+bool GetBitmapFrameEntry(std::int16_t, BitmapFrameEntry*) { return false; }

@@ -15,3 +15,15 @@ constexpr Fixed kDashSampleWidth = 5 * kFixedOne;
 // either end; a dash whose gaps are all under 1.5 points at that width is
 // drawn solid. A stripe is drawn as bands across the rectangle inset by 3.
 void DrawDashStyleSample(sys::DeviceContext dc, const sys::DrawRect& rect, const DashStyleRecord& record, Fixed width);
+
+// One entry of the program's bitmap frame table: what an item framed with
+// that bitmap frame keeps as its "ZFR2" tagged data.
+struct BitmapFrameEntry {
+    std::int32_t value;
+    std::int16_t first;
+    std::int16_t second;
+};
+static_assert(sizeof(BitmapFrameEntry) == 8);
+// The entry of bitmap frame number (from 1); false, and the entry left as
+// it is, when the table has none.
+bool GetBitmapFrameEntry(std::int16_t number, BitmapFrameEntry* out);

@@ -106,7 +106,7 @@ ItemRecord* MakeRepeatedCopies(ItemRecord* item, std::int16_t count) {
         InvalidateItemAndWrap(copy, nullptr, false);
         InvalidateItem(copy, 0, false);
         if (constraining) {
-            if (ItemRecord* box = ItemAt(constraining->group)) ConstrainItemInBox(copy, box);
+            if (ItemRecord* box = GetGroupMember(constraining, 0)) ConstrainItemInBox(copy, box);
         }
         // Only the last copy of a selection stays a selection.
         if (source != item) {

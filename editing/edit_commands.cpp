@@ -3,6 +3,7 @@
 #include "ui/field_edit_commands.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "editing/clipboard_document.h"
@@ -395,12 +396,29 @@ void DeleteItemForUndo(ItemRecord* item) {
     if (!item) return;
     if (item->anchorId == 0) {
         InvalidateItem(item, 0, false);
+        if (item != CurrentItem) SetCurrentItem(item);
         PrepareUndo(kUndoItemDeletion);
-        if (ModuleItemRecord* module = AsModuleItem(item)) KeepModuleContentForUndo(module);
+        // The content stays with the undo state rather than going with the
+        // item: a lone text box's story with the item copy (the box gets a
+        // new one to take with it), a picture or a module item's content in
+        // the content slots.
+        if (ItemRecord* copy = DerefHandleAs<ItemRecord>(UndoState.itemCopy)) {
+            TextBoxRecord* box = AsTextBox(item);
+            if (box && box->nextBox == kNoItem && box->previousBox == kNoItem && copy->content == box->content)
+                box->content = NewStory(CurrentDocumentSlot);
+            if (PictureBoxRecord* picture = AsPictureBox(item)) {
+                UndoState.contentSlots[0] = std::exchange(picture->content, kNoHandle);
+                UndoState.contentSlots[1] = std::exchange(picture->pictureRecord, kNoHandle);
+                UndoState.contentSlots[2] = std::exchange(picture->contentTaggedData, kNoHandle);
+            }
+            if (ModuleItemRecord* module = AsModuleItem(item)) KeepModuleContentForUndo(module);
+        }
+        SetCurrentItem(nullptr);
         DisposeItem(item, true);
         return;
     }
     DeleteAnchoredItemFromText(item);
+    ReflowChangedText(0);
 }
 
 void CopyPictureToSystemClipboard(PictureBoxRecord* box) {

@@ -8,10 +8,14 @@
 #include "callbacks/callback_registry.h"
 #include "editing/clipboard_document.h"
 #include "editing/current_tool.h"
+#include "editing/edit_commands.h"
+#include "editing/dash_sample.h"
 #include "editing/duplicate.h"
 #include "editing/item_redraw.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
+#include "geometry/clip/path_normalize.h"
+#include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
@@ -23,18 +27,23 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_services.h"
 #include "model/item_rewrap.h"
 #include "model/item_transfer.h"
 #include "model/marching_outline.h"
 #include "model/memory_purge.h"
+#include "model/picture_fields.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/tool_display.h"
+#include "model/tagged_data.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "platform/fixed.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
+#include "platform/transform.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_chain.h"
@@ -139,6 +148,8 @@ void SaveMemberList(bool save, Handle* out, Handle (&lists)[2], Make make) {
     }
     DisposeHandleAndClear(out);
     GroupRecord* group = AsGroup(CurrentItem);
+    // A member shown with the Content tool stands for its group here.
+    if (!group && CurrentItem && CurrentTool == kToolContent) group = GroupAt(CurrentItem->group);
     if (!group || group->memberCount <= 0) return;
     Handle list = AllocateHandleClear(group->memberCount * static_cast<std::int32_t>(sizeof(Record)));
     if (list == kNoHandle) return;
@@ -319,14 +330,63 @@ void ApplyFrameRecord(ItemRecord* item, const FrameRecord& record) {
     if (record.gapShade != kFrameUnchanged) now.gapShade = record.gapShade;
     if (record.colour != kColourUnchanged) now.colour = record.colour;
     if (record.gapColour != kColourUnchanged) now.gapColour = record.gapColour;
-    if (record.styleId != kStyleUnchanged) now.styleId = record.styleId;
     now.flags = static_cast<std::uint8_t>((record.flags & 0xC3) | (now.flags & 0x3C));
     now.styleClass = record.styleClass;
+    if (record.styleId != kStyleUnchanged && record.styleId < 0) {
+        // A bitmap frame: the item's style becomes 0 and the frame's entry
+        // goes with the item as its tagged data.
+        now.styleClass = 0;
+        now.styleId = 0;
+        BitmapFrameEntry entry{};
+        GetBitmapFrameEntry(static_cast<std::int16_t>(-record.styleId), &entry);
+        if (Handle data = AllocateHandle(sizeof entry)) {
+            std::memcpy(DerefHandle(data), &entry, sizeof entry);
+            if (SetTaggedData(TaggedItem(item), kTaggedItem, MakeTag("ZFR2"), data) != 0) DisposeHandleAndClear(&data);
+        }
+    } else if (record.styleId != kStyleUnchanged) {
+        now.styleId = record.styleId;
+        SetTaggedData(TaggedItem(item), kTaggedItem, MakeTag("ZFR2"), kNoHandle);
+    }
     const Fixed width = now.width;
     std::memcpy(reinterpret_cast<std::uint8_t*>(item) + kFrameOffset, &now, sizeof now);
     item->frameWidth = width;
-    if (record.width != kFrameUnchanged && record.width != width) SetFrameWidthKeepingContent(item, record.width);
     InvalidateItemCaches(item, kChangeShape);
+    if (record.width == kFrameUnchanged || record.width == width) return;
+    const bool inside = CurrentDocument && CurrentDocument->settings.framing == 1 && item->group == kNoItem;
+    if (inside) {
+        // The box keeps its geometry; the frame grows into it.
+        SetFrameWidthKeepingContent(item, record.width);
+        if (TextBoxRecord* box = AsTextBox(item)) {
+            InvalidateItemCaches(item, kChangeContent);
+            if (item != ToolScratchItem) MarkTextBoxForRecompose(box);
+        }
+        if (PictureBoxRecord* picture = AsPictureBox(item); picture && picture->content == kNoHandle &&
+                                                            picture->contentReference == 0)
+            InvalidateItem(item, 0, false);
+        InvalidateItemCaches(item, kChangeShape);
+        FreeRunaroundCache(item);
+        if (item->kind == kItemPictureBox) FreePictureRenderCache(item);
+        if (item->runaroundType > 1) InvalidateItemAndWrap(item, nullptr, false);
+        else ReflowChangedText(0);
+        return;
+    }
+    // The content area stays and the box grows or shrinks round it.
+    constexpr std::uint16_t kFrameCoversShape = (1u << 6) | (1u << 7) | (1u << 8);  // rounded, concave, bevelled
+    if (item->shape < 16 && (kFrameCoversShape & (1u << item->shape))) InvalidateItem(item, 0, false);
+    else InvalidateItemFrame(item);
+    ShapeRegion wrap{};
+    const bool keepWrap = item->runaroundType == 1;
+    if (keepWrap && record.width < width) GetItemUpdateRegion(item, &wrap);
+    if (item->kind == kItemTextBox && item->shape == 6) {
+        InvalidateItemCaches(item, kChangeContent);
+        MarkTextBoxForRecompose(AsTextBox(item));
+    }
+    SetFrameWidthKeepingContent(item, record.width);
+    FreeRunaroundCache(item);
+    if (item->kind == kItemPictureBox) FreePictureRenderCache(item);
+    if (keepWrap) InvalidateItemAndWrap(item, ShapeRegionKind(wrap) != 0 ? &wrap : nullptr, false);
+    DisposeShapeRegion(&wrap);
+    if (GroupRecord* group = GroupAt(item->group)) UpdateGroupGeometry(group);
 }
 
 MemberAttributeRecord GetMemberAttributes(const ItemRecord* item) {
@@ -397,15 +457,33 @@ void ApplyGroupMemberAttributes(ItemRecord* item, const MemberAttributeRecord& r
 void SetFrameWidthKeepingContent(ItemRecord* item, Fixed width) {
     const Fixed change = width - item->frameWidth;
     const bool inside = CurrentDocument && CurrentDocument->settings.framing == 1 && item->group == kNoItem;
+    PictureBoxRecord* picture = inside ? AsPictureBox(item) : nullptr;
+    if (picture && picture->content == kNoHandle && picture->contentReference == 0) picture = nullptr;
+    // Where the picture's origin lies on the page before the frame moves it.
+    const FixedPoint origin = picture ? TransformPoint(0, 0, GetPictureTransform(picture)) : FixedPoint{};
     if (!inside && ShapeInMask(item->shape, kBoxShapeMask)) {
         // The box grows by the difference on every side, so its content area stays.
         item->geometry.box.top -= change;
         item->geometry.box.left -= change;
         item->geometry.box.bottom += change;
         item->geometry.box.right += change;
+    } else if (!inside && ShapeInMask(item->shape, kOwnPathShapeMask) && item->geometry.path != kNoHandle) {
+        NormalizePath(&item->geometry.path, kNormalizeEvenOdd, false, false);
+        // A positive distance insets: the path grows by the change.
+        OffsetItemPath(item->geometry.path, -change, 0);
+        UpdatePathBounds(item->geometry.path);
     }
     item->frameWidth = width;
     InvalidateItemCaches(item, kChangeShape);
+    if (picture) {
+        // The picture stays where it was on the page.
+        const FixedPoint moved = TransformPoint(0, 0, GetPictureTransform(picture));
+        SetPictureField(picture, picture_fields::kOffsetH,
+                        GetPictureField(picture, picture_fields::kOffsetH) + (origin.h - moved.h));
+        SetPictureField(picture, picture_fields::kOffsetV,
+                        GetPictureField(picture, picture_fields::kOffsetV) + (origin.v - moved.v));
+        InvalidateItemCaches(item, kChangeContent);
+    }
 }
 
 void InvalidateGroupPictureCaches(ItemRecord* group) {
@@ -455,6 +533,17 @@ bool RecordItemUndo(std::int16_t kind) {
             if (ItemChangeSubKind == kItemChangeMemberAttributes)
                 SaveGroupMemberAttributes(true, &UndoState.memberAttributes[0]);
             break;
+        case kUndoSplitBox:
+            // The split item keeps its picture; Undo gives it this copy back.
+            if (PictureBoxRecord* picture = AsPictureBox(item)) {
+                if (picture->content == kNoHandle) LoadPictureData(picture, 0);
+                const Handle kept[3] = {picture->content, picture->pictureRecord, picture->contentTaggedData};
+                for (int i = 0; i < 3; i++) {
+                    Handle copy = kept[i];
+                    if (copy != kNoHandle && CloneHandleInPlace(&copy) == 0) UndoState.contentSlots[i] = copy;
+                }
+            }
+            [[fallthrough]];
         case kUndoItemDeletion:
         case kUndoMerge: {
             ItemRecord* before = GetPreviousItem(item, false);
@@ -597,6 +686,8 @@ bool ExchangeItemChange(bool) {
     // next copy, so that the next Undo or Redo exchanges back.
     DisposeHandleAndClear(&UndoState.itemCopy);
     UndoState.itemCopy = after;
+    if (item->kind == kItemGroup || OwnsPath(item) || OwnsPath(DerefHandleAs<ItemRecord>(after)))
+        if (auto compute = GetToolDisplayServices().computeItemMenuState) compute();
     return true;
 }
 
@@ -705,7 +796,20 @@ bool UndoItemDeletion() {
             !(deletion->cacheFlags & kUndoRemainingIsGroup)) {
             ItemRecord* saved = CurrentItem;
             CurrentItem = parent;
-            AddItemToGroup(item, true);
+            GroupRecord* group = AsGroup(parent);
+            // A member takes the group's lock.
+            item->flags = static_cast<std::uint16_t>((item->flags & ~kItemFlagLocked) | (parent->flags & kItemFlagLocked));
+            // The constraining box goes back in front of the members it
+            // bounds (a line never bounds them), and the group is constrained
+            // again.
+            const bool box = (deletion->cacheFlags & kUndoParentConstrained) && !ShapeInMask(item->shape, kLineShapeMask);
+            if (AddItemToGroup(item, false) && box) {
+                auto* members = DerefHandleAs<ItemRef>(group->content);
+                for (std::int16_t j = static_cast<std::int16_t>(group->memberCount - 1); j > 0; j--) members[j] = members[j - 1];
+                members[0] = RefOf(item);
+                group->groupFlags |= kGroupConstrained;
+            }
+            UpdateGroupGeometry(group);
             CurrentItem = saved;
         } else if (parent && IsItemRecordInUse(parent) && parent->kind != kItemSpread) {
             // A dissolved group that lay in another group left its member
@@ -726,6 +830,7 @@ bool UndoItemDeletion() {
                 AddItemToGroup(parent, false);
                 AddItemToGroup(item, true);
                 group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+
                 if (deletion->cacheFlags & kUndoParentConstrained) group->groupFlags |= kGroupConstrained;
                 if (outer && group->group == RefOf(outer)) UpdateGroupGeometry(outer);
             }
@@ -834,6 +939,17 @@ bool UndoSplitBox() {
     InvalidateItem(item, 0, false);
     DisposePathAndClear(&item->geometry.path);
     item->geometry.path = path;
+    if (PictureBoxRecord* picture = AsPictureBox(item); picture && UndoState.contentSlots[0] != kNoHandle) {
+        DisposeScreenPreview(picture);
+        if (GetRecentPictureData() == picture->content) ClearRecentPictureMark();
+        Handle* fields[3] = {&picture->content, &picture->pictureRecord, &picture->contentTaggedData};
+        for (int i = 0; i < 3; i++) {
+            DisposeHandleAndClear(fields[i]);
+            *fields[i] = std::exchange(UndoState.contentSlots[i], kNoHandle);
+        }
+        InvalidatePictureCaches(picture, kPictureReplaced);
+        MarkPictureRecentlyUsed(picture);
+    }
     InvalidateItemCaches(item, kChangeAll);
     InvalidateItem(item, 0, item->kind == kItemTextBox);
     return true;
@@ -899,40 +1015,21 @@ void RecordSplitPiece(ItemRecord* piece) {
 
 ItemRecord* GetUndoItemCopy() { return UndoState.recorded == kUndoItemChange ? CopyOf() : nullptr; }
 
-// The item is recorded for Item Deletion undo while it still stands; its
-// content goes to the undo state (a lone text box's story with the copy, a
-// picture or a module item's content into the content slots) so that the
-// document model's deletion does not free it. A refused deletion gives the
-// content back and drops the state.
+// The deletion of the document model records Item Deletion undo in its last
+// step (DeleteItemForUndo), once modules and the user have let it go ahead.
 bool DeleteItemWithUndoRecord(ItemRecord* item) {
     if (!item) return false;
     if (item != CurrentItem) SetCurrentItem(item);
-    PrepareUndo(kUndoItemDeletion);
-    auto* copy = DerefHandleAs<ItemRecord>(UndoState.itemCopy);
-    if (!copy) return DeleteItem(item);
-    TextBoxRecord* box = AsTextBox(item);
-    const bool loneBox = box && box->nextBox == kNoItem && box->previousBox == kNoItem;
-    if (loneBox) item->content = NewStory(CurrentDocumentSlot);
-    if (PictureBoxRecord* picture = AsPictureBox(item)) {
-        UndoState.contentSlots[0] = std::exchange(picture->content, kNoHandle);
-        UndoState.contentSlots[1] = std::exchange(picture->pictureRecord, kNoHandle);
-        UndoState.contentSlots[2] = std::exchange(picture->contentTaggedData, kNoHandle);
-    } else if (item->kind == kItemModule) {
-        UndoState.contentSlots[0] = std::exchange(item->content, kNoHandle);
-    }
-    if (DeleteItem(item)) return true;
-    copy = DerefHandleAs<ItemRecord>(UndoState.itemCopy);
-    if (loneBox) {
-        DisposeStory(item->content);
-        item->content = std::exchange(copy->content, kNoHandle);
-    }
-    if (PictureBoxRecord* picture = AsPictureBox(item)) {
-        picture->content = std::exchange(UndoState.contentSlots[0], kNoHandle);
-        picture->pictureRecord = std::exchange(UndoState.contentSlots[1], kNoHandle);
-        picture->contentTaggedData = std::exchange(UndoState.contentSlots[2], kNoHandle);
-    } else if (item->kind == kItemModule) {
-        item->content = std::exchange(UndoState.contentSlots[0], kNoHandle);
-    }
-    PrepareUndo(kUndoNothing);
-    return false;
+    return DeleteItem(item);
 }
+
+namespace {
+
+const bool gDeleteForUndoInstalled = [] {
+    ItemDeleteHooks hooks = GetItemDeleteHooks();
+    hooks.deleteForUndo = DeleteItemForUndo;
+    SetItemDeleteHooks(hooks);
+    return true;
+}();
+
+}  // namespace

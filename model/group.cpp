@@ -18,6 +18,7 @@
 #include "model/memory_purge.h"
 #include "model/spread.h"
 #include "model/spread_layout.h"
+#include "model/undo_recording.h"
 
 namespace {
 
@@ -271,6 +272,8 @@ void ToggleGroupConstraint(GroupRecord* group) {
 void GroupSelection() {
     GroupRecord* group = AsGroup(CurrentItem);
     if (!group || !(group->groupFlags & kGroupTemporary)) return;
+    // Group itself cannot be undone: the state of the last operation goes.
+    PrepareUndo(kUndoNothing);
     if (!CurrentDocument->masterView) {
         for (std::int16_t i = 0; i < group->memberCount; i++) ClearMasterItemLink(GetGroupMember(group, i));
     }

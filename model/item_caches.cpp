@@ -7,9 +7,11 @@
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item_bounds.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "model/item_services.h"
+#include "model/memory_purge.h"
 #include "platform/offscreen.h"
 #include "system/draw/draw.h"
 
@@ -461,9 +463,25 @@ FixedPoint ScalePointFromView(Fixed v, Fixed h) {
           WrapAdd(FixedDivide(WrapSubtract(h, kFixedOne), scale), kFixedOne)};
 }
 
-// Not built: the runaround editing, which makes the path again at once.
 void DiscardRunaroundPath(ItemRecord* item) {
     if (!item) return;
-    DisposePathAndClear(&item->runaroundPath);
+    const bool line = ShapeInMask(item->shape, kLineShapeMask);
+    if (!line && item->kind != kItemPlain && item->kind != kItemTextBox && item->kind != kItemPictureBox &&
+        item->kind != kItemModule)
+        return;
+    if (item->runaroundType > 1 && (item->runaroundPath != kNoHandle || item->runaroundReference != 0)) {
+        // The path's points are on screen while the runaround is edited.
+        constexpr std::uint16_t kShowRunaroundHandles = 0x0040;
+        if (item == CurrentItem && (DocumentEditingModeBits() & kShowRunaroundHandles) && ReloadItemData(item, kItemRunaroundPath)) {
+            if (const std::int16_t spread = VisibleSpreadOf(item)) {
+                ShortRect area;
+                GetItemScreenRect(item, &area, true, kBoundsWithRunaround | kBoundsWithEditedPath);
+                InvalidateSpreadArea(spread, area);
+            }
+        }
+        DisposePathAndClear(&item->runaroundPath);
+        FreeItemDiskCopy(item, kItemRunaroundPath);
+    }
+    if (item->runaroundType != 0 && item->runaroundType != 7) item->runaroundType = 1;
     FreeRunaroundCache(item);
 }

@@ -1,4 +1,5 @@
 #include "model/item_delete.h"
+#include "model/undo_recording.h"
 
 #include <algorithm>
 #include <chrono>
@@ -294,6 +295,10 @@ bool DeleteItem(ItemRecord* item) {
     const bool loneBoxWithAnchors = box && box->anchoredCount > 0 && box->previousBox == kNoItem && box->nextBox == kNoItem;
     if (item->kind != kItemGroup && item->group == kNoItem && !loneBoxWithAnchors) {
         NotifyDeletion(item, false);
+        if (DeleteHooks.deleteForUndo) {
+            DeleteHooks.deleteForUndo(item);
+            return true;
+        }
         if (item == CurrentItem) SetCurrentItem(nullptr);
         DisposeItem(item, true);
         return true;
@@ -344,6 +349,13 @@ bool DeleteItem(ItemRecord* item) {
     }
     NotifyDeletion(item, true);
     if (undoCopy && DerefHandle(DeletionUndoRecord)) FillUndoRecord(item, undoFlags);
+    if (undoCopy && DeleteHooks.deleteForUndo) {
+        DeleteHooks.deleteForUndo(item);
+        CurrentTool = savedTool;
+        return true;
+    }
+    // A deletion without its copy cannot be undone: the state goes too.
+    if (!undoCopy) PrepareUndo(kUndoNothing);
     if (item == CurrentItem || IsItemInGroup(CurrentItem, item)) SetCurrentItem(nullptr);
     DisposeItem(item, true);
     CurrentTool = savedTool;

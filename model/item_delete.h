@@ -50,9 +50,13 @@ bool DeleteItem(ItemRecord* item);
 // The undo copy goes into a spread of the clipboard document through
 // storeUndoCopy (StoreItemInSpread, the clipboard code's); without it no
 // copy is made and the deletion asks as one that cannot be undone.
+// The last step of a deletion that can be undone is deleteForUndo's (the
+// undo code records the item and takes its content out before the item
+// goes); without it the item is disposed and nothing is recorded.
 struct ItemDeleteHooks {
     bool (*deleteSelectedPathPoints)(ItemRecord* item) = nullptr;
     bool (*storeUndoCopy)(std::int16_t slot, std::int16_t spreadIndex) = nullptr;
+    void (*deleteForUndo)(ItemRecord* item) = nullptr;
 };
 // An installer takes the hooks, sets its own and puts them back.
 ItemDeleteHooks GetItemDeleteHooks();

@@ -1,21 +1,26 @@
 #include "pictures/picture_clip.h"
 
 #include "geometry/clip/path_normalize.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/path_regions.h"
+#include "model/item_bounds.h"
 #include "model/item_caches.h"
+#include "model/item_invalidation.h"
 #include "model/item_outline.h"
 #include "model/item_region_services.h"
 #include "model/item_services.h"
 #include "model/item_shapes.h"
 #include "model/memory_purge.h"
 #include "model/runaround.h"
+#include "pictures/picture_trace.h"
 
 namespace {
 
 constexpr std::uint8_t kClipMayExtend = 0x04;
 constexpr std::uint8_t kRunaroundMayExtend = 0x04;
+constexpr std::uint8_t kRunaroundTracedOnDemand = 0x08;
 
 Fixed ViewScale() { return GetGeometrySettings().viewScale; }
 
@@ -57,6 +62,47 @@ Handle PlacedCopy(PictureBoxRecord* box, Handle path, bool restricted) {
     return placed;
 }
 
+std::int32_t CountPathPoints(Handle path) {
+    const PathRecord* record = PathData(path);
+    std::int32_t count = 0;
+    for (std::int16_t i = 0; record && i < record->subPathCount; i++) count += PathSubPath(path, i)->pointCount;
+    return count;
+}
+
+// Same As Clipping without a runaround path of its own gets a copy of the
+// clipping path, thinned when it is long and taken out by the runaround
+// distance; its former copy on disk is no longer its.
+void CopyClippingIntoRunaround(PictureBoxRecord* box) {
+    constexpr std::int32_t kMostPointsKept = 200;
+    const Handle clip = IsPathClippingType(box->clippingType) ? GetClippingPath(box) : kNoHandle;
+    if (clip == kNoHandle) return;
+    Handle copy = NewEmptyPath();
+    if (copy == kNoHandle) return;
+    PathCopyInto(clip, copy);
+    if (CountPathPoints(copy) > kMostPointsKept) {
+        FlattenPathInPlace(copy);
+        SimplifyPolygonPath(copy, static_cast<Fixed>(box->runaroundWord));  // the runaround smoothing
+        NormalizePath(&copy, kNormalizeEvenOdd, false, false);
+    }
+    // An offset that fails leaves the path as it was.
+    if (const Fixed outset = box->runaroundOutsets[0]; outset != 0) OffsetItemPath(copy, -outset, 0);
+    box->runaroundPath = copy;
+    FreeItemDiskCopy(box, kItemRunaroundPath);
+}
+
+// A runaround path asked to be traced from the picture when it is needed:
+// the outline of the picture's non-white area, taken into picture
+// coordinates and out by the runaround distance.
+void TraceRunaroundPath(PictureBoxRecord* box) {
+    Handle traced = TraceNonWhiteOutline(box);
+    if (traced == kNoHandle) return;
+    TransformPath(traced, GetPictureInverseTransform(box));
+    UpdatePathBounds(traced);
+    if (const Fixed outset = box->runaroundOutsets[0]; outset != 0) OffsetItemPath(traced, -outset, 0);
+    box->runaroundPath = traced;
+    FreeItemDiskCopy(box, kItemRunaroundPath);
+}
+
 // The runaround of the types taken from the picture, at document scale.
 // The paths traced from the picture's content are not made here: a type
 // without its path runs around the picture's bounds when it is Picture
@@ -69,20 +115,13 @@ ShapeRegion RunaroundForModel(PictureBoxRecord* box, std::uint8_t type) {
         // Same As Clipping runs round a runaround path of its own when it
         // has one, otherwise round the clipping path taken out by the
         // runaround distance.
-        if (Handle own = ReloadItemData(box, kItemRunaroundPath)) {
-            placed = PlacedCopy(box, own, IsClippingRestrictedToBox(box));
-        } else if (Handle clip = IsPathClippingType(box->clippingType) ? GetClippingPath(box) : kNoHandle) {
-            Handle grown = NewEmptyPath();
-            if (grown) {
-                PathCopyInto(clip, grown);
-                // An offset that fails leaves the path as it was.
-                if (const Fixed outset = box->runaroundOutsets[0]; outset != 0) OffsetItemPath(grown, -outset, 0);
-                placed = PlacedCopy(box, grown, IsClippingRestrictedToBox(box));
-                DisposeHandleAndClear(&grown);
-            }
-        }
-    } else if (ReloadItemData(box, kItemRunaroundPath) != kNoHandle) {
-        placed = PlacedCopy(box, box->runaroundPath, restricted);
+        if (GetRunaroundPath(box) == kNoHandle) CopyClippingIntoRunaround(box);
+        if (Handle own = GetRunaroundPath(box)) placed = PlacedCopy(box, own, IsClippingRestrictedToBox(box));
+    } else {
+        if (GetRunaroundPath(box) == kNoHandle && IsPathClippingType(type) &&
+            (box->runaroundBytes[0] & kRunaroundTracedOnDemand))
+            TraceRunaroundPath(box);
+        if (box->runaroundPath != kNoHandle) placed = PlacedCopy(box, box->runaroundPath, restricted);
     }
     if (!placed && (type == 2 || (type == 7 && box->clippingType == 2))) {
         const FixedRect r = GetPictureLocalRect(box);
@@ -176,6 +215,8 @@ bool IsRunaroundRestrictedToBox(ItemRecord* item) {
 }
 
 std::int16_t ReloadClippingPath(PictureBoxRecord* box) {
+    // The caller holds the path it is handed: purges leave this box's paths.
+    SetPathsFetchedBox(box);
     if (box->clippingPath != kNoHandle || box->clippingReference == 0) return 0;
     box->clippingPath = ReadItemDiskCopy(box, kItemClippingPath);
     return box->clippingPath != kNoHandle ? 0 : -108;
@@ -186,8 +227,32 @@ Handle GetClippingPath(PictureBoxRecord* box) {
     return box->clippingPath;
 }
 
+std::int16_t ReloadRunaroundPath(PictureBoxRecord* box) {
+    SetPathsFetchedBox(box);
+    if (box->runaroundPath != kNoHandle || box->runaroundReference == 0) return 0;
+    return ReloadItemData(box, kItemRunaroundPath) != kNoHandle ? 0 : -108;
+}
+
+Handle GetRunaroundPath(ItemRecord* item) {
+    if (PictureBoxRecord* box = AsPictureBox(item)) ReloadRunaroundPath(box);
+    return item ? item->runaroundPath : kNoHandle;
+}
+
+void ClearLastPathBox() { SetPathsFetchedBox(nullptr); }
+
 void DiscardClippingPath(PictureBoxRecord* box) {
     if (box->clippingType <= 1) return;
+    constexpr std::uint16_t kShowClippingHandles = 0x0080;
+    if ((box->clippingPath != kNoHandle || box->clippingReference != 0) && box == CurrentItem &&
+        ((DocumentEditingModeBits() & kShowClippingHandles) || (box->clipOptions & kClipMayExtend)) &&
+        GetClippingPath(box) != kNoHandle) {
+        // The path (or its points) reaches the screen beyond the box.
+        if (const std::int16_t spread = VisibleSpreadOf(box)) {
+            ShortRect area;
+            GetItemScreenRect(box, &area, true, kBoundsWithTextOrClip | kBoundsWithEditedPath);
+            InvalidateSpreadArea(spread, area);
+        }
+    }
     DisposeHandleAndClear(&box->clippingPath);
     FreeItemDiskCopy(box, kItemClippingPath);
     box->clippingType = 1;

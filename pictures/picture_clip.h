@@ -14,6 +14,11 @@ bool IsRunaroundRestrictedToBox(ItemRecord* item);
 Handle GetClippingPath(PictureBoxRecord* box);
 std::int16_t ReloadClippingPath(PictureBoxRecord* box);
 void DiscardClippingPath(PictureBoxRecord* box);
+// The runaround path (0 when none); a picture box's purged one is read back.
+// Both fetches make the box the last path box, whose paths purges spare.
+Handle GetRunaroundPath(ItemRecord* item);
+std::int16_t ReloadRunaroundPath(PictureBoxRecord* box);
+void ClearLastPathBox();
 // The picture's frame rectangle under the picture transform and the scale:
 // flag 1 a region in view pixels, 2 a path; the caller owns it.
 ShapeRegion GetPictureAreaShape(PictureBoxRecord* box, Fixed scale, std::uint16_t flags);

@@ -225,6 +225,10 @@ void DeleteAnchoredItemFromText(ItemRecord* item) {
     const Handle story = GetBoxStory(box);
     const std::int32_t offset = FindAnchorOffset(story, item);
     if (offset < 0) return;
-    DeleteStoryRange(story, offset, offset + 1);
+    // The anchor is a group of characters: all of it goes, and the item
+    // with it; the story's selection behind it moves back.
+    const std::int32_t end = std::max(GetSpecialGroupEnd(story, offset), offset + 1);
+    if (DeleteStoryRange(story, offset, end) != 0) return;
+    DetachAnchoredItem(item);
     InvalidateItem(box, 0, true);
 }

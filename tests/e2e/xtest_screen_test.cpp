@@ -775,8 +775,6 @@ TEST_F(XtestScreen, ThePointerIsMovedOntoTheGuideItSnapsTo) {
     Play(std::move(steps));
 }
 
-}  // namespace
-}  // namespace e2e
 
 namespace e2e {
 namespace {
@@ -1993,6 +1991,118 @@ TEST_F(XtestScreen, ALineDrawnAcrossTwoFacingPagesShowsOnBothAndIsMeasuredFromTh
                          EXPECT_EQ(line->geometry.ends[1], ends[1]);
                          LocateItemPage(&location, line, true);
                          EXPECT_EQ(location.pageNumber, 2);
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
+
+// A person draws a box and a polygon box of curve points (which leaves an
+// item change to undo), selects both and groups them with Ctrl+G: Group
+// cannot be undone and drops that state, so Ctrl+Z afterwards leaves the
+// polygon as it was drawn and the Edit menu offers no Undo.
+TEST_F(XtestScreen, UndoAfterGroupingLeavesTheDrawnPolygonAsItWas) {
+    constexpr std::int16_t kRectanglePictureBoxTool = 21;
+    constexpr std::int16_t kPolygonPictureBoxTool = 24;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    auto window = [] { return sys::GetWindowRect(GetActiveDocumentWindow()); };
+    auto keepWindow = [this, window](const char* name) { Keep(Look(), name, window()); };
+    auto pause = [](std::vector<Step>& list, const char* what) {
+        auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+        list.push_back({what, [since] { *since = std::chrono::steady_clock::now(); },
+                        [since] { return std::chrono::steady_clock::now() - *since > std::chrono::milliseconds(900); }});
+    };
+    const auto control = [this](KeySym key) {
+        const KeyCode ctrl = XKeysymToKeycode(x_, XK_Control_L), code = XKeysymToKeycode(x_, key);
+        XTestFakeKeyEvent(x_, ctrl, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, False, CurrentTime);
+        XTestFakeKeyEvent(x_, ctrl, False, CurrentTime);
+        XSync(x_, False);
+    };
+    ItemRecord* box = nullptr;
+    ItemRecord* polygon = nullptr;
+    FixedRect drawn{};
+    auto pathBounds = [&] {
+        FixedRect r{};
+        if (polygon && polygon->geometry.path) GetPathBounds(polygon->geometry.path, &r);
+        return r;
+    };
+    steps.push_back({"the picture box tool's button", [this] {
+                         ScrollToPage(-1);
+                         ReturnTool = kToolItem;
+                         PickTool(kRectanglePictureBoxTool);
+                     },
+                     [] { return CurrentTool == kRectanglePictureBoxTool; }});
+    steps.push_back({"drag out a box", [&] { Drag({OnFirstPage(80, 100), OnFirstPage(90, 110), OnFirstPage(200, 180)}); },
+                     [&] {
+                         box = CurrentItem;
+                         return box && box->kind == kItemPictureBox && CurrentTool == kToolItem;
+                     }});
+    const int corners[4][2] = {{120, 420}, {320, 420}, {220, 560}, {120, 420}};
+    steps.push_back({"the polygon picture box tool", [] { CurrentTool = kPolygonPictureBoxTool; }, nullptr});
+    for (int i = 0; i < 4; ++i) {
+        pause(steps, "a pause");
+        // Each corner is pulled out into a curve point; the last click closes the box.
+        steps.push_back({"a corner", [&, i] {
+                             const sys::Point at = OnFirstPage(corners[i][0], corners[i][1]);
+                             if (i == 3) Click(at);
+                             else Drag({at, {at.x + 6, at.y + 4}, {at.x + 20, at.y + 12}});
+                         },
+                         [&, i] {
+                             if (i == 0) polygon = CurrentItem != box ? CurrentItem : nullptr;
+                             if (!polygon || !polygon->geometry.path) return false;
+                             if (i < 3) return CountDistinctAnchors(polygon->geometry.path, 0) >= i + 1;
+                             return (PathData(polygon->geometry.path)->flags & kPathClosed) != 0;
+                         }});
+    }
+    steps.push_back({"note the polygon", [&] {
+                         CurrentTool = kToolItem;
+                         drawn = pathBounds();
+                         ASSERT_GT(drawn.right - drawn.left, IntToFixed(100));
+                         keepWindow("xtest_group_polygon_drawn.png");
+                     },
+                     nullptr});
+    pause(steps, "a pause");
+    steps.push_back({"Shift-click the box", [&] {
+                         const KeyCode shift = XKeysymToKeycode(x_, XK_Shift_L);
+                         XTestFakeKeyEvent(x_, shift, True, CurrentTime);
+                         Click(OnFirstPage(140, 140));
+                         XTestFakeKeyEvent(x_, shift, False, CurrentTime);
+                         XSync(x_, False);
+                     },
+                     [] { return CurrentItem && CurrentItem->kind == kItemGroup; }});
+    steps.push_back({"Ctrl+G", [&] { control(XK_g); }, [] {
+                         const GroupRecord* group = AsGroup(CurrentItem);
+                         return group && !(group->groupFlags & kGroupTemporary);
+                     }});
+    steps.push_back({"Ctrl+Z, then Alt+E", [&] {
+                         control(XK_z);
+                         Key(XK_e, true);
+                     },
+                     [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"the Edit menu", nullptr, [&] {
+                         const std::string undo = sys::GetMenuString(GetMainMenuBar(), kCommandUndo, 0);
+                         EXPECT_EQ(undo.substr(0, undo.find('\b')), "Can't Undo");
+                         EXPECT_EQ(pathBounds(), drawn) << "the polygon keeps the size it was drawn with";
+                         EXPECT_TRUE(PathData(polygon->geometry.path)->flags & kPathClosed);
+                         EXPECT_EQ(CountDistinctAnchors(polygon->geometry.path, 0), 3);
+                         const GroupRecord* group = AsGroup(CurrentItem);
+                         EXPECT_TRUE(group && !(group->groupFlags & kGroupTemporary)) << "the group stays";
+                         keepWindow("xtest_group_undo_menu.png");
+                         return true;
+                     }});
+    steps.push_back({"Escape twice", [this] {
+                         Key(XK_Escape);
+                         Key(XK_Escape);
+                     },
+                     [] { return !sys::IsTrackingMenu(); }});
+    steps.push_back({"the page", nullptr, [&] {
+                         keepWindow("xtest_group_after_undo.png");
                          CurrentDocument->changeFlags = 0;
                          return true;
                      }});

@@ -288,6 +288,47 @@ TEST_F(ClipboardDocumentTest, WithAutomaticConstraintTheCurrentBoxTakesThePasted
     }
 }
 
+// An oval box takes only an item whose outline lies inside its shape: a
+// square that fits its bounds but not the oval is refused with message 36.
+TEST_F(ClipboardDocumentTest, AnOvalBoxTakesOnlyWhatFitsInsideItsShape) {
+    const struct {
+        double side;
+        std::int16_t message;
+    } cases[] = {{100, 0}, {150, kMessageActiveBoxTooSmall}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        Use(slot_);
+        SetCurrentItem(Box(20, 300, c.side, c.side));
+        ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+        Use(other_);
+        CurrentDocument->settings.layoutFlags |= kLayoutAutoConstrain;
+        SpreadRecord* target = GetSpreadByIndex(1);
+        const Fixed pageLeft = GetPageEntry(target, 0)->rect.left;
+        ItemRecord* oval = AddBox(target, kItemPlain, {Pt(100), pageLeft + Pt(100), Pt(300), pageLeft + Pt(300)});
+        oval->shape = kShapeOval;
+        SetCurrentItem(oval);
+        const std::size_t before = ItemsOf(target).size();
+        Alerts().clear();
+        PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+        CurrentDocument->settings.layoutFlags &= static_cast<std::uint16_t>(~kLayoutAutoConstrain);
+        if (c.message) {
+            EXPECT_EQ(Alerts(), std::vector<std::int16_t>{c.message});
+            EXPECT_EQ(ItemsOf(target).size(), before);
+            EXPECT_EQ(oval->group, kNoItem);
+            continue;
+        }
+        EXPECT_TRUE(Alerts().empty());
+        auto* constrained = AsGroup(ItemAt(oval->group));
+        ASSERT_NE(constrained, nullptr) << "the oval constrains the pasted item";
+        EXPECT_EQ(GetGroupMember(constrained, 0), oval);
+        ASSERT_EQ(constrained->memberCount, 2);
+        const FixedRect r = Bounds(GetGroupMember(constrained, 1));
+        EXPECT_NEAR(FixedToDouble(r.left - pageLeft), 150, 0.5) << "centred in the oval";
+        EXPECT_NEAR(FixedToDouble(r.top), 150, 0.5);
+        ExpectConsistent();
+    }
+}
+
 // A text box on the source's spread whose one paragraph uses a style sheet
 // of the source's own.
 TextBoxRecord* QuotedBox(SpreadRecord* spread, FixedRect rect, const char* styleName) {

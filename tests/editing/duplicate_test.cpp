@@ -115,6 +115,26 @@ TEST_F(DuplicateTest, AGroupIsDuplicatedWholeWithoutUndo) {
     ExpectConsistent();
 }
 
+// A group that lies in a constrained group gives a copy constrained to the
+// same box.
+TEST_F(DuplicateTest, ACopyInsideAConstrainedGroupIsConstrainedToTheSameBox) {
+    ItemRecord* frame = Box(50, 50, 400, 400);
+    ItemRecord* a = Box(100, 100);
+    ItemRecord* b = Box(150, 100);
+    GroupRecord* inner = MakePermanentGroup(spread_, {a, b});
+    GroupRecord* outer = MakePermanentGroup(spread_, {frame, inner});
+    outer->groupFlags |= kGroupConstrained;
+    ASSERT_EQ(GetGroupMember(outer, 0), frame);
+    SetCurrentItem(inner);
+    DuplicateSelectedItems(inner, 0);
+    ItemRecord* copy = CurrentItem;
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, inner);
+    EXPECT_EQ(copy->group, RefOf(outer));
+    EXPECT_EQ(outer->memberCount, 3);
+    ExpectConsistent();
+}
+
 TEST_F(DuplicateTest, AGroupWhoseChainLeadsOutIsRefusedOnceAndNothingIsCopied) {
     // In the program the document model's refusals are shown as alerts.
     SetModelMessageReporter([](std::int16_t message) { AlertErrorCode(message); });

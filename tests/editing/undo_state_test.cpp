@@ -27,6 +27,10 @@
 #include "model/preference_records.h"
 #include "model/scratch_file.h"
 #include "model/selection.h"
+#include "model/tagged_data.h"
+#include "model/item_caches.h"
+#include "platform/transform.h"
+#include "model/tool_display.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
@@ -39,6 +43,8 @@
 #include "system/module/module.h"
 #include "system/window/window.h"
 #include "tests/program_resources.h"
+#include "text/special_text.h"
+#include "ui/alert_answers.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/undo_record.h"
@@ -516,6 +522,216 @@ TEST_F(UndoStateTest, UndoOfDeletingTheLastButOneMemberOfANestedGroupRebuildsItI
         EXPECT_EQ(a->group, RefOf(outer)) << round;
         ExpectConsistent();
     }
+}
+
+// The constraining box of a constrained group goes back in front of the
+// members it bounds and the group is constrained again; a member that comes
+// back takes the group's lock.
+TEST_F(UndoStateTest, UndoOfDeletingAConstrainingBoxPutsItFirstAndConstrainsTheGroupAgain) {
+    ItemRecord* frame = AddBox(spread, kItemPlain, OnPage(0, 100, 200, 200));
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(20, 120, 30, 30), frame);
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(80, 120, 30, 30), a);
+    GroupRecord* group = MakePermanentGroup(spread, {frame, a, b});
+    group->groupFlags |= kGroupConstrained;
+    DeleteItemWithUndoRecord(frame);
+    group->groupFlags &= static_cast<std::uint16_t>(~kGroupConstrained);
+    UndoLastOperation();
+    ItemRecord* restored = GetGroupMember(group, 0);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(group->memberCount, 3);
+    EXPECT_EQ(restored->geometry.box, OnPage(0, 100, 200, 200)) << "the box is member 0 again";
+    EXPECT_TRUE(group->groupFlags & kGroupConstrained);
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, AMemberThatComesBackTakesItsGroupsLock) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    ItemRecord* c = AddBox(spread, kItemPlain, OnPage(120));
+    GroupRecord* group = MakePermanentGroup(spread, {a, b, c});
+    DeleteItemWithUndoRecord(b);
+    group->flags |= kItemFlagLocked;
+    UndoLastOperation();
+    ASSERT_EQ(group->memberCount, 3);
+    EXPECT_TRUE(GetGroupMember(group, 2)->flags & kItemFlagLocked);
+    ExpectConsistent();
+}
+
+// Grouping changes the document and cannot be undone: the state of the
+// change before it goes.
+TEST_F(UndoStateTest, GroupingDropsTheUndoStateOfTheChangeBefore) {
+    ItemRecord* a = AddPathBox(spread, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    RecordChange(a);
+    ASSERT_EQ(UndoState.recorded, kUndoItemChange);
+    SetCurrentItem(nullptr);
+    GroupRecord* selection = NewGroupItem(spread);
+    AddItemToGroup(a, false);
+    AddItemToGroup(b, true);
+    SetCurrentItem(selection);
+    GroupSelection();
+    EXPECT_FALSE(selection->groupFlags & kGroupTemporary);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(MenuText(), "Can't Undo");
+}
+
+// A frame record's style id: a negative one names a bitmap frame, which the
+// item keeps as "ZFR2" tagged data with style 0; a plain style removes it.
+TEST_F(UndoStateTest, ABitmapFrameStyleBecomesTaggedDataAndAPlainStyleRemovesIt) {
+    ItemRecord* box = AddBox(spread, kItemTextBox, OnPage(0));
+    FrameRecord record = GetItemFrameRecord(box);
+    record.width = record.shade = record.gapShade = kFrameUnchanged;
+    record.colour = record.gapColour = kColourUnchanged;
+    record.styleClass = 2;
+    record.styleId = -3;
+    ApplyFrameRecord(box, record);
+    EXPECT_EQ(box->frameStyle, 0);
+    EXPECT_EQ(GetItemFrameRecord(box).styleClass, 0);
+    EXPECT_TRUE(HasTaggedData(TaggedItem(box), kTaggedItem, MakeTag("ZFR2")));
+    record.styleClass = 1;
+    record.styleId = 4;
+    ApplyFrameRecord(box, record);
+    EXPECT_EQ(box->frameStyle, 4);
+    EXPECT_FALSE(HasTaggedData(TaggedItem(box), kTaggedItem, MakeTag("ZFR2")));
+}
+
+// Framing outside: a frame width change keeps the content area, so a path
+// box grows by the change on every side as a rectangle box does.
+TEST_F(UndoStateTest, AFrameWidthChangeWithFramingOutsideGrowsAPathBoxRoundItsContent) {
+    CurrentDocument->settings.framing = 0;
+    for (const bool path : {false, true}) {
+        SCOPED_TRACE(path ? "path box" : "rectangle box");
+        ItemRecord* box = path ? AddPathBox(spread, OnPage(0, 100, 100, 100)) : AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100));
+        SetFrameWidthKeepingContent(box, Pt(4));
+        FixedRect bounds{};
+        if (path) GetPathBounds(box->geometry.path, &bounds);
+        else bounds = box->geometry.box;
+        EXPECT_NEAR(FixedToDouble(bounds.top), 96, 0.05);
+        EXPECT_NEAR(FixedToDouble(bounds.left - pageLeft), -4, 0.05);
+        EXPECT_NEAR(FixedToDouble(bounds.bottom), 204, 0.05);
+        EXPECT_NEAR(FixedToDouble(bounds.right - pageLeft), 104, 0.05);
+        EXPECT_EQ(box->frameWidth, Pt(4));
+    }
+}
+
+// Undo of a split gives the picture box the picture it had before the split.
+TEST_F(UndoStateTest, UndoOfASplitGivesThePictureBoxItsPictureBack) {
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(0, 100, 100, 100)));
+    ASSERT_NE(box, nullptr);
+    box->shape = kShapePathBox;
+    box->geometry.path = NewRectPath(OnPage(0, 100, 100, 100));
+    box->content = AllocateHandleClear(16);
+    DerefHandleAs<std::uint8_t>(box->content)[3] = 0x5A;
+    box->pictureRecord = AllocateHandleClear(40);
+    SetCurrentItem(box);
+    PrepareUndo(kUndoSplitBox);
+    RecordSplitPiece(box);
+    // What the split did to the picture.
+    DisposeHandleAndClear(&box->content);
+    DisposeHandleAndClear(&box->pictureRecord);
+    UndoLastOperation();
+    ASSERT_NE(box->content, kNoHandle);
+    ASSERT_EQ(GetHandleSize(box->content), 16);
+    EXPECT_EQ(DerefHandleAs<std::uint8_t>(box->content)[3], 0x5A);
+    EXPECT_EQ(GetHandleSize(box->pictureRecord), 40);
+    ExpectConsistent();
+}
+
+// Undo and Redo of a change to a path shape recompute the Item menu state
+// (its point and shape commands follow the shape).
+TEST_F(UndoStateTest, UndoOfAPathShapeChangeRecomputesTheItemMenuState) {
+    static int computed = 0;
+    ToolDisplayServices& services = GetToolDisplayServices();
+    const auto saved = services.computeItemMenuState;
+    services.computeItemMenuState = [] { computed++; };
+    int calls[2] = {};
+    for (const bool path : {false, true}) {
+        ItemRecord* item = path ? AddPathBox(spread, OnPage(0)) : AddBox(spread, kItemPlain, OnPage(0));
+        RecordChange(item);
+        computed = 0;
+        UndoLastOperation();
+        calls[path] = computed;
+    }
+    services.computeItemMenuState = saved;
+    EXPECT_EQ(calls[1], calls[0] + 1);
+}
+
+// Deleting an anchored item takes its whole anchor out of the text and the
+// selection behind it moves back by the anchor's length.
+TEST_F(UndoStateTest, DeletingAnAnchoredItemRemovesItsAnchorFromTheText) {
+    TextBoxRecord* box = AddStoryBox(spread, OnPage(0, 100, 200, 200));
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "abcde", 5), 0);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 2, &id), 0);
+    ItemRecord* anchored = AddAnchored(box, OnPage(10, 110, 20, 20));
+    ASSERT_EQ(anchored->anchorId, id);
+    const std::int32_t length = DerefStory(box->content)->length;
+    ASSERT_GT(length, 6);
+    DerefStory(box->content)->selectionStart = length - 2;
+    DerefStory(box->content)->selectionEnd = length - 1;
+    DeleteItemWithUndoRecord(anchored);
+    const StoryRecord* story = DerefStory(box->content);
+    ASSERT_EQ(story->length, 5);
+    std::uint8_t text[8] = {};
+    ReadStoryTextString(box->content, 0, 5, text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "abcde");
+    EXPECT_EQ(story->selectionStart, 3);
+    EXPECT_EQ(story->selectionEnd, 4);
+    EXPECT_EQ(box->anchoredCount, 0);
+    EXPECT_FALSE(IsItemRecordInUse(anchored));
+}
+
+// A deletion that cannot keep its copy cannot be undone: it drops the state
+// of the change before it rather than leaving it to act on other items.
+TEST_F(UndoStateTest, ADeletionWithoutItsCopyLeavesNothingToUndo) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    MakePermanentGroup(spread, {a, b});
+    RecordChange(a);
+    const bool undoable = UndoableDeletionsPreference;
+    UndoableDeletionsPreference = false;
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion&) -> std::int16_t { return 1; });  // OK
+    EXPECT_TRUE(DeleteItemWithUndoRecord(b));
+    SetAlertAnswerHook(previous);
+    UndoableDeletionsPreference = undoable;
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+}
+
+// Framing inside: the frame grows into the box, and the picture's offsets
+// follow so that the picture stays where it was on the page.
+TEST_F(UndoStateTest, AFrameWidthChangeWithFramingInsideKeepsThePictureInPlace) {
+    CurrentDocument->settings.framing = 1;
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(0, 100, 100, 100)));
+    ASSERT_NE(box, nullptr);
+    box->content = AllocateHandleClear(16);
+    box->pictureRecord = AllocateHandleClear(40);
+    SetPictureField(box, picture_fields::kScaleH, kFixedOne);
+    SetPictureField(box, picture_fields::kScaleV, kFixedOne);
+    InvalidateItemCaches(box, kChangeAll);
+    const FixedPoint before = TransformPoint(0, 0, GetPictureTransform(box));
+    const FixedRect rect = box->geometry.box;
+    SetFrameWidthKeepingContent(box, Pt(6));
+    EXPECT_EQ(box->geometry.box, rect) << "the box keeps its geometry";
+    const FixedPoint after = TransformPoint(0, 0, GetPictureTransform(box));
+    EXPECT_NEAR(FixedToDouble(after.h), FixedToDouble(before.h), 0.01);
+    EXPECT_NEAR(FixedToDouble(after.v), FixedToDouble(before.v), 0.01);
+    box->content = kNoHandle;  // not a real picture
+}
+
+// A group member shown with the Content tool stands for its group: the
+// members' frames are kept all the same.
+TEST_F(UndoStateTest, AMemberShownWithTheContentToolKeepsItsGroupsFrames) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    MakePermanentGroup(spread, {a, b});
+    SetCurrentItem(a);
+    ASSERT_EQ(CurrentItem, a);
+    CurrentTool = kToolContent;
+    Handle frames = kNoHandle;
+    SaveGroupMemberFrames(true, &frames);
+    CurrentTool = kToolItem;
+    EXPECT_EQ(GetHandleSize(frames), 2 * static_cast<std::int32_t>(sizeof(FrameRecord)));
+    DisposeHandleAndClear(&frames);
 }
 
 TEST_F(UndoStateTest, ALoneTextBoxComesBackWithItsText) {

@@ -19,6 +19,8 @@
 #include "model/item_operations.h"
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
+#include "model/memory_purge.h"
+#include "model/selection.h"
 #include "model/runaround.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
@@ -356,6 +358,84 @@ TEST_F(PictureClipTest, SameAsClippingKeepsTheRunaroundDistanceFromTheClippingPa
         DisposeItem(box, false);
     }
     SetPictureRunaroundHook(nullptr);
+}
+
+// Same As Clipping without a path of its own takes a copy of the clipping
+// path as its runaround path; a long one (over 200 points) is thinned.
+TEST_F(PictureClipTest, SameAsClippingKeepsACopyOfTheClippingPathAsItsRunaroundPath) {
+    InstallPictureClipServices();
+    for (const int corners : {3, 400}) {
+        SCOPED_TRACE(corners);
+        PictureBoxRecord* box = RedBox(200, 200);
+        // A triangle with many points along its slanted edge.
+        std::vector<FixedPoint> points;
+        for (int i = 0; i < corners - 1; ++i) {
+            const double t = double(i) / (corners - 2);
+            points.push_back({Pt(40 + 50 * t), Pt(30 + 40 * t)});
+        }
+        points.push_back({Pt(90), Pt(30)});
+        points.push_back(points.front());
+        Clip(box, PointsToPath(points.data(), static_cast<std::int32_t>(points.size())));
+        box->runaroundType = 7;
+        box->runaroundWord = static_cast<std::uint32_t>(Pt(2));
+        FreeRunaroundCache(box);
+        ShapeRegion area = MakeRunaroundShape(box, false, 0, kWantPath);
+        DisposeShapeRegion(&area);
+        ASSERT_NE(box->runaroundPath, kNoHandle);
+        EXPECT_NE(box->runaroundPath, box->clippingPath);
+        std::int32_t kept = 0;
+        for (std::int16_t i = 0; i < PathData(box->runaroundPath)->subPathCount; ++i)
+            kept += PathSubPath(box->runaroundPath, i)->pointCount;
+        if (corners > 200) EXPECT_LT(kept, 50);
+        else EXPECT_EQ(kept, PathSubPath(box->clippingPath, 0)->pointCount);
+        FixedRect b{};
+        GetPathBounds(box->runaroundPath, &b);
+        EXPECT_NEAR(FixedToDouble(b.left), 30, 2.5);
+        EXPECT_NEAR(FixedToDouble(b.bottom), 90, 2.5);
+        DisposeItem(box, false);
+    }
+    SetPictureRunaroundHook(nullptr);
+}
+
+// Discarding a runaround path: the type falls back to Item unless it is
+// None or Same As Clipping; the path, its copy on disk and the cached area go.
+TEST_F(PictureClipTest, DiscardingARunaroundPathFallsBackToTheItemType) {
+    const struct {
+        std::uint8_t type, after;
+    } cases[] = {{0, 0}, {1, 1}, {5, 1}, {7, 7}, {8, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        PictureBoxRecord* box = RedBox();
+        box->runaroundType = c.type;
+        box->runaroundPath = PolygonPath({{10, 10}, {20, 10}, {20, 20}});
+        if (c.type > 1) ASSERT_EQ(PurgeItemData(box, kItemRunaroundPath), 0);
+        DiscardRunaroundPath(box);
+        EXPECT_EQ(box->runaroundType, c.after);
+        if (c.type > 1) {
+            EXPECT_EQ(box->runaroundPath, kNoHandle);
+            EXPECT_EQ(box->runaroundReference, 0) << "the disk copy is released";
+        }
+        DisposeHandleAndClear(&box->runaroundPath);
+        DisposeItem(box, false);
+    }
+}
+
+// The box whose clipping path was fetched last keeps it through a purge:
+// its caller holds the handle it was given.
+TEST_F(PictureClipTest, APurgeSparesTheClippingPathJustFetched) {
+    PictureBoxRecord* box = RedBox();
+    Clip(box, PolygonPath({{30, 40}, {70, 40}, {70, 90}}));
+    // The picture used last is spared for its own sake: another one is.
+    PictureBoxRecord* other = RedBox();
+    SetCurrentItem(nullptr);
+    const Handle fetched = GetClippingPath(box);
+    ASSERT_NE(fetched, kNoHandle);
+    PurgePictureData(0x7FFFFFF);
+    EXPECT_EQ(box->clippingPath, fetched);
+    EXPECT_NE(GetHandleSize(fetched), 0);
+    ClearLastPathBox();
+    DisposeItem(box, false);
+    DisposeItem(other, false);
 }
 
 }  // namespace

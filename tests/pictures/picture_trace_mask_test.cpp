@@ -16,6 +16,7 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_shapes.h"
+#include "model/runaround.h"
 #include "model/selection.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_clip.h"
@@ -229,6 +230,29 @@ TEST_F(PictureTraceMaskTest, TheTraceKeepsToTheBoxAndABoxWithoutAPictureKeepsIts
     EXPECT_GT(Area(shape.handle), 55 * 75);
     DisposeShapeRegion(&shape);
     DisposeShapeRegion(&emptyInside);
+}
+
+// A runaround marked to be traced when it is needed, and without a path,
+// takes the outline of the picture's dark pixels as its runaround path, in
+// picture coordinates.
+TEST_F(PictureTraceMaskTest, ARunaroundTracedOnDemandTakesThePicturesOutline) {
+    ASSERT_TRUE(referee::Run("convert -size 120x80 xc:white -fill black -draw 'rectangle 20,10 59,49' "
+                             "-density 72 -units PixelsPerInch BMP3:square.bmp"));
+    PictureBoxRecord* box = Place("square.bmp", FixedRect{Pt(100), Pt(50), Pt(300), Pt(250)});
+    box->runaroundType = 5;
+    DisposeHandleAndClear(&box->runaroundPath);
+    box->runaroundReference = 0;
+    box->runaroundBytes[0] |= 0x08;
+    FreeRunaroundCache(box);
+    ShapeRegion area = MakeRunaroundShape(box, false, 0, kWantPath);
+    DisposeShapeRegion(&area);
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    FixedRect b{};
+    GetPathBounds(box->runaroundPath, &b);
+    EXPECT_NEAR(FixedToDouble(b.left), 20, 1.5);
+    EXPECT_NEAR(FixedToDouble(b.top), 10, 1.5);
+    EXPECT_NEAR(FixedToDouble(b.right), 60, 1.5);
+    EXPECT_NEAR(FixedToDouble(b.bottom), 50, 1.5);
 }
 
 }  // namespace
