@@ -40,8 +40,7 @@ namespace {
 constexpr std::int16_t kPictureTypesList = 627;
 constexpr std::int16_t kErrorUserCancelled = -128;
 constexpr std::uint16_t kHeaderFlagBit2 = 0x0004;
-constexpr std::int16_t kPlacingTextsList = 560;
-constexpr std::int16_t kKindNotReadText = 1;
+constexpr std::uint16_t kKindNotReadText = 1100;  // in the string table
 constexpr std::int16_t kMessageParamsTexts = 1000;
 
 // A file that no reader takes is named by its kind, which the number of
@@ -54,7 +53,8 @@ std::int16_t ReportKindNotRead(const char* path) {
     const std::size_t dot = kind.find_last_of('.');
     kind = dot == std::string::npos ? std::string() : kind.substr(dot + 1);
     for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::string text = GetIndexedString(kPlacingTextsList, kKindNotReadText);
+    std::string text;
+    LoadStringTableText(GetProgramResourceFile(), kKindNotReadText, text);
     SetMessageParams(kMessageParamsTexts, 0, reinterpret_cast<std::intptr_t>(kind.c_str()), 0, 0);
     ShowErrorAlert(0, kIconCaution, ExpandMessageParams(text.c_str(), false), 0);
     return kErrorUserCancelled;

@@ -595,7 +595,13 @@ TEST_F(MenuCommandsTest, StyleSheetEntriesGiveTheSelectedTextTheirStyleSheet) {
             const StoryRecord* story = DerefStory(box->content);
             EXPECT_EQ(story->selectionStart, 1);
             EXPECT_EQ(story->selectionEnd, 3) << "the selection stays";
+            // The menu, opened again, checks the style sheet of the text.
+            AdjustMenus(0);
+            EXPECT_TRUE(sys::GetMenuState(GetMainMenuBar(), c.command, 0) & sys::kMenuChecked) << c.command;
         }
+        AdjustMenus(0);
+        EXPECT_FALSE(sys::GetMenuState(GetMainMenuBar(), kCommandFirstParagraphStyleSheet, 0) & sys::kMenuChecked)
+            << "one paragraph style sheet is checked";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
