@@ -199,6 +199,8 @@ TEST_F(XtestMenus, AnEntryThatCannotRunYetBeepsWithAToneOnTheSoundDevice) {
         {"click Edit", [&] { Click(BarEntry(1)); }, [] { return OpenMenuLevels() == 1; }},
         // Edit > Lists... has no dialog yet. Sixteen entries and four
         // separators stand above it.
+        {"rest on Lists...", [&] { Move(PopupEntry(16, 4)); }, nullptr},
+        {"the entry is highlighted", [&] { Keep("edit_lists_highlighted.png"); }, nullptr},
         {"choose Lists...",
          [&] {
              chosen = std::chrono::steady_clock::now();
