@@ -240,10 +240,17 @@ std::int32_t AddStyleSheetMenuEntries(sys::MenuHandle menu, Handle list) {
 }
 
 void CheckStyleSheetMenuItems(Handle story) {
-    const StoryRecord* s = DerefStory(story);
-    if (!s) return;
-    CheckByNumber(GetMenuSlot(kMenuSlotParagraphStyleSheet), kCommandFirstParagraphStyleSheet, s->insertionParaStyle);
-    CheckByNumber(GetMenuSlot(kMenuSlotCharacterStyleSheet), kCommandFirstCharacterStyleSheet, s->insertionCharStyle);
+    const StoryRecord* s = story != kNoHandle ? DerefStory(story) : nullptr;
+    // No Style is the menus' first entry, number 0; without a story no
+    // entry is checked (no number is -1).
+    const auto number = [s](std::uint16_t style) -> std::int32_t {
+        if (!s) return -1;
+        return style == kNoStyleSheet ? 0 : style;
+    };
+    CheckByNumber(GetMenuSlot(kMenuSlotParagraphStyleSheet), kCommandFirstParagraphStyleSheet,
+                  number(s ? s->insertionParaStyle : 0));
+    CheckByNumber(GetMenuSlot(kMenuSlotCharacterStyleSheet), kCommandFirstCharacterStyleSheet,
+                  number(s ? s->insertionCharStyle : 0));
 }
 
 SelectionTypeStyles GetSelectionTypeStyles(std::int16_t which, std::uint16_t given) {

@@ -609,5 +609,6 @@ void InstallFrameWindow() {
     InstallDocumentWindowServices();
     InstallPrintCommands();
     InstallDuplicateCommands();
+    RegisterCommandsNotBuilt();
     RegisterDocumentWindowClass();
 }

@@ -651,6 +651,8 @@ void AdjustLineAndTextChecks(const TextState& t) {
         }
         const int alignment = t.editing ? t.story->insertionPara.alignment : -1;
         CheckMenuRadio(Slot(kMenuSlotAlignment), 1, 5, alignment >= 0 && alignment <= 4 ? alignment + 1 : 0);
+        // The style sheets of the text being edited; none checked otherwise.
+        CheckStyleSheetMenuItems(t.editing ? GetBoxStory(AsTextBox(item)) : kNoHandle);
     }
 }
 

@@ -7,6 +7,25 @@
 #include "shell/style_commands.h"
 #include "shell/view_commands.h"
 #include "shell/window_commands.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+// The user hears that nothing happened.
+void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
+
+// Not built: the dialogs and operations of these menu entries: New Library
+// and New Book, Save Text, Append, Save Page as EPS, Collect for Output,
+// Page Setup, Paste Special, Links, Object and Insert Object, the Style
+// Sheets, Colors, H&Js, Lists, Dashes & Stripes and Print Styles dialogs,
+// the character and paragraph attribute dialogs (Size, Shade and Width >
+// Other among them) and Contrast. Their owners' handlers replace these.
+constexpr std::uint16_t kCommandsNotBuilt[] = {
+    2302, 2303, 110, 111, 112, 113, 116, 206, 210, 211, 212, 218, 219, 220, 221,
+    222,  224,  306, 307, 308, 309, 314, 315, 316, 317, 405, 1201, 2101, 2201,
+};
+
+}  // namespace
 
 void RegisterShellCommand(std::uint16_t first, std::uint16_t last, CommandHandler handler, bool adjust, bool update) {
     for (std::uint32_t id = first; id <= last;) {
@@ -29,4 +48,8 @@ void RegisterMenuCommands() {
     RegisterHelpCommands();
     RegisterKeyboardCommands();
     RegisterStyleCommands();
+}
+
+void RegisterCommandsNotBuilt() {
+    for (std::uint16_t id : kCommandsNotBuilt) RegisterShellCommand(id, id, NotAvailable, false, false);
 }

@@ -10,6 +10,9 @@
 #include "shell/command_dispatch.h"
 
 void RegisterMenuCommands();
+// The menu entries whose handlers are not built yet beep; registered after
+// every other subsystem's handlers, so that none of those is hidden.
+void RegisterCommandsNotBuilt();
 
 // Registers the handler for the ids first to last that the table does not
 // name yet: an owner that installed its own handler keeps it, and one that

@@ -7,14 +7,18 @@
 #include "editing/undo_state.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
+#include "model/item_invalidation.h"
+#include "model/item_rewrap.h"
 #include "model/line_drawing.h"
 #include "model/measurements_requests.h"
+#include "model/picture_fields.h"
 #include "model/selection.h"
 #include "model/text_records.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/fixed.h"
 #include "platform/measurement.h"
+#include "pictures/picture_box.h"
 #include "shell/document_menus.h"
 #include "shell/menu_commands.h"
 #include "text/reflow.h"
@@ -151,6 +155,21 @@ void FlipCommand(std::uint16_t command, CommandOutcome*) {
     FlipBoxContent(command == kCommandFlipTextHorizontal || command == kCommandFlipPictureHorizontal);
 }
 
+// Negative of the picture Style menu: the box shows its picture inverted,
+// or upright again, as one item change for Undo. Text that runs round the
+// picture's own shape (runaround above Item, but not the box's own frame)
+// is rewrapped.
+void NegativeCommand(std::uint16_t, CommandOutcome*) {
+    if (!HaveItem() || CurrentItem->kind != kItemPictureBox) return;
+    PrepareUndo(kUndoItemChange);
+    PictureBoxRecord* box = AsPictureBox(CurrentItem);
+    box->pictureFlags = static_cast<std::uint16_t>(box->pictureFlags ^ kPictureNegative);
+    InvalidatePictureCaches(box, kPictureReplaced);
+    InvalidateItem(box, 0x10, false);
+    if (box->runaroundType > 1 && box->runaroundType != 6) InvalidateItemAndWrap(box, nullptr, true);
+    MarkDocumentModified();
+}
+
 // Text to Box: with Alt held the box is anchored in place of the text.
 void TextToBoxCommand(std::uint16_t, CommandOutcome*) {
     if (!HaveItem()) return;
@@ -172,6 +191,7 @@ void RegisterStyleCommands() {
     RegisterShellCommand(kCommandTextToBox, kCommandTextToBox, TextToBoxCommand, false, true);
     RegisterShellCommand(kCommandFlipTextHorizontal, kCommandFlipTextVertical, FlipCommand, false, true);
     RegisterShellCommand(kCommandFlipPictureHorizontal, kCommandFlipPictureVertical, FlipCommand, false, true);
+    RegisterShellCommand(kCommandNegative, kCommandNegative, NegativeCommand, false, false);
     RegisterShellCommand(kCommandFirstLineStyle, kCommandLastLineStyle, LineStyleCommand, false, true);
     RegisterShellCommand(kCommandFirstParagraphStyleSheet, kCommandLastCharacterStyleSheet, StyleSheetCommand, false,
                          true);

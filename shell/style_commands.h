@@ -24,6 +24,7 @@ constexpr std::uint16_t kCommandLastShade = 2112;
 constexpr std::uint16_t kCommandTextToBox = 311;
 constexpr std::uint16_t kCommandFlipTextHorizontal = 320;
 constexpr std::uint16_t kCommandFlipTextVertical = 321;
+constexpr std::uint16_t kCommandNegative = 403;
 constexpr std::uint16_t kCommandFlipPictureHorizontal = 408;
 constexpr std::uint16_t kCommandFlipPictureVertical = 409;
 // Line Style: entry n (from 9100) is the document's dash or stripe record n.

@@ -184,8 +184,12 @@ std::int32_t StartLineFor(TextBoxRecord* box, std::int32_t offset) {
     std::int32_t at = GetBoxLinesAt(box, offset);
     if (at <= 0) return 0;
     // Records a removal emptied at the change (a whole last line removed,
-    // the story end) hold none of it: the line before them does.
+    // the story end) hold none of it: the line before them does. A removal
+    // of several lines leaves as many records naming the change's offset;
+    // the search may have found any of them, and composing from a later one
+    // would leave the lines above it standing empty.
     const LineRecord* lines = GetBoxLines(box);
+    while (at > 0 && lines[at - 1].start >= 0 && lines[at - 1].start + box->firstCharOffset >= offset) --at;
     while (at > 0 && lines[at].start >= 0 && lines[at].start + box->firstCharOffset >= offset) {
         const std::int32_t next = at + 1 < box->lineCount ? lines[at + 1].start : lines[at].start;
         if (!IsLineSentinel(lines[at].kind) && next != lines[at].start) break;

@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
 #include <vector>
+#include <dlfcn.h>
 #include <poll.h>
 
 #include "system/clipboard/clipboard.h"
@@ -55,6 +57,59 @@ constexpr ScanMap kCharacterPositions[] = {
     {SDL_SCANCODE_LEFTBRACKET, kKeyOem4}, {SDL_SCANCODE_RIGHTBRACKET, kKeyOem6}, {SDL_SCANCODE_BACKSLASH, kKeyOem5},
     {SDL_SCANCODE_SEMICOLON, kKeyOem1}, {SDL_SCANCODE_APOSTROPHE, kKeyOem7}, {SDL_SCANCODE_COMMA, kKeyOemComma},
     {SDL_SCANCODE_PERIOD, kKeyOemPeriod}, {SDL_SCANCODE_SLASH, kKeyOem2},
+};
+
+// The beep's tone: a short sine at A5, faded in and out so that it does not click.
+std::vector<int16_t> MakeBeepTone(int rate) {
+    constexpr double kPitch = 880.0, kSeconds = 0.12, kFadeSeconds = 0.01, kLoudness = 0.3 * 32767;
+    const int count = static_cast<int>(rate * kSeconds), fade = static_cast<int>(rate * kFadeSeconds);
+    std::vector<int16_t> tone(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double envelope = std::min({1.0, static_cast<double>(i) / fade, static_cast<double>(count - 1 - i) / fade});
+        tone[static_cast<std::size_t>(i)] =
+            static_cast<int16_t>(kLoudness * envelope * std::sin(2 * M_PI * kPitch * i / rate));
+    }
+    return tone;
+}
+
+// The X server's bell, for a desktop without sound. libX11 is reached at
+// run time (SDL's X11 driver has loaded it already), so the program does not
+// depend on it where SDL runs on another video driver.
+class XBell {
+public:
+    ~XBell() {
+        if (display_ && close_) close_(display_);
+        if (library_) dlclose(library_);
+    }
+    bool Ring() {
+        if (!Open()) return false;
+        bell_(display_, 0);
+        flush_(display_);
+        return true;
+    }
+
+private:
+    bool Open() {
+        if (display_) return true;
+        if (tried_) return false;
+        tried_ = true;
+        library_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!library_) return false;
+        auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(library_, "XOpenDisplay"));
+        bell_ = reinterpret_cast<int (*)(void*, int)>(dlsym(library_, "XBell"));
+        flush_ = reinterpret_cast<int (*)(void*)>(dlsym(library_, "XFlush"));
+        close_ = reinterpret_cast<int (*)(void*)>(dlsym(library_, "XCloseDisplay"));
+        if (!open || !bell_ || !flush_ || !close_) return false;
+        display_ = open(nullptr);
+        return display_ != nullptr;
+    }
+
+    bool tried_ = false;
+    void* library_ = nullptr;
+    void* display_ = nullptr;
+    int (*bell_)(void*, int) = nullptr;
+    int (*flush_)(void*) = nullptr;
+    int (*close_)(void*) = nullptr;
 };
 
 class SdlDisplay : public DisplayBackend {
@@ -191,7 +246,26 @@ public:
         return true;
     }
     bool HasClipboardText() override { return SDL_HasClipboardText(); }
+    // A tone on the sound device, or the X bell where there is none. Never
+    // waits: the tone is queued and plays while the program goes on, and a
+    // beep that comes while one still plays replaces it.
+    void Beep() override {
+        if (!started_) return;
+        if (PlayTone()) return;
+        if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") == 0) {
+            if (!bell_) bell_ = std::make_unique<XBell>();
+            bell_->Ring();
+        }
+    }
     void Shutdown() override {
+        if (audio_ != 0) {
+            SDL_CloseAudioDevice(audio_);
+            audio_ = 0;
+        }
+        if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioStarted_ = false;
+        noAudio_ = false;
+        bell_.reset();
         for (auto& [h, w] : windows_) SDL_DestroyWindow(w);
         windows_.clear();
         ids_.clear();
@@ -203,6 +277,35 @@ public:
     }
 
 private:
+    // The sound device is opened at the first beep; a machine without one
+    // is asked once.
+    bool PlayTone() {
+        if (noAudio_) return false;
+        if (audio_ == 0) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                noAudio_ = true;
+                return false;
+            }
+            audioStarted_ = true;
+            SDL_AudioSpec want{}, have{};
+            want.freq = 22050;
+            want.format = AUDIO_S16SYS;
+            want.channels = 1;
+            want.samples = 512;
+            audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (audio_ == 0) {
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                audioStarted_ = false;
+                noAudio_ = true;
+                return false;
+            }
+            tone_ = MakeBeepTone(have.freq);
+            SDL_PauseAudioDevice(audio_, 0);
+        }
+        SDL_ClearQueuedAudio(audio_);
+        return SDL_QueueAudio(audio_, tone_.data(), static_cast<uint32_t>(tone_.size() * sizeof(int16_t))) == 0;
+    }
+
     // The active window gets the desktop's keyboard while the keyboard is
     // ours, or nobody's while the program is active. Without a window
     // manager nobody else hands it over, and the keys would go nowhere once
@@ -416,6 +519,11 @@ private:
 
     bool started_ = false;
     bool polling_ = false;
+    SDL_AudioDeviceID audio_ = 0;
+    bool audioStarted_ = false;
+    bool noAudio_ = false;
+    std::vector<int16_t> tone_;
+    std::unique_ptr<XBell> bell_;
     bool applying_ = false;
     std::string lastSetText_;
     bool ownsClipboardText_ = false;

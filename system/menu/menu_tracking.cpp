@@ -643,6 +643,11 @@ void HandleMouse(Tracker& t, const QueuedMessage& m) {
         CloseLevelsFrom(t, lv + 1);
         SetHot(t, lv, index);
         if (index >= 0) OpenHotSubMenu(t, lv, false);
+    } else if (index >= 0 && lv + 1 == t.levels.size()) {
+        // The mouse comes to rest on an entry that is highlighted already
+        // (a menu opens with its first entry so): its sub-menu opens as it
+        // would for any other entry the mouse reaches.
+        OpenHotSubMenu(t, lv, false);
     }
     if (up && index >= 0) Choose(t, lv, index);
 }

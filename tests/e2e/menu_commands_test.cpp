@@ -13,6 +13,7 @@
 // zoom every window; Help Topics says there is no help viewer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,6 +38,7 @@
 #include "page_points.h"
 #include "pictures/picture_box.h"
 #include "platform/font_table.h"
+#include "platform/menus.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/document_menus.h"
@@ -186,6 +188,53 @@ TEST_F(MenuCommandsTest, EveryCommandOfTheMenusAndKeysHasItsHandler) {
         // What's This? is the frame's; the Window menu's documents the MDI client's.
         EXPECT_FALSE(HasCommandHandler(kCommandWhatsThis));
         EXPECT_FALSE(HasCommandHandler(kFirstWindowListCommand));
+    });
+    RunScript(std::move(steps));
+}
+
+// Every entry of the menu bar and of the picture and line Style menus runs
+// a handler: those whose dialogs are not built yet beep when they are
+// chosen, so that the user hears that nothing happened.
+TEST_F(MenuCommandsTest, EveryMenuEntryHasAHandlerAndTheUnbuiltOnesBeep) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        std::vector<std::uint16_t> ids;
+        std::function<void(sys::MenuHandle)> collect = [&](sys::MenuHandle menu) {
+            for (int i = 0; i < sys::GetMenuItemCount(menu); i++) {
+                if (const sys::MenuHandle sub = sys::GetSubMenu(menu, i)) collect(sub);
+                else if (const std::int32_t id = sys::GetMenuItemId(menu, i); id > 0) ids.push_back(static_cast<std::uint16_t>(id));
+            }
+        };
+        for (std::int16_t menuId : {1, 2}) {
+            const sys::MenuHandle menu = LoadMenuResource(menuId);
+            ASSERT_NE(menu, 0u) << menuId;
+            collect(menu);
+            sys::DestroyMenu(menu);
+        }
+        // What's This? and Story Language are the frame's; Show and Hide of
+        // the palettes are served before the table.
+        const std::vector<std::uint16_t> beforeTheTable = {kCommandWhatsThis, 323, 714, 719};
+        for (std::uint16_t id : ids)
+            if (std::find(beforeTheTable.begin(), beforeTheTable.end(), id) == beforeTheTable.end())
+                EXPECT_TRUE(HasCommandHandler(id)) << "menu entry " << id << " does nothing";
+
+        const std::uint16_t notBuilt[] = {110, 111,  112,  113,  116,  206,  210,  211,  212,  218,
+                                          219, 220,  221,  222,  224,  306,  307,  308,  309,  314,
+                                          315, 316,  317,  405,  1201, 2101, 2201, 2302, 2303};
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        InsertStoryText(0, 5, "words");
+        SetStorySelection(box->content, 0, 5);
+        for (std::uint16_t id : notBuilt) {
+            const std::uint32_t beeps = sys::GetMessageBeepCount();
+            const std::int32_t flags = GetMenuEntryFlags(GetMainMenuBar(), id, false);
+            if (flags != -1 && !IsMenuEntryAvailable(flags)) continue;  // greyed: nothing to hear
+            DispatchMenuCommand(id);
+            EXPECT_EQ(sys::GetMessageBeepCount(), beeps + 1) << id;
+            EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow())) << id;
+        }
+        CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }
@@ -546,7 +595,13 @@ TEST_F(MenuCommandsTest, StyleSheetEntriesGiveTheSelectedTextTheirStyleSheet) {
             const StoryRecord* story = DerefStory(box->content);
             EXPECT_EQ(story->selectionStart, 1);
             EXPECT_EQ(story->selectionEnd, 3) << "the selection stays";
+            // The menu, opened again, checks the style sheet of the text.
+            AdjustMenus(0);
+            EXPECT_TRUE(sys::GetMenuState(GetMainMenuBar(), c.command, 0) & sys::kMenuChecked) << c.command;
         }
+        AdjustMenus(0);
+        EXPECT_FALSE(sys::GetMenuState(GetMainMenuBar(), kCommandFirstParagraphStyleSheet, 0) & sys::kMenuChecked)
+            << "one paragraph style sheet is checked";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

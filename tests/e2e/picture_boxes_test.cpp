@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "editing/undo_state.h"
 #include "files/document_opening.h"
 #include "files/document_saving.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
 #include "model/item_list.h"
+#include "model/picture_fields.h"
 #include "model/page_numbering.h"
 #include "model/preference_records.h"
 #include "model/spread.h"
@@ -29,7 +31,9 @@
 #include "pictures/picture_links.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
+#include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
+#include "shell/style_commands.h"
 #include "shell/scroll_bars.h"
 #include "shell/view_scrolling.h"
 #include "system/controls/control_messages.h"
@@ -39,6 +43,7 @@
 #include "system/window/messages.h"
 #include "ui/alert_answers.h"
 #include "ui/file_dialogs.h"
+#include "ui/menu_utilities.h"
 
 namespace e2e {
 namespace {
@@ -363,6 +368,64 @@ TEST_F(PictureBoxesTest, AnUnreadablePictureGivesMessage110AndLeavesTheBox) {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_TRUE(gAlertTexts.empty());
         EXPECT_EQ(box->content, before);
+    });
+    RunScript(std::move(steps));
+}
+
+// A PNG or JPEG file has no reader: the alert names its kind and says that
+// such pictures are not read, and the box stays empty.
+TEST_F(PictureBoxesTest, APictureOfAKindWithoutAReaderIsNamedInTheAlert) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 30x20 xc:red photo.png && convert -size 30x20 xc:red photo.jpg"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    for (const char* name : {"photo.png", "photo.jpg"}) {
+        GetPictureSteps(steps, name);
+        steps.push_back([this, name] {
+            std::string kind = std::string(name).substr(6);
+            for (char& c : kind) c = static_cast<char>(std::toupper(c));
+            EXPECT_EQ(gAlertTexts,
+                      std::vector<std::string>{"Unable to read picture: pictures of the kind \"" + kind + "\" are not read."});
+            EXPECT_EQ(box->content, kNoHandle);
+            gAlertTexts.clear();
+        });
+    }
+    RunScript(std::move(steps));
+}
+
+// Style > Negative shows the picture inverted, and Undo and Redo take that
+// back and repeat it, on the screen too.
+TEST_F(PictureBoxesTest, NegativeInvertsThePictureAndUndoes) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 300x200 xc:white -density 72 -units PixelsPerInch BMP3:white.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    GetPictureSteps(steps, "white.bmp");
+    auto middle = [this] {
+        Redraw();
+        const ShortRect r = PictureRect();
+        return Pixel(GetActiveDocumentWindow(), (r.left + r.right) / 2, (r.top + r.bottom) / 2) & 0xFFFFFF;
+    };
+    steps.push_back([this, middle] {
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(middle(), 0xFFFFFFu);
+        AdjustMenus(0);
+        DispatchMenuCommand(kCommandNegative);
+        EXPECT_NE(box->pictureFlags & kPictureNegative, 0);
+        EXPECT_EQ(middle(), 0u) << "white shown as black";
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("negative.png")));
+        EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
+        AdjustMenus(0);  // as the Edit menu opens
+        DispatchMenuCommand(kCommandUndo);
+        EXPECT_EQ(box->pictureFlags & kPictureNegative, 0);
+        EXPECT_EQ(middle(), 0xFFFFFFu) << "undone";
+        AdjustMenus(0);
+        DispatchMenuCommand(kCommandUndo);
+        EXPECT_NE(box->pictureFlags & kPictureNegative, 0);
+        EXPECT_EQ(middle(), 0u) << "redone";
+        CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }

@@ -1,0 +1,245 @@
+// A person uses the menus of the real program on an X server of its own
+// (Xvfb) with the SDL backend, through XTEST: a sub-menu opens as the mouse
+// rests on its entry, and a menu entry that cannot run yet beeps, with a
+// tone on the sound device (SDL's file-writing sound driver stands in for
+// one) or, without a sound device, with the X server's bell. The screens
+// are kept as pictures (test output folder e2e_menus). Skipped where Xvfb
+// is missing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "program_fixture.h"
+#include "shell/document_window.h"
+#include "shell/frame_window.h"
+#include "system/display/display.h"
+#include "system/display/png_writer.h"
+#include "system/menu/menu_tracking.h"
+#include "system/window/window.h"
+#include "ui/program_frame.h"
+#include "x_server.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 1024;
+
+struct Step {
+    std::string what;
+    std::function<void()> act;
+    std::function<bool()> shows;  // asked at every tick until it holds
+};
+
+// The visible pop-up menus on the screen.
+int OpenMenuLevels() {
+    int n = 0;
+    for (sys::WindowHandle w : sys::GetTopLevelWindows())
+        n += sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == sys::kMenuWindowClass;
+    return n;
+}
+
+class XtestMenus : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (FindProgramOnPath("Xvfb").empty()) GTEST_SKIP() << "Xvfb is missing: the screen is not tested here";
+        const std::string display = server_.Start(kWidth, kHeight);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        x_ = XOpenDisplay(display.c_str());
+        ASSERT_NE(x_, nullptr);
+        int eventBase, errorBase, major, minor;
+        ASSERT_TRUE(XTestQueryExtension(x_, &eventBase, &errorBase, &major, &minor)) << "no XTEST on the server";
+    }
+    void TearDown() override {
+        sys::SelectDisplay("headless");
+        if (x_) XCloseDisplay(x_);
+        server_.Stop();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        ProgramTest::TearDown();
+    }
+    void StartSdl() {
+        ASSERT_TRUE(sys::SelectDisplay("sdl")) << "SDL cannot reach the X server";
+        Move({kWidth - 2, kHeight - 2});
+    }
+
+    void Move(sys::Point p) {
+        XTestFakeMotionEvent(x_, -1, p.x, p.y, CurrentTime);
+        XSync(x_, False);
+    }
+    void Click(sys::Point p) {
+        Move(p);
+        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        XSync(x_, False);
+    }
+    void Keep(const std::string& name) {
+        std::vector<std::uint8_t> rgb;
+        XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+                rgb.push_back(static_cast<std::uint8_t>(p));
+            }
+        XDestroyImage(image);
+        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_menus";
+        fs::create_directories(folder);
+        EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), kWidth, kHeight));
+    }
+    // The screen point of a bar entry of the frame.
+    static sys::Point BarEntry(int position) {
+        sys::Rect r{};
+        EXPECT_TRUE(sys::GetMenuBarItemRect(GetFrameWindow(), position, &r));
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    // The middle of a text entry of the first open pop-up menu (the one
+    // farthest left), after that many text entries and separators (8 pixels
+    // each).
+    static sys::Point PopupEntry(int entriesBefore, int separatorsBefore = 0) {
+        sys::Rect first{};
+        bool found = false;
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == sys::kMenuWindowClass) {
+                const sys::Rect r = sys::GetWindowRect(w);
+                if (!found || r.left < first.left) first = r;
+                found = true;
+            }
+        const int h = sys::MenuItemHeight();
+        return {first.left + 30, first.top + 2 + h * entriesBefore + 8 * separatorsBefore + h / 2};
+    }
+
+    void Play(std::vector<Step> steps) {
+        std::size_t at = 0;
+        bool acted = false, closing = false;
+        int waited = 0;
+        std::chrono::steady_clock::time_point since{};
+        Rec().onTick = [&](int) {
+            if (closing) return;
+            usleep(4000);  // what XTEST sent reaches SDL a moment later
+            if (at < steps.size()) {
+                Step& step = steps[at];
+                if (!acted) {
+                    acted = true;
+                    waited = 0;
+                    since = std::chrono::steady_clock::now();
+                    if (step.act) step.act();
+                    return;
+                }
+                if (step.shows && !step.shows()) {
+                    if (++waited < 600 || std::chrono::steady_clock::now() - since < std::chrono::seconds(30)) return;
+                    ADD_FAILURE() << "after \"" << step.what << "\" the program did not show what it should";
+                    Keep("failed.png");
+                    at = steps.size();
+                } else {
+                    ++at;
+                    acted = false;
+                    return;
+                }
+            }
+            closing = true;
+            sys::EndMenuTracking();
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+        };
+        EXPECT_EQ(Run(), 0);
+        Rec().onTick = nullptr;
+    }
+
+    XServer server_;
+    Display* x_ = nullptr;
+};
+
+TEST_F(XtestMenus, ASubMenuOpensAsTheMouseRestsOnItsEntry) {
+    StartSdl();
+    std::vector<Step> steps = {
+        {"click File", [&] { Click(BarEntry(0)); }, [] { return OpenMenuLevels() == 1; }},
+        // File > New is the first entry: resting on it opens its sub-menu.
+        {"rest on New", [&] { Move(PopupEntry(0)); }, [] { return OpenMenuLevels() == 2; }},
+        {"the sub-menu is on the screen", [&] { Keep("new_submenu_on_hover.png"); }, nullptr},
+        {"rest on Open: the sub-menu closes", [&] { Move(PopupEntry(1)); }, [] { return OpenMenuLevels() == 1; }},
+    };
+    Play(std::move(steps));
+}
+
+TEST_F(XtestMenus, AnEntryThatCannotRunYetBeepsWithAToneOnTheSoundDevice) {
+    const fs::path tone = root / "tone.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", tone.c_str(), 1);
+    StartSdl();
+    std::chrono::steady_clock::time_point chosen{};
+    auto loud = [&] {
+        std::ifstream in(tone, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                          static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+            if (sample > 4000 || sample < -4000) return true;
+        }
+        return false;
+    };
+    std::vector<Step> steps = {
+        {"click Edit", [&] { Click(BarEntry(1)); }, [] { return OpenMenuLevels() == 1; }},
+        // Edit > Lists... has no dialog yet. Sixteen entries and four
+        // separators stand above it.
+        {"rest on Lists...", [&] { Move(PopupEntry(16, 4)); }, nullptr},
+        {"the entry is highlighted", [&] { Keep("edit_lists_highlighted.png"); }, nullptr},
+        {"choose Lists...",
+         [&] {
+             chosen = std::chrono::steady_clock::now();
+             Click(PopupEntry(16, 4));
+         },
+         [] { return OpenMenuLevels() == 0; }},
+        {"the program went on at once", nullptr,
+         [&] {
+             EXPECT_LT(std::chrono::steady_clock::now() - chosen, std::chrono::seconds(2));
+             return true;
+         }},
+        {"the tone reaches the sound device", nullptr, loud},
+    };
+    Play(std::move(steps));
+    EXPECT_GE(sys::GetMessageBeepCount(), 1u);
+}
+
+TEST_F(XtestMenus, WithoutASoundDeviceTheBeepRingsTheXBell) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    int opcode, event, error, major = XkbMajorVersion, minor = XkbMinorVersion;
+    ASSERT_TRUE(XkbQueryExtension(x_, &opcode, &event, &error, &major, &minor)) << "no XKB on the server";
+    ASSERT_TRUE(XkbSelectEvents(x_, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask));
+    XSync(x_, False);
+    StartSdl();
+    auto rang = [&] {
+        while (XPending(x_) > 0) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type == event && reinterpret_cast<XkbAnyEvent*>(&e)->xkb_type == XkbBellNotify) return true;
+        }
+        return false;
+    };
+    std::vector<Step> steps = {
+        {"click Edit", [&] { Click(BarEntry(1)); }, [] { return OpenMenuLevels() == 1; }},
+        {"choose Lists...", [&] { Click(PopupEntry(16, 4)); }, [] { return OpenMenuLevels() == 0; }},
+        {"the X server's bell rings", nullptr, rang},
+    };
+    Play(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
