@@ -187,6 +187,19 @@ int32_t DeviceAdvance(RealFont& rf, uint8_t ch) {
     return int32_t(std::lround(units * rf.ppem / upem * rf.widthScale));
 }
 
+// The pen step of a character drawn without given widths, in device units.
+// The glyph drawn is the hinted rendering, whose whole-pixel advance may be
+// wider than the outline's: stepping by the outline's would let a wide
+// letter cover the space after it. The extent answered is the sum of these
+// steps, so that text laid out by its extent is drawn at that width. A
+// character the face lacks keeps the width the width queries give it.
+int32_t PenAdvance(RealFont& rf, uint8_t ch) {
+    if (rf.face->HasChar(ch))
+        if (const FontFace::GlyphBitmap* g = CachedGlyph(rf, ch, nullptr))
+            return int32_t(std::lround(g->advanceX / 65536.0));
+    return DeviceAdvance(rf, ch);
+}
+
 int32_t ToLogicalX(const RealFont& rf, double v) { return int32_t(std::lround(v / rf.xScale)); }
 int32_t ToLogicalY(const RealFont& rf, double v) { return int32_t(std::lround(v / rf.yScale)); }
 
@@ -240,7 +253,7 @@ bool DrawText(DeviceContext dc, int32_t x, int32_t y, uint32_t options, const Dr
     double total = 0;
     const double extra = c->state.charExtra * rf.xScale;
     for (int i = 0; i < count; ++i) {
-        adv[size_t(i)] = widths ? widths[i] * rf.xScale : DeviceAdvance(rf, uint8_t(text[i])) + extra;
+        adv[size_t(i)] = widths ? widths[i] * rf.xScale : PenAdvance(rf, uint8_t(text[i])) + extra;
         total += adv[size_t(i)];
     }
     if (align & kAlignUpdateCp) {
@@ -542,7 +555,7 @@ bool GetTextExtentOf(DeviceContext dc, const char* text, int count, DrawSize* ou
     RealFont rf;
     if (!c || !out || count < 0 || (count && !text) || !Realise(*c, rf)) return false;
     double total = 0;
-    for (int i = 0; i < count; ++i) total += DeviceAdvance(rf, uint8_t(text[i])) + c->state.charExtra * rf.xScale;
+    for (int i = 0; i < count; ++i) total += PenAdvance(rf, uint8_t(text[i])) + c->state.charExtra * rf.xScale;
     *out = {ToLogicalX(rf, total), ToLogicalY(rf, rf.tm.height)};
     return true;
 }

@@ -109,7 +109,11 @@ int GetContextFaceName(DeviceContext dc, char* buffer, int size);
 // Technology of the selected font and the face behind it (for file paths
 // and PostScript names); null when the font resolves to no installed face.
 std::shared_ptr<FontFace> GetContextFontFace(DeviceContext dc);
+// The extent of the text as drawing it without given widths lays it out
+// (the hinted glyphs' whole-pixel steps).
 bool GetTextExtentOf(DeviceContext dc, const char* text, int count, DrawSize* out);
+// The characters' widths from the outlines at the font's size, rounded to
+// device units: the widths that font measurement tables are made from.
 bool GetCharWidthsOf(DeviceContext dc, uint32_t first, uint32_t last, int32_t* widths);
 // Pairs in logical units at the selected size; with out null, the count.
 int GetContextKerningPairs(DeviceContext dc, int count, KerningPair* out);

@@ -204,3 +204,64 @@ TEST(TextOutput, RotatedRunsTurnTheirCellAndUnderline) {
 }
 
 }  // namespace
+
+// Text drawn without given widths steps by the hinted glyphs' whole-pixel
+// advances, and its extent is the sum of those steps: a wide letter before a
+// space leaves the space's columns blank, no ink passes the extent, and the
+// run drawn at once matches its letters drawn one by one at the positions
+// the extents of its beginnings give.
+TEST(TextOutput, TheExtentIsTheStepOfTheHintedGlyphsDrawn) {
+    struct Case {
+        const char* text;
+        const char* face;
+        int32_t height, weight;
+    };
+    const Case cases[] = {
+        {"Show First", "MS Sans Serif", -11, 400},   {"Show Clipboard", "MS Sans Serif", -11, 400},
+        {"W W", "MS Sans Serif", -11, 400},          {"Show First", "MS Sans Serif", -11, 700},
+        {"W W", "Arial", -11, 400},                  {"W W", "Arial", -13, 700},
+        {"Show Clipboard", "Arial", -16, 400},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.text) + " in " + k.face + " " + std::to_string(k.height) + "/" +
+                     std::to_string(k.weight));
+        LogicalFont lf;
+        lf.height = k.height;
+        lf.weight = k.weight;
+        std::strcpy(lf.faceName, k.face);
+        DrawObject font = NewFontFromRecord(lf);
+        const int n = int(std::strlen(k.text));
+        const int space = int(std::strchr(k.text, ' ') - k.text);
+        constexpr int32_t kLeft = 4, kBase = 20;
+        Canvas whole(160, 28), single(160, 28);
+        for (Canvas* cv : {&whole, &single}) {
+            SelectDrawingObject(cv->dc, font);
+            SetBackgroundMode(cv->dc, kBackgroundTransparent);
+            SetTextAlign(cv->dc, kAlignBaseline);
+        }
+        auto extentOf = [&](int count) {
+            DrawSize s{};
+            EXPECT_TRUE(GetTextExtentOf(whole.dc, k.text, count, &s));
+            return s.cx;
+        };
+        ASSERT_TRUE(DrawTextOut(whole.dc, kLeft, kBase, k.text, n));
+        for (int i = 0; i < n; ++i) DrawTextOut(single.dc, kLeft + extentOf(i), kBase, k.text + i, 1);
+        EXPECT_TRUE(whole.Snapshot() == single.Snapshot()) << whole.Art() << "\n" << single.Art();
+        // The space's columns: blank from top to bottom.
+        const int32_t spaceLeft = kLeft + extentOf(space), spaceRight = kLeft + extentOf(space + 1);
+        ASSERT_GT(spaceRight, spaceLeft);
+        for (int32_t x = spaceLeft; x < spaceRight; ++x)
+            for (int32_t y = 0; y < whole.height; ++y)
+                EXPECT_EQ(whole.At(x, y), kWhite) << "ink at " << x << "," << y << "\n" << whole.Art();
+        EXPECT_LE(InkBox(whole, kBlack).right, kLeft + extentOf(n)) << whole.Art();
+        // The current position moves on by the extent.
+        SetTextAlign(whole.dc, kAlignBaseline | kAlignUpdateCp);
+        MoveTo(whole.dc, kLeft, kBase);
+        DrawTextOut(whole.dc, 0, 0, k.text, n);
+        DrawPoint p{};
+        GetCurrentPosition(whole.dc, &p);
+        EXPECT_EQ(p.x, kLeft + extentOf(n));
+        for (Canvas* cv : {&whole, &single}) SelectDrawingObject(cv->dc, GetStockDrawingObject(kStockSystemFont));
+        DeleteDrawingObject(font);
+    }
+}
