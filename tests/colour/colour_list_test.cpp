@@ -345,6 +345,31 @@ TEST_F(ColourListTest, PackingKeepsIdsBelow240AndAtMost240Colours) {
     EXPECT_EQ(ValidateColorList(back, false), 0);
     DisposeColorList(back);
 
+    // Two colours named alike (ignoring case) in an old table: both come
+    // back, the later one without a name.
+    {
+        Handle twins = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(DerefHandle(packed), &twins, GetHandleSize(packed)), 0);
+        auto* t = DerefHandleAs<char>(twins);
+        const std::int32_t n = GetHandleSize(twins);
+        bool renamed = false;
+        for (std::int32_t i = kPackedHeaderSize; i + 6 <= n && !renamed; ++i)
+            if (std::memcmp(t + i, "Black", 6) == 0) {
+                std::memcpy(t + i, "GREEN", 5);
+                renamed = true;
+            }
+        ASSERT_TRUE(renamed);
+        Handle both = UnpackColorList(twins);
+        ASSERT_NE(both, kNoHandle);
+        char black[64], green[64];
+        GetColorName(both, kColorBlack, 0, sizeof black, black);
+        GetColorName(both, kColorGreen, 0, sizeof green, green);
+        EXPECT_STREQ(black, "GREEN");
+        EXPECT_STREQ(green, "");
+        DisposeColorList(both);
+        FreeHandle(twins);
+    }
+
     // A table cut inside a record is refused, never read past its end.
     const std::int32_t full = GetHandleSize(packed);
     for (std::int32_t size : {kPackedHeaderSize + 10, kPackedHeaderSize + 55, full - 3}) {
