@@ -228,6 +228,13 @@ TEST_F(ColourListTest, DamagedListsFailValidationWithTheFirstProblemFound) {
         {"count too high", [](Handle l) { HeaderOf(l).count = 10; }, 4},
         {"first not an entry", [](Handle l) { HeaderOf(l).first = 2; }, 5},
         {"reserved word", [](Handle l) { HeaderOf(l).reserved28[3] = 1; }, 7},
+        {"64 buckets", [](Handle l) {
+             // Consistent in itself, but lookups know 32 buckets only.
+             const std::int32_t at = PoolResizeRecordData(l, kColorListHeaderId, 0, 64 + 2 * 64);
+             ASSERT_NE(at, 0);
+             std::memset(DerefHandleAs<std::uint8_t>(l) + at + 128, 0, 64);
+             HeaderOf(l).bucketCount = 64;
+         }, 6},
         {"name chain loops", [](Handle l) { Entry(l, 7).nextByName = HeaderOf(l).first; }, 5},
         {"entry in the wrong bucket", [](Handle l) { Entry(l, 2).colorId = 40; }, 11},
         {"bucket back link", [](Handle l) { Entry(l, 3).prevInBucket = 7; }, 10},
