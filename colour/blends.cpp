@@ -740,13 +740,17 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
             if (itemShade == kMixedFixed)
                 itemShade = second ? blend.secondShade : static_cast<Fixed>(item->backgroundShade);
             const bool wasNone = BackgroundNone(item);
-            if (fields.editingSecondColor && blendStyle) {
+            // The colour chosen decides whether the box has a background;
+            // a blend's second colour brings it on, but None as the second
+            // colour does not take the whole background away.
+            const bool secondOfBlend = fields.editingSecondColor && blendStyle;
+            if (itemColor == kPaletteNone && !secondOfBlend) item->flags |= 1;
+            else if (itemColor != kPaletteNone) item->flags &= static_cast<std::uint16_t>(~1u);
+            if (secondOfBlend) {
                 BlendAttachment fresh{style.creator, style.styleId, style.extra1, style.extra2, itemColor,
                                       itemShade, angle == kMixedFixed ? blend.angle : angle, 0};
                 WriteAttachment(item, fresh);
             } else {
-                if (itemColor == kPaletteNone) item->flags |= 1;
-                else item->flags &= static_cast<std::uint16_t>(~1u);
                 if (stylePosition == 1 && blended) {
                     SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, kNoHandle);
                 } else if (blendStyle && blended) {

@@ -106,6 +106,15 @@ std::int32_t SetColorFromInfo(Handle list, ColorId id, const ColorInfoRecord* re
     if (!record) return SetColorError(kColorErrNullOutput), 0;
     ColorInfoRecord info = *record;
     info.name[sizeof info.name - 1] = 0;
+    // The name is set last, and another colour's name (ignoring case, the
+    // colour's own in other letters too) is refused: refuse the record
+    // before anything changes rather than answer success for half of it.
+    char stored[sizeof info.name] = {};
+    GetColorName(list, id, 0, sizeof stored, stored);
+    if (std::strcmp(stored, info.name) != 0 && !(FindColorByName(list, info.name, 0) & kColorIdEndBit)) {
+        ClearColorError();
+        return 0;
+    }
     if (!(found->flags & kColorFlagSeparated) && info.separated) {
         for (std::int32_t guard = 0; guard <= kMaxColorsInList * 8; ++guard) {
             std::uint16_t component = FirstColorUsingInk(list, id);

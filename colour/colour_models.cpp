@@ -135,6 +135,7 @@ void DisposeColorModelRegistry() {
     if (!gRegistry) return;
     std::uint32_t record[8] = {};
     DispatchModuleCallback(kTargetEveryone, kCallbackModelsQuit, record);
+    ReleaseLibraryModels();
     PoolDispose(Header()->dataPool);
     FreeHandle(gRegistry);
     gRegistry = kNoHandle;
@@ -290,6 +291,8 @@ std::int32_t SendModelOperation(FourCharCode model, std::uint32_t operation, std
     for (std::uint32_t value : further)
         if (i < 8) request.args[i++] = value;
     SendColorModelRequest(&request);
+    // These counts and tests stand only when a model answered them.
+    if ((operation == 309 || operation == 310 || operation == 311) && request.handled == 0) return defaultResult;
     return request.result;
 }
 

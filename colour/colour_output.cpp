@@ -367,9 +367,9 @@ std::int32_t RecomputeColorLab(Handle list, ColorId id, std::uint32_t mask) {
     FourCharCode model = 0;
     // Without the curves there is no LAB to measure: the old value stays.
     bool haveMeasured = true;
-    auto toLab = [&](FourCharCode from, const char* text) {
+    auto toLab = [&](FourCharCode from, const char* text, std::uint32_t purpose = kPurposeDefined) {
         haveMeasured = ColorCurvesLoaded() &&
-                       ConvertColorValue(from, text, kPurposeDefined, 65535, 0, kModelLab, kPurposeDefined, lab) &&
+                       ConvertColorValue(from, text, purpose, 65535, 0, kModelLab, kPurposeDefined, lab) &&
                        DecodeModelValueString(kModelLab, lab, measured);
     };
     if (kind == kColorKindModel) {
@@ -436,7 +436,8 @@ std::int32_t RecomputeColorLab(Handle list, ColorId id, std::uint32_t mask) {
                 for (int i = 0; i < 3; ++i) mix[i] = static_cast<std::uint16_t>(mix[i] * static_cast<std::uint32_t>(rgb[i]) / 65535);
             }
             EncodeModelValueString(kModelRgb, mix, value);
-            toLab(kModelRgb, value);
+            // The mix is a screen colour of inks.
+            toLab(kModelRgb, value, kPurposeInkMixing);
             darkness = 0xFFFF0000u;
             approximate = process && others.size() >= 2;
         }

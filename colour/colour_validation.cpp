@@ -133,7 +133,9 @@ std::int32_t ValidateColorList(Handle list, bool repair) {
     if (static_cast<std::int32_t>(header.count) < 0) return 4;
     if (header.count != 0 && (!GetColorEntryRecord(list, header.first) || !GetColorEntryRecord(list, header.last)))
         return 5;
-    if (header.bucketCount > 0x7FFF || static_cast<std::int64_t>(headerSize) != 64 + 2 * static_cast<std::int64_t>(header.bucketCount))
+    // Lists have 32 buckets; lookups know no other count.
+    if (header.bucketCount != kColorBucketCount ||
+        static_cast<std::int64_t>(headerSize) != 64 + 2 * static_cast<std::int64_t>(header.bucketCount))
         return 6;
     bool reservedSet = header.reserved9[0] || header.reserved9[1];
     for (std::uint16_t word : header.reserved16) reservedSet |= word != 0;

@@ -91,9 +91,18 @@ Handle UnpackColorList(Handle packed) {
         at += length;
         ColorId id = info.id;
         if (LookupColorEntry(list, id)) continue;  // a table naming one id twice keeps the first
-        if (!AddColorEntryRecord(list, id) || !SetColorFromInfo(list, id, &info)) {
+        if (!AddColorEntryRecord(list, id)) {
             DisposeColorList(list);
             return kNoHandle;
+        }
+        if (!SetColorFromInfo(list, id, &info)) {
+            // An old table may name two colours alike: the later one is
+            // kept without a name rather than losing the table.
+            info.name[0] = 0;
+            if (!SetColorFromInfo(list, id, &info)) {
+                DisposeColorList(list);
+                return kNoHandle;
+            }
         }
     }
     for (std::int32_t component = 0; component < 4; ++component)

@@ -45,6 +45,7 @@ bool DecodeOne(const char* text, std::int32_t* position, std::int32_t length, in
             *out = 0;
             return true;
         }
+        if (consumeBad) ++*position;
         return false;
     }
     std::uint32_t value = 0;

@@ -203,6 +203,20 @@ TEST_F(BlendTest, TheSecondColourIsShownAndChangedOnItsOwn) {
     EXPECT_EQ(+blend.angle, 45 * 0x10000);
 }
 
+// A colour chosen for the blend's second colour gives a box without
+// background one; None as the second colour leaves the background on.
+TEST_F(BlendTest, ASecondColourBringsTheBackgroundOn) {
+    box->flags |= 1;
+    ASSERT_TRUE(Apply(5, "100%", "0", 2, true));
+    EXPECT_FALSE(box->flags & 1) << "a second colour brings the background on";
+    EXPECT_EQ(box->backgroundColor, 2);
+    ASSERT_TRUE(Apply(kPaletteNone, "", "", 2, true));
+    EXPECT_FALSE(box->flags & 1) << "None as the second colour keeps the background";
+    BlendAttachment blend{};
+    ASSERT_TRUE(GetBlendAttachment(box, &blend));
+    EXPECT_EQ(+blend.secondColor, +kPaletteNone);
+}
+
 // None keeps the shade shown: its field is not read.
 TEST_F(BlendTest, NoneLeavesTheShadeFieldUnread) {
     ASSERT_TRUE(Apply(kPaletteNone, "abc", "", 1));

@@ -352,6 +352,21 @@ TEST_F(ColourEntryTest, TheDescriptionRecordCarriesFlagsAndNameBothWays) {
     EXPECT_EQ(FillColorInfo(list, 400, nullptr), 0);
 }
 
+// A record whose name cannot be set is refused whole.
+TEST_F(ColourEntryTest, ADescriptionRecordWithATakenNameChangesNothing) {
+    ColorInfoRecord info{};
+    ASSERT_EQ(FillColorInfo(list, kColorRed, &info), 1);
+    info.rgb[2] = 65535;
+    std::strcpy(info.name, "RED");
+    EXPECT_EQ(SetColorFromInfo(list, kColorRed, &info), 0);
+    EXPECT_EQ(Value(kColorRed), "ZRGB#!!") << "the value stays";
+    std::strcpy(info.name, "Blue");
+    EXPECT_EQ(SetColorFromInfo(list, kColorRed, &info), 0);
+    std::strcpy(info.name, "Red");
+    EXPECT_EQ(SetColorFromInfo(list, kColorRed, &info), 1) << "its own name as it is stored";
+    EXPECT_EQ(Value(kColorRed), "ZRGB#!#");
+}
+
 TEST_F(ColourEntryTest, MultiInkDescriptionsGiveEachShadeAsAPercentageOfFullStrength) {
     // Shades are 16.16 fractions of 65535; the tenths follow from that.
     struct Case {

@@ -228,6 +228,13 @@ TEST_F(ColourListTest, DamagedListsFailValidationWithTheFirstProblemFound) {
         {"count too high", [](Handle l) { HeaderOf(l).count = 10; }, 4},
         {"first not an entry", [](Handle l) { HeaderOf(l).first = 2; }, 5},
         {"reserved word", [](Handle l) { HeaderOf(l).reserved28[3] = 1; }, 7},
+        {"64 buckets", [](Handle l) {
+             // Consistent in itself, but lookups know 32 buckets only.
+             const std::int32_t at = PoolResizeRecordData(l, kColorListHeaderId, 0, 64 + 2 * 64);
+             ASSERT_NE(at, 0);
+             std::memset(DerefHandleAs<std::uint8_t>(l) + at + 128, 0, 64);
+             HeaderOf(l).bucketCount = 64;
+         }, 6},
         {"name chain loops", [](Handle l) { Entry(l, 7).nextByName = HeaderOf(l).first; }, 5},
         {"entry in the wrong bucket", [](Handle l) { Entry(l, 2).colorId = 40; }, 11},
         {"bucket back link", [](Handle l) { Entry(l, 3).prevInBucket = 7; }, 10},
@@ -344,6 +351,31 @@ TEST_F(ColourListTest, PackingKeepsIdsBelow240AndAtMost240Colours) {
     EXPECT_STREQ(name, "Red");
     EXPECT_EQ(ValidateColorList(back, false), 0);
     DisposeColorList(back);
+
+    // Two colours named alike (ignoring case) in an old table: both come
+    // back, the later one without a name.
+    {
+        Handle twins = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(DerefHandle(packed), &twins, GetHandleSize(packed)), 0);
+        auto* t = DerefHandleAs<char>(twins);
+        const std::int32_t n = GetHandleSize(twins);
+        bool renamed = false;
+        for (std::int32_t i = kPackedHeaderSize; i + 6 <= n && !renamed; ++i)
+            if (std::memcmp(t + i, "Black", 6) == 0) {
+                std::memcpy(t + i, "GREEN", 5);
+                renamed = true;
+            }
+        ASSERT_TRUE(renamed);
+        Handle both = UnpackColorList(twins);
+        ASSERT_NE(both, kNoHandle);
+        char black[64], green[64];
+        GetColorName(both, kColorBlack, 0, sizeof black, black);
+        GetColorName(both, kColorGreen, 0, sizeof green, green);
+        EXPECT_STREQ(black, "GREEN");
+        EXPECT_STREQ(green, "");
+        DisposeColorList(both);
+        FreeHandle(twins);
+    }
 
     // A table cut inside a record is refused, never read past its end.
     const std::int32_t full = GetHandleSize(packed);

@@ -63,8 +63,21 @@ TEST_F(ColourModelTest, ModelsSharingABucketAreBothFoundInRegistrationOrder) {
     EXPECT_EQ(GetColorModelError(), kModelErrNullRequest);
 }
 
+// A handler that writes a result without marking the request handled.
+std::int32_t WriteWithoutAnswering(ColorModelRequest* request) {
+    request->result = 9;
+    return 0;
+}
+
 TEST_F(ColourModelTest, AnOperationNoModelAnswersKeepsItsDefault) {
     EXPECT_EQ(SendModelOperation(MakeFourCharCode("ZRGB"), 309, 4, 0), 4);
+    const FourCharCode silent = MakeFourCharCode("Qsil");
+    ASSERT_EQ(RegisterColorModelHandler(silent, WriteWithoutAnswering), 1);
+    for (std::uint32_t op : {309u, 310u, 311u}) {
+        SCOPED_TRACE(op);
+        EXPECT_EQ(SendModelOperation(silent, op, 4, 0), 4) << "unanswered: the default";
+    }
+    EXPECT_EQ(SendModelOperation(silent, 14, 0, 0), 9) << "other operations give the result as it stands";
     EXPECT_EQ(GetModelComponentCount(MakeFourCharCode("ZCMK")), 4);
     EXPECT_TRUE(ModelHasProcessInks(MakeFourCharCode("PnHx")));
     EXPECT_FALSE(ModelHasProcessInks(MakeFourCharCode("ZRGB")));

@@ -12,6 +12,7 @@
 #include "colour/value_conversion.h"
 #include "conversion_fixture.h"
 #include "platform/record_pool.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -179,6 +180,35 @@ TEST_F(ColourOutputTest, MeasuredValuesOfMultiInkColours) {
     EXPECT_EQ(trap.darkness, 0xFFFF0000u);
     const ColorId two = MultiInk("Two", {{cyan, 0x10000}, {spot, 0x10000}});
     EXPECT_EQ(GetColorAttribute(list, two, 109), 0u);
+}
+
+// Conversions as a module watching callback 288 sees them, not handling any.
+struct SeenConversion {
+    FourCharCode from, to;
+    std::uint32_t fromPurpose, toPurpose;
+};
+std::vector<SeenConversion> gConversions;
+std::uint32_t WatchConversion(void* record) {
+    const auto* r = static_cast<const ConvertValueCallbackRecord*>(record);
+    gConversions.push_back({r->sourceModel, r->targetModel, r->sourcePurpose, r->targetPurpose});
+    return 0;
+}
+
+TEST_F(ColourOutputTest, AMixOfInksIsMeasuredFromItsScreenColour) {
+    const ColorId cyan = ProcessInk("Process Cyan", 0);
+    const ColorId spot = NewColor("Spot Green", kModelRgb, {0, 65535, 0}, true);
+    test_callbacks::Subscribe(kCallbackConvertValue, WatchConversion);
+    gConversions.clear();
+    MultiInk("Mix", {{cyan, 0x10000}, {spot, 0x8000}});
+    test_callbacks::StopHost();
+    // The last measurement is the one of both inks.
+    const SeenConversion* last = nullptr;
+    for (const SeenConversion& c : gConversions)
+        if (c.to == kModelLab) last = &c;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->from, kModelRgb);
+    EXPECT_EQ(last->fromPurpose, kPurposeInkMixing) << "the mix is a screen colour of inks";
+    EXPECT_EQ(last->toPurpose, kPurposeDefined);
 }
 
 TEST_F(ColourOutputTest, TheDisplayCacheHoldsUntilTheChangeCounterMoves) {

@@ -86,8 +86,16 @@ TEST(ValueEncoding, DecodingStopsAtTheEndOfTheText) {
         EXPECT_EQ(position, c.position) << c.text;
     }
     std::int32_t value, position = 0;
+    std::uint16_t values16[2] = {};
     EXPECT_FALSE(DecodeLongArray("D\x7f", &position, 1, &value));
     EXPECT_EQ(position, 2);  // the 32-bit decoder consumes it
+    // So it does with a bad character where a number starts.
+    position = 0;
+    EXPECT_FALSE(DecodeLongArray("\x7f!", &position, 2, &value));
+    EXPECT_EQ(position, 1);
+    position = 0;
+    EXPECT_FALSE(DecodeWordArray("\x7f!", &position, 2, values16));
+    EXPECT_EQ(position, 0);
     std::uint16_t dd;
     position = 0;
     ASSERT_TRUE(DecodeWordArray("DD$", &position, 1, &dd));
