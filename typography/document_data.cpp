@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "model/block_stream.h"
 #include "platform/file_manager.h"
 
 namespace {
-
-BlockStreamWriter gWriter = nullptr;
-std::int16_t gLastStreamError = 0;
 
 bool Counted(const ItemRecord* item, bool includeFlagged) {
     if (includeFlagged || item->kind != kItemGroup) return true;
@@ -73,27 +71,23 @@ std::int16_t ResolveGroupMembers(SpreadRecord* spread, bool includeFlagged) {
     return 0;
 }
 
-void SetBlockStreamWriter(BlockStreamWriter writer) { gWriter = writer; }
-
-std::int16_t GetLastStreamError() { return gLastStreamError; }
-
 std::int16_t WriteHandleToStream(std::int16_t stream, Handle handle) {
     std::int32_t size = 0;
     if (handle != kNoHandle) {
         size = GetHandleSize(handle);
-        if (size < 0) return gLastStreamError = static_cast<std::int16_t>(size);
+        if (size < 0) return BlockStreamError = static_cast<std::int16_t>(size);
     }
-    if (!gWriter) return gLastStreamError = -51;
-    const std::uint32_t length = static_cast<std::uint32_t>(size);
-    if (const std::int16_t error = gWriter(stream, &length, 4)) return gLastStreamError = error;
+    // The length in the stream's byte order, as the handle readers take it.
+    const std::int32_t length = StreamLong(stream, size);
+    if (const std::int16_t error = WriteBlockStream(stream, 4, &length)) return BlockStreamError = error;
     if (size > 0) {
         const bool wasLocked = IsHandleLocked(handle);
         if (!wasLocked) LockHandle(handle);
-        const std::int16_t error = gWriter(stream, DerefHandle(handle), size);
+        const std::int16_t error = WriteBlockStream(stream, size, DerefHandle(handle));
         if (!wasLocked) UnlockHandle(handle);
-        if (error) return gLastStreamError = error;
+        if (error) return BlockStreamError = error;
     }
-    return gLastStreamError = 0;
+    return BlockStreamError = 0;
 }
 
 std::int16_t GetFolderPathAndId(std::int16_t folder, std::int32_t* directoryId, char* path, std::int32_t pathSize) {

@@ -22,14 +22,10 @@ ItemRecord* ItemByOrdinal(SpreadRecord* spread, std::int32_t ordinal, bool inclu
 // (kBadGroupMembers) and changes nothing.
 std::int16_t ResolveGroupMembers(SpreadRecord* spread, bool includeFlagged);
 
-// Where block streams are written (the document file code installs it):
-// 0 or the write error.
-using BlockStreamWriter = std::int16_t (*)(std::int16_t stream, const void* data, std::int32_t count);
-void SetBlockStreamWriter(BlockStreamWriter writer);
-// The handle's size (0 for none) as 32 bits, then its data. 0 or the first
-// error, which is also kept as the last stream error.
+// The handle's size (0 for none) as 32 bits, then its data, written to the
+// block stream at its current place. 0 or the first error, which is also
+// left in BlockStreamError; what was written stays in the stream.
 std::int16_t WriteHandleToStream(std::int16_t stream, Handle handle);
-std::int16_t GetLastStreamError();
 
 // The full path of a folder (a node of the file layer, as documents keep
 // their folder) into the path buffer, and its directory id. Either may be

@@ -38,11 +38,6 @@ constexpr std::uint32_t kItemCombo = 4;
 constexpr std::uint32_t kItemHeightCombo = 5;
 constexpr std::uint32_t kAlertTextItem = 3;
 
-struct ReplacementPair {
-    std::int16_t oldId;
-    std::int16_t newId;
-};
-
 struct MissingFontsSession {
     Handle missing = kNoHandle;
     std::string title;
@@ -110,15 +105,10 @@ void ReplaceRowText(MissingFontsSession& s, std::int32_t row, const std::string&
 }
 
 void UpdateButtons(MissingFontsSession& s) {
-    const std::vector<std::int32_t> rows = SelectedRows(s.dialog);
-    bool replace = false, reset = false;
-    if (s.replacingAllowed && !rows.empty()) {
-        replace = true;
-        for (std::size_t i = static_cast<std::size_t>(rows[0]); i < s.pairs.size() && !reset; ++i)
-            reset = s.pairs[i].newId != s.pairs[i].oldId;
-    }
-    sys::EnableWindow(sys::GetDialogItem(s.dialog, kItemReplace), replace);
-    sys::EnableWindow(sys::GetDialogItem(s.dialog, kItemReset), reset);
+    const MissingFontsButtons buttons =
+        MissingFontsButtonStates(s.pairs, SelectedRows(s.dialog), s.replacingAllowed);
+    sys::EnableWindow(sys::GetDialogItem(s.dialog, kItemReplace), buttons.replace);
+    sys::EnableWindow(sys::GetDialogItem(s.dialog, kItemReset), buttons.reset);
 }
 
 MissingFontsSession* gSession = nullptr;
@@ -278,6 +268,15 @@ intptr_t MissingFontsAlertFilter(sys::WindowHandle dialog, std::uint32_t message
 }  // namespace
 
 MissingFontsHook* GetMissingFontsHook() { return &gHook; }
+
+MissingFontsButtons MissingFontsButtonStates(const std::vector<ReplacementPair>& pairs,
+                                             const std::vector<std::int32_t>& selectedRows, bool replacingAllowed) {
+    MissingFontsButtons buttons;
+    if (!replacingAllowed || selectedRows.empty()) return buttons;
+    buttons.replace = true;
+    for (const ReplacementPair& pair : pairs) buttons.reset = buttons.reset || pair.newId != pair.oldId;
+    return buttons;
+}
 
 bool DocumentHasMissingFonts(std::int16_t slot) { return slot >= 0 && slot < kDocumentSlotCount && gHasMissing[slot]; }
 void SetDocumentHasMissingFonts(std::int16_t slot, bool missing) {

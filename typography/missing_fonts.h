@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/document.h"
 #include "platform/memory.h"
@@ -41,6 +42,22 @@ bool CheckDocumentFonts(const DocumentRecord* document, Handle missing);
 // With a list: the report for the current document; with none: the alert
 // for the one font id.
 void RunMissingFontsDialog(Handle missing, std::int16_t fontId);
+
+// One row of the Missing Fonts list: the missing id and the id chosen for
+// it (the same id while it is not replaced).
+struct ReplacementPair {
+    std::int16_t oldId;
+    std::int16_t newId;
+};
+// The buttons of the Missing Fonts list after a command: Replace with a row
+// selected, Reset with a row selected while some row of the list keeps a
+// replacement (selected or not); neither when replacing is not allowed.
+struct MissingFontsButtons {
+    bool replace = false;
+    bool reset = false;
+};
+MissingFontsButtons MissingFontsButtonStates(const std::vector<ReplacementPair>& pairs,
+                                             const std::vector<std::int32_t>& selectedRows, bool replacingAllowed);
 
 // On activation of the current document's window: when a font change
 // altered its missing fonts, the flag is cleared and they are reported.

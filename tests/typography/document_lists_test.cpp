@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "model/block_stream.h"
 #include "platform/file_manager.h"
 #include "text/style_records.h"
 #include "typography/description_text.h"
@@ -149,26 +150,33 @@ TEST_F(GroupMembers, ATableNamingNoItemRefusesTheSpreadAndChangesNothing) {
     spread->firstGroup = kNoItem;
 }
 
-TEST(HandleStreams, ALengthThenTheBytes) {
-    static std::vector<std::uint8_t> written;
-    SetBlockStreamWriter([](std::int16_t, const void* data, std::int32_t count) -> std::int16_t {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        written.insert(written.end(), bytes, bytes + count);
-        return 0;
-    });
-    EXPECT_EQ(WriteHandleToStream(3, kNoHandle), 0);
-    EXPECT_EQ(written, (std::vector<std::uint8_t>{0, 0, 0, 0}));
-    written.clear();
-    Handle h = AllocateHandle(2);
-    DerefHandleAs<std::uint8_t>(h)[0] = 7;
-    DerefHandleAs<std::uint8_t>(h)[1] = 8;
-    EXPECT_EQ(WriteHandleToStream(3, h), 0);
-    EXPECT_EQ(written, (std::vector<std::uint8_t>{2, 0, 0, 0, 7, 8}));
+// A handle written to a scratch-file stream reads back as the same bytes;
+// an absent handle is a length of 0; a stream that cannot be written gives
+// its error and leaves it as the stream layer's last error.
+TEST_F(ListDefinitions, AHandleWrittenToAStreamReadsBackWhole) {
+    ChainWriteMark mark{};
+    std::int32_t reference = 0;
+    ASSERT_EQ(BeginChainWrite(kPurgeStream, &mark, &reference), 0);
+    Handle h = AllocateHandle(3);
+    std::memcpy(DerefHandle(h), "\x07\x08\x09", 3);
+    EXPECT_EQ(WriteHandleToStream(kPurgeStream, h), 0);
     EXPECT_FALSE(IsHandleLocked(h));
-    SetBlockStreamWriter([](std::int16_t, const void*, std::int32_t) -> std::int16_t { return -34; });
-    EXPECT_EQ(WriteHandleToStream(3, h), -34);
-    EXPECT_EQ(GetLastStreamError(), -34);
-    SetBlockStreamWriter(nullptr);
+    EXPECT_EQ(WriteHandleToStream(kPurgeStream, kNoHandle), 0);
+    ASSERT_EQ(EndChainWrite(kPurgeStream, mark), 0);
+    ASSERT_EQ(SeekBlockStream(kPurgeStream, -reference), 0);
+    Handle back = kNoHandle;
+    ASSERT_EQ(ReadBlockStreamHandle(kPurgeStream, &back), 0);
+    ASSERT_EQ(GetHandleSize(back), 3);
+    EXPECT_EQ(std::memcmp(DerefHandle(back), "\x07\x08\x09", 3), 0);
+    std::int32_t length = -1;
+    ASSERT_EQ(ReadBlockStream(kPurgeStream, 4, &length), 0);
+    EXPECT_EQ(length, 0);
+    FreeHandle(back);
+
+    BlockStreamError = 0;
+    const std::int16_t error = WriteHandleToStream(99, h);
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(BlockStreamError, error);
     FreeHandle(h);
 }
 

@@ -91,3 +91,34 @@ TEST_F(MissingFonts, TheOneFontAlertNamesTheFontOrItsId) {
 }
 
 }  // namespace
+
+namespace {
+
+// Replace needs a selected row; Reset also needs some row of the list to
+// keep a replacement, wherever that row lies; neither while replacing is
+// not allowed.
+TEST(MissingFontsButtons, ResetFollowsAnyReplacedRowOfTheList) {
+    const std::vector<ReplacementPair> none{{-2, -2}, {-3, -3}};
+    const std::vector<ReplacementPair> firstReplaced{{-2, 4}, {-3, -3}};
+    struct Case {
+        const std::vector<ReplacementPair>* pairs;
+        std::vector<std::int32_t> selected;
+        bool allowed, replace, reset;
+    };
+    const Case cases[] = {
+        {&none, {}, true, false, false},
+        {&none, {0, 1}, true, true, false},
+        {&firstReplaced, {0}, true, true, true},
+        // Only the second row selected: the first keeps its replacement.
+        {&firstReplaced, {1}, true, true, true},
+        {&firstReplaced, {}, true, false, false},
+        {&firstReplaced, {1}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const MissingFontsButtons buttons = MissingFontsButtonStates(*c.pairs, c.selected, c.allowed);
+        EXPECT_EQ(buttons.replace, c.replace) << c.selected.size();
+        EXPECT_EQ(buttons.reset, c.reset) << c.selected.size();
+    }
+}
+
+}  // namespace
