@@ -325,6 +325,7 @@ int16_t CharacterToPath(sys::DeviceContext dc, const TextToBoxCharacter& c, Hand
   *out = NewEmptyPath();
   if (!*out) return -108;
   std::vector<std::pair<uint8_t, FixedPoint>> glyphs;
+  std::vector<Fixed> advances;
   if (c.anchoredItem) {
     // An item anchored in the line joins the box with its outline.
     Handle outline = MakeItemOutlinePath(c.anchoredItem, 0, kOutlineTransformed, GetOutlineParameter(), false);
@@ -336,19 +337,24 @@ int16_t CharacterToPath(sys::DeviceContext dc, const TextToBoxCharacter& c, Hand
   if (c.pageNumber) {
     if (!c.numberText || !*c.numberText) return 1;
     FixedPoint at = c.position;
-    for (const char* p = c.numberText; *p; ++p) {
-      glyphs.push_back({uint8_t(*p), at});
-      at.h += c.advance;
+    // Each digit stands after the one before it by that one's own advance.
+    for (size_t i = 0; c.numberText[i]; ++i) {
+      const Fixed advance = c.numberAdvances ? c.numberAdvances[i] : c.advance;
+      glyphs.push_back({uint8_t(c.numberText[i]), at});
+      advances.push_back(advance);
+      at.h += advance;
     }
   } else if (c.character < 33) {
     return 0;
   } else {
     glyphs.push_back({c.character, c.position});
+    advances.push_back(c.advance);
   }
   const bool type1 = GetFontTechnology(static_cast<uint16_t>(c.font)) != kFontTechnologyTrueType;
   if (type1 && !IsType1ServiceAvailable()) return -6;
   if (!SelectFontIntoDC(dc, c.font, int16_t(c.style & 0x3), c.size, kFixedOne)) return -6;
-  for (auto [ch, at] : glyphs) {
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    const auto [ch, at] = glyphs[g];
     Handle glyph = kNoHandle;
     const GlyphMatrix m = MatrixFor(c, at, type1);
     int16_t r = type1 ? Type1GlyphToPath(dc, ch, m, &glyph) : GlyphToPath(dc, ch, m, &glyph);
@@ -356,7 +362,7 @@ int16_t CharacterToPath(sys::DeviceContext dc, const TextToBoxCharacter& c, Hand
     if (c.textPath && GetItemGeometryHooks().textPathTransform) {
       // The glyph stands on the path turned as the path runs at its middle.
       TransformRecord t;
-      GetItemGeometryHooks().textPathTransform(c.textPath, at.h + c.advance / 2, &t);
+      GetItemGeometryHooks().textPathTransform(c.textPath, at.h + advances[g] / 2, &t);
       TransformPath(glyph, &t);
     }
     ConcatenatePaths(*out, glyph, *out);

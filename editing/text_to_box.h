@@ -75,12 +75,13 @@ struct TextToBoxCharacter {
   FixedPoint position;   // its origin on the baseline, in the box's unturned coordinates
   bool pageNumber;       // character 4 standing for a page number
   const char* numberText;  // the digits the page number shows
-  Fixed advance;         // the character's advance (for the digits of a page number: each one's)
+  Fixed advance;         // the character's advance (for a page number: its first digit's)
   int32_t offset;        // story offset of the unit, and the offset after it
   int32_t end;
   Fixed dropCapScale;    // enlargement of a drop cap character; 0 for none
   ItemRecord* anchoredItem;  // the item anchored at this unit: its outline is converted
   ItemRecord* textPath;      // text on this path: position is {v, distance along it}
+  const Fixed* numberAdvances;  // each digit's advance, one for each of numberText's digits
 };
 
 // What the composed lines tell of the selection: where its ends lie.

@@ -45,6 +45,10 @@ std::deque<std::string>& NumberTexts() {
     static std::deque<std::string> texts;
     return texts;
 }
+std::deque<std::vector<Fixed>>& NumberAdvances() {
+    static std::deque<std::vector<Fixed>> advances;
+    return advances;
+}
 
 // The drop cap of the line being read: its enlargement and the offset
 // after its characters (none when the scale is 0).
@@ -108,6 +112,10 @@ public:
         c.pageNumber = true;
         c.numberText = NumberTexts().back().c_str();
         c.advance = GetCharAdvance(text[0]);
+        std::vector<Fixed> advances;
+        for (std::int32_t i = 0; i < count; ++i) advances.push_back(GetCharAdvance(text[i]));
+        NumberAdvances().push_back(std::move(advances));
+        c.numberAdvances = NumberAdvances().back().data();
         c.textPath = textPath_;
         found[standsFor] = c;
     }
@@ -171,6 +179,7 @@ bool ReadTextToBoxSelection(TextToBoxSelection* out) {
 
     // The line walked as drawing walks it, with the same formats and pen.
     NumberTexts().clear();
+    NumberAdvances().clear();
     const LineRecord& line = GetBoxLines(startBox)[startLine];
     g_dropCapScale = 0;
     g_dropCapEnd = -1;

@@ -174,7 +174,7 @@ Handle ScanRowSpans(Handle buffer, const ShortRect* rect, bool wantSpans, bool c
         RowSpans(list)[appended++] = span;
       }
     }
-    if (clearInterior && first >= 0 && last - first > 2) {
+    if (clearInterior && first >= 0 && last - first + 1 > 2) {  // wider than two pixels
       ClearBetween(row, first, last, rows.white);
       changed = true;
     }

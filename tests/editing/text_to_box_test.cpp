@@ -390,6 +390,22 @@ TEST_F(TextToBoxLineTest, SpacesAtTheEndsAreLeftOutAndPageNumbersShowTheirDigits
   number.numberText = "12";
   number.advance = Pt(20);
   EXPECT_NEAR(AreaOf({number}), one + two, (one + two) * 1e-3);
+  // Each digit steps by its own advance, not by the first one's.
+  const Fixed steps[] = {Pt(10), Pt(50), Pt(5)};
+  number.numberText = "111";
+  number.numberAdvances = steps;
+  Line({number});
+  Handle digits = kNoHandle, lastAlone = kNoHandle;
+  ASSERT_EQ(TextToBoxPath(dc_, &digits), 0);
+  Line({Char('1', 10 + 10 + 50)});
+  ASSERT_EQ(TextToBoxPath(dc_, &lastAlone), 0);
+  FixedRect b, last;
+  GetPathBounds(digits, &b);
+  GetPathBounds(lastAlone, &last);
+  EXPECT_EQ(b.right, last.right);
+  FreeHandle(digits);
+  FreeHandle(lastAlone);
+  number.numberAdvances = nullptr;
   // A page number with nothing to show ends the conversion before the end.
   number.numberText = "";
   Line({number});

@@ -155,6 +155,31 @@ TEST(TraceRowSpans, SpanListLimitsAndClearing) {
   DisposeOffscreenBuffer(mask);
 }
 
+// Clearing keeps a row's first and last non-white pixels: a row of three
+// loses its middle one, a row of two keeps both.
+TEST(TraceRowSpans, ClearingEmptiesEveryRowWiderThanTwoPixels) {
+  Pbm pbm;
+  pbm.width = 8;
+  pbm.height = 3;
+  pbm.rows = {0xE0, 0xC0, 0xF0};  // pixels 0-2, 0-1 and 0-3 black
+  Handle mask = MaskFromPbm(pbm, 0, 0);
+  ASSERT_NE(mask, kNoHandle);
+  EXPECT_EQ(ScanRowSpans(mask, nullptr, false, true), kNoHandle);
+  PixelMapRecord* map = LockOffscreenBuffer(mask);
+  const uint32_t rowBytes = sys::DibRowBytes(8, 1);
+  std::vector<uint8_t> rows(size_t(rowBytes) * 3, 0);
+  sys::DibDescription dib = sys::OneBitTopDownDib(8, 3);
+  sys::DeviceContext dc = sys::NewMemoryContext(0);
+  ASSERT_EQ(sys::GetDibPixels(dc, map->systemBitmap, 0, 3, rows.data(), dib, sys::kDibRgbColors), 3);
+  sys::DeleteContext(dc);
+  UnlockOffscreenBuffer(mask);
+  // Set bits are white here.
+  EXPECT_EQ(rows[0] & 0xE0, 0x40);
+  EXPECT_EQ(rows[rowBytes] & 0xC0, 0x00);
+  EXPECT_EQ(rows[2 * rowBytes] & 0xF0, 0x60);
+  DisposeOffscreenBuffer(mask);
+}
+
 // The area inside potrace's outline of the same picture.
 double PotraceArea(const std::string& fixture) {
   std::string command = "potrace -b geojson -o - '" + std::string(VENNAR_TEST_FIXTURES_DIR) + "/" + fixture + "'";
