@@ -74,6 +74,7 @@
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "tests/callback_subscriber.h"
+#include "tests/print/dsc_checker.h"
 #include "text/current_format.h"
 #include "text/reflow.h"
 #include "text/story.h"
@@ -167,6 +168,7 @@ protected:
         std::vector<unsigned char> pixels;  // of the first page
     };
     Rendering Render(const fs::path& ps) const {
+        if (ownJobs) ExpectStructured(ps);
         Rendering r;
         const fs::path image = root / "page.pgm", log = root / "gs.log";
         const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -dGraphicsAlphaBits=1 -sDEVICE=pgmraw -r72 "
@@ -189,6 +191,11 @@ protected:
             at += std::size_t(consumed) + std::size_t(w) * std::size_t(h);
         }
         return r;
+    }
+    // Every job the program prints is structured as spoolers read it.
+    static void ExpectStructured(const fs::path& ps) {
+        const dsc::Report report = dsc::Check(ReadAll(ps));
+        EXPECT_TRUE(report.Ok()) << ps << ":\n" << report.Text();
     }
     // The page numbers of the printed pages, in the order of the file.
     static std::vector<int> PagesOf(const fs::path& ps) {
@@ -280,6 +287,7 @@ protected:
         if (files.size() != 1) return {};
         const fs::path kept = root / (name + ".ps");
         fs::rename(files[0], kept);
+        ExpectStructured(kept);
         fs::copy_file(kept, fs::path(VENNAR_TEST_OUTPUT_DIR) / ("print_job_" + name + ".ps"),
                       fs::copy_options::overwrite_existing);
         return kept;
@@ -306,6 +314,7 @@ protected:
     }
     fs::path folder;
     AlertAnswerHook previous = nullptr;
+    bool ownJobs = true;  // the files rendered are the program's jobs, not a spooler's output
 };
 
 TEST_F(PrintJobProgramTest, TheCommandLineFormPrintsASavedDocumentAndClosesIt) {
@@ -633,7 +642,7 @@ TEST_F(PrintJobProgramTest, AnImagesetterJobAsksForTheCustomPageSizeOfTheRoll) {
     EXPECT_TRUE(gMessages.empty());
     const std::string job = ReadAll(printed);
     const std::string size = std::to_string(height);
-    EXPECT_NE(job.find("statusdict begin{\r\n400 " + size + " 0 0 1 \r\nexch pop setpageparams\r\n}stopped pop end"),
+    EXPECT_NE(job.find("statusdict begin{\n400 " + size + " 0 0 1 \nexch pop setpageparams\n}stopped pop end"),
               std::string::npos);
     const fs::path shown = root / "roll_shown.ps";
     std::ofstream(shown, std::ios::binary) << "statusdict/setpageparams{(PAGEPARAMS )print 4 array astore ==}put\n" << job;
@@ -1099,7 +1108,7 @@ TEST_F(PrintJobProgramTest, APlacedTiffPrintsItsFilesPixels) {
     // Read from the file (inside a save of its own, where the picture kept
     // in the document prints inside "g" ... "G"): the box's inside takes
     // nearly all of its 400 x 320 pixels, four to a point.
-    const std::size_t read = job.find("\r\nsave\r\n");
+    const std::size_t read = job.find("\nsave\n");
     ASSERT_NE(read, std::string::npos);
     const std::size_t matrix = job.find(" 8[", read);
     ASSERT_NE(matrix, std::string::npos);
@@ -1666,6 +1675,7 @@ class PrintToCupsProgramTest : public PrintJobProgramTest {
 protected:
     void SetUp() override {
         PrintJobProgramTest::SetUp();
+        ownJobs = false;  // what the queues' filters made of them
         if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/sbin/lpadmin")) GTEST_SKIP() << "no cupsd";
         cups = root / "cups";
         for (const char* d : {"cache", "spool", "log", "state", "out", "bin/backend"}) fs::create_directories(cups / d);

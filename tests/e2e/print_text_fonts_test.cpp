@@ -106,8 +106,8 @@ TEST_F(PrintTextFontsProgramTest, ThePagesFontsAreDefinedOnceAtTheJobsStart) {
     EXPECT_EQ(Count(job, "_____WLiberationSans "), 1u);
     EXPECT_LT(job.find("calcbnd"), std::min(regular, other));
     EXPECT_LT(std::max(regular, other), job.find("(Printed)")) << "before the text";
-    EXPECT_NE(job.find("\r\n0 1 1 f\r\n"), std::string::npos) << "the job's fonts at size 1";
-    EXPECT_NE(job.find("\r\n1 1 1 f\r\n"), std::string::npos);
+    EXPECT_NE(job.find("\n0 1 1 f\n"), std::string::npos) << "the job's fonts at size 1";
+    EXPECT_NE(job.find("\n1 1 1 f\n"), std::string::npos);
     const fs::path log = root / "gs.log";
     const int status = std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage " + files[0].string() + " > " +
                                     log.string() + " 2>&1").c_str());

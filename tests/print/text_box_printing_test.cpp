@@ -597,3 +597,34 @@ TEST_F(PsTextBoxes, TheResourceSurveyWritesNoText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hyphen of the character set prints as the font's hyphen: Ghostscript
+// reads it back as "-" and draws a short bar, not the missing-glyph box.
+TEST_F(PsTextBoxes, AHyphenPrintsAsTheFontsHyphen) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    TextBoxRecord* box = TextBox(20, 10, 170, 60, "-", "Liberation Sans", 36);
+    box->flags |= kTransparentBackground;
+    const std::string job = Printed(box);
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight, "text_box_hyphen");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    int top = r.height, bottom = -1, left = r.width, right = -1;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            if (r.At(x, y) < 128) top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x),
+                                  right = std::max(right, x);
+    ASSERT_GE(bottom, 0) << "something is drawn";
+    EXPECT_LE(bottom - top + 1, 6) << "a bar, not a box";
+    EXPECT_GE(right - left + 1, 8);
+    const std::string ps = std::string(VENNAR_TEST_OUTPUT_DIR) + "/text_box_hyphen.ps";
+    const std::string txt = std::string(VENNAR_TEST_OUTPUT_DIR) + "/text_box_hyphen.txt";
+    ASSERT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=" + txt + " " + ps +
+                           " > /dev/null 2>&1").c_str()),
+              0);
+    std::ifstream in(txt);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find('-'), std::string::npos) << text;
+}
+
+}  // namespace
