@@ -199,7 +199,6 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
         LoadScreenFrequencies(nullptr);
         Word(800, 137);
         Word(800, 61);
-        if (first) DefinePsJobFonts();
     } else {
         Word(800, 78);
         Word(802, 11, 0);
