@@ -1812,6 +1812,89 @@ TEST_F(PrintToCupsProgramTest, AQueueWithItsOwnDescriptionIsAskedForTheCustomPag
     EXPECT_EQ(r.height, height);
 }
 
+// Through a queue whose filter reads the job's structure (a PostScript
+// printer's PPD: the pstops filter), reverse order, two pages to a sheet,
+// page ranges, copies and collation give the sheets that a control file of
+// the same five pages gives through the same queue.
+TEST_F(PrintToCupsProgramTest, AQueuesFilterOrdersSelectsAndCopiesThePagesAsForAControlFile) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path description = fs::path(VENNAR_SOURCE_DIR) / "tests/system/print/fixtures/office_laser.ppd";
+    const std::string lpadmin = "CUPS_SERVER='" + socket + "' /usr/sbin/lpadmin ";
+    ASSERT_EQ(std::system((lpadmin + "-p vennar_pstops -E -v vennartest:" + cups.string() + "/out/sheets.ps -P " +
+                           description.string() + " 2>/dev/null").c_str()),
+              0);
+    // Page n has a black square 50 points wide, 72 + 60 (n - 1) points from
+    // the page's left edge and 90 from its top.
+    RunOnFivePages([] {
+        for (std::int16_t page = 1; page <= 5; ++page) AddBox(1, 1, 72 + 60 * (page - 1), 90, 50, 50, page);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr));
+    });
+    const fs::path job = cups / "out/raw.ps";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(job); })) << ReadAll(cups / "log/error_log");
+    ExpectStructured(job);
+    std::string control = "%!PS-Adobe-3.0\n%%Pages: 5\n%%BoundingBox: 0 0 595 842\n%%DocumentMedia: A4 595 842 0 () ()\n"
+                          "%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n"
+                          "[{\n%%BeginFeature: *PageSize A4\n<</PageSize [595 842]/ImagingBBox null>>setpagedevice\n"
+                          "%%EndFeature\n} stopped cleartomark\n%%EndSetup\n";
+    for (int page = 1; page <= 5; ++page)
+        control += "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n" +
+                   std::to_string(72 + 60 * (page - 1)) + " 702 50 50 rectfill showpage\n%%PageTrailer\n";
+    control += "%%Trailer\n%%EOF\n";
+    const fs::path controlFile = root / "control.ps";
+    std::ofstream(controlFile, std::ios::binary) << control;
+    // The sheets the queue makes of a file, each rendered at 20 dpi.
+    const auto sheets = [&](const fs::path& file, const std::string& options, const std::string& name) {
+        const fs::path out = cups / "out/sheets.ps";
+        fs::remove(out);
+        const std::string lp = "CUPS_SERVER='" + socket + "' lp -d vennar_pstops -o media=A4 " + options + " " +
+                               file.string() + " > /dev/null";
+        EXPECT_EQ(std::system(lp.c_str()), 0);
+        std::vector<std::string> images;
+        if (!WaitFor([&] { return fs::exists(out); })) {
+            ADD_FAILURE() << "no output: " << ReadAll(cups / "log/error_log");
+            return images;
+        }
+        fs::copy_file(out, fs::path(VENNAR_TEST_OUTPUT_DIR) / ("pstops_" + name + ".ps"), fs::copy_options::overwrite_existing);
+        const fs::path pattern = root / "sheet_%02d.pgm";
+        for (const auto& entry : fs::directory_iterator(root))
+            if (entry.path().extension() == ".pgm") fs::remove(entry.path());
+        std::string messages;
+        EXPECT_EQ(Ghostscript("-sDEVICE=pgmraw -r20 -sOutputFile=" + pattern.string(), out, &messages), 0) << messages;
+        for (int i = 1;; ++i) {
+            char sheet[32];
+            std::snprintf(sheet, sizeof sheet, "sheet_%02d.pgm", i);
+            if (!fs::exists(root / sheet)) break;
+            images.push_back(ReadAll(root / sheet));
+        }
+        return images;
+    };
+    struct Case {
+        const char* name;
+        const char* options;
+        std::size_t sheets;
+    } cases[] = {
+        {"in_order", "", 5},
+        {"reverse", "-o outputorder=reverse", 5},
+        {"two_up", "-o number-up=2", 3},
+        {"page_ranges", "-o page-ranges=2-3", 2},
+        {"collated_copies", "-n 2 -o collate=true", 10},
+        {"uncollated_copies", "-n 2 -o collate=false", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> ours = sheets(job, c.options, c.name);
+        const std::vector<std::string> wanted = sheets(controlFile, c.options, std::string(c.name) + "_control");
+        ASSERT_EQ(wanted.size(), c.sheets) << "the control file";
+        ASSERT_EQ(ours.size(), wanted.size());
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            ASSERT_EQ(ours[i].size(), wanted[i].size()) << "sheet " << i + 1;
+            std::size_t differ = 0;
+            for (std::size_t b = 0; b < ours[i].size(); ++b) differ += std::abs(int(ours[i][b]) - int(wanted[i][b])) > 64;
+            EXPECT_LT(differ, 40u) << "sheet " << i + 1 << " is not the control file's";
+        }
+    }
+}
+
 // A description the user chose in the print settings stands, also on a
 // queue with a PPD file of its own: the job prints with the imagesetter's
 // description and its custom page, not with the queue's.
