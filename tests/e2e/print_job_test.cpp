@@ -382,6 +382,8 @@ TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(PagesOf(files[0]), c.pages);
         EXPECT_EQ(printerCopies, c.printerCopies);
+        // The file asks the device for the printer's copies: every sheet comes out.
+        EXPECT_EQ(Render(files[0]).pages, int(c.pages.size()) * c.printerCopies) << "the sheets";
         EXPECT_TRUE(automaticHeight) << "paper height 0 is automatic";
         EXPECT_TRUE(freed);
         EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1) << "the job ends once";
