@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -1582,6 +1583,70 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
 // Printing leaves the document as it was on screen: the window shows what
 // it showed (selection marks and all), and the Measurements palette the same
 // position for the selected item.
+// Automatic tiling tiles the page as Reduce or Enlarge scales it: at 100,
+// 140 and 200 % a box in each corner of the page, each in a grey of its own,
+// prints whole across the tiles (overlaps apart, at least once), on as many
+// tiles as the scaled page needs.
+TEST_F(PrintJobProgramTest, AutomaticTilesCoverTheScaledPage) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const double shades[4] = {1, 0.75, 0.5, 0.25};
+    double pageWidth = 0, pageHeight = 0;
+    std::vector<std::pair<double, fs::path>> printed;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        pageWidth = FixedToDouble(page.right - page.left);
+        pageHeight = FixedToDouble(page.bottom - page.top);
+        const int w = int(pageWidth), h = int(pageHeight);
+        AddBox(kColorBlack, shades[0], 40, 40, 40, 40);
+        AddBox(kColorBlack, shades[1], w - 80, 40, 40, 40);
+        AddBox(kColorBlack, shades[2], 40, h - 80, 40, 40);
+        AddBox(kColorBlack, shades[3], w - 80, h - 80, 40, 40);
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        for (double factor : {1.0, 1.4, 2.0}) {
+            block->scale = Fixed(kFixedOne / factor);  // the reciprocal of the enlargement
+            printed.push_back({factor, PrintNow(2u << kJobTilingShift, "tiled_" + std::to_string(int(factor * 100)))});
+        }
+        block->scale = 0;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    for (const auto& [factor, ps] : printed) {
+        SCOPED_TRACE(factor);
+        ASSERT_FALSE(ps.empty());
+        for (const auto& entry : fs::directory_iterator(root))
+            if (entry.path().extension() == ".pgm") fs::remove(entry.path());
+        std::string messages;
+        ASSERT_EQ(Ghostscript("-sDEVICE=pgmraw -r72 -sOutputFile=" + (root / "tile%02d.pgm").string(), ps, &messages), 0)
+            << messages;
+        std::vector<Image> tiles;
+        for (int i = 1;; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "tile%02d.pgm", i);
+            if (!fs::exists(root / name)) break;
+            tiles.push_back(ReadPgm(root / name));
+        }
+        ASSERT_FALSE(tiles.empty());
+        // The tiles a sheet of the paper's printable size, less the tile
+        // margins, needs in each direction: at least.
+        const int across = int(std::ceil(pageWidth * factor / (tiles[0].width - 24.0)));
+        const int down = int(std::ceil(pageHeight * factor / (tiles[0].height - 24.0)));
+        EXPECT_GE(int(tiles.size()), across * down);
+        // Each box's grey, counted over every tile: at least the box's area at
+        // the scale (a box cut by a tile edge adds up from its pieces).
+        const double area = 40 * factor * 40 * factor;
+        for (int i = 0; i < 4; ++i) {
+            const int grey = int(std::lround(255 * (1 - shades[i])));
+            std::size_t count = 0;
+            for (const Image& tile : tiles)
+                for (unsigned char pixel : tile.pixels) count += std::abs(int(pixel) - grey) <= 12;
+            EXPECT_GE(double(count), area * 0.9) << "the box in corner " << i + 1 << " prints whole";
+            EXPECT_LE(double(count), area * 4.5) << "the box in corner " << i + 1;
+        }
+    }
+}
+
 TEST_F(PrintJobProgramTest, AfterPrintingTheWindowAndTheMeasurementsAreAsBefore) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
