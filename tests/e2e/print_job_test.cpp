@@ -1231,6 +1231,12 @@ TEST_F(PrintJobProgramTest, ASpotColouredPagePrintsItsSpotPlate) {
         const fs::path printed = PrintNow(kJobSeparations, "spot");
         atOnce = plates;
         if (!printed.empty()) pagesAtOnce = PagesOf(printed).size();
+        // Every plate is named, the spot plate by its colour.
+        if (!printed.empty()) {
+            const std::vector<std::string> named = PlatesOf(printed);
+            EXPECT_EQ(named.size(), pagesAtOnce);
+            EXPECT_EQ(std::count(named.begin(), named.end(), "Red"), 1) << ::testing::PrintToString(named);
+        }
         for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
         plates.clear();
         EXPECT_TRUE(RunPrintCommand(kPrintDialogFirstTab, kNoHandle, nullptr));
