@@ -1447,7 +1447,7 @@ TEST_F(PrintJobProgramTest, APagePrintsOnlyItsOwnPlatesAndABlankPageIsLeftOut) {
     EXPECT_TRUE(gMessages.empty());
     EXPECT_EQ(PagesOf(separated), (std::vector<int>{1, 3}));
     EXPECT_EQ(plates, (std::vector<std::int16_t>{kColorRed, kColorCyan})) << "no process plates on spot-only pages";
-    EXPECT_EQ(PlatesOf(separated), std::vector<std::string>{"Cyan"});
+    EXPECT_EQ(PlatesOf(separated), (std::vector<std::string>{"Red", "Cyan"})) << "each plate named, the spot one too";
     EXPECT_EQ(PagesOf(withoutBlank), (std::vector<int>{1, 3}));
     EXPECT_EQ(PagesOf(withBlank), (std::vector<int>{1, 2, 3}));
     // Ghostscript reads as many device pages as the file says.
