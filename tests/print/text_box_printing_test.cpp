@@ -110,6 +110,13 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
         // extra of the justification like the spaces do.
         {"justified_nbsp", 0, false, 0, kTwoNbsp, 3},
         {"justified_nbsp_underlined", 0, false, kStyleUnderline, kTwoNbsp, 3},
+        // Lower-case letters print as capitals at the small-cap size.
+        {"small_caps", 0, false, kStyleSmallCaps, "Vennar prints this"},
+        {"small_caps_on_a_path", 0, true, kStyleSmallCaps, "Vennar prints this"},
+        // A shadowed run keeps its shadow whatever its spacing.
+        {"shadow", 0, false, kStyleShadow, "Vennar prints this"},
+        {"shadow_tracked", 0, false, kStyleShadow, "Vennar tracks", 0, Pt(20)},
+        {"shadow_justified", 0, false, kStyleShadow, kTwoLines, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +140,8 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
         const PixelSet screen = Ink(0, 0, kPageWidth, kPageHeight);
         ASSERT_GT(screen.size(), 200u);
         const std::string job = Printed(box);
-        EXPECT_NE(job.find(c.onPath ? "(V)" : "(Vennar"), std::string::npos) << "the text goes out as strings";
+        const bool smallCaps = c.style & kStyleSmallCaps;
+        EXPECT_NE(job.find(c.onPath || smallCaps ? "(V)" : "(Vennar"), std::string::npos) << "the text goes out as strings";
         const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight,
                                                         std::string("text_box_") + c.name);
         ASSERT_EQ(r.status, 0) << r.messages;
