@@ -1891,6 +1891,8 @@ TEST_F(PrintToCupsProgramTest, AQueueWithItsOwnDescriptionIsAskedForTheCustomPag
 // the same five pages gives through the same queue.
 TEST_F(PrintToCupsProgramTest, AQueuesFilterOrdersSelectsAndCopiesThePagesAsForAControlFile) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (std::system("command -v lp > /dev/null 2>&1") != 0 || !fs::exists("/usr/lib/cups/filter/pstops"))
+        GTEST_SKIP() << "no lp or no pstops filter";
     const fs::path description = fs::path(VENNAR_SOURCE_DIR) / "tests/system/print/fixtures/office_laser.ppd";
     const std::string lpadmin = "CUPS_SERVER='" + socket + "' /usr/sbin/lpadmin ";
     ASSERT_EQ(std::system((lpadmin + "-p vennar_pstops -E -v vennartest:" + cups.string() + "/out/sheets.ps -P " +
