@@ -109,6 +109,10 @@ bool ComputePageGeometry(const PageGeometryInputs& in, PrintPageGeometry* g, std
     const std::int32_t W = RoundFixed(FixedMultiply(in.pageWidth * std::max<std::int16_t>(n, 1), in.viewScale));
     const std::int32_t H = RoundFixed(FixedMultiply(in.pageHeight, in.viewScale));
     const std::int32_t PW = in.paper.right - in.paper.left, PH = in.paper.bottom - in.paper.top;
+    // Tiles divide the page as Reduce or Enlarge scales it: the paper in
+    // page units (the job header scales the page by 1 / s).
+    const std::int32_t tilePW = RoundFixed(FixedMultiply(IntToFixed(PW), in.scale));
+    const std::int32_t tilePH = RoundFixed(FixedMultiply(IntToFixed(PH), in.scale));
 
     const bool centreH = in.positioning == 1 || in.positioning == 2;
     const bool centreV = in.positioning == 1 || in.positioning == 3;
@@ -140,8 +144,8 @@ bool ComputePageGeometry(const PageGeometryInputs& in, PrintPageGeometry* g, std
     } else if (in.tiling == kTilingAutomatic) {
         const std::int32_t ov = RoundFixed(FixedMultiply(FixedMultiply(in.overlap, in.scale), in.viewScale));
         const std::int32_t margin = 2 * (marks ? zone : m12) + 2 * b;
-        ok = AutomaticTiles(W + margin, PW, m12, ov, in.absoluteOverlap, &across) &&
-             AutomaticTiles(H + margin, PH, m12, ov, in.absoluteOverlap, &down);
+        ok = AutomaticTiles(W + margin, tilePW, m12, ov, in.absoluteOverlap, &across) &&
+             AutomaticTiles(H + margin, tilePH, m12, ov, in.absoluteOverlap, &down);
         if (!ok) across = down = Tiles{};
     }
     g->columns = Clamp16(across.count);
@@ -156,7 +160,7 @@ bool ComputePageGeometry(const PageGeometryInputs& in, PrintPageGeometry* g, std
 
     const bool oneTile = g->columns == 1 && g->rows == 1;
     const ShortRect page{0, 0, Clamp16(W), Clamp16(H)};
-    g->pageRect = oneTile ? Grown(page, b) : Grown(ShortRect{0, 0, Clamp16(PW), Clamp16(PH)}, -m12);
+    g->pageRect = oneTile ? Grown(page, b) : Grown(ShortRect{0, 0, Clamp16(tilePW), Clamp16(tilePH)}, -m12);
 
     if (marks) {
         ShortRect outer = Grown(Moved(Grown(page, b), originH, originV), zone);

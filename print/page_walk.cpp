@@ -69,6 +69,7 @@ constexpr std::int16_t kOutputNormal = 1;
 constexpr std::int16_t kDataBinary = 1;
 constexpr std::int16_t kDataClean8Bit = 2;
 
+constexpr std::int16_t kAlertMessage = 512;  // "^0^1^2^3", with OK alone
 constexpr std::int16_t kAlertQuestion = 513;
 constexpr std::int16_t kAlertScreenFonts = 516;
 constexpr std::int16_t kAlertMissingPictures = 517;
@@ -84,6 +85,7 @@ constexpr int kModelComponentShift = 7;
 
 std::int16_t gCancel = 0;
 std::int16_t gMissingPictures = 0;
+std::vector<std::string> gMissingPictureFiles;  // the files of the pictures counted
 PageWalkHooks gHooks;
 // Each warning is asked at most once per job.
 bool gWarned[6] = {};
@@ -191,6 +193,20 @@ void WarnAboutPictures(Handle pageUsage) {
     }
     if (!(Field<std::uint32_t>(kPrintBlockFlags) & kPrintBlockLevel2) && JobField<std::int16_t>(kJobRecordLevel) > 1)
         AskOnce(2, 31);
+}
+
+// Not built: the Usage dialog's Pictures page. Until it is, the answer
+// that asks for the list shows the files of the missing or modified
+// pictures, one a line, in an alert of its own.
+void ListMissingPictures() {
+    constexpr std::size_t kMostListed = 20;
+    std::string text;
+    for (std::size_t i = 0; i < gMissingPictureFiles.size() && i < kMostListed; ++i)
+        text += (i ? "\n" : "") + gMissingPictureFiles[i];
+    if (gMissingPictureFiles.size() > kMostListed) text += "\n...";
+    if (text.empty()) return;
+    SetMessageParameters(text.c_str(), "", "", "");
+    RunAlert(kIconCaution, kAlertMessage, nullptr);
 }
 
 // The screen fonts EPS pictures name but the system lacks: four of them
@@ -323,8 +339,14 @@ void CheckPagePictures(SpreadRecord* spread, const FixedRect* pageRect, std::int
         const std::int16_t status = GetPictureLinkStatus(box, false);
         if (status == kLinkOk || status == kLinkEmbedded) continue;
         if (status == kLinkModified || type == kPictureTypeEpsf || type == kPictureTypeEpsp ||
-            ImportFilterTakes(type))
+            ImportFilterTakes(type)) {
             ++gMissingPictures;
+            const std::int32_t size = GetHandleSize(box->pictureRecord);
+            if (size > std::int32_t(sizeof(PictureFileRecordHead))) {
+                const char* path = DerefHandleAs<const char>(box->pictureRecord) + sizeof(PictureFileRecordHead);
+                gMissingPictureFiles.emplace_back(path, strnlen(path, std::size_t(size) - sizeof(PictureFileRecordHead)));
+            }
+        }
     }
 }
 
@@ -414,6 +436,7 @@ std::int16_t PreparePrintPages(std::int16_t first, std::int16_t last, std::int16
         if (w.total <= 0) w.total = 1;
     } else {
         gMissingPictures = 0;
+        gMissingPictureFiles.clear();
         if (deviceKind != kWalkOtherPrinter) {
             Store<std::uint32_t>(kContentFlags, 6);
             Store<std::int32_t>(kPathPointMaximum, 0);
@@ -440,6 +463,7 @@ std::int16_t PreparePrintPages(std::int16_t first, std::int16_t last, std::int16
         } else if (RunAlert(kIconCaution, kAlertMissingPictures, nullptr) == kAlertButtonOk) {
             if (RequestState() < 0) RequestState() = -3;
             if (gHooks.openPictureUsage) gHooks.openPictureUsage(deviceKind == kWalkEpsExport);
+            else ListMissingPictures();
             if (RequestState() != 1) gCancel = 1;
         } else {
             RequestState() = RequestState() < 0 ? -4 : 1;

@@ -848,9 +848,13 @@ void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan
 }
 
 // The placeholder of a picture not sent: the box's outline in a thin line
-// and a cross from corner to corner, white on a dark background, black
-// otherwise and on a blend. A path-shaped box with a frame shows nothing
-// (its frame is its outline); one without a frame its outline only.
+// and a cross from corner to corner, in Registration as every output but
+// the screen draws an empty box: at full shade on a light background (and
+// on a blend), at 1 % on a dark one. A path-shaped box with a frame shows
+// nothing (its frame is its outline); one without a frame its outline only.
+constexpr std::int16_t kRegistrationColour = 8;
+constexpr Fixed kFaintRegistration = 0x28F;  // 1 %
+
 void WriteRoughPicture(PictureBoxRecord* box) {
     if (PsSurveyDrawing()) return;
     const bool pathShaped = ShapeInMask(box->shape, kOwnPathShapeMask);
@@ -863,8 +867,8 @@ void WriteRoughPicture(PictureBoxRecord* box) {
         const Fixed average = Fixed((std::int32_t(rgb[0]) + rgb[1] + rgb[2]) / 3);
         whiteLines = FixedMultiply(average, shade) - shade + kFixedOne <= 0x7FFF;
     }
-    WritePsInteger(whiteLines ? 1 : 0);
-    WritePsOperator(801, 65, kPsSpaceAfter);
+    WritePsOperator(801, 23, kPsSpaceAfter);
+    WritePsColor(kRegistrationColour, whiteLines ? kFaintRegistration : kFixedOne);
     if (box->frameWidth == 0) {
         if (Handle outline = MakeItemOutlinePath(box, 0, kOutlineInView, ComputeCurveSegmentCount(box, 0), false)) {
             WritePsFixed(kFixedOne / 2, 3);
@@ -906,6 +910,8 @@ void WriteRoughPicture(PictureBoxRecord* box) {
         WritePsOperator(800, 49, kPsSpaceAfter);
     }
     WritePsOperator(801, 24, kPsLineAfter);
+    // The restore took back the colour set here.
+    InvalidatePsColorCache();
 }
 
 // A picture drawn through the port's PostScript procedures (records, or a

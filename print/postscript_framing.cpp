@@ -6,6 +6,7 @@
 #include <string>
 
 #include "callbacks/callback_registry.h"
+#include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "model/page_numbering.h"
 #include "pictures/picture_box.h"
@@ -168,6 +169,17 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
             if (const char* name = ProcessPlateName(plate)) {
                 Word(803, 26, kPsSpaceAfter);
                 WritePsLine(name);
+            } else if (plate > 0) {
+                // A spot plate is named for its colour, in DSC text.
+                char name[256] = {};
+                GetColorName(GetCurrentColorList(), ColorId(plate), 0, sizeof name, name);
+                if (name[0]) {
+                    std::string text;
+                    for (const char* c = name; *c; ++c)
+                        if (static_cast<unsigned char>(*c) >= 0x20) text += *c == '(' || *c == ')' || *c == '\\' ? std::string("\\") + *c : std::string(1, *c);
+                    Word(803, 26, kPsSpaceAfter);
+                    WritePsLine(text.find(' ') == std::string::npos && text[0] != '(' ? text.c_str() : ("(" + text + ")").c_str());
+                }
             }
         }
     }
@@ -199,7 +211,6 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
         LoadScreenFrequencies(nullptr);
         Word(800, 137);
         Word(800, 61);
-        if (first) DefinePsJobFonts();
     } else {
         Word(800, 78);
         Word(802, 11, 0);

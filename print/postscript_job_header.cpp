@@ -7,6 +7,7 @@
 #include "platform/fixed.h"
 #include "platform/resource_manager.h"
 #include "print/postscript_stream.h"
+#include "print/postscript_text.h"
 #include "print/print_records.h"
 #include "ui/framework_errors.h"
 #include "ui/program_version.h"
@@ -307,6 +308,16 @@ std::int16_t PsJobHeader(std::int16_t parts, std::int16_t pageNumber, std::int32
                 Line(800, 132);
                 Line(801, 11);
             }
+        }
+        // The job's fonts are defined once in the setup, so that a page
+        // taken alone finds them.
+        if (PsJobFontsToDefine()) {
+            WritePsText(name.c_str());
+            WritePsOperator(801, 10, kPsSpaceBefore | kPsLineAfter);
+            DefinePsJobFonts();
+            Line(801, 11);
+        } else {
+            DefinePsJobFonts();  // none: the count of the table's job fonts
         }
         Line(803, 25);
         if (parts == 7) LeaveMemoryMode();

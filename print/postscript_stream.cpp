@@ -462,20 +462,25 @@ std::string ParsePsString(const char* text, bool withParentheses) {
     return out;
 }
 
+constexpr std::int32_t kHexLineBytes = 64;
+
 void WritePsImageData(const std::uint8_t* bytes, std::int32_t count, Handle work) {
     if (gStreamError != 0 || count <= 0 || !bytes) return;
     const std::uint32_t format = (GetPsOutputFlags() >> kPsDataFormatShift) & 3;
     const bool runLength = format != kPsDataHex && (GetPsStreamFlags() & kPsStreamRunLength);
     if (format == kPsDataHex) {
-        std::uint8_t* out = WorkSpace(work, 2 * count + 1);
+        // Lines of at most 128 digits: spoolers read lines of 255 characters.
+        const std::int32_t length = PsImageDataLength(bytes, count);
+        std::uint8_t* out = WorkSpace(work, length);
         if (!out) return;
         static constexpr char kDigits[] = "0123456789ABCDEF";
+        std::int32_t at = 0;
         for (std::int32_t i = 0; i < count; ++i) {
-            out[2 * i] = kDigits[bytes[i] >> 4];
-            out[2 * i + 1] = kDigits[bytes[i] & 15];
+            out[at++] = kDigits[bytes[i] >> 4];
+            out[at++] = kDigits[bytes[i] & 15];
+            if (i % kHexLineBytes == kHexLineBytes - 1 || i == count - 1) out[at++] = '\r';
         }
-        out[2 * count] = '\r';
-        FlushPsBuffer(work, 2 * count + 1);
+        FlushPsBuffer(work, length);
     } else if (runLength) {
         std::uint8_t* out = WorkSpace(work, 2 * count + 1);
         if (!out) return;
@@ -517,7 +522,7 @@ void WritePsImageData(const std::uint8_t* bytes, std::int32_t count, Handle work
 std::int32_t PsImageDataLength(const std::uint8_t* bytes, std::int32_t count) {
     if (count <= 0 || !bytes) return 0;
     const std::uint32_t format = (GetPsOutputFlags() >> kPsDataFormatShift) & 3;
-    if (format == kPsDataHex) return 2 * count + 1;
+    if (format == kPsDataHex) return 2 * count + (count + kHexLineBytes - 1) / kHexLineBytes;
     if (GetPsStreamFlags() & kPsStreamRunLength) {
         std::vector<std::uint8_t> out(static_cast<std::size_t>(2 * count + 1));
         const std::uint8_t* source = bytes;

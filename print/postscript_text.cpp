@@ -262,6 +262,12 @@ bool SelectPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed
     return gSelected;
 }
 
+bool PsJobFontsToDefine() {
+    if (DriverFonts() || NoFontTable()) return false;
+    const Handle list = Field<Handle>(kJobFontListOffset);
+    return list != kNoHandle && GetHandleSize(list) >= 4;
+}
+
 void DefinePsJobFonts() {
     if (DriverFonts() || NoFontTable()) return;
     const Handle list = Field<Handle>(kJobFontListOffset);

@@ -34,6 +34,8 @@ bool SelectPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed
 // Nothing when the printer's driver supplies the fonts, or when the
 // preferences ask for no font table.
 void DefinePsJobFonts();
+// Whether the job's font list holds fonts that DefinePsJobFonts defines.
+bool PsJobFontsToDefine();
 // Forgets the font in force (each page starts without one).
 void ForgetPsFont();
 // Each page forgets the fonts defined after the job's own, and starts with

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "colour/colour_helpers.h"
@@ -17,6 +18,7 @@
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/glyph_cache.h"
+#include "text/character_classes.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/text_drawing.h"
@@ -58,8 +60,17 @@ public:
         if (n <= 0 || !text || !advances) return;
         const std::uint16_t style = CurrentTextFormats.character.attributes.style;
         std::string shown(reinterpret_cast<const char*>(text), std::size_t(n));
-        if (style & (kStyleAllCaps | kStyleSmallCaps))
-            for (char& c : shown) c = char(UpperCase(std::uint8_t(c)));
+        // Under small caps a lower-case letter is a capital at the small-cap
+        // size, as the screen draws it.
+        std::vector<bool> small(static_cast<std::size_t>(n), false);
+        if (style & (kStyleAllCaps | kStyleSmallCaps)) {
+            const std::uint8_t* upper = GetUpperCaseTable();
+            for (std::int32_t i = 0; i < n; ++i) {
+                const std::uint8_t capital = upper ? upper[text[i]] : UpperCase(text[i]);
+                small[std::size_t(i)] = (style & kStyleSmallCaps) && capital != text[i];
+                shown[std::size_t(i)] = char(capital);
+            }
+        }
         if (TextDrawing.onPath) {
             // Each glyph stands on the path at its distance along it, turned
             // as the path runs there.
@@ -74,7 +85,7 @@ public:
                     pathTransform_ = t;
                     pathOpen_ = true;
                 }
-                Write(shown.data() + i, 1, pen, pen + advances[i], v, true);
+                Write(shown.data() + i, 1, pen, pen + advances[i], v, true, false, small[std::size_t(i)]);
                 pen += advances[i];
             }
             return;
@@ -91,14 +102,14 @@ public:
         for (std::int32_t i = 0; i < n;) {
             std::int32_t j = i + 1;
             if (!otherSpace(text[i]))
-                while (j < n && !otherSpace(text[j])) ++j;
+                while (j < n && !otherSpace(text[j]) && small[std::size_t(j)] == small[std::size_t(i)]) ++j;
             Fixed end = start;
             bool natural = true;
             for (std::int32_t k = i; k < j; ++k) {
                 end += advances[k];
                 natural = natural && advances[k] == GetCharAdvance(text[k]);
             }
-            Write(shown.data() + i, j - i, start, end, v, false, natural && ownFace);
+            Write(shown.data() + i, j - i, start, end, v, false, natural && ownFace, small[std::size_t(i)]);
             start = end;
             i = j;
         }
@@ -130,7 +141,7 @@ private:
         return GetPsFontName(f.fontId, std::int16_t(f.style & 3), nullptr, &synthesis) == 0 && synthesis == 0;
     }
     void Write(const char* characters, std::int32_t count, Fixed start, Fixed end, Fixed baseline, bool onLine,
-               bool natural = false) {
+               bool natural = false, bool smallCap = false) {
         const FormatFont& f = CurrentFont;
         PsTextRun run;
         run.characters = characters;
@@ -145,6 +156,14 @@ private:
         run.allInkColour = IsFullCmykColor(colorId_);
         run.vSize = run.effectiveVSize = run.effectiveSize = f.size;
         run.hSize = FixedMultiply(f.size, f.hScale);
+        if (smallCap && CurrentDocument) {
+            // The document's vertical and horizontal small-cap scales.
+            const DocumentSettings& settings = CurrentDocument->settings;
+            const Fixed tall = settings.smallCaps[0] ? settings.smallCaps[0] : kFixedOne;
+            const Fixed wide = settings.smallCaps[1] ? settings.smallCaps[1] : kFixedOne;
+            run.vSize = run.effectiveVSize = run.effectiveSize = FixedMultiply(f.size, tall);
+            run.hSize = FixedMultiply(run.hSize, wide);
+        }
         run.smallCaps = CurrentTextFormats.character.attributes.style & kStyleSmallCaps;
         run.onLine = onLine;
         run.plainShowForms = natural;

@@ -128,10 +128,11 @@ void WritePsTextRun(const PsTextRun& run) {
     } else {
         const Fixed perChar = run.extraPerChar + run.tracking + run.outlineShadowExtra;
         const Fixed ws = run.extraPerSpace - run.extraPerChar, cs = perChar;
-        const bool plain = count == 1 || run.plainShowForms;
+        const int form = count == 1 ? 0 : (run.extraPerSpace != run.extraPerChar ? 1 : 0) + (cs != 0 ? 2 : 0);
+        // Forms 1 to 3 draw no shadow: a shadowed run takes them never.
+        const bool plain = (count == 1 || run.plainShowForms) && (!shadowOnly || form == 0);
         const std::string text(run.characters, std::size_t(count));
         if (plain) {
-            const int form = count == 1 ? 0 : (run.extraPerSpace != run.extraPerChar ? 1 : 0) + (cs != 0 ? 2 : 0);
             if (form == 1) Pair(ws, 0), WritePsInteger(32);
             if (form == 2) Pair(cs, 0);
             if (form == 3) Pair(ws, 0), WritePsInteger(32), Pair(cs, 0);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -98,7 +99,34 @@ std::string Type1Program(const Bytes& file, std::string* reason) {
         if (reason) *reason = "damaged Type 1 segments";
         return "";
     }
-    return std::string(file.begin(), file.end());  // already text
+    // A font file whose encrypted part is bytes goes out with that part in
+    // hexadecimal, which eexec reads as well: a job is lines of text.
+    std::string text(file.begin(), file.end());
+    const std::size_t eexec = text.find("eexec");
+    if (eexec == std::string::npos) return text;
+    std::size_t start = eexec + 5;
+    while (start < text.size() && (text[start] == '\r' || text[start] == '\n' || text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    const auto hexDigit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (start + 4 > text.size() || (hexDigit(text[start]) && hexDigit(text[start + 1]) && hexDigit(text[start + 2]) &&
+                                    hexDigit(text[start + 3])))
+        return text;  // already hexadecimal
+    std::size_t end = text.find(std::string(64, '0'), start);
+    if (end == std::string::npos) {
+        if (reason) *reason = "damaged Type 1 font";
+        return "";
+    }
+    // The line ending before the zeros that close the encrypted part.
+    if (end > start && text[end - 1] == '\n') --end;
+    if (end > start && text[end - 1] == '\r') --end;
+    std::string out;
+    for (std::size_t i = 0; i < start; ++i) out += text[i] == '\r' ? '\n' : text[i];
+    if (out.empty() || out.back() != '\n') out += '\n';
+    AppendHex(out, file.data() + start, end - start);
+    out += '\n';
+    for (std::size_t i = end; i < text.size(); ++i)
+        if (!(text[i] == '\n' && i > 0 && text[i - 1] == '\r')) out += text[i] == '\r' ? '\n' : text[i];
+    return out;
 }
 
 struct Table {
@@ -240,9 +268,10 @@ std::string CffProgram(const Bytes& file, const std::string& name, std::string* 
         if (std::memcmp(file.data() + at, "CFF ", 4) != 0) continue;
         std::uint32_t offset = Be32(file, at + 8), length = Be32(file, at + 12);
         if (offset > file.size() || length > file.size() - offset) break;
-        std::string size = std::to_string(length);
-        return "/FontSetInit /ProcSet findresource begin\n%%BeginData: " + size + " Binary Bytes\n/" + name + " " +
-               size + " StartData " + std::string(file.begin() + offset, file.begin() + offset + length) +
+        // The data section counts the StartData line's words and the bytes.
+        const std::string start = "/" + name + " " + std::to_string(length) + " StartData ";
+        return "/FontSetInit /ProcSet findresource begin\n%%BeginData: " + std::to_string(start.size() + length) +
+               " Binary Bytes\n" + start + std::string(file.begin() + offset, file.begin() + offset + length) +
                "\n%%EndData\n";
     }
     if (reason) *reason = "no CFF data";

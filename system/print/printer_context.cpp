@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
@@ -23,6 +24,7 @@
 #include "system/controls/dialog.h"
 #include "system/font/font.h"
 #include "system/print/font_download.h"
+#include "system/print/job_structure.h"
 #include "system/print/print_internal.h"
 
 namespace sys {
@@ -33,7 +35,6 @@ struct Job {
     bool aborted = false;
     int fd = -1;
     int number = 0;
-    int pages = 0;
     int failed = 0;  // the first failed write: the job can no longer be delivered whole
     int failedErrno = 0;
     bool inPage = false;
@@ -42,6 +43,10 @@ struct Job {
     std::string destination;  // the file printer's target file
     std::string title;
     std::set<std::string> downloaded;  // PostScript names of the fonts in the job
+    std::size_t bytes = 0;             // of the program's data so far
+    std::vector<std::pair<std::size_t, std::size_t>> pages;  // where each page began and ended
+    std::vector<std::pair<std::string, std::string>> fonts;  // sent in the setup section
+    std::vector<std::string> neededFonts;                    // the printer's own, used
 };
 
 struct PrinterContextState {
@@ -241,27 +246,67 @@ int WriteAll(int fd, const uint8_t* data, size_t size) {
     return 0;
 }
 
-// Writes the data into the job's spool file; the first failure stays with
-// the job so that a file with a gap in it is never delivered.
+// Writes the program's data into the job's spool file; the first failure
+// stays with the job so that a file with a gap in it is never delivered.
 int WriteJob(Job& job, const uint8_t* data, size_t size) {
     if (job.failed) return job.failed;
-    if (!job.begun && size > 0) {
-        // As a PostScript driver does, the job begins with the line that
-        // tells spoolers and viewers what it is, unless the program's own
-        // data begins with one.
-        job.begun = true;
-        static constexpr char kMagic[] = "%!PS-Adobe-3.0\n";
-        if (size < 2 || data[0] != '%' || data[1] != '!') {
-            job.failed = WriteAll(job.fd, reinterpret_cast<const uint8_t*>(kMagic), sizeof kMagic - 1);
-            if (job.failed) {
-                job.failedErrno = errno;
-                return job.failed;
-            }
-        }
-    }
+    job.begun = job.begun || size > 0;
     job.failed = WriteAll(job.fd, data, size);
     if (job.failed) job.failedErrno = errno;
+    else job.bytes += size;
     return job.failed;
+}
+
+// The spool file's data written again with the document structure around
+// it (the structure a PostScript driver gives a job): 0, or a spooler
+// result with the error in `failure`.
+int StructureSpoolFile(const PrinterContextState& s, const Job& job, int& failure) {
+    std::string data;
+    {
+        const int in = open(job.spoolPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) return SpoolError(failure = errno);
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = read(in, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                failure = errno;
+                close(in);
+                return SpoolError(failure);
+            }
+            if (n == 0) break;
+            data.append(buffer, static_cast<size_t>(n));
+        }
+        close(in);
+    }
+    JobStructure structure;
+    structure.title = job.title;
+    structure.created = std::time(nullptr);
+    double width, height, left, bottom, right, top;
+    PaperOf(s, width, height, left, bottom, right, top);
+    structure.paperWidth = static_cast<int>(std::lround(width));
+    structure.paperHeight = static_cast<int>(std::lround(height));
+    if (!(s.mode.paperWidth > 0 && s.mode.paperLength > 0))
+        if (const PaperSizeInfo* p = FindPaperSize(s.mode.paperSize)) structure.paperName = p->name;
+    if (structure.paperName.empty())
+        for (const PaperSizeInfo& p : KnownPaperSizes())
+            if (p.widthPoints == structure.paperWidth && p.heightPoints == structure.paperHeight) structure.paperName = p.name;
+    structure.landscape = s.mode.orientation == kOrientationLandscape;
+    structure.copies = std::max<int>(1, s.mode.copies);
+    structure.collate = s.mode.collate != 0;
+    // A queue is told the copies with the job; a file asks the device.
+    structure.copiesInFile = !job.destination.empty();
+    structure.fonts = job.fonts;
+    structure.neededFonts = job.neededFonts;
+    structure.pages = job.pages;
+    const std::string out = StructureJob(data, structure);
+    const int fd = open(job.spoolPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return SpoolError(failure = errno);
+    int error = WriteAll(fd, reinterpret_cast<const uint8_t*>(out.data()), out.size());
+    if (error) failure = errno;
+    if (!error && fsync(fd) != 0 && errno != EINVAL) error = SpoolError(failure = errno);
+    if (close(fd) != 0 && !error) error = SpoolError(failure = errno);
+    return error;
 }
 
 // The document's name made into a file name of the file printer's folder:
@@ -430,12 +475,17 @@ int PrinterEscape(DeviceContext dc, int escape, int inSize, const void* in, int 
             if (!s->job.open) return kSpoolError;
             FontFaceInfo face;
             if (!SelectedFace(dc, face)) return 0;
-            if (s->job.downloaded.count(face.postScriptName) || IsResidentFont(*s, face.postScriptName)) return 1;
+            if (s->job.downloaded.count(face.postScriptName)) return 1;
+            if (IsResidentFont(*s, face.postScriptName)) {
+                s->job.downloaded.insert(face.postScriptName);
+                s->job.neededFonts.push_back(face.postScriptName);
+                return 1;
+            }
             if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
             std::string program = MakeFontDownload(face.path, face.postScriptName, nullptr);
             if (program.empty()) return 0;
-            int error = WriteJob(s->job, reinterpret_cast<const uint8_t*>(program.data()), program.size());
-            if (error) return error;
+            // Sent once, in the setup section, so that every page finds it.
+            s->job.fonts.emplace_back(face.postScriptName, std::move(program));
             s->job.downloaded.insert(face.postScriptName);
             return 1;
         }
@@ -500,6 +550,7 @@ int StartPrintPage(DeviceContext dc) {
     if (!s->job.open || s->job.inPage) return kSpoolError;
     if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
     s->job.inPage = true;
+    s->job.pages.emplace_back(s->job.bytes, s->job.bytes);
     return 1;
 }
 
@@ -509,7 +560,7 @@ int EndPrintPage(DeviceContext dc) {
     if (s->job.aborted) return kSpoolAppAbort;
     if (!s->job.open || !s->job.inPage) return kSpoolError;
     s->job.inPage = false;
-    ++s->job.pages;
+    s->job.pages.back().second = s->job.bytes;
     if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
     return 1;
 }
@@ -527,6 +578,8 @@ int EndPrintDocument(DeviceContext dc) {
     if (fsync(job.fd) != 0 && errno != EINVAL && !error) error = SpoolError(failure = errno);
     if (close(job.fd) != 0 && !error) error = SpoolError(failure = errno);
     job.fd = -1;
+    if (!error && job.inPage) job.pages.back().second = job.bytes;
+    if (!error) error = StructureSpoolFile(*s, job, failure);
     if (error) {
         const std::string destination = job.destination;
         DiscardJob(job);

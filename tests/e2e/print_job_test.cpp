@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -74,6 +75,7 @@
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "tests/callback_subscriber.h"
+#include "tests/print/dsc_checker.h"
 #include "text/current_format.h"
 #include "text/reflow.h"
 #include "text/story.h"
@@ -167,6 +169,7 @@ protected:
         std::vector<unsigned char> pixels;  // of the first page
     };
     Rendering Render(const fs::path& ps) const {
+        if (ownJobs) ExpectStructured(ps);
         Rendering r;
         const fs::path image = root / "page.pgm", log = root / "gs.log";
         const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -dGraphicsAlphaBits=1 -sDEVICE=pgmraw -r72 "
@@ -189,6 +192,11 @@ protected:
             at += std::size_t(consumed) + std::size_t(w) * std::size_t(h);
         }
         return r;
+    }
+    // Every job the program prints is structured as spoolers read it.
+    static void ExpectStructured(const fs::path& ps) {
+        const dsc::Report report = dsc::Check(ReadAll(ps));
+        EXPECT_TRUE(report.Ok()) << ps << ":\n" << report.Text();
     }
     // The page numbers of the printed pages, in the order of the file.
     static std::vector<int> PagesOf(const fs::path& ps) {
@@ -280,6 +288,7 @@ protected:
         if (files.size() != 1) return {};
         const fs::path kept = root / (name + ".ps");
         fs::rename(files[0], kept);
+        ExpectStructured(kept);
         fs::copy_file(kept, fs::path(VENNAR_TEST_OUTPUT_DIR) / ("print_job_" + name + ".ps"),
                       fs::copy_options::overwrite_existing);
         return kept;
@@ -306,6 +315,7 @@ protected:
     }
     fs::path folder;
     AlertAnswerHook previous = nullptr;
+    bool ownJobs = true;  // the files rendered are the program's jobs, not a spooler's output
 };
 
 TEST_F(PrintJobProgramTest, TheCommandLineFormPrintsASavedDocumentAndClosesIt) {
@@ -373,6 +383,8 @@ TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(PagesOf(files[0]), c.pages);
         EXPECT_EQ(printerCopies, c.printerCopies);
+        // The file asks the device for the printer's copies: every sheet comes out.
+        EXPECT_EQ(Render(files[0]).pages, int(c.pages.size()) * c.printerCopies) << "the sheets";
         EXPECT_TRUE(automaticHeight) << "paper height 0 is automatic";
         EXPECT_TRUE(freed);
         EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1) << "the job ends once";
@@ -633,7 +645,7 @@ TEST_F(PrintJobProgramTest, AnImagesetterJobAsksForTheCustomPageSizeOfTheRoll) {
     EXPECT_TRUE(gMessages.empty());
     const std::string job = ReadAll(printed);
     const std::string size = std::to_string(height);
-    EXPECT_NE(job.find("statusdict begin{\r\n400 " + size + " 0 0 1 \r\nexch pop setpageparams\r\n}stopped pop end"),
+    EXPECT_NE(job.find("statusdict begin{\n400 " + size + " 0 0 1 \nexch pop setpageparams\n}stopped pop end"),
               std::string::npos);
     const fs::path shown = root / "roll_shown.ps";
     std::ofstream(shown, std::ios::binary) << "statusdict/setpageparams{(PAGEPARAMS )print 4 array astore ==}put\n" << job;
@@ -1099,7 +1111,7 @@ TEST_F(PrintJobProgramTest, APlacedTiffPrintsItsFilesPixels) {
     // Read from the file (inside a save of its own, where the picture kept
     // in the document prints inside "g" ... "G"): the box's inside takes
     // nearly all of its 400 x 320 pixels, four to a point.
-    const std::size_t read = job.find("\r\nsave\r\n");
+    const std::size_t read = job.find("\nsave\n");
     ASSERT_NE(read, std::string::npos);
     const std::size_t matrix = job.find(" 8[", read);
     ASSERT_NE(matrix, std::string::npos);
@@ -1219,6 +1231,12 @@ TEST_F(PrintJobProgramTest, ASpotColouredPagePrintsItsSpotPlate) {
         const fs::path printed = PrintNow(kJobSeparations, "spot");
         atOnce = plates;
         if (!printed.empty()) pagesAtOnce = PagesOf(printed).size();
+        // Every plate is named, the spot plate by its colour.
+        if (!printed.empty()) {
+            const std::vector<std::string> named = PlatesOf(printed);
+            EXPECT_EQ(named.size(), pagesAtOnce);
+            EXPECT_EQ(std::count(named.begin(), named.end(), "Red"), 1) << ::testing::PrintToString(named);
+        }
         for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
         plates.clear();
         EXPECT_TRUE(RunPrintCommand(kPrintDialogFirstTab, kNoHandle, nullptr));
@@ -1429,7 +1447,7 @@ TEST_F(PrintJobProgramTest, APagePrintsOnlyItsOwnPlatesAndABlankPageIsLeftOut) {
     EXPECT_TRUE(gMessages.empty());
     EXPECT_EQ(PagesOf(separated), (std::vector<int>{1, 3}));
     EXPECT_EQ(plates, (std::vector<std::int16_t>{kColorRed, kColorCyan})) << "no process plates on spot-only pages";
-    EXPECT_EQ(PlatesOf(separated), std::vector<std::string>{"Cyan"});
+    EXPECT_EQ(PlatesOf(separated), (std::vector<std::string>{"Red", "Cyan"})) << "each plate named, the spot one too";
     EXPECT_EQ(PagesOf(withoutBlank), (std::vector<int>{1, 3}));
     EXPECT_EQ(PagesOf(withBlank), (std::vector<int>{1, 2, 3}));
     // Ghostscript reads as many device pages as the file says.
@@ -1571,6 +1589,70 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
 // Printing leaves the document as it was on screen: the window shows what
 // it showed (selection marks and all), and the Measurements palette the same
 // position for the selected item.
+// Automatic tiling tiles the page as Reduce or Enlarge scales it: at 100,
+// 140 and 200 % a box in each corner of the page, each in a grey of its own,
+// prints whole across the tiles (overlaps apart, at least once), on as many
+// tiles as the scaled page needs.
+TEST_F(PrintJobProgramTest, AutomaticTilesCoverTheScaledPage) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const double shades[4] = {1, 0.75, 0.5, 0.25};
+    double pageWidth = 0, pageHeight = 0;
+    std::vector<std::pair<double, fs::path>> printed;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        pageWidth = FixedToDouble(page.right - page.left);
+        pageHeight = FixedToDouble(page.bottom - page.top);
+        const int w = int(pageWidth), h = int(pageHeight);
+        AddBox(kColorBlack, shades[0], 40, 40, 40, 40);
+        AddBox(kColorBlack, shades[1], w - 80, 40, 40, 40);
+        AddBox(kColorBlack, shades[2], 40, h - 80, 40, 40);
+        AddBox(kColorBlack, shades[3], w - 80, h - 80, 40, 40);
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        for (double factor : {1.0, 1.4, 2.0}) {
+            block->scale = Fixed(kFixedOne / factor);  // the reciprocal of the enlargement
+            printed.push_back({factor, PrintNow(2u << kJobTilingShift, "tiled_" + std::to_string(int(factor * 100)))});
+        }
+        block->scale = 0;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    for (const auto& [factor, ps] : printed) {
+        SCOPED_TRACE(factor);
+        ASSERT_FALSE(ps.empty());
+        for (const auto& entry : fs::directory_iterator(root))
+            if (entry.path().extension() == ".pgm") fs::remove(entry.path());
+        std::string messages;
+        ASSERT_EQ(Ghostscript("-sDEVICE=pgmraw -r72 -sOutputFile=" + (root / "tile%02d.pgm").string(), ps, &messages), 0)
+            << messages;
+        std::vector<Image> tiles;
+        for (int i = 1;; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "tile%02d.pgm", i);
+            if (!fs::exists(root / name)) break;
+            tiles.push_back(ReadPgm(root / name));
+        }
+        ASSERT_FALSE(tiles.empty());
+        // The tiles a sheet of the paper's printable size, less the tile
+        // margins, needs in each direction: at least.
+        const int across = int(std::ceil(pageWidth * factor / (tiles[0].width - 24.0)));
+        const int down = int(std::ceil(pageHeight * factor / (tiles[0].height - 24.0)));
+        EXPECT_GE(int(tiles.size()), across * down);
+        // Each box's grey, counted over every tile: at least the box's area at
+        // the scale (a box cut by a tile edge adds up from its pieces).
+        const double area = 40 * factor * 40 * factor;
+        for (int i = 0; i < 4; ++i) {
+            const int grey = int(std::lround(255 * (1 - shades[i])));
+            std::size_t count = 0;
+            for (const Image& tile : tiles)
+                for (unsigned char pixel : tile.pixels) count += std::abs(int(pixel) - grey) <= 12;
+            EXPECT_GE(double(count), area * 0.9) << "the box in corner " << i + 1 << " prints whole";
+            EXPECT_LE(double(count), area * 4.5) << "the box in corner " << i + 1;
+        }
+    }
+}
+
 TEST_F(PrintJobProgramTest, AfterPrintingTheWindowAndTheMeasurementsAreAsBefore) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -1666,6 +1748,7 @@ class PrintToCupsProgramTest : public PrintJobProgramTest {
 protected:
     void SetUp() override {
         PrintJobProgramTest::SetUp();
+        ownJobs = false;  // what the queues' filters made of them
         if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/sbin/lpadmin")) GTEST_SKIP() << "no cupsd";
         cups = root / "cups";
         for (const char* d : {"cache", "spool", "log", "state", "out", "bin/backend"}) fs::create_directories(cups / d);
@@ -1800,6 +1883,91 @@ TEST_F(PrintToCupsProgramTest, AQueueWithItsOwnDescriptionIsAskedForTheCustomPag
     ASSERT_EQ(r.pages, 1);
     EXPECT_EQ(r.width, 400);
     EXPECT_EQ(r.height, height);
+}
+
+// Through a queue whose filter reads the job's structure (a PostScript
+// printer's PPD: the pstops filter), reverse order, two pages to a sheet,
+// page ranges, copies and collation give the sheets that a control file of
+// the same five pages gives through the same queue.
+TEST_F(PrintToCupsProgramTest, AQueuesFilterOrdersSelectsAndCopiesThePagesAsForAControlFile) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (std::system("command -v lp > /dev/null 2>&1") != 0 || !fs::exists("/usr/lib/cups/filter/pstops"))
+        GTEST_SKIP() << "no lp or no pstops filter";
+    const fs::path description = fs::path(VENNAR_SOURCE_DIR) / "tests/system/print/fixtures/office_laser.ppd";
+    const std::string lpadmin = "CUPS_SERVER='" + socket + "' /usr/sbin/lpadmin ";
+    ASSERT_EQ(std::system((lpadmin + "-p vennar_pstops -E -v vennartest:" + cups.string() + "/out/sheets.ps -P " +
+                           description.string() + " 2>/dev/null").c_str()),
+              0);
+    // Page n has a black square 50 points wide, 72 + 60 (n - 1) points from
+    // the page's left edge and 90 from its top.
+    RunOnFivePages([] {
+        for (std::int16_t page = 1; page <= 5; ++page) AddBox(1, 1, 72 + 60 * (page - 1), 90, 50, 50, page);
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr));
+    });
+    const fs::path job = cups / "out/raw.ps";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(job); })) << ReadAll(cups / "log/error_log");
+    ExpectStructured(job);
+    std::string control = "%!PS-Adobe-3.0\n%%Pages: 5\n%%BoundingBox: 0 0 595 842\n%%DocumentMedia: A4 595 842 0 () ()\n"
+                          "%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n"
+                          "[{\n%%BeginFeature: *PageSize A4\n<</PageSize [595 842]/ImagingBBox null>>setpagedevice\n"
+                          "%%EndFeature\n} stopped cleartomark\n%%EndSetup\n";
+    for (int page = 1; page <= 5; ++page)
+        control += "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n" +
+                   std::to_string(72 + 60 * (page - 1)) + " 702 50 50 rectfill showpage\n%%PageTrailer\n";
+    control += "%%Trailer\n%%EOF\n";
+    const fs::path controlFile = root / "control.ps";
+    std::ofstream(controlFile, std::ios::binary) << control;
+    // The sheets the queue makes of a file, each rendered at 20 dpi.
+    const auto sheets = [&](const fs::path& file, const std::string& options, const std::string& name) {
+        const fs::path out = cups / "out/sheets.ps";
+        fs::remove(out);
+        const std::string lp = "CUPS_SERVER='" + socket + "' lp -d vennar_pstops -o media=A4 " + options + " " +
+                               file.string() + " > /dev/null";
+        EXPECT_EQ(std::system(lp.c_str()), 0);
+        std::vector<std::string> images;
+        if (!WaitFor([&] { return fs::exists(out); })) {
+            ADD_FAILURE() << "no output: " << ReadAll(cups / "log/error_log");
+            return images;
+        }
+        fs::copy_file(out, fs::path(VENNAR_TEST_OUTPUT_DIR) / ("pstops_" + name + ".ps"), fs::copy_options::overwrite_existing);
+        const fs::path pattern = root / "sheet_%02d.pgm";
+        for (const auto& entry : fs::directory_iterator(root))
+            if (entry.path().extension() == ".pgm") fs::remove(entry.path());
+        std::string messages;
+        EXPECT_EQ(Ghostscript("-sDEVICE=pgmraw -r20 -sOutputFile=" + pattern.string(), out, &messages), 0) << messages;
+        for (int i = 1;; ++i) {
+            char sheet[32];
+            std::snprintf(sheet, sizeof sheet, "sheet_%02d.pgm", i);
+            if (!fs::exists(root / sheet)) break;
+            images.push_back(ReadAll(root / sheet));
+        }
+        return images;
+    };
+    struct Case {
+        const char* name;
+        const char* options;
+        std::size_t sheets;
+    } cases[] = {
+        {"in_order", "", 5},
+        {"reverse", "-o outputorder=reverse", 5},
+        {"two_up", "-o number-up=2", 3},
+        {"page_ranges", "-o page-ranges=2-3", 2},
+        {"collated_copies", "-n 2 -o collate=true", 10},
+        {"uncollated_copies", "-n 2 -o collate=false", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> ours = sheets(job, c.options, c.name);
+        const std::vector<std::string> wanted = sheets(controlFile, c.options, std::string(c.name) + "_control");
+        ASSERT_EQ(wanted.size(), c.sheets) << "the control file";
+        ASSERT_EQ(ours.size(), wanted.size());
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            ASSERT_EQ(ours[i].size(), wanted[i].size()) << "sheet " << i + 1;
+            std::size_t differ = 0;
+            for (std::size_t b = 0; b < ours[i].size(); ++b) differ += std::abs(int(ours[i][b]) - int(wanted[i][b])) > 64;
+            EXPECT_LT(differ, 40u) << "sheet " << i + 1 << " is not the control file's";
+        }
+    }
 }
 
 // A description the user chose in the print settings stands, also on a

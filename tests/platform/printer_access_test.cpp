@@ -259,7 +259,11 @@ TEST_F(PrinterAccess, PrinterPortPrintsPostScriptThroughTheCommentProcedure) {
     EXPECT_EQ(CurrentPort(), nullptr);
     std::ifstream in(std::string(folder) + "/Flarimo.ps", std::ios::binary);
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written, program) << "sent in pieces of at most 4094 bytes";
+    // Sent in pieces of at most 4094 bytes, arriving whole as the page of
+    // the structured job.
+    EXPECT_NE(written.find("%%Page: 1 1\n%%BeginPageSetup\n%%EndPageSetup\n" + program.substr(program.find('\n') + 1) +
+                           "%%PageTrailer\n"),
+              std::string::npos);
     std::filesystem::remove_all(folder);
     ShutdownGraphics();  // the graphics layer started itself for the port
 }

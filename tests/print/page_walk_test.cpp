@@ -334,6 +334,34 @@ TEST_F(PageWalk, TheSixInkQuestionOffersItsThreeAnswers) {
                            {1, "Hexachrome"}, {3, "CMYK && Hexachrome"}, {2, "Cancel"}}));
 }
 
+// Asked to list the missing pictures, the job lists their files and prints
+// nothing.
+TEST_F(PageWalk, ListPicturesShowsTheMissingFilesAndPrintsNothing) {
+    FixedRect page{};
+    WalkPrintPages(1, 1, [](std::int16_t, SpreadRecord*, const FixedRect& rect, void* data) {
+        *static_cast<FixedRect*>(data) = rect;
+        return true;
+    }, &page);
+    for (const char* file : {"/nonexistent-folder/harbour.eps", "/nonexistent-folder/quay.eps"}) {
+        const FixedRect rect{page.top + Pt(100), page.left + Pt(100), page.top + Pt(200), page.left + Pt(200)};
+        PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, rect));
+        ASSERT_NE(box, nullptr);
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeEpsf;
+        box->pictureRecord = NewPictureFileRecord(head, file);
+    }
+    Store<std::uint32_t>(8, 1u << 22);  // Output Normal: pictures are sent
+    gAnswer = 1;  // Yes: list them
+    EXPECT_EQ(PreparePrintPages(1, 1, kWalkPostScript, true), kPageWalkCancelled);
+    ASSERT_EQ(gAsked.size(), 2u);
+    EXPECT_EQ(gAsked[0].id, 517);
+    EXPECT_EQ(gAsked[1].id, 512);
+    EXPECT_NE(gAsked[1].text.find("/nonexistent-folder/harbour.eps"), std::string::npos) << gAsked[1].text;
+    EXPECT_NE(gAsked[1].text.find("/nonexistent-folder/quay.eps"), std::string::npos) << gAsked[1].text;
+    EXPECT_NE(PrintRequestState(), 1) << "nothing prints";
+    Store<std::uint32_t>(8, 0u);
+}
+
 TEST_F(PageWalk, MissingScreenFontsNameFourAndAnEllipsis) {
     PageWalkHooks hooks;
     hooks.collectResources = [](SpreadRecord*, const FixedRect*, bool, bool, bool, bool, std::int16_t) {

@@ -76,7 +76,7 @@ TEST_F(PsFraming, SeparatedPagesNameTheirPlate) {
     EXPECT_EQ(r.status, 0) << r.messages;
 }
 
-TEST_F(PsFraming, TheFirstPageDefinesTheJobsFontsAndLaterPagesKeepThem) {
+TEST_F(PsFraming, TheSetupDefinesTheJobsFontsAndEachPageSelectsThem) {
     ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
     const std::int16_t nimbus = FontNumberOfName("Nimbus Sans");
     ASSERT_GT(nimbus, 0);
@@ -95,10 +95,10 @@ TEST_F(PsFraming, TheFirstPageDefinesTheJobsFontsAndLaterPagesKeepThem) {
     EXPECT_EQ(Count(job, "/|_____WNimbusSans-Regular 0 dfnt"), 1u) << "the job's font is defined once";
     EXPECT_EQ(Count(job, "1 1 F 0 /|_____WNimbusSans-Bold 0 dfnt"), 2u) << "a page's own font on each page";
     const std::size_t defined = job.find("0 0 F 0 /|_____WNimbusSans-Regular");
-    EXPECT_LT(job.find("calcbnd\r\nvpbn\r\n"), defined) << "after the page's set-up";
-    EXPECT_LT(defined, job.find("10 30 m"));
-    EXPECT_EQ(Count(job, "\r\n12 12 Z\r\n"), 1u) << "the first page goes on in the job font just defined";
-    EXPECT_EQ(Count(job, "\r\n0 12 12 f\r\n"), 1u) << "the second page selects it from its slot";
+    // In the setup, so that a page taken alone finds it.
+    EXPECT_LT(job.find("%%BeginSetup"), defined);
+    EXPECT_LT(defined, job.find("%%EndSetup"));
+    EXPECT_EQ(Count(job, "\r\n0 12 12 f\r\n"), 2u) << "each page selects it from its slot";
     EXPECT_EQ(Count(job, "T/ss X\r\n"), 2u) << "each page starts with the ss flag clear";
     psjob::ExpectRefereed(job, kWidth, kHeight);
 }

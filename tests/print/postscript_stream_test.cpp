@@ -311,16 +311,19 @@ TEST_F(PsStream, DataSentFromAWorkHandleFollowsTheBufferedText) {
 }
 
 TEST_F(PsStream, WorkDataBeyondASixteenBitCountArrivesWhole) {
-    // 20,000 samples make 40,001 hex bytes, more than one comment can count.
+    // 20,000 samples make more hex bytes than one comment can count.
     std::vector<std::uint8_t> samples(20000);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
     Handle work = AllocateHandle(1);
     WritePsImageData(samples.data(), static_cast<std::int32_t>(samples.size()), work);
     FreeHandle(work);
     const std::string sent = Sent();
-    ASSERT_EQ(sent.size(), 40001u);
+    // In lines of 64 samples, as spoolers read lines of at most 255 characters.
+    ASSERT_EQ(sent.size(), 40000u + 313u);
     EXPECT_EQ(sent.substr(0, 6), "00070E");
-    EXPECT_EQ(sent.substr(39994), "CBD2D9\r");
+    EXPECT_EQ(sent.substr(sent.size() - 7), "CBD2D9\r");
+    EXPECT_EQ(sent.find('\r'), 128u);
+    EXPECT_EQ(sent.find('\r', 129), 257u);
     for (const std::string& piece : gFlushes) EXPECT_LE(piece.size(), std::size_t(kPsBufferSize));
 }
 

@@ -110,6 +110,13 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
         // extra of the justification like the spaces do.
         {"justified_nbsp", 0, false, 0, kTwoNbsp, 3},
         {"justified_nbsp_underlined", 0, false, kStyleUnderline, kTwoNbsp, 3},
+        // Lower-case letters print as capitals at the small-cap size.
+        {"small_caps", 0, false, kStyleSmallCaps, "Vennar prints this"},
+        {"small_caps_on_a_path", 0, true, kStyleSmallCaps, "Vennar prints this"},
+        // A shadowed run keeps its shadow whatever its spacing.
+        {"shadow", 0, false, kStyleShadow, "Vennar prints this"},
+        {"shadow_tracked", 0, false, kStyleShadow, "Vennar tracks", 0, Pt(20)},
+        {"shadow_justified", 0, false, kStyleShadow, kTwoLines, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +140,8 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
         const PixelSet screen = Ink(0, 0, kPageWidth, kPageHeight);
         ASSERT_GT(screen.size(), 200u);
         const std::string job = Printed(box);
-        EXPECT_NE(job.find(c.onPath ? "(V)" : "(Vennar"), std::string::npos) << "the text goes out as strings";
+        const bool smallCaps = c.style & kStyleSmallCaps;
+        EXPECT_NE(job.find(c.onPath || smallCaps ? "(V)" : "(Vennar"), std::string::npos) << "the text goes out as strings";
         const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight,
                                                         std::string("text_box_") + c.name);
         ASSERT_EQ(r.status, 0) << r.messages;
@@ -594,6 +602,37 @@ TEST_F(PsTextBoxes, TheResourceSurveyWritesNoText) {
     drawing.Close();
     EXPECT_EQ(Take().find("Surveyed"), std::string::npos);
     EXPECT_NE(PsPagePlateFlags() & (kPlateFlagGrey | kPlateFlagColor), 0u) << "the text's black is noted";
+}
+
+}  // namespace
+
+namespace {
+
+// The hyphen of the character set prints as the font's hyphen: Ghostscript
+// reads it back as "-" and draws a short bar, not the missing-glyph box.
+TEST_F(PsTextBoxes, AHyphenPrintsAsTheFontsHyphen) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    TextBoxRecord* box = TextBox(20, 10, 170, 60, "-", "Liberation Sans", 36);
+    box->flags |= kTransparentBackground;
+    const std::string job = Printed(box);
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight, "text_box_hyphen");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    int top = r.height, bottom = -1, left = r.width, right = -1;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            if (r.At(x, y) < 128) top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x),
+                                  right = std::max(right, x);
+    ASSERT_GE(bottom, 0) << "something is drawn";
+    EXPECT_LE(bottom - top + 1, 6) << "a bar, not a box";
+    EXPECT_GE(right - left + 1, 8);
+    const std::string ps = std::string(VENNAR_TEST_OUTPUT_DIR) + "/text_box_hyphen.ps";
+    const std::string txt = std::string(VENNAR_TEST_OUTPUT_DIR) + "/text_box_hyphen.txt";
+    ASSERT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=" + txt + " " + ps +
+                           " > /dev/null 2>&1").c_str()),
+              0);
+    std::ifstream in(txt);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find('-'), std::string::npos) << text;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "print_test_support.h"
+#include "tests/print/dsc_checker.h"
 #include "system/print/ppd.h"
 #include "system/print/print.h"
 
@@ -129,7 +130,11 @@ TEST_F(CupsPrinter, QueuesAreListedAndARawJobReachesTheQueue) {
     sys::DeletePrinterContext(dc);
     std::string out = root_ + "/out/raw.ps";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << ReadText(root_ + "/log/error_log");
-    EXPECT_EQ(ReadText(out), program);
+    const std::string job = ReadText(out);
+    EXPECT_NE(job.find(program), std::string::npos);
+    const dsc::Report report = dsc::Check(job);
+    EXPECT_TRUE(report.Ok()) << report.Text();
+    EXPECT_EQ(report.header.count("%%Requirements"), 0u) << "the queue is told the copies itself";
     std::string log;
     EXPECT_TRUE(GhostscriptAccepts(out, &log)) << log;
 }

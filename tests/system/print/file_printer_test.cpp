@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "print_test_support.h"
+#include "tests/print/dsc_checker.h"
 #include "system/print/print.h"
 
 namespace {
@@ -129,32 +131,79 @@ bool CountingAbortProc(sys::DeviceContext, int) {
     return --gAbortCountdown > 0;
 }
 
-TEST_F(FilePrinter, JobWritesPostScriptThatGhostscriptAccepts) {
+// The program sends its procedure sets and setup inside its first page; the
+// file is structured as spoolers read it, and each page, taken with the
+// prolog and setup alone, prints what it prints in the whole job.
+TEST_F(FilePrinter, JobWritesStructuredPostScriptWhosePagesStandAlone) {
     sys::DeviceContext dc = Open();
     ASSERT_NE(dc, 0u);
     gAbortCalled = false;
     gAbortCountdown = 1000000;
     ASSERT_GT(sys::SetPrintAbortProc(dc, CountingAbortProc), 0);
-    std::string program = TwoPageProgram();
-    ASSERT_GT(program.size(), 3u * sys::kMaxPassThroughPiece);
+    const std::string header =
+        "%!PS-Adobe-3.0\r\n%%DocumentProcSets: Test 1 0\r\n%%BeginProcSet: Test 1 0\r\n"
+        "/Test 10 dict def Test begin/label{72 exch moveto show}def end\r\n%%EndProcSet\r\n"
+        "%%BeginSetup\r\nTest begin /Helvetica findfont 30 scalefont setfont\r\n%%EndSetup\r\n";
     ASSERT_GT(sys::StartPrintDocument(dc, {"Folder/Brochure.zvd", ""}), 0);
-    EXPECT_TRUE(SendPostScript(dc, program.substr(0, 40)));  // the job header, before the first page
-    for (int page = 0; page < 2; ++page) {
+    for (int page = 1; page <= 2; ++page) {
         ASSERT_GT(sys::StartPrintPage(dc), 0);
-        size_t half = program.size() / 2;
-        std::string part = page == 0 ? program.substr(40, half - 40) : program.substr(half);
-        EXPECT_TRUE(SendPostScript(dc, part));
+        if (page == 1) EXPECT_TRUE(SendPostScript(dc, header));
+        EXPECT_TRUE(SendPostScript(dc, "(Sheet" + std::to_string(page) + ") 600 label\r\n" + PageProgram(page)));
         ASSERT_GT(sys::EndPrintPage(dc), 0);
     }
+    EXPECT_TRUE(SendPostScript(dc, "end\r\n"));
     std::string expected = folder_ + "/Brochure.ps";
     EXPECT_FALSE(std::filesystem::exists(expected)) << "the file appears only when the document ends";
     ASSERT_GT(sys::EndPrintDocument(dc), 0);
     EXPECT_TRUE(gAbortCalled);
     EXPECT_EQ(sys::GetLastPrintDestination(dc), expected);
-    EXPECT_EQ(ReadText(expected), program);
+    const std::string job = ReadText(expected);
+    const dsc::Report report = dsc::Check(job);
+    EXPECT_TRUE(report.Ok()) << report.Text();
+    EXPECT_EQ(report.pages, 2);
+    EXPECT_EQ(report.header.at("%%Title"), "Folder/Brochure.zvd");
+    EXPECT_EQ(report.header.at("%%DocumentMedia"), "A4 595 842 0 () ()");
+    EXPECT_EQ(report.header.at("%%BoundingBox"), "0 0 595 842");
+    EXPECT_TRUE(report.suppliedResources.count("procset Test 1 0"));
+    EXPECT_LT(job.find("/label"), job.find("%%EndProlog"));
+    EXPECT_LT(job.find("/Helvetica findfont 30"), job.find("%%EndSetup"));
+    EXPECT_NE(job.find("%%BeginFeature: *PageSize A4"), std::string::npos);
     std::string log;
     EXPECT_TRUE(GhostscriptAccepts(expected, &log)) << log;
+    for (int page = 1; page <= 2; ++page) {
+        const std::string alone = folder_ + "/alone.ps";
+        std::ofstream(alone, std::ios::binary) << dsc::PageAlone(job, report, page);
+        EXPECT_EQ(TextOf(alone), "Page " + std::to_string(page) + "\nSheet" + std::to_string(page)) << page;
+    }
     EXPECT_FALSE(std::filesystem::exists(expected + ".part"));
+}
+
+// Copies the device is asked for: a file asks for them in its setup, as a
+// feature a spooler recognises.
+TEST_F(FilePrinter, AFileAsksTheDeviceForTheCopies) {
+    sys::DeviceMode mode = Mode(sys::kPaperLetter, sys::kOrientationPortrait, 300);
+    mode.fields |= sys::kDeviceModeCopies;
+    mode.copies = 3;
+    sys::DeviceContext dc = Open(&mode);
+    ASSERT_GT(sys::StartPrintDocument(dc, {"Copies", ""}), 0);
+    ASSERT_GT(sys::StartPrintPage(dc), 0);
+    EXPECT_TRUE(SendPostScript(dc, PageProgram(1)));
+    ASSERT_GT(sys::EndPrintPage(dc), 0);
+    ASSERT_GT(sys::EndPrintDocument(dc), 0);
+    const std::string path = sys::GetLastPrintDestination(dc);
+    const std::string job = ReadText(path);
+    const dsc::Report report = dsc::Check(job);
+    EXPECT_TRUE(report.Ok()) << report.Text();
+    EXPECT_EQ(report.header.at("%%DocumentMedia"), "Letter 612 792 0 () ()");
+    const std::size_t copies = job.find("%%BeginFeature: *NumCopies 3\n<</NumCopies 3>>setpagedevice");
+    ASSERT_NE(copies, std::string::npos);
+    EXPECT_LT(copies, job.find("%%EndSetup"));
+    const std::string pages = folder_ + "/copies_%d.pgm";
+    ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r10 -sOutputFile=" + pages + " '" + path +
+                           "' > /dev/null 2>&1").c_str()),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/copies_3.pgm")) << "three sheets";
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/copies_4.pgm"));
 }
 
 TEST_F(FilePrinter, PassThroughIsRefusedOutsideADocumentAndAbovePieceSize) {
@@ -173,28 +222,29 @@ TEST_F(FilePrinter, PassThroughIsRefusedOutsideADocumentAndAbovePieceSize) {
     EXPECT_TRUE(SendPostScript(dc, std::string(sys::kMaxPassThroughPiece, '%')));
     EXPECT_LT(sys::EndPrintPage(dc), 0) << "no page started";
     ASSERT_GT(sys::EndPrintDocument(dc), 0);
-    EXPECT_EQ(ReadText(output), "%!PS-Adobe-3.0\n" + std::string(sys::kMaxPassThroughPiece, '%'));
+    const std::string job = ReadText(output);
+    EXPECT_EQ(job.rfind("%!PS-Adobe-3.0\n", 0), 0u);
+    EXPECT_NE(job.find("\n" + std::string(sys::kMaxPassThroughPiece, '%') + "\n"), std::string::npos);
 }
 
 // A file that viewers and spoolers take for PostScript begins with "%!":
-// a job whose data begins otherwise (the program's starts with its driver
-// block) gets the line in front; one that begins with it is kept as sent.
+// whatever the job sends first, the file begins with the driver's line, and
+// a first line of the job's own is not repeated.
 TEST_F(FilePrinter, TheFileBeginsAsPostScriptWhateverTheJobSendsFirst) {
-    struct Case {
-        const char* first;
-        const char* file;
-    } cases[] = {{"%%ZVKDriverSpecificBegin:\r\n", "%!PS-Adobe-3.0\n%%ZVKDriverSpecificBegin:\r\n"},
-                 {"%!PS-Adobe-3.0\n", "%!PS-Adobe-3.0\n"},
-                 {"%!PS\n", "%!PS\n"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.first);
+    for (const char* first : {"%%ZVKDriverSpecificBegin:\r\n", "%!PS-Adobe-3.0\n", "%!PS\n"}) {
+        SCOPED_TRACE(first);
         sys::DeviceContext dc = Open();
         std::string output = folder_ + "/first.ps";
         ASSERT_GT(sys::StartPrintDocument(dc, {"First", output}), 0);
-        ASSERT_TRUE(SendPostScript(dc, c.first));
+        ASSERT_TRUE(SendPostScript(dc, first));
         ASSERT_TRUE(SendPostScript(dc, "showpage\n"));
         ASSERT_GT(sys::EndPrintDocument(dc), 0);
-        EXPECT_EQ(ReadText(output), std::string(c.file) + "showpage\n");
+        const std::string job = ReadText(output);
+        EXPECT_EQ(job.rfind("%!PS-Adobe-3.0\n", 0), 0u);
+        EXPECT_EQ(job.find("%!", 1), std::string::npos);
+        EXPECT_NE(job.find("\nshowpage\n"), std::string::npos);
+        const dsc::Report report = dsc::Check(job);
+        EXPECT_TRUE(report.Ok()) << report.Text();
         sys::DeletePrinterContext(dc);
         dc_ = 0;
     }
@@ -291,7 +341,10 @@ TEST_F(FilePrinter, DownloadedFontsRenderWithoutSubstitution) {
     EXPECT_EQ(log.find("substitut"), std::string::npos) << log;
     EXPECT_EQ(log.find("Can't find"), std::string::npos) << log;
     std::string text = ReadText(path);
-    EXPECT_NE(text.find("%%BeginResource: font LiberationSans-Bold"), std::string::npos);
+    const dsc::Report report = dsc::Check(text);
+    EXPECT_TRUE(report.Ok()) << report.Text();
+    EXPECT_TRUE(report.suppliedResources.count("font LiberationSans-Bold"));
+    EXPECT_LT(text.find("%%BeginResource: font LiberationSans-Bold"), text.find("%%EndSetup")) << "in the setup";
     EXPECT_NE(text.find("/FontType 42 def"), std::string::npos);
     // Kept for people to look at.
     std::string keep = std::string(VENNAR_TEST_OUTPUT_DIR) + "/system_print";

@@ -53,17 +53,34 @@ inline bool SendPostScript(sys::DeviceContext dc, const std::string& text, size_
 }
 
 // A two-page PostScript program long enough to need many pieces.
-inline std::string TwoPageProgram() {
-    std::string ps = "%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n";
-    for (int page = 1; page <= 2; ++page) {
-        ps += "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n";
-        for (int i = 0; i < 400; ++i)
-            ps += std::to_string(36 + i % 500) + " " + std::to_string(36 + i) + " moveto 20 0 rlineto stroke\n";
-        ps += "/Helvetica findfont 24 scalefont setfont 72 720 moveto (Page " + std::to_string(page) +
-              ") show showpage\n";
-    }
-    ps += "%%EOF\n";
+// One page's drawing as the program sends it: no structure comments, which
+// are the driver's to write.
+inline std::string PageProgram(int page) {
+    std::string ps;
+    for (int i = 0; i < 400; ++i)
+        ps += std::to_string(36 + i % 500) + " " + std::to_string(36 + i) + " moveto 20 0 rlineto stroke\n";
+    ps += "/Helvetica findfont 24 scalefont setfont 72 720 moveto (Page " + std::to_string(page) + ") show showpage\n";
     return ps;
+}
+inline std::string TwoPageProgram() { return PageProgram(1) + PageProgram(2); }
+
+// The text Ghostscript finds on the file's pages, a line for each line of
+// text, without the spaces around it.
+inline std::string TextOf(const std::string& path) {
+    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string text;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) {
+        std::string line = buffer;
+        const size_t first = line.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos) continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    pclose(pipe);
+    return text;
 }
 
 // True when Ghostscript reads the file without an error.
