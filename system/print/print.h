@@ -126,8 +126,12 @@ PrinterInfo GetDefaultPrinter();
 bool FindPrinter(const std::string& name, PrinterInfo& info);
 // The printer's default settings; false for an unknown printer.
 bool GetPrinterDefaultDeviceMode(const std::string& name, DeviceMode& mode);
-// Where the file printer writes a document that names no output file:
-// this folder (default the home folder), the document's name and ".ps".
+// Where the file printer writes a document that names no output file.
+// With a folder set here (an output folder, as a spooler's file queue has)
+// the job goes there without a question, named for the document with ".ps";
+// without one the file printer asks for the file with the Save dialog,
+// offering that name in the home folder, and a cancelled question cancels
+// the job (kSpoolUserAbort).
 // A folder of this user's that holds the PPD file of every installed CUPS
 // queue, named for the queue with the suffix ".ppd". Refresh fetches them
 // afresh (a file that is unchanged is left as it is) and returns the folder.
@@ -139,6 +143,7 @@ std::string RefreshQueuePpdFolder();
 std::string GetPrinterDriverFile(const std::string& name);
 void SetFilePrinterFolder(const std::string& folder);
 std::string GetFilePrinterFolder();
+bool FilePrinterFolderIsSet();
 
 // ---------------------------------------------------------------------------
 // Printer device contexts

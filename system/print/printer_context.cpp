@@ -22,6 +22,7 @@
 #include <set>
 
 #include "system/controls/dialog.h"
+#include "system/dialogs/file_dialog.h"
 #include "system/font/font.h"
 #include "system/print/font_download.h"
 #include "system/print/job_structure.h"
@@ -514,13 +515,38 @@ int SetPrintAbortProc(DeviceContext dc, PrintAbortProc procedure) {
     return 1;
 }
 
+namespace {
+// The file printer's question for the file a job goes to, over the
+// program's main window; false when the user cancels it.
+bool AskOutputFile(const std::string& title, std::string* path) {
+    FileDialogRequest request;
+    WindowHandle owner = GetActiveWindow();
+    while (WindowHandle above = owner ? GetOwnerWindow(owner) : 0) owner = above;
+    request.owner = owner;
+    request.title = "Print to File";
+    request.filters = {{"PostScript Files (*.ps)", "*.ps"}, {"All Files (*.*)", "*.*"}};
+    request.defaultExtension = "ps";
+    const std::string offered = OutputFileFor(title);
+    request.initialFolder = offered.substr(0, offered.find_last_of('/'));
+    request.fileName = offered.substr(offered.find_last_of('/') + 1);
+    request.flags = kFileOverwritePrompt | kFileNoChangeDir | kFilePathMustExist;
+    if (!ShowSaveFileDialog(request)) return false;
+    *path = request.fileName;
+    return true;
+}
+}  // namespace
+
 int StartPrintDocument(DeviceContext dc, const PrintDocumentInfo& info) {
     PrinterContextState* s = Find(dc);
     if (!s || s->information || s->job.open) return kSpoolError;
     Job job;
     job.title = info.name;
     if (s->description.info.isFilePrinter || !info.outputFile.empty()) {
-        job.destination = info.outputFile.empty() ? OutputFileFor(info.name) : info.outputFile;
+        job.destination = info.outputFile;
+        if (job.destination.empty()) {
+            if (FilePrinterFolderIsSet()) job.destination = OutputFileFor(info.name);
+            else if (!AskOutputFile(info.name, &job.destination)) return kSpoolUserAbort;
+        }
         job.spoolPath = job.destination + ".part";
         job.fd = open(job.spoolPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     } else {

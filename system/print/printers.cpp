@@ -222,6 +222,8 @@ bool GetPrinterDefaultDeviceMode(const std::string& name, DeviceMode& mode) {
 
 void SetFilePrinterFolder(const std::string& folder) { gFilePrinterFolder = folder; }
 
+bool FilePrinterFolderIsSet() { return !gFilePrinterFolder.empty(); }
+
 std::string GetFilePrinterFolder() {
     if (!gFilePrinterFolder.empty()) return gFilePrinterFolder;
     const char* home = std::getenv("HOME");

@@ -7,7 +7,10 @@
 
 #include "print_test_support.h"
 #include "tests/print/dsc_checker.h"
+#include "system/display/display.h"
 #include "system/print/print.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
 
 namespace {
 
@@ -286,6 +289,40 @@ TEST_F(FilePrinter, DocumentNamesStayInsideTheFolder) {
         sys::DeletePrinterContext(dc);
         dc_ = 0;
     }
+}
+
+// Without an output folder the file printer asks for the file with the
+// Save dialog, offering the document's name in the home folder; the name
+// given is where the job goes, and a cancelled question cancels the job.
+TEST_F(FilePrinter, WithoutAnOutputFolderTheFileIsAskedFor) {
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    setenv("HOME", folder_.c_str(), 1);
+    sys::SetFilePrinterFolder("");
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::DeviceContext dc = Open();
+    sys::InjectKeyStroke(sys::kKeyReturn);  // the name offered
+    ASSERT_GT(sys::StartPrintDocument(dc, {"Folder/Flyer.zvd", ""}), 0);
+    EXPECT_GT(sys::EndPrintDocument(dc), 0);
+    EXPECT_EQ(sys::GetLastPrintDestination(dc), folder_ + "/Flyer.ps");
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/Flyer.ps"));
+
+    for (char c : folder_ + "/proof") {
+        const int scan = sys::KeyScanForCharacter(static_cast<char16_t>(c));
+        sys::InjectKeyStroke(scan & 0xFF, (scan >> 8) & 7);
+    }
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    ASSERT_GT(sys::StartPrintDocument(dc, {"Flyer", ""}), 0);
+    EXPECT_GT(sys::EndPrintDocument(dc), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder_ + "/proof.ps")) << "the name typed, with its suffix";
+
+    sys::InjectKeyStroke(sys::kKeyEscape);
+    EXPECT_EQ(sys::StartPrintDocument(dc, {"Cancelled", ""}), sys::kSpoolUserAbort);
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/Cancelled.ps"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/Cancelled.ps.part"));
+    sys::SetFilePrinterFolder(folder_);
+    if (savedHome) setenv("HOME", home.c_str(), 1);
+    else unsetenv("HOME");
 }
 
 TEST_F(FilePrinter, DeletingAContextWithAnOpenJobDeliversNothing) {
