@@ -384,5 +384,100 @@ TEST_F(XtestTextRedraw, SizeChangesAndZoomsRedrawAsAWholeRepaintDoes) {
     EXPECT_LT(after50.Differences(before50, firstLines), 60) << "back at 100 % the text is drawn, not greeked";
 }
 
+// The same in the layout where the faults were met: a facing-pages document
+// of two columns whose text flows from the first column into the second and
+// on to a second page as its size grows.
+TEST_F(XtestTextRedraw, SizeChangesInTwoColumnsAndTwoPagesRedrawAsAWholeRepaintDoes) {
+    TextBoxRecord* box = nullptr;
+    std::vector<std::pair<std::string, int>> diffs;
+    std::string lines;
+    for (int i = 0; i < 30; i++) lines += std::string("line ") + static_cast<char>('a' + i % 26) + " of the body\r";
+    std::vector<Step> steps = {
+        {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+        {"N", [this] { Key(XK_n); }, nullptr},
+        {"D", [this] { Key(XK_d); }, [] { return IsDialogTitled("New Document"); }},
+        {"two columns, facing pages",
+         [] {
+             const sys::WindowHandle dialog = sys::GetActiveWindow();
+             sys::SetDialogItemText(dialog, 12, "2");
+             sys::CheckDialogButton(dialog, 11, sys::kCheckChecked);
+             sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(11, sys::kButtonClicked),
+                                    sys::GetDialogItem(dialog, 11));
+         },
+         After(3)},
+        {"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }},
+        {"click into the automatic text box",
+         [&] {
+             CurrentTool = kToolContent;
+             box = FirstAutomaticBox();
+             ASSERT_NE(box, nullptr);
+             EXPECT_EQ(box->columnCount, 2);
+             const FixedRect& r = box->geometry.box;
+             Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+         },
+         [&] { return CurrentTextBox == box; }},
+        {"type thirty lines", [&] { Type(lines); },
+         [&] { return StoryText(box->content).size() >= lines.size(); }},
+        {"double-click the second line's first word", [&] {
+             const sys::Point at = ScreenOfOffset(box, 21);
+             Click(at);
+             Click(at);
+         },
+         [&] {
+             const StoryRecord* s = DerefStory(box->content);
+             return s->selectionStart == 19 && s->selectionEnd == 23;
+         }},
+        {"Ctrl+Shift+. three times", [&] {
+             for (int i = 0; i < 3; i++) Key(XK_period, {XK_Control_L, XK_Shift_L});
+         },
+         [&] {
+             std::int32_t index = 0, runStart = 0;
+             CharFormatRecord format{};
+             GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(box->content, 19, &index, &runStart, true), &format);
+             return format.attributes.size > IntToFixed(20);
+         }},
+        {"the lines below moved in the first column", nullptr,
+         [&] {
+             diffs.push_back({"one word larger", DiffersFromWholeRepaint("two_columns_word_larger")});
+             return true;
+         }},
+        {"Ctrl+A, Ctrl+Shift+. four times: the text flows on", [&] {
+             Key(XK_a, {XK_Control_L});
+             for (int i = 0; i < 4; i++) Key(XK_period, {XK_Control_L, XK_Shift_L});
+         },
+         [&] {
+             std::int32_t index = 0, runStart = 0;
+             CharFormatRecord format{};
+             GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(box->content, 2, &index, &runStart, true), &format);
+             return format.attributes.size > IntToFixed(30);
+         }},
+        {"the text settles", nullptr, After(20)},
+        {"the second column and the next page take the lines", nullptr,
+         [&] {
+             diffs.push_back({"all larger", DiffersFromWholeRepaint("two_columns_all_larger")});
+             EXPECT_GE(GetLastPageNumber(), 2) << "the text that grew asked for a second page";
+             return true;
+         }},
+        {"View > 50 %", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(20)},
+        {"the two pages at 50 %", nullptr,
+         [&] {
+             diffs.push_back({"50 %", DiffersFromWholeRepaint("two_pages_at_50")});
+             return true;
+         }},
+        {"Ctrl+Shift+, twice at 50 %", [&] {
+             for (int i = 0; i < 2; i++) Key(XK_comma, {XK_Control_L, XK_Shift_L});
+         },
+         After(30)},
+        {"the smaller text at 50 %", nullptr,
+         [&] {
+             diffs.push_back({"smaller at 50 %", DiffersFromWholeRepaint("two_pages_smaller_at_50")});
+             return true;
+         }},
+    };
+    Play(std::move(steps));
+    for (const auto& [what, n] : diffs) EXPECT_LT(n, 60) << what << ": the screen is what a whole repaint draws";
+    EXPECT_EQ(diffs.size(), 4u);
+}
+
 }  // namespace
 }  // namespace e2e
