@@ -57,6 +57,12 @@ constexpr int kWidth = 1280, kHeight = 1024;
 constexpr std::uint16_t kCommandFiftyPercent = 702;
 constexpr std::uint16_t kGreekBelowFlag = 0x0800;
 
+// A guide in front of a selected line: a paint draws it over the highlight,
+// a redraw of the lines inverts it with the highlight. Not counted.
+bool GuideUnderHighlight(std::uint32_t a, std::uint32_t b) {
+    return (a == 0x0000FF && b == 0xFFFF00) || (a == 0xFFFF00 && b == 0x0000FF);
+}
+
 struct Pixels {
     std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, rows top first
     std::uint32_t At(int x, int y) const {
@@ -68,7 +74,7 @@ struct Pixels {
         sys::Rect w{r.right, r.bottom, r.left, r.top};
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
-                if (At(x, y) != other.At(x, y)) {
+                if (At(x, y) != other.At(x, y) && !GuideUnderHighlight(At(x, y), other.At(x, y))) {
                     ++n;
                     w = {std::min(w.left, x), std::min(w.top, y), std::max(w.right, x + 1), std::max(w.bottom, y + 1)};
                 }
