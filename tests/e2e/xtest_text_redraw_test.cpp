@@ -508,6 +508,22 @@ TEST_F(XtestTextRedraw, SizeChangesInTwoColumnsAndTwoPagesRedrawAsAWholeRepaintD
              EXPECT_GE(GetLastPageNumber(), 2) << "the text that grew asked for a second page";
              return true;
          }},
+        {"drag the scroll thumb to the second page at 100 %", [&] {
+             const sys::Rect r = sys::GetWindowRect(GetActiveDocumentWindow());
+             const sys::Point from{r.right - 12, r.top + 120};
+             Move(from);
+             XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+             XSync(x_, False);
+             for (int dy = 20; dy <= 300; dy += 20) Move({from.x, from.y + dy});
+             XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+             XSync(x_, False);
+         },
+         After(30)},
+        {"the second page at 100 %", nullptr,
+         [&] {
+             diffs.push_back({"scrolled at 100 %", DiffersFromWholeRepaint("two_pages_scrolled_at_100")});
+             return true;
+         }},
         {"View > 50 %", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(20)},
         {"the two pages at 50 %", nullptr,
          [&] {
@@ -542,7 +558,7 @@ TEST_F(XtestTextRedraw, SizeChangesInTwoColumnsAndTwoPagesRedrawAsAWholeRepaintD
     };
     Play(std::move(steps));
     for (const auto& [what, n] : diffs) EXPECT_LT(n, 60) << what << ": the screen is what a whole repaint draws";
-    EXPECT_EQ(diffs.size(), 6u);
+    EXPECT_EQ(diffs.size(), 7u);
 }
 
 }  // namespace
