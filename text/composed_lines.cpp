@@ -1134,11 +1134,15 @@ Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, s
     // lines moved up leave room for more text, which is composed.
     if (i == *oldCount - 1 && (lines[i].kind == kLineStoryEnd || (grid > 0 && wholeSteps && shift > 0))) {
         lines[i].baseline += shift;
+        // The moved lines stand elsewhere now: the redraw of the changed
+        // lines reaches down to the end record, which clears below them.
+        run.lastStored = std::max(run.lastStored, i);
         run.reused = true;
         run.keep.next = *oldCount;
         TakeIndentOfLastLine(run, lines, *oldCount);
         return Reuse::Done;
     }
+    run.lastStored = std::max(run.lastStored, i - 1);
     *restartLine = i;
     return Reuse::Restart;
 }

@@ -481,6 +481,16 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         if (!first->box || !last->box) return;
         PositionRange marks;
         LineMarkToPosition(*first, &marks.start);
+        if (marks.start.v != kEmptyPosition) {
+            // A first changed line that moved down leaves its old pixels
+            // above its new top: the redraw starts where the lines above it
+            // in its column end.
+            const LineRecord* lines = GetBoxLines(first->box);
+            Fixed above = 0;
+            for (std::int32_t i = first->line - 1; i >= 0 && lines[i].kind < kLineColumnEnd; --i)
+                if (lines[i].kind != kLineSkip) above = std::max(above, lines[i].bottom);
+            marks.start.v = std::min(marks.start.v, above);
+        }
         LineMarkToPosition(*last, &marks.end);
         if (last->line + 1 < last->box->lineCount) {
             marks.end.v = GetBoxLines(last->box)[last->line].bottom;

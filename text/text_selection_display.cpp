@@ -73,7 +73,10 @@ void InvertFrameRect(Fixed top, Fixed left, Fixed bottom, Fixed right) {
     if (!TextDrawing.transformed) {
         ShortRect r = TextRectToView(f.top + top, f.left + left, f.top + bottom, f.left + right);
         if (r.right <= r.left) r.right = static_cast<std::int16_t>(r.left + 1);
-        InvertShortRect(r);
+        // A line scrolled out of the view is not inverted over the rulers.
+        ShortRect view{}, shown{};
+        GetDocViewRect(&view);
+        if (IntersectShortRects(r, view, &shown)) InvertShortRect(shown);
         return;
     }
     std::vector<sys::DrawPoint> pts;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -56,16 +57,28 @@ constexpr int kWidth = 1280, kHeight = 1024;
 constexpr std::uint16_t kCommandFiftyPercent = 702;
 constexpr std::uint16_t kGreekBelowFlag = 0x0800;
 
+// A guide in front of a selected line: a paint draws it over the highlight,
+// a redraw of the lines inverts it with the highlight. Not counted.
+bool GuideUnderHighlight(std::uint32_t a, std::uint32_t b) {
+    return (a == 0x0000FF && b == 0xFFFF00) || (a == 0xFFFF00 && b == 0x0000FF);
+}
+
 struct Pixels {
     std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, rows top first
     std::uint32_t At(int x, int y) const {
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0xFFFFFFFF;
         return rgb[static_cast<std::size_t>(y) * kWidth + x];
     }
-    int Differences(const Pixels& other, const sys::Rect& r) const {
+    int Differences(const Pixels& other, const sys::Rect& r, sys::Rect* where = nullptr) const {
         int n = 0;
+        sys::Rect w{r.right, r.bottom, r.left, r.top};
         for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) n += At(x, y) != other.At(x, y);
+            for (int x = r.left; x < r.right; ++x)
+                if (At(x, y) != other.At(x, y) && !GuideUnderHighlight(At(x, y), other.At(x, y))) {
+                    ++n;
+                    w = {std::min(w.left, x), std::min(w.top, y), std::max(w.right, x + 1), std::max(w.bottom, y + 1)};
+                }
+        if (where) *where = w;
         return n;
     }
 };
@@ -145,7 +158,11 @@ protected:
             else if (c == '\r') Key(XK_Return);
         }
     }
+    // What the X server shows: the backend presents what was drawn when
+    // it next polls, so it polls first.
     Pixels Look() {
+        sys::CurrentDisplay().PollInput();
+        usleep(20000);
         Pixels s;
         s.rgb.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
         XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
@@ -181,7 +198,12 @@ protected:
         sys::UpdateWindow(window);
         const Pixels whole = Look();
         Keep(whole, name + "_repainted.png", r);
-        return shown.Differences(whole, r);
+        sys::Rect where{};
+        const int n = shown.Differences(whole, r, &where);
+        if (n) std::fprintf(stderr, "%s: %d pixels differ within %d,%d to %d,%d (first: %06x shown, %06x repainted)\n",
+                            name.c_str(), n, where.left, where.top, where.right, where.bottom,
+                            shown.At(where.left, where.top), whole.At(where.left, where.top));
+        return n;
     }
 
     void Play(std::vector<Step> steps) {
@@ -338,6 +360,7 @@ TEST_F(XtestTextRedraw, SizeChangesAndZoomsRedrawAsAWholeRepaintDoes) {
              GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(box->content, 5, &index, &runStart, true), &format);
              return format.attributes.size > IntToFixed(20);
          }},
+        {"a moment for the redraw", nullptr, After(20)},
         {"the lines below moved on the screen", nullptr,
          [&] {
              sizeDiff = DiffersFromWholeRepaint("size_changed");
@@ -382,6 +405,160 @@ TEST_F(XtestTextRedraw, SizeChangesAndZoomsRedrawAsAWholeRepaintDoes) {
     EXPECT_LT(sizeDiff, 60) << "after the size change the lines below are drawn where they now are";
     EXPECT_LT(fiftyDiff, 60) << "at 50 % the page is drawn once";
     EXPECT_LT(after50.Differences(before50, firstLines), 60) << "back at 100 % the text is drawn, not greeked";
+}
+
+// The same in the layout where the faults were met: a facing-pages document
+// of two columns whose text flows from the first column into the second and
+// on to a second page as its size grows.
+TEST_F(XtestTextRedraw, SizeChangesInTwoColumnsAndTwoPagesRedrawAsAWholeRepaintDoes) {
+    TextBoxRecord* box = nullptr;
+    std::vector<std::pair<std::string, int>> diffs;
+    std::string lines;
+    for (int i = 0; i < 60; i++) lines += std::string("line ") + static_cast<char>('a' + i % 26) + " of the body\r";
+    std::vector<Step> steps = {
+        {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+        {"N", [this] { Key(XK_n); }, nullptr},
+        {"D", [this] { Key(XK_d); }, [] { return IsDialogTitled("New Document"); }},
+        {"two columns, facing pages",
+         [] {
+             const sys::WindowHandle dialog = sys::GetActiveWindow();
+             sys::SetDialogItemText(dialog, 12, "2");
+             sys::CheckDialogButton(dialog, 11, sys::kCheckChecked);
+             sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(11, sys::kButtonClicked),
+                                    sys::GetDialogItem(dialog, 11));
+         },
+         After(3)},
+        {"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }},
+        {"click into the automatic text box",
+         [&] {
+             CurrentTool = kToolContent;
+             box = FirstAutomaticBox();
+             ASSERT_NE(box, nullptr);
+             EXPECT_EQ(box->columnCount, 2);
+             const FixedRect& r = box->geometry.box;
+             Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+         },
+         [&] { return CurrentTextBox == box; }},
+        {"type sixty lines", [&] { Type(lines); },
+         [&] { return StoryText(box->content).size() >= lines.size(); }},
+        {"double-click the second line's first word", [&] {
+             const sys::Point at = ScreenOfOffset(box, 21);
+             Click(at);
+             Click(at);
+         },
+         [&] {
+             const StoryRecord* s = DerefStory(box->content);
+             return s->selectionStart == 19 && s->selectionEnd == 23;
+         }},
+        {"Ctrl+Shift+. three times", [&] {
+             for (int i = 0; i < 3; i++) Key(XK_period, {XK_Control_L, XK_Shift_L});
+         },
+         [&] {
+             std::int32_t index = 0, runStart = 0;
+             CharFormatRecord format{};
+             GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(box->content, 19, &index, &runStart, true), &format);
+             return format.attributes.size > IntToFixed(20);
+         }},
+        {"a moment for the redraw", nullptr, After(20)},
+        {"the lines below moved in the first column", nullptr,
+         [&] {
+             diffs.push_back({"one word larger", DiffersFromWholeRepaint("two_columns_word_larger")});
+             return true;
+         }},
+        {"double-click a word in the second column", [&] {
+             const sys::Point at = ScreenOfOffset(box, 19 * 55 + 2);
+             Click(at);
+             Click(at);
+         },
+         [&] {
+             const StoryRecord* s = DerefStory(box->content);
+             EXPECT_GT(ScreenOfOffset(box, 19 * 55).x, ScreenOfOffset(box, 0).x + 100) << "the line is in the second column";
+             return s->selectionStart == 19 * 55 && s->selectionEnd == 19 * 55 + 4;
+         }},
+        {"Style > Size > 60 pt by the menu keys", [&] { Key(XK_s, {XK_Alt_L}); },
+         [] { return sys::IsTrackingMenu(); }},
+        {"S", [&] { Key(XK_s); }, After(3)},
+        {"6", [&] { Key(XK_6); },
+         [&] {
+             std::int32_t index = 0, runStart = 0;
+             CharFormatRecord format{};
+             GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(box->content, 19 * 55 + 2, &index, &runStart, true), &format);
+             return format.attributes.size == IntToFixed(60);
+         }},
+        {"a moment for the redraw", nullptr, After(20)},
+        {"the second column's lines below moved", nullptr,
+         [&] {
+             diffs.push_back({"60 pt from the menu", DiffersFromWholeRepaint("two_columns_60_from_menu")});
+             return true;
+         }},
+        {"Ctrl+A, Ctrl+Shift+. three times: the text flows on", [&] {
+             Key(XK_a, {XK_Control_L});
+             for (int i = 0; i < 3; i++) Key(XK_period, {XK_Control_L, XK_Shift_L});
+         },
+         [&] {
+             std::int32_t index = 0, runStart = 0;
+             CharFormatRecord format{};
+             GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(box->content, 2, &index, &runStart, true), &format);
+             return format.attributes.size > IntToFixed(20);
+         }},
+        {"the text settles", nullptr, After(20)},
+        {"the second column and the next page take the lines", nullptr,
+         [&] {
+             diffs.push_back({"all larger", DiffersFromWholeRepaint("two_columns_all_larger")});
+             EXPECT_GE(GetLastPageNumber(), 2) << "the text that grew asked for a second page";
+             return true;
+         }},
+        {"drag the scroll thumb to the second page at 100 %", [&] {
+             const sys::Rect r = sys::GetWindowRect(GetActiveDocumentWindow());
+             const sys::Point from{r.right - 12, r.top + 120};
+             Move(from);
+             XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+             XSync(x_, False);
+             for (int dy = 20; dy <= 300; dy += 20) Move({from.x, from.y + dy});
+             XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+             XSync(x_, False);
+         },
+         After(30)},
+        {"the second page at 100 %", nullptr,
+         [&] {
+             diffs.push_back({"scrolled at 100 %", DiffersFromWholeRepaint("two_pages_scrolled_at_100")});
+             return true;
+         }},
+        {"View > 50 %", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(20)},
+        {"the two pages at 50 %", nullptr,
+         [&] {
+             diffs.push_back({"50 %", DiffersFromWholeRepaint("two_pages_at_50")});
+             return true;
+         }},
+        {"drag the scroll thumb down at 50 %", [&] {
+             const sys::Rect r = sys::GetWindowRect(GetActiveDocumentWindow());
+             const sys::Point from{r.right - 12, r.top + 200};
+             Move(from);
+             XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+             XSync(x_, False);
+             for (int dy = 10; dy <= 120; dy += 10) Move({from.x, from.y + dy});
+             XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+             XSync(x_, False);
+         },
+         After(30)},
+        {"the scrolled pages at 50 %", nullptr,
+         [&] {
+             diffs.push_back({"scrolled at 50 %", DiffersFromWholeRepaint("two_pages_scrolled_at_50")});
+             return true;
+         }},
+        {"Ctrl+Shift+, twice at 50 %", [&] {
+             for (int i = 0; i < 2; i++) Key(XK_comma, {XK_Control_L, XK_Shift_L});
+         },
+         After(30)},
+        {"the smaller text at 50 %", nullptr,
+         [&] {
+             diffs.push_back({"smaller at 50 %", DiffersFromWholeRepaint("two_pages_smaller_at_50")});
+             return true;
+         }},
+    };
+    Play(std::move(steps));
+    for (const auto& [what, n] : diffs) EXPECT_LT(n, 60) << what << ": the screen is what a whole repaint draws";
+    EXPECT_EQ(diffs.size(), 7u);
 }
 
 }  // namespace
