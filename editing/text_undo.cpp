@@ -392,11 +392,44 @@ void RestoreFormatsFrom(std::int16_t holder, std::int16_t mode) {
 }
 std::int16_t FormatMode(std::int16_t kind) { return kind == kUndoFormatChange ? 1 : 2; }
 
-// What a typing undo keeps for its redo.
+// What a typing undo keeps for its redo: the break-kept flag and the kept
+// paragraph format, which the holder paste spends, so that the Undo after
+// the Redo gives the paragraph its format back once more.
 bool gRedoBreakKept = false;
+struct RedoKeptParagraph {
+    bool kept = false;
+    std::int16_t slot = 0;
+    std::int32_t run = 0;
+    ParaFormatRecord record{};
+};
+RedoKeptParagraph gRedoParagraph;
+
+void ForgetRedoParagraph() {
+    if (gRedoParagraph.kept && gRedoParagraph.record.attributes.tabList >= 0)
+        ReleaseSharedTabListIn(gRedoParagraph.slot, gRedoParagraph.record.attributes.tabList);
+    gRedoParagraph.kept = false;
+}
+
+void KeepParagraphForRedo(Handle story) {
+    ForgetRedoParagraph();
+    if (!UndoState.paragraphKept) return;
+    gRedoParagraph = {true, GetStoryDocument(story), UndoState.keptParagraphRun, UndoState.keptParagraph};
+    if (gRedoParagraph.record.attributes.tabList >= 0)
+        RetainSharedTabListIn(gRedoParagraph.slot, gRedoParagraph.record.attributes.tabList);
+}
+
+void RestoreParagraphForRedo() {
+    if (!gRedoParagraph.kept) return;
+    ForgetKeptParagraph();
+    UndoState.keptParagraph = gRedoParagraph.record;
+    UndoState.keptParagraphRun = gRedoParagraph.run;
+    UndoState.paragraphKept = true;
+    gRedoParagraph.kept = false;  // its tab list reference goes with it
+}
 
 bool UndoTyping(Handle story) {
     gRedoBreakKept = UndoState.breakKept;
+    KeepParagraphForRedo(story);
     // A redone typing run took the spaces after a double-clicked word out:
     // the word comes back with them, picked again from its start as a double
     // click picks it, so that Redo takes those spaces once more.
@@ -456,6 +489,7 @@ bool RedoTyping(Handle story) {
     UndoState.recorded = kUndoTyping;
     UndoState.undone = 0;
     UndoState.breakKept = gRedoBreakKept;
+    RestoreParagraphForRedo();
     // The redone text counts as typed, so that the next Undo takes it again.
     TypedBefore = PastedTextCount;
     TypedAfter = 0;
