@@ -571,6 +571,9 @@ void ClearParagraphScratchBox() {
     const std::int16_t saved = CurrentDocumentSlot;
     UseDocument(kClipboardDocumentSlot);
     if (TextBoxRecord* box = GetHolderTextBox(kParagraphScratchSpread)) {
+        // The dialog works on the box as the clipboard document's current item.
+        CurrentDocument->currentSpread = GetItemSpreadIndex(box);
+        SetCurrentItem(box);
         if (GetStoryLength(GetBoxStory(box)) > 0) {
             if (const Handle story = NewStory(kClipboardDocumentSlot); story != kNoHandle) {
                 ClearStoryWithItems(box->content);
