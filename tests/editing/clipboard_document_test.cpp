@@ -9,6 +9,7 @@
 #include "editing/clipboard_document.h"
 #include "editing/item_undo.h"
 #include "editing/undo_state.h"
+#include "model/document_slots.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
 #include "model/undo_recording.h"
@@ -463,6 +464,31 @@ TEST_F(ClipboardDocumentTest, ClearingTheParagraphScratchBoxEmptiesItAndMakesItC
     EXPECT_EQ(ItemAt(CurrentDocument->currentItem), scratch);
     EXPECT_EQ(CurrentDocument->currentSpread, GetItemSpreadIndex(scratch));
     Use(slot_);
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// A document that shows only the items marked for its show mode marks what
+// is copied and pasted in it, as it marks a new item: the pasted copy of an
+// unmarked box is shown there. The mark is the item's first flag word's.
+TEST_F(ClipboardDocumentTest, ItemsCopiedAndPastedInAShowModeDocumentAreMarkedAndShown) {
+    ItemRecord* box = Box(20, 20, 30, 30);
+    ASSERT_EQ(box->flags & kItemFlagShowMode, 0);
+    const std::uint16_t itemFlags = box->itemFlags;
+    CurrentDocument->settings.showMode = 2;
+    SetCurrentItem(box);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+    ItemRecord* pasted = CurrentItem;
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, box);
+    EXPECT_NE(pasted->flags & kItemFlagShowMode, 0);
+    EXPECT_EQ(pasted->itemFlags & kItemFlagShowMode, itemFlags & kItemFlagShowMode) << "no other flag changes";
+    EXPECT_TRUE(IsItemShown(pasted));
+    CurrentDocument->settings.showMode = 0;
     ExpectConsistent();
 }
 
