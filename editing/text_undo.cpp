@@ -429,7 +429,6 @@ void RestoreParagraphForRedo() {
 
 bool UndoTyping(Handle story) {
     gRedoBreakKept = UndoState.breakKept;
-    KeepParagraphForRedo(story);
     // A redone typing run took the spaces after a double-clicked word out:
     // the word comes back with them, picked again from its start as a double
     // click picks it, so that Redo takes those spaces once more.
@@ -454,7 +453,11 @@ bool UndoTyping(Handle story) {
     if (typedEnd > typedStart && DeleteTextAndPlaceCaret(story, typedStart, typedEnd, false, false)) return false;
     // The characters the run deleted come back at the place the typing began.
     SetStorySelection(story, typedStart, typedStart);
-    if (PasteTextFromHolder(kUndoTextHolder)) return false;
+    KeepParagraphForRedo(story);
+    if (PasteTextFromHolder(kUndoTextHolder)) {
+        ForgetRedoParagraph();
+        return false;
+    }
     // The word start is looked for in the word just put back: the typed
     // text there before may begin with a space, where the search would
     // find the end of the word before instead.
@@ -481,10 +484,16 @@ bool RedoTyping(Handle story) {
     const std::int32_t at = s->selectionStart;
     const std::int32_t from = std::max(0, at - UndoState.deletedBefore);
     const std::int32_t to = std::min(s->length, at + UndoState.deletedAfter);
-    if (to > from && DeleteTextAndPlaceCaret(story, from, to, false, false)) return false;
+    if (to > from && DeleteTextAndPlaceCaret(story, from, to, false, false)) {
+        ForgetRedoParagraph();
+        return false;
+    }
     SetStorySelection(story, from, from);
     const std::int16_t smartSpaces = UndoState.smartSpaceMode;
-    if (PasteTextFromHolder(kRedoTextHolder)) return false;
+    if (PasteTextFromHolder(kRedoTextHolder)) {
+        ForgetRedoParagraph();
+        return false;
+    }
     UndoState.smartSpaceMode = smartSpaces;
     UndoState.recorded = kUndoTyping;
     UndoState.undone = 0;
@@ -536,6 +545,8 @@ bool UndoPastedText(Handle story, std::int16_t kind) {
 }
 
 }  // namespace
+
+void FreeTextRedoData() { ForgetRedoParagraph(); }
 
 bool UndoTextOperation(std::int16_t kind) {
     const Handle story = CurrentStory();
