@@ -284,7 +284,7 @@ ItemRecord* TransferItemToDocument(std::int16_t sourceSlot, ItemRecord* item, st
     }
     ItemRecord* copy = CopyItemToDocument(sourceSlot, item, targetSlot, insertAfter);
     if (copy) {
-        if (!(copy->itemFlags & kItemFlagShowMode)) SetItemShowMark(copy, showMode);
+        if (!(copy->flags & kItemFlagShowMode)) SetItemShowMark(copy, showMode);
         if (mapping) MergeCopyIntoTarget(copy, sourceSlot, targetSlot, maps);
         if (sourceSlot != targetSlot && sourceSlot != kClipboardDocumentSlot && targetSlot != kClipboardDocumentSlot) {
             UseDocument(targetSlot);
@@ -298,8 +298,8 @@ ItemRecord* TransferItemToDocument(std::int16_t sourceSlot, ItemRecord* item, st
 
 void SetItemShowMark(ItemRecord* item, bool on) {
     if (!item || item->kind == kItemSpread) return;
-    if (on) item->itemFlags |= kItemFlagShowMode;
-    else item->itemFlags &= static_cast<std::uint16_t>(~kItemFlagShowMode);
+    if (on) item->flags |= kItemFlagShowMode;
+    else item->flags &= static_cast<std::uint16_t>(~kItemFlagShowMode);
     if (GroupRecord* group = AsGroup(item)) {
         const GroupMembers members(group);
         for (std::int16_t i = 0; i < members.Count(); ++i) SetItemShowMark(members[i], on);
@@ -571,6 +571,9 @@ void ClearParagraphScratchBox() {
     const std::int16_t saved = CurrentDocumentSlot;
     UseDocument(kClipboardDocumentSlot);
     if (TextBoxRecord* box = GetHolderTextBox(kParagraphScratchSpread)) {
+        // The dialog works on the box as the clipboard document's current item.
+        CurrentDocument->currentSpread = GetItemSpreadIndex(box);
+        SetCurrentItem(box);
         if (GetStoryLength(GetBoxStory(box)) > 0) {
             if (const Handle story = NewStory(kClipboardDocumentSlot); story != kNoHandle) {
                 ClearStoryWithItems(box->content);

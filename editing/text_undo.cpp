@@ -392,8 +392,40 @@ void RestoreFormatsFrom(std::int16_t holder, std::int16_t mode) {
 }
 std::int16_t FormatMode(std::int16_t kind) { return kind == kUndoFormatChange ? 1 : 2; }
 
-// What a typing undo keeps for its redo.
+// What a typing undo keeps for its redo: the break-kept flag and the kept
+// paragraph format, which the holder paste spends, so that the Undo after
+// the Redo gives the paragraph its format back once more.
 bool gRedoBreakKept = false;
+struct RedoKeptParagraph {
+    bool kept = false;
+    std::int16_t slot = 0;
+    std::int32_t run = 0;
+    ParaFormatRecord record{};
+};
+RedoKeptParagraph gRedoParagraph;
+
+void ForgetRedoParagraph() {
+    if (gRedoParagraph.kept && gRedoParagraph.record.attributes.tabList >= 0)
+        ReleaseSharedTabListIn(gRedoParagraph.slot, gRedoParagraph.record.attributes.tabList);
+    gRedoParagraph.kept = false;
+}
+
+void KeepParagraphForRedo(Handle story) {
+    ForgetRedoParagraph();
+    if (!UndoState.paragraphKept) return;
+    gRedoParagraph = {true, GetStoryDocument(story), UndoState.keptParagraphRun, UndoState.keptParagraph};
+    if (gRedoParagraph.record.attributes.tabList >= 0)
+        RetainSharedTabListIn(gRedoParagraph.slot, gRedoParagraph.record.attributes.tabList);
+}
+
+void RestoreParagraphForRedo() {
+    if (!gRedoParagraph.kept) return;
+    ForgetKeptParagraph();
+    UndoState.keptParagraph = gRedoParagraph.record;
+    UndoState.keptParagraphRun = gRedoParagraph.run;
+    UndoState.paragraphKept = true;
+    gRedoParagraph.kept = false;  // its tab list reference goes with it
+}
 
 bool UndoTyping(Handle story) {
     gRedoBreakKept = UndoState.breakKept;
@@ -421,7 +453,11 @@ bool UndoTyping(Handle story) {
     if (typedEnd > typedStart && DeleteTextAndPlaceCaret(story, typedStart, typedEnd, false, false)) return false;
     // The characters the run deleted come back at the place the typing began.
     SetStorySelection(story, typedStart, typedStart);
-    if (PasteTextFromHolder(kUndoTextHolder)) return false;
+    KeepParagraphForRedo(story);
+    if (PasteTextFromHolder(kUndoTextHolder)) {
+        ForgetRedoParagraph();
+        return false;
+    }
     // The word start is looked for in the word just put back: the typed
     // text there before may begin with a space, where the search would
     // find the end of the word before instead.
@@ -448,14 +484,21 @@ bool RedoTyping(Handle story) {
     const std::int32_t at = s->selectionStart;
     const std::int32_t from = std::max(0, at - UndoState.deletedBefore);
     const std::int32_t to = std::min(s->length, at + UndoState.deletedAfter);
-    if (to > from && DeleteTextAndPlaceCaret(story, from, to, false, false)) return false;
+    if (to > from && DeleteTextAndPlaceCaret(story, from, to, false, false)) {
+        ForgetRedoParagraph();
+        return false;
+    }
     SetStorySelection(story, from, from);
     const std::int16_t smartSpaces = UndoState.smartSpaceMode;
-    if (PasteTextFromHolder(kRedoTextHolder)) return false;
+    if (PasteTextFromHolder(kRedoTextHolder)) {
+        ForgetRedoParagraph();
+        return false;
+    }
     UndoState.smartSpaceMode = smartSpaces;
     UndoState.recorded = kUndoTyping;
     UndoState.undone = 0;
     UndoState.breakKept = gRedoBreakKept;
+    RestoreParagraphForRedo();
     // The redone text counts as typed, so that the next Undo takes it again.
     TypedBefore = PastedTextCount;
     TypedAfter = 0;
@@ -502,6 +545,8 @@ bool UndoPastedText(Handle story, std::int16_t kind) {
 }
 
 }  // namespace
+
+void FreeTextRedoData() { ForgetRedoParagraph(); }
 
 bool UndoTextOperation(std::int16_t kind) {
     const Handle story = CurrentStory();

@@ -30,3 +30,6 @@ bool RedoTextOperation(std::int16_t kind);
 void RecordTextUndo(std::int16_t kind);
 // Frees what the text kinds hold.
 void FreeTextUndoData();
+// Frees what an undone typing run keeps for its Redo (when the Redo can no
+// longer come: a new state, or the document going).
+void FreeTextRedoData();

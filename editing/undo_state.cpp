@@ -150,7 +150,10 @@ void RecordUndoState(std::int16_t kind) {
         return;
     TypedBefore = TypedAfter = 0;
     if (UndoState.recorded == kUndoNothing && kind == kUndoNothing) return;
-    if (UndoState.undone != 0) UndoState.undone = UndoState.recorded = 0;
+    if (UndoState.undone != 0) {
+        UndoState.undone = UndoState.recorded = 0;
+        FreeTextRedoData();
+    }
     FreeItemUndoData();
     FreeTextUndoData();
     UndoState.recorded = kind;
@@ -354,6 +357,7 @@ void DropUndoStateOfDocument(std::int16_t slot) {
     // Dropped as its own document does it, so that nothing is left to write
     // into the records that are about to be freed.
     CurrentDocumentSlot = slot;
+    FreeTextRedoData();
     TypedBefore = TypedAfter = 0;
     if (UndoState.recorded == kUndoNothing) UndoState.recorded = kUndoUndone;
     PrepareUndo(kUndoNothing);
@@ -364,6 +368,7 @@ void DropUndoStateOfDocument(std::int16_t slot) {
 }
 
 void ResetUndoState() {
+    FreeTextRedoData();
     TypedBefore = TypedAfter = 0;
     UndoState.undone = 0;
     if (UndoState.recorded == kUndoNothing) UndoState.recorded = kUndoUndone;

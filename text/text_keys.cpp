@@ -423,7 +423,8 @@ void Insert(KeyState& k, std::uint8_t c) {
         InvertTextRange(k.story, s->selectionStart, shownEnd);
         std::int32_t end = shownEnd;
         // Typing over a range that ends after a break keeps the break.
-        if (end > s->selectionStart && IsBreak(GetRawCharBeforeGroup(k.story, end))) {
+        const bool breakKept = end > s->selectionStart && IsBreak(GetRawCharBeforeGroup(k.story, end));
+        if (breakKept) {
             end = GetSpecialGroupStart(k.story, end);
             s->selectionEnd = end;
         }
@@ -439,6 +440,8 @@ void Insert(KeyState& k, std::uint8_t c) {
             ShowTextStorageError();
             return;
         }
+        // Undo selects the replaced range again, the kept break with it.
+        if (breakKept && UndoState.recorded == kUndoTyping && UndoState.story == k.story) UndoState.breakKept = true;
         s = DerefStory(k.story);
         at = s->selectionStart;
     }

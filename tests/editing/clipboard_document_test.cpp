@@ -9,6 +9,9 @@
 #include "editing/clipboard_document.h"
 #include "editing/item_undo.h"
 #include "editing/undo_state.h"
+#include "model/document_slots.h"
+#include "model/item_operations.h"
+#include "model/spread.h"
 #include "model/undo_recording.h"
 #include "text/style_records.h"
 #include "text/text_attributes.h"
@@ -434,6 +437,59 @@ TEST_F(ClipboardDocumentTest, EachCopyStartsTheClipboardFromTheDefaultColours) {
     GetColorName(GetDocumentRecord(other_)->colorList, CurrentItem->backgroundColor, 0, sizeof name, name);
     EXPECT_STREQ(name, "Rust");
     Use(slot_);
+}
+
+}  // namespace
+
+namespace {
+
+// The paragraph attributes dialog's scratch box is emptied with a new story
+// and made the clipboard document's current item, on its spread; the
+// document that was current stays current.
+TEST_F(ClipboardDocumentTest, ClearingTheParagraphScratchBoxEmptiesItAndMakesItCurrentThere) {
+    Use(kClipboardDocumentSlot);
+    TextBoxRecord* scratch = GetHolderTextBox(kParagraphScratchSpread);
+    ASSERT_NE(scratch, nullptr);
+    const Handle before = scratch->content;
+    ASSERT_EQ(InsertStoryBytes(before, 0, "sample", 6), 0);
+    Use(slot_);
+    ItemRecord* mine = Box(10, 10, 20, 20);
+    SetCurrentItem(mine);
+    ClearParagraphScratchBox();
+    EXPECT_EQ(CurrentDocumentSlot, slot_);
+    EXPECT_EQ(CurrentItem, mine);
+    Use(kClipboardDocumentSlot);
+    EXPECT_NE(scratch->content, before) << "a new story";
+    EXPECT_EQ(GetStoryLength(scratch->content), 0);
+    EXPECT_EQ(ItemAt(CurrentDocument->currentItem), scratch);
+    EXPECT_EQ(CurrentDocument->currentSpread, GetItemSpreadIndex(scratch));
+    Use(slot_);
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// A document that shows only the items marked for its show mode marks what
+// is copied and pasted in it, as it marks a new item: the pasted copy of an
+// unmarked box is shown there. The mark is the item's first flag word's.
+TEST_F(ClipboardDocumentTest, ItemsCopiedAndPastedInAShowModeDocumentAreMarkedAndShown) {
+    ItemRecord* box = Box(20, 20, 30, 30);
+    ASSERT_EQ(box->flags & kItemFlagShowMode, 0);
+    const std::uint16_t itemFlags = box->itemFlags;
+    CurrentDocument->settings.showMode = 2;
+    SetCurrentItem(box);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+    ItemRecord* pasted = CurrentItem;
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, box);
+    EXPECT_NE(pasted->flags & kItemFlagShowMode, 0);
+    EXPECT_EQ(pasted->itemFlags & kItemFlagShowMode, itemFlags & kItemFlagShowMode) << "no other flag changes";
+    EXPECT_TRUE(IsItemShown(pasted));
+    CurrentDocument->settings.showMode = 0;
+    ExpectConsistent();
 }
 
 }  // namespace

@@ -67,6 +67,19 @@ TEST_F(EditCommandsTest, CutThenPasteMovesTheBoxToTheMiddleOfTheSpreadAndLeavesN
     ExpectConsistent();
 }
 
+// The cut-items key cuts the box itself even with the content tool, which
+// it leaves in force.
+TEST_F(EditCommandsTest, CutItemsWithTheContentToolInATextBoxCutsTheBox) {
+    TextBoxRecord* box = TextBox("some words");
+    Select(box, 0, 4);
+    DispatchMenuCommand(kCommandCutItems);
+    EXPECT_EQ(ItemsOf(spread_).size(), 0u);
+    EXPECT_EQ(GetClipboardKind(), kClipboardItems);
+    EXPECT_EQ(UndoState.recorded, kUndoItemDeletion);
+    EXPECT_EQ(CurrentTool, kToolContent);
+    ExpectConsistent();
+}
+
 TEST_F(EditCommandsTest, CopyItemsKeepsTheItemAndCopyWithTheContentToolEmptiesTheItemClipboard) {
     ItemRecord* box = Box(20, 30, 40, 30);
     SetCurrentItem(box);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/undo_state.h"
 #include "model/preference_records.h"
 #include "model/scratch_file.h"
 #include "platform/resource_manager.h"
@@ -317,6 +318,24 @@ TEST_F(TextKeysTest, TypingOverARangeEndingAfterABreakKeepsTheBreak) {
     Select(1, 4);
     Type("x");
     EXPECT_EQ(StoryText(), "ox\rtwo");
+}
+
+// The break kept out of the typed-over range is part of what Undo selects
+// again: the selection comes back as it was, break and all.
+TEST_F(TextKeysTest, UndoOfTypingOverARangeEndingAfterABreakSelectsTheBreakToo) {
+    MakeHolders();
+    EditBox("one\rtwo");
+    Select(0, 4);
+    Type("xy");
+    ASSERT_EQ(StoryText(), "xy\rtwo");
+    ASSERT_EQ(UndoState.recorded, kUndoTyping);
+    UndoLastOperation();
+    EXPECT_EQ(StoryText(), "one\rtwo");
+    EXPECT_EQ(Selection(), std::make_pair(0, 4));
+    RedoLastOperation();
+    EXPECT_EQ(StoryText(), "xy\rtwo");
+    UndoLastOperation();
+    EXPECT_EQ(Selection(), std::make_pair(0, 4)) << "the flag comes back with Redo";
 }
 
 // Caret moves on "The quick brown fox jumps over the lazy dog." and

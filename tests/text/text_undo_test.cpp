@@ -136,6 +136,27 @@ TEST_F(TextUndoTest, BackspacingOverABreakKeepsTheFormatOfTheParagraphItJoins) {
     ExpectSound(Story());
 }
 
+// Redo of a typing run that joined two paragraphs keeps the joined
+// paragraph's format for the next Undo, as the first Undo had it.
+TEST_F(TextUndoTest, EachUndoOfABackspaceOverABreakGivesTheParagraphItsFormatBack) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "one\rtwo", 7), 0);
+    SetStorySelection(Story(), 5, 5);
+    SetParaAttribute(Story(), 18, 1, nullptr);  // "two" centred
+    SetStorySelection(Story(), 4, 4);
+    ASSERT_FALSE(DeleteTextAndPlaceCaret(Story(), 3, 4, true, false));
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        ASSERT_EQ(Text(Story()), "one\rtwo") << round;
+        SetStorySelection(Story(), 5, 5);
+        EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 1) << round;
+        SetStorySelection(Story(), 4, 4);
+        RedoLastOperation();
+        ASSERT_EQ(Text(Story()), "onetwo") << round;
+    }
+    PrepareUndo(kUndoNothing);
+    ExpectSound(Story());
+}
+
 // A cut or deletion that takes a paragraph's break joins the paragraph into
 // the next one; Undo gives it back its own format.
 TEST_F(TextUndoTest, UndoOfACutOrDeletionEndingInABreakGivesTheParagraphItsFormatBack) {
