@@ -2639,6 +2639,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         Fixed savedScale = 0;
         error = ReadDocumentHeader(file, state.summary, &read, &savedScale);
         if (!error) h = read;
+        if (!error) MoveOldHeaderPrintFields(document->printSettings);
         savedCounter = h.itemCounter;
     }
     if (!error) {
