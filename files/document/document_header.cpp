@@ -284,7 +284,7 @@ std::int16_t ReadDocumentHeader(std::int16_t fileRef, const HeaderSummary& summa
     if (HeaderWord(h, 0) & 0xC000) {
         // A setting this platform's text cannot honour; told only for the
         // other platform's files, where it was meant.
-        if (big && !(DocumentOpenFlags & 0x02)) ReportDocumentMessage(kMessageLigaturesOff);
+        if (big) ReportDocumentMessage(kMessageLigaturesOff);
         SetHeaderWord(h, 0, static_cast<std::uint16_t>(HeaderWord(h, 0) & ~0xC000));
     }
     return 0;

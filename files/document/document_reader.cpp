@@ -101,6 +101,10 @@ std::int16_t AskOnDamage(std::int16_t alert) {
 void Report(std::int16_t message) {
     if (MessageHandler) MessageHandler(message);
 }
+DefaultNameTranslator NameTranslator = nullptr;
+void TranslateDefaultNames(DocumentRecord* document, DefaultNameTable table) {
+    if (NameTranslator) NameTranslator(document, table);
+}
 bool Held(std::int16_t key) { return KeySource && KeySource(key); }
 
 struct ReadState {
@@ -2173,6 +2177,7 @@ std::int16_t ReadDocumentOwnTables(std::uint16_t version, bool* kerningRefused) 
 void SetDocumentMessageHandler(DocumentMessageHandler handler) { MessageHandler = handler; }
 void ReportDocumentMessage(std::int16_t message) { Report(message); }
 void SetModifierKeySource(ModifierKeySource source) { KeySource = source; }
+void SetDefaultNameTranslator(DefaultNameTranslator translator) { NameTranslator = translator; }
 void SetDamageQuestion(DamageQuestion question) { DamageAsker = question; }
 void SetPreferencesQuestion(PreferencesQuestion question) { PreferencesAsker = question; }
 
@@ -2371,14 +2376,17 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (!error) error = ReadSpreads();
     if (!error) error = ReadFontLists();
     if (!error) error = ReadColorSection();
+    if (!error) TranslateDefaultNames(d, DefaultNameTable::kColours);
     if (!error) error = ReadStyleSheetSection();
     if (!error) error = ReadHJSection();
     if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, sizeof(DashStyleRecord));
+    if (!error) TranslateDefaultNames(d, DefaultNameTable::kLineStyles);
     if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, kListDefinitionSize);
     if (!error && IsVariantFile()) {
         error = ReadBlockStreamHandle(kDocumentStream, nullptr);
         if (!error && R->version >= 64) error = ReadBlockStreamHandle(kDocumentStream, nullptr);
     }
+    if (!error) TranslateDefaultNames(d, DefaultNameTable::kStyles);
     if (!error) error = ReadToolDefaults();
     if (!error) error = R->version < 64 ? ReadOldFormatPool(true) : ReadInto(kTableCharFormats, 51, 64);
     if (!error) error = ReadSharedDataBlocks();
