@@ -1279,7 +1279,15 @@ std::int16_t ReadItem(ItemRecord** out) {
     std::uint8_t record[452] = {};
     std::int16_t error = Get(record, kItemHeadSize);
     if (error) return error;
+    // Format 64 kept the arrowheads in the frame style field's second byte:
+    // the two bytes as they stand in the file, before any swapping.
+    const std::uint8_t storedStyle = record[62], storedArrowheads = record[63];
     if (R->big && !SwapRecordByTemplate(record, 63, kItemHeadSize, kFromFileForm)) return Bad();
+    if (R->version == 64) {
+        const std::uint16_t style = storedStyle;
+        std::memcpy(record + 62, &style, 2);
+        record[60] = static_cast<std::uint8_t>((record[60] & ~0x3C) | ((storedArrowheads << 2) & 0x3C));
+    }
     ItemMask& mask = R->mask;
     const std::uint8_t kind = static_cast<std::uint8_t>(record[42] ^ (mask.key & 0xFF));
     for (int n = 0; n < (kind & 15); n++) mask.key = ShiftItemKey(mask.key, mask.version);

@@ -500,6 +500,11 @@ struct TableBlocks {
     Bytes colours;                    // the colour block; an old table is followed by its trapping
 };
 
+// The items CurrentStream writes: keyed as the format version says, each
+// head edited as the test wants.
+std::uint16_t gItemKeyVersion = 65;
+void (*gEditItemHead)(Bytes& head) = nullptr;
+
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
                     const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false,
                     const Bytes& fontList1 = {}, const Bytes& fontList2 = {}, const Bytes& kerningSettings = {},
@@ -555,10 +560,11 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
             Bytes head(148, 0);
             const std::uint8_t kind = 5, shape = 12;
             head[42] = static_cast<std::uint8_t>(kind ^ (key & 0xFF));
-            for (int n = 0; n < 5; n++) key = Shift(key, 65);
+            for (int n = 0; n < 5; n++) key = Shift(key, gItemKeyVersion);
             head[43] = static_cast<std::uint8_t>(shape ^ (key & 0xFF));
             l.Set32(head, 12, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(key))));
             key = static_cast<std::uint16_t>(key + step);
+            if (gEditItemHead) gEditItemHead(head);
             l.Raw(head);
             l.Block();                // no embedded object
             l.Raw(Bytes(8, 0));       // the module item's own fields
@@ -604,6 +610,30 @@ TEST_F(OlderDocumentTest, Versions64And65KeyTheSameStoredItemsDifferently) {
     } else {
         EXPECT_EQ(older, kErrorBadFileFormat);
     }
+}
+
+// Format 64 kept an item's arrowheads in the high byte of the frame style
+// field: they move into bits 2-5 of byte 60, the field keeps its low byte.
+TEST_F(OlderDocumentTest, AVersion64ItemsFrameStyleFieldSplitsIntoArrowheads) {
+    gItemKeyVersion = 64;
+    gEditItemHead = [](Bytes& head) {
+        head[60] = 0x01;
+        head[62] = 0x07;
+        head[63] = 0x0B;
+    };
+    Layout l(false, 4);
+    CurrentStream(l, 0x1235, 0x0301, 1);
+    gItemKeyVersion = 65;
+    gEditItemHead = nullptr;
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(64, CurrentHeader(l, 0x1235, 0x0301)), "v64-frame.zvd", &error);
+    ASSERT_EQ(error, 0);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(GetDocumentRecord(slot)->spreadList)[1]);
+    ItemRecord* item = ItemAt(spread->next);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->kind, kItemModule);
+    EXPECT_EQ(item->frameStyle, 0x07);
+    EXPECT_EQ(item->lineFlags, 0x01 | (0x0B << 2));
 }
 
 TEST_F(OlderDocumentTest, HeaderFieldsOutOfTheirRangesAreNormalised) {
