@@ -154,7 +154,8 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
             std::int32_t result;
             FileDialogReply* file;
         } request{kCallbackOpenModuleFile, 0, &chosen};
-        DispatchModuleCallback(kTargetEveryone, kCallbackOpenModuleFile, &request);
+        // Only the module that registered the kind opens its files.
+        CallModuleByCreator(GetFileKind(kind)->value, kCallbackOpenModuleFile, &request);
         return static_cast<std::int16_t>(request.result);
     }
 

@@ -63,7 +63,9 @@ std::int16_t PutImageIntoFile() {
     return error;
 }
 
-std::uint64_t PlatformMemory() { return sys::GetPhysicalMemoryBytes(); }
+// The physical memory free for use, not all of it: the copy must not push
+// the system into paging.
+std::uint64_t PlatformMemory() { return sys::GetMemoryStatus().availablePhysical; }
 MemoryAvailableSource MemorySource = PlatformMemory;
 
 bool IsScratch(std::int16_t stream) { return stream >= kScratchStream; }

@@ -184,6 +184,23 @@ void RelocaliseStyleNames(Handle paragraphStyles, Handle characterStyles, Handle
     }
 }
 
+void RelocaliseDocumentDefaultNames(DocumentRecord* document, DefaultNameTable table) {
+    if (document == nullptr) return;
+    switch (table) {
+        case DefaultNameTable::kColours:
+            if (document->colorList != kNoHandle) RelocaliseColorNames(document->colorList);
+            break;
+        case DefaultNameTable::kLineStyles:
+            if (document->dashStyles != kNoHandle) RelocaliseLineStyleNames(document->dashStyles);
+            break;
+        case DefaultNameTable::kStyles:
+            if (document->paragraphStyles != kNoHandle && document->characterStyles != kNoHandle &&
+                document->hjList != kNoHandle)
+                RelocaliseStyleNames(document->paragraphStyles, document->characterStyles, document->hjList);
+            break;
+    }
+}
+
 void RelocaliseDefaultNames() {
     RelocaliseColorNames(GetDefaultColorList());
     RelocaliseLineStyleNames(kNoHandle);

@@ -5,6 +5,8 @@
 // preferences file that changed are written back to it.
 #pragma once
 
+#include "files/document/document_reading.h"
+#include "model/document.h"
 #include "platform/memory.h"
 
 // When a built-in colour of the list is named otherwise than the language's
@@ -23,6 +25,9 @@ bool RelocalisePrintStyleName();
 // sheet of their list has it. A null list means the defaults (HJHL 1, STYP 1,
 // STYT 1 of the preferences file), which are written back when they change.
 void RelocaliseStyleNames(Handle paragraphStyles, Handle characterStyles, Handle hjs);
+// The document reader's translator: the table of the document just read
+// takes the language's names (a table the document lacks is left alone).
+void RelocaliseDocumentDefaultNames(DocumentRecord* document, DefaultNameTable table);
 // The application defaults: the default colour list, the line styles of LNDF 1
 // and the default print style.
 void RelocaliseDefaultNames();

@@ -400,6 +400,8 @@ std::int16_t AppStartup() {
     SetDamageQuestion([](std::int16_t alert) { return AlertWithWarningIcon(alert, nullptr); });
     // Stored settings that differ from the preferences' are the user's choice.
     SetPreferencesQuestion(CheckNonmatchingPrefs);
+    // A document's built-in names read in the interface language.
+    SetDefaultNameTranslator(RelocaliseDocumentDefaultNames);
     InitSharedDrawingRecords();
     RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
     if (ApplicationPreferences* app = GetApplicationPreferences())

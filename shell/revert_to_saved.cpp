@@ -180,7 +180,6 @@ void RevertToSaved(std::uint8_t argument) {
     if (result == 0) {
         DocumentNumberRecord after{kCallbackAfterRevert, 0, slot, 0};
         DispatchModuleCallback(kTargetEveryone, kCallbackAfterRevert, &after);
-        record->changeFlags = 0;
         CheckDocumentPictures(slot, false);
     }
     if (const ApplicationPreferences* preferences = GetApplicationPreferences();

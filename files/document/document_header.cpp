@@ -1,7 +1,9 @@
 #include "files/document/document_header.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "files/document/document_reading.h"
 #include "model/block_stream.h"
 #include "model/document_slots.h"
 #include "model/preference_records.h"
@@ -16,6 +18,7 @@ std::uint16_t ReadingByteOrder = kByteOrderIntel;
 namespace {
 
 constexpr std::int32_t kMaskK1 = kHeaderMaskK1;
+constexpr std::int16_t kMessageLigaturesOff = 128;
 constexpr std::int32_t kMaskK2 = kHeaderMaskK2;
 
 constexpr std::uint8_t kTypeDocument[4] = {'V', 'P', 'R', '3'};
@@ -79,8 +82,12 @@ void ConvertOldHeader(const std::uint8_t* old, std::int32_t oldSize, DocumentSet
     std::memcpy(&h, &defaults, sizeof h);
     std::memset(Bytes(h), 0, 304);
     for (const FieldMove& move : kOldHeaderMoves) {
-        if (move.from + move.size > oldSize) continue;
-        std::memcpy(Bytes(h) + move.to, old + move.from, static_cast<std::size_t>(move.size));
+        // What a shorter header did not store takes a new document's value.
+        const std::int32_t stored = std::max(0, std::min(move.size, oldSize - move.from));
+        if (stored > 0) std::memcpy(Bytes(h) + move.to, old + move.from, static_cast<std::size_t>(stored));
+        if (stored < move.size)
+            std::memcpy(Bytes(h) + move.to + stored, Bytes(defaults) + move.to + stored,
+                        static_cast<std::size_t>(move.size - stored));
     }
     std::uint16_t oldWord8 = 0;
     std::memcpy(&oldWord8, old + 8, 2);
@@ -158,7 +165,7 @@ std::int16_t CheckDocumentHeader(const char*, std::int16_t fileRef, HeaderSummar
     }
     if (plainOut) *plainOut = plain;
     if (book == kBookMark) return 0;
-    if (second > kCurrentFormatVersion || version > kCurrentFormatVersion || version < (big ? 56 : 58))
+    if (second > kCurrentFormatVersion || version < (big ? 56 : 58))
         return kErrorCannotOpenVersion;
     return 0;
 }
@@ -174,14 +181,56 @@ bool IsProgramDocument(const FileDialogReply& reply) {
 
 namespace {
 std::int16_t OldHeaderLanguage = -1;
+
+// What an older header holds for the print-setup record.
+struct OldPrintFields {
+    bool present = false;
+    std::uint16_t version = 0;
+    std::uint16_t flags = 0;  // old offset 8
+    std::uint8_t pictureOutput = 0;  // old offset 40
+    std::uint8_t tiling = 0;  // old offset 42
+    std::int32_t tileOverlap = 0;  // old offset 76
+};
+OldPrintFields OldPrint;
+
+constexpr std::int32_t kSetupOutputFlags = 8;
+constexpr std::int32_t kSetupTileOverlap = 28;
 }  // namespace
 
 std::int16_t GetOldHeaderHyphenationLanguage() { return OldHeaderLanguage; }
+
+void MoveOldHeaderPrintFields(Handle printSetup) {
+    if (!OldPrint.present || printSetup == kNoHandle || GetHandleSize(printSetup) < kSetupTileOverlap + 4) return;
+    std::uint8_t* record = DerefHandleAs<std::uint8_t>(printSetup);
+    std::uint32_t flags;
+    std::memcpy(&flags, record + kSetupOutputFlags, 4);
+    const std::uint32_t old = OldPrint.flags;
+    const auto move = [&](int from, int to) { flags = (flags & ~(1u << to)) | (((old >> from) & 1u) << to); };
+    move(2, 4);
+    move(3, 5);
+    move(4, 6);
+    move(5, 7);
+    move(6, 8);
+    move(7, 3);
+    move(9, 1);
+    move(14, 2);
+    if (!(old & (1u << 10))) flags |= 1u << 13;
+    if (!(old & (1u << 11))) flags |= 1u << 14;
+    if (!(old & (1u << 8))) flags &= ~((1u << 9) | (1u << 10));
+    else flags |= (old & (1u << 12)) ? 1u << 10 : 1u << 9;
+    flags = (flags & ~(3u << 22)) | (std::uint32_t{OldPrint.pictureOutput} & 3u) << 22;
+    flags = (flags & ~(3u << 11)) | (std::uint32_t{OldPrint.tiling} & 3u) << 11;
+    // The oldest files knew one data format.
+    if (OldPrint.version <= 57) flags = (flags | 1u << 24) & ~(1u << 25);
+    std::memcpy(record + kSetupOutputFlags, &flags, 4);
+    std::memcpy(record + kSetupTileOverlap, &OldPrint.tileOverlap, 4);
+}
 
 std::int16_t ReadDocumentHeader(std::int16_t fileRef, const HeaderSummary& summary, DocumentSettings* settings,
                                 Fixed* savedScale) {
     DocumentSettings& h = *settings;
     OldHeaderLanguage = -1;
+    OldPrint = OldPrintFields{};
     const bool big = summary.byteOrder == kByteOrderMotorola;
     const std::uint16_t version = summary.formatVersion;
     std::int16_t error = SetDocumentPosition(fileRef, 1, kPrefixSize);
@@ -200,6 +249,12 @@ std::int16_t ReadDocumentHeader(std::int16_t fileRef, const HeaderSummary& summa
         if (big && !SwapRecordByTemplate(old, templateId, size, kFromFileForm)) return kErrorBadFileFormat;
         ConvertOldHeader(old, size, h);
         OldHeaderLanguage = old[92];
+        OldPrint.present = true;
+        OldPrint.version = version;
+        std::memcpy(&OldPrint.flags, old + 8, 2);
+        OldPrint.pictureOutput = old[40];
+        OldPrint.tiling = old[42];
+        std::memcpy(&OldPrint.tileOverlap, old + 76, 4);
         if (big && version <= 58)
             SetHeaderWord(h, 2, static_cast<std::uint16_t>((HeaderWord(h, 2) & ~0x0400) | ((HeaderWord(h, 4) & 0x40) << 4)));
         if (version < 63 || (version == 63 && HeaderLong(h, 76) == 0)) SetHeaderLong(h, 76, 0x240000);
@@ -226,7 +281,12 @@ std::int16_t ReadDocumentHeader(std::int16_t fileRef, const HeaderSummary& summa
         SetHeaderLong(h, 92, HeaderLong(defaults, 92));
     }
     if (big) SetHeaderWord(h, 264, static_cast<std::uint16_t>(HeaderWord(h, 264) & ~0x000C));
-    if (HeaderWord(h, 0) & 0xC000) SetHeaderWord(h, 0, static_cast<std::uint16_t>(HeaderWord(h, 0) & ~0xC000));
+    if (HeaderWord(h, 0) & 0xC000) {
+        // A setting this platform's text cannot honour; told only for the
+        // other platform's files, where it was meant.
+        if (big) ReportDocumentMessage(kMessageLigaturesOff);
+        SetHeaderWord(h, 0, static_cast<std::uint16_t>(HeaderWord(h, 0) & ~0xC000));
+    }
     return 0;
 }
 

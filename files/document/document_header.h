@@ -29,6 +29,10 @@ std::int16_t ReadDocumentHeader(std::int16_t fileRef, const HeaderSummary& summa
 // The default hyphenation language an older header kept (its byte 92), for
 // the language check of an old document; -1 after a current header.
 std::int16_t GetOldHeaderHyphenationLanguage();
+// Moves the output settings an older header kept (its flag word at 8, bytes
+// 40 and 42 and the tile overlap at 76) into the document's print-setup
+// record; nothing after a current header or without a record.
+void MoveOldHeaderPrintFields(Handle printSetup);
 // The 20-byte prefix and the masked 512-byte header the writer stores.
 void EncodeDocumentPrefix(std::uint8_t prefix[kPrefixSize]);
 void EncodeDocumentHeader(const DocumentSettings& settings, Fixed savedScale, std::uint8_t header[kHeaderSize]);

@@ -101,6 +101,10 @@ std::int16_t AskOnDamage(std::int16_t alert) {
 void Report(std::int16_t message) {
     if (MessageHandler) MessageHandler(message);
 }
+DefaultNameTranslator NameTranslator = nullptr;
+void TranslateDefaultNames(DocumentRecord* document, DefaultNameTable table) {
+    if (NameTranslator) NameTranslator(document, table);
+}
 bool Held(std::int16_t key) { return KeySource && KeySource(key); }
 
 struct ReadState {
@@ -1275,7 +1279,15 @@ std::int16_t ReadItem(ItemRecord** out) {
     std::uint8_t record[452] = {};
     std::int16_t error = Get(record, kItemHeadSize);
     if (error) return error;
+    // Format 64 kept the arrowheads in the frame style field's second byte:
+    // the two bytes as they stand in the file, before any swapping.
+    const std::uint8_t storedStyle = record[62], storedArrowheads = record[63];
     if (R->big && !SwapRecordByTemplate(record, 63, kItemHeadSize, kFromFileForm)) return Bad();
+    if (R->version == 64) {
+        const std::uint16_t style = storedStyle;
+        std::memcpy(record + 62, &style, 2);
+        record[60] = static_cast<std::uint8_t>((record[60] & ~0x3C) | ((storedArrowheads << 2) & 0x3C));
+    }
     ItemMask& mask = R->mask;
     const std::uint8_t kind = static_cast<std::uint8_t>(record[42] ^ (mask.key & 0xFF));
     for (int n = 0; n < (kind & 15); n++) mask.key = ShiftItemKey(mask.key, mask.version);
@@ -2173,6 +2185,7 @@ std::int16_t ReadDocumentOwnTables(std::uint16_t version, bool* kerningRefused) 
 void SetDocumentMessageHandler(DocumentMessageHandler handler) { MessageHandler = handler; }
 void ReportDocumentMessage(std::int16_t message) { Report(message); }
 void SetModifierKeySource(ModifierKeySource source) { KeySource = source; }
+void SetDefaultNameTranslator(DefaultNameTranslator translator) { NameTranslator = translator; }
 void SetDamageQuestion(DamageQuestion question) { DamageAsker = question; }
 void SetPreferencesQuestion(PreferencesQuestion question) { PreferencesAsker = question; }
 
@@ -2371,14 +2384,17 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (!error) error = ReadSpreads();
     if (!error) error = ReadFontLists();
     if (!error) error = ReadColorSection();
+    if (!error) TranslateDefaultNames(d, DefaultNameTable::kColours);
     if (!error) error = ReadStyleSheetSection();
     if (!error) error = ReadHJSection();
     if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, sizeof(DashStyleRecord));
+    if (!error) TranslateDefaultNames(d, DefaultNameTable::kLineStyles);
     if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, kListDefinitionSize);
     if (!error && IsVariantFile()) {
         error = ReadBlockStreamHandle(kDocumentStream, nullptr);
         if (!error && R->version >= 64) error = ReadBlockStreamHandle(kDocumentStream, nullptr);
     }
+    if (!error) TranslateDefaultNames(d, DefaultNameTable::kStyles);
     if (!error) error = ReadToolDefaults();
     if (!error) error = R->version < 64 ? ReadOldFormatPool(true) : ReadInto(kTableCharFormats, 51, 64);
     if (!error) error = ReadSharedDataBlocks();
@@ -2639,6 +2655,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         Fixed savedScale = 0;
         error = ReadDocumentHeader(file, state.summary, &read, &savedScale);
         if (!error) h = read;
+        if (!error) MoveOldHeaderPrintFields(document->printSettings);
         savedCounter = h.itemCounter;
     }
     if (!error) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/document.h"
 #include "model/item.h"
 #include "platform/memory.h"
 
@@ -23,6 +24,12 @@ Handle DefaultPrintSetupRecord();
 using DocumentMessageHandler = void (*)(std::int16_t message);
 void SetDocumentMessageHandler(DocumentMessageHandler handler);
 void ReportDocumentMessage(std::int16_t message);
+// Gives the built-in names of a table just read (the colours, the dashes
+// and stripes, or the standard H&J and normal style sheets) the interface
+// language's; the shell installs it. None installed: names stay as stored.
+enum class DefaultNameTable { kColours, kLineStyles, kStyles };
+using DefaultNameTranslator = void (*)(DocumentRecord* document, DefaultNameTable table);
+void SetDefaultNameTranslator(DefaultNameTranslator translator);
 // Whether a key (0x10 Shift, 0x11 Control, 0x12 Alt) is held while a
 // document opens; none installed: no key.
 using ModifierKeySource = bool (*)(std::int16_t key);

@@ -23,6 +23,7 @@
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "files/document/document_reading.h"
+#include "shell/default_names.h"
 #include "files/document/document_tables.h"
 #include "files/document/required_modules.h"
 #include "files/document_opening.h"
@@ -349,6 +350,27 @@ TEST_F(DocumentFileTest, EveryKindOfItemReadsBackAsItWasWritten) {
     ASSERT_GE(reread, 0);
     EXPECT_NE(reread, slot);
     EXPECT_EQ(Dump(reread), before);
+}
+
+// A document saved under another interface language reads with the
+// built-in names of this one: its standard H&J is named as the program
+// names it, and a name the user gave stays.
+TEST_F(DocumentFileTest, BuiltInNamesReadInTheInterfaceLanguage) {
+    const std::int16_t slot = RichDocument();
+    DocumentRecord* d = GetDocumentRecord(slot);
+    AppendNamedCopy(d->hjList, kHjRecordSize, 48, "Narrow");
+    char* first = DerefHandleAs<char>(d->hjList) + 48;
+    std::memset(first, 0, 64);
+    std::memcpy(first, "Estandar", 8);
+    ASSERT_EQ(Save(slot, Path("language.zvd")), 0);
+    SetDefaultNameTranslator(RelocaliseDocumentDefaultNames);
+    const std::int16_t reread = Open(Path("language.zvd"));
+    SetDefaultNameTranslator(nullptr);
+    ASSERT_GE(reread, 0);
+    const Handle hjs = GetDocumentRecord(reread)->hjList;
+    ASSERT_GE(GetHandleSize(hjs), 2 * kHjRecordSize);
+    EXPECT_STREQ(DerefHandleAs<char>(hjs) + 48, "Standard");
+    EXPECT_STREQ(DerefHandleAs<char>(hjs) + kHjRecordSize + 48, "Narrow");
 }
 
 // Beyond the new document's defaults: a second H&J, added colours, lists, and the shapes the rich document lacks

@@ -8,10 +8,13 @@
 
 #include <unistd.h>
 
+#include "callbacks/callback_registry.h"
 #include "files/document/document_file.h"
+#include "files/file_kinds.h"
 #include "files/document_opening.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
+#include "plugins/module_table.h"
 
 namespace {
 
@@ -82,6 +85,38 @@ TEST_F(DocumentOpening, TheTwentyFifthOpenDocumentOrLibraryFillsTheLastSlot) {
         else
             EXPECT_NE(result, kMessageTooManyOpen) << c.documents << " + " << c.libraries;
     }
+}
+
+// A file of a kind a module registered goes to that module alone (callback
+// 108 to its creator): here the host's own subscriber hears the file of
+// the host's kind, and nobody hears one of a kind whose module is absent.
+std::int32_t gOpenRequests = 0;
+std::uint32_t NoteOpenRequest(void*) {
+    ++gOpenRequests;
+    return 0;
+}
+
+TEST_F(DocumentOpening, AModuleKindsFileGoesOnlyToItsModule) {
+    ASSERT_TRUE(CreateModuleTable(1));
+    SetCurrentModuleIndex(0);
+    std::uint16_t tag = 0;
+    ASSERT_EQ(RegisterCallback(kCallbackOpenModuleFile, NoteOpenRequest, kSubscriptionActive, 100, &tag), 0u);
+    const FourCharCode own = MakeFourCharCode("HOST"), absent = MakeFourCharCode("GONE");
+    ASSERT_GE(AddFileKind(own, kHostCreator, "Host file"), kFixedFileKinds);
+    ASSERT_GE(AddFileKind(absent, MakeFourCharCode("ABSN"), "Absent file"), kFixedFileKinds);
+    const struct {
+        FourCharCode type;
+        std::int32_t heard;
+    } cases[] = {{own, 1}, {absent, 0}};
+    for (const auto& c : cases) {
+        gOpenRequests = 0;
+        FileDialogReply reply = Reply("module.file");
+        reply.fileType = c.type;
+        OpenDocumentWindow(reply, 2);
+        EXPECT_EQ(gOpenRequests, c.heard);
+    }
+    ResetFileKinds();
+    DisposeModuleTable();
 }
 
 }  // namespace

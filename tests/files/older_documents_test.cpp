@@ -111,9 +111,10 @@ void OldSpread(Layout& l, std::uint16_t version, std::uint32_t pageWidth, std::u
 }
 
 // A version-56 file of the other byte order with one spread; its H&J block as given.
-Bytes Version56File(const Bytes& hjs = {}) {
+Bytes Version56File(const Bytes& hjs = {}, void (*editHeader)(Layout&, Bytes&) = nullptr) {
     Layout l(true, 2);
     Bytes header(272, 0);
+    if (editHeader) editHeader(l, header);
     l.Set16(header, 44, 1);            // document spreads
     l.Set32(header, 46, Pt(792) + Pt(72));   // spread height
     l.Set32(header, 50, Pt(612) + Pt(72));   // spread width
@@ -160,6 +161,55 @@ TEST_F(OlderDocumentTest, AVersion56FileOfTheOtherByteOrderIsReadAndConverted) {
     EXPECT_EQ(GetPageEntry(master, 0)->rect.right, static_cast<Fixed>(Pt(36) + Pt(612)));
     EXPECT_EQ(GetPageEntry(master, 0)->master, 3);
     EXPECT_EQ(GetPageArrayHeader(master)->masterOrdinal, 0xFF);
+}
+
+// An older header kept some output settings itself: they go into the
+// print-setup record, and the oldest files print in the one data format.
+TEST_F(OlderDocumentTest, AnOlderHeadersOutputSettingsMoveIntoThePrintSetup) {
+    std::int16_t error = 0;
+    const auto edit = [](Layout& l, Bytes& header) {
+        // Bits 2, 8, 9 and 12 set; 10 and 11 clear.
+        l.Set16(header, 8, (1u << 2) | (1u << 8) | (1u << 9) | (1u << 12));
+        header[40] = 2;
+        header[42] = 1;
+        l.Set32(header, 76, Pt(9));
+    };
+    const std::int16_t slot = Open(Version56File({}, edit), "output.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const Handle setup = GetDocumentRecord(slot)->printSettings;
+    ASSERT_NE(setup, kNoHandle);
+    ASSERT_GE(GetHandleSize(setup), 32);
+    std::uint32_t flags;
+    std::int32_t overlap;
+    std::memcpy(&flags, DerefHandleAs<std::uint8_t>(setup) + 8, 4);
+    std::memcpy(&overlap, DerefHandleAs<std::uint8_t>(setup) + 28, 4);
+    const struct {
+        int bit;
+        bool set;
+    } bits[] = {{4, true},   {5, false},  {6, false},  {7, false},  {8, false}, {3, false}, {1, true},
+                {2, false},  {13, true},  {14, true},  {9, false},  {10, true}, {22, false}, {23, true},
+                {11, true},  {12, false}, {24, true},  {25, false}};
+    for (const auto& b : bits) EXPECT_EQ((flags >> b.bit) & 1u, b.set ? 1u : 0u) << "bit " << b.bit;
+    EXPECT_EQ(overlap, static_cast<std::int32_t>(Pt(9)));
+}
+
+// A 272-byte header keeps what it stored of a field it holds only in part;
+// the unstored rest, like the fields it never held, is a new document's.
+TEST_F(OlderDocumentTest, AShortHeadersPartlyStoredFieldKeepsItsStoredPart) {
+    std::int16_t error = 0;
+    const auto edit = [](Layout& l, Bytes& header) {
+        l.Set32(header, 264, 0x11223344);
+        l.Set32(header, 268, 0x55667788);
+    };
+    const std::int16_t slot = Open(Version56File({}, edit), "short-header.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const DocumentSettings& h = GetDocumentRecord(slot)->settings;
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    EXPECT_EQ(HeaderLong(h, 212), 0x11223344);
+    EXPECT_EQ(HeaderLong(h, 216), 0x55667788);
+    EXPECT_EQ(HeaderLong(h, 220), HeaderLong(defaults, 220));
+    EXPECT_EQ(HeaderLong(h, 224), HeaderLong(defaults, 224));
 }
 
 // An older document of the other byte order, its own tables kept: its
@@ -290,6 +340,50 @@ TEST_F(OlderDocumentTest, VersionsOutsideTheirRangeAreRefused) {
     }
 }
 
+// The prefix alone decides: the second version number caps what is read,
+// the format version only has its floor; a book file passes on its mark.
+TEST_F(OlderDocumentTest, ThePrefixIsJudgedByItsFloorAndTheSecondVersion) {
+    struct Case {
+        const char* name;
+        bool big;
+        std::uint32_t pair;
+        const char* type;
+        std::uint16_t book;
+        std::int16_t result;
+        std::uint16_t version;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"newer format, readable", false, 66u << 16 | 65, "VPR3", 0, 0, 66, true},
+        {"second version too new", false, 65u << 16 | 66, "VPR3", 0, kErrorCannotOpenVersion, 65, true},
+        {"flagged pair", false, 0x80008000u | 65u << 16 | 65, "VPRS", 0, 0, 65, false},
+        {"II floor", false, 57u << 16 | 57, "VPR3", 0, kErrorCannotOpenVersion, 57, true},
+        {"MM floor", true, 56u << 16 | 56, "VPR3", 0, 0, 56, true},
+        {"bad format", false, 0xFFFFFFFBu, "VPR3", 0, kErrorBadFileFormat, 0, true},
+        {"foreign type", false, 65u << 16 | 65, "VPRX", 0, kErrorCannotOpenVersion, 0, true},
+        {"book", false, 0x80008000u | 2u << 16 | 2, "VPR3", 0x4B42, 0, 0x8002, false},
+    };
+    for (const Case& c : cases) {
+        Layout l(c.big, 4);
+        Bytes file = l.File(65, Bytes(512, 0), c.type);
+        l.Set32(file, 8, c.pair);
+        file[12] = static_cast<std::uint8_t>(c.book >> 8);
+        file[13] = static_cast<std::uint8_t>(c.book);
+        const std::string path = folder_ + "/prefix.zvd";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        std::int16_t reference = 0;
+        ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionRead, &reference), kFileOk);
+        HeaderSummary summary{};
+        bool plain = !c.plain;
+        EXPECT_EQ(CheckDocumentHeader(path.c_str(), reference, &summary, &plain), c.result) << c.name;
+        if (c.result != kErrorBadFileFormat && std::strcmp(c.type, "VPRX") != 0) {
+            EXPECT_EQ(summary.formatVersion, c.version) << c.name;
+            EXPECT_EQ(plain, c.plain) << c.name;
+        }
+        CloseFileReference(reference);
+    }
+}
+
 // A current header, masked as the stored layout says.
 Bytes CurrentHeader(const Layout& l, std::uint16_t seed, std::uint16_t step) {
     Bytes h(512, 0);
@@ -406,6 +500,11 @@ struct TableBlocks {
     Bytes colours;                    // the colour block; an old table is followed by its trapping
 };
 
+// The items CurrentStream writes: keyed as the format version says, each
+// head edited as the test wants.
+std::uint16_t gItemKeyVersion = 65;
+void (*gEditItemHead)(Bytes& head) = nullptr;
+
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
                     const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false,
                     const Bytes& fontList1 = {}, const Bytes& fontList2 = {}, const Bytes& kerningSettings = {},
@@ -461,10 +560,11 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
             Bytes head(148, 0);
             const std::uint8_t kind = 5, shape = 12;
             head[42] = static_cast<std::uint8_t>(kind ^ (key & 0xFF));
-            for (int n = 0; n < 5; n++) key = Shift(key, 65);
+            for (int n = 0; n < 5; n++) key = Shift(key, gItemKeyVersion);
             head[43] = static_cast<std::uint8_t>(shape ^ (key & 0xFF));
             l.Set32(head, 12, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(key))));
             key = static_cast<std::uint16_t>(key + step);
+            if (gEditItemHead) gEditItemHead(head);
             l.Raw(head);
             l.Block();                // no embedded object
             l.Raw(Bytes(8, 0));       // the module item's own fields
@@ -512,6 +612,30 @@ TEST_F(OlderDocumentTest, Versions64And65KeyTheSameStoredItemsDifferently) {
     }
 }
 
+// Format 64 kept an item's arrowheads in the high byte of the frame style
+// field: they move into bits 2-5 of byte 60, the field keeps its low byte.
+TEST_F(OlderDocumentTest, AVersion64ItemsFrameStyleFieldSplitsIntoArrowheads) {
+    gItemKeyVersion = 64;
+    gEditItemHead = [](Bytes& head) {
+        head[60] = 0x01;
+        head[62] = 0x07;
+        head[63] = 0x0B;
+    };
+    Layout l(false, 4);
+    CurrentStream(l, 0x1235, 0x0301, 1);
+    gItemKeyVersion = 65;
+    gEditItemHead = nullptr;
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(64, CurrentHeader(l, 0x1235, 0x0301)), "v64-frame.zvd", &error);
+    ASSERT_EQ(error, 0);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(GetDocumentRecord(slot)->spreadList)[1]);
+    ItemRecord* item = ItemAt(spread->next);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->kind, kItemModule);
+    EXPECT_EQ(item->frameStyle, 0x07);
+    EXPECT_EQ(item->lineFlags, 0x01 | (0x0B << 2));
+}
+
 TEST_F(OlderDocumentTest, HeaderFieldsOutOfTheirRangesAreNormalised) {
     struct Case {
         std::size_t at;
@@ -540,6 +664,33 @@ TEST_F(OlderDocumentTest, HeaderFieldsOutOfTheirRangesAreNormalised) {
         std::memcpy(&value, reinterpret_cast<std::uint8_t*>(&GetDocumentRecord(slot)->settings) + c.at, 4);
         EXPECT_EQ(value, c.read ? static_cast<std::int32_t>(c.read) : applicationRatio) << c.at << " " << c.stored;
     }
+}
+
+std::vector<std::int16_t> gMessages;
+void NoteMessage(std::int16_t message) { gMessages.push_back(message); }
+
+// The ligature setting is cleared in every file; only a file of the other
+// platform, where it was set, is told about it.
+TEST_F(OlderDocumentTest, TheLigatureSettingIsClearedAndToldOnlyForTheOtherPlatform) {
+    SetDocumentMessageHandler(NoteMessage);
+    gMessages.clear();
+    std::int16_t error = 0;
+    const std::int16_t old = Open(Version56File({}, [](Layout& l, Bytes& header) { l.Set16(header, 0, 0x4000); }),
+                                  "ligatures-mm.zvd", &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(HeaderWord(GetDocumentRecord(old)->settings, 0) & 0xC000, 0);
+    EXPECT_EQ(std::count(gMessages.begin(), gMessages.end(), 128), 1);
+
+    gMessages.clear();
+    Layout l(false, 4);
+    CurrentStream(l, 7, 3, 0);
+    Bytes header = CurrentHeader(l, 7, 3);
+    l.Set16(header, 0, 0x8000);
+    const std::int16_t own = Open(l.File(65, header), "ligatures-ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(HeaderWord(GetDocumentRecord(own)->settings, 0) & 0xC000, 0);
+    EXPECT_EQ(std::count(gMessages.begin(), gMessages.end(), 128), 0);
+    SetDocumentMessageHandler(nullptr);
 }
 
 TEST_F(OlderDocumentTest, Version64StyleSheetsWidenAndTheVersionIsNotedAs65) {

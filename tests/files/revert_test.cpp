@@ -105,4 +105,22 @@ TEST_F(RevertFromAutoSave, AnUnreadableOwnFileLeavesTheCopyOnDisk) {
     EXPECT_EQ(DeleteFileByName(0, kRootDirectoryId, Path("report.ASV").c_str()), 0);
 }
 
+// The change state after a revert is the one the reading leaves (a file
+// the reading repairs or converts still asks on closing), not a blank one.
+TEST_F(RevertFromAutoSave, ARevertedDocumentKeepsTheChangeStateOfItsReading) {
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    const std::int16_t made =
+        program_documents::NewProgramDocument("Untitled", Pt(792), Pt(612), margins, true, 2, Pt(12), true, 2);
+    ASSERT_GE(made, 0);
+    Save(made, Path("plain.ZVD"));
+    ASSERT_EQ(DocumentOpen(Path("plain.ZVD").c_str(), 0, 0, MakeFourCharCode("ZVD\0")), 0);
+    const std::int16_t slot = CurrentDocumentSlot;
+    const std::uint8_t read = GetDocumentRecord(slot)->changeFlags;
+    ASSERT_NE(read, 0);
+    GetDocumentRecord(slot)->changeFlags = kChangedPrompt;  // the user's changes
+    RevertToSaved(0);
+    ASSERT_TRUE(GetDocumentRecord(slot)->self);
+    EXPECT_EQ(GetDocumentRecord(slot)->changeFlags, read);
+}
+
 }  // namespace
