@@ -597,6 +597,8 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
                 (GetBoxLines(box)[i + 1].flags & kRuleBelow) && GetBoxLines(box)[i + 1].top < y)
                 DrawTextLine(box, i + 1, column, right, &items);
             const bool ruleBelow = L.kind == kLineRule && (L.flags & kRuleBelow);
+            // An end record of a column, box or story is always drawn: it clears
+            // what a column the change shortened still shows below its last line.
             if ((force || (L.kind < kLineSkip && L.top < y) || (L.kind >= kLineColumnEnd)) && L.kind != kLineSkip &&
                 (!ruleBelow || i == from)) {
                 lastDrawn = i;

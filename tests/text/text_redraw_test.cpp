@@ -1242,4 +1242,33 @@ TEST_F(TextRedrawTest, ARedrawnGreekedLineIsItsBarOnTheBoxBackgroundAsWithoutABu
     preferences->flags26 = saved;
 }
 
+// A new-column character moves the rest of the first column to the next:
+// the column end record clears what the moved lines leave below the break.
+TEST_F(TextRedrawTest, ANewColumnBreakClearsTheRestOfItsColumn) {
+    std::string text;
+    for (int i = 0; i < 24; ++i) text += "row " + std::to_string(i) + "\r";
+    TextBoxRecord* box = TextBox(60, 60, 420, 220, text, "Liberation Sans", 14);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->columnCount = 2;
+    box->gutter = Pt(12);
+    ComposeBox(box);
+    PaintAll({box});
+    // The return after the third row becomes a new-column character.
+    const std::int32_t at = 3 * 6 - 1;
+    ASSERT_EQ(DeleteStoryText(box, at, at + 1), 0);
+    CurrentTextBox = box;
+    const char brk = static_cast<char>(kCharNewColumn);
+    ASSERT_EQ(InsertStoryText(at, 1, &brk), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    const std::int16_t lastLine = static_cast<std::int16_t>(box->lineCount - 1);
+    const RedrawMark first{box, 2, box->firstCharOffset + GetBoxLines(box)[2].start};
+    const RedrawMark last{box, lastLine, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &last, nullptr);
+    const Snapshot redrawn = Take(ScreenRect(box));
+    PaintAll({box});
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the first column is cleared below the break";
+}
+
 }  // namespace
