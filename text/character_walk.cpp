@@ -294,7 +294,14 @@ void Walker::Tab(std::int32_t i, std::int32_t* leaderStart, std::uint16_t* leade
     const Fixed d = FindNextTabStop(pos, &alignment, &alignChar, &cursor);
     const std::uint16_t fill = TabFillCharacter;
     if (tabsLeft == 1 && alignment != 2 && (!hasIndentHere || pos >= line.indent * kEighthPoint)) ApplyJustification();
-    const Fixed a = MeasureTabAdvance(box, nullptr, i + 1, lineEnd, pos, 0, cursor, d, alignment, alignChar);
+    // The letter spacing the character before carries is part of the
+    // distance to the stop; a stop nearer than that spacing takes the pen back.
+    if (d < LineDrawing.lastExtra) {
+        LineDrawing.penH -= LineDrawing.lastExtra - d;
+        LineDrawing.lastExtra = d;
+    }
+    const Fixed a =
+        MeasureTabAdvance(box, nullptr, i + 1, lineEnd, pos, LineDrawing.lastExtra, cursor, d, alignment, alignChar);
     if (*leaderFrom < 0 || fill != *leaderFill) {
         if (*leaderFrom >= 0) DrawLeader(*leaderStart, *leaderFill, *leaderFrom);
         *leaderStart = LineDrawing.penH;

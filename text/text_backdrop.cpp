@@ -335,8 +335,18 @@ bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region) {
         // Only what the backdrop holds is cleared, and only that is counted as cleared.
         ShortRect inside;
         if (IntersectShortRects(r, b.bounds, &inside)) {
+            // The region is the mask: what lies between its parts, inside
+            // their bounds, keeps its pixels.
+            sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
+            GetClipRegion(saved);
+            sys::DrawObject masked = sys::NewRectRegion(0, 0, 0, 0);
+            sys::CombineRegions(masked, region, saved, sys::kCombineAnd);
+            SetClipRegion(masked);
             sys::TransferBlock(PortDC(), inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top,
                                b.context, inside.left, inside.top, sys::kRopSourceCopy);
+            SetClipRegion(saved);
+            sys::DeleteDrawingObject(masked);
+            sys::DeleteDrawingObject(saved);
             AddToErased(inside);
         }
         return true;
@@ -607,6 +617,8 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
                 (GetBoxLines(box)[i + 1].flags & kRuleBelow) && GetBoxLines(box)[i + 1].top < y)
                 DrawTextLine(box, i + 1, column, right, &items);
             const bool ruleBelow = L.kind == kLineRule && (L.flags & kRuleBelow);
+            // An end record of a column, box or story is always drawn: it clears
+            // what a column the change shortened still shows below its last line.
             if ((force || (L.kind < kLineSkip && L.top < y) || (L.kind >= kLineColumnEnd)) && L.kind != kLineSkip &&
                 (!ruleBelow || i == from)) {
                 lastDrawn = i;

@@ -270,6 +270,19 @@ TEST_F(CharacterDrawingTest, TabArrowsAndPilcrowsStartBeforeTheLetterSpacingOfTh
     EXPECT_GT(at(4).advance, 0);
 }
 
+// A left tab after tracked text stops at its tab stop: the letter spacing
+// the character before carries is part of the tab's distance, not added to it.
+TEST_F(CharacterDrawingTest, ATabAfterTrackedTextStopsAtItsStop) {
+    TextBoxRecord* box = EditBox("ab\tc", 400);
+    TabStopAt(100, ' ');
+    Chars(0, 4, [](CharAttributeSet& a) { a.track = Pt(100); });
+    Recompose(box);
+    const auto events = Draw(box, 0, false);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NEAR(FixedToDouble(events[1].h), FixedToDouble(GetBoxLines(box)[0].left) + 100, 1.0 / 16);
+    EXPECT_NEAR(FixedToDouble(WalkedRight(box, 0)), FixedToDouble(GetBoxLines(box)[0].right), 1.0 / 16);
+}
+
 // The indent-here mark at the line's end is pulled inside it by one pixel of the view.
 TEST_F(CharacterDrawingTest, TheIndentHereMarkStaysInsideTheLinesLastPixel) {
     TextBoxRecord* box = EditBox("ab\x1E");

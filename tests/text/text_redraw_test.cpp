@@ -1242,4 +1242,58 @@ TEST_F(TextRedrawTest, ARedrawnGreekedLineIsItsBarOnTheBoxBackgroundAsWithoutABu
     preferences->flags26 = saved;
 }
 
+// A new-column character moves the rest of the first column to the next:
+// the column end record clears what the moved lines leave below the break.
+TEST_F(TextRedrawTest, ANewColumnBreakClearsTheRestOfItsColumn) {
+    std::string text;
+    for (int i = 0; i < 24; ++i) text += "row " + std::to_string(i) + "\r";
+    TextBoxRecord* box = TextBox(60, 60, 420, 220, text, "Liberation Sans", 14);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->columnCount = 2;
+    box->gutter = Pt(12);
+    ComposeBox(box);
+    PaintAll({box});
+    // The return after the third row becomes a new-column character.
+    const std::int32_t at = 3 * 6 - 1;
+    ASSERT_EQ(DeleteStoryText(box, at, at + 1), 0);
+    CurrentTextBox = box;
+    const char brk = static_cast<char>(kCharNewColumn);
+    ASSERT_EQ(InsertStoryText(at, 1, &brk), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    const std::int16_t lastLine = static_cast<std::int16_t>(box->lineCount - 1);
+    const RedrawMark first{box, 2, box->firstCharOffset + GetBoxLines(box)[2].start};
+    const RedrawMark last{box, lastLine, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &last, nullptr);
+    const Snapshot redrawn = Take(ScreenRect(box));
+    PaintAll({box});
+    EXPECT_TRUE(Take(ScreenRect(box)) == redrawn) << "the first column is cleared below the break";
+}
+
+// The backdrop is copied through the region itself: what lies between two
+// strips of it, inside their bounds, keeps its pixels.
+TEST_F(TextRedrawTest, TheBackdropClearsOnlyTheRegionGiven) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Over a picture", "Liberation Sans", 20);
+    ItemRecord* picture = Picture(box, 60, 60, 220, 420, kColorGreen);
+    box->flags |= 0x0001;  // no background: a backdrop is wanted
+    ComposeBox(box);
+    PaintAll({picture, box});
+    ASSERT_TRUE(PrepareTextBackdrop(box));
+    const ShortRect b = TextBackdropState.bounds;
+    SetForeColorRGB(RGBColor{0xFFFF, 0, 0});
+    PaintShortRect(b);
+    SetForeColorRGB(RGBColor{0, 0, 0});
+    sys::DrawObject strips = sys::NewRectRegion(b.left, b.top, b.right, b.top + 4);
+    sys::DrawObject lower = sys::NewRectRegion(b.left, b.bottom - 4, b.right, b.bottom);
+    sys::CombineRegions(strips, strips, lower, sys::kCombineOr);
+    EXPECT_TRUE(EraseTextArea(box, strips));
+    const ShortRect between{b.left, static_cast<std::int16_t>(b.top + 4), b.right, static_cast<std::int16_t>(b.bottom - 4)};
+    const ShortRect top{b.left, b.top, b.right, static_cast<std::int16_t>(b.top + 4)};
+    EXPECT_EQ(Count(Take(between), 0x0000FF), Take(between).size()) << "outside the region nothing is cleared";
+    EXPECT_EQ(Count(Take(top), 0x0000FF), 0u) << "inside it the backdrop shows";
+    sys::DeleteDrawingObject(lower);
+    sys::DeleteDrawingObject(strips);
+}
+
 }  // namespace
