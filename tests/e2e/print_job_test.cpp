@@ -70,6 +70,7 @@
 #include "shell/menu_commands.h"
 #include "shell/page_field.h"
 #include "shell/tool_palette.h"
+#include "system/dialogs/file_dialog.h"
 #include "system/display/surface.h"
 #include "system/print/print.h"
 #include "system/window/input.h"
@@ -942,9 +943,21 @@ TEST_F(PrintJobProgramTest, TheUsersPrintCommandWritesTheTypedTextToDocument1InT
         page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0);
     });
+    // The file printer asks where the job goes, offering the document's
+    // name in the home folder; the name offered is taken.
+    std::string asked, offered;
+    steps.push_back([&] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        if (!sys::IsDialogWindow(dialog)) return;
+        asked = sys::GetWindowText(dialog);
+        offered = sys::GetDialogItemText(dialog, sys::kFileNameEditId);
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
     steps.push_back([] { CurrentDocument->changeFlags = 0; });
     RunScript(steps);
     setenv("HOME", previousHome.c_str(), 1);
+    EXPECT_EQ(asked, "Print to File");
+    EXPECT_EQ(offered, "Document1.ps");
 
     EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Printer"}) << "the Print dialog, answered with OK, and no message";
     EXPECT_TRUE(gMessages.empty());
