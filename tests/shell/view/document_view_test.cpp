@@ -608,6 +608,32 @@ TEST_F(DocumentViewTest, RulersDrawnInTheViewUnitAndScale) {
     CurrentDocument->scrollH = 0;
 }
 
+// Scrolled down, the vertical ruler still restarts at the top of each
+// spread's pages, also once the first row is out of view.
+TEST_F(DocumentViewTest, VerticalRulerFollowsTheRowsWhenScrolled) {
+    DocumentSettings& s = CurrentDocument->settings;
+    s.displayFlags |= kViewRulersShown;
+    s.measures[1] = kUnitInches;
+    const int m = GetRulerWidth();
+    auto fullRowTick = [&](int y) { return Pixel(1, y) == kBlack && Pixel(m - 3, y) == kBlack; };
+    RulerScale vs{};
+    ComputeRulerScale(kVerticalRuler, kFixedHalf, &vs);
+    const int division = FixedRoundToInt(vs.division);
+    const int row = GetDocumentViewState(CurrentDocument).spreadRowHeight;
+    for (const int scroll : {40, row + 2}) {
+        CurrentDocument->scrollV = static_cast<std::int16_t>(scroll);
+        Paint();
+        const ShortRect p2 = PageInWindow(2, 2);
+        ASSERT_GT(p2.top, m) << scroll;
+        ASSERT_LT(p2.top + division, kHeight - 20) << scroll;
+        EXPECT_TRUE(fullRowTick(p2.top)) << "spread 2's pages start a ruler, scrolled " << scroll;
+        EXPECT_TRUE(fullRowTick(p2.top + division)) << scroll;
+        EXPECT_FALSE(fullRowTick(p2.top + FixedRoundToInt(vs.tickSpacing))) << scroll;
+    }
+    CurrentDocument->scrollV = 0;
+    s.displayFlags &= static_cast<std::uint16_t>(~kViewRulersShown);
+}
+
 // --- Linking and drag feedback ----------------------------------------------------
 
 // The pixels of a rectangle of the window.
