@@ -121,22 +121,27 @@ std::int16_t SetMasterPageView(std::int16_t master, bool redraw) {
             AlertErrorCode(left);
             result = kMasterViewPagesNotUpdated;
         }
+        // The view of the pages comes back, also on the way to another
+        // master: each master is shown as the pages were when the first
+        // was, and a master is never shown as thumbnails.
+        const std::uint16_t saved = CurrentDocument->savedViewWord;
+        const bool thumbnails = (saved & kSavedThumbnails) != 0;
+        SetViewFlag(kViewFitInWindow, (saved & kSavedFitInWindow) != 0);
+        SetViewFlag(kViewThumbnails, master == 0 && thumbnails);
+        const Fixed scale = master == 0 && thumbnails ? kZoomThumbnails : SavedScale();
+        if (scale != 0) ViewZoom(scale, kZoomKeepTopLeft, nullptr);
+        CurrentDocument->scrollV = static_cast<std::int32_t>(CurrentDocument->savedView[1]);
+        CurrentDocument->scrollH = static_cast<std::int16_t>(CurrentDocument->savedView[2] & 0xFFFF);
         if (master != 0) {
             const bool entered = EnterMasterView(static_cast<std::uint16_t>(master));
             if (!entered) {
                 // Back on the pages with nothing shown.
+                SetViewFlag(kViewThumbnails, thumbnails);
                 CurrentDocument->currentSpread = static_cast<std::int16_t>(CurrentDocument->currentSpread - masters);
                 master = 0;
                 result = kMasterViewNoReferenceCopy;
             }
         } else {
-            const std::uint16_t saved = CurrentDocument->savedViewWord;
-            SetViewFlag(kViewFitInWindow, (saved & kSavedFitInWindow) != 0);
-            SetViewFlag(kViewThumbnails, (saved & kSavedThumbnails) != 0);
-            const Fixed scale = (saved & kSavedThumbnails) ? kZoomThumbnails : SavedScale();
-            if (scale != 0) ViewZoom(scale, kZoomKeepTopLeft, nullptr);
-            CurrentDocument->scrollV = static_cast<std::int32_t>(CurrentDocument->savedView[1]);
-            CurrentDocument->scrollH = static_cast<std::int16_t>(CurrentDocument->savedView[2] & 0xFFFF);
             CurrentDocument->currentSpread = static_cast<std::int16_t>(CurrentDocument->currentSpread - masters);
         }
         ReflowChangedText(0);

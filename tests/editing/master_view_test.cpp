@@ -9,7 +9,9 @@
 #include "../model/model_fixture.h"
 #include "editing/current_tool.h"
 #include "editing/master_view.h"
+#include "geometry/items/view_flags.h"
 #include "geometry/tool_state.h"
+#include "model/document_view_hooks.h"
 #include "model/group.h"
 #include "model/master_apply.h"
 #include "model/master_compare.h"
@@ -135,6 +137,35 @@ TEST_F(MasterViewTest, GoingFromOneMasterToAnotherCarriesTheFirstOnesChangesToIt
             << "page " << number;
     }
     ExpectConsistent();
+}
+
+// Another master is shown at the scale and fit of the pages, not at a zoom
+// made while the first master was shown.
+TEST_F(MasterViewTest, GoingFromOneMasterToAnotherZoomsBackToTheScaleOfThePages) {
+    static std::vector<Fixed> zooms;
+    zooms.clear();
+    const DocumentViewHooks savedHooks = GetDocumentViewHooks();
+    DocumentViewHooks hooks = savedHooks;
+    hooks.zoomView = [](Fixed scale, std::int16_t, const ShortRect*) {
+        zooms.push_back(scale);
+        CurrentDocument->settings.viewScale = scale;
+    };
+    SetDocumentViewHooks(hooks);
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
+    ASSERT_TRUE(AddMasterPage(false));  // master 4
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    CurrentDocument->settings.displayFlags |= kViewFitInWindow;
+    ASSERT_EQ(SetMasterPageView(3, true), kMasterViewDone);
+    CurrentDocument->settings.viewScale = scale * 2;
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewFitInWindow);
+    const bool switched = SetMasterPageView(4, true) == kMasterViewDone;
+    SetDocumentViewHooks(savedHooks);
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(CurrentDocument->shownMasterPage, 4);
+    EXPECT_EQ(zooms, (std::vector<Fixed>{scale}));
+    EXPECT_EQ(CurrentDocument->settings.viewScale, scale);
+    EXPECT_NE(CurrentDocument->settings.displayFlags & kViewFitInWindow, 0);
 }
 
 TEST_F(MasterViewTest, AMasterThatBreaksARuleStaysShownWithItsCulpritSelected) {
