@@ -14,6 +14,7 @@
 #include "model/model_strings.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/tool_display.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
@@ -61,6 +62,7 @@ void ShowMasterError(std::int16_t message) {
             ViewScrollItemIntoView(culprit);
     }
     AlertErrorCode(message);
+    GetToolDisplayServices().computeItemMenuState();
     AdjustMenus(1);
 }
 

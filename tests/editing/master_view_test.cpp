@@ -19,6 +19,7 @@
 #include "model/page_operations.h"
 #include "model/scratch_file.h"
 #include "model/selection.h"
+#include "model/tool_display.h"
 #include "platform/memory.h"
 #include "tests/callback_subscriber.h"
 #include "text/text_chain.h"
@@ -181,7 +182,16 @@ TEST_F(MasterViewTest, AMasterThatBreaksARuleStaysShownWithItsCulpritSelected) {
     TextBoxRecord* a = AddStoryBox(master, {Pt(60), left.left + Pt(40), Pt(90), left.left + Pt(90)});
     TextBoxRecord* b = AddStoryBox(master, {Pt(60), right.left + Pt(40), Pt(90), right.left + Pt(90)}, a);
     LinkTextBoxes(a, b);
-    EXPECT_EQ(SetMasterPageView(0, true), kMessageLinkAcrossMasterPages);
+    // The Item menu follows the culprit's selection.
+    static int computed = 0;
+    computed = 0;
+    ToolDisplayServices& services = GetToolDisplayServices();
+    const auto savedCompute = services.computeItemMenuState;
+    services.computeItemMenuState = [] { computed++; };
+    const std::int16_t answer = SetMasterPageView(0, true);
+    services.computeItemMenuState = savedCompute;
+    EXPECT_EQ(answer, kMessageLinkAcrossMasterPages);
+    EXPECT_GT(computed, 0);
     EXPECT_EQ(CurrentDocument->masterView, 1);
     EXPECT_EQ(CurrentItem, b);
     EXPECT_EQ(Shown(), std::vector<std::int16_t>{kMessageLinkAcrossMasterPages});
