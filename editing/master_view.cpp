@@ -14,6 +14,7 @@
 #include "model/model_strings.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/tool_display.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
@@ -61,6 +62,7 @@ void ShowMasterError(std::int16_t message) {
             ViewScrollItemIntoView(culprit);
     }
     AlertErrorCode(message);
+    GetToolDisplayServices().computeItemMenuState();
     AdjustMenus(1);
 }
 
@@ -121,22 +123,27 @@ std::int16_t SetMasterPageView(std::int16_t master, bool redraw) {
             AlertErrorCode(left);
             result = kMasterViewPagesNotUpdated;
         }
+        // The view of the pages comes back, also on the way to another
+        // master: each master is shown as the pages were when the first
+        // was, and a master is never shown as thumbnails.
+        const std::uint16_t saved = CurrentDocument->savedViewWord;
+        const bool thumbnails = (saved & kSavedThumbnails) != 0;
+        SetViewFlag(kViewFitInWindow, (saved & kSavedFitInWindow) != 0);
+        SetViewFlag(kViewThumbnails, master == 0 && thumbnails);
+        const Fixed scale = master == 0 && thumbnails ? kZoomThumbnails : SavedScale();
+        if (scale != 0) ViewZoom(scale, kZoomKeepTopLeft, nullptr);
+        CurrentDocument->scrollV = static_cast<std::int32_t>(CurrentDocument->savedView[1]);
+        CurrentDocument->scrollH = static_cast<std::int16_t>(CurrentDocument->savedView[2] & 0xFFFF);
         if (master != 0) {
             const bool entered = EnterMasterView(static_cast<std::uint16_t>(master));
             if (!entered) {
                 // Back on the pages with nothing shown.
+                SetViewFlag(kViewThumbnails, thumbnails);
                 CurrentDocument->currentSpread = static_cast<std::int16_t>(CurrentDocument->currentSpread - masters);
                 master = 0;
                 result = kMasterViewNoReferenceCopy;
             }
         } else {
-            const std::uint16_t saved = CurrentDocument->savedViewWord;
-            SetViewFlag(kViewFitInWindow, (saved & kSavedFitInWindow) != 0);
-            SetViewFlag(kViewThumbnails, (saved & kSavedThumbnails) != 0);
-            const Fixed scale = (saved & kSavedThumbnails) ? kZoomThumbnails : SavedScale();
-            if (scale != 0) ViewZoom(scale, kZoomKeepTopLeft, nullptr);
-            CurrentDocument->scrollV = static_cast<std::int32_t>(CurrentDocument->savedView[1]);
-            CurrentDocument->scrollH = static_cast<std::int16_t>(CurrentDocument->savedView[2] & 0xFFFF);
             CurrentDocument->currentSpread = static_cast<std::int16_t>(CurrentDocument->currentSpread - masters);
         }
         ReflowChangedText(0);

@@ -9,6 +9,7 @@
 #include "model/item_list.h"
 #include "model/runaround.h"
 #include "model/text_reflow_hooks.h"
+#include "model/undo_recording.h"
 
 namespace {
 
@@ -92,11 +93,15 @@ void SendItemBackward(ItemRecord* item) {
 }
 
 void BringItemToFront(ItemRecord* item) {
-    if (item) Move(item, SpreadAt(item->spread));
+    if (!item || !GetPreviousItem(item, true)) return;
+    // The restacking cannot be taken back: what was recorded before no longer applies.
+    PrepareUndo(kUndoNothing);
+    Move(item, SpreadAt(item->spread));
 }
 
 void SendItemToBack(ItemRecord* item) {
-    if (!item) return;
+    if (!item || !GetNextItem(item, true)) return;
+    PrepareUndo(kUndoNothing);
     if (ItemRecord* box = GetConstrainingBox(item)) {
         ItemRecord* after = Before(box);
         if (after != item) Move(item, after);

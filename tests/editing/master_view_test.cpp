@@ -9,7 +9,9 @@
 #include "../model/model_fixture.h"
 #include "editing/current_tool.h"
 #include "editing/master_view.h"
+#include "geometry/items/view_flags.h"
 #include "geometry/tool_state.h"
+#include "model/document_view_hooks.h"
 #include "model/group.h"
 #include "model/master_apply.h"
 #include "model/master_compare.h"
@@ -17,6 +19,7 @@
 #include "model/page_operations.h"
 #include "model/scratch_file.h"
 #include "model/selection.h"
+#include "model/tool_display.h"
 #include "platform/memory.h"
 #include "tests/callback_subscriber.h"
 #include "text/text_chain.h"
@@ -137,6 +140,35 @@ TEST_F(MasterViewTest, GoingFromOneMasterToAnotherCarriesTheFirstOnesChangesToIt
     ExpectConsistent();
 }
 
+// Another master is shown at the scale and fit of the pages, not at a zoom
+// made while the first master was shown.
+TEST_F(MasterViewTest, GoingFromOneMasterToAnotherZoomsBackToTheScaleOfThePages) {
+    static std::vector<Fixed> zooms;
+    zooms.clear();
+    const DocumentViewHooks savedHooks = GetDocumentViewHooks();
+    DocumentViewHooks hooks = savedHooks;
+    hooks.zoomView = [](Fixed scale, std::int16_t, const ShortRect*) {
+        zooms.push_back(scale);
+        CurrentDocument->settings.viewScale = scale;
+    };
+    SetDocumentViewHooks(hooks);
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
+    ASSERT_TRUE(AddMasterPage(false));  // master 4
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    CurrentDocument->settings.displayFlags |= kViewFitInWindow;
+    ASSERT_EQ(SetMasterPageView(3, true), kMasterViewDone);
+    CurrentDocument->settings.viewScale = scale * 2;
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewFitInWindow);
+    const bool switched = SetMasterPageView(4, true) == kMasterViewDone;
+    SetDocumentViewHooks(savedHooks);
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(CurrentDocument->shownMasterPage, 4);
+    EXPECT_EQ(zooms, (std::vector<Fixed>{scale}));
+    EXPECT_EQ(CurrentDocument->settings.viewScale, scale);
+    EXPECT_NE(CurrentDocument->settings.displayFlags & kViewFitInWindow, 0);
+}
+
 TEST_F(MasterViewTest, AMasterThatBreaksARuleStaysShownWithItsCulpritSelected) {
     ASSERT_EQ(NewDocument(true), 0);
     SpreadRecord* master = GetSpreadListEntry(2);
@@ -150,7 +182,16 @@ TEST_F(MasterViewTest, AMasterThatBreaksARuleStaysShownWithItsCulpritSelected) {
     TextBoxRecord* a = AddStoryBox(master, {Pt(60), left.left + Pt(40), Pt(90), left.left + Pt(90)});
     TextBoxRecord* b = AddStoryBox(master, {Pt(60), right.left + Pt(40), Pt(90), right.left + Pt(90)}, a);
     LinkTextBoxes(a, b);
-    EXPECT_EQ(SetMasterPageView(0, true), kMessageLinkAcrossMasterPages);
+    // The Item menu follows the culprit's selection.
+    static int computed = 0;
+    computed = 0;
+    ToolDisplayServices& services = GetToolDisplayServices();
+    const auto savedCompute = services.computeItemMenuState;
+    services.computeItemMenuState = [] { computed++; };
+    const std::int16_t answer = SetMasterPageView(0, true);
+    services.computeItemMenuState = savedCompute;
+    EXPECT_EQ(answer, kMessageLinkAcrossMasterPages);
+    EXPECT_GT(computed, 0);
     EXPECT_EQ(CurrentDocument->masterView, 1);
     EXPECT_EQ(CurrentItem, b);
     EXPECT_EQ(Shown(), std::vector<std::int16_t>{kMessageLinkAcrossMasterPages});

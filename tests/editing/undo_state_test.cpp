@@ -21,6 +21,8 @@
 #include "model/document_slots.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
+#include "model/item_operations.h"
+#include "model/stacking_order.h"
 #include "model/item_delete.h"
 #include "model/marching_outline.h"
 #include "model/memory_purge.h"
@@ -573,6 +575,33 @@ TEST_F(UndoStateTest, GroupingDropsTheUndoStateOfTheChangeBefore) {
     EXPECT_FALSE(selection->groupFlags & kGroupTemporary);
     EXPECT_EQ(UndoState.recorded, kUndoNothing);
     EXPECT_EQ(MenuText(), "Can't Undo");
+}
+
+// Bring to Front and Send to Back restack the item: the change recorded
+// before is no longer the one an Undo could take back. An item already in
+// place keeps the state.
+TEST_F(UndoStateTest, BringingToFrontOrSendingToBackDropsTheUndoState) {
+    struct Case {
+        const char* name;
+        bool toFront;
+        bool moved;
+    };
+    for (const Case& c : {Case{"to front", true, true}, Case{"to back", false, true},
+                          Case{"already in front", true, false}, Case{"already at the back", false, false}}) {
+        SCOPED_TRACE(c.name);
+        ItemRecord* back = AddBox(spread, kItemPlain, OnPage(0));
+        ItemRecord* front = AddBox(spread, kItemPlain, OnPage(60));
+        ASSERT_EQ(GetNextItem(spread, true), front);
+        ItemRecord* item = c.toFront == c.moved ? back : front;
+        RecordChange(item);
+        ASSERT_EQ(UndoState.recorded, kUndoItemChange);
+        c.toFront ? BringItemToFront(item) : SendItemToBack(item);
+        EXPECT_EQ(UndoState.recorded, c.moved ? kUndoNothing : kUndoItemChange);
+        EXPECT_EQ(GetNextItem(spread, true), c.toFront ? item : (item == back ? front : back));
+        SetCurrentItem(nullptr);
+        DisposeItem(front, false);
+        DisposeItem(back, 0);
+    }
 }
 
 // A frame record's style id: a negative one names a bitmap frame, which the

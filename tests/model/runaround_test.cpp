@@ -240,11 +240,16 @@ TEST_F(RunaroundTest, ChangingTheStackingOrderRewrapsTheTextTheItemNowCoversOrUn
     text->wrapAreaFlags[kWrapAreaComputed] = 1;
     SendItemBackward(obstacle);
     EXPECT_EQ(text->recomposeState, kRecomposeWhole);
-    // A text box that moves runs around other items.
+    // A text box that moves runs around other items; one already in front
+    // does not move.
+    BringItemToFront(obstacle);
     text->recomposeState = 0;
     BringItemToFront(text);
     EXPECT_EQ(text->recomposeState, kRecomposeWhole);
     EXPECT_EQ(apart->recomposeState, 0);
+    text->recomposeState = 0;
+    BringItemToFront(text);
+    EXPECT_EQ(text->recomposeState, 0);
     ExpectConsistent();
 }
 
