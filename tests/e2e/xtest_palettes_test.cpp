@@ -110,6 +110,24 @@ bool AlertShows(const char* text) {
     return dialog && sys::GetDialogItemText(dialog, sys::kIdStatic) == text;
 }
 
+// A point on a tool's button of the tool palette, on the screen.
+sys::Point OnToolButton(std::int32_t tool) {
+    const std::uint32_t palette = GetShortcutWindowId(kShortcutToolPalette);
+    sys::Point p{};
+    if (palette == 0 || PushCurrentWindow(palette) != kFrameworkOk) return p;
+    if (Handle layout = GetPaletteLayout(); layout != kNoHandle) {
+        const std::int32_t index = FindPaletteButtonByTool(layout, tool, nullptr, false);
+        sys::Rect client{};
+        GetClientScreenRect(&client);
+        if (index >= 0) {
+            const PaletteButtonRecord& b = LayoutButtons(layout)[index];
+            p = {client.left + b.left + 10, client.top + b.top + 8};
+        }
+    }
+    PopCurrentWindow();
+    return p;
+}
+
 class XtestPalettes : public ProgramTest {
 protected:
     void SetUp() override {
@@ -249,6 +267,8 @@ protected:
         };
         const int code = Run();
         Rec().onTick = nullptr;
+        // The last step may end the program itself.
+        if (at < steps.size() && !(acted && at + 1 == steps.size())) ADD_FAILURE() << "the program ended before \"" << steps[at].what << "\"";
         return code;
     }
 
@@ -402,43 +422,101 @@ TEST_F(XtestPalettes, ExitAsksToSaveTheChangedDocumentAndCancelStopsIt) {
     steps.push_back({"type", [this] { Type("Kept words"); },
                      [&box] { return StoryText(box->content) == "Kept words"; }});
     const char* question = "Save the new document \"Document1\"?";
-    for (const bool cancel : {true, false}) {
-        steps.push_back({"File > Exit", [this] {
+    const auto asked = [question] {
+        const sys::WindowHandle d = ActiveDialog();
+        return d && sys::GetDialogItemText(d, sys::kIdStatic) == question;
+    };
+    const auto stays = [&box] {
+        EXPECT_NE(GetActiveDocumentWindow(), 0u);
+        EXPECT_EQ(StoryText(box->content), "Kept words");
+        EXPECT_EQ(CurrentDocument->changeFlags, 3) << "closing still asks";
+    };
+    // Cancel, then Yes with the file dialog cancelled, then No.
+    for (const std::uint32_t answer : {sys::kIdCancel, sys::kIdYes, sys::kIdNo}) {
+        const std::string name = answer == sys::kIdCancel ? "cancel" : answer == sys::kIdYes ? "yes" : "no";
+        steps.push_back({"File > Exit",
+                         [this] {
                              Key(XK_f, {XK_Alt_L});
                              Key(XK_x);
                          },
-                         [question] {
-                             const sys::WindowHandle d = ActiveDialog();
-                             return d && sys::GetDialogItemText(d, sys::kIdStatic) == question;
-                         }});
-        steps.push_back({"the question", [this, cancel] { KeepScreen(cancel ? "exit_question.png" : "exit_asked_again.png"); },
-                         [] { return true; }});
-        if (cancel) {
-            steps.push_back({"Cancel",
-                             [this] {
-                                 const sys::WindowHandle button = sys::GetDialogItem(ActiveDialog(), sys::kIdCancel);
-                                 ASSERT_NE(button, 0u);
-                                 Click(MiddleOf(button));
-                             },
-                             [] { return ActiveDialog() == 0; }});
-            steps.push_back({"the program and the changed document stay",
-                             [&box] {
-                                 EXPECT_NE(GetActiveDocumentWindow(), 0u);
-                                 EXPECT_EQ(StoryText(box->content), "Kept words");
-                                 EXPECT_NE(CurrentDocument->changeFlags, 0);
-                             },
-                             nullptr});
-        } else {
-            steps.push_back({"No", [this] {
-                                 const sys::WindowHandle button = sys::GetDialogItem(ActiveDialog(), sys::kIdNo);
-                                 ASSERT_NE(button, 0u);
-                                 Click(MiddleOf(button));
-                             },
-                             nullptr});
+                         asked});
+        steps.push_back({"the question", [this, name] { KeepScreen("exit_question_" + name + ".png"); }, nullptr});
+        steps.push_back({"answered",
+                         [this, answer] {
+                             const sys::WindowHandle button = sys::GetDialogItem(ActiveDialog(), answer);
+                             ASSERT_NE(button, 0u);
+                             Click(MiddleOf(button));
+                         },
+                         [answer, asked] { return answer == sys::kIdNo || (!asked() && (answer != sys::kIdYes || ActiveDialog())); }});
+        if (answer == sys::kIdYes) {
+            // Yes asks where to save; cancelling that keeps the program too.
+            steps.push_back({"the file dialog", [this] { KeepScreen("exit_save_dialog.png"); }, nullptr});
+            steps.push_back({"Escape", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
         }
+        if (answer != sys::kIdNo) steps.push_back({"the program and the changed document stay", stays, nullptr});
     }
     EXPECT_EQ(Play(std::move(steps), false), 0);
     EXPECT_EQ(GetActiveDocumentWindow(), 0u) << "No let the program end";
+}
+
+// The mouse rests on the Item tool's button until its tip shows, over the
+// button below it; a click there still chooses the Content tool, and the
+// tip goes when the mouse leaves for the page, leaving no trace.
+TEST_F(XtestPalettes, AToolTipNeitherTakesTheClickBelowItNorStays) {
+    TextBoxRecord* box = nullptr;
+    std::vector<Step> steps;
+    steps.push_back({"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"N", [this] { Key(XK_n); }, nullptr});
+    steps.push_back({"D", [this] { Key(XK_d); }, [] {
+                         const sys::WindowHandle d = ActiveDialog();
+                         return d && sys::GetWindowText(d) == "New Document";
+                     }});
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    const auto tip = [] {
+        const sys::WindowHandle w = GetToolTipWindow();
+        return w && sys::IsWindowVisible(w) ? w : 0;
+    };
+    Pixels before;
+    sys::Rect tipRect{};
+    steps.push_back({"the mouse rests on the Item tool",
+                     [this, &before] {
+                         before = Look();
+                         const sys::Point item = OnToolButton(kToolItem);
+                         ASSERT_NE(item.x, 0);
+                         Move({item.x - 1, item.y});
+                         Move(item);
+                     },
+                     [tip] { return tip() != 0; }});
+    steps.push_back({"its tip shows over the Content tool's button",
+                     [&] {
+                         tipRect = sys::GetWindowRect(tip());
+                         KeepScreen("tool_tip.png");
+                         const sys::Point content = OnToolButton(kToolContent);
+                         EXPECT_TRUE(tipRect.Contains(content)) << "the tip covers the button below";
+                     },
+                     nullptr});
+    steps.push_back({"a click on the Content tool through the tip",
+                     [this] {
+                         CurrentTool = kToolItem;
+                         Click(OnToolButton(kToolContent));
+                     },
+                     [] { return CurrentTool == kToolContent; }});
+    steps.push_back({"the mouse rests on the Item tool again, then leaves for the page",
+                     [this] { Move(OnToolButton(kToolItem)); }, [tip] { return tip() != 0; }});
+    steps.push_back({"leaves", [this, &box] {
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Move(ScreenOfPage(box, {r.top + IntToFixed(100), r.left + IntToFixed(100)}));
+                     },
+                     [tip] { return tip() == 0; }});
+    steps.push_back({"no trace of the tip on the screen", nullptr, [&] {
+                         const Pixels now = Look();
+                         if (now.Differences(before, tipRect) > 0) return false;
+                         Keep(now, "tool_tip_gone.png");
+                         return true;
+                     }});
+    Play(std::move(steps));
 }
 
 }  // namespace
