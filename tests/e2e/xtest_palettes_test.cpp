@@ -519,5 +519,51 @@ TEST_F(XtestPalettes, AToolTipNeitherTakesTheClickBelowItNorStays) {
     Play(std::move(steps));
 }
 
+// With a word selected: a size typed into the palette is applied by Return
+// (the keys then go back to the document) and by Tab; the field shows the
+// applied size in its unit; Escape puts back what the item holds; an angle typed shows with its degree sign once
+// the palette commits.
+TEST_F(XtestPalettes, TypedValuesAreAppliedByReturnAndTabAndEscapePutsTheFieldsBack) {
+    TextBoxRecord* box = nullptr;
+    std::int32_t word = 0;
+    std::vector<Step> steps;
+    NewDocumentWithAWordSelected(steps, &box, &word);
+    const auto sizeIs = [&box, &word](int points) { return SizeAt(box->content, word) == IntToFixed(points); };
+    const auto focusInPalette = [] {
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        return focus && sys::IsChildWindow(Measurements(), focus);
+    };
+    steps.push_back({"size 24, Return", [this] {
+                         TypeIntoField(51, "24");
+                         Key(XK_Return);
+                     },
+                     [sizeIs] { return sizeIs(24); }});
+    steps.push_back({"the field shows it and the keys go to the document", [this] { KeepScreen("size_by_return.png"); },
+                     [focusInPalette] { return Field(51) == "24 pt" && !focusInPalette(); }});
+    steps.push_back({"only the word", [&box] { EXPECT_EQ(SizeAt(box->content, 0), IntToFixed(12)); }, nullptr});
+    steps.push_back({"size 18, Tab", [this] {
+                         TypeIntoField(51, "18");
+                         Key(XK_Tab);
+                     },
+                     [sizeIs] { return sizeIs(18) && Field(51) == "18 pt"; }});
+    steps.push_back({"Return gives the keys back to the document", [this] { Key(XK_Return); },
+                     [focusInPalette] { return !focusInPalette(); }});
+    steps.push_back({"size 30 typed, then Escape", [this] {
+                         TypeIntoField(51, "30");
+                         Key(XK_Escape);
+                     },
+                     [] { return Field(51) == "18 pt"; }});
+    steps.push_back({"nothing applied", [sizeIs] { EXPECT_TRUE(sizeIs(18)); }, nullptr});
+    steps.push_back({"angle 15, a click in the document",
+                     [this, &box] {
+                         TypeIntoField(11, "15");
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(80), r.left + IntToFixed(60)}));
+                     },
+                     [] { return Field(11) == "15\xB0"; }});
+    steps.push_back({"the fields", [this] { KeepScreen("angle_committed.png"); }, nullptr});
+    Play(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
