@@ -521,7 +521,8 @@ TEST_F(XtestPalettes, AToolTipNeitherTakesTheClickBelowItNorStays) {
 
 // With a word selected: a size typed into the palette is applied by Return
 // (the keys then go back to the document) and by Tab; the field shows the
-// applied size in its unit; Escape puts back what the item holds; an angle typed shows with its degree sign once
+// applied size in its unit, also after Undo; Escape puts back what the
+// item holds; an angle typed shows with its degree sign once
 // the palette commits.
 TEST_F(XtestPalettes, TypedValuesAreAppliedByReturnAndTabAndEscapePutsTheFieldsBack) {
     TextBoxRecord* box = nullptr;
@@ -548,6 +549,10 @@ TEST_F(XtestPalettes, TypedValuesAreAppliedByReturnAndTabAndEscapePutsTheFieldsB
                      [sizeIs] { return sizeIs(18) && Field(51) == "18 pt"; }});
     steps.push_back({"Return gives the keys back to the document", [this] { Key(XK_Return); },
                      [focusInPalette] { return !focusInPalette(); }});
+    // The two size changes of the story are one step of Undo.
+    steps.push_back({"Undo", [this] { Key(XK_z, {XK_Control_L}); }, [sizeIs] { return sizeIs(12); }});
+    steps.push_back({"the field follows", [this] { KeepScreen("size_undone.png"); }, [] { return Field(51) == "12 pt"; }});
+    steps.push_back({"Redo", [this] { Key(XK_z, {XK_Control_L}); }, [sizeIs] { return sizeIs(18); }});
     steps.push_back({"size 30 typed, then Escape", [this] {
                          TypeIntoField(51, "30");
                          Key(XK_Escape);
