@@ -462,7 +462,8 @@ void RefreshMeasurements(std::int16_t request) {
             continue;
         }
         if (id == 0 || !Visible(w, id, &control)) {
-            P.lastValues[slot] = v[slot];
+            // A hidden field shows nothing: it is written when it shows again.
+            P.lastValues[slot] = id == 0 ? v[slot] : kRewriteValue;
             continue;
         }
         if (code == kCodeEmpty) {

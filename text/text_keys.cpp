@@ -373,6 +373,8 @@ void Delete(KeyState& k) {
             const StoryRecord* r = DerefStory(k.story);
             if (r->selectionStart == start && r->selectionEnd == end) InvertTextRange(k.story, start, end);
             ShowTextStorageError();
+        } else {
+            MarkDocumentModified();
         }
         k.handled = true;
         return;
@@ -412,6 +414,7 @@ void Delete(KeyState& k) {
     }
     if (from == to) return;
     if (DeleteTextAndPlaceCaret(k.story, from, to, true, true)) ShowTextStorageError();
+    else MarkDocumentModified();
     k.handled = true;
 }
 
@@ -486,6 +489,8 @@ void Insert(KeyState& k, std::uint8_t c) {
     s->insertionChar.font = savedFont;
     k.handled = true;
     if (error != 0) return;
+    // Typed text is a change closing asks to save.
+    MarkDocumentModified();
     TypedCharacterCount++;
     TypedBefore++;
     s->selectionStart = s->selectionEnd = at + 1;

@@ -169,6 +169,7 @@ intptr_t FrameworkDialogProc(sys::WindowHandle w, std::uint32_t m, sys::WParam w
 void RunModalLoop(std::uint32_t id) {
     bool quit = false;
     int quitCode = 0;
+    sys::EnterModalLoop();
     for (;;) {
         FrameworkWindowRecord* record = FindRecord(id);
         if (!record || record->ended || !sys::IsWindow(record->window)) break;
@@ -189,6 +190,7 @@ void RunModalLoop(std::uint32_t id) {
         sys::TranslateWindowMessage(m);
         sys::DispatchWindowMessage(m);
     }
+    sys::LeaveModalLoop();
     if (FindRecord(id)) {
         // The program is quitting: the window goes without asking.
         PushDrawingWindow(id);

@@ -49,9 +49,20 @@ bool AskToCommit(sys::WindowHandle palette) {
     return false;
 }
 
+// A palette that the active window (a dialog) owns works while the dialog runs.
+bool OwnedByActiveWindow(sys::WindowHandle w) {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    for (sys::WindowHandle owner = sys::GetOwnerWindow(w); owner; owner = sys::GetOwnerWindow(owner))
+        if (owner == active) return true;
+    return false;
+}
+
 sys::LResult PaletteProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
     switch (m) {
     case sys::kMessageMouseActivate: {
+        // A modal dialog or alert owns the activation and the input until it
+        // ends: the palettes neither take it nor ask to commit meanwhile.
+        if (sys::IsModalLoopRunning() && !OwnedByActiveWindow(w)) return sys::kMouseNoActivateAndEat;
         const sys::WindowHandle previous = sys::GetActiveWindow();
         if (previous != w && previous != 0 && gPalettes.count(previous)) {
             if (AskToCommit(previous)) return sys::kMouseNoActivateAndEat;
@@ -65,12 +76,14 @@ sys::LResult PaletteProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, s
             const sys::WindowHandle other = static_cast<sys::WindowHandle>(lp);
             if (state.committedByClick) {
                 state.committedByClick = false;
-            } else if (other != 0 && sys::IsWindowVisible(other) && AskToCommit(w)) {
+            } else if (other != 0 && sys::IsWindowVisible(other) && !sys::IsModalLoopRunning() && AskToCommit(w)) {
                 sys::PostWindowMessage(w, kMessageReactivate, 0, 0);
             }
         }
         break;
-    case kMessageReactivate: sys::SetActiveWindow(w); return 0;
+    case kMessageReactivate:
+        if (!sys::IsModalLoopRunning()) sys::SetActiveWindow(w);
+        return 0;
     case sys::kMessageCommand: {
         const std::uint16_t command = sys::LowWord(wp);
         const sys::WindowHandle focus = sys::GetFocusWindow();

@@ -328,8 +328,12 @@ LResult ComboBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
                         d->focus = false;
                         Notify(w, kComboKillFocusNote);
                     }
-                } else if (code == kEditSetFocusNote) {
+                } else if (code == kEditSetFocusNote && !d->focus) {
+                    // The focus came to the field itself (a click into it):
+                    // the parent hears of it as for the box.
                     d->focus = true;
+                    InvalidateWindowRect(w, nullptr, false);
+                    Notify(w, kComboSetFocusNote);
                 }
                 return 0;
             }

@@ -393,6 +393,7 @@ intptr_t RunDialogFromTemplate(const DialogTemplate& t, WindowHandle owner, Dial
         UpdateWindow(w);
     }
     if (ownerWasEnabled) EnableWindow(top, false);
+    EnterModalLoop();
     bool quit = false;
     int quitCode = 0;
     while ((d = Table().Find(w)) && !d->ended && IsWindow(w)) {
@@ -416,6 +417,7 @@ intptr_t RunDialogFromTemplate(const DialogTemplate& t, WindowHandle owner, Dial
         }
     }
     intptr_t result = (d = Table().Find(w)) ? d->result : 0;
+    LeaveModalLoop();
     if (ownerWasEnabled && IsWindow(top)) EnableWindow(top, true);
     if (IsWindow(w)) {
         if (top && IsWindow(top)) SetActiveWindow(top);

@@ -188,6 +188,7 @@ public:
         windows_.erase(it);
         dirty_.erase(h);
         shownInactive_.erase(h);
+        askedFocus_.erase(h);
         // The keyboard the window may have had goes back to the active one.
         KeyboardBackToActive();
     }
@@ -328,6 +329,14 @@ private:
             }
         }
         SDL_SetWindowInputFocus(w);
+        askedFocus_.insert(Owner(SDL_GetWindowID(w)));
+    }
+    // The active window itself, or a window it owns (a list it dropped down).
+    static bool OwnedByActive(WindowHandle h) {
+        const WindowHandle active = GetActiveWindow();
+        for (WindowHandle w = h; w; w = GetOwnerWindow(w))
+            if (w == active) return true;
+        return active == 0;
     }
     void KeyboardBackToActive() {
         auto it = windows_.find(GetActiveWindow());
@@ -487,6 +496,19 @@ private:
                     KeyboardBackToActive();
                     break;
                 }
+                // The focus we asked for arrives late: when the activation has
+                // moved on meanwhile (an alert came and went), it is no news.
+                if (askedFocus_.erase(h) && !OwnedByActive(h)) {
+                    KeyboardBackToActive();
+                    break;
+                }
+                // While a modal dialog runs the desktop's focus may land on
+                // another of our windows (a palette clicked): the dialog keeps
+                // the activation and the keyboard.
+                if (IsModalLoopRunning() && IsApplicationActive() && !OwnedByActive(h)) {
+                    KeyboardBackToActive();
+                    break;
+                }
                 SetApplicationActive(true);
                 SetActiveWindow(h);
                 break;
@@ -530,6 +552,7 @@ private:
     std::map<WindowHandle, SDL_Window*> windows_;
     std::map<uint32_t, WindowHandle> ids_;
     std::map<WindowHandle, bool> dirty_;
+    std::set<WindowHandle> askedFocus_;  // given the keyboard, its focus event not yet seen
     std::set<WindowHandle> shownInactive_;  // shown without activation, its keyboard focus not yet seen
     std::map<CursorHandle, SDL_Cursor*> cursors_;
     std::vector<std::string> dropped_;

@@ -409,6 +409,16 @@ uint64_t WidenTickCount(uint32_t time) {
     return age <= now ? now - age : 0;
 }
 
+namespace {
+int gModalLoops = 0;
+}  // namespace
+
+void EnterModalLoop() { ++gModalLoops; }
+void LeaveModalLoop() {
+    if (gModalLoops > 0) --gModalLoops;
+}
+bool IsModalLoopRunning() { return gModalLoops > 0; }
+
 void UseManualClock(bool manual) {
     auto& s = State();
     if (manual && !s.manualClock) s.manualNow = 1000;

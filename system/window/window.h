@@ -247,6 +247,13 @@ void RemoveQueueWaitSource(int fd);
 uint64_t SetWindowTimer(WindowHandle window, uint64_t id, uint32_t periodMs, TimerProcedure procedure = nullptr);
 bool KillWindowTimer(WindowHandle window, uint64_t id);
 
+// ---- Modal loops ----------------------------------------------------------
+// A modal dialog or alert owns the activation and the input while its loop
+// runs: its loop says so on entering and leaving (nested loops count).
+void EnterModalLoop();
+void LeaveModalLoop();
+bool IsModalLoopRunning();
+
 // ---- Time ---------------------------------------------------------------
 uint32_t GetTickCount();  // milliseconds
 // The same clock in 64 bits: it never wraps (the 32-bit count wraps after 49.7 days).

@@ -925,10 +925,16 @@ static WindowHandle DeepestAt(WindowHandle h, Point screen) {
 }
 
 WindowHandle WindowFromPoint(Point screen) {
-    for (WindowHandle t : State().topLevels) {
+    const std::vector<WindowHandle> tops = State().topLevels;  // the hit-test questions may change the list
+    for (WindowHandle t : tops) {
         WindowRecord* w = Find(t);
+        if (!w) continue;
         if (!(w->style & kStyleVisible) || (w->style & kStyleMinimize)) continue;
-        if (GetWindowRect(t).Contains(screen)) return DeepestAt(t, screen);
+        if (!GetWindowRect(t).Contains(screen)) continue;
+        // A window that lets the mouse through (a tool tip) leaves it to the
+        // windows below it.
+        if (SendWindowMessage(t, kMessageNcHitTest, 0, PackPoint(screen.x, screen.y)) == kHitTransparent) continue;
+        if (Find(t)) return DeepestAt(t, screen);
     }
     return 0;
 }

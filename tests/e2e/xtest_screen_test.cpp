@@ -279,10 +279,6 @@ protected:
                     // seconds for one step: the wait is counted in ticks and time.
                     if (++waited < 600 || Clock::now() - since < std::chrono::seconds(30)) return;
                     ADD_FAILURE() << "after \"" << step.what << "\" the screen did not show what it should";
-                    // Nothing is to be saved: the close must not stop to ask.
-                    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++)
-                        if (DocumentRecord* document = GetDocumentRecord(slot); document && document->self)
-                            document->changeFlags = 0;
                     Keep(Look(), (::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("_failed.png")).c_str(),
                          sys::Rect{0, 0, kScreenWidth, kScreenHeight});
                     at = steps.size();
@@ -292,6 +288,11 @@ protected:
                     return;
                 }
             }
+            // Nothing is to be saved (typed text counts as a change): the
+            // close must not stop to ask.
+            for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++)
+                if (DocumentRecord* document = GetDocumentRecord(slot); document && document->self)
+                    document->changeFlags = 0;
             closing = true;
             askToClose();
         };
