@@ -737,6 +737,9 @@ TEST_F(PsPictures, ABlendPrintsInColour) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
     ASSERT_NE(GetColorAttribute(GetCurrentColorList(), kColorRed, 1), 0u) << "Red is a spot colour";
+    // Two spot colours are told apart by their names.
+    ASSERT_EQ(SetColorName(GetCurrentColorList(), kColorRed, 0, "Red"), 1);
+    ASSERT_EQ(SetColorName(GetCurrentColorList(), kColorGreen, 0, "Green"), 1);
     struct Case {
         const char* name;
         std::uint16_t first, second;
